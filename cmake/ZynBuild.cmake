@@ -1,0 +1,64 @@
+# Build helpers shared by every folder of the tree.
+
+set(ZYN_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+
+# zyn_library(name SOURCES ... LIBS ...): one static library per subsystem folder.
+function(zyn_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${ZYN_WARNINGS})
+    target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# zyn_program(name SOURCES ... LIBS ...): a program of the application folder.
+function(zyn_program name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${ZYN_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZYN_APP_DIR}")
+    add_dependencies(${name} zyn_stage_data)
+endfunction()
+
+# zyn_test(name SOURCES ... LIBS ... PORTS ... PROGRAMS ...)
+# One Qt Test executable registered with CTest, run headless.  PORTS lists the
+# fixed system ports the test binds; tests sharing a port never run together.
+# PROGRAMS names programs the test starts; they are built first and their path
+# is passed in ZYN_APP_DIR.
+function(zyn_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;PORTS;PROGRAMS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${ZYN_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} zyn_testing Qt5::Test)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    target_compile_definitions(${name} PRIVATE
+        ZYN_APP_DIR="${ZYN_APP_DIR}" ZYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    add_dependencies(${name} zyn_stage_data)
+    foreach(program ${ARG_PROGRAMS})
+        add_dependencies(${name} ${program})
+    endforeach()
+    add_test(NAME ${name} COMMAND ${name})
+    set(locks "")
+    foreach(port ${ARG_PORTS})
+        list(APPEND locks "port_${port}")
+    endforeach()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+        TIMEOUT ${ARG_TIMEOUT})
+    if(locks)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
+    endif()
+endfunction()
+
+# add_subdirectory for each listed folder that exists: subsystems land one by one.
+function(zyn_add_existing)
+    foreach(dir ${ARGN})
+        if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()

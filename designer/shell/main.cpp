@@ -1,0 +1,23 @@
+#include "CGuardTexts.h"
+#include "CMyApplication.h"
+
+#include <QMainWindow>
+#include <QTextCodec>
+
+int main(int argc, char *argv[])
+{
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
+
+    CMyApplication app(CGuardTexts::Designer, argc, argv);
+    app.setWindowIcon(QIcon(QStringLiteral(":/project/res/TavoMap.png")));
+    app.loadTranslation(QStringLiteral("TavoMap"), app.applicationDirPath() + QStringLiteral("/translations"));
+    if (!app.checkSingleInstance())
+        return 0;
+
+    app.processEvents();
+    // Stands in for the main window until it is built.
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("TavoMap"));
+    window.showMaximized();
+    return app.exec();
+}

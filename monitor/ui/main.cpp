@@ -1,0 +1,29 @@
+#include "CClientStartup.h"
+#include "CGuardTexts.h"
+#include "CMyApplication.h"
+
+#include <QMainWindow>
+
+int main(int argc, char *argv[])
+{
+    // The locale codec stays UTF-8 so file names survive; GB2312 is used
+    // explicitly where the client exchanges such text.
+    CMyApplication app(CGuardTexts::None, argc, argv);
+    app.setWindowIcon(QIcon(QStringLiteral(":/res/TavoMap.ico")));
+    app.setQuitOnLastWindowClosed(false);
+    CClientStartup::loadTranslation(app);
+    app.setOrganizationName(QStringLiteral("ZYN"));
+    app.setApplicationName(QStringLiteral("ZynFireClient"));
+    CClientStartup::createWorkingFolders(app.applicationDirPath());
+    const QString styleSheet = CClientStartup::readStyleSheet(QStringLiteral("skins/styleControl.qss"));
+    if (!styleSheet.isEmpty())
+        app.setStyleSheet(styleSheet);
+
+    // Stands in for the main window until it is built; until then closing it
+    // ends the program.
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("ZynFireClient"));
+    window.show();
+    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    return app.exec();
+}

@@ -1,0 +1,35 @@
+# Shared by run.sh and test.sh: install what the build needs, then build.
+set -euo pipefail
+
+ZYN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+ZYN_BUILD="${ZYN_BUILD_DIR:-$ZYN_ROOT/build}"
+
+ZYN_PACKAGES=(
+    build-essential cmake ninja-build ccache sqlite3
+    qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5sql5-odbc
+    libqt5svg5-dev libqt5serialport5-dev libqt5charts5-dev qtmultimedia5-dev
+    qttools5-dev qttools5-dev-tools qt5-assistant libxlsxwriter-dev
+)
+
+zyn_install_missing() {
+    local missing=()
+    for package in "${ZYN_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
+            || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+zyn_build() {
+    local generator=()
+    command -v ninja >/dev/null && generator=(-G Ninja)
+    if [ ! -f "$ZYN_BUILD/CMakeCache.txt" ]; then
+        cmake -S "$ZYN_ROOT" -B "$ZYN_BUILD" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    fi
+    cmake --build "$ZYN_BUILD" --parallel "$(nproc)"
+}

@@ -1,0 +1,44 @@
+#include "CGuardTexts.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString translate(const char *context, const char *text)
+{
+    return QCoreApplication::translate(context, text);
+}
+
+CGuardTexts configToolTexts()
+{
+    CGuardTexts texts;
+    texts.names = QStringList{QString(),
+                   translate("CMyApplication", "Server program "),
+                   translate("CMyApplication", "ZYNNDef program "),
+                   translate("CMyApplication", "Graphic Designer program ")};
+    texts.alreadyRunning = translate("CMyApplication", "Running Already");
+    texts.title = translate("QObject", "Notice");
+    texts.button = translate("QObject", "OK");
+    texts.unknownHolder = translate("QObject", "无法启动");
+    return texts;
+}
+
+CGuardTexts chineseTexts()
+{
+    CGuardTexts texts;
+    texts.names = QStringList{QString(),
+                   translate("CMyApplication", "服务器"),
+                   translate("CMyApplication", "配置管理工具"),
+                   translate("CMyApplication", "图形组态工具")};
+    texts.alreadyRunning = translate("CMyApplication", "已经运行");
+    texts.title = translate("QApplication", "提示");
+    texts.button = translate("QApplication", "确定");
+    return texts;
+}
+
+} // namespace
+
+CGuardTexts CGuardTexts::forProgram(int programNumber)
+{
+    return programNumber == ConfigTool ? configToolTexts() : chineseTexts();
+}

@@ -1,0 +1,94 @@
+#include "CMessageSink.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon boxIcon(CMessageSink::Icon icon)
+{
+    switch (icon) {
+    case CMessageSink::Warning: return QMessageBox::Warning;
+    case CMessageSink::Critical: return QMessageBox::Critical;
+    case CMessageSink::Question: return QMessageBox::Question;
+    case CMessageSink::Information: break;
+    }
+    return QMessageBox::Information;
+}
+
+int showBox(QWidget *parent, const CMessageSink::Message &message)
+{
+    QMessageBox box(boxIcon(message.icon), message.title, message.text, QMessageBox::NoButton, parent);
+    QList<QPushButton *> buttons;
+    for (const QString &text : message.buttons)
+        buttons.append(box.addButton(text, QMessageBox::AcceptRole));
+    if (buttons.isEmpty())
+        buttons.append(box.addButton(QMessageBox::Ok));
+    box.setDefaultButton(buttons.value(message.defaultButton, buttons.first()));
+    box.exec();
+    return std::max(0, static_cast<int>(buttons.indexOf(static_cast<QPushButton *>(box.clickedButton()))));
+}
+
+CMessageSink::Handler &currentHandler()
+{
+    static CMessageSink::Handler handler;
+    return handler;
+}
+
+} // namespace
+
+int CMessageSink::show(QWidget *parent, const Message &message)
+{
+    if (currentHandler())
+        return currentHandler()(message);
+    return showBox(parent, message);
+}
+
+int CMessageSink::information(QWidget *parent, const QString &title, const QString &text,
+                              const QString &button)
+{
+    return show(parent, {Information, title, text, {button}, 0});
+}
+
+bool CMessageSink::question(QWidget *parent, const QString &title, const QString &text,
+                            const QString &yes, const QString &no, bool defaultYes)
+{
+    return show(parent, {Question, title, text, {yes, no}, defaultYes ? 0 : 1}) == 0;
+}
+
+void CMessageSink::setHandler(Handler handler)
+{
+    currentHandler() = std::move(handler);
+}
+
+void CMessageSink::resetHandler()
+{
+    currentHandler() = nullptr;
+}
+
+QByteArray CMessageSink::toJsonLine(const Message &message)
+{
+    const QJsonObject object{{"icon", message.icon},
+                             {"title", message.title},
+                             {"text", message.text},
+                             {"buttons", QJsonArray::fromStringList(message.buttons)},
+                             {"defaultButton", message.defaultButton}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+void CMessageSink::installFromEnvironment()
+{
+    const QString path = qEnvironmentVariable("ZYN_MESSAGE_SINK");
+    if (path.isEmpty())
+        return;
+    setHandler([path](const Message &message) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(toJsonLine(message));
+        return message.defaultButton;
+    });
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+// Every message box of the system goes through here, so tests can record the
+// boxes and answer them instead of blocking on a modal dialog.
+//
+// With the environment variable ZYN_MESSAGE_SINK naming a file, a program
+// started by a test appends each box to that file as one JSON line and takes
+// the default button.
+class CMessageSink
+{
+public:
+    enum Icon { Information, Warning, Critical, Question };
+
+    struct Message
+    {
+        Icon icon = Information;
+        QString title;
+        QString text;
+        QStringList buttons;
+        int defaultButton = 0;
+    };
+
+    // Returns the index of the chosen button in message.buttons.
+    using Handler = std::function<int(const Message &message)>;
+
+    static int show(QWidget *parent, const Message &message);
+    static int information(QWidget *parent, const QString &title, const QString &text,
+                           const QString &button);
+    // Two buttons, yes first; true when the operator chose yes.
+    static bool question(QWidget *parent, const QString &title, const QString &text,
+                         const QString &yes, const QString &no, bool defaultYes = true);
+
+    static void setHandler(Handler handler);
+    static void resetHandler();
+    static void installFromEnvironment();
+
+    static QByteArray toJsonLine(const Message &message);
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "CInstanceGuard.h"
+
+#include <QApplication>
+
+// The application object of every program.  The server (1), the configuration
+// tool (2) and the layout designer (3) also hold the single-instance guard;
+// the monitoring client (0) never takes it.
+class CMyApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    CMyApplication(int programNumber, int &argc, char **argv);
+    ~CMyApplication() override;
+
+    bool checkSingleInstance();
+    int programNumber() const { return m_programNumber; }
+
+    // Loads <folder>/<baseName>.qm and installs it; false when it is missing.
+    bool loadTranslation(const QString &baseName, const QString &folder);
+
+private:
+    int m_programNumber;
+    CInstanceGuard m_guard;
+};

@@ -1,0 +1,132 @@
+#include "CDailyLog.h"
+#include "CTempAppFolder.h"
+
+#include <QFile>
+#include <QTextCodec>
+#include <QThread>
+#include <QtTest>
+
+class tst_DailyLog : public QObject
+{
+    Q_OBJECT
+
+private:
+    static CDailyLog::Format toolFormat(const QString &folder)
+    {
+        return {[folder] { return folder; }, QString(), QStringLiteral("yyyy.MM.dd"),
+                QStringLiteral(".log"), true, "UTF-8"};
+    }
+
+    static QDateTime at(const QString &text)
+    {
+        return QDateTime::fromString(text, Qt::ISODate);
+    }
+
+private slots:
+    void lineFormat_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("line");
+
+        const QString time = at("2026-03-04T09:05:07").toString("yyyy-MM-dd hh:mm:ss ddd");
+        QTest::newRow("debug") << int(QtDebugMsg) << "opened"
+                               << "Debug: File:(a.cpp) Line:(12) opened (" + time + ")";
+        QTest::newRow("warning") << int(QtWarningMsg) << "w"
+                                 << "Warning: File:(a.cpp) Line:(12) w (" + time + ")";
+        QTest::newRow("critical") << int(QtCriticalMsg) << "c"
+                                  << "Critical: File:(a.cpp) Line:(12) c (" + time + ")";
+        QTest::newRow("fatal") << int(QtFatalMsg) << "f" << "Fatal: File:(a.cpp) Line:(12) f (" + time + ")";
+        QTest::newRow("info has empty level") << int(QtInfoMsg) << "i"
+                                              << " File:(a.cpp) Line:(12) i (" + time + ")";
+        QTest::newRow("line breaks kept") << int(QtDebugMsg) << "a\nb"
+                                          << "Debug: File:(a.cpp) Line:(12) a\nb (" + time + ")";
+    }
+
+    void lineFormat()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, message);
+        QFETCH(QString, line);
+        const QMessageLogContext context("a.cpp", 12, "f()", "default");
+        QCOMPARE(CDailyLog::formatLine(QtMsgType(type), context, message, at("2026-03-04T09:05:07")), line);
+    }
+
+    void noContextGivesEmptyNameAndZero()
+    {
+        const QMessageLogContext context;
+        QVERIFY(CDailyLog::formatLine(QtDebugMsg, context, "m", at("2026-03-04T09:05:07"))
+                    .startsWith("Debug: File:() Line:(0) m ("));
+    }
+
+    void oneFilePerDay()
+    {
+        CTempAppFolder folder;
+        CDailyLog log(toolFormat(folder.path()));
+        QDateTime now = at("2026-03-04T23:59:59");
+        log.setClock([&now] { return now; });
+        const QMessageLogContext context("x.cpp", 1, "f", "c");
+        log.write(QtDebugMsg, context, "before midnight");
+        now = at("2026-03-05T00:00:00");
+        log.write(QtDebugMsg, context, "after midnight");
+
+        const QByteArray first = folder.readFile("2026.03.04.log");
+        const QByteArray second = folder.readFile("2026.03.05.log");
+        QVERIFY(first.contains("before midnight"));
+        QVERIFY(!first.contains("after midnight"));
+        QVERIFY(second.contains("after midnight"));
+        QVERIFY(first.endsWith(")\r\n"));
+        QCOMPARE(first.count("\r\n"), 1);
+    }
+
+    void serverFormatSkipsInfoAndWritesGbk()
+    {
+        CTempAppFolder folder;
+        CDailyLog log({[&folder] { return folder.path(); }, QStringLiteral("log-"),
+                       QStringLiteral("yyyy-MM-dd"), QStringLiteral(".txt"), false, "GBK"});
+        log.setClock([] { return at("2026-12-13T10:00:00"); });
+        const QMessageLogContext context("s.cpp", 5, "f", "c");
+        log.write(QtInfoMsg, context, "not written");
+        log.write(QtWarningMsg, context, "报警");
+        const QByteArray content = folder.readFile("log-2026-12-13.txt");
+        QVERIFY(!content.contains("not written"));
+        QVERIFY(content.contains(QTextCodec::codecForName("GBK")->fromUnicode("报警")));
+    }
+
+    void missingFolderLosesLineQuietly()
+    {
+        CDailyLog log(toolFormat("/nonexistent/log"));
+        log.write(QtDebugMsg, QMessageLogContext(), "lost");
+        QVERIFY(!QFile::exists("/nonexistent/log"));
+    }
+
+    void linesFromThreadsNeverInterleave()
+    {
+        CTempAppFolder folder;
+        CDailyLog log(toolFormat(folder.path()));
+        log.setClock([] { return at("2026-12-13T10:00:00"); });
+        const int perThread = 300;
+        auto writer = [&log](const QString &tag) {
+            const QMessageLogContext context("t.cpp", 1, "f", "c");
+            for (int i = 0; i < perThread; ++i)
+                log.write(QtDebugMsg, context, tag + QString::number(i) + QString(200, QLatin1Char('x')));
+        };
+        QThread *a = QThread::create(writer, QStringLiteral("A"));
+        QThread *b = QThread::create(writer, QStringLiteral("B"));
+        a->start();
+        b->start();
+        QVERIFY(a->wait(30000));
+        QVERIFY(b->wait(30000));
+        delete a;
+        delete b;
+
+        const QList<QByteArray> lines = folder.readFile("2026.12.13.log").split('\n');
+        QCOMPARE(lines.size(), 2 * perThread + 1);
+        const QRegularExpression shape("^Debug: File:\\(t\\.cpp\\) Line:\\(1\\) [AB]\\d+x{200} \\(.*\\)\r$");
+        for (int i = 0; i < 2 * perThread; ++i)
+            QVERIFY2(shape.match(QString::fromUtf8(lines[i])).hasMatch(), lines[i].constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_DailyLog)
+#include "tst_dailylog.moc"

@@ -1,0 +1,67 @@
+#include "CMessageSink.h"
+#include "CRecordingMessageSink.h"
+#include "CTempAppFolder.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+class tst_MessageSink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recordingSinkAnswersQueuedThenDefault()
+    {
+        CRecordingMessageSink sink;
+        sink.queueAnswer(1);
+        QVERIFY(!CMessageSink::question(nullptr, "提示", "继续?", "是", "否"));
+        QVERIFY(CMessageSink::question(nullptr, "提示", "继续?", "是", "否"));
+        QVERIFY(!CMessageSink::question(nullptr, "提示", "退出?", "是", "否", false));
+        QCOMPARE(sink.messages().size(), 3);
+        QCOMPARE(sink.messages()[2].defaultButton, 1);
+        QCOMPARE(sink.messages()[0].buttons, (QStringList{"是", "否"}));
+    }
+
+    void environmentSinkWritesJsonLines()
+    {
+        CTempAppFolder folder;
+        const QString path = folder.filePath("boxes");
+        qputenv("ZYN_MESSAGE_SINK", path.toLocal8Bit());
+        CMessageSink::installFromEnvironment();
+        CMessageSink::information(nullptr, "提示", "第一", "确定");
+        CMessageSink::information(nullptr, "提示", "second\nline", "确定");
+        CMessageSink::resetHandler();
+        qunsetenv("ZYN_MESSAGE_SINK");
+        const QList<QByteArray> lines = folder.readFile("boxes").split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[0].contains("\"text\":\"第一\""));
+        QVERIFY(lines[1].contains("second\\nline"));
+    }
+
+    void withoutHandlerTheRealBoxIsShown()
+    {
+        QTimer poll;
+        QString seenTitle;
+        connect(&poll, &QTimer::timeout, [&] {
+            QMessageBox *box = nullptr;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->isVisible() && qobject_cast<QMessageBox *>(widget))
+                    box = static_cast<QMessageBox *>(widget);
+            if (!box)
+                return;
+            seenTitle = box->windowTitle();
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == QStringLiteral("否"))
+                    button->click();
+        });
+        poll.start(10);
+        QCOMPARE(CMessageSink::show(nullptr, {CMessageSink::Question, "提示", "文本", {"是", "否"}, 0}), 1);
+        QCOMPARE(seenTitle, QString("提示"));
+    }
+};
+
+QTEST_MAIN(tst_MessageSink)
+#include "tst_messagesink.moc"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "CMessageSink.h"
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+
+class CTempAppFolder;
+
+// One program of the system started in a temporary application folder,
+// headless, with its working folder there and its message boxes recorded
+// (and answered with their default button) instead of shown.
+class CProgramRun
+{
+public:
+    CProgramRun(const CTempAppFolder &folder, const QString &program);
+    ~CProgramRun();
+
+    bool start();
+    bool waitForExit(int timeoutMs = 15000);
+    // Waits until the condition holds or the program ends.
+    bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000);
+    void stop();
+
+    bool isRunning() const;
+    int exitCode() const;
+    QProcess::ExitStatus exitStatus() const;
+    QByteArray output();
+
+    QList<CMessageSink::Message> messages() const;
+
+private:
+    QString m_folder;
+    QString m_program;
+    QString m_sinkPath;
+    QProcess m_process;
+    QByteArray m_output;
+};

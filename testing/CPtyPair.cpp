@@ -1,0 +1,57 @@
+#include "CPtyPair.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+CPtyPair::CPtyPair()
+{
+    char name[256] = {};
+    if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
+        m_master = m_slave = -1;
+        return;
+    }
+    // Raw bytes both ways: no echo, no line editing, no CR/LF mapping.
+    termios settings{};
+    tcgetattr(m_slave, &settings);
+    cfmakeraw(&settings);
+    tcsetattr(m_slave, TCSANOW, &settings);
+    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    m_slavePath = QString::fromLocal8Bit(name);
+}
+
+CPtyPair::~CPtyPair()
+{
+    if (m_slave >= 0)
+        ::close(m_slave);
+    if (m_master >= 0)
+        ::close(m_master);
+}
+
+qint64 CPtyPair::write(const QByteArray &data)
+{
+    return ::write(m_master, data.constData(), static_cast<size_t>(data.size()));
+}
+
+QByteArray CPtyPair::read(int minBytes, int timeoutMs)
+{
+    QByteArray result;
+    QElapsedTimer timer;
+    timer.start();
+    while (result.size() < minBytes && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        pollfd descriptor{m_master, POLLIN, 0};
+        if (::poll(&descriptor, 1, 10) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t count = ::read(m_master, buffer, sizeof buffer);
+        if (count > 0)
+            result.append(buffer, static_cast<int>(count));
+    }
+    return result;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A pseudo-terminal pair for serial-link tests: the code under test opens
+// slavePath() as its serial port; the test plays the far end on the master.
+class CPtyPair
+{
+public:
+    CPtyPair();
+    ~CPtyPair();
+    CPtyPair(const CPtyPair &) = delete;
+    CPtyPair &operator=(const CPtyPair &) = delete;
+
+    bool isOpen() const { return m_master >= 0; }
+    QString slavePath() const { return m_slavePath; }
+
+    qint64 write(const QByteArray &data);
+    // Reads what arrived, waiting until at least minBytes arrived or the time is up.
+    QByteArray read(int minBytes, int timeoutMs = 2000);
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+};

@@ -1,0 +1,1 @@
+zyn_test(tst_configtoollog SOURCES tst_configtoollog.cpp LIBS configtool_shell)

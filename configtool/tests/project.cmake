@@ -1,0 +1,1 @@
+zyn_test(tst_projectrecords SOURCES tst_projectrecords.cpp LIBS configtool_project)

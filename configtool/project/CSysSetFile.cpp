@@ -1,0 +1,142 @@
+#include "CSysSetFile.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTextCodec>
+#include <QTextStream>
+
+QString CSysSetFile::pathIn(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral("SysSet.xml"));
+}
+
+bool CSysSetFile::load(const QString &path, QDomDocument *document)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "SysSet.xml: cannot open" << path << file.errorString();
+        return false;
+    }
+    QString error;
+    int line = 0;
+    int column = 0;
+    QDomDocument parsed;
+    if (!parsed.setContent(&file, true, &error, &line, &column)) {
+        qWarning().noquote() << "SysSet.xml: cannot parse" << path << "line" << line << "column"
+                             << column << error;
+        return false;
+    }
+    *document = parsed;
+    return true;
+}
+
+bool CSysSetFile::save(const QString &path, const QDomDocument &document)
+{
+    QDomDocument copy = document.cloneNode(true).toDocument();
+    const QDomNode first = copy.firstChild();
+    const QDomProcessingInstruction declaration = copy.createProcessingInstruction(
+        QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\""));
+    if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml"))
+        copy.replaceChild(declaration, first);
+    else
+        copy.insertBefore(declaration, first);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << "SysSet.xml: cannot write" << path << file.errorString();
+        return false;
+    }
+    QTextStream stream(&file);
+    stream.setCodec(QTextCodec::codecForName("UTF-8"));
+    copy.save(stream, 4, QDomNode::EncodingFromTextStream);
+    stream.flush();
+    if (stream.status() != QTextStream::Ok || !file.commit()) {
+        qWarning().noquote() << "SysSet.xml: writing failed" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool CSysSetFile::setSharedAttribute(const QString &path, const QString &attribute,
+                                     const QString &value, Target target)
+{
+    return setSharedAttributes(path, {{attribute, value}}, target);
+}
+
+bool CSysSetFile::setSharedAttributes(const QString &path, const QMap<QString, QString> &values,
+                                      Target target)
+{
+    QDomDocument document;
+    if (!load(path, &document))
+        return false;
+    const QDomElement share =
+        document.documentElement().firstChildElement(QStringLiteral("ShareSetting"));
+    QList<QDomElement> settings;
+    if (target == FirstSysSettings) {
+        const QDomElement first = share.firstChildElement(QStringLiteral("SysSettings"));
+        if (!first.isNull())
+            settings << first;
+    } else if (!share.isNull()) {
+        settings = elementsBelow(share, QStringLiteral("SysSettings"));
+    }
+    for (QDomElement element : settings) {
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            element.setAttribute(it.key(), it.value());
+    }
+    return save(path, document);
+}
+
+QDomElement CSysSetFile::sharedSettings(const QDomDocument &document)
+{
+    return document.documentElement()
+        .firstChildElement(QStringLiteral("ShareSetting"))
+        .firstChildElement(QStringLiteral("SysSettings"));
+}
+
+QDomElement CSysSetFile::familySection(const QDomDocument &document, int projectType)
+{
+    const QString name = projectType == 240 ? QStringLiteral("OrvxFireController")
+                                            : QStringLiteral("VexFireController");
+    return document.documentElement().firstChildElement(name);
+}
+
+QList<QDomElement> CSysSetFile::elementsBelow(const QDomElement &parent, const QString &tagName)
+{
+    QList<QDomElement> found;
+    if (parent.isNull())
+        return found;
+    const QDomNodeList nodes = parent.elementsByTagName(tagName);
+    for (int i = 0; i < nodes.size(); ++i)
+        found << nodes.at(i).toElement();
+    return found;
+}
+
+QMap<QString, QString> CSysSetFile::attributeMap(const QDomNode &node)
+{
+    QMap<QString, QString> attributes;
+    const QDomNamedNodeMap nodes = node.attributes();
+    for (int i = 0; i < nodes.size(); ++i) {
+        const QDomAttr attribute = nodes.item(i).toAttr();
+        attributes.insert(attribute.name(), attribute.value());
+    }
+    return attributes;
+}
+
+int CSysSetFile::number(const QMap<QString, QString> &attributes, const QString &name)
+{
+    bool ok = false;
+    const int value = attributes.value(name).toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+quint8 CSysSetFile::byte(const QMap<QString, QString> &attributes, const QString &name)
+{
+    return quint8(number(attributes, name) & 0xFF);
+}
+
+bool CSysSetFile::flag(const QMap<QString, QString> &attributes, const QString &name)
+{
+    return number(attributes, name) != 0;
+}

@@ -1,6 +1,7 @@
 #include "CClientStartup.h"
 #include "CGuardTexts.h"
 #include "CMyApplication.h"
+#include "CSysConfig.h"
 
 #include <QMainWindow>
 
@@ -11,13 +12,14 @@ int main(int argc, char *argv[])
     CMyApplication app(CGuardTexts::None, argc, argv);
     app.setWindowIcon(QIcon(QStringLiteral(":/res/TavoMap.ico")));
     app.setQuitOnLastWindowClosed(false);
-    CClientStartup::loadTranslation(app);
+    const bool englishUi = CClientStartup::loadTranslation(app);
     app.setOrganizationName(QStringLiteral("ZYN"));
     app.setApplicationName(QStringLiteral("ZynFireClient"));
     CClientStartup::createWorkingFolders(app.applicationDirPath());
     const QString styleSheet = CClientStartup::readStyleSheet(QStringLiteral("skins/styleControl.qss"));
     if (!styleSheet.isEmpty())
         app.setStyleSheet(styleSheet);
+    CSysConfig::instance().m_bEnglishUi = englishUi;
 
     // Stands in for the main window until it is built; until then closing it
     // ends the program.

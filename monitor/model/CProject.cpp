@@ -1,0 +1,368 @@
+#include "CProject.h"
+
+#include "CDevice.h"
+#include "CEventConfig.h"
+#include "CSysConfig.h"
+#include "CZone.h"
+#include "ClientFunctions.h"
+#include "XMLProject.h"
+
+#include <QDateTime>
+
+namespace {
+
+constexpr int FireAlarmType = 1;
+constexpr int AlarmValueType = 2;
+constexpr int LoopEventType = 8;
+constexpr int LoopDeviceTypeId = 97;
+constexpr int DetectorGroupTypeId = 96;
+constexpr int UnlistedEventType = 18;
+constexpr int ResetCode = 11;
+constexpr int InnerControllerType = 250;
+const int CodeLength = 11;
+
+// Codes longer than eleven characters that begin with "9" name an internal
+// part of the controller by their first six characters.
+bool isInnerCode(const QString &code)
+{
+    return code.size() > CodeLength && code.startsWith(QLatin1Char('9'));
+}
+
+bool readsAsNonzeroNumber(const QString &code)
+{
+    return code.left(6).toLongLong() != 0;
+}
+
+qlonglong codeNumber(const QString &code, int length)
+{
+    return code.left(length).toLongLong();
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+} // namespace
+
+CProject::CProject(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_selfTestTimer, &QTimer::timeout, this, &CProject::handleTimeoutSelfTest);
+}
+
+void CProject::addZone(CZone *zone)
+{
+    m_mapZones.insert(zone->m_nZoneNo, zone);
+}
+
+void CProject::addDevice(CDevice *device)
+{
+    m_hashDevices.insert(device->m_strDeviceCode, device);
+    m_hashDevicesByType[device->m_uchDeviceType].insert(device->m_strDeviceCode, device);
+}
+
+CDevice *CProject::onFindDevice(QString code)
+{
+    return m_hashDevices.value(code, nullptr);
+}
+
+void CProject::onBtnReset()
+{
+    emit sendSystemEvent(ResetCode, 0, 0, 0, 0);
+    resetStates(0);
+}
+
+void CProject::onServerEvent(QVariant data)
+{
+    CEvent event = CEvent::fromVariant(data);
+    const CDevice *device = m_hashDevices.value(event.m_strDeviceCode, nullptr);
+    event.m_bOnPanel = device && device->m_nPanelType != 0;
+    if (event.m_strSecondCode.isEmpty() || !readsAsNonzeroNumber(event.m_strSecondCode))
+        event.m_strSecondCode = event.m_strDeviceCode;
+    if (event.m_nEventType == LoopEventType && event.m_nDeviceAddress == 0
+        && event.m_nDeviceTypeId == LoopDeviceTypeId)
+        distributeLoopEvent(event);
+    if (!handleSystemEvent(event))
+        handleDeviceEvent(event);
+}
+
+void CProject::distributeLoopEvent(const CEvent &event)
+{
+    const DevicesByCode devices = m_hashDevices;
+    for (CDevice *device : devices) {
+        if (device->m_uchControllerId != event.m_nControllerId || device->m_uchLoopNumber != event.m_nLoopNumber)
+            continue;
+        CEvent single = event;
+        single.m_nDeviceAddress = device->m_uchLoopAddress;
+        single.m_nDeviceTypeId = device->m_uchDeviceType;
+        single.m_strDeviceCode = device->m_strDeviceCode;
+        single.m_strSecondCode = device->m_strDeviceCode;
+        single.m_nControllerId = device->m_uchControllerId;
+        single.m_strDeviceText = device->m_strDescription;
+        handleDeviceEvent(single);
+    }
+}
+
+bool CProject::handleSystemEvent(const CEvent &event)
+{
+    if (!CSysConfig::instance().eventConfig().m_mapSystemEvents.contains(event.m_nEventCode))
+        return false;
+    emit sendSystemEvent(UCHAR(event.m_nEventCode), UCHAR(event.m_nOccurred), UCHAR(event.m_nControllerId),
+                         UCHAR(event.m_nSourceController), event.m_nControllerType);
+    if (event.m_nEventCode == ResetCode)
+        resetStates(event.m_nSourceController);
+    return true;
+}
+
+void CProject::resetStates(int source)
+{
+    if (source != 0)
+        m_hashFirstFireAlarms.remove(quint8(source));
+    else
+        m_hashFirstFireAlarms.clear();
+    const QMap<int, CZone *> zones = m_mapZones;
+    for (CZone *zone : zones)
+        zone->clearStates(source);
+}
+
+void CProject::handleDeviceEvent(const CEvent &event)
+{
+    const CEventConfig &catalogue = CSysConfig::instance().eventConfig();
+    if (!catalogue.m_mapDeviceEvents.contains(event.m_nEventType) && event.m_nEventType != UnlistedEventType)
+        return;
+    if (isValueCode(event.m_nEventCode)) {
+        if (CDevice *device = m_hashDevices.value(event.m_strDeviceCode, nullptr))
+            device->setValue(event.m_nValue);
+        return;
+    }
+    QString lookupCode = event.m_strDeviceCode;
+    if (usesBaseDeviceCode(event.m_nEventCode))
+        toBaseDeviceCode(lookupCode);
+
+    DeviceEvent record;
+    if (const CDevice *device = m_hashDevices.value(lookupCode, nullptr)) {
+        record.m_nZoneNo = device->m_nZoneNo;
+        record.m_strZoneNo = device->m_strZoneNo;
+        record.m_uchControllerId = device->m_uchControllerId;
+        record.m_uchLoopNumber = device->m_uchLoopNumber;
+        record.m_strDescription = device->m_strDescription;
+        record.m_uchLoopAddress = device->m_uchLoopAddress;
+        record.m_uchPanelType = quint8(device->m_nPanelType);
+    } else {
+        record.m_uchControllerId = quint8(event.m_nControllerId);
+        if (event.m_strDeviceCode != event.m_strSecondCode || isInnerCode(event.m_strDeviceCode))
+            record.m_strDescription = event.m_strDeviceText;
+        else if (event.m_strDeviceText.isEmpty())
+            record.m_strDescription = tr("未定义");
+        else
+            record.m_strDescription = event.m_strDeviceText + tr("(未定义)");
+    }
+    record.m_uchSourceController = quint8(event.m_nSourceController);
+    record.m_uchEventType = quint8(event.m_nEventType);
+    record.m_nValue = event.m_nValue;
+    record.m_nEventCode = event.m_nEventCode;
+    record.m_nOccurred = event.m_nOccurred;
+    record.m_strEventTime = event.m_strEventTime;
+    record.m_nDeviceTypeId = event.m_nDeviceTypeId;
+    record.m_uchControllerType = quint8(event.m_nControllerType);
+    record.m_uchOnPanel = event.m_bOnPanel ? 1 : 0;
+
+    if (isInnerCode(event.m_strDeviceCode)) {
+        record.m_strDeviceTypeName = innerTypeName(event.m_nDeviceTypeId, InnerControllerType);
+        record.m_strDeviceCode = event.m_strDeviceCode.left(6);
+        record.m_strSecondCode = record.m_strDeviceCode;
+    } else {
+        record.m_strDeviceTypeName = deviceTypeName(event.m_nDeviceTypeId, quint8(event.m_nControllerType));
+        record.m_strDeviceCode = event.m_strDeviceCode;
+        record.m_strSecondCode = event.m_strSecondCode;
+    }
+    if (event.m_strSecondCode.isEmpty() || !readsAsNonzeroNumber(event.m_strSecondCode))
+        record.m_strSecondCode = record.m_strDeviceCode;
+
+    writeRunLog(record);
+    applyDeviceEvent(record);
+    emit sendDeviceEvent(QVariant::fromValue(record));
+    updateLastFireAlarm(record);
+}
+
+void CProject::writeRunLog(DeviceEvent record)
+{
+    if (record.m_uchEventType == UnlistedEventType)
+        return;
+    const CSysConfig &config = CSysConfig::instance();
+    const EventTypeInfo entry = config.eventConfig().deviceEvent(record.m_nEventCode);
+    const QString eventText = record.m_nOccurred == 1 ? entry.m_strOccurredText : entry.m_strSecondText;
+    QString codeText = record.m_strDeviceCode;
+    if (record.m_strSecondCode != record.m_strDeviceCode)
+        codeText += QLatin1Char('-') + record.m_strSecondCode;
+    const QString controller = QString::number(record.m_uchControllerId);
+
+    EventRecordStru log;
+    log.m_strAction = entry.m_strName;
+    log.m_strTimeText = record.m_strEventTime;
+    log.m_strContent = tr("控制器:%1 设备事件:%2 编码:%3 类型:%4 备注:%5")
+                           .arg(controller, eventText, codeText, record.m_strDeviceTypeName, record.m_strDescription);
+    log.m_strController = controller;
+    log.m_strUser = config.m_bEnglishUi ? config.m_strLoginUser : config.m_strLastUser;
+    log.m_strSubsystem = m_pLayoutReader ? m_pLayoutReader->eventName(record.m_uchControllerType) : QString();
+    emit sendWriteEventRec(QVariant::fromValue(log));
+}
+
+void CProject::applyDeviceEvent(DeviceEvent record)
+{
+    if (usesBaseDeviceCode(record.m_nEventCode)) {
+        toBaseDeviceCode(record.m_strDeviceCode);
+        record.m_strSecondCode = record.m_strDeviceCode;
+    }
+    const int eventType = record.m_uchEventType;
+    const QList<CDevice *> targets = findTargetDevices(record);
+    if (record.m_nOccurred != 0) {
+        for (CDevice *device : targets) {
+            device->m_bFirstFireAlarm = checkFirstFireAlarm(record);
+            if (eventType == AlarmValueType)
+                device->m_nAlarmValue = record.m_nValue;
+            if (device->addState(eventType, record.m_uchSourceController))
+                m_hashActiveDevices[eventType][device->m_uchDeviceType].insert(device->m_strDeviceCode, device);
+        }
+        return;
+    }
+    for (CDevice *device : targets) {
+        if (!device->removeState(eventType, record.m_uchSourceController) || device->hasState(eventType))
+            continue;
+        DevicesByType &active = m_hashActiveDevices[eventType];
+        auto group = active.find(device->m_uchDeviceType);
+        if (group == active.end())
+            continue;
+        group->remove(device->m_strDeviceCode);
+        if (group->isEmpty())
+            active.erase(group);
+    }
+}
+
+QList<CDevice *> CProject::findTargetDevices(const DeviceEvent &record) const
+{
+    const DevicesByType *pool = &m_hashDevicesByType;
+    if (record.m_nOccurred != 1) {
+        const auto active = m_hashActiveDevices.constFind(record.m_uchEventType);
+        if (active == m_hashActiveDevices.constEnd())
+            return {};
+        pool = &active.value();
+    }
+    QList<CDevice *> targets;
+    const QString &code = record.m_strDeviceCode;
+    if (record.m_nDeviceTypeId == DetectorGroupTypeId) {
+        for (auto group = pool->cbegin(); group != pool->cend(); ++group) {
+            if (!isDetectorType(group.key()))
+                continue;
+            for (CDevice *device : group.value())
+                if (device->m_strDeviceCode.left(6) == code.left(6))
+                    targets.append(device);
+        }
+    }
+    QList<const DevicesByCode *> candidates;
+    if (record.m_nDeviceTypeId < 1) {
+        for (const DevicesByCode &group : *pool)
+            candidates.append(&group);
+    } else {
+        const auto group = pool->constFind(record.m_nDeviceTypeId);
+        if (group != pool->cend())
+            candidates.append(&group.value());
+    }
+
+    const QString &second = record.m_strSecondCode;
+    if (!second.isEmpty() && second != code) {
+        for (const DevicesByCode *group : candidates) {
+            for (CDevice *device : *group) {
+                const int length = device->m_nControllerType == InnerControllerType ? 9 : 8;
+                const qlonglong value = codeNumber(device->m_strDeviceCode, length);
+                if (value >= codeNumber(code, length) && value <= codeNumber(second, length))
+                    targets.append(device);
+            }
+        }
+    } else if (code.contains(QLatin1Char('*'))) {
+        for (const DevicesByCode *group : candidates)
+            for (CDevice *device : *group)
+                if (matchCodePattern(code, device->m_strDeviceCode))
+                    targets.append(device);
+    } else {
+        for (const DevicesByCode *group : candidates)
+            if (CDevice *device = group->value(code, nullptr))
+                targets.append(device);
+    }
+    return targets;
+}
+
+bool CProject::checkFirstFireAlarm(const DeviceEvent &record)
+{
+    if (record.m_uchEventType != FireAlarmType || m_hashFirstFireAlarms.contains(record.m_uchSourceController))
+        return false;
+    const FirstFireAlarm alarm = fireAlarmOf(record);
+    const bool first = m_hashFirstFireAlarms.isEmpty();
+    if (first)
+        emit sendFirstFireAlarm(QVariant::fromValue(alarm));
+    m_hashFirstFireAlarms.insert(record.m_uchSourceController, alarm);
+    return first;
+}
+
+void CProject::updateLastFireAlarm(const DeviceEvent &record)
+{
+    if (record.m_uchEventType != FireAlarmType || !CSysConfig::instance().m_bEnglishUi)
+        return;
+    m_lastFireAlarm = fireAlarmOf(record);
+    emit sendLastFireAlarm(QVariant::fromValue(m_lastFireAlarm));
+}
+
+FirstFireAlarm CProject::fireAlarmOf(const DeviceEvent &record) const
+{
+    FirstFireAlarm alarm;
+    alarm.m_nZoneNo = record.m_nZoneNo;
+    if (const CZone *zone = m_mapZones.value(record.m_nZoneNo, nullptr))
+        alarm.m_strZoneName = zone->m_strName;
+    alarm.m_strDeviceCode = record.m_strDeviceCode;
+    alarm.m_strDeviceTypeName = record.m_strDeviceTypeName;
+    alarm.m_strDescription = record.m_strDescription;
+    return alarm;
+}
+
+QString CProject::deviceTypeName(int typeId, quint8 controllerType) const
+{
+    const QList<DeviceTypeEntry> entries = CSysConfig::instance().m_hashDeviceTypes.values(typeId);
+    for (const DeviceTypeEntry &entry : entries)
+        if (entry.m_listControllerTypes.contains(controllerType))
+            return entry.m_strName;
+    return tr("未定义");
+}
+
+QString CProject::innerTypeName(int typeId, quint8 controllerType) const
+{
+    const auto &names = CSysConfig::instance().m_hashDeviceTypeNames;
+    if (controllerType == InnerControllerType && names.contains(typeId))
+        return names.value(typeId);
+    return tr("未定义");
+}
+
+void CProject::handleTimeoutSelfTest()
+{
+    const auto feed = [this](int type, const QString &code, int source) {
+        CEvent event;
+        event.m_nEventType = type;
+        event.m_nEventCode = type;
+        event.m_nOccurred = 1;
+        event.m_nSourceController = source;
+        event.m_strDeviceCode = code;
+        event.m_strEventTime = nowText();
+        onServerEvent(QVariant::fromValue(event));
+    };
+    if (m_nSelfTestStep == 0) {
+        for (const char *code : {"00202101402", "00101100220", "01414100828"})
+            feed(FireAlarmType, QLatin1String(code), 0);
+        feed(7, QStringLiteral("04101103"), 0);
+    } else if (m_nSelfTestStep == 1) {
+        feed(ResetCode, QString(), 2);
+        feed(ResetCode, QString(), 1);
+    } else {
+        m_selfTestTimer.stop();
+    }
+    ++m_nSelfTestStep;
+}

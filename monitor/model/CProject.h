@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ClientRecords.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QTimer>
+#include <QVariant>
+
+class CDevice;
+class CZone;
+class XMLProject;
+
+// The client's model of the published project and the entry point of every
+// server event: system events are announced, device events change device
+// and zone states and go on to the event lists and the run log.
+class CProject : public QObject
+{
+    Q_OBJECT
+
+public:
+    using DevicesByCode = QHash<QString, CDevice *>;
+    using DevicesByType = QHash<int, DevicesByCode>;
+
+    explicit CProject(QObject *parent = nullptr);
+
+    void addZone(CZone *zone);
+    void addDevice(CDevice *device);
+
+    // The reader whose system names go into run-log records; the main window
+    // sets it once the layout has been read.
+    void setLayoutReader(const XMLProject *reader) { m_pLayoutReader = reader; }
+
+    QString deviceTypeName(int typeId, quint8 controllerType) const;
+    QString innerTypeName(int typeId, quint8 controllerType) const;
+
+    QString m_strProjectName;
+    QString m_strCurrentUser;
+    bool m_bDisplayByUser = false;
+    QMap<int, CZone *> m_mapZones;
+    DevicesByCode m_hashDevices;
+    DevicesByType m_hashDevicesByType;
+    QHash<int, DevicesByType> m_hashActiveDevices;   // by event type
+    QTimer m_selfTestTimer;
+    qint32 m_nSelfTestStep = 0;
+    QHash<quint8, FirstFireAlarm> m_hashFirstFireAlarms;   // by source controller
+    FirstFireAlarm m_lastFireAlarm;
+
+signals:
+    void sendDeviceEvent(QVariant deviceEvent);
+    void sendSystemEvent(UCHAR eventCode, UCHAR occurred, UCHAR controller = 0, UCHAR source = 0,
+                         int controllerType = 0);
+    void sendFirstFireAlarm(QVariant alarm);
+    void sendLastFireAlarm(QVariant alarm);
+    void sendWriteEventRec(QVariant record);
+    void sendSysRemoteEvent(QVariant data);
+    void sendBtnDeviceInfo(QVariant data);
+
+public slots:
+    void onBtnReset();
+    void onServerEvent(QVariant data);
+    void onViewClose() {}
+    void handleTimeoutSelfTest();
+    CDevice *onFindDevice(QString code);
+
+private:
+    bool handleSystemEvent(const CEvent &event);
+    void resetStates(int source);
+    void distributeLoopEvent(const CEvent &event);
+
+    void handleDeviceEvent(const CEvent &event);
+    void writeRunLog(DeviceEvent record);
+    void applyDeviceEvent(DeviceEvent record);
+    QList<CDevice *> findTargetDevices(const DeviceEvent &record) const;
+    bool checkFirstFireAlarm(const DeviceEvent &record);
+    void updateLastFireAlarm(const DeviceEvent &record);
+    FirstFireAlarm fireAlarmOf(const DeviceEvent &record) const;
+
+    const XMLProject *m_pLayoutReader = nullptr;
+};

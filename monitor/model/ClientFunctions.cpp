@@ -1,0 +1,52 @@
+#include "ClientFunctions.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+void delayMsec(unsigned int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < qint64(milliseconds))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool isValueCode(qint32 code)
+{
+    return code == 4000;
+}
+
+bool usesBaseDeviceCode(qint32 code)
+{
+    switch (code) {
+    case 7100: case 7101: case 7111: case 7112: case 7114:
+    case 7115: case 7116: case 7117: case 7118:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString &toBaseDeviceCode(QString &code)
+{
+    code.chop(2);
+    code.append(QStringLiteral("00"));
+    return code;
+}
+
+bool matchCodePattern(const QString &pattern, const QString &code)
+{
+    if (!pattern.contains(QLatin1Char('*')))
+        return pattern == code;
+    QString wildcard = pattern;
+    wildcard.replace(QLatin1Char('*'), QLatin1Char('?'));
+    const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(wildcard),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return expression.match(code).hasMatch();
+}
+
+bool isDetectorType(qint32 deviceType)
+{
+    return deviceType <= 11 || (deviceType >= 51 && deviceType <= 59);
+}

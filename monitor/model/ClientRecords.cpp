@@ -1,0 +1,19 @@
+#include "ClientRecords.h"
+
+namespace {
+
+// A variant holding no record of the type yields a default record.
+template<typename Record>
+Record recordFrom(const QVariant &variant)
+{
+    if (variant.canConvert<Record>())
+        return variant.value<Record>();
+    return Record();
+}
+
+} // namespace
+
+CEvent CEvent::fromVariant(const QVariant &variant) { return recordFrom<CEvent>(variant); }
+DeviceEvent DeviceEvent::fromVariant(const QVariant &variant) { return recordFrom<DeviceEvent>(variant); }
+FirstFireAlarm FirstFireAlarm::fromVariant(const QVariant &variant) { return recordFrom<FirstFireAlarm>(variant); }
+EventRecordStru EventRecordStru::fromVariant(const QVariant &variant) { return recordFrom<EventRecordStru>(variant); }

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+using UCHAR = unsigned char;
+
+// One event or command as exchanged with the server.
+class CEvent
+{
+public:
+    qint32 m_nSourceController = 0; // "c": controller that reported it; for a reset the one reset (0 = all)
+    qint32 m_nControllerId = 0;     // "d"
+    qint32 m_nControllerType = 0;   // "e"
+    qint32 m_nEventType = 0;        // "f": becomes a device state
+    qint32 m_nValue = 0;            // "p"
+    qint32 m_nEventCode = 0;        // "g": system event number or device event code
+    qint32 m_nOccurred = 0;         // "h"
+    qint32 m_nLoopNumber = 0;       // "i"
+    qint32 m_nCommandAddress = 0;   // sent as "j" in a control command, never received
+    qint32 m_nDeviceTypeId = 0;     // "k"
+    qint32 m_nDeviceAddress = 0;    // received as "j", sent as "x"
+    QString m_strDeviceCode;        // "m"
+    QString m_strSecondCode;        // "n": end of a code range
+    QString m_strDeviceText;        // "l"
+    QString m_strEventTime;         // "o": "yyyy-MM-dd hh:mm:ss"
+    QString m_strSpare1;
+    QString m_strSpare2;
+    bool m_bOnPanel = false;        // the device was found and sits on a direct-control panel
+
+    static CEvent fromVariant(const QVariant &variant);
+};
+
+// One device event as the project hands it to the event lists.
+class DeviceEvent
+{
+public:
+    qint32 m_nZoneNo = 0;
+    QString m_strZoneNo = QStringLiteral("000000");
+    quint8 m_uchSourceController = 0;
+    quint8 m_uchControllerId = 0;
+    quint8 m_uchLoopNumber = 0;
+    quint8 m_uchEventType = 0;
+    qint32 m_nValue = 0;
+    qint32 m_nEventCode = 0;
+    qint32 m_nOccurred = 0;
+    QString m_strDeviceTypeName;
+    QString m_strDeviceCode = QStringLiteral("00000000000");
+    QString m_strSecondCode = QStringLiteral("00000000000");
+    QString m_strDescription;
+    QString m_strFurtherText;
+    QString m_strEventTime;
+    qint32 m_nDeviceTypeId = 0;
+    quint8 m_uchLoopAddress = 0;
+    quint8 m_uchPanelType = 0;
+    quint8 m_uchControllerType = 0;
+    quint8 m_uchOnPanel = 0;
+
+    static DeviceEvent fromVariant(const QVariant &variant);
+};
+
+// The first or the last fire alarm as the top panel shows it.
+class FirstFireAlarm
+{
+public:
+    qint32 m_nZoneNo = 0;
+    QString m_strZoneName;
+    QString m_strDeviceCode;
+    QString m_strDeviceTypeName;
+    QString m_strDescription;
+
+    static FirstFireAlarm fromVariant(const QVariant &variant);
+};
+
+// One line of the run log.
+class EventRecordStru
+{
+public:
+    QString m_strAction;
+    QDateTime m_time = QDateTime::currentDateTime();
+    QString m_strTimeText;
+    QString m_strContent;
+    QString m_strController = QStringLiteral("1");
+    QString m_strUser = QStringLiteral("1");
+    QString m_strSubsystem;
+
+    static EventRecordStru fromVariant(const QVariant &variant);
+};
+
+Q_DECLARE_METATYPE(CEvent)
+Q_DECLARE_METATYPE(DeviceEvent)
+Q_DECLARE_METATYPE(FirstFireAlarm)
+Q_DECLARE_METATYPE(EventRecordStru)

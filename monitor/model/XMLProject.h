@@ -1,0 +1,66 @@
+#pragma once
+
+#include "EventTypeInfo.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+class CDevice;
+class CProject;
+class CZone;
+class ILayoutPicture;
+class ILayoutView;
+class IDeviceRegistry;
+
+// Reads the published config.xml in one pass into the project model, the
+// zone pictures and the device panels.
+class XMLProject : public QObject, public QXmlStreamReader
+{
+    Q_OBJECT
+
+public:
+    explicit XMLProject(QIODevice *device);
+
+    // Any of the window pointers may be null; the model is built regardless.
+    void read(CProject *project, ILayoutView *zoneView, IDeviceRegistry *topPanel, QObject *projectTree,
+              IDeviceRegistry *systemTree);
+
+    // The system name of a controller type; empty when no system lists it.
+    QString eventName(int controllerType) const;
+
+    const QHash<QString, EventTypeInfo> &systemsInUse() const { return m_hashSystemsInUse; }
+    const QStringList &errors() const { return m_listErrors; }
+
+    static QString deviceCode(quint8 controllerType, const QString &code, quint8 deviceType);
+    static QColor colorFromNumber(const QString &text);
+
+private:
+    void readProject();
+    void readFolder();
+    CZone *readZone();
+    CDevice *readDevice(CZone *zone);
+    void skipElement();
+
+    bool isVisible() const;
+    CZone *createZone(int left, int top, int width, int height);
+    void countDevice(CDevice *device);
+    void placeLabel(CDevice *device);
+    void placeDevice(CDevice *device);
+    int intAttribute(const char *name) const;
+    QString textAttribute(const char *name) const;
+
+    qint32 m_nZoneCount = 0;
+    CProject *m_pProject = nullptr;
+    IDeviceRegistry *m_pTopPanel = nullptr;
+    ILayoutView *m_pZoneView = nullptr;
+    ILayoutPicture *m_pCurrentPicture = nullptr;
+    QObject *m_pProjectTree = nullptr;
+    IDeviceRegistry *m_pSystemTree = nullptr;
+    qint32 m_nDeviceCount = 0;
+    QHash<QString, EventTypeInfo> m_hashSystemsInUse;
+    QStringList m_listErrors;
+    int m_nProjectWidth = 0;
+    int m_nProjectHeight = 0;
+};

@@ -1,0 +1,109 @@
+#include "CClientFixture.h"
+
+#include "CSysConfig.h"
+
+#include <QFile>
+
+CClientFixture::CClientFixture() = default;
+
+void CClientFixture::load(const QByteArray &catalogue, const QByteArray &settings, const QByteArray &names)
+{
+    QFile::remove(m_folder.filePath("EventConfig.xml"));
+    QFile::remove(m_folder.filePath("Project/Client/SysSet.xml"));
+    QFile::remove(m_folder.filePath("InnerSysSet.xml"));
+    if (!catalogue.isNull())
+        m_folder.writeFile("EventConfig.xml", catalogue);
+    if (!settings.isNull())
+        m_folder.writeFile("Project/Client/SysSet.xml", settings);
+    if (!names.isNull())
+        m_folder.writeFile("InnerSysSet.xml", names);
+    CSysConfig::instance().load(m_folder.path());
+    CSysConfig::instance().m_bEnglishUi = false;
+}
+
+void CClientFixture::loadDefaults()
+{
+    load(catalogue(), settings(), names());
+}
+
+bool CClientFixture::writeLayout(const QByteArray &layout)
+{
+    return m_folder.writeFile("Project/Client/config.xml", layout);
+}
+
+QString CClientFixture::layoutPath() const
+{
+    return m_folder.filePath("Project/Client/config.xml");
+}
+
+QByteArray CClientFixture::catalogue()
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<EventConfig>
+  <EventType>
+    <DevEvent EventData="1" name="火警" Color="#ff0000" Sound="fire.wav" Pic4Tree="fire.png" Width="16" Height="12" EventColumn="3">
+      <Event name="火警" EventData="1" EventProperty="1" EventPropertyName="火警恢复"/>
+      <Event name="监管" EventData="3" EventProperty="1" EventPropertyName="监管恢复"/>
+      <Event name="停用" EventData="5" EventProperty="0" EventPropertyName="x"/>
+    </DevEvent>
+    <DevEvent EventData="2" name="报警" Color="#ffff00">
+      <Event name="报警" EventData="2" EventProperty="1" EventPropertyName="报警恢复"/>
+    </DevEvent>
+    <DevEvent EventData="7" name="故障" Color="#00ff00">
+      <Event name="故障" EventData="7" EventProperty="1" EventPropertyName="故障恢复"/>
+      <Event name="回路故障" EventData="8" EventProperty="1" EventPropertyName="回路故障恢复"/>
+      <Event name="模块故障" EventData="7111" EventProperty="1" EventPropertyName="模块恢复"/>
+    </DevEvent>
+    <SysEvent EventData="11" EventProperty="1" name="复位" EventPropertyName="复位完成" Color0="#808080" Color1="red"/>
+    <SysEvent EventData="20" EventProperty="1" name="网络" Color0="nonsense"/>
+    <SysEvent EventData="30" EventProperty="0" name="不用"/>
+  </EventType>
+</EventConfig>
+)";
+}
+
+QByteArray CClientFixture::settings()
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<SysSet>
+  <OrvxSeries>
+    <ControllerType type="1"/>
+    <ControllerType type="250"/>
+    <DeviceType>
+      <Type id="5" name="感烟探测器" show="1" unit="ppm" type="3" picture="9"/>
+      <Type id="60" name="输入模块" show="0" type="4"/>
+    </DeviceType>
+  </OrvxSeries>
+  <KorSeries>
+    <ControllerType type="31"/>
+    <DeviceType>
+      <Type id="5" name="可燃气体探测器" show="1" type="2"/>
+    </DeviceType>
+  </KorSeries>
+  <SystemType>
+    <System Data="1" name="火灾报警系统">
+      <Item Value="1" Name="A型"/>
+      <Item Value="250" Name="B型"/>
+    </System>
+    <System Data="2" name="气体灭火系统">
+      <Item Value="31" Name="G型"/>
+    </System>
+  </SystemType>
+  <OperatingAuthority>
+    <Control allow="1"/>
+  </OperatingAuthority>
+</SysSet>
+)";
+}
+
+QByteArray CClientFixture::names()
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<InnerSysSet>
+  <DevType>
+    <Type id="3" Name="主板"/>
+    <Type id="4" Name="电源"/>
+  </DevType>
+</InnerSysSet>
+)";
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "CTempAppFolder.h"
+
+#include <QByteArray>
+
+// A temporary application folder holding a small event catalogue, a
+// published SysSet.xml and InnerSysSet.xml, loaded into the client's
+// configuration.
+class CClientFixture
+{
+public:
+    CClientFixture();
+
+    // Writes the files that are not null and reloads the configuration from
+    // this folder.
+    void load(const QByteArray &catalogue, const QByteArray &settings, const QByteArray &names = QByteArray());
+    void loadDefaults();
+    bool writeLayout(const QByteArray &layout);
+
+    QString path() const { return m_folder.path(); }
+    QString layoutPath() const;
+
+    static QByteArray catalogue();
+    static QByteArray settings();
+    static QByteArray names();
+
+private:
+    CTempAppFolder m_folder;
+};

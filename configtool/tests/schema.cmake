@@ -1,0 +1,2 @@
+zyn_test(tst_schematemplate SOURCES tst_schematemplate.cpp LIBS configtool_project)
+zyn_test(tst_schemaformulatables SOURCES tst_schemaformulatables.cpp LIBS configtool_project)

@@ -1,0 +1,145 @@
+#include "CClientFixture.h"
+#include "CEventConfig.h"
+#include "CSysConfig.h"
+#include "ClientFunctions.h"
+#include "XmlLoadConfig.h"
+
+#include <QtTest>
+
+class tst_SysConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadFillsTablesFromThePublishedFolder()
+    {
+        CClientFixture fixture;
+        fixture.loadDefaults();
+        const CSysConfig &config = CSysConfig::instance();
+        QCOMPARE(config.m_strProjectDir, fixture.path() + "/Project/Client");
+        QCOMPARE(config.m_hashDeviceTypes.values(5).size(), 2);
+        QCOMPARE(config.m_hashDeviceTypeNames.value(4), QStringLiteral("电源"));
+        QVERIFY(config.eventConfig().m_mapDeviceEvents.contains(1));
+        QVERIFY(config.m_pNameDocument);
+        QVERIFY(config.m_hashControllers.isEmpty());
+    }
+
+    void missingFilesLeaveEmptyTables()
+    {
+        CClientFixture fixture;
+        fixture.load(QByteArray(), "<S><Broken>", QByteArray());
+        const CSysConfig &config = CSysConfig::instance();
+        QVERIFY(config.m_hashDeviceTypes.isEmpty());
+        QVERIFY(config.m_hashDeviceTypeNames.isEmpty());
+        QVERIFY(!config.m_pNameDocument);
+        QVERIFY(!config.m_pSettingsDocument->isLoaded());
+        QVERIFY(config.eventConfig().m_mapDeviceEvents.isEmpty());
+        QCOMPARE(config.deviceValueUnit(1, 5), 0);
+        QVERIFY(QFileInfo(fixture.path() + "/Project/Client").isDir());
+    }
+
+    void deviceTypesKeepOneEntryPerFamily()
+    {
+        CTempAppFolder folder;
+        folder.writeFile("SysSet.xml", CClientFixture::settings());
+        const XmlLoadConfig document(folder.filePath("SysSet.xml"));
+        const auto types = document.readDeviceTypes();
+        const DeviceTypeEntry smoke = types.values(5).last();
+        QCOMPARE(smoke.m_strName, QStringLiteral("感烟探测器"));
+        QCOMPARE(smoke.m_listControllerTypes, (QList<qint32>{1, 250}));
+        QCOMPARE(smoke.m_nPicture, 9);
+        QCOMPARE(smoke.m_strUnit, QStringLiteral("ppm"));
+        QCOMPARE(types.values(5).first().m_listControllerTypes, QList<qint32>{31});
+    }
+
+    void controllerTypeWithoutAttributeIsZero()
+    {
+        CTempAppFolder folder;
+        folder.writeFile("SysSet.xml", "<S><F><ControllerType/><DeviceType><Type id=\"3\"/></DeviceType></F></S>");
+        const XmlLoadConfig document(folder.filePath("SysSet.xml"));
+        QCOMPARE(document.readDeviceTypes().value(3).m_listControllerTypes, QList<qint32>{0});
+    }
+
+    void deviceValueUnit_data()
+    {
+        QTest::addColumn<int>("controllerType");
+        QTest::addColumn<int>("deviceType");
+        QTest::addColumn<int>("unit");
+        QTest::newRow("first family") << 1 << 5 << 3;
+        QTest::newRow("second family") << 31 << 5 << 2;
+        QTest::newRow("family lacks controller") << 7 << 5 << 0;
+        QTest::newRow("not shown") << 1 << 60 << 0;
+        QTest::newRow("unknown type") << 1 << 99 << 0;
+        QTest::newRow("shown without type") << 1 << 61 << 0;
+    }
+
+    void deviceValueUnit()
+    {
+        QFETCH(int, controllerType);
+        QFETCH(int, deviceType);
+        QFETCH(int, unit);
+        CClientFixture fixture;
+        QByteArray settings = CClientFixture::settings();
+        settings.replace("<Type id=\"60\"", "<Type id=\"61\" show=\"1\" type=\"\"/><Type id=\"60\"");
+        fixture.load(CClientFixture::catalogue(), settings);
+        QCOMPARE(CSysConfig::instance().deviceValueUnit(controllerType, deviceType), unit);
+    }
+
+    void innerNamesLaterIdReplaces()
+    {
+        CTempAppFolder folder;
+        folder.writeFile("n.xml", "<R><DevType><Type id=\"3\" Name=\"a\"/><Type id=\"3\" Name=\"b\"/></DevType></R>");
+        QCOMPARE(XmlLoadConfig(folder.filePath("n.xml")).readInnerDeviceTypes().value(3), QStringLiteral("b"));
+    }
+
+    void colorToStyleSheet()
+    {
+        QCOMPARE(CSysConfig::colorToStyleSheet(QColor(10, 0, 255), false), QStringLiteral("0a00ff"));
+        QCOMPARE(CSysConfig::colorToStyleSheet(QColor(10, 0, 255, 3), true),
+                 QStringLiteral("background-color:#0a00ff;color:black"));
+    }
+
+    void matchCodePattern_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("match");
+        QTest::newRow("star is one character") << "0101*" << "01019" << true;
+        QTest::newRow("star not two") << "0101*" << "010199" << false;
+        QTest::newRow("star not zero") << "0101*" << "0101" << false;
+        QTest::newRow("exact is case sensitive") << "ab12" << "AB12" << false;
+        QTest::newRow("exact") << "ab12" << "ab12" << true;
+        QTest::newRow("star ignores case") << "ab*" << "AB1" << true;
+        QTest::newRow("eight characters") << "0102030*" << "0102030A" << true;
+        QTest::newRow("longer code") << "0102030*" << "010203011" << false;
+        QTest::newRow("question mark literal without star") << "01?" << "012" << false;
+    }
+
+    void matchCodePattern()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, code);
+        QFETCH(bool, match);
+        QCOMPARE(::matchCodePattern(pattern, code), match);
+    }
+
+    void codeRules()
+    {
+        QVERIFY(isValueCode(4000));
+        QVERIFY(!isValueCode(4001));
+        for (int code : {7100, 7101, 7111, 7112, 7114, 7115, 7116, 7117, 7118})
+            QVERIFY2(usesBaseDeviceCode(code), qPrintable(QString::number(code)));
+        for (int code : {7102, 7110, 7113, 7119, 0})
+            QVERIFY2(!usesBaseDeviceCode(code), qPrintable(QString::number(code)));
+        QString code = QStringLiteral("01020317");
+        QCOMPARE(toBaseDeviceCode(code), QStringLiteral("01020300"));
+        QCOMPARE(code, QStringLiteral("01020300"));
+        for (int type : {-3, 0, 11, 51, 59})
+            QVERIFY(isDetectorType(type));
+        for (int type : {12, 50, 60})
+            QVERIFY(!isDetectorType(type));
+    }
+};
+
+QTEST_MAIN(tst_SysConfig)
+#include "tst_sysconfig.moc"

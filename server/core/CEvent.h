@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+// One event or command as it travels through the server, always by value
+// inside a QVariant.
+class CEvent
+{
+public:
+    CEvent() = default;
+
+    // The record held by a variant: a CEvent as it is, or what Qt can convert
+    // the variant into; anything else gives a default record.
+    static CEvent fromVariant(const QVariant &variant);
+    QVariant toVariant() const;
+
+    // Registers the type under "CEvent"; safe to call more than once.
+    static int registerType();
+
+    quint8 com = 0;
+    quint8 panelId = 0;
+    qint32 panelType = 0;
+    qint32 eventGroup = 0;
+    qint32 eventCode = 0;
+    qint32 eventProperty = 0;
+    qint32 loop = 0;
+    qint32 address = 0;
+    qint32 deviceType = 0;
+    qint32 auxValue = 0;
+    qint32 value = 0;
+    QString source;
+    QString code;
+    QString code2;
+    QString note;
+    QString time;
+    QString eventName;
+};
+
+Q_DECLARE_METATYPE(CEvent)

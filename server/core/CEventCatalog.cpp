@@ -1,0 +1,109 @@
+#include "CEventCatalog.h"
+
+#include "CEvent.h"
+#include "CServerContext.h"
+
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QFile>
+
+CEventCatalog *eventCatalog = nullptr;
+
+namespace {
+EventCatalogEntry entryFromNode(const QDomNode &node, qint32 group)
+{
+    const QMap<QString, QString> attributes = CServerContext::elementAttributes(node);
+    EventCatalogEntry entry;
+    entry.group = group;
+    entry.comData = attributes.value(QStringLiteral("ComData")).toInt();
+    entry.name = attributes.value(QStringLiteral("name"));
+    entry.eventData = attributes.value(QStringLiteral("EventData"));
+    entry.property = attributes.value(QStringLiteral("EventProperty")).toInt();
+    return entry;
+}
+} // namespace
+
+CEventCatalog::CEventCatalog(const QString &folder)
+    : m_folder(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder)
+{
+    load();
+}
+
+bool CEventCatalog::load()
+{
+    const QString path = m_folder + QStringLiteral("/EventConfig.xml");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("Event catalogue %s cannot be read: no event is known", qPrintable(path));
+        return false;
+    }
+    QDomDocument document;
+    QString error;
+    int line = 0;
+    if (!document.setContent(&file, true, &error, &line)) {
+        qWarning("Event catalogue %s is malformed (line %d: %s): no event is known", qPrintable(path), line,
+                 qPrintable(error));
+        return false;
+    }
+    byCode.clear();
+    const QDomElement root = document.documentElement();
+    readDeviceEvents(root.firstChildElement(QStringLiteral("EventType")));
+    readSystemEvents(root.lastChildElement(QStringLiteral("EventType")));
+    return true;
+}
+
+void CEventCatalog::readDeviceEvents(const QDomElement &section)
+{
+    const QDomNodeList groups = section.elementsByTagName(QStringLiteral("DevEvent"));
+    for (int i = 0; i < groups.count(); ++i) {
+        const QDomNode groupNode = groups.item(i);
+        const qint32 group =
+            CServerContext::elementAttributes(groupNode).value(QStringLiteral("EventData")).toInt();
+        for (QDomNode child = groupNode.firstChild(); !child.isNull(); child = child.nextSibling()) {
+            const EventCatalogEntry entry = entryFromNode(child, group);
+            addEntry(entry);
+            deviceEventNumbers.insert(entry.eventNumber());
+        }
+    }
+}
+
+void CEventCatalog::readSystemEvents(const QDomElement &section)
+{
+    const QDomNodeList events = section.elementsByTagName(QStringLiteral("SysEvent"));
+    for (int i = 0; i < events.count(); ++i) {
+        const QDomNode node = events.item(i);
+        const qint32 group =
+            CServerContext::elementAttributes(node).value(QStringLiteral("EventData")).toInt();
+        addEntry(entryFromNode(node, group));
+    }
+}
+
+void CEventCatalog::addEntry(const EventCatalogEntry &entry)
+{
+    byCode.insert(entry.comData, entry);
+    if (entry.property == 1)
+        namesByEventData.insert(entry.eventNumber(), entry.name);
+}
+
+bool CEventCatalog::contains(const CEvent &event) const
+{
+    return byCode.contains(event.eventCode);
+}
+
+bool isAlwaysListedEventCode(qint32 eventNumber)
+{
+    switch (eventNumber) {
+    case 7100:
+    case 7101:
+    case 7111:
+    case 7112:
+    case 7114:
+    case 7115:
+    case 7116:
+    case 7117:
+    case 7118:
+        return true;
+    default:
+        return false;
+    }
+}

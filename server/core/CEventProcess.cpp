@@ -1,0 +1,430 @@
+#include "CEventProcess.h"
+
+#include "CEventCatalog.h"
+#include "CServerContext.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTimerEvent>
+#include <algorithm>
+
+namespace {
+const QString kAllUsers = QStringLiteral("ALL");
+const int kMaxCurrentEvents = 1000;
+const int kSendsPerLogFlush = 10;
+const qint32 kValueEventNumber = 4000;
+const qint32 kCode8Number = 8;
+const qint32 kGroup15List = 15;
+const qint32 kLinkStateGroup = 17;
+// The list of link-state events, whose waiting restorations a reset releases.
+const qint32 kLinkStateNumber = 17;
+
+bool isTrackedGroup(qint32 group)
+{
+    return (group >= 1 && group <= 8) || group == kLinkStateGroup;
+}
+
+bool isPairedGroup(qint32 group)
+{
+    return group == 13 || group == 14;
+}
+
+template<typename Predicate>
+void removeFirst(QList<CEvent> &events, Predicate predicate)
+{
+    const auto found = std::find_if(events.begin(), events.end(), predicate);
+    if (found != events.end())
+        events.erase(found);
+}
+
+template<typename Predicate>
+void removeAll(QList<CEvent> &events, Predicate predicate)
+{
+    events.erase(std::remove_if(events.begin(), events.end(), predicate), events.end());
+}
+} // namespace
+
+bool matchesDevicePattern(const QString &pattern, const QString &text)
+{
+    if (!pattern.contains(QLatin1Char('*')))
+        return pattern == text;
+    QString wildcard = pattern;
+    wildcard.replace(QLatin1Char('*'), QLatin1Char('?'));
+    const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(wildcard),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return expression.match(text).hasMatch();
+}
+
+CEventProcess::CEventProcess(QObject *parent)
+    : CEventProcess(CEventProcessTiming(), parent)
+{
+}
+
+CEventProcess::CEventProcess(const CEventProcessTiming &timing, QObject *parent)
+    : QObject(parent)
+    , m_timing(timing)
+    , sysLog(timing.folder)
+{
+    CEvent::registerType();
+    pacingTimer.start(m_timing.pacingMs, this);
+    sentCount = 0;
+    // The router lives until the process ends: its rows are written on the way out.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &CEventProcess::flushLog);
+}
+
+CEventProcess::~CEventProcess() = default;
+
+QString CEventProcess::deviceIdentifier(const CEvent &event)
+{
+    if (event.code2.isEmpty() || event.code2.startsWith(QLatin1String("000000")) || event.code2 == event.code)
+        return event.code;
+    return event.code + event.code2;
+}
+
+// Link-state events carry no device code: their state is kept per controller,
+// so one controller's report never hides or clears another's.
+QString CEventProcess::stateKey(const CEvent &event) const
+{
+    if (event.eventGroup == kLinkStateGroup)
+        return deviceIdentifier(event) + QLatin1Char('@') + QString::number(event.panelId);
+    return deviceIdentifier(event);
+}
+
+bool CEventProcess::isDeviceActive(quint8 com, qint32 number, const QString &identifier) const
+{
+    return activeKeys.value(com).value(number).contains(identifier);
+}
+
+void CEventProcess::handleEvent(const QVariant &data)
+{
+    route(CEvent::fromVariant(data));
+}
+
+void CEventProcess::handleRequest(const QVariant &request)
+{
+    Q_UNUSED(request)
+}
+
+void CEventProcess::route(CEvent event)
+{
+    if (!eventCatalog || !eventCatalog->contains(event))
+        return;
+    sysLog.writeEvent(event);
+    const CServerContext &context = CServerContext::instance();
+    if (event.eventCode == 9 && context.mode == 0) {
+        fanOutClearing(event);
+        return;
+    }
+    const EventCatalogEntry entry = eventCatalog->entry(event.eventCode);
+    event.eventGroup = entry.group;
+    event.eventCode = entry.eventNumber();
+    if (event.eventCode <= 0 || handleValueEvent(event))
+        return;
+    switch (event.eventGroup) {
+    case 15:
+        handleGroup15(event);
+        return;
+    case 16:
+        sendToClients(event);
+        return;
+    case 11:
+        startReset(event);
+        return;
+    default:
+        break;
+    }
+    if (context.mode == 2 && (event.eventGroup == 4 || event.code.startsWith(QLatin1Char('9'))))
+        return;
+    const bool alwaysListed = isAlwaysListedEventCode(event.eventCode);
+    if (event.eventProperty % 2 == 0) {
+        if (!noteRestoration(event) || alwaysListed)
+            queue(event);
+    } else if (event.eventProperty > 0) {
+        if (!noteOccurrence(event) || alwaysListed)
+            queue(event);
+    }
+}
+
+// Code 9 clears the device's states 7, 5 and 6: each active one comes back
+// through the routing as its own clearing code. The states are read before
+// the first pass, which may change them.
+void CEventProcess::fanOutClearing(const CEvent &event)
+{
+    static const QList<QPair<qint32, qint32>> clearings = {{7, 913}, {5, 915}, {6, 916}};
+    const QString identifier = deviceIdentifier(event);
+    QList<qint32> codes;
+    for (const auto &clearing : clearings) {
+        if (isDeviceActive(event.com, clearing.first, identifier))
+            codes.append(clearing.second);
+    }
+    for (qint32 code : qAsConst(codes)) {
+        CEvent derived = event;
+        derived.eventCode = code;
+        route(derived);
+    }
+}
+
+void CEventProcess::handleGroup15(const CEvent &event)
+{
+    const auto list = pendingByCode.find(kGroup15List);
+    if (list != pendingByCode.end())
+        list->clear();
+    else
+        pendingByCode.insert(kGroup15List, {event});
+}
+
+void CEventProcess::startReset(const CEvent &event)
+{
+    pacingTimer.stop();
+    const quint8 com = event.com;
+    sendToClients(event);
+    QTimer::singleShot(m_timing.resetPassDelayMs, this, [this, com] {
+        resetState(com);
+        pacingTimer.start(m_timing.pacingMs, this);
+    });
+}
+
+bool CEventProcess::handleValueEvent(CEvent event)
+{
+    if (event.eventCode != kValueEventNumber)
+        return false;
+    const QString identifier = deviceIdentifier(event);
+    QSet<QString> &active = activeKeys[event.com][kValueEventNumber];
+    if (!active.contains(identifier)) {
+        active.insert(identifier);
+        currentList.append(event);
+    } else {
+        const auto found = std::find_if(currentList.begin(), currentList.end(),
+                                        [&](const CEvent &current) { return current.code == identifier; });
+        if (found != currentList.end()) {
+            CEvent updated = *found;
+            updated.value = event.value;
+            currentList.erase(found);
+            currentList.append(updated);
+        }
+    }
+    queue(event);
+    return true;
+}
+
+bool CEventProcess::noteOccurrence(CEvent event)
+{
+    if (isTrackedGroup(event.eventGroup)) {
+        const QString key = stateKey(event);
+        QSet<QString> &active = activeKeys[event.com][event.eventCode];
+        if (active.contains(key))
+            return true;
+        active.insert(key);
+        currentList.append(event);
+        if (event.eventCode == kCode8Number)
+            code8Events.insert(key, event);
+        return false;
+    }
+    if (isPairedGroup(event.eventGroup))
+        currentList.append(event);
+    return false;
+}
+
+bool CEventProcess::noteRestoration(CEvent event)
+{
+    if (isTrackedGroup(event.eventGroup)) {
+        const QString key = stateKey(event);
+        if (key.contains(QLatin1Char('*')))
+            return restoreByPattern(event);
+        const auto byCom = activeKeys.find(event.com);
+        const bool wasActive = byCom != activeKeys.end() && byCom->contains(event.eventCode)
+                               && (*byCom)[event.eventCode].remove(key);
+        if (event.eventGroup == kLinkStateGroup) {
+            removeFirst(currentList, [&](const CEvent &current) {
+                return current.eventGroup == kLinkStateGroup && current.panelId == event.panelId;
+            });
+        } else if (wasActive) {
+            removeFirst(currentList, [&](const CEvent &current) { return current.code == event.code; });
+            if (event.eventGroup == kCode8Number)
+                code8Events.remove(key);
+        }
+    } else if (isPairedGroup(event.eventGroup)) {
+        currentList.append(event);
+        removeFirst(currentList, [&](const CEvent &current) {
+            return current.eventGroup == event.eventGroup && current.panelId == event.panelId;
+        });
+    }
+    return cancelQueued(event);
+}
+
+// A restoration whose occurrence still waits takes it out of the queue.
+bool CEventProcess::cancelQueued(const CEvent &event)
+{
+    const auto list = pendingByCode.find(event.eventCode);
+    if (list == pendingByCode.end())
+        return false;
+    const bool perController = event.eventGroup == kLinkStateGroup;
+    const auto found = std::find_if(list->begin(), list->end(), [&](const CEvent &queued) {
+        return queued.code == event.code && (!perController || queued.panelId == event.panelId);
+    });
+    if (found == list->end())
+        return false;
+    list->erase(found);
+    return true;
+}
+
+bool CEventProcess::restoreByPattern(CEvent event)
+{
+    if (event.eventGroup != 4 && event.eventGroup != kCode8Number)
+        return false;
+    const QString &pattern = event.code;
+    const auto byCom = activeKeys.find(event.com);
+    if (byCom != activeKeys.end() && byCom->contains(event.eventCode)) {
+        QSet<QString> &active = (*byCom)[event.eventCode];
+        for (const QString &identifier : QSet<QString>(active)) {
+            if (matchesDevicePattern(pattern, identifier))
+                active.remove(identifier);
+        }
+    }
+    removeAll(currentList, [&](const CEvent &current) { return matchesDevicePattern(pattern, current.code); });
+    if (event.eventGroup == kCode8Number) {
+        for (const CEvent &stored : QHash<QString, CEvent>(code8Events)) {
+            if (matchesDevicePattern(pattern, stored.code))
+                code8Events.remove(stored.code);
+        }
+    }
+    return false;
+}
+
+void CEventProcess::sendToClients(const CEvent &event)
+{
+    emit sendEventToClient(1, event.toVariant(), kAllUsers);
+}
+
+// The clients may run the event loop while they send, so routing can be
+// entered again: callers finish changing the state before they send.
+void CEventProcess::sendAll(const QList<CEvent> &events)
+{
+    for (const CEvent &event : events)
+        sendToClients(event);
+}
+
+void CEventProcess::slotHandleClientReset()
+{
+    clientResetTimer.start(m_timing.clientResetMs, this);
+}
+
+void CEventProcess::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == clientResetTimer.timerId())
+        resendAfterClientReset();
+    else if (event->timerId() == pacingTimer.timerId())
+        pacingTick();
+    else
+        QObject::timerEvent(event);
+}
+
+void CEventProcess::resendAfterClientReset()
+{
+    // Stopped first: a request that arrives while the clients are told starts it anew.
+    clientResetTimer.stop();
+    const CServerContext &context = CServerContext::instance();
+    if (context.mode != 2)
+        emit sendEventToClient(context.remoteLinkUp ? 2 : 3, QVariant(QString()), kAllUsers);
+    resendQueue = currentList;
+}
+
+void CEventProcess::pacingTick()
+{
+    if (!resendQueue.isEmpty()) {
+        sendToClients(resendQueue.takeFirst());
+        return;
+    }
+    if (pendingByCode.isEmpty())
+        return;
+    for (qint32 number = 24; number <= 34; ++number) {
+        if (sendNextPending(number))
+            return;
+    }
+    if (eventCatalog) {
+        QList<qint32> deviceNumbers = eventCatalog->deviceEventNumbers.values();
+        std::sort(deviceNumbers.begin(), deviceNumbers.end());
+        for (qint32 number : qAsConst(deviceNumbers)) {
+            if (sendNextPending(number))
+                return;
+        }
+    }
+    for (qint32 number : {17, 13, 14, 10}) {
+        if (sendNextPending(number))
+            return;
+    }
+}
+
+bool CEventProcess::sendNextPending(qint32 number)
+{
+    const auto list = pendingByCode.find(number);
+    if (list == pendingByCode.end() || list->isEmpty())
+        return false;
+    const CEvent event = list->takeFirst();
+    if (currentList.size() > kMaxCurrentEvents)
+        currentList.removeFirst();
+    if (++sentCount >= kSendsPerLogFlush) {
+        sysLog.flushPending();
+        sentCount = 0;
+    }
+    sendToClients(event);
+    return true;
+}
+
+void CEventProcess::resetState(quint8 com)
+{
+    sendAll(com == 0 ? resetAll() : resetOneCom(com));
+}
+
+// Clears what the reset of one com byte ends; returns the waiting link-state
+// restorations, which still go out.
+QList<CEvent> CEventProcess::resetOneCom(quint8 com)
+{
+    const auto byCom = activeKeys.find(com);
+    if (byCom != activeKeys.end()) {
+        for (qint32 number : byCom->keys()) {
+            if (number != kCode8Number)
+                byCom->remove(number);
+        }
+    }
+    QList<CEvent> released;
+    for (auto list = pendingByCode.begin(); list != pendingByCode.end(); ++list) {
+        for (int i = list->size() - 1; i >= 0; --i) {
+            const CEvent &event = list->at(i);
+            if (event.com != com)
+                continue;
+            if (list.key() == kLinkStateNumber && event.eventProperty % 2 == 0)
+                released.append(event);
+            list->removeAt(i);
+        }
+    }
+    removeAll(currentList,
+              [&](const CEvent &event) { return event.com == com && event.eventGroup != kCode8Number; });
+    removeAll(resendQueue, [&](const CEvent &event) { return event.com == com; });
+    for (const CEvent &event : qAsConst(code8Events)) {
+        if (event.com == com)
+            resendQueue.append(event);
+    }
+    return released;
+}
+
+QList<CEvent> CEventProcess::resetAll()
+{
+    QList<CEvent> released;
+    for (const CEvent &event : pendingByCode.value(kLinkStateNumber)) {
+        if (event.eventProperty % 2 == 0)
+            released.append(event);
+    }
+    for (auto byCom = activeKeys.begin(); byCom != activeKeys.end(); ++byCom) {
+        for (qint32 number : byCom->keys()) {
+            if (number != kCode8Number)
+                byCom->remove(number);
+        }
+    }
+    pendingByCode.clear();
+    currentList = code8Events.values();
+    resendQueue = currentList;
+    return released;
+}

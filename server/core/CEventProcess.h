@@ -1,0 +1,102 @@
+#pragma once
+
+#include "CEvent.h"
+#include "CSysLog.h"
+
+#include <QBasicTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+// Intervals of the router's timers; tests shorten them.
+struct CEventProcessTiming
+{
+    int pacingMs = 100;
+    int clientResetMs = 5000;
+    int resetPassDelayMs = 10;
+    // Application folder of the server database; empty means the program's own.
+    QString folder;
+};
+
+// A pattern with "*" matches, ignoring case, texts of its own length in which
+// each "*" stands for one character; without "*" only the identical text.
+bool matchesDevicePattern(const QString &pattern, const QString &text);
+
+// Routes every controller event to the system log and to the monitoring
+// clients: duplicates suppressed per device, most events paced one per tick
+// in priority order, and the current events kept for clients that log in.
+class CEventProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CEventProcess(QObject *parent = nullptr);
+    explicit CEventProcess(const CEventProcessTiming &timing, QObject *parent = nullptr);
+    ~CEventProcess() override;
+
+    QList<CEvent> currentEvents() const { return currentList; }
+    static QString deviceIdentifier(const CEvent &event);
+
+    bool sendNextPending(qint32 number);
+    void resetState(quint8 com);
+    // One pacing tick and the resend after a client's reset request, as the
+    // timers run them.
+    void pacingTick();
+    void resendAfterClientReset();
+    bool flushLog() { return sysLog.flushPending(); }
+
+    // Read-only views of the routing state.
+    QList<CEvent> pendingEvents(qint32 number) const { return pendingByCode.value(number); }
+    bool hasPendingList(qint32 number) const { return pendingByCode.contains(number); }
+    int pendingListCount() const { return int(pendingByCode.size()); }
+    bool isDeviceActive(quint8 com, qint32 number, const QString &identifier) const;
+    QList<CEvent> resendEvents() const { return resendQueue; }
+    QHash<QString, CEvent> activeCode8Events() const { return code8Events; }
+    int sentSinceFlush() const { return sentCount; }
+    bool isPacing() const { return pacingTimer.isActive(); }
+    bool isClientResetPending() const { return clientResetTimer.isActive(); }
+    CSysLog &systemLog() { return sysLog; }
+
+signals:
+    void sendEventToClient(int kind, const QVariant &data, const QString &user = QStringLiteral("ALL"));
+    void sendRequestToPanel(const QVariant &request);
+
+public slots:
+    void handleEvent(const QVariant &data);
+    void handleRequest(const QVariant &request);
+    void slotHandleClientReset();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void route(CEvent event);
+    void fanOutClearing(const CEvent &event);
+    void handleGroup15(const CEvent &event);
+    void startReset(const CEvent &event);
+    bool handleValueEvent(CEvent event);
+    bool noteOccurrence(CEvent event);
+    bool noteRestoration(CEvent event);
+    bool restoreByPattern(CEvent event);
+    bool cancelQueued(const CEvent &event);
+    void queue(const CEvent &event) { pendingByCode[event.eventCode].append(event); }
+    void sendToClients(const CEvent &event);
+    void sendAll(const QList<CEvent> &events);
+    QList<CEvent> resetOneCom(quint8 com);
+    QList<CEvent> resetAll();
+    QString stateKey(const CEvent &event) const;
+
+    CEventProcessTiming m_timing;
+    QBasicTimer pacingTimer;
+    QBasicTimer clientResetTimer;
+    QHash<quint8, QHash<qint32, QSet<QString>>> activeKeys;
+    QHash<qint32, QList<CEvent>> pendingByCode;
+    QHash<QString, CEvent> code8Events;
+    QList<CEvent> currentList;
+    QList<CEvent> resendQueue;
+    CSysLog sysLog;
+    qint32 sentCount = 0;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class QDomNode;
+class QMutex;
+class QThread;
+
+// The server's process-wide state: database, system mode, network address
+// and what the main thread shares with the remote-centre threads.
+class CServerContext
+{
+public:
+    static CServerContext &instance();
+
+    // Waits with the calling thread's event loop running.
+    static void waitMs(unsigned milliseconds);
+    static QString controllerModelName(quint8 typeCode);
+    static QMap<QString, QString> elementAttributes(const QDomNode &node);
+    static QString databaseFile(const QString &folder);
+    static QHostAddress networkAddress(const QString &interfaceName);
+
+    // Opens the server database of the installation in the given application
+    // folder; an already set-up connection is simply opened again.
+    bool openDatabase(const QString &folder);
+    // Closes the default connection and forgets it, so the next open starts
+    // from the folder again.
+    void closeDatabase();
+    // The Access database is reached read-only.
+    bool databaseReadOnly() const;
+    // True only on the thread that opened the connection.
+    bool databaseUsableHere() const;
+
+    QSqlDatabase database;
+    bool databaseOpen = false;
+    QDateTime lastRemoteTime;
+    bool remoteServicesEnabled = false;
+    QMutex *remoteQueueMutex = nullptr;
+    qint32 remoteThreadCount = 0;
+    QString netName;
+    QHostAddress netAddress;
+    bool remoteLinkUp = false;
+    quint8 mode = 2;
+    bool showHeartbeat = false;
+    QMap<int, QStringList *> remoteQueue;
+
+private:
+    CServerContext() = default;
+    QThread *m_databaseThread = nullptr;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "CEvent.h"
+#include "CEventCatalog.h"
+#include "CTempAppFolder.h"
+
+#include <QList>
+#include <QScopedPointer>
+#include <QStringList>
+
+class QSignalSpy;
+
+// A temporary application folder with the server database and a small event
+// catalogue of its own; the catalogue is made the server's one and the
+// database is opened on the default connection.
+class CServerFixture
+{
+public:
+    explicit CServerFixture(bool withDatabase = true);
+    ~CServerFixture();
+
+    bool isValid() const { return m_valid; }
+    QString folder() const { return m_folder.path(); }
+    CTempAppFolder &appFolder() { return m_folder; }
+
+    // The catalogue's codes: controller code -> (group, event number).
+    static QByteArray catalogueXml();
+
+    // A controller event as a link reports it.
+    static CEvent event(qint32 code, qint32 property, const QString &deviceCode = QString(), quint8 panel = 1);
+    static QVariant variant(qint32 code, qint32 property, const QString &deviceCode = QString(),
+                            quint8 panel = 1);
+
+    // Rows of syslog in order: Action|atime|content|controller|user.
+    QStringList syslogRows() const;
+    // The events of kind 1 a spy on sendEventToClient recorded.
+    static QList<CEvent> sentEvents(const QSignalSpy &spy);
+    static QList<qint32> sentNumbers(const QSignalSpy &spy);
+
+private:
+    CTempAppFolder m_folder;
+    QScopedPointer<CEventCatalog> m_catalog;
+    bool m_valid = false;
+};

@@ -1,0 +1,181 @@
+#include "CServerContext.h"
+#include "CServerFixture.h"
+#include "CSysLog.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <QtTest>
+
+class tst_SysLog : public QObject
+{
+    Q_OBJECT
+
+private:
+    static const QString &systemName()
+    {
+        static const QString name = QStringLiteral("ZYN火灾报警系统");
+        return name;
+    }
+
+    static QString row(const CEvent &event, const QString &name)
+    {
+        return QStringList{QString::number(event.eventCode), event.time,
+                           event.time + ":  控制器:" + QString::number(event.panelId) + " - 设备" + event.code
+                               + " " + name,
+                           QString::number(event.panelId), systemName()}
+            .join('|');
+    }
+
+private slots:
+    void writesOneRowPerKnownEvent_data()
+    {
+        QTest::addColumn<CEvent>("event");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("device event") << CServerFixture::event(1, 1, "0102003", 3) << "火警";
+        QTest::newRow("link state, empty code") << CServerFixture::event(17, 1, QString(), 255) << "通讯故障";
+        CEvent quoted = CServerFixture::event(2, 2, "01'02\"03", 4);
+        quoted.time = "2026-12-13 08:30:00'); Drop Table syslog; --";
+        QTest::newRow("quotes stored as they are") << quoted << "火警恢复";
+    }
+
+    void writesOneRowPerKnownEvent()
+    {
+        QFETCH(CEvent, event);
+        QFETCH(QString, name);
+        CServerFixture fixture;
+        QVERIFY(fixture.isValid());
+        CSysLog log(fixture.folder());
+        QVERIFY(log.databaseOpen);
+        QVERIFY(log.writeEvent(event));
+        QVERIFY(log.flushPending());
+        QCOMPARE(fixture.syslogRows(), QStringList{row(event, name)});
+    }
+
+    void unknownCodeWritesNothing()
+    {
+        CServerFixture fixture;
+        CSysLog log(fixture.folder());
+        QVERIFY(!log.writeEvent(CServerFixture::event(4242, 1, "1")));
+        QCOMPARE(log.pendingCount(), 0);
+        QCOMPARE(log.nextId, 0);
+        QVERIFY(log.flushPending());
+        QVERIFY(fixture.syslogRows().isEmpty());
+    }
+
+    void rowsKeepTheirOrderAndIdsStartAgain()
+    {
+        CServerFixture fixture;
+        CSysLog log(fixture.folder());
+        const QList<CEvent> events = {CServerFixture::event(1, 1, "a"), CServerFixture::event(7, 1, "b"),
+                                      CServerFixture::event(2, 2, "c")};
+        for (const CEvent &event : events)
+            QVERIFY(log.writeEvent(event));
+        QCOMPARE(log.nextId, 3);
+        QVERIFY(log.flushPending());
+        QCOMPARE(log.nextId, 0);
+        QCOMPARE(log.pendingCount(), 0);
+        QCOMPARE(fixture.syslogRows(),
+                 (QStringList{row(events[0], "火警"), row(events[1], "故障"), row(events[2], "火警恢复")}));
+        QVERIFY(log.writeEvent(events[0]));
+        QCOMPARE(log.pending.firstKey(), 1);
+    }
+
+    void databaseOpenedLaterStillGetsTheRows()
+    {
+        CServerFixture fixture(false);
+        CSysLog log(fixture.folder());
+        QVERIFY(!log.databaseOpen);
+        QVERIFY(log.writeEvent(CServerFixture::event(1, 1, "a")));
+        QVERIFY(!log.flushPending());
+        QVERIFY(log.writeEvent(CServerFixture::event(7, 1, "b")));
+        QCOMPARE(log.nextId, 2);
+
+        QVERIFY(fixture.appFolder().copyFromStaged("ZynServerSet.db"));
+        CServerContext::instance().closeDatabase();
+        QVERIFY(CServerContext::instance().openDatabase(fixture.folder()));
+        QVERIFY(log.flushPending());
+        QVERIFY(log.databaseOpen);
+        QCOMPARE(fixture.syslogRows().size(), 2);
+    }
+
+    void failedStatementKeepsEveryRow()
+    {
+        CServerFixture fixture;
+        CSysLog log(fixture.folder());
+        QSqlQuery query(CServerContext::instance().database);
+        QVERIFY(query.exec("Alter Table syslog Rename To syslog_away"));
+        for (const char *code : {"a", "b", "c"})
+            QVERIFY(log.writeEvent(CServerFixture::event(1, 1, code)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("System log cannot prepare"));
+        QVERIFY(!log.flushPending());
+        QCOMPARE(log.pendingCount(), 3);
+
+        QVERIFY(query.exec("Alter Table syslog_away Rename To syslog"));
+        QVERIFY(log.flushPending());
+        QCOMPARE(fixture.syslogRows().size(), 3);
+    }
+
+    void failedCommitKeepsEveryRow()
+    {
+        CServerFixture fixture;
+        CSysLog log(fixture.folder());
+        QSqlQuery(CServerContext::instance().database).exec("PRAGMA busy_timeout = 0");
+        {
+            // A reader holding its lock makes the commit fail.
+            QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
+            reader.setDatabaseName(fixture.appFolder().filePath("ZynServerSet.db"));
+            QVERIFY(reader.open());
+            QSqlQuery read(reader);
+            QVERIFY(read.exec("Begin"));
+            QVERIFY(read.exec("Select count(*) From syslog"));
+            QVERIFY(read.next());
+
+            for (const char *code : {"a", "b"})
+                QVERIFY(log.writeEvent(CServerFixture::event(1, 1, code)));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Commit failed"));
+            QVERIFY(!log.flushPending());
+            QCOMPARE(log.pendingCount(), 2);
+            QCOMPARE(log.nextId, 2);
+
+            read.finish();
+            QVERIFY(read.exec("Commit"));
+            reader.close();
+        }
+        QSqlDatabase::removeDatabase("reader");
+        QVERIFY(log.writeEvent(CServerFixture::event(7, 1, "c")));
+        QCOMPARE(log.pending.lastKey(), 3);
+        QVERIFY(log.flushPending());
+        const QStringList rows = fixture.syslogRows();
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(rows[0].contains("设备a "));
+        QVERIFY(rows[2].contains("设备c "));
+    }
+
+    void otherThreadLeavesTheConnectionAlone()
+    {
+        CServerFixture fixture;
+        CSysLog log(fixture.folder());
+        QVERIFY(log.writeEvent(CServerFixture::event(1, 1, "a")));
+        bool flushed = true;
+        QScopedPointer<QThread> thread(QThread::create([&] { flushed = log.flushPending(); }));
+        thread->start();
+        QVERIFY(thread->wait(10000));
+        QVERIFY(!flushed);
+        QCOMPARE(log.pendingCount(), 1);
+        QVERIFY(log.flushPending());
+    }
+
+    void pendingRowsAreWrittenWhenTheLogCloses()
+    {
+        CServerFixture fixture;
+        {
+            CSysLog log(fixture.folder());
+            QVERIFY(log.writeEvent(CServerFixture::event(1, 1, "a")));
+        }
+        QCOMPARE(fixture.syslogRows().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SysLog)
+#include "tst_syslog.moc"

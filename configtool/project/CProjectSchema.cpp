@@ -159,7 +159,7 @@ QStringList CProjectSchema::existingTables(const QSqlDatabase &database, const Q
     query.prepare(QStringLiteral(
         "select name from sqlite_master where type = 'table' and name = ? collate nocase"));
     for (const QString &name : tableNames) {
-        query.addBindValue(name);
+        query.bindValue(0, name);
         if (query.exec() && query.next())
             found << name;
         query.finish();

@@ -1,0 +1,264 @@
+#include "CClientFixture.h"
+#include "CDevice.h"
+#include "CFakeLayoutView.h"
+#include "CProject.h"
+#include "CSysConfig.h"
+#include "CZone.h"
+#include "XMLProject.h"
+
+#include <QBuffer>
+#include <QtTest>
+
+namespace {
+
+const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Root>
+    <project name="大楼" width="1024" height="768" backpic="back.png" backcolor="0" bIsDisplaybyUser="1">
+        <zone name="一层" type="3" backcolor="255" picpath="pics/f1.png" height="5" left="10" top="20" width="6">
+            <device controllerid="3" devicenumber="010203" deviceTypeid="5" devicetypename="感烟" devprop="2" height="16" imageid="5" left="100" loopnumber="2" mark="东门" onecode="3" top="50" width="31" zonenumber="000012" hideico="0" controllertype="1" type="0"/>
+            <device controllerid="3" devicenumber="12345678901" deviceTypeid="7" devicetypename="007-手报" height="0" left="100" loopnumber="1" mark="西门" onecode="4" top="7" width="0" zonenumber="000012" controllertype="250" type="2"><extra/></device>
+            <device controllerid="0" devicenumber="000001" deviceTypeid="0" devicetypename="16711680|||Sans,12,-1,5,50,0,0,0,0,0" mark="出口" left="10" top="10" width="20" height="20" controllertype="999"/>
+            <device controllerid="5" devicenumber="77" deviceTypeid="9" devicetypename="9-x" loopnumber="2" controllertype="0"/>
+            <unknown><device controllerid="9" devicenumber="999999" controllertype="1"/></unknown>
+        </zone>
+        <zone name="保密" username="bob" picpath="p.png">
+            <device controllerid="4" devicenumber="040404" deviceTypeid="5" loopnumber="6" controllertype="31"/>
+        </zone>
+        <folder name="楼栋" username="" left="1" top="2" width="300" height="200" backcolor="16711680" picpath="b.png">
+            <zones name="二层" left="5" top="6" picpath="f2.png">
+                <device controllerid="3" devicenumber="020304" deviceTypeid="1" devicetypename="1-温感" loopnumber="2" controllertype="2"/>
+            </zones>
+            <zone name="错位">
+                <device controllerid="8" devicenumber="080808" controllertype="1"/>
+            </zone>
+            <zones name="隐藏" username="amy">
+                <device controllerid="8" devicenumber="090909" controllertype="1"/>
+            </zones>
+        </folder>
+    </project>
+</Root>
+)";
+
+} // namespace
+
+class tst_LayoutReader : public QObject
+{
+    Q_OBJECT
+
+private:
+    CClientFixture m_fixture;
+
+    struct Loaded
+    {
+        CProject project;
+        CFakeLayoutView view;
+        CFakeRegistry topPanel;
+        CFakeRegistry systemTree;
+        std::unique_ptr<XMLProject> reader;
+    };
+
+    void read(Loaded &loaded, const QByteArray &layout)
+    {
+        m_fixture.loadDefaults();
+        QBuffer buffer;
+        buffer.setData(layout);
+        QVERIFY(buffer.open(QIODevice::ReadOnly | QIODevice::Text));
+        loaded.reader = std::make_unique<XMLProject>(&buffer);
+        loaded.reader->read(&loaded.project, &loaded.view, &loaded.topPanel, nullptr, &loaded.systemTree);
+    }
+
+private slots:
+    void projectAndVisibleZonesAreNumberedInOrder()
+    {
+        Loaded loaded;
+        read(loaded, Layout);
+        QCOMPARE(loaded.project.m_strProjectName, QStringLiteral("大楼"));
+        QVERIFY(loaded.project.m_bDisplayByUser);
+        QCOMPARE(loaded.view.pictureFile, QStringLiteral("back.png"));
+        QCOMPARE(loaded.view.width, 1024);
+        QCOMPARE(loaded.project.m_mapZones.keys(), (QList<int>{1, 2, 3}));
+        QCOMPARE(loaded.project.m_mapZones.value(1)->m_strName, QStringLiteral("一层"));
+        QCOMPARE(loaded.project.m_mapZones.value(2)->m_strName, QStringLiteral("楼栋"));
+        CZone *floor2 = loaded.project.m_mapZones.value(3);
+        QCOMPARE(floor2->m_strName, QStringLiteral("二层"));
+        QVERIFY(floor2->m_bInFolder);
+        QCOMPARE(loaded.project.m_mapZones.value(2)->m_hashChildZones.keys(), QList<int>{3});
+        QVERIFY(loaded.reader->errors().isEmpty());
+    }
+
+    void picturesTakeTheirPlacement()
+    {
+        Loaded loaded;
+        read(loaded, Layout);
+        QCOMPARE(loaded.view.zones.size(), 3);
+        const CFakePicture *zone = loaded.view.zones.at(0);
+        QCOMPARE((QList<int>{zone->number, zone->left, zone->top, zone->width, zone->height}),
+                 (QList<int>{1, 10, 20, 1024, 768}));
+        QCOMPARE(zone->color, QColor(255, 0, 0));
+        QCOMPARE(zone->background, CSysConfig::instance().m_strProjectDir + "/pics/f1.png");
+        QCOMPARE(zone->zone, loaded.project.m_mapZones.value(1));
+        const CFakePicture *folder = loaded.view.zones.at(1);
+        QCOMPARE((QList<int>{folder->number, folder->left, folder->top, folder->width, folder->height}),
+                 (QList<int>{2, 1, 2, 300, 200}));
+        QCOMPARE(folder->color, QColor(0, 0, 255));
+    }
+
+    void hiddenAndMisplacedContentIsSkippedWhole()
+    {
+        Loaded loaded;
+        read(loaded, Layout);
+        for (const char *code : {"04040405", "080808", "090909", "99999901"})
+            QVERIFY2(!loaded.project.m_hashDevices.contains(code), code);
+        QCOMPARE(loaded.project.m_hashDevices.size(), 4);
+        QCOMPARE(loaded.view.zones.at(0)->icons.size(), 3);
+        QVERIFY(loaded.view.zones.at(1)->icons.isEmpty());
+        QCOMPARE(loaded.view.zones.at(2)->icons.size(), 1);
+        QVERIFY(!CSysConfig::instance().m_hashControllers.contains(4));
+        QVERIFY(!CSysConfig::instance().m_hashControllers.contains(8));
+    }
+
+    void deviceAttributesAndCodes()
+    {
+        Loaded loaded;
+        read(loaded, Layout);
+        const CDevice *smoke = loaded.project.m_hashDevices.value("01020305");
+        QVERIFY(smoke);
+        QCOMPARE(smoke->m_uchControllerId, quint8(3));
+        QCOMPARE(smoke->m_uchLoopAddress, quint8(3));
+        QCOMPARE(smoke->m_uchLoopNumber, quint8(2));
+        QCOMPARE(smoke->m_strZoneNo, QStringLiteral("000012"));
+        QCOMPARE(smoke->m_nZoneNo, 1);
+        QCOMPARE(smoke->m_strTypeText, QStringLiteral("005-感烟"));
+        QCOMPARE(smoke->m_strTypeName, QStringLiteral("感烟"));
+        QCOMPARE(smoke->m_strDescription, QStringLiteral("东门"));
+        QCOMPARE(smoke->m_strMark2, QStringLiteral("东门"));
+        QCOMPARE(smoke->m_nCenterX, 115);
+        QCOMPARE(smoke->m_nCenterY, 58);
+        QCOMPARE(smoke->m_nImageId, 5);
+        QCOMPARE(smoke->m_uchDevProp, quint8(2));
+        QCOMPARE(smoke->m_uchSystemNo, quint8(1));
+        QCOMPARE(smoke->m_pZone, loaded.project.m_mapZones.value(1));
+
+        const CDevice *call = loaded.project.m_hashDevices.value("12345678901");
+        QVERIFY(call);
+        QCOMPARE(call->m_nCenterX, 100);
+        QCOMPARE(call->m_strTypeName, QStringLiteral("手报"));
+        QCOMPARE(call->m_nPanelType, 2);
+
+        const CDevice *untyped = loaded.project.m_hashDevices.value("77");
+        QVERIFY(untyped);
+        QCOMPARE(untyped->m_uchSystemNo, quint8(0));
+    }
+
+    void deviceCode_data()
+    {
+        QTest::addColumn<int>("controllerType");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("deviceType");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("six characters") << 1 << "010203" << 5 << "01020305";
+        QTest::newRow("type 240 unchanged") << 240 << "010203" << 5 << "010203";
+        QTest::newRow("type 250 unchanged") << 250 << "010203" << 5 << "010203";
+        QTest::newRow("seven characters") << 1 << "0102030" << 5 << "0102030";
+        QTest::newRow("nine characters") << 1 << "010203040" << 123 << "010203040123";
+    }
+
+    void deviceCode()
+    {
+        QFETCH(int, controllerType);
+        QFETCH(QString, code);
+        QFETCH(int, deviceType);
+        QFETCH(QString, result);
+        QCOMPARE(XMLProject::deviceCode(quint8(controllerType), code, quint8(deviceType)), result);
+    }
+
+    void colours()
+    {
+        QCOMPARE(XMLProject::colorFromNumber("255"), QColor(255, 0, 0));
+        QCOMPARE(XMLProject::colorFromNumber("16711680"), QColor(0, 0, 255));
+        QCOMPARE(XMLProject::colorFromNumber(""), QColor(Qt::black));
+        QCOMPARE(XMLProject::colorFromNumber("x"), QColor(Qt::black));
+    }
+
+    void textLabelLandsOnlyInItsZone()
+    {
+        Loaded loaded;
+        read(loaded, Layout);
+        const CFakePicture *zone = loaded.view.zones.at(0);
+        QCOMPARE(zone->labels.size(), 1);
+        QCOMPARE(zone->labels.at(0).text, QStringLiteral("出口"));
+        QCOMPARE(zone->labels.at(0).color, QColor(255, 0, 0));
+        QCOMPARE(zone->labels.at(0).position, QPoint(20, 20));
+        QCOMPARE(zone->labels.at(0).font.pointSize(), 12);
+        CZone *model = loaded.project.m_mapZones.value(1);
+        QVERIFY(model->m_hashDevices.contains("00000100"));
+        QVERIFY(!loaded.project.m_hashDevices.contains("00000100"));
+        QCOMPARE(loaded.topPanel.devices.size(), 4);
+        QCOMPARE(loaded.systemTree.devices.size(), 4);
+    }
+
+    void controllersLoopsAndSystems()
+    {
+        Loaded loaded;
+        read(loaded, Layout);
+        const CSysConfig &config = CSysConfig::instance();
+        QCOMPARE(config.m_listLoopNumbers, (QStringList{"2", "1"}));
+        QCOMPARE(config.m_hashControllers.keys().size(), 2);
+        QCOMPARE(config.m_hashControllers.value(3)->m_uchControllerType, quint8(2));
+        QCOMPARE(config.m_hashControllers.value(3)->m_strControllerId, QStringLiteral("3"));
+        QCOMPARE(config.m_hashControllers.value(5)->m_uchControllerType, quint8(0));
+        QCOMPARE(loaded.reader->systemsInUse().keys(), QStringList{"火灾报警系统"});
+        QCOMPARE(loaded.reader->eventName(31), QStringLiteral("气体灭火系统"));
+        QVERIFY(loaded.reader->eventName(7).isEmpty());
+    }
+
+    void everyZoneShownWithoutDisplayByUser()
+    {
+        Loaded loaded;
+        QByteArray layout = Layout;
+        layout.replace("bIsDisplaybyUser=\"1\"", "bIsDisplaybyUser=\"0\"");
+        read(loaded, layout);
+        QCOMPARE(loaded.project.m_mapZones.size(), 5);
+        QVERIFY(loaded.project.m_hashDevices.contains("04040405"));
+        QVERIFY(loaded.project.m_hashDevices.contains("09090900"));
+        QVERIFY(!loaded.project.m_hashDevices.contains("08080800"));
+    }
+
+    void badDocuments_data()
+    {
+        QTest::addColumn<QByteArray>("layout");
+        QTest::addColumn<int>("zones");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("empty") << QByteArray() << 0 << true;
+        QTest::newRow("no project") << QByteArray("<Root><zone name=\"a\"/></Root>") << 0 << false;
+        QTest::newRow("cut short") << Layout.left(Layout.indexOf("<zone name=\"保密\"")) << 1 << true;
+        QTest::newRow("garbage") << QByteArray("\x01\x02<<>>") << 0 << true;
+    }
+
+    void badDocuments()
+    {
+        QFETCH(QByteArray, layout);
+        QFETCH(int, zones);
+        QFETCH(bool, error);
+        Loaded loaded;
+        read(loaded, layout);
+        QCOMPARE(loaded.project.m_mapZones.size(), zones);
+        QCOMPARE(!loaded.reader->errors().isEmpty(), error);
+    }
+
+    void readerWithoutWindowsStillBuildsTheModel()
+    {
+        m_fixture.loadDefaults();
+        QBuffer buffer;
+        buffer.setData(Layout);
+        buffer.open(QIODevice::ReadOnly);
+        CProject project;
+        XMLProject reader(&buffer);
+        reader.read(&project, nullptr, nullptr, nullptr, nullptr);
+        QCOMPARE(project.m_hashDevices.size(), 4);
+        QCOMPARE(project.m_mapZones.size(), 3);
+    }
+};
+
+QTEST_MAIN(tst_LayoutReader)
+#include "tst_layoutreader.moc"

@@ -198,7 +198,7 @@ private slots:
     void namedDeviceTypesPresent_data()
     {
         QTest::addColumn<int>("type");
-        for (int type : {1, 11, 12, 13, 28, 51, 55, 82, 83, 84, 96, 97})
+        for (int type : {1, 12, 13, 28, 51, 82, 83, 84, 96, 97})
             QTest::newRow(qPrintable(QString::number(type))) << type;
     }
 

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CProject;
+
+// The layout designer's process-wide settings; members are read and written
+// directly by the parts that use them.
+class CGlobal
+{
+public:
+    static CGlobal *instance();
+
+    // Tests build their own object over a temporary application folder;
+    // the program uses instance(), which takes the executable's folder.
+    explicit CGlobal(const QString &applicationDir);
+
+    QList<CProject *> m_listProjects;
+    int m_nProjectKind = 3;
+    QStringList m_strListLoops;
+    QHash<QString, QHash<int, int>> m_hashDevicePicture;
+    QHash<QString, QHash<int, QString>> m_hashDeviceTypeName;
+    QHash<int, int> m_hashControllerType;
+    QHash<int, QString> m_hashControllerDesc;
+    QHash<int, QIcon> m_icos;
+    bool m_bNewProject = true;
+    bool m_bModified = false;
+    int m_nMergeCodeMode = 0;
+    QString m_strProjectDir;
+    int m_nLastTextNo = 0;
+    bool m_bShowDeviceInfo = false;
+    int m_nIconWidth = 16;
+    int m_nIconHeight = 16;
+    QString m_strProjectFile;
+    int m_nToolKind = 3;
+    // Folder of the executable: symbols, lastProject.prj and Projects live here.
+    QString m_strApplicationDir;
+
+    void loadSysSet();
+    static QString familyName(int controllerType);
+    QHash<int, QString> deviceTypeNames(int controllerType) const;
+    int deviceImageId(int deviceTypeId, int controllerType) const;
+    QIcon cachedDeviceImageId(int deviceTypeId, int controllerType) const;
+    void loadDeviceIcons();
+    int checkPrj(const QString &path);
+    void openProject(const QFileInfo &projectFile);
+    bool removeLastProject();
+
+    // Symbol file of a symbol number: three digits for the Vex tool, else two.
+    QString symbolPath(int imageId) const;
+    QString fallbackSymbolPath() const;
+    // The symbol file of imageId, or the fallback symbol when it is missing.
+    QString existingSymbolPath(int imageId) const;
+
+    // lastProject.prj holds either a folder path (written here) or a bare
+    // project name (written by the configuration tool).
+    static QString projectDirFromLastProject(const QByteArray &content, const QString &applicationDir);
+
+private:
+    void readLastProject();
+};

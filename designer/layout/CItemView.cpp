@@ -1,0 +1,68 @@
+#include "CItemView.h"
+
+#include "CDevice.h"
+
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QTreeWidgetItem>
+
+CItemView::CItemView(QObject *parent)
+    : CItemView(true, parent)
+{
+}
+
+CItemView::CItemView(bool withScene, QObject *parent)
+    : QObject(parent), m_pDevice(new CDevice), m_pScene(withScene ? new QGraphicsScene : nullptr)
+{
+}
+
+CItemView::~CItemView() = default;
+
+QString CItemView::name() const
+{
+    return m_pDevice->m_strDeviceNumber;
+}
+
+void CItemView::setName(const QString &name)
+{
+    m_pDevice->m_strDeviceNumber = name;
+}
+
+CItemView *CItemView::fromTreeItem(const QTreeWidgetItem *node)
+{
+    if (!node)
+        return nullptr;
+    return qobject_cast<CItemView *>(node->data(0, Qt::UserRole).value<QObject *>());
+}
+
+int CItemView::kindOfTreeItem(const QTreeWidgetItem *node)
+{
+    return node ? node->data(1, Qt::UserRole).toInt() : 0;
+}
+
+void CItemView::bindTreeItem(int kind)
+{
+    m_pTreeItem->setText(0, name());
+    m_pTreeItem->setData(0, Qt::UserRole, QVariant::fromValue<QObject *>(this));
+    m_pTreeItem->setData(1, Qt::UserRole, kind);
+}
+
+void CItemView::adoptPlacedDevice(CDevice *device)
+{
+    if (QGraphicsItem *item = device->m_pGraphicsItem) {
+        const QRectF bounds = item->boundingRect();
+        device->m_nWidth = static_cast<int>(bounds.width());
+        device->m_nHeight = static_cast<int>(bounds.height());
+        device->m_nX = static_cast<int>(item->pos().x());
+        device->m_nY = static_cast<int>(item->pos().y());
+    }
+    device->m_pItemView = this;
+    device->m_pProject = m_pProject;
+}
+
+void CItemView::takeOffCanvas(CDevice *device)
+{
+    QGraphicsItem *item = device ? device->m_pGraphicsItem : nullptr;
+    if (item && item->scene())
+        item->scene()->removeItem(item);
+}

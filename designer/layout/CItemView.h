@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+
+class CDevice;
+class CProject;
+class QGraphicsScene;
+class QTreeWidgetItem;
+
+// A node of the designer's project tree (project, folder or zone): its canvas,
+// the undo stack of that canvas, the devices placed on it and the record that
+// places the item itself on its parent's canvas.
+class CItemView : public QObject
+{
+    Q_OBJECT
+public:
+    enum Kind { ProjectKind = 1, FolderKind = 2, ZoneKind = 3 };
+
+    explicit CItemView(QObject *parent = nullptr);
+    ~CItemView() override;
+
+    QString name() const;
+    void setName(const QString &name);
+
+    virtual void reserved() {}
+    virtual void addItem(CItemView *child) { Q_UNUSED(child) }
+    virtual void removeFromProject() {}
+    virtual void buildScene(CDevice *selected) { Q_UNUSED(selected) }
+    virtual void makeTreeItem() {}
+    virtual void addDevice(CDevice *device) { Q_UNUSED(device) }
+    virtual void removeDevice(CDevice *device) { Q_UNUSED(device) }
+    virtual void editItem() {}
+
+    // The item bound to a tree node (column 0, user role), or null.  The
+    // node holds a QObject pointer, never an address squeezed into an int.
+    static CItemView *fromTreeItem(const QTreeWidgetItem *node);
+    static int kindOfTreeItem(const QTreeWidgetItem *node);
+
+    QString m_strUserName;
+    QHash<QString, CDevice *> m_hashDevices;
+    CDevice *m_pDevice = nullptr;
+    QList<CItemView *> m_listItems;
+    QString m_strDescription;
+    QColor m_backColor = Qt::blue;
+    QString m_strPicPath;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nType = 0;
+    QUndoStack m_undoStack;
+    int m_nTreeIndex = 0;
+    QTreeWidgetItem *m_pTreeItem = nullptr;
+    QGraphicsScene *m_pScene = nullptr;
+    CProject *m_pProject = nullptr;
+
+protected:
+    CItemView(bool withScene, QObject *parent);
+    void bindTreeItem(int kind);
+    // Takes the placed record's geometry from its canvas item and binds it here.
+    void adoptPlacedDevice(CDevice *device);
+    // Takes each record's canvas item out of the scene it is in.
+    static void takeOffCanvas(CDevice *device);
+};

@@ -1,0 +1,132 @@
+#include "CLayoutFile.h"
+
+#include "CGlobal.h"
+#include "XMLProject.h"
+#include "XMLProjectWriter.h"
+
+#include "CMessageSink.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QString g_damagedBackup;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CLayoutFile", text);
+}
+
+void inform(QWidget *parent, const QString &text)
+{
+    CMessageSink::information(parent, tr("提示"), text, tr("确定"));
+}
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+QString CLayoutFile::layoutPath()
+{
+    return CGlobal::instance()->m_strProjectDir + QStringLiteral("/config.xml");
+}
+
+QString CLayoutFile::damagedBackup()
+{
+    return g_damagedBackup;
+}
+
+QStringList CLayoutFile::load()
+{
+    const QString path = layoutPath();
+    g_damagedBackup.clear();
+    QStringList messages;
+    if (!QFile::exists(path)
+        && !writeNewLayout(path, QFileInfo(CGlobal::instance()->m_strProjectFile).completeBaseName())) {
+        messages.append(tr("无法创建保存文件"));
+        return messages;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        messages.append(tr("无法打开文件：") + path);
+        return messages;
+    }
+    XMLProject reader;
+    reader.read(&file);
+    messages = reader.m_listMessages;
+    if (reader.errorLine() > 0) {
+        g_damagedBackup = keepBackup(path);
+        messages.insert(1, g_damagedBackup.isEmpty() ? tr("无法备份原文件") : tr("原文件已备份为：") + g_damagedBackup);
+    }
+    return messages;
+}
+
+bool CLayoutFile::writeNewLayout(const QString &path, const QString &projectName)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    XMLProjectWriter writer;
+    writer.writeNewProject(&file, projectName);
+    return !writer.hasError() && file.commit();
+}
+
+bool CLayoutFile::save(QWidget *parent)
+{
+    CGlobal *global = CGlobal::instance();
+    const QString path = layoutPath();
+    if (!g_damagedBackup.isEmpty()
+        && !CMessageSink::question(parent, tr("提示"),
+                                   tr("读取时文件格式有错误，只读入了一部分；原文件已备份为：%1\n"
+                                      "保存将用当前内容替换它，是否继续？").arg(g_damagedBackup),
+                                   tr("是"), tr("否"), false))
+        return false;
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        inform(parent, tr("无法创建保存文件"));
+        return false;
+    }
+    const bool wasModified = global->m_bModified;
+    const bool wasNew = global->m_bNewProject;
+    XMLProjectWriter writer;
+    writer.writeProject(&file);
+    if (writer.hasError() || !file.commit()) {
+        global->m_bModified = wasModified;
+        global->m_bNewProject = wasNew;
+        inform(parent, tr("保存文件失败：") + path + QLatin1Char('\n') + file.errorString());
+        return false;
+    }
+    g_damagedBackup.clear();
+    return true;
+}
+
+QString CLayoutFile::messageText(const QStringList &messages)
+{
+    QString text = messages.mid(0, 10).join(QLatin1Char('\n'));
+    if (messages.size() > 10)
+        text += QStringLiteral("\n......");
+    return text;
+}
+
+QString CLayoutFile::keepBackup(const QString &path)
+{
+    const QByteArray content = fileContent(path);
+    for (int index = 0; index < 1000; ++index) {
+        const QString candidate = path + (index == 0 ? QStringLiteral(".bak") : QStringLiteral(".bak%1").arg(index));
+        if (QFile::exists(candidate)) {
+            if (fileContent(candidate) == content)
+                return candidate;
+            continue;
+        }
+        return QFile::copy(path, candidate) ? candidate : QString();
+    }
+    return QString();
+}

@@ -1,0 +1,239 @@
+#include "CProject.h"
+
+#include "CBackColorItem.h"
+#include "CDevice.h"
+#include "CGlobal.h"
+#include "CLayoutShell.h"
+#include "COwnerRule.h"
+#include "CSceneBuilder.h"
+#include "CZone.h"
+#include "Folder.h"
+
+#include "CMessageSink.h"
+
+#include <QDebug>
+#include <QGraphicsScene>
+#include <QIcon>
+#include <QSettings>
+#include <QTreeWidget>
+
+namespace {
+
+int codeLengthOfKind(int projectKind)
+{
+    if (projectKind == 3)
+        return 10;
+    if (projectKind == 2 || projectKind == 4)
+        return 11;
+    return 8;
+}
+
+void refuseMerge(const QString &text)
+{
+    CLayoutShell *shell = CLayoutShell::current();
+    CMessageSink::information(shell ? shell->window() : nullptr, CProject::tr("提示"), text, CProject::tr("确定"));
+}
+
+} // namespace
+
+CProject::CProject(int projectKind, QObject *parent)
+    : CItemView(true, parent), m_nCodeLength(codeLengthOfKind(projectKind)), m_nProjectKind(projectKind),
+      m_bExtendNumbers(projectKind == 2)
+{
+    m_nType = ProjectKind;
+    m_backColor = Qt::darkBlue;
+    m_pProject = this;
+    m_pTreeItem = new QTreeWidgetItem(0);
+    loadUserInfo();
+}
+
+CProject::~CProject()
+{
+    // The tree widget owns a node it holds; a node never shown is ours.
+    if (m_pTreeItem && !m_pTreeItem->treeWidget() && !m_pTreeItem->parent())
+        delete m_pTreeItem;
+    qDeleteAll(m_mapControllers);
+}
+
+void CProject::loadUserInfo()
+{
+    qDebug() << "CProject::loadUserInfo()";
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ZYN"),
+                       QStringLiteral("ZynFireServer"));
+    settings.beginGroup(QStringLiteral("LoginInfo"));
+    if (settings.contains(QStringLiteral("Users")))
+        m_listUsers.append(COwnerRule::ownerCandidates(settings.value(QStringLiteral("Users")).toString()));
+    settings.endGroup();
+}
+
+void CProject::makeTreeItem()
+{
+    if (!m_pTreeItem)
+        m_pTreeItem = new QTreeWidgetItem(0);
+    m_pTreeItem->setData(0, Qt::UserRole, QVariant::fromValue<QObject *>(this));
+    m_pTreeItem->setText(0, m_strName);
+    m_pTreeItem->setData(1, Qt::UserRole, 1);
+    m_pTreeItem->setData(2, Qt::UserRole, 1);
+    m_pTreeItem->setIcon(0, QIcon(QStringLiteral(":/project/res/Home.ico")));
+    m_pTreeItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsDropEnabled | Qt::ItemIsEnabled);
+}
+
+void CProject::buildTree()
+{
+    if (m_pTreeWidget)
+        m_pTreeWidget->addTopLevelItem(m_pTreeItem);
+    const QList<CItemView *> zones = m_listItems;
+    for (CItemView *zone : zones) {
+        zone->makeTreeItem();
+        m_pTreeItem->addChild(zone->m_pTreeItem);
+    }
+    const QList<Folder *> folders = m_listFolders;
+    for (Folder *folder : folders) {
+        folder->makeTreeItem();
+        m_pTreeItem->insertChild(qBound(0, folder->m_nTreeIndex, m_pTreeItem->childCount()), folder->m_pTreeItem);
+        folder->buildChildren();
+    }
+    if (m_pTreeItem->treeWidget())
+        m_pTreeItem->setExpanded(true);
+}
+
+QList<CItemView *> CProject::topLevelItems() const
+{
+    QList<CItemView *> items;
+    if (m_pTreeItem && m_pTreeItem->childCount() > 0) {
+        for (int index = 0; index < m_pTreeItem->childCount(); ++index) {
+            if (CItemView *item = fromTreeItem(m_pTreeItem->child(index)))
+                items.append(item);
+        }
+        return items;
+    }
+    items = m_listItems;
+    for (Folder *folder : m_listFolders)
+        items.insert(qBound(0, folder->m_nTreeIndex, items.size()), folder);
+    return items;
+}
+
+void CProject::addItem(CItemView *child)
+{
+    if (!child)
+        return;
+    child->m_pProject = this;
+    child->makeTreeItem();
+    if (child->m_nType == ZoneKind) {
+        m_listItems.append(child);
+        m_listZones.append(static_cast<CZone *>(child));
+    } else if (child->m_nType == FolderKind) {
+        m_listFolders.append(static_cast<Folder *>(child));
+    }
+    m_pTreeItem->addChild(child->m_pTreeItem);
+}
+
+void CProject::buildScene(CDevice *selected)
+{
+    CLayoutShell *shell = CLayoutShell::current();
+    m_pScene = CSceneBuilder::newScene();
+    if (shell) {
+        shell->setCurrentScene(m_pScene);
+        shell->prepareCanvas(m_pTreeItem);
+    }
+    const QRectF area(0, 0, m_nProjectWidth, m_nProjectHeight);
+    m_pScene->setSceneRect(area);
+    CBackColorItem *color = CSceneBuilder::newColorItem(m_backColor);
+    color->setRect(area);
+    m_pScene->addItem(color);
+    CSceneBuilder::addPicture(m_pScene, m_strPicPath);
+    for (CDevice *device : qAsConst(m_hashDevices))
+        CSceneBuilder::addSymbol(m_pScene, device, selected);
+    if (shell)
+        shell->showScene(m_pScene);
+}
+
+void CProject::addDevice(CDevice *device)
+{
+    adoptPlacedDevice(device);
+    m_hashDevices.insert(device->m_strDeviceNumber, device);
+    CGlobal::instance()->m_bModified = true;
+}
+
+void CProject::removeDevice(CDevice *device)
+{
+    if (!device)
+        return;
+    device->m_nX = 0;
+    device->m_nY = 0;
+    m_hashDevices.remove(device->m_strDeviceNumber);
+    if (device->m_pGraphicsItem)
+        takeOffCanvas(device);
+    else
+        qDebug() << "DelDevice error";
+    CGlobal::instance()->m_bModified = true;
+}
+
+bool CProject::findZone(CItemView *item) const
+{
+    for (const CItemView *zone : m_listItems) {
+        if (zone->name() == item->name())
+            return true;
+    }
+    return false;
+}
+
+bool CProject::findFolder(CItemView *item) const
+{
+    for (const Folder *folder : m_listFolders) {
+        if (folder->name() == item->name())
+            return true;
+    }
+    return false;
+}
+
+bool CProject::addZone(CZone *zone)
+{
+    if (!zone)
+        return false;
+    if (findZone(zone)) {
+        refuseMerge(QStringLiteral("分区") + zone->name() + QStringLiteral("已经存在，请更改分区名称！"));
+        return false;
+    }
+    zone->m_pProject = this;
+    m_listItems.append(zone);
+    m_listZones.append(zone);
+    registerZone(zone);
+    return true;
+}
+
+bool CProject::addFolder(Folder *folder)
+{
+    if (!folder)
+        return false;
+    if (findFolder(folder)) {
+        refuseMerge(QStringLiteral("文件夹") + folder->name() + QStringLiteral("已经存在，请更改文件夹名称！"));
+        return false;
+    }
+    folder->m_pProject = this;
+    m_listFolders.append(folder);
+    for (CItemView *zone : qAsConst(folder->m_listItems)) {
+        zone->m_pProject = this;
+        m_listZones.append(static_cast<CZone *>(zone));
+        registerZone(static_cast<CZone *>(zone));
+    }
+    return true;
+}
+
+void CProject::registerZone(CZone *zone)
+{
+    // A merged zone's devices must be known here, or the palette would offer
+    // them again and the device search would miss their controllers.
+    zone->m_pDevice->m_pProject = this;
+    for (CDevice *device : qAsConst(zone->m_hashDevices))
+        registerDevice(device);
+}
+
+void CProject::registerDevice(CDevice *device)
+{
+    device->m_pProject = this;
+    m_hashAllDevices.insert(device->m_strDeviceNumber, device);
+    const QString controllerId = QString::number(device->m_nControllerId);
+    if (!m_mapControllers.contains(controllerId))
+        m_mapControllers.insert(controllerId, new ControllerEntry(controllerId, device->m_nControllerType));
+}

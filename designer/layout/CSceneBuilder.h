@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+class CBackColorItem;
+class CDevice;
+class CDeviceGraphicItem;
+class CDeviceTextItem;
+class QColor;
+class QGraphicsScene;
+
+// The pieces every page of the project tree builds its canvas from.
+class CSceneBuilder
+{
+public:
+    // A scene owned by the main window (so it outlives a rebuilt page).
+    static QGraphicsScene *newScene();
+    static CBackColorItem *newColorItem(const QColor &color);
+    // Adds the picture (project folder relative) at its natural size and
+    // returns that size; an absent or unreadable picture adds nothing.
+    static QSize addPicture(QGraphicsScene *scene, const QString &picPath);
+    static CDeviceGraphicItem *addSymbol(QGraphicsScene *scene, CDevice *device, CDevice *selected);
+    // zonePage: the flags of a text on a zone page; otherwise the item keeps
+    // the flags its constructor gave it.
+    static CDeviceTextItem *addText(QGraphicsScene *scene, CDevice *device, CDevice *selected, bool zonePage);
+};

@@ -1,0 +1,113 @@
+#include "CZone.h"
+
+#include "CBackColorItem.h"
+#include "CDevice.h"
+#include "CGlobal.h"
+#include "CLayoutShell.h"
+#include "COwnerRule.h"
+#include "CProject.h"
+#include "CSceneBuilder.h"
+#include "Folder.h"
+
+#include <QGraphicsScene>
+#include <QIcon>
+#include <QTreeWidgetItem>
+
+CZone::CZone(const QString &name, QObject *parent)
+    : CItemView(false, parent)
+{
+    m_nType = ZoneKind;
+    setName(name);
+    m_pDevice->m_nDeviceTypeId = 1000 + ZoneKind;
+    const QList<CProject *> &projects = CGlobal::instance()->m_listProjects;
+    m_pProject = projects.isEmpty() ? nullptr : projects.first();
+}
+
+void CZone::makeTreeItem()
+{
+    m_pTreeItem = new QTreeWidgetItem(0);
+    bindTreeItem(ZoneKind);
+    m_pTreeItem->setData(2, Qt::UserRole, 0);
+    m_pTreeItem->setIcon(0, QIcon(QStringLiteral(":/project/res/floor.ico")));
+    m_pTreeItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled);
+    COwnerRule::apply(this);
+}
+
+void CZone::removeFromProject()
+{
+    if (m_pProject) {
+        for (CDevice *device : qAsConst(m_hashDevices)) {
+            m_pProject->m_hashAllDevices.remove(device->m_strDeviceNumber);
+            takeOffCanvas(device);
+        }
+        m_pProject->m_listZones.removeAll(this);
+        m_pProject->m_listItems.removeAll(this);
+        // A zone inside a folder also leaves the folder's list and page, or
+        // the folder would still write it and offer its symbol.
+        QList<CItemView *> parents;
+        parents.append(m_pProject);
+        for (Folder *folder : qAsConst(m_pProject->m_listFolders))
+            parents.append(folder);
+        for (CItemView *parent : qAsConst(parents)) {
+            parent->m_listItems.removeAll(this);
+            if (parent->m_hashDevices.value(name()) == m_pDevice)
+                parent->m_hashDevices.remove(name());
+        }
+        takeOffCanvas(m_pDevice);
+    }
+    if (m_pTreeItem && m_pTreeItem->parent())
+        m_pTreeItem->parent()->removeChild(m_pTreeItem);
+}
+
+void CZone::buildScene(CDevice *selected)
+{
+    CLayoutShell *shell = CLayoutShell::current();
+    if (shell)
+        shell->prepareCanvas(m_pTreeItem);
+    m_pScene = CSceneBuilder::newScene();
+    if (shell)
+        shell->setCurrentScene(m_pScene);
+    CBackColorItem *color = CSceneBuilder::newColorItem(m_backColor);
+    const QSize picture = CSceneBuilder::addPicture(m_pScene, m_strPicPath);
+    // A picture may enlarge every canvas of the project, never shrink it.
+    if (m_pProject) {
+        m_pProject->m_nProjectWidth = qMax(m_pProject->m_nProjectWidth, picture.width());
+        m_pProject->m_nProjectHeight = qMax(m_pProject->m_nProjectHeight, picture.height());
+    }
+    const QRectF area(0, 0, m_pProject ? m_pProject->m_nProjectWidth : 0, m_pProject ? m_pProject->m_nProjectHeight : 0);
+    m_pScene->setSceneRect(area);
+    color->setRect(area);
+    m_pScene->addItem(color);
+    for (CDevice *device : qAsConst(m_hashDevices)) {
+        if (device->m_nControllerType == kTextControllerType)
+            CSceneBuilder::addText(m_pScene, device, selected, true);
+        else
+            CSceneBuilder::addSymbol(m_pScene, device, selected);
+    }
+    if (shell)
+        shell->showScene(m_pScene);
+}
+
+void CZone::addDevice(CDevice *device)
+{
+    adoptPlacedDevice(device);
+    m_hashDevices.insert(device->deviceKey(), device);
+    if (m_pProject)
+        m_pProject->registerDevice(device);
+    CGlobal::instance()->m_bModified = true;
+}
+
+void CZone::removeDevice(CDevice *device)
+{
+    if (!device)
+        return;
+    if (!m_pProject) {
+        const QList<CProject *> &projects = CGlobal::instance()->m_listProjects;
+        m_pProject = projects.isEmpty() ? nullptr : projects.first();
+    }
+    if (m_pProject)
+        m_pProject->m_hashAllDevices.remove(device->m_strDeviceNumber);
+    m_hashDevices.remove(device->deviceKey());
+    takeOffCanvas(device);
+    CGlobal::instance()->m_bModified = true;
+}

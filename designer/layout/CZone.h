@@ -1,0 +1,17 @@
+#pragma once
+
+#include "CItemView.h"
+
+// One picture page (typically a floor plan) with its devices and free texts.
+class CZone : public CItemView
+{
+    Q_OBJECT
+public:
+    explicit CZone(const QString &name, QObject *parent = nullptr);
+
+    void removeFromProject() override;
+    void buildScene(CDevice *selected) override;
+    void makeTreeItem() override;
+    void addDevice(CDevice *device) override;
+    void removeDevice(CDevice *device) override;
+};

@@ -1,0 +1,136 @@
+#include "Folder.h"
+
+#include "CBackColorItem.h"
+#include "CDevice.h"
+#include "CGlobal.h"
+#include "CLayoutShell.h"
+#include "COwnerRule.h"
+#include "CProject.h"
+#include "CSceneBuilder.h"
+#include "CZone.h"
+
+#include <QGraphicsScene>
+#include <QIcon>
+#include <QTreeWidgetItem>
+
+namespace {
+
+CProject *firstOpenProject()
+{
+    const QList<CProject *> &projects = CGlobal::instance()->m_listProjects;
+    return projects.isEmpty() ? nullptr : projects.first();
+}
+
+} // namespace
+
+Folder::Folder(const QString &name, QObject *parent)
+    : CItemView(true, parent)
+{
+    m_nType = FolderKind;
+    m_backColor = Qt::darkGray;
+    setName(name);
+    m_pDevice->m_nDeviceTypeId = 1000 + FolderKind;
+    m_pProject = firstOpenProject();
+}
+
+void Folder::makeTreeItem()
+{
+    if (!m_pTreeItem)
+        m_pTreeItem = new QTreeWidgetItem(0);
+    bindTreeItem(FolderKind);
+    m_pTreeItem->setIcon(0, QIcon(QStringLiteral(":/project/res/building.ico")));
+    m_pTreeItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled);
+    COwnerRule::apply(this);
+}
+
+void Folder::buildChildren()
+{
+    const QList<CItemView *> zones = m_listItems;
+    for (CItemView *zone : zones) {
+        zone->m_pProject = m_pProject;
+        if (m_pProject) {
+            zone->m_nWidth = m_pProject->m_nProjectWidth;
+            zone->m_nHeight = m_pProject->m_nProjectHeight;
+        }
+        zone->makeTreeItem();
+        m_pTreeItem->addChild(zone->m_pTreeItem);
+    }
+}
+
+void Folder::addItem(CItemView *child)
+{
+    if (!child)
+        return;
+    child->m_pProject = m_pProject;
+    if (m_pProject) {
+        child->m_nWidth = m_pProject->m_nProjectWidth;
+        child->m_nHeight = m_pProject->m_nProjectHeight;
+        m_pProject->m_listZones.append(static_cast<CZone *>(child));
+    }
+    m_listItems.append(child);
+    child->makeTreeItem();
+    if (m_pTreeItem)
+        m_pTreeItem->addChild(child->m_pTreeItem);
+}
+
+void Folder::removeFromProject()
+{
+    if (m_pProject) {
+        const QList<CItemView *> zones = m_listItems;
+        for (CItemView *zone : zones) {
+            for (CDevice *device : qAsConst(zone->m_hashDevices))
+                m_pProject->m_hashAllDevices.remove(device->m_strDeviceNumber);
+            m_pProject->m_listZones.removeAll(static_cast<CZone *>(zone));
+            m_pProject->m_listItems.removeAll(zone);
+        }
+        m_pProject->m_listFolders.removeAll(this);
+        // The folder's symbol leaves the overview page with it.
+        if (m_pProject->m_hashDevices.value(name()) == m_pDevice)
+            m_pProject->m_hashDevices.remove(name());
+        takeOffCanvas(m_pDevice);
+    }
+    if (m_pTreeItem && m_pTreeItem->parent())
+        m_pTreeItem->parent()->removeChild(m_pTreeItem);
+}
+
+void Folder::buildScene(CDevice *selected)
+{
+    CLayoutShell *shell = CLayoutShell::current();
+    m_pScene = CSceneBuilder::newScene();
+    if (shell) {
+        shell->setCurrentScene(m_pScene);
+        shell->prepareCanvas(m_pTreeItem);
+    }
+    const QRectF area(0, 0, m_pProject ? m_pProject->m_nProjectWidth : 0, m_pProject ? m_pProject->m_nProjectHeight : 0);
+    m_pScene->setSceneRect(area);
+    CBackColorItem *color = CSceneBuilder::newColorItem(m_backColor);
+    color->setRect(area);
+    m_pScene->addItem(color);
+    CSceneBuilder::addPicture(m_pScene, m_strPicPath);
+    for (CDevice *device : qAsConst(m_hashDevices)) {
+        if (device->m_nControllerType == kTextControllerType)
+            CSceneBuilder::addText(m_pScene, device, selected, false);
+        else
+            CSceneBuilder::addSymbol(m_pScene, device, selected);
+    }
+    if (shell)
+        shell->showScene(m_pScene);
+}
+
+void Folder::addDevice(CDevice *device)
+{
+    adoptPlacedDevice(device);
+    m_hashDevices.insert(device->m_strDeviceNumber, device);
+    CGlobal::instance()->m_bModified = true;
+}
+
+void Folder::removeDevice(CDevice *device)
+{
+    if (!device)
+        return;
+    m_hashDevices.remove(device->m_strDeviceNumber);
+    takeOffCanvas(device);
+    device->m_nX = 0;
+    device->m_nY = 0;
+    CGlobal::instance()->m_bModified = true;
+}

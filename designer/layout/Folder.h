@@ -1,0 +1,20 @@
+#pragma once
+
+#include "CItemView.h"
+
+// A group of zones (typically a building); its page shows its zones' symbols.
+class Folder : public CItemView
+{
+    Q_OBJECT
+public:
+    explicit Folder(const QString &name, QObject *parent = nullptr);
+
+    void addItem(CItemView *child) override;
+    void removeFromProject() override;
+    void buildScene(CDevice *selected) override;
+    void makeTreeItem() override;
+    void addDevice(CDevice *device) override;
+    void removeDevice(CDevice *device) override;
+
+    void buildChildren();
+};

@@ -1,0 +1,290 @@
+#include "XMLProject.h"
+
+#include "CDevice.h"
+#include "CGlobal.h"
+#include "CProject.h"
+#include "CZone.h"
+#include "Folder.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace {
+
+int intAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
+{
+    return attributes.value(name).toInt();
+}
+
+QString textAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
+{
+    return attributes.value(name).toString();
+}
+
+QString translate(const char *text)
+{
+    return QCoreApplication::translate("XMLProject", text);
+}
+
+// Colour and font of a free text: "colour|||font", the colour possibly
+// preceded by any text and "-".
+void readTextLook(CDevice *device, const QString &name)
+{
+    const QStringList parts = name.split(QStringLiteral("|||"));
+    const QString first = parts.value(0);
+    const int dash = first.indexOf(QLatin1Char('-'));
+    device->m_nTextColor = (dash < 0 ? first : first.mid(dash + 1)).toInt();
+    if (parts.size() > 1 && !parts.at(1).isEmpty())
+        device->m_strFont = parts.at(1);
+}
+
+} // namespace
+
+XMLProject::XMLProject() = default;
+
+bool XMLProject::read(QIODevice *device)
+{
+    m_listMessages.clear();
+    setDevice(device);
+    CGlobal *global = CGlobal::instance();
+    for (CProject *project : qAsConst(global->m_listProjects)) {
+        qDeleteAll(project->m_listZones);
+        delete project;
+    }
+    global->m_listProjects.clear();
+    readDocument(global->m_nProjectKind);
+    global->m_bModified = false;
+    global->m_bNewProject = false;
+    return true;
+}
+
+bool XMLProject::readMerge(QIODevice *device)
+{
+    m_listMessages.clear();
+    setDevice(device);
+    readDocument(0);
+    return true;
+}
+
+void XMLProject::readDocument(int projectKind)
+{
+    while (!atEnd()) {
+        readNext();
+        if (isEndElement())
+            break;
+        if (isStartElement() && name() == QLatin1String("project")) {
+            m_bProjectFound = true;
+            readProject(projectKind);
+        }
+    }
+    noteError();
+}
+
+void XMLProject::noteError()
+{
+    if (!hasError())
+        return;
+    m_nErrorLine = static_cast<int>(lineNumber());
+    m_listMessages.prepend(translate("文件第%1行格式错误：%2").arg(m_nErrorLine).arg(errorString()));
+}
+
+template<typename Child>
+void XMLProject::readChildren(Child readChild)
+{
+    while (!atEnd()) {
+        readNext();
+        if (isEndElement())
+            return;
+        if (isStartElement() && !readChild(name()))
+            skipUnknownElement();
+    }
+}
+
+void XMLProject::skipUnknownElement()
+{
+    while (!atEnd()) {
+        readNext();
+        if (isEndElement())
+            return;
+        if (isStartElement())
+            skipUnknownElement();
+    }
+}
+
+QColor XMLProject::readColor(const QString &text)
+{
+    const int value = text.toInt();
+    if (value == 0)
+        return QColor(Qt::black);
+    return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
+}
+
+void XMLProject::readProject(int projectKind)
+{
+    auto *project = new CProject(projectKind);
+    const QXmlStreamAttributes attrs = attributes();
+    project->m_strName = textAttribute(attrs, QLatin1String("name"));
+    project->m_strPicPath = textAttribute(attrs, QLatin1String("backpic"));
+    project->m_backColor = readColor(textAttribute(attrs, QLatin1String("backcolor")));
+    project->m_nProjectWidth = intAttribute(attrs, QLatin1String("width"));
+    project->m_nProjectHeight = intAttribute(attrs, QLatin1String("height"));
+    project->m_bDisplayByUser = intAttribute(attrs, QLatin1String("bIsDisplaybyUser")) != 0;
+    CGlobal::instance()->m_listProjects.append(project);
+
+    readChildren([this, project](const QStringRef &element) {
+        if (element == QLatin1String("zone"))
+            readZone(project);
+        else if (element == QLatin1String("folder"))
+            readFolder(project);
+        else
+            return false;
+        return true;
+    });
+}
+
+void XMLProject::readFolder(CProject *project)
+{
+    const QXmlStreamAttributes attrs = attributes();
+    auto *folder = new Folder(textAttribute(attrs, QLatin1String("name")));
+    folder->m_strPicPath = textAttribute(attrs, QLatin1String("picpath"));
+    folder->m_backColor = readColor(textAttribute(attrs, QLatin1String("backcolor")));
+    folder->m_strUserName = textAttribute(attrs, QLatin1String("username"));
+    CDevice *symbol = folder->m_pDevice;
+    symbol->m_nWidth = intAttribute(attrs, QLatin1String("width"));
+    symbol->m_nHeight = intAttribute(attrs, QLatin1String("height"));
+    symbol->m_nX = intAttribute(attrs, QLatin1String("left")) + symbol->m_nWidth / 2;
+    symbol->m_nY = intAttribute(attrs, QLatin1String("top")) + symbol->m_nHeight / 2;
+    symbol->m_pItemView = project;
+    symbol->m_pProject = project;
+    if (symbol->m_nX > 0 && symbol->m_nY > 0)
+        project->m_hashDevices.insert(folder->name(), symbol);
+
+    folder->m_pProject = project;
+    folder->m_nTreeIndex = m_nItemCount++;
+    project->m_listFolders.append(folder);
+
+    readChildren([this, folder](const QStringRef &element) {
+        if (element != QLatin1String("zones"))
+            return false;
+        readFolderZone(folder);
+        return true;
+    });
+}
+
+void XMLProject::readZone(CProject *project)
+{
+    CZone *zone = readZoneElement(project, project);
+    if (zone->m_pDevice->m_nX > 0 && zone->m_pDevice->m_nY > 0)
+        project->m_hashDevices.insert(zone->name(), zone->m_pDevice);
+    project->m_listZones.append(zone);
+    project->m_listItems.append(zone);
+    ++m_nItemCount;
+    readChildren([this, zone](const QStringRef &element) {
+        if (element != QLatin1String("device"))
+            return false;
+        readDevice(zone);
+        return true;
+    });
+}
+
+void XMLProject::readFolderZone(Folder *folder)
+{
+    CZone *zone = readZoneElement(folder, folder->m_pProject);
+    folder->m_hashDevices.insert(zone->name(), zone->m_pDevice);
+    folder->m_listItems.append(zone);
+    if (folder->m_pProject)
+        folder->m_pProject->m_listZones.append(zone);
+    readChildren([this, zone](const QStringRef &element) {
+        if (element != QLatin1String("device"))
+            return false;
+        readDevice(zone);
+        return true;
+    });
+}
+
+CZone *XMLProject::readZoneElement(CItemView *parent, CProject *project)
+{
+    const QXmlStreamAttributes attrs = attributes();
+    auto *zone = new CZone(textAttribute(attrs, QLatin1String("name")));
+    zone->m_strDescription = textAttribute(attrs, QLatin1String("description"));
+    zone->m_backColor = readColor(textAttribute(attrs, QLatin1String("backcolor")));
+    zone->m_strPicPath = textAttribute(attrs, QLatin1String("picpath"));
+    // The element decides the kind; a stray "type" must not turn a zone
+    // into something the writer would store as a folder.
+    zone->m_nType = CItemView::ZoneKind;
+    zone->m_nWidth = intAttribute(attrs, QLatin1String("width"));
+    zone->m_nHeight = intAttribute(attrs, QLatin1String("height"));
+    zone->m_strUserName = textAttribute(attrs, QLatin1String("username"));
+    // The file keeps only the symbol's corner, not its size: the symbol
+    // keeps its default size and its centre is restored from that, so a
+    // stored place reads back to the same file.
+    CDevice *symbol = zone->m_pDevice;
+    symbol->m_nX = intAttribute(attrs, QLatin1String("left")) + symbol->m_nWidth / 2;
+    symbol->m_nY = intAttribute(attrs, QLatin1String("top")) + symbol->m_nHeight / 2;
+    symbol->m_pItemView = parent;
+    symbol->m_pProject = project;
+    zone->m_pProject = project;
+
+    const QString picPath = zone->m_strPicPath;
+    if (!picPath.isEmpty() && !QFile::exists(CGlobal::instance()->m_strProjectDir + QLatin1Char('/') + picPath))
+        m_listMessages.append(translate("文件:") + picPath + translate("不存在"));
+    return zone;
+}
+
+void XMLProject::readDevice(CZone *zone)
+{
+    CGlobal *global = CGlobal::instance();
+    const QXmlStreamAttributes attrs = attributes();
+    auto *device = new CDevice;
+    const QString controllerText = textAttribute(attrs, QLatin1String("controllerid"));
+    device->m_nControllerId = controllerText.toInt();
+    device->m_nControllerType = intAttribute(attrs, QLatin1String("controllertype"));
+    device->m_nDeviceTypeId = intAttribute(attrs, QLatin1String("deviceTypeid"));
+    device->m_strDeviceNumber = textAttribute(attrs, QLatin1String("devicenumber"));
+    QString typeName = textAttribute(attrs, QLatin1String("devicetypename"));
+    device->m_nDevProp = intAttribute(attrs, QLatin1String("devprop"));
+    device->m_nHeight = intAttribute(attrs, QLatin1String("height"));
+    device->m_nHideIco = intAttribute(attrs, QLatin1String("hideico"));
+    device->m_nImageId = intAttribute(attrs, QLatin1String("imageid"));
+    device->m_nWidth = intAttribute(attrs, QLatin1String("width"));
+    device->m_nX = intAttribute(attrs, QLatin1String("left")) + device->m_nWidth / 2;
+    const QString loopText = textAttribute(attrs, QLatin1String("loopnumber"));
+    device->m_nLoopNumber = loopText.toInt();
+    device->m_strMark = textAttribute(attrs, QLatin1String("mark"));
+    device->m_strText = device->m_strMark;
+    device->m_nY = intAttribute(attrs, QLatin1String("top")) + device->m_nHeight / 2;
+    device->m_nOneCode = intAttribute(attrs, QLatin1String("onecode"));
+    device->m_nZoneNo = intAttribute(attrs, QLatin1String("zonenumber"));
+    device->m_nType = intAttribute(attrs, QLatin1String("type"));
+
+    if (device->m_nControllerType == kTextControllerType) {
+        device->m_strDeviceTypeName = typeName;
+        global->m_nLastTextNo = qMax(global->m_nLastTextNo, device->m_strDeviceNumber.toInt());
+        readTextLook(device, typeName);
+    } else {
+        if (!typeName.contains(QLatin1Char('-'))) {
+            const int digits = device->m_nControllerType == 240 ? 2 : 3;
+            typeName = QStringLiteral("%1-").arg(device->m_nDeviceTypeId, digits, 10, QLatin1Char('0')) + typeName;
+        }
+        device->m_strDeviceTypeName = typeName;
+    }
+
+    CProject *project = zone->m_pProject;
+    device->m_pProject = project;
+    device->m_pItemView = zone;
+    zone->m_hashDevices.insert(device->deviceKey(), device);
+    if (project)
+        project->m_hashAllDevices.insert(device->m_strDeviceNumber, device);
+
+    const QString controllerId = controllerText.trimmed();
+    if (!m_listControllerIds.contains(controllerId)) {
+        m_listControllerIds.append(controllerId);
+        if (project && !project->m_mapControllers.contains(controllerId))
+            project->m_mapControllers.insert(controllerId, new ControllerEntry(controllerId, device->m_nControllerType));
+    }
+    if (device->m_nControllerType != kTextControllerType && !loopText.isEmpty()
+        && !global->m_strListLoops.contains(loopText))
+        global->m_strListLoops.append(loopText);
+
+    skipUnknownElement();
+}

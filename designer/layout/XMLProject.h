@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+class CItemView;
+class CProject;
+class CZone;
+class Folder;
+class QIODevice;
+
+// Reads config.xml into the designer's model: projects, folders, zones and
+// placed devices, registered in the tables the canvas and the search use.
+class XMLProject : public QXmlStreamReader
+{
+public:
+    XMLProject();
+
+    bool read(QIODevice *device);
+    bool readMerge(QIODevice *device);
+    void readProject(int projectKind);
+    void readFolder(CProject *project);
+    void readZone(CProject *project);
+    void readFolderZone(Folder *folder);
+    void readDevice(CZone *zone);
+    static QColor readColor(const QString &text);
+    void skipUnknownElement();
+
+    // Line of the first XML error, 0 when the file was well formed.
+    int errorLine() const { return m_nErrorLine; }
+
+    QStringList m_listControllerIds;
+    int m_nItemCount = 0;
+    QStringList m_listMessages;
+    bool m_bProjectFound = false;
+
+private:
+    void readDocument(int projectKind);
+    CZone *readZoneElement(CItemView *parent, CProject *project);
+    template<typename Child>
+    void readChildren(Child readChild);
+    void noteError();
+
+    int m_nErrorLine = 0;
+};

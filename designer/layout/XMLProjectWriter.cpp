@@ -1,0 +1,208 @@
+#include "XMLProjectWriter.h"
+
+#include "CDevice.h"
+#include "CGlobal.h"
+#include "CProject.h"
+#include "CZone.h"
+#include "Folder.h"
+
+#include <QColor>
+#include <QTreeWidgetItem>
+
+namespace {
+
+bool isNControllerType(int type)
+{
+    return type == 31 || type == 32 || (type >= 230 && type <= 233);
+}
+
+bool keepsNumberWhenExtending(int type)
+{
+    return isNControllerType(type) || (type >= 251 && type <= 253);
+}
+
+QString padded(int value, int width)
+{
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+// Children of an item's tree node; before the tree is built, its own list.
+QList<CItemView *> childItems(const CItemView *item)
+{
+    if (!item->m_pTreeItem || item->m_pTreeItem->childCount() == 0)
+        return item->m_listItems;
+    QList<CItemView *> children;
+    for (int index = 0; index < item->m_pTreeItem->childCount(); ++index) {
+        if (CItemView *child = CItemView::fromTreeItem(item->m_pTreeItem->child(index)))
+            children.append(child);
+    }
+    return children;
+}
+
+} // namespace
+
+XMLProjectWriter::XMLProjectWriter()
+{
+    setAutoFormatting(true);
+}
+
+bool XMLProjectWriter::writeNewProject(QIODevice *device, const QString &projectName)
+{
+    setDevice(device);
+    writeStartDocument();
+    writeStartElement(QStringLiteral("Root"));
+    writeStartElement(QStringLiteral("project"));
+    writeAttribute(QStringLiteral("name"), projectName);
+    writeAttribute(QStringLiteral("width"), QStringLiteral("1024"));
+    writeAttribute(QStringLiteral("height"), QStringLiteral("768"));
+    writeAttribute(QStringLiteral("backpic"), QString());
+    writeEndElement();
+    writeEndDocument();
+    return true;
+}
+
+bool XMLProjectWriter::writeProject(QIODevice *device)
+{
+    CGlobal *global = CGlobal::instance();
+    setDevice(device);
+    writeStartDocument();
+    writeStartElement(QStringLiteral("Root"));
+    for (CProject *project : qAsConst(global->m_listProjects)) {
+        m_bExtendNumbers = project->m_bExtendNumbers;
+        writeStartElement(QStringLiteral("project"));
+        writeAttribute(QStringLiteral("name"), project->m_strName);
+        writeInt(QStringLiteral("width"), project->m_nProjectWidth);
+        writeInt(QStringLiteral("height"), project->m_nProjectHeight);
+        writeAttribute(QStringLiteral("backpic"), project->m_strPicPath);
+        writeAttribute(QStringLiteral("backcolor"), colorText(project->m_backColor));
+        writeAttribute(QStringLiteral("bIsDisplaybyUser"), project->m_bDisplayByUser ? QStringLiteral("1") : QStringLiteral("0"));
+        const QList<CItemView *> items = project->topLevelItems();
+        for (CItemView *item : items) {
+            if (item->m_nType == CItemView::FolderKind)
+                writeFolder(item);
+            else
+                writeZone(item, false);
+        }
+        writeEndElement();
+    }
+    writeEndElement();
+    writeEndDocument();
+    global->m_bModified = false;
+    global->m_bNewProject = false;
+    return true;
+}
+
+void XMLProjectWriter::writeFolder(CItemView *folder)
+{
+    writeStartElement(QStringLiteral("folder"));
+    writeAttribute(QStringLiteral("name"), folder->name());
+    writeAttribute(QStringLiteral("picpath"), folder->m_strPicPath);
+    writeAttribute(QStringLiteral("username"), folder->m_strUserName);
+    writeAttribute(QStringLiteral("backcolor"), colorText(folder->m_backColor));
+    writeInt(QStringLiteral("height"), folder->m_pDevice->m_nHeight);
+    writeSymbolPlace(folder->m_pDevice);
+    writeInt(QStringLiteral("width"), folder->m_pDevice->m_nWidth);
+    const QList<CItemView *> zones = childItems(folder);
+    for (CItemView *zone : zones)
+        writeZone(zone, true);
+    writeEndElement();
+}
+
+void XMLProjectWriter::writeZone(CItemView *zone, bool inFolder)
+{
+    writeStartElement(inFolder ? QStringLiteral("zones") : QStringLiteral("zone"));
+    writeAttribute(QStringLiteral("name"), zone->name());
+    writeInt(QStringLiteral("type"), zone->m_nType);
+    writeAttribute(QStringLiteral("backcolor"), colorText(zone->m_backColor));
+    writeAttribute(QStringLiteral("description"), zone->m_strDescription);
+    writeAttribute(QStringLiteral("picpath"), zone->m_strPicPath);
+    writeInt(QStringLiteral("height"), zone->m_nHeight);
+    writeSymbolPlace(zone->m_pDevice);
+    writeInt(QStringLiteral("width"), zone->m_nWidth);
+    writeAttribute(QStringLiteral("username"), zone->m_strUserName);
+    // Sorted by key so that equal layouts give equal files.
+    QStringList keys = zone->m_hashDevices.keys();
+    std::sort(keys.begin(), keys.end());
+    for (const QString &key : qAsConst(keys)) {
+        if (const CDevice *device = zone->m_hashDevices.value(key))
+            writeDevice(device);
+    }
+    writeEndElement();
+}
+
+void XMLProjectWriter::writeDevice(const CDevice *device)
+{
+    CGlobal *global = CGlobal::instance();
+    const QString number = fileDeviceNumber(device, m_bExtendNumbers, global->m_nMergeCodeMode);
+    const QString loop = QString::number(device->m_nLoopNumber);
+    if (device->m_nLoopNumber != 99 && !global->m_strListLoops.contains(loop))
+        global->m_strListLoops.append(loop);
+
+    writeStartElement(QStringLiteral("device"));
+    writeInt(QStringLiteral("controllerid"), device->m_nControllerId);
+    writeAttribute(QStringLiteral("devicenumber"), number);
+    writeInt(QStringLiteral("deviceTypeid"), device->m_nDeviceTypeId);
+    writeAttribute(QStringLiteral("devicetypename"),
+                   device->m_nControllerType == kTextControllerType
+                       ? QString::number(device->m_nTextColor) + QStringLiteral("|||") + device->m_strFont
+                       : device->m_strDeviceTypeName);
+    writeInt(QStringLiteral("devprop"), device->m_nDevProp);
+    writeInt(QStringLiteral("height"), device->m_nHeight);
+    writeInt(QStringLiteral("imageid"), device->m_nImageId);
+    writeInt(QStringLiteral("left"), device->m_nX - device->m_nWidth / 2);
+    writeAttribute(QStringLiteral("loopnumber"), loop);
+    writeAttribute(QStringLiteral("mark"), device->m_strMark);
+    writeInt(QStringLiteral("onecode"), device->m_nOneCode);
+    writeInt(QStringLiteral("top"), device->m_nY - device->m_nHeight / 2);
+    writeInt(QStringLiteral("width"), device->m_nWidth);
+    writeAttribute(QStringLiteral("zonenumber"), padded(device->m_nZoneNo, 6));
+    writeInt(QStringLiteral("hideico"), device->m_nHideIco);
+    writeInt(QStringLiteral("controllertype"), device->m_nControllerType);
+    writeInt(QStringLiteral("type"), device->m_nType);
+    writeEndElement();
+}
+
+QString XMLProjectWriter::fileDeviceNumber(const CDevice *device, bool extendNumbers, int mergeCodeMode)
+{
+    const int type = device->m_nControllerType;
+    QString number = device->m_strDeviceNumber;
+    if (type == 250 && number.size() == 8)
+        number += padded(device->m_nDeviceTypeId, 3);
+    if (type == 234) {
+        number = QString::asprintf("%02d%02d", device->m_nControllerId, device->m_nLoopNumber)
+            + padded(device->m_nOneCode, 3) + QStringLiteral("00");
+    }
+    if (!extendNumbers) {
+        if (isNControllerType(type)) {
+            if (mergeCodeMode == 1)
+                number = number.left(6);
+            else if (mergeCodeMode == 0)
+                number = number.right(6);
+        } else if (type == 234) {
+            number = number.right(6);
+        }
+    } else if (number.size() == 6 && !keepsNumberWhenExtending(type)) {
+        const QString controller = QString::asprintf("%03d", device->m_nControllerId);
+        if (mergeCodeMode == 1)
+            number += controller;
+        else if (mergeCodeMode == 0)
+            number = controller + number;
+    }
+    return number;
+}
+
+QString XMLProjectWriter::colorText(const QColor &color)
+{
+    return QString::number(color.red() + 256 * color.green() + 65536 * color.blue());
+}
+
+void XMLProjectWriter::writeInt(const QString &name, int value)
+{
+    writeAttribute(name, QString::number(value));
+}
+
+void XMLProjectWriter::writeSymbolPlace(const CDevice *record)
+{
+    writeInt(QStringLiteral("left"), record->m_nX - record->m_nWidth / 2);
+    writeInt(QStringLiteral("top"), record->m_nY - record->m_nHeight / 2);
+}

@@ -1,0 +1,280 @@
+#include "CGlobal.h"
+#include "CProject.h"
+#include "XmlLoadConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray squareSvg(const char *color)
+{
+    return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\" viewBox=\"0 0 8 8\">"
+                      "<rect width=\"8\" height=\"8\" fill=\"") + color + "\"/></svg>";
+}
+
+QRgb centreOf(const QIcon &icon)
+{
+    return icon.pixmap(8, 8).toImage().pixel(4, 4);
+}
+
+const QByteArray kSysSet =
+    "<?xml version=\"1.0\"?><Root>"
+    "<Settings a=\"1\"/>"
+    "<NController><DeviceType><Type id=\"1\" picture=\"11\" name=\"Smoke\"/>"
+    "<Type id=\"2\" picture=\"12\" name=\"Heat\"/></DeviceType></NController>"
+    "<VexFireController><DeviceType><Type id=\"2\" picture=\"22\" name=\"VexHeat\"/>"
+    "<Type id=\"7\" name=\"NoPicture\"/><Type id=\"7\" picture=\"27\" name=\"Later\"/></DeviceType>"
+    "<DeviceType><Type id=\"9\" picture=\"99\"/></DeviceType></VexFireController>"
+    "</Root>";
+
+} // namespace
+
+class TestDesignerGlobal : public QObject
+{
+    Q_OBJECT
+private slots:
+    void projectDirFromLastProject_data();
+    void projectDirFromLastProject();
+    void constructionWithoutLastProjectMakesDefaultFolder();
+    void familyName_data();
+    void familyName();
+    void checkPrj_data();
+    void checkPrj();
+    void upperCaseSuffixIsNotRead();
+    void openProjectSetsDirFileAndKind();
+    void symbolIconsLastInNameOrderWins();
+    void fallbackIconFollowsToolKind();
+    void sysSetTables();
+    void missingSysSetKeepsTables();
+    void symbolPathPadding_data();
+    void symbolPathPadding();
+    void removeLastProjectKeepsTheOnlyProject();
+};
+
+void TestDesignerGlobal::projectDirFromLastProject_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("absolute path") << QByteArray("/site/P1") << "/site/P1";
+    QTest::newRow("path with line break") << QByteArray("/site/P1\r\n") << "/site/P1";
+    QTest::newRow("path up to NUL") << QByteArray("/site/P1\0junk", 13) << "/site/P1";
+    QTest::newRow("bare project name") << QByteArray("Hotel\n") << "APP/Projects/Hotel";
+    QTest::newRow("utf-8 path") << QByteArray("/站点/工程") << QString::fromUtf8("/站点/工程");
+    QTest::newRow("empty") << QByteArray("  \n") << "APP/Project/Server";
+}
+
+void TestDesignerGlobal::projectDirFromLastProject()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    QCOMPARE(CGlobal::projectDirFromLastProject(content, QStringLiteral("APP")), expected);
+}
+
+void TestDesignerGlobal::constructionWithoutLastProjectMakesDefaultFolder()
+{
+    QTemporaryDir app;
+    CGlobal global(app.path());
+    QCOMPARE(global.m_strProjectDir, app.path() + "/Project/Server");
+    QVERIFY(QFileInfo(global.m_strProjectDir).isDir());
+    QVERIFY(global.m_bNewProject);
+    QVERIFY(!global.m_bModified);
+    QCOMPARE(global.m_nIconWidth, 16);
+
+    QVERIFY(writeFile(app.filePath("lastProject.prj"), app.filePath("Projects/P2").toUtf8() + "\n"));
+    CGlobal reread(app.path());
+    QCOMPARE(reread.m_strProjectDir, app.filePath("Projects/P2"));
+    QVERIFY(QFileInfo(reread.m_strProjectDir).isDir());
+}
+
+void TestDesignerGlobal::familyName_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("family");
+    for (int type : {31, 32, 230, 231, 232, 233, 251, 252, 253})
+        QTest::addRow("%d", type) << type << "NController";
+    QTest::newRow("200") << 200 << "ElecController";
+    QTest::newRow("234") << 234 << "KsController";
+    QTest::newRow("240") << 240 << "OrvxFireController";
+    QTest::newRow("250") << 250 << "VexFireController";
+    QTest::newRow("0") << 0 << "Controller";
+    QTest::newRow("999") << 999 << "Controller";
+}
+
+void TestDesignerGlobal::familyName()
+{
+    QFETCH(int, type);
+    QFETCH(QString, family);
+    QCOMPARE(CGlobal::familyName(type), family);
+}
+
+void TestDesignerGlobal::checkPrj_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("toolKind");
+    QTest::newRow("ZynCfg") << QByteArray("P,ZynCfg_V1.0,1") << 1 << 1;
+    QTest::newRow("NZynCfg") << QByteArray("P,NZynCfg_V1.0,1") << 2 << 2;
+    QTest::newRow("Orvx") << QByteArray("P,NZynOrvxCfg_V1.0,1") << 3 << 3;
+    QTest::newRow("Vex") << QByteArray("P,NZynVexCfg_V1.0,1") << 4 << 4;
+    QTest::newRow("unknown keeps tool kind") << QByteArray("P,Other_V1,1") << 3 << 2;
+    QTest::newRow("case-sensitive") << QByteArray("P,nzynvexcfg_V1,1") << 3 << 2;
+    QTest::newRow("beyond 200 bytes") << QByteArray(200, ' ') + ",NZynVexCfg_V1" << 3 << 2;
+    QTest::newRow("after NUL") << QByteArray("P\0,NZynVexCfg_V1", 16) << 3 << 2;
+}
+
+void TestDesignerGlobal::checkPrj()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, kind);
+    QFETCH(int, toolKind);
+    QTemporaryDir app;
+    CGlobal global(app.path());
+    global.m_nToolKind = 2;
+    QVERIFY(writeFile(app.filePath("P/P.prj"), content));
+    QCOMPARE(global.checkPrj(app.filePath("P/P.prj")), kind);
+    QCOMPARE(global.m_nToolKind, toolKind);
+    QVERIFY(global.m_icos.contains(0));
+}
+
+void TestDesignerGlobal::upperCaseSuffixIsNotRead()
+{
+    QTemporaryDir app;
+    CGlobal global(app.path());
+    global.m_nToolKind = 1;
+    QVERIFY(writeFile(app.filePath("P/P.PRJ"), "P,NZynVexCfg_V1.0,1"));
+    QCOMPARE(global.checkPrj(app.filePath("P/P.PRJ")), 3);
+    QCOMPARE(global.m_nToolKind, 1);
+    QVERIFY(global.m_icos.isEmpty());
+}
+
+void TestDesignerGlobal::openProjectSetsDirFileAndKind()
+{
+    QTemporaryDir app;
+    CGlobal global(app.path());
+    QVERIFY(writeFile(app.filePath("Projects/Hotel/Hotel.prj"), "Hotel,NZynVexCfg_V1.0,1"));
+    global.openProject(QFileInfo(app.filePath("Projects/Hotel/Hotel.prj")));
+    QCOMPARE(global.m_strProjectDir, app.filePath("Projects/Hotel"));
+    QCOMPARE(global.m_strProjectFile, QStringLiteral("Hotel.prj"));
+    QCOMPARE(global.m_nProjectKind, 4);
+    QCOMPARE(global.m_nToolKind, 4);
+}
+
+void TestDesignerGlobal::symbolIconsLastInNameOrderWins()
+{
+    QTemporaryDir app;
+    QVERIFY(writeFile(app.filePath("devico/007.svg"), squareSvg("#ff0000")));
+    QVERIFY(writeFile(app.filePath("devico/7.svg"), squareSvg("#00ff00")));
+    QVERIFY(writeFile(app.filePath("devico/1234.svg"), squareSvg("#0000ff")));
+    QVERIFY(writeFile(app.filePath("devico/12.png"), "not a symbol"));
+    CGlobal global(app.path());
+    global.loadDeviceIcons();
+    QCOMPARE(global.m_icos.keys().size(), 2);
+    QVERIFY(global.m_icos.contains(7));
+    QVERIFY(!global.m_icos.contains(1234));
+    QCOMPARE(centreOf(global.m_icos.value(7)), qRgb(0, 255, 0));
+}
+
+void TestDesignerGlobal::fallbackIconFollowsToolKind()
+{
+    QTemporaryDir app;
+    QVERIFY(writeFile(app.filePath("devico/00.svg"), squareSvg("#ff0000")));
+    QVERIFY(writeFile(app.filePath("devico/005.svg"), squareSvg("#00ff00")));
+    CGlobal global(app.path());
+    global.m_nToolKind = 4;
+    global.loadDeviceIcons();
+    QCOMPARE(centreOf(global.m_icos.value(0)), qRgb(0, 255, 0));
+    // A device type without a symbol shows the fallback.
+    QCOMPARE(centreOf(global.cachedDeviceImageId(42, 250)), qRgb(0, 255, 0));
+    global.m_nToolKind = 3;
+    global.loadDeviceIcons();
+    QCOMPARE(centreOf(global.m_icos.value(0)), qRgb(255, 0, 0));
+}
+
+void TestDesignerGlobal::sysSetTables()
+{
+    QTemporaryDir app;
+    CGlobal global(app.path());
+    QVERIFY(writeFile(global.m_strProjectDir + "/SysSet.xml", kSysSet));
+    global.loadSysSet();
+
+    QCOMPARE(global.deviceImageId(1, 252), 11);
+    QCOMPARE(global.deviceImageId(2, 250), 22);
+    QCOMPARE(global.deviceImageId(7, 250), 27);
+    // Only the first DeviceType element of a section counts.
+    QCOMPARE(global.deviceImageId(9, 250), 0);
+    // Picture tables carry the entries of the sections before them.
+    QCOMPARE(global.deviceImageId(1, 250), 11);
+    QCOMPARE(global.deviceImageId(5, 252), 0);
+    QCOMPARE(global.deviceImageId(1, 0), 0);
+
+    QCOMPARE(global.deviceTypeNames(250).value(7), QStringLiteral("Later"));
+    QVERIFY(!global.deviceTypeNames(250).contains(1));
+    QCOMPARE(global.deviceTypeNames(31).value(2), QStringLiteral("Heat"));
+    QVERIFY(global.deviceTypeNames(0).isEmpty());
+    QVERIFY(global.m_hashDevicePicture.contains("Settings"));
+}
+
+void TestDesignerGlobal::missingSysSetKeepsTables()
+{
+    QTemporaryDir app;
+    CGlobal global(app.path());
+    QVERIFY(writeFile(global.m_strProjectDir + "/SysSet.xml", kSysSet));
+    global.loadSysSet();
+    QFile::remove(global.m_strProjectDir + "/SysSet.xml");
+    global.loadSysSet();
+    QCOMPARE(global.deviceImageId(1, 252), 11);
+
+    QVERIFY(writeFile(global.m_strProjectDir + "/SysSet.xml", "<Root><NController>"));
+    global.loadSysSet();
+    QCOMPARE(global.deviceImageId(1, 252), 0);
+    QVERIFY(!XmlLoadConfig(global.m_strProjectDir + "/SysSet.xml").isLoaded());
+}
+
+void TestDesignerGlobal::symbolPathPadding_data()
+{
+    QTest::addColumn<int>("toolKind");
+    QTest::addColumn<int>("imageId");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("vex 5") << 4 << 5 << "/devico/005.svg";
+    QTest::newRow("orvx 5") << 3 << 5 << "/devico/05.svg";
+    QTest::newRow("orvx 123") << 3 << 123 << "/devico/123.svg";
+}
+
+void TestDesignerGlobal::symbolPathPadding()
+{
+    QFETCH(int, toolKind);
+    QFETCH(int, imageId);
+    QFETCH(QString, file);
+    QTemporaryDir app;
+    CGlobal global(app.path());
+    global.m_nToolKind = toolKind;
+    QCOMPARE(global.symbolPath(imageId), app.path() + file);
+    QCOMPARE(global.existingSymbolPath(imageId), global.fallbackSymbolPath());
+}
+
+void TestDesignerGlobal::removeLastProjectKeepsTheOnlyProject()
+{
+    QTemporaryDir app;
+    CGlobal global(app.path());
+    CProject first(3), second(0);
+    global.m_listProjects = {&first};
+    QVERIFY(!global.removeLastProject());
+    QCOMPARE(global.m_listProjects.size(), 1);
+    global.m_listProjects.append(&second);
+    QVERIFY(global.removeLastProject());
+    QCOMPARE(global.m_listProjects, QList<CProject *>{&first});
+}
+
+QTEST_MAIN(TestDesignerGlobal)
+#include "tst_designer_global.moc"

@@ -1,2 +1,3 @@
 zyn_test(tst_projectrecords SOURCES tst_projectrecords.cpp LIBS configtool_project)
 zyn_test(tst_configsysset SOURCES tst_configsysset.cpp LIBS configtool_project)
+zyn_test(tst_globalstate SOURCES tst_globalstate.cpp LIBS configtool_project)

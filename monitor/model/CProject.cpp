@@ -48,6 +48,7 @@ QString nowText()
 CProject::CProject(QObject *parent)
     : QObject(parent)
 {
+    qRegisterMetaType<UCHAR>("UCHAR");
     connect(&m_selfTestTimer, &QTimer::timeout, this, &CProject::handleTimeoutSelfTest);
 }
 

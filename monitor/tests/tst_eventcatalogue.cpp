@@ -132,6 +132,18 @@ private slots:
         QVERIFY(!config.m_bControlAllowed);
     }
 
+    void stagedCatalogueLoads()
+    {
+        CTempAppFolder folder;
+        QVERIFY(folder.copyFromStaged("EventConfig.xml"));
+        CEventConfig config(folder.path());
+        config.load();
+        QVERIFY(!config.m_mapDeviceEvents.isEmpty());
+        QVERIFY(!config.m_mapSystemEvents.isEmpty());
+        QVERIFY(config.m_mapDeviceEvents.contains(1));
+        QVERIFY(config.deviceEvent(1).m_color.isValid());
+    }
+
     void attributesOfNonElementsAreEmpty()
     {
         QDomDocument document;

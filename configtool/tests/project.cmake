@@ -1,3 +1,4 @@
 zyn_test(tst_projectrecords SOURCES tst_projectrecords.cpp LIBS configtool_project)
 zyn_test(tst_configsysset SOURCES tst_configsysset.cpp LIBS configtool_project)
 zyn_test(tst_globalstate SOURCES tst_globalstate.cpp LIBS configtool_project)
+zyn_test(tst_globaloptions SOURCES tst_globaloptions.cpp LIBS configtool_project)

@@ -1,0 +1,913 @@
+#include "CIOUDP.h"
+
+#include "CCommSettings.h"
+#include "CMessageSink.h"
+#include "CUdpCommandText.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QNetworkDatagram>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcUdp, "zyn.udp")
+
+namespace {
+
+const QString noticeTitle = QStringLiteral("提示");
+const QString netMarker = QStringLiteral("@@Net@@");
+const QString panelDatabaseName = QStringLiteral("KorPanelData.db");
+constexpr int staleCheckMs = 10000;
+constexpr int chunkSize = 200;
+constexpr int chunkAckWaitMs = 10;
+constexpr int pictureStartWaitMs = 1000;
+constexpr int heartbeatPollMs = 10;
+
+QString kindName(int kind)
+{
+    switch (kind) {
+    case 2: return QStringLiteral("直控盘");
+    case 3: return QStringLiteral("手动盘");
+    case 4: return QStringLiteral("回路");
+    case 5: return QStringLiteral("联动公式");
+    case 8: return QStringLiteral("网络节点");
+    case 10: return QStringLiteral("分区");
+    case 15: return QStringLiteral("板块信息");
+    case 23: return QStringLiteral("火灾显示盘");
+    default: return QString();
+    }
+}
+
+int queryTimeout(int kind, int mode, int controllerType, int previous)
+{
+    const bool network = mode == 1;
+    switch (kind) {
+    case 2:
+    case 8: return network ? 240000 : 60000;
+    case 3: return network ? 120000 : 60000;
+    case 4:
+        if (network)
+            return 240000;
+        return controllerType == 250 ? 180000 : controllerType == 240 ? 60000 : 0;
+    case 5: return network ? 900000 : 60000;
+    default: return previous;
+    }
+}
+
+int thirdField(const QString &packet)
+{
+    return CUdpReplyParser::number(packet.section(QLatin1Char('&'), 2, 2));
+}
+
+} // namespace
+
+CIOUDP::CIOUDP()
+    : CIOUDP(CUdpLinkSettings::load(QCoreApplication::applicationDirPath()), QCoreApplication::applicationDirPath())
+{
+}
+
+CIOUDP::CIOUDP(const CUdpLinkSettings &settings, const QString &dataFolder)
+    : m_settings(settings)
+    , m_dataFolder(dataFolder)
+{
+    bindSocket(m_replySocket, m_settings.localReplyPort, "reply");
+    qCDebug(lcUdp) << "=========================" << m_replySocket.localAddress() << m_replySocket.localPort();
+    connect(&m_replySocket, &QUdpSocket::readyRead, this, &CIOUDP::readyRead);
+    connect(&m_staleTimer, &QTimer::timeout, this, &CIOUDP::timerUpDate);
+    m_staleTimer.start(staleCheckMs);
+
+    bindSocket(m_fileSocket, m_settings.localFilePort, "file");
+    connect(&m_fileSocket, &QUdpSocket::readyRead, this, &CIOUDP::readyReadFile);
+    connect(&m_staleFileTimer, &QTimer::timeout, this, &CIOUDP::timerFileUpDate);
+    m_staleFileTimer.start(staleCheckMs);
+
+    bindSocket(m_chunkSocket, m_settings.localChunkPort, "chunk");
+    connect(&m_chunkSocket, &QUdpSocket::readyRead, this, &CIOUDP::FileDataReceived);
+
+    connect(&m_replyTimer, &QTimer::timeout, this, &CIOUDP::timeOut);
+}
+
+CIOUDP::~CIOUDP()
+{
+    closeProgressDialog();
+}
+
+void CIOUDP::bindSocket(QUdpSocket &socket, quint16 port, const char *name)
+{
+    if (!socket.bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+        qCWarning(lcUdp) << "UDP error---" << name << port << socket.errorString();
+    connect(&socket, &QAbstractSocket::errorOccurred, this, &CIOUDP::erro);
+}
+
+void CIOUDP::setTimeScale(double scale)
+{
+    m_timeScale = scale;
+}
+
+int CIOUDP::scaled(int ms) const
+{
+    if (ms <= 0)
+        return 0;
+    return qMax(1, qRound(ms * m_timeScale));
+}
+
+void CIOUDP::wait(int ms)
+{
+    CCommSettings::waitMs(scaled(ms));
+}
+
+QString CIOUDP::panelDatabasePath() const
+{
+    return m_dataFolder + QLatin1Char('/') + panelDatabaseName;
+}
+
+// ---------------------------------------------------------------- job state
+
+void CIOUDP::clearJobState()
+{
+    m_bCancel = false;
+    m_packets.clear();
+    m_netPackets.clear();
+    m_netControllerList.clear();
+    m_rejected.clear();
+    m_zoneController = 0;
+    m_zoneLabel = false;
+    m_replyList.clear();
+    m_retryCount = 0;
+    m_inFlight = false;
+    m_replyTimer.stop();
+}
+
+void CIOUDP::beginJobIfIdle()
+{
+    if (m_job != Job::Idle)
+        return;
+    const QStringList answers = m_replyList;
+    clearJobState();
+    m_replyList = answers;  // the caller may still read the heartbeat it just sent
+    m_job = Job::Filing;
+}
+
+void CIOUDP::receiveData(QVariant device)
+{
+    beginJobIfIdle();
+    m_lastRecord = device.value<CDevice>();
+    m_recordQueue.append(m_lastRecord);
+}
+
+void CIOUDP::receiveEvent(QVariant event)
+{
+    m_currentEvent = event.value<CEvent>();
+    if (m_currentEvent.m_nIoKey != 4)
+        return;
+    const int kind = m_currentEvent.m_uchKind;
+    if (m_currentEvent.m_nCommand == 1) {
+        beginJobIfIdle();
+        m_job = Job::Query;
+        m_baseTimeout = queryTimeout(kind, CCommSettings::mode(), CCommSettings::controllerType(), m_baseTimeout);
+        sendQuery();
+        return;
+    }
+    if (m_currentEvent.m_nCommand != 0)
+        return;
+    m_packWait = m_currentEvent.m_nWaitMs;
+    if (CCommSettings::mode() == 1 && kind == 10)
+        m_netControllerList = m_currentEvent.m_strText1.split(QLatin1Char(','));
+    m_kindName = kindName(kind);
+    switch (m_currentEvent.m_uchJobMode) {
+    case 5:
+        startDownload();
+        break;
+    case 8:
+        cancelJob();
+        sendText(CUdpCommandText::cancel());
+        break;
+    default:
+        sendDownLoad();
+        break;
+    }
+}
+
+void CIOUDP::sendDownLoad()
+{
+    if (m_recordQueue.isEmpty())
+        return;
+    beginJobIfIdle();
+    const CUdpDownloadText::Result result =
+        CUdpDownloadText::pack(m_recordQueue, CCommSettings::controllerType(), CCommSettings::mode());
+    m_recordQueue.clear();
+    for (const QString &reason : result.rejected)
+        qCWarning(lcUdp) << "record dropped:" << reason;
+    m_rejected += result.rejected;
+    for (CUdpPacket packet : result.packets) {
+        packet.waitMs = m_packWait;
+        qCDebug(lcUdp) << "packDevice2Query----------" << packet.text;
+        (packet.text.contains(netMarker) ? m_netPackets : m_packets).append(packet);
+    }
+    qCDebug(lcUdp) << "m_strList.count------" << m_packets.size();
+}
+
+// ---------------------------------------------------------------- download job
+
+void CIOUDP::openProgressDialog()
+{
+    if (!m_progressDialog) {
+        m_progressDialog = new QProgressDialog;
+        m_progressDialog->setLabelText(QStringLiteral("下载中..."));
+        m_progressDialog->setAutoClose(false);
+        m_progressDialog->setAutoReset(false);
+    }
+}
+
+void CIOUDP::closeProgressDialog()
+{
+    if (!m_progressDialog)
+        return;
+    // Closing a progress dialog emits canceled(); that must not cancel the job.
+    disconnect(m_progressDialog, nullptr, this, nullptr);
+    m_progressDialog->close();
+    m_progressDialog->deleteLater();
+    m_progressDialog = nullptr;
+}
+
+void CIOUDP::appendNetworkCopies()
+{
+    for (const QString &controller : qAsConst(m_netControllerList)) {
+        if (controller.trimmed() == QLatin1String("1"))
+            continue;
+        for (CUdpPacket copy : qAsConst(m_netPackets)) {
+            copy.text.replace(netMarker, controller.trimmed());
+            copy.controller = CUdpReplyParser::number(controller);
+            m_packets.append(copy);
+        }
+    }
+    m_netPackets.clear();
+}
+
+void CIOUDP::startDownload()
+{
+    m_finishQuietly = m_currentEvent.m_nJobPart;
+    if (m_job == Job::Sending) {
+        // A later step of the same job: its packets follow the ones in flight.
+        m_nStrListCount = m_packets.size() + (m_nStrListCount - m_nSpeedProgress);
+        if (m_progressDialog)
+            m_progressDialog->setMaximum(m_nStrListCount);
+        return;
+    }
+    openProgressDialog();
+    QString name = m_kindName;
+    if (CCommSettings::mode() == 1 && m_currentEvent.m_uchKind == 10) {
+        m_progressDialog->setLabelText(QStringLiteral("下载分区中..."));
+        m_progressDialog->show();
+        appendNetworkCopies();
+        if (!m_packets.isEmpty() && m_packets.first().text.contains(QLatin1Char('&'))) {
+            m_zoneController = thirdField(m_packets.first().text);
+            name = QString::number(m_zoneController) + QStringLiteral("号控制器分区");
+            m_zoneLabel = true;
+        }
+    }
+    connect(m_progressDialog, &QProgressDialog::canceled, this, &CIOUDP::Canceled, Qt::UniqueConnection);
+    m_progressDialog->setLabelText(QStringLiteral("正在下载") + name);
+    m_progressDialog->setWindowModality(Qt::ApplicationModal);
+    m_progressDialog->setRange(0, m_packets.size());
+    m_progressDialog->setValue(0);
+    m_progressDialog->show();
+    QPointer<CIOUDP> self(this);
+    QCoreApplication::processEvents();
+    if (!self)
+        return;
+    if (m_bCancel) {
+        closeProgressDialog();
+        return;
+    }
+    m_currentKind = m_currentEvent.m_uchKind;
+    if (m_packets.isEmpty()) {
+        finishDownload();
+        return;
+    }
+    m_job = Job::Sending;
+    m_nStrListCount = m_packets.size();
+    m_nSpeedProgress = m_nStrListCount;
+    m_currentWait = m_packets.first().waitMs;
+    m_retryCount = 0;
+    m_baseTimeout = CCommSettings::mode() == 1 ? 150000 : 50000;
+    if (!ensureControllerAddress(m_packets.first().controller) && !self)
+        return;
+    if (m_bCancel || m_packets.isEmpty())
+        return;
+    sendFirstPacket();
+}
+
+void CIOUDP::sendFirstPacket()
+{
+    m_bIsSendNetInfoOK = false;
+    startReplyTimer(m_baseTimeout + m_currentWait);
+    transmitPacket(true);
+}
+
+void CIOUDP::sendNextPacket()
+{
+    if (m_bCancel) {
+        closeProgressDialog();
+        return;
+    }
+    if (m_packets.isEmpty())
+        return;
+    const QString text = m_packets.first().text;
+    if (m_zoneLabel && text.contains(QLatin1Char('&'))) {
+        m_zoneController = thirdField(text);
+        if (m_progressDialog)
+            m_progressDialog->setLabelText(QStringLiteral("正在下载%1号控制器分区中").arg(m_zoneController));
+    }
+    m_currentWait = m_packets.first().waitMs;
+    QPointer<CIOUDP> self(this);
+    wait(m_currentWait);
+    if (!self || m_bCancel || m_packets.isEmpty() || m_inFlight || m_job != Job::Sending)
+        return;
+    startReplyTimer(m_currentWait + m_baseTimeout);
+    m_bIsSendNetInfoOK = false;
+    transmitPacket(true);
+}
+
+void CIOUDP::transmitPacket(bool newPacket)
+{
+    if (newPacket) {
+        // Answers already here were meant for an earlier packet.
+        readReplies();
+        ++m_generation;
+    }
+    m_inFlight = true;
+    sendText(m_packets.first().text);
+}
+
+void CIOUDP::startReplyTimer(int ms)
+{
+    m_replyTimer.start(scaled(ms));
+}
+
+bool CIOUDP::packetIsForConnectedController() const
+{
+    if (m_zoneLabel)
+        return m_zoneController == 1;
+    return !m_packets.isEmpty() && m_packets.first().controller == 1;
+}
+
+void CIOUDP::acknowledge()
+{
+    m_replyTimer.stop();
+    m_retryCount = 0;
+    m_inFlight = false;
+    if (!m_packets.isEmpty())
+        m_packets.removeFirst();
+    m_nSpeedProgress = m_packets.isEmpty() ? 1 : m_packets.size();
+    updateProgress();
+}
+
+void CIOUDP::updateProgress()
+{
+    if (!m_progressDialog || m_nStrListCount - m_nSpeedProgress < 0)
+        return;
+    const int sent = m_packets.isEmpty() ? m_nStrListCount : m_nStrListCount - m_nSpeedProgress + 1;
+    m_progressDialog->setValue(qMin(sent, m_progressDialog->maximum()));
+}
+
+void CIOUDP::finishDownload()
+{
+    m_replyTimer.stop();
+    m_retryCount = 0;
+    m_inFlight = false;
+    m_job = Job::Idle;
+    const QStringList rejected = m_rejected;
+    m_rejected.clear();
+    closeProgressDialog();
+    if (!rejected.isEmpty())
+        notify(QStringLiteral("下载未完成：%1条记录无法下载\n").arg(rejected.size()) + rejected.join(QLatin1Char('\n')));
+    else if (m_finishQuietly == 0)
+        notify(QStringLiteral("下载完成"));
+}
+
+void CIOUDP::notify(const QString &text)
+{
+    CMessageSink::information(nullptr, noticeTitle, text, QStringLiteral("OK"));
+}
+
+void CIOUDP::emitTimeoutEvent()
+{
+    CEvent event;
+    event.m_nCommand = 7;
+    event.m_uchKind = 4;
+    event.m_uchControllerId = 253;
+    event.m_nCount = 1;
+    event.m_nJobPart = 8;
+    emit sendEvent(QVariant::fromValue(event));
+}
+
+void CIOUDP::endByTimeout(const QString &notice)
+{
+    m_replyTimer.stop();
+    m_retryCount = 0;
+    m_inFlight = false;
+    m_bCancel = true;
+    m_job = Job::Idle;
+    closeProgressDialog();
+    emitTimeoutEvent();
+    notify(notice);
+}
+
+void CIOUDP::cancelJob()
+{
+    m_bCancel = true;
+    m_inFlight = false;
+    m_replyTimer.stop();
+    m_job = Job::Idle;
+    closeProgressDialog();
+}
+
+void CIOUDP::Canceled()
+{
+    cancelJob();
+}
+
+void CIOUDP::timeOut()
+{
+    if (m_bCancel) {
+        m_replyTimer.stop();
+        m_retryCount = 0;
+        return;
+    }
+    if (m_job == Job::Query) {
+        m_replyTimer.stop();
+        m_retryCount = 0;
+        m_job = Job::Idle;
+        emitTimeoutEvent();
+        return;
+    }
+    const int mode = CCommSettings::mode();
+    if (mode == 0) {
+        if (!m_packets.isEmpty() && m_packets.first().text.isEmpty())
+            m_packets.removeFirst();
+        if (m_packets.isEmpty()) {
+            m_replyTimer.stop();
+            m_retryCount = 0;
+            m_inFlight = false;
+            m_job = Job::Idle;
+            closeProgressDialog();
+            return;
+        }
+        transmitPacket(false);
+        ++m_retryCount;
+        if (m_retryCount > 4)
+            endByTimeout(QStringLiteral("通讯超时"));
+    } else if (mode == 1) {
+        if (m_bIsSendNetInfoOK) {
+            endByTimeout(QStringLiteral("网络通讯超时"));
+            return;
+        }
+        if (!m_packets.isEmpty()) {
+            transmitPacket(false);
+            ++m_retryCount;
+        }
+        if (m_retryCount > 1)
+            endByTimeout(QStringLiteral("通讯超时"));
+    }
+}
+
+// ---------------------------------------------------------------- replies
+
+void CIOUDP::readyRead()
+{
+    readReplies();
+    if (!m_processScheduled && !m_incoming.isEmpty()) {
+        // Handled outside the socket's signal, so datagrams keep arriving
+        // while a handler waits with the event loop running.
+        m_processScheduled = true;
+        QMetaObject::invokeMethod(this, &CIOUDP::processIncoming, Qt::QueuedConnection);
+    }
+}
+
+void CIOUDP::readReplies()
+{
+    while (m_replySocket.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_replySocket.receiveDatagram();
+        m_lastSender = datagram.senderAddress();
+        qCDebug(lcUdp) << "readSize--------:" << datagram.data().size() << "Message from:" << m_lastSender
+                       << "Message port:" << datagram.senderPort() << "Message:" << datagram.data();
+        m_incoming.append({datagram.data(), datagram.senderAddress(), static_cast<quint16>(datagram.senderPort()),
+                           m_generation});
+    }
+}
+
+void CIOUDP::processIncoming()
+{
+    m_processScheduled = false;
+    QPointer<CIOUDP> self(this);
+    while (self && !m_incoming.isEmpty())
+        handleReply(m_incoming.takeFirst());
+}
+
+bool CIOUDP::fromController(const QHostAddress &sender, quint16 port, quint16 expectedPort) const
+{
+    return !m_controllerAddress.isNull() && port == expectedPort
+        && sender.isEqual(m_controllerAddress, QHostAddress::ConvertV4MappedToIPv4);
+}
+
+void CIOUDP::handleReply(const Incoming &incoming)
+{
+    const CUdpReplyParser::Reply reply = CUdpReplyParser::parse(CUdpReplyParser::decodeDatagram(incoming.data));
+    const bool heartbeatAnswer = reply.type == CUdpReplyParser::HeartOk || reply.type == CUdpReplyParser::HeartFail;
+    const bool accepted = fromController(incoming.sender, incoming.port, m_settings.controllerCommandPort)
+        || (heartbeatAnswer && m_heartbeatPending && incoming.port == m_settings.controllerCommandPort);
+    if (!accepted) {
+        qCWarning(lcUdp) << "reply dropped, not from the controller of this job:" << incoming.sender
+                         << incoming.port << incoming.data;
+        return;
+    }
+    const bool fresh = m_inFlight && incoming.generation == m_generation;
+    switch (reply.type) {
+    case CUdpReplyParser::Ok: handleOk(fresh); break;
+    case CUdpReplyParser::NetOk: handleNetOk(fresh); break;
+    case CUdpReplyParser::NetFail: handleNetFail(fresh); break;
+    case CUdpReplyParser::HeartOk:
+        if (m_heartbeatPending)
+            m_controllerAddress = QHostAddress(incoming.sender.toIPv4Address());
+        m_heartbeatPending = false;
+        m_replyList.append(QStringLiteral("OK"));
+        break;
+    case CUdpReplyParser::HeartFail:
+        m_heartbeatPending = false;
+        m_replyList.append(QStringLiteral("Fail"));
+        break;
+    case CUdpReplyParser::LoopIdError: {
+        m_replyList.append(QStringLiteral("LoopIdError"));
+        CEvent event;
+        event.m_nCommand = 6;
+        event.m_uchKind = 4;
+        event.m_strText2 = QStringLiteral("LoopIdError");
+        event.m_nCount = 1;
+        event.m_nJobPart = 8;
+        emit sendEvent(QVariant::fromValue(event));
+        break;
+    }
+    case CUdpReplyParser::IsDefineFail: m_replyList.append(QStringLiteral("IsDefineFail")); break;
+    case CUdpReplyParser::Upload: handleUpload(reply); break;
+    case CUdpReplyParser::Unknown: qCDebug(lcUdp) << "reply ignored:" << incoming.data; break;
+    }
+}
+
+void CIOUDP::handleOk(bool fresh)
+{
+    if (!fresh) {
+        qCDebug(lcUdp) << "OK ignored: no packet waits for it";
+        return;
+    }
+    m_bIsSendNetInfoOK = true;
+    const int mode = CCommSettings::mode();
+    if (mode != 0 && !packetIsForConnectedController())
+        return;
+    if (m_bCancel) {
+        m_replyTimer.stop();
+        closeProgressDialog();
+        return;
+    }
+    acknowledge();
+    if (m_packets.isEmpty() && mode == 0)
+        finishDownload();
+    else
+        sendNextPacket();
+}
+
+void CIOUDP::handleNetOk(bool fresh)
+{
+    if (CCommSettings::mode() != 1 || !fresh)
+        return;
+    if (m_bCancel) {
+        m_replyTimer.stop();
+        closeProgressDialog();
+        return;
+    }
+    acknowledge();
+    if (!m_packets.isEmpty()) {
+        sendNextPacket();
+        return;
+    }
+    if (m_progressDialog && m_finishQuietly == 0) {
+        // The addressed controller still stores what it took.
+        m_progressDialog->setValue(m_nStrListCount);
+        m_progressDialog->setLabelText(QStringLiteral("等待控制器完成，请稍候"));
+        m_progressDialog->show();
+        QPointer<CIOUDP> self(this);
+        wait(m_nStrListCount == 1 ? 12000 : 15000);
+        if (!self || m_bCancel)
+            return;
+    }
+    finishDownload();
+}
+
+void CIOUDP::handleNetFail(bool fresh)
+{
+    if (CCommSettings::mode() != 1 || !fresh)
+        return;
+    m_replyTimer.stop();
+    if (m_bCancel) {
+        closeProgressDialog();
+        return;
+    }
+    if (m_packets.isEmpty())
+        return;
+    transmitPacket(false);
+    ++m_retryCount;
+    startReplyTimer(m_currentWait + m_baseTimeout);
+    if (m_retryCount > 4)
+        endByTimeout(QStringLiteral("通讯超时"));
+}
+
+void CIOUDP::handleUpload(const CUdpReplyParser::Reply &reply)
+{
+    if (m_bCancel) {
+        m_replyTimer.stop();
+        closeProgressDialog();
+        return;
+    }
+    const CUdpReplyParser::UploadResult upload =
+        CUdpReplyParser::upload(reply.fields, reply.uploadCount, m_currentEvent.m_nNumber1);
+    if (!upload.accepted) {
+        qCDebug(lcUdp) << "upload record ignored:" << reply.fields;
+        return;
+    }
+    m_replyTimer.stop();
+    m_retryCount = 0;
+    if (m_job == Job::Query)
+        m_job = Job::Idle;
+    if (upload.closesFile && !finishReceivedFile())
+        return;
+    QPointer<CIOUDP> self(this);
+    for (const CEvent &event : upload.events) {
+        if (upload.code == 211)
+            qCDebug(lcUdp) << "------------------bran_Equation---------" << event.m_strText3;
+        emit sendEvent(QVariant::fromValue(event));
+        if (!self)
+            return;
+    }
+    for (const CEvent &event : upload.dirtyValues)
+        emit sendDirtyValue(QVariant::fromValue(event));
+    if (upload.code == 216)
+        emit sendRecordInfo(upload.recordInfo);
+}
+
+void CIOUDP::timerUpDate()
+{
+    readyRead();
+}
+
+void CIOUDP::timerFileUpDate()
+{
+    readyReadFile();
+}
+
+void CIOUDP::hasnotconnected()
+{
+    qCDebug(lcUdp) << "hasnotconnected-----------:" << "has not connected";
+}
+
+void CIOUDP::erro()
+{
+    qCWarning(lcUdp) << "AN erro" << m_replySocket.errorString();
+}
+
+// ---------------------------------------------------------------- queries and commands
+
+bool CIOUDP::sendText(const QString &text)
+{
+    if (m_controllerAddress.isNull()) {
+        qCWarning(lcUdp) << "no controller address yet, not sent:" << text;
+        return false;
+    }
+    const QByteArray bytes = text.toUtf8();
+    return m_replySocket.writeDatagram(bytes, m_controllerAddress, m_settings.controllerCommandPort) == bytes.size();
+}
+
+void CIOUDP::sendHeartbeat(int controller)
+{
+    m_heartbeatPending = true;
+    m_replySocket.writeDatagram(CUdpCommandText::heartbeat(controller).toUtf8(), m_settings.heartbeatAddress,
+                                m_settings.controllerCommandPort);
+}
+
+bool CIOUDP::ensureControllerAddress(int controller)
+{
+    if (!m_controllerAddress.isNull())
+        return true;
+    sendHeartbeat(controller > 0 ? controller : m_currentEvent.m_uchControllerId);
+    QPointer<CIOUDP> self(this);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const int limit = scaled(m_settings.heartbeatWaitMs);
+    while (self && m_controllerAddress.isNull() && elapsed.elapsed() < limit)
+        CCommSettings::waitMs(qMin(heartbeatPollMs, limit));
+    return self && !m_controllerAddress.isNull();
+}
+
+void CIOUDP::sendQuery()
+{
+    QString text = CUdpCommandText::query(m_currentEvent);
+    if (m_currentEvent.m_nCommand != 1)
+        text.clear();
+    if (m_currentEvent.m_uchKind == 15 && !text.isEmpty() && !openReceivedFile())
+        text.clear();
+    QPointer<CIOUDP> self(this);
+    ensureControllerAddress(m_currentEvent.m_uchControllerId);
+    if (!self)
+        return;
+    // No empty datagram: a query that cannot be built ends at the time-out.
+    if (!text.isEmpty())
+        sendText(text);
+    startReplyTimer(m_baseTimeout);
+}
+
+void CIOUDP::sendCommand(const QVariant &value)
+{
+    CEvent event = value.value<CEvent>();
+    switch (event.m_uchKind) {
+    case 8:
+        beginJobIfIdle();
+        m_packets.append({event.m_strText2, 0, event.m_uchControllerId});
+        event.m_nIoKey = 4;
+        event.m_uchJobMode = 5;
+        receiveEvent(QVariant::fromValue(event));
+        break;
+    case 18:
+        clearJobState();
+        m_controllerAddress.clear();
+        sendHeartbeat(event.m_uchControllerId);
+        break;
+    case 19:
+        sendText(CUdpCommandText::preparedDownload(event.m_nCount, event.m_strText2));
+        break;
+    case 20:
+        if (openReceivedFile())
+            sendText(CUdpCommandText::recordQuery(event.m_uchControllerId));
+        break;
+    case 21:
+        sendText(CUdpCommandText::dirtinessQuery(event.m_uchControllerId, event.m_uchAddress));
+        break;
+    case 22:
+        sendProjectInfo();
+        break;
+    case 24:
+        sendText(CUdpCommandText::fileAnnouncement(event.m_strText2, event.m_strText1, event.m_uchControllerId));
+        break;
+    case 25:
+        sendPicture(event);
+        break;
+    default:
+        break;
+    }
+}
+
+void CIOUDP::sendProjectInfo()
+{
+    const QString name = CCommSettings::projectName();
+    const QString note = CCommSettings::projectNote();
+    QString error = CUdpDownloadText::separatorError(QStringLiteral("工程名称"), name);
+    if (error.isEmpty())
+        error = CUdpDownloadText::separatorError(QStringLiteral("工程描述"), note);
+    if (!error.isEmpty()) {
+        notify(error);
+        return;
+    }
+    sendText(CUdpCommandText::projectInfo(name, note));
+}
+
+// ---------------------------------------------------------------- file transfer
+
+void CIOUDP::sendPicture(const CEvent &event)
+{
+    const QString path = event.m_strText2;
+    const QString error = CUdpDownloadText::separatorError(QStringLiteral("图片文件名"), path);
+    if (!error.isEmpty()) {
+        notify(error);
+        return;
+    }
+    m_sendFile.close();
+    m_sendFile.setFileName(path);
+    m_chunkCount = 0;
+    if (!m_sendFile.open(QIODevice::ReadOnly) || m_sendFile.size() == 0) {
+        m_sendFile.close();
+        notify(QStringLiteral("无法读取图片文件：%1").arg(path));
+        return;
+    }
+    const bool sent = sendText(CUdpCommandText::pictureAnnouncement(event.m_uchControllerId, path));
+    qCDebug(lcUdp) << "sendUDPData-len----" << sent;
+    QPointer<CIOUDP> self(this);
+    wait(pictureStartWaitMs);
+    if (self)
+        sendFileChunk();
+}
+
+void CIOUDP::sendFileChunk()
+{
+    if (!m_sendFile.isOpen() || m_sendFile.atEnd())
+        return;
+    const QByteArray chunk = m_sendFile.read(chunkSize);
+    m_chunkSocket.writeDatagram(chunk, m_controllerAddress, m_settings.controllerChunkPort);
+    ++m_chunkCount;
+    qCDebug(lcUdp) << "-----send OK!" << "send over!---------------" << chunk.size() << "send file!";
+    if (m_sendFile.atEnd()) {
+        m_sendFile.close();
+        sendText(CUdpCommandText::pictureDone());
+    }
+}
+
+void CIOUDP::FileDataReceived()
+{
+    QPointer<CIOUDP> self(this);
+    while (self && m_chunkSocket.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_chunkSocket.receiveDatagram();
+        m_lastSender = datagram.senderAddress();
+        if (!fromController(datagram.senderAddress(), static_cast<quint16>(datagram.senderPort()),
+                            m_settings.controllerChunkPort)) {
+            qCWarning(lcUdp) << "chunk acknowledgement dropped from" << datagram.senderAddress()
+                             << datagram.senderPort();
+            continue;
+        }
+        if (datagram.data() != "1")
+            continue;
+        wait(chunkAckWaitMs);
+        if (self)
+            sendFileChunk();
+    }
+}
+
+bool CIOUDP::openReceivedFile()
+{
+    m_receiveFile.close();
+    m_receiveFile.setFileName(panelDatabasePath() + QStringLiteral(".part"));
+    m_receiveFile.remove();
+    return m_receiveFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+}
+
+void CIOUDP::readyReadFile()
+{
+    while (m_fileSocket.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_fileSocket.receiveDatagram();
+        m_lastSender = datagram.senderAddress();
+        if (!fromController(datagram.senderAddress(), static_cast<quint16>(datagram.senderPort()),
+                            m_settings.controllerFileAckPort)) {
+            qCWarning(lcUdp) << "file data dropped from" << datagram.senderAddress() << datagram.senderPort();
+            continue;
+        }
+        if (m_receiveFile.isOpen()) {
+            m_receiveFile.write(datagram.data());
+            ++m_chunkCount;
+        }
+        m_fileSocket.writeDatagram(QByteArray("1"), m_controllerAddress, m_settings.controllerFileAckPort);
+        qCDebug(lcUdp) << "readyReadFile -----------" << datagram.data().size() << "total --------------"
+                       << m_receiveFile.size();
+    }
+}
+
+bool CIOUDP::isSqliteDatabase(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3\0", 16))
+        return false;
+    file.close();
+    const QString connection = QStringLiteral("zyn_udp_received_check");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            ok = query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && query.next();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+bool CIOUDP::finishReceivedFile()
+{
+    if (!m_receiveFile.isOpen())
+        return true;
+    m_receiveFile.close();
+    const QString received = m_receiveFile.fileName();
+    if (!isSqliteDatabase(received)) {
+        QFile::remove(received);
+        notify(QStringLiteral("接收的面板数据库无效，已保留原文件"));
+        return false;
+    }
+    // rename() replaces the old file in one step.
+    if (std::rename(QFile::encodeName(received).constData(), QFile::encodeName(panelDatabasePath()).constData()) != 0) {
+        QFile::remove(received);
+        notify(QStringLiteral("无法保存面板数据库：%1").arg(panelDatabasePath()));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "CDevice.h"
+#include "CEvent.h"
+#include "CIODevice.h"
+#include "CUdpDownloadText.h"
+#include "CUdpLinkSettings.h"
+#include "CUdpReplyParser.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QList>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QUdpSocket>
+
+// The configuration tool's UDP link to a controller: download jobs sent one
+// packet at a time with acknowledgement, resend and time-out, upload queries,
+// the heartbeat that finds the controller, direct commands and file transfers.
+//
+// Only the controller of the current job is listened to: replies from any
+// other address or port are logged and dropped.  A job starts from a cleared
+// state when its first record, packing or query arrives after the previous
+// job ended.
+class CIOUDP : public CIODevice
+{
+    Q_OBJECT
+
+public:
+    CIOUDP();
+    CIOUDP(const CUdpLinkSettings &settings, const QString &dataFolder);
+    ~CIOUDP() override;
+
+    void sendDownLoad() override;
+    void sendQuery() override;
+
+    // A direct command of the main window and the dialogs, by the event's kind.
+    void sendCommand(const QVariant &value);
+
+    // Cancel flag, packet lists, zone state and heartbeat answers.
+    void clearJobState();
+
+    // Every interval and wait is multiplied by scale (tests run in milliseconds).
+    void setTimeScale(double scale);
+
+    quint16 replyPort() const { return m_replySocket.localPort(); }
+    quint16 filePort() const { return m_fileSocket.localPort(); }
+    quint16 chunkPort() const { return m_chunkSocket.localPort(); }
+    QHostAddress controllerAddress() const { return m_controllerAddress; }
+    QStringList replyList() const { return m_replyList; }
+    QProgressDialog *progressDialog() const { return m_progressDialog; }
+    int pendingPackets() const { return m_packets.size(); }
+    int chunkCount() const { return m_chunkCount; }
+    bool isCancelled() const { return m_bCancel; }
+    bool isReplyTimerActive() const { return m_replyTimer.isActive(); }
+    QString panelDatabasePath() const;
+
+public slots:
+    void receiveData(QVariant device) override;
+    void receiveEvent(QVariant event) override;
+    void readyRead() override;
+    void timerUpDate() override;
+    void timerFileUpDate() override;
+    void readyReadFile() override;
+    void FileDataReceived() override;
+    void hasnotconnected() override;
+    void erro() override;
+    void timeOut() override;
+    void Canceled() override;
+
+private:
+    enum class Job { Idle, Filing, Sending, Query };
+
+    struct Incoming
+    {
+        QByteArray data;
+        QHostAddress sender;
+        quint16 port = 0;
+        quint64 generation = 0;
+    };
+
+    void bindSocket(QUdpSocket &socket, quint16 port, const char *name);
+    int scaled(int ms) const;
+    void wait(int ms);
+
+    // Job engine
+    void beginJobIfIdle();
+    void startDownload();
+    void appendNetworkCopies();
+    void sendFirstPacket();
+    void sendNextPacket();
+    void transmitPacket(bool newPacket);
+    void startReplyTimer(int ms);
+    void acknowledge();
+    void updateProgress();
+    void finishDownload();
+    void endByTimeout(const QString &notice);
+    void emitTimeoutEvent();
+    void cancelJob();
+    bool packetIsForConnectedController() const;
+    void notify(const QString &text);
+    void openProgressDialog();
+    void closeProgressDialog();
+
+    // Replies
+    void readReplies();
+    void processIncoming();
+    bool fromController(const QHostAddress &sender, quint16 port, quint16 expectedPort) const;
+    void handleReply(const Incoming &incoming);
+    void handleOk(bool fresh);
+    void handleNetOk(bool fresh);
+    void handleNetFail(bool fresh);
+    void handleUpload(const CUdpReplyParser::Reply &reply);
+
+    // Heartbeat and direct commands
+    void sendHeartbeat(int controller);
+    bool ensureControllerAddress(int controller);
+    bool sendText(const QString &text);
+    void sendProjectInfo();
+    void sendPicture(const CEvent &event);
+    void sendFileChunk();
+
+    // Received panel database
+    bool openReceivedFile();
+    bool finishReceivedFile();
+    static bool isSqliteDatabase(const QString &path);
+
+    CUdpLinkSettings m_settings;
+    QString m_dataFolder;
+    double m_timeScale = 1.0;
+
+    QUdpSocket m_replySocket;
+    QUdpSocket m_fileSocket;
+    QUdpSocket m_chunkSocket;
+    QTimer m_staleTimer;
+    QTimer m_staleFileTimer;
+    QTimer m_replyTimer;
+
+    QStringList m_replyList;
+    QPointer<QProgressDialog> m_progressDialog;
+    QList<CUdpPacket> m_packets;     // packet list of the running job
+    QList<CUdpPacket> m_netPackets;  // "@@Net@@" packets of a whole-network zone download
+    QStringList m_netControllerList;
+    QStringList m_rejected;          // records that could not be packed in this job
+    bool m_bCancel = false;
+    int m_zoneController = 0;
+    bool m_zoneLabel = false;
+    QHostAddress m_lastSender;
+    QHostAddress m_controllerAddress;
+    bool m_heartbeatPending = false;
+    int m_nSpeedProgress = 0;
+    int m_finishQuietly = 0;
+    int m_baseTimeout = 0;
+    CEvent m_currentEvent;
+    int m_chunkCount = 0;
+    int m_currentKind = 0;
+    int m_packWait = 0;
+    int m_retryCount = 0;
+    QList<CDevice> m_recordQueue;
+    CDevice m_lastRecord;
+    int m_nStrListCount = 0;
+    int m_currentWait = 0;
+    bool m_bIsSendNetInfoOK = false;
+    QString m_kindName;
+    Job m_job = Job::Idle;
+
+    bool m_inFlight = false;
+    quint64 m_generation = 0;        // counts new packets; older "OK"s are stale
+    QList<Incoming> m_incoming;
+    bool m_processScheduled = false;
+
+    QFile m_receiveFile;             // KorPanelData.db being received, under a temporary name
+    QFile m_sendFile;                // start-up picture being sent
+};

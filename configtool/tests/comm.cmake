@@ -1,0 +1,3 @@
+# Controller communication: command texts, the UDP link against the fake
+# controller, and the connection-mode dialog.
+zyn_test(tst_comm_texts SOURCES tst_comm_texts.cpp LIBS configtool_comm)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "CEventProcess.h"
+#include "CServerFixture.h"
+
+#include <QSignalSpy>
+
+// A router on a fixture folder whose timers are long enough never to fire by
+// themselves: tests run the pacing ticks by hand.
+class CRouterUnderTest
+{
+public:
+    explicit CRouterUnderTest(quint8 mode = 0, int clientResetMs = 3600000);
+
+    void feed(qint32 code, qint32 property, const QString &deviceCode = QString(), quint8 panel = 1);
+    void feed(const CEvent &event) { router.handleEvent(event.toVariant()); }
+    // Runs pacing ticks until one sends nothing; returns the event numbers sent.
+    QList<qint32> drain();
+    QList<qint32> sentNumbers() const { return CServerFixture::sentNumbers(sent); }
+    QList<CEvent> sentEvents() const { return CServerFixture::sentEvents(sent); }
+    QStringList loggedActions();
+
+    CServerFixture fixture;
+    CEventProcess router;
+    QSignalSpy sent;
+};

@@ -1,0 +1,358 @@
+#include "CRouterUnderTest.h"
+
+#include <QtTest>
+
+// Routing of single events: catalogue translation, device states, the
+// current-event list, the queues and the groups with rules of their own.
+class tst_EventRouting : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList codesOf(const QList<CEvent> &events)
+    {
+        QStringList codes;
+        for (const CEvent &event : events)
+            codes << event.code;
+        return codes;
+    }
+
+private slots:
+    void unknownCodeChangesNothing()
+    {
+        CRouterUnderTest test;
+        test.feed(4242, 1, "0101");
+        QCOMPARE(test.router.pendingListCount(), 0);
+        QVERIFY(test.router.currentEvents().isEmpty());
+        QCOMPARE(test.router.systemLog().pendingCount(), 0);
+        QVERIFY(test.drain().isEmpty());
+        QCOMPARE(test.sent.count(), 0);
+    }
+
+    void eventLeavesWithItsEventNumber()
+    {
+        CRouterUnderTest test;
+        test.feed(2, 2, "0101");
+        QCOMPARE(test.loggedActions(), QStringList{"2"});
+        QCOMPARE(test.drain(), QList<qint32>{1});
+        const CEvent sent = test.sentEvents().first();
+        QCOMPARE(sent.eventGroup, 1);
+        QCOMPARE(sent.code, QStringLiteral("0101"));
+        QCOMPARE(test.sent.first().at(2).toString(), QStringLiteral("ALL"));
+    }
+
+    void sameStateTwice_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("queued");
+        QTest::newRow("fire, announced once") << 1 << 1 << 1;
+        QTest::newRow("always listed, queued again") << 71 << 7114 << 2;
+    }
+
+    void sameStateTwice()
+    {
+        QFETCH(int, code);
+        QFETCH(int, number);
+        QFETCH(int, queued);
+        CRouterUnderTest test;
+        test.feed(code, 1, "0101");
+        test.feed(code, 1, "0101");
+        QCOMPARE(test.loggedActions().size(), 2);
+        QCOMPARE(test.router.pendingEvents(number).size(), queued);
+        QCOMPARE(test.router.currentEvents().size(), 1);
+        QVERIFY(test.router.isDeviceActive(0, number, "0101"));
+    }
+
+    void restorationCancelsItsQueuedOccurrence()
+    {
+        CRouterUnderTest test;
+        test.feed(1, 1, "0101");
+        test.feed(1, 1, "0102");
+        test.feed(2, 2, "0101");
+        QCOMPARE(codesOf(test.router.pendingEvents(1)), QStringList{"0102"});
+        QCOMPARE(codesOf(test.router.currentEvents()), QStringList{"0102"});
+        QVERIFY(!test.router.isDeviceActive(0, 1, "0101"));
+        QCOMPARE(codesOf(test.sentEvents()), QStringList());
+        test.drain();
+        QCOMPARE(codesOf(test.sentEvents()), QStringList{"0102"});
+    }
+
+    void restorationAfterItsOccurrenceWentOut()
+    {
+        CRouterUnderTest test;
+        test.feed(1, 1, "0101");
+        QCOMPARE(test.drain().size(), 1);
+        test.feed(2, 2, "0101");
+        QVERIFY(test.router.currentEvents().isEmpty());
+        QCOMPARE(test.drain(), QList<qint32>{1});
+        QCOMPARE(test.sentEvents().last().eventProperty, 2);
+    }
+
+    void restorationOfInactiveDeviceIsQueued()
+    {
+        CRouterUnderTest test;
+        test.feed(2, 2, "0999");
+        QCOMPARE(test.router.pendingEvents(1).size(), 1);
+        QVERIFY(test.router.currentEvents().isEmpty());
+    }
+
+    void deviceIdentifier_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("code2");
+        QTest::addColumn<QString>("identifier");
+        QTest::newRow("no second code") << "0102" << "" << "0102";
+        QTest::newRow("six zeros") << "0102" << "0000001" << "0102";
+        QTest::newRow("same as code") << "0102" << "0102" << "0102";
+        QTest::newRow("appended") << "0102" << "00005" << "010200005";
+        QTest::newRow("empty code") << "" << "77" << "77";
+    }
+
+    void deviceIdentifier()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, code2);
+        QFETCH(QString, identifier);
+        CEvent event;
+        event.code = code;
+        event.code2 = code2;
+        QCOMPARE(CEventProcess::deviceIdentifier(event), identifier);
+    }
+
+    void devicePattern_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("identical") << "12AB" << "12AB" << true;
+        QTest::newRow("case counts without star") << "12ab" << "12AB" << false;
+        QTest::newRow("star is one character") << "12*4" << "1234" << true;
+        QTest::newRow("star ignores case") << "ab*d" << "ABCD" << true;
+        QTest::newRow("other position differs") << "12*4" << "1335" << false;
+        QTest::newRow("longer text") << "12*4" << "12334" << false;
+        QTest::newRow("shorter text") << "12*4" << "124" << false;
+        QTest::newRow("trailing stars") << "12**" << "1299" << true;
+    }
+
+    void devicePattern()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QFETCH(bool, matches);
+        QCOMPARE(matchesDevicePattern(pattern, text), matches);
+    }
+
+    void patternRestoration_data()
+    {
+        QTest::addColumn<int>("occurrence");
+        QTest::addColumn<int>("restoration");
+        QTest::addColumn<int>("number");
+        QTest::newRow("group 4") << 4 << 40 << 4;
+        QTest::newRow("group 8") << 8 << 80 << 8;
+    }
+
+    void patternRestoration()
+    {
+        QFETCH(int, occurrence);
+        QFETCH(int, restoration);
+        QFETCH(int, number);
+        CRouterUnderTest test;
+        for (const char *code : {"1201", "1202", "1301"})
+            test.feed(occurrence, 1, code);
+        test.drain();
+        test.feed(restoration, 2, "120*");
+        QVERIFY(!test.router.isDeviceActive(0, number, "1201"));
+        QVERIFY(!test.router.isDeviceActive(0, number, "1202"));
+        QVERIFY(test.router.isDeviceActive(0, number, "1301"));
+        QCOMPARE(codesOf(test.router.currentEvents()), QStringList{"1301"});
+        QCOMPARE(codesOf(test.router.pendingEvents(number)), QStringList{"120*"});
+        if (number == 8)
+            QCOMPARE(test.router.activeCode8Events().keys(), QStringList{"1301"});
+    }
+
+    void code9ClearsStatesInModeZero()
+    {
+        CRouterUnderTest test(0);
+        test.feed(7, 1, "D1");
+        test.feed(6, 1, "D1");
+        test.feed(5, 1, "E1");
+        test.drain();
+        test.feed(9, 2, "D1");
+        QCOMPARE(test.loggedActions(), (QStringList{"7", "6", "5", "9", "913", "916"}));
+        QVERIFY(!test.router.isDeviceActive(0, 7, "D1"));
+        QVERIFY(!test.router.isDeviceActive(0, 6, "D1"));
+        QVERIFY(test.router.isDeviceActive(0, 5, "E1"));
+        QCOMPARE(codesOf(test.router.currentEvents()), QStringList{"E1"});
+        QCOMPARE(test.drain(), (QList<qint32>{6, 7}));
+    }
+
+    void code9IsAnOrdinaryEventInOtherModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("mode 1") << 1;
+        QTest::newRow("mode 2") << 2;
+    }
+
+    void code9IsAnOrdinaryEventInOtherModes()
+    {
+        QFETCH(int, mode);
+        CRouterUnderTest test{quint8(mode)};
+        test.feed(7, 1, "D1");
+        test.feed(9, 2, "D1");
+        QCOMPARE(test.loggedActions(), (QStringList{"7", "9"}));
+        QVERIFY(test.router.isDeviceActive(0, 7, "D1"));
+        QCOMPARE(test.router.pendingEvents(9).size(), 1);
+    }
+
+    void modeTwoOnlyLogsSomeEvents_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("deviceCode");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("group 4, mode 2") << 2 << 4 << "0101" << 4 << false;
+        QTest::newRow("code begins with 9, mode 2") << 2 << 1 << "9101" << 1 << false;
+        QTest::newRow("other event, mode 2") << 2 << 1 << "0101" << 1 << true;
+        QTest::newRow("group 4, mode 0") << 0 << 4 << "0101" << 4 << true;
+        QTest::newRow("code begins with 9, mode 1") << 1 << 1 << "9101" << 1 << true;
+        QTest::newRow("value event, mode 2") << 2 << 400 << "9101" << 4000 << true;
+    }
+
+    void modeTwoOnlyLogsSomeEvents()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, code);
+        QFETCH(QString, deviceCode);
+        QFETCH(int, number);
+        QFETCH(bool, queued);
+        CRouterUnderTest test{quint8(mode)};
+        test.feed(code, 1, deviceCode);
+        QCOMPARE(test.loggedActions().size(), 1);
+        QCOMPARE(test.router.pendingEvents(number).size(), queued ? 1 : 0);
+        QCOMPARE(test.router.currentEvents().size(), queued ? 1 : 0);
+    }
+
+    void groupFifteenGoesThroughOnlyOnce()
+    {
+        CRouterUnderTest test;
+        test.feed(15, 1);
+        QCOMPARE(test.router.pendingEvents(15).size(), 1);
+        test.feed(15, 1);
+        QVERIFY(test.router.hasPendingList(15));
+        QCOMPARE(test.router.pendingEvents(15).size(), 0);
+        test.feed(15, 1);
+        QCOMPARE(test.router.pendingEvents(15).size(), 0);
+        test.router.resetState(0);
+        test.feed(15, 1);
+        QCOMPARE(test.router.pendingEvents(15).size(), 1);
+        QCOMPARE(test.drain(), QList<qint32>());
+    }
+
+    void groupSixteenGoesOutAtOnce()
+    {
+        CRouterUnderTest test;
+        test.feed(16, 1);
+        QCOMPARE(test.sentNumbers(), QList<qint32>{16});
+        QCOMPARE(test.router.pendingListCount(), 0);
+        QVERIFY(test.router.currentEvents().isEmpty());
+    }
+
+    void resetEventHoldsTheQueuesUntilItsPass()
+    {
+        CRouterUnderTest test;
+        test.feed(1, 1, "A");
+        test.feed(11, 1);
+        QCOMPARE(test.sentNumbers(), QList<qint32>{11});
+        QVERIFY(!test.router.isPacing());
+        test.feed(1, 1, "B");
+        QCOMPARE(test.router.pendingEvents(1).size(), 2);
+        QTRY_VERIFY(test.router.isPacing());
+        QCOMPARE(test.router.pendingListCount(), 0);
+        QVERIFY(test.router.currentEvents().isEmpty());
+        QVERIFY(!test.router.isDeviceActive(0, 1, "A"));
+        QCOMPARE(test.drain(), QList<qint32>());
+        QCOMPARE(test.sentNumbers(), QList<qint32>{11});
+    }
+
+    void valueEventsUpdateTheirCurrentEntry()
+    {
+        CRouterUnderTest test(2);
+        const auto value = [&test](const char *code, int amount) {
+            CEvent event = CServerFixture::event(400, 1, code);
+            event.value = amount;
+            test.feed(event);
+        };
+        value("V1", 5);
+        value("V2", 1);
+        value("V1", 9);
+        const QList<CEvent> current = test.router.currentEvents();
+        QCOMPARE(codesOf(current), (QStringList{"V2", "V1"}));
+        QCOMPARE(current.last().value, 9);
+        QCOMPARE(test.router.pendingEvents(4000).size(), 3);
+    }
+
+    void negativeOddPropertyIsOnlyLogged()
+    {
+        CRouterUnderTest test;
+        test.feed(1, -1, "0101");
+        QCOMPARE(test.loggedActions(), QStringList{"1"});
+        QCOMPARE(test.router.pendingEvents(1).size(), 0);
+        QVERIFY(test.router.currentEvents().isEmpty());
+    }
+
+    void entryWithoutEventNumberIsOnlyLogged()
+    {
+        CRouterUnderTest test;
+        test.feed(60, 1, "0101");
+        QCOMPARE(test.loggedActions(), QStringList{"60"});
+        QCOMPARE(test.router.pendingListCount(), 0);
+    }
+
+    void linkStateIsKeptPerController()
+    {
+        CRouterUnderTest test;
+        test.feed(17, 1, QString(), 1);
+        test.feed(17, 1, QString(), 2);
+        QCOMPARE(test.router.pendingEvents(17).size(), 2);
+        QCOMPARE(test.router.currentEvents().size(), 2);
+        QCOMPARE(test.drain(), (QList<qint32>{17, 17}));
+
+        test.feed(17, 0, QString(), 2);
+        const QList<CEvent> current = test.router.currentEvents();
+        QCOMPARE(current.size(), 1);
+        QCOMPARE(current.first().panelId, quint8(1));
+        QCOMPARE(test.router.pendingEvents(17).size(), 1);
+
+        // A restoration waiting in the queue cancels only its own controller's report.
+        test.feed(17, 1, QString(), 3);
+        test.feed(17, 0, QString(), 1);
+        QCOMPARE(test.router.pendingEvents(17).size(), 3);
+        test.feed(17, 0, QString(), 3);
+        const QList<CEvent> waiting = test.router.pendingEvents(17);
+        QCOMPARE(waiting.size(), 2);
+        QCOMPARE(waiting.at(0).panelId, quint8(2));
+        QCOMPARE(waiting.at(1).panelId, quint8(1));
+        QVERIFY(test.router.currentEvents().isEmpty());
+    }
+
+    void pairedGroupsKeepOneEntryPerController()
+    {
+        CRouterUnderTest test;
+        test.feed(13, 1, QString(), 1);
+        test.feed(13, 1, QString(), 2);
+        QCOMPARE(test.router.currentEvents().size(), 2);
+        test.drain();
+        test.feed(13, 0, QString(), 1);
+        const QList<CEvent> current = test.router.currentEvents();
+        QCOMPARE(current.size(), 2);
+        QCOMPARE(current.at(0).panelId, quint8(2));
+        QCOMPARE(current.at(1).panelId, quint8(1));
+        QCOMPARE(current.at(1).eventProperty, 0);
+        QCOMPARE(test.router.pendingEvents(13).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_EventRouting)
+#include "tst_eventrouting.moc"

@@ -1,0 +1,286 @@
+#include "CRouterUnderTest.h"
+#include "CServerContext.h"
+
+#include <QtTest>
+
+// The router's timer work: the paced sends in priority order, the resend
+// after a client's reset request and the reset pass.
+class tst_RoutingPass : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QList<qint32> repeated(qint32 number, int count)
+    {
+        return QVector<qint32>(count, number).toList();
+    }
+
+    static void feedFires(CRouterUnderTest &test, int count, const QString &prefix = QStringLiteral("F"))
+    {
+        for (int i = 0; i < count; ++i)
+            test.feed(1, 1, prefix + QString::number(i));
+    }
+
+    static QStringList codesOf(const QList<CEvent> &events)
+    {
+        QStringList codes;
+        for (const CEvent &event : events)
+            codes << event.code;
+        return codes;
+    }
+
+private slots:
+    void queuesAreServedByPriority()
+    {
+        CRouterUnderTest test;
+        for (int i = 0; i < 5; ++i)
+            test.feed(10, 1, QString::number(i));
+        test.feed(17, 1, QString(), 1);
+        test.feed(4, 1, "S1");
+        for (int i = 0; i < 30; ++i)
+            test.feed(24, 1, QString::number(i));
+        feedFires(test, 2);
+        test.feed(50, 1, "never");
+
+        QList<qint32> expected = repeated(24, 30);
+        expected << 1 << 1 << 4 << 17;
+        expected += repeated(10, 5);
+        QCOMPARE(test.drain(), expected);
+        QCOMPARE(test.router.pendingEvents(50).size(), 1);
+    }
+
+    void oneEventPerTick()
+    {
+        CRouterUnderTest test;
+        feedFires(test, 3);
+        test.router.pacingTick();
+        QCOMPARE(test.sent.count(), 1);
+        QCOMPARE(test.router.pendingEvents(1).size(), 2);
+    }
+
+    void pacingTimerSendsByItself()
+    {
+        CServerFixture fixture;
+        CEventProcessTiming timing;
+        timing.pacingMs = 1;
+        timing.folder = fixture.folder();
+        CEventProcess router(timing);
+        QSignalSpy sent(&router, &CEventProcess::sendEventToClient);
+        for (int i = 0; i < 3; ++i)
+            router.handleEvent(CServerFixture::variant(1, 1, QString::number(i)));
+        QTRY_COMPARE(sent.count(), 3);
+    }
+
+    void clientResetResendsTheCurrentEvents_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("remoteLinkUp");
+        QTest::addColumn<int>("linkKind");
+        QTest::newRow("mode 0, link up") << 0 << true << 2;
+        QTest::newRow("mode 1, link down") << 1 << false << 3;
+        QTest::newRow("mode 2, no link message") << 2 << true << 0;
+    }
+
+    void clientResetResendsTheCurrentEvents()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, remoteLinkUp);
+        QFETCH(int, linkKind);
+        CRouterUnderTest test(quint8(mode), 1);
+        CServerContext::instance().remoteLinkUp = remoteLinkUp;
+        feedFires(test, 200);
+        test.feed(24, 1, "after");
+        const QStringList current = codesOf(test.router.currentEvents());
+        QCOMPARE(current.size(), 200);
+
+        test.router.slotHandleClientReset();
+        QVERIFY(test.router.isClientResetPending());
+        QTRY_VERIFY(!test.router.isClientResetPending());
+        QCOMPARE(test.router.resendEvents().size(), 200);
+        if (linkKind) {
+            QCOMPARE(test.sent.count(), 1);
+            QCOMPARE(test.sent.first().at(0).toInt(), linkKind);
+            QCOMPARE(test.sent.first().at(1), QVariant(QString()));
+            QCOMPARE(test.sent.first().at(2).toString(), QStringLiteral("ALL"));
+        } else {
+            QCOMPARE(test.sent.count(), 0);
+        }
+
+        for (int i = 0; i < 200; ++i)
+            test.router.pacingTick();
+        QCOMPARE(codesOf(test.sentEvents()), current);
+        QCOMPARE(test.router.sentSinceFlush(), 0);
+        test.router.pacingTick();
+        QCOMPARE(test.sentEvents().last().code, QStringLiteral("after"));
+    }
+
+    void requestsCloseTogetherGiveOneResend()
+    {
+        CRouterUnderTest test(0, 30);
+        feedFires(test, 2);
+        test.router.slotHandleClientReset();
+        test.router.slotHandleClientReset();
+        QTRY_VERIFY(!test.router.isClientResetPending());
+        QTest::qWait(60);
+        QCOMPARE(test.sent.count(), 1);
+        QCOMPARE(test.router.resendEvents().size(), 2);
+    }
+
+    void everyTenthQueuedSendFlushesTheLog()
+    {
+        CRouterUnderTest test;
+        feedFires(test, 12);
+        for (int i = 0; i < 9; ++i)
+            test.router.pacingTick();
+        QCOMPARE(test.router.sentSinceFlush(), 9);
+        QCOMPARE(test.router.systemLog().pendingCount(), 12);
+        QVERIFY(test.fixture.syslogRows().isEmpty());
+        test.router.pacingTick();
+        QCOMPARE(test.router.sentSinceFlush(), 0);
+        QCOMPARE(test.router.systemLog().pendingCount(), 0);
+        QCOMPARE(test.fixture.syslogRows().size(), 12);
+    }
+
+    void failedFlushStartsCountingAgain()
+    {
+        CServerFixture fixture(false);
+        CEventProcessTiming timing;
+        timing.pacingMs = 3600000;
+        timing.folder = fixture.folder();
+        CEventProcess router(timing);
+        for (int i = 0; i < 10; ++i)
+            router.handleEvent(CServerFixture::variant(1, 1, "F" + QString::number(i)));
+        for (int i = 0; i < 10; ++i)
+            router.pacingTick();
+        QCOMPARE(router.sentSinceFlush(), 0);
+        QCOMPARE(router.systemLog().pendingCount(), 10);
+        QTest::ignoreMessage(QtWarningMsg, "System log closes with 10 rows not written");
+    }
+
+    void currentListIsTrimmedAsQueuedEventsGo()
+    {
+        CRouterUnderTest test;
+        feedFires(test, 1005);
+        QCOMPARE(test.router.currentEvents().size(), 1005);
+        for (int i = 0; i < 5; ++i)
+            test.router.pacingTick();
+        const QList<CEvent> current = test.router.currentEvents();
+        QCOMPARE(current.size(), 1000);
+        QCOMPARE(current.first().code, QStringLiteral("F5"));
+        test.router.pacingTick();
+        QCOMPARE(test.router.currentEvents().size(), 1000);
+    }
+
+    void resetOfTheLinksDropsTheQueues()
+    {
+        CRouterUnderTest test;
+        test.feed(8, 1, "M1");
+        test.feed(1, 1, "A1");
+        test.feed(17, 1, QString(), 1);
+        test.drain();
+        test.feed(17, 0, QString(), 1);
+        test.feed(1, 1, "B1");
+        test.feed(7, 1, "C1");
+        test.sent.clear();
+
+        test.feed(11, 1);
+        QTRY_VERIFY(test.router.isPacing());
+        QCOMPARE(test.sentNumbers(), (QList<qint32>{11, 17}));
+        QCOMPARE(test.sentEvents().last().eventProperty, 0);
+        QCOMPARE(test.router.pendingListCount(), 0);
+        QCOMPARE(codesOf(test.router.currentEvents()), QStringList{"M1"});
+        QCOMPARE(codesOf(test.router.resendEvents()), QStringList{"M1"});
+        QVERIFY(test.router.isDeviceActive(0, 8, "M1"));
+        QVERIFY(!test.router.isDeviceActive(0, 1, "A1"));
+        QVERIFY(!test.router.isDeviceActive(0, 7, "C1"));
+
+        QCOMPARE(test.drain(), QList<qint32>{8});
+        QCOMPARE(test.drain(), QList<qint32>());
+        test.feed(1, 1, "A1");
+        QCOMPARE(test.router.pendingEvents(1).size(), 1);
+    }
+
+    void resetOfOneComByteLeavesTheOthers()
+    {
+        CRouterUnderTest test;
+        const auto feedOn = [&test](quint8 com, qint32 code, qint32 property, const QString &deviceCode) {
+            CEvent event = CServerFixture::event(code, property, deviceCode);
+            event.com = com;
+            test.feed(event);
+        };
+        feedOn(3, 8, 1, "M3");
+        feedOn(3, 1, 1, "A3");
+        feedOn(0, 1, 1, "A0");
+        feedOn(3, 17, 0, QString());
+        feedOn(3, 17, 0, "x");
+        test.sent.clear();
+
+        test.router.resetState(3);
+        QCOMPARE(test.sentNumbers(), (QList<qint32>{17, 17}));
+        QCOMPARE(test.sentEvents().first().code, QStringLiteral("x"));
+        QCOMPARE(codesOf(test.router.pendingEvents(1)), QStringList{"A0"});
+        QCOMPARE(codesOf(test.router.pendingEvents(8)), QStringList());
+        QCOMPARE(codesOf(test.router.currentEvents()), (QStringList{"M3", "A0"}));
+        QCOMPARE(codesOf(test.router.resendEvents()), QStringList{"M3"});
+        QVERIFY(test.router.isDeviceActive(3, 8, "M3"));
+        QVERIFY(!test.router.isDeviceActive(3, 1, "A3"));
+        QVERIFY(test.router.isDeviceActive(0, 1, "A0"));
+    }
+
+    // A client runs the event loop while it sends, so new events may be routed
+    // in the middle of a reset pass: they belong after the reset and stay.
+    void eventsRoutedWhileTheResetSendsSurvive()
+    {
+        CRouterUnderTest test;
+        for (quint8 panel = 1; panel <= 3; ++panel)
+            test.feed(17, 0, QString(), panel);
+        int routed = 0;
+        connect(&test.router, &CEventProcess::sendEventToClient, this,
+                [&](int, const QVariant &data) {
+                    if (CEvent::fromVariant(data).eventCode == 17)
+                        test.feed(1, 1, "N" + QString::number(++routed));
+                });
+        test.router.resetState(0);
+        QCOMPARE(routed, 3);
+        QCOMPARE(test.sentNumbers(), (QList<qint32>{17, 17, 17}));
+        QCOMPARE(codesOf(test.router.pendingEvents(1)), (QStringList{"N1", "N2", "N3"}));
+        QCOMPARE(codesOf(test.router.currentEvents()), (QStringList{"N1", "N2", "N3"}));
+        QCOMPARE(test.router.pendingEvents(17).size(), 0);
+    }
+
+    void ticksEnteredWhileSendingLoseNothing()
+    {
+        CRouterUnderTest test;
+        feedFires(test, 20);
+        int depth = 0;
+        connect(&test.router, &CEventProcess::sendEventToClient, this, [&] {
+            if (++depth < 50)
+                test.router.pacingTick();
+        });
+        test.router.pacingTick();
+        QStringList expected;
+        for (int i = 0; i < 20; ++i)
+            expected << "F" + QString::number(i);
+        QCOMPARE(codesOf(test.sentEvents()), expected);
+        QCOMPARE(test.router.pendingEvents(1).size(), 0);
+    }
+
+    void logIsFlushedWhenTheServerCloses()
+    {
+        CServerFixture fixture;
+        {
+            CEventProcessTiming timing;
+            timing.folder = fixture.folder();
+            CEventProcess router(timing);
+            router.handleEvent(CServerFixture::variant(1, 1, "0101"));
+            QCOMPARE(router.systemLog().pendingCount(), 1);
+            QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+            QCOMPARE(fixture.syslogRows().size(), 1);
+            router.handleEvent(CServerFixture::variant(7, 1, "0101"));
+        }
+        QCOMPARE(fixture.syslogRows().size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_RoutingPass)
+#include "tst_routingpass.moc"

@@ -25,11 +25,6 @@ public:
     ~CConfig() override;
 
     int controllerType() const { return m_nControllerType; }
-    quint8 connectionMode() const { return m_uchMode; }
-    int maxZone() const { return m_nMaxZone; }
-    const QMap<QString, ControllerTypeInfo> &controllerTypes() const { return m_mapControllerType; }
-    const QMap<int, DeviceTypeInfo> &deviceTypes() const { return m_mapDeviceType; }
-    const QMap<int, DeviceTypeInfo> &slaveTypes() const { return m_mapSlaveType; }
 
     QString reload(const QString &folder);
     void loadControllers();
@@ -38,8 +33,8 @@ public:
     // The sub-series of the controller's type; a controller without a record
     // first gets the default record.
     int controllerTypeInfo(const QString &controllerName);
+    // The whole record of the controller, made the same way.
     ControllerTypeInfo &controllerTypeEntry(const QString &controllerName);
-    int seriesSubType(const QString &controllerName) { return controllerTypeInfo(controllerName); }
     void setName(const QString &name);
 
     bool writeProjectInfo(const QString &projectName, const QString &projectNote,

@@ -71,7 +71,6 @@ public:
                                const QString &config4);
     int propertyOptionIndex(int mode, int editor, const QString &deviceType, const QString &text);
     QStringList propertyOptionList();
-    QStringList propertyTypeCodes() { return propertyOptionList(); }
     void mulDevPropertyCode(int mode, const QString &deviceType, int first, int second, int third);
     void preparePropertyOptions(const QStringList &list, int argument);
 

@@ -26,10 +26,7 @@ bool parseFile(const QString &path, QDomDocument &document)
 // Named-colour parsing; anything it does not know stays invalid.
 QColor colorOf(const QString &text)
 {
-    QColor color;
-    if (!text.isEmpty())
-        color.setNamedColor(text);
-    return color;
+    return QColor::isValidColor(text) ? QColor(text) : QColor();
 }
 
 qint32 number(const QHash<QString, QString> &attributes, const char *name)

@@ -69,6 +69,16 @@ qint32 CSysConfig::deviceValueUnit(qint32 controllerType, qint32 deviceType) con
     return 0;
 }
 
+QHash<QString, QString> CSysConfig::appSettings(const QString &section)
+{
+    return m_pSettingsDocument ? m_pSettingsDocument->appSettings(section) : QHash<QString, QString>();
+}
+
+bool CSysConfig::setAppSetting(const QString &section, const QString &key, const QString &value)
+{
+    return m_pSettingsDocument && m_pSettingsDocument->setAppSetting(section, key, value);
+}
+
 QString CSysConfig::colorToStyleSheet(const QColor &color, bool asStyleSheet)
 {
     const auto hex = [](int component) { return QStringLiteral("%1").arg(component, 2, 16, QLatin1Char('0')); };

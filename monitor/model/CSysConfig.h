@@ -28,6 +28,9 @@ public:
     // 0 when devices of this type under this controller type show no value.
     qint32 deviceValueUnit(qint32 controllerType, qint32 deviceType) const;
 
+    QHash<QString, QString> appSettings(const QString &section);
+    bool setAppSetting(const QString &section, const QString &key, const QString &value);
+
     static QString colorToStyleSheet(const QColor &color, bool asStyleSheet);
 
     const CEventConfig &eventConfig() const { return *m_pEventConfig; }

@@ -1,5 +1,8 @@
 #include "XmlLoadConfig.h"
 
+#include "CEventConfig.h"
+
+#include <QSaveFile>
 #include <QtDebug>
 
 XmlLoadConfig::XmlLoadConfig(const QString &path, QObject *parent)
@@ -70,6 +73,54 @@ QHash<qint32, QString> XmlLoadConfig::readInnerDeviceTypes() const
         names.insert(type.attribute(QStringLiteral("id")).toInt(), type.attribute(QStringLiteral("Name")));
     }
     return names;
+}
+
+QHash<QString, QString> XmlLoadConfig::readAttributes(const QDomNode &node)
+{
+    return CEventConfig::readAttributes(node);
+}
+
+QHash<QString, QString> XmlLoadConfig::appSettings(const QString &section)
+{
+    m_mapAppSettings.clear();
+    if (!m_bLoaded)
+        return m_mapAppSettings;
+    const QDomElement element = m_document.elementsByTagName(section).at(0).toElement();
+    m_mapAppSettings = readAttributes(element.firstChildElement(QStringLiteral("AppSettings")));
+    return m_mapAppSettings;
+}
+
+bool XmlLoadConfig::setAppSetting(const QString &section, const QString &key, const QString &value)
+{
+    if (!m_bLoaded)
+        return false;
+    const QDomNodeList sections = m_document.elementsByTagName(section);
+    if (sections.count() != 1)
+        return false;
+    const QDomNodeList settings = sections.at(0).toElement().elementsByTagName(QStringLiteral("AppSettings"));
+    if (settings.count() != 1)
+        return false;
+    settings.at(0).toElement().setAttribute(key, value);
+    return save();
+}
+
+bool XmlLoadConfig::save()
+{
+    if (!m_bLoaded)
+        return false;
+    QSaveFile file(m_strPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray text = m_document.toByteArray(4);
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        qWarning() << "settings: cannot write" << m_strPath << file.errorString();
+        return false;
+    }
+    return true;
 }
 
 bool XmlLoadConfig::close()

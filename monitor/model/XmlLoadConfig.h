@@ -24,12 +24,21 @@ public:
     // Device type number to name from the DevType list.
     QHash<qint32, QString> readInnerDeviceTypes() const;
 
+    // Attributes of the AppSettings child of the first element named section.
+    QHash<QString, QString> appSettings(const QString &section);
+    // Changes one such attribute and saves; only with exactly one section
+    // element holding exactly one AppSettings element.
+    bool setAppSetting(const QString &section, const QString &key, const QString &value);
+    bool save();
+    static QHash<QString, QString> readAttributes(const QDomNode &node);
+
     bool close();
 
 private:
     DeviceTypeEntry readEntry(const QDomElement &type, const QList<qint32> &controllerTypes) const;
 
     bool m_bLoaded = false;
+    QHash<QString, QString> m_mapAppSettings;
     QDomElement m_root;
     QFile *m_pFile;
     QString m_strPath;

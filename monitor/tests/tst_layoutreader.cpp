@@ -35,6 +35,11 @@ const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
                 <device controllerid="8" devicenumber="090909" controllertype="1"/>
             </zones>
         </folder>
+        <folder name="机房" username="bob" width="50" height="50">
+            <zones name="机房内" picpath="x.png">
+                <device controllerid="5" devicenumber="050505" deviceTypeid="0" loopnumber="4" controllertype="1"/>
+            </zones>
+        </folder>
     </project>
 </Root>
 )";
@@ -107,7 +112,7 @@ private slots:
     {
         Loaded loaded;
         read(loaded, Layout);
-        for (const char *code : {"04040405", "080808", "090909", "99999901"})
+        for (const char *code : {"04040405", "080808", "090909", "99999901", "05050500"})
             QVERIFY2(!loaded.project.m_hashDevices.contains(code), code);
         QCOMPARE(loaded.project.m_hashDevices.size(), 4);
         QCOMPARE(loaded.view.zones.at(0)->icons.size(), 3);
@@ -218,7 +223,8 @@ private slots:
         QByteArray layout = Layout;
         layout.replace("bIsDisplaybyUser=\"1\"", "bIsDisplaybyUser=\"0\"");
         read(loaded, layout);
-        QCOMPARE(loaded.project.m_mapZones.size(), 5);
+        QCOMPARE(loaded.project.m_mapZones.size(), 7);
+        QVERIFY(loaded.project.m_hashDevices.contains("05050500"));
         QVERIFY(loaded.project.m_hashDevices.contains("04040405"));
         QVERIFY(loaded.project.m_hashDevices.contains("09090900"));
         QVERIFY(!loaded.project.m_hashDevices.contains("08080800"));

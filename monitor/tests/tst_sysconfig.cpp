@@ -92,6 +92,22 @@ private slots:
         QCOMPARE(XmlLoadConfig(folder.filePath("n.xml")).readInnerDeviceTypes().value(3), QStringLiteral("b"));
     }
 
+    void appSettingsReadAndWrite()
+    {
+        CTempAppFolder folder;
+        folder.writeFile("s.xml", "<S><Main><AppSettings a=\"1\" b=\"x\"/></Main><Two/><Two/></S>");
+        XmlLoadConfig document(folder.filePath("s.xml"));
+        QCOMPARE(document.appSettings("Main").value("b"), QStringLiteral("x"));
+        QVERIFY(document.setAppSetting("Main", "a", "2"));
+        QVERIFY(!document.setAppSetting("Two", "a", "2"));
+        QVERIFY(!document.setAppSetting("Absent", "a", "2"));
+        QCOMPARE(XmlLoadConfig(folder.filePath("s.xml")).appSettings("Main").value("a"), QStringLiteral("2"));
+        XmlLoadConfig missing(folder.filePath("none.xml"));
+        QVERIFY(!missing.setAppSetting("Main", "a", "3"));
+        QVERIFY(!missing.save());
+        QVERIFY(!QFileInfo::exists(folder.filePath("none.xml")));
+    }
+
     void colorToStyleSheet()
     {
         QCOMPARE(CSysConfig::colorToStyleSheet(QColor(10, 0, 255), false), QStringLiteral("0a00ff"));

@@ -227,6 +227,34 @@ private slots:
         QCOMPARE(config()->m_nFitType, 0);  // untouched by this loader
     }
 
+    void skippingControllerTypesKeepsTheirRecords()
+    {
+        setControllers({{"1", "c", "O-500"}});
+        config()->reload(m_strProject);
+        writeSysSet("<R><OrvxFireController><Controller/><DeviceType><Type id=\"9\" name=\"n\"/>"
+                    "</DeviceType></OrvxFireController></R>");
+        config()->loadSysSet(true);
+        QVERIFY(config()->m_mapControllerType.contains(QStringLiteral("c")));
+        QCOMPARE(config()->m_strModelList.size(), 2);
+        QCOMPARE(config()->m_mapDeviceType.keys(), QList<int>{9});
+
+        // A section without controller types empties them but keeps the program name.
+        config()->loadSysSet(false);
+        QVERIFY(config()->m_strModelList.isEmpty());
+        QVERIFY(config()->m_mapControllerType.isEmpty());
+        QCOMPARE(config()->m_strProgramName, QStringLiteral("Orvx big"));
+
+        // Without the family section every catalogue empties.
+        writeSysSet("<R><ShareSetting><SysSettings MaxZone=\"5\"/></ShareSetting></R>");
+        config()->loadSysSet(false);
+        QVERIFY(config()->m_mapControllerType.isEmpty());
+        QVERIFY(config()->m_strModelList.isEmpty());
+        QVERIFY(config()->m_mapDeviceType.isEmpty());
+        QVERIFY(config()->m_mapStatusText.isEmpty());
+        QCOMPARE(config()->m_strProgramName, QStringLiteral("Orvx big"));
+        QCOMPARE(config()->m_nMaxZone, 5);
+    }
+
     void readsDeviceTypeRecords()
     {
         config()->loadSysSet();

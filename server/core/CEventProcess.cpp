@@ -49,11 +49,18 @@ bool matchesDevicePattern(const QString &pattern, const QString &text)
 {
     if (!pattern.contains(QLatin1Char('*')))
         return pattern == text;
-    QString wildcard = pattern;
-    wildcard.replace(QLatin1Char('*'), QLatin1Char('?'));
-    const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(wildcard),
-                                        QRegularExpression::CaseInsensitiveOption);
-    return expression.match(text).hasMatch();
+    // Each "*" (and "?") is one character of any kind, "/" included.
+    QString expression;
+    for (const QChar character : pattern) {
+        if (character == QLatin1Char('*') || character == QLatin1Char('?'))
+            expression += QLatin1Char('.');
+        else
+            expression += QRegularExpression::escape(QString(character));
+    }
+    const QRegularExpression matcher(QRegularExpression::anchoredPattern(expression),
+                                     QRegularExpression::CaseInsensitiveOption
+                                         | QRegularExpression::DotMatchesEverythingOption);
+    return matcher.match(text).hasMatch();
 }
 
 CEventProcess::CEventProcess(QObject *parent)

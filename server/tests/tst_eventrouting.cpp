@@ -133,6 +133,8 @@ private slots:
         QTest::newRow("longer text") << "12*4" << "12334" << false;
         QTest::newRow("shorter text") << "12*4" << "124" << false;
         QTest::newRow("trailing stars") << "12**" << "1299" << true;
+        QTest::newRow("star matches a slash") << "12*4" << "12/4" << true;
+        QTest::newRow("other characters are plain") << "1.*4" << "1234" << false;
     }
 
     void devicePattern()

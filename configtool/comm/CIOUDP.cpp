@@ -26,6 +26,7 @@ constexpr int chunkSize = 200;
 constexpr int chunkAckWaitMs = 10;
 constexpr int pictureStartWaitMs = 1000;
 constexpr int heartbeatPollMs = 10;
+constexpr int defaultQueryTimeoutMs = 60000;
 
 QString kindName(int kind)
 {
@@ -725,7 +726,9 @@ void CIOUDP::sendQuery()
     // No empty datagram: a query that cannot be built ends at the time-out.
     if (!text.isEmpty())
         sendText(text);
-    startReplyTimer(m_baseTimeout);
+    // A query must not end the moment it starts: no time-out yet means the
+    // single-point one.
+    startReplyTimer(m_baseTimeout > 0 ? m_baseTimeout : defaultQueryTimeoutMs);
 }
 
 void CIOUDP::sendCommand(const QVariant &value)

@@ -1,3 +1,4 @@
 # Controller communication: command texts, the UDP link against the fake
 # controller, and the connection-mode dialog.
 zyn_test(tst_comm_texts SOURCES tst_comm_texts.cpp LIBS configtool_comm)
+zyn_test(tst_comm_udplink SOURCES tst_comm_udplink.cpp LIBS configtool_comm zyn_fake_controller Qt5::Sql)

@@ -1,6 +1,7 @@
 #include "CIOUDP.h"
 
-#include "CCommSettings.h"
+#include "CConfig.h"
+#include "CGlobal.h"
 #include "CMessageSink.h"
 #include "CUdpCommandText.h"
 
@@ -57,6 +58,12 @@ int queryTimeout(int kind, int mode, int controllerType, int previous)
     case 5: return network ? 900000 : 60000;
     default: return previous;
     }
+}
+
+// Read at every decision: the connection-mode dialog may change it mid-job.
+int connectionMode()
+{
+    return CConfig::instance()->m_uchMode;
 }
 
 int thirdField(const QString &packet)
@@ -118,7 +125,7 @@ int CIOUDP::scaled(int ms) const
 
 void CIOUDP::wait(int ms)
 {
-    CCommSettings::waitMs(scaled(ms));
+    CGlobal::waitMs(static_cast<unsigned>(scaled(ms)));
 }
 
 QString CIOUDP::panelDatabasePath() const
@@ -169,14 +176,14 @@ void CIOUDP::receiveEvent(QVariant event)
     if (m_currentEvent.m_nCommand == 1) {
         beginJobIfIdle();
         m_job = Job::Query;
-        m_baseTimeout = queryTimeout(kind, CCommSettings::mode(), CCommSettings::controllerType(), m_baseTimeout);
+        m_baseTimeout = queryTimeout(kind, connectionMode(), CConfig::instance()->controllerType(), m_baseTimeout);
         sendQuery();
         return;
     }
     if (m_currentEvent.m_nCommand != 0)
         return;
     m_packWait = m_currentEvent.m_nWaitMs;
-    if (CCommSettings::mode() == 1 && kind == 10)
+    if (connectionMode() == 1 && kind == 10)
         m_netControllerList = m_currentEvent.m_strText1.split(QLatin1Char(','));
     m_kindName = kindName(kind);
     switch (m_currentEvent.m_uchJobMode) {
@@ -199,7 +206,7 @@ void CIOUDP::sendDownLoad()
         return;
     beginJobIfIdle();
     const CUdpDownloadText::Result result =
-        CUdpDownloadText::pack(m_recordQueue, CCommSettings::controllerType(), CCommSettings::mode());
+        CUdpDownloadText::pack(m_recordQueue, CConfig::instance()->controllerType(), connectionMode());
     m_recordQueue.clear();
     for (const QString &reason : result.rejected)
         qCWarning(lcUdp) << "record dropped:" << reason;
@@ -261,7 +268,7 @@ void CIOUDP::startDownload()
     }
     openProgressDialog();
     QString name = m_kindName;
-    if (CCommSettings::mode() == 1 && m_currentEvent.m_uchKind == 10) {
+    if (connectionMode() == 1 && m_currentEvent.m_uchKind == 10) {
         m_progressDialog->setLabelText(QStringLiteral("下载分区中..."));
         m_progressDialog->show();
         appendNetworkCopies();
@@ -295,7 +302,7 @@ void CIOUDP::startDownload()
     m_nSpeedProgress = m_nStrListCount;
     m_currentWait = m_packets.first().waitMs;
     m_retryCount = 0;
-    m_baseTimeout = CCommSettings::mode() == 1 ? 150000 : 50000;
+    m_baseTimeout = connectionMode() == 1 ? 150000 : 50000;
     if (!ensureControllerAddress(m_packets.first().controller) && !self)
         return;
     if (m_bCancel || m_packets.isEmpty())
@@ -447,7 +454,7 @@ void CIOUDP::timeOut()
         emitTimeoutEvent();
         return;
     }
-    const int mode = CCommSettings::mode();
+    const int mode = connectionMode();
     if (mode == 0) {
         if (!m_packets.isEmpty() && m_packets.first().text.isEmpty())
             m_packets.removeFirst();
@@ -566,7 +573,7 @@ void CIOUDP::handleOk(bool fresh)
         return;
     }
     m_bIsSendNetInfoOK = true;
-    const int mode = CCommSettings::mode();
+    const int mode = connectionMode();
     if (mode != 0 && !packetIsForConnectedController())
         return;
     if (m_bCancel) {
@@ -583,7 +590,7 @@ void CIOUDP::handleOk(bool fresh)
 
 void CIOUDP::handleNetOk(bool fresh)
 {
-    if (CCommSettings::mode() != 1 || !fresh)
+    if (connectionMode() != 1 || !fresh)
         return;
     if (m_bCancel) {
         m_replyTimer.stop();
@@ -610,7 +617,7 @@ void CIOUDP::handleNetOk(bool fresh)
 
 void CIOUDP::handleNetFail(bool fresh)
 {
-    if (CCommSettings::mode() != 1 || !fresh)
+    if (connectionMode() != 1 || !fresh)
         return;
     m_replyTimer.stop();
     if (m_bCancel) {
@@ -708,7 +715,7 @@ bool CIOUDP::ensureControllerAddress(int controller)
     elapsed.start();
     const int limit = scaled(m_settings.heartbeatWaitMs);
     while (self && m_controllerAddress.isNull() && elapsed.elapsed() < limit)
-        CCommSettings::waitMs(qMin(heartbeatPollMs, limit));
+        CGlobal::waitMs(static_cast<unsigned>(qMin(heartbeatPollMs, limit)));
     return self && !m_controllerAddress.isNull();
 }
 
@@ -773,8 +780,8 @@ void CIOUDP::sendCommand(const QVariant &value)
 
 void CIOUDP::sendProjectInfo()
 {
-    const QString name = CCommSettings::projectName();
-    const QString note = CCommSettings::projectNote();
+    const QString name = CConfig::instance()->m_strProjectName;
+    const QString note = CConfig::instance()->m_strProjectNote;
     QString error = CUdpDownloadText::separatorError(QStringLiteral("工程名称"), name);
     if (error.isEmpty())
         error = CUdpDownloadText::separatorError(QStringLiteral("工程描述"), note);

@@ -1,4 +1,4 @@
-#include "CCommSettings.h"
+#include "CConfig.h"
 #include "CFakeController.h"
 #include "CIOUDP.h"
 #include "CRecordingMessageSink.h"
@@ -24,6 +24,17 @@ CDevice loopDevice(int controller, int number)
     d.m_strCode = QStringLiteral("00000101");
     d.m_strDescription = QStringLiteral("点%1").arg(number);
     return d;
+}
+
+void setMode(int mode)
+{
+    CConfig::instance()->m_uchMode = static_cast<quint8>(mode);
+}
+
+void setProjectInfo(const QString &name, const QString &note)
+{
+    CConfig::instance()->m_strProjectName = name;
+    CConfig::instance()->m_strProjectNote = note;
 }
 
 CEvent jobEvent(int command, int kind, int jobMode = 0)
@@ -120,8 +131,8 @@ private:
 
 void TestUdpLink::init()
 {
-    CCommSettings::setMode(0);
-    CCommSettings::setControllerType(250);
+    setMode(0);
+    CConfig::instance()->m_nControllerType = 250;
     m_dir = std::make_unique<QTemporaryDir>();
     m_fake = std::make_unique<CFakeController>();
     QVERIFY(m_fake->bind());
@@ -152,7 +163,7 @@ void TestUdpLink::cleanup()
     m_fake.reset();
     m_sink.reset();
     m_dir.reset();
-    CCommSettings::setMode(0);
+    setMode(0);
 }
 
 void TestUdpLink::heartbeat()
@@ -246,7 +257,7 @@ void TestUdpLink::silentControllerEndsTheJobAfterFiveResends()
 void TestUdpLink::wholeNetworkEndsAfterTwoResends()
 {
     heartbeat();
-    CCommSettings::setMode(1);
+    setMode(1);
     m_fake->setBehaviour(CFakeController::Silent);
     fileJob({loopDevice(1, 1)});
     startJob();
@@ -259,7 +270,7 @@ void TestUdpLink::wholeNetworkEndsAfterTwoResends()
 void TestUdpLink::wholeNetworkOkWithoutNetOkIsANetworkTimeout()
 {
     heartbeat();
-    CCommSettings::setMode(1);
+    setMode(1);
     fileJob({loopDevice(2, 1), loopDevice(2, 2)});
     startJob();
     QTRY_COMPARE(countMessages(QStringLiteral("网络通讯超时")), 1);
@@ -271,7 +282,7 @@ void TestUdpLink::wholeNetworkOkWithoutNetOkIsANetworkTimeout()
 void TestUdpLink::wholeNetworkNetOkAdvancesTheJob()
 {
     heartbeat();
-    CCommSettings::setMode(1);
+    setMode(1);
     m_fake->setDownloadAnswers({"OK", "@NetOK@"});
     fileJob({loopDevice(2, 1), loopDevice(2, 2)});
     startJob();
@@ -283,7 +294,7 @@ void TestUdpLink::wholeNetworkNetOkAdvancesTheJob()
 void TestUdpLink::netFailResendsUntilTheLimit()
 {
     heartbeat();
-    CCommSettings::setMode(1);
+    setMode(1);
     m_fake->setDownloadAnswers({"@NetFail@"});
     fileJob({loopDevice(2, 1)});
     startJob();
@@ -419,7 +430,7 @@ void TestUdpLink::uploadRepliesBecomeEvents()
 void TestUdpLink::malformedRepliesKeepTheQueryTimerRunning()
 {
     heartbeat();
-    CCommSettings::setControllerType(240);  // loop query time-out 60 s, 60 ms here
+    CConfig::instance()->m_nControllerType = 240;  // loop query time-out 60 s, 60 ms here
     m_fake->setQueryAnswers(1, {"garbage", "@Upload$1$201&13&1&2@", "@Upload$x$201@", QByteArray("\0\0", 2)});
     m_link->receiveEvent(QVariant::fromValue(jobEvent(1, 4)));
     QTRY_COMPARE(m_events.size(), 1);
@@ -442,7 +453,7 @@ void TestUdpLink::loopIdErrorReachesTheManagers()
 void TestUdpLink::wholeNetworkZoneDownloadCopiesPacketsPerController()
 {
     heartbeat();
-    CCommSettings::setMode(1);
+    setMode(1);
     m_fake->setDownloadAnswers({"OK", "@NetOK@"});
     CDevice own;
     own.m_uchRecordKind = 7;
@@ -565,11 +576,11 @@ void TestUdpLink::unreadablePictureGetsAMessage()
 void TestUdpLink::projectTextsWithSeparatorsAreRefused()
 {
     heartbeat();
-    CCommSettings::setProjectInfo(QStringLiteral("A&B"), QStringLiteral("note"));
+    setProjectInfo(QStringLiteral("A&B"), QStringLiteral("note"));
     m_link->sendCommand(QVariant::fromValue(commandEvent(22)));
     QCOMPARE(m_sink->texts().size(), 1);
     QVERIFY(m_sink->texts().first().contains(QStringLiteral("工程名称")));
-    CCommSettings::setProjectInfo(QStringLiteral("大楼"), QStringLiteral("一期"));
+    setProjectInfo(QStringLiteral("大楼"), QStringLiteral("一期"));
     m_link->sendCommand(QVariant::fromValue(commandEvent(22)));
     QVERIFY(m_fake->waitForCommands(2));
     QCOMPARE(m_fake->commands().last(), QStringLiteral("@Download$1$118&2&大楼&一期&@"));

@@ -25,7 +25,8 @@ void CDeviceTextItem::bindRecord(CDevice *device)
     const int color = device->m_nTextColor;
     setDefaultTextColor(QColor((color >> 16) & 0xff, (color >> 8) & 0xff, color & 0xff, 255));
     QFont font;
-    font.fromString(device->m_strFont);
+    if (!device->m_strFont.isEmpty())
+        font.fromString(device->m_strFont);
     setFont(font);
 }
 

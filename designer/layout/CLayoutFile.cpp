@@ -6,6 +6,7 @@
 
 #include "CMessageSink.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -73,9 +74,25 @@ bool CLayoutFile::writeNewLayout(const QString &path, const QString &projectName
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    QBuffer content;
+    content.open(QIODevice::WriteOnly);
     XMLProjectWriter writer;
-    writer.writeNewProject(&file, projectName);
-    return !writer.hasError() && file.commit();
+    writer.writeNewProject(&content, projectName);
+    return writeWhole(file, content.data()).isEmpty();
+}
+
+QString CLayoutFile::writeWhole(QSaveFile &file, const QByteArray &content)
+{
+    // A short write (full disk, size limit) is not always reported by the
+    // write itself: check that the file holds every byte before it replaces
+    // the old one.
+    if (file.write(content) != content.size() || !file.flush() || file.size() != content.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        file.commit();
+        return error.isEmpty() ? tr("写入不完整") : error;
+    }
+    return file.commit() ? QString() : file.errorString();
 }
 
 bool CLayoutFile::save(QWidget *parent)
@@ -96,12 +113,15 @@ bool CLayoutFile::save(QWidget *parent)
     }
     const bool wasModified = global->m_bModified;
     const bool wasNew = global->m_bNewProject;
+    QBuffer content;
+    content.open(QIODevice::WriteOnly);
     XMLProjectWriter writer;
-    writer.writeProject(&file);
-    if (writer.hasError() || !file.commit()) {
+    writer.writeProject(&content);
+    const QString error = writeWhole(file, content.data());
+    if (!error.isEmpty()) {
         global->m_bModified = wasModified;
         global->m_bNewProject = wasNew;
-        inform(parent, tr("保存文件失败：") + path + QLatin1Char('\n') + file.errorString());
+        inform(parent, tr("保存文件失败：") + path + QLatin1Char('\n') + error);
         return false;
     }
     g_damagedBackup.clear();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QSaveFile;
 class QWidget;
 
 // Loading and saving the project's config.xml as a whole file: a save
@@ -30,5 +31,7 @@ public:
 
 private:
     static bool writeNewLayout(const QString &path, const QString &projectName);
+    // Empty on success, else the reason.
+    static QString writeWhole(QSaveFile &file, const QByteArray &content);
     static QString keepBackup(const QString &path);
 };

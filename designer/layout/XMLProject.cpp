@@ -218,9 +218,12 @@ CZone *XMLProject::readZoneElement(CItemView *parent, CProject *project)
     // The file keeps only the symbol's corner, not its size: the symbol
     // keeps its default size and its centre is restored from that, so a
     // stored place reads back to the same file.
+    // A zone without a stored corner was never placed.
     CDevice *symbol = zone->m_pDevice;
-    symbol->m_nX = intAttribute(attrs, QLatin1String("left")) + symbol->m_nWidth / 2;
-    symbol->m_nY = intAttribute(attrs, QLatin1String("top")) + symbol->m_nHeight / 2;
+    if (attrs.hasAttribute(QLatin1String("left")))
+        symbol->m_nX = intAttribute(attrs, QLatin1String("left")) + symbol->m_nWidth / 2;
+    if (attrs.hasAttribute(QLatin1String("top")))
+        symbol->m_nY = intAttribute(attrs, QLatin1String("top")) + symbol->m_nHeight / 2;
     symbol->m_pItemView = parent;
     symbol->m_pProject = project;
     zone->m_pProject = project;

@@ -7,6 +7,8 @@
 #include "Folder.h"
 
 #include <QColor>
+#include <QPair>
+#include <QVector>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -120,13 +122,23 @@ void XMLProjectWriter::writeZone(CItemView *zone, bool inFolder)
     writeSymbolPlace(zone->m_pDevice);
     writeInt(QStringLiteral("width"), zone->m_nWidth);
     writeAttribute(QStringLiteral("username"), zone->m_strUserName);
-    // Sorted by key so that equal layouts give equal files.
-    QStringList keys = zone->m_hashDevices.keys();
-    std::sort(keys.begin(), keys.end());
-    for (const QString &key : qAsConst(keys)) {
-        if (const CDevice *device = zone->m_hashDevices.value(key))
-            writeDevice(device);
+    // Ordered by the key the file gives each device, so that a layout read
+    // back from its own file is written byte for byte the same.
+    const int mode = CGlobal::instance()->m_nMergeCodeMode;
+    QVector<QPair<QString, const CDevice *>> devices;
+    devices.reserve(zone->m_hashDevices.size());
+    for (auto it = zone->m_hashDevices.cbegin(); it != zone->m_hashDevices.cend(); ++it) {
+        if (const CDevice *device = it.value())
+            devices.append({QString::number(device->m_nControllerId) + fileDeviceNumber(device, m_bExtendNumbers, mode)
+                                + QLatin1Char('/') + it.key(),
+                            device});
     }
+    std::sort(devices.begin(), devices.end(),
+              [](const QPair<QString, const CDevice *> &a, const QPair<QString, const CDevice *> &b) {
+                  return a.first < b.first;
+              });
+    for (const auto &entry : qAsConst(devices))
+        writeDevice(entry.second);
     writeEndElement();
 }
 

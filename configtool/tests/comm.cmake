@@ -2,3 +2,6 @@
 # controller, and the connection-mode dialog.
 zyn_test(tst_comm_texts SOURCES tst_comm_texts.cpp LIBS configtool_comm)
 zyn_test(tst_comm_udplink SOURCES tst_comm_udplink.cpp LIBS configtool_comm zyn_fake_controller Qt5::Sql)
+zyn_test(tst_comm_connmode SOURCES tst_comm_connmode.cpp LIBS configtool_comm)
+zyn_test(tst_comm_udpports SOURCES tst_comm_udpports.cpp LIBS configtool_comm zyn_fake_controller
+    PORTS 8090 8091 8092 8093 7758 7759)

@@ -1,6 +1,7 @@
 #include "XMLProject.h"
 
 #include "CDevice.h"
+#include "CDeviceAttributes.h"
 #include "CGlobal.h"
 #include "CProject.h"
 #include "CZone.h"
@@ -237,28 +238,28 @@ CZone *XMLProject::readZoneElement(CItemView *parent, CProject *project)
 void XMLProject::readDevice(CZone *zone)
 {
     CGlobal *global = CGlobal::instance();
-    const QXmlStreamAttributes attrs = attributes();
+    const CDeviceAttributes attrs(attributes());
     auto *device = new CDevice;
-    const QString controllerText = textAttribute(attrs, QLatin1String("controllerid"));
+    const QString controllerText = attrs.text(CDeviceAttributes::ControllerId);
     device->m_nControllerId = controllerText.toInt();
-    device->m_nControllerType = intAttribute(attrs, QLatin1String("controllertype"));
-    device->m_nDeviceTypeId = intAttribute(attrs, QLatin1String("deviceTypeid"));
-    device->m_strDeviceNumber = textAttribute(attrs, QLatin1String("devicenumber"));
-    QString typeName = textAttribute(attrs, QLatin1String("devicetypename"));
-    device->m_nDevProp = intAttribute(attrs, QLatin1String("devprop"));
-    device->m_nHeight = intAttribute(attrs, QLatin1String("height"));
-    device->m_nHideIco = intAttribute(attrs, QLatin1String("hideico"));
-    device->m_nImageId = intAttribute(attrs, QLatin1String("imageid"));
-    device->m_nWidth = intAttribute(attrs, QLatin1String("width"));
-    device->m_nX = intAttribute(attrs, QLatin1String("left")) + device->m_nWidth / 2;
-    const QString loopText = textAttribute(attrs, QLatin1String("loopnumber"));
+    device->m_nControllerType = attrs.number(CDeviceAttributes::ControllerType);
+    device->m_nDeviceTypeId = attrs.number(CDeviceAttributes::DeviceTypeId);
+    device->m_strDeviceNumber = attrs.text(CDeviceAttributes::DeviceNumber);
+    QString typeName = attrs.text(CDeviceAttributes::DeviceTypeName);
+    device->m_nDevProp = attrs.number(CDeviceAttributes::DevProp);
+    device->m_nHeight = attrs.number(CDeviceAttributes::Height);
+    device->m_nHideIco = attrs.number(CDeviceAttributes::HideIco);
+    device->m_nImageId = attrs.number(CDeviceAttributes::ImageId);
+    device->m_nWidth = attrs.number(CDeviceAttributes::Width);
+    device->m_nX = attrs.number(CDeviceAttributes::Left) + device->m_nWidth / 2;
+    const QString loopText = attrs.text(CDeviceAttributes::LoopNumber);
     device->m_nLoopNumber = loopText.toInt();
-    device->m_strMark = textAttribute(attrs, QLatin1String("mark"));
+    device->m_strMark = attrs.text(CDeviceAttributes::Mark);
     device->m_strText = device->m_strMark;
-    device->m_nY = intAttribute(attrs, QLatin1String("top")) + device->m_nHeight / 2;
-    device->m_nOneCode = intAttribute(attrs, QLatin1String("onecode"));
-    device->m_nZoneNo = intAttribute(attrs, QLatin1String("zonenumber"));
-    device->m_nType = intAttribute(attrs, QLatin1String("type"));
+    device->m_nY = attrs.number(CDeviceAttributes::Top) + device->m_nHeight / 2;
+    device->m_nOneCode = attrs.number(CDeviceAttributes::OneCode);
+    device->m_nZoneNo = attrs.number(CDeviceAttributes::ZoneNumber);
+    device->m_nType = attrs.number(CDeviceAttributes::Type);
 
     if (device->m_nControllerType == kTextControllerType) {
         device->m_strDeviceTypeName = typeName;

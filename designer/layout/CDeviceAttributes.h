@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringRef>
+#include <QXmlStreamAttributes>
+
+// The attributes of one "device" element, gathered in a single pass: a
+// layout holds tens of thousands of them, and any other program may add
+// attributes of its own or write them in another order.
+class CDeviceAttributes
+{
+public:
+    enum Name {
+        ControllerId, DeviceNumber, DeviceTypeId, DeviceTypeName, DevProp, Height, ImageId, Left, LoopNumber,
+        Mark, OneCode, Top, Width, ZoneNumber, HideIco, ControllerType, Type, NameCount
+    };
+
+    explicit CDeviceAttributes(const QXmlStreamAttributes &attributes);
+
+    QString text(Name name) const { return m_values[name].toString(); }
+    // Missing or not a decimal integer: 0.
+    int number(Name name) const { return m_values[name].toInt(); }
+
+private:
+    QXmlStreamAttributes m_attributes;
+    QStringRef m_values[NameCount];
+};

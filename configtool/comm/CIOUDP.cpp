@@ -148,6 +148,8 @@ void CIOUDP::clearJobState()
     m_retryCount = 0;
     m_inFlight = false;
     m_replyTimer.stop();
+    m_job = Job::Idle;
+    closeProgressDialog();
 }
 
 void CIOUDP::beginJobIfIdle()
@@ -261,7 +263,7 @@ void CIOUDP::startDownload()
     m_finishQuietly = m_currentEvent.m_nJobPart;
     if (m_job == Job::Sending) {
         // A later step of the same job: its packets follow the ones in flight.
-        m_nStrListCount = m_packets.size() + (m_nStrListCount - m_nSpeedProgress);
+        m_nStrListCount = m_ackedCount + m_packets.size();
         if (m_progressDialog)
             m_progressDialog->setMaximum(m_nStrListCount);
         return;
@@ -300,6 +302,7 @@ void CIOUDP::startDownload()
     m_job = Job::Sending;
     m_nStrListCount = m_packets.size();
     m_nSpeedProgress = m_nStrListCount;
+    m_ackedCount = 0;
     m_currentWait = m_packets.first().waitMs;
     m_retryCount = 0;
     m_baseTimeout = connectionMode() == 1 ? 150000 : 50000;
@@ -369,8 +372,10 @@ void CIOUDP::acknowledge()
     m_replyTimer.stop();
     m_retryCount = 0;
     m_inFlight = false;
-    if (!m_packets.isEmpty())
+    if (!m_packets.isEmpty()) {
         m_packets.removeFirst();
+        ++m_ackedCount;
+    }
     m_nSpeedProgress = m_packets.isEmpty() ? 1 : m_packets.size();
     updateProgress();
 }

@@ -160,6 +160,7 @@ private:
     QList<CDevice> m_recordQueue;
     CDevice m_lastRecord;
     int m_nStrListCount = 0;
+    int m_ackedCount = 0;
     int m_currentWait = 0;
     bool m_bIsSendNetInfoOK = false;
     QString m_kindName;

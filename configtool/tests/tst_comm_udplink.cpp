@@ -87,6 +87,8 @@ private slots:
     void heartbeatFindsTheController();
     void jobWithoutAddressSendsTheHeartbeatItself();
     void packetsGoOneAfterAnotherOnOk();
+    void laterStepsOfAJobFollowThePacketsInFlight();
+    void heartbeatClearsARunningJob();
     void silentControllerEndsTheJobAfterFiveResends();
     void wholeNetworkEndsAfterTwoResends();
     void wholeNetworkOkWithoutNetOkIsANetworkTimeout();
@@ -235,6 +237,39 @@ void TestUdpLink::packetsGoOneAfterAnotherOnOk()
         QVERIFY(downloads[i].contains(QStringLiteral("点%1").arg(i + 1)));
     QCOMPARE(m_link->pendingPackets(), 0);
     QVERIFY(!m_link->progressDialog());
+}
+
+void TestUdpLink::laterStepsOfAJobFollowThePacketsInFlight()
+{
+    heartbeat();
+    fileJob({loopDevice(1, 1), loopDevice(1, 2)}, 5000);
+    CEvent quietStart = jobEvent(0, 4, 5);
+    quietStart.m_nJobPart = 1;
+    m_link->receiveEvent(QVariant::fromValue(quietStart));
+    fileJob({loopDevice(1, 3)}, 5000);
+    startJob();
+    QTRY_COMPARE(countMessages(QStringLiteral("下载完成")), 1);
+    const QStringList downloads = downloadsReceived();
+    QCOMPARE(downloads.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(downloads[i].contains(QStringLiteral("点%1").arg(i + 1)));
+}
+
+void TestUdpLink::heartbeatClearsARunningJob()
+{
+    heartbeat();
+    m_fake->setBehaviour(CFakeController::Silent);
+    fileJob({loopDevice(1, 1)});
+    startJob();
+    QTRY_COMPARE(downloadsReceived().size(), 1);
+    m_fake->setBehaviour(CFakeController::Answer);
+    heartbeat();
+    QVERIFY(!m_link->isReplyTimerActive());
+    QCOMPARE(m_link->pendingPackets(), 0);
+    fileJob({loopDevice(1, 2)});
+    startJob();
+    QTRY_COMPARE(countMessages(QStringLiteral("下载完成")), 1);
+    QVERIFY(downloadsReceived().last().contains(QStringLiteral("点2")));
 }
 
 void TestUdpLink::silentControllerEndsTheJobAfterFiveResends()

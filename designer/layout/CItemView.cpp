@@ -4,6 +4,7 @@
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QPointer>
 #include <QTreeWidgetItem>
 
 CItemView::CItemView(QObject *parent)
@@ -32,7 +33,7 @@ CItemView *CItemView::fromTreeItem(const QTreeWidgetItem *node)
 {
     if (!node)
         return nullptr;
-    return qobject_cast<CItemView *>(node->data(0, Qt::UserRole).value<QObject *>());
+    return node->data(0, Qt::UserRole).value<QPointer<CItemView>>().data();
 }
 
 int CItemView::kindOfTreeItem(const QTreeWidgetItem *node)
@@ -40,10 +41,15 @@ int CItemView::kindOfTreeItem(const QTreeWidgetItem *node)
     return node ? node->data(1, Qt::UserRole).toInt() : 0;
 }
 
+QVariant CItemView::nodeData()
+{
+    return QVariant::fromValue(QPointer<CItemView>(this));
+}
+
 void CItemView::bindTreeItem(int kind)
 {
     m_pTreeItem->setText(0, name());
-    m_pTreeItem->setData(0, Qt::UserRole, QVariant::fromValue<QObject *>(this));
+    m_pTreeItem->setData(0, Qt::UserRole, nodeData());
     m_pTreeItem->setData(1, Qt::UserRole, kind);
 }
 

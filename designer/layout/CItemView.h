@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QUndoStack>
+#include <QVariant>
 
 class CDevice;
 class CProject;
@@ -37,7 +38,8 @@ public:
     virtual void editItem() {}
 
     // The item bound to a tree node (column 0, user role), or null.  The
-    // node holds a QObject pointer, never an address squeezed into an int.
+    // node holds a guarded pointer, never an address squeezed into an int,
+    // so a node that outlives its item leads nowhere instead of to freed memory.
     static CItemView *fromTreeItem(const QTreeWidgetItem *node);
     static int kindOfTreeItem(const QTreeWidgetItem *node);
 
@@ -59,6 +61,7 @@ public:
 
 protected:
     CItemView(bool withScene, QObject *parent);
+    QVariant nodeData();
     void bindTreeItem(int kind);
     // Takes the placed record's geometry from its canvas item and binds it here.
     void adoptPlacedDevice(CDevice *device);

@@ -70,7 +70,7 @@ void CProject::makeTreeItem()
 {
     if (!m_pTreeItem)
         m_pTreeItem = new QTreeWidgetItem(0);
-    m_pTreeItem->setData(0, Qt::UserRole, QVariant::fromValue<QObject *>(this));
+    m_pTreeItem->setData(0, Qt::UserRole, nodeData());
     m_pTreeItem->setText(0, m_strName);
     m_pTreeItem->setData(1, Qt::UserRole, 1);
     m_pTreeItem->setData(2, Qt::UserRole, 1);

@@ -126,6 +126,7 @@ private slots:
     void loadWritesNewLayoutWhenMissing();
     void malformedFileIsReportedAndKept_data();
     void malformedFileIsReportedAndKept();
+    void everyTruncationReadsSafely();
     void failedSaveKeepsOldFileAndModifiedFlag();
     void unopenableSaveIsReported();
     void messageTextShowsTenMessages();
@@ -549,6 +550,19 @@ void TestDesignerLayoutFile::malformedFileIsReportedAndKept()
     QVERIFY(readFile(project.filePath("config.xml")).startsWith(kHeader));
     QVERIFY(CLayoutFile::damagedBackup().isEmpty());
     global->m_strProjectDir = saved;
+}
+
+void TestDesignerLayoutFile::everyTruncationReadsSafely()
+{
+    // A file cut anywhere reads what precedes the cut, reports its line,
+    // and never hangs or crashes.
+    for (int length = 0; length < kSample.trimmed().size(); ++length) {
+        XMLProject reader;
+        readInto(kSample.left(length), &reader);
+        QVERIFY2(reader.errorLine() > 0, qPrintable(QString::number(length)));
+        QVERIFY(!reader.m_listMessages.isEmpty());
+        QVERIFY(CGlobal::instance()->m_listProjects.size() <= 1);
+    }
 }
 
 void TestDesignerLayoutFile::failedSaveKeepsOldFileAndModifiedFlag()

@@ -151,6 +151,13 @@ void TestDesignerModel::treeNodesCarryTheirItems()
     QCOMPARE(folder.m_pDevice->m_nDeviceTypeId, 1002);
     QCOMPARE(zone.m_pDevice->m_nDeviceTypeId, 1003);
 
+    auto *gone = new CZone("gone");
+    gone->makeTreeItem();
+    QTreeWidgetItem *orphanNode = gone->m_pTreeItem;
+    delete gone;
+    QVERIFY(!CItemView::fromTreeItem(orphanNode));
+    delete orphanNode;
+
     zone.setName("B1");
     QCOMPARE(zone.name(), QStringLiteral("B1"));
     QCOMPARE(zone.m_pTreeItem->text(0), QStringLiteral("Z"));

@@ -162,9 +162,3 @@ QString CGlobal::fallbackSymbolPath() const
 {
     return m_strApplicationDir + (m_nToolKind == 4 ? QStringLiteral("/devico/005.svg") : QStringLiteral("/devico/00.svg"));
 }
-
-QString CGlobal::existingSymbolPath(int imageId) const
-{
-    const QString path = symbolPath(imageId);
-    return QFile::exists(path) ? path : fallbackSymbolPath();
-}

@@ -54,8 +54,6 @@ public:
     // Symbol file of a symbol number: three digits for the Vex tool, else two.
     QString symbolPath(int imageId) const;
     QString fallbackSymbolPath() const;
-    // The symbol file of imageId, or the fallback symbol when it is missing.
-    QString existingSymbolPath(int imageId) const;
 
     // lastProject.prj holds either a folder path (written here) or a bare
     // project name (written by the configuration tool).

@@ -142,8 +142,10 @@ void CProject::buildScene(CDevice *selected)
     color->setRect(area);
     m_pScene->addItem(color);
     CSceneBuilder::addPicture(m_pScene, m_strPicPath);
-    for (CDevice *device : qAsConst(m_hashDevices))
-        CSceneBuilder::addSymbol(m_pScene, device, selected);
+    for (CDevice *device : qAsConst(m_hashDevices)) {
+        if (device)
+            CSceneBuilder::addSymbol(m_pScene, device, selected);
+    }
     if (shell)
         shell->showScene(m_pScene);
 }

@@ -79,6 +79,8 @@ void CZone::buildScene(CDevice *selected)
     color->setRect(area);
     m_pScene->addItem(color);
     for (CDevice *device : qAsConst(m_hashDevices)) {
+        if (!device)
+            continue;
         if (device->m_nControllerType == kTextControllerType)
             CSceneBuilder::addText(m_pScene, device, selected, true);
         else

@@ -108,6 +108,8 @@ void Folder::buildScene(CDevice *selected)
     m_pScene->addItem(color);
     CSceneBuilder::addPicture(m_pScene, m_strPicPath);
     for (CDevice *device : qAsConst(m_hashDevices)) {
+        if (!device)
+            continue;
         if (device->m_nControllerType == kTextControllerType)
             CSceneBuilder::addText(m_pScene, device, selected, false);
         else

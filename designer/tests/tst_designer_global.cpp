@@ -260,7 +260,6 @@ void TestDesignerGlobal::symbolPathPadding()
     CGlobal global(app.path());
     global.m_nToolKind = toolKind;
     QCOMPARE(global.symbolPath(imageId), app.path() + file);
-    QCOMPARE(global.existingSymbolPath(imageId), global.fallbackSymbolPath());
 }
 
 void TestDesignerGlobal::removeLastProjectKeepsTheOnlyProject()

@@ -106,7 +106,11 @@ CIOUDP::~CIOUDP()
 
 void CIOUDP::bindSocket(QUdpSocket &socket, quint16 port, const char *name)
 {
-    if (!socket.bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+    // Any free port (tests) must not be shared: a reused one would take
+    // another socket's datagrams.
+    const QUdpSocket::BindMode mode = port == 0 ? QUdpSocket::DontShareAddress
+                                                : QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint;
+    if (!socket.bind(QHostAddress::AnyIPv4, port, mode))
         qCWarning(lcUdp) << "UDP error---" << name << port << socket.errorString();
     connect(&socket, &QAbstractSocket::errorOccurred, this, &CIOUDP::erro);
 }

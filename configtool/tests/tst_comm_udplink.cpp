@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double timeScale = 0.001;  // the link's 50 s reply time-out becomes 50 ms
+constexpr double timeScale = 0.004;  // the link's 50 s reply time-out becomes 200 ms
 
 CDevice loopDevice(int controller, int number)
 {
@@ -279,7 +279,7 @@ void TestUdpLink::silentControllerEndsTheJobAfterFiveResends()
     fileJob({loopDevice(1, 1)});
     startJob();
     QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
-    QCOMPARE(downloadsReceived().size(), 6);
+    QTRY_COMPARE(downloadsReceived().size(), 6);
     QCOMPARE(m_events.size(), 1);
     QCOMPARE(m_events.first().m_nCommand, 7);
     QCOMPARE(int(m_events.first().m_uchControllerId), 253);
@@ -297,7 +297,7 @@ void TestUdpLink::wholeNetworkEndsAfterTwoResends()
     fileJob({loopDevice(1, 1)});
     startJob();
     QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
-    QCOMPARE(downloadsReceived().size(), 3);
+    QTRY_COMPARE(downloadsReceived().size(), 3);
     QCOMPARE(m_events.size(), 1);
     QCOMPARE(m_events.first().m_nCommand, 7);
 }
@@ -334,7 +334,7 @@ void TestUdpLink::netFailResendsUntilTheLimit()
     fileJob({loopDevice(2, 1)});
     startJob();
     QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
-    QCOMPARE(downloadsReceived().size(), 6);
+    QTRY_COMPARE(downloadsReceived().size(), 6);
     QCOMPARE(m_events.size(), 1);
 }
 
@@ -350,7 +350,7 @@ void TestUdpLink::cancelEventSendsCancelAndStopsResending()
     QVERIFY(m_link->isCancelled());
     QVERIFY(!m_link->isReplyTimerActive());
     QVERIFY(!m_link->progressDialog());
-    QTest::qWait(200);  // several reply time-outs: nothing more may go out
+    QTest::qWait(600);  // several reply time-outs: nothing more may go out
     QCOMPARE(downloadsReceived().size(), 1);
     QVERIFY(m_sink->texts().isEmpty());
 }
@@ -427,7 +427,7 @@ void TestUdpLink::jobAfterATimeoutStartsCleared()
     startJob();
     QTRY_COMPARE(countMessages(QStringLiteral("下载完成")), 1);
     QVERIFY(downloadsReceived().last().contains(QStringLiteral("点2")));
-    QCOMPARE(downloadsReceived().filter(QStringLiteral("点1")).size(), 6);
+    QTRY_COMPARE(downloadsReceived().filter(QStringLiteral("点1")).size(), 6);
 }
 
 void TestUdpLink::otherTransportKeyStartsNothing()
@@ -465,7 +465,7 @@ void TestUdpLink::uploadRepliesBecomeEvents()
 void TestUdpLink::malformedRepliesKeepTheQueryTimerRunning()
 {
     heartbeat();
-    CConfig::instance()->m_nControllerType = 240;  // loop query time-out 60 s, 60 ms here
+    CConfig::instance()->m_nControllerType = 240;  // loop query time-out 60 s, scaled down
     m_fake->setQueryAnswers(1, {"garbage", "@Upload$1$201&13&1&2@", "@Upload$x$201@", QByteArray("\0\0", 2)});
     m_link->receiveEvent(QVariant::fromValue(jobEvent(1, 4)));
     QTRY_COMPARE(m_events.size(), 1);

@@ -13,11 +13,11 @@ CFakeController::CFakeController(QObject *parent)
 
 bool CFakeController::bind(const Ports &ports)
 {
-    const auto flags = QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint;
-    return m_commandSocket.bind(QHostAddress::LocalHost, ports.command, flags)
-        && m_fileSocket.bind(QHostAddress::LocalHost, ports.fileAck, flags)
-        && m_chunkSocket.bind(QHostAddress::LocalHost, ports.chunk, flags)
-        && m_foreignSocket.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    const QHostAddress local(QHostAddress::LocalHost);
+    return m_commandSocket.bind(local, ports.command, QUdpSocket::DontShareAddress)
+        && m_fileSocket.bind(local, ports.fileAck, QUdpSocket::DontShareAddress)
+        && m_chunkSocket.bind(local, ports.chunk, QUdpSocket::DontShareAddress)
+        && m_foreignSocket.bind(local, 0, QUdpSocket::DontShareAddress);
 }
 
 CFakeController::Ports CFakeController::ports() const

@@ -168,9 +168,11 @@ void CDeviceGraphicItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
         m_bResizing = true;
         m_pressPos = event->pos();
     } else {
-        setSelected(true);
         m_bMoving = true;
     }
+    // Selected before the geometry is taken: the base class selects it on
+    // this press anyway, and undo must know its old size.
+    setSelected(true);
     m_listMoveRecords = ItemMoveRecord::ofSelection(this, owner);
     QGraphicsItem::mousePressEvent(event);
 }

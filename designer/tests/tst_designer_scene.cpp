@@ -329,10 +329,12 @@ void TestDesignerScene::resizeByHandle_data()
     QTest::addColumn<QPointF>("delta");
     QTest::addColumn<QSizeF>("size");
     QTest::addColumn<QPointF>("centre");
-    QTest::newRow("bottom right") << QPointF(6, 6) << QPointF(10, 6) << QSizeF(26, 22) << QPointF(105, 103);
-    QTest::newRow("top") << QPointF(0, -7) << QPointF(0, -4) << QSizeF(16, 20) << QPointF(100, 98);
-    QTest::newRow("left past right edge") << QPointF(-7, 0) << QPointF(30, 0) << QSizeF(14, 16) << QPointF(115, 100);
-    QTest::newRow("top left") << QPointF(-7, -7) << QPointF(-4, -2) << QSizeF(20, 18) << QPointF(98, 99);
+    QTest::addColumn<bool>("selectedBefore");
+    QTest::newRow("bottom right") << QPointF(6, 6) << QPointF(10, 6) << QSizeF(26, 22) << QPointF(105, 103) << true;
+    QTest::newRow("top") << QPointF(0, -7) << QPointF(0, -4) << QSizeF(16, 20) << QPointF(100, 98) << true;
+    QTest::newRow("left past right edge") << QPointF(-7, 0) << QPointF(30, 0) << QSizeF(14, 16) << QPointF(115, 100) << true;
+    QTest::newRow("top left") << QPointF(-7, -7) << QPointF(-4, -2) << QSizeF(20, 18) << QPointF(98, 99) << true;
+    QTest::newRow("unselected bottom right") << QPointF(6, 6) << QPointF(10, 6) << QSizeF(26, 22) << QPointF(105, 103) << false;
 }
 
 void TestDesignerScene::resizeByHandle()
@@ -341,9 +343,10 @@ void TestDesignerScene::resizeByHandle()
     QFETCH(QPointF, delta);
     QFETCH(QSizeF, size);
     QFETCH(QPointF, centre);
+    QFETCH(bool, selectedBefore);
     CDevice *device = symbolRecord("000004", 100, 100);
     CZone *zone = zoneWith({device});
-    zone->buildScene(device);
+    zone->buildScene(selectedBefore ? device : nullptr);
     auto *item = static_cast<CDeviceGraphicItem *>(device->m_pGraphicsItem);
     CGlobal::instance()->m_bModified = false;
 

@@ -764,20 +764,22 @@ void CIOUDP::sendCommand(const QVariant &value)
         sendHeartbeat(event.m_uchControllerId);
         break;
     case 19:
-        sendText(CUdpCommandText::preparedDownload(event.m_nCount, event.m_strText2));
+        sendDirect(CUdpCommandText::preparedDownload(event.m_nCount, event.m_strText2), event.m_uchControllerId);
         break;
     case 20:
         if (openReceivedFile())
-            sendText(CUdpCommandText::recordQuery(event.m_uchControllerId));
+            sendDirect(CUdpCommandText::recordQuery(event.m_uchControllerId), event.m_uchControllerId);
         break;
     case 21:
-        sendText(CUdpCommandText::dirtinessQuery(event.m_uchControllerId, event.m_uchAddress));
+        sendDirect(CUdpCommandText::dirtinessQuery(event.m_uchControllerId, event.m_uchAddress),
+                   event.m_uchControllerId);
         break;
     case 22:
-        sendProjectInfo();
+        sendProjectInfo(event.m_uchControllerId);
         break;
     case 24:
-        sendText(CUdpCommandText::fileAnnouncement(event.m_strText2, event.m_strText1, event.m_uchControllerId));
+        sendDirect(CUdpCommandText::fileAnnouncement(event.m_strText2, event.m_strText1, event.m_uchControllerId),
+                   event.m_uchControllerId);
         break;
     case 25:
         sendPicture(event);
@@ -787,7 +789,14 @@ void CIOUDP::sendCommand(const QVariant &value)
     }
 }
 
-void CIOUDP::sendProjectInfo()
+bool CIOUDP::sendDirect(const QString &text, int controller)
+{
+    QPointer<CIOUDP> self(this);
+    ensureControllerAddress(controller);
+    return self && sendText(text);
+}
+
+void CIOUDP::sendProjectInfo(int controller)
 {
     const QString name = CConfig::instance()->m_strProjectName;
     const QString note = CConfig::instance()->m_strProjectNote;
@@ -798,7 +807,7 @@ void CIOUDP::sendProjectInfo()
         notify(error);
         return;
     }
-    sendText(CUdpCommandText::projectInfo(name, note));
+    sendDirect(CUdpCommandText::projectInfo(name, note), controller);
 }
 
 // ---------------------------------------------------------------- file transfer
@@ -819,9 +828,12 @@ void CIOUDP::sendPicture(const CEvent &event)
         notify(QStringLiteral("无法读取图片文件：%1").arg(path));
         return;
     }
-    const bool sent = sendText(CUdpCommandText::pictureAnnouncement(event.m_uchControllerId, path));
-    qCDebug(lcUdp) << "sendUDPData-len----" << sent;
     QPointer<CIOUDP> self(this);
+    const bool sent = sendDirect(CUdpCommandText::pictureAnnouncement(event.m_uchControllerId, path),
+                                 event.m_uchControllerId);
+    if (!self)
+        return;
+    qCDebug(lcUdp) << "sendUDPData-len----" << sent;
     wait(pictureStartWaitMs);
     if (self)
         sendFileChunk();

@@ -117,7 +117,9 @@ private:
     void sendHeartbeat(int controller);
     bool ensureControllerAddress(int controller);
     bool sendText(const QString &text);
-    void sendProjectInfo();
+    // A direct command finds the controller first when no heartbeat has.
+    bool sendDirect(const QString &text, int controller);
+    void sendProjectInfo(int controller);
     void sendPicture(const CEvent &event);
     void sendFileChunk();
 

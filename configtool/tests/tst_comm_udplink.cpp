@@ -84,7 +84,9 @@ private slots:
     void init();
     void cleanup();
 
+    void baseDeviceIsOpenReadyAndInert();
     void heartbeatFindsTheController();
+    void directCommandWithoutAddressSendsTheHeartbeatItself();
     void jobWithoutAddressSendsTheHeartbeatItself();
     void packetsGoOneAfterAnotherOnOk();
     void laterStepsOfAJobFollowThePacketsInFlight();
@@ -204,6 +206,28 @@ QStringList TestUdpLink::downloadsReceived() const
 int TestUdpLink::countMessages(const QString &text) const
 {
     return m_sink->texts().count(text);
+}
+
+void TestUdpLink::baseDeviceIsOpenReadyAndInert()
+{
+    CIODevice device;
+    QSignalSpy events(&device, &CIODevice::sendEvent);
+    QVERIFY(device.open(QStringLiteral("COM3")));
+    QVERIFY(device.isOpen());
+    QVERIFY(device.isReady());
+    device.receiveData(QVariant::fromValue(loopDevice(1, 1)));
+    device.receiveEvent(QVariant::fromValue(jobEvent(0, 4, 5)));
+    device.timeOut();
+    QCOMPARE(events.size(), 0);
+}
+
+void TestUdpLink::directCommandWithoutAddressSendsTheHeartbeatItself()
+{
+    CEvent dirt = commandEvent(21, 3);
+    dirt.m_uchAddress = 2;
+    m_link->sendCommand(QVariant::fromValue(dirt));
+    QVERIFY(m_fake->waitForCommands(2));
+    QCOMPARE(m_fake->commands(), (QStringList{QStringLiteral("sendHeart@3@"), QStringLiteral("@Query$1$18&2&3&2@")}));
 }
 
 void TestUdpLink::heartbeatFindsTheController()

@@ -23,7 +23,7 @@ const int kZones = 200;
 const int kDevicesPerZone = 100;
 const int kFolders = 20;
 const int kZonesPerFolder = 5;
-const int kRuns = 5;
+const int kRuns = 9;
 
 struct Element
 {
@@ -100,18 +100,12 @@ void dropProjects()
     }
 }
 
-// Best of several runs, in milliseconds.
-double bestOf(const std::function<void()> &setUp, const std::function<void()> &run)
+double timed(const std::function<void()> &run)
 {
-    double best = 1e12;
-    for (int i = 0; i < kRuns; ++i) {
-        setUp();
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return timer.nsecsElapsed() / 1e6;
 }
 
 QVector<Element> elementsOf(const QByteArray &file)
@@ -174,29 +168,38 @@ int main(int argc, char *argv[])
 
     QByteArray written;
     buildProject();
-    const double writeMs = bestOf([] {}, [&written] {
+    const auto writeLayout = [&written] {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         XMLProjectWriter writer;
         writer.writeProject(&buffer);
         written = buffer.data();
-    });
+    };
+    writeLayout();
+    const QVector<Element> elements = elementsOf(written);
+    QByteArray bare;
+    int attributes = 0;
 
-    const double readMs = bestOf(dropProjects, [&written] {
-        QBuffer buffer(&written);
-        buffer.open(QIODevice::ReadOnly);
-        XMLProject reader;
-        reader.read(&buffer);
-    });
+    // Each round runs all four passes, so a change of machine load hits
+    // the layout passes and their baselines alike.
+    double writeMs = 1e12, readMs = 1e12, bareWriteMs = 1e12, bareReadMs = 1e12;
+    for (int round = 0; round < kRuns; ++round) {
+        writeMs = std::min(writeMs, timed(writeLayout));
+        bareWriteMs = std::min(bareWriteMs, timed([&] { bare = bareWrite(elements); }));
+        dropProjects();
+        readMs = std::min(readMs, timed([&written] {
+            QBuffer buffer(&written);
+            buffer.open(QIODevice::ReadOnly);
+            XMLProject reader;
+            reader.read(&buffer);
+        }));
+        bareReadMs = std::min(bareReadMs, timed([&] { attributes = bareRead(written); }));
+        global->m_listProjects.first()->makeTreeItem();
+        global->m_listProjects.first()->buildTree();
+    }
     int devices = 0;
     for (CZone *zone : qAsConst(global->m_listProjects.first()->m_listZones))
         devices += zone->m_hashDevices.size();
-
-    const QVector<Element> elements = elementsOf(written);
-    QByteArray bare;
-    const double bareWriteMs = bestOf([] {}, [&] { bare = bareWrite(elements); });
-    int attributes = 0;
-    const double bareReadMs = bestOf([] {}, [&] { attributes = bareRead(written); });
 
     QTextStream out(stdout);
     out << "layout file: " << written.size() << " bytes, " << devices << " devices read back in "
@@ -206,6 +209,6 @@ int main(int argc, char *argv[])
                              writeMs, bareWriteMs, writeMs / bareWriteMs);
     out << QString::asprintf("read  config.xml      %8.2f ms   bare QXmlStreamReader %8.2f ms   ratio %.2f\n",
                              readMs, bareReadMs, readMs / bareReadMs);
-    out << "best of " << kRuns << " runs each\n";
+    out << "best of " << kRuns << " interleaved rounds\n";
     return 0;
 }

@@ -37,3 +37,21 @@ CDeviceAttributes::CDeviceAttributes(const QXmlStreamAttributes &attributes)
             m_values[index] = attribute.value();
     }
 }
+
+int CDeviceAttributes::toNumber(const QStringRef &text)
+{
+    const int size = text.size();
+    const QChar *digits = text.unicode();
+    const int first = size > 0 && digits[0] == QLatin1Char('-') ? 1 : 0;
+    // Up to nine digits cannot overflow an int.
+    if (size == first || size - first > 9)
+        return text.toInt();
+    int value = 0;
+    for (int index = first; index < size; ++index) {
+        const ushort digit = digits[index].unicode() - '0';
+        if (digit > 9)
+            return text.toInt();
+        value = value * 10 + digit;
+    }
+    return first ? -value : value;
+}

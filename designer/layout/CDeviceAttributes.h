@@ -17,8 +17,13 @@ public:
     explicit CDeviceAttributes(const QXmlStreamAttributes &attributes);
 
     QString text(Name name) const { return m_values[name].toString(); }
+    QStringRef ref(Name name) const { return m_values[name]; }
     // Missing or not a decimal integer: 0.
-    int number(Name name) const { return m_values[name].toInt(); }
+    int number(Name name) const { return toNumber(m_values[name]); }
+
+    // Decimal integer of an attribute text; plain digits are read directly,
+    // anything else as QString::toInt reads it.
+    static int toNumber(const QStringRef &text);
 
 private:
     QXmlStreamAttributes m_attributes;

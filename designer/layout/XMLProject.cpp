@@ -14,12 +14,21 @@ namespace {
 
 int intAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
 {
-    return attributes.value(name).toInt();
+    return CDeviceAttributes::toNumber(attributes.value(name));
 }
 
 QString textAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
 {
     return attributes.value(name).toString();
+}
+
+bool containsText(const QStringList &list, const QStringRef &text)
+{
+    for (const QString &entry : list) {
+        if (entry == text)
+            return true;
+    }
+    return false;
 }
 
 QString translate(const char *text)
@@ -240,8 +249,8 @@ void XMLProject::readDevice(CZone *zone)
     CGlobal *global = CGlobal::instance();
     const CDeviceAttributes attrs(attributes());
     auto *device = new CDevice;
-    const QString controllerText = attrs.text(CDeviceAttributes::ControllerId);
-    device->m_nControllerId = controllerText.toInt();
+    const QStringRef controllerText = attrs.ref(CDeviceAttributes::ControllerId);
+    device->m_nControllerId = CDeviceAttributes::toNumber(controllerText);
     device->m_nControllerType = attrs.number(CDeviceAttributes::ControllerType);
     device->m_nDeviceTypeId = attrs.number(CDeviceAttributes::DeviceTypeId);
     device->m_strDeviceNumber = attrs.text(CDeviceAttributes::DeviceNumber);
@@ -252,8 +261,8 @@ void XMLProject::readDevice(CZone *zone)
     device->m_nImageId = attrs.number(CDeviceAttributes::ImageId);
     device->m_nWidth = attrs.number(CDeviceAttributes::Width);
     device->m_nX = attrs.number(CDeviceAttributes::Left) + device->m_nWidth / 2;
-    const QString loopText = attrs.text(CDeviceAttributes::LoopNumber);
-    device->m_nLoopNumber = loopText.toInt();
+    const QStringRef loopText = attrs.ref(CDeviceAttributes::LoopNumber);
+    device->m_nLoopNumber = CDeviceAttributes::toNumber(loopText);
     device->m_strMark = attrs.text(CDeviceAttributes::Mark);
     device->m_strText = device->m_strMark;
     device->m_nY = attrs.number(CDeviceAttributes::Top) + device->m_nHeight / 2;
@@ -280,15 +289,16 @@ void XMLProject::readDevice(CZone *zone)
     if (project)
         project->m_hashAllDevices.insert(device->m_strDeviceNumber, device);
 
-    const QString controllerId = controllerText.trimmed();
-    if (!m_listControllerIds.contains(controllerId)) {
-        m_listControllerIds.append(controllerId);
-        if (project && !project->m_mapControllers.contains(controllerId))
-            project->m_mapControllers.insert(controllerId, new ControllerEntry(controllerId, device->m_nControllerType));
+    const QStringRef controllerId = controllerText.trimmed();
+    if (!containsText(m_listControllerIds, controllerId)) {
+        const QString id = controllerId.toString();
+        m_listControllerIds.append(id);
+        if (project && !project->m_mapControllers.contains(id))
+            project->m_mapControllers.insert(id, new ControllerEntry(id, device->m_nControllerType));
     }
     if (device->m_nControllerType != kTextControllerType && !loopText.isEmpty()
-        && !global->m_strListLoops.contains(loopText))
-        global->m_strListLoops.append(loopText);
+        && !containsText(global->m_strListLoops, loopText))
+        global->m_strListLoops.append(loopText.toString());
 
     skipUnknownElement();
 }

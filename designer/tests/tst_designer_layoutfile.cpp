@@ -1,4 +1,5 @@
 #include "CDevice.h"
+#include "CDeviceAttributes.h"
 #include "CFakeLayoutShell.h"
 #include "CGlobal.h"
 #include "CLayoutFile.h"
@@ -114,6 +115,8 @@ private slots:
     void rewrittenNumbersAreStable();
     void colours_data();
     void colours();
+    void numbersReadAsToInt_data();
+    void numbersReadAsToInt();
     void missingAttributesTakeDefaults();
     void typeNames_data();
     void typeNames();
@@ -367,6 +370,20 @@ void TestDesignerLayoutFile::colours()
     QFETCH(QString, text);
     QCOMPARE(XMLProjectWriter::colorText(color), text);
     QCOMPARE(XMLProject::readColor(text), color);
+}
+
+void TestDesignerLayoutFile::numbersReadAsToInt_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"12", "-5", "0", "007", " 7 ", "abc", "", "-", "1-2", "+3", "0x10", "123456789",
+                             "1234567890", "-2147483648", "99999999999", "\u0663"})
+        QTest::newRow(text) << QString::fromUtf8(text);
+}
+
+void TestDesignerLayoutFile::numbersReadAsToInt()
+{
+    QFETCH(QString, text);
+    QCOMPARE(CDeviceAttributes::toNumber(QStringRef(&text)), text.toInt());
 }
 
 void TestDesignerLayoutFile::missingAttributesTakeDefaults()

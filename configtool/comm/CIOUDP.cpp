@@ -74,7 +74,8 @@ int thirdField(const QString &packet)
 } // namespace
 
 CIOUDP::CIOUDP()
-    : CIOUDP(CUdpLinkSettings::load(QCoreApplication::applicationDirPath()), QCoreApplication::applicationDirPath())
+    : CIOUDP(CUdpLinkSettings::load(CConfig::instance()->applicationFolder()),
+             CConfig::instance()->applicationFolder())
 {
 }
 

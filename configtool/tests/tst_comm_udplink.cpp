@@ -88,6 +88,7 @@ private slots:
     void heartbeatFindsTheController();
     void directCommandWithoutAddressSendsTheHeartbeatItself();
     void jobWithoutAddressSendsTheHeartbeatItself();
+    void startWithNothingFiledCompletesAtOnce();
     void packetsGoOneAfterAnotherOnOk();
     void laterStepsOfAJobFollowThePacketsInFlight();
     void heartbeatClearsARunningJob();
@@ -245,6 +246,16 @@ void TestUdpLink::jobWithoutAddressSendsTheHeartbeatItself()
     QTRY_COMPARE(countMessages(QStringLiteral("下载完成")), 1);
     QCOMPARE(m_fake->commands().value(0), QStringLiteral("sendHeart@1@"));
     QCOMPARE(downloadsReceived(), QStringList{QStringLiteral("@Download$1$101&7&1&1&1&00000101&03&0&点1&0&0&0&0@")});
+}
+
+void TestUdpLink::startWithNothingFiledCompletesAtOnce()
+{
+    heartbeat();
+    startJob();
+    QCOMPARE(m_sink->texts(), QStringList{QStringLiteral("下载完成")});
+    QVERIFY(!m_link->progressDialog());
+    QTest::qWait(20);
+    QVERIFY(downloadsReceived().isEmpty());
 }
 
 void TestUdpLink::packetsGoOneAfterAnotherOnOk()

@@ -219,6 +219,10 @@ void CProject::applyDeviceEvent(DeviceEvent record)
     const int eventType = record.m_uchEventType;
     const QList<CDevice *> targets = findTargetDevices(record);
     if (record.m_nOccurred != 0) {
+        // A fire reported for no placed device is still the system's first
+        // fire when it comes first; the operator must see it announced.
+        if (targets.isEmpty())
+            checkFirstFireAlarm(record);
         for (CDevice *device : targets) {
             device->m_bFirstFireAlarm = checkFirstFireAlarm(record);
             if (eventType == AlarmValueType)

@@ -397,6 +397,58 @@ private slots:
         QVERIFY(!b->m_bFirstFireAlarm);
     }
 
+    void unplacedEventAndFirstFireAlarm_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("occurred");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("fire") << 1 << 1 << true;
+        QTest::newRow("fire restored") << 1 << 0 << false;
+        QTest::newRow("fault") << 7 << 1 << false;
+    }
+
+    void unplacedEventAndFirstFireAlarm()
+    {
+        QFETCH(int, type);
+        QFETCH(int, occurred);
+        QFETCH(bool, announced);
+        QSignalSpy first(m_project.get(), &CProject::sendFirstFireAlarm);
+        CEvent event = makeEvent(type, type, "09090909", occurred, 4);
+        event.m_strDeviceText = QStringLiteral("仓库");
+        event.m_nDeviceTypeId = 5;
+        send(event);
+        QCOMPARE(first.size(), announced ? 1 : 0);
+        QCOMPARE(m_project->m_hashFirstFireAlarms.contains(4), announced);
+        if (!announced)
+            return;
+        const FirstFireAlarm alarm = FirstFireAlarm::fromVariant(first.at(0).at(0));
+        QCOMPARE(alarm.m_strDeviceCode, QStringLiteral("09090909"));
+        QCOMPARE(alarm.m_nZoneNo, 0);
+        QVERIFY(alarm.m_strZoneName.isEmpty());
+        QCOMPARE(alarm.m_strDeviceTypeName, QStringLiteral("感烟探测器"));
+        QCOMPARE(alarm.m_strDescription, QStringLiteral("仓库(未定义)"));
+    }
+
+    void unplacedFireAlarmComesFirstBeforePlacedOnes()
+    {
+        CDevice *placed = addDevice("01010101", 5);
+        QSignalSpy first(m_project.get(), &CProject::sendFirstFireAlarm);
+        send(makeEvent(1, 1, "09090909", 1, 1));
+        send(makeEvent(1, 1, placed->m_strDeviceCode, 1, 2));
+        send(makeEvent(1, 1, "09090910", 1, 1));
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(FirstFireAlarm::fromVariant(first.at(0).at(0)).m_strDeviceCode, QStringLiteral("09090909"));
+        QVERIFY(!placed->m_bFirstFireAlarm);
+        QCOMPARE(placed->state(), 1);
+
+        m_project->onBtnReset();
+        send(makeEvent(1, 1, "09090911", 1, 3));
+        QCOMPARE(first.size(), 2);
+        send(makeEvent(1, 1, placed->m_strDeviceCode, 1, 2));
+        QCOMPARE(first.size(), 2);
+        QVERIFY(!placed->m_bFirstFireAlarm);
+    }
+
     void fireAlarmMarksOnlyItsFirstTarget()
     {
         addDevice("01010101", 5);

@@ -4,6 +4,7 @@
 #include "CDevice.h"
 #include "CProject.h"
 #include "CSysConfig.h"
+#include "ClientFunctions.h"
 #include "XMLProject.h"
 
 #include <QCoreApplication>
@@ -87,6 +88,21 @@ qint64 tokeniseNs(const QString &path)
     return elements > 0 ? elapsed : -1;
 }
 
+// Reads the layout into a fresh project; the pause between batches of
+// devices is the reader's own unless one is given.
+qint64 loadNs(const QString &path, CProject &project, const XMLProject::Pause &pause = {})
+{
+    QFile layout(path);
+    layout.open(QIODevice::ReadOnly | QIODevice::Text);
+    XMLProject reader(&layout);
+    if (pause)
+        reader.setPause(pause);
+    QElapsedTimer timer;
+    timer.start();
+    reader.read(&project, nullptr, nullptr, nullptr, nullptr);
+    return timer.nsecsElapsed();
+}
+
 QVector<CEvent> makeEvents()
 {
     QRandomGenerator random(7);
@@ -127,15 +143,14 @@ int main(int argc, char *argv[])
         return 1;
 
     const qint64 baselineNs = tokeniseNs(layoutPath);
-    QFile layout(layoutPath);
-    layout.open(QIODevice::ReadOnly | QIODevice::Text);
+    CProject pausedProject;
+    int pauses = 0;
+    const qint64 pausedNs = loadNs(layoutPath, pausedProject, [&pauses](unsigned int milliseconds) {
+        ++pauses;
+        delayMsec(milliseconds);
+    });
     CProject project;
-    XMLProject reader(&layout);
-    QElapsedTimer timer;
-    timer.start();
-    reader.read(&project, nullptr, nullptr, nullptr, nullptr);
-    const qint64 loadNs = timer.nsecsElapsed();
-    const int pauses = (ZoneCount * DevicesPerZone) / 100;
+    const qint64 bareLoadNs = loadNs(layoutPath, project, [](unsigned int) {});
 
     const QVector<CEvent> events = makeEvents();
     QVector<QVariant> wrapped;
@@ -145,7 +160,8 @@ int main(int argc, char *argv[])
 
     // Baseline: wrapping each event and finding its device, the least any
     // dispatch has to do.
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     int found = 0;
     for (const CEvent &event : events) {
         wrapped.append(QVariant::fromValue(event));
@@ -161,8 +177,9 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     out << "devices loaded:            " << project.m_hashDevices.size() << " in " << project.m_mapZones.size()
         << " zones\n";
-    out << "layout load:               " << loadNs / 1000000 << " ms (of which " << pauses
-        << " forced 10 ms pauses for the event loop)\n";
+    out << "layout load with pauses:   " << pausedNs / 1000000 << " ms (" << pauses
+        << " pauses of 10 ms for the event loop)\n";
+    out << "layout load, no pauses:    " << bareLoadNs / 1000000 << " ms\n";
     out << "  baseline, tokenise only: " << baselineNs / 1000000 << " ms\n";
     out << "events applied:            " << events.size() << " (" << received << " device events, " << found
         << " devices found)\n";

@@ -19,6 +19,7 @@ const QString LabelSeparator = QStringLiteral("|||");
 
 XMLProject::XMLProject(QIODevice *device)
     : QXmlStreamReader(device)
+    , m_pause(delayMsec)
 {
 }
 
@@ -209,7 +210,7 @@ CDevice *XMLProject::readDevice(CZone *zone)
 void XMLProject::countDevice(CDevice *device)
 {
     if (++m_nDeviceCount % DevicesPerPause == 0)
-        delayMsec(PauseMs);
+        m_pause(PauseMs);
     const auto &systems = CSysConfig::instance().eventConfig().m_mapSystems;
     for (const EventTypeInfo &entry : systems) {
         if (entry.m_nEventCode != device->m_nControllerType)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <functional>
 
 class CDevice;
 class CProject;
@@ -29,6 +30,11 @@ public:
 
     // The system name of a controller type; empty when no system lists it.
     QString eventName(int controllerType) const;
+
+    // What the reader does every 100th counted device: by default it lets
+    // pending events run for the given time so the window keeps updating.
+    using Pause = std::function<void(unsigned int milliseconds)>;
+    void setPause(Pause pause) { m_pause = std::move(pause); }
 
     const QHash<QString, EventTypeInfo> &systemsInUse() const { return m_hashSystemsInUse; }
     const QStringList &errors() const { return m_listErrors; }
@@ -63,4 +69,5 @@ private:
     QStringList m_listErrors;
     int m_nProjectWidth = 0;
     int m_nProjectHeight = 0;
+    Pause m_pause;
 };

@@ -252,6 +252,36 @@ private slots:
         QCOMPARE(!loaded.reader->errors().isEmpty(), error);
     }
 
+    void pausesEveryHundredCountedDevices()
+    {
+        // 250 counted devices among 60 labels and untyped devices: two pauses.
+        QByteArray layout = "<Root><project name=\"p\"><zone name=\"z\">";
+        for (int i = 0; i < 310; ++i) {
+            const int controllerType = i % 31 < 25 ? 1 : (i % 2 == 0 ? 0 : 999);
+            layout += QStringLiteral("<device controllerid=\"1\" devicenumber=\"%1\" controllertype=\"%2\"/>")
+                          .arg(10000000 + i)
+                          .arg(controllerType)
+                          .toUtf8();
+        }
+        layout += "</zone></project></Root>";
+        m_fixture.loadDefaults();
+        QBuffer buffer(&layout);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        CProject project;
+        XMLProject reader(&buffer);
+        QList<unsigned int> pauses;
+        QList<int> devicesAtPause;
+        reader.setPause([&](unsigned int milliseconds) {
+            pauses.append(milliseconds);
+            devicesAtPause.append(project.m_hashDevices.size());
+        });
+        reader.read(&project, nullptr, nullptr, nullptr, nullptr);
+        QCOMPARE(pauses, (QList<unsigned int>{10, 10}));
+        QCOMPARE(project.m_mapZones.value(1)->m_hashDevices.size(), 310);
+        // Taken while reading: placed devices before the 100th and 200th counted one.
+        QCOMPARE(devicesAtPause, (QList<int>{108, 220}));
+    }
+
     void readerWithoutWindowsStillBuildsTheModel()
     {
         m_fixture.loadDefaults();

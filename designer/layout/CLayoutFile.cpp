@@ -14,6 +14,8 @@
 
 namespace {
 
+// The last load met a malformed file: its backup, when one could be made.
+bool g_readDamaged = false;
 QString g_damagedBackup;
 
 QString tr(const char *text)
@@ -47,6 +49,7 @@ QString CLayoutFile::damagedBackup()
 QStringList CLayoutFile::load()
 {
     const QString path = layoutPath();
+    g_readDamaged = false;
     g_damagedBackup.clear();
     QStringList messages;
     if (!QFile::exists(path)
@@ -63,6 +66,7 @@ QStringList CLayoutFile::load()
     reader.read(&file);
     messages = reader.m_listMessages;
     if (reader.errorLine() > 0) {
+        g_readDamaged = true;
         g_damagedBackup = keepBackup(path);
         messages.insert(1, g_damagedBackup.isEmpty() ? tr("无法备份原文件") : tr("原文件已备份为：") + g_damagedBackup);
     }
@@ -99,11 +103,7 @@ bool CLayoutFile::save(QWidget *parent)
 {
     CGlobal *global = CGlobal::instance();
     const QString path = layoutPath();
-    if (!g_damagedBackup.isEmpty()
-        && !CMessageSink::question(parent, tr("提示"),
-                                   tr("读取时文件格式有错误，只读入了一部分；原文件已备份为：%1\n"
-                                      "保存将用当前内容替换它，是否继续？").arg(g_damagedBackup),
-                                   tr("是"), tr("否"), false))
+    if (g_readDamaged && !confirmSaveOverDamaged(parent, path))
         return false;
 
     QSaveFile file(path);
@@ -124,8 +124,25 @@ bool CLayoutFile::save(QWidget *parent)
         inform(parent, tr("保存文件失败：") + path + QLatin1Char('\n') + error);
         return false;
     }
+    g_readDamaged = false;
     g_damagedBackup.clear();
     return true;
+}
+
+bool CLayoutFile::confirmSaveOverDamaged(QWidget *parent, const QString &path)
+{
+    // The model holds only what preceded the error: the file may be replaced
+    // only while a copy of it is kept, and only when the operator agrees.
+    if (g_damagedBackup.isEmpty())
+        g_damagedBackup = keepBackup(path);
+    if (g_damagedBackup.isEmpty()) {
+        inform(parent, tr("读取时文件格式有错误，只读入了一部分，且无法备份原文件：未保存。"));
+        return false;
+    }
+    return CMessageSink::question(parent, tr("提示"),
+                                  tr("读取时文件格式有错误，只读入了一部分；原文件已备份为：%1\n"
+                                     "保存将用当前内容替换它，是否继续？").arg(g_damagedBackup),
+                                  tr("是"), tr("否"), false);
 }
 
 QString CLayoutFile::messageText(const QStringList &messages)

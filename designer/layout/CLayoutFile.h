@@ -26,7 +26,8 @@ public:
     // then "......" when there are more.
     static QString messageText(const QStringList &messages);
 
-    // Backup of the malformed file read last; empty when it was well formed.
+    // Backup of the malformed file read last; empty when it was well formed
+    // or could not be copied.
     static QString damagedBackup();
 
 private:
@@ -34,4 +35,5 @@ private:
     // Empty on success, else the reason.
     static QString writeWhole(QSaveFile &file, const QByteArray &content);
     static QString keepBackup(const QString &path);
+    static bool confirmSaveOverDamaged(QWidget *parent, const QString &path);
 };

@@ -78,6 +78,48 @@ void closeProjects()
     global->m_listProjects.clear();
 }
 
+// A fresh project folder as the current project for one test; the previous
+// one comes back however the test ends.
+class ScratchProjectDir
+{
+public:
+    ScratchProjectDir() : m_saved(CGlobal::instance()->m_strProjectDir)
+    {
+        CGlobal::instance()->m_strProjectDir = m_dir.path();
+    }
+    ~ScratchProjectDir() { CGlobal::instance()->m_strProjectDir = m_saved; }
+
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QString m_saved;
+    QTemporaryDir m_dir;
+};
+
+// Writes beyond a size fail as on a full disk, until the guard ends.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_original);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = m_original;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_original);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    struct rlimit m_original;
+    void (*m_previousHandler)(int);
+};
+
 const QByteArray kSample =
     QByteArray(kHeader) +
     "<Root>\n"
@@ -129,6 +171,7 @@ private slots:
     void loadWritesNewLayoutWhenMissing();
     void malformedFileIsReportedAndKept_data();
     void malformedFileIsReportedAndKept();
+    void malformedFileWithoutBackupIsNotSavedOver();
     void everyTruncationReadsSafely();
     void failedSaveKeepsOldFileAndModifiedFlag();
     void unopenableSaveIsReported();
@@ -517,13 +560,9 @@ void TestDesignerLayoutFile::missingPicturesAreListed()
 
 void TestDesignerLayoutFile::loadWritesNewLayoutWhenMissing()
 {
-    CGlobal *global = CGlobal::instance();
-    const QString saved = global->m_strProjectDir;
-    QTemporaryDir project;
-    global->m_strProjectDir = project.path();
-    global->m_strProjectFile = "Hotel.prj";
+    ScratchProjectDir project;
+    CGlobal::instance()->m_strProjectFile = "Hotel.prj";
     const QStringList messages = CLayoutFile::load();
-    global->m_strProjectDir = saved;
     QVERIFY(messages.isEmpty());
     QVERIFY(readFile(project.filePath("config.xml")).contains("<project name=\"Hotel\" width=\"1024\""));
     QCOMPARE(firstProject()->m_strName, QStringLiteral("Hotel"));
@@ -545,10 +584,7 @@ void TestDesignerLayoutFile::malformedFileIsReportedAndKept()
     QFETCH(int, line);
     QFETCH(int, zonesRead);
     CRecordingMessageSink sink;
-    CGlobal *global = CGlobal::instance();
-    const QString saved = global->m_strProjectDir;
-    QTemporaryDir project;
-    global->m_strProjectDir = project.path();
+    ScratchProjectDir project;
     QVERIFY(writeFile(project.filePath("config.xml"), content));
     const QStringList messages = CLayoutFile::load();
     QVERIFY(messages.size() >= 2);
@@ -566,7 +602,38 @@ void TestDesignerLayoutFile::malformedFileIsReportedAndKept()
     QVERIFY(CLayoutFile::save(nullptr));
     QVERIFY(readFile(project.filePath("config.xml")).startsWith(kHeader));
     QVERIFY(CLayoutFile::damagedBackup().isEmpty());
-    global->m_strProjectDir = saved;
+    QCOMPARE(readFile(project.filePath("config.xml.bak")), content);
+}
+
+void TestDesignerLayoutFile::malformedFileWithoutBackupIsNotSavedOver()
+{
+    // Large enough that no copy of it fits under the limit, while the few
+    // zones read before the error would.
+    const QByteArray content = "<Root>\n<project name=\"P\">\n<zone name=\"A\"/>\n<!--" + QByteArray(4000, 'x')
+        + "-->\n<zone name=\"B\"\n</project>\n</Root>\n";
+    CRecordingMessageSink sink;
+    ScratchProjectDir project;
+    QVERIFY(writeFile(project.filePath("config.xml"), content));
+    {
+        FileSizeLimit noRoomForBackup(2000);
+        const QStringList messages = CLayoutFile::load();
+        QVERIFY(messages.contains(QString::fromUtf8("无法备份原文件")));
+        QVERIFY(CLayoutFile::damagedBackup().isEmpty());
+        QCOMPARE(firstProject()->m_listZones.size(), 1);
+
+        QVERIFY(!CLayoutFile::save(nullptr));
+        QCOMPARE(sink.messages().size(), 1);
+        QCOMPARE(sink.messages().first().icon, CMessageSink::Information);
+        QCOMPARE(readFile(project.filePath("config.xml")), content);
+    }
+
+    // Once a copy can be made, the save makes it and then asks.
+    sink.queueAnswer(0);
+    QVERIFY(CLayoutFile::save(nullptr));
+    QCOMPARE(sink.messages().size(), 2);
+    QCOMPARE(sink.messages().last().icon, CMessageSink::Question);
+    QCOMPARE(readFile(project.filePath("config.xml.bak")), content);
+    QVERIFY(readFile(project.filePath("config.xml")).contains("<zone name=\"A\""));
 }
 
 void TestDesignerLayoutFile::everyTruncationReadsSafely()
@@ -586,26 +653,18 @@ void TestDesignerLayoutFile::failedSaveKeepsOldFileAndModifiedFlag()
 {
     CRecordingMessageSink sink;
     CGlobal *global = CGlobal::instance();
-    const QString saved = global->m_strProjectDir;
-    QTemporaryDir project;
-    global->m_strProjectDir = project.path();
+    ScratchProjectDir project;
     const QByteArray old = "<Root><project name=\"Old\"/></Root>";
     QVERIFY(writeFile(project.filePath("config.xml"), old));
     XMLProject reader;
     readInto(kSample, &reader);
     global->m_bModified = true;
 
-    // A file size limit makes the write fail as a full disk would.
-    struct rlimit original;
-    getrlimit(RLIMIT_FSIZE, &original);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = original;
-    limited.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    const bool result = CLayoutFile::save(nullptr);
-    setrlimit(RLIMIT_FSIZE, &original);
-    std::signal(SIGXFSZ, previousHandler);
-
+    bool result = true;
+    {
+        FileSizeLimit fullDisk(64);
+        result = CLayoutFile::save(nullptr);
+    }
     QVERIFY(!result);
     QCOMPARE(readFile(project.filePath("config.xml")), old);
     QVERIFY(global->m_bModified);
@@ -617,22 +676,18 @@ void TestDesignerLayoutFile::failedSaveKeepsOldFileAndModifiedFlag()
     QVERIFY(CLayoutFile::save(nullptr));
     QVERIFY(!global->m_bModified);
     QCOMPARE(readFile(project.filePath("config.xml")), kSample);
-    global->m_strProjectDir = saved;
 }
 
 void TestDesignerLayoutFile::unopenableSaveIsReported()
 {
     CRecordingMessageSink sink;
     CGlobal *global = CGlobal::instance();
-    const QString saved = global->m_strProjectDir;
-    QTemporaryDir project;
-    global->m_strProjectDir = project.path();
+    ScratchProjectDir project;
     QVERIFY(QDir(project.path()).mkdir("config.xml"));
     global->m_bModified = true;
     QVERIFY(!CLayoutFile::save(nullptr));
     QCOMPARE(sink.texts(), QStringList{QString::fromUtf8("无法创建保存文件")});
     QVERIFY(global->m_bModified);
-    global->m_strProjectDir = saved;
 }
 
 void TestDesignerLayoutFile::messageTextShowsTenMessages()

@@ -225,7 +225,10 @@ void XMLProject::countDevice(CDevice *device)
 void XMLProject::placeLabel(CDevice *device)
 {
     const QStringList parts = device->m_strTypeText.split(LabelSeparator);
-    const int colorNumber = parts.value(0).toInt();
+    // A colour written without a font part has no hyphen and got the type
+    // number prefix; the colour is what follows the last hyphen.
+    const QString colorText = parts.value(0);
+    const int colorNumber = colorText.mid(colorText.lastIndexOf(QLatin1Char('-')) + 1).toInt();
     QFont font;
     const QString fontText = parts.value(1);
     if (!fontText.isEmpty())

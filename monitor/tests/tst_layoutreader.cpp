@@ -202,6 +202,34 @@ private slots:
         QCOMPARE(loaded.systemTree.devices.size(), 4);
     }
 
+    void labelColourAndFont_data()
+    {
+        QTest::addColumn<QString>("typeText");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("colour and font") << "16711680|||Sans,14,-1,5,50,0,0,0,0,0" << QColor(255, 0, 0) << 14;
+        QTest::newRow("no font part") << "16777215|||" << QColor(Qt::white) << QFont().pointSize();
+        QTest::newRow("prefixed colour") << "text-255|||" << QColor(0, 0, 255) << QFont().pointSize();
+        QTest::newRow("no colour") << "Sans" << QColor(Qt::black) << QFont().pointSize();
+    }
+
+    void labelColourAndFont()
+    {
+        QFETCH(QString, typeText);
+        QFETCH(QColor, colour);
+        QFETCH(int, pointSize);
+        const QString layout = QStringLiteral("<Root><project><zone><device devicenumber=\"000001\" "
+                                              "controllertype=\"999\" mark=\"T\" devicetypename=\"%1\"/>"
+                                              "</zone></project></Root>")
+                                   .arg(typeText);
+        Loaded loaded;
+        read(loaded, layout.toUtf8());
+        const QList<FakeLabel> labels = loaded.view.zones.at(0)->labels;
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.at(0).color, colour);
+        QCOMPARE(labels.at(0).font.pointSize(), pointSize);
+    }
+
     void controllersLoopsAndSystems()
     {
         Loaded loaded;

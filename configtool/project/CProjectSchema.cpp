@@ -1,6 +1,6 @@
 #include "CProjectSchema.h"
 
-#include "CProjectDatabaseSavepoint.h"
+#include "CTransactionGuard.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -27,11 +27,10 @@ const char *const createFormulaOutItems =
 
 const char *const createPassword = "CREATE TABLE IF NOT EXISTS [password] ([password] VARCHAR(10)); ";
 
-// Savepoint names: fixed identifiers, never built from input.
-const char *const createGroup = "create_formula_tables";
-const char *const renumberGroup = "renumber_formula_tables";
-const char *const dropGroup = "drop_formula_tables";
-const char *const panelGroup = "panel_formula_tables";
+QString purpose(const char *action, int controllerId)
+{
+    return QStringLiteral("%1 formula tables of controller %2").arg(QLatin1String(action)).arg(controllerId);
+}
 
 } // namespace
 
@@ -77,10 +76,10 @@ bool CProjectSchema::createFormulaTables(const QSqlDatabase &database, int contr
         qWarning() << "formula tables not created for controller number" << controllerId;
         return false;
     }
-    CProjectDatabaseSavepoint group(database, createGroup);
+    CTransactionGuard group(database, purpose("create", controllerId));
     for (const QString &statement : createFormulaTableStatements(controllerId))
         group.exec(statement);
-    return group.release();
+    return group.commit();
 }
 
 bool CProjectSchema::renumberFormulaTables(const QSqlDatabase &database, int oldId, int newId)
@@ -94,7 +93,7 @@ bool CProjectSchema::renumberFormulaTables(const QSqlDatabase &database, int old
 
     const QStringList oldNames = formulaTableNames(oldId);
     const QStringList newNames = formulaTableNames(newId);
-    CProjectDatabaseSavepoint group(database, renumberGroup);
+    CTransactionGuard group(database, purpose("renumber", oldId));
     const QStringList taken = existingTables(database, newNames);
     if (!taken.isEmpty())
         group.fail(QStringLiteral("tables already exist: %1").arg(taken.join(", ")));
@@ -107,7 +106,7 @@ bool CProjectSchema::renumberFormulaTables(const QSqlDatabase &database, int old
         if (present.contains(oldNames.at(i)))
             group.exec(QStringLiteral("ALTER TABLE '%1' RENAME TO '%2';").arg(oldNames.at(i), newNames.at(i)));
     }
-    return group.release();
+    return group.commit();
 }
 
 bool CProjectSchema::dropFormulaTables(const QSqlDatabase &database, int controllerId)
@@ -116,10 +115,10 @@ bool CProjectSchema::dropFormulaTables(const QSqlDatabase &database, int control
         qWarning() << "formula tables not dropped for controller number" << controllerId;
         return false;
     }
-    CProjectDatabaseSavepoint group(database, dropGroup);
+    CTransactionGuard group(database, purpose("drop", controllerId));
     for (const QString &table : formulaTableNames(controllerId))
         group.exec(QStringLiteral("DROP TABLE IF EXISTS %1;").arg(table));
-    return group.release();
+    return group.commit();
 }
 
 bool CProjectSchema::keepOnlyFormulaTablesOf(const QSqlDatabase &database, int controllerId)
@@ -128,7 +127,7 @@ bool CProjectSchema::keepOnlyFormulaTablesOf(const QSqlDatabase &database, int c
         qWarning() << "no panel formula tables for controller number" << controllerId;
         return false;
     }
-    CProjectDatabaseSavepoint group(database, panelGroup);
+    CTransactionGuard group(database, purpose("keep only the", controllerId));
     // A controller without formulas still yields the three (empty) tables.
     for (const QString &statement : createFormulaTableStatements(controllerId))
         group.exec(statement);
@@ -138,7 +137,7 @@ bool CProjectSchema::keepOnlyFormulaTablesOf(const QSqlDatabase &database, int c
     const QStringList plainNames = formulaTablePrefixes();
     for (int i = 0; i < names.size(); ++i)
         group.exec(QStringLiteral("ALTER TABLE '%1' RENAME TO '%2';").arg(names.at(i), plainNames.at(i)));
-    return group.release();
+    return group.commit();
 }
 
 bool CProjectSchema::createPasswordTable(const QSqlDatabase &database)

@@ -2,32 +2,60 @@
 
 #include <QDebug>
 #include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// A fixed identifier: nested guards reuse it, and SQLite always releases or
+// rolls back to the innermost savepoint of that name.
+const QString kSavepoint = QStringLiteral("zyn_group");
+
+} // namespace
 
 CTransactionGuard::CTransactionGuard(const QSqlDatabase &database, const QString &purpose)
     : m_database(database), m_strPurpose(purpose)
 {
-    m_bActive = m_database.transaction();
-    if (!m_bActive)
-        qWarning().noquote() << m_strPurpose << "cannot begin a transaction:"
-                             << m_database.lastError().text();
+    if (!m_database.isOpen()) {
+        qWarning().noquote() << m_strPurpose << "cannot begin: the database is not open";
+        return;
+    }
+    m_bActive = run(QStringLiteral("SAVEPOINT ") + kSavepoint);
 }
 
 CTransactionGuard::~CTransactionGuard()
 {
-    if (m_bActive)
-        rollback(QStringLiteral("not committed"));
+    rollback(QStringLiteral("not committed"));
+}
+
+bool CTransactionGuard::exec(const QString &statement)
+{
+    if (!m_bActive || !m_strFailure.isEmpty())
+        return false;
+    return run(statement);
+}
+
+void CTransactionGuard::fail(const QString &reason)
+{
+    if (m_strFailure.isEmpty())
+        m_strFailure = reason;
 }
 
 bool CTransactionGuard::commit()
 {
     if (!m_bActive)
         return false;
-    if (m_database.commit()) {
-        m_bActive = false;
-        return true;
+    if (!m_strFailure.isEmpty()) {
+        rollback(m_strFailure);
+        return false;
     }
-    rollback(QStringLiteral("commit failed: ") + m_database.lastError().text());
-    return false;
+    // Releasing the outermost savepoint commits; a refused commit (a deferred
+    // constraint, say) leaves the savepoint in place to be rolled back.
+    if (!run(QStringLiteral("RELEASE ") + kSavepoint)) {
+        rollback(QStringLiteral("commit failed: ") + m_strFailure);
+        return false;
+    }
+    m_bActive = false;
+    return true;
 }
 
 void CTransactionGuard::rollback(const QString &reason)
@@ -35,7 +63,20 @@ void CTransactionGuard::rollback(const QString &reason)
     if (!m_bActive)
         return;
     m_bActive = false;
-    const bool rolledBack = m_database.rollback();
+    QSqlQuery query(m_database);
+    const bool rolledBack = query.exec(QStringLiteral("ROLLBACK TO ") + kSavepoint)
+                            && query.exec(QStringLiteral("RELEASE ") + kSavepoint);
     qWarning().noquote() << m_strPurpose << "rolled back," << reason
-                         << (rolledBack ? QString() : m_database.lastError().text());
+                         << (rolledBack ? QString() : query.lastError().text());
+}
+
+bool CTransactionGuard::run(const QString &statement)
+{
+    QSqlQuery query(m_database);
+    if (query.exec(statement))
+        return true;
+    const QString error = statement + QStringLiteral(": ") + query.lastError().text();
+    qWarning().noquote() << m_strPurpose << "failed:" << error;
+    fail(error);
+    return false;
 }

@@ -3,8 +3,11 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// Holds one transaction of a connection: rolls it back unless commit() ran and
-// succeeded, and logs the outcome either way.
+// Holds a group of changes to one connection that must land together or not
+// at all: table-model submits and statements run through exec().  The group
+// is an SQL savepoint, so it also nests inside a transaction the caller
+// already holds on the same connection.  Unless commit() runs and succeeds,
+// the group is rolled back; either way the outcome is logged.
 class CTransactionGuard
 {
 public:
@@ -14,12 +17,23 @@ public:
     CTransactionGuard &operator=(const CTransactionGuard &) = delete;
 
     bool isActive() const { return m_bActive; }
-    // False (rolled back and logged) when the commit fails.
+
+    // Runs one statement inside the group; a failure is logged and spoils the
+    // group, so that commit() rolls it back.
+    bool exec(const QString &statement);
+    // Spoils the group for a reason found outside SQL.
+    void fail(const QString &reason);
+
+    // Keeps the changes when nothing spoiled the group; false (rolled back
+    // and logged) otherwise or when the database refuses them.
     bool commit();
     void rollback(const QString &reason);
 
 private:
+    bool run(const QString &statement);
+
     QSqlDatabase m_database;
     QString m_strPurpose;
+    QString m_strFailure;
     bool m_bActive = false;
 };

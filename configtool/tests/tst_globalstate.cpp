@@ -36,6 +36,13 @@ private:
         model->setData(model->index(added, 2), 1);
     }
 
+    static bool selectItems(QSqlTableModel *model)
+    {
+        model->setTable(QStringLiteral("Item"));
+        model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+        return model->select();
+    }
+
     static bool transactionFree()
     {
         QSqlDatabase db = QSqlDatabase::database();
@@ -76,9 +83,7 @@ private slots:
     void submitCommitsAllEditsAtOnce()
     {
         QSqlTableModel model;
-        model.setTable(QStringLiteral("Item"));
-        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
-        QVERIFY(model.select());
+        QVERIFY(selectItems(&model));
         editPending(&model, 0, QStringLiteral("renamed"), 3);
         QVERIFY(global()->submitModel(&model));
         QCOMPARE(names(), (QStringList{"renamed", "second", "added"}));
@@ -88,9 +93,7 @@ private slots:
     void failedSubmitLeavesTheDatabaseAsItWas()
     {
         QSqlTableModel model;
-        model.setTable(QStringLiteral("Item"));
-        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
-        QVERIFY(model.select());
+        QVERIFY(selectItems(&model));
         // Row 0 is written before the null name of row 1 fails.
         editPending(&model, 0, QStringLiteral("renamed"), 3);
         model.setData(model.index(1, 1), QVariant(QVariant::String));
@@ -103,9 +106,7 @@ private slots:
     void failedCommitIsRolledBackAndReported()
     {
         QSqlTableModel model;
-        model.setTable(QStringLiteral("Item"));
-        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
-        QVERIFY(model.select());
+        QVERIFY(selectItems(&model));
         // A deferred foreign key only fails at commit.
         model.setData(model.index(0, 1), QStringLiteral("orphan"));
         model.setData(model.index(0, 2), 99);
@@ -114,6 +115,34 @@ private slots:
         QCOMPARE(names(), (QStringList{"first", "second"}));
         QVERIFY(transactionFree());
         QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("first"));
+    }
+
+    // A submit inside the caller's transaction neither ends it nor survives
+    // the caller's rollback; a failed one leaves the caller's own rows alone.
+    void submitNestsInCallersTransaction()
+    {
+        QSqlDatabase db = QSqlDatabase::database();
+        QSqlTableModel model;
+        QVERIFY(selectItems(&model));
+        QVERIFY(db.transaction());
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("insert into Item values (5, 'caller', 1)")));
+        editPending(&model, 0, QStringLiteral("renamed"), 3);
+        QVERIFY(global()->submitModel(&model));
+        QCOMPARE(names(), (QStringList{"renamed", "second", "added", "caller"}));
+        QVERIFY(db.rollback());
+        QCOMPARE(names(), (QStringList{"first", "second"}));
+
+        QVERIFY(model.select());
+        QVERIFY(db.transaction());
+        QVERIFY(query.exec(QStringLiteral("insert into Item values (5, 'caller', 1)")));
+        model.setData(model.index(0, 1), QStringLiteral("renamed"));
+        model.setData(model.index(1, 1), QVariant(QVariant::String));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rolled back"));
+        QVERIFY(!global()->submitModel(&model));
+        QCOMPARE(names(), (QStringList{"first", "second", "caller"}));
+        QVERIFY(db.commit());
+        QCOMPARE(names(), (QStringList{"first", "second", "caller"}));
     }
 
     void submitOfNoModelTouchesNothing()
@@ -125,9 +154,7 @@ private slots:
     void revertDropsEditsAndLeavesNoTransactionOpen()
     {
         QSqlTableModel model;
-        model.setTable(QStringLiteral("Item"));
-        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
-        QVERIFY(model.select());
+        QVERIFY(selectItems(&model));
         editPending(&model, 0, QStringLiteral("changed"), 3);
         global()->revertModel(&model);
         QCOMPARE(model.rowCount(), 2);

@@ -3,18 +3,15 @@
 // the same rows in one transaction, measured in the same run.
 
 #include "CEvent.h"
-#include "CEventCatalog.h"
 #include "CEventProcess.h"
 #include "CServerContext.h"
+#include "CServerFixture.h"
 #include "CSysLog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QTextStream>
 #include <algorithm>
 #include <cstdio>
 
@@ -24,37 +21,16 @@ const int kFlushRows = 10000;
 const int kRounds = 5;
 const int kDevices = 2000;
 
-const char *const kCatalogue = R"(<?xml version="1.0" encoding="UTF-8"?>
-<EventConfig>
-  <EventType>
-    <DevEvent EventData="1">
-      <Event ComData="1" EventData="1" EventProperty="1" name="火警"/>
-      <Event ComData="2" EventData="1" EventProperty="2" name="火警恢复"/>
-    </DevEvent>
-    <DevEvent EventData="7">
-      <Event ComData="7" EventData="7" EventProperty="1" name="故障"/>
-      <Event ComData="8" EventData="7" EventProperty="2" name="故障恢复"/>
-    </DevEvent>
-    <DevEvent EventData="40">
-      <Event ComData="400" EventData="4000" EventProperty="1" name="数值"/>
-    </DevEvent>
-  </EventType>
-  <EventType>
-    <SysEvent ComData="17" EventData="17" EventProperty="1" name="通讯故障"/>
-  </EventType>
-</EventConfig>
-)";
-
 CEvent makeEvent(int i)
 {
     // Occurrences and restorations of fires and faults over a set of devices,
     // with value updates and link reports in between.
-    static const int codes[] = {1, 7, 2, 8, 400, 1, 7, 2, 8, 17};
+    static const int codes[] = {1, 7, 2, 913, 400, 1, 7, 2, 913, 17};
     CEvent event;
     event.panelId = quint8(1 + i % 8);
     event.panelType = 150;
     event.eventCode = codes[i % 10];
-    event.eventProperty = (event.eventCode == 2 || event.eventCode == 8) ? 2 : 1;
+    event.eventProperty = (event.eventCode == 2 || event.eventCode == 913) ? 2 : 1;
     if (event.eventCode == 17)
         event.eventProperty = (i / 10) % 2;
     event.value = i % 100;
@@ -89,13 +65,9 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
-double routeEvents(const QString &folder)
+double routeEvents(const CServerFixture &fixture)
 {
-    CEventProcessTiming timing;
-    timing.pacingMs = 3600000;
-    timing.clientResetMs = 3600000;
-    timing.folder = folder;
-    CEventProcess router(timing);
+    CEventProcess router(fixture.routerTiming());
     QList<QVariant> events;
     events.reserve(kRoutedEvents);
     for (int i = 0; i < kRoutedEvents; ++i)
@@ -114,19 +86,10 @@ double routeEvents(const QString &folder)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir folder;
-    const QString database = folder.filePath(QStringLiteral("ZynServerSet.db"));
-    QFile catalogue(folder.filePath(QStringLiteral("EventConfig.xml")));
-    if (!folder.isValid() || !QFile::copy(QStringLiteral(ZYN_APP_DIR "/ZynServerSet.db"), database)
-        || !catalogue.open(QIODevice::WriteOnly) || catalogue.write(kCatalogue) < 0) {
+    // The tests' application folder: server database and event catalogue.
+    CServerFixture fixture;
+    if (!fixture.isValid()) {
         std::fprintf(stderr, "cannot prepare the bench folder\n");
-        return 1;
-    }
-    catalogue.close();
-    CEventCatalog catalog(folder.path());
-    eventCatalog = &catalog;
-    if (!CServerContext::instance().openDatabase(folder.path())) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(database));
         return 1;
     }
 
@@ -140,9 +103,9 @@ int main(int argc, char *argv[])
     QList<double> flushMillis;
     QList<double> bareMillis;
     for (int round = 0; round < kRounds; ++round) {
-        routedMicros << routeEvents(folder.path());
+        routedMicros << routeEvents(fixture);
 
-        CSysLog log(folder.path());
+        CSysLog log(fixture.folder());
         for (int i = 0; i < kFlushRows; ++i)
             log.writeEvent(makeEvent(i));
         QElapsedTimer timer;

@@ -2,20 +2,8 @@
 
 #include "CServerContext.h"
 
-namespace {
-CEventProcessTiming manualTiming(const QString &folder, int clientResetMs)
-{
-    CEventProcessTiming timing;
-    timing.pacingMs = 3600000;
-    timing.clientResetMs = clientResetMs;
-    timing.resetPassDelayMs = 1;
-    timing.folder = folder;
-    return timing;
-}
-} // namespace
-
 CRouterUnderTest::CRouterUnderTest(quint8 mode, int clientResetMs)
-    : router(manualTiming(fixture.folder(), clientResetMs))
+    : router(fixture.routerTiming(CServerFixture::kManualMs, clientResetMs))
     , sent(&router, &CEventProcess::sendEventToClient)
 {
     CServerContext::instance().mode = mode;

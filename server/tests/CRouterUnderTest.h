@@ -10,7 +10,7 @@
 class CRouterUnderTest
 {
 public:
-    explicit CRouterUnderTest(quint8 mode = 0, int clientResetMs = 3600000);
+    explicit CRouterUnderTest(quint8 mode = 0, int clientResetMs = CServerFixture::kManualMs);
 
     void feed(qint32 code, qint32 property, const QString &deviceCode = QString(), quint8 panel = 1);
     void feed(const CEvent &event) { router.handleEvent(event.toVariant()); }
@@ -18,6 +18,9 @@ public:
     QList<qint32> drain();
     QList<qint32> sentNumbers() const { return CServerFixture::sentNumbers(sent); }
     QList<CEvent> sentEvents() const { return CServerFixture::sentEvents(sent); }
+    QStringList sentCodes() const { return CServerFixture::codesOf(sentEvents()); }
+    QStringList currentCodes() const { return CServerFixture::codesOf(router.currentEvents()); }
+    QStringList pendingCodes(qint32 number) const { return CServerFixture::codesOf(router.pendingEvents(number)); }
     QStringList loggedActions();
 
     CServerFixture fixture;

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QXmlStreamWriter>
 
 CServerFixture::CServerFixture(bool withDatabase)
 {
@@ -26,57 +27,88 @@ CServerFixture::~CServerFixture()
     eventCatalog = nullptr;
 }
 
+namespace {
+// One catalogue event: device or system event, the group of a device event,
+// controller code, event number, property and name.
+struct CatalogueRow
+{
+    bool device;
+    int group;
+    int code;
+    const char *number;
+    int property;
+    const char *name;
+};
+
+const CatalogueRow kCatalogue[] = {
+    {true, 1, 1, "1", 1, "火警"},        {true, 1, 2, "1", 2, "火警恢复"},
+    {true, 3, 71, "7114", 1, "常列"},    {true, 4, 4, "4", 1, "启动"},
+    {true, 4, 40, "4", 2, "启动恢复"},   {true, 5, 5, "5", 1, "反馈"},
+    {true, 5, 915, "5", 2, "反馈撤销"},  {true, 6, 6, "6", 1, "请求"},
+    {true, 6, 916, "6", 2, "请求撤销"},  {true, 7, 7, "7", 1, "故障"},
+    {true, 7, 913, "7", 2, "故障恢复"},  {true, 8, 8, "8", 1, "屏蔽"},
+    {true, 8, 80, "8", 2, "屏蔽撤销"},   {true, 40, 400, "4000", 1, "数值"},
+    {false, 0, 9, "9", 2, "清除"},       {false, 0, 10, "10", 1, "关机"},
+    {false, 0, 11, "11", 1, "复位"},    {false, 0, 13, "13", 1, "主电故障"},
+    {false, 0, 14, "14", 1, "备电故障"}, {false, 0, 15, "15", 1, "十五"},
+    {false, 0, 16, "16", 1, "消音"},    {false, 0, 17, "17", 1, "通讯故障"},
+    {false, 0, 24, "24", 1, "手动允许"}, {false, 0, 50, "50", 1, "未排"},
+    {false, 0, 60, "x", 1, "无号"},
+};
+
+void writeEvent(QXmlStreamWriter &xml, const QString &element, const CatalogueRow &row)
+{
+    xml.writeStartElement(element);
+    xml.writeAttribute(QStringLiteral("ComData"), QString::number(row.code));
+    xml.writeAttribute(QStringLiteral("EventData"), QString::fromUtf8(row.number));
+    xml.writeAttribute(QStringLiteral("EventProperty"), QString::number(row.property));
+    xml.writeAttribute(QStringLiteral("name"), QString::fromUtf8(row.name));
+    xml.writeEndElement();
+}
+
+// Device events grouped by their group number, in table order.
+void writeDeviceSection(QXmlStreamWriter &xml)
+{
+    xml.writeStartElement(QStringLiteral("EventType"));
+    int openGroup = 0;
+    for (const CatalogueRow &row : kCatalogue) {
+        if (!row.device)
+            continue;
+        if (row.group != openGroup) {
+            if (openGroup)
+                xml.writeEndElement();
+            xml.writeStartElement(QStringLiteral("DevEvent"));
+            xml.writeAttribute(QStringLiteral("EventData"), QString::number(row.group));
+            openGroup = row.group;
+        }
+        writeEvent(xml, QStringLiteral("Event"), row);
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+}
+
+void writeSystemSection(QXmlStreamWriter &xml)
+{
+    xml.writeStartElement(QStringLiteral("EventType"));
+    for (const CatalogueRow &row : kCatalogue) {
+        if (!row.device)
+            writeEvent(xml, QStringLiteral("SysEvent"), row);
+    }
+    xml.writeEndElement();
+}
+} // namespace
+
 QByteArray CServerFixture::catalogueXml()
 {
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<EventConfig>
-  <EventType name="device">
-    <DevEvent EventData="1">
-      <Event ComData="1" EventData="1" EventProperty="1" name="火警"/>
-      <Event ComData="2" EventData="1" EventProperty="2" name="火警恢复"/>
-    </DevEvent>
-    <DevEvent EventData="3">
-      <Event ComData="71" EventData="7114" EventProperty="1" name="常列"/>
-    </DevEvent>
-    <DevEvent EventData="4">
-      <Event ComData="4" EventData="4" EventProperty="1" name="启动"/>
-      <Event ComData="40" EventData="4" EventProperty="2" name="启动恢复"/>
-    </DevEvent>
-    <DevEvent EventData="5">
-      <Event ComData="5" EventData="5" EventProperty="1" name="反馈"/>
-      <Event ComData="915" EventData="5" EventProperty="2" name="反馈撤销"/>
-    </DevEvent>
-    <DevEvent EventData="6">
-      <Event ComData="6" EventData="6" EventProperty="1" name="请求"/>
-      <Event ComData="916" EventData="6" EventProperty="2" name="请求撤销"/>
-    </DevEvent>
-    <DevEvent EventData="7">
-      <Event ComData="7" EventData="7" EventProperty="1" name="故障"/>
-      <Event ComData="913" EventData="7" EventProperty="2" name="故障恢复"/>
-    </DevEvent>
-    <DevEvent EventData="8">
-      <Event ComData="8" EventData="8" EventProperty="1" name="屏蔽"/>
-      <Event ComData="80" EventData="8" EventProperty="2" name="屏蔽撤销"/>
-    </DevEvent>
-    <DevEvent EventData="40">
-      <Event ComData="400" EventData="4000" EventProperty="1" name="数值"/>
-    </DevEvent>
-  </EventType>
-  <EventType name="system">
-    <SysEvent ComData="9" EventData="9" EventProperty="2" name="清除"/>
-    <SysEvent ComData="10" EventData="10" EventProperty="1" name="关机"/>
-    <SysEvent ComData="11" EventData="11" EventProperty="1" name="复位"/>
-    <SysEvent ComData="13" EventData="13" EventProperty="1" name="主电故障"/>
-    <SysEvent ComData="14" EventData="14" EventProperty="1" name="备电故障"/>
-    <SysEvent ComData="15" EventData="15" EventProperty="1" name="十五"/>
-    <SysEvent ComData="16" EventData="16" EventProperty="1" name="消音"/>
-    <SysEvent ComData="17" EventData="17" EventProperty="1" name="通讯故障"/>
-    <SysEvent ComData="24" EventData="24" EventProperty="1" name="手动允许"/>
-    <SysEvent ComData="50" EventData="50" EventProperty="1" name="未排"/>
-    <SysEvent ComData="60" EventData="x" EventProperty="1" name="无号"/>
-  </EventType>
-</EventConfig>
-)";
+    QByteArray content;
+    QXmlStreamWriter xml(&content);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("EventConfig"));
+    writeDeviceSection(xml);
+    writeSystemSection(xml);
+    xml.writeEndDocument();
+    return content;
 }
 
 CEvent CServerFixture::event(qint32 code, qint32 property, const QString &deviceCode, quint8 panel)
@@ -126,4 +158,22 @@ QList<qint32> CServerFixture::sentNumbers(const QSignalSpy &spy)
     for (const CEvent &event : sentEvents(spy))
         numbers << event.eventCode;
     return numbers;
+}
+
+CEventProcessTiming CServerFixture::routerTiming(int pacingMs, int clientResetMs) const
+{
+    CEventProcessTiming timing;
+    timing.pacingMs = pacingMs;
+    timing.clientResetMs = clientResetMs;
+    timing.resetPassDelayMs = 1;
+    timing.folder = folder();
+    return timing;
+}
+
+QStringList CServerFixture::codesOf(const QList<CEvent> &events)
+{
+    QStringList codes;
+    for (const CEvent &event : events)
+        codes << event.code;
+    return codes;
 }

@@ -2,6 +2,7 @@
 
 #include "CEvent.h"
 #include "CEventCatalog.h"
+#include "CEventProcess.h"
 #include "CTempAppFolder.h"
 
 #include <QList>
@@ -23,7 +24,7 @@ public:
     QString folder() const { return m_folder.path(); }
     CTempAppFolder &appFolder() { return m_folder; }
 
-    // The catalogue's codes: controller code -> (group, event number).
+    // The fixture's catalogue: the controller codes the routing tests use.
     static QByteArray catalogueXml();
 
     // A controller event as a link reports it.
@@ -31,11 +32,17 @@ public:
     static QVariant variant(qint32 code, qint32 property, const QString &deviceCode = QString(),
                             quint8 panel = 1);
 
+    // Router timings on this folder; the default intervals never fire by
+    // themselves, so tests run the ticks by hand.
+    static const int kManualMs = 3600000;
+    CEventProcessTiming routerTiming(int pacingMs = kManualMs, int clientResetMs = kManualMs) const;
+
     // Rows of syslog in order: Action|atime|content|controller|user.
     QStringList syslogRows() const;
     // The events of kind 1 a spy on sendEventToClient recorded.
     static QList<CEvent> sentEvents(const QSignalSpy &spy);
     static QList<qint32> sentNumbers(const QSignalSpy &spy);
+    static QStringList codesOf(const QList<CEvent> &events);
 
 private:
     CTempAppFolder m_folder;

@@ -8,15 +8,6 @@ class tst_EventRouting : public QObject
 {
     Q_OBJECT
 
-private:
-    static QStringList codesOf(const QList<CEvent> &events)
-    {
-        QStringList codes;
-        for (const CEvent &event : events)
-            codes << event.code;
-        return codes;
-    }
-
 private slots:
     void unknownCodeChangesNothing()
     {
@@ -70,12 +61,12 @@ private slots:
         test.feed(1, 1, "0101");
         test.feed(1, 1, "0102");
         test.feed(2, 2, "0101");
-        QCOMPARE(codesOf(test.router.pendingEvents(1)), QStringList{"0102"});
-        QCOMPARE(codesOf(test.router.currentEvents()), QStringList{"0102"});
+        QCOMPARE(test.pendingCodes(1), QStringList{"0102"});
+        QCOMPARE(test.currentCodes(), QStringList{"0102"});
         QVERIFY(!test.router.isDeviceActive(0, 1, "0101"));
-        QCOMPARE(codesOf(test.sentEvents()), QStringList());
+        QCOMPARE(test.sentCodes(), QStringList());
         test.drain();
-        QCOMPARE(codesOf(test.sentEvents()), QStringList{"0102"});
+        QCOMPARE(test.sentCodes(), QStringList{"0102"});
     }
 
     void restorationAfterItsOccurrenceWentOut()
@@ -167,8 +158,8 @@ private slots:
         QVERIFY(!test.router.isDeviceActive(0, number, "1201"));
         QVERIFY(!test.router.isDeviceActive(0, number, "1202"));
         QVERIFY(test.router.isDeviceActive(0, number, "1301"));
-        QCOMPARE(codesOf(test.router.currentEvents()), QStringList{"1301"});
-        QCOMPARE(codesOf(test.router.pendingEvents(number)), QStringList{"120*"});
+        QCOMPARE(test.currentCodes(), QStringList{"1301"});
+        QCOMPARE(test.pendingCodes(number), QStringList{"120*"});
         if (number == 8)
             QCOMPARE(test.router.activeCode8Events().keys(), QStringList{"1301"});
     }
@@ -185,7 +176,7 @@ private slots:
         QVERIFY(!test.router.isDeviceActive(0, 7, "D1"));
         QVERIFY(!test.router.isDeviceActive(0, 6, "D1"));
         QVERIFY(test.router.isDeviceActive(0, 5, "E1"));
-        QCOMPARE(codesOf(test.router.currentEvents()), QStringList{"E1"});
+        QCOMPARE(test.currentCodes(), QStringList{"E1"});
         QCOMPARE(test.drain(), (QList<qint32>{6, 7}));
     }
 
@@ -290,7 +281,7 @@ private slots:
         value("V2", 1);
         value("V1", 9);
         const QList<CEvent> current = test.router.currentEvents();
-        QCOMPARE(codesOf(current), (QStringList{"V2", "V1"}));
+        QCOMPARE(CServerFixture::codesOf(current), (QStringList{"V2", "V1"}));
         QCOMPARE(current.last().value, 9);
         QCOMPARE(test.router.pendingEvents(4000).size(), 3);
     }

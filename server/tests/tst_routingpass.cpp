@@ -21,13 +21,6 @@ private:
             test.feed(1, 1, prefix + QString::number(i));
     }
 
-    static QStringList codesOf(const QList<CEvent> &events)
-    {
-        QStringList codes;
-        for (const CEvent &event : events)
-            codes << event.code;
-        return codes;
-    }
 
 private slots:
     void queuesAreServedByPriority()
@@ -61,10 +54,7 @@ private slots:
     void pacingTimerSendsByItself()
     {
         CServerFixture fixture;
-        CEventProcessTiming timing;
-        timing.pacingMs = 1;
-        timing.folder = fixture.folder();
-        CEventProcess router(timing);
+        CEventProcess router(fixture.routerTiming(1));
         QSignalSpy sent(&router, &CEventProcess::sendEventToClient);
         for (int i = 0; i < 3; ++i)
             router.handleEvent(CServerFixture::variant(1, 1, QString::number(i)));
@@ -90,7 +80,7 @@ private slots:
         CServerContext::instance().remoteLinkUp = remoteLinkUp;
         feedFires(test, 200);
         test.feed(24, 1, "after");
-        const QStringList current = codesOf(test.router.currentEvents());
+        const QStringList current = test.currentCodes();
         QCOMPARE(current.size(), 200);
 
         test.router.slotHandleClientReset();
@@ -108,7 +98,7 @@ private slots:
 
         for (int i = 0; i < 200; ++i)
             test.router.pacingTick();
-        QCOMPARE(codesOf(test.sentEvents()), current);
+        QCOMPARE(test.sentCodes(), current);
         QCOMPARE(test.router.sentSinceFlush(), 0);
         test.router.pacingTick();
         QCOMPARE(test.sentEvents().last().code, QStringLiteral("after"));
@@ -144,10 +134,7 @@ private slots:
     void failedFlushStartsCountingAgain()
     {
         CServerFixture fixture(false);
-        CEventProcessTiming timing;
-        timing.pacingMs = 3600000;
-        timing.folder = fixture.folder();
-        CEventProcess router(timing);
+        CEventProcess router(fixture.routerTiming());
         for (int i = 0; i < 10; ++i)
             router.handleEvent(CServerFixture::variant(1, 1, "F" + QString::number(i)));
         for (int i = 0; i < 10; ++i)
@@ -188,8 +175,8 @@ private slots:
         QCOMPARE(test.sentNumbers(), (QList<qint32>{11, 17}));
         QCOMPARE(test.sentEvents().last().eventProperty, 0);
         QCOMPARE(test.router.pendingListCount(), 0);
-        QCOMPARE(codesOf(test.router.currentEvents()), QStringList{"M1"});
-        QCOMPARE(codesOf(test.router.resendEvents()), QStringList{"M1"});
+        QCOMPARE(test.currentCodes(), QStringList{"M1"});
+        QCOMPARE(CServerFixture::codesOf(test.router.resendEvents()), QStringList{"M1"});
         QVERIFY(test.router.isDeviceActive(0, 8, "M1"));
         QVERIFY(!test.router.isDeviceActive(0, 1, "A1"));
         QVERIFY(!test.router.isDeviceActive(0, 7, "C1"));
@@ -218,10 +205,10 @@ private slots:
         test.router.resetState(3);
         QCOMPARE(test.sentNumbers(), (QList<qint32>{17, 17}));
         QCOMPARE(test.sentEvents().first().code, QStringLiteral("x"));
-        QCOMPARE(codesOf(test.router.pendingEvents(1)), QStringList{"A0"});
-        QCOMPARE(codesOf(test.router.pendingEvents(8)), QStringList());
-        QCOMPARE(codesOf(test.router.currentEvents()), (QStringList{"M3", "A0"}));
-        QCOMPARE(codesOf(test.router.resendEvents()), QStringList{"M3"});
+        QCOMPARE(test.pendingCodes(1), QStringList{"A0"});
+        QCOMPARE(test.pendingCodes(8), QStringList());
+        QCOMPARE(test.currentCodes(), (QStringList{"M3", "A0"}));
+        QCOMPARE(CServerFixture::codesOf(test.router.resendEvents()), QStringList{"M3"});
         QVERIFY(test.router.isDeviceActive(3, 8, "M3"));
         QVERIFY(!test.router.isDeviceActive(3, 1, "A3"));
         QVERIFY(test.router.isDeviceActive(0, 1, "A0"));
@@ -243,8 +230,8 @@ private slots:
         test.router.resetState(0);
         QCOMPARE(routed, 3);
         QCOMPARE(test.sentNumbers(), (QList<qint32>{17, 17, 17}));
-        QCOMPARE(codesOf(test.router.pendingEvents(1)), (QStringList{"N1", "N2", "N3"}));
-        QCOMPARE(codesOf(test.router.currentEvents()), (QStringList{"N1", "N2", "N3"}));
+        QCOMPARE(test.pendingCodes(1), (QStringList{"N1", "N2", "N3"}));
+        QCOMPARE(test.currentCodes(), (QStringList{"N1", "N2", "N3"}));
         QCOMPARE(test.router.pendingEvents(17).size(), 0);
     }
 
@@ -261,7 +248,7 @@ private slots:
         QStringList expected;
         for (int i = 0; i < 20; ++i)
             expected << "F" + QString::number(i);
-        QCOMPARE(codesOf(test.sentEvents()), expected);
+        QCOMPARE(test.sentCodes(), expected);
         QCOMPARE(test.router.pendingEvents(1).size(), 0);
     }
 
@@ -269,9 +256,7 @@ private slots:
     {
         CServerFixture fixture;
         {
-            CEventProcessTiming timing;
-            timing.folder = fixture.folder();
-            CEventProcess router(timing);
+            CEventProcess router(fixture.routerTiming());
             router.handleEvent(CServerFixture::variant(1, 1, "0101"));
             QCOMPARE(router.systemLog().pendingCount(), 1);
             QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));

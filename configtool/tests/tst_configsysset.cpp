@@ -5,6 +5,7 @@
 #include <QDomDocument>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTextCodec>
 #include <QtTest>
 
 namespace {
@@ -352,6 +353,9 @@ private slots:
         else
             writeSysSet(content);
 
+        // One log line for the load and one for each writer.
+        for (int i = 0; i < 4; ++i)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SysSet.xml: cannot (open|parse)"));
         config()->reload(m_strProject);
         QCOMPARE(config()->m_mapDeviceType.size(), types);
         QCOMPARE(config()->m_uchMasterController, master);
@@ -436,6 +440,64 @@ private slots:
         QCOMPARE(document.documentElement().firstChildElement().attribute(QStringLiteral("a")),
                  QStringLiteral("1"));
         QVERIFY(sysSet().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    }
+
+    // Files of other encodings are read as declared and written back in UTF-8.
+    void writerRewritesAnotherEncodingAsUtf8()
+    {
+        QTextCodec *gbk = QTextCodec::codecForName("GBK");
+        QVERIFY(gbk);
+        writeSysSet(gbk->fromUnicode(QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<Root><ShareSetting>"
+            "<SysSettings projectName=\"大楼\" MaxZone=\"1\"/></ShareSetting></Root>\n")));
+        config()->loadSysSet();
+        QCOMPARE(config()->m_strProjectName, QStringLiteral("大楼"));
+
+        QVERIFY(config()->saveMaxZone(20));
+        const QByteArray written = sysSet();
+        QVERIFY(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        QVERIFY(written.contains(QStringLiteral("projectName=\"大楼\"").toUtf8()));
+        config()->m_strProjectName.clear();
+        config()->loadSysSet();
+        QCOMPARE(config()->m_strProjectName, QStringLiteral("大楼"));
+        QCOMPARE(config()->m_nMaxZone, 20);
+    }
+
+    // The monitoring client takes its systems and control right from the
+    // published copy of this file; a settings writer keeps them.
+    void shippedSettingsCarryTheClientSections()
+    {
+        QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
+        writeSysSet(m_app.readFile(QStringLiteral("SysSet.xml")));
+        QVERIFY(config()->saveMaxZone(500));
+        QDomDocument document;
+        QVERIFY(document.setContent(sysSet()));
+        const QDomElement root = document.documentElement();
+
+        QMap<int, QString> seriesNames;
+        const QDomNodeList systems =
+            root.firstChildElement(QStringLiteral("SystemType")).elementsByTagName(QStringLiteral("System"));
+        for (int i = 0; i < systems.size(); ++i) {
+            QVERIFY(!systems.at(i).toElement().attribute(QStringLiteral("name")).isEmpty());
+            QVERIFY(systems.at(i).toElement().attribute(QStringLiteral("Data")).toInt() > 0);
+            for (QDomElement series = systems.at(i).firstChildElement(); !series.isNull();
+                 series = series.nextSiblingElement())
+                seriesNames.insert(series.attribute(QStringLiteral("Value")).toInt(),
+                                   series.attribute(QStringLiteral("Name")));
+        }
+        QCOMPARE(seriesNames.keys(), (QList<int>{240, 250}));
+        QVERIFY(!seriesNames.value(240).isEmpty() && !seriesNames.value(250).isEmpty());
+        const QDomElement control = root.firstChildElement(QStringLiteral("OperatingAuthority"))
+                                        .firstChildElement(QStringLiteral("Control"));
+        QCOMPARE(control.attribute(QStringLiteral("allow")), QStringLiteral("1"));
+
+        // Every child of the root counts as a family to the client: only the
+        // two series may list controller types.
+        for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            const bool family = child.tagName() == QLatin1String("OrvxFireController")
+                || child.tagName() == QLatin1String("VexFireController");
+            QCOMPARE(child.elementsByTagName(QStringLiteral("ControllerType")).isEmpty(), !family);
+        }
     }
 
     void shippedSettingsCoverBothSeries_data()

@@ -36,6 +36,20 @@ QString CClientFixture::layoutPath() const
     return m_folder.filePath("Project/Client/config.xml");
 }
 
+CEvent CClientFixture::serverEvent(int type, int code, const QString &deviceCode, int occurred, int source)
+{
+    CEvent event;
+    event.m_nEventType = type;
+    event.m_nEventCode = code;
+    event.m_strDeviceCode = deviceCode;
+    event.m_nOccurred = occurred;
+    event.m_nSourceController = source;
+    event.m_nControllerId = 1;
+    event.m_nControllerType = 1;
+    event.m_strEventTime = QStringLiteral("2026-01-02 03:04:05");
+    return event;
+}
+
 QByteArray CClientFixture::catalogue()
 {
     return R"(<?xml version="1.0" encoding="UTF-8"?>

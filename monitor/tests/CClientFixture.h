@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CTempAppFolder.h"
+#include "ClientRecords.h"
 
 #include <QByteArray>
 
@@ -20,6 +21,9 @@ public:
 
     QString path() const { return m_folder.path(); }
     QString layoutPath() const;
+
+    // A server event from controller 1 of controller type 1 with a fixed time.
+    static CEvent serverEvent(int type, int code, const QString &deviceCode, int occurred = 1, int source = 1);
 
     static QByteArray catalogue();
     static QByteArray settings();

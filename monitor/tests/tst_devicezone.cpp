@@ -113,23 +113,27 @@ private slots:
         QCOMPARE(dev.state(), CDevice::NormalState);
     }
 
+    void valueIsStoredWhetherOrNotAnnounced_data()
+    {
+        QTest::addColumn<int>("deviceType");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("shown value") << 5 << true;
+        QTest::newRow("no value shown") << 60 << false;
+    }
+
     void valueIsStoredWhetherOrNotAnnounced()
     {
-        CDevice shown;
-        shown.m_nControllerType = 1;
-        shown.m_uchDeviceType = 5;
-        QSignalSpy shownSpy(&shown, &CDevice::valueChanged);
-        shown.setValue(12);
-        QCOMPARE(shownSpy.size(), 1);
-        QCOMPARE(shownSpy.at(0), (QVariantList{0, 12}));
-
-        CDevice silent;
-        silent.m_nControllerType = 1;
-        silent.m_uchDeviceType = 60;
-        QSignalSpy silentSpy(&silent, &CDevice::valueChanged);
-        silent.setValue(8);
-        QCOMPARE(silentSpy.size(), 0);
-        QCOMPARE(silent.m_nValue, 8);
+        QFETCH(int, deviceType);
+        QFETCH(bool, announced);
+        CDevice dev;
+        dev.m_nControllerType = 1;
+        dev.m_uchDeviceType = quint8(deviceType);
+        QSignalSpy spy(&dev, &CDevice::valueChanged);
+        dev.setValue(12);
+        QCOMPARE(dev.m_nValue, 12);
+        QCOMPARE(spy.size(), announced ? 1 : 0);
+        if (announced)
+            QCOMPARE(spy.at(0), (QVariantList{0, 12}));
     }
 
     void deviceKinds()

@@ -10,24 +10,6 @@
 #include <QtTest>
 #include <memory>
 
-namespace {
-
-CEvent makeEvent(int type, int code, const QString &deviceCode, int occurred = 1, int source = 1)
-{
-    CEvent event;
-    event.m_nEventType = type;
-    event.m_nEventCode = code;
-    event.m_strDeviceCode = deviceCode;
-    event.m_nOccurred = occurred;
-    event.m_nSourceController = source;
-    event.m_nControllerId = 1;
-    event.m_nControllerType = 1;
-    event.m_strEventTime = QStringLiteral("2026-01-02 03:04:05");
-    return event;
-}
-
-} // namespace
-
 class tst_ProjectEvents : public QObject
 {
     Q_OBJECT
@@ -88,7 +70,7 @@ private slots:
     {
         QSignalSpy system(m_project.get(), &CProject::sendSystemEvent);
         QSignalSpy devices(m_project.get(), &CProject::sendDeviceEvent);
-        CEvent event = makeEvent(1, 20, QString(), 1, 258);
+        CEvent event = CClientFixture::serverEvent(1, 20, QString(), 1, 258);
         event.m_nControllerId = 300;
         event.m_nControllerType = 250;
         send(event);
@@ -107,10 +89,10 @@ private slots:
         addDevice("01010101", 5);
         QSignalSpy system(m_project.get(), &CProject::sendSystemEvent);
         QSignalSpy devices(m_project.get(), &CProject::sendDeviceEvent);
-        send(makeEvent(1, 30, "01010101"));
+        send(CClientFixture::serverEvent(1, 30, "01010101"));
         QCOMPARE(system.size(), 0);
         QCOMPARE(devices.size(), 1);
-        send(makeEvent(40, 30, "01010101"));
+        send(CClientFixture::serverEvent(40, 30, "01010101"));
         QCOMPARE(devices.size(), 1);
     }
 
@@ -118,9 +100,9 @@ private slots:
     {
         CDevice *a = addDevice("01010101", 5);
         CDevice *b = addDevice("01010102", 5);
-        send(makeEvent(7, 7, a->m_strDeviceCode, 1, 2));
-        send(makeEvent(7, 7, b->m_strDeviceCode, 1, 3));
-        send(makeEvent(11, 11, QString(), 1, 3));
+        send(CClientFixture::serverEvent(7, 7, a->m_strDeviceCode, 1, 2));
+        send(CClientFixture::serverEvent(7, 7, b->m_strDeviceCode, 1, 3));
+        send(CClientFixture::serverEvent(11, 11, QString(), 1, 3));
         QCOMPARE(a->state(), 7);
         QCOMPARE(b->state(), CDevice::NormalState);
         QSignalSpy system(m_project.get(), &CProject::sendSystemEvent);
@@ -137,8 +119,8 @@ private slots:
         catalogue.replace("<SysEvent EventData=\"11\" EventProperty=\"1\"", "<SysEvent EventData=\"11\" EventProperty=\"0\"");
         m_fixture.load(catalogue, CClientFixture::settings(), CClientFixture::names());
         CDevice *a = addDevice("01010101", 5);
-        send(makeEvent(7, 7, a->m_strDeviceCode, 1, 2));
-        send(makeEvent(11, 11, QString(), 1, 2));
+        send(CClientFixture::serverEvent(7, 7, a->m_strDeviceCode, 1, 2));
+        send(CClientFixture::serverEvent(11, 11, QString(), 1, 2));
         QCOMPARE(a->state(), 7);
     }
 
@@ -148,7 +130,7 @@ private slots:
         device->m_nPanelType = 0x102;
         QSignalSpy devices(m_project.get(), &CProject::sendDeviceEvent);
         QSignalSpy logs(m_project.get(), &CProject::sendWriteEventRec);
-        CEvent event = makeEvent(3, 3, device->m_strDeviceCode, 1, 4);
+        CEvent event = CClientFixture::serverEvent(3, 3, device->m_strDeviceCode, 1, 4);
         event.m_nDeviceTypeId = 5;
         event.m_nValue = 17;
         event.m_nControllerId = 9;
@@ -190,7 +172,7 @@ private slots:
         XMLProject reader(&empty);
         m_project->setLayoutReader(&reader);
         QSignalSpy logs(m_project.get(), &CProject::sendWriteEventRec);
-        CEvent event = makeEvent(1, 1, "01020305", 0);
+        CEvent event = CClientFixture::serverEvent(1, 1, "01020305", 0);
         event.m_strSecondCode = QStringLiteral("01020309");
         send(event);
         config.m_bEnglishUi = true;
@@ -233,7 +215,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, typeId);
         QSignalSpy devices(m_project.get(), &CProject::sendDeviceEvent);
-        CEvent event = makeEvent(7, 7, code);
+        CEvent event = CClientFixture::serverEvent(7, 7, code);
         event.m_strSecondCode = second;
         event.m_strDeviceText = text;
         event.m_nDeviceTypeId = typeId;
@@ -255,7 +237,7 @@ private slots:
         CDevice *device = addDevice("01010101", 5);
         QSignalSpy devices(m_project.get(), &CProject::sendDeviceEvent);
         QSignalSpy logs(m_project.get(), &CProject::sendWriteEventRec);
-        send(makeEvent(18, 18, device->m_strDeviceCode));
+        send(CClientFixture::serverEvent(18, 18, device->m_strDeviceCode));
         QCOMPARE(devices.size(), 1);
         QCOMPARE(logs.size(), 0);
         QCOMPARE(device->state(), 18);
@@ -267,7 +249,7 @@ private slots:
         QSignalSpy devices(m_project.get(), &CProject::sendDeviceEvent);
         QSignalSpy logs(m_project.get(), &CProject::sendWriteEventRec);
         QSignalSpy values(device, &CDevice::valueChanged);
-        CEvent event = makeEvent(2, 4000, device->m_strDeviceCode);
+        CEvent event = CClientFixture::serverEvent(2, 4000, device->m_strDeviceCode);
         event.m_nValue = 55;
         send(event);
         event.m_strDeviceCode = QStringLiteral("09090909");
@@ -283,13 +265,13 @@ private slots:
         CDevice *base = addDevice("01020300", 60);
         CDevice *other = addDevice("01020317", 60);
         QSignalSpy devices(m_project.get(), &CProject::sendDeviceEvent);
-        send(makeEvent(7, 7111, "01020317"));
+        send(CClientFixture::serverEvent(7, 7111, "01020317"));
         QCOMPARE(base->state(), 7);
         QCOMPARE(other->state(), CDevice::NormalState);
         const DeviceEvent record = deviceEvents(devices).first();
         QCOMPARE(record.m_strDeviceCode, QStringLiteral("01020317"));
         QCOMPARE(record.m_strDescription, base->m_strDescription);
-        send(makeEvent(7, 7111, "01020317", 0));
+        send(CClientFixture::serverEvent(7, 7111, "01020317", 0));
         QCOMPARE(base->state(), CDevice::NormalState);
     }
 
@@ -297,14 +279,14 @@ private slots:
     {
         CDevice *device = addDevice("01010101", 5);
         QSignalSpy changes(device, &CDevice::stateChanged);
-        send(makeEvent(2, 2, device->m_strDeviceCode, 0));
+        send(CClientFixture::serverEvent(2, 2, device->m_strDeviceCode, 0));
         QCOMPARE(changes.size(), 0);
-        send(makeEvent(7, 7, device->m_strDeviceCode));
-        send(makeEvent(7, 7, device->m_strDeviceCode));
-        send(makeEvent(7, 7, device->m_strDeviceCode, 0));
+        send(CClientFixture::serverEvent(7, 7, device->m_strDeviceCode));
+        send(CClientFixture::serverEvent(7, 7, device->m_strDeviceCode));
+        send(CClientFixture::serverEvent(7, 7, device->m_strDeviceCode, 0));
         QCOMPARE(device->state(), 7);
         QVERIFY(m_project->m_hashActiveDevices.value(7).value(5).contains(device->m_strDeviceCode));
-        send(makeEvent(7, 7, device->m_strDeviceCode, 0));
+        send(CClientFixture::serverEvent(7, 7, device->m_strDeviceCode, 0));
         QCOMPARE(device->state(), CDevice::NormalState);
         QVERIFY(!m_project->m_hashActiveDevices.value(7).contains(5));
     }
@@ -312,7 +294,7 @@ private slots:
     void alarmValueOfTypeTwo()
     {
         CDevice *device = addDevice("01010101", 5);
-        CEvent event = makeEvent(2, 2, device->m_strDeviceCode);
+        CEvent event = CClientFixture::serverEvent(2, 2, device->m_strDeviceCode);
         event.m_nValue = 123;
         send(event);
         QCOMPARE(device->m_nAlarmValue, 123);
@@ -326,7 +308,7 @@ private slots:
         CDevice *outside = addDevice("01020306", 5);
         CDevice *longType = addDevice("010203059", 5, 250);
         CDevice *otherType = addDevice("01020302", 6);
-        CEvent event = makeEvent(7, 7, "01020300");
+        CEvent event = CClientFixture::serverEvent(7, 7, "01020300");
         event.m_strSecondCode = QStringLiteral("01020305");
         send(event);
         QCOMPARE(low->state(), 7);
@@ -348,7 +330,7 @@ private slots:
         CDevice *upper = addDevice("0102030A", 5);
         CDevice *lower = addDevice("0102030b", 5);
         CDevice *longer = addDevice("0102030AB", 5);
-        send(makeEvent(7, 7, "0102030*"));
+        send(CClientFixture::serverEvent(7, 7, "0102030*"));
         QCOMPARE(upper->state(), 7);
         QCOMPARE(lower->state(), 7);
         QCOMPARE(longer->state(), CDevice::NormalState);
@@ -360,7 +342,7 @@ private slots:
         CDevice *heat = addDevice("01020302", 55);
         CDevice *module = addDevice("01020303", 60);
         CDevice *elsewhere = addDevice("01020401", 5);
-        CEvent event = makeEvent(8, 8, "01020300");
+        CEvent event = CClientFixture::serverEvent(8, 8, "01020300");
         event.m_nDeviceTypeId = 96;
         send(event);
         QCOMPARE(smoke->state(), 8);
@@ -374,8 +356,8 @@ private slots:
         CDevice *a = addDevice("01010101", 5);
         CDevice *b = addDevice("02010101", 5);
         QSignalSpy first(m_project.get(), &CProject::sendFirstFireAlarm);
-        send(makeEvent(1, 1, a->m_strDeviceCode, 1, 1));
-        send(makeEvent(1, 1, b->m_strDeviceCode, 1, 2));
+        send(CClientFixture::serverEvent(1, 1, a->m_strDeviceCode, 1, 1));
+        send(CClientFixture::serverEvent(1, 1, b->m_strDeviceCode, 1, 2));
         QCOMPARE(first.size(), 1);
         const FirstFireAlarm alarm = FirstFireAlarm::fromVariant(first.at(0).at(0));
         QCOMPARE(alarm.m_strDeviceCode, a->m_strDeviceCode);
@@ -384,16 +366,16 @@ private slots:
         QVERIFY(a->m_bFirstFireAlarm);
         QVERIFY(!b->m_bFirstFireAlarm);
 
-        send(makeEvent(11, 11, QString(), 1, 1));
-        send(makeEvent(1, 1, a->m_strDeviceCode, 1, 1));
+        send(CClientFixture::serverEvent(11, 11, QString(), 1, 1));
+        send(CClientFixture::serverEvent(1, 1, a->m_strDeviceCode, 1, 1));
         QCOMPARE(first.size(), 1);
         QVERIFY(!a->m_bFirstFireAlarm);
 
         m_project->onBtnReset();
-        send(makeEvent(1, 1, b->m_strDeviceCode, 1, 2));
+        send(CClientFixture::serverEvent(1, 1, b->m_strDeviceCode, 1, 2));
         QCOMPARE(first.size(), 2);
         QVERIFY(b->m_bFirstFireAlarm);
-        send(makeEvent(7, 7, b->m_strDeviceCode, 1, 2));
+        send(CClientFixture::serverEvent(7, 7, b->m_strDeviceCode, 1, 2));
         QVERIFY(!b->m_bFirstFireAlarm);
     }
 
@@ -413,7 +395,7 @@ private slots:
         QFETCH(int, occurred);
         QFETCH(bool, announced);
         QSignalSpy first(m_project.get(), &CProject::sendFirstFireAlarm);
-        CEvent event = makeEvent(type, type, "09090909", occurred, 4);
+        CEvent event = CClientFixture::serverEvent(type, type, "09090909", occurred, 4);
         event.m_strDeviceText = QStringLiteral("仓库");
         event.m_nDeviceTypeId = 5;
         send(event);
@@ -433,18 +415,18 @@ private slots:
     {
         CDevice *placed = addDevice("01010101", 5);
         QSignalSpy first(m_project.get(), &CProject::sendFirstFireAlarm);
-        send(makeEvent(1, 1, "09090909", 1, 1));
-        send(makeEvent(1, 1, placed->m_strDeviceCode, 1, 2));
-        send(makeEvent(1, 1, "09090910", 1, 1));
+        send(CClientFixture::serverEvent(1, 1, "09090909", 1, 1));
+        send(CClientFixture::serverEvent(1, 1, placed->m_strDeviceCode, 1, 2));
+        send(CClientFixture::serverEvent(1, 1, "09090910", 1, 1));
         QCOMPARE(first.size(), 1);
         QCOMPARE(FirstFireAlarm::fromVariant(first.at(0).at(0)).m_strDeviceCode, QStringLiteral("09090909"));
         QVERIFY(!placed->m_bFirstFireAlarm);
         QCOMPARE(placed->state(), 1);
 
         m_project->onBtnReset();
-        send(makeEvent(1, 1, "09090911", 1, 3));
+        send(CClientFixture::serverEvent(1, 1, "09090911", 1, 3));
         QCOMPARE(first.size(), 2);
-        send(makeEvent(1, 1, placed->m_strDeviceCode, 1, 2));
+        send(CClientFixture::serverEvent(1, 1, placed->m_strDeviceCode, 1, 2));
         QCOMPARE(first.size(), 2);
         QVERIFY(!placed->m_bFirstFireAlarm);
     }
@@ -453,7 +435,7 @@ private slots:
     {
         addDevice("01010101", 5);
         addDevice("01010102", 5);
-        CEvent event = makeEvent(1, 1, "0101010*");
+        CEvent event = CClientFixture::serverEvent(1, 1, "0101010*");
         send(event);
         int marked = 0;
         for (CDevice *device : qAsConst(m_project->m_hashDevices)) {
@@ -467,9 +449,9 @@ private slots:
     {
         CDevice *holder = addDevice("01010101", 5);
         CDevice *idle = addDevice("01010102", 5);
-        send(makeEvent(7, 7, holder->m_strDeviceCode));
-        send(makeEvent(7, 7, holder->m_strDeviceCode, 2));
-        send(makeEvent(7, 7, idle->m_strDeviceCode, 2));
+        send(CClientFixture::serverEvent(7, 7, holder->m_strDeviceCode));
+        send(CClientFixture::serverEvent(7, 7, holder->m_strDeviceCode, 2));
+        send(CClientFixture::serverEvent(7, 7, idle->m_strDeviceCode, 2));
         QCOMPARE(holder->m_listStates, (QList<int>{7, 7}));
         QCOMPARE(idle->state(), CDevice::NormalState);
     }
@@ -478,10 +460,10 @@ private slots:
     {
         addDevice("01010101", 5);
         QSignalSpy last(m_project.get(), &CProject::sendLastFireAlarm);
-        send(makeEvent(1, 1, "01010101"));
+        send(CClientFixture::serverEvent(1, 1, "01010101"));
         QCOMPARE(last.size(), 0);
         CSysConfig::instance().m_bEnglishUi = true;
-        send(makeEvent(1, 1, "01010199", 1, 2));
+        send(CClientFixture::serverEvent(1, 1, "01010199", 1, 2));
         CSysConfig::instance().m_bEnglishUi = false;
         QCOMPARE(last.size(), 1);
         QCOMPARE(m_project->m_lastFireAlarm.m_strDeviceCode, QStringLiteral("01010199"));
@@ -493,7 +475,7 @@ private slots:
         CDevice *second = addDevice("01020302", 60, 1, 2, 2);
         CDevice *otherLoop = addDevice("01030301", 5, 1, 3, 1);
         QSignalSpy devices(m_project.get(), &CProject::sendDeviceEvent);
-        CEvent event = makeEvent(8, 8, "010200");
+        CEvent event = CClientFixture::serverEvent(8, 8, "010200");
         event.m_nLoopNumber = 2;
         event.m_nDeviceTypeId = 97;
         send(event);

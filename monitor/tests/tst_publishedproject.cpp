@@ -54,13 +54,7 @@ private:
 
     void send(int type, int code, const QString &deviceCode, int occurred, int source)
     {
-        CEvent event;
-        event.m_nEventType = type;
-        event.m_nEventCode = code;
-        event.m_strDeviceCode = deviceCode;
-        event.m_nOccurred = occurred;
-        event.m_nSourceController = source;
-        event.m_nControllerId = source;
+        CEvent event = CClientFixture::serverEvent(type, code, deviceCode, occurred, source);
         event.m_nControllerType = 240;
         event.m_nDeviceTypeId = 1;
         m_project->onServerEvent(QVariant::fromValue(event));

@@ -5,6 +5,7 @@
 #include "CFakeController.h"
 #include "CIOUDP.h"
 #include "CMessageSink.h"
+#include "FakeControllerLinkSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,15 +72,7 @@ double baselineMsPerRoundTrip(CFakeController &fake)
 
 double linkMsPerRecord(CFakeController &fake, const QString &folder)
 {
-    CUdpLinkSettings settings;
-    settings.heartbeatAddress = QHostAddress(QHostAddress::LocalHost);
-    settings.localReplyPort = 0;
-    settings.localFilePort = 0;
-    settings.localChunkPort = 0;
-    settings.controllerCommandPort = fake.ports().command;
-    settings.controllerFileAckPort = fake.ports().fileAck;
-    settings.controllerChunkPort = fake.ports().chunk;
-    CIOUDP link(settings, folder);
+    CIOUDP link(fakeControllerLinkSettings(fake), folder);
     CEvent heartbeat;
     heartbeat.m_uchKind = 18;
     heartbeat.m_uchControllerId = 1;

@@ -352,8 +352,9 @@ void CIOUDP::sendNextPacket()
 void CIOUDP::transmitPacket(bool newPacket)
 {
     if (newPacket) {
-        // Answers already here were meant for an earlier packet.
-        readReplies();
+        // Answers already here were meant for an earlier packet; they are
+        // still handled, as stale ones.
+        readyRead();
         ++m_generation;
     }
     m_inFlight = true;
@@ -583,30 +584,32 @@ void CIOUDP::handleOk(bool fresh)
         return;
     }
     m_bIsSendNetInfoOK = true;
-    const int mode = connectionMode();
-    if (mode != 0 && !packetIsForConnectedController())
+    if (connectionMode() != 0 && !packetIsForConnectedController())
         return;
-    if (m_bCancel) {
-        m_replyTimer.stop();
-        closeProgressDialog();
+    if (stoppedByCancel())
         return;
-    }
     acknowledge();
-    if (m_packets.isEmpty() && mode == 0)
+    // The connected controller's own "OK" ends the job in either mode: no
+    // "NetOK" follows for it, so waiting would leave the job open for good.
+    if (m_packets.isEmpty())
         finishDownload();
     else
         sendNextPacket();
 }
 
+bool CIOUDP::stoppedByCancel()
+{
+    if (!m_bCancel)
+        return false;
+    m_replyTimer.stop();
+    closeProgressDialog();
+    return true;
+}
+
 void CIOUDP::handleNetOk(bool fresh)
 {
-    if (connectionMode() != 1 || !fresh)
+    if (connectionMode() != 1 || !fresh || stoppedByCancel())
         return;
-    if (m_bCancel) {
-        m_replyTimer.stop();
-        closeProgressDialog();
-        return;
-    }
     acknowledge();
     if (!m_packets.isEmpty()) {
         sendNextPacket();
@@ -627,13 +630,9 @@ void CIOUDP::handleNetOk(bool fresh)
 
 void CIOUDP::handleNetFail(bool fresh)
 {
-    if (connectionMode() != 1 || !fresh)
+    if (connectionMode() != 1 || !fresh || stoppedByCancel())
         return;
     m_replyTimer.stop();
-    if (m_bCancel) {
-        closeProgressDialog();
-        return;
-    }
     if (m_packets.isEmpty())
         return;
     transmitPacket(false);
@@ -645,11 +644,8 @@ void CIOUDP::handleNetFail(bool fresh)
 
 void CIOUDP::handleUpload(const CUdpReplyParser::Reply &reply)
 {
-    if (m_bCancel) {
-        m_replyTimer.stop();
-        closeProgressDialog();
+    if (stoppedByCancel())
         return;
-    }
     const CUdpReplyParser::UploadResult upload =
         CUdpReplyParser::upload(reply.fields, reply.uploadCount, m_currentEvent.m_nNumber1);
     if (!upload.accepted) {

@@ -111,6 +111,8 @@ private:
     void handleOk(bool fresh);
     void handleNetOk(bool fresh);
     void handleNetFail(bool fresh);
+    // After a cancel a reply only stops the timer and closes the dialog.
+    bool stoppedByCancel();
     void handleUpload(const CUdpReplyParser::Reply &reply);
 
     // Heartbeat and direct commands

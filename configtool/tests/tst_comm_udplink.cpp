@@ -2,6 +2,7 @@
 #include "CFakeController.h"
 #include "CIOUDP.h"
 #include "CRecordingMessageSink.h"
+#include "FakeControllerLinkSettings.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -97,6 +98,9 @@ private slots:
     void wholeNetworkOkWithoutNetOkIsANetworkTimeout();
     void wholeNetworkNetOkAdvancesTheJob();
     void netFailResendsUntilTheLimit();
+    void wholeNetworkOkFromTheConnectedControllerEndsTheJob();
+    void networkAnswersAreIgnoredInSinglePointMode_data();
+    void networkAnswersAreIgnoredInSinglePointMode();
     void cancelEventSendsCancelAndStopsResending();
     void duplicateOkNeverSkipsARecord();
     void strayOkBetweenJobsCompletesNothing();
@@ -107,6 +111,7 @@ private slots:
     void otherTransportKeyStartsNothing();
     void uploadRepliesBecomeEvents();
     void malformedRepliesKeepTheQueryTimerRunning();
+    void everyDatagramOfABurstIsHandled();
     void loopIdErrorReachesTheManagers();
     void wholeNetworkZoneDownloadCopiesPacketsPerController();
     void panelDatabaseArrivesInAcknowledgedChunks();
@@ -123,6 +128,9 @@ private:
     void fileJob(const QList<CDevice> &records, int waitMs = 0, int kind = 4);
     void startJob(int kind = 4, const QString &text1 = QString());
     QStringList downloadsReceived() const;
+    // The job ended with "下载完成" after exactly these loop devices went
+    // out, one packet each, in order.
+    void verifyCompletedWithDevices(const QList<int> &numbers);
     int countMessages(const QString &text) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -141,14 +149,7 @@ void TestUdpLink::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_fake = std::make_unique<CFakeController>();
     QVERIFY(m_fake->bind());
-    CUdpLinkSettings settings;
-    settings.heartbeatAddress = QHostAddress(QHostAddress::LocalHost);
-    settings.localReplyPort = 0;
-    settings.localFilePort = 0;
-    settings.localChunkPort = 0;
-    settings.controllerCommandPort = m_fake->ports().command;
-    settings.controllerFileAckPort = m_fake->ports().fileAck;
-    settings.controllerChunkPort = m_fake->ports().chunk;
+    CUdpLinkSettings settings = fakeControllerLinkSettings(*m_fake);
     settings.heartbeatWaitMs = 2000000;
     m_link = std::make_unique<CIOUDP>(settings, m_dir->path());
     m_link->setTimeScale(timeScale);
@@ -202,6 +203,15 @@ QStringList TestUdpLink::downloadsReceived() const
             result.append(command);
     }
     return result;
+}
+
+void TestUdpLink::verifyCompletedWithDevices(const QList<int> &numbers)
+{
+    QTRY_COMPARE(countMessages(QStringLiteral("下载完成")), 1);
+    const QStringList downloads = downloadsReceived();
+    QCOMPARE(downloads.size(), numbers.size());
+    for (int i = 0; i < numbers.size(); ++i)
+        QVERIFY2(downloads[i].contains(QStringLiteral("点%1&").arg(numbers[i])), qPrintable(downloads[i]));
 }
 
 int TestUdpLink::countMessages(const QString &text) const
@@ -265,11 +275,7 @@ void TestUdpLink::packetsGoOneAfterAnotherOnOk()
     startJob();
     QVERIFY(m_link->progressDialog());
     QCOMPARE(m_link->progressDialog()->labelText(), QStringLiteral("正在下载回路"));
-    QTRY_COMPARE(countMessages(QStringLiteral("下载完成")), 1);
-    const QStringList downloads = downloadsReceived();
-    QCOMPARE(downloads.size(), 3);
-    for (int i = 0; i < 3; ++i)
-        QVERIFY(downloads[i].contains(QStringLiteral("点%1").arg(i + 1)));
+    verifyCompletedWithDevices({1, 2, 3});
     QCOMPARE(m_link->pendingPackets(), 0);
     QVERIFY(!m_link->progressDialog());
 }
@@ -283,11 +289,7 @@ void TestUdpLink::laterStepsOfAJobFollowThePacketsInFlight()
     m_link->receiveEvent(QVariant::fromValue(quietStart));
     fileJob({loopDevice(1, 3)}, 5000);
     startJob();
-    QTRY_COMPARE(countMessages(QStringLiteral("下载完成")), 1);
-    const QStringList downloads = downloadsReceived();
-    QCOMPARE(downloads.size(), 3);
-    for (int i = 0; i < 3; ++i)
-        QVERIFY(downloads[i].contains(QStringLiteral("点%1").arg(i + 1)));
+    verifyCompletedWithDevices({1, 2, 3});
 }
 
 void TestUdpLink::heartbeatClearsARunningJob()
@@ -373,6 +375,46 @@ void TestUdpLink::netFailResendsUntilTheLimit()
     QCOMPARE(m_events.size(), 1);
 }
 
+void TestUdpLink::wholeNetworkOkFromTheConnectedControllerEndsTheJob()
+{
+    heartbeat();
+    setMode(1);
+    fileJob({loopDevice(1, 1), loopDevice(1, 2)});
+    startJob();
+    verifyCompletedWithDevices({1, 2});
+    QVERIFY(!m_link->progressDialog());
+    QVERIFY(!m_link->isReplyTimerActive());
+    // The ended job does not swallow the next one.
+    fileJob({loopDevice(1, 3)});
+    startJob();
+    QTRY_COMPARE(countMessages(QStringLiteral("下载完成")), 2);
+    QVERIFY(downloadsReceived().last().contains(QStringLiteral("点3&")));
+}
+
+void TestUdpLink::networkAnswersAreIgnoredInSinglePointMode_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+
+    QTest::newRow("NetOK") << QByteArray("@NetOK@");
+    QTest::newRow("NetFail") << QByteArray("@NetFail@");
+}
+
+void TestUdpLink::networkAnswersAreIgnoredInSinglePointMode()
+{
+    QFETCH(QByteArray, answer);
+    heartbeat();
+    m_fake->setDownloadAnswers({answer});
+    fileJob({loopDevice(1, 1), loopDevice(1, 2)});
+    startJob();
+    QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
+    // Neither advanced the job nor added resends: the first packet went out
+    // six times, the second never.
+    QTest::qWait(30);
+    QCOMPARE(downloadsReceived().size(), 6);
+    QCOMPARE(downloadsReceived().filter(QStringLiteral("点1&")).size(), 6);
+    QCOMPARE(countMessages(QStringLiteral("下载完成")), 0);
+}
+
 void TestUdpLink::cancelEventSendsCancelAndStopsResending()
 {
     heartbeat();
@@ -397,11 +439,7 @@ void TestUdpLink::duplicateOkNeverSkipsARecord()
     // The wait between packets lets each second "OK" arrive while nothing is in flight.
     fileJob({loopDevice(1, 1), loopDevice(1, 2), loopDevice(1, 3), loopDevice(1, 4)}, 50000);
     startJob();
-    QTRY_COMPARE(countMessages(QStringLiteral("下载完成")), 1);
-    const QStringList downloads = downloadsReceived();
-    QCOMPARE(downloads.size(), 4);
-    for (int i = 0; i < 4; ++i)
-        QVERIFY(downloads[i].contains(QStringLiteral("点%1").arg(i + 1)));
+    verifyCompletedWithDevices({1, 2, 3, 4});
 }
 
 void TestUdpLink::strayOkBetweenJobsCompletesNothing()
@@ -411,11 +449,7 @@ void TestUdpLink::strayOkBetweenJobsCompletesNothing()
     m_fake->sendToTool("OK");  // arrives while packets are filed but none is sent
     QTest::qWait(20);
     startJob();
-    QTRY_COMPARE(countMessages(QStringLiteral("下载完成")), 1);
-    const QStringList downloads = downloadsReceived();
-    QCOMPARE(downloads.size(), 2);
-    QVERIFY(downloads[0].contains(QStringLiteral("点1")));
-    QVERIFY(downloads[1].contains(QStringLiteral("点2")));
+    verifyCompletedWithDevices({1, 2});
 }
 
 void TestUdpLink::repliesFromAForeignPortAreDropped()
@@ -505,6 +539,24 @@ void TestUdpLink::malformedRepliesKeepTheQueryTimerRunning()
     m_link->receiveEvent(QVariant::fromValue(jobEvent(1, 4)));
     QTRY_COMPARE(m_events.size(), 1);
     QCOMPARE(m_events.first().m_nCommand, 7);
+}
+
+void TestUdpLink::everyDatagramOfABurstIsHandled()
+{
+    heartbeat();
+    QList<QByteArray> burst;
+    for (int i = 1; i <= 20; ++i)
+        burst.append(QStringLiteral("@Upload$1$203&6&1&1&%1&键%1@").arg(i).toUtf8());
+    m_fake->setQueryAnswers(3, burst);
+    m_link->receiveEvent(QVariant::fromValue(jobEvent(1, 3)));
+    QTRY_COMPARE(m_events.size(), 20);
+    // The periodic check reads what is pending instead of dropping it.
+    for (int i = 21; i <= 25; ++i)
+        m_fake->sendToTool(QStringLiteral("@Upload$1$203&6&1&1&%1&键%1@").arg(i).toUtf8());
+    m_link->timerUpDate();
+    QTRY_COMPARE(m_events.size(), 25);
+    for (int i = 0; i < 25; ++i)
+        QCOMPARE(m_events[i].m_strText2, QStringLiteral("键%1").arg(i + 1));
 }
 
 void TestUdpLink::loopIdErrorReachesTheManagers()

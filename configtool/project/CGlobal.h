@@ -80,7 +80,8 @@ public:
     QString saveAsPassword;
     bool passwordMatches = false;
 
-    // Controller of the last upload record passed on; 0 when an upload starts.
+    // Marks the last upload record a controller manager passed on, so that
+    // only one manager forwards it; 0 when an upload starts.
     int m_nLastZoneRecord = 0;
     bool m_bLoopIdError = false;
     bool m_bTransferStopped = false;

@@ -313,6 +313,18 @@ private slots:
         QVERIFY(!config()->deviceImage(code).isNull());
     }
 
+    // Each icon is read once per process and form: a file that turns up later
+    // changes no icon already loaded.
+    void iconsAreReadOnce()
+    {
+        QFile::remove(m_app.filePath(QStringLiteral("devico/00.png")));
+        config()->loadSysSet();
+        QVERIFY(config()->devicePixmap(8).isNull());
+        QVERIFY(m_app.copyFromStaged(QStringLiteral("devico/00.png")));
+        QVERIFY(config()->devicePixmap(8).isNull());
+        QVERIFY(!config()->deviceImage(8).isNull());
+    }
+
     void composesStatusTexts_data()
     {
         QTest::addColumn<int>("eventType");

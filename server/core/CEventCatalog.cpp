@@ -49,6 +49,9 @@ bool CEventCatalog::load()
     const QDomElement root = document.documentElement();
     readDeviceEvents(root.firstChildElement(QStringLiteral("EventType")));
     readSystemEvents(root.lastChildElement(QStringLiteral("EventType")));
+    // Well-formed but of another shape: every event would be dropped unseen.
+    if (byCode.isEmpty())
+        qWarning("Event catalogue %s holds no events: no event is known", qPrintable(path));
     return true;
 }
 

@@ -91,10 +91,13 @@ bool CServerContext::openDatabase(const QString &folder)
         databaseOpen = true;
         return true;
     }
-    const QString path = folder + QLatin1Char('/') + databaseFile(folder);
+    const QString file = databaseFile(folder);
+    const QString path = folder + QLatin1Char('/') + file;
     QString driver = QStringLiteral("QSQLITE");
     QString name = path;
-    if (path.contains(QLatin1String("mdb"))) {
+    // The file found decides, not the folder: a folder whose name holds
+    // "mdb" still has the server's own database.
+    if (file == QLatin1String(kAccessFile)) {
         driver = QStringLiteral("QODBC");
         name = QStringLiteral("DRIVER={%1};DBQ=%2/Project/%3;UID=;PWD=")
                    .arg(QLatin1String(kAccessOdbcDriver), folder, QLatin1String(kAccessFile));

@@ -158,6 +158,23 @@ private slots:
         QVERIFY(!catalog.load());
     }
 
+    void catalogueWithoutEventsWarns_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("no event sections") << document("<Events><SysEvent ComData=\"1\"/></Events>");
+        QTest::newRow("empty sections") << document("<EventType/><EventType><DevEvent EventData=\"1\"/></EventType>");
+    }
+
+    void catalogueWithoutEventsWarns()
+    {
+        QFETCH(QByteArray, content);
+        CTempAppFolder folder;
+        QVERIFY(loadInto(folder, content));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Event catalogue .*EventConfig.xml holds no events"));
+        CEventCatalog catalog(folder.path());
+        QVERIFY(catalog.byCode.isEmpty());
+    }
+
     void alwaysListedNumbers_data()
     {
         QTest::addColumn<int>("number");

@@ -113,28 +113,29 @@ private slots:
         QCOMPARE(context().database.databaseName(), folder.filePath("ZynServerSet.db"));
     }
 
-    void accessFileChoosesReadOnlyOdbc_data()
-    {
-        QTest::addColumn<QString>("folderName");
-        QTest::addColumn<QStringList>("files");
-        QTest::newRow("both files") << "site" << QStringList{"ZynFireSystem.mdb", "ZynServerSet.db"};
-        QTest::newRow("folder path holds mdb") << "mdbsite" << QStringList{"ZynServerSet.db"};
-    }
-
     void accessFileChoosesReadOnlyOdbc()
     {
-        QFETCH(QString, folderName);
-        QFETCH(QStringList, files);
-        QTemporaryDir base;
-        const QString folder = base.path() + "/" + folderName;
-        QVERIFY(QDir().mkpath(folder));
-        for (const QString &file : files)
-            QVERIFY(QFile(folder + "/" + file).open(QIODevice::WriteOnly));
-        context().openDatabase(folder);
+        CTempAppFolder folder;
+        for (const char *file : {"ZynFireSystem.mdb", "ZynServerSet.db"})
+            QVERIFY(folder.writeFile(file, QByteArray()));
+        context().openDatabase(folder.path());
         QCOMPARE(context().database.driverName(), QStringLiteral("QODBC"));
         QCOMPARE(context().database.databaseName(),
-                 "DRIVER={MDBTools};DBQ=" + folder + "/Project/ZynFireSystem.mdb;UID=;PWD=");
+                 "DRIVER={MDBTools};DBQ=" + folder.path() + "/Project/ZynFireSystem.mdb;UID=;PWD=");
         QVERIFY(context().databaseReadOnly());
+    }
+
+    // Only the file found chooses the driver, never letters of the folder path.
+    void folderNamedLikeAccessKeepsTheSqliteDatabase()
+    {
+        QTemporaryDir base;
+        const QString folder = base.path() + "/cmdb.mdb";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(CTempAppFolder::stagedFolder() + "/ZynServerSet.db", folder + "/ZynServerSet.db"));
+        QVERIFY(context().openDatabase(folder));
+        QCOMPARE(context().database.driverName(), QStringLiteral("QSQLITE"));
+        QVERIFY(!context().databaseReadOnly());
+        QVERIFY(QSqlQuery().exec("Select Action, atime, content, controller, user From syslog"));
     }
 
     void noDatabaseFileCreatesNothing()

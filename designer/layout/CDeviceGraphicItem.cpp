@@ -1,5 +1,6 @@
 #include "CDeviceGraphicItem.h"
 
+#include "CCanvasPosition.h"
 #include "CCommandMoveDevice.h"
 #include "CDevice.h"
 #include "CGlobal.h"
@@ -144,16 +145,7 @@ QVariant CDeviceGraphicItem::itemChange(GraphicsItemChange change, const QVarian
 {
     if (change != ItemPositionChange || !scene())
         return QGraphicsSvgItem::itemChange(change, value);
-    const QRectF area = scene()->sceneRect();
-    QPointF position = value.toPointF();
-    position.setX(qBound(area.left(), position.x(), area.right()));
-    position.setY(qBound(area.top(), position.y(), area.bottom()));
-    if (m_pDevice) {
-        m_pDevice->m_nX = static_cast<int>(position.x());
-        m_pDevice->m_nY = static_cast<int>(position.y());
-        CGlobal::instance()->m_bModified = true;
-    }
-    return position;
+    return CCanvasPosition::follow(scene(), value.toPointF(), m_pDevice);
 }
 
 void CDeviceGraphicItem::mousePressEvent(QGraphicsSceneMouseEvent *event)

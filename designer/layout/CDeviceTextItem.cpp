@@ -1,7 +1,7 @@
 #include "CDeviceTextItem.h"
 
+#include "CCanvasPosition.h"
 #include "CDevice.h"
-#include "CGlobal.h"
 
 #include <QFont>
 #include <QGraphicsScene>
@@ -40,16 +40,7 @@ QVariant CDeviceTextItem::itemChange(GraphicsItemChange change, const QVariant &
         cursor.clearSelection();
         setTextCursor(cursor);
     } else if (change == ItemPositionChange) {
-        const QRectF area = scene()->sceneRect();
-        QPointF position = value.toPointF();
-        position.setX(qBound(area.left(), position.x(), area.right()));
-        position.setY(qBound(area.top(), position.y(), area.bottom()));
-        if (m_pDevice) {
-            m_pDevice->m_nX = static_cast<int>(position.x());
-            m_pDevice->m_nY = static_cast<int>(position.y());
-            CGlobal::instance()->m_bModified = true;
-        }
-        return position;
+        return CCanvasPosition::follow(scene(), value.toPointF(), m_pDevice);
     }
     return QGraphicsTextItem::itemChange(change, value);
 }

@@ -1,6 +1,10 @@
 #include "CItemView.h"
 
+#include "CBackColorItem.h"
 #include "CDevice.h"
+#include "CGlobal.h"
+#include "CLayoutShell.h"
+#include "CProject.h"
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -53,6 +57,25 @@ void CItemView::bindTreeItem(int kind)
     m_pTreeItem->setData(1, Qt::UserRole, kind);
 }
 
+void CItemView::buildOverviewPage(CDevice *selected, CSceneBuilder::TextPlacement texts)
+{
+    CLayoutShell *shell = CLayoutShell::current();
+    m_pScene = CSceneBuilder::newScene();
+    if (shell) {
+        shell->setCurrentScene(m_pScene);
+        shell->prepareCanvas(m_pTreeItem);
+    }
+    const QRectF area(0, 0, m_pProject ? m_pProject->m_nProjectWidth : 0, m_pProject ? m_pProject->m_nProjectHeight : 0);
+    m_pScene->setSceneRect(area);
+    CBackColorItem *color = CSceneBuilder::newColorItem(m_backColor);
+    color->setRect(area);
+    m_pScene->addItem(color);
+    CSceneBuilder::addPicture(m_pScene, m_strPicPath);
+    CSceneBuilder::addRecords(m_pScene, m_hashDevices, selected, texts);
+    if (shell)
+        shell->showScene(m_pScene);
+}
+
 void CItemView::adoptPlacedDevice(CDevice *device)
 {
     if (QGraphicsItem *item = device->m_pGraphicsItem) {
@@ -64,6 +87,13 @@ void CItemView::adoptPlacedDevice(CDevice *device)
     }
     device->m_pItemView = this;
     device->m_pProject = m_pProject;
+}
+
+void CItemView::placeChildSymbol(CDevice *device)
+{
+    adoptPlacedDevice(device);
+    m_hashDevices.insert(device->m_strDeviceNumber, device);
+    CGlobal::instance()->m_bModified = true;
 }
 
 void CItemView::takeOffCanvas(CDevice *device)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CSceneBuilder.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -63,8 +65,13 @@ protected:
     CItemView(bool withScene, QObject *parent);
     QVariant nodeData();
     void bindTreeItem(int kind);
+    // The overview and folder pages: a new current scene over the project's
+    // canvas size with background colour and picture, then the placed records.
+    void buildOverviewPage(CDevice *selected, CSceneBuilder::TextPlacement texts);
     // Takes the placed record's geometry from its canvas item and binds it here.
     void adoptPlacedDevice(CDevice *device);
+    // A child's symbol placed on this page, keyed by the child's name.
+    void placeChildSymbol(CDevice *device);
     // Takes each record's canvas item out of the scene it is in.
     static void takeOffCanvas(CDevice *device);
 };

@@ -1,18 +1,15 @@
 #include "CProject.h"
 
-#include "CBackColorItem.h"
 #include "CDevice.h"
 #include "CGlobal.h"
 #include "CLayoutShell.h"
 #include "COwnerRule.h"
-#include "CSceneBuilder.h"
 #include "CZone.h"
 #include "Folder.h"
 
 #include "CMessageSink.h"
 
 #include <QDebug>
-#include <QGraphicsScene>
 #include <QIcon>
 #include <QSettings>
 #include <QTreeWidget>
@@ -130,31 +127,12 @@ void CProject::addItem(CItemView *child)
 
 void CProject::buildScene(CDevice *selected)
 {
-    CLayoutShell *shell = CLayoutShell::current();
-    m_pScene = CSceneBuilder::newScene();
-    if (shell) {
-        shell->setCurrentScene(m_pScene);
-        shell->prepareCanvas(m_pTreeItem);
-    }
-    const QRectF area(0, 0, m_nProjectWidth, m_nProjectHeight);
-    m_pScene->setSceneRect(area);
-    CBackColorItem *color = CSceneBuilder::newColorItem(m_backColor);
-    color->setRect(area);
-    m_pScene->addItem(color);
-    CSceneBuilder::addPicture(m_pScene, m_strPicPath);
-    for (CDevice *device : qAsConst(m_hashDevices)) {
-        if (device)
-            CSceneBuilder::addSymbol(m_pScene, device, selected);
-    }
-    if (shell)
-        shell->showScene(m_pScene);
+    buildOverviewPage(selected, CSceneBuilder::TextsAsSymbols);
 }
 
 void CProject::addDevice(CDevice *device)
 {
-    adoptPlacedDevice(device);
-    m_hashDevices.insert(device->m_strDeviceNumber, device);
-    CGlobal::instance()->m_bModified = true;
+    placeChildSymbol(device);
 }
 
 void CProject::removeDevice(CDevice *device)

@@ -73,3 +73,16 @@ CDeviceTextItem *CSceneBuilder::addText(QGraphicsScene *scene, CDevice *device, 
     item->setSelected(device == selected);
     return item;
 }
+
+void CSceneBuilder::addRecords(QGraphicsScene *scene, const QHash<QString, CDevice *> &records, CDevice *selected,
+                               TextPlacement texts)
+{
+    for (CDevice *device : records) {
+        if (!device)
+            continue;
+        if (texts != TextsAsSymbols && device->m_nControllerType == kTextControllerType)
+            addText(scene, device, selected, texts == TextsWithZoneFlags);
+        else
+            addSymbol(scene, device, selected);
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSize>
 #include <QString>
 
@@ -14,6 +15,11 @@ class QGraphicsScene;
 class CSceneBuilder
 {
 public:
+    // How a page shows free texts: the overview page as symbols, a folder
+    // page as texts with the flags their constructor gives, a zone page as
+    // texts with the zone page's flags.
+    enum TextPlacement { TextsAsSymbols, TextsWithOwnFlags, TextsWithZoneFlags };
+
     // A scene owned by the main window (so it outlives a rebuilt page).
     static QGraphicsScene *newScene();
     static CBackColorItem *newColorItem(const QColor &color);
@@ -24,4 +30,7 @@ public:
     // zonePage: the flags of a text on a zone page; otherwise the item keeps
     // the flags its constructor gave it.
     static CDeviceTextItem *addText(QGraphicsScene *scene, CDevice *device, CDevice *selected, bool zonePage);
+    // One item per placed record, `selected` shown selected.
+    static void addRecords(QGraphicsScene *scene, const QHash<QString, CDevice *> &records, CDevice *selected,
+                           TextPlacement texts);
 };

@@ -78,14 +78,7 @@ void CZone::buildScene(CDevice *selected)
     m_pScene->setSceneRect(area);
     color->setRect(area);
     m_pScene->addItem(color);
-    for (CDevice *device : qAsConst(m_hashDevices)) {
-        if (!device)
-            continue;
-        if (device->m_nControllerType == kTextControllerType)
-            CSceneBuilder::addText(m_pScene, device, selected, true);
-        else
-            CSceneBuilder::addSymbol(m_pScene, device, selected);
-    }
+    CSceneBuilder::addRecords(m_pScene, m_hashDevices, selected, CSceneBuilder::TextsWithZoneFlags);
     if (shell)
         shell->showScene(m_pScene);
 }

@@ -1,15 +1,11 @@
 #include "Folder.h"
 
-#include "CBackColorItem.h"
 #include "CDevice.h"
 #include "CGlobal.h"
-#include "CLayoutShell.h"
 #include "COwnerRule.h"
 #include "CProject.h"
-#include "CSceneBuilder.h"
 #include "CZone.h"
 
-#include <QGraphicsScene>
 #include <QIcon>
 #include <QTreeWidgetItem>
 
@@ -95,35 +91,12 @@ void Folder::removeFromProject()
 
 void Folder::buildScene(CDevice *selected)
 {
-    CLayoutShell *shell = CLayoutShell::current();
-    m_pScene = CSceneBuilder::newScene();
-    if (shell) {
-        shell->setCurrentScene(m_pScene);
-        shell->prepareCanvas(m_pTreeItem);
-    }
-    const QRectF area(0, 0, m_pProject ? m_pProject->m_nProjectWidth : 0, m_pProject ? m_pProject->m_nProjectHeight : 0);
-    m_pScene->setSceneRect(area);
-    CBackColorItem *color = CSceneBuilder::newColorItem(m_backColor);
-    color->setRect(area);
-    m_pScene->addItem(color);
-    CSceneBuilder::addPicture(m_pScene, m_strPicPath);
-    for (CDevice *device : qAsConst(m_hashDevices)) {
-        if (!device)
-            continue;
-        if (device->m_nControllerType == kTextControllerType)
-            CSceneBuilder::addText(m_pScene, device, selected, false);
-        else
-            CSceneBuilder::addSymbol(m_pScene, device, selected);
-    }
-    if (shell)
-        shell->showScene(m_pScene);
+    buildOverviewPage(selected, CSceneBuilder::TextsWithOwnFlags);
 }
 
 void Folder::addDevice(CDevice *device)
 {
-    adoptPlacedDevice(device);
-    m_hashDevices.insert(device->m_strDeviceNumber, device);
-    CGlobal::instance()->m_bModified = true;
+    placeChildSymbol(device);
 }
 
 void Folder::removeDevice(CDevice *device)

@@ -72,6 +72,8 @@ private slots:
     void buildTreeRestoresFileOrder();
     void zoneDeviceKeysReplaceEqualKeys();
     void projectSymbolRemovalResetsPosition();
+    void childSymbolPlacement_data();
+    void childSymbolPlacement();
     void deletedZoneLeavesItsFolder();
     void deletedFolderReleasesItsDevices();
     void mergeRefusesExistingTopLevelZone();
@@ -276,6 +278,38 @@ void TestDesignerModel::projectSymbolRemovalResetsPosition()
     QVERIFY(!m_pProject->m_hashDevices.contains("Z"));
     QVERIFY(!zone.m_pDevice->m_pGraphicsItem->scene());
     delete zone.m_pDevice->m_pGraphicsItem;
+}
+
+void TestDesignerModel::childSymbolPlacement_data()
+{
+    QTest::addColumn<bool>("onFolder");
+    QTest::newRow("project page") << false;
+    QTest::newRow("folder page") << true;
+}
+
+void TestDesignerModel::childSymbolPlacement()
+{
+    QFETCH(bool, onFolder);
+    Folder folder("F");
+    CItemView *page = onFolder ? static_cast<CItemView *>(&folder) : m_pProject;
+    CZone zone("Z");
+    QGraphicsRectItem symbol(-10, -6, 20, 12);
+    symbol.setPen(Qt::NoPen);
+    symbol.setPos(100.7, 50.2);
+    CDevice *record = zone.m_pDevice;
+    record->m_pGraphicsItem = &symbol;
+
+    page->addDevice(record);
+    QCOMPARE(page->m_hashDevices.value("Z"), record);
+    QCOMPARE(QRect(record->m_nX, record->m_nY, record->m_nWidth, record->m_nHeight), QRect(100, 50, 20, 12));
+    QCOMPARE(record->m_pItemView, page);
+    QCOMPARE(record->m_pProject, m_pProject);
+    QVERIFY(CGlobal::instance()->m_bModified);
+
+    page->removeDevice(record);
+    QVERIFY(page->m_hashDevices.isEmpty());
+    QCOMPARE(QPoint(record->m_nX, record->m_nY), QPoint(0, 0));
+    record->m_pGraphicsItem = nullptr;
 }
 
 void TestDesignerModel::deletedZoneLeavesItsFolder()

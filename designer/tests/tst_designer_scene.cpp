@@ -106,6 +106,8 @@ private slots:
     void resizeLeavesTextsAlone();
     void moveStopsAtSceneEdgeAndUndoes();
     void clickWithoutMovementPushesNothing();
+    void itemsStayOnTheCanvas_data();
+    void itemsStayOnTheCanvas();
     void toolTip_data();
     void toolTip();
 
@@ -260,14 +262,23 @@ void TestDesignerScene::projectAndFolderPages()
     zone->m_pDevice->m_nWidth = 32;
     zone->m_pDevice->m_nHeight = 24;
     m_pProject->m_hashDevices.insert("A", zone->m_pDevice);
+    // The overview page shows every record as a symbol, free texts too.
+    CDevice *overviewText = symbolRecord("000008", 10, 10);
+    overviewText->m_nControllerType = 999;
+    overviewText->setParent(zone);
+    m_pProject->m_hashDevices.insert(overviewText->m_strDeviceNumber, overviewText);
     m_pProject->m_strPicPath = "small.png";
-    m_pProject->buildScene(nullptr);
+    m_pProject->buildScene(zone->m_pDevice);
     QCOMPARE(m_pProject->m_pScene->sceneRect(), QRectF(0, 0, 1024, 768));
     QCOMPARE(itemsOfType<CBackPicItem>(m_pProject->m_pScene).size(), 1);
+    QVERIFY(itemsOfType<CDeviceTextItem>(m_pProject->m_pScene).isEmpty());
     const auto symbols = itemsOfType<CDeviceGraphicItem>(m_pProject->m_pScene);
-    QCOMPARE(symbols.size(), 1);
-    QCOMPARE(symbols.first()->pos(), QPointF(200, 150));
-    QCOMPARE(symbols.first()->boundingRect(), QRectF(-16, -12, 32, 24));
+    QCOMPARE(symbols.size(), 2);
+    auto *zoneSymbol = static_cast<CDeviceGraphicItem *>(zone->m_pDevice->m_pGraphicsItem);
+    QVERIFY(symbols.contains(zoneSymbol));
+    QCOMPARE(zoneSymbol->pos(), QPointF(200, 150));
+    QCOMPARE(zoneSymbol->boundingRect(), QRectF(-16, -12, 32, 24));
+    QVERIFY(zoneSymbol->isSelected());
     QCOMPARE(m_pShell->m_pPageNode, m_pProject->m_pTreeItem);
 
     Folder folder("F");
@@ -423,6 +434,34 @@ void TestDesignerScene::moveStopsAtSceneEdgeAndUndoes()
     QCOMPARE(device->m_nX, 1000);
     QCOMPARE(device->m_nY, 700);
     QCOMPARE(device->m_nWidth, 16);
+}
+
+void TestDesignerScene::itemsStayOnTheCanvas_data()
+{
+    QTest::addColumn<int>("controllerType");
+    QTest::addColumn<QPointF>("proposed");
+    QTest::addColumn<QPoint>("stored");
+    QTest::newRow("symbol past the far corner") << 240 << QPointF(1500.5, 900) << QPoint(1024, 768);
+    QTest::newRow("symbol before the origin") << 240 << QPointF(-3, -40.5) << QPoint(0, 0);
+    QTest::newRow("symbol inside, truncated") << 240 << QPointF(10.9, 20.6) << QPoint(10, 20);
+    QTest::newRow("text past the far corner") << 999 << QPointF(1500, 900.5) << QPoint(1024, 768);
+    QTest::newRow("text before the origin") << 999 << QPointF(-7.5, 5) << QPoint(0, 5);
+}
+
+void TestDesignerScene::itemsStayOnTheCanvas()
+{
+    QFETCH(int, controllerType);
+    QFETCH(QPointF, proposed);
+    QFETCH(QPoint, stored);
+    CDevice *device = symbolRecord("000010", 500, 400);
+    device->m_nControllerType = controllerType;
+    CZone *zone = zoneWith({device});
+    zone->buildScene(nullptr);
+    CGlobal::instance()->m_bModified = false;
+    device->m_pGraphicsItem->setPos(proposed);
+    QCOMPARE(device->m_pGraphicsItem->pos(), QPointF(qBound(0.0, proposed.x(), 1024.0), qBound(0.0, proposed.y(), 768.0)));
+    QCOMPARE(QPoint(device->m_nX, device->m_nY), stored);
+    QVERIFY(CGlobal::instance()->m_bModified);
 }
 
 void TestDesignerScene::clickWithoutMovementPushesNothing()

@@ -38,6 +38,63 @@ qlonglong codeNumber(const QString &code, int length)
     return code.left(length).toLongLong();
 }
 
+// Detectors whose code shares its first six characters with the code.
+QList<CDevice *> detectorsOfGroup(const CProject::DevicesByType &pool, const QString &code)
+{
+    QList<CDevice *> detectors;
+    for (auto group = pool.cbegin(); group != pool.cend(); ++group) {
+        if (!isDetectorType(group.key()))
+            continue;
+        for (CDevice *device : group.value())
+            if (device->m_strDeviceCode.left(6) == code.left(6))
+                detectors.append(device);
+    }
+    return detectors;
+}
+
+// Every device of the pool for a type id below 1, else those of that type.
+QList<const CProject::DevicesByCode *> candidatesOf(const CProject::DevicesByType &pool, int typeId)
+{
+    QList<const CProject::DevicesByCode *> candidates;
+    if (typeId < 1) {
+        for (const CProject::DevicesByCode &group : pool)
+            candidates.append(&group);
+    } else if (const auto group = pool.constFind(typeId); group != pool.cend()) {
+        candidates.append(&group.value());
+    }
+    return candidates;
+}
+
+// A code range compares the leading characters as numbers; otherwise a
+// pattern with "*" or the exact code picks the candidates.
+QList<CDevice *> matchingCandidates(const QList<const CProject::DevicesByCode *> &candidates,
+                                    const DeviceEvent &record)
+{
+    QList<CDevice *> targets;
+    const QString &code = record.m_strDeviceCode;
+    const QString &second = record.m_strSecondCode;
+    if (!second.isEmpty() && second != code) {
+        for (const CProject::DevicesByCode *group : candidates) {
+            for (CDevice *device : *group) {
+                const int length = device->m_nControllerType == InnerControllerType ? 9 : 8;
+                const qlonglong value = codeNumber(device->m_strDeviceCode, length);
+                if (value >= codeNumber(code, length) && value <= codeNumber(second, length))
+                    targets.append(device);
+            }
+        }
+    } else if (code.contains(QLatin1Char('*'))) {
+        for (const CProject::DevicesByCode *group : candidates)
+            for (CDevice *device : *group)
+                if (matchCodePattern(code, device->m_strDeviceCode))
+                    targets.append(device);
+    } else {
+        for (const CProject::DevicesByCode *group : candidates)
+            if (CDevice *device = group->value(code, nullptr))
+                targets.append(device);
+    }
+    return targets;
+}
+
 QString nowText()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -137,6 +194,15 @@ void CProject::handleDeviceEvent(const CEvent &event)
             device->setValue(event.m_nValue);
         return;
     }
+    const DeviceEvent record = deviceEventOf(event);
+    writeRunLog(record);
+    applyDeviceEvent(record);
+    emit sendDeviceEvent(QVariant::fromValue(record));
+    updateLastFireAlarm(record);
+}
+
+DeviceEvent CProject::deviceEventOf(const CEvent &event) const
+{
     QString lookupCode = event.m_strDeviceCode;
     if (usesBaseDeviceCode(event.m_nEventCode))
         toBaseDeviceCode(lookupCode);
@@ -152,12 +218,7 @@ void CProject::handleDeviceEvent(const CEvent &event)
         record.m_uchPanelType = quint8(device->m_nPanelType);
     } else {
         record.m_uchControllerId = quint8(event.m_nControllerId);
-        if (event.m_strDeviceCode != event.m_strSecondCode || isInnerCode(event.m_strDeviceCode))
-            record.m_strDescription = event.m_strDeviceText;
-        else if (event.m_strDeviceText.isEmpty())
-            record.m_strDescription = tr("未定义");
-        else
-            record.m_strDescription = event.m_strDeviceText + tr("(未定义)");
+        record.m_strDescription = unplacedDescription(event);
     }
     record.m_uchSourceController = quint8(event.m_nSourceController);
     record.m_uchEventType = quint8(event.m_nEventType);
@@ -180,11 +241,18 @@ void CProject::handleDeviceEvent(const CEvent &event)
     }
     if (event.m_strSecondCode.isEmpty() || !readsAsNonzeroNumber(event.m_strSecondCode))
         record.m_strSecondCode = record.m_strDeviceCode;
+    return record;
+}
 
-    writeRunLog(record);
-    applyDeviceEvent(record);
-    emit sendDeviceEvent(QVariant::fromValue(record));
-    updateLastFireAlarm(record);
+// A range, an internal part or a device missing from the layout: the
+// server's own text, marked as undefined for a single code.
+QString CProject::unplacedDescription(const CEvent &event)
+{
+    if (event.m_strDeviceCode != event.m_strSecondCode || isInnerCode(event.m_strDeviceCode))
+        return event.m_strDeviceText;
+    if (event.m_strDeviceText.isEmpty())
+        return tr("未定义");
+    return event.m_strDeviceText + tr("(未定义)");
 }
 
 void CProject::writeRunLog(DeviceEvent record)
@@ -255,47 +323,9 @@ QList<CDevice *> CProject::findTargetDevices(const DeviceEvent &record) const
         pool = &active.value();
     }
     QList<CDevice *> targets;
-    const QString &code = record.m_strDeviceCode;
-    if (record.m_nDeviceTypeId == DetectorGroupTypeId) {
-        for (auto group = pool->cbegin(); group != pool->cend(); ++group) {
-            if (!isDetectorType(group.key()))
-                continue;
-            for (CDevice *device : group.value())
-                if (device->m_strDeviceCode.left(6) == code.left(6))
-                    targets.append(device);
-        }
-    }
-    QList<const DevicesByCode *> candidates;
-    if (record.m_nDeviceTypeId < 1) {
-        for (const DevicesByCode &group : *pool)
-            candidates.append(&group);
-    } else {
-        const auto group = pool->constFind(record.m_nDeviceTypeId);
-        if (group != pool->cend())
-            candidates.append(&group.value());
-    }
-
-    const QString &second = record.m_strSecondCode;
-    if (!second.isEmpty() && second != code) {
-        for (const DevicesByCode *group : candidates) {
-            for (CDevice *device : *group) {
-                const int length = device->m_nControllerType == InnerControllerType ? 9 : 8;
-                const qlonglong value = codeNumber(device->m_strDeviceCode, length);
-                if (value >= codeNumber(code, length) && value <= codeNumber(second, length))
-                    targets.append(device);
-            }
-        }
-    } else if (code.contains(QLatin1Char('*'))) {
-        for (const DevicesByCode *group : candidates)
-            for (CDevice *device : *group)
-                if (matchCodePattern(code, device->m_strDeviceCode))
-                    targets.append(device);
-    } else {
-        for (const DevicesByCode *group : candidates)
-            if (CDevice *device = group->value(code, nullptr))
-                targets.append(device);
-    }
-    return targets;
+    if (record.m_nDeviceTypeId == DetectorGroupTypeId)
+        targets = detectorsOfGroup(*pool, record.m_strDeviceCode);
+    return targets + matchingCandidates(candidatesOf(*pool, record.m_nDeviceTypeId), record);
 }
 
 bool CProject::checkFirstFireAlarm(const DeviceEvent &record)

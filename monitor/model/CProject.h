@@ -71,6 +71,8 @@ private:
     void distributeLoopEvent(const CEvent &event);
 
     void handleDeviceEvent(const CEvent &event);
+    DeviceEvent deviceEventOf(const CEvent &event) const;
+    static QString unplacedDescription(const CEvent &event);
     void writeRunLog(DeviceEvent record);
     void applyDeviceEvent(DeviceEvent record);
     QList<CDevice *> findTargetDevices(const DeviceEvent &record) const;

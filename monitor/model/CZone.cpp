@@ -52,7 +52,6 @@ void CZone::onDevStateChanged(int oldState, int newState)
     auto *device = qobject_cast<CDevice *>(sender());
     if (!device)
         return;
-    bool normalAgain = false;
     if (oldState != CDevice::NormalState && m_hashDevicesByState.contains(oldState)) {
         if (!device->hasState(oldState)) {
             QList<CDevice *> &list = m_hashDevicesByState[oldState];
@@ -60,12 +59,10 @@ void CZone::onDevStateChanged(int oldState, int newState)
             if (list.isEmpty())
                 m_hashDevicesByState.remove(oldState);
         }
-        if (newState == CDevice::NormalState) {
+        if (newState == CDevice::NormalState)
             forgetDevice(device);
-            normalAgain = true;
-        }
     }
-    if (!normalAgain && newState != CDevice::NormalState) {
+    if (newState != CDevice::NormalState) {
         QList<CDevice *> &list = m_hashDevicesByState[newState];
         if (!list.contains(device)) {
             list.append(device);

@@ -139,6 +139,14 @@ private slots:
         QCOMPARE(::matchCodePattern(pattern, code), match);
     }
 
+    void delayRunsPendingEvents()
+    {
+        bool ran = false;
+        QTimer::singleShot(0, this, [&ran] { ran = true; });
+        delayMsec(1);
+        QVERIFY(ran);
+    }
+
     void codeRules()
     {
         QVERIFY(isValueCode(4000));

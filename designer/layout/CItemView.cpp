@@ -45,6 +45,11 @@ int CItemView::kindOfTreeItem(const QTreeWidgetItem *node)
     return node ? node->data(1, Qt::UserRole).toInt() : 0;
 }
 
+QString CItemView::tableKey(const CDevice *device) const
+{
+    return m_nType == ZoneKind ? device->deviceKey() : device->m_strDeviceNumber;
+}
+
 QVariant CItemView::nodeData()
 {
     return QVariant::fromValue(QPointer<CItemView>(this));

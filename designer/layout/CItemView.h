@@ -45,6 +45,11 @@ public:
     static CItemView *fromTreeItem(const QTreeWidgetItem *node);
     static int kindOfTreeItem(const QTreeWidgetItem *node);
 
+    // Key of a placed record in this item's device table: a zone keys its
+    // devices by controller and number, a project or folder its children's
+    // symbols by name.
+    QString tableKey(const CDevice *device) const;
+
     QString m_strUserName;
     QHash<QString, CDevice *> m_hashDevices;
     CDevice *m_pDevice = nullptr;

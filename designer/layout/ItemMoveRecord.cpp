@@ -3,6 +3,7 @@
 #include "CDevice.h"
 #include "CDeviceGraphicItem.h"
 #include "CDeviceTextItem.h"
+#include "CItemView.h"
 
 #include <QGraphicsScene>
 
@@ -30,7 +31,10 @@ QList<ItemMoveRecord> ItemMoveRecord::ofSelection(const QGraphicsItem *anyItemOf
         if (!device)
             continue;
         ItemMoveRecord record;
-        record.m_strKey = device->deviceKey();
+        // The owner's own key: on an overview or folder page a symbol is
+        // held under its name, so a controller-and-number key would leave
+        // undo nothing to find.
+        record.m_strKey = owner ? owner->tableKey(device) : device->deviceKey();
         record.m_dX = item->pos().x();
         record.m_dY = item->pos().y();
         record.m_dWidth = item->boundingRect().width();

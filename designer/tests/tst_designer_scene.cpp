@@ -106,6 +106,7 @@ private slots:
     void resizeLeavesTextsAlone();
     void moveStopsAtSceneEdgeAndUndoes();
     void clickWithoutMovementPushesNothing();
+    void overviewSymbolMoveUndoes();
     void itemsStayOnTheCanvas_data();
     void itemsStayOnTheCanvas();
     void toolTip_data();
@@ -434,6 +435,26 @@ void TestDesignerScene::moveStopsAtSceneEdgeAndUndoes()
     QCOMPARE(device->m_nX, 1000);
     QCOMPARE(device->m_nY, 700);
     QCOMPARE(device->m_nWidth, 16);
+}
+
+void TestDesignerScene::overviewSymbolMoveUndoes()
+{
+    auto *zone = new CZone("A", m_pProject);
+    CDevice *symbol = zone->m_pDevice;
+    symbol->m_nX = 200;
+    symbol->m_nY = 150;
+    symbol->m_pItemView = m_pProject;
+    m_pProject->m_hashDevices.insert("A", symbol);
+    m_pProject->buildScene(nullptr);
+
+    drag(m_pProject->m_pScene, QPointF(200, 150), QPointF(260, 170));
+    QCOMPARE(QPoint(symbol->m_nX, symbol->m_nY), QPoint(260, 170));
+    QCOMPARE(m_pProject->m_undoStack.count(), 1);
+    m_pProject->m_undoStack.undo();
+    QCOMPARE(symbol->m_pGraphicsItem->pos(), QPointF(200, 150));
+    QCOMPARE(QPoint(symbol->m_nX, symbol->m_nY), QPoint(200, 150));
+    m_pProject->m_undoStack.redo();
+    QCOMPARE(QPoint(symbol->m_nX, symbol->m_nY), QPoint(260, 170));
 }
 
 void TestDesignerScene::itemsStayOnTheCanvas_data()

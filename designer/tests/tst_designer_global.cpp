@@ -1,5 +1,6 @@
 #include "CGlobal.h"
 #include "CProject.h"
+#include "CTestFiles.h"
 #include "XmlLoadConfig.h"
 
 #include <QDir>
@@ -9,13 +10,6 @@
 #include <QtTest>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 QByteArray squareSvg(const char *color)
 {
@@ -91,7 +85,7 @@ void TestDesignerGlobal::constructionWithoutLastProjectMakesDefaultFolder()
     QVERIFY(!global.m_bModified);
     QCOMPARE(global.m_nIconWidth, 16);
 
-    QVERIFY(writeFile(app.filePath("lastProject.prj"), app.filePath("Projects/P2").toUtf8() + "\n"));
+    QVERIFY(CTestFiles::write(app.filePath("lastProject.prj"), app.filePath("Projects/P2").toUtf8() + "\n"));
     CGlobal reread(app.path());
     QCOMPARE(reread.m_strProjectDir, app.filePath("Projects/P2"));
     QVERIFY(QFileInfo(reread.m_strProjectDir).isDir());
@@ -141,7 +135,7 @@ void TestDesignerGlobal::checkPrj()
     QTemporaryDir app;
     CGlobal global(app.path());
     global.m_nToolKind = 2;
-    QVERIFY(writeFile(app.filePath("P/P.prj"), content));
+    QVERIFY(CTestFiles::write(app.filePath("P/P.prj"), content));
     QCOMPARE(global.checkPrj(app.filePath("P/P.prj")), kind);
     QCOMPARE(global.m_nToolKind, toolKind);
     QVERIFY(global.m_icos.contains(0));
@@ -152,7 +146,7 @@ void TestDesignerGlobal::upperCaseSuffixIsNotRead()
     QTemporaryDir app;
     CGlobal global(app.path());
     global.m_nToolKind = 1;
-    QVERIFY(writeFile(app.filePath("P/P.PRJ"), "P,NZynVexCfg_V1.0,1"));
+    QVERIFY(CTestFiles::write(app.filePath("P/P.PRJ"), "P,NZynVexCfg_V1.0,1"));
     QCOMPARE(global.checkPrj(app.filePath("P/P.PRJ")), 3);
     QCOMPARE(global.m_nToolKind, 1);
     QVERIFY(global.m_icos.isEmpty());
@@ -162,7 +156,7 @@ void TestDesignerGlobal::openProjectSetsDirFileAndKind()
 {
     QTemporaryDir app;
     CGlobal global(app.path());
-    QVERIFY(writeFile(app.filePath("Projects/Hotel/Hotel.prj"), "Hotel,NZynVexCfg_V1.0,1"));
+    QVERIFY(CTestFiles::write(app.filePath("Projects/Hotel/Hotel.prj"), "Hotel,NZynVexCfg_V1.0,1"));
     global.openProject(QFileInfo(app.filePath("Projects/Hotel/Hotel.prj")));
     QCOMPARE(global.m_strProjectDir, app.filePath("Projects/Hotel"));
     QCOMPARE(global.m_strProjectFile, QStringLiteral("Hotel.prj"));
@@ -173,10 +167,10 @@ void TestDesignerGlobal::openProjectSetsDirFileAndKind()
 void TestDesignerGlobal::symbolIconsLastInNameOrderWins()
 {
     QTemporaryDir app;
-    QVERIFY(writeFile(app.filePath("devico/007.svg"), squareSvg("#ff0000")));
-    QVERIFY(writeFile(app.filePath("devico/7.svg"), squareSvg("#00ff00")));
-    QVERIFY(writeFile(app.filePath("devico/1234.svg"), squareSvg("#0000ff")));
-    QVERIFY(writeFile(app.filePath("devico/12.png"), "not a symbol"));
+    QVERIFY(CTestFiles::write(app.filePath("devico/007.svg"), squareSvg("#ff0000")));
+    QVERIFY(CTestFiles::write(app.filePath("devico/7.svg"), squareSvg("#00ff00")));
+    QVERIFY(CTestFiles::write(app.filePath("devico/1234.svg"), squareSvg("#0000ff")));
+    QVERIFY(CTestFiles::write(app.filePath("devico/12.png"), "not a symbol"));
     CGlobal global(app.path());
     global.loadDeviceIcons();
     QCOMPARE(global.m_icos.keys().size(), 2);
@@ -188,8 +182,8 @@ void TestDesignerGlobal::symbolIconsLastInNameOrderWins()
 void TestDesignerGlobal::fallbackIconFollowsToolKind()
 {
     QTemporaryDir app;
-    QVERIFY(writeFile(app.filePath("devico/00.svg"), squareSvg("#ff0000")));
-    QVERIFY(writeFile(app.filePath("devico/005.svg"), squareSvg("#00ff00")));
+    QVERIFY(CTestFiles::write(app.filePath("devico/00.svg"), squareSvg("#ff0000")));
+    QVERIFY(CTestFiles::write(app.filePath("devico/005.svg"), squareSvg("#00ff00")));
     CGlobal global(app.path());
     global.m_nToolKind = 4;
     global.loadDeviceIcons();
@@ -205,7 +199,7 @@ void TestDesignerGlobal::sysSetTables()
 {
     QTemporaryDir app;
     CGlobal global(app.path());
-    QVERIFY(writeFile(global.m_strProjectDir + "/SysSet.xml", kSysSet));
+    QVERIFY(CTestFiles::write(global.m_strProjectDir + "/SysSet.xml", kSysSet));
     global.loadSysSet();
 
     QCOMPARE(global.deviceImageId(1, 252), 11);
@@ -229,13 +223,13 @@ void TestDesignerGlobal::missingSysSetKeepsTables()
 {
     QTemporaryDir app;
     CGlobal global(app.path());
-    QVERIFY(writeFile(global.m_strProjectDir + "/SysSet.xml", kSysSet));
+    QVERIFY(CTestFiles::write(global.m_strProjectDir + "/SysSet.xml", kSysSet));
     global.loadSysSet();
     QFile::remove(global.m_strProjectDir + "/SysSet.xml");
     global.loadSysSet();
     QCOMPARE(global.deviceImageId(1, 252), 11);
 
-    QVERIFY(writeFile(global.m_strProjectDir + "/SysSet.xml", "<Root><NController>"));
+    QVERIFY(CTestFiles::write(global.m_strProjectDir + "/SysSet.xml", "<Root><NController>"));
     global.loadSysSet();
     QCOMPARE(global.deviceImageId(1, 252), 0);
     QVERIFY(!XmlLoadConfig(global.m_strProjectDir + "/SysSet.xml").isLoaded());

@@ -4,6 +4,7 @@
 #include "CGlobal.h"
 #include "CLayoutFile.h"
 #include "CProject.h"
+#include "CTestFiles.h"
 #include "CZone.h"
 #include "Folder.h"
 #include "XMLProject.h"
@@ -52,19 +53,6 @@ CDevice *onlyDevice(const QByteArray &deviceElement)
     readInto(QByteArray("<Root><project><zone name=\"Z\">") + deviceElement + "</zone></project></Root>", &reader);
     CZone *zone = firstProject()->m_listZones.value(0);
     return zone && zone->m_hashDevices.size() == 1 ? zone->m_hashDevices.begin().value() : nullptr;
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Drops the open projects the way a new read does.
@@ -166,6 +154,7 @@ private slots:
     void textLook();
     void registrations();
     void unexpectedElementsAreSkipped();
+    void zoneKindComesFromTheElement();
     void mergeReadAppendsAndRegistersAgain();
     void missingPicturesAreListed();
     void loadWritesNewLayoutWhenMissing();
@@ -187,7 +176,7 @@ void TestDesignerLayoutFile::initTestCase()
     global->m_strApplicationDir = m_app.path();
     global->m_strProjectDir = m_app.filePath("Projects/Site");
     QVERIFY(QDir().mkpath(global->m_strProjectDir));
-    QVERIFY(writeFile(global->m_strProjectDir + "/a.png", "picture"));
+    QVERIFY(CTestFiles::write(global->m_strProjectDir + "/a.png", "picture"));
 }
 
 void TestDesignerLayoutFile::init()
@@ -528,6 +517,20 @@ void TestDesignerLayoutFile::unexpectedElementsAreSkipped()
     QCOMPARE(reader.errorLine(), 0);
 }
 
+void TestDesignerLayoutFile::zoneKindComesFromTheElement()
+{
+    // A zone whose "type" says folder must still be written as a zone, or
+    // its devices would be lost with the next save.
+    XMLProject reader;
+    readInto("<Root><project name=\"P\"><zone name=\"Z\" type=\"2\"><device controllerid=\"1\" devicenumber=\"7\"/>"
+             "</zone><folder name=\"F\"><zones name=\"Y\" type=\"1\"/></folder></project></Root>",
+             &reader);
+    const QByteArray written = writeOpenProjects();
+    QVERIFY(written.contains("<zone name=\"Z\" type=\"3\""));
+    QVERIFY(written.contains("devicenumber=\"7\""));
+    QVERIFY(written.contains("<zones name=\"Y\" type=\"3\""));
+}
+
 void TestDesignerLayoutFile::mergeReadAppendsAndRegistersAgain()
 {
     const QByteArray file = "<Root><project name=\"P\"><zone name=\"Z\"><device controllerid=\"3\" devicenumber=\"1\"/>"
@@ -564,7 +567,7 @@ void TestDesignerLayoutFile::loadWritesNewLayoutWhenMissing()
     CGlobal::instance()->m_strProjectFile = "Hotel.prj";
     const QStringList messages = CLayoutFile::load();
     QVERIFY(messages.isEmpty());
-    QVERIFY(readFile(project.filePath("config.xml")).contains("<project name=\"Hotel\" width=\"1024\""));
+    QVERIFY(CTestFiles::read(project.filePath("config.xml")).contains("<project name=\"Hotel\" width=\"1024\""));
     QCOMPARE(firstProject()->m_strName, QStringLiteral("Hotel"));
 }
 
@@ -585,24 +588,24 @@ void TestDesignerLayoutFile::malformedFileIsReportedAndKept()
     QFETCH(int, zonesRead);
     CRecordingMessageSink sink;
     ScratchProjectDir project;
-    QVERIFY(writeFile(project.filePath("config.xml"), content));
+    QVERIFY(CTestFiles::write(project.filePath("config.xml"), content));
     const QStringList messages = CLayoutFile::load();
     QVERIFY(messages.size() >= 2);
     QVERIFY2(messages.first().contains(QString::number(line)), qPrintable(messages.first()));
     QCOMPARE(CLayoutFile::damagedBackup(), project.filePath("config.xml.bak"));
-    QCOMPARE(readFile(project.filePath("config.xml.bak")), content);
+    QCOMPARE(CTestFiles::read(project.filePath("config.xml.bak")), content);
     QCOMPARE(firstProject() ? firstProject()->m_listZones.size() : 0, zonesRead);
 
     // Saving the partly read layout over the file needs the operator's yes.
     QVERIFY(!CLayoutFile::save(nullptr));
     QCOMPARE(sink.messages().size(), 1);
     QCOMPARE(sink.messages().first().icon, CMessageSink::Question);
-    QCOMPARE(readFile(project.filePath("config.xml")), content);
+    QCOMPARE(CTestFiles::read(project.filePath("config.xml")), content);
     sink.queueAnswer(0);
     QVERIFY(CLayoutFile::save(nullptr));
-    QVERIFY(readFile(project.filePath("config.xml")).startsWith(kHeader));
+    QVERIFY(CTestFiles::read(project.filePath("config.xml")).startsWith(kHeader));
     QVERIFY(CLayoutFile::damagedBackup().isEmpty());
-    QCOMPARE(readFile(project.filePath("config.xml.bak")), content);
+    QCOMPARE(CTestFiles::read(project.filePath("config.xml.bak")), content);
 }
 
 void TestDesignerLayoutFile::malformedFileWithoutBackupIsNotSavedOver()
@@ -613,7 +616,7 @@ void TestDesignerLayoutFile::malformedFileWithoutBackupIsNotSavedOver()
         + "-->\n<zone name=\"B\"\n</project>\n</Root>\n";
     CRecordingMessageSink sink;
     ScratchProjectDir project;
-    QVERIFY(writeFile(project.filePath("config.xml"), content));
+    QVERIFY(CTestFiles::write(project.filePath("config.xml"), content));
     {
         FileSizeLimit noRoomForBackup(2000);
         const QStringList messages = CLayoutFile::load();
@@ -624,7 +627,7 @@ void TestDesignerLayoutFile::malformedFileWithoutBackupIsNotSavedOver()
         QVERIFY(!CLayoutFile::save(nullptr));
         QCOMPARE(sink.messages().size(), 1);
         QCOMPARE(sink.messages().first().icon, CMessageSink::Information);
-        QCOMPARE(readFile(project.filePath("config.xml")), content);
+        QCOMPARE(CTestFiles::read(project.filePath("config.xml")), content);
     }
 
     // Once a copy can be made, the save makes it and then asks.
@@ -632,8 +635,8 @@ void TestDesignerLayoutFile::malformedFileWithoutBackupIsNotSavedOver()
     QVERIFY(CLayoutFile::save(nullptr));
     QCOMPARE(sink.messages().size(), 2);
     QCOMPARE(sink.messages().last().icon, CMessageSink::Question);
-    QCOMPARE(readFile(project.filePath("config.xml.bak")), content);
-    QVERIFY(readFile(project.filePath("config.xml")).contains("<zone name=\"A\""));
+    QCOMPARE(CTestFiles::read(project.filePath("config.xml.bak")), content);
+    QVERIFY(CTestFiles::read(project.filePath("config.xml")).contains("<zone name=\"A\""));
 }
 
 void TestDesignerLayoutFile::everyTruncationReadsSafely()
@@ -655,7 +658,7 @@ void TestDesignerLayoutFile::failedSaveKeepsOldFileAndModifiedFlag()
     CGlobal *global = CGlobal::instance();
     ScratchProjectDir project;
     const QByteArray old = "<Root><project name=\"Old\"/></Root>";
-    QVERIFY(writeFile(project.filePath("config.xml"), old));
+    QVERIFY(CTestFiles::write(project.filePath("config.xml"), old));
     XMLProject reader;
     readInto(kSample, &reader);
     global->m_bModified = true;
@@ -666,7 +669,7 @@ void TestDesignerLayoutFile::failedSaveKeepsOldFileAndModifiedFlag()
         result = CLayoutFile::save(nullptr);
     }
     QVERIFY(!result);
-    QCOMPARE(readFile(project.filePath("config.xml")), old);
+    QCOMPARE(CTestFiles::read(project.filePath("config.xml")), old);
     QVERIFY(global->m_bModified);
     QCOMPARE(sink.messages().size(), 1);
     QCOMPARE(sink.messages().first().title, QString::fromUtf8("提示"));
@@ -675,7 +678,7 @@ void TestDesignerLayoutFile::failedSaveKeepsOldFileAndModifiedFlag()
 
     QVERIFY(CLayoutFile::save(nullptr));
     QVERIFY(!global->m_bModified);
-    QCOMPARE(readFile(project.filePath("config.xml")), kSample);
+    QCOMPARE(CTestFiles::read(project.filePath("config.xml")), kSample);
 }
 
 void TestDesignerLayoutFile::unopenableSaveIsReported()

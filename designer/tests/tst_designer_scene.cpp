@@ -7,6 +7,7 @@
 #include "CFakeLayoutShell.h"
 #include "CGlobal.h"
 #include "CProject.h"
+#include "CTestFiles.h"
 #include "CZone.h"
 #include "Folder.h"
 
@@ -24,13 +25,6 @@ QByteArray svg(const char *color, int width, int height)
     return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %1 %2\">"
                           "<rect width=\"%1\" height=\"%2\" fill=\"%3\"/></svg>")
         .arg(width).arg(height).arg(QLatin1String(color)).toUtf8();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 bool writePicture(const QString &path, int width, int height)
@@ -122,12 +116,12 @@ private:
 
 void TestDesignerScene::initTestCase()
 {
-    QVERIFY(writeFile(m_app.filePath("devico/05.svg"), svg("#00ff00", 16, 16)));
-    QVERIFY(writeFile(m_app.filePath("devico/00.svg"), svg("#0000ff", 10, 10)));
+    QVERIFY(CTestFiles::write(m_app.filePath("devico/05.svg"), svg("#00ff00", 16, 16)));
+    QVERIFY(CTestFiles::write(m_app.filePath("devico/00.svg"), svg("#0000ff", 10, 10)));
     QVERIFY(QDir().mkpath(m_app.filePath("Projects/P")));
     QVERIFY(writePicture(m_app.filePath("Projects/P/wide.png"), 2000, 900));
     QVERIFY(writePicture(m_app.filePath("Projects/P/small.png"), 800, 600));
-    QVERIFY(writeFile(m_app.filePath("Projects/P/plan.svg"), svg("#ffffff", 1500, 1000)));
+    QVERIFY(CTestFiles::write(m_app.filePath("Projects/P/plan.svg"), svg("#ffffff", 1500, 1000)));
     CGlobal *global = CGlobal::instance();
     global->m_strApplicationDir = m_app.path();
     global->m_strProjectDir = m_app.filePath("Projects/P");

@@ -20,6 +20,23 @@ private slots:
         QCOMPARE(test.sent.count(), 0);
     }
 
+    // A catalogue file that could not be read knows no code: nothing is logged or sent.
+    void emptyCatalogueRoutesNothing()
+    {
+        CRouterUnderTest test;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Event catalogue .* cannot be read"));
+        CEventCatalog empty(test.fixture.folder() + "/missing");
+        eventCatalog = &empty;
+        for (int code : {1, 11, 16, 17})
+            test.feed(code, 1, "0101");
+        eventCatalog = nullptr;
+        QCOMPARE(test.router.systemLog().pendingCount(), 0);
+        QCOMPARE(test.router.pendingListCount(), 0);
+        QVERIFY(test.router.currentEvents().isEmpty());
+        QCOMPARE(test.sent.count(), 0);
+        QVERIFY(test.router.isPacing());
+    }
+
     void eventLeavesWithItsEventNumber()
     {
         CRouterUnderTest test;
@@ -303,6 +320,8 @@ private slots:
         QCOMPARE(test.router.pendingListCount(), 0);
     }
 
+    // Link reports carry no device code: a second controller's link loss is
+    // announced and kept current, not hidden behind the first one's.
     void linkStateIsKeptPerController()
     {
         CRouterUnderTest test;

@@ -59,6 +59,8 @@ QStringList CLayoutFile::load()
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        // What the file holds is unknown: it must not be saved over either.
+        g_readDamaged = true;
         messages.append(tr("无法打开文件：") + path);
         return messages;
     }
@@ -131,16 +133,16 @@ bool CLayoutFile::save(QWidget *parent)
 
 bool CLayoutFile::confirmSaveOverDamaged(QWidget *parent, const QString &path)
 {
-    // The model holds only what preceded the error: the file may be replaced
-    // only while a copy of it is kept, and only when the operator agrees.
+    // The model holds at most what preceded the error: the file may be
+    // replaced only while a copy of it is kept, and only when the operator agrees.
     if (g_damagedBackup.isEmpty())
         g_damagedBackup = keepBackup(path);
     if (g_damagedBackup.isEmpty()) {
-        inform(parent, tr("读取时文件格式有错误，只读入了一部分，且无法备份原文件：未保存。"));
+        inform(parent, tr("原文件未能完整读入，且无法备份原文件，未保存。"));
         return false;
     }
     return CMessageSink::question(parent, tr("提示"),
-                                  tr("读取时文件格式有错误，只读入了一部分；原文件已备份为：%1\n"
+                                  tr("原文件未能完整读入，只读入了一部分；原文件已备份为：%1\n"
                                      "保存将用当前内容替换它，是否继续？").arg(g_damagedBackup),
                                   tr("是"), tr("否"), false);
 }

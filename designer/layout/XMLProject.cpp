@@ -189,12 +189,7 @@ void XMLProject::readZone(CProject *project)
     project->m_listZones.append(zone);
     project->m_listItems.append(zone);
     ++m_nItemCount;
-    readChildren([this, zone](const QStringRef &element) {
-        if (element != QLatin1String("device"))
-            return false;
-        readDevice(zone);
-        return true;
-    });
+    readZoneDevices(zone);
 }
 
 void XMLProject::readFolderZone(Folder *folder)
@@ -204,6 +199,11 @@ void XMLProject::readFolderZone(Folder *folder)
     folder->m_listItems.append(zone);
     if (folder->m_pProject)
         folder->m_pProject->m_listZones.append(zone);
+    readZoneDevices(zone);
+}
+
+void XMLProject::readZoneDevices(CZone *zone)
+{
     readChildren([this, zone](const QStringRef &element) {
         if (element != QLatin1String("device"))
             return false;

@@ -38,6 +38,7 @@ public:
 private:
     void readDocument(int projectKind);
     CZone *readZoneElement(CItemView *parent, CProject *project);
+    void readZoneDevices(CZone *zone);
     template<typename Child>
     void readChildren(Child readChild);
     void noteError();

@@ -164,6 +164,7 @@ private slots:
     void everyTruncationReadsSafely();
     void failedSaveKeepsOldFileAndModifiedFlag();
     void unopenableSaveIsReported();
+    void unreadableLayoutIsNotSavedOver();
     void messageTextShowsTenMessages();
 
 private:
@@ -691,6 +692,17 @@ void TestDesignerLayoutFile::unopenableSaveIsReported()
     QVERIFY(!CLayoutFile::save(nullptr));
     QCOMPARE(sink.texts(), QStringList{QString::fromUtf8("无法创建保存文件")});
     QVERIFY(global->m_bModified);
+}
+
+void TestDesignerLayoutFile::unreadableLayoutIsNotSavedOver()
+{
+    CRecordingMessageSink sink;
+    ScratchProjectDir project;
+    QVERIFY(QDir(project.path()).mkdir("config.xml"));
+    QVERIFY(CLayoutFile::load().first().startsWith(QString::fromUtf8("无法打开文件：")));
+    QVERIFY(!CLayoutFile::save(nullptr));
+    QCOMPARE(sink.texts(), QStringList{QString::fromUtf8("原文件未能完整读入，且无法备份原文件，未保存。")});
+    QVERIFY(QFileInfo(project.filePath("config.xml")).isDir());
 }
 
 void TestDesignerLayoutFile::messageTextShowsTenMessages()

@@ -143,6 +143,7 @@ private slots:
     void deviceNumberRules_data();
     void deviceNumberRules();
     void rewrittenNumbersAreStable();
+    void writerRegistersLoopsExceptNinetyNine();
     void colours_data();
     void colours();
     void numbersReadAsToInt_data();
@@ -384,6 +385,21 @@ void TestDesignerLayoutFile::rewrittenNumbersAreStable()
     QStringList loops = CGlobal::instance()->m_strListLoops;
     loops.sort();
     QCOMPARE(loops, (QStringList{"0", "1", "3"}));
+}
+
+void TestDesignerLayoutFile::writerRegistersLoopsExceptNinetyNine()
+{
+    XMLProject reader;
+    readInto("<Root><project name=\"L\"><zone name=\"Z\">"
+             "<device controllerid=\"1\" devicenumber=\"1\" controllertype=\"250\" loopnumber=\"99\"/>"
+             "<device controllerid=\"1\" devicenumber=\"2\" controllertype=\"250\" loopnumber=\"05\"/>"
+             "<device controllerid=\"1\" devicenumber=\"3\" controllertype=\"250\" loopnumber=\"5\"/>"
+             "<device controllerid=\"1\" devicenumber=\"000004\" controllertype=\"999\" loopnumber=\"99\"/>"
+             "</zone></project></Root>",
+             &reader);
+    CGlobal::instance()->m_strListLoops.clear();
+    writeOpenProjects();
+    QCOMPARE(CGlobal::instance()->m_strListLoops, QStringList{"5"});
 }
 
 void TestDesignerLayoutFile::colours_data()

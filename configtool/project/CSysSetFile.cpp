@@ -9,6 +9,11 @@
 
 QString CSysSetFile::pathIn(const QString &folder)
 {
+    // Without a project folder there is no project file: never fall back to
+    // the working directory, which is usually the application folder whose
+    // SysSet.xml is the template of new projects.
+    if (folder.isEmpty())
+        return QString();
     return QDir(folder).filePath(QStringLiteral("SysSet.xml"));
 }
 

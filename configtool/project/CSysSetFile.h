@@ -11,6 +11,7 @@ class CSysSetFile
 public:
     enum Target { FirstSysSettings, EverySysSettings };
 
+    // Empty when no folder is given.
     static QString pathIn(const QString &folder);
 
     // False (with a log line) when the file is missing or does not parse.

@@ -429,6 +429,25 @@ private slots:
         QCOMPARE(config()->m_strModelList.size(), 2);
     }
 
+    // With no project open the writers touch no file, not even one in the
+    // working directory.
+    void writersWithoutAProjectFolderWriteNothing()
+    {
+        const QByteArray content = m_app.readFile(QStringLiteral("Projects/p/SysSet.xml"));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_strProject));
+        config()->m_strFolder.clear();
+        for (int i = 0; i < 4; ++i)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SysSet.xml: cannot open"));
+        const bool zoneSaved = config()->saveMaxZone(12);
+        const bool masterSaved = config()->saveMasterController(QStringLiteral("3"));
+        const bool infoSaved = config()->saveProjectInfo(QString());
+        const bool modeSaved = config()->saveConnectionMode(0, QString());
+        QVERIFY(QDir::setCurrent(previous));
+        QVERIFY(!zoneSaved && !masterSaved && !infoSaved && !modeSaved);
+        QCOMPARE(m_app.readFile(QStringLiteral("Projects/p/SysSet.xml")), content);
+    }
+
     void countedWritersReachEverySharedSettings()
     {
         writeSysSet("<R><ShareSetting><SysSettings MaxZone=\"1\"/><g><SysSettings MaxZone=\"2\"/>"

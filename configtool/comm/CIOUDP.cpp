@@ -157,13 +157,20 @@ void CIOUDP::clearJobState()
     closeProgressDialog();
 }
 
-void CIOUDP::beginJobIfIdle()
+void CIOUDP::clearEndedJob()
 {
     if (m_job != Job::Idle)
         return;
     const QStringList answers = m_replyList;
     clearJobState();
     m_replyList = answers;  // the caller may still read the heartbeat it just sent
+}
+
+void CIOUDP::beginJobIfIdle()
+{
+    if (m_job != Job::Idle)
+        return;
+    clearEndedJob();
     m_job = Job::Filing;
 }
 
@@ -652,10 +659,13 @@ void CIOUDP::handleUpload(const CUdpReplyParser::Reply &reply)
         qCDebug(lcUdp) << "upload record ignored:" << reply.fields;
         return;
     }
-    m_replyTimer.stop();
-    m_retryCount = 0;
-    if (m_job == Job::Query)
+    // A query ends with its records; a download's packet is answered only
+    // by "OK", so an upload arriving meanwhile leaves its timer running.
+    if (m_job == Job::Query) {
+        m_replyTimer.stop();
+        m_retryCount = 0;
         m_job = Job::Idle;
+    }
     if (upload.closesFile && !finishReceivedFile())
         return;
     QPointer<CIOUDP> self(this);
@@ -750,7 +760,10 @@ void CIOUDP::sendCommand(const QVariant &value)
     switch (event.m_uchKind) {
     case 8:
         beginJobIfIdle();
-        m_packets.append({event.m_strText2, 0, event.m_uchControllerId});
+        if (event.m_strText2.isEmpty())
+            m_rejected.append(CUdpDownloadText::emptyTextError());
+        else
+            m_packets.append({event.m_strText2, 0, event.m_uchControllerId});
         event.m_nIoKey = 4;
         event.m_uchJobMode = 5;
         receiveEvent(QVariant::fromValue(event));
@@ -764,10 +777,13 @@ void CIOUDP::sendCommand(const QVariant &value)
         sendDirect(CUdpCommandText::preparedDownload(event.m_nCount, event.m_strText2), event.m_uchControllerId);
         break;
     case 20:
+        // The answer must not be taken for one of a cancelled or timed-out job.
+        clearEndedJob();
         if (openReceivedFile())
             sendDirect(CUdpCommandText::recordQuery(event.m_uchControllerId), event.m_uchControllerId);
         break;
     case 21:
+        clearEndedJob();
         sendDirect(CUdpCommandText::dirtinessQuery(event.m_uchControllerId, event.m_uchAddress),
                    event.m_uchControllerId);
         break;

@@ -54,6 +54,7 @@ public:
     int chunkCount() const { return m_chunkCount; }
     bool isCancelled() const { return m_bCancel; }
     bool isReplyTimerActive() const { return m_replyTimer.isActive(); }
+    int baseTimeout() const { return m_baseTimeout; }
     QString panelDatabasePath() const;
 
 public slots:
@@ -85,6 +86,8 @@ private:
     void wait(int ms);
 
     // Job engine
+    // After a job has ended, the next one starts from a cleared state.
+    void clearEndedJob();
     void beginJobIfIdle();
     void startDownload();
     void appendNetworkCopies();

@@ -56,6 +56,11 @@ QString CUdpDownloadText::separatorError(const QString &field, const QString &te
     return QString();
 }
 
+QString CUdpDownloadText::emptyTextError()
+{
+    return QStringLiteral("下载文本为空");
+}
+
 QString CUdpDownloadText::twoDigits(int value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
@@ -77,7 +82,7 @@ QString CUdpDownloadText::standaloneText(const CDevice &record, QString *error)
     }
     // Finished texts already hold "<count>$<records>" without the closing "@".
     if (record.m_strDescription.isEmpty())
-        *error = QStringLiteral("下载文本为空");
+        *error = emptyTextError();
     return QStringLiteral("@Download$") + record.m_strDescription + QLatin1Char('@');
 }
 

@@ -34,6 +34,9 @@ public:
     // message that names the field.
     static QString separatorError(const QString &field, const QString &text);
 
+    // The reason given for a finished command text that is empty.
+    static QString emptyTextError();
+
     static QString twoDigits(int value);
 
 private:

@@ -111,6 +111,12 @@ private slots:
     void otherTransportKeyStartsNothing();
     void uploadRepliesBecomeEvents();
     void malformedRepliesKeepTheQueryTimerRunning();
+    void repliesThatAnswerNoPacketKeepTheDownloadTimer_data();
+    void repliesThatAnswerNoPacketKeepTheDownloadTimer();
+    void directQueryAfterAnEndedJobIsAnswered_data();
+    void directQueryAfterAnEndedJobIsAnswered();
+    void queryTimeouts_data();
+    void queryTimeouts();
     void everyDatagramOfABurstIsHandled();
     void loopIdErrorReachesTheManagers();
     void wholeNetworkZoneDownloadCopiesPacketsPerController();
@@ -122,6 +128,7 @@ private slots:
     void unreadablePictureGetsAMessage();
     void projectTextsWithSeparatorsAreRefused();
     void directCommandTexts();
+    void emptyPreparedTextIsReportedNotSent();
 
 private:
     void heartbeat();
@@ -541,6 +548,96 @@ void TestUdpLink::malformedRepliesKeepTheQueryTimerRunning()
     QCOMPARE(m_events.first().m_nCommand, 7);
 }
 
+void TestUdpLink::repliesThatAnswerNoPacketKeepTheDownloadTimer_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+
+    QTest::newRow("garbage") << QByteArray("garbage");
+    QTest::newRow("short upload") << QByteArray("@Upload$1$201&13&1&2@");
+    QTest::newRow("upload count 0") << QByteArray("@Upload$0$203&6&1&1&1&k@");
+    QTest::newRow("well-formed upload") << QByteArray("@Upload$1$203&6&1&1&1&k@");
+    QTest::newRow("heartbeat answer") << QByteArray("@sendHeartOK@");
+}
+
+void TestUdpLink::repliesThatAnswerNoPacketKeepTheDownloadTimer()
+{
+    QFETCH(QByteArray, reply);
+    heartbeat();
+    m_fake->setBehaviour(CFakeController::Silent);
+    fileJob({loopDevice(1, 1)});
+    startJob();
+    QTRY_COMPARE(downloadsReceived().size(), 1);
+    m_fake->sendToTool(reply);
+    QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
+    QCOMPARE(downloadsReceived().size(), 6);
+}
+
+void TestUdpLink::directQueryAfterAnEndedJobIsAnswered_data()
+{
+    QTest::addColumn<bool>("cancel");
+
+    QTest::newRow("after a time-out") << false;
+    QTest::newRow("after a cancel") << true;
+}
+
+void TestUdpLink::directQueryAfterAnEndedJobIsAnswered()
+{
+    QFETCH(bool, cancel);
+    heartbeat();
+    m_fake->setBehaviour(CFakeController::Silent);
+    fileJob({loopDevice(1, 1)});
+    startJob();
+    QTRY_COMPARE(downloadsReceived().size(), 1);
+    if (cancel)
+        m_link->receiveEvent(QVariant::fromValue(jobEvent(0, 4, 8)));
+    else
+        QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
+    QVERIFY(m_link->isCancelled());
+    m_fake->setBehaviour(CFakeController::Answer);
+    m_fake->setQueryAnswers(18, {"@Upload$1$217&7&1&2&3&4&v@"});
+    CEvent dirt = commandEvent(21);
+    dirt.m_uchAddress = 2;
+    m_link->sendCommand(QVariant::fromValue(dirt));
+    QTRY_COMPARE(m_dirty.size(), 1);
+    QCOMPARE(m_dirty.first().m_strText2, QStringLiteral("v"));
+}
+
+void TestUdpLink::queryTimeouts_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("controllerType");
+    QTest::addColumn<int>("timeout");
+
+    QTest::newRow("kind 2, single") << 2 << 0 << 250 << 60000;
+    QTest::newRow("kind 2, network") << 2 << 1 << 250 << 240000;
+    QTest::newRow("nodes, network") << 8 << 1 << 250 << 240000;
+    QTest::newRow("hand keys, single") << 3 << 0 << 250 << 60000;
+    QTest::newRow("hand keys, network") << 3 << 1 << 250 << 120000;
+    QTest::newRow("loops, KorSeries") << 4 << 0 << 250 << 180000;
+    QTest::newRow("loops, Orvx") << 4 << 0 << 240 << 60000;
+    QTest::newRow("loops, network") << 4 << 1 << 240 << 240000;
+    QTest::newRow("formulas, single") << 5 << 0 << 250 << 60000;
+    QTest::newRow("formulas, network") << 5 << 1 << 250 << 900000;
+    QTest::newRow("zones keep the previous") << 10 << 0 << 250 << 120000;
+}
+
+void TestUdpLink::queryTimeouts()
+{
+    QFETCH(int, kind);
+    QFETCH(int, mode);
+    QFETCH(int, controllerType);
+    QFETCH(int, timeout);
+    heartbeat();
+    m_fake->setBehaviour(CFakeController::Silent);
+    setMode(1);
+    m_link->receiveEvent(QVariant::fromValue(jobEvent(1, 3)));  // previous job: 120000
+    setMode(mode);
+    CConfig::instance()->m_nControllerType = controllerType;
+    m_link->receiveEvent(QVariant::fromValue(jobEvent(1, kind)));
+    QCOMPARE(m_link->baseTimeout(), timeout);
+}
+
 void TestUdpLink::everyDatagramOfABurstIsHandled()
 {
     heartbeat();
@@ -721,6 +818,17 @@ void TestUdpLink::directCommandTexts()
     m_link->sendCommand(QVariant::fromValue(node));
     QTRY_COMPARE(countMessages(QStringLiteral("下载完成")), 1);
     QCOMPARE(downloadsReceived(), (QStringList{QStringLiteral("@Download$2$117&1&a&117&1&b@"), node.m_strText2}));
+}
+
+void TestUdpLink::emptyPreparedTextIsReportedNotSent()
+{
+    heartbeat();
+    CEvent node = commandEvent(8);
+    m_link->sendCommand(QVariant::fromValue(node));
+    QCOMPARE(m_sink->texts().size(), 1);
+    QVERIFY2(m_sink->texts().first().startsWith(QStringLiteral("下载未完成")), qPrintable(m_sink->texts().first()));
+    QTest::qWait(30);
+    QCOMPARE(m_fake->commands(), QStringList{QStringLiteral("sendHeart@1@")});
 }
 
 QTEST_MAIN(TestUdpLink)

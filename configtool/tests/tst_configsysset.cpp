@@ -226,6 +226,29 @@ private slots:
         QCOMPARE(info.maxLoop, 8);
         QVERIFY(info.model.isEmpty());
         QCOMPARE(config()->m_nFitType, 0);  // untouched by this loader
+
+        // A known controller keeps its record; an entry under the model's
+        // own name gives way.
+        config()->controllerTypeEntry(QStringLiteral("K-2400"));
+        config()->loadControllerTypes(QStringLiteral("K-2400"), QStringLiteral("新控制器"));
+        QCOMPARE(config()->m_mapControllerType.value(QStringLiteral("新控制器")).maxLoop, 8);
+        config()->loadControllerTypes(QStringLiteral("K-2400"), QStringLiteral("分机"));
+        QCOMPARE(config()->m_mapControllerType.keys(), (QStringList{"分机", "新控制器"}));
+        QCOMPARE(config()->m_mapControllerType.value(QStringLiteral("分机")).maxLoop, 18);
+    }
+
+    void unreadableControllerTableMatchesNothing()
+    {
+        resetConfig(250);
+        setControllers({{"1", "主机", "K-1200"}});
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("alter table ControllerInfo rename to Hidden")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ControllerInfo cannot be read"));
+        config()->reload(m_strProject);
+        QVERIFY(query.exec(QStringLiteral("alter table Hidden rename to ControllerInfo")));
+        QVERIFY(config()->m_mapControllers.isEmpty());
+        QVERIFY(config()->m_mapControllerType.isEmpty());
+        QCOMPARE(config()->m_strModelList.size(), 2);
     }
 
     void skippingControllerTypesKeepsTheirRecords()

@@ -106,6 +106,8 @@ private slots:
     void strayOkBetweenJobsCompletesNothing();
     void repliesFromAForeignPortAreDropped();
     void heartbeatFromAForeignPortIsDropped();
+    void repliesFromAnotherControllerAreDropped();
+    void fileTrafficFromAForeignPortIsDropped();
     void unpackableRecordIsDroppedAndReported();
     void jobAfterATimeoutStartsCleared();
     void otherTransportKeyStartsNothing();
@@ -477,6 +479,53 @@ void TestUdpLink::heartbeatFromAForeignPortIsDropped()
     QTest::qWait(50);
     QVERIFY(m_link->controllerAddress().isNull());
     QVERIFY(m_link->replyList().isEmpty());
+}
+
+void TestUdpLink::repliesFromAnotherControllerAreDropped()
+{
+    heartbeat();
+    // A second controller: same port, another loopback address.
+    QUdpSocket other;
+    if (!other.bind(QHostAddress(QStringLiteral("127.0.0.2")), m_fake->ports().command, QUdpSocket::DontShareAddress))
+        QSKIP("127.0.0.2 cannot be bound here");
+    m_fake->setBehaviour(CFakeController::Silent);
+    fileJob({loopDevice(1, 1)});
+    startJob();
+    QTRY_COMPARE(downloadsReceived().size(), 1);
+    const QHostAddress link(QHostAddress::LocalHost);
+    other.writeDatagram("OK", link, m_link->replyPort());
+    other.writeDatagram("@sendHeartOK@", link, m_link->replyPort());
+    other.writeDatagram("@Upload$1$203&6&1&1&1&k@", link, m_link->replyPort());
+    QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
+    QCOMPARE(downloadsReceived().size(), 6);
+    QCOMPARE(m_link->controllerAddress(), QHostAddress(QHostAddress::LocalHost));
+    QCOMPARE(m_events.size(), 1);
+    QCOMPARE(m_events.first().m_nCommand, 7);
+}
+
+void TestUdpLink::fileTrafficFromAForeignPortIsDropped()
+{
+    heartbeat();
+    m_fake->setBehaviour(CFakeController::AnswerFromForeignPort);
+    m_fake->setFileToSend(QByteArray(1200, 'x'), 512);
+    m_link->receiveEvent(QVariant::fromValue(jobEvent(1, 15)));
+    QTRY_COMPARE(m_events.size(), 1);  // the query's time-out: nothing was taken
+    QCOMPARE(m_events.first().m_nCommand, 7);
+    QCOMPARE(m_fake->fileAcknowledgements(), 0);
+    QVERIFY(!QFile::exists(m_link->panelDatabasePath()));
+
+    const QString path = m_dir->filePath(QStringLiteral("logo.bmp"));
+    QFile picture(path);
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    picture.write(QByteArray(450, 'p'));
+    picture.close();
+    CEvent event = commandEvent(25);
+    event.m_strText2 = path;
+    m_link->sendCommand(QVariant::fromValue(event));
+    QTRY_COMPARE(m_fake->pictureChunks(), 1);
+    QTest::qWait(50);
+    QCOMPARE(m_fake->pictureChunks(), 1);  // a foreign acknowledgement sends no further chunk
+    QCOMPARE(m_link->chunkCount(), 1);
 }
 
 void TestUdpLink::unpackableRecordIsDroppedAndReported()

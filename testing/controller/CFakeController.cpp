@@ -48,7 +48,8 @@ void CFakeController::sendToToolFromForeignPort(const QByteArray &data)
 
 void CFakeController::sendFileDatagram(const QByteArray &data)
 {
-    m_fileSocket.writeDatagram(data, m_toolAddress, m_toolFilePort);
+    QUdpSocket &from = m_behaviour == AnswerFromForeignPort ? m_foreignSocket : m_fileSocket;
+    from.writeDatagram(data, m_toolAddress, m_toolFilePort);
 }
 
 void CFakeController::readCommands()
@@ -125,8 +126,9 @@ void CFakeController::readChunks()
         const QNetworkDatagram datagram = m_chunkSocket.receiveDatagram();
         m_picture += datagram.data();
         ++m_pictureChunks;
-        if (m_behaviour != Silent)
-            m_chunkSocket.writeDatagram(QByteArray("1"), datagram.senderAddress(),
-                                        static_cast<quint16>(datagram.senderPort()));
+        if (m_behaviour == Silent)
+            continue;
+        QUdpSocket &from = m_behaviour == AnswerFromForeignPort ? m_foreignSocket : m_chunkSocket;
+        from.writeDatagram(QByteArray("1"), datagram.senderAddress(), static_cast<quint16>(datagram.senderPort()));
     }
 }

@@ -12,7 +12,8 @@
 // it answers the heartbeat, acknowledges downloads, answers queries with
 // upload records, sends a file in acknowledged chunks before the answers to
 // the panel-data queries, and takes a picture sent in chunks.  It can stay
-// silent, answer twice or answer from a foreign port.
+// silent, answer twice or answer (file data and chunk acknowledgements too)
+// from a foreign port.
 class CFakeController : public QObject
 {
     Q_OBJECT

@@ -207,6 +207,16 @@ private slots:
         QCOMPARE(fallback.name, QStringLiteral("JB-QB-ZYNR2400火灾报警控制器"));
     }
 
+    // Types are walked in document order, so the later type wins a shared name.
+    void controllersOfOneNameShareTheLastMatch()
+    {
+        resetConfig(250);
+        setControllers({{"1", "同名", "K-1200"}, {"2", "同名", "K-2400"}});
+        config()->reload(m_strProject);
+        QCOMPARE(config()->m_mapControllerType.size(), 1);
+        QCOMPARE(config()->m_mapControllerType.value(QStringLiteral("同名")).model, QStringLiteral("K-1200"));
+    }
+
     void matchedTypeChangesTheFamily()
     {
         resetConfig(240);

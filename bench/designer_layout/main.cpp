@@ -209,6 +209,11 @@ int main(int argc, char *argv[])
                              writeMs, bareWriteMs, writeMs / bareWriteMs);
     out << QString::asprintf("read  config.xml      %8.2f ms   bare QXmlStreamReader %8.2f ms   ratio %.2f\n",
                              readMs, bareReadMs, readMs / bareReadMs);
-    out << "best of " << kRuns << " interleaved rounds\n";
+    out << "best of " << kRuns << " interleaved rounds";
+#ifdef __OPTIMIZE__
+    out << ", optimised build\n";
+#else
+    out << ", unoptimised build: configure with -DCMAKE_BUILD_TYPE=Release for figures worth comparing\n";
+#endif
     return 0;
 }

@@ -45,6 +45,16 @@ int CItemView::kindOfTreeItem(const QTreeWidgetItem *node)
     return node ? node->data(1, Qt::UserRole).toInt() : 0;
 }
 
+QList<CItemView *> CItemView::nodeChildren() const
+{
+    QList<CItemView *> children;
+    for (int index = 0; m_pTreeItem && index < m_pTreeItem->childCount(); ++index) {
+        if (CItemView *child = fromTreeItem(m_pTreeItem->child(index)))
+            children.append(child);
+    }
+    return children;
+}
+
 QString CItemView::tableKey(const CDevice *device) const
 {
     return m_nType == ZoneKind ? device->deviceKey() : device->m_strDeviceNumber;

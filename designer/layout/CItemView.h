@@ -44,6 +44,9 @@ public:
     // so a node that outlives its item leads nowhere instead of to freed memory.
     static CItemView *fromTreeItem(const QTreeWidgetItem *node);
     static int kindOfTreeItem(const QTreeWidgetItem *node);
+    // Items bound to the children of this item's tree node, in tree order;
+    // empty while the node has none.
+    QList<CItemView *> nodeChildren() const;
 
     // Key of a placed record in this item's device table: a zone keys its
     // devices by controller and number, a project or folder its children's

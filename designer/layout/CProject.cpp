@@ -96,15 +96,9 @@ void CProject::buildTree()
 
 QList<CItemView *> CProject::topLevelItems() const
 {
-    QList<CItemView *> items;
-    if (m_pTreeItem && m_pTreeItem->childCount() > 0) {
-        for (int index = 0; index < m_pTreeItem->childCount(); ++index) {
-            if (CItemView *item = fromTreeItem(m_pTreeItem->child(index)))
-                items.append(item);
-        }
-        return items;
-    }
-    items = m_listItems;
+    if (m_pTreeItem && m_pTreeItem->childCount() > 0)
+        return nodeChildren();
+    QList<CItemView *> items = m_listItems;
     for (Folder *folder : m_listFolders)
         items.insert(qBound(0, folder->m_nTreeIndex, items.size()), folder);
     return items;

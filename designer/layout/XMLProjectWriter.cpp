@@ -33,12 +33,7 @@ QList<CItemView *> childItems(const CItemView *item)
 {
     if (!item->m_pTreeItem || item->m_pTreeItem->childCount() == 0)
         return item->m_listItems;
-    QList<CItemView *> children;
-    for (int index = 0; index < item->m_pTreeItem->childCount(); ++index) {
-        if (CItemView *child = CItemView::fromTreeItem(item->m_pTreeItem->child(index)))
-            children.append(child);
-    }
-    return children;
+    return item->nodeChildren();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "CRecordingMessageSink.h"
 #include "FakeControllerLinkSettings.h"
 
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -101,7 +102,8 @@ private slots:
     void wholeNetworkOkFromTheConnectedControllerEndsTheJob();
     void networkAnswersAreIgnoredInSinglePointMode_data();
     void networkAnswersAreIgnoredInSinglePointMode();
-    void cancelEventSendsCancelAndStopsResending();
+    void cancelStopsResending_data();
+    void cancelStopsResending();
     void duplicateOkNeverSkipsARecord();
     void strayOkBetweenJobsCompletesNothing();
     void repliesFromAForeignPortAreDropped();
@@ -424,21 +426,39 @@ void TestUdpLink::networkAnswersAreIgnoredInSinglePointMode()
     QCOMPARE(countMessages(QStringLiteral("下载完成")), 0);
 }
 
-void TestUdpLink::cancelEventSendsCancelAndStopsResending()
+void TestUdpLink::cancelStopsResending_data()
 {
+    QTest::addColumn<bool>("byDialog");
+
+    // Only the managers' cancel event tells the controller.
+    QTest::newRow("cancel event") << false;
+    QTest::newRow("progress dialog") << true;
+}
+
+void TestUdpLink::cancelStopsResending()
+{
+    QFETCH(bool, byDialog);
     heartbeat();
     m_fake->setBehaviour(CFakeController::Silent);
     fileJob({loopDevice(1, 1)});
     startJob();
     QTRY_COMPARE(downloadsReceived().size(), 1);
-    m_link->receiveEvent(QVariant::fromValue(jobEvent(0, 4, 8)));
-    QTRY_VERIFY(m_fake->commands().contains(QStringLiteral("Canceloperate@")));
+    if (byDialog) {
+        QVERIFY(m_link->progressDialog());
+        QPushButton *cancelButton = m_link->progressDialog()->findChild<QPushButton *>();
+        QVERIFY(cancelButton);
+        cancelButton->click();
+    } else {
+        m_link->receiveEvent(QVariant::fromValue(jobEvent(0, 4, 8)));
+        QTRY_VERIFY(m_fake->commands().contains(QStringLiteral("Canceloperate@")));
+    }
     QVERIFY(m_link->isCancelled());
     QVERIFY(!m_link->isReplyTimerActive());
     QVERIFY(!m_link->progressDialog());
     QTest::qWait(600);  // several reply time-outs: nothing more may go out
     QCOMPARE(downloadsReceived().size(), 1);
     QVERIFY(m_sink->texts().isEmpty());
+    QCOMPARE(m_fake->commands().contains(QStringLiteral("Canceloperate@")), !byDialog);
 }
 
 void TestUdpLink::duplicateOkNeverSkipsARecord()

@@ -16,10 +16,13 @@ public:
 
     // Reads the current project's layout, first writing an empty one named
     // after the project file when there is none.  Returns the messages for
-    // the operator (missing pictures, a malformed file with its line).
+    // the operator (missing pictures, a malformed file with its line and
+    // its backup, a file that cannot be opened).
     static QStringList load();
     // Writes the open projects.  Reports a failure through a message box
-    // and then leaves the old file and the modified flag as they were.
+    // and then leaves the old file and the modified flag as they were.  A
+    // file that was not read completely is replaced only once a backup of
+    // it exists and the operator agrees (default: no).
     static bool save(QWidget *parent);
 
     // Text of the information box for the reader's messages: the first ten,

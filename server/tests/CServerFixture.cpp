@@ -6,27 +6,6 @@
 #include <QSqlQuery>
 #include <QXmlStreamWriter>
 
-CServerFixture::CServerFixture(bool withDatabase)
-{
-    m_valid = m_folder.isValid() && m_folder.writeFile(QStringLiteral("EventConfig.xml"), catalogueXml());
-    if (withDatabase)
-        m_valid = m_valid && m_folder.copyFromStaged(QStringLiteral("ZynServerSet.db"));
-    m_catalog.reset(new CEventCatalog(m_folder.path()));
-    eventCatalog = m_catalog.data();
-    CServerContext &context = CServerContext::instance();
-    context.closeDatabase();
-    context.mode = 2;
-    context.remoteLinkUp = false;
-    if (withDatabase)
-        m_valid = m_valid && context.openDatabase(m_folder.path());
-}
-
-CServerFixture::~CServerFixture()
-{
-    CServerContext::instance().closeDatabase();
-    eventCatalog = nullptr;
-}
-
 namespace {
 // One catalogue event: device or system event, the group of a device event,
 // controller code, event number, property and name.
@@ -97,6 +76,27 @@ void writeSystemSection(QXmlStreamWriter &xml)
     xml.writeEndElement();
 }
 } // namespace
+
+CServerFixture::CServerFixture(bool withDatabase)
+{
+    m_valid = m_folder.isValid() && m_folder.writeFile(QStringLiteral("EventConfig.xml"), catalogueXml());
+    if (withDatabase)
+        m_valid = m_valid && m_folder.copyFromStaged(QStringLiteral("ZynServerSet.db"));
+    m_catalog.reset(new CEventCatalog(m_folder.path()));
+    eventCatalog = m_catalog.data();
+    CServerContext &context = CServerContext::instance();
+    context.closeDatabase();
+    context.mode = 2;
+    context.remoteLinkUp = false;
+    if (withDatabase)
+        m_valid = m_valid && context.openDatabase(m_folder.path());
+}
+
+CServerFixture::~CServerFixture()
+{
+    CServerContext::instance().closeDatabase();
+    eventCatalog = nullptr;
+}
 
 QByteArray CServerFixture::catalogueXml()
 {

@@ -112,12 +112,15 @@ void XMLProject::readChildren(Child readChild)
 
 void XMLProject::skipUnknownElement()
 {
+    // Counted rather than recursive: a file nested deeply enough would
+    // otherwise exhaust the stack.
+    qint64 depth = 1;
     while (!atEnd()) {
         readNext();
-        if (isEndElement())
+        if (isEndElement() && --depth == 0)
             return;
         if (isStartElement())
-            skipUnknownElement();
+            ++depth;
     }
 }
 

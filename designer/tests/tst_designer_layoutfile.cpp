@@ -156,6 +156,7 @@ private slots:
     void registrations();
     void unexpectedElementsAreSkipped();
     void zoneKindComesFromTheElement();
+    void deepUnknownNestingIsSkipped();
     void mergeReadAppendsAndRegistersAgain();
     void missingPicturesAreListed();
     void loadWritesNewLayoutWhenMissing();
@@ -532,6 +533,18 @@ void TestDesignerLayoutFile::unexpectedElementsAreSkipped()
     QCOMPARE(project->m_listZones.first()->name(), QStringLiteral("ok"));
     QCOMPARE(project->m_hashAllDevices.keys(), QStringList{"kept"});
     QCOMPARE(reader.errorLine(), 0);
+}
+
+void TestDesignerLayoutFile::deepUnknownNestingIsSkipped()
+{
+    // Nesting deep enough to exhaust the stack of a recursive skip.
+    const int depth = 1000000;
+    const QByteArray content = "<Root><project name=\"P\"><x>" + QByteArray("<x>").repeated(depth)
+        + QByteArray("</x>").repeated(depth) + "</x><zone name=\"after\"/></project></Root>";
+    XMLProject reader;
+    readInto(content, &reader);
+    QCOMPARE(reader.errorLine(), 0);
+    QCOMPARE(firstProject()->m_listZones.size(), 1);
 }
 
 void TestDesignerLayoutFile::zoneKindComesFromTheElement()

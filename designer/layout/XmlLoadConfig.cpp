@@ -2,6 +2,7 @@
 
 #include <QDomElement>
 #include <QFile>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -27,9 +28,27 @@ XmlLoadConfig::XmlLoadConfig(const QString &filePath, QObject *parent)
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    m_bLoaded = m_document.setContent(&file);
+    const QByteArray content = file.readAll();
+    m_bLoaded = nestingWithinLimit(content) && m_document.setContent(content);
     if (!m_bLoaded)
         m_document.clear();
+}
+
+bool XmlLoadConfig::nestingWithinLimit(const QByteArray &content)
+{
+    // The DOM builder recurses per level and would exhaust the stack on a
+    // damaged file nested tens of thousands deep; the tables need four.
+    const int maxDepth = 256;
+    QXmlStreamReader reader(content);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && ++depth > maxDepth)
+            return false;
+        if (reader.isEndElement())
+            --depth;
+    }
+    return true;
 }
 
 QHash<QString, QHash<int, int>> XmlLoadConfig::deviceTypePictures() const

@@ -21,6 +21,9 @@ public:
     // Section name -> device type id -> device type name, each section on its own.
     QHash<QString, QHash<int, QString>> deviceTypeNames() const;
 
+    // False for a document nested deeper than any SysSet.xml is.
+    static bool nestingWithinLimit(const QByteArray &content);
+
 private:
     bool m_bLoaded = false;
     QDomDocument m_document;

@@ -233,6 +233,13 @@ void TestDesignerGlobal::missingSysSetKeepsTables()
     global.loadSysSet();
     QCOMPARE(global.deviceImageId(1, 252), 0);
     QVERIFY(!XmlLoadConfig(global.m_strProjectDir + "/SysSet.xml").isLoaded());
+
+    // A damaged file nested far too deep is refused before it is parsed.
+    const int depth = 100000;
+    QVERIFY(CTestFiles::write(global.m_strProjectDir + "/SysSet.xml",
+                              "<Root>" + QByteArray("<x>").repeated(depth) + QByteArray("</x>").repeated(depth) + "</Root>"));
+    QVERIFY(!XmlLoadConfig(global.m_strProjectDir + "/SysSet.xml").isLoaded());
+    QVERIFY(XmlLoadConfig::nestingWithinLimit(kSysSet));
 }
 
 void TestDesignerGlobal::symbolPathPadding_data()

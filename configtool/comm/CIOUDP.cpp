@@ -318,9 +318,8 @@ void CIOUDP::startDownload()
     m_currentWait = m_packets.first().waitMs;
     m_retryCount = 0;
     m_baseTimeout = connectionMode() == 1 ? 150000 : 50000;
-    if (!ensureControllerAddress(m_packets.first().controller) && !self)
-        return;
-    if (m_bCancel || m_packets.isEmpty())
+    ensureControllerAddress(m_packets.first().controller);
+    if (!self || m_bCancel || m_packets.isEmpty())
         return;
     sendFirstPacket();
 }

@@ -21,8 +21,8 @@
 //
 // Only the controller of the current job is listened to: replies from any
 // other address or port are logged and dropped.  A job starts from a cleared
-// state when its first record, packing or query arrives after the previous
-// job ended.
+// state when its first record, packing, query or record/dirtiness command
+// arrives after the previous job ended.
 class CIOUDP : public CIODevice
 {
     Q_OBJECT

@@ -111,6 +111,28 @@ void CItemView::placeChildSymbol(CDevice *device)
     CGlobal::instance()->m_bModified = true;
 }
 
+void CItemView::removeChildSymbol(CDevice *device)
+{
+    m_hashDevices.remove(device->m_strDeviceNumber);
+    takeOffCanvas(device);
+    device->m_nX = 0;
+    device->m_nY = 0;
+    CGlobal::instance()->m_bModified = true;
+}
+
+void CItemView::dropSymbolFrom(CItemView *page)
+{
+    if (page->m_hashDevices.value(name()) == m_pDevice)
+        page->m_hashDevices.remove(name());
+    takeOffCanvas(m_pDevice);
+}
+
+void CItemView::detachTreeNode()
+{
+    if (m_pTreeItem && m_pTreeItem->parent())
+        m_pTreeItem->parent()->removeChild(m_pTreeItem);
+}
+
 void CItemView::takeOffCanvas(CDevice *device)
 {
     QGraphicsItem *item = device ? device->m_pGraphicsItem : nullptr;

@@ -80,6 +80,12 @@ protected:
     void adoptPlacedDevice(CDevice *device);
     // A child's symbol placed on this page, keyed by the child's name.
     void placeChildSymbol(CDevice *device);
+    // A child's symbol taken off this page; it counts as not placed again.
+    void removeChildSymbol(CDevice *device);
+    // This item's symbol taken off a page that holds it.
+    void dropSymbolFrom(CItemView *page);
+    // This item's node taken out of its parent node.
+    void detachTreeNode();
     // Takes each record's canvas item out of the scene it is in.
     static void takeOffCanvas(CDevice *device);
 };

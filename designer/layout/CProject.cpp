@@ -133,14 +133,9 @@ void CProject::removeDevice(CDevice *device)
 {
     if (!device)
         return;
-    device->m_nX = 0;
-    device->m_nY = 0;
-    m_hashDevices.remove(device->m_strDeviceNumber);
-    if (device->m_pGraphicsItem)
-        takeOffCanvas(device);
-    else
+    if (!device->m_pGraphicsItem)
         qDebug() << "DelDevice error";
-    CGlobal::instance()->m_bModified = true;
+    removeChildSymbol(device);
 }
 
 bool CProject::findZone(CItemView *item) const

@@ -50,13 +50,10 @@ void CZone::removeFromProject()
             parents.append(folder);
         for (CItemView *parent : qAsConst(parents)) {
             parent->m_listItems.removeAll(this);
-            if (parent->m_hashDevices.value(name()) == m_pDevice)
-                parent->m_hashDevices.remove(name());
+            dropSymbolFrom(parent);
         }
-        takeOffCanvas(m_pDevice);
     }
-    if (m_pTreeItem && m_pTreeItem->parent())
-        m_pTreeItem->parent()->removeChild(m_pTreeItem);
+    detachTreeNode();
 }
 
 void CZone::buildScene(CDevice *selected)

@@ -81,12 +81,9 @@ void Folder::removeFromProject()
         }
         m_pProject->m_listFolders.removeAll(this);
         // The folder's symbol leaves the overview page with it.
-        if (m_pProject->m_hashDevices.value(name()) == m_pDevice)
-            m_pProject->m_hashDevices.remove(name());
-        takeOffCanvas(m_pDevice);
+        dropSymbolFrom(m_pProject);
     }
-    if (m_pTreeItem && m_pTreeItem->parent())
-        m_pTreeItem->parent()->removeChild(m_pTreeItem);
+    detachTreeNode();
 }
 
 void Folder::buildScene(CDevice *selected)
@@ -101,11 +98,6 @@ void Folder::addDevice(CDevice *device)
 
 void Folder::removeDevice(CDevice *device)
 {
-    if (!device)
-        return;
-    m_hashDevices.remove(device->m_strDeviceNumber);
-    takeOffCanvas(device);
-    device->m_nX = 0;
-    device->m_nY = 0;
-    CGlobal::instance()->m_bModified = true;
+    if (device)
+        removeChildSymbol(device);
 }

@@ -340,6 +340,10 @@ void TestDesignerScene::resizeByHandle_data()
     QTest::newRow("top") << QPointF(0, -7) << QPointF(0, -4) << QSizeF(16, 20) << QPointF(100, 98) << true;
     QTest::newRow("left past right edge") << QPointF(-7, 0) << QPointF(30, 0) << QSizeF(14, 16) << QPointF(115, 100) << true;
     QTest::newRow("top left") << QPointF(-7, -7) << QPointF(-4, -2) << QSizeF(20, 18) << QPointF(98, 99) << true;
+    QTest::newRow("top right") << QPointF(6, -7) << QPointF(4, -2) << QSizeF(20, 18) << QPointF(102, 99) << true;
+    QTest::newRow("right") << QPointF(6, 0) << QPointF(4, 3) << QSizeF(20, 16) << QPointF(102, 100) << true;
+    QTest::newRow("bottom") << QPointF(0, 6) << QPointF(3, 4) << QSizeF(16, 20) << QPointF(100, 102) << true;
+    QTest::newRow("bottom left") << QPointF(-7, 6) << QPointF(-4, 2) << QSizeF(20, 18) << QPointF(98, 101) << true;
     QTest::newRow("unselected bottom right") << QPointF(6, 6) << QPointF(10, 6) << QSizeF(26, 22) << QPointF(105, 103) << false;
 }
 

@@ -66,6 +66,17 @@ int connectionMode()
     return CConfig::instance()->m_uchMode;
 }
 
+// A report of the link itself to the managers: 6 error answer, 7 time-out.
+CEvent linkReport(int command)
+{
+    CEvent event;
+    event.m_nCommand = command;
+    event.m_uchKind = 4;
+    event.m_nCount = 1;
+    event.m_nJobPart = 8;
+    return event;
+}
+
 int thirdField(const QString &packet)
 {
     return CUdpReplyParser::number(packet.section(QLatin1Char('&'), 2, 2));
@@ -422,12 +433,8 @@ void CIOUDP::notify(const QString &text)
 
 void CIOUDP::emitTimeoutEvent()
 {
-    CEvent event;
-    event.m_nCommand = 7;
-    event.m_uchKind = 4;
+    CEvent event = linkReport(7);
     event.m_uchControllerId = 253;
-    event.m_nCount = 1;
-    event.m_nJobPart = 8;
     emit sendEvent(QVariant::fromValue(event));
 }
 
@@ -568,12 +575,8 @@ void CIOUDP::handleReply(const Incoming &incoming)
         break;
     case CUdpReplyParser::LoopIdError: {
         m_replyList.append(QStringLiteral("LoopIdError"));
-        CEvent event;
-        event.m_nCommand = 6;
-        event.m_uchKind = 4;
+        CEvent event = linkReport(6);
         event.m_strText2 = QStringLiteral("LoopIdError");
-        event.m_nCount = 1;
-        event.m_nJobPart = 8;
         emit sendEvent(QVariant::fromValue(event));
         break;
     }

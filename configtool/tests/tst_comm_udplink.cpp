@@ -136,6 +136,8 @@ private slots:
 
 private:
     void heartbeat();
+    // A one-record job whose packet went out to a controller that stays silent.
+    void startJobWithSilentController();
     void fileJob(const QList<CDevice> &records, int waitMs = 0, int kind = 4);
     void startJob(int kind = 4, const QString &text1 = QString());
     QStringList downloadsReceived() const;
@@ -187,6 +189,15 @@ void TestUdpLink::heartbeat()
 {
     m_link->sendCommand(QVariant::fromValue(commandEvent(18)));
     QTRY_VERIFY(!m_link->controllerAddress().isNull());
+}
+
+void TestUdpLink::startJobWithSilentController()
+{
+    heartbeat();
+    m_fake->setBehaviour(CFakeController::Silent);
+    fileJob({loopDevice(1, 1)});
+    startJob();
+    QTRY_COMPARE(downloadsReceived().size(), 1);
 }
 
 void TestUdpLink::fileJob(const QList<CDevice> &records, int waitMs, int kind)
@@ -305,11 +316,7 @@ void TestUdpLink::laterStepsOfAJobFollowThePacketsInFlight()
 
 void TestUdpLink::heartbeatClearsARunningJob()
 {
-    heartbeat();
-    m_fake->setBehaviour(CFakeController::Silent);
-    fileJob({loopDevice(1, 1)});
-    startJob();
-    QTRY_COMPARE(downloadsReceived().size(), 1);
+    startJobWithSilentController();
     m_fake->setBehaviour(CFakeController::Answer);
     heartbeat();
     QVERIFY(!m_link->isReplyTimerActive());
@@ -322,10 +329,7 @@ void TestUdpLink::heartbeatClearsARunningJob()
 
 void TestUdpLink::silentControllerEndsTheJobAfterFiveResends()
 {
-    heartbeat();
-    m_fake->setBehaviour(CFakeController::Silent);
-    fileJob({loopDevice(1, 1)});
-    startJob();
+    startJobWithSilentController();
     QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
     QTRY_COMPARE(downloadsReceived().size(), 6);
     QCOMPARE(m_events.size(), 1);
@@ -339,11 +343,8 @@ void TestUdpLink::silentControllerEndsTheJobAfterFiveResends()
 
 void TestUdpLink::wholeNetworkEndsAfterTwoResends()
 {
-    heartbeat();
     setMode(1);
-    m_fake->setBehaviour(CFakeController::Silent);
-    fileJob({loopDevice(1, 1)});
-    startJob();
+    startJobWithSilentController();
     QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
     QTRY_COMPARE(downloadsReceived().size(), 3);
     QCOMPARE(m_events.size(), 1);
@@ -438,11 +439,7 @@ void TestUdpLink::cancelStopsResending_data()
 void TestUdpLink::cancelStopsResending()
 {
     QFETCH(bool, byDialog);
-    heartbeat();
-    m_fake->setBehaviour(CFakeController::Silent);
-    fileJob({loopDevice(1, 1)});
-    startJob();
-    QTRY_COMPARE(downloadsReceived().size(), 1);
+    startJobWithSilentController();
     if (byDialog) {
         QVERIFY(m_link->progressDialog());
         QPushButton *cancelButton = m_link->progressDialog()->findChild<QPushButton *>();
@@ -503,15 +500,11 @@ void TestUdpLink::heartbeatFromAForeignPortIsDropped()
 
 void TestUdpLink::repliesFromAnotherControllerAreDropped()
 {
-    heartbeat();
     // A second controller: same port, another loopback address.
     QUdpSocket other;
     if (!other.bind(QHostAddress(QStringLiteral("127.0.0.2")), m_fake->ports().command, QUdpSocket::DontShareAddress))
         QSKIP("127.0.0.2 cannot be bound here");
-    m_fake->setBehaviour(CFakeController::Silent);
-    fileJob({loopDevice(1, 1)});
-    startJob();
-    QTRY_COMPARE(downloadsReceived().size(), 1);
+    startJobWithSilentController();
     const QHostAddress link(QHostAddress::LocalHost);
     other.writeDatagram("OK", link, m_link->replyPort());
     other.writeDatagram("@sendHeartOK@", link, m_link->replyPort());
@@ -562,10 +555,7 @@ void TestUdpLink::unpackableRecordIsDroppedAndReported()
 
 void TestUdpLink::jobAfterATimeoutStartsCleared()
 {
-    heartbeat();
-    m_fake->setBehaviour(CFakeController::Silent);
-    fileJob({loopDevice(1, 1)});
-    startJob();
+    startJobWithSilentController();
     QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
     m_fake->setBehaviour(CFakeController::Answer);
     fileJob({loopDevice(1, 2)});
@@ -631,11 +621,7 @@ void TestUdpLink::repliesThatAnswerNoPacketKeepTheDownloadTimer_data()
 void TestUdpLink::repliesThatAnswerNoPacketKeepTheDownloadTimer()
 {
     QFETCH(QByteArray, reply);
-    heartbeat();
-    m_fake->setBehaviour(CFakeController::Silent);
-    fileJob({loopDevice(1, 1)});
-    startJob();
-    QTRY_COMPARE(downloadsReceived().size(), 1);
+    startJobWithSilentController();
     m_fake->sendToTool(reply);
     QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
     QCOMPARE(downloadsReceived().size(), 6);
@@ -652,11 +638,7 @@ void TestUdpLink::directQueryAfterAnEndedJobIsAnswered_data()
 void TestUdpLink::directQueryAfterAnEndedJobIsAnswered()
 {
     QFETCH(bool, cancel);
-    heartbeat();
-    m_fake->setBehaviour(CFakeController::Silent);
-    fileJob({loopDevice(1, 1)});
-    startJob();
-    QTRY_COMPARE(downloadsReceived().size(), 1);
+    startJobWithSilentController();
     if (cancel)
         m_link->receiveEvent(QVariant::fromValue(jobEvent(0, 4, 8)));
     else

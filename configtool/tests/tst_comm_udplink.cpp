@@ -92,6 +92,8 @@ private slots:
     void jobWithoutAddressSendsTheHeartbeatItself();
     void startWithNothingFiledCompletesAtOnce();
     void packetsGoOneAfterAnotherOnOk();
+    void progressLabelNamesTheKind_data();
+    void progressLabelNamesTheKind();
     void laterStepsOfAJobFollowThePacketsInFlight();
     void heartbeatClearsARunningJob();
     void silentControllerEndsTheJobAfterFiveResends();
@@ -300,6 +302,34 @@ void TestUdpLink::packetsGoOneAfterAnotherOnOk()
     verifyCompletedWithDevices({1, 2, 3});
     QCOMPARE(m_link->pendingPackets(), 0);
     QVERIFY(!m_link->progressDialog());
+}
+
+void TestUdpLink::progressLabelNamesTheKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("direct-control panels") << 2 << QStringLiteral("正在下载直控盘");
+    QTest::newRow("hand-key panels") << 3 << QStringLiteral("正在下载手动盘");
+    QTest::newRow("loops") << 4 << QStringLiteral("正在下载回路");
+    QTest::newRow("formulas") << 5 << QStringLiteral("正在下载联动公式");
+    QTest::newRow("multi-line panels: no name") << 6 << QStringLiteral("正在下载");
+    QTest::newRow("network nodes") << 8 << QStringLiteral("正在下载网络节点");
+    QTest::newRow("zones") << 10 << QStringLiteral("正在下载分区");
+    QTest::newRow("boards") << 15 << QStringLiteral("正在下载板块信息");
+    QTest::newRow("fire display panels") << 23 << QStringLiteral("正在下载火灾显示盘");
+}
+
+void TestUdpLink::progressLabelNamesTheKind()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, label);
+    heartbeat();
+    m_fake->setBehaviour(CFakeController::Silent);
+    fileJob({loopDevice(1, 1)}, 0, kind);
+    startJob(kind);
+    QVERIFY(m_link->progressDialog());
+    QCOMPARE(m_link->progressDialog()->labelText(), label);
 }
 
 void TestUdpLink::laterStepsOfAJobFollowThePacketsInFlight()

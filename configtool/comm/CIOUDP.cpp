@@ -668,7 +668,11 @@ void CIOUDP::handleUpload(const CUdpReplyParser::Reply &reply)
         m_retryCount = 0;
         m_job = Job::Idle;
     }
-    if (upload.closesFile && !finishReceivedFile())
+    // A refused database leaves the old file in place.  The operation records
+    // of a 216 travel in the reply itself and still go out; board information
+    // would make the managers import the stale file, so it does not.
+    const bool databaseKept = upload.closesFile && !finishReceivedFile();
+    if (databaseKept && upload.code != 216)
         return;
     QPointer<CIOUDP> self(this);
     for (const CEvent &event : upload.events) {
@@ -952,7 +956,7 @@ bool CIOUDP::finishReceivedFile()
     // rename() replaces the old file in one step.
     if (std::rename(QFile::encodeName(received).constData(), QFile::encodeName(panelDatabasePath()).constData()) != 0) {
         QFile::remove(received);
-        notify(QStringLiteral("无法保存面板数据库：%1").arg(panelDatabasePath()));
+        notify(QStringLiteral("无法保存面板数据库：%1，已保留原文件").arg(panelDatabasePath()));
         return false;
     }
     return true;

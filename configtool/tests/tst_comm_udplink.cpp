@@ -128,6 +128,7 @@ private slots:
     void wholeNetworkZoneDownloadCopiesPacketsPerController();
     void panelDatabaseArrivesInAcknowledgedChunks();
     void invalidPanelDatabaseKeepsTheOldFile();
+    void invalidPanelDatabaseStillDeliversTheRecords();
     void recordsAndDirtinessReachTheirSignals();
     void pictureGoesOutInChunks_data();
     void pictureGoesOutInChunks();
@@ -801,6 +802,23 @@ void TestUdpLink::invalidPanelDatabaseKeepsTheOldFile()
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("previous"));
     QVERIFY(m_events.isEmpty());
+}
+
+void TestUdpLink::invalidPanelDatabaseStillDeliversTheRecords()
+{
+    heartbeat();
+    QFile old(m_link->panelDatabasePath());
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("previous");
+    old.close();
+    m_fake->setFileToSend(QByteArray(700, 'x'), 512);
+    m_fake->setQueryAnswers(17, {"@Upload$1$216&a&b&c@"});
+    m_link->sendCommand(QVariant::fromValue(commandEvent(20, 4)));
+    QTRY_COMPARE(m_records.size(), 1);
+    QCOMPARE(m_records.first(), (QStringList{"1", "216", "a", "b", "c"}));
+    QCOMPARE(m_sink->texts(), QStringList{QStringLiteral("接收的面板数据库无效，已保留原文件")});
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("previous"));
 }
 
 void TestUdpLink::recordsAndDirtinessReachTheirSignals()

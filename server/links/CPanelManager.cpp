@@ -1,0 +1,226 @@
+#include "CPanelManager.h"
+
+#include "CEvent.h"
+#include "CEventCatalog.h"
+#include "CUdpControllerPort.h"
+#include "ControllerOrvx.h"
+#include "ControllerVex.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+const qint32 kLinkEventCode = 17;
+const qint64 kSilenceLimitSecs = 70;
+const qint64 kLongestPassGapSecs = 29;
+const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
+} // namespace
+
+CPanelManager::CPanelManager(QObject *parent)
+    : QObject(parent)
+    , m_dtLastCheck(QDateTime::currentDateTime())
+{
+    CEvent::registerType();
+}
+
+CPanelManager::~CPanelManager()
+{
+    clearLinks();
+}
+
+CUdpControllerPort *CPanelManager::udpPortForLinks()
+{
+    if (!m_pUdpPort)
+        m_pUdpPort = new CUdpControllerPort(m_orvxSettings, this);
+    return m_pUdpPort;
+}
+
+void CPanelManager::clearLinks()
+{
+    const QList<Controller *> links = m_hashLinks.values();
+    m_hashLinks.clear();
+    qDeleteAll(links);
+    qDeleteAll(m_hashLinkInfo);
+    m_hashLinkInfo.clear();
+}
+
+void CPanelManager::createLink(ControllerLinkInfo *info)
+{
+    const uchar key = uchar(info->m_nControllerId & 0xFF);
+    if (m_hashLinkInfo.contains(key))
+        return;
+    m_hashLinkInfo.insert(key, info);
+    Controller *link = nullptr;
+    if (info->m_nType == 240) {
+        link = new ControllerOrvx(info->m_strCommValue, info->m_nControllerId, 240, udpPortForLinks());
+        link->m_strPortText = info->m_strCommValue;
+    } else if (info->m_nType == 250) {
+        // A full device path stands for itself; otherwise the port number names the port.
+        const QString portText = info->m_strCommValue.startsWith(QLatin1Char('/'))
+                                     ? QStringLiteral("COM:") + info->m_strCommValue
+                                     : QStringLiteral("COM:COM%1").arg(info->m_nComNo & 0xFF);
+        link = new ControllerVex(portText, info->m_nControllerId, 250);
+        link->m_strPortText = portText;
+    } else {
+        return;
+    }
+    link->m_strName = info->m_strName;
+    link->setSettleMs(m_nSettleMs);
+    connect(link, &Controller::sendEvent, this, &CPanelManager::slotRevCommData);
+    connect(this, &CPanelManager::sendCommamdDataToComm, link, &Controller::receiveCommand);
+    m_hashLinks.insert(uchar(link->m_nId & 0xFF), link);
+}
+
+void CPanelManager::openAllLinks()
+{
+    QList<QPointer<Controller>> links;
+    for (Controller *link : qAsConst(m_hashLinks))
+        links.append(link);
+    for (const QPointer<Controller> &link : links) {
+        if (link && !link->isOpen())
+            link->open();
+    }
+}
+
+void CPanelManager::removeLink(uchar id)
+{
+    // Out of the table before the close, whose settling pause runs the event loop.
+    Controller *link = m_hashLinks.take(id);
+    if (!link)
+        return;
+    disconnect(link, &Controller::sendEvent, this, &CPanelManager::slotRevCommData);
+    disconnect(this, &CPanelManager::sendCommamdDataToComm, link, &Controller::receiveCommand);
+    QPointer<Controller> guard(link);
+    if (link->isOpen())
+        link->close();
+    delete guard.data();
+    delete m_hashLinkInfo.take(id);
+}
+
+bool CPanelManager::isControllerOpen(uchar id) const
+{
+    const Controller *link = m_hashLinks.value(id);
+    return link && link->isOpen();
+}
+
+bool CPanelManager::startController(uchar id)
+{
+    emitLinkEvent(id, 0, QDateTime::currentDateTime());
+    Controller *link = m_hashLinks.value(id);
+    if (!link)
+        return false;
+    return link->m_nType == 250 ? link->openPort() : link->activate();
+}
+
+void CPanelManager::stopController(uchar id)
+{
+    if (Controller *link = m_hashLinks.value(id))
+        link->close();
+    emitLinkEvent(id, 1, QDateTime::currentDateTime());
+}
+
+void CPanelManager::refreshLinks(uchar mode)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (Controller *link : qAsConst(m_hashLinks)) {
+        if (mode == 1)
+            link->setLastCommTime(now);
+        else if (mode == 0 && link->m_nType == 240)
+            link->sendTestCommand(QByteArray(1, char(0x89)));
+    }
+}
+
+void CPanelManager::checkCommunication()
+{
+    checkCommunicationAt(QDateTime::currentDateTime());
+}
+
+void CPanelManager::checkCommunicationAt(const QDateTime &now)
+{
+    const qint64 elapsed = m_dtLastCheck.secsTo(now);
+    m_dtLastCheck = now;
+    // A stalled timer or a clock change: no judgement on that gap.
+    if (elapsed < 1 || elapsed > kLongestPassGapSecs) {
+        for (Controller *link : qAsConst(m_hashLinks))
+            link->setLastCommTime(now);
+        return;
+    }
+    // A reopening serial link runs the event loop: links removed meanwhile
+    // are passed over.
+    QList<QPointer<Controller>> links;
+    for (Controller *link : qAsConst(m_hashLinks))
+        links.append(link);
+    for (const QPointer<Controller> &guard : links) {
+        Controller *link = guard.data();
+        if (!link)
+            continue;
+        const qint64 silence = link->lastCommTime().secsTo(now);
+        if (silence <= kSilenceLimitSecs) {
+            // Nothing heard yet since the link was made: no verdict for this
+            // link, but the others are still judged.
+            if (link->createTime() == link->lastCommTime() || link->commState() == 1)
+                continue;
+            link->setCommState(1);
+            if (guard)
+                emitLinkEvent(uchar(link->m_nId & 0xFF), 0, now, link);
+        } else if (link->commState() != 0) {
+            // The serial link reopens its port here, with the event loop running.
+            link->setCommState(0);
+            if (guard)
+                emitLinkEvent(uchar(link->m_nId & 0xFF), 1, now, link);
+        }
+    }
+}
+
+void CPanelManager::emitLinkEvent(uchar id, qint32 state, const QDateTime &now, const Controller *link)
+{
+    CEvent event;
+    event.panelId = id;
+    event.eventCode = kLinkEventCode;
+    event.eventProperty = state;
+    event.time = now.toString(QLatin1String(kTimeFormat));
+    if (link) {
+        const QString text = state == 0 ? QCoreApplication::translate("CPanelManager", "通讯正常")
+                                        : QCoreApplication::translate("CPanelManager", "通讯超时");
+        event.source = link->m_strModel;
+        event.note = text;
+        event.eventName = text;
+    }
+    emit sendEvent(event.toVariant());
+}
+
+void CPanelManager::slotRevCommData(const QVariant &data)
+{
+    CEvent event = CEvent::fromVariant(data);
+    const bool known = eventCatalog && eventCatalog->byCode.contains(event.eventCode);
+    const EventCatalogEntry entry = known ? eventCatalog->byCode.value(event.eventCode) : EventCatalogEntry();
+    if (known && entry.group != 0)
+        event.eventGroup = entry.group;
+    event.eventProperty = known ? entry.property : 0;
+    emit sendEvent(event.toVariant());
+}
+
+void CPanelManager::slotReceiveCommand(const QVariant &request)
+{
+    emit sendCommamdDataToComm(request);
+}
+
+void CPanelManager::slotHandleCommandData(const QByteArray &command)
+{
+    const bool timeSync = !command.isEmpty() && quint8(command.at(0)) == 0x95;
+    const QList<Controller *> links = m_hashLinks.values();
+    for (Controller *link : links) {
+        if (link->m_nType == 240)
+            static_cast<ControllerOrvx *>(link)->sendCommand(command);
+        else if (link->m_nType == 250 && timeSync)
+            link->m_bTimeSync = 1;
+    }
+}
+
+void CPanelManager::slotIndicateRemoteLight(uchar state)
+{
+    for (Controller *link : qAsConst(m_hashLinks)) {
+        if (link->m_nType == 250)
+            static_cast<ControllerVex *>(link)->setRemoteLight(state);
+    }
+}

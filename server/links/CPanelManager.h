@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ControllerLinkInfo.h"
+#include "OrvxLinkSettings.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QVariant>
+
+class Controller;
+class CUdpControllerPort;
+
+// The owner of every controller link: one per configured controller of type
+// 240 (UDP) or 250 (serial).  Events of the links are completed from the
+// event catalogue and leave on sendEvent, together with the manager's own
+// link events (code 17): start, stop, communication normal and lost.
+class CPanelManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CPanelManager(QObject *parent = nullptr);
+    ~CPanelManager() override;
+
+    // Set before the first UDP link is created.
+    void setOrvxSettings(const OrvxLinkSettings &settings) { m_orvxSettings = settings; }
+    // The settling pause of links created afterwards (tests shorten it).
+    void setSettleMs(int milliseconds) { m_nSettleMs = milliseconds; }
+
+    void clearLinks();
+    void createLink(ControllerLinkInfo *info);
+    void openAllLinks();
+    void removeLink(uchar id);
+    bool isControllerOpen(uchar id) const;
+    bool startController(uchar id);
+    void stopController(uchar id);
+    void refreshLinks(uchar mode);
+    void checkCommunication();
+    // One supervision pass as if the clock showed now.
+    void checkCommunicationAt(const QDateTime &now);
+    void onClientLog(const QVariant &) {}
+
+    Controller *link(uchar id) const { return m_hashLinks.value(id); }
+    CUdpControllerPort *udpPort() const { return m_pUdpPort; }
+
+    QHash<uchar, ControllerLinkInfo *> m_hashLinkInfo;
+    QHash<uchar, Controller *> m_hashLinks;
+    QDateTime m_dtLastCheck;
+
+signals:
+    void sendEvent(const QVariant &event);
+    void sendCommamdDataToComm(const QVariant &request);
+
+public slots:
+    void slotRevCommData(const QVariant &data);
+    void slotReceiveCommand(const QVariant &request);
+    void slotHandleCommandData(const QByteArray &command);
+    void slotIndicateRemoteLight(uchar state);
+
+private:
+    void emitLinkEvent(uchar id, qint32 state, const QDateTime &now, const Controller *link = nullptr);
+    CUdpControllerPort *udpPortForLinks();
+
+    OrvxLinkSettings m_orvxSettings;
+    CUdpControllerPort *m_pUdpPort = nullptr;
+    int m_nSettleMs = 1000;
+};

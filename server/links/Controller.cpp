@@ -1,0 +1,112 @@
+#include "Controller.h"
+
+#include "CEvent.h"
+#include "CServerContext.h"
+
+#include <QSerialPort>
+
+Controller::Controller(const QString &portText, int id, int type, const QString &name)
+    : m_strPortName(portText.mid(portText.indexOf(QLatin1Char(':')) + 1))
+    , m_strName(name)
+    , m_nId(id)
+    , m_nType(type)
+    , m_dtLastComm(QDateTime::currentDateTime())
+    , m_dtCreated(m_dtLastComm)
+{
+    CEvent::registerType();
+}
+
+Controller::~Controller()
+{
+    delete m_pPort;
+}
+
+bool Controller::open()
+{
+    return m_nType == 240 ? true : openPort();
+}
+
+bool Controller::close()
+{
+    if (!m_bClosed) {
+        m_bClosed = true;
+        settle();
+    }
+    if (m_pPort) {
+        if (m_pPort->isOpen())
+            m_pPort->close();
+        if (m_timerPoll.isActive())
+            m_timerPoll.stop();
+    }
+    m_nLinkState = -1;
+    return true;
+}
+
+bool Controller::isOpen() const
+{
+    if (m_nType == 240)
+        return m_bActive != 0;
+    return m_pPort && m_pPort->isOpen();
+}
+
+int Controller::checkReply(int)
+{
+    return 0;
+}
+
+bool Controller::writeBytes(const char *data, int len)
+{
+    if (!m_pPort)
+        return false;
+    return m_pPort->write(QByteArray(data, len)) != -1;
+}
+
+bool Controller::takeBytes(QByteArray &out, int count)
+{
+    if (m_baReceived.isEmpty())
+        return false;
+    if (count > 0 && m_baReceived.size() < count)
+        return false;
+    const int taken = count > 0 ? count : m_baReceived.size();
+    out = m_baReceived.left(taken);
+    m_baReceived.remove(0, taken);
+    return true;
+}
+
+bool Controller::setLastCommTime(const QDateTime &time)
+{
+    m_dtLastComm = time;
+    return true;
+}
+
+void Controller::setCommState(int state)
+{
+    m_nCommState = state;
+    if (state == 0 && m_pPort)
+        openPort();
+}
+
+void Controller::receiveCommand(const QVariant &request)
+{
+    m_nPendingRequest = CEvent::fromVariant(request).eventProperty;
+}
+
+void Controller::receiveData()
+{
+    if (m_pPort)
+        m_baReceived.append(m_pPort->readAll());
+}
+
+void Controller::handleTimeout()
+{
+    if (!m_baReceived.isEmpty())
+        processReceived();
+    else
+        pollTick();
+}
+
+void Controller::settle()
+{
+    if (m_nSettleMs > 0)
+        CServerContext::waitMs(unsigned(m_nSettleMs));
+}

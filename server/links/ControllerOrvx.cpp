@@ -1,0 +1,142 @@
+#include "ControllerOrvx.h"
+
+#include "CEventCatalog.h"
+#include "COrvxMessageDecoder.h"
+#include "CServerContext.h"
+#include "CUdpControllerPort.h"
+#include "ControllerFrames.h"
+
+#include <QTimer>
+#include <QUdpSocket>
+
+ControllerOrvx::ControllerOrvx(const QString &commValue, int id, int type, CUdpControllerPort *port)
+    : Controller(commValue, id, type, QString())
+    , m_pControllerPort(port)
+{
+    m_nType = 240;
+    m_strModel = QStringLiteral("ORVXController");
+    m_strHost = ControllerFrames::hostFromCommValue(commValue);
+    m_addrController = CUdpControllerPort::normalised(QHostAddress(m_strHost));
+    if (m_pControllerPort)
+        m_pControllerPort->addLink(m_addrController, this);
+    qDebug("UDP From LUMO--- ControllerOrvx %d \"%s\"", id, qPrintable(m_strHost));
+    m_nCommState = -1;
+    m_dtCreated = QDateTime::currentDateTime();
+    m_dtLastComm = m_dtCreated;
+    m_pBeaconTimer = new QTimer(this);
+    m_bActive = 1;
+    startBeacon();
+}
+
+ControllerOrvx::~ControllerOrvx()
+{
+    if (m_pControllerPort)
+        m_pControllerPort->removeLink(this);
+}
+
+bool ControllerOrvx::close()
+{
+    m_bActive = 0;
+    return true;
+}
+
+bool ControllerOrvx::activate()
+{
+    m_bActive = 1;
+    return true;
+}
+
+void ControllerOrvx::receiveDatagram(const QByteArray &datagram)
+{
+    m_dtLastComm = QDateTime::currentDateTime();
+    m_scanner.append(datagram);
+    const QList<QByteArray> messages = m_scanner.takeFrames();
+    for (const QByteArray &message : messages)
+        parseDatagram(message);
+}
+
+void ControllerOrvx::parseDatagram(const QByteArray &message)
+{
+    if (!m_bActive)
+        return;
+    m_dtLastComm = QDateTime::currentDateTime();
+    const OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
+    m_nLastSeq = result.sequence;
+    if (!result.hasEvent) {
+        sendAck(2, result.sequence);
+        return;
+    }
+    if (result.immediate) {
+        sendAck(result.ackKind, result.sequence);
+        emit sendEvent(result.event.toVariant());
+        return;
+    }
+    // Each message is acknowledged with its own sequence byte after the
+    // pause, also when further messages arrive meanwhile; equal delays keep
+    // the order of the events.
+    const QVariant event = result.event.toVariant();
+    const int kind = result.ackKind;
+    const quint8 sequence = result.sequence;
+    const int delay = m_pControllerPort ? m_pControllerPort->settings().ackDelayMs : 100;
+    QTimer::singleShot(delay, this, [this, kind, sequence, event] {
+        sendAck(kind, sequence);
+        emit sendEvent(event);
+    });
+}
+
+void ControllerOrvx::sendAck(int kind, quint8 sequence)
+{
+    if (m_pControllerPort)
+        m_pControllerPort->send(ControllerFrames::orvxAck(kind, sequence), m_addrController);
+}
+
+bool ControllerOrvx::sendCommand(const QByteArray &command)
+{
+    if (!m_bActive)
+        return false;
+    const QByteArray datagram = ControllerFrames::orvxCommand(command, QDateTime::currentDateTime());
+    if (datagram.isEmpty())
+        return false;
+    if (m_pControllerPort)
+        m_pControllerPort->send(datagram, m_addrController);
+    return true;
+}
+
+QByteArray ControllerOrvx::buildBeacon() const
+{
+    return ControllerFrames::orvxBeacon(CServerContext::instance().netAddress);
+}
+
+bool ControllerOrvx::startBeacon()
+{
+    if (m_bBeaconStarted)
+        return true;
+    m_pBeaconSocket = new QUdpSocket(this);
+    const QHostAddress address = CServerContext::instance().netAddress;
+    // Bound to the interface's address the beacon leaves through that interface.
+    if (!address.isNull() && address != QHostAddress(QHostAddress::LocalHost))
+        m_pBeaconSocket->bind(address, 0);
+    connect(m_pBeaconTimer, &QTimer::timeout, this, &ControllerOrvx::sltSendServerIP);
+    sltSendServerIP();
+    m_pBeaconTimer->start(m_pControllerPort ? m_pControllerPort->settings().beaconIntervalMs : 5000);
+    m_bBeaconStarted = true;
+    return true;
+}
+
+void ControllerOrvx::sltSendServerIP()
+{
+    sendBeaconAt(QDateTime::currentDateTime());
+}
+
+void ControllerOrvx::sendBeaconAt(const QDateTime &now)
+{
+    if (m_pControllerPort) {
+        const OrvxLinkSettings &settings = m_pControllerPort->settings();
+        m_pBeaconSocket->writeDatagram(buildBeacon(), settings.beaconTarget, settings.beaconPort);
+    }
+    const int hour = now.time().hour();
+    if (now.time().minute() == 0 && hour != m_nLastSyncHour) {
+        sendCommand(QByteArray("\x95\x00\x00", 3));
+        m_nLastSyncHour = hour;
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "CFrameScanner.h"
+#include "Controller.h"
+
+#include <QHostAddress>
+#include <QPointer>
+
+class CUdpControllerPort;
+class QTimer;
+class QUdpSocket;
+
+// The link to one Orvx-series controller (type 240) over UDP.  Its datagrams
+// reach it through the shared controller port, which hands over only those
+// from this controller's address.  Every decoded message is acknowledged;
+// client commands are encoded and sent; the server's address is announced
+// every beacon interval and the time is sent once an hour.
+class ControllerOrvx : public Controller
+{
+    Q_OBJECT
+
+public:
+    ControllerOrvx(const QString &commValue, int id, int type, CUdpControllerPort *port);
+    ~ControllerOrvx() override;
+
+    bool close() override;
+    bool activate() override;
+    void processReceived() override {}
+
+    bool sendCommand(const QByteArray &command);
+    void sendAck(int kind, quint8 sequence);
+    QByteArray buildBeacon() const;
+    bool startBeacon();
+    // One beacon pass at the given time: the beacon, and the time command in
+    // the first minute of an hour not yet served.
+    void sendBeaconAt(const QDateTime &now);
+
+    // Bytes of one datagram of this controller.
+    void receiveDatagram(const QByteArray &datagram);
+    void parseDatagram(const QByteArray &message);
+
+    int m_nLastSeq = 0;
+    bool m_bBeaconStarted = false;
+    QUdpSocket *m_pBeaconSocket = nullptr;
+    QString m_strHost;
+    QHostAddress m_addrController;
+    QTimer *m_pBeaconTimer = nullptr;
+    int m_nLastSyncHour = -1;
+
+public slots:
+    void sltSendServerIP();
+
+private:
+    QPointer<CUdpControllerPort> m_pControllerPort;
+    CFrameScanner m_scanner{0};
+};

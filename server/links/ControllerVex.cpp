@@ -1,0 +1,182 @@
+#include "ControllerVex.h"
+
+#include "CEventCatalog.h"
+#include "CVexMessageDecoder.h"
+#include "ControllerFrames.h"
+
+#include <QSerialPort>
+#include <QTimerEvent>
+
+namespace {
+const int kBlinkMs = 500;
+}
+
+ControllerVex::ControllerVex(const QString &portText, int id, int type)
+    : Controller(portText, id, type, QString())
+    , m_clock([] { return QDateTime::currentDateTime(); })
+{
+    m_nType = 250;
+    m_strModel = QStringLiteral("KorController");
+    m_pPort = new QSerialPort;
+}
+
+bool ControllerVex::openPort()
+{
+    if (m_bClosed) {
+        m_bClosed = false;
+        settle();
+    }
+    // "COM3" stays a port name; a full path (a device or a pty) is used as it is.
+    m_pPort->setPortName(m_strPortName);
+    m_pPort->close();
+    if (!m_pPort->open(QIODevice::ReadWrite)) {
+        qWarning("Controller %d: serial port %s cannot be opened: %s", m_nId, qPrintable(m_strPortName),
+                 qPrintable(m_pPort->errorString()));
+        return false;
+    }
+    if (!m_bConnected) {
+        connect(m_pPort, &QSerialPort::readyRead, this, &Controller::receiveData);
+        connect(&m_timerPoll, &QTimer::timeout, this, &Controller::handleTimeout);
+        m_bConnected = true;
+    }
+    m_pPort->setBaudRate(QSerialPort::Baud115200);
+    m_pPort->setDataBits(QSerialPort::Data8);
+    m_pPort->setParity(QSerialPort::NoParity);
+    m_pPort->setStopBits(QSerialPort::OneStop);
+    m_pPort->setFlowControl(QSerialPort::NoFlowControl);
+    m_pPort->clear();
+    if (!m_timerPoll.isActive())
+        m_timerPoll.start(m_nPollInterval);
+    return true;
+}
+
+bool ControllerVex::sendPoll()
+{
+    const QByteArray frame = ControllerFrames::serialPollFrame();
+    return writeBytes(frame.constData(), frame.size());
+}
+
+void ControllerVex::pollTick()
+{
+    if (++m_nNoReplyCount > 10) {
+        m_nLinkState = 2;
+        m_nNoReplyCount = 0;
+    }
+    switch (m_nPendingRequest) {
+    case 2:
+        sendPoll();
+        break;
+    case 3:
+        sendRequest3();
+        break;
+    case 5:
+        sendRequest5();
+        break;
+    case 11:
+        sendRequest11();
+        break;
+    default:
+        return;
+    }
+    m_nPendingRequest = 0;
+}
+
+void ControllerVex::processReceived()
+{
+    --m_nNoReplyCount;
+    QByteArray bytes;
+    takeBytes(bytes, 0);
+    m_scanner.append(bytes);
+    if (m_scanner.pending().size() <= 2)
+        return;
+    const QList<QByteArray> frames = m_scanner.takeFrames();
+    if (m_scanner.sawFrameStart())
+        m_dtLastComm = QDateTime::currentDateTime();
+    for (const QByteArray &frame : frames)
+        parseFrame(frame);
+}
+
+int ControllerVex::checkReply(int kind)
+{
+    if (kind != 5)
+        return 0;
+    if (m_baReceived.isEmpty() || m_baReceived.at(0) == 0)
+        return 1;
+    return m_baReceived.startsWith(QByteArray::fromHex("7e017f017e")) ? 4 : 0;
+}
+
+bool ControllerVex::sendAnswer(int kind)
+{
+    QByteArray frame;
+    if (kind == 1) {
+        frame = ControllerFrames::serialTimeAnswer(m_clock(), m_bTimeSync != 0);
+        m_bTimeSync = 0;
+    } else if (kind == 2) {
+        frame = ControllerFrames::serialAckFrame();
+    } else {
+        return false;
+    }
+    writeBytes(frame.constData(), frame.size());
+    return true;
+}
+
+void ControllerVex::parseFrame(const QByteArray &frame)
+{
+    if (frame.size() < 5)
+        return;
+    m_dtLastComm = QDateTime::currentDateTime();
+    const VexDecodeResult result = CVexMessageDecoder::decode(frame, eventCatalog, m_nType);
+    if (result.answer == VexDecodeResult::TimeAnswer)
+        sendAnswer(1);
+    else if (result.answer == VexDecodeResult::Acknowledge)
+        sendAnswer(2);
+    if (result.hasEvent)
+        emit sendEvent(result.event.toVariant());
+}
+
+bool ControllerVex::setRemoteLight(int mode)
+{
+    if (!m_pPort->isOpen())
+        return false;
+    m_nLightMode = mode;
+    if (mode == 1) {
+        setDtr(true);
+    } else if (mode == 0) {
+        setDtr(false);
+    } else if (mode == 2) {
+        if (m_nBlinkTimerId == 0)
+            m_nBlinkTimerId = startTimer(kBlinkMs, Qt::CoarseTimer);
+        else
+            m_dtBlinkUntil = QDateTime::currentDateTime().addSecs(1);
+    }
+    return true;
+}
+
+void ControllerVex::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_nBlinkTimerId) {
+        Controller::timerEvent(event);
+        return;
+    }
+    if (m_nLightMode == 2) {
+        m_bLightLevel = m_bLightLevel ? 0 : 1;
+        setDtr(m_bLightLevel != 0);
+        return;
+    }
+    // A deadline never set counts as no time passed: the steady level is
+    // applied again each tick.
+    const qint64 overdue = m_dtBlinkUntil.isValid() ? m_dtBlinkUntil.secsTo(QDateTime::currentDateTime()) : 0;
+    if (overdue > 1) {
+        killTimer(m_nBlinkTimerId);
+        m_nBlinkTimerId = 0;
+        return;
+    }
+    m_bLightLevel = m_nLightMode == 1 ? 1 : 0;
+    setDtr(m_bLightLevel != 0);
+}
+
+void ControllerVex::setDtr(bool level)
+{
+    if (m_pPort->isOpen())
+        m_pPort->setDataTerminalReady(level);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "CFrameScanner.h"
+#include "Controller.h"
+
+#include <QDateTime>
+#include <functional>
+
+// The link to a controller of type 250 on a serial port (115200 8N1): it cuts
+// CRC-checked frames out of what arrives each 100 ms tick, answers with the
+// time or the fixed acknowledgement, writes the poll frame on request and
+// shows the remote-centre lamp on the DTR line.
+class ControllerVex : public Controller
+{
+    Q_OBJECT
+
+public:
+    ControllerVex(const QString &portText, int id, int type);
+
+    bool sendPoll() override;
+    bool sendRequest11() override { return false; }
+    bool sendRequest3() override { return false; }
+    bool openPort() override;
+    void processReceived() override;
+    void pollTick() override;
+    int checkReply(int kind) override;
+
+    bool sendAnswer(int kind);
+    bool setRemoteLight(int mode);
+    void parseFrame(const QByteArray &frame);
+
+    // The clock of the time answers; tests fix it.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+    quint8 m_bLightLevel = 0;
+    int m_nBlinkTimerId = 0;
+    int m_nLightMode = 0;
+    QDateTime m_dtBlinkUntil;
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void setDtr(bool level);
+
+    CFrameScanner m_scanner;
+    bool m_bConnected = false;
+    std::function<QDateTime()> m_clock;
+};

@@ -1,0 +1,130 @@
+#include "CFakeUdpController.h"
+#include "CLinkCatalog.h"
+#include "COrvxMessageDecoder.h"
+
+#include <QtTest>
+
+// UDP messages in, acknowledgement and event fields out.
+class TestOrvxDecoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_catalog.reset(new CLinkCatalog); }
+    void cleanupTestCase() { m_catalog.reset(); }
+    void refused_data();
+    void refused();
+    void decode_data();
+    void decode();
+
+private:
+    QScopedPointer<CLinkCatalog> m_catalog;
+};
+
+namespace {
+QByteArray body(quint8 code, quint8 panel, quint8 sequence, const QByteArray &rest = QByteArray())
+{
+    const QByteArray message = CFakeUdpController::message(code, panel, sequence, rest);
+    return message.left(message.size() - 2);
+}
+
+QByteArray textField(const QByteArray &utf8)
+{
+    return utf8 + QByteArray(40 - utf8.size(), '\0');
+}
+
+// Bytes 8..18 of a device message: loop 200, address 300, type 5, time
+// 2021-03-09 14:05:00.
+const QByteArray kDeviceHead = QByteArray::fromHex("00c8012c051503090e0500");
+} // namespace
+
+void TestOrvxDecoder::refused_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<int>("sequence");
+    QTest::newRow("five bytes") << QByteArray::fromHex("7e01020200") << 0;
+    QTest::newRow("code 0") << body(0, 1, 9) << 9;
+    QTest::newRow("code not in the catalogue") << body(99, 1, 4, kDeviceHead) << 4;
+    QTest::newRow("byte 0x86 not in the catalogue") << body(0x86, 1, 0x81) << 0x81;
+}
+
+void TestOrvxDecoder::refused()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(int, sequence);
+    const OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
+    QVERIFY(!result.hasEvent);
+    QCOMPARE(result.ackKind, 2);
+    QCOMPARE(int(result.sequence), sequence);
+}
+
+void TestOrvxDecoder::decode_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<int>("ackKind");
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<int>("loop");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("deviceType");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("code2");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("code 1") << body(1, 3, 7) << 1 << 3 << 0 << 0 << 0 << "" << "" << "开机" << "" << "开机";
+    const QByteArray codes = QByteArray::fromHex("01020304050607");
+    QTest::newRow("device, 66 bytes")
+        << body(5, 2, 1, kDeviceHead + textField("烟感") + codes) << 2 << 2 << 200 << 300 << 5 << "0102030405"
+        << "0506070005" << "烟感" << "2021-03-09 14:05:00"
+        << " 设备:0102030405-0506070005 信息：火警 回路号:200 地址号:300 类型:5:烟感";
+    const QByteArray fullText(40, 'A');
+    QTest::newRow("device text without a zero byte")
+        << body(35, 2, 1, kDeviceHead + fullText) << 2 << 2 << 200 << 300 << 5 << "" << "" << QString(fullText)
+        << "2021-03-09 14:05:00" << " 设备:- 信息：故障 回路号:200 地址号:300 类型:5:" + QString(fullText);
+    QTest::newRow("short device message") << QByteArray::fromHex("7e0102020105") << 2 << 0 << 0 << 0 << 0 << ""
+                                          << "" << "" << "200-00-00 00:00:00"
+                                          << " 设备:- 信息：火警 回路号:0 地址号:0 类型:0:";
+    QTest::newRow("controller, panel from byte 7")
+        << body(12, 0, 4, QByteArray::fromHex("180305070809")) << 2 << 4 << 0 << 0 << 0 << "" << "" << ""
+        << "2024-03-05 07:08:09" << "主电故障";
+    QTest::newRow("controller code 14 names itself") << body(14, 2, 9) << 2 << 2 << 0 << 0 << 0 << "9002000000"
+                                                    << "" << "" << "200-00-00 00:00:00" << "控制器故障";
+    QTest::newRow("panel 0xFB means none") << body(12, 0xFB, 1) << 2 << 0 << 0 << 0 << 0 << "" << "" << ""
+                                          << "200-00-00 00:00:00" << "主电故障";
+    QTest::newRow("line") << body(20, 6, 1, QByteArray::fromHex("000718010203040f")) << 2 << 6 << 7 << 0 << 0 << ""
+                          << "" << "" << "2024-01-02 03:04:15" << "线路故障 线路号(区号):7";
+    QTest::newRow("byte 0x85 is code -123") << body(0x85, 1, 2, QByteArray::fromHex("0102")) << 2 << 1 << 258 << 0
+                                            << 0 << "" << "" << "" << "200-00-00 00:00:00"
+                                            << "负码 线路号(区号):258";
+}
+
+void TestOrvxDecoder::decode()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(int, ackKind);
+    const OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
+    QVERIFY(result.hasEvent);
+    QCOMPARE(result.ackKind, ackKind);
+    QCOMPARE(result.immediate, ackKind == 1);
+    QCOMPARE(int(result.sequence), message.size() >= 8 ? int(quint8(message.at(7))) : 0);
+    const CEvent &event = result.event;
+    QTEST(int(event.panelId), "panel");
+    QTEST(int(event.loop), "loop");
+    QTEST(int(event.address), "address");
+    QTEST(int(event.deviceType), "deviceType");
+    QTEST(event.code, "code");
+    QTEST(event.code2, "code2");
+    QTEST(event.note, "note");
+    QTEST(event.time, "time");
+    QTEST(event.eventName, "text");
+    const EventCatalogEntry entry = eventCatalog->byCode.value(qint8(message.at(5)));
+    QCOMPARE(event.eventCode, entry.comData);
+    QCOMPARE(event.eventGroup, entry.group);
+    QCOMPARE(event.eventProperty, entry.property);
+    QCOMPARE(event.panelType, 240);
+    QCOMPARE(event.source, QStringLiteral("ORVXController"));
+}
+
+QTEST_GUILESS_MAIN(TestOrvxDecoder)
+#include "tst_orvxdecoder.moc"

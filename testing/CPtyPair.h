@@ -15,6 +15,8 @@ public:
 
     bool isOpen() const { return m_master >= 0; }
     QString slavePath() const { return m_slavePath; }
+    // Non-blocking; for a far end driven by the event loop (QSocketNotifier).
+    int masterDescriptor() const { return m_master; }
 
     qint64 write(const QByteArray &data);
     // Reads what arrived, waiting until at least minBytes arrived or the time is up.

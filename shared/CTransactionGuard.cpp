@@ -19,7 +19,16 @@ CTransactionGuard::CTransactionGuard(const QSqlDatabase &database, const QString
         qWarning().noquote() << m_strPurpose << "cannot begin: the database is not open";
         return;
     }
-    m_bActive = run(QStringLiteral("SAVEPOINT ") + kSavepoint);
+    m_bSavepoint = m_database.driverName() == QLatin1String("QSQLITE");
+    if (m_bSavepoint) {
+        m_bActive = run(QStringLiteral("SAVEPOINT ") + kSavepoint);
+        return;
+    }
+    // Other drivers (the read-only Access databases) know no savepoints.
+    m_bActive = m_database.transaction();
+    if (!m_bActive)
+        qWarning().noquote() << m_strPurpose
+                             << "cannot begin:" << m_database.lastError().text();
 }
 
 CTransactionGuard::~CTransactionGuard()
@@ -50,7 +59,11 @@ bool CTransactionGuard::commit()
     }
     // Releasing the outermost savepoint commits; a refused commit (a deferred
     // constraint, say) leaves the savepoint in place to be rolled back.
-    if (!run(QStringLiteral("RELEASE ") + kSavepoint)) {
+    const bool committed = m_bSavepoint ? run(QStringLiteral("RELEASE ") + kSavepoint)
+                                        : m_database.commit();
+    if (!committed) {
+        if (!m_bSavepoint)
+            fail(m_database.lastError().text());
         rollback(QStringLiteral("commit failed: ") + m_strFailure);
         return false;
     }
@@ -63,6 +76,12 @@ void CTransactionGuard::rollback(const QString &reason)
     if (!m_bActive)
         return;
     m_bActive = false;
+    if (!m_bSavepoint) {
+        const bool rolledBack = m_database.rollback();
+        qWarning().noquote() << m_strPurpose << "rolled back," << reason
+                             << (rolledBack ? QString() : m_database.lastError().text());
+        return;
+    }
     QSqlQuery query(m_database);
     const bool rolledBack = query.exec(QStringLiteral("ROLLBACK TO ") + kSavepoint)
                             && query.exec(QStringLiteral("RELEASE ") + kSavepoint);

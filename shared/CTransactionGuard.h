@@ -4,9 +4,10 @@
 #include <QString>
 
 // Holds a group of changes to one connection that must land together or not
-// at all: table-model submits and statements run through exec().  The group
-// is an SQL savepoint, so it also nests inside a transaction the caller
-// already holds on the same connection.  Unless commit() runs and succeeds,
+// at all: table-model submits and statements run through exec().  On SQLite
+// the group is an SQL savepoint, so it also nests inside a transaction the
+// caller already holds on the same connection; other drivers use a plain
+// transaction.  Unless commit() runs and succeeds,
 // the group is rolled back; either way the outcome is logged.
 class CTransactionGuard
 {
@@ -36,4 +37,5 @@ private:
     QString m_strPurpose;
     QString m_strFailure;
     bool m_bActive = false;
+    bool m_bSavepoint = false;
 };

@@ -64,7 +64,7 @@ bool CSysLog::flushPending()
         qWarning("System log: the server database is read-only, %d rows wait", pendingCount());
         return false;
     }
-    CTransactionGuard transaction(context.database);
+    CTransactionGuard transaction(context.database, QStringLiteral("System log flush"));
     if (!transaction.isActive())
         return false;
     QSqlQuery query(context.database);

@@ -133,7 +133,8 @@ private slots:
 
             for (const char *code : {"a", "b"})
                 QVERIFY(log.writeEvent(CServerFixture::event(1, 1, code)));
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Commit failed"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("database is locked"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rolled back, commit failed"));
             QVERIFY(!log.flushPending());
             QCOMPARE(log.pendingCount(), 2);
             QCOMPARE(log.nextId, 2);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDomDocument>
+#include <QString>
+
+// Loads and saves the XML files that come from outside the program
+// (SysSet.xml, EventConfig.xml, InnerSysSet.xml ...) through one guarded path.
+//
+// Loading refuses a file larger than maxBytes or nested deeper than maxDepth
+// before the DOM builder sees it: the builder recurses per level and would
+// exhaust the stack on a damaged file nested tens of thousands deep.  Names
+// are parsed without namespace processing, so a name such as "a:" survives a
+// load and save unchanged instead of being cut into a name the next load
+// refuses.
+//
+// Saving serialises as UTF-8, checks that the text parses back through the
+// same guard and only then replaces the file atomically; otherwise the old
+// file stays.
+class CGuardedXml
+{
+public:
+    static constexpr int maxDepth = 256;
+    static constexpr qint64 maxBytes = 64 * 1024 * 1024;
+
+    struct Result
+    {
+        bool ok = false;
+        QString errorText;
+        int errorLine = 0;
+        int errorColumn = 0;
+
+        // "path: line 3, column 7: <error>", for logs and messages.
+        QString describe(const QString &path) const;
+    };
+
+    static Result parse(const QByteArray &content, QDomDocument *document);
+    static Result load(const QString &path, QDomDocument *document);
+    // The bytes save() would write: the document with a UTF-8 declaration.
+    static QByteArray serialise(const QDomDocument &document, int indent = 4);
+    static Result save(const QDomDocument &document, const QString &path, int indent = 4);
+
+private:
+    static Result checkNesting(const QByteArray &content);
+    static Result failure(const QString &text, int line = 0, int column = 0);
+};

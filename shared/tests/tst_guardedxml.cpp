@@ -1,0 +1,138 @@
+#include "CGuardedXml.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray nested(int depth)
+{
+    return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestGuardedXml : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parseRefusesWhatWouldHarmTheBuilder_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("errorLine");
+        QTest::newRow("plain") << QByteArray("<SysSet><Type id=\"1\"/></SysSet>") << true << 0;
+        QTest::newRow("at the nesting limit") << nested(CGuardedXml::maxDepth) << true << 0;
+        QTest::newRow("one level too deep") << nested(CGuardedXml::maxDepth + 1) << false << 1;
+        QTest::newRow("30000 levels") << nested(30000) << false << 1;
+        QTest::newRow("deep on line 3") << QByteArray("<r>\n\n") + nested(300) + "</r>" << false
+                                        << 3;
+        QTest::newRow("malformed on line 2") << QByteArray("<r>\n<a></b></r>") << false << 2;
+        QTest::newRow("empty") << QByteArray() << false << 0;
+    }
+    void parseRefusesWhatWouldHarmTheBuilder()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, accepted);
+        QFETCH(int, errorLine);
+        QDomDocument document;
+        const CGuardedXml::Result result = CGuardedXml::parse(content, &document);
+        QCOMPARE(result.ok, accepted);
+        if (!accepted) {
+            QVERIFY(!result.errorText.isEmpty());
+            if (errorLine > 0)
+                QCOMPARE(result.errorLine, errorLine);
+            QVERIFY(document.documentElement().isNull());
+        }
+    }
+
+    void loadRefusesAFileOverTheSizeLimit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.xml");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(CGuardedXml::maxBytes + 1));
+        file.close();
+        QDomDocument document;
+        const CGuardedXml::Result result = CGuardedXml::load(path, &document);
+        QVERIFY(!result.ok);
+        QVERIFY(result.describe(path).startsWith(path));
+    }
+
+    // Without namespace processing such names are kept whole; with it the
+    // prefix part was dropped and the save wrote an unreadable attribute.
+    void namesWithColonsSurviveSaveAndLoad_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("attribute");
+        QTest::newRow("trailing colon") << QByteArray("<S><Type id=\"1\" pictur:=\"16\"/></S>")
+                                        << "pictur:";
+        QTest::newRow("prefixed") << QByteArray("<S><Type id=\"1\" a:b=\"16\"/></S>") << "a:b";
+    }
+    void namesWithColonsSurviveSaveAndLoad()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, attribute);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("SysSet.xml");
+        QDomDocument document;
+        QVERIFY(CGuardedXml::parse(content, &document).ok);
+        QVERIFY(CGuardedXml::save(document, path).ok);
+        QDomDocument reread;
+        QVERIFY(CGuardedXml::load(path, &reread).ok);
+        const QDomElement type = reread.documentElement().firstChildElement("Type");
+        QCOMPARE(type.attribute(attribute), QString("16"));
+        QCOMPARE(type.attribute("id"), QString("1"));
+    }
+
+    void saveKeepsTheOldFileWhenTheTextWouldNotLoad()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("SysSet.xml");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("<S old=\"1\"/>");
+        old.close();
+
+        QDomDocument document;
+        QDomElement root = document.createElement("S");
+        root.setAttribute(QString(), "16"); // serialises as =\"16\"
+        document.appendChild(root);
+        const CGuardedXml::Result result = CGuardedXml::save(document, path);
+        QVERIFY(!result.ok);
+        QCOMPARE(readAll(path), QByteArray("<S old=\"1\"/>"));
+    }
+
+    void saveWritesUtf8WithItsDeclaration()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("SysSet.xml");
+        QDomDocument document;
+        QVERIFY(CGuardedXml::parse(QStringLiteral("<S name=\"控制器\"/>").toUtf8(), &document).ok);
+        QVERIFY(CGuardedXml::save(document, path).ok);
+        const QByteArray bytes = readAll(path);
+        QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        QVERIFY(bytes.contains(QStringLiteral("控制器").toUtf8()));
+    }
+
+    void saveReportsAnUnwritableFolder()
+    {
+        QDomDocument document;
+        QVERIFY(CGuardedXml::parse("<S/>", &document).ok);
+        const CGuardedXml::Result result =
+            CGuardedXml::save(document, "/nonexistent-folder/SysSet.xml");
+        QVERIFY(!result.ok);
+        QVERIFY(!result.errorText.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGuardedXml)
+#include "tst_guardedxml.moc"

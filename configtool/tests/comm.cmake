@@ -8,3 +8,4 @@ zyn_test(tst_comm_udpports SOURCES tst_comm_udpports.cpp LIBS configtool_comm zy
     PORTS 8090 8091 8092 8093 7758 7759)
 zyn_test(tst_comm_serialframe SOURCES tst_comm_serialframe.cpp LIBS configtool_comm)
 zyn_test(tst_comm_seriallink SOURCES tst_comm_seriallink.cpp LIBS configtool_comm zyn_fake_serial_controller)
+zyn_test(tst_comm_http SOURCES tst_comm_http.cpp LIBS configtool_comm zyn_fake_http_controller)

@@ -56,7 +56,7 @@ void CPanelManager::createLink(ControllerLinkInfo *info)
         link->m_strPortText = info->m_strCommValue;
     } else if (info->m_nType == 250) {
         // A full device path stands for itself; otherwise the port number names the port.
-        const QString portText = info->m_strCommValue.startsWith(QLatin1Char('/'))
+        const QString portText = info->m_strCommValue.startsWith(QLatin1String("/dev/"))
                                      ? QStringLiteral("COM:") + info->m_strCommValue
                                      : QStringLiteral("COM:COM%1").arg(info->m_nComNo & 0xFF);
         link = new ControllerVex(portText, info->m_nControllerId, 250);

@@ -1,0 +1,284 @@
+#include "CEvent.h"
+#include "CFakeUdpController.h"
+#include "CLinkCatalog.h"
+#include "CLoopbackUdpPeer.h"
+#include "CServerContext.h"
+#include "CUdpControllerPort.h"
+#include "ControllerFrames.h"
+#include "ControllerOrvx.h"
+#include "ServerControllerFrames.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+// The UDP link and the shared controller port against fake controllers on
+// loopback addresses; the beacon goes to a loopback peer.
+class TestUdpControllerLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { m_catalog.reset(); }
+    void init();
+    void cleanup();
+    void deviceEventAcknowledgedWithItsOwnSequence();
+    void code1AcknowledgedAtOnce();
+    void refusedMessages_data();
+    void refusedMessages();
+    void badInputGivesNothing_data();
+    void badInputGivesNothing();
+    void splitAndJoinedMessages();
+    void unknownSenderIsDropped();
+    void eachControllerGetsItsOwnDatagrams();
+    void inactiveLinkDecodesNothing();
+    void commands_data();
+    void commands();
+    void beaconAndHourlyTime();
+
+private:
+    ControllerOrvx *newLink(CFakeUdpController &controller, int id);
+    QScopedPointer<CLinkCatalog> m_catalog;
+    QScopedPointer<CLoopbackUdpPeer> m_beaconPeer;
+    QScopedPointer<CUdpControllerPort> m_port;
+    QScopedPointer<CFakeUdpController> m_controller;
+    QScopedPointer<ControllerOrvx> m_link;
+    QScopedPointer<QSignalSpy> m_events;
+};
+
+namespace {
+CEvent eventAt(const QSignalSpy &spy, int index)
+{
+    return CEvent::fromVariant(spy.at(index).at(0));
+}
+
+QByteArray deviceRest()
+{
+    return QByteArray::fromHex("0001000205180305070809") + QByteArray(40, '\0');
+}
+} // namespace
+
+void TestUdpControllerLink::initTestCase()
+{
+    m_catalog.reset(new CLinkCatalog);
+    CServerContext::instance().netAddress = QHostAddress(QStringLiteral("127.0.0.1"));
+}
+
+ControllerOrvx *TestUdpControllerLink::newLink(CFakeUdpController &controller, int id)
+{
+    auto *link = new ControllerOrvx(controller.commValue(), id, 240, m_port.data());
+    controller.setServerPort(m_port->localPort());
+    return link;
+}
+
+void TestUdpControllerLink::init()
+{
+    m_beaconPeer.reset(new CLoopbackUdpPeer);
+    QVERIFY(m_beaconPeer->bind());
+    m_controller.reset(new CFakeUdpController);
+    QVERIFY(m_controller->bind());
+    // A site's ports are fixed; here every one is free and on loopback, and
+    // the controller port is the fake's own.
+    OrvxLinkSettings settings;
+    settings.localPort = 0;
+    settings.controllerPort = m_controller->port();
+    settings.beaconTarget = QHostAddress::LocalHost;
+    settings.beaconPort = m_beaconPeer->port();
+    settings.ackDelayMs = 20;
+    m_port.reset(new CUdpControllerPort(settings));
+    QVERIFY(m_port->isBound());
+    m_link.reset(newLink(*m_controller, 7));
+    m_events.reset(new QSignalSpy(m_link.data(), &Controller::sendEvent));
+}
+
+void TestUdpControllerLink::cleanup()
+{
+    m_events.reset();
+    m_link.reset();
+    m_port.reset();
+    m_controller.reset();
+    m_beaconPeer.reset();
+}
+
+void TestUdpControllerLink::deviceEventAcknowledgedWithItsOwnSequence()
+{
+    QCOMPARE(m_link->m_nType, 240);
+    QVERIFY(m_link->isOpen());
+    m_controller->sendDatagram(CFakeUdpController::message(5, 2, 0x11, deviceRest()));
+    m_controller->sendDatagram(CFakeUdpController::message(5, 3, 0x12, deviceRest()));
+    QVERIFY(m_controller->waitForDatagrams(2));
+    // Each acknowledgement carries the sequence of its own message, although
+    // the second arrived before the first was acknowledged.
+    QCOMPARE(m_controller->datagrams().at(0), ControllerFrames::orvxAck(2, 0x11));
+    QCOMPARE(m_controller->datagrams().at(1), ControllerFrames::orvxAck(2, 0x12));
+    QTRY_COMPARE(m_events->count(), 2);
+    QCOMPARE(int(eventAt(*m_events, 0).panelId), 2);
+    QCOMPARE(int(eventAt(*m_events, 1).panelId), 3);
+    QCOMPARE(eventAt(*m_events, 0).time, QStringLiteral("2024-03-05 07:08:09"));
+}
+
+void TestUdpControllerLink::code1AcknowledgedAtOnce()
+{
+    m_controller->sendDatagram(CFakeUdpController::message(1, 3, 0x21));
+    QVERIFY(m_controller->waitForDatagrams(1));
+    QCOMPARE(m_controller->datagrams().first(), ControllerFrames::orvxAck(1, 0x21));
+    QCOMPARE(m_events->count(), 1);
+    QCOMPARE(int(eventAt(*m_events, 0).panelId), 3);
+}
+
+void TestUdpControllerLink::refusedMessages_data()
+{
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<int>("sequence");
+    QTest::newRow("code 0") << CFakeUdpController::message(0, 1, 9) << 9;
+    QTest::newRow("unknown code") << CFakeUdpController::message(99, 1, 4) << 4;
+}
+
+void TestUdpControllerLink::refusedMessages()
+{
+    QFETCH(QByteArray, datagram);
+    QFETCH(int, sequence);
+    m_controller->sendDatagram(datagram);
+    QVERIFY(m_controller->waitForDatagrams(1));
+    QCOMPARE(m_controller->datagrams().first(), ControllerFrames::orvxAck(2, quint8(sequence)));
+    QVERIFY(m_controller->staysSilent(60));
+    QCOMPARE(m_events->count(), 0);
+}
+
+void TestUdpControllerLink::badInputGivesNothing_data()
+{
+    QTest::addColumn<QByteArray>("datagram");
+    const QByteArray good = CFakeUdpController::message(5, 2, 1, deviceRest());
+    QTest::newRow("bad CRC") << ServerControllerFrames::withBadCrc(good);
+    QTest::newRow("garbage") << QByteArray("\x7e\x7e\x01garbage\x7e\x01\x02", 13);
+    QTest::newRow("negative length") << QByteArray::fromHex("7e010202f005");
+}
+
+void TestUdpControllerLink::badInputGivesNothing()
+{
+    QFETCH(QByteArray, datagram);
+    m_controller->sendDatagram(datagram);
+    QVERIFY(m_controller->staysSilent(80));
+    QCOMPARE(m_events->count(), 0);
+    m_controller->sendDatagram(CFakeUdpController::message(12, 5, 3, QByteArray::fromHex("180305070809")));
+    QVERIFY(m_controller->waitForDatagrams(1));
+    QTRY_COMPARE(m_events->count(), 1);
+    QCOMPARE(int(eventAt(*m_events, 0).panelId), 5);
+}
+
+void TestUdpControllerLink::splitAndJoinedMessages()
+{
+    const QByteArray first = CFakeUdpController::message(5, 1, 1, deviceRest());
+    const QByteArray second = CFakeUdpController::message(12, 2, 2, QByteArray::fromHex("180305070809"));
+    m_controller->sendSplit(first, 9);
+    m_controller->sendDatagram(second + first);
+    QVERIFY(m_controller->waitForDatagrams(3));
+    QTRY_COMPARE(m_events->count(), 3);
+    QCOMPARE(int(eventAt(*m_events, 0).panelId), 1);
+    QCOMPARE(int(eventAt(*m_events, 1).panelId), 2);
+    QCOMPARE(int(eventAt(*m_events, 2).panelId), 1);
+}
+
+void TestUdpControllerLink::unknownSenderIsDropped()
+{
+    CFakeUdpController stranger;
+    QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+    stranger.setServerPort(m_port->localPort());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unknown sender 127.0.0.2")));
+    const QDateTime before = m_link->lastCommTime();
+    stranger.sendDatagram(CFakeUdpController::message(5, 2, 1, deviceRest()));
+    stranger.sendDatagram(CFakeUdpController::message(5, 2, 2, deviceRest()));
+    QVERIFY(stranger.staysSilent(100));
+    QVERIFY(m_controller->staysSilent(10));
+    QCOMPARE(m_events->count(), 0);
+    QCOMPARE(m_link->lastCommTime(), before);
+}
+
+void TestUdpControllerLink::eachControllerGetsItsOwnDatagrams()
+{
+    CFakeUdpController second;
+    QVERIFY(second.bind(QHostAddress(QStringLiteral("127.0.0.2")), m_controller->port()));
+    QScopedPointer<ControllerOrvx> secondLink(newLink(second, 8));
+    QSignalSpy secondEvents(secondLink.data(), &Controller::sendEvent);
+    second.sendDatagram(CFakeUdpController::message(1, 8, 0x31));
+    m_controller->sendDatagram(CFakeUdpController::message(1, 7, 0x41));
+    QVERIFY(second.waitForDatagrams(1));
+    QVERIFY(m_controller->waitForDatagrams(1));
+    QCOMPARE(second.datagrams().first(), ControllerFrames::orvxAck(1, 0x31));
+    QCOMPARE(m_controller->datagrams().first(), ControllerFrames::orvxAck(1, 0x41));
+    QCOMPARE(secondEvents.count(), 1);
+    QCOMPARE(int(eventAt(secondEvents, 0).panelId), 8);
+    QCOMPARE(m_events->count(), 1);
+    QCOMPARE(int(eventAt(*m_events, 0).panelId), 7);
+}
+
+void TestUdpControllerLink::inactiveLinkDecodesNothing()
+{
+    QVERIFY(m_link->close());
+    QVERIFY(!m_link->isOpen());
+    QVERIFY(!m_link->sendCommand(QByteArray(1, char(0x94))));
+    const QDateTime before = m_link->lastCommTime();
+    m_controller->sendDatagram(CFakeUdpController::message(1, 3, 1));
+    QVERIFY(m_controller->staysSilent(80));
+    QCOMPARE(m_events->count(), 0);
+    // Still heard: the supervision sees the controller alive.
+    QVERIFY(m_link->lastCommTime() >= before);
+    QVERIFY(m_link->activate());
+    m_controller->sendDatagram(CFakeUdpController::message(1, 3, 2));
+    QVERIFY(m_controller->waitForDatagrams(1));
+    QCOMPARE(m_events->count(), 1);
+}
+
+void TestUdpControllerLink::commands_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<int>("size");
+    QTest::newRow("silence") << QByteArray::fromHex("8907") << true << 11;
+    QTest::newRow("start") << QByteArray::fromHex("90010203040506070809") << true << 19;
+    QTest::newRow("reset") << QByteArray::fromHex("94") << true << 10;
+    QTest::newRow("time") << QByteArray::fromHex("95") << true << 16;
+    QTest::newRow("0x8A") << QByteArray::fromHex("8a") << false << 0;
+}
+
+void TestUdpControllerLink::commands()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(bool, sent);
+    QFETCH(int, size);
+    QCOMPARE(m_link->sendCommand(command), sent);
+    if (!sent) {
+        QVERIFY(m_controller->staysSilent(50));
+        return;
+    }
+    QVERIFY(m_controller->waitForDatagrams(1));
+    const QByteArray datagram = m_controller->datagrams().first();
+    QCOMPARE(datagram.size(), size);
+    QCOMPARE(quint8(datagram.at(5)), quint8(command.at(0)));
+    QVERIFY(ControllerFrames::hasValidCrc(datagram));
+    if (quint8(command.at(0)) != 0x95)
+        QCOMPARE(datagram, ControllerFrames::orvxCommand(command, QDateTime()));
+}
+
+void TestUdpControllerLink::beaconAndHourlyTime()
+{
+    // The first beacon went out when the link was made.
+    QVERIFY(m_beaconPeer->waitForDatagrams(1));
+    QCOMPARE(m_beaconPeer->takeFirst().data, ControllerFrames::orvxBeacon(QHostAddress(QStringLiteral("127.0.0.1"))));
+    m_controller->clear();
+    const QDate day(2024, 3, 5);
+    m_link->sendBeaconAt(QDateTime(day, QTime(14, 0, 3)));
+    QVERIFY(m_controller->waitForDatagrams(1));
+    QCOMPARE(quint8(m_controller->datagrams().first().at(5)), quint8(0x95));
+    m_link->sendBeaconAt(QDateTime(day, QTime(14, 0, 8)));
+    m_link->sendBeaconAt(QDateTime(day, QTime(14, 30, 0)));
+    QVERIFY(m_controller->staysSilent(50));
+    m_link->sendBeaconAt(QDateTime(day, QTime(15, 0, 0)));
+    QVERIFY(m_controller->waitForDatagrams(2));
+    QVERIFY(m_beaconPeer->waitForDatagrams(4));
+    for (const CLoopbackUdpPeer::Datagram &beacon : m_beaconPeer->datagrams())
+        QCOMPARE(beacon.data.size(), 22);
+}
+
+QTEST_GUILESS_MAIN(TestUdpControllerLink)
+#include "tst_udpcontrollerlink.moc"

@@ -1,0 +1,5 @@
+#include "ChartXYBorder.h"
+
+ChartXYBorder::ChartXYBorder(QObject *parent) : QObject(parent)
+{
+}

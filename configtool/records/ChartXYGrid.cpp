@@ -1,0 +1,5 @@
+#include "ChartXYGrid.h"
+
+ChartXYGrid::ChartXYGrid(QObject *parent) : QObject(parent)
+{
+}

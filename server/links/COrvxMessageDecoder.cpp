@@ -2,7 +2,10 @@
 
 #include "CEventCatalog.h"
 
+#include "DecoderText.h"
+
 #include <QCoreApplication>
+#include <cstring>
 
 namespace {
 const char *const kContext = "ControllerOrvx";
@@ -18,24 +21,46 @@ int wordAt(const QByteArray &message, int index)
     return byteAt(message, index) * 256 + byteAt(message, index + 1);
 }
 
-// The decimal text of the byte read signed, cut to its last two characters.
-QString twoDigits(const QByteArray &message, int index)
+// Bytes read signed, two characters each: 7 gives 07, -5 gives -5.
+void appendTwoDigits(QString &out, const QByteArray &message, int index)
 {
-    return (QStringLiteral("00") + QString::number(qint8(byteAt(message, index)))).right(2);
+    DecoderText::appendLastDigits(out, qint8(byteAt(message, index)), 2);
 }
 
+// The year is not padded: "20" and its plain decimal value.
 QString timeText(const QByteArray &message, int index)
 {
-    return QStringLiteral("20%1-%2-%3 %4:%5:%6")
-        .arg(QString::number(qint8(byteAt(message, index))), twoDigits(message, index + 1),
-             twoDigits(message, index + 2), twoDigits(message, index + 3), twoDigits(message, index + 4),
-             twoDigits(message, index + 5));
+    QString text;
+    text.reserve(19);
+    text.append(QLatin1String("20"));
+    DecoderText::appendNumber(text, qint8(byteAt(message, index)));
+    static const char separators[] = {'-', '-', ' ', ':', ':'};
+    for (int i = 1; i < 6; ++i) {
+        text.append(QLatin1Char(separators[i - 1]));
+        appendTwoDigits(text, message, index + i);
+    }
+    return text;
 }
 
 QString codeDigits(const QByteArray &message, int index)
 {
-    return twoDigits(message, index) + twoDigits(message, index + 1) + twoDigits(message, index + 2)
-           + twoDigits(message, index + 3) + twoDigits(message, 12);
+    QString code;
+    code.reserve(10);
+    for (int i = 0; i < 4; ++i)
+        appendTwoDigits(code, message, index + i);
+    appendTwoDigits(code, message, 12);
+    return code;
+}
+
+// UTF-8, up to the first zero byte of its 40-byte field.
+QString deviceText(const QByteArray &message)
+{
+    const int start = 19;
+    const int available = qBound(0, message.size() - start, 40);
+    const char *field = message.constData() + start;
+    const void *zero = available > 0 ? memchr(field, 0, size_t(available)) : nullptr;
+    const int length = zero ? int(static_cast<const char *>(zero) - field) : available;
+    return QString::fromUtf8(field, length);
 }
 
 quint8 panelOf(const QByteArray &message)
@@ -44,9 +69,21 @@ quint8 panelOf(const QByteArray &message)
     return panel != 0 ? panel : byteAt(message, 7);
 }
 
-QString label(const char *text)
+// Translated once: translators are installed before any link runs.
+struct Labels
 {
-    return QCoreApplication::translate(kContext, text);
+    QString device = QCoreApplication::translate(kContext, " 设备:");
+    QString info = QCoreApplication::translate(kContext, " 信息：");
+    QString loop = QCoreApplication::translate(kContext, " 回路号:");
+    QString address = QCoreApplication::translate(kContext, " 地址号:");
+    QString type = QCoreApplication::translate(kContext, " 类型:");
+    QString line = QCoreApplication::translate(kContext, " 线路号(区号):");
+};
+
+const Labels &labels()
+{
+    static const Labels texts;
+    return texts;
 }
 
 bool inRange(int code, int low, int high)
@@ -101,19 +138,22 @@ void COrvxMessageDecoder::decodeDevice(const QByteArray &message, const QString 
     event.address = wordAt(message, 10);
     event.deviceType = byteAt(message, 12);
     event.time = timeText(message, 13);
-    QByteArray text = message.mid(19, 40);
-    const int end = text.indexOf('\0');
-    if (end >= 0)
-        text.truncate(end);
-    event.note = QString::fromUtf8(text);
+    event.note = deviceText(message);
     if (message.size() >= 62)
         event.code = codeDigits(message, 59);
     if (message.size() >= 66)
         event.code2 = codeDigits(message, 63);
-    event.eventName = label(" 设备:") + event.code + QLatin1Char('-') + event.code2 + label(" 信息：") + entryName
-                      + label(" 回路号:") + QString::number(event.loop) + label(" 地址号:")
-                      + QString::number(event.address) + label(" 类型:") + QString::number(event.deviceType)
-                      + QLatin1Char(':') + event.note;
+    const Labels &text = labels();
+    QString &name = event.eventName;
+    name.reserve(64 + entryName.size() + event.note.size());
+    name.append(text.device).append(event.code).append(QLatin1Char('-')).append(event.code2);
+    name.append(text.info).append(entryName).append(text.loop);
+    DecoderText::appendNumber(name, event.loop);
+    name.append(text.address);
+    DecoderText::appendNumber(name, event.address);
+    name.append(text.type);
+    DecoderText::appendNumber(name, event.deviceType);
+    name.append(QLatin1Char(':')).append(event.note);
 }
 
 void COrvxMessageDecoder::decodeController(const QByteArray &message, qint32 code, const QString &entryName,
@@ -134,5 +174,6 @@ void COrvxMessageDecoder::decodeLine(const QByteArray &message, const QString &e
     event.panelId = panelOf(message);
     event.loop = wordAt(message, 8);
     event.time = timeText(message, 10);
-    event.eventName = entryName + label(" 线路号(区号):") + QString::number(event.loop);
+    event.eventName = entryName + labels().line;
+    DecoderText::appendNumber(event.eventName, event.loop);
 }

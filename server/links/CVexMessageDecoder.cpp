@@ -2,8 +2,11 @@
 
 #include "CEventCatalog.h"
 
+#include "DecoderText.h"
+
 #include <QCoreApplication>
 #include <QTextCodec>
+#include <cstring>
 
 namespace {
 const char *const kContext = "ControllerVex";
@@ -18,40 +21,57 @@ int wordAt(const QByteArray &frame, int index)
     return byteAt(frame, index) * 256 + byteAt(frame, index + 1);
 }
 
-QString lastDigits(int value, int width)
-{
-    return (QString(width, QLatin1Char('0')) + QString::number(value)).right(width);
-}
-
 // Time bytes are read signed, as the controllers' firmware formats them.
 QString timeText(const QByteArray &frame, int index)
 {
-    auto part = [&](int offset) { return lastDigits(qint8(byteAt(frame, index + offset)), 2); };
-    return QStringLiteral("20%1-%2-%3 %4:%5:%6")
-        .arg(part(0), part(1), part(2), part(3), part(4), part(5));
+    QString text;
+    text.reserve(19);
+    text.append(QLatin1String("20"));
+    static const char separators[] = {'-', '-', ' ', ':', ':'};
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0)
+            text.append(QLatin1Char(separators[i - 1]));
+        DecoderText::appendLastDigits(text, qint8(byteAt(frame, index + i)), 2);
+    }
+    return text;
 }
 
 // Parts 1..3 two digits each, part 4 and the device type three digits each.
 QString deviceCode(const QByteArray &frame, int index, int deviceType)
 {
-    return lastDigits(byteAt(frame, index), 2) + lastDigits(byteAt(frame, index + 1), 2)
-           + lastDigits(byteAt(frame, index + 2), 2) + lastDigits(byteAt(frame, index + 3), 3)
-           + lastDigits(deviceType, 3);
+    QString code;
+    code.reserve(12);
+    for (int i = 0; i < 3; ++i)
+        DecoderText::appendLastDigits(code, byteAt(frame, index + i), 2);
+    DecoderText::appendLastDigits(code, byteAt(frame, index + 3), 3);
+    DecoderText::appendLastDigits(code, deviceType, 3);
+    return code;
 }
 
 QString description(const QByteArray &frame)
 {
-    QByteArray text = frame.mid(19, 40);
-    const int end = text.indexOf('\0');
-    if (end >= 0)
-        text.truncate(end);
+    const int start = 19;
+    const int available = qBound(0, frame.size() - start, 40);
+    const char *field = frame.constData() + start;
+    const void *zero = available > 0 ? memchr(field, 0, size_t(available)) : nullptr;
+    const int length = zero ? int(static_cast<const char *>(zero) - field) : available;
     static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
-    return gbk ? gbk->toUnicode(text) : QString::fromLatin1(text);
+    return gbk ? gbk->toUnicode(field, length) : QString::fromLatin1(field, length);
 }
 
-QString label(const char *text)
+// Translated once: translators are installed before any link runs.
+struct Labels
 {
-    return QCoreApplication::translate(kContext, text);
+    QString device = QCoreApplication::translate(kContext, "设备:");
+    QString loop = QCoreApplication::translate(kContext, " 回路:");
+    QString address = QCoreApplication::translate(kContext, " 地址:");
+    QString type = QCoreApplication::translate(kContext, " 类型:");
+};
+
+const Labels &labels()
+{
+    static const Labels texts;
+    return texts;
 }
 
 bool inRange(int code, int low, int high)
@@ -114,10 +134,17 @@ void CVexMessageDecoder::decodeDevice(const QByteArray &frame, const QString &en
         event.code = deviceCode(frame, 59, event.deviceType);
     if (frame.size() >= 66)
         event.code2 = deviceCode(frame, 63, event.deviceType);
-    event.eventName = label("设备:") + event.code + QLatin1Char('|') + event.code2 + QLatin1Char(' ') + entryName
-                      + label(" 回路:") + QString::number(event.loop) + label(" 地址:")
-                      + QString::number(event.address) + label(" 类型:") + QString::number(event.deviceType)
-                      + QLatin1Char(':') + event.note;
+    const Labels &text = labels();
+    QString &name = event.eventName;
+    name.reserve(64 + entryName.size() + event.note.size());
+    name.append(text.device).append(event.code).append(QLatin1Char('|')).append(event.code2);
+    name.append(QLatin1Char(' ')).append(entryName).append(text.loop);
+    DecoderText::appendNumber(name, event.loop);
+    name.append(text.address);
+    DecoderText::appendNumber(name, event.address);
+    name.append(text.type);
+    DecoderText::appendNumber(name, event.deviceType);
+    name.append(QLatin1Char(':')).append(event.note);
 }
 
 void CVexMessageDecoder::decodeLoop(const QByteArray &frame, const QString &entryName, CEvent &event)
@@ -125,7 +152,8 @@ void CVexMessageDecoder::decodeLoop(const QByteArray &frame, const QString &entr
     event.panelId = byteAt(frame, 7);
     event.loop = wordAt(frame, 8);
     event.time = timeText(frame, 10);
-    event.eventName = entryName + label(" 回路:") + QString::number(event.loop);
+    event.eventName = entryName + labels().loop;
+    DecoderText::appendNumber(event.eventName, event.loop);
 }
 
 void CVexMessageDecoder::decodeController(const QByteArray &frame, const QString &entryName, CEvent &event)

@@ -9,3 +9,4 @@ zyn_test(tst_comm_udpports SOURCES tst_comm_udpports.cpp LIBS configtool_comm zy
 zyn_test(tst_comm_serialframe SOURCES tst_comm_serialframe.cpp LIBS configtool_comm)
 zyn_test(tst_comm_seriallink SOURCES tst_comm_seriallink.cpp LIBS configtool_comm zyn_fake_serial_controller)
 zyn_test(tst_comm_http SOURCES tst_comm_http.cpp LIBS configtool_comm zyn_fake_http_controller)
+zyn_test(tst_comm_portdialogs SOURCES tst_comm_portdialogs.cpp LIBS configtool_comm)

@@ -1,6 +1,7 @@
 #include "CEventCatalog.h"
 
 #include "CEvent.h"
+#include "CGuardedXml.h"
 #include "CServerContext.h"
 
 #include <QCoreApplication>
@@ -32,17 +33,17 @@ CEventCatalog::CEventCatalog(const QString &folder)
 bool CEventCatalog::load()
 {
     const QString path = m_folder + QStringLiteral("/EventConfig.xml");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!QFile::exists(path)) {
         qWarning("Event catalogue %s cannot be read: no event is known", qPrintable(path));
         return false;
     }
+    // A damaged file nested deep enough would exhaust the stack of the DOM
+    // builder: it is refused like any malformed file and the server goes on.
     QDomDocument document;
-    QString error;
-    int line = 0;
-    if (!document.setContent(&file, true, &error, &line)) {
-        qWarning("Event catalogue %s is malformed (line %d: %s): no event is known", qPrintable(path), line,
-                 qPrintable(error));
+    const CGuardedXml::Result loaded = CGuardedXml::load(path, &document);
+    if (!loaded.ok) {
+        qWarning("Event catalogue %s is malformed (%s): no event is known", qPrintable(path),
+                 qPrintable(loaded.describe(path)));
         return false;
     }
     byCode.clear();

@@ -139,6 +139,11 @@ private slots:
         QTest::newRow("not xml") << true << QByteArray("EventType ComData=1") << "is malformed";
         QTest::newRow("cut off") << true << document(twoSections()).left(300) << "is malformed";
         QTest::newRow("empty") << true << QByteArray() << "is malformed";
+        // Deep enough to exhaust the stack of a recursive DOM builder.
+        QTest::newRow("nested 30000 deep")
+            << true << QByteArray("<EventConfig>") + QByteArray("<a>").repeated(30000)
+                   + QByteArray("</a>").repeated(30000) + QByteArray("</EventConfig>")
+            << "is malformed";
     }
 
     void badFileGivesEmptyCatalogueAndWarning()

@@ -362,6 +362,15 @@ void CEventProcess::pacingTick()
         if (sendNextPending(number))
             return;
     }
+    // A catalogue may give system events numbers outside the order above
+    // (clock set, network and remote link faults, self-test ...): they come
+    // last, lowest number first, but they are never left waiting for ever.
+    QList<qint32> others = pendingByCode.keys();
+    std::sort(others.begin(), others.end());
+    for (qint32 number : qAsConst(others)) {
+        if (sendNextPending(number))
+            return;
+    }
 }
 
 bool CEventProcess::sendNextPending(qint32 number)

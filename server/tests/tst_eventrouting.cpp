@@ -257,7 +257,8 @@ private slots:
         test.router.resetState(0);
         test.feed(15, 1);
         QCOMPARE(test.router.pendingEvents(15).size(), 1);
-        QCOMPARE(test.drain(), QList<qint32>());
+        // Number 15 is outside the tick's fixed order: it is served after it.
+        QCOMPARE(test.drain(), QList<qint32>{15});
     }
 
     void groupSixteenGoesOutAtOnce()

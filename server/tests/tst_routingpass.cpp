@@ -33,13 +33,46 @@ private slots:
         for (int i = 0; i < 30; ++i)
             test.feed(24, 1, QString::number(i));
         feedFires(test, 2);
-        test.feed(50, 1, "never");
+        test.feed(50, 1, "other");
+        test.feed(15, 1, "fifteen");
 
+        // Numbers outside the fixed order come last, lowest first.
         QList<qint32> expected = repeated(24, 30);
         expected << 1 << 1 << 4 << 17;
         expected += repeated(10, 5);
+        expected << 15 << 50;
         QCOMPARE(test.drain(), expected);
-        QCOMPARE(test.router.pendingEvents(50).size(), 1);
+        QVERIFY(test.router.pendingEvents(50).isEmpty());
+    }
+
+    // Every event the shipped catalogue defines, reported once by a device of
+    // its own, reaches the clients: at once or through the paced queues.
+    void everyShippedCatalogueEventReachesTheClients()
+    {
+        CRouterUnderTest test(1);
+        CEventCatalog shipped(QStringLiteral(ZYN_APP_DIR));
+        QVERIFY(shipped.load());
+        eventCatalog = &shipped;
+        QList<EventCatalogEntry> entries = shipped.byCode.values();
+        std::sort(entries.begin(), entries.end(),
+                  [](const EventCatalogEntry &a, const EventCatalogEntry &b) { return a.comData < b.comData; });
+        QStringList lost;
+        for (const EventCatalogEntry &entry : qAsConst(entries)) {
+            QVERIFY2(entry.eventNumber() > 0, qPrintable(entry.name));
+            const QString device = QStringLiteral("D%1").arg(entry.comData);
+            const int before = test.sent.count();
+            test.feed(entry.comData, entry.property, device);
+            test.drain();
+            const QList<CEvent> sent = CServerFixture::sentEvents(test.sent).mid(before);
+            const bool reached = std::any_of(sent.begin(), sent.end(), [&](const CEvent &event) {
+                return event.code == device && event.eventCode == entry.eventNumber();
+            });
+            if (!reached)
+                lost << QStringLiteral("%1 (%2, number %3)").arg(entry.comData).arg(entry.name).arg(entry.eventData);
+        }
+        eventCatalog = nullptr;
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QStringLiteral(", "))));
+        QVERIFY(entries.size() > 70);
     }
 
     void oneEventPerTick()

@@ -127,7 +127,8 @@ void CServerContext::closeDatabase()
 
 bool CServerContext::databaseReadOnly() const
 {
-    return database.driverName() == QLatin1String("QODBC");
+    return database.driverName() == QLatin1String("QODBC")
+           || database.connectOptions().contains(QLatin1String("QSQLITE_OPEN_READONLY"));
 }
 
 bool CServerContext::databaseUsableHere() const

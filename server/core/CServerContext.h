@@ -31,7 +31,8 @@ public:
     // Closes the default connection and forgets it, so the next open starts
     // from the folder again.
     void closeDatabase();
-    // The Access database is reached read-only.
+    // The Access database is reached read-only, and so is an SQLite file
+    // opened for reading only.
     bool databaseReadOnly() const;
     // True only on the thread that opened the connection.
     bool databaseUsableHere() const;

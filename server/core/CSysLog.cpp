@@ -46,12 +46,46 @@ bool CSysLog::writeEvent(const CEvent &event)
 {
     if (!eventCatalog || !eventCatalog->contains(event))
         return false;
+    if (readOnlyDatabase())
+        return false;
+    if (pendingCount() >= maxPending) {
+        if (!m_capReported)
+            qWarning("System log: %d rows wait for the database, further rows are not kept until they are written",
+                     pendingCount());
+        m_capReported = true;
+        return false;
+    }
     pending.insert(++nextId, rowFor(event));
     return true;
 }
 
+// A read-only database can never take a row: keeping rows for it would only
+// fill memory for the server's whole life.
+bool CSysLog::readOnlyDatabase()
+{
+    const CServerContext &context = CServerContext::instance();
+    if (!context.databaseUsableHere() || !context.databaseReadOnly())
+        return false;
+    if (!m_readOnlyReported)
+        qWarning("System log: the server database is read-only, system log rows are not kept");
+    m_readOnlyReported = true;
+    pending.clear();
+    nextId = 0;
+    return true;
+}
+
+void CSysLog::setAside(qint32 id, const QString &reason)
+{
+    const SysLogRow row = pending.take(id);
+    ++m_setAside;
+    qWarning() << "System log row refused by the database and set aside:" << row.action << row.atime
+               << row.content << row.controller << "-" << reason;
+}
+
 // Rows leave the pending list only once their transaction has committed, and
 // the database state is read now, so a database opened later still gets them.
+// A row that fails while others succeed is refused for itself and set aside;
+// when every row fails the cause is the database, and all rows wait.
 bool CSysLog::flushPending()
 {
     if (pending.isEmpty())
@@ -60,10 +94,8 @@ bool CSysLog::flushPending()
     databaseOpen = context.databaseUsableHere();
     if (!databaseOpen)
         return false;
-    if (context.databaseReadOnly()) {
-        qWarning("System log: the server database is read-only, %d rows wait", pendingCount());
+    if (readOnlyDatabase())
         return false;
-    }
     CTransactionGuard transaction(context.database, QStringLiteral("System log flush"));
     if (!transaction.isActive())
         return false;
@@ -73,22 +105,29 @@ bool CSysLog::flushPending()
         qWarning() << "System log cannot prepare its insert:" << query.lastError().text();
         return false;
     }
-    for (const SysLogRow &row : qAsConst(pending)) {
-        query.bindValue(0, row.action);
-        query.bindValue(1, row.atime);
-        query.bindValue(2, row.content);
-        query.bindValue(3, row.controller);
-        query.bindValue(4, row.user);
-        if (!query.exec()) {
-            qWarning() << "System log row not written, all" << pendingCount()
-                       << "rows wait:" << query.lastError().text();
-            return false;
-        }
+    QMap<qint32, QString> refused;
+    for (auto row = pending.cbegin(); row != pending.cend(); ++row) {
+        query.bindValue(0, row->action);
+        query.bindValue(1, row->atime);
+        query.bindValue(2, row->content);
+        query.bindValue(3, row->controller);
+        query.bindValue(4, row->user);
+        if (!query.exec())
+            refused.insert(row.key(), query.lastError().text());
     }
     query.finish();
+    if (refused.size() == pending.size()) {
+        transaction.rollback(QStringLiteral("no row taken, all %1 rows wait: %2")
+                                 .arg(pendingCount())
+                                 .arg(refused.first()));
+        return false;
+    }
     if (!transaction.commit())
         return false;
+    for (auto reason = refused.cbegin(); reason != refused.cend(); ++reason)
+        setAside(reason.key(), reason.value());
     pending.clear();
     nextId = 0;
+    m_capReported = false;
     return true;
 }

@@ -18,11 +18,18 @@ struct SysLogRow
 
 // The system log: one syslog row per known controller event, written in
 // batches by flushPending().
+//
+// A transient failure (database closed, locked, commit refused) keeps every
+// row for the next flush, but memory stays bounded: a row the database
+// refuses while the rows beside it are accepted is logged and set aside, a
+// read-only database keeps no rows at all, and at most maxPending rows wait.
 class CSysLog : public QObject
 {
     Q_OBJECT
 
 public:
+    static const int kDefaultMaxPending = 20000;
+
     // An empty folder means the application folder.
     explicit CSysLog(const QString &folder = QString());
     ~CSysLog() override;
@@ -33,8 +40,19 @@ public:
 
     static SysLogRow rowFor(const CEvent &event);
     int pendingCount() const { return int(pending.size()); }
+    // Rows the database refused on their own since the log was made.
+    int setAsideCount() const { return m_setAside; }
 
     qint32 nextId = 0;
     bool databaseOpen = false;
     QMap<qint32, SysLogRow> pending;
+    int maxPending = kDefaultMaxPending;
+
+private:
+    bool readOnlyDatabase();
+    void setAside(qint32 id, const QString &reason);
+
+    int m_setAside = 0;
+    bool m_readOnlyReported = false;
+    bool m_capReported = false;
 };

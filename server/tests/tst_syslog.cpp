@@ -7,6 +7,32 @@
 #include <QThread>
 #include <QtTest>
 
+// Counts the warnings logged while it lives.
+class CWarningCapture
+{
+public:
+    CWarningCapture() { m_previous = qInstallMessageHandler(&CWarningCapture::handler); }
+    ~CWarningCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        captured().clear();
+    }
+    int matching(const QString &text) const { return captured().filter(text).size(); }
+
+private:
+    static QStringList &captured()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg)
+            captured() << message;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
 class tst_SysLog : public QObject
 {
     Q_OBJECT
@@ -165,6 +191,86 @@ private slots:
         QVERIFY(!flushed);
         QCOMPARE(log.pendingCount(), 1);
         QVERIFY(log.flushPending());
+    }
+
+    void rowRefusedOnItsOwnIsSetAside()
+    {
+        CServerFixture fixture;
+        CSysLog log(fixture.folder());
+        QSqlQuery query(CServerContext::instance().database);
+        QVERIFY(query.exec("Create Trigger refuse Before Insert On syslog When New.content Like '%设备bad %' "
+                           "Begin Select Raise(Abort, 'row refused'); End"));
+        for (const char *code : {"a", "bad", "c"})
+            QVERIFY(log.writeEvent(CServerFixture::event(1, 1, code)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("set aside.*设备bad .*row refused"));
+        QVERIFY(log.flushPending());
+        QCOMPARE(log.pendingCount(), 0);
+        QCOMPARE(log.setAsideCount(), 1);
+        const QStringList rows = fixture.syslogRows();
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows[0].contains("设备a "));
+        QVERIFY(rows[1].contains("设备c "));
+    }
+
+    // When every row fails the database is at fault, not the rows: none is lost.
+    void everyRowRefusedKeepsThemAll()
+    {
+        CServerFixture fixture;
+        CSysLog log(fixture.folder());
+        QSqlQuery query(CServerContext::instance().database);
+        QVERIFY(query.exec("Create Trigger refuse Before Insert On syslog "
+                           "Begin Select Raise(Abort, 'database refuses'); End"));
+        for (const char *code : {"a", "b"})
+            QVERIFY(log.writeEvent(CServerFixture::event(1, 1, code)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rolled back, no row taken, all 2 rows wait"));
+        QVERIFY(!log.flushPending());
+        QCOMPARE(log.pendingCount(), 2);
+        QCOMPARE(log.setAsideCount(), 0);
+
+        QVERIFY(query.exec("Drop Trigger refuse"));
+        QVERIFY(log.flushPending());
+        QCOMPARE(fixture.syslogRows().size(), 2);
+    }
+
+    void readOnlyDatabaseKeepsNoRows()
+    {
+        CServerFixture fixture;
+        CSysLog log(fixture.folder());
+        QVERIFY(log.writeEvent(CServerFixture::event(1, 1, "before")));
+        CServerContext &context = CServerContext::instance();
+        context.database.close();
+        context.database.setConnectOptions("QSQLITE_OPEN_READONLY");
+        QVERIFY(context.openDatabase(fixture.folder()));
+        QVERIFY(context.databaseReadOnly());
+
+        CWarningCapture warnings;
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(!log.writeEvent(CServerFixture::event(1, 1, QString::number(i))));
+        log.flushPending();
+        QCOMPARE(log.pendingCount(), 0);
+        QCOMPARE(log.nextId, 0);
+        QCOMPARE(warnings.matching("read-only"), 1);
+    }
+
+    void pendingRowsAreCapped()
+    {
+        CServerFixture fixture(false);
+        CSysLog log(fixture.folder());
+        log.maxPending = 5;
+        {
+            CWarningCapture warnings;
+            for (int i = 0; i < 8; ++i)
+                log.writeEvent(CServerFixture::event(1, 1, QString::number(i)));
+            QCOMPARE(log.pendingCount(), 5);
+            QCOMPARE(warnings.matching("5 rows wait for the database"), 1);
+        }
+        QVERIFY(fixture.appFolder().copyFromStaged("ZynServerSet.db"));
+        CServerContext::instance().closeDatabase();
+        QVERIFY(CServerContext::instance().openDatabase(fixture.folder()));
+        QVERIFY(log.flushPending());
+        QCOMPARE(fixture.syslogRows().size(), 5);
+        QVERIFY(log.writeEvent(CServerFixture::event(1, 1, "after")));
+        QCOMPARE(log.pendingCount(), 1);
     }
 
     void pendingRowsAreWrittenWhenTheLogCloses()

@@ -1,0 +1,98 @@
+#include "CJsonFramer.h"
+
+namespace {
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+} // namespace
+
+QList<QByteArray> CJsonFramer::feed(const QByteArray &bytes)
+{
+    QList<QByteArray> objects;
+    for (const char c : bytes) {
+        if (m_depth == 0) {
+            if (c != '{') {
+                if (!isJsonSpace(c)) {
+                    if (m_stray.size() < 32)
+                        m_stray.append(c);
+                    ++m_strayCount;
+                }
+                continue;
+            }
+            dropStrayBytes();
+            m_depth = 1;
+            m_inString = m_escaped = m_discarding = false;
+            m_discardedSize = 0;
+            m_current = QByteArray(1, c);
+            continue;
+        }
+        if (m_discarding)
+            ++m_discardedSize;
+        else
+            m_current.append(c);
+        if (m_inString) {
+            if (m_escaped)
+                m_escaped = false;
+            else if (c == '\\')
+                m_escaped = true;
+            else if (c == '"')
+                m_inString = false;
+        } else if (c == '"') {
+            m_inString = true;
+        } else if (c == '{') {
+            ++m_depth;
+        } else if (c == '}') {
+            --m_depth;
+        }
+        if (m_depth == 0) {
+            if (m_discarding)
+                m_dropped << QStringLiteral("message of %1 bytes dropped: larger than %2 bytes")
+                                 .arg(m_discardedSize + m_maxSize)
+                                 .arg(m_maxSize);
+            else
+                objects.append(m_current);
+            m_current.clear();
+            m_discarding = false;
+        } else if (!m_discarding && m_current.size() > m_maxSize) {
+            // Its end is still awaited, but nothing more of it is kept.
+            m_discarding = true;
+            m_discardedSize = m_current.size() - m_maxSize;
+            m_current.clear();
+            m_current.squeeze();
+        }
+    }
+    return objects;
+}
+
+void CJsonFramer::dropStrayBytes()
+{
+    if (m_strayCount == 0)
+        return;
+    m_dropped << QStringLiteral("%1 bytes outside a JSON object dropped, starting \"%2\"")
+                     .arg(m_strayCount)
+                     .arg(QString::fromUtf8(m_stray));
+    m_stray.clear();
+    m_strayCount = 0;
+}
+
+QStringList CJsonFramer::takeDropped()
+{
+    // Stray bytes are reported once no object follows them in this read.
+    if (m_depth == 0)
+        dropStrayBytes();
+    QStringList dropped;
+    dropped.swap(m_dropped);
+    return dropped;
+}
+
+void CJsonFramer::reset()
+{
+    m_current.clear();
+    m_stray.clear();
+    m_strayCount = 0;
+    m_dropped.clear();
+    m_depth = 0;
+    m_inString = m_escaped = m_discarding = false;
+    m_discardedSize = 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+// Cuts complete top-level JSON objects out of a TCP byte stream.  Bytes are
+// kept until an object's closing brace arrives, so a message split over
+// reads is whole again and messages joined in one read all come out.
+// Braces inside strings (escapes respected) do not count.  A message larger
+// than the cap is dropped whole, and so is anything between objects that is
+// not white space; each drop leaves a line in dropped().
+class CJsonFramer
+{
+public:
+    static constexpr int kMaxMessageSize = 64 * 1024;
+
+    explicit CJsonFramer(int maxMessageSize = kMaxMessageSize) : m_maxSize(maxMessageSize) {}
+
+    // The objects completed by these bytes, in order, each as its raw text.
+    QList<QByteArray> feed(const QByteArray &bytes);
+    // What was dropped since the last call, one line each.
+    QStringList takeDropped();
+    // Bytes of an object still waiting for its end.
+    int pendingSize() const { return m_current.size(); }
+    bool isInsideObject() const { return m_depth > 0; }
+    void reset();
+
+private:
+    void dropStrayBytes();
+
+    QByteArray m_current;
+    QByteArray m_stray;
+    QStringList m_dropped;
+    int m_maxSize;
+    int m_depth = 0;
+    bool m_inString = false;
+    bool m_escaped = false;
+    bool m_discarding = false;
+    qint64 m_discardedSize = 0;
+    qint64 m_strayCount = 0;
+};

@@ -1,26 +1,20 @@
 #include "CEventConfig.h"
 
+#include "CGuardedXml.h"
+
 #include <QDomDocument>
 #include <QDomNamedNodeMap>
-#include <QFile>
 #include <QtDebug>
 
 namespace {
 
+// A file refused by the guard (nested too deep, too large) counts as malformed.
 bool parseFile(const QString &path, QDomDocument &document)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "event catalogue: cannot open" << path;
-        return false;
-    }
-    QString error;
-    int line = 0;
-    if (!document.setContent(&file, true, &error, &line)) {
-        qWarning() << "event catalogue:" << path << "line" << line << error;
-        return false;
-    }
-    return true;
+    const CGuardedXml::Result result = CGuardedXml::load(path, &document);
+    if (!result.ok)
+        qWarning().noquote() << "event catalogue:" << result.describe(path);
+    return result.ok;
 }
 
 // Named-colour parsing; anything it does not know stays invalid.

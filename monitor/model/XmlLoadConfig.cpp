@@ -1,39 +1,42 @@
 #include "XmlLoadConfig.h"
 
 #include "CEventConfig.h"
+#include "CGuardedXml.h"
 
-#include <QSaveFile>
+#include <QSet>
 #include <QtDebug>
 
+// A file the guard refuses (nested too deep, too large) counts as malformed.
+// Names are read without namespace processing, so a save writes back every
+// attribute as it was read.
 XmlLoadConfig::XmlLoadConfig(const QString &path, QObject *parent)
     : QObject(parent)
     , m_pFile(new QFile(path, this))
     , m_strPath(path)
 {
-    QString error;
-    int line = 0;
-    if (!m_pFile->open(QIODevice::ReadOnly)) {
-        qWarning() << "settings: cannot open" << path;
-        return;
-    }
-    m_bLoaded = m_document.setContent(m_pFile, true, &error, &line);
-    m_pFile->close();
+    const CGuardedXml::Result result = CGuardedXml::load(path, &m_document);
+    m_bLoaded = result.ok;
     if (!m_bLoaded) {
-        qWarning() << "settings:" << path << "line" << line << error;
+        qWarning().noquote() << "settings:" << result.describe(path);
         return;
     }
     m_root = m_document.documentElement();
 }
 
+// Siblings of one name all stand for the first family element of that name,
+// so each name is read once: a file repeating a family name thousands of
+// times would otherwise copy the first family's table once per repetition.
 QMultiHash<qint32, DeviceTypeEntry> XmlLoadConfig::readDeviceTypes() const
 {
     QMultiHash<qint32, DeviceTypeEntry> types;
     if (!m_bLoaded)
         return types;
-    for (QDomNode child = m_root.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        const QDomElement family = m_root.firstChildElement(child.nodeName());
-        if (family.isNull())
+    QSet<QString> familiesRead;
+    for (QDomElement family = m_root.firstChildElement(); !family.isNull();
+         family = family.nextSiblingElement()) {
+        if (familiesRead.contains(family.tagName()))
             continue;
+        familiesRead.insert(family.tagName());
         QList<qint32> controllerTypes;
         const QDomNodeList controllers = family.elementsByTagName(QStringLiteral("ControllerType"));
         for (int i = 0; i < controllers.count(); ++i)
@@ -104,23 +107,16 @@ bool XmlLoadConfig::setAppSetting(const QString &section, const QString &key, co
     return save();
 }
 
+// The old file stays when the text would not load again (an attribute name
+// that is no XML name, say) or the write fails.
 bool XmlLoadConfig::save()
 {
     if (!m_bLoaded)
         return false;
-    QSaveFile file(m_strPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray text = m_document.toByteArray(4);
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        qWarning() << "settings: cannot write" << m_strPath << file.errorString();
-        return false;
-    }
-    return true;
+    const CGuardedXml::Result result = CGuardedXml::save(m_document, m_strPath, 4);
+    if (!result.ok)
+        qWarning().noquote() << "settings: not saved:" << result.describe(m_strPath);
+    return result.ok;
 }
 
 bool XmlLoadConfig::close()

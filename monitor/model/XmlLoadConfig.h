@@ -8,8 +8,9 @@
 #include <QMultiHash>
 #include <QObject>
 
-// A DOM loader for SysSet.xml and InnerSysSet.xml; a file that is missing or
-// not well-formed leaves it unloaded and every read empty.
+// A DOM loader for SysSet.xml and InnerSysSet.xml; a file that is missing,
+// not well-formed or refused by the guarded loader leaves it unloaded and
+// every read empty.
 class XmlLoadConfig : public QObject
 {
     Q_OBJECT

@@ -50,6 +50,11 @@ CEvent CClientFixture::serverEvent(int type, int code, const QString &deviceCode
     return event;
 }
 
+QByteArray CClientFixture::deeplyNested(int levels)
+{
+    return "<R>" + QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels) + "</R>";
+}
+
 QByteArray CClientFixture::catalogue()
 {
     return R"(<?xml version="1.0" encoding="UTF-8"?>

@@ -28,6 +28,9 @@ public:
     static QByteArray catalogue();
     static QByteArray settings();
     static QByteArray names();
+    // A well-formed document whose root holds `levels` nested elements, deep
+    // enough to exhaust the stack of an unguarded DOM builder.
+    static QByteArray deeplyNested(int levels = 30000);
 
 private:
     CTempAppFolder m_folder;

@@ -118,6 +118,10 @@ private slots:
         QTest::newRow("catalogue not xml") << QByteArray("\x00\xff garbage", 11) << CClientFixture::settings() << false;
         QTest::newRow("settings missing") << CClientFixture::catalogue() << QByteArray() << true;
         QTest::newRow("settings malformed") << CClientFixture::catalogue() << QByteArray("<S><SystemType>") << true;
+        QTest::newRow("catalogue nested too deep") << CClientFixture::deeplyNested() << CClientFixture::settings()
+                                                   << false;
+        QTest::newRow("settings nested too deep") << CClientFixture::catalogue() << CClientFixture::deeplyNested()
+                                                  << true;
     }
 
     void badFilesGiveEmptyTables()

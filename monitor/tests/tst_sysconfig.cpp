@@ -38,6 +38,40 @@ private slots:
         QVERIFY(QFileInfo(fixture.path() + "/Project/Client").isDir());
     }
 
+    void deeplyNestedFilesAreRefusedLikeMalformedOnes()
+    {
+        CClientFixture fixture;
+        fixture.load(CClientFixture::catalogue(), CClientFixture::deeplyNested(), CClientFixture::deeplyNested());
+        const CSysConfig &config = CSysConfig::instance();
+        QVERIFY(!config.m_pSettingsDocument->isLoaded());
+        QVERIFY(config.m_hashDeviceTypes.isEmpty());
+        QVERIFY(config.m_pNameDocument);
+        QVERIFY(!config.m_pNameDocument->isLoaded());
+        QVERIFY(config.m_hashDeviceTypeNames.isEmpty());
+        QVERIFY(config.eventConfig().m_mapDeviceEvents.contains(1));
+    }
+
+    // Every sibling of one name stands for the first family of that name;
+    // reading that family once per sibling made the table grow with the
+    // square of the file.
+    void repeatedFamilyNamesAreReadOnce()
+    {
+        const int typesPerFamily = 100;
+        const int repetitions = 500;
+        QByteArray family = "<F><ControllerType type=\"1\"/><DeviceType>";
+        for (int id = 0; id < typesPerFamily; ++id)
+            family += "<Type id=\"" + QByteArray::number(id) + "\" show=\"1\" type=\"2\"/>";
+        family += "</DeviceType></F>";
+        CTempAppFolder folder;
+        folder.writeFile("SysSet.xml", "<S>" + family.repeated(repetitions) + "<G><DeviceType><Type id=\"7\"/>"
+                                       "</DeviceType></G><!-- c --></S>");
+        const XmlLoadConfig document(folder.filePath("SysSet.xml"));
+        const auto types = document.readDeviceTypes();
+        QCOMPARE(types.size(), typesPerFamily + 1);
+        QCOMPARE(types.values(7).size(), 2);
+        QCOMPARE(types.value(42).m_listControllerTypes, QList<qint32>{1});
+    }
+
     void deviceTypesKeepOneEntryPerFamily()
     {
         CTempAppFolder folder;
@@ -106,6 +140,31 @@ private slots:
         QVERIFY(!missing.setAppSetting("Main", "a", "3"));
         QVERIFY(!missing.save());
         QVERIFY(!QFileInfo::exists(folder.filePath("none.xml")));
+    }
+
+    // With namespace processing a name such as "pictur:" lost its prefix part
+    // and was written back as an attribute without a name.
+    void saveKeepsNamesItDoesNotUnderstand()
+    {
+        CTempAppFolder folder;
+        folder.writeFile("s.xml", "<S><Main><AppSettings a=\"1\"/></Main><Type id=\"1\" pictur:=\"16\"/></S>");
+        XmlLoadConfig document(folder.filePath("s.xml"));
+        QVERIFY(document.setAppSetting("Main", "a", "2"));
+        QDomDocument saved;
+        QVERIFY(saved.setContent(folder.readFile("s.xml")));
+        const QDomElement type = saved.documentElement().firstChildElement("Type");
+        QCOMPARE(type.attribute("pictur:"), QStringLiteral("16"));
+        QCOMPARE(XmlLoadConfig(folder.filePath("s.xml")).appSettings("Main").value("a"), QStringLiteral("2"));
+    }
+
+    void textThatWouldNotLoadAgainKeepsTheOldFile()
+    {
+        CTempAppFolder folder;
+        const QByteArray original = "<S><Main><AppSettings a=\"1\"/></Main></S>";
+        folder.writeFile("s.xml", original);
+        XmlLoadConfig document(folder.filePath("s.xml"));
+        QVERIFY(!document.setAppSetting("Main", "1 no name", "2"));
+        QCOMPARE(folder.readFile("s.xml"), original);
     }
 
     void colorToStyleSheet()

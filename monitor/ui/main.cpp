@@ -2,8 +2,9 @@
 #include "CGuardTexts.h"
 #include "CMyApplication.h"
 #include "CSysConfig.h"
+#include "MainWindow.h"
 
-#include <QMainWindow>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -21,11 +22,9 @@ int main(int argc, char *argv[])
         app.setStyleSheet(styleSheet);
     CSysConfig::instance().m_bEnglishUi = englishUi;
 
-    // Stands in for the main window until it is built; until then closing it
-    // ends the program.
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("ZynFireClient"));
+    // Closing windows never ends the program: the main window's close
+    // handling does.
+    MainWindow window;
     window.show();
-    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     return app.exec();
 }

@@ -1,0 +1,219 @@
+#include "CClientFixture.h"
+#include "CProject.h"
+#include "CRecordingMessageSink.h"
+#include "CSysConfig.h"
+#include "MainWindow.h"
+#include "QZoneGraphicsScene.h"
+#include "QZoneGraphicsView.h"
+#include "SystemPorts.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QImage>
+#include <QLabel>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Root>
+  <project name="大楼" width="800" height="600">
+    <zone name="一层" picpath="f1.png">
+      <device controllerid="1" devicenumber="D1" deviceTypeid="5" loopnumber="2" onecode="3" left="90" top="90" width="20" height="20" imageid="1" controllertype="250"/>
+    </zone>
+    <zone name="二层" picpath="gone.png">
+      <device controllerid="1" devicenumber="D2" deviceTypeid="5" loopnumber="2" onecode="4" left="190" top="90" width="20" height="20" imageid="1" controllertype="250"/>
+    </zone>
+  </project>
+</Root>
+)";
+}
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    CClientFixture m_fixture;
+    QList<int> m_exits;
+
+    bool waitForStartup(MainWindow &window)
+    {
+        QSignalSpy finished(&window, &MainWindow::startupFinished);
+        return window.startupStage() >= 4 || finished.wait(5000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MainWindow::setExitFunction([this](int code) { m_exits.append(code); });
+        m_fixture.loadDefaults();
+        QImage bitmap(640, 480, QImage::Format_RGB32);
+        bitmap.fill(Qt::darkCyan);
+        QVERIFY(bitmap.save(m_fixture.path() + QStringLiteral("/Project/Client/f1.png")));
+    }
+
+    void init()
+    {
+        m_exits.clear();
+        QFile::remove(m_fixture.layoutPath());
+        QFile::remove(m_fixture.path() + QStringLiteral("/config.ini"));
+    }
+
+    void leftoversOfTheSettingsFileAreRemoved()
+    {
+        QTemporaryDir folder;
+        const QStringList removed{"config.ini.tmp", "config.ini.Ab12", "oldconfig.ini.x"};
+        const QStringList kept{"config.ini", "myconfig.ini", "Config.ini.tmp", "configXini.tmp"};
+        for (const QString &name : removed + kept) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("config.ini.d")));   // folders stay
+        MainWindow::removeSettingsLeftovers(folder.path());
+        for (const QString &name : removed)
+            QVERIFY2(!QFile::exists(folder.filePath(name)), qPrintable(name));
+        for (const QString &name : kept)
+            QVERIFY2(QFile::exists(folder.filePath(name)), qPrintable(name));
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("config.ini.d"))).isDir());
+    }
+
+    void dutyUserIsTheNameBeforeTheMark_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("user");
+        QTest::newRow("name and password") << "zhang!secret" << "zhang";
+        QTest::newRow("no mark") << "li" << "li";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty name") << "!pw" << "";
+    }
+
+    void dutyUserIsTheNameBeforeTheMark()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, user);
+        QCOMPARE(MainWindow::dutyUserOf(value), user);
+    }
+
+    void secondInstanceIsRefused()
+    {
+        QTcpServer running;
+        QVERIFY(running.listen(QHostAddress::Any, SystemPorts::clientGuard));
+        QFile leftover(m_fixture.path() + QStringLiteral("/config.ini.tmp"));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QCOMPARE(sink.texts(), QStringList{QStringLiteral("图形显示装置系统软件运行中!")});
+        QCOMPARE(sink.messages().first().icon, CMessageSink::Critical);
+        QCOMPARE(m_exits, QList<int>{0});
+        QVERIFY(!window.isRunningInstance());
+        QVERIFY(!window.settings);
+        QVERIFY(leftover.exists());   // nothing of the application folder touched
+        QVERIFY(!QFile::exists(m_fixture.path() + QStringLiteral("/config.ini")));
+    }
+
+    void settingsAreReadAtConstruction()
+    {
+        {
+            QSettings ini(m_fixture.path() + QStringLiteral("/config.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("/Setting/bAutoChange"), 1);
+            ini.setValue(QStringLiteral("/Setting/bShowInfo"), 1);
+            ini.setValue(QStringLiteral("/Setting/ServerIP"), QStringLiteral("10.1.2.3"));
+            ini.setValue(QStringLiteral("/Users/lastuser"), QStringLiteral("wang!pw"));
+            ini.setValue(QStringLiteral("/System/SoftName"), QStringLiteral("图形显示"));
+            ini.setValue(QStringLiteral("/System/SoftVer"), QStringLiteral("2.1"));
+        }
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(window.isRunningInstance());
+        const CSysConfig &config = CSysConfig::instance();
+        QVERIFY(config.m_bAutoChange);
+        QVERIFY(config.m_bShowInfo);
+        QCOMPARE(window.serverAddress(), QStringLiteral("10.1.2.3"));
+        QCOMPARE(window.dutyUser(), QStringLiteral("wang"));
+        QCOMPARE(config.m_strLastUser, QStringLiteral("wang"));
+        QCOMPARE(config.m_strSoftName, QStringLiteral("图形显示"));
+        QCOMPARE(config.m_strSoftVer, QStringLiteral("2.1"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("消防控制室图形显示装置软件"));
+        QVERIFY(window.monitorMode());
+        QVERIFY(waitForStartup(window));
+    }
+
+    void stagedStartupShowsTheFirstZone()
+    {
+        QVERIFY(m_fixture.writeLayout(Layout));
+        // The missing picture of the second zone is reported during the first
+        // stage, with the window on screen and the next stage announced.
+        MainWindow *shown = nullptr;
+        QStringList reported;
+        QStringList labels;
+        QList<int> stages;
+        CMessageSink::setHandler([&](const CMessageSink::Message &message) {
+            reported.append(message.text);
+            stages.append(shown ? shown->startupStage() : -1);
+            labels.append(shown && shown->loadingLabel() ? shown->loadingLabel()->text() : QString());
+            return 0;
+        });
+        MainWindow window(nullptr, m_fixture.path());
+        shown = &window;
+        QCOMPARE(window.startupStage(), 0);
+        QVERIFY(window.loadingLabel());
+        QCOMPARE(window.loadingLabel()->text(), QStringLiteral("工程信息载入中..."));
+        QVERIFY(window.isVisible());
+        const bool started = waitForStartup(window);
+        CMessageSink::resetHandler();
+        QVERIFY(started);
+
+        QCOMPARE(reported.size(), 1);
+        QVERIFY(reported.first().contains(QStringLiteral("gone.png")));
+        QCOMPARE(stages, QList<int>{2});
+        QCOMPARE(labels, QStringList{QStringLiteral("工程底图缓存载入中...")});
+
+        QCOMPARE(window.startupStage(), 4);
+        QVERIFY(!window.loadingLabel());
+        QCOMPARE(window.project()->m_hashDevices.size(), 2);
+        QZoneGraphicsView *view = window.zoneView();
+        QCOMPARE(view->scenes().size(), 2);
+        QCOMPARE(view->shownScene(), view->findScene(1));
+        QCOMPARE(view->findScene(1)->images().value(1).size(), QSize(640, 480));
+        QVERIFY(view->findScene(1)->findDeviceItem(QStringLiteral("D1")));
+        QVERIFY(view->findScene(2)->images().isEmpty());
+        QVERIFY(window.xmlProject);
+    }
+
+    void missingLayoutGivesAMessageAndAnEmptyPicture()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(waitForStartup(window));
+        QCOMPARE(sink.texts(), QStringList{QStringLiteral("无法打开工程文件，请退出系统并检查工程数据！")});
+        QVERIFY(window.zoneView()->scenes().isEmpty());
+        QVERIFY(!window.loadingLabel());
+        QVERIFY(!window.xmlProject);
+    }
+
+    void closingAsksBeforeEndingTheProgram()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(waitForStartup(window));
+        sink.clear();
+        sink.queueAnswer(1);   // 取消
+        QVERIFY(!window.close());
+        QCOMPARE(sink.texts(), QStringList{QStringLiteral("是否确认退出系统?")});
+        QVERIFY(m_exits.isEmpty());
+        QVERIFY(window.isVisible());
+        sink.queueAnswer(0);   // 确定
+        window.close();
+        QCOMPARE(m_exits, QList<int>{0});
+    }
+};
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"

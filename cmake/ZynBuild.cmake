@@ -11,7 +11,13 @@ function(zyn_library name)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# zyn_program(name SOURCES ... LIBS ...): a program of the application folder.
+# Test builds of the programs: the same program with the test message sink
+# installed before main(), so a test that starts it reads its message boxes
+# instead of blocking on them.  Tests copy programs from here (CTempAppFolder).
+set(ZYN_TEST_PROGRAM_DIR "${CMAKE_BINARY_DIR}/testprograms")
+
+# zyn_program(name SOURCES ... LIBS ...): a program of the application folder,
+# and its test build <name>_testable (same file name, in ZYN_TEST_PROGRAM_DIR).
 function(zyn_program name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -19,6 +25,13 @@ function(zyn_program name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZYN_APP_DIR}")
     add_dependencies(${name} zyn_stage_data)
+
+    add_executable(${name}_testable ${ARG_SOURCES}
+        "${PROJECT_SOURCE_DIR}/testing/InstallEnvironmentSinkAtStart.cpp")
+    target_compile_options(${name}_testable PRIVATE ${ZYN_WARNINGS})
+    target_link_libraries(${name}_testable PRIVATE ${ARG_LIBS} zyn_test_sink)
+    set_target_properties(${name}_testable PROPERTIES
+        OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY "${ZYN_TEST_PROGRAM_DIR}")
 endfunction()
 
 # zyn_test(name SOURCES ... LIBS ... PORTS ... PROGRAMS ...)
@@ -36,7 +49,7 @@ function(zyn_test name)
         ZYN_APP_DIR="${ZYN_APP_DIR}" ZYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     add_dependencies(${name} zyn_stage_data)
     foreach(program ${ARG_PROGRAMS})
-        add_dependencies(${name} ${program})
+        add_dependencies(${name} ${program} ${program}_testable)
     endforeach()
     add_test(NAME ${name} COMMAND ${name})
     set(locks "")

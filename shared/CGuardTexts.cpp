@@ -23,7 +23,9 @@ CGuardTexts configToolTexts()
     return texts;
 }
 
-CGuardTexts chineseTexts()
+// The server's box texts are its application object's own; the designer
+// takes its title and button from the QApplication context.
+CGuardTexts chineseTexts(bool server)
 {
     CGuardTexts texts;
     texts.names = QStringList{QString(),
@@ -31,8 +33,8 @@ CGuardTexts chineseTexts()
                    translate("CMyApplication", "配置管理工具"),
                    translate("CMyApplication", "图形组态工具")};
     texts.alreadyRunning = translate("CMyApplication", "已经运行");
-    texts.title = translate("QApplication", "提示");
-    texts.button = translate("QApplication", "确定");
+    texts.title = server ? translate("CMyApplication", "提示") : translate("QApplication", "提示");
+    texts.button = server ? translate("CMyApplication", "确定") : translate("QApplication", "确定");
     return texts;
 }
 
@@ -40,5 +42,7 @@ CGuardTexts chineseTexts()
 
 CGuardTexts CGuardTexts::forProgram(int programNumber)
 {
-    return programNumber == ConfigTool ? configToolTexts() : chineseTexts();
+    if (programNumber == ConfigTool)
+        return configToolTexts();
+    return chineseTexts(programNumber == Server);
 }

@@ -79,16 +79,3 @@ QByteArray CMessageSink::toJsonLine(const Message &message)
                              {"defaultButton", message.defaultButton}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
-
-void CMessageSink::installFromEnvironment()
-{
-    const QString path = qEnvironmentVariable("ZYN_MESSAGE_SINK");
-    if (path.isEmpty())
-        return;
-    setHandler([path](const Message &message) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-            file.write(toJsonLine(message));
-        return message.defaultButton;
-    });
-}

@@ -8,11 +8,8 @@
 class QWidget;
 
 // Every message box of the system goes through here, so tests can record the
-// boxes and answer them instead of blocking on a modal dialog.
-//
-// With the environment variable ZYN_MESSAGE_SINK naming a file, a program
-// started by a test appends each box to that file as one JSON line and takes
-// the default button.
+// boxes and answer them instead of blocking on a modal dialog.  Only test
+// code installs a handler; the shipped programs always show their boxes.
 class CMessageSink
 {
 public:
@@ -39,7 +36,6 @@ public:
 
     static void setHandler(Handler handler);
     static void resetHandler();
-    static void installFromEnvironment();
 
     static QByteArray toJsonLine(const Message &message);
 };

@@ -1,7 +1,5 @@
 #include "CMyApplication.h"
 
-#include "CMessageSink.h"
-
 #include <QTranslator>
 
 CMyApplication::CMyApplication(int programNumber, int &argc, char **argv)
@@ -10,7 +8,6 @@ CMyApplication::CMyApplication(int programNumber, int &argc, char **argv)
       m_guard(programNumber)
 {
     setQuitOnLastWindowClosed(true);
-    CMessageSink::installFromEnvironment();
 }
 
 CMyApplication::~CMyApplication()

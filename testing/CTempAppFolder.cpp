@@ -14,9 +14,18 @@ QString CTempAppFolder::stagedFolder()
     return QStringLiteral(ZYN_STAGED_APP_DIR);
 }
 
+QString CTempAppFolder::testProgramFolder()
+{
+    return QStringLiteral(ZYN_TEST_PROGRAM_DIR);
+}
+
 bool CTempAppFolder::copyFromStaged(const QString &relativePath)
 {
-    const QString source = stagedFolder() + QLatin1Char('/') + relativePath;
+    // Programs come as their test builds, which record their message boxes.
+    const QString testProgram = testProgramFolder() + QLatin1Char('/') + relativePath;
+    const QString source = QFileInfo(testProgram).isFile()
+                               ? testProgram
+                               : stagedFolder() + QLatin1Char('/') + relativePath;
     const QString target = filePath(relativePath);
     QDir().mkpath(QFileInfo(target).path());
     QFile::remove(target);

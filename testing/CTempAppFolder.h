@@ -22,6 +22,8 @@ public:
     bool makeFolder(const QString &relativePath);
 
     static QString stagedFolder();
+    // Where the programs' test builds are (see zyn_program).
+    static QString testProgramFolder();
 
 private:
     QTemporaryDir m_dir;

@@ -1,3 +1,4 @@
+#include "CGuardTexts.h"
 #include "CInstanceGuard.h"
 #include "CRecordingMessageSink.h"
 #include "CTempAppFolder.h"
@@ -5,7 +6,21 @@
 #include <QApplication>
 #include <QFile>
 #include <QTcpServer>
+#include <QTranslator>
 #include <QtTest>
+
+// Answers every lookup with "context|source", so a test sees in which
+// context a text was looked up.
+class CContextTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *,
+                      int) const override
+    {
+        return QString::fromUtf8(context) + QLatin1Char('|') + QString::fromUtf8(sourceText);
+    }
+    bool isEmpty() const override { return false; }
+};
 
 // The guard on a free port of its own, so these cases need no system port.
 class tst_InstanceGuard : public QObject
@@ -21,6 +36,34 @@ private:
     }
 
 private slots:
+    void boxTextsAreLookedUpInTheirProgramsContext_data()
+    {
+        QTest::addColumn<int>("program");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("tool") << 2 << "QObject|Notice" << "QObject|OK"
+                              << "CMyApplication|ZYNNDef program ";
+        QTest::newRow("server") << 1 << "CMyApplication|提示" << "CMyApplication|确定"
+                                << "CMyApplication|服务器";
+        QTest::newRow("designer") << 3 << "QApplication|提示" << "QApplication|确定"
+                                  << "CMyApplication|图形组态工具";
+    }
+    void boxTextsAreLookedUpInTheirProgramsContext()
+    {
+        QFETCH(int, program);
+        QFETCH(QString, title);
+        QFETCH(QString, button);
+        QFETCH(QString, name);
+        CContextTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        const CGuardTexts texts = CGuardTexts::forProgram(program);
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(texts.title, title);
+        QCOMPARE(texts.button, button);
+        QCOMPARE(texts.names.value(program), name);
+    }
+
     void refusalText_data()
     {
         QTest::addColumn<int>("program");

@@ -1,3 +1,4 @@
+#include "CEnvironmentMessageSink.h"
 #include "CMessageSink.h"
 #include "CRecordingMessageSink.h"
 #include "CTempAppFolder.h"
@@ -30,7 +31,7 @@ private slots:
         CTempAppFolder folder;
         const QString path = folder.filePath("boxes");
         qputenv("ZYN_MESSAGE_SINK", path.toLocal8Bit());
-        CMessageSink::installFromEnvironment();
+        QVERIFY(CEnvironmentMessageSink::install());
         CMessageSink::information(nullptr, "提示", "第一", "确定");
         CMessageSink::information(nullptr, "提示", "second\nline", "确定");
         CMessageSink::resetHandler();

@@ -154,6 +154,24 @@ private slots:
         QCOMPARE(folder.readFile("crt.lock"), lock);
     }
 
+    // The sink variable is read only by the programs' test builds: in the
+    // shipped program the refusal box is really shown and waits for a click.
+    void shippedProgramIgnoresTheSinkVariable()
+    {
+        QTcpServer foreign;
+        QVERIFY(foreign.listen(QHostAddress::Any, SystemPorts::instanceGuard));
+        CTempAppFolder folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(QFile::copy(CTempAppFolder::stagedFolder() + "/NZynCfg", folder.filePath("NZynCfg")));
+        QVERIFY(folder.makeFolder("log"));
+        CProgramRun run(folder, "NZynCfg");
+        QVERIFY(run.start());
+        QVERIFY(!run.waitForExit(1500));
+        QVERIFY(run.isRunning());
+        QVERIFY(run.messages().isEmpty());
+        run.stop();
+    }
+
     void monitoringClientStartsAndMakesWorkingFolders()
     {
         CTempAppFolder folder;

@@ -1,5 +1,6 @@
 #include "XMLProject.h"
 
+#include "CCanvasRange.h"
 #include "CDevice.h"
 #include "CEventConfig.h"
 #include "CProject.h"
@@ -8,6 +9,7 @@
 #include "ClientFunctions.h"
 #include "ILayoutView.h"
 
+#include <QDir>
 #include <QtDebug>
 
 namespace {
@@ -82,6 +84,16 @@ int XMLProject::intAttribute(const char *name) const
     return attributes().value(QLatin1String(name)).toInt();
 }
 
+int XMLProject::coordinateAttribute(const char *name) const
+{
+    return CCanvasRange::coordinate(textAttribute(name));
+}
+
+int XMLProject::sizeAttribute(const char *name) const
+{
+    return CCanvasRange::size(textAttribute(name));
+}
+
 QString XMLProject::textAttribute(const char *name) const
 {
     return attributes().value(QLatin1String(name)).toString();
@@ -91,8 +103,8 @@ void XMLProject::readProject()
 {
     m_pProject->m_strProjectName = textAttribute("name");
     m_pProject->m_bDisplayByUser = intAttribute("bIsDisplaybyUser") != 0;
-    m_nProjectWidth = intAttribute("width");
-    m_nProjectHeight = intAttribute("height");
+    m_nProjectWidth = sizeAttribute("width");
+    m_nProjectHeight = sizeAttribute("height");
     if (m_pZoneView)
         m_pZoneView->setProjectPicture(textAttribute("backpic"), m_nProjectWidth, m_nProjectHeight);
     while (readNextStartElement()) {
@@ -124,11 +136,25 @@ CZone *XMLProject::createZone(int left, int top, int width, int height)
         m_pCurrentPicture->setPlacement(m_nZoneCount, left, top, width, height);
         m_pCurrentPicture->setZone(zone);
         m_pCurrentPicture->setBackgroundColor(colorFromNumber(textAttribute("backcolor")));
-        m_pCurrentPicture->setBackground(CSysConfig::instance().m_strProjectDir + QLatin1Char('/')
-                                         + textAttribute("picpath"));
+        m_pCurrentPicture->setBackground(picturePath(textAttribute("picpath")));
         m_pZoneView->addZone(m_pCurrentPicture);
     }
     return zone;
+}
+
+// A picture path is taken relative to the project folder and must stay in
+// it: a layout file must not make the client open files elsewhere.  A path
+// that leaves the folder is treated as a missing picture.
+QString XMLProject::picturePath(const QString &picPath)
+{
+    const QString folder = QDir::cleanPath(CSysConfig::instance().m_strProjectDir);
+    const QString path = CSysConfig::instance().m_strProjectDir + QLatin1Char('/') + picPath;
+    const QString resolved = QDir::cleanPath(path);
+    if (resolved == folder || resolved.startsWith(folder + QLatin1Char('/')))
+        return path;
+    qWarning().noquote() << "layout: picture outside the project folder refused:" << picPath;
+    m_listErrors.append(QStringLiteral("文件:") + path + QStringLiteral("不存在"));
+    return QString();
 }
 
 // Hidden folders and zones are skipped whole: there is no zone or picture for
@@ -139,8 +165,8 @@ void XMLProject::readFolder()
         skipElement();
         return;
     }
-    CZone *folder = createZone(intAttribute("left"), intAttribute("top"), intAttribute("width"),
-                               intAttribute("height"));
+    CZone *folder = createZone(coordinateAttribute("left"), coordinateAttribute("top"), sizeAttribute("width"),
+                               sizeAttribute("height"));
     while (readNextStartElement()) {
         if (name() != QLatin1String("zones")) {
             skipElement();
@@ -158,7 +184,7 @@ CZone *XMLProject::readZone()
         skipElement();
         return nullptr;
     }
-    CZone *zone = createZone(intAttribute("left"), intAttribute("top"), m_nProjectWidth, m_nProjectHeight);
+    CZone *zone = createZone(coordinateAttribute("left"), coordinateAttribute("top"), m_nProjectWidth, m_nProjectHeight);
     while (readNextStartElement()) {
         if (name() == QLatin1String("device"))
             zone->addDevice(readDevice(zone));
@@ -181,10 +207,10 @@ CDevice *XMLProject::readDevice(CZone *zone)
     device->m_strDescription = textAttribute("mark");
     device->m_strMark2 = device->m_strDescription;
     device->m_uchLoopAddress = quint8(intAttribute("onecode"));
-    device->m_nWidth = intAttribute("width");
-    device->m_nHeight = intAttribute("height");
-    device->m_nCenterX = intAttribute("left") + device->m_nWidth / 2;
-    device->m_nCenterY = intAttribute("top") + device->m_nHeight / 2;
+    device->m_nWidth = sizeAttribute("width");
+    device->m_nHeight = sizeAttribute("height");
+    device->m_nCenterX = coordinateAttribute("left") + device->m_nWidth / 2;
+    device->m_nCenterY = coordinateAttribute("top") + device->m_nHeight / 2;
     device->m_nImageId = intAttribute("imageid");
     device->m_nControllerType = intAttribute("controllertype");
 

@@ -37,6 +37,9 @@ public:
     void setPause(Pause pause) { m_pause = std::move(pause); }
 
     const QHash<QString, EventTypeInfo> &systemsInUse() const { return m_hashSystemsInUse; }
+    // The reading error that ended the document early, and one line per zone
+    // picture refused because its path leaves the project folder (such a
+    // picture is shown without a background image).
     const QStringList &errors() const { return m_listErrors; }
 
     static QString deviceCode(quint8 controllerType, const QString &code, quint8 deviceType);
@@ -54,7 +57,11 @@ private:
     void countDevice(CDevice *device);
     void placeLabel(CDevice *device);
     void placeDevice(CDevice *device);
+    QString picturePath(const QString &picPath);
     int intAttribute(const char *name) const;
+    // Held to the canvas range, so sums of coordinates and sizes cannot wrap.
+    int coordinateAttribute(const char *name) const;
+    int sizeAttribute(const char *name) const;
     QString textAttribute(const char *name) const;
 
     qint32 m_nZoneCount = 0;

@@ -1,3 +1,4 @@
+#include "CCanvasRange.h"
 #include "CClientFixture.h"
 #include "CDevice.h"
 #include "CFakeLayoutView.h"
@@ -278,6 +279,79 @@ private slots:
         read(loaded, layout);
         QCOMPARE(loaded.project.m_mapZones.size(), zones);
         QCOMPARE(!loaded.reader->errors().isEmpty(), error);
+    }
+
+    // Sums of huge coordinates and sizes wrapped in 32 bits and moved a
+    // symbol off its picture; values are held to the canvas range instead.
+    void hugeNumbersAreClampedToTheCanvas_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<int>("centreX");
+        QTest::addColumn<int>("storedWidth");
+        const int max = CCanvasRange::maxExtent;
+        QTest::newRow("largest int left") << "2147483647" << "31" << max + 15 << 31;
+        QTest::newRow("largest int width") << "100" << "2147483647" << 100 + max / 2 << max;
+        QTest::newRow("both largest") << "2147483647" << "2147483647" << max + max / 2 << max;
+        QTest::newRow("smallest int left") << "-2147483648" << "2" << -max + 1 << 2;
+        QTest::newRow("beyond 64 bits") << "99999999999999999999999" << "0" << max << 0;
+        QTest::newRow("negative width") << "100" << "-40" << 100 << 0;
+        QTest::newRow("not a number") << "1e9" << "x" << 0 << 0;
+        QTest::newRow("ordinary") << "100" << "31" << 115 << 31;
+    }
+
+    void hugeNumbersAreClampedToTheCanvas()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, width);
+        QFETCH(int, centreX);
+        QFETCH(int, storedWidth);
+        const QString layout = QStringLiteral("<Root><project width=\"%2\" height=\"2147483647\"><zone left=\"%1\">"
+                                              "<device devicenumber=\"010203\" controllertype=\"1\" left=\"%1\" "
+                                              "width=\"%2\" top=\"2147483647\" height=\"2147483647\"/>"
+                                              "</zone></project></Root>")
+                                   .arg(left, width);
+        Loaded loaded;
+        read(loaded, layout.toUtf8());
+        const CDevice *device = loaded.project.m_hashDevices.value("01020300");
+        QVERIFY(device);
+        QCOMPARE(device->m_nCenterX, centreX);
+        QCOMPARE(device->m_nWidth, storedWidth);
+        QCOMPARE(device->m_nCenterY, CCanvasRange::maxExtent + CCanvasRange::maxExtent / 2);
+        const CFakePicture *zone = loaded.view.zones.at(0);
+        QCOMPARE(zone->left, qBound(-CCanvasRange::maxExtent, centreX - storedWidth / 2, CCanvasRange::maxExtent));
+        QCOMPARE(zone->width, storedWidth);
+        QCOMPARE(zone->height, CCanvasRange::maxExtent);
+    }
+
+    void picturePathsStayInTheProjectFolder_data()
+    {
+        QTest::addColumn<QString>("picPath");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("plain") << "f1.png" << true;
+        QTest::newRow("subfolder") << "pics/f1.png" << true;
+        QTest::newRow("up and back in") << "pics/../f1.png" << true;
+        QTest::newRow("none") << "" << true;
+        QTest::newRow("parent") << "../x.png" << false;
+        QTest::newRow("far up") << "../../x" << false;
+        QTest::newRow("up from a subfolder") << "pics/../../x.png" << false;
+        QTest::newRow("sibling with the folder's name as prefix") << "../Client2/x.png" << false;
+    }
+
+    void picturePathsStayInTheProjectFolder()
+    {
+        QFETCH(QString, picPath);
+        QFETCH(bool, taken);
+        const QString layout =
+            QStringLiteral("<Root><project><zone picpath=\"%1\"/><folder picpath=\"%1\"/></project></Root>").arg(picPath);
+        Loaded loaded;
+        read(loaded, layout.toUtf8());
+        const QString expected = CSysConfig::instance().m_strProjectDir + "/" + picPath;
+        QCOMPARE(loaded.view.zones.size(), 2);
+        for (const CFakePicture *picture : loaded.view.zones)
+            QCOMPARE(picture->background, taken ? expected : QString());
+        const QString refused = QStringLiteral("文件:") + expected + QStringLiteral("不存在");
+        QCOMPARE(loaded.reader->errors(), taken ? QStringList() : (QStringList{refused, refused}));
     }
 
     void pausesEveryHundredCountedDevices()

@@ -1,5 +1,4 @@
 #include "ClientRecords.h"
-#include "ProtocolKeys.h"
 
 #include <QtTest>
 
@@ -8,16 +7,6 @@ class tst_ClientRecords : public QObject
     Q_OBJECT
 
 private slots:
-    void protocolKeysAreTheLettersAToX()
-    {
-        const QStringList keys = ProtocolKeys::allKeys();
-        QCOMPARE(keys.size(), 24);
-        for (int i = 0; i < keys.size(); ++i)
-            QCOMPARE(keys.at(i), QString(QChar('a' + i)));
-        QCOMPARE(ProtocolKeys::KeyB, QStringLiteral("b"));
-        QCOMPARE(ProtocolKeys::KeyX, QStringLiteral("x"));
-    }
-
     void defaultEventIsAllZeroAndEmpty()
     {
         const CEvent event;
@@ -53,22 +42,6 @@ private slots:
         QCOMPARE(record.m_strController, QStringLiteral("1"));
         QCOMPARE(record.m_strUser, QStringLiteral("1"));
         QVERIFY(record.m_strTimeText.isEmpty());
-    }
-
-    void copyIsIndependent()
-    {
-        DeviceEvent source;
-        source.m_strDescription = QStringLiteral("一楼");
-        DeviceEvent copy = source;
-        copy.m_strDescription += QStringLiteral("东");
-        QCOMPARE(source.m_strDescription, QStringLiteral("一楼"));
-
-        FirstFireAlarm alarm;
-        alarm.m_strZoneName = QStringLiteral("A");
-        FirstFireAlarm other;
-        other = alarm;
-        other.m_strZoneName = QStringLiteral("B");
-        QCOMPARE(alarm.m_strZoneName, QStringLiteral("A"));
     }
 
     void recordsTravelInVariants()

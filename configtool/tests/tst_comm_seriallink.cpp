@@ -58,6 +58,7 @@ private slots:
     void portThatCannotOpenAnswersFalse();
     void downloadGoesOutInFramesOfFour();
     void queryFrameOnTheWire();
+    void recordFrameOnTheWire();
     void dataReplyBecomesDevices();
     void pollsEvery50msAndTimesOutAtTheFifthStep();
     void unansweredFrameIsResentThreeTimesThenTheJobEnds_data();
@@ -160,6 +161,26 @@ void TestSerialLink::queryFrameOnTheWire()
     QVERIFY(m_fake->waitForFrames(1));
     QCOMPARE(m_fake->frames().first().toHex(), QByteArray("cbbca0a0400002080400010100" "0a0000" "5a"));
     QCOMPARE(m_link->recordCount(), 3);
+}
+
+void TestSerialLink::recordFrameOnTheWire()
+{
+    CDevice d;
+    d.m_nControllerId = 123;
+    d.m_uchLoopId = 2;
+    d.m_uchOneCode = 17;
+    d.m_strCode = QStringLiteral("00012301");
+    d.m_uchConfig3 = 5;
+    d.m_strDescription = QStringLiteral("AB");
+    m_link->receiveData(QVariant::fromValue(d));
+    startDownload();
+    QTRY_COMPARE(eventsWith(5).size(), 1);
+    QByteArray expected = QByteArray::fromHex("cbbca0a030000234f8012302110001230100054142") + QByteArray(38, ' ') + char(0);
+    quint8 sum = 0;
+    for (int i = 4; i < expected.size(); ++i)
+        sum = static_cast<quint8>(sum + static_cast<quint8>(expected.at(i)));
+    expected.append(char(sum));
+    QCOMPARE(m_fake->frames().first().toHex(), expected.toHex());
 }
 
 void TestSerialLink::dataReplyBecomesDevices()

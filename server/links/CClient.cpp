@@ -1,0 +1,390 @@
+#include "CClient.h"
+
+#include "CClientProtocol.h"
+#include "CEventProcess.h"
+#include "CServerContext.h"
+#include "CUdpControllerPort.h"
+#include "ClientRecords.h"
+#include "ProtocolKeys.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QNetworkInterface>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QTimerEvent>
+
+QHash<QString, CClient *> clientSessions;
+
+namespace {
+const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
+const int kSilentTicks = 3;
+
+CClientTiming &defaultTiming()
+{
+    static CClientTiming timing;
+    return timing;
+}
+
+// The low byte of the decimal number in text (0 when it is none).
+char decimalByte(const QString &text)
+{
+    return char(text.toUInt() & 0xFF);
+}
+} // namespace
+
+CClient::CClient(QObject *parent, CEventProcess *router)
+    : QObject(parent)
+    , m_pEventProcess(router)
+    , m_timing(defaultTiming())
+{
+    qRegisterMetaType<QVariant>("QVariant");
+    CEvent::registerType();
+    if (router)
+        connect(router, &CEventProcess::sendEventToClient, this,
+                qOverload<int, const QVariant &, const QString &>(&CClient::slotSendDataToClient));
+    m_hashCommandName = {{137, tr("消音")},   {144, tr("启动")}, {145, tr("停动")}, {146, tr("屏蔽")},
+                         {147, tr("取消屏蔽")}, {148, tr("复位")}, {149, tr("对时")}};
+}
+
+CClient::~CClient() = default;
+
+void CClient::setDefaultTiming(const CClientTiming &timing)
+{
+    defaultTiming() = timing;
+}
+
+QString CClient::peerText() const
+{
+    return m_pSocket ? CUdpControllerPort::normalised(m_pSocket->peerAddress()).toString() : QString();
+}
+
+void CClient::setSocket(QTcpSocket *socket)
+{
+    m_pSocket = socket;
+    m_strSessionKey = QStringLiteral("%1:%2").arg(peerText()).arg(socket->peerPort());
+    connect(socket, &QTcpSocket::disconnected, this, &CClient::clientDisconnected);
+    connect(socket, &QTcpSocket::readyRead, this, &CClient::onReadyRead);
+    // A client on the server machine itself is never found silent.
+    if (peerText() != QLatin1String("127.0.0.1"))
+        m_heartbeatTimer.start(m_timing.heartbeatMs, this);
+}
+
+void CClient::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_heartbeatTimer.timerId()) {
+        if (m_bSendIdle)
+            sendHeartbeat();
+        else
+            m_bSendIdle = true;
+        if (++m_uchIdleTicks > kSilentTicks) {
+            m_bOffline = true;
+            m_heartbeatTimer.stop();
+            qWarning("Client %s silent for %d heartbeats: disconnected", qPrintable(peerText()), int(m_uchIdleTicks));
+            if (m_pSocket)
+                m_pSocket->disconnectFromHost();
+        }
+    } else if (event->timerId() == m_sendTimer.timerId()) {
+        if (!m_listSendQueue.isEmpty())
+            sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("NewEvent"),
+                        m_listSendQueue.takeFirst().toVariant());
+        if (m_listSendQueue.isEmpty())
+            m_sendTimer.stop();
+    }
+}
+
+void CClient::sendHeartbeat()
+{
+    if (!m_pSocket)
+        return;
+    QJsonObject beat;
+    beat.insert(ProtocolKeys::KeyB, QStringLiteral("BEAT"));
+    m_pSocket->write(CClientProtocol::documentText(beat));
+    m_pSocket->flush();
+}
+
+bool CClient::sendMessage(const QString &number, const QString &command, const QVariant &data)
+{
+    if (m_bOffline)
+        return false;
+    const QString text = CClientProtocol::describeMessage(command, data);
+    if (!text.isEmpty())
+        emit eEventSent2Client(data, text);
+    if (m_pSocket) {
+        m_pSocket->write(CClientProtocol::documentText(CClientProtocol::buildMessage(number, command, data)));
+        m_pSocket->flush();
+    }
+    m_bSendIdle = false;
+    return true;
+}
+
+bool CClient::slotSendDataToClient(int kind, const QVariant &data)
+{
+    return slotSendDataToClient(kind, data, QStringLiteral("ALL"));
+}
+
+bool CClient::slotSendDataToClient(int kind, const QVariant &data, const QString &user)
+{
+    if (user != QLatin1String("ALL") && user != m_strUser)
+        return false;
+    QString command;
+    if (kind == 1)
+        command = QStringLiteral("NewEvent");
+    else if (kind == 2)
+        command = QStringLiteral("RemoteOK");
+    else if (kind == 3)
+        command = QStringLiteral("RemoteFailed");
+    else
+        return false;
+    // Events are for connections with a logged-in user only.
+    if (kind == 1 && m_strUser.isEmpty())
+        return false;
+    if (m_bOffline)
+        return false;
+    return sendMessage(CClientProtocol::nextMessageNumber(), command, data);
+}
+
+void CClient::queueCurrentEvents()
+{
+    m_listSendQueue = m_pEventProcess ? m_pEventProcess->currentEvents() : QList<CEvent>();
+    if (!m_listSendQueue.isEmpty())
+        m_sendTimer.start(m_timing.replayMs, this);
+}
+
+void CClient::onReadyRead()
+{
+    if (!m_pSocket)
+        return;
+    const QList<QByteArray> objects = m_framer.feed(m_pSocket->readAll());
+    m_bOffline = false;
+    m_uchIdleTicks = 0;
+    for (const QString &dropped : m_framer.takeDropped())
+        qWarning("Client %s: %s", qPrintable(peerText()), qPrintable(dropped));
+    // A message may disconnect or delete nothing, but a login may refuse
+    // further work: keep the object checked.
+    QPointer<CClient> self(this);
+    for (const QByteArray &text : objects) {
+        if (!self)
+            return;
+        handleObject(text);
+    }
+}
+
+void CClient::handleObject(const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (!document.isObject()) {
+        qWarning("Client %s: message of %d bytes dropped: %s", qPrintable(peerText()), text.size(),
+                 qPrintable(error.errorString()));
+        return;
+    }
+    const QJsonObject object = document.object();
+    if (!object.contains(ProtocolKeys::KeyB))
+        return;
+    const QString command = CClientProtocol::jsonString(object, ProtocolKeys::KeyB);
+    dispatchMessage(m_pSocket, QString(), command, CClientProtocol::decodeMessage(command, object));
+}
+
+void CClient::emitLog(CEvent record)
+{
+    record.time = QDateTime::currentDateTime().toString(QLatin1String(kTimeFormat));
+    emit eLog(record.toVariant());
+}
+
+void CClient::dispatchMessage(QTcpSocket *socket, const QString &number, const QString &command,
+                              const QVariant &data)
+{
+    const QString cmd = command.trimmed().toUpper();
+    CEvent record;
+    if (cmd == QLatin1String("DATARECEIVED"))
+        return;
+    if (cmd == QLatin1String("LOGIN")) {
+        handleLogin(socket, number, data);
+        return;
+    }
+    const bool controllerCommand = cmd == QLatin1String("SETCONTROL") || cmd == QLatin1String("SETTIME");
+    if (controllerCommand && m_strUser.isEmpty()) {
+        qWarning("Client %s: command \"%s\" before a login refused", qPrintable(peerText()), qPrintable(cmd));
+        record.eventName = tr("客户端未登录,命令被拒绝:") + command.trimmed();
+    } else if (cmd == QLatin1String("SETCONTROL")) {
+        handleControl(data, record);
+    } else if (cmd == QLatin1String("SETTIME")) {
+        emit eSendCommandDataToPanel(QByteArray(1, char(0x95)));
+        record.eventName = QStringLiteral(" ") + tr("发送客户端命令:") + commandName(149);
+    } else if (cmd == QLatin1String("LOGOUT")) {
+        handleLogout(data, record);
+    } else if (cmd == QLatin1String("GETREMOTE")) {
+        const bool up = CServerContext::instance().remoteLinkUp;
+        slotSendDataToClient(up ? 2 : 3, QVariant(QString()), QStringLiteral("ALL"));
+        record.eventName = tr("通知客户端:") + (up ? tr("远程连接正常") : tr("远程连接断开"));
+    } else if (cmd.contains(QLatin1String("READVALUE"))) {
+        const CEvent request = CEvent::fromVariant(data);
+        record.loop = request.loop;
+        record.auxValue = request.auxValue;
+        record.deviceType = request.deviceType;
+        record.note = request.note;
+    }
+    emitLog(record);
+}
+
+QByteArray CClient::controlCommandBytes(const CEvent &request)
+{
+    const int code = request.eventCode;
+    const quint8 mode = CServerContext::instance().mode;
+    if (code >= 138 && code <= 147) {
+        const QString first = request.code;
+        const QString last = request.code2.isEmpty() ? request.code : request.code2;
+        QByteArray bytes(1, char(code));
+        for (const QString &device : {first, last}) {
+            for (int i = 0; i < 4; ++i)
+                bytes.append(decimalByte(device.mid(2 * i, 2)));
+        }
+        bytes.append(request.deviceType > 0 ? char(request.deviceType & 0xFF) : decimalByte(first.mid(8)));
+        return bytes;
+    }
+    // Byte 1 of the silence command is completed by the controller link.
+    if (code == 16 && mode == 2)
+        return QByteArray::fromHex("8900") + char(request.panelId) + char(0);
+    if (code == 11 && mode == 2)
+        return QByteArray::fromHex("9400fb");
+    return QByteArray();
+}
+
+void CClient::handleControl(const QVariant &data, CEvent &record)
+{
+    CEvent request = CEvent::fromVariant(data);
+    const int code = request.eventCode;
+    record.panelId = request.panelId;
+    record.eventCode = code;
+    QString deviceText;
+    if (code >= 138 && code <= 147) {
+        if (request.code2.isEmpty())
+            request.code2 = request.code;
+        record.code = request.code;
+        record.code2 = request.code2;
+        deviceText = tr(" 设备编号:") + request.code;
+        if (request.code2 != request.code)
+            deviceText += QLatin1Char('-') + request.code2;
+    }
+    const QByteArray bytes = controlCommandBytes(request);
+    if (!bytes.isEmpty())
+        emit eSendCommandDataToPanel(bytes);
+    else if (code == 11)
+        emit eSendClientReset();
+    record.eventName = QStringLiteral(" ") + tr("发送客户端命令:") + commandName(code) + tr("控制器编号:")
+                       + QString::number(request.panelId) + deviceText;
+}
+
+void CClient::handleLogout(const QVariant &data, CEvent &record)
+{
+    const UserInfo user = UserInfo::fromVariant(data);
+    ClientAccount *account = clientAccounts.value(user.m_strUserName);
+    if (!account)
+        return;
+    // A connection logs out only the user it logged in itself.
+    if (user.m_strUserName != m_strUser) {
+        qWarning("Client %s: logout of user \"%s\" refused: not logged in on this connection",
+                 qPrintable(peerText()), qPrintable(user.m_strUserName));
+        record.eventName = tr("客户端登出被拒绝!");
+        return;
+    }
+    account->m_bOnline = false;
+    m_strUser.clear();
+    emit eSetUserConnState(user.m_strUserName, 0);
+    record.eventName = tr("客户端登出成功!");
+    sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogOutOK"), QStringLiteral("OK"));
+}
+
+void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVariant &data)
+{
+    Q_UNUSED(number)
+    const UserInfo user = UserInfo::fromVariant(data);
+    const ClientAccount *account = clientAccounts.value(user.m_strUserName);
+    const bool modeTwo = CServerContext::instance().mode == 2;
+    CEvent record;
+    QString refusal;
+    if (!account) {
+        refusal = tr("客户端登录失败,用户名错误!");
+    } else if (!checkUserAddress(account->m_strUserType, peerText()) && !modeTwo) {
+        // The address rule refuses without a reply.
+        record.eventName = tr("用户类型不匹配!");
+        emitLog(record);
+        return;
+    } else if (user.m_strPassword != account->m_strPassword) {
+        refusal = tr("客户端登录失败,密码错误!");
+    } else if (account->m_bLoggedIn) {
+        refusal = tr("客户端已经登录,请选择登录其他的客户端!");
+    }
+    if (!refusal.isEmpty()) {
+        sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogFailed"), data);
+        record.eventName = refusal;
+        emitLog(record);
+        return;
+    }
+    // The login is recorded before "LogOK" tells the client so.
+    if (!confirmLogin(socket, number, user.m_strUserName, user.m_strPassword, QString()))
+        return;
+    sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogOK"), QStringLiteral("OK"));
+    QTimer::singleShot(m_timing.loginSettleMs, this, &CClient::finishLogin);
+}
+
+void CClient::finishLogin()
+{
+    if (CServerContext::instance().mode != 2)
+        slotSendDataToClient(CServerContext::instance().remoteLinkUp ? 2 : 3, QVariant(QString()),
+                             QStringLiteral("ALL"));
+    CEvent record;
+    record.eventName = tr("客户端登录成功!");
+    emitLog(record);
+    queueCurrentEvents();
+}
+
+bool CClient::confirmLogin(QTcpSocket *, const QString &, const QString &user, const QString &password,
+                           const QString &)
+{
+    const ClientAccount *account = clientAccounts.value(user);
+    if (!account || account->m_strPassword != password || account->m_bLoggedIn)
+        return false;
+    emit eSetUserConnState(user, 1);
+    m_strUser = user;
+    return true;
+}
+
+bool CClient::checkUserAddress(const QString &userType, const QString &peer)
+{
+    const bool remote = userType == tr("Remote");
+    bool local = peer == QLatin1String("127.0.0.1");
+    if (!local) {
+        const QHostAddress peerAddress(peer);
+        for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+            if (CUdpControllerPort::normalised(address) == CUdpControllerPort::normalised(peerAddress)) {
+                local = true;
+                break;
+            }
+        }
+    }
+    return remote ? !local : local;
+}
+
+void CClient::clientDisconnected()
+{
+    m_bOffline = true;
+    m_heartbeatTimer.stop();
+    m_sendTimer.stop();
+    CEvent record;
+    record.eventName = tr("客户端退出!");
+    record.note = record.eventName;
+    emitLog(record);
+    if (!m_strUser.isEmpty()) {
+        if (ClientAccount *account = clientAccounts.value(m_strUser))
+            account->m_bOnline = false;
+        emit eSetUserConnState(m_strUser, 0);
+    }
+    if (clientSessions.value(m_strSessionKey) == this)
+        clientSessions.remove(m_strSessionKey);
+    if (m_pSocket)
+        m_pSocket->deleteLater();
+    deleteLater();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "CEvent.h"
+#include "CJsonFramer.h"
+
+#include <QBasicTimer>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpSocket>
+#include <QVariant>
+
+class CEventProcess;
+
+// Intervals of a client connection; tests shorten them.
+struct CClientTiming
+{
+    int heartbeatMs = 5000;
+    int replayMs = 100;
+    int loginSettleMs = 100;
+};
+
+// The server's side of one monitoring client's connection: heartbeat and
+// drop of a silent client, login against clientAccounts, the replay of the
+// current events after a login, events as they happen, and the client's
+// controller commands.  Commands and events are for logged-in connections
+// only.  Lives on the main thread with its socket.
+class CClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    CClient(QObject *parent, CEventProcess *router);
+    ~CClient() override;
+
+    static void setDefaultTiming(const CClientTiming &timing);
+
+    void setSocket(QTcpSocket *socket);
+    bool sendMessage(const QString &number, const QString &command, const QVariant &data);
+    void sendHeartbeat();
+    void queueCurrentEvents();
+    void dispatchMessage(QTcpSocket *socket, const QString &number, const QString &command, const QVariant &data);
+    void handleLogin(QTcpSocket *socket, const QString &number, const QVariant &data);
+    bool confirmLogin(QTcpSocket *socket, const QString &number, const QString &user, const QString &password,
+                      const QString &reserve);
+    static bool checkUserAddress(const QString &userType, const QString &peer);
+    // The 10, 4, 3 or 1 bytes of a controller command from a control request.
+    static QByteArray controlCommandBytes(const CEvent &request);
+
+    // The key of this connection in clientSessions: its peer address and port.
+    QString sessionKey() const { return m_strSessionKey; }
+    QString user() const { return m_strUser; }
+    bool isOffline() const { return m_bOffline; }
+    QTcpSocket *socket() const { return m_pSocket; }
+
+signals:
+    void eSetUserConnState(const QString &user, int state);
+    void eEventSent2Client(const QVariant &data, const QString &text);
+    void eLog(const QVariant &record);
+    void eSendCommandDataToPanel(const QByteArray &command);
+    void eSendClientReset();
+
+public slots:
+    void clientDisconnected();
+    void onReadyRead();
+    bool slotSendDataToClient(int kind, const QVariant &data, const QString &user);
+    bool slotSendDataToClient(int kind, const QVariant &data);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void handleObject(const QByteArray &text);
+    void handleControl(const QVariant &data, CEvent &record);
+    void handleLogout(const QVariant &data, CEvent &record);
+    void finishLogin();
+    void emitLog(CEvent record);
+    QString peerText() const;
+    QString commandName(int code) const { return m_hashCommandName.value(code); }
+
+    QPointer<QTcpSocket> m_pSocket;
+    QString m_strUser;
+    CEventProcess *m_pEventProcess = nullptr;
+    QHash<int, QString> m_hashCommandName;
+    bool m_bOffline = true;
+    QBasicTimer m_heartbeatTimer;
+    QBasicTimer m_sendTimer;
+    quint8 m_uchIdleTicks = 0;
+    bool m_bSendIdle = true;
+    QList<CEvent> m_listSendQueue;
+    CJsonFramer m_framer;
+    QString m_strSessionKey;
+    CClientTiming m_timing;
+};
+
+// Every client object, by connection (CClient::sessionKey).
+extern QHash<QString, CClient *> clientSessions;

@@ -1,0 +1,126 @@
+#include "CFakeMonitorClient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+
+namespace {
+void runEvents(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+} // namespace
+
+CFakeMonitorClient::CFakeMonitorClient(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_socket, &QTcpSocket::readyRead, this, &CFakeMonitorClient::readPending);
+}
+
+bool CFakeMonitorClient::connectTo(quint16 port, const QHostAddress &from, int timeoutMs)
+{
+    if (from != QHostAddress(QHostAddress::LocalHost) && !m_socket.bind(from))
+        return false;
+    m_socket.connectToHost(QHostAddress::LocalHost, port);
+    QElapsedTimer timer;
+    timer.start();
+    while (m_socket.state() != QAbstractSocket::ConnectedState && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    // Let the server accept it before the first message.
+    runEvents(10);
+    return isConnected();
+}
+
+void CFakeMonitorClient::disconnectFromServer()
+{
+    m_socket.disconnectFromHost();
+}
+
+bool CFakeMonitorClient::waitForDisconnected(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (m_socket.state() != QAbstractSocket::UnconnectedState && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return m_socket.state() == QAbstractSocket::UnconnectedState;
+}
+
+void CFakeMonitorClient::sendRaw(const QByteArray &bytes)
+{
+    m_socket.write(bytes);
+    m_socket.flush();
+}
+
+void CFakeMonitorClient::send(const QJsonObject &message)
+{
+    sendRaw(QJsonDocument(message).toJson(QJsonDocument::Indented));
+}
+
+void CFakeMonitorClient::sendSplit(const QByteArray &bytes, int pieceSize)
+{
+    for (int i = 0; i < bytes.size(); i += pieceSize) {
+        sendRaw(bytes.mid(i, pieceSize));
+        runEvents(15);
+    }
+}
+
+QJsonObject CFakeMonitorClient::message(const QString &command, const QJsonObject &members)
+{
+    QJsonObject object = members;
+    object.insert(QStringLiteral("b"), command);
+    return object;
+}
+
+void CFakeMonitorClient::login(const QString &user, const QString &password)
+{
+    send(message(QStringLiteral("Login"), {{QStringLiteral("t"), user},
+                                           {QStringLiteral("u"), password},
+                                           {QStringLiteral("q"), 1},
+                                           {QStringLiteral("s"), QStringLiteral("127.0.0.1")}}));
+}
+
+void CFakeMonitorClient::logout(const QString &user)
+{
+    send(message(QStringLiteral("LogOut"), {{QStringLiteral("t"), user}}));
+}
+
+void CFakeMonitorClient::readPending()
+{
+    for (const QByteArray &raw : m_framer.feed(m_socket.readAll())) {
+        m_raw.append(raw);
+        m_messages.append(QJsonDocument::fromJson(raw).object());
+    }
+}
+
+bool CFakeMonitorClient::waitForMessages(int count, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (m_messages.size() < count && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return m_messages.size() >= count;
+}
+
+bool CFakeMonitorClient::staysSilent(int waitMs)
+{
+    const int before = m_messages.size();
+    runEvents(waitMs);
+    return m_messages.size() == before;
+}
+
+QStringList CFakeMonitorClient::commands() const
+{
+    QStringList commands;
+    for (const QJsonObject &message : m_messages)
+        commands << message.value(QStringLiteral("b")).toString();
+    return commands;
+}
+
+void CFakeMonitorClient::clear()
+{
+    m_messages.clear();
+    m_raw.clear();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "CJsonFramer.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTcpSocket>
+
+// A monitoring client on loopback speaking the server's JSON protocol.  It
+// can connect from another 127.x address (so the server sees a remote
+// machine), sends messages whole, split over writes or joined in one, and
+// keeps every message the server sends, with its raw bytes.
+class CFakeMonitorClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CFakeMonitorClient(QObject *parent = nullptr);
+
+    bool connectTo(quint16 port, const QHostAddress &from = QHostAddress::LocalHost, int timeoutMs = 3000);
+    void disconnectFromServer();
+    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    bool waitForDisconnected(int timeoutMs = 3000);
+
+    void sendRaw(const QByteArray &bytes);
+    void send(const QJsonObject &message);
+    // Sends the bytes in pieces, letting the server read each on its own.
+    void sendSplit(const QByteArray &bytes, int pieceSize);
+    void login(const QString &user, const QString &password);
+    void logout(const QString &user);
+
+    bool waitForMessages(int count, int timeoutMs = 3000);
+    bool staysSilent(int waitMs);
+    QList<QJsonObject> messages() const { return m_messages; }
+    QList<QByteArray> rawMessages() const { return m_raw; }
+    QStringList commands() const;
+    void clear();
+
+    static QJsonObject message(const QString &command, const QJsonObject &members = QJsonObject());
+
+private:
+    void readPending();
+
+    QTcpSocket m_socket;
+    CJsonFramer m_framer;
+    QList<QJsonObject> m_messages;
+    QList<QByteArray> m_raw;
+};

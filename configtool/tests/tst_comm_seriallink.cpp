@@ -55,7 +55,10 @@ private slots:
     void init();
     void cleanup();
 
+    void portNamesAndPaths_data();
+    void portNamesAndPaths();
     void portThatCannotOpenAnswersFalse();
+    void reopeningReplacesThePort();
     void downloadGoesOutInFramesOfFour();
     void queryFrameOnTheWire();
     void recordFrameOnTheWire();
@@ -119,6 +122,39 @@ QList<CEvent> TestSerialLink::eventsWith(int command) const
             result.append(event);
     }
     return result;
+}
+
+void TestSerialLink::portNamesAndPaths_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("number");
+    QTest::newRow("default COM5") << "" << "/dev/ttyS4" << 5;
+    QTest::newRow("COM1") << "COM1" << "/dev/ttyS0" << 1;
+    QTest::newRow("USB2") << "USB2" << "/dev/ttyUSB1" << 2;
+    QTest::newRow("device path") << "/dev/pts/7" << "/dev/pts/7" << 0;
+}
+
+void TestSerialLink::portNamesAndPaths()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QFETCH(int, number);
+    QCOMPARE(CIOCom::devicePath(name.isEmpty() ? QStringLiteral("COM5") : name), path);
+    CIOCom link;
+    QVERIFY(link.open(name));
+    QVERIFY(!link.isOpen());  // the base names the port; the subclass opens it
+    QCOMPARE(link.portNumber(), number);
+}
+
+void TestSerialLink::reopeningReplacesThePort()
+{
+    QVERIFY(m_link->open(m_fake->portPath()));
+    QCOMPARE(m_link->findChildren<QSerialPort *>().size(), 1);
+    QVERIFY(m_link->isOpen());
+    queue(1);
+    startDownload();
+    QTRY_COMPARE(eventsWith(5).size(), 1);
 }
 
 void TestSerialLink::portThatCannotOpenAnswersFalse()

@@ -1,8 +1,7 @@
 #include "CGuardTexts.h"
 #include "CMyApplication.h"
+#include "QWidgetMain.h"
 #include "ServerLog.h"
-
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
@@ -14,10 +13,10 @@ int main(int argc, char *argv[])
     if (serverLogFolderExists())
         qInstallMessageHandler(messageHandler);
 
-    // Stands in for the main window until it is built.
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("ZynServer"));
-    window.setWindowIcon(QIcon(QStringLiteral(":/images/ZynServer.png")));
+    QWidgetMain window;
+    // The remote-centre port was taken: told to the operator, nothing is saved.
+    if (!window.isRunning())
+        return 0;
     window.show();
     return app.exec();
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// config.ini and ServerConfig.cfg of the application folder (GBK INI files).
+class CServerSettings
+{
+public:
+    // The operator password the server starts with when FireServerInfo.cfg
+    // holds none; a site changes it under System/OperatorPassword.
+    static const char *const kDefaultOperatorPassword;
+
+    explicit CServerSettings(const QString &folder);
+
+    // System/mode; absent or not a number gives 0.
+    quint8 mode() const;
+    QString netName() const;
+    QString defaultOperatorPassword() const;
+    // /Server/Title of ServerConfig.cfg; empty when the file or key is absent.
+    QString configuredTitle() const;
+    bool writeNetName(const QString &name) const;
+
+    QString configPath() const;
+
+private:
+    QString m_folder;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "AccountRecord.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Adds or changes one client account.
+class QDialogSetClient : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit QDialogSetClient(QWidget *parent = nullptr);
+
+    void setAccount(AccountRecord *account);
+
+    // Why the entry cannot become an account; empty when it can.
+    static QString entryError(const QString &name, const QString &password, const QString &confirmation);
+
+    QString m_userName;
+    QString m_password;
+    QString m_userType;
+
+private slots:
+    void on_btnOK_clicked();
+    void on_btnCancle_clicked();
+
+private:
+    AccountRecord *m_account = nullptr;
+    QLineEdit *leClientName;
+    QLineEdit *lePassWord;
+    QLineEdit *lePassWordConfirm;
+    QComboBox *combClientType;
+    QLabel *label_2;
+};

@@ -1,0 +1,852 @@
+#include "QWidgetMain.h"
+
+#include "CAccountFile.h"
+#include "CControllerTable.h"
+#include "CEvent.h"
+#include "CEventCatalog.h"
+#include "CEventProcess.h"
+#include "CMessageSink.h"
+#include "CPanelManager.h"
+#include "CServerContext.h"
+#include "CServerSettings.h"
+#include "QDialogControllerSetting.h"
+#include "QDialogGetPassWord.h"
+#include "QDialogSetClient.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QMutex>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const int kMaxViewRows = 1000;
+const int kPasswordGraceTicks = 10;
+const int kNetworkType = 240;
+const QColor kGreen(0, 255, 0);
+const QColor kRed(255, 0, 0);
+const QColor kYellow(255, 255, 0);
+const QColor kWhite(255, 255, 255);
+
+QTableWidget *listTable(const QString &name, const QStringList &headers, QWidget *parent)
+{
+    auto *table = new QTableWidget(0, headers.size(), parent);
+    table->setObjectName(name);
+    table->setHorizontalHeaderLabels(headers);
+    QFont font = table->font();
+    font.setPointSize(12);
+    table->setFont(font);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setWordWrap(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->verticalHeader()->hide();
+    return table;
+}
+
+QPushButton *button(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *result = new QPushButton(text, parent);
+    result->setObjectName(name);
+    return result;
+}
+
+// The last 14 characters of "yyyy-MM-dd hh:mm:ss": month, day and time.
+QString timePrefix(const QString &time)
+{
+    return time.right(14);
+}
+
+QString rowCountTip(int rows)
+{
+    return QObject::tr("总行数:") + QString::number(rows);
+}
+} // namespace
+
+QWidgetMain::QWidgetMain(QWidget *parent)
+    : QWidgetMain(ServerWindowSetup(), parent)
+{
+}
+
+QWidgetMain::QWidgetMain(const ServerWindowSetup &setup, QWidget *parent)
+    : QWidget(parent)
+    , m_folder(setup.folder.isEmpty() ? QCoreApplication::applicationDirPath() : setup.folder)
+    , m_setup(setup)
+{
+    construct();
+}
+
+void QWidgetMain::construct()
+{
+    buildForm();
+    m_catalog = new CEventCatalog(m_folder);
+    eventCatalog = m_catalog;
+    CEventProcessTiming timing;
+    timing.folder = m_folder;
+    m_eventProcess = new CEventProcess(timing);
+    m_accountCounter = 0;
+    m_passwordGrace = 0;
+    CServerContext &context = CServerContext::instance();
+    context.remoteServicesEnabled = true;
+    if (!context.remoteQueueMutex)
+        context.remoteQueueMutex = new QMutex;
+
+    // The remote-centre port doubles as a guard against a second server that
+    // the single-instance port does not catch.
+    m_remoteServer = new QTcpServer(this);
+    if (!m_remoteServer->listen(QHostAddress::Any, m_setup.remotePort)) {
+        CMessageSink::show(this, {CMessageSink::Critical, tr("提示"),
+                                  tr("不能同时运行两个实例，可能系统已经运行."), {tr("确定")}, 0});
+        return;
+    }
+    context.remoteLinkUp = false;
+    m_remoteSearch = new QTcpServer(this);
+    if (!m_remoteSearch->listen(QHostAddress::Any, m_setup.searchPort))
+        qWarning("Remote query port %u cannot be opened", unsigned(m_setup.searchPort));
+    m_panelManager = new CPanelManager;
+    m_running = true;
+    init();
+
+    if (context.mode == 2)
+        setWindowTitle(QStringLiteral("ZynLumo Server"));
+    else if (context.mode == 1)
+        setWindowTitle(tr("QR2270K消防控制室图形显示装置服务器"));
+    else
+        setWindowTitle(tr("消防控制室图形显示装置服务器"));
+    startClientServer();
+    m_passwordVerified = false;
+    btnTestControl->hide();
+    btnStartClient->hide();
+    btnStartControl->show();
+    tabMain->removeTab(3);
+
+    m_supervisionTimer = new QTimer(this);
+    connect(m_supervisionTimer, &QTimer::timeout, this, &QWidgetMain::slotTimControlState);
+    m_supervisionTimer->start(m_setup.supervisionMs);
+    m_passwordGraceTimer = new QTimer(this);
+    connect(m_passwordGraceTimer, &QTimer::timeout, this, &QWidgetMain::passwordGraceTick);
+    m_passwordGraceTimer->start(m_setup.passwordGraceMs);
+    connectServices();
+}
+
+void QWidgetMain::connectServices()
+{
+    connect(m_panelManager, &CPanelManager::sendEvent, m_eventProcess, &CEventProcess::handleEvent);
+    connect(m_panelManager, &CPanelManager::sendEvent, this, &QWidgetMain::setControlListItemState);
+    connect(m_eventProcess, &CEventProcess::sendRequestToPanel, m_panelManager, &CPanelManager::slotReceiveCommand);
+    connect(m_panelManager, &CPanelManager::sendEvent, this, &QWidgetMain::slotShowEventLog, Qt::UniqueConnection);
+}
+
+QWidgetMain::~QWidgetMain()
+{
+    // An account file that could not be read is kept for the operator unless
+    // the accounts were changed since.
+    if (m_running && !m_accountFileUnreadable)
+        saveSettingsFile();
+    delete m_supervisionTimer;
+    delete m_passwordGraceTimer;
+    delete m_panelManager;
+    if (eventCatalog == m_catalog)
+        eventCatalog = nullptr;
+    delete m_eventProcess;
+    delete m_catalog;
+    delete logModel;
+    delete m_clientServer;
+}
+
+void QWidgetMain::buildForm()
+{
+    setObjectName(QStringLiteral("QWidgetMain"));
+    resize(800, 522);
+    QFont windowFont(QStringLiteral("宋体"), 12);
+    setFont(windowFont);
+    setWindowIcon(QIcon(QStringLiteral(":/images/ZynServer.png")));
+    auto *layout = new QVBoxLayout(this);
+    tabMain = new QTabWidget(this);
+    tabMain->setObjectName(QStringLiteral("tabMain"));
+    layout->addWidget(tabMain);
+
+    auto *tab = new QWidget;
+    auto *gbControl = new QGroupBox(tr("与设备的连接"), tab);
+    (new QVBoxLayout(tab))->addWidget(gbControl);
+    auto *gridLayout = new QGridLayout(gbControl);
+    tbControlList = listTable(QStringLiteral("tbControlList"),
+                              {tr("设备地址"), tr("设备名称"), tr("连接参数"), tr("状态")}, gbControl);
+    gridLayout->addWidget(tbControlList, 0, 0, 6, 1);
+    btnStartControl = button(QStringLiteral("btnStartControl"), tr("启动"), gbControl);
+    btnModifyControl = button(QStringLiteral("btnModifyControl"), tr("设置"), gbControl);
+    btnAddControl = button(QStringLiteral("btnAddControl"), tr("添加"), gbControl);
+    btnDeleteControl = button(QStringLiteral("btnDeleteControl"), tr("删除"), gbControl);
+    btnTestControl = button(QStringLiteral("btnTestControl"), tr("测试"), gbControl);
+    int row = 0;
+    for (QPushButton *controlButton : {btnStartControl, btnModifyControl, btnAddControl, btnDeleteControl, btnTestControl})
+        gridLayout->addWidget(controlButton, row++, 1);
+    gridLayout->setRowStretch(5, 3);
+    tabMain->addTab(tab, tr("控制器列表"));
+
+    auto *tab_2 = new QWidget;
+    auto *gbClient = new QGroupBox(tr("与客户端的通讯"), tab_2);
+    (new QVBoxLayout(tab_2))->addWidget(gbClient);
+    auto *gridLayout_2 = new QGridLayout(gbClient);
+    tbClientList = listTable(QStringLiteral("tbClientList"), {tr("用户名"), tr("类型"), tr("状态")}, gbClient);
+    gridLayout_2->addWidget(tbClientList, 0, 0, 5, 1);
+    btnStartClient = button(QStringLiteral("btnStartClient"), tr("启动"), gbClient);
+    btnModifyClient = button(QStringLiteral("btnModifyClient"), tr("设置"), gbClient);
+    btnAddClient = button(QStringLiteral("btnAddClient"), tr("添加"), gbClient);
+    btnDeleteClient = button(QStringLiteral("btnDeleteClient"), tr("删除"), gbClient);
+    row = 0;
+    for (QPushButton *clientButton : {btnStartClient, btnModifyClient, btnAddClient, btnDeleteClient})
+        gridLayout_2->addWidget(clientButton, row++, 1);
+    gridLayout_2->setRowStretch(4, 3);
+    tabMain->addTab(tab_2, tr("客户端列表"));
+
+    auto *tab_3 = new QWidget;
+    auto *gbLog = new QGroupBox(tr("日志信息"), tab_3);
+    (new QVBoxLayout(tab_3))->addWidget(gbLog);
+    auto *gridLayout_3 = new QGridLayout(gbLog);
+    pbClear = button(QStringLiteral("pbClear"), tr("清空列表"), gbLog);
+    pbShowHeart = button(QStringLiteral("pbShowHeart"), tr("心跳测试"), gbLog);
+    tvLogReceiveList = listTable(QStringLiteral("tvLogReceiveList"),
+                                 {tr("信息类型 "), tr("控制器类型 "), tr("控制器号 "), tr("二次码 "), tr("事件类型 "),
+                                  tr("时间"), tr("备注")},
+                                 gbLog);
+    tvLogReceiveList->setSelectionBehavior(QAbstractItemView::SelectItems);
+    tvLogReceiveList->setSortingEnabled(true);
+    tvLogReceiveList->setAutoScrollMargin(16);
+    tvLogList = new QTableView(gbLog);
+    tvLogList->setObjectName(QStringLiteral("tvLogList"));
+    tvLogList->setFont(QFont(QStringLiteral("文泉驿正黑"), 12));
+    tvLogList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvLogList->setAlternatingRowColors(true);
+    tvLogList->setSelectionMode(QAbstractItemView::SingleSelection);
+    tvLogList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tvLogList->setWordWrap(false);
+    tvLogList->setCornerButtonEnabled(false);
+    tvLogList->horizontalHeader()->hide();
+    tvLogList->horizontalHeader()->setDefaultSectionSize(1280);
+    tvLogList->verticalHeader()->hide();
+    gridLayout_3->addWidget(pbClear, 0, 0);
+    gridLayout_3->addWidget(pbShowHeart, 0, 1);
+    gridLayout_3->addWidget(tvLogReceiveList, 1, 0, 1, 6);
+    gridLayout_3->addWidget(tvLogList, 2, 0, 1, 6);
+    tabMain->addTab(tab_3, tr("日志信息"));
+
+    // The settings page is part of the form but never shown.
+    tabMain->addTab(new QWidget, tr("设置"));
+    tabMain->setCurrentIndex(0);
+    QMetaObject::connectSlotsByName(this);
+}
+
+void QWidgetMain::init()
+{
+    setMinimumSize(800, 600);
+    CServerContext::instance().openDatabase(m_folder);
+    m_operatorPassword = CServerSettings(m_folder).defaultOperatorPassword();
+    logModel = new QStandardItemModel;
+    tvLogList->setModel(logModel);
+    tbControlList->horizontalHeader()->setHighlightSections(false);
+    tbControlList->horizontalHeader()->setSortIndicatorShown(true);
+    connect(tbControlList->horizontalHeader(), &QHeaderView::sectionClicked, tbControlList,
+            [this](int column) { tbControlList->sortByColumn(column, tbControlList->horizontalHeader()->sortIndicatorOrder()); });
+    tbClientList->horizontalHeader()->setHighlightSections(false);
+    tvLogReceiveList->horizontalHeader()->setHighlightSections(false);
+    tvLogReceiveList->setColumnWidth(6, 180);
+    pbShowHeart->hide();
+    loadSettings();
+    if (CServerContext::instance().mode != 0)
+        setAddDeleteButtons();
+}
+
+void QWidgetMain::setAddDeleteButtons()
+{
+    const bool any = !m_panelManager->m_hashLinkInfo.isEmpty();
+    btnAddControl->setEnabled(!any);
+    btnDeleteControl->setEnabled(any);
+}
+
+void QWidgetMain::loadSettings()
+{
+    const CServerSettings settings(m_folder);
+    CServerContext &context = CServerContext::instance();
+    context.mode = settings.mode();
+    context.netName = settings.netName();
+    context.netAddress = CServerContext::networkAddress(context.netName);
+
+    const QString path = m_folder + QStringLiteral("/FireServerInfo.cfg");
+    if (QFile::exists(path)) {
+        CAccountFile::Content content;
+        m_accountFileUnreadable = !CAccountFile::read(path, &content);
+        for (const AccountRecord &read : qAsConst(content.accounts)) {
+            AccountRecord account = read;
+            account.sequenceTag = QString(QChar(uchar(++m_accountCounter & 0xFF)));
+            m_accounts.insert(account.userName, account);
+        }
+        if (content.clientConnectSeen)
+            m_clientConnect = content.clientConnect;
+        btnStartClient->setText(m_clientConnect ? tr("停止") : tr("启动"));
+        if (content.passwordSeen)
+            m_operatorPassword = content.operatorPassword;
+        InitControlList();
+        refreshControlList();
+        slotRefreshUserView();
+    }
+    const QString title = settings.configuredTitle();
+    if (!title.isEmpty())
+        setWindowTitle(title);
+}
+
+bool QWidgetMain::saveSettingsFile()
+{
+    m_accountFileUnreadable = false;
+    return CAccountFile::write(m_folder + QStringLiteral("/FireServerInfo.cfg"), m_accounts.values(), m_clientConnect,
+                               m_operatorPassword);
+}
+
+void QWidgetMain::startClientServer()
+{
+    m_clientServer = new QTcpServer;
+    if (!m_clientServer->listen(QHostAddress::Any, m_setup.clientPort))
+        qWarning("Client port %u cannot be opened: no monitoring client can connect", unsigned(m_setup.clientPort));
+    connect(m_clientServer, &QTcpServer::newConnection, this, &QWidgetMain::on_newClientConnect);
+}
+
+void QWidgetMain::on_newClientConnect()
+{
+    QTcpSocket *socket = m_clientServer->nextPendingConnection();
+    if (!socket)
+        return;
+    QObject *client = m_clientFactory ? m_clientFactory(socket, this) : nullptr;
+    if (!client) {
+        qWarning("Monitoring client %s refused: no client link in this build",
+                 qPrintable(socket->peerAddress().toString()));
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    // Connected by signature, so the window needs no more of the client link.
+    connect(client, SIGNAL(eSetUserConnState(QString,int)), this, SLOT(slotSetUserState(QString,int)));
+    connect(client, SIGNAL(eEventSent2Client(QVariant,QString)), this, SLOT(showSentDataToClient(QVariant,QString)));
+    connect(client, SIGNAL(eLog(QVariant)), this, SLOT(slotShowLogFromClient(QVariant)));
+    connect(client, SIGNAL(eSendCommandDataToPanel(QByteArray)), m_panelManager, SLOT(slotHandleCommandData(QByteArray)));
+    connect(client, SIGNAL(eSendClientReset()), m_eventProcess, SLOT(slotHandleClientReset()));
+}
+
+int QWidgetMain::runDialog(QDialog *dialog)
+{
+    dialog->setModal(true);
+    return m_dialogRunner ? m_dialogRunner(dialog) : dialog->exec();
+}
+
+bool QWidgetMain::warn(const QString &title, const QString &text, int icon)
+{
+    CMessageSink::show(this, {CMessageSink::Icon(icon), title, text, {tr("确定")}, 0});
+    return false;
+}
+
+// ---- operator password ----
+
+int QWidgetMain::verifyOperatorPassword(const QString &caption)
+{
+    if (m_passwordGrace > 0) {
+        m_passwordGrace = kPasswordGraceTicks;
+        m_passwordVerified = true;
+        return 1;
+    }
+    QDialogGetPassWord dialog;
+    dialog.setWindowTitle(tr("密码验证"));
+    if (!caption.isEmpty())
+        dialog.setCaption(caption);
+    dialog.setWindowIcon(windowIcon());
+    dialog.move(x() + (width() - dialog.width()) / 2, y() + (height() - dialog.height()) / 2);
+    if (runDialog(&dialog) != QDialog::Accepted) {
+        m_passwordVerified = false;
+        return -1;
+    }
+    if (dialog.m_password != m_operatorPassword) {
+        warn(tr("错误"), tr("请输入正确的密码!"), CMessageSink::Critical);
+        m_passwordVerified = false;
+        return -1;
+    }
+    m_passwordGrace = kPasswordGraceTicks;
+    m_passwordVerified = true;
+    return 1;
+}
+
+void QWidgetMain::passwordGraceTick()
+{
+    if (m_passwordGrace > 0)
+        --m_passwordGrace;
+}
+
+void QWidgetMain::closeEvent(QCloseEvent *event)
+{
+    if (verifyOperatorPassword(tr("退出权限验证")) != 1)
+        event->ignore();
+    if (!m_panelManager)
+        return;
+    const CControllerTable table;
+    for (const ControllerLinkInfo *info : qAsConst(m_panelManager->m_hashLinkInfo))
+        table.setOpenBefore(info->m_nControllerId, m_panelManager->isControllerOpen(uchar(info->m_nControllerId)));
+}
+
+// ---- client accounts ----
+
+AccountRecord *QWidgetMain::account(const QString &name)
+{
+    const auto found = m_accounts.find(name);
+    return found == m_accounts.end() ? nullptr : &found.value();
+}
+
+void QWidgetMain::slotRefreshUserView()
+{
+    tbClientList->clearContents();
+    tbClientList->setRowCount(m_accounts.size());
+    int row = 0;
+    bool anyLoggedIn = false;
+    for (const AccountRecord &record : qAsConst(m_accounts)) {
+        const QStringList cells = {record.userName, record.userType, record.loggedIn ? tr("已登录") : tr("未登录")};
+        for (int column = 0; column < cells.size(); ++column)
+            tbClientList->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+        setRowBackground(tbClientList, record.loggedIn ? kGreen : kWhite, row, -1);
+        anyLoggedIn = anyLoggedIn || record.loggedIn;
+        ++row;
+    }
+    if (CServerContext::instance().mode == 2)
+        tbClientList->setColumnWidth(1, 0);
+    btnStartClient->setText(m_clientConnect ? tr("停止") : tr("启动"));
+    btnDeleteClient->setEnabled(!anyLoggedIn);
+    btnModifyClient->setEnabled(!anyLoggedIn);
+}
+
+void QWidgetMain::slotSetUserState(const QString &userName, int state)
+{
+    AccountRecord *record = account(userName);
+    if (!record)
+        return;
+    record->loginActive = state == 1;
+    record->loggedIn = state == 1;
+    slotRefreshUserView();
+}
+
+bool QWidgetMain::checkNewAccount(const QString &name, const QString &type)
+{
+    for (const AccountRecord &record : qAsConst(m_accounts)) {
+        if (record.userName == name)
+            return warn(tr("错误"), tr("该用户名占用，请选择其他用户！"), CMessageSink::Warning);
+        if (CServerContext::instance().mode == 2)
+            continue;
+        if (type != QLatin1String("Remote") && record.userType == type)
+            return warn(tr("错误"), tr("超过最大用户数量！"), CMessageSink::Warning);
+    }
+    return true;
+}
+
+void QWidgetMain::addAccount(const QString &name, const QString &password, const QString &type)
+{
+    AccountRecord record;
+    record.userName = name;
+    record.password = password;
+    record.userType = type;
+    record.sequenceTag = QString(QChar(uchar(++m_accountCounter & 0xFF)));
+    m_accounts.insert(name, record);
+}
+
+void QWidgetMain::on_btnAddClient_clicked()
+{
+    if (verifyOperatorPassword(QString()) != 1)
+        return;
+    if (CServerContext::instance().mode != 0 && tbClientList->rowCount() >= 10) {
+        warn(tr("错误"), tr("超过最大用户数量！"), CMessageSink::Warning);
+        return;
+    }
+    QDialogSetClient dialog(this);
+    if (runDialog(&dialog) != QDialog::Accepted)
+        return;
+    if (!checkNewAccount(dialog.m_userName, dialog.m_userType))
+        return;
+    addAccount(dialog.m_userName, dialog.m_password, dialog.m_userType);
+    slotRefreshUserView();
+    saveSettingsFile();
+    emit accountsChanged();
+}
+
+void QWidgetMain::on_btnModifyClient_clicked()
+{
+    if (verifyOperatorPassword(QString()) != 1)
+        return;
+    if (tbClientList->selectedItems().isEmpty())
+        return;
+    const QTableWidgetItem *nameItem = tbClientList->item(tbClientList->currentRow(), 0);
+    QDialogSetClient dialog(this);
+    dialog.setAccount(nameItem ? account(nameItem->text()) : nullptr);
+    if (runDialog(&dialog) == QDialog::Accepted) {
+        if (AccountRecord *record = account(dialog.m_userName)) {
+            record->password = dialog.m_password;
+            record->userType = dialog.m_userType;
+            record->loggedIn = false;
+            record->loginActive = false;
+        }
+        slotRefreshUserView();
+        saveSettingsFile();
+        emit accountsChanged();
+    }
+    tbClientList->clearSelection();
+}
+
+void QWidgetMain::on_btnDeleteClient_clicked()
+{
+    if (verifyOperatorPassword(QString()) != 1)
+        return;
+    if (tbClientList->selectedItems().isEmpty())
+        return;
+    if (!CMessageSink::question(this, tr("警告"), tr("确实要删除该客户端？"), tr("确定"), tr("取消")))
+        return;
+    const QTableWidgetItem *nameItem = tbClientList->item(tbClientList->currentRow(), 0);
+    m_clientConnect = false;
+    if (nameItem)
+        m_accounts.remove(nameItem->text());
+    slotRefreshUserView();
+    saveSettingsFile();
+    emit accountsChanged();
+}
+
+void QWidgetMain::on_tbClientList_currentItemChanged(QTableWidgetItem *current, QTableWidgetItem *previous)
+{
+    if (!current) {
+        btnModifyClient->setEnabled(false);
+        btnDeleteClient->setEnabled(false);
+        return;
+    }
+    if (previous && previous->row() == current->row())
+        return;
+    const QTableWidgetItem *state = tbClientList->item(tbClientList->currentRow(), 2);
+    const bool loggedIn = state && state->text() == tr("已登录");
+    btnModifyClient->setEnabled(!loggedIn);
+    btnDeleteClient->setEnabled(!loggedIn);
+}
+
+// ---- controllers ----
+
+bool QWidgetMain::InitControlList()
+{
+    m_panelManager->clearLinks();
+    CServerContext &context = CServerContext::instance();
+    if (!context.databaseOpen)
+        context.openDatabase(m_folder);
+    for (ControllerLinkInfo *info : CControllerTable().loadLinks())
+        m_panelManager->createLink(info);
+    m_panelManager->openAllLinks();
+    return true;
+}
+
+void QWidgetMain::setRowBackground(QTableWidget *table, const QColor &color, int row, int column)
+{
+    if (row < 0 || !table)
+        return;
+    const QBrush brush(color, Qt::SolidPattern);
+    for (int current = 0; current < table->columnCount(); ++current) {
+        if (column >= 0 && current != column)
+            continue;
+        if (QTableWidgetItem *item = table->item(row, current))
+            item->setBackground(brush);
+    }
+}
+
+void QWidgetMain::refreshControlList()
+{
+    const bool sorting = tbControlList->isSortingEnabled();
+    tbControlList->setSortingEnabled(false);
+    tbControlList->clearContents();
+    QList<ControllerLinkInfo *> records = m_panelManager->m_hashLinkInfo.values();
+    std::sort(records.begin(), records.end(), [](const ControllerLinkInfo *a, const ControllerLinkInfo *b) {
+        return a->m_nControllerId < b->m_nControllerId;
+    });
+    tbControlList->setRowCount(records.size());
+    int row = 0;
+    for (const ControllerLinkInfo *info : qAsConst(records)) {
+        QString link;
+        if (info->m_nType == kNetworkType) {
+            const int slash = info->m_strCommValue.indexOf(QLatin1Char('/'));
+            link = slash < 0 ? info->m_strCommValue : info->m_strCommValue.mid(slash + 1);
+        } else if (info->m_strCommValue.contains(QLatin1String("USB"))
+                   || info->m_strCommValue.startsWith(QLatin1String("/dev/"))) {
+            link = info->m_strCommValue;
+        } else {
+            link = QStringLiteral("COM") + QString::number(info->m_nComNo);
+        }
+        const bool open = m_panelManager->isControllerOpen(uchar(info->m_nControllerId));
+        const QStringList cells = {QString::number(info->m_nControllerId), info->m_strName, link,
+                                   open ? tr("启动") : tr("停止")};
+        for (int column = 0; column < cells.size(); ++column)
+            tbControlList->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+        setRowBackground(tbControlList, open ? kGreen : kWhite, row, -1);
+        ++row;
+    }
+    tbControlList->resizeColumnToContents(1);
+    tbControlList->resizeColumnToContents(2);
+    tbControlList->setSortingEnabled(sorting);
+}
+
+int QWidgetMain::currentControllerId() const
+{
+    const QTableWidgetItem *item = tbControlList->item(tbControlList->currentRow(), 0);
+    return item ? (item->text().toInt() & 0xFF) : -1;
+}
+
+void QWidgetMain::setStateCell(int row, const QString &text)
+{
+    if (QTableWidgetItem *item = tbControlList->item(row, 3))
+        item->setText(text);
+}
+
+void QWidgetMain::on_tbControlList_itemSelectionChanged()
+{
+    const QTableWidgetItem *state = tbControlList->item(tbControlList->currentRow(), 3);
+    btnStartControl->setText(state && state->text() == tr("启动") ? tr("停止") : tr("启动"));
+}
+
+void QWidgetMain::on_btnStartControl_clicked()
+{
+    if (verifyOperatorPassword(QString()) != 1)
+        return;
+    if (tbControlList->rowCount() == 0 || tbControlList->currentRow() < 0)
+        return;
+    const int id = currentControllerId();
+    if (id < 0 || !m_panelManager->m_hashLinkInfo.contains(uchar(id)))
+        return;
+    const int row = tbControlList->currentRow();
+    if (m_panelManager->isControllerOpen(uchar(id))) {
+        m_panelManager->stopController(uchar(id));
+        setStateCell(row, tr("停止"));
+        btnStartControl->setText(tr("启动"));
+    } else if (m_panelManager->startController(uchar(id))) {
+        setStateCell(row, tr("启动"));
+        btnStartControl->setText(tr("停止"));
+    } else {
+        warn(tr("提示"), tr("打开失败!"), CMessageSink::Warning);
+        setStateCell(row, tr("停止"));
+        btnStartControl->setText(tr("启动"));
+    }
+    refreshControlList();
+}
+
+// The dialog's values become a link at once; a row that can give no link is
+// kept in the list without one.
+static ControllerLinkInfo *linkInfoFromDialog(const QDialogControllerSetting &dialog)
+{
+    auto *info = new ControllerLinkInfo;
+    info->m_nComNo = dialog.m_comNumber;
+    info->m_nControllerId = dialog.m_idText.toInt();
+    info->m_nType = dialog.m_typeText.toInt();
+    info->m_strCommValue = dialog.m_commValue;
+    info->m_strName = dialog.m_name;
+    return info;
+}
+
+void QWidgetMain::on_btnAddControl_clicked()
+{
+    if (verifyOperatorPassword(QString()) != 1)
+        return;
+    QDialogControllerSetting dialog;
+    dialog.m_appFolder = m_folder;
+    dialog.m_table = tbControlList;
+    dialog.m_isAdd = true;
+    if (runDialog(&dialog) != QDialog::Accepted)
+        return;
+    m_panelManager->createLink(linkInfoFromDialog(dialog));
+    refreshControlList();
+    if (CServerContext::instance().mode != 0) {
+        btnAddControl->setEnabled(false);
+        btnDeleteControl->setEnabled(true);
+    }
+}
+
+void QWidgetMain::on_btnModifyControl_clicked()
+{
+    if (verifyOperatorPassword(QString()) != 1)
+        return;
+    if (tbControlList->selectedItems().isEmpty())
+        return;
+    const int id = currentControllerId();
+    ControllerLinkInfo *record = id < 0 ? nullptr : m_panelManager->m_hashLinkInfo.value(uchar(id));
+    if (!record)
+        return;
+    if (m_panelManager->isControllerOpen(uchar(id))) {
+        warn(tr("警告"), tr("请先关闭控制器!"), CMessageSink::Warning);
+        return;
+    }
+    QDialogControllerSetting dialog;
+    dialog.m_appFolder = m_folder;
+    dialog.m_table = tbControlList;
+    dialog.m_isAdd = false;
+    dialog.setControllerInfo(record);
+    if (runDialog(&dialog) == QDialog::Accepted) {
+        m_panelManager->removeLink(uchar(id));
+        // A record without a link stays in the manager's table: drop it here.
+        delete m_panelManager->m_hashLinkInfo.take(uchar(id));
+        m_panelManager->createLink(linkInfoFromDialog(dialog));
+        refreshControlList();
+    }
+    tbControlList->clearSelection();
+}
+
+void QWidgetMain::on_btnDeleteControl_clicked()
+{
+    if (verifyOperatorPassword(QString()) != 1)
+        return;
+    if (tbControlList->selectedItems().isEmpty())
+        return;
+    if (!CMessageSink::question(this, tr("警告"), tr("确定要删除该控制器?"), tr("确定"), tr("取消"))) {
+        refreshControlList();
+        return;
+    }
+    const int id = currentControllerId();
+    if (id >= 0 && m_panelManager->m_hashLinkInfo.contains(uchar(id))) {
+        if (m_panelManager->isControllerOpen(uchar(id))) {
+            warn(tr("警告"), tr("请先关闭控制器!"), CMessageSink::Warning);
+            return;
+        }
+        m_panelManager->removeLink(uchar(id));
+        delete m_panelManager->m_hashLinkInfo.take(uchar(id));
+        CControllerTable().remove(id);
+        if (CServerContext::instance().mode != 0) {
+            btnAddControl->setEnabled(true);
+            btnDeleteControl->setEnabled(false);
+        }
+    }
+    refreshControlList();
+}
+
+void QWidgetMain::on_btnTestControl_clicked()
+{
+    m_panelManager->refreshLinks(0);
+}
+
+void QWidgetMain::slotTimControlState()
+{
+    m_panelManager->checkCommunication();
+}
+
+void QWidgetMain::setControlListItemState(const QVariant &data)
+{
+    const CEvent event = CEvent::fromVariant(data);
+    const quint8 mode = CServerContext::instance().mode;
+    bool normal = false;
+    if (mode == 0) {
+        if (event.eventCode == 100)
+            normal = true;
+        else if (event.eventCode != 101 && event.eventCode != 102)
+            return;
+    } else {
+        if (event.eventCode != 17 || (event.eventProperty != 0 && event.eventProperty != 1))
+            return;
+        normal = event.eventProperty == 0;
+    }
+    for (int row = 0; row < tbControlList->rowCount(); ++row) {
+        const QTableWidgetItem *item = tbControlList->item(row, 0);
+        if (item && item->text().toInt() == event.panelId) {
+            setRowBackground(tbControlList, normal ? kGreen : (mode == 2 ? kYellow : kRed), row, -1);
+            return;
+        }
+    }
+}
+
+void QWidgetMain::on_tabMain_currentChanged(int index)
+{
+    tbControlList->clearSelection();
+    tbClientList->clearSelection();
+    if (index == 2 && CServerContext::instance().mode == 2 && !m_passwordVerified) {
+        const QSignalBlocker blocker(tabMain);
+        tabMain->setCurrentIndex(0);
+        if (verifyOperatorPassword(QString()) == 1)
+            tabMain->setCurrentIndex(2);
+    }
+}
+
+// ---- log views ----
+
+void QWidgetMain::appendLogLine(const QString &text, int row, int column)
+{
+    logModel->insertRow(row);
+    auto *item = new QStandardItem(text);
+    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    logModel->setItem(row, column, item);
+    tvLogList->setRowHeight(row, 30);
+    if (logModel->rowCount() > kMaxViewRows)
+        logModel->removeRow(kMaxViewRows);
+    tvLogList->setToolTip(rowCountTip(logModel->rowCount()));
+}
+
+void QWidgetMain::slotShowViewInTable(const QString &text)
+{
+    appendLogLine(tr("系统提示信息:") + text, 0, 0);
+}
+
+void QWidgetMain::slotShowLogFromClient(const QVariant &data)
+{
+    const CEvent event = CEvent::fromVariant(data);
+    if (event.eventName.isEmpty() && event.eventProperty == 0)
+        return;
+    appendLogLine(timePrefix(event.time) + event.eventName, 0, 0);
+    m_panelManager->onClientLog(data);
+}
+
+void QWidgetMain::showSentDataToClient(const QVariant &data, const QString &logText)
+{
+    const CEvent event = CEvent::fromVariant(data);
+    const CServerContext &context = CServerContext::instance();
+    if (!context.showHeartbeat) {
+        const qint32 heartbeatCode = context.mode == 0 ? 15 : 1;
+        if (event.eventCode == heartbeatCode)
+            return;
+    }
+    QString name = eventCatalog ? eventCatalog->nameOfEvent(event.eventCode) : QString();
+    if (event.eventProperty == 0)
+        name += tr("恢复");
+    appendLogLine(timePrefix(event.time) + QStringLiteral(" Send-->") + QStringLiteral("EventType:") + name
+                      + QLatin1Char(' ') + logText,
+                  0, 0);
+}
+
+void QWidgetMain::slotShowEventLog(const QVariant &data)
+{
+    const CEvent event = CEvent::fromVariant(data);
+    const QString name = eventCatalog ? eventCatalog->entry(event.eventCode).name : QString();
+    const QStringList cells = {event.eventGroup != 0 ? tr("设备事件") : tr("系统事件"),
+                               CServerContext::controllerModelName(quint8(event.panelType & 0xFF)),
+                               QString::number(event.panelId),
+                               event.code,
+                               name,
+                               event.time,
+                               QString::number(event.eventProperty)};
+    // Sorting is held while the cells go in, or each cell would be sorted
+    // into a row of its own.
+    tvLogReceiveList->setSortingEnabled(false);
+    tvLogReceiveList->insertRow(0);
+    for (int column = 0; column < cells.size(); ++column)
+        tvLogReceiveList->setItem(0, column, new QTableWidgetItem(cells.at(column)));
+    tvLogReceiveList->setSortingEnabled(true);
+    if (tvLogReceiveList->rowCount() > kMaxViewRows)
+        tvLogReceiveList->removeRow(kMaxViewRows);
+    tvLogReceiveList->setToolTip(rowCountTip(tvLogReceiveList->rowCount()));
+}
+
+void QWidgetMain::on_pbClear_clicked()
+{
+    logModel->clear();
+    tvLogList->setToolTip(rowCountTip(0));
+    tvLogReceiveList->setRowCount(0);
+    tvLogReceiveList->setToolTip(rowCountTip(0));
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "AccountRecord.h"
+
+#include <QColor>
+#include <QMap>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class CEventCatalog;
+class CEventProcess;
+class CPanelManager;
+class QDialog;
+class QPushButton;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QTableWidgetItem;
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+// Where the window runs: its application folder and the ports it listens
+// on.  The program takes the defaults; tests give a temporary folder and
+// free ports.
+struct ServerWindowSetup
+{
+    QString folder;  // empty: the program's folder
+    quint16 remotePort = 2009;
+    quint16 searchPort = 2000;
+    quint16 clientPort = 5999;
+    int supervisionMs = 5000;
+    int passwordGraceMs = 3000;
+};
+
+// The server's window and the owner of everything the server runs: event
+// routing, controller links, client server and remote services.  The tabs
+// list the controllers, the client accounts and the logs.
+class QWidgetMain : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Runs a modal dialog and returns its result; tests answer instead.
+    using DialogRunner = std::function<int(QDialog *dialog)>;
+    // Takes over an accepted monitoring-client socket and returns the client
+    // object (signals eSetUserConnState, eEventSent2Client, eLog,
+    // eSendCommandDataToPanel, eSendClientReset), or null to refuse it.
+    using ClientFactory = std::function<QObject *(QTcpSocket *socket, QWidgetMain *window)>;
+
+    explicit QWidgetMain(QWidget *parent = nullptr);
+    explicit QWidgetMain(const ServerWindowSetup &setup, QWidget *parent = nullptr);
+    ~QWidgetMain() override;
+
+    // False when the remote-centre port was taken: the window was told so
+    // and the program ends without saving anything.
+    bool isRunning() const { return m_running; }
+
+    void setDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
+    void setClientFactory(ClientFactory factory) { m_clientFactory = std::move(factory); }
+
+    int verifyOperatorPassword(const QString &caption);
+    bool saveSettingsFile();
+    bool InitControlListNow() { return InitControlList(); }
+    void refreshControlList();
+    static void setRowBackground(QTableWidget *table, const QColor &color, int row, int column);
+    bool checkNewAccount(const QString &name, const QString &type);
+    void appendLogLine(const QString &text, int row, int column);
+    void passwordGraceTick();
+
+    CEventProcess *eventProcess() const { return m_eventProcess; }
+    CPanelManager *panelManager() const { return m_panelManager; }
+    QTcpServer *clientServer() const { return m_clientServer; }
+    const QMap<QString, AccountRecord> &accounts() const { return m_accounts; }
+    AccountRecord *account(const QString &name);
+    QString operatorPassword() const { return m_operatorPassword; }
+    int passwordGrace() const { return m_passwordGrace; }
+    bool passwordVerified() const { return m_passwordVerified; }
+    QString folder() const { return m_folder; }
+
+signals:
+    // A client account was added, changed or removed.
+    void accountsChanged();
+
+public slots:
+    void slotHandleMsg(const QString &) {}
+    void slotRefreshUserView();
+    void slotShowViewInTable(const QString &text);
+    void slotShowEventLog(const QVariant &data);
+    void onSystemTrayIconClicked(QSystemTrayIcon::ActivationReason) {}
+    void quit() {}
+    void changePassWord() {}
+    void showControlCommand(const QVariant &) {}
+    void showSentDataToClient(const QVariant &data, const QString &logText);
+    void slotShowLogFromClient(const QVariant &data);
+    void setControlListItemState(const QVariant &data);
+    void on_btnAddClient_clicked();
+    void on_btnStartClient_clicked() {}
+    void on_btnDeleteClient_clicked();
+    void on_btnModifyClient_clicked();
+    void on_btnStartControl_clicked();
+    void on_btnModifyControl_clicked();
+    void on_btnAddControl_clicked();
+    void on_btnDeleteControl_clicked();
+    void on_tbControlList_itemSelectionChanged();
+    bool InitControlList();
+    void on_pbClear_clicked();
+    void on_newClientConnect();
+    void slotSetUserState(const QString &userName, int state);
+    void slotTimControlState();
+    void on_pbShowHeart_clicked() {}
+    void on_btnTestControl_clicked();
+    void on_tabMain_currentChanged(int index);
+    void on_tbClientList_currentItemChanged(QTableWidgetItem *current, QTableWidgetItem *previous);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void construct();
+    void buildForm();
+    void init();
+    void loadSettings();
+    void startClientServer();
+    void connectServices();
+    int runDialog(QDialog *dialog);
+    void setAddDeleteButtons();
+    int currentControllerId() const;
+    void setStateCell(int row, const QString &text);
+    void addAccount(const QString &name, const QString &password, const QString &type);
+    bool warn(const QString &title, const QString &text, int icon);
+
+    QString m_folder;
+    ServerWindowSetup m_setup;
+    bool m_running = false;
+    bool m_accountFileUnreadable = false;
+    DialogRunner m_dialogRunner;
+    ClientFactory m_clientFactory;
+
+    CEventCatalog *m_catalog = nullptr;
+    CEventProcess *m_eventProcess = nullptr;
+    QTcpServer *m_remoteServer = nullptr;
+    QTcpServer *m_remoteSearch = nullptr;
+    CPanelManager *m_panelManager = nullptr;
+    QTcpServer *m_clientServer = nullptr;
+    QTimer *m_supervisionTimer = nullptr;
+    QTimer *m_passwordGraceTimer = nullptr;
+    QStandardItemModel *logModel = nullptr;
+    QString m_operatorPassword;
+    quint8 m_passwordGrace = 0;
+    bool m_passwordVerified = false;
+    bool m_clientConnect = false;
+    qint32 m_accountCounter = 0;
+    QMap<QString, AccountRecord> m_accounts;
+
+    QTabWidget *tabMain = nullptr;
+    QTableWidget *tbControlList = nullptr;
+    QTableWidget *tbClientList = nullptr;
+    QTableWidget *tvLogReceiveList = nullptr;
+    QTableView *tvLogList = nullptr;
+    QPushButton *btnStartControl = nullptr;
+    QPushButton *btnModifyControl = nullptr;
+    QPushButton *btnAddControl = nullptr;
+    QPushButton *btnDeleteControl = nullptr;
+    QPushButton *btnTestControl = nullptr;
+    QPushButton *btnStartClient = nullptr;
+    QPushButton *btnModifyClient = nullptr;
+    QPushButton *btnAddClient = nullptr;
+    QPushButton *btnDeleteClient = nullptr;
+    QPushButton *pbClear = nullptr;
+    QPushButton *pbShowHeart = nullptr;
+};

@@ -1,0 +1,6 @@
+# Tests of the server window library: account file, controller table,
+# dialogs and the window itself.
+if(TARGET server_shell)
+    zyn_test(tst_accountfile SOURCES tst_accountfile.cpp LIBS server_shell)
+    zyn_test(tst_controllertable SOURCES tst_controllertable.cpp LIBS server_shell)
+endif()

@@ -123,28 +123,36 @@ void CConfig::readControllerTypes(const QDomElement &section)
     m_mapControllerType.clear();
     m_strModelList.clear();
     const QDomElement controller = section.firstChildElement(QStringLiteral("Controller"));
-    for (const QDomElement &element :
-         CSysSetFile::elementsBelow(controller, QStringLiteral("ControllerType"))) {
+    const QList<QDomElement> types =
+        CSysSetFile::elementsBelow(controller, QStringLiteral("ControllerType"));
+    int matches = 0;
+    for (const QDomElement &element : types) {
         const QMap<QString, QString> attributes = attributeMap(element);
         const QString model = attributes.value(QStringLiteral("name"));
         m_strProgramName = attributes.value(QStringLiteral("ProgramName"));
         m_strModelList << model;
         m_strName = model;
         for (auto it = m_mapControllers.cbegin(); it != m_mapControllers.cend(); ++it) {
-            if (it.value().value(1) == model) {
-                ControllerTypeInfo info;
-                info.name = it.value().value(0);
-                info.model = model;
-                info.type = CSysSetFile::number(attributes, QStringLiteral("type"));
-                fillControllerType(&info, attributes);
-                m_nFitType = info.fitType;
-                m_uchMaxLoop = quint8(info.maxLoop & 0xFF);
-                m_nControllerType = info.type;
-                m_mapControllerType.insert(info.name, info);
-            }
-            qDebug() << "-------------" << m_mapControllers.size();
+            if (it.value().value(1) != model)
+                continue;
+            ControllerTypeInfo info;
+            info.name = it.value().value(0);
+            info.model = model;
+            info.type = CSysSetFile::number(attributes, QStringLiteral("type"));
+            fillControllerType(&info, attributes);
+            m_nFitType = info.fitType;
+            m_uchMaxLoop = quint8(info.maxLoop & 0xFF);
+            m_nControllerType = info.type;
+            m_mapControllerType.insert(info.name, info);
+            ++matches;
         }
     }
+    // One line per load: a line per pair of type and controller floods the
+    // log with a large project.
+    qDebug().noquote() << QStringLiteral("controller types: %1 types, %2 controllers, %3 matched")
+                              .arg(types.size())
+                              .arg(m_mapControllers.size())
+                              .arg(matches);
 }
 
 void CConfig::readTypeCatalogue(const QDomElement &catalogue, QMap<int, DeviceTypeInfo> *types)

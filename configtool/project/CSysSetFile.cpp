@@ -1,11 +1,10 @@
 #include "CSysSetFile.h"
 
+#include "CGuardedXml.h"
+
 #include <QDebug>
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
-#include <QTextCodec>
-#include <QTextStream>
+#include <QFileInfo>
 
 QString CSysSetFile::pathIn(const QString &folder)
 {
@@ -19,49 +18,20 @@ QString CSysSetFile::pathIn(const QString &folder)
 
 bool CSysSetFile::load(const QString &path, QDomDocument *document)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "SysSet.xml: cannot open" << path << file.errorString();
-        return false;
+    const CGuardedXml::Result result = CGuardedXml::load(path, document);
+    if (!result.ok) {
+        const char *what = QFileInfo(path).isFile() ? "cannot parse" : "cannot open";
+        qWarning().noquote() << "SysSet.xml:" << what << result.describe(path);
     }
-    QString error;
-    int line = 0;
-    int column = 0;
-    QDomDocument parsed;
-    if (!parsed.setContent(&file, true, &error, &line, &column)) {
-        qWarning().noquote() << "SysSet.xml: cannot parse" << path << "line" << line << "column"
-                             << column << error;
-        return false;
-    }
-    *document = parsed;
-    return true;
+    return result.ok;
 }
 
 bool CSysSetFile::save(const QString &path, const QDomDocument &document)
 {
-    QDomDocument copy = document.cloneNode(true).toDocument();
-    const QDomNode first = copy.firstChild();
-    const QDomProcessingInstruction declaration = copy.createProcessingInstruction(
-        QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\""));
-    if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml"))
-        copy.replaceChild(declaration, first);
-    else
-        copy.insertBefore(declaration, first);
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "SysSet.xml: cannot write" << path << file.errorString();
-        return false;
-    }
-    QTextStream stream(&file);
-    stream.setCodec(QTextCodec::codecForName("UTF-8"));
-    copy.save(stream, 4, QDomNode::EncodingFromTextStream);
-    stream.flush();
-    if (stream.status() != QTextStream::Ok || !file.commit()) {
-        qWarning().noquote() << "SysSet.xml: writing failed" << path << file.errorString();
-        return false;
-    }
-    return true;
+    const CGuardedXml::Result result = CGuardedXml::save(document, path, 4);
+    if (!result.ok)
+        qWarning().noquote() << "SysSet.xml: writing failed" << result.describe(path);
+    return result.ok;
 }
 
 bool CSysSetFile::setSharedAttribute(const QString &path, const QString &attribute,

@@ -14,10 +14,11 @@ public:
     // Empty when no folder is given.
     static QString pathIn(const QString &folder);
 
-    // False (with a log line) when the file is missing or does not parse.
+    // False (with a log line) when the file is missing, does not parse or is
+    // nested or sized beyond what a settings file can need.
     static bool load(const QString &path, QDomDocument *document);
     // Writes the whole document in UTF-8 with a 4-space indentation; the old
-    // file stays intact when the write fails.
+    // file stays intact when the write fails or the text would not load again.
     static bool save(const QString &path, const QDomDocument &document);
 
     // Parses the file, sets one attribute of the shared settings and writes the

@@ -57,6 +57,21 @@ const char kSysSet[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Root>
 )";
 
+// Shared settings followed by an element nested depth levels deep.
+QByteArray nestedSysSet(int depth)
+{
+    return "<Root><ShareSetting><SysSettings Mode=\"0\"/></ShareSetting>" + QByteArray("<a>").repeated(depth)
+        + QByteArray("</a>").repeated(depth) + "</Root>";
+}
+
+int g_nDebugLines = 0;
+
+void countDebugLines(QtMsgType type, const QMessageLogContext &, const QString &)
+{
+    if (type == QtDebugMsg)
+        ++g_nDebugLines;
+}
+
 } // namespace
 
 class TestConfigSysSet : public QObject
@@ -413,6 +428,75 @@ private slots:
         QCOMPARE(config()->m_uchMasterController, master);
         QVERIFY(!config()->saveProjectInfo(m_strProject));
         QCOMPARE(sysSet(), content);
+    }
+
+    // The DOM builder recurses per level: a damaged file nested thousands deep
+    // is refused like a malformed one before it can exhaust the stack.
+    void deeplyNestedFileIsRefused_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::newRow("6000 levels") << 6000;
+        QTest::newRow("30000 levels") << 30000;
+    }
+
+    void deeplyNestedFileIsRefused()
+    {
+        QFETCH(int, depth);
+        config()->loadSysSet();
+        const QByteArray nested = nestedSysSet(depth);
+        writeSysSet(nested);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SysSet.xml: cannot parse .*nested deeper"));
+        config()->loadSysSet();
+        QCOMPARE(config()->m_strProjectName, QStringLiteral("大楼"));
+        QCOMPARE(int(config()->m_uchMode), 1);
+        QCOMPARE(config()->m_mapDeviceType.size(), 4);
+
+        // The connection-mode dialog's writer refuses it the same way.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SysSet.xml: cannot parse .*nested deeper"));
+        QVERIFY(!config()->saveConnectionMode(1, m_strProject));
+        QCOMPARE(sysSet(), nested);
+    }
+
+    // Names are read without namespace processing: a name such as "pictur:"
+    // is kept whole by a write instead of being cut into one the next load
+    // refuses, which would turn every setting back to its default.
+    void namesWithColonsSurviveAWrite()
+    {
+        writeSysSet("<Root><ShareSetting><SysSettings MaxZone=\"1\"/></ShareSetting>"
+                    "<OrvxFireController><DeviceType><Type id=\"1\" pictur:=\"16\" name=\"a\"/>"
+                    "<:6/></DeviceType></OrvxFireController></Root>");
+        QVERIFY(config()->saveMaxZone(9));
+        QVERIFY(sysSet().contains(" pictur:=\"16\""));
+        QVERIFY(sysSet().contains("<:6/>"));
+        config()->m_nMaxZone = 0;
+        config()->loadSysSet();
+        QCOMPARE(config()->m_nMaxZone, 9);
+        QCOMPARE(config()->m_mapDeviceType.value(1).name, QStringLiteral("a"));
+    }
+
+    // A value XML cannot carry would give a file no program can read again:
+    // the writer refuses and the old file stays.
+    void textThatWouldNotLoadAgainIsNotWritten()
+    {
+        const QByteArray before = sysSet();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SysSet.xml: writing failed .*would not load again"));
+        QVERIFY(!config()->writeProjectInfo(QStringLiteral("楼") + QChar(0xFFFE), QString(), m_strProject));
+        QCOMPARE(sysSet(), before);
+    }
+
+    // A project of many controllers and types must not flood the log.
+    void matchingControllerTypesLogsOneLine()
+    {
+        resetConfig(250);
+        setControllers({{"1", "a", "K-1200"}, {"2", "b", "K-2400"}, {"3", "c", "K-2400"},
+                        {"4", "d", "x"}});
+        g_nDebugLines = 0;
+        const QtMessageHandler previous = qInstallMessageHandler(countDebugLines);
+        config()->reload(m_strProject);
+        qInstallMessageHandler(previous);
+        QCOMPARE(config()->m_mapControllerType.size(), 3);
+        QCOMPARE(g_nDebugLines, 1);
     }
 
     void writersChangeOnlyTheirAttribute_data()

@@ -40,11 +40,13 @@ const QStringList kInputOutputCodes = {"074", "153", "154", "155", "162", "180",
                                        "208", "209"};
 
 // The entry at a position, or nothing when the position is outside the list.
-bool entryAt(const QStringList &list, int position, QString *entry)
+// Positions are 64-bit so that a stored word of INT_MIN shifted by one stays
+// a plain negative position instead of overflowing.
+bool entryAt(const QStringList &list, qint64 position, QString *entry)
 {
     if (position < 0 || position >= list.size())
         return false;
-    *entry = list.at(position);
+    *entry = list.at(int(position));
     return true;
 }
 
@@ -214,7 +216,7 @@ QString CDeviceOptionTexts::korText(KorGroup group, const Options &options, int 
     QString third;
     switch (group) {
     case DetectorGroup:
-        if (!entryAt(a, config3 - 1, &first) || !entryAt(b, config4 / 128, &second)
+        if (!entryAt(a, qint64(config3) - 1, &first) || !entryAt(b, config4 / 128, &second)
             || !entryAt(c, config4 % 128, &third))
             return kNone;
         return first + QLatin1Char('&') + second + QLatin1Char('&') + third;
@@ -235,7 +237,7 @@ QString CDeviceOptionTexts::korText(KorGroup group, const Options &options, int 
         return first + QLatin1Char('&') + second + QLatin1Char('&');
     }
     case PermissionGroup:
-        if (!entryAt(a, config3 - 1, &first))
+        if (!entryAt(a, qint64(config3) - 1, &first))
             return kNone;
         return first + kNone;
     case NoGroup:

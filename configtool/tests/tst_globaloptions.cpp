@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <climits>
+
 class TestGlobalOptions : public QObject
 {
     Q_OBJECT
@@ -59,6 +61,11 @@ private slots:
         QTest::newRow("panel output") << 250 << 1 << "" << 1 << 0 << "持续输出&检线关闭";
         QTest::newRow("panel output, Orvx") << 240 << 1 << "" << 0 << 1 << "脉冲输出&检线打开";
         QTest::newRow("panel out of list") << 250 << 1 << "" << 2 << 0 << "&&";
+        // The level and permission words are stored one above their position:
+        // the lowest integer a database can hold must not wrap round.
+        QTest::newRow("250 023 lowest level word") << 250 << 0 << "023" << INT_MIN << 135 << "&&";
+        QTest::newRow("250 235 lowest word") << 250 << 0 << "235" << INT_MIN << 0 << "&&";
+        QTest::newRow("250 023 lowest option word") << 250 << 0 << "023" << 1 << INT_MIN << "&&";
         QTest::newRow("unknown mode") << 250 << 2 << "023" << 1 << 0 << "&&";
     }
 
@@ -192,6 +199,13 @@ private slots:
         global()->mulDevPropertyCode(1, QStringLiteral("011"), 1, 0, 0);
         QCOMPARE(global()->m_nPanelCode1, 1);
         QCOMPARE(global()->m_nPanelCode2, 0);
+        global()->mulDevPropertyCode(1, QStringLiteral("011"), 0, 1, 5);
+        QCOMPARE(global()->m_nPanelCode1, 0);
+        QCOMPARE(global()->m_nPanelCode2, 1);
+        // Only the multi-line panel editors (mode 1) store codes.
+        global()->mulDevPropertyCode(0, QStringLiteral("023"), 7, 8, 0);
+        QCOMPARE(global()->m_nPanelCode1, 0);
+        QCOMPARE(global()->m_nPanelCode2, 1);
     }
 };
 

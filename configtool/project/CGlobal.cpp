@@ -214,7 +214,6 @@ int CGlobal::panelCount(int kind) const
     switch (kind) {
     case 2: return count("MulDeviceNumber");
     case 3: return count("handkeyNumber");
-    case 4: return (count("doubleLoopNumber") + count("singleLoopNumber")) / 2 + count("netnodeNumber");
     case 7: return count("displaynumber");
     case 8: return count("netnodeNumber");
     default: return 0;

@@ -57,7 +57,7 @@ public:
     int loopCountOfBoard(int boardType, const QString &modelName);
     void panelCounts(int controllerId);
     // The counts of the last panelCounts by tree kind: 2 multi-line panels,
-    // 3 hand-key panels, 4 loops, 7 display panels, 8 network nodes.
+    // 3 hand-key panels, 7 display panels, 8 network nodes; 0 for any other.
     int panelCount(int kind) const;
     const QHash<QString, int> &panelCountTable() const { return m_hashPanelCounts; }
     QMap<QString, QString> tableCaptions() const { return m_mapTableCaptions; }

@@ -2,6 +2,7 @@
 #include "CGlobal.h"
 #include "CTempAppFolder.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlTableModel>
@@ -279,8 +280,10 @@ private slots:
         QCOMPARE(counts.value(QStringLiteral("netnodeNumber")), 1);
         QCOMPARE(counts.value(QStringLiteral("handkeyNumber")), 1);
         QCOMPARE(counts.value(QStringLiteral("MulDeviceNumber")), 1);
+        QCOMPARE(global()->panelCount(2), 1);
+        QCOMPARE(global()->panelCount(3), 1);
         QCOMPARE(global()->panelCount(7), 2);
-        QCOMPARE(global()->panelCount(4), 2);  // three loop boards halved, plus the node
+        QCOMPARE(global()->panelCount(8), 1);
         QCOMPARE(global()->panelCount(5), 0);
 
         CConfig::instance()->m_nControllerType = 240;
@@ -308,8 +311,11 @@ private slots:
     {
         bool delivered = false;
         QTimer::singleShot(0, this, [&delivered] { delivered = true; });
-        CGlobal::waitMs(5);
+        QElapsedTimer clock;
+        clock.start();
+        CGlobal::waitMs(30);
         QVERIFY(delivered);
+        QVERIFY2(clock.elapsed() >= 30, qPrintable(QString::number(clock.elapsed())));
     }
 
     void countsLoopSlotsInUse()

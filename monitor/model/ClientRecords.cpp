@@ -17,3 +17,4 @@ CEvent CEvent::fromVariant(const QVariant &variant) { return recordFrom<CEvent>(
 DeviceEvent DeviceEvent::fromVariant(const QVariant &variant) { return recordFrom<DeviceEvent>(variant); }
 FirstFireAlarm FirstFireAlarm::fromVariant(const QVariant &variant) { return recordFrom<FirstFireAlarm>(variant); }
 EventRecordStru EventRecordStru::fromVariant(const QVariant &variant) { return recordFrom<EventRecordStru>(variant); }
+UserInfo UserInfo::fromVariant(const QVariant &variant) { return recordFrom<UserInfo>(variant); }

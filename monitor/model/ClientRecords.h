@@ -89,7 +89,22 @@ public:
     static EventRecordStru fromVariant(const QVariant &variant);
 };
 
+// The operator's account as "Login" and "LogOut" carry it.  A sender whose
+// data holds no such record sends this default.
+class UserInfo
+{
+public:
+    QString m_strUserName;
+    QString m_strPassword;
+    qint32 m_nUserType = 1;
+    QString m_strClientAddress = QStringLiteral("127.0.0.1");
+    QString m_strReserve;
+
+    static UserInfo fromVariant(const QVariant &variant);
+};
+
 Q_DECLARE_METATYPE(CEvent)
 Q_DECLARE_METATYPE(DeviceEvent)
 Q_DECLARE_METATYPE(FirstFireAlarm)
 Q_DECLARE_METATYPE(EventRecordStru)
+Q_DECLARE_METATYPE(UserInfo)

@@ -1,0 +1,219 @@
+#include "CClientSocket.h"
+
+#include "CClientMessages.h"
+#include "CSysConfig.h"
+#include "ClientRecords.h"
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QTimerEvent>
+#include <QtDebug>
+
+quint8 loginState = 0;
+
+namespace {
+const QString LocalServer = QStringLiteral("127.0.0.1");
+constexpr int ConnectWaitMs = 300;
+constexpr quint8 SilentTicksTolerated = 3;
+constexpr int NetworkLinkEvent = 20;
+constexpr int ControllerLinkEvent = 17;
+constexpr int RemoteLinkEvent = 21;
+} // namespace
+
+CClientSocket::CClientSocket(QObject *parent, const QString &host, quint16 port)
+    : QTcpSocket(parent)
+    , m_strHost(host)
+    , m_nPort(port)
+    , m_pHeartbeat(new QBasicTimer)
+{
+    startReconnectTimer();
+    connect(this, &QTcpSocket::readyRead, this, &CClientSocket::onReadyRead, Qt::QueuedConnection);
+    connect(this, &QTcpSocket::connected, this, &CClientSocket::onConnected);
+    connect(this, &QTcpSocket::disconnected, this, &CClientSocket::onDisConnected);
+}
+
+CClientSocket::~CClientSocket()
+{
+    // The socket's own destructor may still report a disconnection; this
+    // object's slots are gone by then.
+    disconnect(this, nullptr, this, nullptr);
+    if (m_nReconnectTimerId != 0)
+        killTimer(m_nReconnectTimerId);
+    m_pHeartbeat->stop();
+    delete m_pHeartbeat;
+    m_pHeartbeat = nullptr;
+    emit onClose();
+}
+
+void CClientSocket::setIntervals(int reconnectMs, int heartbeatMs)
+{
+    m_nReconnectMs = reconnectMs;
+    m_nHeartbeatMs = heartbeatMs;
+    if (m_nReconnectTimerId != 0)
+        startReconnectTimer();
+    if (m_pHeartbeat->isActive())
+        m_pHeartbeat->start(m_nHeartbeatMs, this);
+}
+
+void CClientSocket::startReconnectTimer()
+{
+    if (m_nReconnectTimerId != 0)
+        killTimer(m_nReconnectTimerId);
+    m_nReconnectTimerId = startTimer(m_nReconnectMs, Qt::CoarseTimer);
+}
+
+void CClientSocket::connectToServer(const QString &host, quint16 port)
+{
+    const QString target = host.contains(QLatin1String("localhost")) ? LocalServer : host;
+    if (state() == ConnectedState) {
+        if (target == m_strHost)
+            return;
+        disconnectFromHost();
+        m_pHeartbeat->stop();
+    }
+    if (state() != UnconnectedState)
+        return;
+    m_strHost = target;
+    m_nPort = port;
+    // A numeric address only: a name would block the window on a lookup.
+    connectToHost(QHostAddress(target), port, ReadWrite);
+    if (!waitForConnected(ConnectWaitMs)) {
+        abort();
+        return;
+    }
+    if (target != LocalServer && state() == ConnectedState) {
+        m_uchSilence = 0;
+        m_pHeartbeat->start(m_nHeartbeatMs, this);
+        emit onServerConnected();
+    }
+}
+
+qint64 CClientSocket::sendMessage(const QString &command, const QVariant &data)
+{
+    if (state() != ConnectedState)
+        return 0;
+    return write(CClientMessages::build(command, data));
+}
+
+void CClientSocket::OnSendDataToServer(QString command, QVariant data)
+{
+    qDebug() << "void CClientSocket::OnSendDataToServer" << command;
+    sendMessage(command, data);
+}
+
+void CClientSocket::close()
+{
+    emit onClose();
+    disconnectFromHost();
+    QTcpSocket::close();
+}
+
+void CClientSocket::onConnected()
+{
+    if (m_nReconnectTimerId != 0) {
+        killTimer(m_nReconnectTimerId);
+        m_nReconnectTimerId = 0;
+    }
+    m_framer.reset();
+    if (loginState == 1) {
+        UserInfo user;
+        user.m_strUserName = CSysConfig::instance().m_strLoginUser;
+        user.m_strPassword = CSysConfig::instance().m_strLoginPassword;
+        user.m_strClientAddress.clear();
+        sendMessage(QStringLiteral("Login"), QVariant::fromValue(user));
+    }
+    emitLinkEvents(0);
+}
+
+void CClientSocket::onDisConnected()
+{
+    m_pHeartbeat->stop();
+    startReconnectTimer();
+    m_framer.reset();
+    emitLinkEvents(1);
+}
+
+void CClientSocket::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_pHeartbeat->timerId()) {
+        ++m_uchSilence;
+        write(CClientMessages::heartbeat());
+        if (m_uchSilence > SilentTicksTolerated) {
+            qWarning() << "server link: nothing received for" << m_uchSilence << "heartbeats, dropping" << m_strHost;
+            onDisConnected();
+            disconnectFromHost();
+            m_pHeartbeat->stop();
+        }
+    } else if (event->timerId() == m_nReconnectTimerId) {
+        connectToServer(m_strHost, m_nPort);
+    }
+}
+
+void CClientSocket::onReadyRead()
+{
+    const QByteArray bytes = readAll();
+    m_uchSilence = 0;
+    const QList<QByteArray> messages = m_framer.feed(bytes);
+    for (const QString &line : m_framer.takeDropped())
+        qWarning().noquote() << "server link:" << line;
+    for (const QByteArray &raw : messages)
+        handleMessage(raw);
+}
+
+void CClientSocket::handleMessage(const QByteArray &raw)
+{
+    QJsonObject object;
+    QString error;
+    if (!CClientMessages::parse(raw, &object, &error)) {
+        qWarning().noquote() << "server link: message dropped, not JSON (" + error + "):" << raw.left(80);
+        return;
+    }
+    if (!object.contains(QStringLiteral("b"))) {
+        qWarning().noquote() << "server link: message without a command dropped:" << raw.left(80);
+        return;
+    }
+    const QString command = CClientMessages::command(object);
+    if (command == QLatin1String("NewEvent"))
+        handleEvent(object);
+    else
+        handleReply(command);
+}
+
+// The acknowledgement goes out before the event is handed on, so a slow
+// handler never delays it.
+void CClientSocket::handleEvent(const QJsonObject &object)
+{
+    const CEvent event = CClientMessages::toEvent(object);
+    sendMessage(QStringLiteral("DataReceived"), QVariant());
+    emit receiveServerData(QVariant::fromValue(event));
+}
+
+void CClientSocket::handleReply(const QString &command)
+{
+    if (command == QLatin1String("LogOK")) {
+        loginState = 1;
+    } else if (command == QLatin1String("LogOutOK")) {
+        loginState = 0;
+    } else if (command == QLatin1String("LogFailed")) {
+        loginState = 2;
+    } else if (const int remote = CClientMessages::remoteLinkState(command); remote >= 0) {
+        emitEvent(RemoteLinkEvent, remote);
+    } else if (command != QLatin1String("DataReceived") && command != QLatin1String("BEAT")) {
+        qWarning().noquote() << "server link: unknown message dropped:" << command;
+    }
+}
+
+void CClientSocket::emitLinkEvents(int occurred)
+{
+    emitEvent(NetworkLinkEvent, occurred);
+    emitEvent(ControllerLinkEvent, occurred);
+}
+
+void CClientSocket::emitEvent(int eventCode, int occurred)
+{
+    CEvent event;
+    event.m_nEventCode = eventCode;
+    event.m_nOccurred = occurred;
+    event.m_strEventTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    emit receiveServerData(QVariant::fromValue(event));
+}

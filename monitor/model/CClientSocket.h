@@ -1,0 +1,75 @@
+#pragma once
+
+#include "CJsonFramer.h"
+
+#include <QBasicTimer>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QVariant>
+
+class CEvent;
+
+// Login state shared with the main window: 0 logged out, 1 logged in,
+// 2 login refused.
+extern quint8 loginState;
+
+// The monitoring client's one connection to the server: connects and
+// reconnects, keeps the heartbeat, acknowledges and hands on every event, and
+// reports its own state as link events (codes 20 and 17, and 21 for the
+// server's remote link).
+class CClientSocket : public QTcpSocket
+{
+    Q_OBJECT
+
+public:
+    CClientSocket(QObject *parent, const QString &host, quint16 port);
+    ~CClientSocket() override;
+
+    void connectToServer(const QString &host, quint16 port);
+    // Bytes written, or 0 when not connected; nothing is queued for later.
+    qint64 sendMessage(const QString &command, const QVariant &data);
+    bool isConnected() const { return state() == ConnectedState; }
+    void close() override;
+
+    // Timings: a reconnect attempt every reconnect interval, a heartbeat every
+    // heartbeat interval (both 5000 ms); tests shorten them.
+    void setIntervals(int reconnectMs, int heartbeatMs);
+    int reconnectIntervalMs() const { return m_nReconnectMs; }
+    int heartbeatIntervalMs() const { return m_nHeartbeatMs; }
+    bool isHeartbeatRunning() const { return m_pHeartbeat->isActive(); }
+
+    QString host() const { return m_strHost; }
+
+signals:
+    void onServerConnected();
+    void receiveServerData(QVariant data);
+    void onClose();
+
+public slots:
+    void onConnected();
+    void onReadyRead();
+    void onDisConnected();
+    void OnSendDataToServer(QString command, QVariant data);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void startReconnectTimer();
+    void handleMessage(const QByteArray &raw);
+    void handleEvent(const QJsonObject &object);
+    void handleReply(const QString &command);
+    void emitLinkEvents(int occurred);
+    void emitEvent(int eventCode, int occurred);
+
+    QString m_strHost;
+    quint16 m_nPort = 0;
+    int m_nReconnectTimerId = 0;
+    QBasicTimer *m_pHeartbeat = nullptr;
+    quint8 m_uchSilence = 0;
+    int m_nReconnectMs = 5000;
+    int m_nHeartbeatMs = 5000;
+    // Bytes of a message still waiting for its end survive from one read to
+    // the next; a lost connection drops them.
+    CJsonFramer m_framer;
+};

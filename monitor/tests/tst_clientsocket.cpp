@@ -1,0 +1,332 @@
+#include "CClientFixture.h"
+#include "CClientSocket.h"
+#include "CFakeClientServer.h"
+#include "CSysConfig.h"
+
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// The client treats every server but 127.0.0.1 as remote: heartbeat and
+// silence watch run only there.
+const QHostAddress RemoteLoopback(QStringLiteral("127.0.0.2"));
+constexpr int ShortHeartbeatMs = 40;
+constexpr int ShortReconnectMs = 30;
+
+QList<CEvent> eventsOf(const QSignalSpy &spy)
+{
+    QList<CEvent> events;
+    for (const QList<QVariant> &arguments : spy)
+        events.append(CEvent::fromVariant(arguments.at(0)));
+    return events;
+}
+
+QStringList repeated(int count, const QString &text)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << text;
+    return list;
+}
+
+QList<QPair<int, int>> codesOf(const QList<CEvent> &events)
+{
+    QList<QPair<int, int>> codes;
+    for (const CEvent &event : events)
+        codes.append({event.m_nEventCode, event.m_nOccurred});
+    return codes;
+}
+
+} // namespace
+
+class tst_ClientSocket : public QObject
+{
+    Q_OBJECT
+
+private:
+    CClientFixture m_fixture;
+    CFakeClientServer *m_pServer = nullptr;
+    CClientSocket *m_pSocket = nullptr;
+    QSignalSpy *m_pEvents = nullptr;
+
+    // A link to a fresh fake server, connected and with its own link events
+    // taken out of the spy.
+    void connectLink(const QHostAddress &address = QHostAddress::LocalHost)
+    {
+        QVERIFY(m_pServer->listen(address));
+        m_pSocket->connectToServer(address.toString(), m_pServer->port());
+        QVERIFY(m_pSocket->isConnected());
+        QVERIFY(m_pServer->waitForClient());
+        m_pEvents->clear();
+    }
+
+    QList<CEvent> waitForEvents(int count)
+    {
+        static_cast<void>(QTest::qWaitFor([&] { return m_pEvents->size() >= count; }, 3000));
+        return eventsOf(*m_pEvents);
+    }
+
+private slots:
+    void initTestCase() { m_fixture.loadDefaults(); }
+
+    void init()
+    {
+        loginState = 0;
+        m_pServer = new CFakeClientServer;
+        m_pSocket = new CClientSocket(nullptr, QStringLiteral("127.0.0.1"), 5999);
+        m_pSocket->setIntervals(60000, 60000);
+        m_pEvents = new QSignalSpy(m_pSocket, &CClientSocket::receiveServerData);
+    }
+
+    void cleanup()
+    {
+        delete m_pEvents;
+        delete m_pSocket;
+        delete m_pServer;
+    }
+
+    void defaultsAreFiveSeconds()
+    {
+        CClientSocket socket(nullptr, QStringLiteral("127.0.0.1"), 5999);
+        QCOMPARE(socket.reconnectIntervalMs(), 5000);
+        QCOMPARE(socket.heartbeatIntervalMs(), 5000);
+        QVERIFY(!socket.isHeartbeatRunning());
+        QCOMPARE(socket.sendMessage(QStringLiteral("SetTime"), QVariant()), qint64(0));
+    }
+
+    void localServerHasNoHeartbeat()
+    {
+        QSignalSpy connected(m_pSocket, &CClientSocket::onServerConnected);
+        QVERIFY(m_pServer->listen());
+        m_pSocket->connectToServer(QStringLiteral("localhost"), m_pServer->port());
+        QVERIFY(m_pSocket->isConnected());
+        QCOMPARE(m_pSocket->host(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 0}, {17, 0}}));
+        QVERIFY(!m_pSocket->isHeartbeatRunning());
+        QCOMPARE(connected.size(), 0);
+    }
+
+    void namesOtherThanLocalhostAreNotLookedUp()
+    {
+        QVERIFY(m_pServer->listen());
+        m_pSocket->connectToServer(QStringLiteral("LOCALHOST"), m_pServer->port());
+        QVERIFY(!m_pSocket->isConnected());
+        QVERIFY(m_pEvents->isEmpty());
+    }
+
+    void eventIsAcknowledgedBeforeItIsHandedOn()
+    {
+        connectLink();
+        bool acknowledgedFirst = false;
+        connect(m_pSocket, &CClientSocket::receiveServerData, this,
+                [&] { acknowledgedFirst = m_pSocket->bytesToWrite() > 0; });
+        m_pServer->send(CFakeClientServer::newEvent({{"c", 1}, {"f", 1}, {"g", 1}, {"m", "01020305"}}));
+        const QList<CEvent> events = waitForEvents(1);
+        QCOMPARE(events.at(0).m_strDeviceCode, QStringLiteral("01020305"));
+        QVERIFY(acknowledgedFirst);
+        QVERIFY(m_pServer->waitForMessages(1));
+        QCOMPARE(m_pServer->rawMessages().at(0), QByteArray("{\n    \"a\": \"1\",\n    \"b\": \"DataReceived\",\n"
+                                                            "    \"v\": \"OK\"\n}"));
+    }
+
+    // Messages are cut by brace depth outside strings: a message split over
+    // reads, several in one read and braces inside texts all arrive whole.
+    void splitJoinedAndBracedEventsArriveInOrder()
+    {
+        connectLink();
+        m_pServer->sendSplit(CFakeClientServer::bytesOf(
+                                 CFakeClientServer::newEvent({{"g", 1}, {"l", "东}门 \"{x\""}, {"m", "A"}})),
+                             7);
+        m_pServer->sendJoined({CFakeClientServer::newEvent({{"g", 2}, {"m", "B"}}),
+                               CFakeClientServer::newEvent({{"g", 3}, {"m", "C\\}"}})});
+        const QByteArray tail = CFakeClientServer::bytesOf(CFakeClientServer::newEvent({{"g", 4}, {"m", "D"}}));
+        m_pServer->sendSplit(CFakeClientServer::bytesOf(CFakeClientServer::newEvent({{"g", 5}})) + tail.left(9), 64);
+        m_pServer->sendRaw(tail.mid(9));
+        const QList<CEvent> events = waitForEvents(5);
+        QCOMPARE(events.size(), 5);
+        QCOMPARE(events.at(0).m_strDeviceText, QStringLiteral("东}门 \"{x\""));
+        QStringList codes;
+        for (const CEvent &event : events)
+            codes << QString::number(event.m_nEventCode) + event.m_strDeviceCode;
+        QCOMPARE(codes, (QStringList{"1A", "2B", "3C\\}", "5", "4D"}));
+        QVERIFY(m_pServer->waitForMessages(5));
+        QCOMPARE(m_pServer->commands(), repeated(5, QStringLiteral("DataReceived")));
+    }
+
+    void badInputIsDroppedAndTheLinkStaysUp()
+    {
+        connectLink();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("bytes outside a JSON object dropped"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not JSON"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("without a command"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unknown message dropped: Foo"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unknown message dropped: newevent"));
+        m_pServer->sendRaw("garbage\x01\xff");
+        m_pServer->sendRaw("{\"b\": }");
+        m_pServer->sendRaw("{\"g\": 1}");
+        m_pServer->send(CFakeClientServer::message("Foo"));
+        m_pServer->send(CFakeClientServer::message("newevent", {{"g", 9}}));
+        m_pServer->send(CFakeClientServer::message("BEAT"));
+        m_pServer->send(CFakeClientServer::newEvent({{"g", 7}}));
+        const QList<CEvent> events = waitForEvents(1);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.at(0).m_nEventCode, 7);
+        QVERIFY(m_pSocket->isConnected());
+        QVERIFY(m_pServer->waitForMessages(1));
+        QCOMPARE(m_pServer->commands(), QStringList{"DataReceived"});
+    }
+
+    void oversizedMessageIsDroppedAndTheNextOneKept()
+    {
+        connectLink();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("larger than 65536 bytes"));
+        m_pServer->send(CFakeClientServer::newEvent({{"l", QString(70000, QLatin1Char('x'))}}));
+        m_pServer->send(CFakeClientServer::newEvent({{"g", 8}}));
+        const QList<CEvent> events = waitForEvents(1);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.at(0).m_nEventCode, 8);
+    }
+
+    void replies_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("remote");
+        QTest::newRow("LogOK") << "LogOK" << 1 << -1;
+        QTest::newRow("LogFailed") << "LogFailed" << 2 << -1;
+        QTest::newRow("LogOutOK") << "LogOutOK" << 0 << -1;
+        QTest::newRow("RemoteOK") << "RemoteOK" << 5 << 0;
+        QTest::newRow("RemoteFailed") << "RemoteFailed" << 5 << 1;
+        QTest::newRow("RemoteLedOn") << "RemoteLedOn" << 5 << 2;
+        QTest::newRow("RemoteLedBlink") << "RemoteLedBlink" << 5 << 3;
+        QTest::newRow("RemoteLedOff") << "RemoteLedOff" << 5 << 4;
+    }
+
+    void replies()
+    {
+        QFETCH(QString, reply);
+        QFETCH(int, state);
+        QFETCH(int, remote);
+        connectLink();
+        loginState = 5;
+        m_pServer->send(CFakeClientServer::message(reply));
+        m_pServer->send(CFakeClientServer::newEvent({{"g", 99}}));
+        const QList<CEvent> events = waitForEvents(remote < 0 ? 1 : 2);
+        QCOMPARE(int(loginState), state);
+        if (remote >= 0) {
+            QCOMPARE(events.at(0).m_nEventCode, 21);
+            QCOMPARE(events.at(0).m_nOccurred, remote);
+            QVERIFY(QDateTime::fromString(events.at(0).m_strEventTime, "yyyy-MM-dd hh:mm:ss").isValid());
+        }
+        QCOMPARE(events.last().m_nEventCode, 99);
+    }
+
+    void sentMessagesReachTheServer()
+    {
+        connectLink();
+        CEvent control;
+        control.m_nEventCode = 7001;
+        control.m_nDeviceAddress = 34;
+        m_pSocket->OnSendDataToServer(QStringLiteral("SetControl"), QVariant::fromValue(control));
+        QVERIFY(m_pSocket->sendMessage(QStringLiteral("GetRemote"), QVariant()) > 0);
+        QVERIFY(m_pServer->waitForMessages(2));
+        QCOMPARE(m_pServer->commands(), (QStringList{"SetControl", "GetRemote"}));
+        QCOMPARE(m_pServer->messages().at(0).value("x").toInt(), 34);
+        QCOMPARE(m_pServer->messages().at(0).value("g").toInt(), 7001);
+        QCOMPARE(m_pServer->messages().at(1).keys(), (QStringList{"a", "b"}));
+    }
+
+    void remoteServerGetsHeartbeatsAndSilenceDropsIt()
+    {
+        QSignalSpy connected(m_pSocket, &CClientSocket::onServerConnected);
+        m_pSocket->setIntervals(60000, ShortHeartbeatMs);
+        connectLink(RemoteLoopback);
+        QCOMPARE(connected.size(), 1);
+        QVERIFY(m_pSocket->isHeartbeatRunning());
+        // Four heartbeats without an answer, then the loss is reported.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pEvents->isEmpty(), 3000);
+        QVERIFY(m_pServer->waitForClientGone());
+        QCOMPARE(m_pServer->commands(), repeated(4, QStringLiteral("BEAT")));
+        QCOMPARE(m_pServer->rawMessages().at(0), QByteArray("{\n    \"b\": \"BEAT\"\n}"));
+        QCOMPARE(codesOf(eventsOf(*m_pEvents)).mid(0, 2), (QList<QPair<int, int>>{{20, 1}, {17, 1}}));
+        QVERIFY(!m_pSocket->isHeartbeatRunning());
+    }
+
+    void answeringServerKeepsTheLink()
+    {
+        m_pSocket->setIntervals(60000, ShortHeartbeatMs);
+        connectLink(RemoteLoopback);
+        for (int tick = 0; tick < 10; ++tick) {
+            QVERIFY(m_pServer->waitForMessages(tick + 1));
+            m_pServer->send(CFakeClientServer::message("BEAT"));
+        }
+        QVERIFY(m_pSocket->isConnected());
+        QVERIFY(m_pEvents->isEmpty());
+    }
+
+    void reconnectsAndLogsInAgainAfterLogOK()
+    {
+        CSysConfig::instance().m_strLoginUser = QStringLiteral("值班员");
+        CSysConfig::instance().m_strLoginPassword = QStringLiteral("secret");
+        m_pSocket->setIntervals(ShortReconnectMs, 60000);
+        connectLink();
+        m_pServer->send(CFakeClientServer::message("LogOK"));
+        QTRY_COMPARE(int(loginState), 1);
+        m_pServer->dropClient();
+        QTRY_VERIFY_WITH_TIMEOUT(m_pServer->connectionCount() == 2 && m_pServer->hasClient(), 3000);
+        QVERIFY(m_pServer->waitForMessages(1));
+        const QJsonObject login = m_pServer->messages().at(0);
+        QCOMPARE(login.value("b").toString(), QStringLiteral("Login"));
+        QCOMPARE(login.value("t").toString(), QStringLiteral("值班员"));
+        QCOMPARE(login.value("u").toString(), QStringLiteral("secret"));
+        QCOMPARE(login.value("q").toInt(), 1);
+        QCOMPARE(login.value("s").toString(), QString());
+        QCOMPARE(codesOf(eventsOf(*m_pEvents)),
+                 (QList<QPair<int, int>>{{20, 1}, {17, 1}, {20, 0}, {17, 0}}));
+    }
+
+    void reconnectWithoutLoginSendsNothing()
+    {
+        m_pSocket->setIntervals(ShortReconnectMs, 60000);
+        connectLink();
+        m_pServer->dropClient();
+        QTRY_VERIFY_WITH_TIMEOUT(m_pServer->connectionCount() == 2 && m_pServer->hasClient(), 3000);
+        QVERIFY(m_pServer->staysSilent(100));
+    }
+
+    // A message cut off by a lost connection must not join the first bytes
+    // of the next connection.
+    void partOfAMessageDoesNotSurviveTheConnection()
+    {
+        m_pSocket->setIntervals(ShortReconnectMs, 60000);
+        connectLink();
+        m_pServer->sendRaw("{\"b\": \"NewEvent\", \"g\": 1, \"l\": \"");
+        CFakeClientServer::runEvents(30);
+        m_pServer->dropClient();
+        QTRY_VERIFY_WITH_TIMEOUT(m_pServer->connectionCount() == 2 && m_pServer->hasClient(), 3000);
+        m_pEvents->clear();
+        m_pServer->send(CFakeClientServer::newEvent({{"g", 2}}));
+        const QList<CEvent> events = waitForEvents(1);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.at(0).m_nEventCode, 2);
+    }
+
+    void connectingElsewhereDropsTheOpenConnection()
+    {
+        connectLink();
+        CFakeClientServer other;
+        QVERIFY(other.listen(RemoteLoopback));
+        m_pSocket->connectToServer(RemoteLoopback.toString(), other.port());
+        QVERIFY(other.waitForClient());
+        QCOMPARE(m_pSocket->host(), RemoteLoopback.toString());
+        QCOMPARE(codesOf(eventsOf(*m_pEvents)),
+                 (QList<QPair<int, int>>{{20, 1}, {17, 1}, {20, 0}, {17, 0}}));
+        // The same host again changes nothing.
+        m_pSocket->connectToServer(RemoteLoopback.toString(), other.port());
+        QCOMPARE(other.connectionCount(), 1);
+    }
+};
+
+QTEST_MAIN(tst_ClientSocket)
+#include "tst_clientsocket.moc"

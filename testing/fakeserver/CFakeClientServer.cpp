@@ -1,0 +1,153 @@
+#include "CFakeClientServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+
+CFakeClientServer::CFakeClientServer(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_server.nextPendingConnection())
+            adopt(socket);
+    });
+}
+
+void CFakeClientServer::runEvents(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+namespace {
+template<typename Done>
+bool waitFor(Done done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+} // namespace
+
+bool CFakeClientServer::listen(const QHostAddress &address, quint16 port)
+{
+    return m_server.listen(address, port);
+}
+
+void CFakeClientServer::adopt(QTcpSocket *socket)
+{
+    if (m_socket)
+        m_socket->deleteLater();
+    m_socket = socket;
+    socket->setParent(this);
+    m_framer.reset();
+    ++m_nConnections;
+    connect(socket, &QTcpSocket::readyRead, this, &CFakeClientServer::readPending);
+}
+
+bool CFakeClientServer::hasClient() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool CFakeClientServer::waitForClient(int timeoutMs)
+{
+    return waitFor([this] { return hasClient(); }, timeoutMs);
+}
+
+void CFakeClientServer::dropClient()
+{
+    if (m_socket)
+        m_socket->disconnectFromHost();
+}
+
+bool CFakeClientServer::waitForClientGone(int timeoutMs)
+{
+    return waitFor([this] { return !hasClient(); }, timeoutMs);
+}
+
+void CFakeClientServer::sendRaw(const QByteArray &bytes)
+{
+    if (!hasClient())
+        return;
+    m_socket->write(bytes);
+    m_socket->flush();
+}
+
+void CFakeClientServer::send(const QJsonObject &message)
+{
+    sendRaw(bytesOf(message));
+}
+
+void CFakeClientServer::sendSplit(const QByteArray &bytes, int pieceSize)
+{
+    for (int i = 0; i < bytes.size(); i += pieceSize) {
+        sendRaw(bytes.mid(i, pieceSize));
+        runEvents(15);
+    }
+}
+
+void CFakeClientServer::sendJoined(const QList<QJsonObject> &messages)
+{
+    QByteArray bytes;
+    for (const QJsonObject &message : messages)
+        bytes += bytesOf(message);
+    sendRaw(bytes);
+}
+
+QByteArray CFakeClientServer::bytesOf(const QJsonObject &message)
+{
+    return QJsonDocument(message).toJson(QJsonDocument::Indented);
+}
+
+QJsonObject CFakeClientServer::message(const QString &command, const QJsonObject &members)
+{
+    QJsonObject object = members;
+    object.insert(QStringLiteral("b"), command);
+    return object;
+}
+
+QJsonObject CFakeClientServer::newEvent(const QJsonObject &members)
+{
+    return message(QStringLiteral("NewEvent"), members);
+}
+
+void CFakeClientServer::readPending()
+{
+    if (!m_socket)
+        return;
+    for (const QByteArray &raw : m_framer.feed(m_socket->readAll())) {
+        m_raw.append(raw);
+        m_messages.append(QJsonDocument::fromJson(raw).object());
+    }
+}
+
+bool CFakeClientServer::waitForMessages(int count, int timeoutMs)
+{
+    return waitFor([this, count] { return m_messages.size() >= count; }, timeoutMs);
+}
+
+bool CFakeClientServer::staysSilent(int waitMs)
+{
+    const int before = m_messages.size();
+    runEvents(waitMs);
+    return m_messages.size() == before;
+}
+
+QStringList CFakeClientServer::commands() const
+{
+    QStringList commands;
+    for (const QJsonObject &message : m_messages)
+        commands << message.value(QStringLiteral("b")).toString();
+    return commands;
+}
+
+void CFakeClientServer::clear()
+{
+    m_messages.clear();
+    m_raw.clear();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "CJsonFramer.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+// A server of the client JSON protocol on loopback, for the monitoring
+// client's link.  It listens on 127.0.0.1 or another 127.x address (which
+// the client treats as a remote server), takes one client at a time, sends
+// messages whole, split over writes or joined in one write, can stay silent
+// or drop the client, and keeps every message the client sends.
+class CFakeClientServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CFakeClientServer(QObject *parent = nullptr);
+
+    bool listen(const QHostAddress &address = QHostAddress::LocalHost, quint16 port = 0);
+    quint16 port() const { return m_server.serverPort(); }
+    void stopListening() { m_server.close(); }
+    bool hasClient() const;
+    bool waitForClient(int timeoutMs = 3000);
+    // Closes the current client's connection.
+    void dropClient();
+    bool waitForClientGone(int timeoutMs = 3000);
+    int connectionCount() const { return m_nConnections; }
+
+    void sendRaw(const QByteArray &bytes);
+    void send(const QJsonObject &message);
+    // Sends the bytes in pieces, letting the client read each on its own.
+    void sendSplit(const QByteArray &bytes, int pieceSize);
+    // The messages in one write.
+    void sendJoined(const QList<QJsonObject> &messages);
+
+    bool waitForMessages(int count, int timeoutMs = 3000);
+    // True when no message arrives within the wait.
+    bool staysSilent(int waitMs);
+    QList<QJsonObject> messages() const { return m_messages; }
+    QList<QByteArray> rawMessages() const { return m_raw; }
+    QStringList commands() const;
+    void clear();
+
+    // Indented JSON as the server writes it.
+    static QByteArray bytesOf(const QJsonObject &message);
+    static QJsonObject message(const QString &command, const QJsonObject &members = QJsonObject());
+    // A "NewEvent" with the given members.
+    static QJsonObject newEvent(const QJsonObject &members);
+
+    static void runEvents(int milliseconds);
+
+private:
+    void adopt(QTcpSocket *socket);
+    void readPending();
+
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_socket;
+    CJsonFramer m_framer;
+    QList<QJsonObject> m_messages;
+    QList<QByteArray> m_raw;
+    int m_nConnections = 0;
+};

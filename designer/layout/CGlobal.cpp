@@ -92,7 +92,7 @@ QHash<int, QString> CGlobal::deviceTypeNames(int controllerType) const
 
 int CGlobal::deviceImageId(int deviceTypeId, int controllerType) const
 {
-    return m_hashDevicePicture.value(familyName(controllerType)).value(deviceTypeId, 0);
+    return m_hashDevicePicture.picture(familyName(controllerType), deviceTypeId);
 }
 
 QIcon CGlobal::cachedDeviceImageId(int deviceTypeId, int controllerType) const

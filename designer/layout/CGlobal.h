@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CDevicePictureTable.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QIcon>
@@ -23,7 +25,7 @@ public:
     QList<CProject *> m_listProjects;
     int m_nProjectKind = 3;
     QStringList m_strListLoops;
-    QHash<QString, QHash<int, int>> m_hashDevicePicture;
+    CDevicePictureTable m_hashDevicePicture;
     QHash<QString, QHash<int, QString>> m_hashDeviceTypeName;
     QHash<int, int> m_hashControllerType;
     QHash<int, QString> m_hashControllerDesc;

@@ -1,8 +1,8 @@
 #include "XmlLoadConfig.h"
 
+#include "CGuardedXml.h"
+
 #include <QDomElement>
-#include <QFile>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -25,45 +25,23 @@ void forEachType(const QDomElement &section, Visit visit)
 XmlLoadConfig::XmlLoadConfig(const QString &filePath, QObject *parent)
     : QObject(parent)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray content = file.readAll();
-    m_bLoaded = nestingWithinLimit(content) && m_document.setContent(content);
+    m_bLoaded = CGuardedXml::load(filePath, &m_document).ok;
     if (!m_bLoaded)
         m_document.clear();
 }
 
-bool XmlLoadConfig::nestingWithinLimit(const QByteArray &content)
+CDevicePictureTable XmlLoadConfig::deviceTypePictures() const
 {
-    // The DOM builder recurses per level and would exhaust the stack on a
-    // damaged file nested tens of thousands deep; the tables need four.
-    const int maxDepth = 256;
-    QXmlStreamReader reader(content);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && ++depth > maxDepth)
-            return false;
-        if (reader.isEndElement())
-            --depth;
-    }
-    return true;
-}
-
-QHash<QString, QHash<int, int>> XmlLoadConfig::deviceTypePictures() const
-{
-    QHash<QString, QHash<int, int>> result;
-    QHash<int, int> collected;
+    CDevicePictureTable table;
     const QDomElement root = m_document.documentElement();
     for (QDomElement section = root.firstChildElement(); !section.isNull();
          section = section.nextSiblingElement()) {
-        forEachType(section, [&collected](const QDomElement &type, int id) {
-            collected.insert(id, type.attribute(QStringLiteral("picture")).toInt());
+        table.beginSection(section.tagName());
+        forEachType(section, [&table](const QDomElement &type, int id) {
+            table.add(id, type.attribute(QStringLiteral("picture")).toInt());
         });
-        result.insert(section.tagName(), collected);
     }
-    return result;
+    return table;
 }
 
 QHash<QString, QHash<int, QString>> XmlLoadConfig::deviceTypeNames() const

@@ -217,6 +217,13 @@ void TestDesignerGlobal::sysSetTables()
     QCOMPARE(global.deviceTypeNames(31).value(2), QStringLiteral("Heat"));
     QVERIFY(global.deviceTypeNames(0).isEmpty());
     QVERIFY(global.m_hashDevicePicture.contains("Settings"));
+    // Each section sees only the sections before it.
+    QCOMPARE(global.m_hashDevicePicture.picture("Settings", 1), 0);
+    QCOMPARE(global.m_hashDevicePicture.picture("NController", 1), 11);
+    QCOMPARE(global.m_hashDevicePicture.picture("NController", 7), 0);
+    QCOMPARE(global.m_hashDevicePicture.picture("VexFireController", 2), 22);
+    QCOMPARE(global.m_hashDevicePicture.picture("Unknown", 1), 0);
+    QCOMPARE(global.m_hashDevicePicture.storedEntries(), 4);
 }
 
 void TestDesignerGlobal::missingSysSetKeepsTables()
@@ -239,7 +246,8 @@ void TestDesignerGlobal::missingSysSetKeepsTables()
     QVERIFY(CTestFiles::write(global.m_strProjectDir + "/SysSet.xml",
                               "<Root>" + QByteArray("<x>").repeated(depth) + QByteArray("</x>").repeated(depth) + "</Root>"));
     QVERIFY(!XmlLoadConfig(global.m_strProjectDir + "/SysSet.xml").isLoaded());
-    QVERIFY(XmlLoadConfig::nestingWithinLimit(kSysSet));
+    QVERIFY(CTestFiles::write(global.m_strProjectDir + "/SysSet.xml", kSysSet));
+    QVERIFY(XmlLoadConfig(global.m_strProjectDir + "/SysSet.xml").isLoaded());
 }
 
 void TestDesignerGlobal::symbolPathPadding_data()

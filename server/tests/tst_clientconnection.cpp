@@ -1,0 +1,403 @@
+#include "CClient.h"
+#include "CClientProtocol.h"
+#include "CEventProcess.h"
+#include "CFakeMonitorClient.h"
+#include "CServerContext.h"
+#include "CServerFixture.h"
+#include "ClientRecords.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+// Client connections against fake monitoring clients on loopback: login,
+// replay, events, commands, heartbeat and bad input.
+class TestClientConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void loginRecordsThenRepliesThenReplays();
+    void loginRefused_data();
+    void loginRefused();
+    void secondLoginOfAUserWaitsForTheFirstToLeave();
+    void commandsBeforeLoginRefused();
+    void controlCommands_data();
+    void controlCommands();
+    void logoutOnlyOfOwnUser();
+    void eventsOnlyToLoggedInClients();
+    void heartbeatAndSilentClient();
+    void localClientGetsNoHeartbeat();
+    void splitJoinedAndBadInput();
+    void disconnectMidMessage();
+
+private:
+    CFakeMonitorClient *connectClient(const QHostAddress &from = QHostAddress::LocalHost);
+    CClient *lastClient() const { return m_clients.isEmpty() ? nullptr : m_clients.last().data(); }
+    static void setAccounts();
+    void addCurrentEvents(int count);
+
+    QScopedPointer<CServerFixture> m_fixture;
+    QScopedPointer<CEventProcess> m_router;
+    QScopedPointer<QTcpServer> m_server;
+    QList<QPointer<CClient>> m_clients;
+    QList<CFakeMonitorClient *> m_peers;
+    QList<QByteArray> m_commands;
+    int m_resets = 0;
+    QStringList m_log;
+};
+
+void TestClientConnection::initTestCase()
+{
+    CClientTiming timing;
+    timing.heartbeatMs = 60;
+    timing.replayMs = 25;
+    timing.loginSettleMs = 10;
+    CClient::setDefaultTiming(timing);
+}
+
+void TestClientConnection::setAccounts()
+{
+    qDeleteAll(clientAccounts);
+    clientAccounts.clear();
+    const QList<QStringList> rows{{"duty", "pw", "Local"}, {"second", "pw2", "Local"}, {"far", "pw3", "Remote"}};
+    for (const QStringList &row : rows) {
+        auto *account = new ClientAccount;
+        account->m_strMark = QStringLiteral("1");
+        account->m_strUserName = row.at(0);
+        account->m_strPassword = row.at(1);
+        account->m_strUserType = row.at(2);
+        clientAccounts.insert(account->m_strUserName, account);
+    }
+}
+
+void TestClientConnection::init()
+{
+    m_fixture.reset(new CServerFixture);
+    QVERIFY(m_fixture->isValid());
+    m_router.reset(new CEventProcess(m_fixture->routerTiming()));
+    setAccounts();
+    CServerContext::instance().mode = 2;
+    CServerContext::instance().remoteLinkUp = false;
+    messageCounter = 0;
+    m_server.reset(new QTcpServer);
+    QVERIFY(m_server->listen(QHostAddress::Any, 0));
+    connect(m_server.data(), &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+            auto *client = new CClient(nullptr, m_router.data());
+            client->setSocket(socket);
+            // What the server window does with a user's state.
+            connect(client, &CClient::eSetUserConnState, this, [](const QString &user, int state) {
+                if (ClientAccount *account = clientAccounts.value(user)) {
+                    account->m_bLoggedIn = state == 1;
+                    account->m_bOnline = state == 1;
+                }
+            });
+            connect(client, &CClient::eSendCommandDataToPanel, this,
+                    [this](const QByteArray &bytes) { m_commands << bytes; });
+            connect(client, &CClient::eSendClientReset, this, [this] { ++m_resets; });
+            connect(client, &CClient::eLog, this,
+                    [this](const QVariant &record) { m_log << CEvent::fromVariant(record).eventName; });
+            clientSessions.insert(client->sessionKey(), client);
+            m_clients << client;
+        }
+    });
+}
+
+void TestClientConnection::cleanup()
+{
+    qDeleteAll(m_peers);
+    m_peers.clear();
+    QTest::qWait(20);
+    for (const QPointer<CClient> &client : qAsConst(m_clients))
+        delete client.data();
+    m_clients.clear();
+    clientSessions.clear();
+    m_server.reset();
+    m_router.reset();
+    m_fixture.reset();
+    m_commands.clear();
+    m_resets = 0;
+    m_log.clear();
+}
+
+CFakeMonitorClient *TestClientConnection::connectClient(const QHostAddress &from)
+{
+    auto *peer = new CFakeMonitorClient;
+    m_peers << peer;
+    const int before = m_clients.size();
+    if (!peer->connectTo(m_server->serverPort(), from))
+        return nullptr;
+    QElapsedTimer timer;
+    timer.start();
+    while (m_clients.size() == before && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return m_clients.size() > before ? peer : nullptr;
+}
+
+void TestClientConnection::addCurrentEvents(int count)
+{
+    for (int i = 0; i < count; ++i)
+        m_router->handleEvent(CServerFixture::variant(1, 1, QStringLiteral("00000%1").arg(i)));
+}
+
+void TestClientConnection::loginRecordsThenRepliesThenReplays()
+{
+    addCurrentEvents(3);
+    QCOMPARE(m_router->currentEvents().size(), 3);
+    CServerContext::instance().mode = 0;
+    CFakeMonitorClient *peer = connectClient();
+    QVERIFY(peer);
+    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(peer->waitForMessages(1));
+    // The login is recorded before "LogOK" goes out.
+    QVERIFY(clientAccounts.value(QStringLiteral("duty"))->m_bLoggedIn);
+    QCOMPARE(lastClient()->user(), QStringLiteral("duty"));
+    QCOMPARE(peer->rawMessages().first(),
+             QByteArray("{\n    \"a\": \"1\",\n    \"b\": \"LogOK\",\n    \"v\": \"OK\"\n}"));
+    QVERIFY(peer->waitForMessages(5));
+    QCOMPARE(peer->commands(), (QStringList{"LogOK", "RemoteFailed", "NewEvent", "NewEvent", "NewEvent"}));
+    QStringList numbers, codes;
+    for (const QJsonObject &message : peer->messages()) {
+        numbers << message.value(QStringLiteral("a")).toString();
+        codes << message.value(QStringLiteral("m")).toString();
+    }
+    QCOMPARE(numbers, (QStringList{"1", "2", "3", "4", "5"}));
+    QCOMPARE(codes.mid(2), (QStringList{"000000", "000001", "000002"}));
+    QVERIFY(m_log.contains(QStringLiteral("客户端登录成功!")));
+}
+
+void TestClientConnection::loginRefused_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("unknown user") << "nobody" << "pw" << 2 << "LogFailed" << "客户端登录失败,用户名错误!";
+    QTest::newRow("wrong password") << "duty" << "PW" << 2 << "LogFailed" << "客户端登录失败,密码错误!";
+    QTest::newRow("remote account on the server machine") << "far" << "pw3" << 0 << "" << "用户类型不匹配!";
+    QTest::newRow("remote account in mode 2") << "far" << "pw3" << 2 << "LogOK" << "客户端登录成功!";
+}
+
+void TestClientConnection::loginRefused()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, mode);
+    QFETCH(QString, reply);
+    QFETCH(QString, log);
+    CServerContext::instance().mode = quint8(mode);
+    CFakeMonitorClient *peer = connectClient();
+    QVERIFY(peer);
+    peer->login(user, password);
+    if (reply.isEmpty()) {
+        QVERIFY(peer->staysSilent(100));
+    } else {
+        QVERIFY(peer->waitForMessages(1));
+        QCOMPARE(peer->commands().first(), reply);
+    }
+    QTRY_VERIFY(m_log.contains(log));
+    // No password in any log text.
+    QVERIFY(!m_log.join(QString()).contains(password));
+    QCOMPARE(lastClient()->user().isEmpty(), reply != QLatin1String("LogOK"));
+}
+
+void TestClientConnection::secondLoginOfAUserWaitsForTheFirstToLeave()
+{
+    CFakeMonitorClient *first = connectClient();
+    CFakeMonitorClient *second = connectClient();
+    QVERIFY(first && second);
+    CClient *firstClient = m_clients.at(0);
+    first->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(first->waitForMessages(1));
+    second->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(second->waitForMessages(1));
+    QCOMPARE(second->commands(), QStringList{"LogFailed"});
+    QVERIFY(m_log.contains(QStringLiteral("客户端已经登录,请选择登录其他的客户端!")));
+    // The first leaves: its log record comes before its state report.
+    QSignalSpy state(firstClient, &CClient::eSetUserConnState);
+    m_log.clear();
+    first->disconnectFromServer();
+    QTRY_COMPARE(state.count(), 1);
+    QCOMPARE(state.first().at(1).toInt(), 0);
+    QCOMPARE(m_log.first(), QStringLiteral("客户端退出!"));
+    second->clear();
+    second->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(second->waitForMessages(1));
+    QCOMPARE(second->commands().first(), QStringLiteral("LogOK"));
+}
+
+void TestClientConnection::commandsBeforeLoginRefused()
+{
+    CFakeMonitorClient *peer = connectClient();
+    QVERIFY(peer);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SETCONTROL.*before a login refused")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SETTIME.*before a login refused")));
+    peer->send(CFakeMonitorClient::message(QStringLiteral("SetControl"), {{"g", 144}, {"m", "0102030405"}}));
+    QTRY_COMPARE(m_log.size(), 1);
+    peer->send(CFakeMonitorClient::message(QStringLiteral("SetTime")));
+    QTRY_COMPARE(m_log.size(), 2);
+    QVERIFY(m_commands.isEmpty());
+    QVERIFY(m_log.first().contains(QStringLiteral("SetControl")));
+}
+
+void TestClientConnection::controlCommands_data()
+{
+    QTest::addColumn<QJsonObject>("message");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("resets");
+    QTest::addColumn<QString>("log");
+    const QString prefix = QStringLiteral(" 发送客户端命令:");
+    QTest::newRow("start, one device")
+        << CFakeMonitorClient::message("SetControl", {{"g", 144}, {"d", 3}, {"m", "0102030405"}}) << 2
+        << QByteArray::fromHex("90010203040102030405") << 0 << prefix + "启动控制器编号:3 设备编号:0102030405";
+    QTest::newRow("range with parameter")
+        << CFakeMonitorClient::message("setcontrol", {{"g", 144}, {"d", 3}, {"m", "0102030405"},
+                                                      {"n", "0102030609"}, {"k", 7}})
+        << 2 << QByteArray::fromHex("90010203040102030607") << 0
+        << prefix + "启动控制器编号:3 设备编号:0102030405-0102030609";
+    QTest::newRow("short and odd codes") << CFakeMonitorClient::message("SETCONTROL", {{"g", 146}, {"m", "01x2"}}) << 2
+                                         << QByteArray::fromHex("92010000000100000000") << 0
+                                         << prefix + "屏蔽控制器编号:0 设备编号:01x2";
+    QTest::newRow("silence in mode 2") << CFakeMonitorClient::message("SetControl", {{"g", 16}, {"d", 5}}) << 2
+                                       << QByteArray::fromHex("89000500") << 0 << prefix + "控制器编号:5";
+    QTest::newRow("silence in mode 0") << CFakeMonitorClient::message("SetControl", {{"g", 16}, {"d", 5}}) << 0
+                                       << QByteArray() << 0 << prefix + "控制器编号:5";
+    QTest::newRow("silence by name sends nothing")
+        << CFakeMonitorClient::message("SetControl", {{"g", 137}}) << 2 << QByteArray() << 0
+        << prefix + "消音控制器编号:0";
+    QTest::newRow("reset in mode 2") << CFakeMonitorClient::message("SetControl", {{"g", 11}}) << 2
+                                     << QByteArray::fromHex("9400fb") << 0 << prefix + "控制器编号:0";
+    QTest::newRow("reset in mode 0 is the server's") << CFakeMonitorClient::message("SetControl", {{"g", 11}}) << 0
+                                                     << QByteArray() << 1 << prefix + "控制器编号:0";
+    QTest::newRow("set time") << CFakeMonitorClient::message("SetTime") << 0 << QByteArray::fromHex("95") << 0
+                              << prefix + "对时";
+}
+
+void TestClientConnection::controlCommands()
+{
+    QFETCH(QJsonObject, message);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, resets);
+    QFETCH(QString, log);
+    CFakeMonitorClient *peer = connectClient();
+    QVERIFY(peer);
+    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(peer->waitForMessages(1));
+    CServerContext::instance().mode = quint8(mode);
+    m_log.clear();
+    peer->send(message);
+    QTRY_VERIFY(!m_log.isEmpty());
+    QCOMPARE(m_log.last(), log);
+    QCOMPARE(m_commands, bytes.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{bytes});
+    QCOMPARE(m_resets, resets);
+}
+
+void TestClientConnection::logoutOnlyOfOwnUser()
+{
+    CFakeMonitorClient *duty = connectClient();
+    CFakeMonitorClient *other = connectClient();
+    QVERIFY(duty && other);
+    duty->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    other->login(QStringLiteral("second"), QStringLiteral("pw2"));
+    QVERIFY(duty->waitForMessages(1) && other->waitForMessages(1));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("logout of user \"duty\" refused")));
+    other->logout(QStringLiteral("duty"));
+    QVERIFY(other->staysSilent(60));
+    QVERIFY(clientAccounts.value(QStringLiteral("duty"))->m_bLoggedIn);
+    duty->logout(QStringLiteral("duty"));
+    QVERIFY(duty->waitForMessages(2));
+    QCOMPARE(duty->commands().last(), QStringLiteral("LogOutOK"));
+    QVERIFY(!clientAccounts.value(QStringLiteral("duty"))->m_bLoggedIn);
+    // Logged out: no more events for that connection.
+    duty->clear();
+    other->clear();
+    emit m_router->sendEventToClient(1, CServerFixture::variant(1, 1, QStringLiteral("0009")));
+    QVERIFY(other->waitForMessages(1));
+    QVERIFY(duty->staysSilent(50));
+}
+
+void TestClientConnection::eventsOnlyToLoggedInClients()
+{
+    CFakeMonitorClient *anonymous = connectClient();
+    CFakeMonitorClient *duty = connectClient();
+    QVERIFY(anonymous && duty);
+    anonymous->send(CFakeMonitorClient::message(QStringLiteral("DataReceived")));
+    duty->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(duty->waitForMessages(1));
+    duty->clear();
+    emit m_router->sendEventToClient(1, CServerFixture::variant(7, 1, QStringLiteral("0042")));
+    emit m_router->sendEventToClient(1, CServerFixture::variant(7, 1, QStringLiteral("0043")), QStringLiteral("second"));
+    QVERIFY(duty->waitForMessages(1));
+    QCOMPARE(duty->messages().first().value(QStringLiteral("m")).toString(), QStringLiteral("0042"));
+    QVERIFY(duty->staysSilent(50));
+    QVERIFY(anonymous->staysSilent(10));
+    // The remote state reaches every connection.
+    emit m_router->sendEventToClient(2, QVariant(QString()));
+    QVERIFY(anonymous->waitForMessages(1));
+    QCOMPARE(anonymous->commands(), QStringList{"RemoteOK"});
+}
+
+void TestClientConnection::heartbeatAndSilentClient()
+{
+    CFakeMonitorClient *peer = connectClient(QHostAddress(QStringLiteral("127.0.0.2")));
+    QVERIFY(peer);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("127.0.0.2 silent")));
+    QVERIFY(peer->waitForDisconnected(2000));
+    QCOMPARE(peer->commands(), (QStringList{"BEAT", "BEAT", "BEAT", "BEAT"}));
+    QCOMPARE(peer->rawMessages().first(), QByteArray("{\n    \"b\": \"BEAT\"\n}"));
+}
+
+void TestClientConnection::localClientGetsNoHeartbeat()
+{
+    CFakeMonitorClient *peer = connectClient();
+    QVERIFY(peer);
+    QVERIFY(peer->staysSilent(400));
+    QVERIFY(peer->isConnected());
+}
+
+void TestClientConnection::splitJoinedAndBadInput()
+{
+    CFakeMonitorClient *peer = connectClient(QHostAddress(QStringLiteral("127.0.0.2")));
+    QVERIFY(peer);
+    CServerContext::instance().mode = 2;
+    const QByteArray login = "{\"b\":\"Login\",\"t\":\"duty\",\"u\":\"pw\",\"l\":\"} not the end {\"}";
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("bytes outside a JSON object dropped")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("dropped: larger than 65536")));
+    peer->sendSplit("garbage" + login + "{\"b\":\"GetRemote\"}", 9);
+    auto answers = [peer] {
+        QStringList commands = peer->commands();
+        commands.removeAll(QStringLiteral("BEAT"));
+        return commands;
+    };
+    QTRY_COMPARE(answers(), (QStringList{"LogOK", "RemoteFailed"}));
+    // A message over the cap is dropped; the connection goes on.
+    peer->sendRaw("{\"b\":\"SetTime\",\"l\":\"" + QByteArray(70000, 'x') + "\"}{\"b\":\"SetTime\"}");
+    QTRY_COMPARE(m_commands.size(), 1);
+    QVERIFY(peer->isConnected());
+}
+
+void TestClientConnection::disconnectMidMessage()
+{
+    CFakeMonitorClient *leaving = connectClient();
+    CFakeMonitorClient *staying = connectClient();
+    QVERIFY(leaving && staying);
+    QPointer<CClient> leavingClient = m_clients.at(0);
+    leaving->sendRaw("{\"b\":\"Login\",\"t\":\"du");
+    leaving->disconnectFromServer();
+    QTRY_VERIFY(!leavingClient);
+    QVERIFY(!clientSessions.values().contains(leavingClient.data()));
+    QCOMPARE(clientSessions.size(), 1);
+    staying->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(staying->waitForMessages(1));
+    QCOMPARE(staying->commands().first(), QStringLiteral("LogOK"));
+}
+
+QTEST_GUILESS_MAIN(TestClientConnection)
+#include "tst_clientconnection.moc"

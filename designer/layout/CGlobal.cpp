@@ -36,14 +36,12 @@ CGlobal::CGlobal(const QString &applicationDir)
 
 void CGlobal::readLastProject()
 {
+    // A missing or unreadable file reads as empty text, which names the
+    // default folder: an empty folder would resolve the project's files at
+    // the filesystem root.
     QFile file(m_strApplicationDir + QStringLiteral("/lastProject.prj"));
-    if (!file.exists()) {
-        m_strProjectDir = m_strApplicationDir + QStringLiteral("/Project/Server");
-        return;
-    }
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    m_strProjectDir = projectDirFromLastProject(file.read(kLastProjectBytes), m_strApplicationDir);
+    const QByteArray content = file.open(QIODevice::ReadOnly) ? file.read(kLastProjectBytes) : QByteArray();
+    m_strProjectDir = projectDirFromLastProject(content, m_strApplicationDir);
 }
 
 QString CGlobal::projectDirFromLastProject(const QByteArray &content, const QString &applicationDir)
@@ -150,6 +148,19 @@ bool CGlobal::removeLastProject()
         return false;
     m_listProjects.removeLast();
     return true;
+}
+
+QString CGlobal::pictureFile(const QString &picPath) const
+{
+    if (picPath.isEmpty() || m_strProjectDir.isEmpty())
+        return QString();
+    // The layout file comes from outside: a path such as "../../x" must not
+    // make the designer show or copy a file beyond the project.
+    QString folder = QDir::cleanPath(m_strProjectDir);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString file = QDir::cleanPath(folder + picPath);
+    return file.startsWith(folder) ? file : QString();
 }
 
 QString CGlobal::symbolPath(int imageId) const

@@ -53,6 +53,10 @@ public:
     void openProject(const QFileInfo &projectFile);
     bool removeLastProject();
 
+    // File of a picture path of config.xml inside the project folder; empty
+    // when the path is empty or leads out of the folder.
+    QString pictureFile(const QString &picPath) const;
+
     // Symbol file of a symbol number: three digits for the Vex tool, else two.
     QString symbolPath(int imageId) const;
     QString fallbackSymbolPath() const;

@@ -31,8 +31,8 @@ CBackColorItem *CSceneBuilder::newColorItem(const QColor &color)
 
 QSize CSceneBuilder::addPicture(QGraphicsScene *scene, const QString &picPath)
 {
-    const QString file = CGlobal::instance()->m_strProjectDir + QLatin1Char('/') + picPath;
-    if (picPath.isEmpty() || !QFile::exists(file))
+    const QString file = CGlobal::instance()->pictureFile(picPath);
+    if (file.isEmpty() || !QFile::exists(file))
         return QSize();
     if (picPath.right(4).toLower() == QLatin1String(".svg")) {
         auto *item = new QGraphicsSvgItem(file);

@@ -242,7 +242,8 @@ CZone *XMLProject::readZoneElement(CItemView *parent, CProject *project)
     zone->m_pProject = project;
 
     const QString picPath = zone->m_strPicPath;
-    if (!picPath.isEmpty() && !QFile::exists(CGlobal::instance()->m_strProjectDir + QLatin1Char('/') + picPath))
+    const QString picFile = CGlobal::instance()->pictureFile(picPath);
+    if (!picPath.isEmpty() && (picFile.isEmpty() || !QFile::exists(picFile)))
         m_listMessages.append(translate("文件:") + picPath + translate("不存在"));
     return zone;
 }

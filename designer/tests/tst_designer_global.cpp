@@ -41,6 +41,9 @@ private slots:
     void projectDirFromLastProject_data();
     void projectDirFromLastProject();
     void constructionWithoutLastProjectMakesDefaultFolder();
+    void unreadableLastProjectFallsBackToDefaultFolder();
+    void pictureFile_data();
+    void pictureFile();
     void familyName_data();
     void familyName();
     void checkPrj_data();
@@ -89,6 +92,44 @@ void TestDesignerGlobal::constructionWithoutLastProjectMakesDefaultFolder()
     CGlobal reread(app.path());
     QCOMPARE(reread.m_strProjectDir, app.filePath("Projects/P2"));
     QVERIFY(QFileInfo(reread.m_strProjectDir).isDir());
+}
+
+void TestDesignerGlobal::unreadableLastProjectFallsBackToDefaultFolder()
+{
+    QTemporaryDir app;
+    // A folder of that name cannot be read as a file.
+    QVERIFY(QDir(app.path()).mkdir("lastProject.prj"));
+    CGlobal global(app.path());
+    QCOMPARE(global.m_strProjectDir, app.path() + "/Project/Server");
+    QVERIFY(QFileInfo(global.m_strProjectDir).isDir());
+}
+
+void TestDesignerGlobal::pictureFile_data()
+{
+    QTest::addColumn<QString>("picPath");
+    QTest::addColumn<QString>("inProject");
+    QTest::newRow("plain") << "floor1.jpg" << "/P/floor1.jpg";
+    QTest::newRow("sub-folder") << "pics/f1.png" << "/P/pics/f1.png";
+    QTest::newRow("back and in again") << "pics/../f1.png" << "/P/f1.png";
+    QTest::newRow("leading slash stays inside") << "/etc/passwd" << "/P/etc/passwd";
+    QTest::newRow("parent") << "../x.png" << "";
+    QTest::newRow("two up") << "../../x" << "";
+    QTest::newRow("up through a sub-folder") << "pics/../../x.png" << "";
+    QTest::newRow("sibling with the folder's name as prefix") << "../P2/x.png" << "";
+    QTest::newRow("the folder itself") << "." << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestDesignerGlobal::pictureFile()
+{
+    QFETCH(QString, picPath);
+    QFETCH(QString, inProject);
+    QTemporaryDir app;
+    CGlobal global(app.path());
+    global.m_strProjectDir = app.path() + "/P";
+    QCOMPARE(global.pictureFile(picPath), inProject.isEmpty() ? QString() : app.path() + inProject);
+    global.m_strProjectDir.clear();
+    QVERIFY(global.pictureFile(picPath).isEmpty());
 }
 
 void TestDesignerGlobal::familyName_data()

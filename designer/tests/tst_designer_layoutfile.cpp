@@ -4,6 +4,7 @@
 #include "CGlobal.h"
 #include "CLayoutFile.h"
 #include "CProject.h"
+#include "CSceneBuilder.h"
 #include "CTestFiles.h"
 #include "CZone.h"
 #include "Folder.h"
@@ -13,6 +14,8 @@
 #include "CRecordingMessageSink.h"
 
 #include <QBuffer>
+#include <QGraphicsScene>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <QtTest>
@@ -159,6 +162,7 @@ private slots:
     void deepUnknownNestingIsSkipped();
     void mergeReadAppendsAndRegistersAgain();
     void missingPicturesAreListed();
+    void picturesOutsideTheProjectAreRefused();
     void loadWritesNewLayoutWhenMissing();
     void malformedFileIsReportedAndKept_data();
     void malformedFileIsReportedAndKept();
@@ -589,6 +593,27 @@ void TestDesignerLayoutFile::missingPicturesAreListed()
     QCOMPARE(reader.m_listMessages,
              (QStringList{QString::fromUtf8("文件:floor1.jpg不存在"), QString::fromUtf8("文件:c.png不存在")}));
     QCOMPARE(firstProject()->m_listZones.size(), 3);
+}
+
+void TestDesignerLayoutFile::picturesOutsideTheProjectAreRefused()
+{
+    // A real picture one folder above the project: it exists, but a layout
+    // file must not reach it.
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(m_app.filePath("Projects/outside.png")));
+    XMLProject reader;
+    readInto("<Root><project><zone name=\"A\" picpath=\"../outside.png\"/>"
+             "<zone name=\"B\" picpath=\"a.png\"/></project></Root>",
+             &reader);
+    QCOMPARE(reader.m_listMessages, QStringList{QString::fromUtf8("文件:../outside.png不存在")});
+    QCOMPARE(firstProject()->m_listZones.size(), 2);
+
+    QGraphicsScene scene;
+    QCOMPARE(CSceneBuilder::addPicture(&scene, "../outside.png"), QSize());
+    QVERIFY(scene.items().isEmpty());
+    QVERIFY(picture.save(CGlobal::instance()->m_strProjectDir + "/inside.png"));
+    QCOMPARE(CSceneBuilder::addPicture(&scene, "inside.png"), QSize(4, 3));
 }
 
 void TestDesignerLayoutFile::loadWritesNewLayoutWhenMissing()

@@ -1,6 +1,6 @@
 #include "QDialogSetClient.h"
 
-#include "CAccountFile.h"
+#include "CAccountFileWriter.h"
 #include "CMessageSink.h"
 #include "CServerContext.h"
 
@@ -66,16 +66,16 @@ QDialogSetClient::QDialogSetClient(QWidget *parent)
     QMetaObject::connectSlotsByName(this);
 }
 
-void QDialogSetClient::setAccount(AccountRecord *account)
+void QDialogSetClient::setAccount(ClientAccount *account)
 {
     m_account = account;
     if (!account)
         return;
-    leClientName->setText(account->userName);
+    leClientName->setText(account->m_strUserName);
     leClientName->setEnabled(false);
-    lePassWord->setText(account->password);
-    lePassWordConfirm->setText(account->password);
-    const int type = combClientType->findText(account->userType);
+    lePassWord->setText(account->m_strPassword);
+    lePassWordConfirm->setText(account->m_strPassword);
+    const int type = combClientType->findText(account->m_strUserType);
     if (type >= 0)
         combClientType->setCurrentIndex(type);
 }
@@ -87,7 +87,7 @@ QString QDialogSetClient::entryError(const QString &name, const QString &passwor
     if (name.trimmed().isEmpty())
         return tr("请输入用户名!");
     // The account file separates its fields by "|" and its lines by line breaks.
-    if (!CAccountFile::fieldError(name).isEmpty() || !CAccountFile::fieldError(password).isEmpty())
+    if (!CAccountFileWriter::fieldError(name).isEmpty() || !CAccountFileWriter::fieldError(password).isEmpty())
         return tr("用户名和密码不能包含\"|\"或换行!");
     return QString();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AccountRecord.h"
+#include "ClientRecords.h"
 
 #include <QDialog>
 
@@ -17,7 +17,7 @@ class QDialogSetClient : public QDialog
 public:
     explicit QDialogSetClient(QWidget *parent = nullptr);
 
-    void setAccount(AccountRecord *account);
+    void setAccount(ClientAccount *account);
 
     // Why the entry cannot become an account; empty when it can.
     static QString entryError(const QString &name, const QString &password, const QString &confirmation);
@@ -31,7 +31,7 @@ private slots:
     void on_btnCancle_clicked();
 
 private:
-    AccountRecord *m_account = nullptr;
+    ClientAccount *m_account = nullptr;
     QLineEdit *leClientName;
     QLineEdit *lePassWord;
     QLineEdit *lePassWordConfirm;

@@ -1,6 +1,9 @@
 #include "QWidgetMain.h"
 
 #include "CAccountFile.h"
+#include "CAccountFileWriter.h"
+#include "CClient.h"
+#include "CClientProtocol.h"
 #include "CControllerTable.h"
 #include "CEvent.h"
 #include "CEventCatalog.h"
@@ -164,6 +167,8 @@ QWidgetMain::~QWidgetMain()
     delete m_catalog;
     delete logModel;
     delete m_clientServer;
+    // The clients are children of the window and go with it.
+    clientSessions.clear();
 }
 
 void QWidgetMain::buildForm()
@@ -284,20 +289,30 @@ void QWidgetMain::loadSettings()
     context.netName = settings.netName();
     context.netAddress = CServerContext::networkAddress(context.netName);
 
+    CAccountFile::install({});
     const QString path = m_folder + QStringLiteral("/FireServerInfo.cfg");
     if (QFile::exists(path)) {
-        CAccountFile::Content content;
-        m_accountFileUnreadable = !CAccountFile::read(path, &content);
-        for (const AccountRecord &read : qAsConst(content.accounts)) {
-            AccountRecord account = read;
-            account.sequenceTag = QString(QChar(uchar(++m_accountCounter & 0xFF)));
-            m_accounts.insert(account.userName, account);
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        m_accountFileUnreadable = !CAccountFileWriter::isEncodedForm(bytes);
+        if (m_accountFileUnreadable)
+            qWarning("Account file %s is not in its encoded form: no account is read, the file is kept",
+                     qPrintable(path));
+        const CAccountFile::Contents contents = CAccountFile::parse(bytes);
+        QList<ClientAccount> accounts;
+        for (const ClientAccount &account : contents.accounts) {
+            // A line cut short gives no usable account.
+            if (account.m_strUserName.isEmpty() || account.m_strUserType.isEmpty())
+                qWarning("Account file: an account line without name, password and type is skipped");
+            else
+                accounts.append(account);
         }
-        if (content.clientConnectSeen)
-            m_clientConnect = content.clientConnect;
+        CAccountFile::install(accounts);
+        m_accountCounter = int(accounts.size());
+        m_clientConnect = contents.clientConnect;
         btnStartClient->setText(m_clientConnect ? tr("停止") : tr("启动"));
-        if (content.passwordSeen)
-            m_operatorPassword = content.operatorPassword;
+        if (contents.hasPassword)
+            m_operatorPassword = contents.operatorPassword;
         InitControlList();
         refreshControlList();
         slotRefreshUserView();
@@ -310,12 +325,16 @@ void QWidgetMain::loadSettings()
 bool QWidgetMain::saveSettingsFile()
 {
     m_accountFileUnreadable = false;
-    return CAccountFile::write(m_folder + QStringLiteral("/FireServerInfo.cfg"), m_accounts.values(), m_clientConnect,
-                               m_operatorPassword);
+    QList<ClientAccount> accounts;
+    for (const ClientAccount *account : qAsConst(clientAccounts))
+        accounts.append(*account);
+    return CAccountFileWriter::write(m_folder + QStringLiteral("/FireServerInfo.cfg"), accounts, m_clientConnect,
+                                     m_operatorPassword);
 }
 
 void QWidgetMain::startClientServer()
 {
+    messageCounter = 0;
     m_clientServer = new QTcpServer;
     if (!m_clientServer->listen(QHostAddress::Any, m_setup.clientPort))
         qWarning("Client port %u cannot be opened: no monitoring client can connect", unsigned(m_setup.clientPort));
@@ -327,20 +346,14 @@ void QWidgetMain::on_newClientConnect()
     QTcpSocket *socket = m_clientServer->nextPendingConnection();
     if (!socket)
         return;
-    QObject *client = m_clientFactory ? m_clientFactory(socket, this) : nullptr;
-    if (!client) {
-        qWarning("Monitoring client %s refused: no client link in this build",
-                 qPrintable(socket->peerAddress().toString()));
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
-    // Connected by signature, so the window needs no more of the client link.
-    connect(client, SIGNAL(eSetUserConnState(QString,int)), this, SLOT(slotSetUserState(QString,int)));
-    connect(client, SIGNAL(eEventSent2Client(QVariant,QString)), this, SLOT(showSentDataToClient(QVariant,QString)));
-    connect(client, SIGNAL(eLog(QVariant)), this, SLOT(slotShowLogFromClient(QVariant)));
-    connect(client, SIGNAL(eSendCommandDataToPanel(QByteArray)), m_panelManager, SLOT(slotHandleCommandData(QByteArray)));
-    connect(client, SIGNAL(eSendClientReset()), m_eventProcess, SLOT(slotHandleClientReset()));
+    auto *client = new CClient(this, m_eventProcess);
+    client->setSocket(socket);
+    connect(client, &CClient::eSetUserConnState, this, &QWidgetMain::slotSetUserState);
+    connect(client, &CClient::eEventSent2Client, this, &QWidgetMain::showSentDataToClient);
+    connect(client, &CClient::eLog, this, &QWidgetMain::slotShowLogFromClient);
+    connect(client, &CClient::eSendCommandDataToPanel, m_panelManager, &CPanelManager::slotHandleCommandData);
+    connect(client, &CClient::eSendClientReset, m_eventProcess, &CEventProcess::slotHandleClientReset);
+    clientSessions.insert(client->sessionKey(), client);
 }
 
 int QWidgetMain::runDialog(QDialog *dialog)
@@ -403,24 +416,19 @@ void QWidgetMain::closeEvent(QCloseEvent *event)
 
 // ---- client accounts ----
 
-AccountRecord *QWidgetMain::account(const QString &name)
-{
-    const auto found = m_accounts.find(name);
-    return found == m_accounts.end() ? nullptr : &found.value();
-}
-
 void QWidgetMain::slotRefreshUserView()
 {
     tbClientList->clearContents();
-    tbClientList->setRowCount(m_accounts.size());
+    tbClientList->setRowCount(clientAccounts.size());
     int row = 0;
     bool anyLoggedIn = false;
-    for (const AccountRecord &record : qAsConst(m_accounts)) {
-        const QStringList cells = {record.userName, record.userType, record.loggedIn ? tr("已登录") : tr("未登录")};
+    for (const ClientAccount *account : qAsConst(clientAccounts)) {
+        const QStringList cells = {account->m_strUserName, account->m_strUserType,
+                                   account->m_bOnline ? tr("已登录") : tr("未登录")};
         for (int column = 0; column < cells.size(); ++column)
             tbClientList->setItem(row, column, new QTableWidgetItem(cells.at(column)));
-        setRowBackground(tbClientList, record.loggedIn ? kGreen : kWhite, row, -1);
-        anyLoggedIn = anyLoggedIn || record.loggedIn;
+        setRowBackground(tbClientList, account->m_bOnline ? kGreen : kWhite, row, -1);
+        anyLoggedIn = anyLoggedIn || account->m_bOnline;
         ++row;
     }
     if (CServerContext::instance().mode == 2)
@@ -432,22 +440,22 @@ void QWidgetMain::slotRefreshUserView()
 
 void QWidgetMain::slotSetUserState(const QString &userName, int state)
 {
-    AccountRecord *record = account(userName);
-    if (!record)
+    ClientAccount *account = clientAccounts.value(userName);
+    if (!account)
         return;
-    record->loginActive = state == 1;
-    record->loggedIn = state == 1;
+    account->m_bLoggedIn = state == 1;
+    account->m_bOnline = state == 1;
     slotRefreshUserView();
 }
 
 bool QWidgetMain::checkNewAccount(const QString &name, const QString &type)
 {
-    for (const AccountRecord &record : qAsConst(m_accounts)) {
-        if (record.userName == name)
+    for (const ClientAccount *account : qAsConst(clientAccounts)) {
+        if (account->m_strUserName == name)
             return warn(tr("错误"), tr("该用户名占用，请选择其他用户！"), CMessageSink::Warning);
         if (CServerContext::instance().mode == 2)
             continue;
-        if (type != QLatin1String("Remote") && record.userType == type)
+        if (type != QLatin1String("Remote") && account->m_strUserType == type)
             return warn(tr("错误"), tr("超过最大用户数量！"), CMessageSink::Warning);
     }
     return true;
@@ -455,12 +463,13 @@ bool QWidgetMain::checkNewAccount(const QString &name, const QString &type)
 
 void QWidgetMain::addAccount(const QString &name, const QString &password, const QString &type)
 {
-    AccountRecord record;
-    record.userName = name;
-    record.password = password;
-    record.userType = type;
-    record.sequenceTag = QString(QChar(uchar(++m_accountCounter & 0xFF)));
-    m_accounts.insert(name, record);
+    auto *account = new ClientAccount;
+    account->m_strUserName = name;
+    account->m_strPassword = password;
+    account->m_strUserType = type;
+    account->m_strMark = QString(QChar(uchar(++m_accountCounter & 0xFF)));
+    delete clientAccounts.take(name);
+    clientAccounts.insert(name, account);
 }
 
 void QWidgetMain::on_btnAddClient_clicked()
@@ -479,7 +488,6 @@ void QWidgetMain::on_btnAddClient_clicked()
     addAccount(dialog.m_userName, dialog.m_password, dialog.m_userType);
     slotRefreshUserView();
     saveSettingsFile();
-    emit accountsChanged();
 }
 
 void QWidgetMain::on_btnModifyClient_clicked()
@@ -490,17 +498,16 @@ void QWidgetMain::on_btnModifyClient_clicked()
         return;
     const QTableWidgetItem *nameItem = tbClientList->item(tbClientList->currentRow(), 0);
     QDialogSetClient dialog(this);
-    dialog.setAccount(nameItem ? account(nameItem->text()) : nullptr);
+    dialog.setAccount(nameItem ? clientAccounts.value(nameItem->text()) : nullptr);
     if (runDialog(&dialog) == QDialog::Accepted) {
-        if (AccountRecord *record = account(dialog.m_userName)) {
-            record->password = dialog.m_password;
-            record->userType = dialog.m_userType;
-            record->loggedIn = false;
-            record->loginActive = false;
+        if (ClientAccount *account = clientAccounts.value(dialog.m_userName)) {
+            account->m_strPassword = dialog.m_password;
+            account->m_strUserType = dialog.m_userType;
+            account->m_bOnline = false;
+            account->m_bLoggedIn = false;
         }
         slotRefreshUserView();
         saveSettingsFile();
-        emit accountsChanged();
     }
     tbClientList->clearSelection();
 }
@@ -516,10 +523,9 @@ void QWidgetMain::on_btnDeleteClient_clicked()
     const QTableWidgetItem *nameItem = tbClientList->item(tbClientList->currentRow(), 0);
     m_clientConnect = false;
     if (nameItem)
-        m_accounts.remove(nameItem->text());
+        delete clientAccounts.take(nameItem->text());
     slotRefreshUserView();
     saveSettingsFile();
-    emit accountsChanged();
 }
 
 void QWidgetMain::on_tbClientList_currentItemChanged(QTableWidgetItem *current, QTableWidgetItem *previous)

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "AccountRecord.h"
-
 #include <QColor>
-#include <QMap>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QVariant>
@@ -48,10 +45,6 @@ class QWidgetMain : public QWidget
 public:
     // Runs a modal dialog and returns its result; tests answer instead.
     using DialogRunner = std::function<int(QDialog *dialog)>;
-    // Takes over an accepted monitoring-client socket and returns the client
-    // object (signals eSetUserConnState, eEventSent2Client, eLog,
-    // eSendCommandDataToPanel, eSendClientReset), or null to refuse it.
-    using ClientFactory = std::function<QObject *(QTcpSocket *socket, QWidgetMain *window)>;
 
     explicit QWidgetMain(QWidget *parent = nullptr);
     explicit QWidgetMain(const ServerWindowSetup &setup, QWidget *parent = nullptr);
@@ -62,7 +55,6 @@ public:
     bool isRunning() const { return m_running; }
 
     void setDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
-    void setClientFactory(ClientFactory factory) { m_clientFactory = std::move(factory); }
 
     int verifyOperatorPassword(const QString &caption);
     bool saveSettingsFile();
@@ -72,20 +64,16 @@ public:
     bool checkNewAccount(const QString &name, const QString &type);
     void appendLogLine(const QString &text, int row, int column);
     void passwordGraceTick();
+    // One accepted monitoring client (not named for the form's by-name connection).
+    void on_newClientConnect();
 
     CEventProcess *eventProcess() const { return m_eventProcess; }
     CPanelManager *panelManager() const { return m_panelManager; }
     QTcpServer *clientServer() const { return m_clientServer; }
-    const QMap<QString, AccountRecord> &accounts() const { return m_accounts; }
-    AccountRecord *account(const QString &name);
     QString operatorPassword() const { return m_operatorPassword; }
     int passwordGrace() const { return m_passwordGrace; }
     bool passwordVerified() const { return m_passwordVerified; }
     QString folder() const { return m_folder; }
-
-signals:
-    // A client account was added, changed or removed.
-    void accountsChanged();
 
 public slots:
     void slotHandleMsg(const QString &) {}
@@ -110,7 +98,6 @@ public slots:
     void on_tbControlList_itemSelectionChanged();
     bool InitControlList();
     void on_pbClear_clicked();
-    void on_newClientConnect();
     void slotSetUserState(const QString &userName, int state);
     void slotTimControlState();
     void on_pbShowHeart_clicked() {}
@@ -140,7 +127,6 @@ private:
     bool m_running = false;
     bool m_accountFileUnreadable = false;
     DialogRunner m_dialogRunner;
-    ClientFactory m_clientFactory;
 
     CEventCatalog *m_catalog = nullptr;
     CEventProcess *m_eventProcess = nullptr;
@@ -156,7 +142,6 @@ private:
     bool m_passwordVerified = false;
     bool m_clientConnect = false;
     qint32 m_accountCounter = 0;
-    QMap<QString, AccountRecord> m_accounts;
 
     QTabWidget *tabMain = nullptr;
     QTableWidget *tbControlList = nullptr;

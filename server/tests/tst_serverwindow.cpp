@@ -1,0 +1,455 @@
+#include "CAccountFile.h"
+#include "CEvent.h"
+#include "CPanelManager.h"
+#include "CRecordingMessageSink.h"
+#include "CServerContext.h"
+#include "CTempAppFolder.h"
+#include "QDialogControllerSetting.h"
+#include "QDialogGetPassWord.h"
+#include "QDialogSetClient.h"
+#include "QWidgetMain.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QtTest>
+
+// The server window on a temporary application folder, on free ports, with
+// its modal dialogs answered by the test.
+class CWindowUnderTest
+{
+public:
+    explicit CWindowUnderTest(const QByteArray &configIni = QByteArray(), bool withDatabase = true)
+    {
+        CServerContext::instance().closeDatabase();
+        folder.copyFromStaged("EventConfig.xml");
+        if (withDatabase)
+            folder.copyFromStaged("ZynServerSet.db");
+        if (!configIni.isNull())
+            folder.writeFile("config.ini", configIni);
+    }
+    ~CWindowUnderTest()
+    {
+        window.reset();
+        CServerContext::instance().closeDatabase();
+    }
+
+    QWidgetMain &start(quint16 remotePort = 0)
+    {
+        ServerWindowSetup setup;
+        setup.folder = folder.path();
+        setup.remotePort = remotePort;
+        setup.searchPort = 0;
+        setup.clientPort = 0;
+        setup.supervisionMs = 3600000;
+        setup.passwordGraceMs = 3600000;
+        window.reset(new QWidgetMain(setup));
+        window->setDialogRunner([this](QDialog *dialog) { return answer(dialog); });
+        return *window;
+    }
+
+    int answer(QDialog *dialog)
+    {
+        if (qobject_cast<QDialogGetPassWord *>(dialog)) {
+            ++prompts;
+            if (password.isNull())
+                return QDialog::Rejected;
+            dialog->findChild<QLineEdit *>("lePassWord")->setText(password);
+            dialog->findChild<QPushButton *>("pbOK")->click();
+        } else if (fill) {
+            fill(dialog);
+            dialog->findChild<QPushButton *>("btnOK")->click();
+            lastResult = dialog->result();
+        }
+        return dialog->result();
+    }
+
+    template<typename Widget>
+    Widget *widget(const char *name) const
+    {
+        return window->findChild<Widget *>(QLatin1String(name));
+    }
+
+    QTableWidget *table(const char *name) const { return widget<QTableWidget>(name); }
+    void click(const char *name) const { widget<QPushButton>(name)->click(); }
+    void selectRow(const char *name, int row) const { table(name)->selectRow(row); }
+
+    void addAccount(const QString &name, const QString &type, const QString &secret = "pw")
+    {
+        fill = [=](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>("leClientName")->setText(name);
+            dialog->findChild<QLineEdit *>("lePassWord")->setText(secret);
+            dialog->findChild<QLineEdit *>("lePassWordConfirm")->setText(secret);
+            auto *types = dialog->findChild<QComboBox *>("combClientType");
+            types->setCurrentIndex(types->findText(type));
+        };
+        click("btnAddClient");
+    }
+
+    void addSerialController(int id, const QString &name, const QString &port)
+    {
+        fill = [=](QDialog *dialog) {
+            auto *settings = static_cast<QDialogControllerSetting *>(dialog);
+            settings->setPortList({"/dev/ttyS9", port});
+            auto *ports = dialog->findChild<QComboBox *>("m_combComNumber");
+            ports->setCurrentIndex(ports->findText(port));
+            auto *ids = dialog->findChild<QComboBox *>("m_combControlID");
+            ids->setCurrentIndex(ids->findText(QString::number(id)));
+            dialog->findChild<QLineEdit *>("edtControlName")->setText(name);
+        };
+        click("btnAddControl");
+    }
+
+    QString decodedAccountFile() const
+    {
+        const QByteArray bytes = folder.readFile("FireServerInfo.cfg");
+        return QString::fromUtf8(QByteArray::fromBase64(QByteArray::fromBase64(QByteArray::fromBase64(bytes))));
+    }
+
+    CTempAppFolder folder;
+    CRecordingMessageSink boxes;
+    QScopedPointer<QWidgetMain> window;
+    QString password = QStringLiteral("qzw");
+    std::function<void(QDialog *)> fill;
+    int prompts = 0;
+    int lastResult = -1;
+};
+
+class tst_ServerWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsWithNoSettingsAccountsOrDatabase()
+    {
+        CWindowUnderTest test(QByteArray(), false);
+        QWidgetMain &window = test.start();
+        QVERIFY(window.isRunning());
+        QCOMPARE(CServerContext::instance().mode, quint8(0));
+        QCOMPARE(window.windowTitle(), QStringLiteral("消防控制室图形显示装置服务器"));
+        QVERIFY(window.clientServer()->isListening());
+        QCOMPARE(test.widget<QTabWidget>("tabMain")->count(), 3);
+        QVERIFY(test.table("tbClientList")->rowCount() == 0);
+        QVERIFY(!QFile::exists(test.folder.filePath("ZynServerSet.db")));
+        QVERIFY(!QFile::exists(test.folder.filePath("FireServerInfo.cfg")));
+        QVERIFY(test.boxes.messages().isEmpty());
+    }
+
+    void titleFollowsTheMode_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("mode 2") << QByteArray("[System]\nmode=2\n") << "ZynLumo Server";
+        QTest::newRow("mode 1") << QByteArray("[System]\nmode=1\n") << "QR2270K消防控制室图形显示装置服务器";
+        QTest::newRow("not a number") << QByteArray("[System]\nmode=two\n") << "消防控制室图形显示装置服务器";
+        QTest::newRow("no System section") << QByteArray("[Other]\nmode=2\n") << "消防控制室图形显示装置服务器";
+        QTest::newRow("garbage file") << QByteArray("\x01\x02=\xff[[[\n") << "消防控制室图形显示装置服务器";
+    }
+
+    void titleFollowsTheMode()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QString, title);
+        CWindowUnderTest test(config);
+        QCOMPARE(test.start().windowTitle(), title);
+    }
+
+    void takenRemotePortEndsCleanlyWithNothingSaved()
+    {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::Any, 0));
+        CWindowUnderTest test;
+        QWidgetMain &window = test.start(holder.serverPort());
+        QVERIFY(!window.isRunning());
+        QCOMPARE(test.boxes.texts(), QStringList{"不能同时运行两个实例，可能系统已经运行."});
+        test.window.reset();
+        QVERIFY(!QFile::exists(test.folder.filePath("FireServerInfo.cfg")));
+    }
+
+    void accountsAreSavedInTheFileFormat()
+    {
+        CWindowUnderTest test;
+        test.start();
+        test.addAccount("local1", "Local");
+        test.addAccount("far", "Remote");
+        QCOMPARE(clientAccounts.size(), 2);
+        QCOMPARE(test.table("tbClientList")->rowCount(), 2);
+        const QString text = test.decodedAccountFile();
+        QVERIFY(text.contains("user|local1|pw|Local\n"));
+        QVERIFY(text.contains("user|far|pw|Remote\n"));
+        QVERIFY(text.endsWith("ClientConnect|0\nPassWord|qzw\n"));
+        QCOMPARE(QFile::permissions(test.folder.filePath("FireServerInfo.cfg"))
+                     & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        QVERIFY(test.boxes.messages().isEmpty());
+    }
+
+    void accountRulesRefuseWithTheirWarnings_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("name taken") << "local1" << "Remote" << "该用户名占用，请选择其他用户！";
+        QTest::newRow("second local") << "local2" << "Local" << "超过最大用户数量！";
+        QTest::newRow("separator in name") << "a|b" << "Remote" << "用户名和密码不能包含\"|\"或换行!";
+        QTest::newRow("line break in name") << "a\nuser" << "Remote" << "用户名和密码不能包含\"|\"或换行!";
+        QTest::newRow("empty name") << "" << "Remote" << "请输入用户名!";
+    }
+
+    void accountRulesRefuseWithTheirWarnings()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(QString, warning);
+        CWindowUnderTest test;
+        test.start();
+        test.addAccount("local1", "Local");
+        const QString saved = test.decodedAccountFile();
+        test.addAccount(name, type);
+        QCOMPARE(test.boxes.texts(), QStringList{warning});
+        QCOMPARE(clientAccounts.size(), 1);
+        QCOMPARE(test.decodedAccountFile(), saved);
+    }
+
+    void passwordGraceSparesTheNextPrompts()
+    {
+        CWindowUnderTest test;
+        QWidgetMain &window = test.start();
+        QCOMPARE(window.verifyOperatorPassword(QString()), 1);
+        QCOMPARE(test.prompts, 1);
+        for (int tick = 0; tick < 9; ++tick) {
+            window.passwordGraceTick();
+            QCOMPARE(window.verifyOperatorPassword(QString()), 1);
+        }
+        QCOMPARE(test.prompts, 1);
+        for (int tick = 0; tick < 10; ++tick)
+            window.passwordGraceTick();
+        test.password = "QZW";
+        QCOMPARE(window.verifyOperatorPassword(QString()), -1);
+        QCOMPARE(test.prompts, 2);
+        QCOMPARE(test.boxes.texts(), QStringList{"请输入正确的密码!"});
+        QVERIFY(!window.passwordVerified());
+        QCOMPARE(window.passwordGrace(), 0);
+    }
+
+    void defaultOperatorPasswordIsASetting()
+    {
+        CWindowUnderTest test("[System]\nOperatorPassword=site-secret\n");
+        QWidgetMain &window = test.start();
+        QCOMPARE(window.verifyOperatorPassword(QString()), -1);
+        test.password = "site-secret";
+        QCOMPARE(window.verifyOperatorPassword(QString()), 1);
+    }
+
+    void accountFileOverridesThePassword()
+    {
+        CWindowUnderTest test;
+        test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("user|a|b|Local\nPassWord|  other \n"));
+        QWidgetMain &window = test.start();
+        QCOMPARE(window.operatorPassword(), QStringLiteral("other"));
+        QCOMPARE(test.table("tbClientList")->rowCount(), 1);
+    }
+
+    void unreadableAccountFileIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("plain text") << QByteArray("user|a|b|Local\nPassWord|x\n");
+        QTest::newRow("binary") << QByteArray("\x00\xff\x10*&", 5);
+    }
+
+    void unreadableAccountFileIsKept()
+    {
+        QFETCH(QByteArray, bytes);
+        CWindowUnderTest test;
+        test.folder.writeFile("FireServerInfo.cfg", bytes);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not in its encoded form"));
+        test.start();
+        QVERIFY(clientAccounts.isEmpty());
+        test.window.reset();
+        QCOMPARE(test.folder.readFile("FireServerInfo.cfg"), bytes);
+    }
+
+    void shortAccountLinesNeverCrash()
+    {
+        CWindowUnderTest test;
+        test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("user\nuser|x\nuser|ok|pw|Local\n|\n"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("account line .* skipped"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("account line .* skipped"));
+        test.start();
+        QCOMPARE(clientAccounts.keys(), QStringList{"ok"});
+    }
+
+    void controllerAddedBecomesALinkAtOnce()
+    {
+        CWindowUnderTest test("[System]\nmode=1\n");
+        QWidgetMain &window = test.start();
+        QVERIFY(test.widget<QPushButton>("btnAddControl")->isEnabled());
+        test.addSerialController(3, "一号", "/dev/ttyS3");
+        QVERIFY(test.boxes.messages().isEmpty());
+        QVERIFY(window.panelManager()->link(3));
+        QCOMPARE(test.table("tbControlList")->rowCount(), 1);
+        QCOMPARE(test.table("tbControlList")->item(0, 2)->text(), QStringLiteral("/dev/ttyS3"));
+        QVERIFY(!test.widget<QPushButton>("btnAddControl")->isEnabled());
+        QSqlQuery query("Select ControllerName, ControllerType, CommValue From ServerControllerInfo "
+                        "where ControllerID = 3");
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("一号"));
+        QCOMPARE(query.value(1).toInt(), 250);
+        QCOMPARE(query.value(2).toString(), QStringLiteral("/dev/ttyS3"));
+    }
+
+    void controllerDialogRefusals_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("dropTable");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("ID taken") << 3 << "/dev/ttyS4" << false << "该控制器号被占用，请选择其他控制器！";
+        QTest::newRow("port taken") << 4 << "/dev/ttyS3" << false << "该串口号被占用，请选择其他串口！";
+        QTest::newRow("database refuses") << 4 << "/dev/ttyS4" << true << "控制器保存失败: ";
+    }
+
+    // Refused entries keep the dialog open and change nothing.
+    void controllerDialogRefusals()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, port);
+        QFETCH(bool, dropTable);
+        QFETCH(QString, warning);
+        CWindowUnderTest test;
+        QWidgetMain &window = test.start();
+        test.addSerialController(3, "a", "/dev/ttyS3");
+        if (dropTable)
+            QVERIFY(QSqlQuery().exec("Drop Table ServerControllerInfo"));
+        test.fill = [&](QDialog *dialog) {
+            auto *settings = static_cast<QDialogControllerSetting *>(dialog);
+            settings->setPortList({"/dev/ttyS3", "/dev/ttyS4"});
+            auto *ports = dialog->findChild<QComboBox *>("m_combComNumber");
+            ports->setCurrentIndex(ports->findText(port));
+            auto *ids = dialog->findChild<QComboBox *>("m_combControlID");
+            ids->setCurrentIndex(ids->findText(QString::number(id)));
+        };
+        if (dropTable)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Controller table statement failed"));
+        test.click("btnAddControl");
+        QCOMPARE(test.lastResult, int(QDialog::Rejected));
+        QCOMPARE(test.boxes.messages().size(), 1);
+        QVERIFY(test.boxes.messages().first().text.startsWith(warning));
+        QCOMPARE(window.panelManager()->m_hashLinkInfo.size(), 1);
+        QCOMPARE(test.table("tbControlList")->rowCount(), 1);
+    }
+
+    void closingWritesWhichControllersWereOpen()
+    {
+        CWindowUnderTest test;
+        test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("PassWord|qzw\n"));
+        {
+            CServerContext::instance().openDatabase(test.folder.path());
+            QVERIFY(QSqlQuery().exec("Insert Into ServerControllerInfo (ControllerID, ControllerName, ControllerType, "
+                                     "CommValue, IsOpenBefore) values (4, 'a', 250, '/dev/zyn-none', 1)"));
+        }
+        QWidgetMain &window = test.start();
+        QCOMPARE(test.table("tbControlList")->rowCount(), 1);
+        test.password = QString();
+        QCloseEvent refused;
+        QApplication::sendEvent(&window, &refused);
+        QVERIFY(!refused.isAccepted());
+        QSqlQuery query("Select IsOpenBefore From ServerControllerInfo where ControllerID = 4");
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+    }
+
+    void eventViewKeepsItsRowsTogetherAndBounded()
+    {
+        CWindowUnderTest test;
+        QWidgetMain &window = test.start();
+        QTableWidget *events = test.table("tvLogReceiveList");
+        events->sortByColumn(2, Qt::AscendingOrder);
+        for (int i = 0; i < 1001; ++i) {
+            CEvent event;
+            event.panelId = quint8(i % 200);
+            event.panelType = 250;
+            event.eventGroup = i % 2;
+            event.eventCode = 2;
+            event.code = QStringLiteral("C%1").arg(i % 200);
+            event.time = "2026-12-13 08:30:00";
+            window.slotShowEventLog(event.toVariant());
+        }
+        QCOMPARE(events->rowCount(), 1000);
+        QCOMPARE(events->toolTip(), QStringLiteral("总行数:1000"));
+        for (int row = 0; row < events->rowCount(); ++row)
+            QCOMPARE(events->item(row, 3)->text(), "C" + events->item(row, 2)->text());
+        QCOMPARE(events->item(0, 1)->text(), QStringLiteral("Malvo"));
+        QCOMPARE(events->item(0, 4)->text(), QStringLiteral("火警"));
+    }
+
+    void trafficViewLines()
+    {
+        CWindowUnderTest test;
+        QWidgetMain &window = test.start();
+        QTableView *traffic = test.widget<QTableView>("tvLogList");
+        CEvent record;
+        record.time = "2018-07-13 01:02:03";
+        record.eventName = "客户端退出!";
+        window.slotShowLogFromClient(record.toVariant());
+        window.slotShowViewInTable("RemoteOK");
+        CEvent sent;
+        sent.time = "2018-07-13 01:02:04";
+        sent.eventCode = 99999;
+        window.showSentDataToClient(sent.toVariant(), "text");
+        const QAbstractItemModel *model = traffic->model();
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("07-13 01:02:04 Send-->EventType:恢复 text"));
+        QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("系统提示信息:RemoteOK"));
+        QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("07-13 01:02:03客户端退出!"));
+        for (int i = 0; i < 1000; ++i)
+            window.slotShowViewInTable(QString::number(i));
+        QCOMPARE(model->rowCount(), 1000);
+        QCOMPARE(traffic->toolTip(), QStringLiteral("总行数:1000"));
+        test.click("pbClear");
+        QCOMPARE(model->rowCount(), 0);
+        QCOMPARE(traffic->toolTip(), QStringLiteral("总行数:0"));
+        QCOMPARE(test.table("tvLogReceiveList")->toolTip(), QStringLiteral("总行数:0"));
+    }
+
+    void controllerEventsColourTheRow_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("property");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("mode 1 fault") << 1 << 17 << 1 << QColor(255, 0, 0);
+        QTest::newRow("mode 2 fault") << 2 << 17 << 1 << QColor(255, 255, 0);
+        QTest::newRow("mode 1 normal") << 1 << 17 << 0 << QColor(0, 255, 0);
+        QTest::newRow("mode 0 ignores 17") << 0 << 17 << 1 << QColor(255, 255, 255);
+        QTest::newRow("mode 0 fault 101") << 0 << 101 << 0 << QColor(255, 0, 0);
+    }
+
+    void controllerEventsColourTheRow()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, code);
+        QFETCH(int, property);
+        QFETCH(QColor, colour);
+        CWindowUnderTest test;
+        QWidgetMain &window = test.start();
+        test.addSerialController(5, "five", "/dev/ttyS5");
+        CServerContext::instance().mode = quint8(mode);
+        CEvent event;
+        event.panelId = 5;
+        event.eventCode = code;
+        event.eventProperty = property;
+        window.setControlListItemState(event.toVariant());
+        QTableWidget *list = test.table("tbControlList");
+        for (int column = 0; column < 4; ++column)
+            QCOMPARE(list->item(0, column)->background().color(), colour);
+    }
+};
+
+QTEST_MAIN(tst_ServerWindow)
+#include "tst_serverwindow.moc"

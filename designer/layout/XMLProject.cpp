@@ -1,5 +1,6 @@
 #include "XMLProject.h"
 
+#include "CCanvasRange.h"
 #include "CDevice.h"
 #include "CDeviceAttributes.h"
 #include "CGlobal.h"
@@ -15,6 +16,11 @@ namespace {
 int intAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
 {
     return CDeviceAttributes::toNumber(attributes.value(name));
+}
+
+int sizeAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
+{
+    return CCanvasRange::size(intAttribute(attributes, name));
 }
 
 QString textAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
@@ -139,8 +145,8 @@ void XMLProject::readProject(int projectKind)
     project->m_strName = textAttribute(attrs, QLatin1String("name"));
     project->m_strPicPath = textAttribute(attrs, QLatin1String("backpic"));
     project->m_backColor = readColor(textAttribute(attrs, QLatin1String("backcolor")));
-    project->m_nProjectWidth = intAttribute(attrs, QLatin1String("width"));
-    project->m_nProjectHeight = intAttribute(attrs, QLatin1String("height"));
+    project->m_nProjectWidth = sizeAttribute(attrs, QLatin1String("width"));
+    project->m_nProjectHeight = sizeAttribute(attrs, QLatin1String("height"));
     project->m_bDisplayByUser = intAttribute(attrs, QLatin1String("bIsDisplaybyUser")) != 0;
     CGlobal::instance()->m_listProjects.append(project);
 
@@ -163,10 +169,10 @@ void XMLProject::readFolder(CProject *project)
     folder->m_backColor = readColor(textAttribute(attrs, QLatin1String("backcolor")));
     folder->m_strUserName = textAttribute(attrs, QLatin1String("username"));
     CDevice *symbol = folder->m_pDevice;
-    symbol->m_nWidth = intAttribute(attrs, QLatin1String("width"));
-    symbol->m_nHeight = intAttribute(attrs, QLatin1String("height"));
-    symbol->m_nX = intAttribute(attrs, QLatin1String("left")) + symbol->m_nWidth / 2;
-    symbol->m_nY = intAttribute(attrs, QLatin1String("top")) + symbol->m_nHeight / 2;
+    symbol->m_nWidth = sizeAttribute(attrs, QLatin1String("width"));
+    symbol->m_nHeight = sizeAttribute(attrs, QLatin1String("height"));
+    symbol->m_nX = CCanvasRange::centre(intAttribute(attrs, QLatin1String("left")), symbol->m_nWidth);
+    symbol->m_nY = CCanvasRange::centre(intAttribute(attrs, QLatin1String("top")), symbol->m_nHeight);
     symbol->m_pItemView = project;
     symbol->m_pProject = project;
     if (symbol->m_nX > 0 && symbol->m_nY > 0)
@@ -225,8 +231,8 @@ CZone *XMLProject::readZoneElement(CItemView *parent, CProject *project)
     // The element decides the kind; a stray "type" must not turn a zone
     // into something the writer would store as a folder.
     zone->m_nType = CItemView::ZoneKind;
-    zone->m_nWidth = intAttribute(attrs, QLatin1String("width"));
-    zone->m_nHeight = intAttribute(attrs, QLatin1String("height"));
+    zone->m_nWidth = sizeAttribute(attrs, QLatin1String("width"));
+    zone->m_nHeight = sizeAttribute(attrs, QLatin1String("height"));
     zone->m_strUserName = textAttribute(attrs, QLatin1String("username"));
     // The file keeps only the symbol's corner, not its size: the symbol
     // keeps its default size and its centre is restored from that, so a
@@ -234,9 +240,9 @@ CZone *XMLProject::readZoneElement(CItemView *parent, CProject *project)
     // A zone without a stored corner was never placed.
     CDevice *symbol = zone->m_pDevice;
     if (attrs.hasAttribute(QLatin1String("left")))
-        symbol->m_nX = intAttribute(attrs, QLatin1String("left")) + symbol->m_nWidth / 2;
+        symbol->m_nX = CCanvasRange::centre(intAttribute(attrs, QLatin1String("left")), symbol->m_nWidth);
     if (attrs.hasAttribute(QLatin1String("top")))
-        symbol->m_nY = intAttribute(attrs, QLatin1String("top")) + symbol->m_nHeight / 2;
+        symbol->m_nY = CCanvasRange::centre(intAttribute(attrs, QLatin1String("top")), symbol->m_nHeight);
     symbol->m_pItemView = parent;
     symbol->m_pProject = project;
     zone->m_pProject = project;
@@ -260,16 +266,16 @@ void XMLProject::readDevice(CZone *zone)
     device->m_strDeviceNumber = attrs.text(CDeviceAttributes::DeviceNumber);
     QString typeName = attrs.text(CDeviceAttributes::DeviceTypeName);
     device->m_nDevProp = attrs.number(CDeviceAttributes::DevProp);
-    device->m_nHeight = attrs.number(CDeviceAttributes::Height);
+    device->m_nHeight = CCanvasRange::size(attrs.number(CDeviceAttributes::Height));
     device->m_nHideIco = attrs.number(CDeviceAttributes::HideIco);
     device->m_nImageId = attrs.number(CDeviceAttributes::ImageId);
-    device->m_nWidth = attrs.number(CDeviceAttributes::Width);
-    device->m_nX = attrs.number(CDeviceAttributes::Left) + device->m_nWidth / 2;
+    device->m_nWidth = CCanvasRange::size(attrs.number(CDeviceAttributes::Width));
+    device->m_nX = CCanvasRange::centre(attrs.number(CDeviceAttributes::Left), device->m_nWidth);
     const QStringRef loopText = attrs.ref(CDeviceAttributes::LoopNumber);
     device->m_nLoopNumber = CDeviceAttributes::toNumber(loopText);
     device->m_strMark = attrs.text(CDeviceAttributes::Mark);
     device->m_strText = device->m_strMark;
-    device->m_nY = attrs.number(CDeviceAttributes::Top) + device->m_nHeight / 2;
+    device->m_nY = CCanvasRange::centre(attrs.number(CDeviceAttributes::Top), device->m_nHeight);
     device->m_nOneCode = attrs.number(CDeviceAttributes::OneCode);
     device->m_nZoneNo = attrs.number(CDeviceAttributes::ZoneNumber);
     device->m_nType = attrs.number(CDeviceAttributes::Type);

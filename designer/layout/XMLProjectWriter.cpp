@@ -1,5 +1,6 @@
 #include "XMLProjectWriter.h"
 
+#include "CCanvasRange.h"
 #include "CDevice.h"
 #include "CGlobal.h"
 #include "CProject.h"
@@ -68,8 +69,8 @@ bool XMLProjectWriter::writeProject(QIODevice *device)
         m_bExtendNumbers = project->m_bExtendNumbers;
         writeStartElement(QStringLiteral("project"));
         writeAttribute(QStringLiteral("name"), project->m_strName);
-        writeInt(QStringLiteral("width"), project->m_nProjectWidth);
-        writeInt(QStringLiteral("height"), project->m_nProjectHeight);
+        writeSize(QStringLiteral("width"), project->m_nProjectWidth);
+        writeSize(QStringLiteral("height"), project->m_nProjectHeight);
         writeAttribute(QStringLiteral("backpic"), project->m_strPicPath);
         writeAttribute(QStringLiteral("backcolor"), colorText(project->m_backColor));
         writeAttribute(QStringLiteral("bIsDisplaybyUser"), project->m_bDisplayByUser ? QStringLiteral("1") : QStringLiteral("0"));
@@ -96,9 +97,9 @@ void XMLProjectWriter::writeFolder(CItemView *folder)
     writeAttribute(QStringLiteral("picpath"), folder->m_strPicPath);
     writeAttribute(QStringLiteral("username"), folder->m_strUserName);
     writeAttribute(QStringLiteral("backcolor"), colorText(folder->m_backColor));
-    writeInt(QStringLiteral("height"), folder->m_pDevice->m_nHeight);
+    writeSize(QStringLiteral("height"), folder->m_pDevice->m_nHeight);
     writeSymbolPlace(folder->m_pDevice);
-    writeInt(QStringLiteral("width"), folder->m_pDevice->m_nWidth);
+    writeSize(QStringLiteral("width"), folder->m_pDevice->m_nWidth);
     const QList<CItemView *> zones = childItems(folder);
     for (CItemView *zone : zones)
         writeZone(zone, true);
@@ -113,9 +114,9 @@ void XMLProjectWriter::writeZone(CItemView *zone, bool inFolder)
     writeAttribute(QStringLiteral("backcolor"), colorText(zone->m_backColor));
     writeAttribute(QStringLiteral("description"), zone->m_strDescription);
     writeAttribute(QStringLiteral("picpath"), zone->m_strPicPath);
-    writeInt(QStringLiteral("height"), zone->m_nHeight);
+    writeSize(QStringLiteral("height"), zone->m_nHeight);
     writeSymbolPlace(zone->m_pDevice);
-    writeInt(QStringLiteral("width"), zone->m_nWidth);
+    writeSize(QStringLiteral("width"), zone->m_nWidth);
     writeAttribute(QStringLiteral("username"), zone->m_strUserName);
     // Ordered by the key the file gives each device, so that a layout read
     // back from its own file is written byte for byte the same.
@@ -154,14 +155,14 @@ void XMLProjectWriter::writeDevice(const CDevice *device)
                        ? QString::number(device->m_nTextColor) + QStringLiteral("|||") + device->m_strFont
                        : device->m_strDeviceTypeName);
     writeInt(QStringLiteral("devprop"), device->m_nDevProp);
-    writeInt(QStringLiteral("height"), device->m_nHeight);
+    writeSize(QStringLiteral("height"), device->m_nHeight);
     writeInt(QStringLiteral("imageid"), device->m_nImageId);
-    writeInt(QStringLiteral("left"), device->m_nX - device->m_nWidth / 2);
+    writeInt(QStringLiteral("left"), CCanvasRange::corner(device->m_nX, device->m_nWidth));
     writeAttribute(QStringLiteral("loopnumber"), loop);
     writeAttribute(QStringLiteral("mark"), device->m_strMark);
     writeInt(QStringLiteral("onecode"), device->m_nOneCode);
-    writeInt(QStringLiteral("top"), device->m_nY - device->m_nHeight / 2);
-    writeInt(QStringLiteral("width"), device->m_nWidth);
+    writeInt(QStringLiteral("top"), CCanvasRange::corner(device->m_nY, device->m_nHeight));
+    writeSize(QStringLiteral("width"), device->m_nWidth);
     writeAttribute(QStringLiteral("zonenumber"), padded(device->m_nZoneNo, 6));
     writeInt(QStringLiteral("hideico"), device->m_nHideIco);
     writeInt(QStringLiteral("controllertype"), device->m_nControllerType);
@@ -208,8 +209,13 @@ void XMLProjectWriter::writeInt(const QString &name, int value)
     writeAttribute(name, QString::number(value));
 }
 
+void XMLProjectWriter::writeSize(const QString &name, int value)
+{
+    writeInt(name, CCanvasRange::size(value));
+}
+
 void XMLProjectWriter::writeSymbolPlace(const CDevice *record)
 {
-    writeInt(QStringLiteral("left"), record->m_nX - record->m_nWidth / 2);
-    writeInt(QStringLiteral("top"), record->m_nY - record->m_nHeight / 2);
+    writeInt(QStringLiteral("left"), CCanvasRange::corner(record->m_nX, record->m_nWidth));
+    writeInt(QStringLiteral("top"), CCanvasRange::corner(record->m_nY, record->m_nHeight));
 }

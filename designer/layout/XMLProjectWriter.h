@@ -28,5 +28,7 @@ public:
 
 private:
     void writeInt(const QString &name, int value);
+    // A width or height, kept in the canvas range as the reader keeps it.
+    void writeSize(const QString &name, int value);
     void writeSymbolPlace(const CDevice *record);
 };

@@ -1,3 +1,4 @@
+#include "CCanvasRange.h"
 #include "CDevice.h"
 #include "CDeviceAttributes.h"
 #include "CFakeLayoutShell.h"
@@ -16,6 +17,8 @@
 #include <QBuffer>
 #include <QGraphicsScene>
 #include <QImage>
+
+#include <limits>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <QtTest>
@@ -163,6 +166,9 @@ private slots:
     void mergeReadAppendsAndRegistersAgain();
     void missingPicturesAreListed();
     void picturesOutsideTheProjectAreRefused();
+    void hugeNumbersAreClamped_data();
+    void hugeNumbersAreClamped();
+    void writerKeepsPlacesInRange();
     void loadWritesNewLayoutWhenMissing();
     void malformedFileIsReportedAndKept_data();
     void malformedFileIsReportedAndKept();
@@ -614,6 +620,74 @@ void TestDesignerLayoutFile::picturesOutsideTheProjectAreRefused()
     QVERIFY(scene.items().isEmpty());
     QVERIFY(picture.save(CGlobal::instance()->m_strProjectDir + "/inside.png"));
     QCOMPARE(CSceneBuilder::addPicture(&scene, "inside.png"), QSize(4, 3));
+}
+
+void TestDesignerLayoutFile::hugeNumbersAreClamped_data()
+{
+    const int limit = CCanvasRange::kLimit;
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<QRect>("symbol");
+    QTest::addColumn<bool>("onOverview");
+    // The symbol's centre and size as read; a zone keeps its default size.
+    QTest::newRow("zone at the largest int") << QByteArray("<zone name=\"S\" left=\"2147483647\" top=\"100\"/>")
+                                             << QRect(limit, 108, 16, 16) << true;
+    QTest::newRow("zone at the smallest int") << QByteArray("<zone name=\"S\" left=\"-2147483648\" top=\"100\"/>")
+                                              << QRect(-limit + 8, 108, 16, 16) << false;
+    QTest::newRow("folder of the largest size")
+        << QByteArray("<folder name=\"S\" left=\"10\" top=\"2147483647\" width=\"2147483647\" height=\"16\"/>")
+        << QRect(10 + limit / 2, limit, limit, 16) << true;
+    QTest::newRow("folder of negative size")
+        << QByteArray("<folder name=\"S\" left=\"10\" top=\"10\" width=\"-2147483648\" height=\"-4\"/>")
+        << QRect(10, 10, 0, 0) << true;
+    QTest::newRow("device") << QByteArray("<zone name=\"Z\"><device controllerid=\"1\" devicenumber=\"S\" "
+                                          "left=\"2147483647\" top=\"-2147483647\" width=\"2147483647\" height=\"20\"/></zone>")
+                            << QRect(limit, -limit + 10, limit, 20) << false;
+}
+
+void TestDesignerLayoutFile::hugeNumbersAreClamped()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(QRect, symbol);
+    QFETCH(bool, onOverview);
+    XMLProject reader;
+    readInto("<Root><project width=\"2147483647\" height=\"-1\">" + element + "</project></Root>", &reader);
+    CProject *project = firstProject();
+    QCOMPARE(project->m_nProjectWidth, CCanvasRange::kLimit);
+    QCOMPARE(project->m_nProjectHeight, 0);
+    const CDevice *record = project->m_hashAllDevices.value("S");
+    if (!record)
+        record = project->m_listZones.isEmpty() ? project->m_listFolders.value(0)->m_pDevice
+                                                : project->m_listZones.first()->m_pDevice;
+    QCOMPARE(QRect(record->m_nX, record->m_nY, record->m_nWidth, record->m_nHeight), symbol);
+    // A wrapped place used to drop a placed symbol from the overview page.
+    QCOMPARE(project->m_hashDevices.contains("S"), onOverview);
+
+    // Written back, every number is again within the range and reads the same.
+    const QByteArray written = writeOpenProjects();
+    XMLProject again;
+    readInto(written, &again);
+    QCOMPARE(writeOpenProjects(), written);
+}
+
+void TestDesignerLayoutFile::writerKeepsPlacesInRange()
+{
+    XMLProject reader;
+    readInto("<Root><project><zone name=\"Z\"><device controllerid=\"1\" devicenumber=\"D\"/></zone></project></Root>",
+             &reader);
+    CDevice *device = firstProject()->m_hashAllDevices.value("D");
+    QVERIFY(device);
+    // Places an edit could leave beyond the range: the corner is computed
+    // without overflow and clamped like the rest.
+    device->m_nX = std::numeric_limits<int>::min();
+    device->m_nWidth = std::numeric_limits<int>::max();
+    device->m_nY = std::numeric_limits<int>::max();
+    device->m_nHeight = -2;
+    const QString written = QString::fromUtf8(writeOpenProjects());
+    const QString limit = QString::number(CCanvasRange::kLimit);
+    QVERIFY2(written.contains(QStringLiteral("left=\"-%1\"").arg(limit)), qPrintable(written));
+    QVERIFY2(written.contains(QStringLiteral("width=\"%1\"").arg(limit)), qPrintable(written));
+    QVERIFY2(written.contains(QStringLiteral("top=\"%1\"").arg(limit)), qPrintable(written));
+    QVERIFY2(written.contains(QStringLiteral("height=\"0\"")), qPrintable(written));
 }
 
 void TestDesignerLayoutFile::loadWritesNewLayoutWhenMissing()

@@ -17,11 +17,15 @@ CItemView::CItemView(QObject *parent)
 }
 
 CItemView::CItemView(bool withScene, QObject *parent)
-    : QObject(parent), m_pDevice(new CDevice), m_pScene(withScene ? new QGraphicsScene : nullptr)
+    : QObject(parent), m_pDevice(new CDevice), m_ownScene(withScene ? new QGraphicsScene : nullptr)
 {
+    m_pScene = m_ownScene.get();
 }
 
-CItemView::~CItemView() = default;
+CItemView::~CItemView()
+{
+    delete m_pDevice;
+}
 
 QString CItemView::name() const
 {

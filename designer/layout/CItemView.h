@@ -10,6 +10,8 @@
 #include <QUndoStack>
 #include <QVariant>
 
+#include <memory>
+
 class CDevice;
 class CProject;
 class QGraphicsScene;
@@ -88,4 +90,9 @@ protected:
     void detachTreeNode();
     // Takes each record's canvas item out of the scene it is in.
     static void takeOffCanvas(CDevice *device);
+
+private:
+    // The scene made with the item; scenes made for a page later belong to
+    // the main window.
+    std::unique_ptr<QGraphicsScene> m_ownScene;
 };

@@ -52,6 +52,20 @@ CProject::~CProject()
     qDeleteAll(m_mapControllers);
 }
 
+void CProject::deleteItems()
+{
+    m_hashDevices.clear();
+    m_hashAllDevices.clear();
+    m_listItems.clear();
+    for (CZone *zone : qAsConst(m_listZones)) {
+        qDeleteAll(zone->m_hashDevices);
+        delete zone;
+    }
+    m_listZones.clear();
+    qDeleteAll(m_listFolders);
+    m_listFolders.clear();
+}
+
 void CProject::loadUserInfo()
 {
     qDebug() << "CProject::loadUserInfo()";

@@ -25,6 +25,9 @@ public:
     void addDevice(CDevice *device) override;
     void removeDevice(CDevice *device) override;
 
+    // Frees the project's folders and zones with their devices and empties
+    // its lists; a project the layout reader replaces goes this way.
+    void deleteItems();
     void loadUserInfo();
     void buildTree();
     bool findZone(CItemView *item) const;

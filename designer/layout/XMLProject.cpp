@@ -64,7 +64,7 @@ bool XMLProject::read(QIODevice *device)
     setDevice(device);
     CGlobal *global = CGlobal::instance();
     for (CProject *project : qAsConst(global->m_listProjects)) {
-        qDeleteAll(project->m_listZones);
+        project->deleteItems();
         delete project;
     }
     global->m_listProjects.clear();
@@ -295,7 +295,15 @@ void XMLProject::readDevice(CZone *zone)
     CProject *project = zone->m_pProject;
     device->m_pProject = project;
     device->m_pItemView = zone;
-    zone->m_hashDevices.insert(device->deviceKey(), device);
+    // A later device of the same key replaces the earlier one, which no
+    // table may keep after it is freed.
+    const QString key = device->deviceKey();
+    if (CDevice *replaced = zone->m_hashDevices.value(key)) {
+        if (project && project->m_hashAllDevices.value(replaced->m_strDeviceNumber) == replaced)
+            project->m_hashAllDevices.remove(replaced->m_strDeviceNumber);
+        delete replaced;
+    }
+    zone->m_hashDevices.insert(key, device);
     if (project)
         project->m_hashAllDevices.insert(device->m_strDeviceNumber, device);
 

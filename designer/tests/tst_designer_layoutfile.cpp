@@ -66,7 +66,7 @@ void closeProjects()
 {
     CGlobal *global = CGlobal::instance();
     for (CProject *project : qAsConst(global->m_listProjects)) {
-        qDeleteAll(project->m_listZones);
+        project->deleteItems();
         delete project;
     }
     global->m_listProjects.clear();

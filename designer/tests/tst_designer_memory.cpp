@@ -1,6 +1,9 @@
 #include "CGlobal.h"
+#include "CProject.h"
 #include "CTestFiles.h"
+#include "XMLProject.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,6 +33,36 @@ QByteArray sysSetOfSections(int sections)
     return content + "<VexFireController/></SysSet>";
 }
 
+QByteArray layoutOfDevices(int zones, int devicesPerZone)
+{
+    QByteArray content = "<Root><project name=\"P\" width=\"1024\" height=\"768\"><folder name=\"F\" left=\"10\" top=\"10\">";
+    for (int zone = 0; zone < zones; ++zone) {
+        const QByteArray zoneNumber = QByteArray::number(zone);
+        const bool inFolder = zone < zones / 2;
+        content += (inFolder ? "<zones name=\"Z" : "<zone name=\"Z") + zoneNumber + "\" picpath=\"p" + zoneNumber
+            + ".png\" left=\"30\" top=\"30\">";
+        for (int device = 0; device < devicesPerZone; ++device) {
+            // Every tenth device repeats the key of the one before it.
+            const int number = device - (device % 10 == 9 ? 1 : 0);
+            content += "<device controllerid=\"" + zoneNumber + "\" devicenumber=\"" + QByteArray::number(number)
+                + "\" controllertype=\"250\" devicetypename=\"Smoke\" loopnumber=\"1\" left=\"40\" top=\"50\"/>";
+        }
+        content += inFolder ? "</zones>" : "</zone>";
+        if (zone == zones / 2 - 1)
+            content += "</folder>";
+    }
+    return content + "</project></Root>";
+}
+
+void readLayout(const QByteArray &content)
+{
+    QBuffer buffer;
+    buffer.setData(content);
+    buffer.open(QIODevice::ReadOnly);
+    XMLProject reader;
+    reader.read(&buffer);
+}
+
 } // namespace
 
 class TestDesignerMemory : public QObject
@@ -37,6 +70,7 @@ class TestDesignerMemory : public QObject
     Q_OBJECT
 private slots:
     void manySectionsKeepLinearMemory();
+    void rereadFreesThePreviousLayout();
 };
 
 void TestDesignerMemory::manySectionsKeepLinearMemory()
@@ -64,6 +98,27 @@ void TestDesignerMemory::manySectionsKeepLinearMemory()
     QVERIFY2(kept[1] < sizes[1] * 1024, qPrintable(figures));
     // Twice the file, about twice the memory; a copy per section made it four times.
     QVERIFY2(kept[1] < kept[0] * 3, qPrintable(figures));
+}
+
+void TestDesignerMemory::rereadFreesThePreviousLayout()
+{
+    const QByteArray layout = layoutOfDevices(20, 100);
+    readLayout(layout);
+    QCOMPARE(CGlobal::instance()->m_listProjects.value(0)->m_hashAllDevices.size(), 90);
+    readLayout(layout);
+    const qint64 afterSecond = heapInUse();
+    for (int round = 0; round < 3; ++round)
+        readLayout(layout);
+    const qint64 growth = heapInUse() - afterSecond;
+    // 2,000 device records leaked per read came to several hundred kilobytes.
+    QVERIFY2(growth < 32 * 1024, qPrintable(QStringLiteral("%1 bytes more after three reads").arg(growth)));
+
+    CProject *project = CGlobal::instance()->m_listProjects.value(0);
+    QCOMPARE(project->m_listZones.size(), 20);
+    QCOMPARE(project->m_listFolders.size(), 1);
+    project->deleteItems();
+    delete project;
+    CGlobal::instance()->m_listProjects.clear();
 }
 
 QTEST_MAIN(TestDesignerMemory)

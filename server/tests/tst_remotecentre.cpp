@@ -1,0 +1,252 @@
+#include "CClient.h"
+#include "CClientProtocol.h"
+#include "CEvent.h"
+#include "CFakeMonitorClient.h"
+#include "CFakeRemoteCentre.h"
+#include "CLinkCatalog.h"
+#include "CRemoteRecord.h"
+#include "CServerContext.h"
+#include "RemoteServer.h"
+
+#include <QMutexLocker>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+// The remote centre's records and frames, and the link against fake
+// centres and a fake monitoring client on loopback.
+class TestRemoteCentre : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void record_data();
+    void record();
+    void frames();
+    void recordsReachEveryCentreInOrder();
+    void noRecordWithoutCentreOrKnownEvent();
+    void keepAliveWhileIdle();
+    void lossReportedAfterGraceUnlessBack();
+
+private:
+    static CEvent event(qint32 group, qint32 code, qint32 state = 0);
+    CFakeRemoteCentre *connectCentre();
+    int queueCount() const;
+
+    QScopedPointer<CLinkCatalog> m_catalog;
+    QScopedPointer<QTcpServer> m_clientServer;
+    QScopedPointer<CFakeMonitorClient> m_monitor;
+    QScopedPointer<RemoteServer> m_remote;
+    QScopedPointer<QSignalSpy> m_lamp;
+    QList<CFakeRemoteCentre *> m_centres;
+    CClient *m_client = nullptr;
+};
+
+void TestRemoteCentre::initTestCase()
+{
+    m_catalog.reset(new CLinkCatalog);
+    CLinkCatalog::add(17, 17, 0, QStringLiteral("控制器"));
+    CServerContext::instance().netAddress = QHostAddress(QStringLiteral("192.0.2.10"));
+}
+
+void TestRemoteCentre::cleanupTestCase()
+{
+    m_catalog.reset();
+}
+
+CEvent TestRemoteCentre::event(qint32 group, qint32 code, qint32 state)
+{
+    CEvent event;
+    event.eventGroup = group;
+    event.eventCode = code;
+    event.eventProperty = state;
+    event.panelType = 150;
+    event.panelId = 1;
+    event.code = QStringLiteral("1A2B");
+    return event;
+}
+
+void TestRemoteCentre::init()
+{
+    CServerContext::instance().remoteLinkUp = false;
+    // One logged-in monitoring client to hear the link state.
+    m_clientServer.reset(new QTcpServer);
+    QVERIFY(m_clientServer->listen(QHostAddress::LocalHost, 0));
+    m_monitor.reset(new CFakeMonitorClient);
+    QVERIFY(m_monitor->connectTo(m_clientServer->serverPort()));
+    QTRY_VERIFY(m_clientServer->hasPendingConnections());
+    m_client = new CClient(nullptr, nullptr);
+    m_client->setSocket(m_clientServer->nextPendingConnection());
+    clientSessions.insert(m_client->sessionKey(), m_client);
+    m_monitor->send(CFakeMonitorClient::message(QStringLiteral("DataReceived")));
+    QTRY_VERIFY(!m_client->isOffline());
+
+    RemoteTiming timing;
+    timing.keepAliveMs = 60;
+    timing.writeWaitMs = 1000;
+    timing.graceMs = 300;
+    m_remote.reset(new RemoteServer(nullptr, timing));
+    QVERIFY(m_remote->listen(QHostAddress::LocalHost, 0));
+    m_lamp.reset(new QSignalSpy(m_remote.data(), &RemoteServer::indicateRemoteLight));
+}
+
+void TestRemoteCentre::cleanup()
+{
+    qDeleteAll(m_centres);
+    m_centres.clear();
+    m_lamp.reset();
+    m_remote.reset();
+    clientSessions.clear();
+    delete m_client;
+    m_client = nullptr;
+    m_monitor.reset();
+    m_clientServer.reset();
+    QCOMPARE(queueCount(), 0);
+}
+
+int TestRemoteCentre::queueCount() const
+{
+    CServerContext &context = CServerContext::instance();
+    QMutexLocker lock(context.remoteQueueMutex);
+    return context.remoteQueue.size();
+}
+
+CFakeRemoteCentre *TestRemoteCentre::connectCentre()
+{
+    auto *centre = new CFakeRemoteCentre;
+    m_centres << centre;
+    const int before = m_remote->connectionCount();
+    if (!centre->connectTo(m_remote->serverPort()))
+        return nullptr;
+    QElapsedTimer timer;
+    timer.start();
+    while (m_remote->connectionCount() == before && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return m_remote->connectionCount() > before ? centre : nullptr;
+}
+
+void TestRemoteCentre::record_data()
+{
+    QTest::addColumn<CEvent>("event");
+    QTest::addColumn<QString>("record");
+    const QString tail = QStringLiteral("||2024-05-01 08:30:00||192.0.2.10||1||0");
+    QTest::newRow("device fire") << event(2, 5) << "DeviceData||火灾报警系统||火灾报警系统1设备1A2B:火警" + tail;
+    QTest::newRow("class 9 is device data") << event(9, 5) << "DeviceData||火灾报警系统||火灾报警系统1设备1A2B:火警" + tail;
+    QTest::newRow("class 10 is the controller") << event(10, 5) << "Controller||火灾报警系统||火灾报警系统1设备1A2B:火警" + tail;
+    QTest::newRow("negative class") << event(-3, 5) << "DeviceData||火灾报警系统||火灾报警系统1设备1A2B:火警" + tail;
+    QTest::newRow("state event, normal") << event(17, 17, 0)
+                                         << "Controller||火灾报警系统||火灾报警系统1设备1A2B:控制器 正常" + tail;
+    QTest::newRow("state event, fault") << event(17, 17, 5)
+                                        << "Controller||火灾报警系统||火灾报警系统1设备1A2B:控制器 故障" + tail;
+    CEvent doors = event(2, 5);
+    doors.panelType = 233;
+    doors.panelId = 0;
+    QTest::newRow("fire door system, panel 0")
+        << doors << "DeviceData||防火门监控系统||防火门监控系统0设备1A2B:火警||2024-05-01 08:30:00||192.0.2.10||0||0";
+    CEvent odd = event(2, 5);
+    odd.panelType = 232;
+    odd.code = QStringLiteral("%1||x");
+    QTest::newRow("code with separators and a placeholder")
+        << odd << "DeviceData||火灾报警系统||火灾报警系统1设备%1||x:火警" + tail;
+    QTest::newRow("class 0: no record") << event(0, 5) << "";
+    QTest::newRow("unknown code: no record") << event(2, 99) << "";
+}
+
+void TestRemoteCentre::record()
+{
+    QFETCH(CEvent, event);
+    QFETCH(QString, record);
+    const QDateTime now(QDate(2024, 5, 1), QTime(8, 30));
+    QCOMPARE(CRemoteRecord::build(event, eventCatalog, now, QHostAddress(QStringLiteral("192.0.2.10"))), record);
+}
+
+void TestRemoteCentre::frames()
+{
+    QCOMPARE(CRemoteRecord::keepAliveFrame(), QByteArray::fromHex("0100000061"));
+    const QByteArray frame = CRemoteRecord::frame(QString(300, QLatin1Char('x')));
+    QCOMPARE(frame.left(4), QByteArray::fromHex("2c010000"));
+    QCOMPARE(frame.size(), 304);
+    QCOMPARE(CRemoteRecord::systemName(31), QStringLiteral("可燃气体报警系统"));
+    QCOMPARE(CRemoteRecord::systemName(41), QStringLiteral("气体灭火系统"));
+    QCOMPARE(CRemoteRecord::systemName(200), QStringLiteral("电气火灾监控系统"));
+    QCOMPARE(CRemoteRecord::systemName(999), QStringLiteral("火灾报警系统"));
+}
+
+void TestRemoteCentre::recordsReachEveryCentreInOrder()
+{
+    CFakeRemoteCentre *first = connectCentre();
+    CFakeRemoteCentre *second = connectCentre();
+    QVERIFY(first && second);
+    QVERIFY(CServerContext::instance().remoteLinkUp);
+    // Each take-over told the client.
+    QVERIFY(m_monitor->waitForMessages(2));
+    QCOMPARE(m_monitor->commands(), (QStringList{"RemoteOK", "RemoteOK"}));
+    for (int i = 0; i < 5; ++i) {
+        CEvent fire = event(2, 5);
+        fire.code = QString::number(i);
+        m_remote->newDataToSend(fire.toVariant());
+    }
+    QVERIFY(first->waitForRecords(5));
+    QVERIFY(second->waitForRecords(5));
+    QCOMPARE(first->records(), second->records());
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(first->records().at(i).contains(QStringLiteral("设备%1:火警").arg(i)));
+    QVERIFY(m_lamp->contains(QList<QVariant>{QVariant::fromValue(uchar(2))}));
+}
+
+void TestRemoteCentre::noRecordWithoutCentreOrKnownEvent()
+{
+    m_remote->newDataToSend(event(0, 5).toVariant());
+    m_remote->newDataToSend(event(2, 99).toVariant());
+    QCOMPARE(m_lamp->count(), 0);
+    // No centre: the lamp blinks, the record is dropped.
+    m_remote->newDataToSend(event(2, 5).toVariant());
+    QCOMPARE(m_lamp->count(), 1);
+    CFakeRemoteCentre *centre = connectCentre();
+    QVERIFY(centre);
+    QVERIFY(centre->waitForKeepAlives(1));
+    QVERIFY(centre->records().isEmpty());
+}
+
+void TestRemoteCentre::keepAliveWhileIdle()
+{
+    CFakeRemoteCentre *centre = connectCentre();
+    QVERIFY(centre);
+    QVERIFY(centre->waitForKeepAlives(3));
+    QCOMPARE(centre->rawFrames().first(), QByteArray("a"));
+    // The centre may send bytes: they are read and ignored.
+    centre->sendRaw(QByteArray::fromHex("ffffff7f") + "junk");
+    m_remote->enqueueRemoteRecord(QStringLiteral("after junk"));
+    QVERIFY(centre->waitForRecords(1));
+    QCOMPARE(centre->records().first(), QStringLiteral("after junk"));
+    QVERIFY(centre->isConnected());
+}
+
+void TestRemoteCentre::lossReportedAfterGraceUnlessBack()
+{
+    CFakeRemoteCentre *centre = connectCentre();
+    QVERIFY(centre);
+    QVERIFY(m_monitor->waitForMessages(1));
+    // Leaves and comes back within the grace time: only "RemoteOK" again.
+    centre->disconnectFromServer();
+    QTRY_COMPARE(m_remote->connectionCount(), 0);
+    QTRY_COMPARE(queueCount(), 0);
+    QVERIFY(connectCentre());
+    QVERIFY(m_monitor->waitForMessages(2));
+    QVERIFY(m_monitor->staysSilent(450));
+    QCOMPARE(m_monitor->commands(), (QStringList{"RemoteOK", "RemoteOK"}));
+    // Leaves for good: "RemoteFailed" after the grace time, lamp off.
+    m_centres.last()->disconnectFromServer();
+    QVERIFY(m_monitor->waitForMessages(3, 2000));
+    QCOMPARE(m_monitor->commands().last(), QStringLiteral("RemoteFailed"));
+    QVERIFY(!CServerContext::instance().remoteLinkUp);
+    QCOMPARE(m_lamp->last().at(0).value<uchar>(), uchar(0));
+    QCOMPARE(queueCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestRemoteCentre)
+#include "tst_remotecentre.moc"

@@ -1,0 +1,236 @@
+#include "EventRecord.h"
+
+#include "CMessageSink.h"
+#include "CSysConfig.h"
+#include "CTransactionGuard.h"
+
+#include <QCoreApplication>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QtDebug>
+
+const QString EventRecord::CreateStatement = QStringLiteral(
+    "create table if not exists EventRecord(id INTEGER PRIMARY KEY,action varchar(50),atime varchar(50),"
+    "content varchar(100),controller varchar(10),user varchar(50),msystem varchar(100))");
+
+namespace {
+// The date-range queries of the dialog and of the server's remote query
+// service would scan the whole table without it.
+const QString TimeIndexStatement =
+    QStringLiteral("create index if not exists EventRecordTime on EventRecord(atime)");
+const QString InsertStatement = QStringLiteral(
+    "insert into EventRecord (action,atime,content,controller,user,msystem) values(?,?,?,?,?,?)");
+const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+enum Column { IdColumn, ActionColumn, TimeColumn, ContentColumn, ControllerColumn, UserColumn, SubsystemColumn };
+} // namespace
+
+EventRecord::EventRecord(QObject *parent, const QString &fileName, const QString &folder)
+    : QObject(parent)
+    , m_strPath((folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder) + QLatin1Char('/') + fileName)
+    , m_strConnection(QLatin1String(QSqlDatabase::defaultConnection))
+{
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    database.setDatabaseName(m_strPath);
+    if (!database.open()) {
+        qWarning().noquote() << "run log: cannot open" << m_strPath << database.lastError().text();
+    } else {
+        QSqlQuery query(database);
+        if (!query.exec(CreateStatement) || !query.exec(TimeIndexStatement))
+            qWarning().noquote() << "run log: cannot create the table:" << query.lastError().text();
+    }
+
+    m_pModel = new QSqlTableModel(this, database);
+    m_pModel->setTable(QStringLiteral("EventRecord"));
+    m_pModel->setSort(TimeColumn, Qt::DescendingOrder);
+    m_pModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    const QStringList headers{QStringLiteral("ID"), QStringLiteral("事件"), QStringLiteral("时间"),
+                              QStringLiteral("内容"), QStringLiteral("控制器"), QStringLiteral("用户"),
+                              QStringLiteral("子系统")};
+    for (int column = 0; column < headers.size(); ++column)
+        m_pModel->setHeaderData(column, Qt::Horizontal, headers.at(column));
+
+    connect(&m_writeTimer, &QTimer::timeout, this, &EventRecord::saveAll);
+    m_writeTimer.start(WriteIntervalMs);
+
+    EventRecordStru start;
+    start.m_strAction = QStringLiteral("系统事件");
+    start.m_strTimeText = timeText(QDateTime::currentDateTime());
+    start.m_strContent = QStringLiteral("系统开机");
+    m_listQueue.append(start);
+}
+
+EventRecord::~EventRecord()
+{
+    m_writeTimer.stop();
+    m_bQueryOpen = false;
+    saveAll();
+    delete m_pModel;
+    m_pModel = nullptr;
+    QSqlDatabase::database(m_strConnection, false).close();
+    QSqlDatabase::removeDatabase(m_strConnection);
+}
+
+bool EventRecord::isOpen() const
+{
+    return QSqlDatabase::database(m_strConnection, false).isOpen();
+}
+
+QString EventRecord::timeText(const QDateTime &time)
+{
+    return time.toString(TimeFormat);
+}
+
+void EventRecord::onWriteEventRec(QVariant var)
+{
+    m_listQueue.append(EventRecordStru::fromVariant(var));
+}
+
+void EventRecord::saveAll()
+{
+    if (m_bQueryOpen || m_listQueue.isEmpty())
+        return;
+    QString error;
+    if (writeQueue(&error)) {
+        m_listQueue.clear();
+        m_bWarned = false;
+        return;
+    }
+    qWarning().noquote() << "run log:" << m_listQueue.size() << "records kept for the next write:" << error;
+    // One box per run of failures: the write is retried every 5 s.
+    if (!m_bWarned) {
+        m_bWarned = true;
+        CMessageSink::show(nullptr, {CMessageSink::Warning, QStringLiteral("tableModel"),
+                                     QStringLiteral("database error: %1").arg(error), {QStringLiteral("OK")}, 0});
+    }
+}
+
+// Values are bound, so a quote in a text is stored as it is.  The table has
+// no constraints, so an insert fails only when the database does; the batch
+// is then rolled back whole and kept.
+bool EventRecord::writeQueue(QString *error)
+{
+    QSqlDatabase database = QSqlDatabase::database(m_strConnection, false);
+    if (!database.isOpen()) {
+        *error = QStringLiteral("the database is not open");
+        return false;
+    }
+    CTransactionGuard guard(database, QStringLiteral("run log batch"));
+    if (!guard.isActive()) {
+        *error = database.lastError().text();
+        return false;
+    }
+    QSqlQuery query(database);
+    if (!query.prepare(InsertStatement)) {
+        *error = query.lastError().text();
+        guard.fail(*error);
+        return false;
+    }
+    const QString selectedController = QString::number(CSysConfig::instance().m_nSelectedController);
+    for (const EventRecordStru &record : qAsConst(m_listQueue)) {
+        const QString controller =
+            record.m_strController == QLatin1String("0") ? selectedController : record.m_strController;
+        for (const QString &value : {record.m_strAction, record.m_strTimeText, record.m_strContent, controller,
+                                     record.m_strUser, record.m_strSubsystem})
+            query.addBindValue(value.isNull() ? QString(QLatin1String("")) : value);
+        if (!query.exec()) {
+            *error = query.lastError().text();
+            guard.fail(*error);
+            return false;
+        }
+    }
+    if (!guard.commit()) {
+        *error = database.lastError().text();
+        if (error->trimmed().isEmpty())
+            *error = QStringLiteral("commit refused");
+        return false;
+    }
+    return true;
+}
+
+QString EventRecord::filter(const QString &start, const QString &end, const QString &action,
+                            const QString &controller, const QString &subsystem) const
+{
+    const QSqlDriver *driver = QSqlDatabase::database(m_strConnection, false).driver();
+    const auto literal = [driver](const QString &text) {
+        QSqlField field(QStringLiteral("value"), QVariant::String);
+        field.setValue(text.isNull() ? QString(QLatin1String("")) : text);
+        return driver->formatValue(field);
+    };
+    QString text = QStringLiteral("atime between %1 and %2 ").arg(literal(start), literal(end));
+    if (!action.isEmpty())
+        text += QStringLiteral(" and action = %1").arg(literal(action));
+    if (!controller.isEmpty())
+        text += QStringLiteral(" and controller = %1").arg(literal(controller));
+    if (!subsystem.isEmpty())
+        text += QStringLiteral(" and msystem = %1").arg(literal(subsystem));
+    return text;
+}
+
+void EventRecord::search(const QString &filterText)
+{
+    m_pModel->setFilter(filterText);
+    m_pModel->select();
+    while (m_pModel->canFetchMore())
+        m_pModel->fetchMore();
+}
+
+bool EventRecord::addMaintenanceRecord(const QString &timeText, const QString &content)
+{
+    QSqlRecord record = m_pModel->record();
+    record.remove(IdColumn);
+    record.setValue(QStringLiteral("action"), QStringLiteral("维保记录"));
+    record.setValue(QStringLiteral("atime"), timeText);
+    record.setValue(QStringLiteral("content"), content);
+    record.setValue(QStringLiteral("controller"), QStringLiteral("1"));
+    record.setValue(QStringLiteral("user"), CSysConfig::instance().m_strLastUser);
+    record.setGenerated(QStringLiteral("msystem"), false);
+    if (!m_pModel->insertRecord(-1, record) || !m_pModel->submitAll()) {
+        qWarning().noquote() << "run log: maintenance record not stored:" << m_pModel->lastError().text();
+        m_pModel->revertAll();
+        return false;
+    }
+    return true;
+}
+
+QString EventRecord::recordsToHtml() const
+{
+    QString html = QStringLiteral(
+        "<table width=100% border=1 cellspacing=0 text-align=center style=border-collapse:collapse><tr><th></th>");
+    for (int column = 1; column < m_pModel->columnCount(); ++column)
+        html += QStringLiteral("<th>") + m_pModel->headerData(column, Qt::Horizontal).toString().toHtmlEscaped()
+                + QStringLiteral("</th>");
+    html += QStringLiteral("</tr>");
+    for (int row = 0; row < m_pModel->rowCount(); ++row) {
+        html += QStringLiteral("<tr><td align=left>%1</td>").arg(row + 1);
+        for (int column = 1; column < m_pModel->columnCount(); ++column)
+            html += QStringLiteral("<td align=left>")
+                    + m_pModel->data(m_pModel->index(row, column)).toString().toHtmlEscaped()
+                    + QStringLiteral("</td>");
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
+QString EventRecord::exportFileName(const QString &chosen)
+{
+    if (chosen.right(4).toLower() == QLatin1String(".xls"))
+        return chosen;
+    return chosen + QStringLiteral(".xls");
+}
+
+bool EventRecord::writeExport(const QString &path) const
+{
+    QSaveFile file(path);
+    const QByteArray bytes = recordsToHtml().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qWarning().noquote() << "run log: export not written:" << path << file.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ClientRecords.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+
+class QSqlTableModel;
+
+// The client's run log EventRec.db: every writer queues its records here and
+// they are written every 5 s in one transaction.  The run-log dialog works on
+// tableModel() through search(), addMaintenanceRecord(), recordsToHtml() and
+// writeExport(); the server reads the same table, so its name, columns and
+// the text form of atime are fixed.
+class EventRecord : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The database is the given folder (the application folder by default)
+    // followed by "/" and the file name.
+    EventRecord(QObject *parent, const QString &fileName, const QString &folder = QString());
+    ~EventRecord() override;
+
+    static const QString CreateStatement;
+    static constexpr int WriteIntervalMs = 5000;
+    static constexpr int MaxShownRows = 2000;
+
+    bool isOpen() const;
+    QString databasePath() const { return m_strPath; }
+    QSqlTableModel *tableModel() const { return m_pModel; }
+    const QList<EventRecordStru> &pendingRecords() const { return m_listQueue; }
+    QTimer &writeTimer() { return m_writeTimer; }
+
+    // While the query dialog is open nothing is written; records wait.
+    void setQueryDialogOpen(bool open) { m_bQueryOpen = open; }
+
+    static QString timeText(const QDateTime &time);
+    // The row filter of a query; an empty choice adds no condition.  Values
+    // are SQL literals with their quotes doubled, so a name holding a quote
+    // matches itself.
+    QString filter(const QString &start, const QString &end, const QString &action = QString(),
+                   const QString &controller = QString(), const QString &subsystem = QString()) const;
+    // Sets the filter, selects and loads every matching row.
+    void search(const QString &filterText);
+
+    // Adds a maintenance record at once (not through the queue).
+    bool addMaintenanceRecord(const QString &timeText, const QString &content);
+
+    // The shown rows as an HTML table, the row number first and the id left
+    // out; every text is escaped, so a value cannot add markup.
+    QString recordsToHtml() const;
+    static bool isPrintableCount(int rows) { return rows > 0 && rows <= MaxShownRows; }
+    // The chosen name with ".xls" appended unless it already ends so.
+    static QString exportFileName(const QString &chosen);
+    // Writes the HTML table as UTF-8; false (and the old file kept) on failure.
+    bool writeExport(const QString &path) const;
+
+public slots:
+    void onWriteEventRec(QVariant var);
+    // Writes the queue in one transaction; on failure every record stays
+    // queued for the next tick and the operator is warned once.
+    void saveAll();
+
+private:
+    bool writeQueue(QString *error);
+
+    QString m_strPath;
+    QString m_strConnection;
+    QList<EventRecordStru> m_listQueue;
+    QTimer m_writeTimer;
+    QSqlTableModel *m_pModel = nullptr;
+    bool m_bQueryOpen = false;
+    bool m_bWarned = false;
+};

@@ -158,6 +158,12 @@ QWidgetMain::~QWidgetMain()
     // the accounts were changed since.
     if (m_running && !m_accountFileUnreadable)
         saveSettingsFile();
+    // Closing the client sockets makes the clients report; the window's
+    // views are going, so nothing of theirs may reach it any more.
+    for (CClient *client : findChildren<CClient *>())
+        disconnect(client, nullptr, this, nullptr);
+    delete m_clientServer;
+    m_clientServer = nullptr;
     delete m_supervisionTimer;
     delete m_passwordGraceTimer;
     delete m_panelManager;

@@ -5,5 +5,6 @@ if(TARGET server_shell)
     zyn_test(tst_controllertable SOURCES tst_controllertable.cpp LIBS server_shell)
 endif()
 if(TARGET server_shell)
-    zyn_test(tst_serverwindow SOURCES tst_serverwindow.cpp LIBS server_shell)
+    zyn_test(tst_serverwindow SOURCES tst_serverwindow.cpp
+        LIBS server_shell zyn_fake_monitor_client zyn_fake_server_controller)
 endif()

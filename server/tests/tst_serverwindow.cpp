@@ -1,5 +1,9 @@
 #include "CAccountFile.h"
+#include "CClient.h"
+#include "CFakeMonitorClient.h"
+#include "CFakeSerialController.h"
 #include "CEvent.h"
+#include "CEventProcess.h"
 #include "CPanelManager.h"
 #include "CRecordingMessageSink.h"
 #include "CServerContext.h"
@@ -415,6 +419,46 @@ private slots:
         QCOMPARE(model->rowCount(), 0);
         QCOMPARE(traffic->toolTip(), QStringLiteral("总行数:0"));
         QCOMPARE(test.table("tvLogReceiveList")->toolTip(), QStringLiteral("总行数:0"));
+    }
+
+    // The whole road: a controller configured in the database reports an
+    // event over its serial link; a client logged in with an account of the
+    // file receives it, and the system log gets its row.
+    void controllerEventReachesALoggedInClient()
+    {
+        CClientTiming timing;
+        timing.loginSettleMs = 10;
+        CClient::setDefaultTiming(timing);
+        CFakeSerialController controller;
+        QVERIFY(controller.isOpen());
+        CWindowUnderTest test;
+        test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("user|duty|pw|Local\nPassWord|qzw\n"));
+        CServerContext::instance().openDatabase(test.folder.path());
+        QSqlQuery insert;
+        insert.prepare("Insert Into ServerControllerInfo (ControllerID, ControllerName, ControllerType, CommValue) "
+                       "values (3, 'serial', 250, ?)");
+        insert.addBindValue(controller.portPath());
+        QVERIFY(insert.exec());
+        QWidgetMain &window = test.start();
+        QTRY_VERIFY(window.panelManager()->isControllerOpen(3));
+
+        CFakeMonitorClient client;
+        QVERIFY(client.connectTo(window.clientServer()->serverPort()));
+        client.login("duty", "pw");
+        QVERIFY(client.waitForMessages(1));
+        QCOMPARE(client.commands().first(), QStringLiteral("LogOK"));
+        QTRY_COMPARE(test.table("tbClientList")->item(0, 2)->text(), QStringLiteral("已登录"));
+
+        QByteArray data = QByteArray::fromHex("00030001000205180305070809");
+        controller.sendFrame(5, data + QByteArray(40, '\0'));
+        QTRY_VERIFY(client.commands().contains("NewEvent"));
+        QCOMPARE(test.table("tvLogReceiveList")->rowCount() > 0, true);
+        window.eventProcess()->flushLog();
+        QSqlQuery rows("Select Action, controller From syslog");
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toString(), QStringLiteral("5"));
+        QCOMPARE(rows.value(1).toString(), QStringLiteral("3"));
+        CClient::setDefaultTiming(CClientTiming());
     }
 
     void controllerEventsColourTheRow_data()

@@ -15,6 +15,7 @@
 #include "QDialogControllerSetting.h"
 #include "QDialogGetPassWord.h"
 #include "QDialogSetClient.h"
+#include "RemoteServer.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -108,14 +109,18 @@ void QWidgetMain::construct()
 
     // The remote-centre port doubles as a guard against a second server that
     // the single-instance port does not catch.
-    m_remoteServer = new QTcpServer(this);
+    m_remoteServer = new RemoteServer(this);
+    connect(m_remoteServer, &RemoteServer::sigStrOutput, this, &QWidgetMain::slotShowViewInTable);
     if (!m_remoteServer->listen(QHostAddress::Any, m_setup.remotePort)) {
         CMessageSink::show(this, {CMessageSink::Critical, tr("提示"),
                                   tr("不能同时运行两个实例，可能系统已经运行."), {tr("确定")}, 0});
         return;
     }
     context.remoteLinkUp = false;
+    // Stands in for the remote query service until it is built: the port is
+    // held, connections are refused.
     m_remoteSearch = new QTcpServer(this);
+    m_remoteSearch->setMaxPendingConnections(0);
     if (!m_remoteSearch->listen(QHostAddress::Any, m_setup.searchPort))
         qWarning("Remote query port %u cannot be opened", unsigned(m_setup.searchPort));
     m_panelManager = new CPanelManager;
@@ -149,6 +154,8 @@ void QWidgetMain::connectServices()
     connect(m_panelManager, &CPanelManager::sendEvent, m_eventProcess, &CEventProcess::handleEvent);
     connect(m_panelManager, &CPanelManager::sendEvent, this, &QWidgetMain::setControlListItemState);
     connect(m_eventProcess, &CEventProcess::sendRequestToPanel, m_panelManager, &CPanelManager::slotReceiveCommand);
+    connect(m_panelManager, &CPanelManager::sendEvent, m_remoteServer, &RemoteServer::newDataToSend);
+    connect(m_remoteServer, &RemoteServer::indicateRemoteLight, m_panelManager, &CPanelManager::slotIndicateRemoteLight);
     connect(m_panelManager, &CPanelManager::sendEvent, this, &QWidgetMain::slotShowEventLog, Qt::UniqueConnection);
 }
 

@@ -19,6 +19,7 @@ class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 class QTcpServer;
+class RemoteServer;
 class QTcpSocket;
 class QTimer;
 
@@ -130,7 +131,7 @@ private:
 
     CEventCatalog *m_catalog = nullptr;
     CEventProcess *m_eventProcess = nullptr;
-    QTcpServer *m_remoteServer = nullptr;
+    RemoteServer *m_remoteServer = nullptr;
     QTcpServer *m_remoteSearch = nullptr;
     CPanelManager *m_panelManager = nullptr;
     QTcpServer *m_clientServer = nullptr;

@@ -8,3 +8,8 @@ if(TARGET server_shell)
     zyn_test(tst_serverwindow SOURCES tst_serverwindow.cpp
         LIBS server_shell zyn_fake_monitor_client zyn_fake_server_controller)
 endif()
+if(TARGET server_shell)
+    zyn_test(tst_serverprogram SOURCES tst_serverprogram.cpp LIBS zyn_shared
+        PORTS 21534 2009 2000 5999
+        PROGRAMS ZynServer)
+endif()

@@ -1,0 +1,161 @@
+#include "CRemoteQuery.h"
+
+#include <QAtomicInt>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+const QString kAll = QStringLiteral("全部");
+
+const QStringList &logNames()
+{
+    static const QStringList names{
+        QStringLiteral("复位"),     QStringLiteral("消音"),         QStringLiteral("对时"),
+        QStringLiteral("连接"),     QStringLiteral("设备火警"),     QStringLiteral("设备故障"),
+        QStringLiteral("设备动作"), QStringLiteral("设备反馈"),     QStringLiteral("设备监管"),
+        QStringLiteral("设备报警"), QStringLiteral("设备故障"),     QStringLiteral("设备损坏故障"),
+        QStringLiteral("设备停电故障"), QStringLiteral("传感器故障"), QStringLiteral("设备失电"),
+        QStringLiteral("设备断电"), QStringLiteral("设备屏蔽"),     QStringLiteral("取消屏蔽"),
+        QStringLiteral("设备恢复"), QStringLiteral("设备启动"),     QStringLiteral("维保记录")};
+    return names;
+}
+
+const QStringList &documentNames()
+{
+    static const QStringList names{QStringLiteral("管理机构"),       QStringLiteral("系统竣工图"),
+                                   QStringLiteral("系统控制逻辑关系"), QStringLiteral("设备使用说明书"),
+                                   QStringLiteral("系统操作规程"),     QStringLiteral("应急预案"),
+                                   QStringLiteral("值班制度"),       QStringLiteral("维护保养制度及记录")};
+    return names;
+}
+
+const QStringList &systemNames()
+{
+    static const QStringList names{
+        QStringLiteral("火灾探测报警系统"), QStringLiteral("消防联动控制器、模块、消防电气控制及消防电动装置"),
+        QStringLiteral("自动喷水、水喷雾灭火系统"), QStringLiteral("消火栓系统"),
+        QStringLiteral("气体、水喷雾灭火系统"), QStringLiteral("泡沫灭火系统"), QStringLiteral("干粉灭火系统"),
+        QStringLiteral("防烟排烟系统"), QStringLiteral("防火门及卷帘系统"), QStringLiteral("电梯"),
+        QStringLiteral("消防电话"), QStringLiteral("消防应急广播"), QStringLiteral("消防应急照明和疏散指示系统"),
+        QStringLiteral("消防电源")};
+    return names;
+}
+
+QString columnText(const QVariant &value)
+{
+    QByteArray bytes = value.toByteArray();
+    const int end = bytes.indexOf('\0');
+    if (end >= 0)
+        bytes.truncate(end);
+    return QString::fromUtf8(bytes);
+}
+
+bool isDay(const QString &text)
+{
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+} // namespace
+
+CRemoteQuery::Request CRemoteQuery::parseRequest(const QByteArray &bytes)
+{
+    Request request;
+    QByteArray text = bytes;
+    const int end = text.indexOf('\0');
+    if (end >= 0)
+        text.truncate(end);
+    const QStringList parts = QString::fromUtf8(text).split(QStringLiteral("||"));
+    if (parts.size() < 3)
+        return request;
+    request.valid = true;
+    request.kind = parts.at(0).toInt();
+    request.from = parts.at(1);
+    request.to = parts.at(2);
+    return request;
+}
+
+QString CRemoteQuery::requestName(int kind)
+{
+    if (kind >= 1 && kind <= 21)
+        return logNames().at(kind - 1);
+    if (isDocumentKind(kind))
+        return documentNames().at(kind - 1000);
+    if (isSystemKind(kind))
+        return systemNames().at(kind - 1008);
+    return kAll;
+}
+
+QString CRemoteQuery::documentLine(const QString &name, const QDateTime &now)
+{
+    return QStringLiteral("||系统文件||") + name + QStringLiteral(".pdf||")
+           + now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QStringList CRemoteQuery::collectAnswer(const Request &request, const QString &appFolder, const QDateTime &now,
+                                        QString *documentPath)
+{
+    const QString name = requestName(request.kind);
+    if (isDocumentKind(request.kind)) {
+        // The name comes from the fixed list; the file must also really lie
+        // in the folder (no link leading elsewhere).
+        const QDir folder(appFolder + QStringLiteral("/ManageDoc"));
+        const QFileInfo file(folder.filePath(name + QStringLiteral(".pdf")));
+        if (!file.isFile() || file.canonicalFilePath() != QDir(folder.canonicalPath()).filePath(file.fileName()))
+            return {};
+        if (documentPath)
+            *documentPath = file.filePath();
+        return {documentLine(name, now)};
+    }
+    if (isSystemKind(request.kind))
+        return {};
+    return queryRunLog(appFolder + QStringLiteral("/EventRec.db"), name, request.from, request.to);
+}
+
+QStringList CRemoteQuery::queryRunLog(const QString &databasePath, const QString &name, const QString &from,
+                                      const QString &to)
+{
+    if (!isDay(from) || !isDay(to)) {
+        qWarning("Remote query: date range \"%s\" to \"%s\" refused: dates are yyyy-MM-dd", qPrintable(from),
+                 qPrintable(to));
+        return {};
+    }
+    // The client program writes the run log; a missing one is not created here.
+    if (!QFileInfo(databasePath).isFile()) {
+        qWarning("Remote query: run log %s missing", qPrintable(databasePath));
+        return {};
+    }
+    static QAtomicInt serial;
+    const QString connection = QStringLiteral("logdb-%1").arg(serial.fetchAndAddRelaxed(1));
+    QStringList lines;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        database.setDatabaseName(databasePath);
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!database.open()) {
+            qWarning("Remote query: run log cannot be opened: %s", qPrintable(database.lastError().text()));
+        } else {
+            QSqlQuery query(database);
+            QString statement = QStringLiteral("select action, content, atime from EventRecord where ");
+            if (name != kAll)
+                statement += QStringLiteral("action = ? and ");
+            statement += QStringLiteral("atime >= ? and atime <= ? order by atime desc");
+            query.prepare(statement);
+            if (name != kAll)
+                query.addBindValue(QString(name).remove(QStringLiteral("设备")));
+            query.addBindValue(from + QStringLiteral(" 00:00:00"));
+            query.addBindValue(to + QStringLiteral(" 23:59:59"));
+            if (!query.exec())
+                qWarning("Remote query: run log query failed: %s", qPrintable(query.lastError().text()));
+            while (query.next())
+                lines << QStringLiteral("||") + columnText(query.value(0)) + QStringLiteral("||")
+                             + columnText(query.value(1)) + QStringLiteral("||") + query.value(2).toString();
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return lines;
+}

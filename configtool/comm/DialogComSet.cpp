@@ -13,11 +13,18 @@ const QString disconnectedIcon = QStringLiteral(":/ico/Ico/Disconnect.ico");
 
 } // namespace
 
+// The status icon lives in this library's own resources.
+static void initCommResources()
+{
+    Q_INIT_RESOURCE(comm);
+}
+
 DialogComSet::DialogComSet(int port, QWidget *parent, bool usb, PortLister ports)
     : QDialog(parent)
     , ui(new Ui::DialogComSet)
     , m_ports(std::move(ports))
 {
+    initCommResources();
     ui->setupUi(this);
     setFixedSize(333, 162);
     loadPortNames();

@@ -89,7 +89,10 @@ void TestPortDialogs::portListAndFirstPort()
     QCOMPARE(comboItems(dialog), (QStringList{"COM1", "COM3"}));
     QCOMPARE(combo(dialog)->currentText(), QStringLiteral("COM1"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("串口设置"));
-    QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("comStatus"))->text(), QStringLiteral("通讯断开"));
+    auto *status = dialog.findChild<QPushButton *>(QStringLiteral("comStatus"));
+    QCOMPARE(status->text(), QStringLiteral("通讯断开"));
+    QVERIFY(!status->icon().isNull());
+    QVERIFY(!status->icon().pixmap(16, 16).isNull());
 }
 
 void TestPortDialogs::okAnnouncesThePort_data()

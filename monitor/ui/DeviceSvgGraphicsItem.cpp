@@ -1,7 +1,21 @@
 #include "DeviceSvgGraphicsItem.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
+
+namespace {
+// A picture holds thousands of symbols drawn from a few dozen resources:
+// each resource is parsed once and its renderer shared by every symbol.
+QSvgRenderer *sharedRenderer(const QString &fileName)
+{
+    static QHash<QString, QSvgRenderer *> renderers;
+    QSvgRenderer *&renderer = renderers[fileName];
+    if (!renderer)
+        renderer = new QSvgRenderer(fileName);
+    return renderer;
+}
+}
 
 DeviceSvgGraphicsItem::DeviceSvgGraphicsItem(QGraphicsItem *parent)
     : QGraphicsSvgItem(parent)
@@ -9,8 +23,9 @@ DeviceSvgGraphicsItem::DeviceSvgGraphicsItem(QGraphicsItem *parent)
 }
 
 DeviceSvgGraphicsItem::DeviceSvgGraphicsItem(const QString &fileName, QGraphicsItem *parent)
-    : QGraphicsSvgItem(fileName, parent)
+    : QGraphicsSvgItem(parent)
 {
+    setSharedRenderer(sharedRenderer(fileName));
 }
 
 void DeviceSvgGraphicsItem::setSize(double width, double height)

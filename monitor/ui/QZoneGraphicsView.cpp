@@ -179,11 +179,11 @@ void QZoneGraphicsView::prepareSceneImages()
             jobs->append({scene, scene->backgroundPath(), scene->images(), {}});
     if (jobs->isEmpty())
         return;
-    // The worker sees only its own copies; the scenes get the images back on
-    // this thread, after the wait, and only those that still exist.
-    waitForJob(QtConcurrent::run([jobs] {
-        for (Job &job : *jobs)
-            job.made = QZoneGraphicsScene::renderMissingLevels(job.path, job.existing);
+    // The pool's workers see only their own copies, one scene each; the
+    // scenes get the images back on this thread, after the wait, and only
+    // those that still exist.
+    waitForJob(QtConcurrent::map(*jobs, [](Job &job) {
+        job.made = QZoneGraphicsScene::renderMissingLevels(job.path, job.existing);
     }));
     for (const Job &job : qAsConst(*jobs))
         if (job.scene)

@@ -45,7 +45,7 @@ public:
     QList<QZoneGraphicsScene *> scenes() const { return m_hashZones.values(); }
     QZoneGraphicsScene *shownScene() const;
 
-    // Renders every SVG background on a worker of the global pool and returns
+    // Renders every SVG background on workers of the global pool and returns
     // once all are installed; events keep being handled meanwhile.
     void prepareSceneImages();
     void prepareSceneCacheFiles();

@@ -1,0 +1,221 @@
+// Opening a published project of 200 zones and 20,000 devices in the
+// monitoring client: the time until the first zone is shown and until every
+// zone picture is ready, next to the bare model load of the same file in the
+// same run, with the peak memory after each step.
+
+#include "CProject.h"
+#include "CSysConfig.h"
+#include "MainWindow.h"
+#include "QZoneGraphicsScene.h"
+#include "QZoneGraphicsView.h"
+#include "XMLProject.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QXmlStreamWriter>
+
+namespace {
+
+constexpr int ZoneCount = 200;
+constexpr int DevicesPerZone = 100;
+constexpr int SvgZoneEvery = 10;   // every tenth zone has an SVG plan, the others a bitmap
+constexpr int PictureWidth = 1024;
+constexpr int PictureHeight = 768;
+
+const char Catalogue[] = R"(<EventConfig><EventType>
+  <DevEvent EventData="1" name="fire" Color="#ff0000"><E EventData="1" EventProperty="1" name="on" EventPropertyName="off"/></DevEvent>
+  <DevEvent EventData="7" name="fault" Color="#00ff00"><E EventData="7" EventProperty="1" name="on" EventPropertyName="off"/></DevEvent>
+</EventType></EventConfig>)";
+
+QString pictureName(int zone)
+{
+    return zone % SvgZoneEvery == 0 ? QStringLiteral("plan%1.svg").arg(zone) : QStringLiteral("plan%1.png").arg(zone);
+}
+
+bool writePictures(const QString &folder)
+{
+    QImage bitmap(PictureWidth, PictureHeight, QImage::Format_RGB32);
+    bitmap.fill(QColor(230, 235, 240));
+    QByteArray svg;
+    svg += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %1 %2\" width=\"%1\" height=\"%2\">")
+               .arg(PictureWidth)
+               .arg(PictureHeight)
+               .toUtf8();
+    for (int wall = 0; wall < 40; ++wall)
+        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"200\" height=\"120\" fill=\"none\" stroke=\"#333\"/>")
+                   .arg(wall % 8 * 120)
+                   .arg(wall / 8 * 140)
+                   .toUtf8();
+    svg += "</svg>";
+    for (int zone = 0; zone < ZoneCount; ++zone) {
+        const QString path = folder + QLatin1Char('/') + pictureName(zone);
+        if (zone % SvgZoneEvery == 0) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size())
+                return false;
+        } else if (!bitmap.save(path)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeLayout(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QXmlStreamWriter writer(&file);
+    writer.writeStartDocument();
+    writer.writeStartElement("Root");
+    writer.writeStartElement("project");
+    writer.writeAttribute("name", "bench");
+    writer.writeAttribute("width", QString::number(PictureWidth));
+    writer.writeAttribute("height", QString::number(PictureHeight));
+    for (int zone = 0; zone < ZoneCount; ++zone) {
+        writer.writeStartElement("zone");
+        writer.writeAttribute("name", QString::number(zone));
+        writer.writeAttribute("picpath", pictureName(zone));
+        for (int index = 0; index < DevicesPerZone; ++index) {
+            writer.writeStartElement("device");
+            writer.writeAttribute("controllerid", QString::number(zone % 32 + 1));
+            writer.writeAttribute("devicenumber", QStringLiteral("%1%2").arg(zone, 4, 10, QLatin1Char('0'))
+                                                      .arg(index, 4, 10, QLatin1Char('0')));
+            writer.writeAttribute("deviceTypeid", QString::number(index % 20 + 1));
+            writer.writeAttribute("loopnumber", QString::number(index / 50 + 1));
+            writer.writeAttribute("onecode", QString::number(index % 250 + 1));
+            writer.writeAttribute("left", QString::number(index % 10 * 90 + 20));
+            writer.writeAttribute("top", QString::number(index / 10 * 70 + 20));
+            writer.writeAttribute("width", "24");
+            writer.writeAttribute("height", "24");
+            writer.writeAttribute("imageid", QString::number(index % 20 + 1));
+            writer.writeAttribute("controllertype", "250");
+            writer.writeEndElement();
+        }
+        writer.writeEndElement();
+    }
+    writer.writeEndDocument();
+    return file.error() == QFile::NoError;
+}
+
+qint64 peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    QFile catalogue(folder.filePath("EventConfig.xml"));
+    if (!catalogue.open(QIODevice::WriteOnly) || catalogue.write(Catalogue) < 0)
+        return 1;
+    catalogue.close();
+    CSysConfig::instance().load(folder.path());
+    const QString projectFolder = CSysConfig::instance().m_strProjectDir;
+    const QString layoutPath = projectFolder + QStringLiteral("/config.xml");
+    if (!writePictures(projectFolder) || !writeLayout(layoutPath))
+        return 1;
+    QTextStream out(stdout);
+    out << "project: " << ZoneCount << " zones, " << ZoneCount * DevicesPerZone << " devices, pictures "
+        << PictureWidth << " x " << PictureHeight << " (" << ZoneCount / SvgZoneEvery << " SVG, the others PNG)\n";
+    const qint64 startPeak = peakKiB();
+
+    // Baseline: the model alone, without pictures or pauses.
+    QElapsedTimer timer;
+    qint64 bareNs = 0;
+    {
+        CProject project;
+        QFile layout(layoutPath);
+        layout.open(QIODevice::ReadOnly | QIODevice::Text);
+        XMLProject reader(&layout);
+        reader.setPause([](unsigned int) {});
+        timer.start();
+        reader.read(&project, nullptr, nullptr, nullptr, nullptr);
+        bareNs = timer.nsecsElapsed();
+    }
+    const qint64 bareLoadPeak = peakKiB();
+
+    // Second baseline: decoding the bitmap pictures alone, the least a
+    // client that shows them has to do.
+    timer.start();
+    qint64 decodedBytes = 0;
+    for (int zone = 0; zone < ZoneCount; ++zone)
+        if (zone % SvgZoneEvery != 0)
+            decodedBytes += QImage(projectFolder + QLatin1Char('/') + pictureName(zone)).sizeInBytes();
+    const qint64 decodeNs = timer.nsecsElapsed();
+
+    // The same file into the zone view, step by step, without the reader's
+    // pauses for the event loop.
+    qint64 readNs = 0, imagesNs = 0, firstZoneNs = 0;
+    {
+        CSysConfig::instance().load(folder.path());
+        CProject project;
+        QZoneGraphicsView view;
+        view.resize(1280, 800);
+        view.show();
+        QFile layout(layoutPath);
+        layout.open(QIODevice::ReadOnly | QIODevice::Text);
+        XMLProject reader(&layout);
+        reader.setPause([](unsigned int) {});
+        timer.start();
+        reader.read(&project, &view, nullptr, nullptr, nullptr);
+        readNs = timer.nsecsElapsed();
+        timer.start();
+        view.prepareSceneImages();
+        imagesNs = timer.nsecsElapsed();
+        timer.start();
+        view.onZoneView(1);
+        const QPixmap shot = view.grab();
+        firstZoneNs = timer.nsecsElapsed();
+        if (shot.isNull() || view.scenes().size() != ZoneCount)
+            return 1;
+    }
+    const qint64 viewPeak = peakKiB();
+
+    // The real main window with its staged start-up, the reader's pauses and
+    // the 10 ms stage timers included.
+    qint64 windowNs = 0;
+    {
+        CSysConfig::instance().load(folder.path());
+        timer.start();
+        MainWindow window(nullptr, folder.path());
+        QSignalSpy finished(&window, &MainWindow::startupFinished);
+        if (!finished.wait(120000))
+            return 1;
+        windowNs = timer.nsecsElapsed();
+    }
+    const qint64 windowPeak = peakKiB();
+
+    out << "bare model load (baseline):          " << ms(bareNs) << " ms\n";
+    out << "bitmaps decoded alone (baseline):    " << ms(decodeNs) << " ms (" << decodedBytes / (1024 * 1024)
+        << " MiB of pixels)\n";
+    out << "layout read into the zone view:      " << ms(readNs) << " ms\n";
+    out << "SVG backgrounds rendered, installed: " << ms(imagesNs) << " ms\n";
+    out << "first zone shown and painted:        " << ms(firstZoneNs) << " ms\n";
+    out << "  all loaded, first zone shown:      " << ms(readNs + imagesNs + firstZoneNs) << " ms ("
+        << (readNs + imagesNs + firstZoneNs) / double(bareNs) << " x the bare model load)\n";
+    out << "main window start-up to first zone:  " << ms(windowNs) << " ms (with the reader's pauses and stage timers)\n";
+    out << "peak memory: start " << startPeak / 1024 << " MiB, after bare load " << bareLoadPeak / 1024
+        << " MiB, after the view " << viewPeak / 1024 << " MiB, after the main window " << windowPeak / 1024 << " MiB\n";
+    return 0;
+}

@@ -13,3 +13,6 @@ if(TARGET server_shell)
         PORTS 21534 2009 2000 5999
         PROGRAMS ZynServer)
 endif()
+if(TARGET server_shell)
+    zyn_test(tst_controllerdialog SOURCES tst_controllerdialog.cpp LIBS server_shell)
+endif()

@@ -349,6 +349,96 @@ private slots:
         QCOMPARE(test.table("tbControlList")->rowCount(), 1);
     }
 
+    void controllerIsChangedAndDeleted()
+    {
+        CWindowUnderTest test("[System]\nmode=1\n");
+        QWidgetMain &window = test.start();
+        test.addSerialController(3, "old", "/dev/ttyS3");
+        test.selectRow("tbControlList", 0);
+        test.fill = [](QDialog *dialog) { dialog->findChild<QLineEdit *>("edtControlName")->setText("new"); };
+        test.click("btnModifyControl");
+        QCOMPARE(window.panelManager()->m_hashLinkInfo.value(3)->m_strName, QStringLiteral("new"));
+        QVERIFY(window.panelManager()->link(3));
+        QCOMPARE(test.table("tbControlList")->item(0, 1)->text(), QStringLiteral("new"));
+
+        test.selectRow("tbControlList", 0);
+        test.boxes.queueAnswer(1);
+        test.click("btnDeleteControl");
+        QCOMPARE(test.boxes.texts(), QStringList{"确定要删除该控制器?"});
+        QCOMPARE(test.table("tbControlList")->rowCount(), 1);
+        test.selectRow("tbControlList", 0);
+        test.click("btnDeleteControl");
+        QCOMPARE(test.table("tbControlList")->rowCount(), 0);
+        QVERIFY(window.panelManager()->m_hashLinkInfo.isEmpty());
+        QVERIFY(!QSqlQuery("Select * From ServerControllerInfo").next());
+        QVERIFY(test.widget<QPushButton>("btnAddControl")->isEnabled());
+        QVERIFY(!test.widget<QPushButton>("btnDeleteControl")->isEnabled());
+    }
+
+    void failedStartWarnsAndShowsStopped()
+    {
+        CWindowUnderTest test("[System]\nmode=1\n");
+        test.start();
+        test.addSerialController(3, "a", "/dev/zyn-no-such-port");
+        QTableWidget *list = test.table("tbControlList");
+        list->selectRow(0);
+        QCOMPARE(test.widget<QPushButton>("btnStartControl")->text(), QStringLiteral("启动"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be opened"));
+        test.click("btnStartControl");
+        QCOMPARE(test.boxes.texts(), QStringList{"打开失败!"});
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("停止"));
+        QCOMPARE(list->item(0, 0)->background().color(), QColor(255, 255, 255));
+    }
+
+    void logTabIsGuardedInModeTwo_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("prompts");
+        QTest::newRow("mode 2, cancelled") << 2 << false << 0 << 1;
+        QTest::newRow("mode 2, answered") << 2 << true << 2 << 1;
+        QTest::newRow("mode 0, no prompt") << 0 << false << 2 << 0;
+    }
+
+    void logTabIsGuardedInModeTwo()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, answered);
+        QFETCH(int, tab);
+        QFETCH(int, prompts);
+        CWindowUnderTest test(QStringLiteral("[System]\nmode=%1\n").arg(mode).toUtf8());
+        test.start();
+        if (!answered)
+            test.password = QString();
+        test.widget<QTabWidget>("tabMain")->setCurrentIndex(2);
+        QCOMPARE(test.widget<QTabWidget>("tabMain")->currentIndex(), tab);
+        QCOMPARE(test.prompts, prompts);
+    }
+
+    void loggedInAccountsCannotBeChanged()
+    {
+        CWindowUnderTest test;
+        QWidgetMain &window = test.start();
+        test.addAccount("a", "Local");
+        test.addAccount("b", "Remote");
+        window.slotSetUserState("a", 1);
+        QVERIFY(clientAccounts.value("a")->m_bLoggedIn);
+        QVERIFY(!test.widget<QPushButton>("btnDeleteClient")->isEnabled());
+        QTableWidget *list = test.table("tbClientList");
+        const int rowOfB = list->findItems("b", Qt::MatchExactly).first()->row();
+        list->setCurrentCell(rowOfB, 0);
+        QVERIFY(test.widget<QPushButton>("btnDeleteClient")->isEnabled());
+        list->setCurrentCell(1 - rowOfB, 1);
+        QVERIFY(!test.widget<QPushButton>("btnModifyClient")->isEnabled());
+
+        list->selectRow(rowOfB);
+        test.click("btnDeleteClient");
+        QCOMPARE(clientAccounts.keys(), QStringList{"a"});
+        QVERIFY(test.decodedAccountFile().contains("ClientConnect|0\n"));
+        QVERIFY(!test.decodedAccountFile().contains("|b|"));
+    }
+
     void closingWritesWhichControllersWereOpen()
     {
         CWindowUnderTest test;
@@ -441,6 +531,9 @@ private slots:
         QVERIFY(insert.exec());
         QWidgetMain &window = test.start();
         QTRY_VERIFY(window.panelManager()->isControllerOpen(3));
+        window.refreshControlList();
+        QCOMPARE(test.table("tbControlList")->item(0, 3)->text(), QStringLiteral("启动"));
+        QCOMPARE(test.table("tbControlList")->item(0, 1)->background().color(), QColor(0, 255, 0));
 
         CFakeMonitorClient client;
         QVERIFY(client.connectTo(window.clientServer()->serverPort()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrvxLinkSettings.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -34,6 +36,9 @@ struct ServerWindowSetup
     quint16 clientPort = 5999;
     int supervisionMs = 5000;
     int passwordGraceMs = 3000;
+    // Ports and beacon of the UDP controller links, and the links' settling pause.
+    OrvxLinkSettings orvx;
+    int linkSettleMs = 1000;
 };
 
 // The server's window and the owner of everything the server runs: event

@@ -2,6 +2,8 @@
 #include "CClient.h"
 #include "CFakeMonitorClient.h"
 #include "CFakeSerialController.h"
+#include "CFakeUdpController.h"
+#include "CUdpControllerPort.h"
 #include "CEvent.h"
 #include "CEventProcess.h"
 #include "CPanelManager.h"
@@ -44,9 +46,11 @@ public:
         CServerContext::instance().closeDatabase();
     }
 
-    QWidgetMain &start(quint16 remotePort = 0)
+    QWidgetMain &start(quint16 remotePort = 0, const OrvxLinkSettings &orvx = OrvxLinkSettings())
     {
         ServerWindowSetup setup;
+        setup.orvx = orvx;
+        setup.linkSettleMs = 0;
         setup.folder = folder.path();
         setup.remotePort = remotePort;
         setup.searchPort = 0;
@@ -551,6 +555,47 @@ private slots:
         QVERIFY(rows.next());
         QCOMPARE(rows.value(0).toString(), QStringLiteral("5"));
         QCOMPARE(rows.value(1).toString(), QStringLiteral("3"));
+        CClient::setDefaultTiming(CClientTiming());
+    }
+
+    // The same road from a network controller over UDP, in mode 2.
+    void networkControllerEventReachesALoggedInClient()
+    {
+        CClientTiming timing;
+        timing.loginSettleMs = 10;
+        CClient::setDefaultTiming(timing);
+        CFakeUdpController controller;
+        QVERIFY(controller.bind());
+        OrvxLinkSettings orvx;
+        orvx.localPort = 0;
+        orvx.controllerPort = controller.port();
+        orvx.beaconTarget = QHostAddress::LocalHost;
+        orvx.beaconPort = controller.port();
+        orvx.ackDelayMs = 0;
+        CWindowUnderTest test("[System]\nmode=2\n");
+        test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("user|duty|pw|Local\n"));
+        CServerContext::instance().openDatabase(test.folder.path());
+        QSqlQuery insert;
+        insert.prepare("Insert Into ServerControllerInfo (ControllerID, ControllerName, ControllerType, CommValue) "
+                       "values (1, 'net', 240, ?)");
+        insert.addBindValue(controller.commValue());
+        QVERIFY(insert.exec());
+        QWidgetMain &window = test.start(0, orvx);
+        QVERIFY(window.panelManager()->link(1));
+        QVERIFY(window.panelManager()->udpPort());
+        controller.setServerPort(window.panelManager()->udpPort()->localPort());
+
+        CFakeMonitorClient client;
+        QVERIFY(client.connectTo(window.clientServer()->serverPort()));
+        client.login("duty", "pw");
+        QVERIFY(client.waitForMessages(1));
+        QCOMPARE(client.commands().first(), QStringLiteral("LogOK"));
+        controller.sendDatagram(CFakeUdpController::message(2, 1, 1, QByteArray::fromHex("00010002")));
+        QTRY_VERIFY(client.commands().contains("NewEvent"));
+        window.eventProcess()->flushLog();
+        QSqlQuery rows("Select Action, controller From syslog");
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toString(), QStringLiteral("2"));
         CClient::setDefaultTiming(CClientTiming());
     }
 

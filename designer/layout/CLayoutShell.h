@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+class CDevice;
+class CItemView;
 class QGraphicsScene;
 class QTreeWidgetItem;
 class QWidget;
@@ -26,4 +30,18 @@ public:
     virtual void showScene(QGraphicsScene *scene) = 0;
     // Enables the undo and redo actions after a command was pushed.
     virtual void setUndoActions(bool canUndo, bool canRedo) = 0;
+
+    // The device palette.  A device is found by its device number and is
+    // offered only while it is not placed; the palette keeps its records.
+    virtual CDevice *paletteRecord(const QString &deviceNumber);
+    // The palette's current row (else its first) taken out for continuous
+    // placement; the caller owns the record.  Null when the palette is empty.
+    virtual CDevice *takePaletteRecord();
+    // Offers again exactly the devices not placed (after a placement or an undo).
+    virtual void refreshPalette();
+    // The continuous-placement action is checked, and none of the drag and
+    // zoom tools is.
+    virtual bool continuousPlacement() const;
+    // Shows an item's canvas as a click on its tree node does.
+    virtual void showItem(CItemView *item);
 };

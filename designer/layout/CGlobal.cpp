@@ -20,6 +20,13 @@ QByteArray upToNul(const QByteArray &bytes)
 
 } // namespace
 
+// The tree icons are compiled into this static library; a program or test
+// linking it finds them only once they are registered.
+static void registerLayoutResources()
+{
+    Q_INIT_RESOURCE(layout);
+}
+
 CGlobal *CGlobal::instance()
 {
     static CGlobal *global = new CGlobal(QCoreApplication::applicationDirPath());
@@ -29,6 +36,7 @@ CGlobal *CGlobal::instance()
 CGlobal::CGlobal(const QString &applicationDir)
     : m_strApplicationDir(applicationDir)
 {
+    registerLayoutResources();
     readLastProject();
     qDebug() << m_strProjectDir;
     QDir().mkpath(m_strProjectDir);

@@ -57,6 +57,8 @@ private slots:
     void symbolPathPadding_data();
     void symbolPathPadding();
     void removeLastProjectKeepsTheOnlyProject();
+    void treeIconsLoad_data();
+    void treeIconsLoad();
 };
 
 void TestDesignerGlobal::projectDirFromLastProject_data()
@@ -323,6 +325,22 @@ void TestDesignerGlobal::removeLastProjectKeepsTheOnlyProject()
     global.m_listProjects.append(&second);
     QVERIFY(global.removeLastProject());
     QCOMPARE(global.m_listProjects, QList<CProject *>{&first});
+}
+
+void TestDesignerGlobal::treeIconsLoad_data()
+{
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("project") << ":/project/res/Home.ico";
+    QTest::newRow("folder") << ":/project/res/building.ico";
+    QTest::newRow("zone") << ":/project/res/floor.ico";
+}
+
+void TestDesignerGlobal::treeIconsLoad()
+{
+    QFETCH(QString, icon);
+    QTemporaryDir app;
+    CGlobal global(app.path());
+    QVERIFY(!QIcon(icon).pixmap(16, 16).isNull());
 }
 
 QTEST_MAIN(TestDesignerGlobal)

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkInterface>
@@ -268,6 +269,11 @@ bool QDialogControllerSetting::saveNetworkController()
     const int port = lePort->text().toInt(&ok);
     if (!ok || port < 1 || port > 65535)
         return warn(tr("请输入正确的端口号!"));
+    // The input mask lets through groups above 255 and empty groups; such an
+    // address would give a link that can never reach its controller.
+    QHostAddress host;
+    if (!host.setAddress(leIP->text()) || host.protocol() != QAbstractSocket::IPv4Protocol)
+        return warn(tr("请输入正确的IP地址!"));
     if (rowHolding(2, address.mid(2)) >= 0)
         return warn(tr("该IP地址被占用，请选择其他地址！"));
     if (rowHolding(0, m_combControlID->currentText()) >= 0)

@@ -129,7 +129,11 @@ void QWidgetMain::construct()
     m_running = true;
     init();
 
-    if (context.mode == 2)
+    // A title the site configured in ServerConfig.cfg stays; otherwise the mode names the window.
+    const QString configuredTitle = CServerSettings(m_folder).configuredTitle();
+    if (!configuredTitle.isEmpty())
+        setWindowTitle(configuredTitle);
+    else if (context.mode == 2)
         setWindowTitle(QStringLiteral("ZynLumo Server"));
     else if (context.mode == 1)
         setWindowTitle(tr("QR2270K消防控制室图形显示装置服务器"));
@@ -332,9 +336,6 @@ void QWidgetMain::loadSettings()
         refreshControlList();
         slotRefreshUserView();
     }
-    const QString title = settings.configuredTitle();
-    if (!title.isEmpty())
-        setWindowTitle(title);
 }
 
 bool QWidgetMain::saveSettingsFile()

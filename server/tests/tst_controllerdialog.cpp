@@ -61,6 +61,8 @@ private slots:
         QTest::newRow("port 0") << "2" << "127.0.0.2" << "0" << "请输入正确的端口号!";
         QTest::newRow("port 65536") << "2" << "127.0.0.2" << "65536" << "请输入正确的端口号!";
         QTest::newRow("port letters") << "2" << "127.0.0.2" << "COM3" << "请输入正确的端口号!";
+        QTest::newRow("group above 255") << "2" << "127.0.0.256" << "9002" << "请输入正确的IP地址!";
+        QTest::newRow("empty group") << "2" << "127.0..1" << "9002" << "请输入正确的IP地址!";
         QTest::newRow("address taken") << "2" << "127.0.0.1" << "9002" << "该IP地址被占用，请选择其他地址！";
         QTest::newRow("ID taken") << "1" << "127.0.0.2" << "9002" << "该控制器号被占用，请选择其他控制器！";
         QTest::newRow("accepted") << "2" << "127.0.0.2" << "65535" << "";

@@ -168,6 +168,13 @@ private slots:
         QCOMPARE(test.start().windowTitle(), title);
     }
 
+    void configuredTitleStays()
+    {
+        CWindowUnderTest test("[System]\nmode=2\n");
+        QVERIFY(test.folder.writeFile("ServerConfig.cfg", "[Server]\nTitle=Site A\n"));
+        QCOMPARE(test.start().windowTitle(), QStringLiteral("Site A"));
+    }
+
     void takenRemotePortEndsCleanlyWithNothingSaved()
     {
         QTcpServer holder;

@@ -15,6 +15,7 @@
 #include "QDialogControllerSetting.h"
 #include "QDialogGetPassWord.h"
 #include "QDialogSetClient.h"
+#include "RemoteSearch.h"
 #include "RemoteServer.h"
 
 #include <QCloseEvent>
@@ -75,7 +76,7 @@ QString timePrefix(const QString &time)
 
 QString rowCountTip(int rows)
 {
-    return QObject::tr("总行数:") + QString::number(rows);
+    return QWidgetMain::tr("总行数:") + QString::number(rows);
 }
 } // namespace
 
@@ -117,10 +118,7 @@ void QWidgetMain::construct()
         return;
     }
     context.remoteLinkUp = false;
-    // Stands in for the remote query service until it is built: the port is
-    // held, connections are refused.
-    m_remoteSearch = new QTcpServer(this);
-    m_remoteSearch->setMaxPendingConnections(0);
+    m_remoteSearch = new RemoteSearch(this, m_folder);
     if (!m_remoteSearch->listen(QHostAddress::Any, m_setup.searchPort))
         qWarning("Remote query port %u cannot be opened", unsigned(m_setup.searchPort));
     m_panelManager = new CPanelManager;
@@ -162,6 +160,7 @@ void QWidgetMain::connectServices()
     connect(m_eventProcess, &CEventProcess::sendRequestToPanel, m_panelManager, &CPanelManager::slotReceiveCommand);
     connect(m_panelManager, &CPanelManager::sendEvent, m_remoteServer, &RemoteServer::newDataToSend);
     connect(m_remoteServer, &RemoteServer::indicateRemoteLight, m_panelManager, &CPanelManager::slotIndicateRemoteLight);
+    connect(m_remoteSearch, &RemoteSearch::indicateRemoteLight, m_panelManager, &CPanelManager::slotIndicateRemoteLight);
     connect(m_panelManager, &CPanelManager::sendEvent, this, &QWidgetMain::slotShowEventLog, Qt::UniqueConnection);
 }
 

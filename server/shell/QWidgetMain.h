@@ -21,6 +21,7 @@ class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 class QTcpServer;
+class RemoteSearch;
 class RemoteServer;
 class QTcpSocket;
 class QTimer;
@@ -137,7 +138,7 @@ private:
     CEventCatalog *m_catalog = nullptr;
     CEventProcess *m_eventProcess = nullptr;
     RemoteServer *m_remoteServer = nullptr;
-    QTcpServer *m_remoteSearch = nullptr;
+    RemoteSearch *m_remoteSearch = nullptr;
     CPanelManager *m_panelManager = nullptr;
     QTcpServer *m_clientServer = nullptr;
     QTimer *m_supervisionTimer = nullptr;

@@ -9,10 +9,16 @@
 #include "CGlobal.h"
 #include "CPlacementCommand.h"
 #include "CProject.h"
+#include "CTextChoices.h"
 #include "CZone.h"
+#include "TextItem.h"
 #include "Folder.h"
 
+#include <QAction>
 #include <QFont>
+#include <QGraphicsSceneMouseEvent>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QGraphicsScene>
 #include <QMimeData>
 #include <QScrollBar>
@@ -62,6 +68,54 @@ QList<QGraphicsItem *> symbolsOf(const QGraphicsScene *scene)
     return symbols;
 }
 
+// Answers a text's colour, font and wording questions as a user would.
+class CScriptedChoices : public CTextChoices
+{
+public:
+    CScriptedChoices() { setCurrent(this); }
+    ~CScriptedChoices() override { setCurrent(nullptr); }
+
+    QColor chooseColor(const QColor &initial, bool *ok) override
+    {
+        m_initialColor = initial;
+        *ok = m_bConfirm;
+        return m_color;
+    }
+    QFont chooseFont(const QFont &initial, bool *ok) override
+    {
+        Q_UNUSED(initial)
+        *ok = m_bConfirm;
+        return m_font;
+    }
+    QString enterText(const QString &initial, bool *ok) override
+    {
+        m_initialText = initial;
+        *ok = m_bConfirm;
+        return m_text;
+    }
+
+    bool m_bConfirm = true;
+    QColor m_color;
+    QColor m_initialColor;
+    QFont m_font;
+    QString m_text;
+    QString m_initialText;
+};
+
+// Sends one mouse event to the scene as the view would.
+void sendSceneMouse(QGraphicsScene *scene, QEvent::Type type, const QPointF &at, const QPointF &pressedAt)
+{
+    QGraphicsSceneMouseEvent event(type);
+    event.setScenePos(at);
+    event.setScreenPos(at.toPoint());
+    event.setLastScenePos(at);
+    event.setButtonDownScenePos(Qt::LeftButton, pressedAt);
+    event.setButtonDownScreenPos(Qt::LeftButton, pressedAt.toPoint());
+    event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
+    event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
+    QCoreApplication::sendEvent(scene, &event);
+}
+
 } // namespace
 
 class TestDesignerCanvas : public QObject
@@ -86,9 +140,17 @@ private slots:
     void deleteKeyIsReported();
     void deleteUndoRedo();
     void textEditsUndoInOrder();
+    void inPlaceEditIsOneStep();
+    void inPlaceEditWithoutChangeIsNoStep();
+    void contextMenuChoices_data();
+    void contextMenuChoices();
+    void textDialogResults_data();
+    void textDialogResults();
+    void textAndSymbolsMoveAsOneStep();
 
 private:
     void showPage(CItemView *item);
+    CDeviceTextItem *placeText(const QString &wording);
 
     CFakeLayoutShell *m_pShell = nullptr;
     CProject *m_pProject = nullptr;
@@ -472,6 +534,180 @@ void TestDesignerCanvas::textEditsUndoInOrder()
     m_pZone->m_undoStack.redo();
     QCOMPARE(text->m_strMark, QStringLiteral("Way out"));
     QCOMPARE(item->toPlainText(), QStringLiteral("Way out"));
+}
+
+CDeviceTextItem *TestDesignerCanvas::placeText(const QString &wording)
+{
+    auto *text = new CDevice;
+    text->m_nControllerType = kTextControllerType;
+    text->m_strDeviceNumber = "000007";
+    text->m_strMark = wording;
+    text->m_nTextColor = 0x00ff00;
+    text->m_strFont = QFont("Sans", 9).toString();
+    text->m_nX = 100;
+    text->m_nY = 100;
+    m_pZone->addDevice(text);
+    showPage(m_pZone);
+    // Focus reaches items only in an active scene, as in a window the user works in.
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(m_pZone->m_pScene, &activate);
+    return static_cast<CDeviceTextItem *>(text->m_pGraphicsItem);
+}
+
+void TestDesignerCanvas::inPlaceEditIsOneStep()
+{
+    CDeviceTextItem *item = placeText("Exit");
+    CDevice *record = item->m_pDevice;
+    const QPointF inside = item->mapToScene(item->boundingRect().center());
+    sendSceneMouse(item->scene(), QEvent::GraphicsSceneMouseDoubleClick, inside, inside);
+    QCOMPARE(item->textInteractionFlags(), Qt::TextEditorInteraction);
+    item->setFocus();
+    QTextCursor cursor = item->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(" A");
+    item->clearFocus();
+
+    QCOMPARE(record->m_strMark, QStringLiteral("Exit A"));
+    QCOMPARE(m_pZone->m_undoStack.count(), 1);
+    QCOMPARE(item->textInteractionFlags(), Qt::NoTextInteraction);
+    m_pZone->m_undoStack.undo();
+    QCOMPARE(record->m_strMark, QStringLiteral("Exit"));
+    QCOMPARE(item->toPlainText(), QStringLiteral("Exit"));
+    m_pZone->m_undoStack.redo();
+    QCOMPARE(item->toPlainText(), QStringLiteral("Exit A"));
+}
+
+void TestDesignerCanvas::inPlaceEditWithoutChangeIsNoStep()
+{
+    CDeviceTextItem *item = placeText("Exit");
+    const QPointF inside = item->mapToScene(item->boundingRect().center());
+    // A plain click and leaving, then a double-click and leaving without typing.
+    sendSceneMouse(item->scene(), QEvent::GraphicsSceneMousePress, inside, inside);
+    sendSceneMouse(item->scene(), QEvent::GraphicsSceneMouseRelease, inside, inside);
+    item->setFocus();
+    item->clearFocus();
+    sendSceneMouse(item->scene(), QEvent::GraphicsSceneMouseDoubleClick, inside, inside);
+    item->setFocus();
+    item->clearFocus();
+    QCOMPARE(m_pZone->m_undoStack.count(), 0);
+}
+
+void TestDesignerCanvas::contextMenuChoices_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("colour") << "colour" << true;
+    QTest::newRow("same colour again") << "same colour" << true;
+    QTest::newRow("colour cancelled") << "colour" << false;
+    QTest::newRow("font") << "font" << true;
+    QTest::newRow("font cancelled") << "font" << false;
+    QTest::newRow("wording") << "wording" << true;
+    QTest::newRow("wording cancelled") << "wording" << false;
+}
+
+void TestDesignerCanvas::contextMenuChoices()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, confirm);
+    CScriptedChoices choices;
+    choices.m_bConfirm = confirm;
+    choices.m_color = action == "same colour" ? QColor(0, 255, 0) : QColor(255, 0, 0);
+    choices.m_font = QFont("Sans", 24);
+    choices.m_text = "Way out";
+    CDeviceTextItem *item = placeText("Exit");
+    CDevice *record = item->m_pDevice;
+    const QString oldFont = record->m_strFont;
+    if (action.endsWith("colour"))
+        item->m_pActionColor->trigger();
+    else if (action == "font")
+        item->m_pActionFont->trigger();
+    else
+        item->m_pActionText->trigger();
+
+    QCOMPARE(m_pZone->m_undoStack.count(), confirm ? 1 : 0);
+    if (!confirm) {
+        QCOMPARE(record->m_nTextColor, 0x00ff00);
+        QCOMPARE(record->m_strFont, oldFont);
+        QCOMPARE(record->m_strMark, QStringLiteral("Exit"));
+        return;
+    }
+    if (action == "colour") {
+        QCOMPARE(choices.m_initialColor, QColor(0, 255, 0));
+        QCOMPARE(record->m_nTextColor, 0xff0000);
+        QCOMPARE(item->defaultTextColor(), QColor(255, 0, 0));
+    } else if (action == "font") {
+        QCOMPARE(item->font().pointSize(), 24);
+        QCOMPARE(record->m_strFont, choices.m_font.toString());
+    } else if (action == "wording") {
+        QCOMPARE(choices.m_initialText, QStringLiteral("Exit"));
+        QCOMPARE(item->toPlainText(), QStringLiteral("Way out"));
+        QCOMPARE(record->m_strMark, QStringLiteral("Way out"));
+    }
+    m_pZone->m_undoStack.undo();
+    QCOMPARE(record->m_nTextColor, 0x00ff00);
+    QCOMPARE(record->m_strFont, oldFont);
+    QCOMPARE(item->toPlainText(), QStringLiteral("Exit"));
+}
+
+void TestDesignerCanvas::textDialogResults_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("OK") << "OK" << 0 << "Way out";
+    QTest::newRow("Cancel") << "Cancel" << 1 << "";
+    QTest::newRow("closed") << "close" << 1 << "";
+}
+
+void TestDesignerCanvas::textDialogResults()
+{
+    QFETCH(QString, ending);
+    QFETCH(int, result);
+    QFETCH(QString, text);
+    TextItem dialog;
+    dialog.setText("Exit");
+    QCOMPARE(dialog.windowTitle(), QString::fromUtf8("输入中文"));
+    QCOMPARE(dialog.m_pLineEdit->maxLength(), 80);
+    dialog.open();
+    dialog.m_pLineEdit->setText("Way out");
+    if (ending == "OK")
+        QTest::mouseClick(dialog.m_pOK, Qt::LeftButton);
+    else if (ending == "Cancel")
+        QTest::mouseClick(dialog.m_pCancel, Qt::LeftButton);
+    else
+        dialog.close();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), result);
+    QCOMPARE(dialog.text(), text);
+}
+
+void TestDesignerCanvas::textAndSymbolsMoveAsOneStep()
+{
+    CDeviceContainer &view = m_pShell->m_view;
+    QVERIFY(dragAndDrop(view, CDragPayload::paletteData("0101001"), viewPointOf(view, QPointF(40, 40))));
+    QVERIFY(dragAndDrop(view, CDragPayload::paletteData("0101002"), viewPointOf(view, QPointF(60, 140))));
+    m_pZone->m_undoStack.clear();
+    CDeviceTextItem *item = placeText("Exit");
+    CDevice *first = m_pZone->m_hashDevices.value("10101001");
+    CDevice *second = m_pZone->m_hashDevices.value("10101002");
+    first->m_pGraphicsItem->setSelected(true);
+    second->m_pGraphicsItem->setSelected(true);
+    item->setSelected(true);
+
+    const QPointF from = item->mapToScene(item->boundingRect().center());
+    const QPointF to = from + QPointF(20, 10);
+    sendSceneMouse(item->scene(), QEvent::GraphicsSceneMousePress, from, from);
+    sendSceneMouse(item->scene(), QEvent::GraphicsSceneMouseMove, to, from);
+    sendSceneMouse(item->scene(), QEvent::GraphicsSceneMouseRelease, to, from);
+    QCOMPARE(QPoint(item->m_pDevice->m_nX, item->m_pDevice->m_nY), QPoint(120, 110));
+    QCOMPARE(QPoint(first->m_nX, first->m_nY), QPoint(60, 50));
+    QCOMPARE(QPoint(second->m_nX, second->m_nY), QPoint(80, 150));
+    QCOMPARE(m_pZone->m_undoStack.count(), 1);
+
+    m_pZone->m_undoStack.undo();
+    QCOMPARE(QPoint(item->m_pDevice->m_nX, item->m_pDevice->m_nY), QPoint(100, 100));
+    QCOMPARE(QPoint(first->m_nX, first->m_nY), QPoint(40, 40));
+    QCOMPARE(QPoint(second->m_nX, second->m_nY), QPoint(60, 140));
 }
 
 QTEST_MAIN(TestDesignerCanvas)

@@ -7,7 +7,7 @@
 #include "CGlobal.h"
 #include "CItemView.h"
 #include "CLayoutShell.h"
-#include "CTextChoices.h"
+#include "CUserChoices.h"
 
 #include <QAction>
 #include <QFont>
@@ -127,7 +127,7 @@ void CDeviceTextItem::actionSlotText()
     if (!m_pDevice)
         return;
     bool ok = false;
-    const QString entered = CTextChoices::current()->enterText(m_pDevice->m_strMark, &ok);
+    const QString entered = CUserChoices::current()->enterText(m_pDevice->m_strMark, &ok);
     if (!ok)
         return;
     const QString oldText = m_pDevice->m_strMark;
@@ -141,7 +141,7 @@ void CDeviceTextItem::actionSlotColor()
     if (!m_pDevice)
         return;
     bool ok = false;
-    const QColor color = CTextChoices::current()->chooseColor(defaultTextColor(), &ok);
+    const QColor color = CUserChoices::current()->chooseColor(defaultTextColor(), &ok);
     if (!ok || !color.isValid())
         return;
     const int oldColor = m_pDevice->m_nTextColor;
@@ -155,7 +155,7 @@ void CDeviceTextItem::actionSlotFont()
     if (!m_pDevice)
         return;
     bool ok = false;
-    const QFont chosen = CTextChoices::current()->chooseFont(font(), &ok);
+    const QFont chosen = CUserChoices::current()->chooseFont(font(), &ok);
     if (!ok)
         return;
     const QString oldFont = m_pDevice->m_strFont;

@@ -9,7 +9,7 @@
 #include "CGlobal.h"
 #include "CPlacementCommand.h"
 #include "CProject.h"
-#include "CTextChoices.h"
+#include "CUserChoices.h"
 #include "CZone.h"
 #include "TextItem.h"
 #include "Folder.h"
@@ -69,7 +69,7 @@ QList<QGraphicsItem *> symbolsOf(const QGraphicsScene *scene)
 }
 
 // Answers a text's colour, font and wording questions as a user would.
-class CScriptedChoices : public CTextChoices
+class CScriptedChoices : public CUserChoices
 {
 public:
     CScriptedChoices() { setCurrent(this); }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+// The choices the designer's items and dialogs ask of the user: a colour, a
+// font, a text's wording and an existing file.  The program uses the standard
+// dialogs; tests put answers in their place, so no dialog blocks them.
+class CUserChoices
+{
+public:
+    virtual ~CUserChoices();
+
+    static CUserChoices *current();
+    // Null puts the standard dialogs back.
+    static void setCurrent(CUserChoices *choices);
+
+    // Each sets ok to false when the user cancelled.
+    virtual QColor chooseColor(const QColor &initial, bool *ok);
+    virtual QFont chooseFont(const QFont &initial, bool *ok);
+    virtual QString enterText(const QString &initial, bool *ok);
+    // Empty when cancelled.
+    virtual QString chooseFile(const QString &title, const QString &folder, const QString &filter);
+};

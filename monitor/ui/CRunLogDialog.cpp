@@ -1,0 +1,215 @@
+#include "CRunLogDialog.h"
+
+#include "CEventConfig.h"
+#include "CMessageSink.h"
+#include "CSysConfig.h"
+#include "ClientFunctions.h"
+#include "EventRecord.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QSqlTableModel>
+#include <QTableView>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace {
+const QString All = QStringLiteral("全部");
+const QString EditFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+constexpr int PrintWaitMs = 500;
+
+QString choice(const QComboBox *box)
+{
+    return box->currentIndex() > 0 ? box->currentText() : QString();
+}
+
+QLabel *rightAligned(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+} // namespace
+
+CRunLogDialog::CRunLogDialog(EventRecord *log, const QStringList &systemNames, QWidget *parent)
+    : QDialog(parent)
+    , m_pLog(log)
+    , m_chooseFile([](QWidget *owner) {
+        return QFileDialog::getSaveFileName(owner, QStringLiteral("Information"), QDir::currentPath(),
+                                            QStringLiteral("xls (*.xls)"), nullptr,
+                                            QFileDialog::DontUseNativeDialog);
+    })
+{
+    m_pLog->setQueryDialogOpen(true);
+    buildChoices(systemNames);
+    m_pView = new QTableView(this);
+    m_pView->setModel(m_pLog->tableModel());
+    m_pView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pView->horizontalHeader()->setSectionsMovable(true);
+    m_pView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pView->verticalHeader()->setDefaultSectionSize(40);
+    const QList<int> widths{0, 76, 86, 330, 74, 66, 118};
+    for (int column = 0; column < widths.size(); ++column)
+        m_pView->setColumnWidth(column, widths.at(column));
+    buildLayout();
+    resize(860, 600);
+    setWindowTitle(QStringLiteral("运行日志"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_pLog->search(m_pLog->filter(m_pStartEdit->text(), m_pEndEdit->text()));
+}
+
+int CRunLogDialog::run(EventRecord *log, const QStringList &systemNames, QWidget *parent)
+{
+    CRunLogDialog dialog(log, systemNames, parent);
+    return dialog.exec();
+}
+
+// The queue written while the dialog was open goes out now, in arrival order.
+CRunLogDialog::~CRunLogDialog()
+{
+    m_watcher.waitForFinished();
+    if (m_pLog)
+        m_pLog->setQueryDialogOpen(false);
+}
+
+void CRunLogDialog::buildChoices(const QStringList &systemNames)
+{
+    m_pActionBox = new QComboBox(this);
+    m_pActionBox->addItem(All);
+    const auto &events = CSysConfig::instance().eventConfig().m_mapDeviceEvents;
+    for (const EventTypeInfo &entry : events)
+        if (entry.m_nEventCode == entry.m_nCategoryCode)
+            m_pActionBox->addItem(entry.m_strName);
+    m_pActionBox->addItems({QStringLiteral("控制器事件"), QStringLiteral("系统事件")});
+
+    m_pControllerBox = new QComboBox(this);
+    m_pControllerBox->addItem(All);
+    for (const ControllerStatus *controller : CSysConfig::instance().m_hashControllers)
+        m_pControllerBox->addItem(controller->m_strControllerId);
+
+    m_pSubsystemBox = new QComboBox(this);
+    m_pSubsystemBox->addItem(All);
+    m_pSubsystemBox->addItems(systemNames);
+
+    m_pStartEdit = new QDateTimeEdit(QDateTime::currentDateTime().addDays(-1), this);
+    m_pEndEdit = new QDateTimeEdit(QDateTime(QDate::currentDate(), QTime(23, 59, 59)), this);
+    for (QDateTimeEdit *edit : {m_pStartEdit, m_pEndEdit})
+        edit->setDisplayFormat(EditFormat);
+}
+
+void CRunLogDialog::buildLayout()
+{
+    auto *group = new QGroupBox(QStringLiteral("查询统计"), this);
+    auto *grid = new QGridLayout(group);
+    grid->setContentsMargins(20, 20, 20, 20);
+    const auto button = [this, group](const QString &text, void (CRunLogDialog::*slot)()) {
+        auto *pushButton = new QPushButton(text, group);
+        pushButton->setFixedWidth(80);
+        connect(pushButton, &QPushButton::clicked, this, slot);
+        return pushButton;
+    };
+    const Qt::Alignment centred = Qt::AlignVCenter;
+    grid->addWidget(rightAligned(QStringLiteral("控制器："), group), 0, 0);
+    grid->addWidget(m_pControllerBox, 0, 1, centred);
+    grid->addWidget(rightAligned(QStringLiteral("日志类型："), group), 0, 2);
+    grid->addWidget(m_pActionBox, 0, 3, centred);
+    grid->addWidget(new QLabel(group), 0, 4);
+    grid->addWidget(button(QStringLiteral("查找"), &CRunLogDialog::onSearchRecord), 0, 5);
+    grid->addWidget(rightAligned(QStringLiteral("起始时间："), group), 1, 0);
+    grid->addWidget(m_pStartEdit, 1, 1, centred);
+    grid->addWidget(rightAligned(QStringLiteral("终止时间："), group), 1, 2);
+    grid->addWidget(m_pEndEdit, 1, 3, centred);
+    grid->addWidget(button(QStringLiteral("打印"), &CRunLogDialog::onPrintView), 1, 5);
+    m_pSubsystemLabel = rightAligned(QStringLiteral("子系统："), group);
+    if (CSysConfig::instance().m_bEnglishUi) {
+        m_pSubsystemLabel->hide();
+        m_pSubsystemBox->hide();
+    } else {
+        grid->addWidget(m_pSubsystemLabel, 2, 0);
+        grid->addWidget(m_pSubsystemBox, 2, 1, centred);
+    }
+    grid->addWidget(button(QStringLiteral("导出"), &CRunLogDialog::onExportData), 2, 5);
+
+    auto *close = new QPushButton(QStringLiteral("关闭"), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+    layout->addWidget(group);
+    layout->addWidget(m_pView);
+    layout->addWidget(close);
+}
+
+QString CRunLogDialog::currentFilter() const
+{
+    const QString subsystem = CSysConfig::instance().m_bEnglishUi ? QString() : choice(m_pSubsystemBox);
+    return m_pLog->filter(m_pStartEdit->text(), m_pEndEdit->text(), choice(m_pActionBox), choice(m_pControllerBox),
+                          subsystem);
+}
+
+void CRunLogDialog::onSearchRecord()
+{
+    m_pLog->search(currentFilter());
+    m_pView->scrollToTop();
+}
+
+bool CRunLogDialog::refuseRowCount(const QString &text)
+{
+    if (EventRecord::isPrintableCount(m_pLog->tableModel()->rowCount()))
+        return false;
+    CMessageSink::information(nullptr, QStringLiteral("提示"), text, QStringLiteral("OK"));
+    return true;
+}
+
+void CRunLogDialog::onPrintView()
+{
+    if (refuseRowCount(QStringLiteral("打印记录不应该为空或者大于2000")))
+        return;
+    QPrintPreviewDialog preview(&m_printer, parentWidget());
+    preview.setFixedSize(size());
+    if (auto *toolBar = preview.findChild<QToolBar *>()) {
+        QAction *close = toolBar->addAction(QIcon(QStringLiteral(":/images/close.png")), QStringLiteral("关闭"));
+        connect(close, &QAction::triggered, &preview, &QDialog::close);
+    }
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &CRunLogDialog::printPreview);
+    preview.exec();
+}
+
+// The table is built here on the GUI thread, which owns the database
+// connection; the job on the thread pool only lays out and prints the text.
+void CRunLogDialog::printPreview(QPrinter *printer)
+{
+    const QString html = m_pLog->recordsToHtml();
+    m_watcher.setFuture(QtConcurrent::run([html, printer] {
+        QTextDocument document;
+        document.setHtml(html);
+        document.print(printer);
+    }));
+    while (m_watcher.isRunning())
+        delayMsec(PrintWaitMs);
+}
+
+void CRunLogDialog::onExportData()
+{
+    if (refuseRowCount(QStringLiteral("导出文件记录不应该为空或者大于2000")))
+        return;
+    const QString chosen = m_chooseFile(this);
+    if (chosen.isEmpty())
+        return;
+    const QString path = EventRecord::exportFileName(chosen);
+    if (!m_pLog->writeExport(path))
+        CMessageSink::information(this, QStringLiteral("提示"), QStringLiteral("无法写入文件：%1").arg(path),
+                                  QStringLiteral("OK"));
+}

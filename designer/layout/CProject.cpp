@@ -1,15 +1,27 @@
 #include "CProject.h"
 
 #include "CDevice.h"
+#include "CDialogFields.h"
+#include "CDialogProject.h"
 #include "CGlobal.h"
+#include "CItemEditing.h"
 #include "CLayoutShell.h"
 #include "COwnerRule.h"
 #include "CZone.h"
 #include "Folder.h"
+#include "XMLProjectWriter.h"
 
 #include "CMessageSink.h"
 
+#include <QBuffer>
+#include <QCheckBox>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QIcon>
 #include <QSettings>
 #include <QTreeWidget>
@@ -219,4 +231,100 @@ void CProject::registerDevice(CDevice *device)
     const QString controllerId = QString::number(device->m_nControllerId);
     if (!m_mapControllers.contains(controllerId))
         m_mapControllers.insert(controllerId, new ControllerEntry(controllerId, device->m_nControllerType));
+}
+
+void CProject::editItem()
+{
+    CDialogProject dialog(CItemEditing::window());
+    dialog.setWindowTitle(tr("编辑工程"));
+    dialog.lineEditProject->setText(m_strName);
+    const QString shown = CItemEditing::shownPicture(this);
+    dialog.lineEditBackPic->setText(shown);
+    dialog.lineEditZoneSize->setText(QStringLiteral("%1X%2").arg(m_nProjectWidth).arg(m_nProjectHeight));
+    CDialogFields::setFieldColor(dialog.lineEditBC, m_backColor);
+    dialog.chkUser->setVisible(!m_listUsers.isEmpty());
+    dialog.chkUser->setChecked(m_bDisplayByUser);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    const QString name = dialog.lineEditProject->text();
+    for (const CProject *other : CGlobal::instance()->m_listProjects) {
+        if (other != this && other->m_strName == name) {
+            CItemEditing::informText(tr("此工程名名已经存在"));
+            return;
+        }
+    }
+    static const QString forbidden = QStringLiteral("`~!@#$%^&*()|{}:;\"',?/");
+    for (const QChar character : name) {
+        if (forbidden.contains(character)) {
+            CItemEditing::informText(tr("工程名中不能包括") + forbidden);
+            return;
+        }
+    }
+    const QList<CProject *> &projects = CGlobal::instance()->m_listProjects;
+    if (!projects.isEmpty() && projects.first() == this && name != m_strName && !renameFiles(name))
+        return;
+
+    m_bDisplayByUser = dialog.chkUser->isChecked();
+    m_strName = name;
+    m_backColor = CDialogFields::fieldColor(dialog.lineEditBC);
+    // The old picture goes only once the new one is in place and nothing
+    // else of the open projects shows it.
+    const QString oldPicture = m_strPicPath;
+    const QString picked = dialog.lineEditBackPic->text();
+    if (!picked.isEmpty() && picked != shown && CItemEditing::takeOverPicture(this, shown, picked)
+        && !oldPicture.isEmpty() && oldPicture != m_strPicPath && !CItemEditing::pictureInUse(oldPicture, nullptr))
+        QFile::remove(CGlobal::instance()->m_strProjectDir + QLatin1Char('/') + oldPicture);
+
+    const QString size = dialog.lineEditZoneSize->text();
+    const int cross = size.indexOf(QLatin1Char('X'));
+    m_nProjectWidth = (cross < 0 ? size : size.left(cross)).toInt();
+    m_nProjectHeight = (cross < 0 ? size : size.mid(cross + 1)).toInt();
+    if (m_pTreeItem)
+        m_pTreeItem->setText(0, m_strName);
+    CGlobal::instance()->m_bModified = true;
+    buildScene(nullptr);
+}
+
+bool CProject::renameFiles(const QString &newName)
+{
+    CGlobal *global = CGlobal::instance();
+    if (QDir(global->m_strProjectDir) == QDir(global->m_strApplicationDir + QStringLiteral("/Project/Server"))) {
+        CItemEditing::informText(tr("不能修改Server目录"));
+        return false;
+    }
+    const QString folder = QDir(global->m_strProjectDir).absolutePath();
+    const QString newFile = folder + QLatin1Char('/') + newName + QStringLiteral(".prj");
+    if (!QFile::rename(folder + QLatin1Char('/') + m_strName + QStringLiteral(".prj"), newFile)) {
+        CItemEditing::informText(tr("修改失败！"));
+        return false;
+    }
+    // The open project's file is the renamed one from now on.
+    global->m_strProjectFile = newName + QStringLiteral(".prj");
+    const QString layout = global->m_strProjectDir + QStringLiteral("/config.xml");
+    if (QFile::exists(layout))
+        return true;
+
+    QByteArray marker;
+    QFile prj(newFile);
+    if (prj.open(QIODevice::ReadOnly))
+        marker = prj.readAll();
+    prj.close();
+    const int nul = marker.indexOf('\0');
+    QString text = QString::fromLatin1(nul < 0 ? marker : marker.left(nul));
+    text.replace(m_strName + QLatin1Char(','), newName + QLatin1Char(','));
+    QSaveFile rewritten(newFile);
+    if (rewritten.open(QIODevice::WriteOnly)) {
+        rewritten.write(text.toLatin1());
+        rewritten.commit();
+    }
+    QSaveFile file(layout);
+    QBuffer content;
+    content.open(QIODevice::WriteOnly);
+    XMLProjectWriter().writeNewProject(&content, newName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content.data()) != content.size() || !file.commit()) {
+        CItemEditing::informText(tr("无法创建保存文件"));
+        return false;
+    }
+    return true;
 }

@@ -24,6 +24,9 @@ public:
     void makeTreeItem() override;
     void addDevice(CDevice *device) override;
     void removeDevice(CDevice *device) override;
+    // Edits name, picture, colour, canvas size and display-by-user; renaming
+    // the open project renames its .prj file.
+    void editItem() override;
 
     // Frees the project's folders and zones with their devices and empties
     // its lists; a project the layout reader replaces goes this way.
@@ -57,4 +60,6 @@ public:
 
 private:
     void registerZone(CZone *zone);
+    // False (after a message) when the project's files cannot take the new name.
+    bool renameFiles(const QString &newName);
 };

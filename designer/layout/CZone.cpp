@@ -3,6 +3,7 @@
 #include "CBackColorItem.h"
 #include "CDevice.h"
 #include "CGlobal.h"
+#include "CItemEditing.h"
 #include "CLayoutShell.h"
 #include "COwnerRule.h"
 #include "CProject.h"
@@ -102,4 +103,30 @@ void CZone::removeDevice(CDevice *device)
     m_hashDevices.remove(device->deviceKey());
     takeOffCanvas(device);
     CGlobal::instance()->m_bModified = true;
+}
+
+void CZone::editZone(CItemView *container)
+{
+    if (!container)
+        container = m_pProject;
+    if (!container)
+        return;
+    const QString name = CItemEditing::runZoneDialog(this, tr("编辑分区"), container->m_listItems, tr("此分区名已经存在"));
+    if (name.isEmpty())
+        return;
+    if (this->name().isEmpty()) {
+        setName(name);
+        if (m_pProject) {
+            m_nWidth = m_pProject->m_nProjectWidth;
+            m_nHeight = m_pProject->m_nProjectHeight;
+        }
+        container->addItem(this);
+    }
+    setName(name);
+    if (m_pTreeItem)
+        m_pTreeItem->setText(0, name);
+    if (container->m_pTreeItem && container->m_pTreeItem->treeWidget())
+        container->m_pTreeItem->setExpanded(true);
+    CGlobal::instance()->m_bModified = true;
+    buildScene(nullptr);
 }

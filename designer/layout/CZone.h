@@ -14,4 +14,8 @@ public:
     void makeTreeItem() override;
     void addDevice(CDevice *device) override;
     void removeDevice(CDevice *device) override;
+
+    // Edits the zone, or adds it to the container (a folder, or null for the
+    // project) when its name is still empty.
+    void editZone(CItemView *container);
 };

@@ -2,6 +2,7 @@
 
 #include "CDevice.h"
 #include "CGlobal.h"
+#include "CItemEditing.h"
 #include "COwnerRule.h"
 #include "CProject.h"
 #include "CZone.h"
@@ -100,4 +101,29 @@ void Folder::removeDevice(CDevice *device)
 {
     if (device)
         removeChildSymbol(device);
+}
+
+void Folder::editItem()
+{
+    if (!m_pProject)
+        return;
+    QList<CItemView *> folders;
+    for (Folder *folder : qAsConst(m_pProject->m_listFolders))
+        folders.append(folder);
+    const QString name = CItemEditing::runZoneDialog(this, tr("编辑文件夹"), folders, tr("此文件夹名已经存在"));
+    if (name.isEmpty())
+        return;
+    m_nWidth = m_pProject->m_nProjectWidth;
+    m_nHeight = m_pProject->m_nProjectHeight;
+    if (this->name().isEmpty()) {
+        setName(name);
+        m_pProject->addItem(this);
+        if (m_pProject->m_pTreeItem && m_pProject->m_pTreeItem->treeWidget())
+            m_pProject->m_pTreeItem->setExpanded(true);
+    }
+    setName(name);
+    if (m_pTreeItem)
+        m_pTreeItem->setText(0, name);
+    CGlobal::instance()->m_bModified = true;
+    buildScene(nullptr);
 }

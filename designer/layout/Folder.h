@@ -15,6 +15,8 @@ public:
     void makeTreeItem() override;
     void addDevice(CDevice *device) override;
     void removeDevice(CDevice *device) override;
+    // Edits the folder, or adds it to its project when its name is still empty.
+    void editItem() override;
 
     void buildChildren();
 };

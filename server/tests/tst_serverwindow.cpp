@@ -386,6 +386,43 @@ private slots:
         QVERIFY(!test.widget<QPushButton>("btnDeleteControl")->isEnabled());
     }
 
+    // An open controller must be stopped before it is changed or deleted.
+    void openControllerIsStoppedBeforeChange()
+    {
+        CFakeSerialController controller;
+        QVERIFY(controller.isOpen());
+        CWindowUnderTest test;
+        test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("PassWord|qzw\n"));
+        CServerContext::instance().openDatabase(test.folder.path());
+        QSqlQuery insert;
+        insert.prepare("Insert Into ServerControllerInfo (ControllerID, ControllerName, ControllerType, CommValue) "
+                       "values (3, 'serial', 250, ?)");
+        insert.addBindValue(controller.portPath());
+        QVERIFY(insert.exec());
+        QWidgetMain &window = test.start();
+        QTRY_VERIFY(window.panelManager()->isControllerOpen(3));
+        window.refreshControlList();
+        QTableWidget *list = test.table("tbControlList");
+
+        list->selectRow(0);
+        QCOMPARE(test.widget<QPushButton>("btnStartControl")->text(), QStringLiteral("停止"));
+        test.click("btnModifyControl");
+        list->selectRow(0);
+        test.click("btnDeleteControl");
+        QCOMPARE(test.boxes.texts(), (QStringList{"请先关闭控制器!", "确定要删除该控制器?", "请先关闭控制器!"}));
+        QCOMPARE(list->rowCount(), 1);
+        QVERIFY(window.panelManager()->link(3));
+
+        list->selectRow(0);
+        test.click("btnStartControl");
+        QVERIFY(!window.panelManager()->isControllerOpen(3));
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("停止"));
+        list->selectRow(0);
+        test.click("btnDeleteControl");
+        QCOMPARE(list->rowCount(), 0);
+        QVERIFY(!QSqlQuery("Select * From ServerControllerInfo").next());
+    }
+
     void failedStartWarnsAndShowsStopped()
     {
         CWindowUnderTest test("[System]\nmode=1\n");

@@ -41,6 +41,14 @@ double edgePosition(double first, double last, double lo, double hi, double valu
     return std::clamp(position, low, high);
 }
 
+// A label wider than its rectangle spills into the border instead of being
+// cut: "1e+300" cut to "+300" would show a wrong number.  A rectangle of no
+// width is a border with no room for labels at all.
+int labelFlags(const QRectF &label)
+{
+    return label.width() > 0 ? Qt::TextDontClip : 0;
+}
+
 QPen tickPen(const QColor &color, int width)
 {
     return QPen(QBrush(color), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
@@ -242,7 +250,8 @@ void ChartXYRender::paintAxisXTickvalue(QPainter &painter, const QRect &rect)
     for (unsigned i = 0; i < tick.major(); ++i) {
         const double x = majorX(rect, length, i);
         const QRectF label(x - third, rect.bottom() + 12, static_cast<int>(2 * third), ps);
-        painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop, tickValueToString(tickValue(axis, tick, i)));
+        painter.drawText(label, labelFlags(label) | Qt::AlignHCenter | Qt::AlignTop,
+                         tickValueToString(tickValue(axis, tick, i)));
     }
 }
 
@@ -259,7 +268,8 @@ void ChartXYRender::paintAxisYTickvalue(QPainter &painter, const QRect &rect)
     for (unsigned j = 0; j < tick.major(); ++j) {
         const double y = majorY(rect, length, j);
         const QRectF label(rect.left() - 12 - (left - 16), y - half, left - 16, ps);
-        painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, tickValueToString(tickValue(axis, tick, j)));
+        painter.drawText(label, labelFlags(label) | Qt::AlignRight | Qt::AlignVCenter,
+                         tickValueToString(tickValue(axis, tick, j)));
     }
 }
 
@@ -343,7 +353,10 @@ QVariant ChartXYRender::tickValue(const ChartXYLimitAxis &axis, const ChartXYGri
     const double hi = axis.max.toDouble(&hiOk);
     if (!loOk || !hiOk)
         return QVariant();
-    return between(lo, hi);
+    // The weighted sum leaves rounding dust where the ticks cross zero: a
+    // tick of -300 to 150 would read -2.9e-14 instead of 0.
+    const double value = between(lo, hi);
+    return std::fabs(value) <= std::fabs(hi - lo) * 1e-12 ? 0.0 : value;
 }
 
 QString ChartXYRender::tickValueToString(const QVariant &value)

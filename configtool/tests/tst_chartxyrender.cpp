@@ -99,6 +99,8 @@ private slots:
         QTest::addColumn<QStringList>("labels");
         QTest::newRow("floats 0 to 30 in 7")
             << QVariant(0.0f) << QVariant(30.0f) << 7u << QStringList{"0", "5", "10", "15", "20", "25", "30"};
+        QTest::newRow("a tick on zero reads 0")
+            << QVariant(-300.0f) << QVariant(150.0f) << 4u << QStringList{"-300", "-150", "0", "150"};
         QTest::newRow("ints show whole ticks")
             << QVariant(0) << QVariant(1000000) << 3u << QStringList{"0", "500000", "1e+06"};
         QTest::newRow("times show whole seconds")
@@ -276,6 +278,19 @@ private slots:
         const QRect labelArea(0, 0, left - 9, image.height() - 64);
         const int marks = countPixels(image, labelArea, [](QRgb p) { return p != QColor(Qt::white).rgb(); });
         QCOMPARE(marks > 0, labelsShown);
+    }
+
+    void wideLabelsSpillIntoTheBorder()
+    {
+        Fixture fixture;
+        fixture.fill({{0.0, 0.0}, {10.0, 1000000.0}});
+        fixture.scaleToData();
+        fixture.chart.setting()->border()->setLeft(40);
+        const QImage image = fixture.grab();
+        // "333333" is wider than its 24 pixels from 4 to 28; cut to its
+        // rectangle it would read as a smaller number.
+        const QRect leftOfLabels(0, 0, 4, image.height() - 64);
+        QVERIFY(countPixels(image, leftOfLabels, [](QRgb p) { return p != QColor(Qt::white).rgb(); }) > 0);
     }
 
     void oneRowDrawsADotInTheMiddle()

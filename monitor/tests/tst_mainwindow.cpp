@@ -1,5 +1,12 @@
 #include "CClientFixture.h"
+#include "CClientSocket.h"
+#include "CEnterLeaveSplitter.h"
 #include "CProject.h"
+#include "EventRecord.h"
+#include "QProjectWidget.h"
+#include "QSystemWidget.h"
+#include "QTabEventWidget.h"
+#include "StatusBar.h"
 #include "CRecordingMessageSink.h"
 #include "CSysConfig.h"
 #include "MainWindow.h"
@@ -7,7 +14,9 @@
 #include "QZoneGraphicsView.h"
 #include "SystemPorts.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -196,6 +205,93 @@ private slots:
         QVERIFY(window.zoneView()->scenes().isEmpty());
         QVERIFY(!window.loadingLabel());
         QVERIFY(!window.xmlProject);
+    }
+
+    void sidebarStartsLockedAndTogglesWriteSettings()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(!window.autoChangeBox()->isChecked());
+        QVERIFY(!window.showInfoBox()->isChecked());
+        QCOMPARE(window.lockButton()->toolTip(), QStringLiteral("自动收起侧边栏"));
+        QCOMPARE(window.sidebar()->leaveDelay(), -1);
+        QVERIFY(!window.systemTree()->isVisible());
+        QVERIFY(window.projectTree()->isVisible());
+
+        window.autoChangeBox()->setChecked(true);
+        QCOMPARE(window.settings->value(QStringLiteral("/Setting/bAutoChange")).toString(), QStringLiteral("1"));
+        QVERIFY(CSysConfig::instance().m_bAutoChange);
+        QVERIFY(window.projectTree()->switchTimer.isActive());   // at once, before any login
+        QCOMPARE(window.projectTree()->switchTimer.interval(), 5000);
+        window.autoChangeBox()->setChecked(false);
+        QVERIFY(!window.projectTree()->switchTimer.isActive());
+        QCOMPARE(window.settings->value(QStringLiteral("/Setting/bAutoChange")).toString(), QStringLiteral("0"));
+        window.showInfoBox()->setChecked(true);
+        QVERIFY(CSysConfig::instance().m_bShowInfo);
+        QCOMPARE(window.settings->value(QStringLiteral("/Setting/bShowInfo")).toString(), QStringLiteral("1"));
+
+        emit window.lockButton()->pressed();
+        QVERIFY(window.isSidebarAutoHide());
+        QCOMPARE(window.lockButton()->toolTip(), QStringLiteral("锁定侧边栏"));
+        QCOMPARE(window.sidebar()->leaveDelay(), 15);
+        QVERIFY(window.sidebar()->isCountingLeave());
+        emit window.sidebar()->enter(false);   // the side bar folds away
+        QVERIFY(!window.sidebar()->isVisible());
+        emit window.sidebarButton()->pressed();
+        QVERIFY(window.sidebar()->isVisible());
+        QVERIFY(waitForStartup(window));
+        QVERIFY(window.sidebarButton()->isVisible());
+    }
+
+    void panelsAreWiredOnceTheServerLinkExists()
+    {
+        QVERIFY(m_fixture.writeLayout(Layout));
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(!window.clientSocket());
+        QVERIFY(waitForStartup(window));
+        CClientSocket *link = window.clientSocket();
+        QVERIFY(link);
+        CProject *project = window.project();
+        QTabEventWidget *events = window.eventWidget;
+        QZoneGraphicsView *view = window.zoneView();
+        QProjectWidget *tree = window.projectTree();
+        StatusBar *bar = window.statusBar();
+        EventRecord *log = window.runLog();
+
+        // The tree shows the first zone through the view and the status bar.
+        QCOMPARE(view->shownScene(), view->findScene(1));
+        QCOMPARE(bar->zoneLabel()->text(), QStringLiteral("当前平面：一层"));
+        QCOMPARE(tree->shownItem(), tree->OnFindTreeItem(1));
+        view->setZoom(1.5);
+        QCOMPARE(bar->zoomLabel->text(), QStringLiteral("缩放:150%"));
+
+        // Each connection exists exactly once: the first disconnect succeeds,
+        // a second finds nothing.
+#define CONNECTED_ONCE(sender, signal, receiver, slot)                  \
+    QVERIFY2(disconnect(sender, signal, receiver, slot), #signal);      \
+    QVERIFY2(!disconnect(sender, signal, receiver, slot), #signal " twice")
+        CONNECTED_ONCE(link, &CClientSocket::receiveServerData, project, &CProject::onServerEvent);
+        CONNECTED_ONCE(link, &CClientSocket::onServerConnected, project, &CProject::onBtnReset);
+        CONNECTED_ONCE(project, &CProject::sendDeviceEvent, events, &QTabEventWidget::onDeviceEvent);
+        CONNECTED_ONCE(project, &CProject::sendSystemEvent, events, &QTabEventWidget::onSystemEvent);
+        CONNECTED_ONCE(events, &QTabEventWidget::FindDevice, project, &CProject::onFindDevice);
+        CONNECTED_ONCE(events, &QTabEventWidget::FindScene, view, &QZoneGraphicsView::onFindScene);
+        CONNECTED_ONCE(events, &QTabEventWidget::locateCenter, view, &QZoneGraphicsView::slotLocateCenter);
+        CONNECTED_ONCE(events, &QTabEventWidget::treeItemClicked, tree, &QProjectWidget::onItemClicked);
+        CONNECTED_ONCE(events, &QTabEventWidget::FindTreeItem, tree, &QProjectWidget::OnFindTreeItem);
+        CONNECTED_ONCE(view, &QZoneGraphicsView::FindDevice, project, &CProject::onFindDevice);
+        CONNECTED_ONCE(view, &QZoneGraphicsView::treeItemClicked, tree, &QProjectWidget::onItemClicked);
+        CONNECTED_ONCE(view, &QZoneGraphicsView::FindTreeItem, tree, &QProjectWidget::OnFindTreeItem);
+        CONNECTED_ONCE(&window, &MainWindow::sendWriteEventRec, log, &EventRecord::onWriteEventRec);
+        CONNECTED_ONCE(&window, &MainWindow::sendConnectStatus, bar, &StatusBar::onConnectStatus);
+        CONNECTED_ONCE(view, &QZoneGraphicsView::sendDataToServer, link, &CClientSocket::OnSendDataToServer);
+        CONNECTED_ONCE(tree, &QProjectWidget::sendZoneView, view, &QZoneGraphicsView::onZoneView);
+        CONNECTED_ONCE(tree, &QProjectWidget::sendZoneView, bar, &StatusBar::onZoneView);
+        CONNECTED_ONCE(tree, &QProjectWidget::sendAlarmZoneNumChanged, bar, &StatusBar::onAlamZoneNumChanged);
+        CONNECTED_ONCE(window.systemTree(), &QSystemWidget::sendSysChanged, view, &QZoneGraphicsView::onSysChanged);
+        CONNECTED_ONCE(project, &CProject::sendWriteEventRec, log, &EventRecord::onWriteEventRec);
+#undef CONNECTED_ONCE
     }
 
     void closingAsksBeforeEndingTheProgram()

@@ -1,26 +1,42 @@
 #include "MainWindow.h"
 
+#include "CClientSocket.h"
+#include "CEnterLeaveSplitter.h"
 #include "CMessageSink.h"
 #include "CProject.h"
 #include "CSysConfig.h"
 #include "CZone.h"
+#include "EventRecord.h"
+#include "QProjectWidget.h"
+#include "QSystemWidget.h"
+#include "QTabEventWidget.h"
+#include "QZoneGraphicsScene.h"
 #include "QZoneGraphicsView.h"
+#include "StatusBar.h"
 #include "XMLProject.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGraphicsItem>
+#include <QHBoxLayout>
 #include <QHostAddress>
 #include <QIcon>
 #include <QLabel>
 #include <QSettings>
+#include <QSplitter>
 #include <QTcpServer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtDebug>
 #include <cstdlib>
 
 namespace {
 constexpr int MissingPicturesShown = 10;
+constexpr int SidebarLeaveDelaySeconds = 15;
+constexpr int SwitchIntervalMs = 5000;
+constexpr quint16 ServerPort = 5999;
 const QString EnglishTitle = QStringLiteral("Fire Control Room Graphic Display");
 
 MainWindow::ExitFunction &exitFunction()
@@ -58,7 +74,13 @@ MainWindow::MainWindow(QWidget *parent, const QString &appFolder)
         m_bMonitorMode = true;
         setWindowTitle(tr("消防控制室图形显示装置软件"));
     }
+    eventWidget = new QTabEventWidget(this);
     m_pZoneView = new QZoneGraphicsView(this);
+    m_pProjectTree = new QProjectWidget(this);
+    m_pSystemTree = new QSystemWidget(this);
+    m_pStatusBar = new StatusBar(this);
+    m_pEventRecord = new EventRecord(this, QStringLiteral("EventRec.db"), folder);
+    m_pZoneView->setZoomLabel(m_pStatusBar->zoomLabel);
     buildLayout();
     show();
 
@@ -75,8 +97,12 @@ MainWindow::MainWindow(QWidget *parent, const QString &appFolder)
 MainWindow::~MainWindow()
 {
     delete m_pProject;
+    delete m_pClientSocket;
+    delete m_pProjectTree;
     delete m_pZoneView;
+    delete eventWidget;
     delete m_pInstanceServer;
+    delete m_pSystemTree;
     delete settings;
 }
 
@@ -120,14 +146,140 @@ void MainWindow::readSettings()
     config.m_strSoftVer = settings->value(QStringLiteral("/System/SoftVer")).toString();
 }
 
-// The panels around the picture join this layout as they are built.
+// The top panel and the controller status panel join this layout when they
+// are built.
 void MainWindow::buildLayout()
 {
+    m_pRightSplitter = new QSplitter(Qt::Vertical, this);
+    m_pRightSplitter->addWidget(m_pZoneView);
+    m_pRightSplitter->addWidget(eventWidget);
+    m_pRightSplitter->setStretchFactor(0, 5);
+    m_pRightSplitter->setStretchFactor(1, 3);
+    m_pRightSplitter->setHandleWidth(2);
+    m_pRightSplitter->setChildrenCollapsible(false);
+
+    m_pSidebar = new CEnterLeaveSplitter(Qt::Vertical, this);
+    m_pSidebar->addWidget(buildToggleBar());
+    m_pSidebar->addWidget(m_pProjectTree);
+    m_pSidebar->addWidget(m_pSystemTree);
+    m_pSystemTree->hide();
+    m_pSidebar->setStretchFactor(0, 0);
+    m_pSidebar->setStretchFactor(1, 3);
+    m_pSidebar->setStretchFactor(2, 1);
+    m_pSidebar->setChildrenCollapsible(false);
+    connect(m_pSidebar, &CEnterLeaveSplitter::enter, this, &MainWindow::onSidebarFocused);
+
+    m_pMainSplitter = new QSplitter(Qt::Horizontal, this);
+    m_pMainSplitter->addWidget(m_pSidebar);
+    m_pMainSplitter->addWidget(m_pRightSplitter);
+    m_pMainSplitter->setStretchFactor(0, 1);
+    m_pMainSplitter->setStretchFactor(1, 3);
+    m_pSidebar->setMinimumWidth(200);
+    m_pRightSplitter->setMinimumWidth(640);
+    m_pMainSplitter->setChildrenCollapsible(false);
+    updateSidebarLock();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_pZoneView);
+    layout->addWidget(m_pMainSplitter, 100);
+    layout->addWidget(m_pStatusBar, 1);
     resize(1280, 800);
+
+    m_pSidebarButton = new QToolButton(this);
+    m_pSidebarButton->setIcon(QIcon(QStringLiteral(":/images/s-left.png")));
+    m_pSidebarButton->setAutoRaise(false);
+    m_pSidebarButton->setStyleSheet(QStringLiteral("background-color: transparent;border: none;"));
+    m_pSidebarButton->setFixedSize(30, 30);
+    m_pSidebarButton->hide();
+    connect(m_pSidebarButton, &QToolButton::pressed, this, &MainWindow::onShowHideSidebar);
+    connect(m_pMainSplitter, &QSplitter::splitterMoved, this, &MainWindow::placeSidebarButton);
+}
+
+QWidget *MainWindow::buildToggleBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setFixedHeight(20);
+    bar->setStyleSheet(QStringLiteral("background-color: transparent;border:none;font-size:12px;"));
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const CSysConfig &config = CSysConfig::instance();
+    m_pAutoChangeBox = new QCheckBox(tr("自动切换"), bar);
+    m_pAutoChangeBox->setChecked(config.m_bAutoChange);
+    m_pShowInfoBox = new QCheckBox(tr("显示设备属性"), bar);
+    m_pShowInfoBox->setChecked(config.m_bShowInfo);
+    for (QCheckBox *box : {m_pAutoChangeBox, m_pShowInfoBox}) {
+        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        layout->addWidget(box);
+    }
+    connect(m_pAutoChangeBox, &QCheckBox::toggled, this, &MainWindow::slotAutoChangeClicked);
+    connect(m_pShowInfoBox, &QCheckBox::toggled, this, &MainWindow::slotShowInfoClicked);
+    m_pLockButton = new QToolButton(bar);
+    m_pLockButton->setAutoRaise(false);
+    m_pLockButton->setFixedWidth(20);
+    m_pLockButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    layout->addWidget(m_pLockButton);
+    connect(m_pLockButton, &QToolButton::pressed, this, &MainWindow::onSetAutoHideSidebar);
+    return bar;
+}
+
+void MainWindow::slotAutoChangeClicked(bool checked)
+{
+    CSysConfig::instance().m_bAutoChange = checked;
+    settings->setValue(QStringLiteral("/Setting/bAutoChange"), checked ? QStringLiteral("1") : QStringLiteral("0"));
+    QTimer &timer = m_pProjectTree->switchTimer;
+    if (checked && !timer.isActive())
+        timer.start(SwitchIntervalMs);
+    else if (!checked && timer.isActive())
+        timer.stop();
+}
+
+void MainWindow::slotShowInfoClicked(bool checked)
+{
+    CSysConfig::instance().m_bShowInfo = checked;
+    settings->setValue(QStringLiteral("/Setting/bShowInfo"), checked ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void MainWindow::onSetAutoHideSidebar()
+{
+    m_bAutoHideSidebar = !m_bAutoHideSidebar;
+    updateSidebarLock();
+}
+
+void MainWindow::updateSidebarLock()
+{
+    m_pLockButton->setIcon(QIcon(m_bAutoHideSidebar ? QStringLiteral(":/images/pop.png")
+                                                    : QStringLiteral(":/images/push.png")));
+    m_pLockButton->setToolTip(m_bAutoHideSidebar ? tr("锁定侧边栏") : tr("自动收起侧边栏"));
+    m_pSidebar->setLeaveDelay(m_bAutoHideSidebar ? SidebarLeaveDelaySeconds : -1);
+    if (QSplitterHandle *handle = m_pMainSplitter->handle(1))
+        handle->setEnabled(m_bAutoHideSidebar);
+}
+
+void MainWindow::onShowHideSidebar()
+{
+    const bool hide = m_pSidebar->isVisible();
+    m_pSidebar->setVisible(!hide);
+    m_pSidebarButton->setIcon(QIcon(hide ? QStringLiteral(":/images/s-right.png")
+                                         : QStringLiteral(":/images/s-left.png")));
+    m_pSidebarButton->hide();
+    // The button comes back once the splitter has settled.
+    QTimer::singleShot(1, this, &MainWindow::placeSidebarButton);
+}
+
+void MainWindow::onSidebarFocused(bool entered)
+{
+    if (!entered && m_pSidebar->isVisible())
+        onShowHideSidebar();
+}
+
+void MainWindow::placeSidebarButton()
+{
+    const int x = m_pRightSplitter->x();
+    const int y = m_pMainSplitter->y() + m_pZoneView->height() / 2 - m_pSidebarButton->height() / 2;
+    m_pSidebarButton->move(x, y);
+    m_pSidebarButton->show();
+    m_pSidebarButton->raise();
 }
 
 void MainWindow::slotStartingUp()
@@ -135,6 +287,8 @@ void MainWindow::slotStartingUp()
     switch (++m_nStartupStage) {
     case 1:
         loadProject();
+        if (xmlProject)
+            eventWidget->updateTabsAfterLoad(xmlProject->systemsInUse());
         ++m_nStartupStage;
         m_pLoadingLabel->setText(tr("工程底图缓存载入中..."));
         reportMissingPictures();
@@ -147,7 +301,9 @@ void MainWindow::slotStartingUp()
     case 4:
         delete m_pLoadingLabel;
         m_pLoadingLabel = nullptr;
-        showFirstZone();
+        placeSidebarButton();
+        createClientSocket();
+        showProjectTrees();
         emit startupFinished();
         break;
     default:
@@ -164,7 +320,7 @@ bool MainWindow::loadProject()
     }
     xmlProject = new XMLProject(&m_layoutFile);
     xmlProject->setParent(this);
-    xmlProject->read(m_pProject, m_pZoneView, nullptr, nullptr, nullptr);
+    xmlProject->read(m_pProject, m_pZoneView, nullptr, m_pProjectTree, m_pSystemTree);
     m_pProject->setLayoutReader(xmlProject);
     m_layoutFile.close();
     return true;
@@ -185,14 +341,58 @@ void MainWindow::reportMissingPictures()
                               tr("确定"));
 }
 
-// Until the project tree picks the zone after the login, the first zone of
-// the layout is shown.
-void MainWindow::showFirstZone()
+// The server address is applied by the login.
+void MainWindow::createClientSocket()
 {
-    const auto &zones = m_pProject->m_mapZones;
-    for (auto it = zones.constBegin(); it != zones.constEnd(); ++it) {
-        if (m_pZoneView->findScene(it.key())) {
-            m_pZoneView->onZoneView(it.key(), it.value()->m_strName, QString());
+    m_pClientSocket = new CClientSocket(nullptr, QStringLiteral("127.0.0.1"), ServerPort);
+    connectSignals();
+}
+
+// Every connection between the model, the server link, the run log and the
+// panels, made once.
+void MainWindow::connectSignals()
+{
+    const auto unique = Qt::UniqueConnection;
+    connect(m_pClientSocket, &CClientSocket::receiveServerData, m_pProject, &CProject::onServerEvent, unique);
+    connect(m_pClientSocket, &CClientSocket::onServerConnected, m_pProject, &CProject::onBtnReset, unique);
+    connect(m_pProject, &CProject::sendDeviceEvent, eventWidget, &QTabEventWidget::onDeviceEvent, unique);
+    connect(m_pProject, &CProject::sendSystemEvent, eventWidget, &QTabEventWidget::onSystemEvent, unique);
+    connect(eventWidget, &QTabEventWidget::FindDevice, m_pProject, &CProject::onFindDevice, unique);
+    connect(eventWidget, &QTabEventWidget::FindScene, m_pZoneView, &QZoneGraphicsView::onFindScene, unique);
+    connect(eventWidget, &QTabEventWidget::locateCenter, m_pZoneView, &QZoneGraphicsView::slotLocateCenter, unique);
+    connect(eventWidget, &QTabEventWidget::treeItemClicked, m_pProjectTree, &QProjectWidget::onItemClicked, unique);
+    connect(eventWidget, &QTabEventWidget::FindTreeItem, m_pProjectTree, &QProjectWidget::OnFindTreeItem, unique);
+    connect(m_pZoneView, &QZoneGraphicsView::FindDevice, m_pProject, &CProject::onFindDevice, unique);
+    connect(m_pZoneView, &QZoneGraphicsView::treeItemClicked, m_pProjectTree, &QProjectWidget::onItemClicked, unique);
+    connect(m_pZoneView, &QZoneGraphicsView::FindTreeItem, m_pProjectTree, &QProjectWidget::OnFindTreeItem, unique);
+    connect(this, &MainWindow::sendWriteEventRec, m_pEventRecord, &EventRecord::onWriteEventRec, unique);
+    connect(this, &MainWindow::sendConnectStatus, m_pStatusBar, &StatusBar::onConnectStatus, unique);
+    connect(m_pZoneView, &QZoneGraphicsView::sendDataToServer, m_pClientSocket, &CClientSocket::OnSendDataToServer,
+            unique);
+    connect(m_pProjectTree, &QProjectWidget::sendZoneView, m_pZoneView, &QZoneGraphicsView::onZoneView, unique);
+    connect(m_pProjectTree, &QProjectWidget::sendZoneView, m_pStatusBar, &StatusBar::onZoneView, unique);
+    connect(m_pProjectTree, &QProjectWidget::sendAlarmZoneNumChanged, m_pStatusBar, &StatusBar::onAlamZoneNumChanged,
+            unique);
+    connect(m_pSystemTree, &QSystemWidget::sendSysChanged, m_pZoneView, &QZoneGraphicsView::onSysChanged, unique);
+    connect(m_pProject, &CProject::sendWriteEventRec, m_pEventRecord, &EventRecord::onWriteEventRec, unique);
+}
+
+// What the login does once it lands: build the trees (the system tree only
+// for several systems). Until then the first zone of the layout is shown
+// instead of the project item.
+void MainWindow::showProjectTrees()
+{
+    m_pProjectTree->clear();
+    m_pProjectTree->buildTree(m_pProject);
+    const auto systems = xmlProject ? xmlProject->systemsInUse() : QHash<QString, EventTypeInfo>();
+    if (systems.size() > 1) {
+        m_pSystemTree->buildTree(systems);
+        m_pSystemTree->show();
+    }
+    const QList<int> &order = m_pProjectTree->zoneOrder();
+    for (int zoneNumber : order) {
+        if (m_pZoneView->findScene(zoneNumber)) {
+            m_pProjectTree->onItemClicked(m_pProjectTree->OnFindTreeItem(zoneNumber), 0);
             return;
         }
     }

@@ -7,11 +7,21 @@
 #include <functional>
 #include <memory>
 
+class CClientSocket;
+class CEnterLeaveSplitter;
 class CProject;
+class EventRecord;
+class QCheckBox;
 class QLabel;
+class QProjectWidget;
 class QSettings;
+class QSplitter;
+class QSystemWidget;
+class QTabEventWidget;
 class QTcpServer;
+class QToolButton;
 class QZoneGraphicsView;
+class StatusBar;
 class XMLProject;
 
 // The client's only top-level window and the owner of everything it shows.
@@ -41,6 +51,17 @@ public:
     bool isRunningInstance() const { return m_pInstanceServer != nullptr; }
     QLabel *loadingLabel() const { return m_pLoadingLabel; }
     QZoneGraphicsView *zoneView() const { return m_pZoneView; }
+    QProjectWidget *projectTree() const { return m_pProjectTree; }
+    QSystemWidget *systemTree() const { return m_pSystemTree; }
+    StatusBar *statusBar() const { return m_pStatusBar; }
+    EventRecord *runLog() const { return m_pEventRecord; }
+    CClientSocket *clientSocket() const { return m_pClientSocket; }
+    CEnterLeaveSplitter *sidebar() const { return m_pSidebar; }
+    QToolButton *sidebarButton() const { return m_pSidebarButton; }
+    QToolButton *lockButton() const { return m_pLockButton; }
+    QCheckBox *autoChangeBox() const { return m_pAutoChangeBox; }
+    QCheckBox *showInfoBox() const { return m_pShowInfoBox; }
+    bool isSidebarAutoHide() const { return m_bAutoHideSidebar; }
     CProject *project() const { return m_pProject; }
     QString serverAddress() const { return m_strServerIP; }
     QString dutyUser() const { return m_strDutyUser; }
@@ -54,6 +75,7 @@ public:
 
     QSettings *settings = nullptr;
     XMLProject *xmlProject = nullptr;
+    QTabEventWidget *eventWidget = nullptr;
 
 signals:
     void sendMoveCenterSplitter(int, int);
@@ -66,6 +88,11 @@ signals:
 
 public slots:
     void slotStartingUp();
+    void slotAutoChangeClicked(bool checked);
+    void slotShowInfoClicked(bool checked);
+    void onSetAutoHideSidebar();
+    void onShowHideSidebar();
+    void onSidebarFocused(bool entered);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -74,12 +101,30 @@ private:
     bool takeInstancePort();
     void readSettings();
     void buildLayout();
+    QWidget *buildToggleBar();
+    void updateSidebarLock();
+    void placeSidebarButton();
+    void createClientSocket();
+    void connectSignals();
+    void showProjectTrees();
     void reportMissingPictures();
-    void showFirstZone();
 
     CProject *m_pProject = nullptr;
     QTcpServer *m_pInstanceServer = nullptr;
     QZoneGraphicsView *m_pZoneView = nullptr;
+    QProjectWidget *m_pProjectTree = nullptr;
+    QSystemWidget *m_pSystemTree = nullptr;
+    StatusBar *m_pStatusBar = nullptr;
+    EventRecord *m_pEventRecord = nullptr;
+    CClientSocket *m_pClientSocket = nullptr;
+    QSplitter *m_pMainSplitter = nullptr;
+    QSplitter *m_pRightSplitter = nullptr;
+    CEnterLeaveSplitter *m_pSidebar = nullptr;
+    QCheckBox *m_pAutoChangeBox = nullptr;
+    QCheckBox *m_pShowInfoBox = nullptr;
+    QToolButton *m_pLockButton = nullptr;
+    QToolButton *m_pSidebarButton = nullptr;
+    bool m_bAutoHideSidebar = false;
     QLabel *m_pLoadingLabel = nullptr;
     QFile m_layoutFile;
     QTimer m_heartTimer;

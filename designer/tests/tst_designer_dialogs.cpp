@@ -1,8 +1,13 @@
+#include "CDialogCustomSize.h"
 #include "CDialogFields.h"
 #include "CDialogProject.h"
 #include "CDialogZone.h"
 #include "CDialogZoneSize.h"
+#include "CGlobal.h"
+#include "CProject.h"
+#include "CTestFiles.h"
 #include "CUserChoices.h"
+#include "DialogMergeProject.h"
 
 #include "CRecordingMessageSink.h"
 
@@ -10,6 +15,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QValidator>
 #include <QtTest>
@@ -60,6 +68,11 @@ private slots:
     void zoneSizeTextSplitsAtTheCross_data();
     void zoneSizeTextSplitsAtTheCross();
     void colourAndPictureChoices();
+    void customSize_data();
+    void customSize();
+    void mergeRefusals();
+    void mergeReadsTheProject_data();
+    void mergeReadsTheProject();
 };
 
 void TestDesignerDialogs::nameAndPictureChecks_data()
@@ -216,6 +229,111 @@ void TestDesignerDialogs::colourAndPictureChoices()
     QCOMPARE(project.windowTitle(), QString::fromUtf8("新建工程"));
     QTest::mouseClick(project.pushButtonBK, Qt::LeftButton);
     QCOMPARE(choices.m_filter, QString::fromUtf8("图形文件 (*.jpg *.bmp *.png *.svg *.gif)"));
+}
+
+void TestDesignerDialogs::customSize_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("size");
+    QTest::newRow("4") << "4" << 4;
+    QTest::newRow("48") << "48" << 48;
+    QTest::newRow("3") << "3" << 0;
+    QTest::newRow("not a number") << "abc" << 0;
+}
+
+void TestDesignerDialogs::customSize()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, size);
+    CRecordingMessageSink sink;
+    CGlobal *global = CGlobal::instance();
+    global->m_nIconWidth = 16;
+    global->m_nIconHeight = 16;
+    CDialogCustomSize dialog;
+    QCOMPARE(dialog.lineEdit->text(), QStringLiteral("16"));
+    dialog.open();
+    dialog.lineEdit->setText(typed);
+    QTest::mouseClick(dialog.pushButton, Qt::LeftButton);
+    if (size) {
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(QSize(global->m_nIconWidth, global->m_nIconHeight), QSize(size, size));
+        return;
+    }
+    QCOMPARE(sink.texts(), QStringList{QString::fromUtf8("最小4个像素")});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.lineEdit->text(), QStringLiteral("16"));
+    QCOMPARE(global->m_nIconWidth, 16);
+}
+
+void TestDesignerDialogs::mergeRefusals()
+{
+    CRecordingMessageSink sink;
+    CScriptedChoices choices;
+    QTemporaryDir other;
+    DialogMergeProject dialog;
+    QCOMPARE(dialog.windowTitle(), QString::fromUtf8("合并工程"));
+    QVERIFY(dialog.radioBtn->isChecked());
+    dialog.open();
+    // Typed text does not count: only a chosen project does.
+    dialog.editProject->setText(other.path());
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    choices.m_file = other.filePath("Other.prj");
+    QTest::mouseClick(dialog.pushButtonBK, Qt::LeftButton);
+    QCOMPARE(choices.m_filter, QString::fromUtf8("工程文件 (*.prj)"));
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    QCOMPARE(sink.texts(), (QStringList{QString::fromUtf8("工程文件名为空，请重新操作!"),
+                                        QString::fromUtf8("无法打开工程文件")}));
+    QVERIFY(dialog.isVisible());
+    // A cancelled choice forgets the project; the field keeps its text.
+    choices.m_file.clear();
+    QTest::mouseClick(dialog.pushButtonBK, Qt::LeftButton);
+    QVERIFY(dialog.projectDir().isEmpty());
+    QCOMPARE(dialog.editProject->text(), other.path());
+}
+
+void TestDesignerDialogs::mergeReadsTheProject_data()
+{
+    QTest::addColumn<QString>("codes");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("first six") << "forehead" << 1;
+    QTest::newRow("last six") << "tail" << 0;
+    QTest::newRow("unchanged") << "unchanged" << 2;
+}
+
+void TestDesignerDialogs::mergeReadsTheProject()
+{
+    QFETCH(QString, codes);
+    QFETCH(int, mode);
+    CScriptedChoices choices;
+    QTemporaryDir other;
+    QVERIFY(CTestFiles::write(other.filePath("config.xml"),
+                              "<Root><project name=\"Other\"><zone name=\"M\"/></project></Root>"));
+    CGlobal *global = CGlobal::instance();
+    CProject open(3);
+    global->m_listProjects = {&open};
+    DialogMergeProject dialog;
+    QSignalSpy merged(&dialog, &DialogMergeProject::sinnalMergePrj);
+    choices.m_file = other.filePath("Other.prj");
+    QTest::mouseClick(dialog.pushButtonBK, Qt::LeftButton);
+    QCOMPARE(dialog.editProject->text(), other.path());
+    if (codes == "forehead")
+        dialog.radioBtnForehead->setChecked(true);
+    else if (codes == "tail")
+        dialog.radioBtnTail->setChecked(true);
+    dialog.open();
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(global->m_nMergeCodeMode, mode);
+    QCOMPARE(merged.count(), 1);
+    QCOMPARE(merged.first().first().toString(), other.path());
+    QCOMPARE(global->m_listProjects.size(), 2);
+    CProject *read = global->m_listProjects.last();
+    QCOMPARE(read->m_strName, QStringLiteral("Other"));
+    QCOMPARE(read->m_listZones.size(), 1);
+    global->m_listProjects.clear();
+    read->deleteItems();
+    delete read;
+    global->m_nMergeCodeMode = 0;
 }
 
 QTEST_MAIN(TestDesignerDialogs)

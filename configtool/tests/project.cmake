@@ -2,3 +2,6 @@ zyn_test(tst_projectrecords SOURCES tst_projectrecords.cpp LIBS configtool_proje
 zyn_test(tst_configsysset SOURCES tst_configsysset.cpp LIBS configtool_project)
 zyn_test(tst_globalstate SOURCES tst_globalstate.cpp LIBS configtool_project)
 zyn_test(tst_globaloptions SOURCES tst_globaloptions.cpp LIBS configtool_project)
+zyn_test(tst_project SOURCES tst_project.cpp LIBS configtool_project)
+zyn_test(tst_xmledit SOURCES tst_xmledit.cpp LIBS configtool_project)
+zyn_test(tst_projectview SOURCES tst_projectview.cpp LIBS configtool_project)

@@ -1,0 +1,6 @@
+#include "CManagerController.h"
+
+CManagerController::CManagerController(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "SlotEntry.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class CManagerController;
+class QSortFilterProxyModel;
+class QStandardItemModel;
+class XmlEdit;
+class ZoneItem;
+
+// The configuration tool's open project: a folder with the project database
+// ZynFireSystem.db, SysSet.xml, config.xml and the .prj marker.  It fills a
+// new folder from the templates, opens the database as the default
+// connection, keeps one controller object per controller row, the board
+// slot tables and the zones, and answers the queries of views and managers.
+class QProject : public QObject
+{
+    Q_OBJECT
+
+public:
+    // path: the marker's path (folder/name.prj) or folder/name.
+    explicit QProject(const QString &path, QObject *parent = nullptr);
+    ~QProject() override;
+
+    // A name a project folder and marker may carry: not empty, not "." or
+    // "..", and no folder separator, so its files stay inside Projects.
+    static bool isProjectName(const QString &name);
+    static QString markerLine(const QString &name, int projectType);
+
+    bool openDatabase();
+    void openSysSet();
+    void loadControllers();
+    void createNetworkNodes();
+    bool updateConfigXml(const QString &folder);
+
+    QSqlDatabase database() const { return m_db; }
+    QString projectPath() const { return m_strFolder; }
+    QString projectName() const { return m_strName; }
+    QString projectBaseName() const;
+    XmlEdit *layoutEditor() const { return m_pLayoutEditor; }
+    // Parsed on first use: nothing reads the settings document while a
+    // project opens (CConfig reads the file itself).
+    XmlEdit *sysSetEditor();
+
+    const QMap<int, CManagerController *> &controllerManagers() const { return m_mapControllers; }
+    CManagerController *controllerManager(int controllerId) const;
+
+    void panelList(quint8 controllerId);
+    bool hasSlotTable(quint8 controllerId) const { return m_hashSlotTables.contains(controllerId); }
+    QMap<int, SlotEntry> slotTable(quint8 controllerId) const { return m_hashSlotTables.value(controllerId); }
+
+    // Controller list: columns 类型 (hidden kind), 控制器号, 控制器描述, 控制器类型.
+    QSortFilterProxyModel *controllerModel();
+
+    void loadZones(int limit);
+    ZoneItem *zoneItem(int id) const { return m_mapZones.value(id); }
+    const QMap<int, ZoneItem *> &zoneMap() const { return m_mapZones; }
+    QMap<QString, QString> zoneList() const;
+    QStringList zoneNumberRange() const;
+    QMap<QString, QString> zonesWithDeviceType(int deviceType) const;
+    QMap<QString, QString> zoneLocalNumbers(int deviceType, const QString &zone) const;
+    bool deviceCountInZone(int zoneNumber, int deviceType) const;
+    QList<int> deviceTypesInZones(quint8 controllerId) const;
+
+    bool setNetNodeDescription(int nodeNumber, const QString &text);
+    void insertPanelRow(int controllerId, int panelNumber, int panelType, int panelName);
+
+    QSqlDatabase openDatabaseFile(const QString &path, const QString &connectionName);
+    bool isLoopEmpty(int controllerId, int loopNumber, int deviceType) const;
+
+public slots:
+    void slotUpdateControllerInfo(int controllerId, int newControllerId, QString name);
+    void slotUpdate(QString name);
+    bool slotClose();
+
+private:
+    QString applicationFile(const QString &name) const;
+    QString projectFile(const QString &name) const;
+    void copySysSetTemplate() const;
+    void checkPassword();
+    void renameControllerType(const QString &oldName, const QString &newName);
+    void rekeyController(int controllerId, int newControllerId);
+
+    QMap<int, CManagerController *> m_mapControllers;
+    QMap<int, ZoneItem *> m_mapZones;
+    // Every zone item built, so records a rebuild drops stay valid while
+    // the project lives.
+    std::vector<std::unique_ptr<ZoneItem>> m_zoneItems;
+    QMap<int, SlotEntry> m_mapWorkingSlots;
+    QHash<quint8, QMap<int, SlotEntry>> m_hashSlotTables;
+    XmlEdit *m_pSysSetEditor = nullptr;
+    XmlEdit *m_pLayoutEditor = nullptr;
+    QString m_strName;
+    QString m_strFolder;
+    QSqlDatabase m_db;
+    QSqlDatabase m_dbExport;
+    QStandardItemModel *m_pControllerModel = nullptr;
+    int loopCounter = 0;
+    bool m_bValid = false;
+};

@@ -1,0 +1,416 @@
+#include "CConfig.h"
+#include "CGlobal.h"
+#include "CManagerController.h"
+#include "CTempAppFolder.h"
+#include "QProject.h"
+#include "XmlEdit.h"
+#include "ZoneItem.h"
+
+#include <QSortFilterProxyModel>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <memory>
+
+class TestProject : public QObject
+{
+    Q_OBJECT
+
+private:
+    CTempAppFolder m_app;
+    int m_nFolder = 0;
+    QString m_strFolder;
+
+    // A fresh project folder under Projects for each test.
+    QString newFolder()
+    {
+        m_strFolder = QStringLiteral("Projects/p%1").arg(++m_nFolder);
+        m_app.makeFolder(m_strFolder);
+        return m_app.filePath(m_strFolder);
+    }
+
+    std::unique_ptr<QProject> openProject(const QString &folder, const QString &name = QStringLiteral("p"))
+    {
+        return std::make_unique<QProject>(folder + QLatin1Char('/') + name + QStringLiteral(".prj"));
+    }
+
+    static bool run(const QString &statement)
+    {
+        QSqlQuery query;
+        const bool done = query.exec(statement);
+        if (!done)
+            qWarning() << statement << query.lastError().text();
+        return done;
+    }
+
+    static int count(const QString &statement)
+    {
+        QSqlQuery query(statement);
+        return query.next() ? query.value(0).toInt() : -1;
+    }
+
+    static QString text(const QString &statement)
+    {
+        QSqlQuery query(statement);
+        return query.next() ? query.value(0).toString() : QStringLiteral("<no row>");
+    }
+
+    // Controllers 1 and 3 with slots; the project is reopened to load them.
+    std::unique_ptr<QProject> projectWithControllers(int projectType)
+    {
+        CConfig::instance()->m_nControllerType = projectType;
+        const QString folder = newFolder();
+        openProject(folder).reset();
+        const int card = projectType == 240 ? 77 : 7;
+        run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description, ControllerCode) "
+                           "values (1, '主机', 'K-2400', 'c1'), (3, '分机', 'K-1200', 'c3')"));
+        run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values "
+                           "(1, 1, 6, '0'), (1, 2, 6, '99'), (1, 3, 106, '0'), (1, 5, %1, '2'), "
+                           "(1, 6, 12, '0'), (3, 1, 106, '0')").arg(card));
+        return openProject(folder);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_app.isValid());
+        QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
+        QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
+        CConfig::instance()->setApplicationFolder(m_app.path());
+    }
+
+    void init()
+    {
+        CConfig::instance()->m_nControllerType = 250;
+        CConfig::instance()->m_mapControllerType.clear();
+        CGlobal::instance()->configPassword.clear();
+        CGlobal::instance()->passwordMatches = false;
+    }
+
+    void fillsANewFolderFromTheTemplates()
+    {
+        QVERIFY(m_app.writeFile(QStringLiteral("translations/SysSet_zh_TW.xml"), "<R>tw</R>"));
+        const QString folder = newFolder();
+        auto project = openProject(folder);
+        QCOMPARE(m_app.readFile(m_strFolder + QStringLiteral("/SysSet.xml")), QByteArray("<R>tw</R>"));
+        QVERIFY(project->database().isOpen());
+        QCOMPARE(project->database().databaseName(), folder + QStringLiteral("/ZynFireSystem.db"));
+        QVERIFY(project->database().tables().contains(QStringLiteral("ControllerInfo")));
+        QCOMPARE(project->projectPath(), folder);
+        QCOMPARE(project->projectName(), QStringLiteral("p.prj"));
+        QCOMPARE(project->projectBaseName(), QStringLiteral("p"));
+        QVERIFY(QFile::remove(m_app.filePath(QStringLiteral("translations/SysSet_zh_TW.xml"))));
+        project.reset();
+
+        // Without the first template the application folder's file is copied.
+        auto second = openProject(newFolder());
+        QCOMPARE(m_app.readFile(m_strFolder + QStringLiteral("/SysSet.xml")),
+                 m_app.readFile(QStringLiteral("SysSet.xml")));
+    }
+
+    void keepsTheFilesOfAnExistingProject()
+    {
+        const QString folder = newFolder();
+        openProject(folder).reset();
+        run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (9, 'kept')"));
+        QVERIFY(m_app.writeFile(m_strFolder + QStringLiteral("/SysSet.xml"), "<R>own</R>"));
+        auto project = openProject(folder);
+        QCOMPARE(m_app.readFile(m_strFolder + QStringLiteral("/SysSet.xml")), QByteArray("<R>own</R>"));
+        QVERIFY(project->sysSetEditor()->isLoaded());
+        QCOMPARE(project->sysSetEditor()->document().documentElement().text(), QStringLiteral("own"));
+        QCOMPARE(project->controllerManagers().keys(), QList<int>{9});
+        QCOMPARE(project->controllerManager(9)->controllerName(), QStringLiteral("kept"));
+        QCOMPARE(project->controllerManager(9)->project(), project.get());
+    }
+
+    void addsTheNetworkNodesOnce()
+    {
+        const QString folder = newFolder();
+        openProject(folder).reset();
+        QCOMPARE(count(QStringLiteral("select count(*) from DeviceInfo where type = 4")), 250);
+        QCOMPARE(count(QStringLiteral("select count(distinct DevOneCode) from DeviceInfo where type = 4 "
+                                      "and DevOneCode between 1 and 250")),
+                 250);
+        run(QStringLiteral("delete from DeviceInfo where type = 4 and DevOneCode > 1"));
+        openProject(folder).reset();
+        QCOMPARE(count(QStringLiteral("select count(*) from DeviceInfo where type = 4")), 1);
+    }
+
+    void checksTheProjectPassword_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("workstation");
+        QTest::addColumn<bool>("matches");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("empty stored takes the workstation's") << "" << "ab'c" << true << QStringList{"ab'c"};
+        QTest::newRow("both empty") << "" << "" << true << QStringList{};
+        QTest::newRow("equal") << "pw" << "pw" << true << QStringList{"pw"};
+        QTest::newRow("letter case differs") << "PW" << "pw" << false << QStringList{"PW"};
+    }
+
+    void checksTheProjectPassword()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, workstation);
+        QFETCH(bool, matches);
+        QFETCH(QStringList, rows);
+        CConfig::instance()->m_nControllerType = 240;
+        const QString folder = newFolder();
+        openProject(folder).reset();
+        if (!stored.isEmpty())
+            run(QStringLiteral("insert into password (password) values ('%1')").arg(stored));
+        CGlobal::instance()->configPassword = workstation;
+        CGlobal::instance()->passwordMatches = !matches;
+        openProject(folder).reset();
+        QCOMPARE(CGlobal::instance()->passwordMatches, matches);
+        QStringList found;
+        QSqlQuery query(QStringLiteral("select password from password"));
+        while (query.next())
+            found << query.value(0).toString();
+        QCOMPARE(found, rows);
+    }
+
+    void keySeriesHasNoPasswordTable()
+    {
+        CGlobal::instance()->configPassword = QStringLiteral("x");
+        CGlobal::instance()->passwordMatches = false;
+        auto project = openProject(newFolder());
+        QVERIFY(!project->database().tables().contains(QStringLiteral("password"), Qt::CaseInsensitive));
+        QCOMPARE(CGlobal::instance()->passwordMatches, false);
+    }
+
+    void writesTheMarkerAndTheLastProject_data()
+    {
+        QTest::addColumn<int>("projectType");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("marker");
+        QTest::newRow("KorSeries") << 250 << "大楼A" << QByteArray("??A,NZynVexCfg_V1.0,1");
+        QTest::newRow("Orvx") << 240 << "site" << QByteArray("site,NZynOrvxCfg_V1.0,1");
+        QTest::newRow("empty name") << 250 << "" << QStringLiteral("新工程1,NZynVexCfg_V1.0,1").toLatin1();
+    }
+
+    void writesTheMarkerAndTheLastProject()
+    {
+        QFETCH(int, projectType);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, marker);
+        CConfig::instance()->m_nControllerType = projectType;
+        auto project = openProject(newFolder());
+        project->slotUpdate(name);
+        const QString expected = name.isEmpty() ? QStringLiteral("新工程1") : name;
+        QCOMPARE(m_app.readFile(m_strFolder + QLatin1Char('/') + expected + QStringLiteral(".prj")), marker);
+        QCOMPARE(m_app.readFile(QStringLiteral("lastProject.prj")), expected.toUtf8());
+        QCOMPARE(project->projectBaseName(), expected);
+    }
+
+    void refusesNamesThatLeaveTheProjectFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("dot") << ".";
+        QTest::newRow("dot dot") << "..";
+        QTest::newRow("parent path") << "../x";
+        QTest::newRow("sub path") << "a/b";
+        QTest::newRow("back slash") << "..\\x";
+    }
+
+    void refusesNamesThatLeaveTheProjectFolder()
+    {
+        QFETCH(QString, name);
+        QVERIFY(m_app.writeFile(QStringLiteral("lastProject.prj"), "before"));
+        auto project = openProject(newFolder());
+        const QStringList before = QDir(m_app.filePath(QStringLiteral("Projects"))).entryList();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("project name refused"));
+        project->slotUpdate(name);
+        QCOMPARE(m_app.readFile(QStringLiteral("lastProject.prj")), QByteArray("before"));
+        QCOMPARE(QDir(m_app.filePath(QStringLiteral("Projects"))).entryList(), before);
+        QCOMPARE(QDir(project->projectPath()).entryList({QStringLiteral("*.prj")}, QDir::Files),
+                 QStringList());
+    }
+
+    void refusesAProjectNamedDotDot()
+    {
+        const QString folder = newFolder();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("project name refused"));
+        QProject project(folder + QStringLiteral("/.."));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/ZynFireSystem.db")));
+        QVERIFY(!project.database().isOpen());
+        QVERIFY(project.controllerManagers().isEmpty());
+    }
+
+    void buildsSlotTables_data()
+    {
+        QTest::addColumn<int>("projectType");
+        QTest::newRow("Orvx network card 77") << 240;
+        QTest::newRow("KorSeries network card 7") << 250;
+    }
+
+    void buildsSlotTables()
+    {
+        QFETCH(int, projectType);
+        auto project = projectWithControllers(projectType);
+        project->panelList(1);
+        project->panelList(3);
+        const QMap<int, SlotEntry> first = project->slotTable(1);
+        QCOMPARE(first.keys(), (QList<int>{1, 2, 3, 5}));
+        QCOMPARE(int(first[1].m_uchKind), 6);
+        QCOMPARE(first[1].m_strText3, QStringLiteral("1"));
+        QCOMPARE(int(first[2].m_uchKind), 99);
+        QVERIFY(first[2].m_strText3.isEmpty());
+        QCOMPARE(int(first[3].m_uchKind), 106);
+        QCOMPARE(first[3].m_strText3, QStringLiteral("2"));
+        QCOMPARE(int(first[5].m_uchKind), 7);
+        QCOMPARE(int(first[5].m_uchNumber), 2);
+        QCOMPARE(first[5].m_strText3, QStringLiteral("3"));
+        QCOMPARE(project->slotTable(3).keys(), QList<int>{1});
+        QCOMPARE(int(project->slotTable(3)[1].m_uchControllerId), 3);
+        // Odd slots that hold a board count as loop slots in use.
+        QCOMPARE(CGlobal::instance()->resetControllerMap(1), 2);
+        QCOMPARE(CGlobal::instance()->resetControllerMap(2), 0);
+        project.reset();
+        QCOMPARE(CGlobal::instance()->resetControllerMap(1), 0);
+    }
+
+    // A name with an apostrophe is stored; the renumbered controller is
+    // found under its new number, with its slot table.
+    void renamesAndRenumbersAController()
+    {
+        auto project = projectWithControllers(250);
+        project->panelList(3);
+        CConfig::instance()->m_mapControllerType.insert(QStringLiteral("分机"), ControllerTypeInfo());
+        CManagerController *controller = project->controllerManager(3);
+        project->slotUpdateControllerInfo(3, 5, QStringLiteral("O'Neil楼"));
+        QCOMPARE(project->controllerManager(5), controller);
+        QVERIFY(!project->controllerManager(3));
+        QCOMPARE(controller->controllerId(), 5);
+        QCOMPARE(controller->displayName(), QStringLiteral("O'Neil楼"));
+        QCOMPARE(controller->controllerName(), QStringLiteral("分机"));
+        QVERIFY(!project->hasSlotTable(3));
+        QCOMPARE(int(project->slotTable(5)[1].m_uchControllerId), 5);
+        QVERIFY(!CConfig::instance()->m_mapControllerType.contains(QStringLiteral("分机")));
+        QCOMPARE(CConfig::instance()->m_mapControllerType.value(QStringLiteral("O'Neil楼")).name,
+                 QStringLiteral("O'Neil楼"));
+        QCOMPARE(text(QStringLiteral("select Description from DeviceInfo where type = 4 and DevOneCode = 3")),
+                 QString());
+        QCOMPARE(text(QStringLiteral("select Description from DeviceInfo where type = 4 and DevOneCode = 5")),
+                 QStringLiteral("O'Neil楼"));
+    }
+
+    void unknownControllerChangesNothing()
+    {
+        auto project = projectWithControllers(250);
+        run(QStringLiteral("update DeviceInfo set Description = 'n' where type = 4"));
+        project->slotUpdateControllerInfo(2, 4, QStringLiteral("x"));
+        QCOMPARE(project->controllerManagers().keys(), (QList<int>{1, 3}));
+        QCOMPARE(count(QStringLiteral("select count(*) from DeviceInfo where type = 4 and Description = 'n'")), 250);
+    }
+
+    void listsTheControllers()
+    {
+        auto project = projectWithControllers(250);
+        project->slotUpdateControllerInfo(1, 0, QStringLiteral("新主机"));
+        QSortFilterProxyModel *model = project->controllerModel();
+        QCOMPARE(model->parent(), project.get());
+        QCOMPARE(model->columnCount(), 4);
+        QStringList headers;
+        for (int column = 0; column < 4; ++column)
+            headers << model->headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(headers, (QStringList{"类型", "控制器号", "控制器描述", "控制器类型"}));
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->index(0, 0).data().toInt(), 0);
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("1"));
+        QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("新主机"));
+        QCOMPARE(model->index(1, 3).data().toString(), QStringLiteral("K-1200"));
+        project.reset();
+
+        auto empty = openProject(newFolder());
+        QSortFilterProxyModel *none = empty->controllerModel();
+        QCOMPARE(none->columnCount(), 4);
+        QCOMPARE(none->rowCount(), 0);
+    }
+
+    void answersZoneQueries()
+    {
+        auto project = openProject(newFolder());
+        run(QStringLiteral("insert into ZoneInfo (id, ZoneNo, Description) values (1, '12', 'a'), "
+                           "(2, '000003', 'b'), (3, '000007', 'c')"));
+        run(QStringLiteral("insert into DeviceInfo (ControllerID, ZoneNo, ZoneLocalNo, DeviceType, type, Description) "
+                           "values (1, '12', 3, 23, 0, 'd1'), (1, '000003', 0, 61, 0, 'd2'), "
+                           "(2, '000000', 4, 31, 0, 'd3'), (1, '000012', 1, 31, 0, 'd4')"));
+        CConfig::instance()->m_nMaxZone = 2;
+        QCOMPARE(project->zoneList().keys(), (QStringList{"000003", "000012"}));
+        QCOMPARE(project->zoneNumberRange(), (QStringList{"000003", "12"}));
+        CConfig::instance()->m_nMaxZone = 0;
+        QVERIFY(project->zoneList().isEmpty());
+        QCOMPARE(project->zoneNumberRange(), (QStringList{QString(), QString()}));
+
+        QCOMPARE(project->zonesWithDeviceType(23).keys(), QStringList{"000012"});
+        QCOMPARE(project->zonesWithDeviceType(801).keys(), QStringList{"000012"});
+        QCOMPARE(project->zonesWithDeviceType(800).keys(), (QStringList{"000003", "000012"}));
+        QCOMPARE(project->zoneLocalNumbers(23, QStringLiteral("000012")).keys(), QStringList{"03"});
+        QCOMPARE(project->zoneLocalNumbers(61, QStringLiteral("3")).keys(), QStringList());
+        QVERIFY(project->deviceCountInZone(12, 31));
+        QVERIFY(!project->deviceCountInZone(0, 31));
+        QCOMPARE(project->deviceTypesInZones(1), (QList<int>{23, 31}));
+        run(QStringLiteral("delete from ZoneInfo"));
+        CConfig::instance()->m_nMaxZone = 5;
+        QCOMPARE(project->zoneNumberRange(), (QStringList{QString(), QString()}));
+    }
+
+    void loadsZonesAndNormalisesTheirNumbers()
+    {
+        auto project = openProject(newFolder());
+        run(QStringLiteral("insert into ZoneInfo (id, ZoneNo, Description, Mode, SounderMode, Pas) values "
+                           "(5, '5', 'five', 258, 1, 'p'), (6, '06', 'six', 0, 0, ''), (7, '000007', 's', 0, 0, ''), "
+                           "(8, '8', 'taken', 0, 0, ''), (9, '000008', 'holder', 0, 0, ''), (10, '10', 'past limit', 0, 0, '')"));
+        project->loadZones(5);
+        QCOMPARE(project->zoneMap().keys(), (QList<int>{5, 6, 7, 8, 9}));
+        ZoneItem *five = project->zoneItem(5);
+        QCOMPARE(five->zoneNo, QStringLiteral("5"));
+        QCOMPARE(int(five->mode), 2);
+        QCOMPARE(five->pas, QStringLiteral("p"));
+        QCOMPARE(five->project, project.get());
+        QCOMPARE(text(QStringLiteral("select ZoneNo from ZoneInfo where id = 5")), QStringLiteral("000005"));
+        QCOMPARE(text(QStringLiteral("select ZoneNo from ZoneInfo where id = 6")), QStringLiteral("06"));
+        // A six-digit form already held by another zone, or a zone past the
+        // limit, keeps its stored text.
+        QCOMPARE(text(QStringLiteral("select ZoneNo from ZoneInfo where id = 8")), QStringLiteral("8"));
+        QCOMPARE(text(QStringLiteral("select ZoneNo from ZoneInfo where id = 10")), QStringLiteral("10"));
+        // A record built on its own (a new zone of the zone manager) does the same.
+        run(QStringLiteral("update ZoneInfo set ZoneNo = '10' where id = 9"));
+        ZoneItem single(project.get(), 10);
+        QCOMPARE(text(QStringLiteral("select ZoneNo from ZoneInfo where id = 10")), QStringLiteral("000010"));
+        QCOMPARE(text(QStringLiteral("select ZoneNo from ZoneInfo where id = 9")), QStringLiteral("000010"));
+        ZoneItem noRow(project.get(), 77);
+        QCOMPARE(count(QStringLiteral("select count(*) from ZoneInfo where ZoneNo = '000077'")), 0);
+        project->loadZones(1);
+        QCOMPARE(project->zoneMap().keys(), QList<int>{5});
+        QCOMPARE(project->zoneItem(5)->zoneNo, QStringLiteral("000005"));
+        QVERIFY(!project->zoneItem(6));
+    }
+
+    void syncWithoutALayoutFileFails()
+    {
+        auto project = openProject(newFolder());
+        QVERIFY(!project->layoutEditor());
+        QVERIFY(!project->updateConfigXml(project->projectPath()));
+        QVERIFY(!QFileInfo::exists(project->projectPath() + QStringLiteral("/config.xml")));
+    }
+
+    void opensASecondDatabaseFile()
+    {
+        auto project = openProject(newFolder());
+        QVERIFY(!project->openDatabaseFile(m_app.filePath(QStringLiteral("none.db")), QStringLiteral("x")).isValid());
+        const QString copy = m_app.filePath(QStringLiteral("copy.db"));
+        QVERIFY(QFile::copy(m_app.filePath(QStringLiteral("ZynFireSystem.db")), copy));
+        QSqlDatabase database = project->openDatabaseFile(copy, QStringLiteral("ZynFireSystem"));
+        QVERIFY(database.isOpen());
+        QSqlQuery query(database);
+        QVERIFY(query.exec(QStringLiteral("insert into DeviceInfo (type, LoopId, ControllerID) values (0, 2, 1)")));
+        QVERIFY(!project->isLoopEmpty(1, 2, 0));
+        QVERIFY(project->isLoopEmpty(1, 3, 0));
+    }
+};
+
+QTEST_MAIN(TestProject)
+#include "tst_project.moc"

@@ -17,11 +17,10 @@
 #include "QDialogSetClient.h"
 #include "RemoteSearch.h"
 #include "RemoteServer.h"
+#include "ui_QWidgetMain.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QMutex>
 #include <QPushButton>
@@ -32,7 +31,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 const int kMaxViewRows = 1000;
@@ -42,31 +40,6 @@ const QColor kGreen(0, 255, 0);
 const QColor kRed(255, 0, 0);
 const QColor kYellow(255, 255, 0);
 const QColor kWhite(255, 255, 255);
-
-QTableWidget *listTable(const QString &name, const QStringList &headers, QWidget *parent)
-{
-    auto *table = new QTableWidget(0, headers.size(), parent);
-    table->setObjectName(name);
-    table->setHorizontalHeaderLabels(headers);
-    QFont font = table->font();
-    font.setPointSize(12);
-    table->setFont(font);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setWordWrap(false);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->horizontalHeader()->setHighlightSections(false);
-    table->verticalHeader()->hide();
-    return table;
-}
-
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *result = new QPushButton(text, parent);
-    result->setObjectName(name);
-    return result;
-}
 
 // The last 14 characters of "yyyy-MM-dd hh:mm:ss": month, day and time.
 QString timePrefix(const QString &time)
@@ -184,92 +157,32 @@ QWidgetMain::~QWidgetMain()
     delete m_eventProcess;
     delete m_catalog;
     delete logModel;
-    delete m_clientServer;
+    delete ui;
     // The clients are children of the window and go with it.
     clientSessions.clear();
 }
 
 void QWidgetMain::buildForm()
 {
-    setObjectName(QStringLiteral("QWidgetMain"));
-    resize(800, 522);
-    QFont windowFont(QStringLiteral("宋体"), 12);
-    setFont(windowFont);
+    ui = new Ui::QWidgetMain;
+    ui->setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/images/ZynServer.png")));
-    auto *layout = new QVBoxLayout(this);
-    tabMain = new QTabWidget(this);
-    tabMain->setObjectName(QStringLiteral("tabMain"));
-    layout->addWidget(tabMain);
-
-    auto *tab = new QWidget;
-    auto *gbControl = new QGroupBox(tr("与设备的连接"), tab);
-    (new QVBoxLayout(tab))->addWidget(gbControl);
-    auto *gridLayout = new QGridLayout(gbControl);
-    tbControlList = listTable(QStringLiteral("tbControlList"),
-                              {tr("设备地址"), tr("设备名称"), tr("连接参数"), tr("状态")}, gbControl);
-    gridLayout->addWidget(tbControlList, 0, 0, 6, 1);
-    btnStartControl = button(QStringLiteral("btnStartControl"), tr("启动"), gbControl);
-    btnModifyControl = button(QStringLiteral("btnModifyControl"), tr("设置"), gbControl);
-    btnAddControl = button(QStringLiteral("btnAddControl"), tr("添加"), gbControl);
-    btnDeleteControl = button(QStringLiteral("btnDeleteControl"), tr("删除"), gbControl);
-    btnTestControl = button(QStringLiteral("btnTestControl"), tr("测试"), gbControl);
-    int row = 0;
-    for (QPushButton *controlButton : {btnStartControl, btnModifyControl, btnAddControl, btnDeleteControl, btnTestControl})
-        gridLayout->addWidget(controlButton, row++, 1);
-    gridLayout->setRowStretch(5, 3);
-    tabMain->addTab(tab, tr("控制器列表"));
-
-    auto *tab_2 = new QWidget;
-    auto *gbClient = new QGroupBox(tr("与客户端的通讯"), tab_2);
-    (new QVBoxLayout(tab_2))->addWidget(gbClient);
-    auto *gridLayout_2 = new QGridLayout(gbClient);
-    tbClientList = listTable(QStringLiteral("tbClientList"), {tr("用户名"), tr("类型"), tr("状态")}, gbClient);
-    gridLayout_2->addWidget(tbClientList, 0, 0, 5, 1);
-    btnStartClient = button(QStringLiteral("btnStartClient"), tr("启动"), gbClient);
-    btnModifyClient = button(QStringLiteral("btnModifyClient"), tr("设置"), gbClient);
-    btnAddClient = button(QStringLiteral("btnAddClient"), tr("添加"), gbClient);
-    btnDeleteClient = button(QStringLiteral("btnDeleteClient"), tr("删除"), gbClient);
-    row = 0;
-    for (QPushButton *clientButton : {btnStartClient, btnModifyClient, btnAddClient, btnDeleteClient})
-        gridLayout_2->addWidget(clientButton, row++, 1);
-    gridLayout_2->setRowStretch(4, 3);
-    tabMain->addTab(tab_2, tr("客户端列表"));
-
-    auto *tab_3 = new QWidget;
-    auto *gbLog = new QGroupBox(tr("日志信息"), tab_3);
-    (new QVBoxLayout(tab_3))->addWidget(gbLog);
-    auto *gridLayout_3 = new QGridLayout(gbLog);
-    pbClear = button(QStringLiteral("pbClear"), tr("清空列表"), gbLog);
-    pbShowHeart = button(QStringLiteral("pbShowHeart"), tr("心跳测试"), gbLog);
-    tvLogReceiveList = listTable(QStringLiteral("tvLogReceiveList"),
-                                 {tr("信息类型 "), tr("控制器类型 "), tr("控制器号 "), tr("二次码 "), tr("事件类型 "),
-                                  tr("时间"), tr("备注")},
-                                 gbLog);
-    tvLogReceiveList->setSelectionBehavior(QAbstractItemView::SelectItems);
-    tvLogReceiveList->setSortingEnabled(true);
-    tvLogReceiveList->setAutoScrollMargin(16);
-    tvLogList = new QTableView(gbLog);
-    tvLogList->setObjectName(QStringLiteral("tvLogList"));
-    tvLogList->setFont(QFont(QStringLiteral("文泉驿正黑"), 12));
-    tvLogList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvLogList->setAlternatingRowColors(true);
-    tvLogList->setSelectionMode(QAbstractItemView::SingleSelection);
-    tvLogList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tvLogList->setWordWrap(false);
-    tvLogList->setCornerButtonEnabled(false);
-    tvLogList->horizontalHeader()->hide();
-    tvLogList->horizontalHeader()->setDefaultSectionSize(1280);
-    tvLogList->verticalHeader()->hide();
-    gridLayout_3->addWidget(pbClear, 0, 0);
-    gridLayout_3->addWidget(pbShowHeart, 0, 1);
-    gridLayout_3->addWidget(tvLogReceiveList, 1, 0, 1, 6);
-    gridLayout_3->addWidget(tvLogList, 2, 0, 1, 6);
-    tabMain->addTab(tab_3, tr("日志信息"));
-
-    // The settings page is part of the form but never shown.
-    tabMain->addTab(new QWidget, tr("设置"));
-    tabMain->setCurrentIndex(0);
-    QMetaObject::connectSlotsByName(this);
+    tabMain = ui->tabMain;
+    tbControlList = ui->tbControlList;
+    tbClientList = ui->tbClientList;
+    tvLogReceiveList = ui->tvLogReceiveList;
+    tvLogList = ui->tvLogList;
+    btnStartControl = ui->btnStartControl;
+    btnModifyControl = ui->btnModifyControl;
+    btnAddControl = ui->btnAddControl;
+    btnDeleteControl = ui->btnDeleteControl;
+    btnTestControl = ui->btnTestControl;
+    btnStartClient = ui->btnStartClient;
+    btnModifyClient = ui->btnModifyClient;
+    btnAddClient = ui->btnAddClient;
+    btnDeleteClient = ui->btnDeleteClient;
+    pbClear = ui->pbClear;
+    pbShowHeart = ui->pbShowHeart;
 }
 
 void QWidgetMain::init()

@@ -10,6 +10,10 @@
 
 #include <functional>
 
+namespace Ui {
+class QWidgetMain;
+}
+
 class CEventCatalog;
 class CEventProcess;
 class CPanelManager;
@@ -129,6 +133,7 @@ private:
     void addAccount(const QString &name, const QString &password, const QString &type);
     bool warn(const QString &title, const QString &text, int icon);
 
+    Ui::QWidgetMain *ui = nullptr;
     QString m_folder;
     ServerWindowSetup m_setup;
     bool m_running = false;
@@ -150,6 +155,7 @@ private:
     bool m_clientConnect = false;
     qint32 m_accountCounter = 0;
 
+    // Widgets of the form used here, named as in the form.
     QTabWidget *tabMain = nullptr;
     QTableWidget *tbControlList = nullptr;
     QTableWidget *tbClientList = nullptr;

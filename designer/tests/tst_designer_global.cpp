@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,6 +60,8 @@ private slots:
     void removeLastProjectKeepsTheOnlyProject();
     void treeIconsLoad_data();
     void treeIconsLoad();
+    void everyShippedDeviceTypeHasASymbol_data();
+    void everyShippedDeviceTypeHasASymbol();
 };
 
 void TestDesignerGlobal::projectDirFromLastProject_data()
@@ -341,6 +344,46 @@ void TestDesignerGlobal::treeIconsLoad()
     QTemporaryDir app;
     CGlobal global(app.path());
     QVERIFY(!QIcon(icon).pixmap(16, 16).isNull());
+}
+
+void TestDesignerGlobal::everyShippedDeviceTypeHasASymbol_data()
+{
+    QTest::addColumn<int>("controllerType");
+    QTest::addColumn<int>("toolKind");
+    QTest::newRow("Orvx series") << 240 << 3;
+    QTest::newRow("Vex series") << 250 << 4;
+}
+
+void TestDesignerGlobal::everyShippedDeviceTypeHasASymbol()
+{
+    QFETCH(int, controllerType);
+    QFETCH(int, toolKind);
+    QTemporaryDir project;
+    CGlobal global(project.path());
+    // The symbols as staged for the programs, the device types as shipped.
+    global.m_strApplicationDir = QStringLiteral(ZYN_APP_DIR);
+    global.m_strProjectDir = project.path();
+    global.m_nToolKind = toolKind;
+    QVERIFY(QFile::copy(QStringLiteral(ZYN_SOURCE_DIR) + "/data/SysSet.xml", project.filePath("SysSet.xml")));
+    global.loadSysSet();
+    const QHash<int, QString> types = global.deviceTypeNames(controllerType);
+    QVERIFY(types.size() > 5);
+    for (auto it = types.cbegin(); it != types.cend(); ++it) {
+        const QString path = global.symbolPath(global.deviceImageId(it.key(), controllerType));
+        QSvgRenderer renderer(path);
+        QVERIFY2(renderer.isValid(), qPrintable(it.value() + ": " + path));
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y) {
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = qAlpha(image.pixel(x, y)) > 0;
+        }
+        QVERIFY2(drawn, qPrintable(it.value() + ": " + path));
+    }
 }
 
 QTEST_MAIN(TestDesignerGlobal)

@@ -3,6 +3,7 @@
 #include "CEnterLeaveSplitter.h"
 #include "CProject.h"
 #include "EventRecord.h"
+#include "QBottomWidget.h"
 #include "QProjectWidget.h"
 #include "QSystemWidget.h"
 #include "QTabEventWidget.h"
@@ -15,6 +16,7 @@
 #include "SystemPorts.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QToolButton>
 #include <QDir>
@@ -263,6 +265,7 @@ private slots:
         QCOMPARE(view->shownScene(), view->findScene(1));
         QCOMPARE(bar->zoneLabel()->text(), QStringLiteral("当前平面：一层"));
         QCOMPARE(tree->shownItem(), tree->OnFindTreeItem(1));
+        QCOMPARE(window.bottomWidget()->controllerList()->currentText(), QStringLiteral("1"));
         view->setZoom(1.5);
         QCOMPARE(bar->zoomLabel->text(), QStringLiteral("缩放:150%"));
 
@@ -275,6 +278,7 @@ private slots:
         CONNECTED_ONCE(link, &CClientSocket::onServerConnected, project, &CProject::onBtnReset);
         CONNECTED_ONCE(project, &CProject::sendDeviceEvent, events, &QTabEventWidget::onDeviceEvent);
         CONNECTED_ONCE(project, &CProject::sendSystemEvent, events, &QTabEventWidget::onSystemEvent);
+        CONNECTED_ONCE(project, &CProject::sendSystemEvent, window.bottomWidget(), &QBottomWidget::onSystemEvent);
         CONNECTED_ONCE(events, &QTabEventWidget::FindDevice, project, &CProject::onFindDevice);
         CONNECTED_ONCE(events, &QTabEventWidget::FindScene, view, &QZoneGraphicsView::onFindScene);
         CONNECTED_ONCE(events, &QTabEventWidget::locateCenter, view, &QZoneGraphicsView::slotLocateCenter);

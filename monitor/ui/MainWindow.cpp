@@ -7,6 +7,7 @@
 #include "CSysConfig.h"
 #include "CZone.h"
 #include "EventRecord.h"
+#include "QBottomWidget.h"
 #include "QProjectWidget.h"
 #include "QSystemWidget.h"
 #include "QTabEventWidget.h"
@@ -80,6 +81,7 @@ MainWindow::MainWindow(QWidget *parent, const QString &appFolder)
     m_pSystemTree = new QSystemWidget(this);
     m_pStatusBar = new StatusBar(this);
     m_pEventRecord = new EventRecord(this, QStringLiteral("EventRec.db"), folder);
+    m_pBottomWidget = new QBottomWidget(this);
     m_pZoneView->setZoomLabel(m_pStatusBar->zoomLabel);
     buildLayout();
     show();
@@ -100,6 +102,7 @@ MainWindow::~MainWindow()
     delete m_pClientSocket;
     delete m_pProjectTree;
     delete m_pZoneView;
+    delete m_pBottomWidget;
     delete eventWidget;
     delete m_pInstanceServer;
     delete m_pSystemTree;
@@ -146,15 +149,17 @@ void MainWindow::readSettings()
     config.m_strSoftVer = settings->value(QStringLiteral("/System/SoftVer")).toString();
 }
 
-// The top panel and the controller status panel join this layout when they
-// are built.
+// The top panel joins this layout when it is built.
 void MainWindow::buildLayout()
 {
     m_pRightSplitter = new QSplitter(Qt::Vertical, this);
     m_pRightSplitter->addWidget(m_pZoneView);
     m_pRightSplitter->addWidget(eventWidget);
+    m_pRightSplitter->addWidget(m_pBottomWidget);
+    m_pBottomWidget->setVisible(!CSysConfig::instance().m_bEnglishUi);
     m_pRightSplitter->setStretchFactor(0, 5);
     m_pRightSplitter->setStretchFactor(1, 3);
+    m_pRightSplitter->setStretchFactor(2, 0);
     m_pRightSplitter->setHandleWidth(2);
     m_pRightSplitter->setChildrenCollapsible(false);
 
@@ -287,8 +292,11 @@ void MainWindow::slotStartingUp()
     switch (++m_nStartupStage) {
     case 1:
         loadProject();
-        if (xmlProject)
+        m_pBottomWidget->loadControllers();
+        if (xmlProject) {
+            m_pBottomWidget->setSystemsInUse(xmlProject->systemsInUse());
             eventWidget->updateTabsAfterLoad(xmlProject->systemsInUse());
+        }
         ++m_nStartupStage;
         m_pLoadingLabel->setText(tr("工程底图缓存载入中..."));
         reportMissingPictures();
@@ -357,6 +365,7 @@ void MainWindow::connectSignals()
     connect(m_pClientSocket, &CClientSocket::onServerConnected, m_pProject, &CProject::onBtnReset, unique);
     connect(m_pProject, &CProject::sendDeviceEvent, eventWidget, &QTabEventWidget::onDeviceEvent, unique);
     connect(m_pProject, &CProject::sendSystemEvent, eventWidget, &QTabEventWidget::onSystemEvent, unique);
+    connect(m_pProject, &CProject::sendSystemEvent, m_pBottomWidget, &QBottomWidget::onSystemEvent, unique);
     connect(eventWidget, &QTabEventWidget::FindDevice, m_pProject, &CProject::onFindDevice, unique);
     connect(eventWidget, &QTabEventWidget::FindScene, m_pZoneView, &QZoneGraphicsView::onFindScene, unique);
     connect(eventWidget, &QTabEventWidget::locateCenter, m_pZoneView, &QZoneGraphicsView::slotLocateCenter, unique);

@@ -8,6 +8,7 @@
 #include <memory>
 
 class CClientSocket;
+class QBottomWidget;
 class CEnterLeaveSplitter;
 class CProject;
 class EventRecord;
@@ -55,6 +56,7 @@ public:
     QSystemWidget *systemTree() const { return m_pSystemTree; }
     StatusBar *statusBar() const { return m_pStatusBar; }
     EventRecord *runLog() const { return m_pEventRecord; }
+    QBottomWidget *bottomWidget() const { return m_pBottomWidget; }
     CClientSocket *clientSocket() const { return m_pClientSocket; }
     CEnterLeaveSplitter *sidebar() const { return m_pSidebar; }
     QToolButton *sidebarButton() const { return m_pSidebarButton; }
@@ -116,6 +118,7 @@ private:
     QSystemWidget *m_pSystemTree = nullptr;
     StatusBar *m_pStatusBar = nullptr;
     EventRecord *m_pEventRecord = nullptr;
+    QBottomWidget *m_pBottomWidget = nullptr;
     CClientSocket *m_pClientSocket = nullptr;
     QSplitter *m_pMainSplitter = nullptr;
     QSplitter *m_pRightSplitter = nullptr;

@@ -4,20 +4,16 @@
 #include "CMessageSink.h"
 #include "CServerContext.h"
 #include "CServerSettings.h"
+#include "ui_QDialogSetControl.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QHostAddress>
-#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkInterface>
-#include <QPushButton>
 #include <QSerialPortInfo>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace {
 struct TypeEntry
@@ -32,17 +28,12 @@ const TypeEntry kSerialTypes[] = {
     {"ZYNP6620CH", 232},  {"ZYNP2716CH", 231},  {"ZYNPRV6620CH", 233}, {"ZYNPKS730CH", 234},
 };
 
-template<typename Widget>
-Widget *named(Widget *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 } // namespace
 
 QDialogControllerSetting::QDialogControllerSetting(QWidget *parent)
     : QDialog(parent)
     , m_appFolder(QCoreApplication::applicationDirPath())
+    , ui(new Ui::QDialogSetControl)
 {
     buildForm();
     const quint8 mode = CServerContext::instance().mode;
@@ -77,61 +68,26 @@ QDialogControllerSetting::QDialogControllerSetting(QWidget *parent)
     for (int id = 1; id <= 255; ++id)
         m_combControlID->addItem(QString::number(id));
     m_typeCode = m_combControlType->currentData().toInt();
-    QMetaObject::connectSlotsByName(this);
 }
 
-QDialogControllerSetting::~QDialogControllerSetting() = default;
+QDialogControllerSetting::~QDialogControllerSetting()
+{
+    delete ui;
+}
 
 void QDialogControllerSetting::buildForm()
 {
-    resize(316, 267);
-    auto *layout = new QVBoxLayout(this);
-    auto *rows = new QFormLayout;
-    edtControlName = named(new QLineEdit(this), "edtControlName");
-    edtControlName->setMaxLength(30);
-    m_combControlType = named(new QComboBox(this), "m_combControlType");
-    m_combControlID = named(new QComboBox(this), "m_combControlID");
-    rows->addRow(named(new QLabel(tr("控制器："), this), "labControl"), edtControlName);
-    rows->addRow(named(new QLabel(tr("控制器类型："), this), "label_3"), m_combControlType);
-    rows->addRow(named(new QLabel(tr("控制器ID："), this), "label_2"), m_combControlID);
-    layout->addLayout(rows);
-
-    stackedWidget = named(new QStackedWidget(this), "stackedWidget");
-    stackedWidget->setMinimumHeight(80);
-    auto *page = named(new QWidget, "page");
-    auto *pageLayout = new QVBoxLayout(page);
-    auto *gbPort = named(new QGroupBox(tr("串口设置"), page), "gbPort");
-    auto *portRows = new QFormLayout(gbPort);
-    m_combComNumber = named(new QComboBox(gbPort), "m_combComNumber");
-    portRows->addRow(named(new QLabel(tr("串口号："), gbPort), "label"), m_combComNumber);
-    pageLayout->addWidget(gbPort);
-    stackedWidget->addWidget(page);
-
-    auto *page_2 = named(new QWidget, "page_2");
-    auto *page2Layout = new QVBoxLayout(page_2);
-    auto *gbIP = named(new QGroupBox(tr("IP设置"), page_2), "gbIP");
-    auto *ipRows = new QFormLayout(gbIP);
-    leIP = named(new QLineEdit(gbIP), "leIP");
-    labPort = named(new QLabel(tr("通讯端口"), gbIP), "labPort");
-    lePort = named(new QLineEdit(QStringLiteral("9002"), gbIP), "lePort");
-    lePort->setMaxLength(5);
-    labProxy_2 = named(new QLabel(tr("网络选择"), gbIP), "labProxy_2");
-    cmbNet = named(new QComboBox(gbIP), "cmbNet");
-    ipRows->addRow(named(new QLabel(tr("IP地址"), gbIP), "label_4"), leIP);
-    ipRows->addRow(labPort, lePort);
-    ipRows->addRow(labProxy_2, cmbNet);
-    page2Layout->addWidget(gbIP);
-    stackedWidget->addWidget(page_2);
-    layout->addWidget(stackedWidget);
-
-    auto *buttons = new QHBoxLayout;
-    auto *btnCancle = named(new QPushButton(tr("取消"), this), "btnCancle");
-    auto *btnOK = named(new QPushButton(tr("确定"), this), "btnOK");
-    btnCancle->setMinimumHeight(30);
-    btnOK->setMinimumHeight(30);
-    buttons->addWidget(btnCancle);
-    buttons->addWidget(btnOK);
-    layout->addLayout(buttons);
+    ui->setupUi(this);
+    edtControlName = ui->edtControlName;
+    m_combControlType = ui->m_combControlType;
+    m_combControlID = ui->m_combControlID;
+    stackedWidget = ui->stackedWidget;
+    m_combComNumber = ui->m_combComNumber;
+    leIP = ui->leIP;
+    labPort = ui->labPort;
+    lePort = ui->lePort;
+    labProxy_2 = ui->labProxy_2;
+    cmbNet = ui->cmbNet;
 }
 
 // The machine's serial ports by device path, which the serial link accepts

@@ -5,8 +5,11 @@
 #include <QDialog>
 #include <QStringList>
 
+namespace Ui {
+class QDialogSetControl;
+}
+
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
@@ -56,10 +59,12 @@ private:
     bool warn(const QString &text);
     bool writeRow(const QString &commValue);
 
+    Ui::QDialogSetControl *ui;
     ControllerLinkInfo *m_info = nullptr;
     int m_typeCode = 0;
     QStringList m_portList;
 
+    // Widgets of the form used here, named as in the form.
     QLineEdit *edtControlName;
     QComboBox *m_combControlType;
     QComboBox *m_combControlID;

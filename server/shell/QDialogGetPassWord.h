@@ -2,9 +2,9 @@
 
 #include <QDialog>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+namespace Ui {
+class QDialogGetPassWord;
+}
 
 // The operator password prompt.
 class QDialogGetPassWord : public QDialog
@@ -13,6 +13,7 @@ class QDialogGetPassWord : public QDialog
 
 public:
     explicit QDialogGetPassWord(QWidget *parent = nullptr);
+    ~QDialogGetPassWord() override;
 
     void setCaption(const QString &caption);
 
@@ -23,8 +24,5 @@ private slots:
     void on_pbCancel_clicked();
 
 private:
-    QLabel *lbCaption;
-    QLineEdit *lePassWord;
-    QPushButton *pbCancel;
-    QPushButton *pbOK;
+    Ui::QDialogGetPassWord *ui;
 };

@@ -4,10 +4,9 @@
 
 #include <QDialog>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+namespace Ui {
+class QDialogSetClient;
+}
 
 // Adds or changes one client account.
 class QDialogSetClient : public QDialog
@@ -16,6 +15,7 @@ class QDialogSetClient : public QDialog
 
 public:
     explicit QDialogSetClient(QWidget *parent = nullptr);
+    ~QDialogSetClient() override;
 
     void setAccount(ClientAccount *account);
 
@@ -31,10 +31,6 @@ private slots:
     void on_btnCancle_clicked();
 
 private:
+    Ui::QDialogSetClient *ui;
     ClientAccount *m_account = nullptr;
-    QLineEdit *leClientName;
-    QLineEdit *lePassWord;
-    QLineEdit *lePassWordConfirm;
-    QComboBox *combClientType;
-    QLabel *label_2;
 };

@@ -88,6 +88,22 @@ private:
         QApplication::sendEvent(viewport, &wheel);
     }
 
+    void sendPinch(QEvent::Type type, Qt::TouchPointState state, double fromGap, double toGap)
+    {
+        static QTouchDevice *device = QTest::createTouchDevice();
+        QList<QTouchEvent::TouchPoint> points;
+        for (int id = 0; id < 2; ++id) {
+            QTouchEvent::TouchPoint point(id);
+            const double side = id == 0 ? -0.5 : 0.5;
+            point.setStartPos(QPointF(200 + side * fromGap, 150));
+            point.setPos(QPointF(200 + side * toGap, 150));
+            point.setState(state);
+            points.append(point);
+        }
+        QTouchEvent touch(type, device, Qt::NoModifier, state, points);
+        QApplication::sendEvent(m_loaded->view.viewport(), &touch);
+    }
+
     QPoint viewportPointOf(QGraphicsItem *item) const
     {
         return m_loaded->view.mapFromScene(item->pos());
@@ -179,6 +195,22 @@ private slots:
         sendWheel(-120, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(m_loaded->view.zoom(), 1.0);
         QCOMPARE(vertical->value(), 0);
+    }
+
+    void pinchZoomsOnRelease()
+    {
+        sendPinch(QEvent::TouchBegin, Qt::TouchPointPressed, 100, 100);
+        sendPinch(QEvent::TouchUpdate, Qt::TouchPointMoved, 100, 200);
+        QCOMPARE(m_loaded->view.transform().m11(), 2.0);   // the picture follows the fingers
+        QCOMPARE(m_loaded->view.zoom(), 1.0);               // the zoom is taken on release
+        sendPinch(QEvent::TouchEnd, Qt::TouchPointReleased, 100, 200);
+        QCOMPARE(m_loaded->view.zoom(), 2.0);
+        QCOMPARE(m_loaded->zoomLabel.text(), QStringLiteral("缩放:200%"));
+        QCOMPARE(m_loaded->view.zoomSlider()->value(), 5);
+        sendPinch(QEvent::TouchUpdate, Qt::TouchPointMoved, 10, 1000);
+        QCOMPARE(m_loaded->view.transform().m11(), 5.0);
+        sendPinch(QEvent::TouchEnd, Qt::TouchPointReleased, 1000, 10);
+        QCOMPARE(m_loaded->view.zoom(), 0.2);
     }
 
     void zoomDisplayTruncatesThePercentage()

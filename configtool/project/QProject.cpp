@@ -1,15 +1,19 @@
 #include "QProject.h"
 
 #include "CConfig.h"
+#include "CFolderCopy.h"
 #include "CGlobal.h"
 #include "CManagerController.h"
+#include "CMessageSink.h"
 #include "CProjectSchema.h"
 #include "CTransactionGuard.h"
 #include "XmlEdit.h"
 #include "ZoneItem.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
@@ -498,6 +502,11 @@ void QProject::insertPanelRow(int controllerId, int panelNumber, int panelType, 
 QSqlDatabase QProject::openDatabaseFile(const QString &path, const QString &connectionName)
 {
     if (QFileInfo(path).isFile()) {
+        if (QSqlDatabase::contains(connectionName)) {
+            m_dbExport = QSqlDatabase();
+            QSqlDatabase::database(connectionName, false).close();
+            QSqlDatabase::removeDatabase(connectionName);
+        }
         m_dbExport = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         m_dbExport.setDatabaseName(path);
         m_dbExport.open();
@@ -514,4 +523,112 @@ bool QProject::isLoopEmpty(int controllerId, int loopNumber, int deviceType) con
     query.addBindValue(loopNumber);
     query.addBindValue(controllerId);
     return !(query.exec() && query.next());
+}
+
+QWidget *QProject::mainWindow() const
+{
+    return qobject_cast<QWidget *>(parent());
+}
+
+void QProject::notice(const QString &text) const
+{
+    CMessageSink::information(nullptr, tr("提示"), text, tr("确定"));
+}
+
+QString QProject::chooseFolder(const QString &caption) const
+{
+    const QString start = applicationFile(QStringLiteral("Projects"));
+    if (m_folderChooser)
+        return m_folderChooser(caption, start);
+    return QFileDialog::getExistingDirectory(nullptr, caption, start,
+                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+}
+
+bool QProject::copyDirectory(const QString &source, const QString &target, bool replace)
+{
+    return CFolderCopy::copyDirectory(source, target, replace);
+}
+
+void QProject::slotRelease()
+{
+    const QString server = applicationFile(QStringLiteral("Project/Server"));
+    if (CFolderCopy::isSameFolder(m_strFolder, server)) {
+        notice(tr("发布成功"));
+        return;
+    }
+    if (!CMessageSink::question(nullptr, tr("提示"), tr("此操作会覆盖以前发布的工程，是否继续?"),
+                                tr("是"), tr("否")))
+        return;
+    QString error;
+    const QDir published(applicationFile(QStringLiteral("Project")));
+    if (!QFileInfo(server).isDir() && !(published.exists() && published.mkdir(QStringLiteral("Server"))))
+        error = QStringLiteral("cannot create ") + server;
+    else
+        CFolderCopy::replaceFiles(m_strFolder, server, &error);
+    if (!error.isEmpty()) {
+        qWarning().noquote() << "publishing failed:" << error;
+        notice(tr("发布失败"));
+        return;
+    }
+    notice(tr("发布成功"));
+}
+
+bool QProject::writeSaveAsPassword(const QString &databasePath)
+{
+    QSqlDatabase copy = openDatabaseFile(databasePath, QStringLiteral("ZynFireSystem"));
+    if (!copy.isOpen())
+        return false;
+    bool written = true;
+    // A KorSeries copy has no password table and needs none.
+    if (CProjectSchema::tableExists(copy, QStringLiteral("password"))) {
+        QSqlQuery query(copy);
+        query.prepare(QStringLiteral("update password set password = ?"));
+        query.addBindValue(CGlobal::instance()->saveAsPassword);
+        written = query.exec();
+        if (written && query.numRowsAffected() == 0) {
+            query.prepare(QStringLiteral("insert into password (password) values (?)"));
+            query.addBindValue(CGlobal::instance()->saveAsPassword);
+            written = query.exec();
+        }
+        if (!written)
+            qWarning().noquote() << "password of the copy not written:" << query.lastError().text();
+    }
+    copy.close();
+    return written;
+}
+
+void QProject::saveProjectAs()
+{
+    const QString chosen = chooseFolder(tr("请选择工程文件夹所在路径"));
+    if (chosen.isEmpty())
+        return;
+    const QString target = chosen + QLatin1Char('/') + QString(m_strName).remove(QStringLiteral(".prj"));
+    // Copying the project into itself, onto itself or around itself would
+    // remove or multiply its own files.
+    if (CFolderCopy::isInside(chosen, m_strFolder) || CFolderCopy::isInside(target, m_strFolder)
+        || CFolderCopy::isInside(m_strFolder, target)) {
+        CMessageSink::Message message;
+        message.icon = CMessageSink::Warning;
+        message.title = tr("提示");
+        message.text = tr("不能另存到当前文件夹内，请更换文件夹！");
+        message.buttons = QStringList{tr("是")};
+        CMessageSink::show(nullptr, message);
+        return;
+    }
+    if (QFileInfo::exists(target)
+        && !CMessageSink::question(mainWindow(), tr("提示"), tr("工程已经存在，是否替换?"), tr("是"), tr("否")))
+        return;
+    QString error;
+    if (!QDir().mkpath(target))
+        error = QStringLiteral("cannot create ") + target;
+    else if (CFolderCopy::copyFiles(m_strFolder, target, &error) && !copyDirectory(m_strFolder, target, true))
+        error = QStringLiteral("cannot copy the folders of the project to ") + target;
+    else if (error.isEmpty() && !writeSaveAsPassword(target + QStringLiteral("/ZynFireSystem.db")))
+        error = QStringLiteral("the copy's database cannot be opened or written");
+    if (!error.isEmpty()) {
+        qWarning().noquote() << "saving as failed:" << error;
+        notice(tr("另存失败"));
+        return;
+    }
+    notice(tr("另存成功"));
 }

@@ -10,12 +10,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class CManagerController;
 class QSortFilterProxyModel;
 class QStandardItemModel;
+class QWidget;
 class XmlEdit;
 class ZoneItem;
 
@@ -79,8 +81,19 @@ public:
     QSqlDatabase openDatabaseFile(const QString &path, const QString &connectionName);
     bool isLoopEmpty(int controllerId, int loopNumber, int deviceType) const;
 
+    // Asks for a folder (caption, start folder); empty when the operator
+    // cancels.  A folder dialog unless a test installs its own.
+    using FolderChooser = std::function<QString(const QString &caption, const QString &start)>;
+    void setFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
+    // Copies the project folder into a folder of its name under a chosen
+    // folder and writes CGlobal::saveAsPassword into the copy's database.
+    void saveProjectAs();
+    static bool copyDirectory(const QString &source, const QString &target, bool replace);
+
 public slots:
     void slotUpdateControllerInfo(int controllerId, int newControllerId, QString name);
+    // Replaces the files of Project/Server with the project folder's files.
+    void slotRelease();
     void slotUpdate(QString name);
     bool slotClose();
 
@@ -91,6 +104,10 @@ private:
     void checkPassword();
     void renameControllerType(const QString &oldName, const QString &newName);
     void rekeyController(int controllerId, int newControllerId);
+    QWidget *mainWindow() const;
+    void notice(const QString &text) const;
+    QString chooseFolder(const QString &caption) const;
+    bool writeSaveAsPassword(const QString &databasePath);
 
     QMap<int, CManagerController *> m_mapControllers;
     QMap<int, ZoneItem *> m_mapZones;
@@ -106,6 +123,7 @@ private:
     QSqlDatabase m_db;
     QSqlDatabase m_dbExport;
     QStandardItemModel *m_pControllerModel = nullptr;
+    FolderChooser m_folderChooser;
     int loopCounter = 0;
     bool m_bValid = false;
 };

@@ -1,6 +1,7 @@
 #include "CConfig.h"
 #include "CGlobal.h"
 #include "CManagerController.h"
+#include "CRecordingMessageSink.h"
 #include "CTempAppFolder.h"
 #include "QProject.h"
 #include "XmlEdit.h"
@@ -409,6 +410,136 @@ private slots:
         QVERIFY(query.exec(QStringLiteral("insert into DeviceInfo (type, LoopId, ControllerID) values (0, 2, 1)")));
         QVERIFY(!project->isLoopEmpty(1, 2, 0));
         QVERIFY(project->isLoopEmpty(1, 3, 0));
+    }
+    void publishesTheProjectFiles()
+    {
+        CRecordingMessageSink sink;
+        auto project = openProject(newFolder());
+        project->slotUpdate(QStringLiteral("p"));
+        QVERIFY(m_app.writeFile(m_strFolder + QStringLiteral("/sub/inner.txt"), "inner"));
+        QVERIFY(m_app.writeFile(m_strFolder + QStringLiteral("/.hidden"), "h"));
+        QVERIFY(m_app.writeFile(QStringLiteral("Project/Server/old.txt"), "old"));
+        QVERIFY(m_app.writeFile(QStringLiteral("Project/Server/p.prj"), "stale"));
+        QVERIFY(m_app.writeFile(QStringLiteral("Project/Server/keep/x.txt"), "x"));
+
+        sink.queueAnswer(1);  // No
+        project->slotRelease();
+        QCOMPARE(m_app.readFile(QStringLiteral("Project/Server/p.prj")), QByteArray("stale"));
+
+        project->slotRelease();
+        QCOMPARE(sink.texts(), (QStringList{"此操作会覆盖以前发布的工程，是否继续?", "此操作会覆盖以前发布的工程，是否继续?", "发布成功"}));
+        const QString server = m_app.filePath(QStringLiteral("Project/Server"));
+        QCOMPARE(QDir(server).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{".hidden", "SysSet.xml", "ZynFireSystem.db", "p.prj"}));
+        QCOMPARE(m_app.readFile(QStringLiteral("Project/Server/p.prj")),
+                 m_app.readFile(m_strFolder + QStringLiteral("/p.prj")));
+        QVERIFY(QFileInfo::exists(server + QStringLiteral("/keep/x.txt")));
+        QVERIFY(!QFileInfo::exists(server + QStringLiteral("/sub")));
+    }
+
+    // The published folder opened as a project is never emptied onto itself,
+    // whatever path names it.
+    void publishingThePublishedFolderChangesNothing()
+    {
+        CRecordingMessageSink sink;
+        QVERIFY(m_app.makeFolder(QStringLiteral("Project/Server")));
+        QVERIFY(QFile::link(m_app.filePath(QStringLiteral("Project/Server")), m_app.filePath(QStringLiteral("linked"))));
+        auto project = openProject(m_app.filePath(QStringLiteral("linked")), QStringLiteral("s"));
+        const QStringList before = QDir(m_app.filePath(QStringLiteral("Project/Server"))).entryList(QDir::Files);
+        project->slotRelease();
+        QCOMPARE(sink.texts(), QStringList{"发布成功"});
+        QCOMPARE(QDir(m_app.filePath(QStringLiteral("Project/Server"))).entryList(QDir::Files), before);
+        QVERIFY(!before.isEmpty());
+    }
+
+    void publishingWithoutTheProjectFolderFails()
+    {
+        CRecordingMessageSink sink;
+        auto project = openProject(newFolder());
+        CTempAppFolder bare;
+        CConfig::instance()->setApplicationFolder(bare.path());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("publishing failed"));
+        project->slotRelease();
+        CConfig::instance()->setApplicationFolder(m_app.path());
+        QCOMPARE(sink.texts().last(), QStringLiteral("发布失败"));
+        QVERIFY(!QFileInfo::exists(bare.filePath(QStringLiteral("Project"))));
+    }
+
+    void savesAsACopyWithItsPassword()
+    {
+        CRecordingMessageSink sink;
+        CConfig::instance()->m_nControllerType = 240;
+        auto project = openProject(newFolder());
+        QVERIFY(m_app.writeFile(m_strFolder + QStringLiteral("/sub/inner.txt"), "inner"));
+        CGlobal::instance()->saveAsPassword = QStringLiteral("new'pw");
+        QVERIFY(m_app.makeFolder(QStringLiteral("copies")));
+        project->setFolderChooser([this](const QString &, const QString &) {
+            return m_app.filePath(QStringLiteral("copies"));
+        });
+        project->saveProjectAs();
+        QCOMPARE(sink.texts(), QStringList{"另存成功"});
+        const QString copy = m_app.filePath(QStringLiteral("copies/p"));
+        QCOMPARE(m_app.readFile(QStringLiteral("copies/p/sub/inner.txt")), QByteArray("inner"));
+        QVERIFY(QFileInfo::exists(copy + QStringLiteral("/SysSet.xml")));
+        QSqlDatabase database = QSqlDatabase::database(QStringLiteral("ZynFireSystem"));
+        QSqlQuery query(database);
+        QVERIFY(query.exec(QStringLiteral("select password from password")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("new'pw"));
+        QVERIFY(!query.next());
+        query.finish();
+        database.close();
+        // The open project keeps its own database and password.
+        QCOMPARE(project->database().databaseName(), project->projectPath() + QStringLiteral("/ZynFireSystem.db"));
+        QCOMPARE(count(QStringLiteral("select count(*) from password")), 0);
+
+        // An existing copy answered with No is left as it was.
+        sink.clear();
+        QVERIFY(m_app.writeFile(QStringLiteral("copies/p/SysSet.xml"), "mine"));
+        sink.queueAnswer(1);
+        project->saveProjectAs();
+        QCOMPARE(sink.texts(), QStringList{"工程已经存在，是否替换?"});
+        QCOMPARE(m_app.readFile(QStringLiteral("copies/p/SysSet.xml")), QByteArray("mine"));
+    }
+
+    void refusesSavingAsIntoTheProject_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("the project folder") << "";
+        QTest::newRow("a folder inside it") << "/sub";
+        QTest::newRow("the folder that holds it") << "/..";
+        QTest::newRow("the project folder through a link") << "link";
+    }
+
+    void refusesSavingAsIntoTheProject()
+    {
+        QFETCH(QString, chosen);
+        CRecordingMessageSink sink;
+        const QString folder = newFolder();
+        auto project = openProject(folder, QStringLiteral("p%1").arg(m_nFolder));
+        QVERIFY(m_app.makeFolder(m_strFolder + QStringLiteral("/sub")));
+        QString answer = folder + chosen;
+        if (chosen == QLatin1String("link")) {
+            answer = m_app.filePath(QStringLiteral("link%1").arg(m_nFolder));
+            QVERIFY(QFile::link(folder, answer));
+        }
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        project->setFolderChooser([answer](const QString &, const QString &) { return answer; });
+        project->saveProjectAs();
+        QCOMPARE(sink.texts(), QStringList{"不能另存到当前文件夹内，请更换文件夹！"});
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
+    void cancelledFolderChoiceSavesNothing()
+    {
+        CRecordingMessageSink sink;
+        auto project = openProject(newFolder());
+        project->setFolderChooser([](const QString &caption, const QString &start) {
+            return caption == QStringLiteral("请选择工程文件夹所在路径") && start.endsWith(QStringLiteral("/Projects"))
+                ? QString() : QStringLiteral("/");
+        });
+        project->saveProjectAs();
+        QVERIFY(sink.messages().isEmpty());
     }
 };
 

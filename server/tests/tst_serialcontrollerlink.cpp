@@ -28,6 +28,7 @@ private slots:
     void noReplyStateAfterElevenIdleTicks();
     void unopenablePortIsLogged();
     void closeAndReopen();
+    void remoteLampBlinks();
 
 private:
     static QByteArray deviceData(quint8 panel);
@@ -197,6 +198,23 @@ void TestSerialControllerLink::closeAndReopen()
     QVERIFY(m_link->openPort());
     m_controller->sendFrame(0, QByteArray());
     QVERIFY(m_controller->waitForFrames(1));
+}
+
+void TestSerialControllerLink::remoteLampBlinks()
+{
+    QVERIFY(m_link->setRemoteLight(2));
+    const int timer = m_link->m_nBlinkTimerId;
+    QVERIFY(timer != 0);
+    QVERIFY(!m_link->m_dtBlinkUntil.isValid());
+    // A second blink request within the second only moves the deadline.
+    QVERIFY(m_link->setRemoteLight(2));
+    QCOMPARE(m_link->m_nBlinkTimerId, timer);
+    QVERIFY(m_link->m_dtBlinkUntil > QDateTime::currentDateTime());
+    const quint8 level = m_link->m_bLightLevel;
+    QTRY_VERIFY(m_link->m_bLightLevel != level);
+    QVERIFY(m_link->setRemoteLight(1));
+    QCOMPARE(m_link->m_nLightMode, 1);
+    QTRY_COMPARE(int(m_link->m_bLightLevel), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSerialControllerLink)

@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -309,9 +311,27 @@ private slots:
         QCOMPARE(sink.texts(), QStringList{QStringLiteral("是否确认退出系统?")});
         QVERIFY(m_exits.isEmpty());
         QVERIFY(window.isVisible());
+        CSysConfig::instance().m_strLoginUser = QStringLiteral("admin");
+        QSignalSpy records(&window, &MainWindow::sendWriteEventRec);
         sink.queueAnswer(0);   // 确定
         window.close();
         QCOMPARE(m_exits, QList<int>{0});
+        QCOMPARE(records.count(), 1);
+        const EventRecordStru record = EventRecordStru::fromVariant(records.first().first().value<QVariant>());
+        QCOMPARE(record.m_strContent, QStringLiteral("系统退出"));
+        QCOMPARE(record.m_strUser, QStringLiteral("admin"));
+        QVERIFY(record.m_strAction.isEmpty());
+        QVERIFY(window.runLog()->pendingRecords().isEmpty());   // stored before the end
+        {
+            QSqlDatabase stored = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("exitcheck"));
+            stored.setDatabaseName(window.runLog()->databasePath());
+            QVERIFY(stored.open());
+            QSqlQuery query(stored);
+            QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM EventRecord WHERE content = '系统退出'")));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toInt(), 1);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("exitcheck"));
     }
 };
 

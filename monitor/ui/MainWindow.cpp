@@ -414,7 +414,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
-    const bool leave = CMessageSink::question(this, tr("警告"), tr("是否确认退出系统?"), tr("确定"), tr("取消"));
-    if (leave)
-        exitFunction()(0);
+    if (!CMessageSink::question(this, tr("警告"), tr("是否确认退出系统?"), tr("确定"), tr("取消")))
+        return;
+    // The exit record is stored before the process ends.
+    EventRecordStru record;
+    record.m_strTimeText = record.m_time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    record.m_strContent = tr("系统退出");
+    record.m_strUser = CSysConfig::instance().m_strLoginUser;
+    emit sendWriteEventRec(QVariant::fromValue(record));
+    m_pEventRecord->saveAll();
+    exitFunction()(0);
 }

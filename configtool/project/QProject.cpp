@@ -632,3 +632,94 @@ void QProject::saveProjectAs()
     }
     notice(tr("另存成功"));
 }
+
+bool QProject::pasteNetworkDevices(const QString &sourceController, const QString &sourceLoop,
+                                   const QString &destinationController,
+                                   const QString &destinationLoop, const QString &type)
+{
+    static const QStringList copied{
+        QStringLiteral("DevOneCode"), QStringLiteral("zoneno"), QStringLiteral("zonelocalNo"),
+        QStringLiteral("DeviceType"), QStringLiteral("DevProperty"), QStringLiteral("IsOnline"),
+        QStringLiteral("Description"), QStringLiteral("WalkTestProperty"), QStringLiteral("PASProperty"),
+        QStringLiteral("SilenceProperty"), QStringLiteral("AutoSilenceProperty"), QStringLiteral("Dely"),
+        QStringLiteral("Config1"), QStringLiteral("Config2"), QStringLiteral("Config3"),
+        QStringLiteral("Config4")};
+    CGlobal::instance()->copiedItem.clear();
+
+    QSqlQuery query;
+    query.prepare(QStringLiteral("select %1 from DeviceInfo where ControllerID = ? and loopid = ? and type = ?")
+                      .arg(copied.join(QLatin1Char(','))));
+    for (const QString &value : {sourceController, sourceLoop, type})
+        query.addBindValue(value);
+    if (!query.exec()) {
+        qWarning().noquote() << "devices to paste cannot be read:" << query.lastError().text();
+        return false;
+    }
+    QList<QSqlRecord> rows;
+    while (query.next())
+        rows << query.record();
+    query.finish();
+
+    CTransactionGuard guard(m_db, QStringLiteral("paste of devices"));
+    query.prepare(QStringLiteral("delete from DeviceInfo where ControllerID = ? and loopid = ? and type = ?"));
+    for (const QString &value : {destinationController, destinationLoop, type})
+        query.addBindValue(value);
+    if (!query.exec())
+        guard.fail(query.lastError().text());
+    query.prepare(QStringLiteral("insert into DeviceInfo(loopId, controllerId, type, keyno, panelno, %1) "
+                                 "values(?, ?, ?, 0, 0%2)")
+                      .arg(copied.join(QLatin1Char(',')), QStringLiteral(", ?").repeated(copied.size())));
+    for (const QSqlRecord &row : qAsConst(rows)) {
+        if (!guard.isActive())
+            break;
+        query.addBindValue(destinationLoop);
+        query.addBindValue(destinationController);
+        query.addBindValue(type);
+        for (int column = 0; column < copied.size(); ++column)
+            query.addBindValue(row.value(column));
+        qDebug().noquote() << "------pasteNetWorkDate-------------------" << row.value(0).toString();
+        if (!query.exec())
+            guard.fail(query.lastError().text());
+    }
+    return guard.commit();
+}
+
+bool QProject::importPanelRecords()
+{
+    static const QString columns = QStringLiteral(
+        "OperateType, RecordType, RecordName, OccurTime, ControllerId, DeviceNumber, DeviceType, Content, ShowTime");
+    // A local handle: CGlobal replaces the connection on its next open.
+    QSqlDatabase panelDatabase = CGlobal::instance()->openPanelDatabase();
+    if (panelDatabase.databaseName().isEmpty() || !panelDatabase.isOpen()
+        || !QFileInfo(panelDatabase.databaseName()).isFile())
+        return false;
+
+    // Everything is read before anything is deleted: an unreadable panel
+    // database leaves the project's records as they were.
+    QList<QSqlRecord> rows;
+    {
+        QSqlQuery panel(panelDatabase);
+        if (!panel.exec(QStringLiteral("select %1 from RecordInfo").arg(columns))) {
+            qWarning().noquote() << "panel database records cannot be read:" << panel.lastError().text();
+            panelDatabase.close();
+            return false;
+        }
+        while (panel.next())
+            rows << panel.record();
+    }
+    panelDatabase.close();
+
+    CTransactionGuard guard(m_db, QStringLiteral("import of the panel records"));
+    guard.exec(QStringLiteral("delete from RecordInfo"));
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("insert into RecordInfo(%1) values(?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(columns));
+    for (const QSqlRecord &row : qAsConst(rows)) {
+        if (!guard.isActive())
+            break;
+        for (int column = 0; column < 9; ++column)
+            query.addBindValue(row.value(column));
+        if (!query.exec())
+            guard.fail(query.lastError().text());
+    }
+    return guard.commit();
+}

@@ -90,6 +90,17 @@ public:
     void saveProjectAs();
     static bool copyDirectory(const QString &source, const QString &target, bool replace);
 
+    // Replaces the destination loop's (type "0") or node list's (type "4")
+    // devices with copies of the source's, in one transaction; the source is
+    // read first, so pasting a list onto itself keeps its devices.
+    bool pasteNetworkDevices(const QString &sourceController, const QString &sourceLoop,
+                             const QString &destinationController, const QString &destinationLoop,
+                             const QString &type);
+    // Replaces RecordInfo with the records of KorPanelData.db in one
+    // transaction; false, with RecordInfo unchanged, when the panel database
+    // is missing or its records cannot be read or stored.
+    bool importPanelRecords();
+
 public slots:
     void slotUpdateControllerInfo(int controllerId, int newControllerId, QString name);
     // Replaces the files of Project/Server with the project folder's files.

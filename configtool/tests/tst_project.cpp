@@ -541,6 +541,95 @@ private slots:
         project->saveProjectAs();
         QVERIFY(sink.messages().isEmpty());
     }
+    void pastesALoopsDevices()
+    {
+        auto project = openProject(newFolder());
+        run(QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, "
+                           "DevProperty, type, KeyNo, PanelNo, Description, Config3, Config4) values "
+                           "(2, 1, 1, '000012', 3, 23, '1,2', 0, 7, '9', 'O''Brien hall', 2, 135), "
+                           "(2, 1, 2, '000013', 4, 31, '', 0, 0, '0', 'b', 0, 0), "
+                           "(5, 3, 9, '000001', 1, 23, '', 0, 0, '0', 'old', 0, 0), "
+                           "(5, 3, 1, '000001', 1, 12, '', 1, 0, '0', 'other type', 0, 0)"));
+        CGlobal::instance()->copiedItem = QStringLiteral("2,1");
+        QVERIFY(project->pasteNetworkDevices(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5"),
+                                             QStringLiteral("3"), QStringLiteral("0")));
+        QVERIFY(CGlobal::instance()->copiedItem.isEmpty());
+        QSqlQuery query(QStringLiteral("select DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, DevProperty, KeyNo, PanelNo, "
+                                       "Description, Config3, Config4 from DeviceInfo where ControllerID = 5 and LoopId = 3 "
+                                       "and type = 0 order by DevOneCode"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+        QCOMPARE(query.value(1).toString(), QStringLiteral("000012"));
+        QCOMPARE(query.value(2).toInt(), 3);
+        QCOMPARE(query.value(3).toInt(), 23);
+        QCOMPARE(query.value(4).toString(), QStringLiteral("1,2"));
+        QCOMPARE(query.value(5).toInt(), 0);
+        QCOMPARE(query.value(6).toString(), QStringLiteral("0"));
+        QCOMPARE(query.value(7).toString(), QStringLiteral("O'Brien hall"));
+        QCOMPARE(query.value(8).toInt(), 2);
+        QCOMPARE(query.value(9).toInt(), 135);
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 2);
+        QVERIFY(!query.next());
+        QCOMPARE(text(QStringLiteral("select Description from DeviceInfo where ControllerID = 5 and type = 1")),
+                 QStringLiteral("other type"));
+        QCOMPARE(count(QStringLiteral("select count(*) from DeviceInfo where ControllerID = 2")), 2);
+    }
+
+    void pasteOntoItselfKeepsTheDevices_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("loop") << "0";
+        QTest::newRow("network nodes") << "4";
+    }
+
+    void pasteOntoItselfKeepsTheDevices()
+    {
+        QFETCH(QString, type);
+        auto project = openProject(newFolder());
+        run(QStringLiteral("delete from DeviceInfo"));
+        run(QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, type, Description) values "
+                           "(1, 2, 1, %1, 'a'), (1, 2, 2, %1, 'b')").arg(type));
+        QVERIFY(project->pasteNetworkDevices(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1"),
+                                             QStringLiteral("2"), type));
+        QCOMPARE(count(QStringLiteral("select count(*) from DeviceInfo where ControllerID = 1 and LoopId = 2")), 2);
+    }
+
+    void importsThePanelRecords()
+    {
+        auto project = openProject(newFolder());
+        run(QStringLiteral("insert into RecordInfo (OperateType, ControllerID, Content) values (1, 1, 'old')"));
+        QVERIFY(!project->importPanelRecords());  // no panel database
+        QCOMPARE(text(QStringLiteral("select Content from RecordInfo")), QStringLiteral("old"));
+        {
+            QSqlDatabase panel = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+            panel.setDatabaseName(m_app.filePath(QStringLiteral("KorPanelData.db")));
+            QVERIFY(panel.open());
+            QSqlQuery query(panel);
+            QVERIFY(query.exec(QStringLiteral("create table RecordInfo (OperateType integer, RecordType integer, "
+                                              "RecordName text, OccurTime text, ControllerId integer, DeviceNumber text, "
+                                              "DeviceType integer, Content text, ShowTime text)")));
+            QVERIFY(query.exec(QStringLiteral("insert into RecordInfo values (2, 3, 'n', '2026-01-01', 4, '0101', 23, "
+                                              "'Pat''s alarm', 't'), (2, 3, 'n', '2026-01-02', 7, '0102', 23, 'b', 't')")));
+            panel.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+        for (int round = 0; round < 2; ++round)
+            QVERIFY(project->importPanelRecords());
+        QStringList rows;
+        QSqlQuery query(QStringLiteral("select ControllerID, Content from RecordInfo order by OccurTime"));
+        while (query.next())
+            rows << query.value(0).toString() + QLatin1Char(':') + query.value(1).toString();
+        QCOMPARE(rows, (QStringList{"4:Pat's alarm", "7:b"}));
+
+        // A panel database without records leaves the project's records alone.
+        QVERIFY(QFile::remove(m_app.filePath(QStringLiteral("KorPanelData.db"))));
+        QVERIFY(m_app.writeFile(QStringLiteral("KorPanelData.db"), QByteArray()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("panel database records cannot be read"));
+        QVERIFY(!project->importPanelRecords());
+        QCOMPARE(count(QStringLiteral("select count(*) from RecordInfo")), 2);
+        QVERIFY(QFile::remove(m_app.filePath(QStringLiteral("KorPanelData.db"))));
+    }
 };
 
 QTEST_MAIN(TestProject)

@@ -8,6 +8,7 @@
 #include "XMLProject.h"
 
 #include <QDateTime>
+#include <QtDebug>
 
 namespace {
 
@@ -187,11 +188,16 @@ void CProject::resetStates(int source)
 void CProject::handleDeviceEvent(const CEvent &event)
 {
     const CEventConfig &catalogue = CSysConfig::instance().eventConfig();
-    if (!catalogue.m_mapDeviceEvents.contains(event.m_nEventType) && event.m_nEventType != UnlistedEventType)
+    if (!catalogue.m_mapDeviceEvents.contains(event.m_nEventType) && event.m_nEventType != UnlistedEventType) {
+        qWarning().noquote() << "project: event type" << event.m_nEventType << "of device" << event.m_strDeviceCode
+                             << "is not in the event catalogue, dropped";
         return;
+    }
     if (isValueCode(event.m_nEventCode)) {
         if (CDevice *device = m_hashDevices.value(event.m_strDeviceCode, nullptr))
             device->setValue(event.m_nValue);
+        else
+            qWarning().noquote() << "project: value of unknown device" << event.m_strDeviceCode << "dropped";
         return;
     }
     const DeviceEvent record = deviceEventOf(event);

@@ -260,6 +260,17 @@ private slots:
         QCOMPARE(devices.size() + logs.size(), 0);
     }
 
+    void droppedEventsLeaveALogLine()
+    {
+        QSignalSpy devices(m_project.get(), &CProject::sendDeviceEvent);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("event type 77 of device 01010105 is not in the event "
+                                                              "catalogue, dropped"));
+        send(CClientFixture::serverEvent(77, 1, "01010105"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("value of unknown device 09090909 dropped"));
+        send(CClientFixture::serverEvent(2, 4000, "09090909"));
+        QVERIFY(devices.isEmpty());
+    }
+
     void baseCodeEventsReachTheDeviceEndingInZeroZero()
     {
         CDevice *base = addDevice("01020300", 60);

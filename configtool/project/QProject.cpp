@@ -4,6 +4,7 @@
 #include "CFolderCopy.h"
 #include "CGlobal.h"
 #include "CManagerController.h"
+#include "CPanelImport.h"
 #include "CMessageSink.h"
 #include "CProjectSchema.h"
 #include "CTransactionGuard.h"
@@ -722,4 +723,36 @@ bool QProject::importPanelRecords()
             guard.fail(query.lastError().text());
     }
     return guard.commit();
+}
+
+bool QProject::importPanelController(int controllerId)
+{
+    QSqlDatabase panelDatabase = CGlobal::instance()->openPanelDatabase();
+    if (panelDatabase.databaseName().isEmpty() || !QFileInfo(panelDatabase.databaseName()).isFile())
+        return false;
+    CPanelImport import(controllerId, CConfig::instance()->controllerType());
+    QString problem;
+    const bool read = import.read(panelDatabase, &problem);
+    panelDatabase.close();
+    if (!read || !import.write(m_db, &problem)) {
+        qWarning().noquote() << "controller" << controllerId << "not imported:" << problem;
+        CMessageSink::Message message;
+        message.icon = CMessageSink::Warning;
+        message.title = tr("提示");
+        message.text = tr("控制器数据库无法导入：%1").arg(problem);
+        message.buttons = QStringList{tr("确定")};
+        CMessageSink::show(mainWindow(), message);
+        return false;
+    }
+    m_mapWorkingSlots = import.slotTable();
+    loopCounter = 0;
+    for (const SlotEntry &entry : qAsConst(m_mapWorkingSlots))
+        loopCounter += entry.m_strText3.isEmpty() ? 0 : 1;
+    if (controllerId >= 0 && controllerId <= 255) {
+        if (m_mapWorkingSlots.isEmpty())
+            m_hashSlotTables.remove(quint8(controllerId));
+        else
+            m_hashSlotTables.insert(quint8(controllerId), m_mapWorkingSlots);
+    }
+    return true;
 }

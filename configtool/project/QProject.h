@@ -100,6 +100,12 @@ public:
     // transaction; false, with RecordInfo unchanged, when the panel database
     // is missing or its records cannot be read or stored.
     bool importPanelRecords();
+    // Replaces controller n's devices, panels, boards, keys and formulas
+    // with those of KorPanelData.db in one transaction and rebuilds its slot
+    // table; false, with the project database unchanged and the problem
+    // shown, when the file is missing, unreadable, of the other series or
+    // lacks a table or column the import reads.
+    bool importPanelController(int controllerId);
 
 public slots:
     void slotUpdateControllerInfo(int controllerId, int newControllerId, QString name);

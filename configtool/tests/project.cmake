@@ -5,3 +5,4 @@ zyn_test(tst_globaloptions SOURCES tst_globaloptions.cpp LIBS configtool_project
 zyn_test(tst_project SOURCES tst_project.cpp LIBS configtool_project)
 zyn_test(tst_xmledit SOURCES tst_xmledit.cpp LIBS configtool_project)
 zyn_test(tst_projectview SOURCES tst_projectview.cpp LIBS configtool_project)
+zyn_test(tst_panelimport SOURCES tst_panelimport.cpp LIBS configtool_project)

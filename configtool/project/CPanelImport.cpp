@@ -1,0 +1,280 @@
+#include "CPanelImport.h"
+
+#include "CProjectSchema.h"
+#include "CTransactionGuard.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+const QStringList kDeviceColumns{"DevOneCode", "ZoneNo", "ZoneLocalNo", "DeviceType", "PASProperty",
+                                 "Description", "PanelNo", "IsOnline", "config1", "config2",
+                                 "config3", "config4", "loopid", "type"};
+const QStringList kKeyColumns{"PanelNo", "keyno", "keyType", "ZoneNo", "KeyEventType", "DeviceNumber",
+                              "EndZoneNo", "EndDeviceNumber", "DeviceType", "DeviceTypeName",
+                              "Description", "Type", "LightColor"};
+const QStringList kFormulaColumns{"id", "Type", "Level", "Description", "CanRestore"};
+const QStringList kInItemColumns{"id", "FormulaId", "DevType", "State", "Zone0", "DevNum0",
+                                 "Zone1", "DevNum1", "InIndex", "Sequence"};
+const QStringList kOutItemColumns{"id", "FormulaId", "DevType", "State", "Zone0", "DevNum0",
+                                  "Zone1", "DevNum1", "DelayTime", "Sequence"};
+
+bool execBound(CTransactionGuard &guard, const QSqlDatabase &database, const QString &statement,
+               const QVariantList &values)
+{
+    QSqlQuery query(database);
+    query.prepare(statement);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (query.exec())
+        return true;
+    guard.fail(statement + QStringLiteral(": ") + query.lastError().text());
+    return false;
+}
+
+QVariant flag(const QVariant &value)
+{
+    return value.toBool() ? 1 : 0;
+}
+
+} // namespace
+
+CPanelImport::CPanelImport(int controllerId, int projectType)
+    : m_nControllerId(controllerId), m_nProjectType(projectType)
+{
+}
+
+bool CPanelImport::readTable(const QSqlDatabase &panel, const QString &table, const QStringList &columns,
+                             QList<QSqlRecord> *rows, QString *problem) const
+{
+    const QSqlRecord layout = panel.record(table);
+    if (layout.isEmpty()) {
+        *problem = QStringLiteral("table %1 is missing").arg(table);
+        return false;
+    }
+    for (const QString &column : columns) {
+        if (!layout.contains(column)) {
+            *problem = QStringLiteral("table %1 has no column %2").arg(table, column);
+            return false;
+        }
+    }
+    QSqlQuery query(panel);
+    if (!query.exec(QStringLiteral("select %1 from %2 order by rowid").arg(columns.join(QLatin1Char(',')), table))) {
+        *problem = QStringLiteral("table %1 cannot be read: %2").arg(table, query.lastError().text());
+        return false;
+    }
+    while (query.next())
+        rows->append(query.record());
+    return true;
+}
+
+bool CPanelImport::read(const QSqlDatabase &panel, QString *problem)
+{
+    QSqlQuery probe(panel);
+    if (!panel.isOpen() || !probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+        *problem = QStringLiteral("not a readable SQLite database: ") + probe.lastError().text();
+        return false;
+    }
+    // The KorSeries' formula items carry a step (and the outputs a
+    // neighbour flag); the Orvx series' do not.
+    const bool hasStep = panel.record(QStringLiteral("FormulaInItems")).contains(QStringLiteral("Step"));
+    if (isOrvx() == hasStep && !panel.record(QStringLiteral("FormulaInItems")).isEmpty()) {
+        *problem = QStringLiteral("panel database of the other controller series");
+        return false;
+    }
+    const QStringList inColumns = isOrvx() ? kInItemColumns : kInItemColumns + QStringList{"Step"};
+    const QStringList outColumns = isOrvx() ? kOutItemColumns : kOutItemColumns + QStringList{"Step", "Neighbor"};
+    QList<QSqlRecord> panels;
+    if (!readTable(panel, QStringLiteral("PanelInfo"), {"PanelNo", "PanelName", "panelType"}, &panels, problem)
+        || !readTable(panel, QStringLiteral("DeviceInfo"), kDeviceColumns, &m_listDevices, problem)
+        || !readTable(panel, QStringLiteral("KeyInfo"), kKeyColumns, &m_listKeys, problem)
+        || !readTable(panel, QStringLiteral("FormulaInfo"), kFormulaColumns, &m_listFormulas, problem)
+        || !readTable(panel, QStringLiteral("FormulaInItems"), inColumns, &m_listInItems, problem)
+        || !readTable(panel, QStringLiteral("FormulaOutItems"), outColumns, &m_listOutItems, problem))
+        return false;
+    for (const QSqlRecord &row : qAsConst(panels))
+        m_listPanels << PanelRow{row.value(0).toInt(), row.value(1).toString(), row.value(2).toInt()};
+    planBoards();
+    return true;
+}
+
+void CPanelImport::writeSlot(int slot, int kind, int node)
+{
+    SlotEntry entry;
+    entry.m_uchControllerId = quint8(m_nControllerId);
+    entry.m_uchKind = quint8(kind);
+    entry.m_uchNumber = quint8(kind == SlotEntry::NetworkCard ? node : slot);
+    if (slot % 2 != 0)
+        entry.m_strText3 = QString::number(++m_nLoopCounter);
+    m_mapSlots.insert(slot, entry);
+    switch (kind) {
+    case SlotEntry::DoubleLoop: m_listSlotRows << SlotRow{slot, 6, 0}; break;
+    case SlotEntry::SingleLoop: m_listSlotRows << SlotRow{slot, 106, 0}; break;
+    case SlotEntry::NetworkCard: m_listSlotRows << SlotRow{slot, isOrvx() ? 77 : 7, node}; break;
+    default: m_listSlotRows << SlotRow{slot, 6, 99}; break;
+    }
+}
+
+void CPanelImport::copyDevices(int loopId, int type)
+{
+    m_listDeviceCopies << qMakePair(loopId, type);
+}
+
+void CPanelImport::planBoards()
+{
+    const int loopBoard = isOrvx() ? 6 : 7;
+    const int networkBoard = isOrvx() ? 7 : 8;
+    int last = 0;
+    for (const PanelRow &row : qAsConst(m_listPanels)) {
+        // Board positions only; panels of keys and lines are written apart.
+        if (!QList<int>{6, 7, 8, 9, 10, 99}.contains(row.type))
+            continue;
+        const int p = row.number;
+        if (row.type == loopBoard) {
+            if (row.name == QLatin1String("0")) {
+                writeSlot(2 * p - 1, SlotEntry::SingleLoop);
+                copyDevices(2 * p - 1, 0);
+                writeSlot(2 * p, SlotEntry::Empty);
+                last = 2 * p;
+            } else if (isOrvx()) {
+                for (int slot : {2 * p - 1, 2 * p}) {
+                    writeSlot(slot, SlotEntry::DoubleLoop);
+                    copyDevices(slot, 0);
+                }
+                last = 2 * p;
+            } else if (p % 2 != 0) {
+                for (int slot : {p, p + 1}) {
+                    writeSlot(slot, SlotEntry::DoubleLoop);
+                    copyDevices(slot, 0);
+                }
+                last = p + 1;
+            }
+        } else if (row.type == networkBoard) {
+            if (isOrvx()) {
+                const int node = p >= 3 && p <= 5 ? p - 2 : 0;
+                writeSlot(2 * p - 1, SlotEntry::NetworkCard, node);
+                copyDevices(node, 4);
+                last = 2 * p;
+            } else {
+                while (last < 7) {
+                    writeSlot(last + 1, SlotEntry::Empty);
+                    writeSlot(last + 2, SlotEntry::Empty);
+                    last += 2;
+                }
+                writeSlot(last + 1, SlotEntry::NetworkCard, p);
+                copyDevices(p, 4);
+                last += 2;
+            }
+            writeSlot(last, SlotEntry::Empty);
+        } else if (row.type == 99 || (row.type != 6 && row.type != 7)) {
+            writeSlot(2 * p - 1, SlotEntry::Empty);
+            writeSlot(2 * p, SlotEntry::Empty);
+            last = 2 * p;
+        }
+    }
+    if (!isOrvx() && !m_mapSlots.isEmpty()) {
+        while (lastSlot() < 12) {
+            const int next = lastSlot() + 1;
+            writeSlot(next, SlotEntry::Empty);
+            writeSlot(next + 1, SlotEntry::Empty);
+        }
+    }
+}
+
+bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
+{
+    const int n = m_nControllerId;
+    const QStringList formulaTables = CProjectSchema::formulaTableNames(n);
+    if (formulaTables.size() != 3) {
+        *problem = QStringLiteral("%1 is not a controller number").arg(n);
+        return false;
+    }
+    CTransactionGuard guard(project, QStringLiteral("import of controller %1").arg(n));
+    for (const QString &statement : CProjectSchema::createFormulaTableStatements(n))
+        guard.exec(statement);
+    for (const char *table : {"DeviceInfo", "PanelInfo", "KeyInfo"})
+        execBound(guard, project, QStringLiteral("delete from %1 where ControllerId = ?").arg(QLatin1String(table)), {n});
+    for (const QString &table : formulaTables)
+        guard.exec(QStringLiteral("delete from %1").arg(table));
+
+    const QString panelInsert = QStringLiteral(
+        "insert into panelinfo(controllerId, panelNo, panelType, PanelName) values(?, ?, ?, ?)");
+    for (const SlotRow &row : qAsConst(m_listSlotRows))
+        execBound(guard, project, panelInsert, {n, row.slot, row.panelType, row.panelName});
+    const QString deviceInsert = QStringLiteral(
+        "insert into DeviceInfo(controllerId, Loopid, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, "
+        "Description, PanelNo, type, IsOnline, config1, config2, config3, config4) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const auto copy = [&](int loopId, int type) {
+        for (const QSqlRecord &row : qAsConst(m_listDevices)) {
+            if (row.value(12).toInt() != loopId || row.value(13).toInt() != type)
+                continue;
+            QVariantList values{n, loopId};
+            for (int column = 0; column < 7; ++column)
+                values << row.value(column);
+            values << type;
+            for (int column = 7; column < 12; ++column)
+                values << row.value(column);
+            execBound(guard, project, deviceInsert, values);
+        }
+    };
+    for (const auto &devices : qAsConst(m_listDeviceCopies))
+        copy(devices.first, devices.second);
+    if (!isOrvx()) {
+        for (const PanelRow &row : qAsConst(m_listPanels)) {
+            if (row.type != 12)
+                continue;
+            execBound(guard, project, panelInsert, {n, row.number, 11, 0});
+            copy(row.number, 1);
+        }
+    }
+    const int handKey = isOrvx() ? 3 : 4;
+    for (const PanelRow &row : qAsConst(m_listPanels)) {
+        if (row.type == handKey)
+            execBound(guard, project, panelInsert, {n, row.number, handKey, 0});
+    }
+
+    const QString keyInsert = QStringLiteral("insert into KeyInfo(ControllerID, %1) values(?%2)")
+                                  .arg(kKeyColumns.join(QLatin1Char(',')), QStringLiteral(", ?").repeated(kKeyColumns.size()));
+    for (const QSqlRecord &row : qAsConst(m_listKeys)) {
+        QVariantList values{n};
+        for (int column = 0; column < kKeyColumns.size(); ++column)
+            values << row.value(column).toString();
+        execBound(guard, project, keyInsert, values);
+    }
+    for (const QSqlRecord &row : qAsConst(m_listFormulas)) {
+        execBound(guard, project,
+                  QStringLiteral("insert or ignore into %1(id, ControllerID, Type, Level, Description, CanRestore) "
+                                 "values(?, ?, ?, ?, ?, ?)").arg(formulaTables.at(0)),
+                  {row.value(0), n, row.value(1), row.value(2), row.value(3), flag(row.value(4))});
+    }
+    for (const QSqlRecord &row : qAsConst(m_listInItems)) {
+        QVariantList values;
+        for (int column = 0; column < kInItemColumns.size(); ++column)
+            values << row.value(column);
+        values << (isOrvx() ? QVariant(0) : row.value(kInItemColumns.size()));
+        execBound(guard, project,
+                  QStringLiteral("insert or ignore into %1(id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
+                                 "DevNum1, InIndex, Sequence, Step) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                      .arg(formulaTables.at(1)),
+                  values);
+    }
+    for (const QSqlRecord &row : qAsConst(m_listOutItems)) {
+        QVariantList values;
+        for (int column = 0; column < kOutItemColumns.size(); ++column)
+            values << row.value(column);
+        values << (isOrvx() ? QVariant(0) : row.value(kOutItemColumns.size()));
+        values << (isOrvx() ? QVariant(0) : flag(row.value(kOutItemColumns.size() + 1)));
+        execBound(guard, project,
+                  QStringLiteral("insert or ignore into %1(id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
+                                 "DevNum1, DelayTime, Sequence, Step, Neighbor) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                      .arg(formulaTables.at(2)),
+                  values);
+    }
+    if (guard.commit())
+        return true;
+    *problem = QStringLiteral("the project database refused the import");
+    return false;
+}

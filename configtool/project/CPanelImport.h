@@ -1,0 +1,64 @@
+#pragma once
+
+#include "SlotEntry.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+
+// The import of one controller's definitions from its panel database
+// (KorPanelData.db).  read() takes in everything the import needs and checks
+// the file is a panel database of the project's series; write() then
+// replaces the controller's devices, panels, boards, keys and formulas in one
+// transaction of the project database, so a bad file changes nothing.
+class CPanelImport
+{
+public:
+    CPanelImport(int controllerId, int projectType);
+
+    bool read(const QSqlDatabase &panel, QString *problem);
+    bool write(const QSqlDatabase &project, QString *problem);
+    // The controller's slot table as the written board rows give it; empty
+    // when the panel database has no board rows.
+    QMap<int, SlotEntry> slotTable() const { return m_mapSlots; }
+
+private:
+    struct PanelRow
+    {
+        int number = 0;
+        QString name;
+        int type = 0;
+    };
+    struct SlotRow
+    {
+        int slot = 0;
+        int panelType = 0;
+        int panelName = 0;
+    };
+
+    bool readTable(const QSqlDatabase &panel, const QString &table, const QStringList &columns,
+                   QList<QSqlRecord> *rows, QString *problem) const;
+    void planBoards();
+    void writeSlot(int slot, int kind, int node = 0);
+    void copyDevices(int loopId, int type);
+    int lastSlot() const { return m_mapSlots.isEmpty() ? 0 : m_mapSlots.lastKey(); }
+    bool isOrvx() const { return m_nProjectType == 240; }
+
+    int m_nControllerId;
+    int m_nProjectType;
+    QList<PanelRow> m_listPanels;
+    QList<QSqlRecord> m_listDevices;
+    QList<QSqlRecord> m_listKeys;
+    QList<QSqlRecord> m_listFormulas;
+    QList<QSqlRecord> m_listInItems;
+    QList<QSqlRecord> m_listOutItems;
+    // What write() puts in: PanelInfo rows and device copies, in order.
+    QList<SlotRow> m_listSlotRows;
+    QList<QPair<int, int>> m_listDeviceCopies;
+    QMap<int, SlotEntry> m_mapSlots;
+    int m_nLoopCounter = 0;
+};

@@ -1,0 +1,285 @@
+#include "CConfig.h"
+#include "CRecordingMessageSink.h"
+#include "CTempAppFolder.h"
+#include "QProject.h"
+
+#include <QCryptographicHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Tables of a panel database as a controller of the series writes it; the
+// KorSeries' formula items carry Step (and the outputs Neighbor).
+QStringList panelTables(bool korSeries)
+{
+    const QString step = korSeries ? QStringLiteral(", Step integer") : QString();
+    const QString neighbour = korSeries ? QStringLiteral(", Neighbor boolean") : QString();
+    return {
+        QStringLiteral("create table PanelInfo (id integer primary key, ControllerID integer, PanelNo integer, "
+                       "PanelType integer, PanelName text)"),
+        QStringLiteral("create table DeviceInfo (DevOneCode integer, LoopId integer, ControllerID integer, ZoneNo text, "
+                       "ZoneLocalNo integer, DeviceType integer, type integer, PanelNo text, IsOnline integer, "
+                       "Description text, PASProperty integer, Config1 integer, Config2 integer, Config3 integer, "
+                       "Config4 integer)"),
+        QStringLiteral("create table KeyInfo (id integer primary key, Type integer, ControllerID integer, PanelNo integer, "
+                       "KeyNo integer, KeyType integer, KeyEventType integer, DeviceType integer, LightColor integer, "
+                       "ZoneNo text, DeviceNumber text, EndZoneNo text, EndDeviceNumber text, DeviceTypeName text, "
+                       "Description text)"),
+        QStringLiteral("create table FormulaInfo (rowkey integer primary key, id integer, Type integer, Level integer, "
+                       "Description text, CanRestore boolean)"),
+        QStringLiteral("create table FormulaInItems (id integer, FormulaId integer, DevType integer, State integer, "
+                       "Zone0 text, DevNum0 text, Zone1 text, DevNum1 text, InIndex integer, Sequence integer%1)").arg(step),
+        QStringLiteral("create table FormulaOutItems (id integer, FormulaId integer, DevType integer, State integer, "
+                       "Zone0 text, DevNum0 text, Zone1 text, DevNum1 text, DelayTime integer, Sequence integer%1%2)")
+            .arg(step, neighbour),
+    };
+}
+
+} // namespace
+
+class TestPanelImport : public QObject
+{
+    Q_OBJECT
+
+private:
+    CTempAppFolder m_app;
+    std::unique_ptr<QProject> m_project;
+    int m_nFolder = 0;
+
+    QString panelPath() const { return m_app.filePath(QStringLiteral("KorPanelData.db")); }
+
+    // Runs statements on a fresh KorPanelData.db of the series.
+    void writePanelDatabase(bool korSeries, const QStringList &rows, const QStringList &skipTables = {})
+    {
+        QFile::remove(panelPath());
+        {
+            QSqlDatabase panel = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+            panel.setDatabaseName(panelPath());
+            QVERIFY(panel.open());
+            QSqlQuery query(panel);
+            QStringList statements;
+            for (const QString &statement : panelTables(korSeries)) {
+                bool skipped = false;
+                for (const QString &table : skipTables)
+                    skipped = skipped || statement.contains(QStringLiteral("table %1 ").arg(table));
+                if (!skipped)
+                    statements << statement;
+            }
+            for (const QString &statement : statements + rows)
+                QVERIFY2(query.exec(statement), qPrintable(statement + query.lastError().text()));
+            panel.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    }
+
+    void openProject(int projectType)
+    {
+        m_project.reset();
+        CConfig::instance()->m_nControllerType = projectType;
+        const QString folder = QStringLiteral("Projects/p%1").arg(++m_nFolder);
+        QVERIFY(m_app.makeFolder(folder));
+        m_project = std::make_unique<QProject>(m_app.filePath(folder + QStringLiteral("/p.prj")));
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (1, 'a'), (2, 'b')")));
+        // Rows the import replaces (controller 1) and rows it keeps (controller 2).
+        QVERIFY(query.exec(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values "
+                                          "(1, 1, 6, '0'), (2, 1, 6, '0')")));
+        QVERIFY(query.exec(QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, type, Description) "
+                                          "values (1, 1, 1, 0, 'old'), (2, 1, 1, 0, 'other')")));
+        QVERIFY(query.exec(QStringLiteral("insert into KeyInfo (ControllerID, PanelNo, KeyNo) values (1, 1, 1), (2, 1, 1)")));
+    }
+
+    static QStringList rows(const QString &statement)
+    {
+        QStringList found;
+        QSqlQuery query(statement);
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < query.record().count(); ++i)
+                values << query.value(i).toString();
+            found << values.join(QLatin1Char(','));
+        }
+        return found;
+    }
+
+    QByteArray projectDatabaseHash() const
+    {
+        QFile file(m_project->database().databaseName());
+        file.open(QIODevice::ReadOnly);
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_app.isValid());
+        QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
+        QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
+        CConfig::instance()->setApplicationFolder(m_app.path());
+    }
+
+    void cleanupTestCase() { m_project.reset(); }
+
+    void importsAnOrvxController()
+    {
+        openProject(240);
+        writePanelDatabase(false, {
+            QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values "
+                           "(9, 1, 6, '1'), (9, 2, 99, '0'), (9, 3, 6, '0'), (9, 4, 7, '0'), (9, 1, 3, '0')"),
+            QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, ControllerID, ZoneNo, ZoneLocalNo, DeviceType, type, "
+                           "PanelNo, IsOnline, Description, PASProperty, Config3) values "
+                           "(1, 1, 9, '000001', 1, 1, 0, '0', 1, 'O''Hara', 1, 2), (2, 2, 9, '000001', 2, 1, 0, '0', 1, 'l2', 0, 0), "
+                           "(1, 5, 9, '000002', 1, 2, 0, '0', 1, 'l5', 0, 0), (1, 6, 9, '000002', 1, 2, 0, '0', 1, 'l6', 0, 0), "
+                           "(3, 2, 9, '', 0, 0, 4, '0', 1, 'node', 0, 0)"),
+            QStringLiteral("insert into KeyInfo (PanelNo, KeyNo, KeyType, ZoneNo, Description) values (1, 1, 2, '000001', 'k1')"),
+            QStringLiteral("insert into FormulaInfo (id, Type, Level, Description, CanRestore) values "
+                           "(4, 1, 2, 'f''4', 1), (4, 9, 9, 'duplicate', 0)"),
+            QStringLiteral("insert into FormulaInItems values (1, 4, 23, 1, '000001', '01', '000001', '02', 0, 1)"),
+            QStringLiteral("insert into FormulaOutItems values (1, 4, 31, 1, '000002', '01', '', '', 5, 1)"),
+        });
+        QVERIFY(m_project->importPanelController(1));
+        QCOMPARE(rows(QStringLiteral("select PanelNo, PanelType, PanelName from PanelInfo where ControllerID = 1 order by id")),
+                 (QStringList{"1,6,0", "2,6,0", "3,6,99", "4,6,99", "5,106,0", "6,6,99", "7,77,2", "8,6,99", "1,3,0"}));
+        QCOMPARE(rows(QStringLiteral("select LoopId, DevOneCode, type, Description, PASProperty, Config3 from DeviceInfo "
+                                     "where ControllerID = 1 order by type, LoopId")),
+                 (QStringList{"1,1,0,O'Hara,1,2", "2,2,0,l2,0,0", "5,1,0,l5,0,0", "2,3,4,node,0,0"}));
+        QCOMPARE(rows(QStringLiteral("select PanelNo, KeyNo, KeyType, Description from KeyInfo where ControllerID = 1")),
+                 QStringList{"1,1,2,k1"});
+        QCOMPARE(rows(QStringLiteral("select Id, ControllerId, Type, Description, CanRestore from FormulaInfo_1")),
+                 QStringList{"4,1,1,f'4,1"});
+        QCOMPARE(rows(QStringLiteral("select FormulaId, Zone1, DevNum1, Step from FormulaInItems_1")),
+                 QStringList{"4,000001,02,0"});
+        QCOMPARE(rows(QStringLiteral("select FormulaId, DelayTime, Step, Neighbor from FormulaOutItems_1")),
+                 QStringList{"4,5,0,0"});
+        // Controller 2 keeps everything.
+        QCOMPARE(rows(QStringLiteral("select Description from DeviceInfo where ControllerID = 2 and type = 0")),
+                 QStringList{"other"});
+        QCOMPARE(rows(QStringLiteral("select count(*) from KeyInfo where ControllerID = 2")), QStringList{"1"});
+
+        const QMap<int, SlotEntry> slotTable = m_project->slotTable(1);
+        QCOMPARE(slotTable.keys(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(int(slotTable[5].m_uchKind), 106);
+        QCOMPARE(slotTable[5].m_strText3, QStringLiteral("3"));
+        QCOMPARE(int(slotTable[7].m_uchKind), 7);
+        QCOMPARE(int(slotTable[7].m_uchNumber), 2);
+        QCOMPARE(slotTable[7].m_strText3, QStringLiteral("4"));
+    }
+
+    void importsAKorSeriesController()
+    {
+        openProject(250);
+        writePanelDatabase(true, {
+            QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values "
+                           "(3, 8, '0'), (2, 7, '1'), (2, 12, '0'), (1, 4, '0')"),
+            QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, type, Description) values "
+                           "(1, 3, 4, 'node'), (1, 2, 1, 'line'), (1, 2, 0, 'even loop')"),
+            QStringLiteral("insert into FormulaInItems values (1, 4, 23, 1, '', '', '', '', 0, 1, 3)"),
+            QStringLiteral("insert into FormulaOutItems values (1, 4, 31, 1, '', '', '', '', 5, 1, 2, 1)"),
+        });
+        QVERIFY(m_project->importPanelController(1));
+        QCOMPARE(rows(QStringLiteral("select PanelNo, PanelType, PanelName from PanelInfo where ControllerID = 1 "
+                                     "and PanelType in (6, 7) order by PanelNo")),
+                 (QStringList{"1,6,99", "2,6,99", "3,6,99", "4,6,99", "5,6,99", "6,6,99", "7,6,99", "8,6,99",
+                              "9,7,3", "10,6,99", "11,6,99", "12,6,99"}));
+        QCOMPARE(rows(QStringLiteral("select PanelNo, PanelType from PanelInfo where ControllerID = 1 "
+                                     "and PanelType in (4, 11) order by PanelType")),
+                 (QStringList{"1,4", "2,11"}));
+        QCOMPARE(rows(QStringLiteral("select LoopId, type, Description from DeviceInfo where ControllerID = 1 order by type")),
+                 (QStringList{"2,1,line", "3,4,node"}));
+        QCOMPARE(rows(QStringLiteral("select Step from FormulaInItems_1")), QStringList{"3"});
+        QCOMPARE(rows(QStringLiteral("select Step, Neighbor from FormulaOutItems_1")), QStringList{"2,1"});
+        QCOMPARE(int(m_project->slotTable(1)[9].m_uchNumber), 3);
+        QCOMPARE(m_project->slotTable(1).lastKey(), 12);
+    }
+
+    void badPanelDatabaseChangesNothing_data()
+    {
+        QTest::addColumn<int>("projectType");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("skippedTable");
+        QTest::addColumn<bool>("korSeries");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("not SQLite") << 250 << QByteArray("this is not a database, just text") << "" << true
+                                    << "not a readable SQLite database";
+        QTest::newRow("truncated") << 250 << QByteArray("SQLite format 3") << "" << true << "not a readable SQLite database";
+        QTest::newRow("without a table") << 250 << QByteArray() << "KeyInfo" << true << "table KeyInfo is missing";
+        QTest::newRow("other series, Orvx file") << 250 << QByteArray() << "" << false << "other controller series";
+        QTest::newRow("other series, KorSeries file") << 240 << QByteArray() << "" << true << "other controller series";
+    }
+
+    void badPanelDatabaseChangesNothing()
+    {
+        QFETCH(int, projectType);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, skippedTable);
+        QFETCH(bool, korSeries);
+        QFETCH(QString, problem);
+        openProject(projectType);
+        m_project->panelList(1);
+        const QMap<int, SlotEntry> slotsBefore = m_project->slotTable(1);
+        if (bytes.isEmpty()) {
+            writePanelDatabase(korSeries, {QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) "
+                                                          "values (1, 7, '1'), (1, 6, '1')")},
+                               skippedTable.isEmpty() ? QStringList() : QStringList{skippedTable});
+        } else {
+            QFile::remove(panelPath());
+            QVERIFY(m_app.writeFile(QStringLiteral("KorPanelData.db"), bytes));
+        }
+        const QByteArray before = projectDatabaseHash();
+        CRecordingMessageSink sink;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not imported: .*" + problem));
+        QVERIFY(!m_project->importPanelController(1));
+        QCOMPARE(projectDatabaseHash(), before);
+        QCOMPARE(sink.messages().size(), 1);
+        QVERIFY(sink.texts().value(0).contains(problem));
+        QCOMPARE(m_project->slotTable(1).keys(), slotsBefore.keys());
+    }
+
+    void missingColumnIsNamed()
+    {
+        openProject(250);
+        writePanelDatabase(true, {QStringLiteral("create table DeviceInfo (DevOneCode integer, LoopId integer, type integer)")},
+                           {QStringLiteral("DeviceInfo")});
+        const QByteArray before = projectDatabaseHash();
+        CRecordingMessageSink sink;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("table DeviceInfo has no column ZoneNo"));
+        QVERIFY(!m_project->importPanelController(1));
+        QCOMPARE(projectDatabaseHash(), before);
+    }
+
+    void missingPanelDatabaseChangesNothing()
+    {
+        openProject(250);
+        QFile::remove(panelPath());
+        const QByteArray before = projectDatabaseHash();
+        QVERIFY(!m_project->importPanelController(1));
+        QCOMPARE(projectDatabaseHash(), before);
+    }
+
+    // A statement the project database refuses rolls back the whole import.
+    void refusedRowRollsBackEverything()
+    {
+        openProject(250);
+        writePanelDatabase(true, {QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (1, 7, '1')"),
+                                  QStringLiteral("insert into KeyInfo (PanelNo, KeyNo) values (1, 1)")});
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("create trigger refuse before insert on KeyInfo "
+                                          "begin select raise(abort, 'refused'); end")));
+        CRecordingMessageSink sink;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("."));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not imported"));
+        QVERIFY(!m_project->importPanelController(1));
+        QCOMPARE(rows(QStringLiteral("select Description from DeviceInfo where ControllerID = 1 and type = 0")),
+                 QStringList{"old"});
+        QCOMPARE(rows(QStringLiteral("select PanelNo, PanelType, PanelName from PanelInfo where ControllerID = 1")),
+                 QStringList{"1,6,0"});
+    }
+};
+
+QTEST_MAIN(TestPanelImport)
+#include "tst_panelimport.moc"

@@ -4,6 +4,7 @@
 #include "CFolderCopy.h"
 #include "CGlobal.h"
 #include "CManagerController.h"
+#include "CPanelExport.h"
 #include "CPanelImport.h"
 #include "CMessageSink.h"
 #include "CProjectSchema.h"
@@ -755,4 +756,54 @@ bool QProject::importPanelController(int controllerId)
             m_hashSlotTables.insert(quint8(controllerId), m_mapWorkingSlots);
     }
     return true;
+}
+
+bool QProject::convertToPanelDatabase(const QString &path, const QString &controllerId)
+{
+    bool numeric = false;
+    const int n = controllerId.toInt(&numeric);
+    if (!numeric || !QFileInfo(path).isFile())
+        return false;
+    int deviceInLoop = 0;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("select ControllerName from ControllerInfo where ControllerID = ?"));
+    query.addBindValue(n);
+    if (query.exec() && query.next()) {
+        const QString name = query.value(0).toString();
+        if (CConfig::instance()->m_mapControllerType.contains(name))
+            deviceInLoop = CConfig::instance()->m_mapControllerType.value(name).deviceInLoop;
+    }
+    query.finish();
+    const QString connection = QStringLiteral("KorPanelData");
+    openDatabaseFile(path, connection);
+    bool converted = false;
+    {
+        CPanelExport conversion(m_dbExport, n, CConfig::instance()->controllerType(), deviceInLoop);
+        converted = conversion.convert(n >= 0 && n <= 255 ? m_hashSlotTables.value(quint8(n)) : QMap<int, SlotEntry>());
+    }
+    m_dbExport.close();
+    m_dbExport = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connection);
+    return converted;
+}
+
+void QProject::exportDatabase(quint8 controllerId)
+{
+    const QString chosen = chooseFolder(tr("请选择文件夹所在路径"));
+    if (chosen.isEmpty())
+        return;
+    const QString target = chosen + QStringLiteral("/ZynFireSystem.db");
+    if (QFileInfo::exists(target)
+        && !CMessageSink::question(mainWindow(), tr("提示"), tr("文件已经存在，是否替换?"), tr("是"), tr("否")))
+        return;
+    // The project's own database is in use by the open project: it is never
+    // removed to make room for its copy.
+    if (QFileInfo::exists(target)
+        && (CFolderCopy::isSameFolder(chosen, m_strFolder) || !QFile::remove(target))) {
+        notice(chosen + tr("内数据库被占用，请关闭数据库后，重新导出！"));
+        return;
+    }
+    const bool copied = QFile::copy(projectFile(QStringLiteral("ZynFireSystem.db")), target);
+    const bool converted = copied && convertToPanelDatabase(target, QString::number(controllerId));
+    notice(converted ? tr("导出成功") : tr("导出失败"));
 }

@@ -106,6 +106,10 @@ public:
     // shown, when the file is missing, unreadable, of the other series or
     // lacks a table or column the import reads.
     bool importPanelController(int controllerId);
+    // Turns the copy at path into the panel database of one controller.
+    bool convertToPanelDatabase(const QString &path, const QString &controllerId);
+    // Copies the project database into a chosen folder and converts it.
+    void exportDatabase(quint8 controllerId);
 
 public slots:
     void slotUpdateControllerInfo(int controllerId, int newControllerId, QString name);

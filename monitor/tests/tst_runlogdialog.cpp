@@ -165,8 +165,17 @@ private slots:
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_pFolder->filePath("log.pdf"));
+        bool waitShown = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &dialog, [&] {
+            waitShown = waitShown || (dialog.waitWindow() && dialog.waitWindow()->isVisible());
+        });
+        watch.start(0);
         dialog.printPreview(&printer);
+        watch.stop();
         QVERIFY(m_pFolder->readFile("log.pdf").startsWith("%PDF"));
+        QTRY_VERIFY(!dialog.waitWindow());
+        QVERIFY(waitShown);
     }
 };
 

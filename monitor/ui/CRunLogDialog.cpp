@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPrintPreviewDialog>
@@ -67,6 +68,8 @@ CRunLogDialog::CRunLogDialog(EventRecord *log, const QStringList &systemNames, Q
     resize(860, 600);
     setWindowTitle(QStringLiteral("运行日志"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    connect(&m_watcher, &QFutureWatcher<void>::started, this, &CRunLogDialog::slotWatcherStarted);
+    connect(&m_watcher, &QFutureWatcher<void>::finished, this, &CRunLogDialog::slotWatcherFinished);
     m_pLog->search(m_pLog->filter(m_pStartEdit->text(), m_pEndEdit->text()));
 }
 
@@ -80,6 +83,7 @@ int CRunLogDialog::run(EventRecord *log, const QStringList &systemNames, QWidget
 CRunLogDialog::~CRunLogDialog()
 {
     m_watcher.waitForFinished();
+    delete m_pWaitWindow;
     if (m_pLog)
         m_pLog->setQueryDialogOpen(false);
 }
@@ -199,6 +203,28 @@ void CRunLogDialog::printPreview(QPrinter *printer)
     }));
     while (m_watcher.isRunning())
         delayMsec(PrintWaitMs);
+}
+
+// Modal without a nested event loop: the print wait keeps processing events
+// and the job's end removes the window.
+void CRunLogDialog::slotWatcherStarted()
+{
+    delete m_pWaitWindow;
+    m_pWaitWindow = new QDialog(nullptr, Qt::FramelessWindowHint);
+    auto *label = new QLabel(QStringLiteral("打印信息准备中..."), m_pWaitWindow);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("font-size:14px;"));
+    auto *layout = new QHBoxLayout(m_pWaitWindow);
+    layout->addWidget(label);
+    m_pWaitWindow->resize(300, 100);
+    m_pWaitWindow->move(frameGeometry().center() - m_pWaitWindow->rect().center());
+    m_pWaitWindow->setModal(true);
+    m_pWaitWindow->show();
+}
+
+void CRunLogDialog::slotWatcherFinished()
+{
+    delete m_pWaitWindow;
 }
 
 void CRunLogDialog::onExportData()

@@ -39,6 +39,8 @@ public:
     QDateTimeEdit *startEdit() const { return m_pStartEdit; }
     QDateTimeEdit *endEdit() const { return m_pEndEdit; }
     QTableView *tableView() const { return m_pView; }
+    // The window shown while a print job runs; null otherwise.
+    QDialog *waitWindow() const { return m_pWaitWindow; }
 
     // The filter of the dialog's current choices.
     QString currentFilter() const;
@@ -48,6 +50,8 @@ public slots:
     void onPrintView();
     void onExportData();
     void printPreview(QPrinter *printer);
+    void slotWatcherStarted();
+    void slotWatcherFinished();
 
 private:
     void buildChoices(const QStringList &systemNames);
@@ -64,5 +68,6 @@ private:
     QTableView *m_pView = nullptr;
     QPrinter m_printer{QPrinter::ScreenResolution};
     QFutureWatcher<void> m_watcher;
+    QPointer<QDialog> m_pWaitWindow;
     FileChooser m_chooseFile;
 };

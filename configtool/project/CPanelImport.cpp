@@ -21,18 +21,38 @@ const QStringList kInItemColumns{"id", "FormulaId", "DevType", "State", "Zone0",
 const QStringList kOutItemColumns{"id", "FormulaId", "DevType", "State", "Zone0", "DevNum0",
                                   "Zone1", "DevNum1", "DelayTime", "Sequence"};
 
-bool execBound(CTransactionGuard &guard, const QSqlDatabase &database, const QString &statement,
-               const QVariantList &values)
+// Statements repeat once per row: each is prepared once per import.
+class CPreparedStatements
 {
-    QSqlQuery query(database);
-    query.prepare(statement);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (query.exec())
-        return true;
-    guard.fail(statement + QStringLiteral(": ") + query.lastError().text());
-    return false;
-}
+public:
+    CPreparedStatements(CTransactionGuard &guard, const QSqlDatabase &database)
+        : m_guard(guard), m_database(database)
+    {
+    }
+
+    bool exec(const QString &statement, const QVariantList &values)
+    {
+        auto it = m_queries.find(statement);
+        if (it == m_queries.end()) {
+            QSqlQuery query(m_database);
+            query.prepare(statement);
+            it = m_queries.insert(statement, query);
+        }
+        for (int i = 0; i < values.size(); ++i)
+            it->bindValue(i, values.at(i));
+        if (it->exec())
+            return true;
+        m_guard.fail(statement + QStringLiteral(": ") + it->lastError().text());
+        return false;
+    }
+
+    void release() { m_queries.clear(); }
+
+private:
+    CTransactionGuard &m_guard;
+    QSqlDatabase m_database;
+    QHash<QString, QSqlQuery> m_queries;
+};
 
 QVariant flag(const QVariant &value)
 {
@@ -192,17 +212,18 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
         return false;
     }
     CTransactionGuard guard(project, QStringLiteral("import of controller %1").arg(n));
+    CPreparedStatements statements(guard, project);
     for (const QString &statement : CProjectSchema::createFormulaTableStatements(n))
         guard.exec(statement);
     for (const char *table : {"DeviceInfo", "PanelInfo", "KeyInfo"})
-        execBound(guard, project, QStringLiteral("delete from %1 where ControllerId = ?").arg(QLatin1String(table)), {n});
+        statements.exec(QStringLiteral("delete from %1 where ControllerId = ?").arg(QLatin1String(table)), {n});
     for (const QString &table : formulaTables)
         guard.exec(QStringLiteral("delete from %1").arg(table));
 
     const QString panelInsert = QStringLiteral(
         "insert into panelinfo(controllerId, panelNo, panelType, PanelName) values(?, ?, ?, ?)");
     for (const SlotRow &row : qAsConst(m_listSlotRows))
-        execBound(guard, project, panelInsert, {n, row.slot, row.panelType, row.panelName});
+        statements.exec(panelInsert, {n, row.slot, row.panelType, row.panelName});
     const QString deviceInsert = QStringLiteral(
         "insert into DeviceInfo(controllerId, Loopid, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, "
         "Description, PanelNo, type, IsOnline, config1, config2, config3, config4) "
@@ -217,7 +238,7 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
             values << type;
             for (int column = 7; column < 12; ++column)
                 values << row.value(column);
-            execBound(guard, project, deviceInsert, values);
+            statements.exec(deviceInsert, values);
         }
     };
     for (const auto &devices : qAsConst(m_listDeviceCopies))
@@ -226,14 +247,14 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
         for (const PanelRow &row : qAsConst(m_listPanels)) {
             if (row.type != 12)
                 continue;
-            execBound(guard, project, panelInsert, {n, row.number, 11, 0});
+            statements.exec(panelInsert, {n, row.number, 11, 0});
             copy(row.number, 1);
         }
     }
     const int handKey = isOrvx() ? 3 : 4;
     for (const PanelRow &row : qAsConst(m_listPanels)) {
         if (row.type == handKey)
-            execBound(guard, project, panelInsert, {n, row.number, handKey, 0});
+            statements.exec(panelInsert, {n, row.number, handKey, 0});
     }
 
     const QString keyInsert = QStringLiteral("insert into KeyInfo(ControllerID, %1) values(?%2)")
@@ -242,24 +263,25 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
         QVariantList values{n};
         for (int column = 0; column < kKeyColumns.size(); ++column)
             values << row.value(column).toString();
-        execBound(guard, project, keyInsert, values);
+        statements.exec(keyInsert, values);
     }
-    for (const QSqlRecord &row : qAsConst(m_listFormulas)) {
-        execBound(guard, project,
-                  QStringLiteral("insert or ignore into %1(id, ControllerID, Type, Level, Description, CanRestore) "
-                                 "values(?, ?, ?, ?, ?, ?)").arg(formulaTables.at(0)),
-                  {row.value(0), n, row.value(1), row.value(2), row.value(3), flag(row.value(4))});
-    }
+    const QString formulaInsert = QStringLiteral(
+        "insert or ignore into %1(id, ControllerID, Type, Level, Description, CanRestore) values(?, ?, ?, ?, ?, ?)")
+                                      .arg(formulaTables.at(0));
+    const QString inItemInsert = QStringLiteral(
+        "insert or ignore into %1(id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, DevNum1, InIndex, Sequence, "
+        "Step) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(formulaTables.at(1));
+    const QString outItemInsert = QStringLiteral(
+        "insert or ignore into %1(id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, DevNum1, DelayTime, Sequence, "
+        "Step, Neighbor) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(formulaTables.at(2));
+    for (const QSqlRecord &row : qAsConst(m_listFormulas))
+        statements.exec(formulaInsert, {row.value(0), n, row.value(1), row.value(2), row.value(3), flag(row.value(4))});
     for (const QSqlRecord &row : qAsConst(m_listInItems)) {
         QVariantList values;
         for (int column = 0; column < kInItemColumns.size(); ++column)
             values << row.value(column);
         values << (isOrvx() ? QVariant(0) : row.value(kInItemColumns.size()));
-        execBound(guard, project,
-                  QStringLiteral("insert or ignore into %1(id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
-                                 "DevNum1, InIndex, Sequence, Step) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                      .arg(formulaTables.at(1)),
-                  values);
+        statements.exec(inItemInsert, values);
     }
     for (const QSqlRecord &row : qAsConst(m_listOutItems)) {
         QVariantList values;
@@ -267,12 +289,9 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
             values << row.value(column);
         values << (isOrvx() ? QVariant(0) : row.value(kOutItemColumns.size()));
         values << (isOrvx() ? QVariant(0) : flag(row.value(kOutItemColumns.size() + 1)));
-        execBound(guard, project,
-                  QStringLiteral("insert or ignore into %1(id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
-                                 "DevNum1, DelayTime, Sequence, Step, Neighbor) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                      .arg(formulaTables.at(2)),
-                  values);
+        statements.exec(outItemInsert, values);
     }
+    statements.release();
     if (guard.commit())
         return true;
     *problem = QStringLiteral("the project database refused the import");

@@ -1,0 +1,157 @@
+// Time to import one controller from a panel database of 8 loops x 242
+// devices with 500 formulas (checks, deletes, board rows, devices, keys and
+// formula tables in one transaction) next to a bare SQLite copy of the same
+// rows between the same two files, in the same run.
+
+#include "CConfig.h"
+#include "QProject.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int loops = 8;
+constexpr int devicesPerLoop = 242;
+constexpr int formulas = 500;
+constexpr int rounds = 5;
+
+void exec(QSqlQuery &query, const QString &statement)
+{
+    if (!query.exec(statement))
+        std::printf("fixture statement failed: %s\n", qPrintable(statement));
+}
+
+void writePanelDatabase(const QString &path)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery query(db);
+        exec(query, QStringLiteral("create table PanelInfo (id integer primary key, PanelNo integer, PanelType integer, PanelName text)"));
+        exec(query, QStringLiteral("create table DeviceInfo (DevOneCode integer, LoopId integer, ZoneNo text, ZoneLocalNo integer, "
+                                   "DeviceType integer, type integer, PanelNo text, IsOnline integer, Description text, "
+                                   "PASProperty integer, Config1 integer, Config2 integer, Config3 integer, Config4 integer)"));
+        exec(query, QStringLiteral("create table KeyInfo (PanelNo integer, KeyNo integer, KeyType integer, ZoneNo text, "
+                                   "KeyEventType integer, DeviceNumber text, EndZoneNo text, EndDeviceNumber text, "
+                                   "DeviceType integer, DeviceTypeName text, Description text, Type integer, LightColor integer)"));
+        exec(query, QStringLiteral("create table FormulaInfo (id integer, Type integer, Level integer, Description text, CanRestore boolean)"));
+        exec(query, QStringLiteral("create table FormulaInItems (id integer, FormulaId integer, DevType integer, State integer, Zone0 text, "
+                                   "DevNum0 text, Zone1 text, DevNum1 text, InIndex integer, Sequence integer, Step integer)"));
+        exec(query, QStringLiteral("create table FormulaOutItems (id integer, FormulaId integer, DevType integer, State integer, Zone0 text, "
+                                   "DevNum0 text, Zone1 text, DevNum1 text, DelayTime integer, Sequence integer, Step integer, Neighbor boolean)"));
+        db.transaction();
+        for (int board = 1; board <= loops; board += 2)
+            exec(query, QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (%1, 7, '1')").arg(board));
+        query.prepare(QStringLiteral("insert into DeviceInfo values (?, ?, '000001', ?, 23, 0, '0', 1, ?, 0, 0, 0, 1, 135)"));
+        for (int loop = 1; loop <= loops; ++loop) {
+            for (int device = 1; device <= devicesPerLoop; ++device) {
+                query.addBindValue(device);
+                query.addBindValue(loop);
+                query.addBindValue(device % 60);
+                query.addBindValue(QStringLiteral("设备%1").arg(device));
+                query.exec();
+            }
+        }
+        for (int f = 1; f <= formulas; ++f) {
+            exec(query, QStringLiteral("insert into FormulaInfo values (%1, 1, 1, 'formula', 1)").arg(f));
+            exec(query, QStringLiteral("insert into FormulaInItems values (%1, %1, 23, 1, '000001', '01', '000001', '02', 0, 1, 0)").arg(f));
+            exec(query, QStringLiteral("insert into FormulaOutItems values (%1, %1, 31, 1, '000002', '01', '', '', 5, 1, 0, 0)").arg(f));
+        }
+        db.commit();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+}
+
+// The same rows copied by plain SQL between the two files: the floor any
+// import of them stands on.
+double bareCopyMs(const QString &panel, const QString &project)
+{
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+        db.setDatabaseName(project);
+        db.open();
+        QSqlQuery query(db);
+        exec(query, QStringLiteral("attach database '%1' as panel").arg(panel));
+        db.transaction();
+        exec(query, QStringLiteral("delete from DeviceInfo where ControllerID = 1"));
+        exec(query, QStringLiteral("delete from PanelInfo where ControllerID = 1"));
+        exec(query, QStringLiteral("delete from FormulaInfo_1"));
+        exec(query, QStringLiteral("delete from FormulaInItems_1"));
+        exec(query, QStringLiteral("delete from FormulaOutItems_1"));
+        exec(query, QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) "
+                                   "select 1, PanelNo, 6, 0 from panel.PanelInfo"));
+        exec(query, QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, "
+                                   "PASProperty, Description, PanelNo, type, IsOnline, Config1, Config2, Config3, Config4) "
+                                   "select 1, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, Description, "
+                                   "PanelNo, type, IsOnline, Config1, Config2, Config3, Config4 from panel.DeviceInfo"));
+        exec(query, QStringLiteral("insert or ignore into FormulaInfo_1 (Id, ControllerId, Type, Level, Description, CanRestore) "
+                                   "select id, 1, Type, Level, Description, CanRestore from panel.FormulaInfo"));
+        exec(query, QStringLiteral("insert or ignore into FormulaInItems_1 (Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
+                                   "DevNum1, InIndex, Sequence, Step) select * from panel.FormulaInItems"));
+        exec(query, QStringLiteral("insert or ignore into FormulaOutItems_1 (Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
+                                   "DevNum1, DelayTime, Sequence, Step, Neighbor) select * from panel.FormulaOutItems"));
+        db.commit();
+        exec(query, QStringLiteral("detach database panel"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    QTemporaryDir dir;
+    CConfig::instance()->setApplicationFolder(dir.path());
+    CConfig::instance()->m_nControllerType = 250;
+    if (!QFile::copy(QStringLiteral(ZYN_APP_DIR "/ZynFireSystem.db"), dir.filePath(QStringLiteral("project/ZynFireSystem.db")))
+        && !(QDir().mkpath(dir.filePath(QStringLiteral("project")))
+             && QFile::copy(QStringLiteral(ZYN_APP_DIR "/ZynFireSystem.db"), dir.filePath(QStringLiteral("project/ZynFireSystem.db"))))) {
+        std::printf("no template database in %s\n", ZYN_APP_DIR);
+        return 1;
+    }
+    QFile::copy(QStringLiteral(ZYN_APP_DIR "/SysSet.xml"), dir.filePath(QStringLiteral("project/SysSet.xml")));
+    const QString panel = dir.filePath(QStringLiteral("KorPanelData.db"));
+    writePanelDatabase(panel);
+
+    double import = 1e300;
+    double bare = 1e300;
+    bool imported = true;
+    {
+        QProject project(dir.filePath(QStringLiteral("project/project.prj")));
+        QSqlQuery query;
+        query.exec(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (1, 'a')"));
+        for (int round = 0; round < rounds; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            imported = project.importPanelController(1) && imported;
+            import = qMin(import, double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    for (int round = 0; round < rounds; ++round)
+        bare = qMin(bare, bareCopyMs(panel, dir.filePath(QStringLiteral("project/ZynFireSystem.db"))));
+#ifdef NDEBUG
+    const char *build = "optimised";
+#else
+    const char *build = "NOT optimised (figures inflated)";
+#endif
+    std::printf("panel database import, %d loops x %d devices, %d formulas (%s build, best of %d)%s\n", loops,
+                devicesPerLoop, formulas, build, rounds, imported ? "" : " - IMPORT FAILED");
+    std::printf("  QProject::importPanelController: %8.2f ms\n", import);
+    std::printf("  bare SQLite copy of the rows:    %8.2f ms\n", bare);
+    std::printf("  ratio: %.2fx (target within 3x)\n", import / bare);
+    return imported ? 0 : 1;
+}

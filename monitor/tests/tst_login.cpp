@@ -1,0 +1,612 @@
+#include "CClientFixture.h"
+#include "CClientSocket.h"
+#include "CFakeClientServer.h"
+#include "CKioskPlatform.h"
+#include "CLivenessFiles.h"
+#include "CRecordingMessageSink.h"
+#include "CRightsConfirm.h"
+#include "CSysConfig.h"
+#include "CUserLogin.h"
+#include "QLogin.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQueue>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+struct PromptCall
+{
+    int mode = 0;
+    QString server;
+    QString name;
+    QString password;
+};
+
+LoginAnswer accepted(const QString &name, const QString &password, const QString &server = QStringLiteral("127.0.0.1"))
+{
+    return {true, false, name, password, server};
+}
+
+LoginAnswer timedOut(const QString &name, const QString &password = QString())
+{
+    return {true, true, name, password, QStringLiteral("localhost")};
+}
+
+const LoginAnswer Rejected;
+
+// One message as the fake server cuts it from the stream (the line end after
+// the closing brace is between messages).
+QByteArray userBytes(const QString &command, const QString &address, const QString &name, const QString &password)
+{
+    return QStringLiteral("{\n    \"a\": \"1\",\n    \"b\": \"%1\",\n    \"q\": 1,\n    \"r\": \"\",\n"
+                          "    \"s\": \"%2\",\n    \"t\": \"%3\",\n    \"u\": \"%4\"\n}")
+        .arg(command, address, name, password)
+        .toUtf8();
+}
+
+QList<EventRecordStru> recordsOf(const QSignalSpy &spy)
+{
+    QList<EventRecordStru> records;
+    for (const QList<QVariant> &arguments : spy)
+        records.append(EventRecordStru::fromVariant(arguments.at(0)));
+    return records;
+}
+}
+
+Q_DECLARE_METATYPE(LoginAnswer)
+
+class tst_Login : public QObject
+{
+    Q_OBJECT
+
+private:
+    CClientFixture m_fixture;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<CFakeClientServer> m_server;
+    std::unique_ptr<CClientSocket> m_socket;
+    std::unique_ptr<CUserLogin> m_login;
+    QQueue<LoginAnswer> m_answers;
+    QList<PromptCall> m_calls;
+
+    // A login whose dialogs give the queued answers (rejecting when none is
+    // left) and whose server answer is judged only when the test says so.
+    void makeLogin()
+    {
+        m_login.reset(new CUserLogin(m_window.get(), m_settings.get(), m_folder->path()));
+        m_login->setPrompt([this](int mode, const QString &server, const QString &name, const QString &password,
+                                  QWidget *) {
+            m_calls.append({mode, server, name, password});
+            return m_answers.isEmpty() ? Rejected : m_answers.dequeue();
+        });
+        m_login->setSocket(m_socket.get());
+        m_login->setServerPort(m_server->port());
+        m_login->setTimings(600000, 0);
+    }
+
+    bool waitForLoginState(quint8 state)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (loginState != state && timer.elapsed() < 3000)
+            CFakeClientServer::runEvents(5);
+        return loginState == state;
+    }
+
+    QString setting(const QString &key) const { return m_settings->value(key).toString(); }
+
+private slots:
+    void initTestCase()
+    {
+        m_fixture.loadDefaults();
+    }
+
+    void init()
+    {
+        loginState = 0;
+        CSysConfig &config = CSysConfig::instance();
+        config.m_bEnglishUi = false;
+        config.m_strLoginUser.clear();
+        config.m_strLoginPassword.clear();
+        config.m_strLastUser.clear();
+        config.m_strRightsUser.clear();
+        m_folder.reset(new QTemporaryDir);
+        m_settings.reset(new QSettings(m_folder->filePath(QStringLiteral("config.ini")), QSettings::IniFormat));
+        m_window.reset(new QWidget);
+        m_server.reset(new CFakeClientServer);
+        QVERIFY(m_server->listen());
+        m_socket.reset(new CClientSocket(nullptr, QStringLiteral("127.0.0.1"), m_server->port()));
+        m_answers.clear();
+        m_calls.clear();
+        makeLogin();
+        CKioskPlatform::instance().clearRequests();
+    }
+
+    void cleanup()
+    {
+        m_login.reset();
+        m_socket.reset();
+        m_server.reset();
+        m_settings.reset();
+        m_window.reset();
+        loginState = 0;
+    }
+
+    // --- the dialog -------------------------------------------------------
+
+    void dialogModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("serverEnabled");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::newRow("login") << 1 << false << "系统用户登录" << true << "op" << "pw" << 30000;
+        QTest::newRow("login, English") << 1 << true << "系统用户登录" << true << "op" << "pw" << 20000;
+        QTest::newRow("system-user switch") << 2 << false << "切换系统用户" << false << "" << "" << 30000;
+        QTest::newRow("duty-user switch") << 3 << false << "值班用户切换" << false << "" << "" << 30000;
+        QTest::newRow("rights") << 4 << false << "用户权限确认" << false << "op" << "" << 30000;
+    }
+
+    void dialogModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, english);
+        QFETCH(QString, title);
+        QFETCH(bool, serverEnabled);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(int, timeoutMs);
+        CSysConfig::instance().m_bEnglishUi = english;
+        QLogin dialog(QStringLiteral("10.1.1.1"), QStringLiteral("op"), QStringLiteral("pw"), mode);
+        QCOMPARE(dialog.windowTitle(), title);
+        QCOMPARE(dialog.m_edit_serverIP->isEnabled(), serverEnabled);
+        QCOMPARE(dialog.m_edit_serverIP->text(), QStringLiteral("10.1.1.1"));
+        QCOMPARE(dialog.m_edit_username->text(), name);
+        QCOMPARE(dialog.m_edit_password->text(), password);
+        QCOMPARE(dialog.m_edit_password->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog.timeoutMs(), timeoutMs);
+        QVERIFY(dialog.m_btnOff->isHidden());
+    }
+
+    void serverAddressText_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("timeOut");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("loopback shown as localhost, OK turns it back")
+            << "127.0.0.1" << "localhost" << QString() << false << "127.0.0.1";
+        QTest::newRow("time-out keeps localhost") << "127.0.0.1" << "localhost" << QString() << true << "localhost";
+        QTest::newRow("localhost in any case and surroundings")
+            << "10.0.0.1" << "10.0.0.1" << "my-LocalHost.lan" << false << "127.0.0.1";
+        QTest::newRow("other address trimmed") << "10.0.0.1" << "10.0.0.1" << " 10.0.0.5 " << false << "10.0.0.5";
+    }
+
+    void serverAddressText()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(bool, timeOut);
+        QFETCH(QString, expected);
+        QLogin dialog(given, QStringLiteral("op"), QStringLiteral("pw"), 1);
+        QCOMPARE(dialog.m_edit_serverIP->text(), shown);
+        if (!typed.isNull())
+            dialog.m_edit_serverIP->setText(typed);
+        if (timeOut)
+            dialog.on_SingleTimeOut();
+        else
+            dialog.on_m_btnOK_pressed();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.serverAddress(), expected);
+    }
+
+    void emptyNameKeepsTheDialogOpen()
+    {
+        CRecordingMessageSink sink;
+        QLogin dialog(QStringLiteral("10.0.0.1"), QString(), QString(), 2);
+        dialog.show();
+        dialog.on_m_btnOK_pressed();
+        QCOMPARE(sink.texts(), QStringList({QStringLiteral("登录用户名不可为空，请重新输入！")}));
+        QCOMPARE(sink.messages().first().icon, CMessageSink::Critical);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.resultCode(), 0);
+
+        // Blanks pass the empty test and trim to an empty name.
+        dialog.m_edit_username->setText(QStringLiteral("   "));
+        dialog.m_edit_password->setText(QStringLiteral(" pw "));
+        dialog.on_m_btnOK_pressed();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.userName(), QString());
+        QCOMPARE(dialog.password(), QStringLiteral("pw"));
+    }
+
+    void timeOutAcceptsWithTheStartingValues()
+    {
+        QLogin dialog(QStringLiteral("10.0.0.1"), QStringLiteral("op"), QStringLiteral("pw"), 1);
+        dialog.show();
+        auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("t"), QStringLiteral("x"),
+                                    QMessageBox::Ok, &dialog);
+        box->show();
+        dialog.m_edit_username->setText(QStringLiteral("typed"));
+        dialog.m_edit_password->setText(QStringLiteral("typed"));
+        dialog.on_SingleTimeOut();
+        QVERIFY(!box->isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.timedOut());
+        QCOMPARE(dialog.userName(), QStringLiteral("op"));
+        QCOMPARE(dialog.password(), QStringLiteral("pw"));
+    }
+
+    void keys()
+    {
+        QLogin dialog(QStringLiteral("10.0.0.1"), QStringLiteral("op"), QString(), 4);
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.resultCode(), 1);
+    }
+
+    // --- system-user login against the fake server ----------------------
+
+    void loginSendsTheAccountAndLandsOnLogOk()
+    {
+        m_settings->setValue(QStringLiteral("/Admin/user"), QStringLiteral("op"));
+        m_settings->setValue(QStringLiteral("/Admin/pwd"), QStringLiteral("old"));
+        m_login->setServerAddress(QStringLiteral("127.0.0.1"));
+        m_login->setDutyUser(QStringLiteral("duty"));
+        CLivenessFiles::write(m_folder->path(), QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+        m_answers.enqueue(accepted(QStringLiteral("op"), QStringLiteral("s3cret")));
+        QSignalSpy records(m_login.get(), &CUserLogin::sendWriteEventRec);
+        QSignalSpy status(m_login.get(), &CUserLogin::sendConnectStatus);
+        QSignalSpy landed(m_login.get(), &CUserLogin::systemUserLoggedIn);
+
+        QVERIFY(m_login->userLogin(1));
+        QCOMPARE(m_calls.size(), 1);
+        QCOMPARE(m_calls.first().mode, 1);
+        QCOMPARE(m_calls.first().name, QStringLiteral("op"));
+        QCOMPARE(m_calls.first().password, QStringLiteral("old"));
+        QVERIFY(m_login->connectTimer().isActive());
+        QVERIFY(m_server->waitForMessages(1));
+        QCOMPARE(m_server->rawMessages().first(),
+                 userBytes(QStringLiteral("Login"), QStringLiteral("127.0.0.1"), QStringLiteral("op"),
+                           QStringLiteral("s3cret")));
+        QVERIFY(records.isEmpty());
+
+        m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
+        QVERIFY(waitForLoginState(1));
+        m_login->handleTimeoutConnect();
+        QVERIFY(!m_login->connectTimer().isActive());
+        QCOMPARE(landed.size(), 1);
+        QCOMPARE(status.size(), 2);
+        QCOMPARE(status.at(0), QVariantList({QStringLiteral("op"), true, 3}));
+        QCOMPARE(status.at(1), QVariantList({QStringLiteral("duty"), true, 2}));
+        const QList<EventRecordStru> written = recordsOf(records);
+        QCOMPARE(written.size(), 2);
+        QCOMPARE(written.at(0).m_strAction, QStringLiteral("系统事件"));
+        QCOMPARE(written.at(0).m_strContent, QStringLiteral("系统关机"));
+        QCOMPARE(written.at(0).m_strTimeText, QStringLiteral("2026-05-06 07:08:09"));
+        QCOMPARE(written.at(0).m_strUser, QStringLiteral("duty"));
+        QCOMPARE(written.at(1).m_strContent, QStringLiteral("系统用户登录"));
+        QCOMPARE(written.at(1).m_strUser, QStringLiteral("op"));
+        QCOMPARE(written.at(1).m_strController, QStringLiteral("1"));
+        QCOMPARE(setting(QStringLiteral("/Admin/user")), QStringLiteral("op"));
+        QCOMPARE(setting(QStringLiteral("/Admin/pwd")), QStringLiteral("s3cret"));
+        QCOMPARE(setting(QStringLiteral("/Setting/ServerIP")), QStringLiteral("127.0.0.1"));
+        QCOMPARE(CSysConfig::instance().m_strLoginUser, QStringLiteral("op"));
+        QCOMPARE(CSysConfig::instance().m_strLoginPassword, QStringLiteral("s3cret"));
+        QVERIFY(m_login->heartTimer().isActive());
+        QCOMPARE(m_login->heartTimer().interval(), CUserLogin::HeartIntervalMs);
+
+        m_login->handleTimeoutHeart();
+        const QString stamp = CLivenessFiles::lastAlive(m_folder->path());
+        QCOMPARE(stamp.size(), 19);
+        QVERIFY(QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd hh:mm:ss")).secsTo(QDateTime::currentDateTime()) < 5);
+    }
+
+    void failedLoginShowsWhyAndAsksAgain_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused") << "LogFailed" << "用户名或密码错误";
+        QTest::newRow("no answer") << QString() << "登录超时";
+    }
+
+    void failedLoginShowsWhyAndAsksAgain()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, message);
+        CRecordingMessageSink sink;
+        m_answers.enqueue(accepted(QStringLiteral("op"), QStringLiteral("wrong")));
+        QSignalSpy records(m_login.get(), &CUserLogin::sendWriteEventRec);
+        QSignalSpy quit(m_login.get(), &CUserLogin::quitRequested);
+        QVERIFY(m_login->userLogin(1));
+        QVERIFY(m_server->waitForMessages(1));
+        if (!reply.isEmpty()) {
+            m_server->send(CFakeClientServer::message(reply));
+            QVERIFY(waitForLoginState(2));
+        }
+        // The second dialog is cancelled: the start-up login ends the program.
+        m_login->handleTimeoutConnect();
+        QCOMPARE(sink.texts(), QStringList({message}));
+        QCOMPARE(m_calls.size(), 2);
+        QCOMPARE(m_calls.at(1).mode, 1);
+        QCOMPARE(quit.size(), 1);
+        QVERIFY(records.isEmpty());
+        QVERIFY(!m_settings->contains(QStringLiteral("/Admin/pwd")));
+        QVERIFY(!m_login->heartTimer().isActive());
+    }
+
+    void unreachableServerTimesOut()
+    {
+        CRecordingMessageSink sink;
+        m_server->stopListening();
+        m_login->setServerPort(1);
+        m_answers.enqueue(accepted(QStringLiteral("op"), QStringLiteral("pw")));
+        QVERIFY(m_login->userLogin(1));
+        QVERIFY(!m_socket->isConnected());
+        m_login->handleTimeoutConnect();
+        QCOMPARE(sink.texts(), QStringList({QStringLiteral("登录超时")}));
+    }
+
+    void maintenanceAccountLeavesKioskModeOnly_data()
+    {
+        QTest::addColumn<QString>("configuredPassword");
+        QTest::addColumn<QString>("typedPassword");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("built-in default") << QString() << "@qk.wvb.ryn" << true;
+        QTest::newRow("changed setting") << "n3w" << "n3w" << true;
+        QTest::newRow("default no longer after a change") << "n3w" << "@qk.wvb.ryn" << false;
+    }
+
+    void maintenanceAccountLeavesKioskModeOnly()
+    {
+        QFETCH(QString, configuredPassword);
+        QFETCH(QString, typedPassword);
+        QFETCH(bool, leaves);
+        CRecordingMessageSink sink;
+        if (!configuredPassword.isEmpty())
+            m_settings->setValue(QStringLiteral("/Security/MaintenancePassword"), configuredPassword);
+        m_answers.enqueue(accepted(QStringLiteral("wardenaccount"), typedPassword));
+        QSignalSpy records(m_login.get(), &CUserLogin::sendWriteEventRec);
+        QSignalSpy monitor(m_login.get(), &CUserLogin::monitorModeRequested);
+        QVERIFY(m_login->userLogin(1));
+        m_login->handleTimeoutConnect();
+        QCOMPARE(monitor.size(), leaves ? 1 : 0);
+        if (leaves)
+            QCOMPARE(monitor.first().first().toBool(), false);
+        QVERIFY(records.isEmpty());
+        QVERIFY(!m_login->heartTimer().isActive());
+        QVERIFY(!m_settings->contains(QStringLiteral("/Admin/user")));
+    }
+
+    void systemUserSwitchLogsOutThenIn()
+    {
+        m_login->setServerAddress(QStringLiteral("127.0.0.1"));
+        m_socket->connectToServer(QStringLiteral("127.0.0.1"), m_server->port());
+        QVERIFY(m_server->waitForClient());
+        loginState = 1;
+        CSysConfig::instance().m_strLoginUser = QStringLiteral("old");
+        CSysConfig::instance().m_strLoginPassword = QStringLiteral("oldpw");
+        m_answers.enqueue(accepted(QStringLiteral("new"), QStringLiteral("newpw")));
+        QSignalSpy records(m_login.get(), &CUserLogin::sendWriteEventRec);
+        QVERIFY(m_login->userLogin(2));
+        QCOMPARE(m_calls.first().mode, 2);
+        QVERIFY(m_server->waitForMessages(2));
+        QCOMPARE(m_server->connectionCount(), 1);
+        QCOMPARE(m_server->rawMessages().at(0),
+                 userBytes(QStringLiteral("LogOut"), QString(), QStringLiteral("old"), QStringLiteral("oldpw")));
+        QCOMPARE(m_server->rawMessages().at(1),
+                 userBytes(QStringLiteral("Login"), QStringLiteral("127.0.0.1"), QStringLiteral("new"),
+                           QStringLiteral("newpw")));
+        m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
+        QVERIFY(waitForLoginState(1));
+        m_login->handleTimeoutConnect();
+        const QList<EventRecordStru> written = recordsOf(records);
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.first().m_strContent, QStringLiteral("切换系统用户"));
+        QCOMPARE(written.first().m_strUser, QStringLiteral("new"));
+        QCOMPARE(setting(QStringLiteral("/Admin/user")), QStringLiteral("new"));
+        QCOMPARE(CSysConfig::instance().m_strLoginUser, QStringLiteral("new"));
+        QVERIFY(!m_login->heartTimer().isActive());
+    }
+
+    void cancelledSwitch_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("dialogs");
+        QTest::newRow("logged in: nothing changes") << 1 << 1;
+        QTest::newRow("logged out: asked until a login") << 0 << 3;
+    }
+
+    void cancelledSwitch()
+    {
+        QFETCH(int, state);
+        QFETCH(int, dialogs);
+        loginState = quint8(state);
+        m_answers.enqueue(Rejected);
+        if (state != 1) {
+            m_answers.enqueue(Rejected);
+            m_answers.enqueue(accepted(QStringLiteral("x"), QStringLiteral("y")));
+        }
+        QCOMPARE(m_login->userLogin(2), state != 1);
+        QCOMPARE(m_calls.size(), dialogs);
+    }
+
+    // --- duty users -------------------------------------------------------
+
+    void dutyUserSwitch_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<LoginAnswer>("answer");
+        QTest::addColumn<bool>("switched");
+        QTest::addColumn<QStringList>("messages");
+        const QStringList wrong{QStringLiteral("用户名或密码错误")};
+        QTest::newRow("right password") << "@li!1@wang!2" << accepted("wang", "2") << true << QStringList();
+        QTest::newRow("wrong password") << "@li!1@wang!2" << accepted("wang", "1") << false << wrong;
+        QTest::newRow("unknown name") << "@li!1" << accepted("zhao", "1") << false << wrong;
+        QTest::newRow("empty entry") << "@li!1" << accepted("", "") << false << wrong;
+        QTest::newRow("malformed list") << "@@!!@!" << accepted("li", "1") << false << wrong;
+        QTest::newRow("cancelled") << "@li!1" << Rejected << false << QStringList();
+        QTest::newRow("time-out grants nothing") << "@li!1" << timedOut("li", "1") << false << QStringList();
+    }
+
+    void dutyUserSwitch()
+    {
+        QFETCH(QString, stored);
+        QFETCH(LoginAnswer, answer);
+        QFETCH(bool, switched);
+        QFETCH(QStringList, messages);
+        CRecordingMessageSink sink;
+        m_settings->setValue(QStringLiteral("/Users/userall"), stored);
+        m_login->setDutyUser(QStringLiteral("before"));
+        m_answers.enqueue(answer);
+        QSignalSpy records(m_login.get(), &CUserLogin::sendWriteEventRec);
+        QSignalSpy status(m_login.get(), &CUserLogin::sendConnectStatus);
+        QCOMPARE(m_login->userLogin(3), switched);
+        QCOMPARE(m_calls.first().mode, 3);
+        QCOMPARE(sink.texts(), messages);
+        QCOMPARE(m_login->dutyUser(), switched ? answer.userName : QStringLiteral("before"));
+        QCOMPARE(CSysConfig::instance().m_strLastUser, m_login->dutyUser());
+        QCOMPARE(records.size(), switched ? 1 : 0);
+        QCOMPARE(status.size(), switched ? 1 : 0);
+        if (!switched)
+            return;
+        QCOMPARE(status.first(), QVariantList({answer.userName, true, 2}));
+        const EventRecordStru record = recordsOf(records).first();
+        QCOMPARE(record.m_strContent, QStringLiteral("用户切换"));
+        QCOMPARE(record.m_strUser, answer.userName);
+        QCOMPARE(record.m_strController, QString());
+        // The password is never written back.
+        QCOMPARE(setting(QStringLiteral("/Users/lastuser")), answer.userName + QLatin1Char('!'));
+    }
+
+    // --- rights -----------------------------------------------------------
+
+    void rights_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<LoginAnswer>("answer");
+        QTest::addColumn<bool>("granted");
+        QTest::addColumn<QStringList>("messages");
+        const QStringList weak{QStringLiteral("权限不够")};
+        const QStringList wrong{QStringLiteral("用户名密码错误")};
+        QTest::newRow("kind 2, access code") << 2 << false << accepted("119", "119") << true << QStringList();
+        QTest::newRow("kind 2, system user") << 2 << false << accepted("op", "pw") << false << weak;
+        QTest::newRow("kind 2, duty user") << 2 << false << accepted("li", "1") << false << weak;
+        QTest::newRow("kind 2, empty password") << 2 << false << accepted("119", "") << false << QStringList();
+        QTest::newRow("kind 2, cancelled") << 2 << false << Rejected << false << QStringList();
+        QTest::newRow("kind 2, time-out") << 2 << false << timedOut("119", "119") << false << QStringList();
+        QTest::newRow("kind 1, access code") << 1 << false << accepted("119", "119") << true << QStringList();
+        QTest::newRow("kind 1, system user") << 1 << false << accepted("op", "pw") << true << QStringList();
+        QTest::newRow("kind 1, duty user") << 1 << false << accepted("li", "1") << true << QStringList();
+        QTest::newRow("kind 1, duty user, English") << 1 << true << accepted("li", "1") << false << wrong;
+        QTest::newRow("kind 1, wrong password") << 1 << false << accepted("li", "2") << false << wrong;
+        QTest::newRow("kind 1, time-out with a matching name")
+            << 1 << false << timedOut("op", "pw") << false << QStringList();
+    }
+
+    void rights()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, english);
+        QFETCH(LoginAnswer, answer);
+        QFETCH(bool, granted);
+        QFETCH(QStringList, messages);
+        CRecordingMessageSink sink;
+        CSysConfig &config = CSysConfig::instance();
+        config.m_bEnglishUi = english;
+        config.m_strLoginUser = QStringLiteral("op");
+        config.m_strLastUser = QStringLiteral("li");
+        config.m_strRightsUser = QStringLiteral("earlier");
+        m_settings->setValue(QStringLiteral("/Users/userall"), QStringLiteral("@li!1"));
+        m_answers.enqueue(accepted(QStringLiteral("op"), QStringLiteral("pw")));
+        QVERIFY(m_login->userLogin(1));
+        m_calls.clear();
+        m_answers.enqueue(answer);
+        CRightsConfirm rights(m_window.get(), m_settings.get(), m_login.get());
+        QCOMPARE(rights.checkUserRights(kind), granted);
+        QCOMPARE(m_calls.size(), 1);
+        QCOMPARE(m_calls.first().mode, 4);
+        QCOMPARE(m_calls.first().name, english ? QStringLiteral("op") : QStringLiteral("li"));
+        QCOMPARE(m_calls.first().password, QString());
+        QCOMPARE(sink.texts(), messages);
+        QCOMPARE(config.m_strRightsUser, granted ? answer.userName : QString());
+    }
+
+    void accessCodeIsASetting()
+    {
+        m_settings->setValue(QStringLiteral("/Security/AccessCode"), QStringLiteral("730"));
+        CRecordingMessageSink sink;
+        CRightsConfirm rights(m_window.get(), m_settings.get(), m_login.get());
+        m_answers.enqueue(accepted(QStringLiteral("119"), QStringLiteral("119")));
+        QVERIFY(!rights.checkUserRights(2));
+        m_answers.enqueue(accepted(QStringLiteral("730"), QStringLiteral("730")));
+        QVERIFY(rights.checkUserRights(2));
+    }
+
+    void confirmationLastsFromTheLastGuardedAction()
+    {
+        CRecordingMessageSink sink;
+        qint64 clock = 0;
+        CRightsConfirm rights(m_window.get(), m_settings.get(), m_login.get());
+        rights.setClock([&clock] { return clock; });
+        const LoginAnswer code = accepted(QStringLiteral("119"), QStringLiteral("119"));
+
+        m_answers.enqueue(code);
+        QVERIFY(rights.confirmUserRights());
+        QCOMPARE(m_calls.size(), 1);
+        clock += 170000;
+        QVERIFY(rights.confirmUserRights());
+        clock += 170000;
+        QVERIFY(rights.confirmUserRights());
+        QCOMPARE(m_calls.size(), 1);
+
+        // 180 s after the last one the dialog comes back; a refusal ends the
+        // confirmation, and the next action asks again.
+        clock += 180000;
+        QVERIFY(!rights.confirmUserRights());
+        QCOMPARE(m_calls.size(), 2);
+        QVERIFY(!rights.isConfirmed());
+        m_answers.enqueue(code);
+        QVERIFY(rights.confirmUserRights());
+        QCOMPARE(m_calls.size(), 3);
+    }
+
+    // --- kiosk ------------------------------------------------------------
+
+    void kioskRequestsAreRecordedOnly()
+    {
+        CKioskPlatform &platform = CKioskPlatform::instance();
+        QWidget window;
+        platform.applyKioskMode(&window, true);
+        QVERIFY(window.isFullScreen());
+        platform.applyKioskMode(&window, false);
+        QVERIFY(!window.isFullScreen());
+        platform.shutdownComputer();
+        QCOMPARE(platform.requests(),
+                 QStringList({QStringLiteral("taskbar hide"), QStringLiteral("policies on"),
+                              QStringLiteral("screensaver 0"), QStringLiteral("taskbar show"),
+                              QStringLiteral("policies off"), QStringLiteral("screensaver 600"),
+                              QStringLiteral("shutdown -s")}));
+    }
+};
+
+QTEST_MAIN(tst_Login)
+#include "tst_login.moc"

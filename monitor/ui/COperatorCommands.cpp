@@ -1,0 +1,184 @@
+#include "COperatorCommands.h"
+
+#include "CEventConfig.h"
+#include "CMessageSink.h"
+#include "CSysConfig.h"
+#include "ClientFunctions.h"
+
+#include <QSettings>
+#include <QtDebug>
+
+namespace {
+const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+const QString RemoteKey = QStringLiteral("/Setting/bRemote");
+const QString WholeController = QStringLiteral("00000000000");
+constexpr int ModeSwitchDelayMs = 100;
+
+bool refuseAll()
+{
+    return false;
+}
+}
+
+COperatorCommands::COperatorCommands(QSettings *settings, QObject *parent)
+    : QObject(parent)
+    , m_pSettings(settings)
+    , m_confirm(&refuseAll)
+    , m_accessCode(&refuseAll)
+    , m_remoteQuestion([](bool) { return -1; })
+{
+    m_bRemoteAllowed = m_pSettings && m_pSettings->value(RemoteKey).toString() == QLatin1String("1");
+}
+
+void COperatorCommands::setRightsChecks(RightsCheck confirm, RightsCheck accessCode)
+{
+    m_confirm = confirm ? std::move(confirm) : RightsCheck(&refuseAll);
+    m_accessCode = accessCode ? std::move(accessCode) : RightsCheck(&refuseAll);
+}
+
+CEvent COperatorCommands::controlRecord(int controller, int code)
+{
+    CEvent record;
+    record.m_nControllerId = controller;
+    record.m_nEventCode = code;
+    return record;
+}
+
+CEvent COperatorCommands::remoteControlRecord(int controller, int code, const QDateTime &now)
+{
+    CEvent record = controlRecord(controller, code);
+    record.m_nValue = 1;
+    record.m_strDeviceCode = WholeController;
+    record.m_strSecondCode = WholeController;
+    record.m_strDeviceText = tr("控制器远程控制");
+    record.m_strEventTime = now.toString(TimeFormat);
+    return record;
+}
+
+bool COperatorCommands::isSendable(const CEvent &record)
+{
+    return record.m_strDeviceCode.size() <= MaxCodeLength && record.m_strSecondCode.size() <= MaxCodeLength
+        && record.m_strDeviceText.size() <= MaxTextLength && record.m_strEventTime.size() <= MaxTextLength;
+}
+
+QString COperatorCommands::commandAction(int eventType)
+{
+    switch (eventType) {
+    case Start: return tr("Start");
+    case Stop: return tr("Stop");
+    case Disable: return tr("Disable");
+    case Enable: return tr("Enable");
+    default: return CSysConfig::instance().eventConfig().deviceEvent(eventType).m_strOccurredText;
+    }
+}
+
+QString COperatorCommands::operatorName()
+{
+    const CSysConfig &config = CSysConfig::instance();
+    return config.m_bEnglishUi ? config.m_strLoginUser : config.m_strLastUser;
+}
+
+void COperatorCommands::writeRecord(const QString &action, const QString &content, const QString &user)
+{
+    EventRecordStru record;
+    record.m_strAction = action;
+    record.m_strContent = content;
+    record.m_strUser = user;
+    record.m_strTimeText = QDateTime::currentDateTime().toString(TimeFormat);
+    emit sendWriteEventRec(QVariant::fromValue(record));
+}
+
+// A text that would not fit what the server and the controller take is
+// refused here instead of being cut somewhere on the way.
+bool COperatorCommands::sendControl(const CEvent &record)
+{
+    if (!isSendable(record)) {
+        qWarning().noquote() << "control command refused: a code or text is too long";
+        CMessageSink::information(nullptr, tr("提示"), tr("命令的设备编码或文字过长，未发送！"), tr("确定"));
+        return false;
+    }
+    emit sendDataToServer(QStringLiteral("SetControl"), QVariant::fromValue(record));
+    return true;
+}
+
+bool COperatorCommands::onBtnReset()
+{
+    if (!m_confirm())
+        return false;
+    const CSysConfig &config = CSysConfig::instance();
+    if (!config.m_bEnglishUi)
+        emit clearPanel();
+    sendControl(controlRecord(config.m_nSelectedController, Reset));
+    // Without the control right the controller's reset event never comes:
+    // the model resets itself.
+    if (!config.eventConfig().m_bControlAllowed)
+        emit sendBtnReset();
+    writeRecord(tr("复位"), tr("用户点击复位按钮"), config.m_strRightsUser);
+    return true;
+}
+
+void COperatorCommands::onBtnSilence()
+{
+    m_bSilenceRequested = true;
+    sendControl(controlRecord(CSysConfig::instance().m_nSelectedController, Silence));
+    writeRecord(tr("消音"), tr("用户点击消音按钮"), operatorName());
+}
+
+bool COperatorCommands::onBtnCompare()
+{
+    if (!m_confirm())
+        return false;
+    writeRecord(tr("对时"), tr("用户点击对时按钮"), operatorName());
+    m_bTimeSyncRequested = true;
+    emit sendDataToServer(QStringLiteral("SetTime"), QStringLiteral("OK"));
+    return true;
+}
+
+bool COperatorCommands::slotSetRemoteAllowed()
+{
+    if (CSysConfig::instance().m_bEnglishUi || !m_accessCode())
+        return m_bRemoteAllowed;
+    const int answer = m_remoteQuestion(m_bRemoteAllowed);
+    if (answer < 0)
+        return m_bRemoteAllowed;
+    m_bRemoteAllowed = answer == 1;
+    if (m_pSettings)
+        m_pSettings->setValue(RemoteKey, m_bRemoteAllowed ? QStringLiteral("1") : QStringLiteral("0"));
+    emit remoteSwitched(m_bRemoteAllowed);
+    if (m_bRemoteAllowed)
+        emit sendDataToServer(QStringLiteral("GetRemote"), QStringLiteral("OK"));
+    return m_bRemoteAllowed;
+}
+
+bool COperatorCommands::onMonitorMode(bool inMonitorMode)
+{
+    if (inMonitorMode && !m_accessCode())
+        return false;
+    const QString content = inMonitorMode ? tr("用户点击进入调试模式") : tr("用户点击返回监控模式");
+    emit sendMonitorMode(!inMonitorMode);
+    delayMsec(ModeSwitchDelayMs);
+    writeRecord(tr("系统事件"), content, CSysConfig::instance().m_strLastUser);
+    return true;
+}
+
+void COperatorCommands::slotReceiveCmdFromSet(QString command, QVariant data)
+{
+    const CEvent record = CEvent::fromVariant(data);
+    if (!isSendable(record)) {
+        sendControl(record);
+        return;
+    }
+    emit sendDataToServer(command, data);
+    writeRecord(commandAction(record.m_nEventCode), tr("Code") + QLatin1Char(':') + record.m_strDeviceCode,
+                operatorName());
+}
+
+void COperatorCommands::sltResendWriteEventRec(QVariant record)
+{
+    emit sendWriteEventRec(record);
+}
+
+void COperatorCommands::sendRemoteControl(int controller, int code)
+{
+    sendControl(remoteControlRecord(controller, code, QDateTime::currentDateTime()));
+}

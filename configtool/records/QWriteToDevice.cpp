@@ -1,0 +1,8 @@
+#include "QWriteToDevice.h"
+
+QWriteToDevice::QWriteToDevice(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QWriteToDevice::~QWriteToDevice() = default;

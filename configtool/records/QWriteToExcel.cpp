@@ -1,0 +1,245 @@
+#include "QWriteToExcel.h"
+
+#include "CConfig.h"
+#include "CGlobal.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QWidget>
+
+namespace {
+
+const QString kRecordTable = QStringLiteral("RecordInfo");
+const QString kPanelSheet = QStringLiteral("直控盘信息表");
+
+QString padded3(const QString &text)
+{
+    return text.rightJustified(3, QLatin1Char('0'));
+}
+
+QString part(const QStringList &parts, int index)
+{
+    return parts.value(index);
+}
+
+// KorSeries device types whose third property is left empty.
+bool hasNoThirdProperty(const QString &d3)
+{
+    static const QStringList fixed{"031", "032", "072", "074", "082", "083", "084",
+                                   "153", "154", "155", "161", "162"};
+    if (fixed.contains(d3))
+        return true;
+    const int type = d3.toInt();
+    return type >= 180 && type <= 209;
+}
+
+} // namespace
+
+QWriteToExcel::QWriteToExcel(QObject *parent, const QSqlDatabase &projectDatabase)
+    : QWriteToDevice(parent)
+    , m_mainWindow(qobject_cast<QWidget *>(parent))
+    , m_projectDB(projectDatabase)
+    , m_controllerId(CGlobal::instance()->selectedControllerId())
+{
+    m_boardMapLookup = [this](int controllerId) {
+        return boardMapFromDatabase(m_projectDB, controllerId);
+    };
+}
+
+QWriteToExcel::~QWriteToExcel() = default;
+
+bool QWriteToExcel::openWorkbook(const QString &fileName)
+{
+    if (m_isOpen)
+        return true;
+    if (fileName.isEmpty())
+        return false;
+    if (!m_workbook.open(fileName)) {
+        qWarning().noquote() << "the workbook" << fileName << "cannot be created:" << m_workbook.errorText();
+        return false;
+    }
+    m_isOpen = true;
+    return true;
+}
+
+bool QWriteToExcel::writeSheet(const QString &sql, const QString &sheetName)
+{
+    QSqlQuery source(m_projectDB);
+    source.setForwardOnly(true);
+    if (!source.exec(sql))
+        qWarning().noquote() << "export query failed:" << source.lastError().text() << sql;
+    // One read transaction for the sheet's statement and the property look-ups.
+    const bool reading = m_projectDB.transaction();
+    m_sheetName = sheetName;
+    m_propertyCache.clear();
+    qDebug().noquote() << "Input strSQL" << sql;
+
+    const QSqlRecord record = source.record();
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns << record.fieldName(i);
+    if (!m_workbook.addSheet(sheetName)) {
+        // Nothing of this sheet can be written; later sheets still can.
+        qWarning().noquote() << "the sheet" << sheetName << "cannot be added to the workbook";
+    } else if (!columns.isEmpty()) {
+        m_workbook.writeRow(columns);
+        QStringList cells;
+        while (source.next()) {
+            cells.clear();
+            for (int i = 0; i < columns.size(); ++i)
+                cells << convertCell(columns.at(i), source.value(i).toString());
+            if (m_workbook.writeRow(cells))
+                ++m_rowCount;
+        }
+    }
+    if (reading)
+        m_projectDB.commit();
+    return true;
+}
+
+QString QWriteToExcel::convertCell(const QString &column, const QString &value)
+{
+    if (column == QStringLiteral("属性1") || column == QStringLiteral("输出属性"))
+        return propertyText(value, 1);
+    if (column == QStringLiteral("属性2") || column == QStringLiteral("检线使能"))
+        return propertyText(value, 2);
+    if (column == QStringLiteral("属性3"))
+        return propertyText(value, 3);
+    if (column == QLatin1String("PAS"))
+        return propertyText(value, 4);
+    if (column == QStringLiteral("昼夜模式"))
+        return propertyText(value, 5);
+    if (column == QStringLiteral("设备类型")) {
+        if (m_tableName == kRecordTable)
+            return m_deviceTypeNames.value(value.toInt(), value);
+        return QStringLiteral("%1-").arg(value, 3, QLatin1Char('0'))
+            + CConfig::instance()->deviceTypeName(value.toInt());
+    }
+    return value;
+}
+
+QString QWriteToExcel::propertyText(const QString &id, int kind)
+{
+    auto cached = m_propertyCache.constFind(id);
+    if (cached == m_propertyCache.cend())
+        cached = m_propertyCache.insert(id, computePropertyTexts(id));
+    switch (kind) {
+    case 1: return cached->first;
+    case 2: return cached->second;
+    case 3: return cached->third;
+    case 4: return cached->pas;
+    case 5: return cached->dayNight;
+    default: return QString();
+    }
+}
+
+QWriteToExcel::PropertyTexts QWriteToExcel::computePropertyTexts(const QString &id)
+{
+    PropertyTexts texts;
+    QSqlQuery query(m_projectDB);
+    query.prepare(QStringLiteral("select * from DeviceInfo where id = ?"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return texts;
+    const QSqlRecord row = query.record();
+    const auto field = [&](const char *name) { return row.value(QLatin1String(name)).toString(); };
+    const int type = row.value(QStringLiteral("DeviceType")).toInt();
+    CConfig *config = CConfig::instance();
+    const int family = config->controllerType();
+    const QString on = QObject::tr("   开");
+    const QString off = QObject::tr("   关");
+
+    bool pas = false;
+    if (family == 240) {
+        pas = CGlobal::instance()->pasDeviceTypes.contains(QString::number(type));
+    } else {
+        const auto it = config->m_mapDeviceType.constFind(type);
+        pas = it != config->m_mapDeviceType.cend() && it->isPASProperty;
+    }
+    if (pas)
+        texts.pas = field("PASProperty") == QLatin1String("1") ? on : off;
+    if (type == 1 || type == 51 || type == 52)
+        texts.dayNight = field("PanelNo") == QLatin1String("1") ? on : off;
+
+    QString c3 = field("config3");
+    const QString c4 = field("config4");
+    QString code = c3 + c4;
+    if (family == 240 && code == QLatin1String("00"))
+        code.clear();
+    const QString d3 = padded3(QString::number(type));
+    CGlobal *global = CGlobal::instance();
+
+    if (m_sheetName == kPanelSheet) {
+        if (!code.isEmpty()) {
+            const QStringList parts = global->devicePropertyText(1, d3, c3, c4).split(QLatin1Char('&'));
+            texts.first = part(parts, 0);
+            texts.second = part(parts, 1);
+        }
+        return texts;
+    }
+    if (code.isEmpty()) {
+        if (family == 240) {
+            if (type == 1 || type == 51 || type == 52) {
+                texts.first = QObject::tr("灵敏度1级");
+                texts.second = QObject::tr("Led正常");
+            } else if (type == 2) {
+                texts.second = QObject::tr("Led开启");
+                texts.third = QObject::tr("定温");
+            } else if (type == 3) {
+                texts.second = QObject::tr("Led正常");
+            }
+        }
+        return texts;
+    }
+    const bool level = d3 == QLatin1String("023") || d3 == QLatin1String("050");
+    if (family == 250 && level)
+        c3 = QString::number(c3.toInt());
+    const QString text = global->devicePropertyText(0, d3, c3, c4);
+    const QString heat = QStringLiteral("FT&RoR");
+    const int heatAt = text.indexOf(heat);
+    if (heatAt > 0) {
+        const QStringList parts = text.left(heatAt).split(QLatin1Char('&'));
+        texts.first = part(parts, 0);
+        texts.second = part(parts, 1);
+        texts.third = heat;
+        return texts;
+    }
+    const QStringList parts = text.split(QLatin1Char('&'));
+    texts.first = part(parts, 0);
+    texts.second = part(parts, 1);
+    if (family == 250) {
+        if (level)
+            texts.third = part(parts, 2);
+        else if (!hasNoThirdProperty(d3))
+            texts.third = part(parts, 1);
+    } else if (type == 2) {
+        texts.third = part(parts, 1);
+    }
+    return texts;
+}
+
+QWriteToExcel::BoardMap QWriteToExcel::boardMapFromDatabase(const QSqlDatabase &database,
+                                                          int controllerId)
+{
+    BoardMap boards;
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("select PanelNo, PanelName, PanelType from PanelInfo where "
+                                 "ControllerID = ? and (PanelType = 6 or PanelType = 106) "
+                                 "order by PanelNo"));
+    query.addBindValue(controllerId);
+    if (!query.exec()) {
+        qWarning().noquote() << "boards of controller" << controllerId << "cannot be read:"
+                             << query.lastError().text();
+        return boards;
+    }
+    while (query.next()) {
+        const int slot = query.value(0).toInt();
+        BoardEntry entry;
+        entry.type = quint8(query.value(1).toInt() == 99 ? 99 : query.value(2).toInt());
+        entry.firstLoop = quint8(slot);
+        boards.insert(slot, entry);
+    }
+    return boards;
+}

@@ -2,12 +2,12 @@
 
 #include <QRegularExpression>
 
-int CCanvasRange::coordinate(const QString &text)
+int CCanvasRange::coordinateFromText(const QString &text)
 {
     return clamped(text, -maxExtent);
 }
 
-int CCanvasRange::size(const QString &text)
+int CCanvasRange::sizeFromText(const QString &text)
 {
     return clamped(text, 0);
 }

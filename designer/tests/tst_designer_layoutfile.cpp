@@ -624,7 +624,7 @@ void TestDesignerLayoutFile::picturesOutsideTheProjectAreRefused()
 
 void TestDesignerLayoutFile::hugeNumbersAreClamped_data()
 {
-    const int limit = CCanvasRange::kLimit;
+    const int limit = CCanvasRange::maxExtent;
     QTest::addColumn<QByteArray>("element");
     QTest::addColumn<QRect>("symbol");
     QTest::addColumn<bool>("onOverview");
@@ -652,7 +652,7 @@ void TestDesignerLayoutFile::hugeNumbersAreClamped()
     XMLProject reader;
     readInto("<Root><project width=\"2147483647\" height=\"-1\">" + element + "</project></Root>", &reader);
     CProject *project = firstProject();
-    QCOMPARE(project->m_nProjectWidth, CCanvasRange::kLimit);
+    QCOMPARE(project->m_nProjectWidth, CCanvasRange::maxExtent);
     QCOMPARE(project->m_nProjectHeight, 0);
     const CDevice *record = project->m_hashAllDevices.value("S");
     if (!record)
@@ -683,7 +683,7 @@ void TestDesignerLayoutFile::writerKeepsPlacesInRange()
     device->m_nY = std::numeric_limits<int>::max();
     device->m_nHeight = -2;
     const QString written = QString::fromUtf8(writeOpenProjects());
-    const QString limit = QString::number(CCanvasRange::kLimit);
+    const QString limit = QString::number(CCanvasRange::maxExtent);
     QVERIFY2(written.contains(QStringLiteral("left=\"-%1\"").arg(limit)), qPrintable(written));
     QVERIFY2(written.contains(QStringLiteral("width=\"%1\"").arg(limit)), qPrintable(written));
     QVERIFY2(written.contains(QStringLiteral("top=\"%1\"").arg(limit)), qPrintable(written));

@@ -86,12 +86,12 @@ int XMLProject::intAttribute(const char *name) const
 
 int XMLProject::coordinateAttribute(const char *name) const
 {
-    return CCanvasRange::coordinate(textAttribute(name));
+    return CCanvasRange::coordinateFromText(textAttribute(name));
 }
 
 int XMLProject::sizeAttribute(const char *name) const
 {
-    return CCanvasRange::size(textAttribute(name));
+    return CCanvasRange::sizeFromText(textAttribute(name));
 }
 
 QString XMLProject::textAttribute(const char *name) const

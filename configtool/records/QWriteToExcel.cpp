@@ -74,6 +74,8 @@ bool QWriteToExcel::writeSheet(const QString &sql, const QString &sheetName)
     const bool reading = m_projectDB.transaction();
     m_sheetName = sheetName;
     m_propertyCache.clear();
+    m_deviceRows.clear();
+    m_bDeviceRowsRead = false;
     qDebug().noquote() << "Input strSQL" << sql;
 
     const QSqlRecord record = source.record();
@@ -94,6 +96,8 @@ bool QWriteToExcel::writeSheet(const QString &sql, const QString &sheetName)
                 ++m_rowCount;
         }
     }
+    if (m_deviceQuery)
+        m_deviceQuery->finish();
     if (reading)
         m_projectDB.commit();
     return true;
@@ -138,12 +142,9 @@ QString QWriteToExcel::propertyText(const QString &id, int kind)
 QWriteToExcel::PropertyTexts QWriteToExcel::computePropertyTexts(const QString &id)
 {
     PropertyTexts texts;
-    QSqlQuery query(m_projectDB);
-    query.prepare(QStringLiteral("select * from DeviceInfo where id = ?"));
-    query.addBindValue(id);
-    if (!query.exec() || !query.next())
+    QSqlRecord row;
+    if (!deviceRow(id, &row))
         return texts;
-    const QSqlRecord row = query.record();
     const auto field = [&](const char *name) { return row.value(QLatin1String(name)).toString(); };
     const int type = row.value(QStringLiteral("DeviceType")).toInt();
     CConfig *config = CConfig::instance();
@@ -169,11 +170,10 @@ QWriteToExcel::PropertyTexts QWriteToExcel::computePropertyTexts(const QString &
     if (family == 240 && code == QLatin1String("00"))
         code.clear();
     const QString d3 = padded3(QString::number(type));
-    CGlobal *global = CGlobal::instance();
 
     if (m_sheetName == kPanelSheet) {
         if (!code.isEmpty()) {
-            const QStringList parts = global->devicePropertyText(1, d3, c3, c4).split(QLatin1Char('&'));
+            const QStringList parts = optionText(1, d3, c3, c4).split(QLatin1Char('&'));
             texts.first = part(parts, 0);
             texts.second = part(parts, 1);
         }
@@ -196,7 +196,7 @@ QWriteToExcel::PropertyTexts QWriteToExcel::computePropertyTexts(const QString &
     const bool level = d3 == QLatin1String("023") || d3 == QLatin1String("050");
     if (family == 250 && level)
         c3 = QString::number(c3.toInt());
-    const QString text = global->devicePropertyText(0, d3, c3, c4);
+    const QString text = optionText(0, d3, c3, c4);
     const QString heat = QStringLiteral("FT&RoR");
     const int heatAt = text.indexOf(heat);
     if (heatAt > 0) {
@@ -218,6 +218,48 @@ QWriteToExcel::PropertyTexts QWriteToExcel::computePropertyTexts(const QString &
         texts.third = part(parts, 1);
     }
     return texts;
+}
+
+bool QWriteToExcel::deviceRow(const QString &id, QSqlRecord *row)
+{
+    if (!m_bDeviceRowsRead) {
+        m_bDeviceRowsRead = true;
+        QSqlQuery all(m_projectDB);
+        all.setForwardOnly(true);
+        all.prepare(QStringLiteral("select * from DeviceInfo where ControllerID = ?"));
+        all.addBindValue(m_controllerId);
+        if (all.exec()) {
+            const int idColumn = all.record().indexOf(QStringLiteral("id"));
+            while (all.next())
+                m_deviceRows.insert(all.value(idColumn).toString(), all.record());
+        }
+    }
+    const auto it = m_deviceRows.constFind(id);
+    if (it != m_deviceRows.cend()) {
+        *row = it.value();
+        return true;
+    }
+    if (!m_deviceQuery) {
+        m_deviceQuery = std::make_unique<QSqlQuery>(m_projectDB);
+        m_deviceQuery->prepare(QStringLiteral("select * from DeviceInfo where id = ?"));
+    }
+    m_deviceQuery->bindValue(0, id);
+    if (!m_deviceQuery->exec() || !m_deviceQuery->next())
+        return false;
+    *row = m_deviceQuery->record();
+    m_deviceQuery->finish();
+    return true;
+}
+
+QString QWriteToExcel::optionText(int mode, const QString &d3, const QString &c3, const QString &c4)
+{
+    const QString key = QString::number(CConfig::instance()->controllerType()) + QLatin1Char('|')
+        + QString::number(mode) + QLatin1Char('|') + d3 + QLatin1Char('|') + c3
+        + QLatin1Char('|') + c4;
+    auto it = m_optionTextCache.constFind(key);
+    if (it == m_optionTextCache.cend())
+        it = m_optionTextCache.insert(key, CGlobal::instance()->devicePropertyText(mode, d3, c3, c4));
+    return it.value();
 }
 
 QWriteToExcel::BoardMap QWriteToExcel::boardMapFromDatabase(const QSqlDatabase &database,

@@ -3,13 +3,17 @@
 #include "CXlsxWorkbook.h"
 #include "QWriteToDevice.h"
 
+#include <QHash>
 #include <QMap>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 
 #include <functional>
+#include <memory>
 class QWidget;
 
 // Writes tables of the project database into an .xlsx workbook, one sheet per
@@ -67,6 +71,8 @@ private:
 
     QString convertCell(const QString &column, const QString &value);
     PropertyTexts computePropertyTexts(const QString &id);
+    bool deviceRow(const QString &id, QSqlRecord *row);
+    QString optionText(int mode, const QString &d3, const QString &c3, const QString &c4);
     QStringList projectTables() const;
     void startProgress(int tables);
     bool stepProgress(int value);
@@ -92,4 +98,11 @@ private:
     // Property texts of the rows of the sheet being written, by DeviceInfo id:
     // each row asks for five kinds of the same id.
     QMap<QString, PropertyTexts> m_propertyCache;
+    // The option texts depend only on these four values within one export.
+    QHash<QString, QString> m_optionTextCache;
+    std::unique_ptr<QSqlQuery> m_deviceQuery;
+    // The selected controller's DeviceInfo rows by id, read once per sheet
+    // instead of one statement per cell.
+    QHash<QString, QSqlRecord> m_deviceRows;
+    bool m_bDeviceRowsRead = false;
 };

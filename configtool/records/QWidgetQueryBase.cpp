@@ -73,6 +73,7 @@ QWidgetQueryBase::~QWidgetQueryBase() = default;
 
 void QWidgetQueryBase::buildForm()
 {
+    Q_INIT_RESOURCE(records);
     setObjectName(QLatin1String(m_series.objectName));
     resize(800, 530);
     setWindowTitle(QStringLiteral("Form"));

@@ -20,6 +20,7 @@
 #include <QSqlQueryModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -79,6 +80,7 @@ private slots:
     void orvxFailureText();
 
     void exportReportsTheResult();
+    void toolButtonsHaveTheirIcons();
 
 private:
     template<typename Window>
@@ -447,6 +449,19 @@ void TestRecordQuery::exportReportsTheResult()
     QCOMPARE(m_sink->messages().first().title, QStringLiteral("信息提示"));
     if (CXlsxSheets::unzipAvailable())
         QCOMPARE(CXlsxSheets(path).rows(QStringLiteral("RecordInfo")).size(), kRecords.size() + 1);
+}
+
+void TestRecordQuery::toolButtonsHaveTheirIcons()
+{
+    openWindow<QWidgetQuery>(250);
+    for (const char *name : {"btnShow", "btnExcel", "btnUpLoad"})
+        QVERIFY2(!qobject_cast<QToolButton *>(child(name))->icon().pixmap(16).isNull(), name);
+    QVERIFY(!child("btnUpLoad")->isVisibleTo(m_window));
+    delete m_window;
+    openWindow<QWidgetQueryOrvx>(240);
+    for (const char *name : {"btnShow", "btnExcel", "btnPrint"})
+        QVERIFY2(!qobject_cast<QToolButton *>(child(name))->icon().pixmap(16).isNull(), name);
+    QVERIFY(!child("btnPrint")->isVisibleTo(m_window));
 }
 
 QTEST_MAIN(TestRecordQuery)

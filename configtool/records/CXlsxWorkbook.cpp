@@ -7,6 +7,12 @@
 
 #include <xlsxwriter.h>
 
+namespace {
+
+constexpr int kMaxCellText = 32767;
+
+} // namespace
+
 CXlsxWorkbook::~CXlsxWorkbook()
 {
     discard();
@@ -67,13 +73,19 @@ bool CXlsxWorkbook::addSheet(const QString &name)
 
 bool CXlsxWorkbook::writeRow(const QStringList &cells)
 {
-    if (!m_sheet || m_nRow >= LXW_ROW_MAX)
+    if (!m_sheet)
         return false;
+    if (m_nRow >= int(LXW_ROW_MAX)) {
+        // A sheet holds no more rows: the workbook would be incomplete.
+        m_bFailed = true;
+        return false;
+    }
     bool written = true;
     for (int column = 0; column < cells.size() && column < LXW_COL_MAX; ++column) {
         if (cells.at(column).isEmpty())
             continue;
-        const QByteArray utf8 = cells.at(column).toUtf8();
+        // A cell holds at most 32,767 characters; longer texts keep their start.
+        const QByteArray utf8 = cells.at(column).left(kMaxCellText).toUtf8();
         if (worksheet_write_string(m_sheet, lxw_row_t(m_nRow), lxw_col_t(column), utf8.constData(),
                                    nullptr) != LXW_NO_ERROR) {
             written = false;

@@ -51,6 +51,7 @@ private slots:
     void openingTwiceAndWithoutName();
     void unwritablePathFailsAndKeepsTheOldFile();
     void existingWorkbookIsReplaced();
+    void overlongTextKeepsItsStart();
 
     void recordsNewestFirstWithTypeNames();
     void recordExportIsTheSameForBothSeries();
@@ -262,6 +263,14 @@ void TestWriteToExcel::existingWorkbookIsReplaced()
     QVERIFY(CXlsxSheets(path).isValid());
     QCOMPARE(QDir(m_app->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("old.xlsx")),
              QStringList{QStringLiteral("old.xlsx")});
+}
+
+void TestWriteToExcel::overlongTextKeepsItsStart()
+{
+    addRecord(QStringLiteral("2016-01-02 10:00:00"), 1, QStringLiteral("5"), QString(40000, QLatin1Char('x')));
+    const QString path = workbookPath(QStringLiteral("long.xlsx"));
+    QVERIFY(writer()->exportRecords(path, 250));
+    QCOMPARE(CXlsxSheets(path).rows(QStringLiteral("RecordInfo")).value(1).value(5), QString(32767, QLatin1Char('x')));
 }
 
 void TestWriteToExcel::recordsNewestFirstWithTypeNames()

@@ -49,7 +49,7 @@ private slots:
     void cellsAreTextWithHeadersApostrophesAndNulls();
     void emptyResultGivesTheHeadersOnly();
     void openingTwiceAndWithoutName();
-    void unwritablePathFailsAndKeepsTheOldFile();
+    void unwritablePathFails();
     void existingWorkbookIsReplaced();
     void overlongTextKeepsItsStart();
 
@@ -246,7 +246,7 @@ void TestWriteToExcel::openingTwiceAndWithoutName()
     QVERIFY(w->openWorkbook(QString()));
 }
 
-void TestWriteToExcel::unwritablePathFailsAndKeepsTheOldFile()
+void TestWriteToExcel::unwritablePathFails()
 {
     auto w = writer();
     QVERIFY(!w->exportRecords(m_app->filePath(QStringLiteral("missing/folder/r.xlsx")), 250));

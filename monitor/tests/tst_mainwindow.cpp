@@ -1,5 +1,8 @@
 #include "CClientFixture.h"
+#include "CAlarmSound.h"
 #include "CClientSocket.h"
+#include "CDevice.h"
+#include "QClickedLabel.h"
 #include "CEnterLeaveSplitter.h"
 #include "CProject.h"
 #include "EventRecord.h"
@@ -7,6 +10,7 @@
 #include "QProjectWidget.h"
 #include "QSystemWidget.h"
 #include "QTabEventWidget.h"
+#include "QTopWidget.h"
 #include "StatusBar.h"
 #include "CRecordingMessageSink.h"
 #include "CSysConfig.h"
@@ -24,6 +28,7 @@
 #include <QHostAddress>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -65,6 +70,16 @@ private slots:
     void initTestCase()
     {
         MainWindow::setExitFunction([this](int code) { m_exits.append(code); });
+        CAlarmSound::setFactory([](const QString &path, QObject *parent) -> CAlarmSound * {
+            class CSilentSound : public CAlarmSound
+            {
+            public:
+                using CAlarmSound::CAlarmSound;
+                void play() override {}
+                void stop() override {}
+            };
+            return new CSilentSound(path, parent);
+        });
         m_fixture.loadDefaults();
         QImage bitmap(640, 480, QImage::Format_RGB32);
         bitmap.fill(Qt::darkCyan);
@@ -271,6 +286,21 @@ private slots:
         view->setZoom(1.5);
         QCOMPARE(bar->zoomLabel->text(), QStringLiteral("缩放:150%"));
 
+        // A fire from the server is seen on the top panel and its zone shown.
+        QString secondFloorDevice;
+        for (auto it = project->m_hashDevices.cbegin(); it != project->m_hashDevices.cend(); ++it)
+            if (it.value()->m_nZoneNo == 2)
+                secondFloorDevice = it.key();
+        QVERIFY(!secondFloorDevice.isEmpty());
+        emit link->receiveServerData(QVariant::fromValue(CClientFixture::serverEvent(1, 1, secondFloorDevice)));
+        QTopWidget *top = window.topWidget();
+        QCOMPARE(top->eventCount(1), 1);
+        QVERIFY(!top->categoryButton(1)->styleSheet().isEmpty());
+        QVERIFY(!top->firstAlarmLine()->isHidden());
+        QVERIFY(top->firstAlarmLine()->text().contains(secondFloorDevice));
+        QCOMPARE(view->shownScene(), view->findScene(2));
+        QCOMPARE(tree->shownItem(), tree->OnFindTreeItem(2));
+
         // Each connection exists exactly once: the first disconnect succeeds,
         // a second finds nothing.
 #define CONNECTED_ONCE(sender, signal, receiver, slot)                  \
@@ -297,6 +327,20 @@ private slots:
         CONNECTED_ONCE(tree, &QProjectWidget::sendAlarmZoneNumChanged, bar, &StatusBar::onAlamZoneNumChanged);
         CONNECTED_ONCE(window.systemTree(), &QSystemWidget::sendSysChanged, view, &QZoneGraphicsView::onSysChanged);
         CONNECTED_ONCE(project, &CProject::sendWriteEventRec, log, &EventRecord::onWriteEventRec);
+
+        CONNECTED_ONCE(project, &CProject::sendSystemEvent, top, &QTopWidget::onSystemEvent);
+        CONNECTED_ONCE(top, &QTopWidget::sendConnectStatus, bar, &StatusBar::onConnectStatus);
+        CONNECTED_ONCE(top, &QTopWidget::sendDataToServer, link, &CClientSocket::OnSendDataToServer);
+        CONNECTED_ONCE(top, &QTopWidget::FindDevice, project, &CProject::onFindDevice);
+        CONNECTED_ONCE(top, &QTopWidget::FindScene, view, &QZoneGraphicsView::onFindScene);
+        CONNECTED_ONCE(top, &QTopWidget::treeItemClicked, tree, &QProjectWidget::onItemClicked);
+        CONNECTED_ONCE(top, &QTopWidget::FindTreeItem, tree, &QProjectWidget::OnFindTreeItem);
+        CONNECTED_ONCE(top, &QTopWidget::locateCenter, view, &QZoneGraphicsView::slotLocateCenter);
+        CONNECTED_ONCE(view, &QZoneGraphicsView::sendCmdToTop, top, &QTopWidget::slotReceiveCmdFromSet);
+        CONNECTED_ONCE(project, &CProject::sendFirstFireAlarm, top, &QTopWidget::onFirstFireAlarm);
+        CONNECTED_ONCE(project, &CProject::sendLastFireAlarm, top, &QTopWidget::onLastFireAlarm);
+        CONNECTED_ONCE(top, &QTopWidget::sendBtnReset, project, &CProject::onBtnReset);
+        CONNECTED_ONCE(top, &QTopWidget::sendWriteEventRec, log, &EventRecord::onWriteEventRec);
 #undef CONNECTED_ONCE
     }
 

@@ -11,6 +11,7 @@
 #include "QProjectWidget.h"
 #include "QSystemWidget.h"
 #include "QTabEventWidget.h"
+#include "QTopWidget.h"
 #include "QZoneGraphicsScene.h"
 #include "QZoneGraphicsView.h"
 #include "StatusBar.h"
@@ -82,6 +83,7 @@ MainWindow::MainWindow(QWidget *parent, const QString &appFolder)
     m_pStatusBar = new StatusBar(this);
     m_pEventRecord = new EventRecord(this, QStringLiteral("EventRec.db"), folder);
     m_pBottomWidget = new QBottomWidget(this);
+    m_pTopWidget = new QTopWidget(this, eventWidget, folder);
     m_pZoneView->setZoomLabel(m_pStatusBar->zoomLabel);
     buildLayout();
     show();
@@ -149,7 +151,6 @@ void MainWindow::readSettings()
     config.m_strSoftVer = settings->value(QStringLiteral("/System/SoftVer")).toString();
 }
 
-// The top panel joins this layout when it is built.
 void MainWindow::buildLayout()
 {
     m_pRightSplitter = new QSplitter(Qt::Vertical, this);
@@ -187,6 +188,7 @@ void MainWindow::buildLayout()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(m_pTopWidget, 1);
     layout->addWidget(m_pMainSplitter, 100);
     layout->addWidget(m_pStatusBar, 1);
     resize(1280, 800);
@@ -295,6 +297,7 @@ void MainWindow::slotStartingUp()
         m_pBottomWidget->loadControllers();
         if (xmlProject) {
             m_pBottomWidget->setSystemsInUse(xmlProject->systemsInUse());
+            m_pTopWidget->pruneCategoryButton(xmlProject->systemsInUse());
             eventWidget->updateTabsAfterLoad(xmlProject->systemsInUse());
         }
         ++m_nStartupStage;
@@ -328,7 +331,8 @@ bool MainWindow::loadProject()
     }
     xmlProject = new XMLProject(&m_layoutFile);
     xmlProject->setParent(this);
-    xmlProject->read(m_pProject, m_pZoneView, nullptr, m_pProjectTree, m_pSystemTree);
+    xmlProject->read(m_pProject, m_pZoneView, m_pTopWidget, m_pProjectTree, m_pSystemTree);
+    m_pTopWidget->setLayoutReader(xmlProject);
     m_pProject->setLayoutReader(xmlProject);
     m_layoutFile.close();
     return true;
@@ -365,6 +369,7 @@ void MainWindow::connectSignals()
     connect(m_pClientSocket, &CClientSocket::onServerConnected, m_pProject, &CProject::onBtnReset, unique);
     connect(m_pProject, &CProject::sendDeviceEvent, eventWidget, &QTabEventWidget::onDeviceEvent, unique);
     connect(m_pProject, &CProject::sendSystemEvent, eventWidget, &QTabEventWidget::onSystemEvent, unique);
+    connect(m_pProject, &CProject::sendSystemEvent, m_pTopWidget, &QTopWidget::onSystemEvent, unique);
     connect(m_pProject, &CProject::sendSystemEvent, m_pBottomWidget, &QBottomWidget::onSystemEvent, unique);
     connect(eventWidget, &QTabEventWidget::FindDevice, m_pProject, &CProject::onFindDevice, unique);
     connect(eventWidget, &QTabEventWidget::FindScene, m_pZoneView, &QZoneGraphicsView::onFindScene, unique);
@@ -374,6 +379,7 @@ void MainWindow::connectSignals()
     connect(m_pZoneView, &QZoneGraphicsView::FindDevice, m_pProject, &CProject::onFindDevice, unique);
     connect(m_pZoneView, &QZoneGraphicsView::treeItemClicked, m_pProjectTree, &QProjectWidget::onItemClicked, unique);
     connect(m_pZoneView, &QZoneGraphicsView::FindTreeItem, m_pProjectTree, &QProjectWidget::OnFindTreeItem, unique);
+    connectTopWidget();
     connect(this, &MainWindow::sendWriteEventRec, m_pEventRecord, &EventRecord::onWriteEventRec, unique);
     connect(this, &MainWindow::sendConnectStatus, m_pStatusBar, &StatusBar::onConnectStatus, unique);
     connect(m_pZoneView, &QZoneGraphicsView::sendDataToServer, m_pClientSocket, &CClientSocket::OnSendDataToServer,
@@ -383,7 +389,27 @@ void MainWindow::connectSignals()
     connect(m_pProjectTree, &QProjectWidget::sendAlarmZoneNumChanged, m_pStatusBar, &StatusBar::onAlamZoneNumChanged,
             unique);
     connect(m_pSystemTree, &QSystemWidget::sendSysChanged, m_pZoneView, &QZoneGraphicsView::onSysChanged, unique);
+    connect(m_pTopWidget, &QTopWidget::sendBtnReset, m_pProject, &CProject::onBtnReset, unique);
+    connect(m_pTopWidget, &QTopWidget::sendWriteEventRec, m_pEventRecord, &EventRecord::onWriteEventRec, unique);
     connect(m_pProject, &CProject::sendWriteEventRec, m_pEventRecord, &EventRecord::onWriteEventRec, unique);
+}
+
+// The top panel's locating and command roads; the zone view's device
+// commands pass through it (automatic connection).
+void MainWindow::connectTopWidget()
+{
+    const auto unique = Qt::UniqueConnection;
+    QTopWidget *top = m_pTopWidget;
+    connect(top, &QTopWidget::sendConnectStatus, m_pStatusBar, &StatusBar::onConnectStatus, unique);
+    connect(top, &QTopWidget::sendDataToServer, m_pClientSocket, &CClientSocket::OnSendDataToServer, unique);
+    connect(top, &QTopWidget::FindDevice, m_pProject, &CProject::onFindDevice, unique);
+    connect(top, &QTopWidget::FindScene, m_pZoneView, &QZoneGraphicsView::onFindScene, unique);
+    connect(top, &QTopWidget::treeItemClicked, m_pProjectTree, &QProjectWidget::onItemClicked, unique);
+    connect(top, &QTopWidget::FindTreeItem, m_pProjectTree, &QProjectWidget::OnFindTreeItem, unique);
+    connect(top, &QTopWidget::locateCenter, m_pZoneView, &QZoneGraphicsView::slotLocateCenter, unique);
+    connect(m_pZoneView, &QZoneGraphicsView::sendCmdToTop, top, &QTopWidget::slotReceiveCmdFromSet);
+    connect(m_pProject, &CProject::sendFirstFireAlarm, top, &QTopWidget::onFirstFireAlarm, unique);
+    connect(m_pProject, &CProject::sendLastFireAlarm, top, &QTopWidget::onLastFireAlarm, unique);
 }
 
 // What the login does once it lands: build the trees (the system tree only

@@ -19,6 +19,7 @@ class QSettings;
 class QSplitter;
 class QSystemWidget;
 class QTabEventWidget;
+class QTopWidget;
 class QTcpServer;
 class QToolButton;
 class QZoneGraphicsView;
@@ -57,6 +58,7 @@ public:
     StatusBar *statusBar() const { return m_pStatusBar; }
     EventRecord *runLog() const { return m_pEventRecord; }
     QBottomWidget *bottomWidget() const { return m_pBottomWidget; }
+    QTopWidget *topWidget() const { return m_pTopWidget; }
     CClientSocket *clientSocket() const { return m_pClientSocket; }
     CEnterLeaveSplitter *sidebar() const { return m_pSidebar; }
     QToolButton *sidebarButton() const { return m_pSidebarButton; }
@@ -108,6 +110,7 @@ private:
     void placeSidebarButton();
     void createClientSocket();
     void connectSignals();
+    void connectTopWidget();
     void showProjectTrees();
     void reportMissingPictures();
 
@@ -119,6 +122,7 @@ private:
     StatusBar *m_pStatusBar = nullptr;
     EventRecord *m_pEventRecord = nullptr;
     QBottomWidget *m_pBottomWidget = nullptr;
+    QTopWidget *m_pTopWidget = nullptr;
     CClientSocket *m_pClientSocket = nullptr;
     QSplitter *m_pMainSplitter = nullptr;
     QSplitter *m_pRightSplitter = nullptr;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+// One looped alarm sound of the top panel.  The panel makes its sounds
+// through a settable factory, so tests record what would play and need no
+// audio device.
+class CAlarmSound : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Factory = std::function<CAlarmSound *(const QString &path, QObject *parent)>;
+
+    explicit CAlarmSound(const QString &path, QObject *parent = nullptr);
+
+    const QString &path() const { return m_strPath; }
+    virtual void play() = 0;
+    virtual void stop() = 0;
+
+    // Makes a sound through the factory in force: by default one played by
+    // Qt Multimedia.  An empty factory restores the default.
+    static CAlarmSound *create(const QString &path, QObject *parent);
+    static void setFactory(Factory factory);
+
+private:
+    QString m_strPath;
+};

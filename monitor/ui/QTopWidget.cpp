@@ -1,0 +1,638 @@
+#include "QTopWidget.h"
+
+#include "CAlarmSound.h"
+#include "CDevice.h"
+#include "CEventConfig.h"
+#include "CIntervalPushButton.h"
+#include "CMessageSink.h"
+#include "CSysConfig.h"
+#include "MainWindow.h"
+#include "QClickedLabel.h"
+#include "QTabEventWidget.h"
+#include "QZoneGraphicsScene.h"
+#include "XMLProject.h"
+
+#include <QAction>
+#include <algorithm>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QFrame>
+#include <QGraphicsItem>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+namespace {
+constexpr int EnglishButtonWidth = 110;
+constexpr int MenuIntervalMs = 500;
+constexpr int FireCategory = 1;
+const QColor LinkGreen(0, 255, 0);
+const QString NoAlarmText = QStringLiteral("首警信息-无");
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+const CEventConfig &catalogue()
+{
+    return CSysConfig::instance().eventConfig();
+}
+
+bool english()
+{
+    return CSysConfig::instance().m_bEnglishUi;
+}
+}
+
+QTopWidget::QTopWidget(QWidget *parent, QTabEventWidget *eventWidget, const QString &appFolder)
+    : QWidget(parent)
+    , mainWindow(qobject_cast<MainWindow *>(parent))
+    , m_pEventWidget(eventWidget)
+{
+    if (!m_pEventWidget && mainWindow)
+        m_pEventWidget = mainWindow->eventWidget;
+    if (mainWindow && mainWindow->settings)
+        remoteAllowed = mainWindow->settings->value(QStringLiteral("/Setting/bRemote")).toBool();
+    createSounds(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder);
+    createLayout();
+    if (m_pEventWidget)
+        connect(m_pEventWidget, &QTabEventWidget::devEventCountChanged, this, &QTopWidget::onDevEventCountChanged);
+    connect(m_pFirstAlarmLine, &QClickedLabel::clicked, this, &QTopWidget::slotProFirstAlarm);
+
+    for (int code : {13, 14, CommStatus, NetworkStatus})
+        statusFlags.insert(code, false);
+    if (!english())
+        statusFlags.insert(RemoteStatus, false);
+    connect(&statusTimer, &QTimer::timeout, this, &QTopWidget::handleTimeoutStatus);
+    statusTimer.start(StatusIntervalMs);
+}
+
+// One looped sound per category; of several types of one category the last
+// in code order wins.
+void QTopWidget::createSounds(const QString &appFolder)
+{
+    const auto &events = catalogue().m_mapDeviceEvents;
+    QHash<int, QString> files;
+    for (const EventTypeInfo &type : events)
+        files.insert(type.m_nCategoryCode, type.m_strSound);
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        categorySounds.insert(it.key(), CAlarmSound::create(appFolder + QStringLiteral("/sound/") + it.value(), this));
+
+    soundPriority = english() ? QList<int>{1, 2, 3, 7, 4, 5, 6, 8} : QList<int>{1, 2, 3, 4, 5, 6, 7};
+    soundPriority.erase(std::remove_if(soundPriority.begin(), soundPriority.end(),
+                                       [&events](int category) { return !events.contains(category); }),
+                        soundPriority.end());
+}
+
+void QTopWidget::createLayout()
+{
+    auto *logo = new QLabel(this);
+    logo->setFrameShape(QFrame::NoFrame);
+    logo->setPixmap(QPixmap(QStringLiteral(":/images/top.png")));
+    logo->setFixedSize(150, 64);
+
+    m_pFirstAlarmLine = new QClickedLabel(tr("首警信息-无"), this);
+    m_pFirstAlarmLine->setStyleSheet(QStringLiteral("color: red;"));
+    QFont font = m_pFirstAlarmLine->font();
+    font.setWeight(QFont::Normal);
+    font.setUnderline(true);
+    m_pFirstAlarmLine->setFont(font);
+    m_pFirstAlarmLine->setWordWrap(true);
+    m_pFirstAlarmLine->setFixedHeight(50);
+    m_pFirstAlarmLine->hide();
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->addWidget(logo, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(m_pFirstAlarmLine, 7, Qt::AlignVCenter);
+    layout->addWidget(createButtons(), 5, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QWidget *QTopWidget::createButtons()
+{
+    auto *block = new QFrame(this);
+    block->setFrameShape(QFrame::NoFrame);
+    auto *rows = new QVBoxLayout(block);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto *row1 = new QHBoxLayout;
+    auto *row2 = new QHBoxLayout;
+    row1->setContentsMargins(0, 0, 0, 0);
+    row2->setContentsMargins(0, 0, 0, 0);
+    rows->addLayout(row1);
+    rows->addLayout(row2);
+
+    row1->addSpacerItem(new QSpacerItem(2000, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    // Without any category button the link and operator buttons keep this size.
+    QSize size(80, 30);
+    for (const EventTypeInfo &type : catalogue().m_mapDeviceEvents) {
+        if (type.m_nEventCode != type.m_nCategoryCode)
+            continue;
+        auto *button = new QPushButton(type.m_strName, block);
+        button->setObjectName(type.m_strName);
+        button->setProperty("eventType", type.m_nCategoryCode);
+        size = QSize(type.m_nWidth, type.m_nHeight);
+        button->setFixedSize(size);
+        if (m_pEventWidget)
+            connect(button, &QPushButton::clicked, m_pEventWidget.data(), &QTabEventWidget::OnDeviceButton);
+        categoryButtons.insert(type.m_nCategoryCode, button);
+        row1->addWidget(button);
+    }
+    QPushButton *comm = addStatusButton(tr("通讯"), CommStatus, size);
+    comm->setStyleSheet(CSysConfig::colorToStyleSheet(LinkGreen, true));
+    row1->addWidget(comm, 1, Qt::AlignRight);
+    QPushButton *remote = addStatusButton(tr("远程"), RemoteStatus, size);
+    remote->setStyleSheet(remoteAllowed ? CSysConfig::colorToStyleSheet(LinkGreen, true) : QString());
+    row1->addWidget(remote, 1, Qt::AlignRight);
+    if (english()) {
+        remote->hide();
+        size.setWidth(EnglishButtonWidth);
+    }
+
+    row2->addSpacerItem(new QSpacerItem(2000, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_pSilenceButton = new QPushButton(tr("消音"), block);
+    m_pResetButton = new QPushButton(tr("复位"), block);
+    m_pMenuButton = new CIntervalPushButton(tr("系统操作"), block);
+    m_pMenuButton->setInterval(MenuIntervalMs);
+    m_pMenuButton->setToolTip(tr("系统操作"));
+    m_pSilenceButton->setFixedSize(size);
+    m_pResetButton->setFixedSize(size);
+    m_pMenuButton->setFixedSize(125, size.height());
+    for (QPushButton *button : {static_cast<QPushButton *>(m_pSilenceButton), m_pResetButton,
+                                static_cast<QPushButton *>(m_pMenuButton)})
+        row2->addWidget(button, 1, Qt::AlignRight);
+    connect(m_pSilenceButton, &QPushButton::clicked, this, &QTopWidget::onBtnSilence);
+    createMenu();
+    m_pMenuButton->setMenu(m_pMenu);
+    return block;
+}
+
+QPushButton *QTopWidget::addStatusButton(const QString &text, int code, const QSize &size)
+{
+    auto *button = new QPushButton(text, this);
+    button->setFixedSize(size);
+    categoryButtons.insert(code, button);
+    return button;
+}
+
+// Actions whose work belongs to the login, rights and command code are made
+// here and connected by that code (menuAction()).
+void QTopWidget::createMenu()
+{
+    m_pMenu = new QMenu(tr("系统操作"), this);
+    const bool chinese = !english();
+    const auto add = [this](const QString &text) {
+        QAction *action = m_pMenu->addAction(text);
+        m_listActions.append(action);
+        return action;
+    };
+    if (chinese) {
+        add(tr("图例说明"));
+        add(tr("设备信息"));
+        add(tr("维保记录"));
+        m_pMenu->addSeparator();
+        add(tr("切换用户"));
+        add(tr("用户管理"));
+    }
+    add(tr("控制器对时"));
+    m_pMenu->addSeparator();
+    connect(add(tr("日志查询")), &QAction::triggered, this, &QTopWidget::onViewLog);
+    if (chinese)
+        add(tr("重新登录"));
+    m_pMenu->addSeparator();
+    if (chinese) {
+        add(tr("进入调试模式"));
+        m_pMenu->addSeparator();
+    }
+    add(tr("关于系统"));
+    connect(add(tr("退出系统")), &QAction::triggered, this, &QTopWidget::onExitSys);
+    if (!chinese) {
+        auto *setPanel = new QAction(tr("设置控制器"), this);
+        m_listActions.append(setPanel);
+    }
+}
+
+QAction *QTopWidget::menuAction(const QString &text) const
+{
+    for (QAction *action : m_listActions)
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+void QTopWidget::addDevice(CDevice *device)
+{
+    if (device)
+        devices.insert(device->m_strDeviceCode, device);
+}
+
+void QTopWidget::pruneCategoryButton(const QHash<QString, EventTypeInfo> &systemsInUse)
+{
+    constexpr int PrunedCategory = 2;
+    if (!categoryButtons.contains(PrunedCategory))
+        return;
+    for (const EventTypeInfo &system : systemsInUse)
+        if (QList<int>{2, 3, 5, 6}.contains(system.m_nSystemNo))
+            return;
+    delete categoryButtons.take(PrunedCategory);
+}
+
+bool QTopWidget::isLatchingEventCategory(int category)
+{
+    return !english() && QList<int>{1, 2, 4, 6}.contains(category);
+}
+
+void QTopWidget::onDevEventCountChanged(int eventType, int count)
+{
+    if (!categoryButtons.contains(eventType))
+        return;
+    const int old = eventCounts.value(eventType);
+    eventCounts.insert(eventType, count);
+    if (old == 0 && count > 0) {
+        updateCategoryButton(eventType);
+    } else if (old > 0 && count == 0) {
+        if (!isLatchingEventCategory(eventType))
+            updateCategoryButton(eventType);
+        releaseSilence();
+    }
+    updateSound(eventType, old < count);
+    if (eventType == FireCategory && count >= 1)
+        closeDialogs();
+}
+
+// A new fire takes the operator's eyes off any open dialog of the panel.
+void QTopWidget::closeDialogs()
+{
+    const QList<QDialog *> dialogs = findChildren<QDialog *>();
+    for (QDialog *dialog : dialogs)
+        dialog->close();
+}
+
+void QTopWidget::updateCategoryButton(int category)
+{
+    QPushButton *button = categoryButtons.value(category);
+    if (!button)
+        return;
+    const bool coloured = eventCounts.value(category) > 0;
+    button->setStyleSheet(coloured ? CSysConfig::colorToStyleSheet(catalogue().deviceEvent(category).m_color, true)
+                                   : QString());
+}
+
+void QTopWidget::playSound(int category)
+{
+    if (CAlarmSound *playing = categorySounds.value(currentSound))
+        playing->stop();
+    CAlarmSound *next = categorySounds.value(category);
+    if (!next)
+        return;
+    next->play();
+    silenced = false;
+    currentSound = category;
+}
+
+void QTopWidget::stopSound()
+{
+    if (CAlarmSound *playing = categorySounds.value(currentSound))
+        playing->stop();
+    currentSound = 0;
+}
+
+void QTopWidget::updateSound(int category, bool rising)
+{
+    const int place = soundPriority.indexOf(category);
+    if (place < 0)
+        return;
+    const int playingPlace = currentSound ? soundPriority.indexOf(currentSound) : -1;
+    if (rising) {
+        if (!silenced && playingPlace >= 0 && playingPlace <= place)
+            return;
+        playSound(category);
+        return;
+    }
+    if (playingPlace < 0 || place > playingPlace)
+        return;
+    if (eventCounts.value(currentSound) > 0)
+        return;
+    for (int candidate : soundPriority) {
+        if (eventCounts.value(candidate) > 0 || (candidate == FaultCategory && hasActiveStatus())) {
+            if (candidate != currentSound)
+                playSound(candidate);
+            return;
+        }
+    }
+    stopSound();
+}
+
+bool QTopWidget::hasActiveStatus() const
+{
+    for (bool on : statusFlags)
+        if (on)
+            return true;
+    return false;
+}
+
+void QTopWidget::releaseSilence()
+{
+    if (!silenced || hasActiveStatus())
+        return;
+    for (int count : eventCounts)
+        if (count > 0)
+            return;
+    silenced = false;
+}
+
+QString QTopWidget::statusStyle(int code, bool on) const
+{
+    const EventTypeInfo info = catalogue().systemEvent(code);
+    return CSysConfig::colorToStyleSheet(on ? info.m_onColor : info.m_offColor, true);
+}
+
+void QTopWidget::setSystemStatus(int code, bool on)
+{
+    statusFlags[code] = on;
+    updateSound(FaultCategory, on);
+    if (code != CommStatus && code != NetworkStatus && code != RemoteStatus)
+        return;
+    if (!catalogue().m_mapSystemEvents.contains(code))
+        return;
+    if (QPushButton *button = categoryButtons.value(code))
+        button->setStyleSheet(statusStyle(code, on));
+}
+
+QString QTopWidget::alarmText(const FirstFireAlarm &alarm) const
+{
+    return tr("设备编码:") + alarm.m_strDeviceCode + tr(" 类型:") + alarm.m_strDeviceTypeName + tr(" 位置:")
+        + alarm.m_strDescription;
+}
+
+void QTopWidget::onFirstFireAlarm(QVariant firstFireAlarm)
+{
+    const FirstFireAlarm alarm = FirstFireAlarm::fromVariant(firstFireAlarm);
+    firstAlarmCode = alarm.m_strDeviceCode;
+    firstAlarmText = tr("首警信息-") + alarmText(alarm);
+    m_pFirstAlarmLine->setText(firstAlarmText);
+    m_pFirstAlarmLine->show();
+    slotProFirstAlarm();
+}
+
+void QTopWidget::onLastFireAlarm(QVariant lastFireAlarm)
+{
+    if (!english())
+        return;
+    const FirstFireAlarm alarm = FirstFireAlarm::fromVariant(lastFireAlarm);
+    firstAlarmCode = alarm.m_strDeviceCode;
+    m_pFirstAlarmLine->setText(firstAlarmText + QStringLiteral("\r\n") + tr("Last Alarm infomation-")
+                               + alarmText(alarm));
+    m_pFirstAlarmLine->show();
+}
+
+void QTopWidget::slotProFirstAlarm()
+{
+    CDevice *device = emit FindDevice(firstAlarmCode);
+    if (!device)
+        return;
+    const int zoneNo = device->m_nZoneNo;
+    QZoneGraphicsScene *scene = emit FindScene(zoneNo);
+    if (!scene)
+        return;
+    QGraphicsItem *item = scene->findDeviceItem(device->m_strDeviceCode);
+    if (!item)
+        return;
+    for (QGraphicsItem *other : scene->deviceItems())
+        other->setSelected(false);
+    emit treeItemClicked(emit FindTreeItem(zoneNo), 0);
+    item->setSelected(true);
+    emit locateCenter(scene, item);
+}
+
+QString QTopWidget::recordUser() const
+{
+    const CSysConfig &config = CSysConfig::instance();
+    return config.m_bEnglishUi ? config.m_strLoginUser : config.m_strLastUser;
+}
+
+void QTopWidget::writeRecord(const QString &action, const QString &content, const QString &user)
+{
+    EventRecordStru record;
+    record.m_strAction = action;
+    record.m_strContent = content;
+    record.m_strUser = user;
+    record.m_strTimeText = now();
+    emit sendWriteEventRec(QVariant::fromValue(record));
+}
+
+void QTopWidget::onSystemEvent(UCHAR sysEventType, UCHAR uchEventValue, UCHAR uchContorlID, UCHAR,
+                               int nControllerType)
+{
+    EventRecordStru record;
+    record.m_strAction = tr("控制器事件");
+    record.m_strTimeText = now();
+    record.m_strController = QString::number(uchContorlID);
+    record.m_strUser = recordUser();
+    if (m_pLayoutReader)
+        record.m_strSubsystem = m_pLayoutReader->eventName(nControllerType);
+    if (handleSystemEvent(sysEventType, uchEventValue, nControllerType, record))
+        emit sendWriteEventRec(QVariant::fromValue(record));
+}
+
+bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, EventRecordStru &record)
+{
+    const auto pick = [value](const QString &on, const QString &off) {
+        return value == 1 ? on : value == 0 ? off : QString();
+    };
+    const auto typeIn = [controllerType](std::initializer_list<int> types) {
+        return QList<int>(types).contains(controllerType);
+    };
+    switch (code) {
+    case 10:
+        record.m_strContent = pick(tr("控制器关机"), tr("控制器开机"));
+        return true;
+    case 11:
+        record.m_strContent = tr("控制器复位");
+        clearPanelOnControllerReset();
+        return true;
+    case 13:
+    case 14:
+        record.m_strContent =
+            code == 13 ? pick(tr("主电故障"), tr("主电正常")) : pick(tr("备电故障"), tr("备电正常"));
+        changeFaultCount(value);
+        return true;
+    case 16:
+        record.m_strContent = tr("控制器消音");
+        silenceRequested = false;
+        if (!silenced && currentSound)
+            silenceSound();
+        return true;
+    case CommStatus:
+        changeLinkStatus(code, value, tr("控制器通讯故障"), tr("控制器通讯正常"), record);
+        return true;
+    case 19:
+        record.m_strContent = tr("控制器对时");
+        if (timeSyncRequested) {
+            timeSyncRequested = false;
+            CMessageSink::information(this, tr("提示"), tr("控制器对时成功"), tr("确定"));
+        }
+        return true;
+    case NetworkStatus:
+        changeLinkStatus(code, value, tr("网络通讯故障"), tr("网络通讯正常"), record);
+        return true;
+    case RemoteStatus:
+        if (english())
+            return true;
+        if (!remoteAllowed) {
+            record.m_strAction = tr("系统事件");
+            record.m_strContent = tr("远程通讯关闭");
+            return true;
+        }
+        if (value != 0 && value != 1)
+            return false;
+        record.m_strContent = pick(tr("远程通讯故障"), tr("远程通讯正常"));
+        setSystemStatus(RemoteStatus, value == 1);
+        releaseSilence();
+        return true;
+    case 23: record.m_strContent = tr("控制器自检"); return true;
+    case 24: record.m_strContent = tr("手动允许"); return !typeIn({2, 6});
+    case 25: record.m_strContent = tr("自动允许"); return !typeIn({6});
+    case 26: record.m_strContent = tr("喷洒允许"); return !typeIn({2, 3, 4, 6});
+    case 27: record.m_strContent = tr("手动禁止"); return !typeIn({2, 6});
+    case 28: record.m_strContent = tr("自动禁止"); return !typeIn({6});
+    case 29: record.m_strContent = tr("部分自动"); return true;
+    case 30: record.m_strContent = tr("模拟联动"); return true;
+    case 31: record.m_strContent = tr("喷洒禁止"); return !typeIn({2, 3, 4, 6});
+    case 32: record.m_strContent = tr("操作级别-0"); return true;
+    case 33: record.m_strContent = tr("操作级别-I"); return true;
+    case 34: record.m_strContent = tr("操作级别-II"); return true;
+    default:
+        qInfo().noquote() << "top panel: system event" << code << "has no meaning here, ignored";
+        return false;
+    }
+}
+
+// Power faults count as events of the fault category.
+void QTopWidget::changeFaultCount(int value)
+{
+    int &count = eventCounts[FaultCategory];
+    if (value == 1)
+        ++count;
+    else if (value == 0 && count > 0)
+        --count;
+    updateCategoryButton(FaultCategory);
+    updateSound(FaultCategory, value == 1);
+    releaseSilence();
+}
+
+void QTopWidget::changeLinkStatus(int code, int value, const QString &faultText, const QString &normalText,
+                                  EventRecordStru &record)
+{
+    if (value != 0 && value != 1) {
+        setSystemStatus(code, false);
+        return;
+    }
+    record.m_strContent = value == 1 ? faultText : normalText;
+    emit sendConnectStatus(record.m_strContent, value == 1, 1);
+    setSystemStatus(code, value == 1);
+    releaseSilence();
+}
+
+void QTopWidget::clearPanelOnControllerReset()
+{
+    if (!english())
+        return;
+    eventCounts.clear();
+    m_pFirstAlarmLine->setText(NoAlarmText);
+    m_pFirstAlarmLine->hide();
+    for (auto it = categoryButtons.cbegin(); it != categoryButtons.cend(); ++it)
+        if (it.key() <= 16)
+            it.value()->setStyleSheet(QString());
+    stopSound();
+    silenced = false;
+}
+
+void QTopWidget::handleTimeoutStatus()
+{
+    const int code = commToggle;
+    commToggle = code == CommStatus ? NetworkStatus : CommStatus;
+    const bool fault = statusFlags.value(code);
+    const QString text = code == CommStatus ? (fault ? tr("控制器通讯故障") : tr("控制器通讯正常"))
+                                            : (fault ? tr("网络通讯故障") : tr("网络通讯正常"));
+    emit sendConnectStatus(text, fault, 1);
+}
+
+CEvent QTopWidget::controlRecord(int commandCode)
+{
+    CEvent record;
+    record.m_nControllerId = CSysConfig::instance().m_nSelectedController;
+    record.m_nEventType = commandCode;
+    record.m_nEventCode = commandCode;
+    return record;
+}
+
+void QTopWidget::silenceSound()
+{
+    constexpr int SilenceCommand = 16;
+    silenced = true;
+    stopSound();
+    if (silenceRequested)
+        emit sendDataToServer(QStringLiteral("SetControl"), QVariant::fromValue(controlRecord(SilenceCommand)));
+}
+
+void QTopWidget::onBtnSilence()
+{
+    if (silenced || currentSound == 0)
+        return;
+    silenceRequested = true;
+    silenceSound();
+    writeRecord(tr("消音"), tr("用户点击消音按钮"), recordUser());
+}
+
+// What a reset pressed on the Chinese interface clears at once; the remote
+// link status stays while the remote centre is switched off.
+void QTopWidget::clearPanel()
+{
+    eventCounts.clear();
+    m_pFirstAlarmLine->setText(NoAlarmText);
+    m_pFirstAlarmLine->hide();
+    for (QPushButton *button : categoryButtons)
+        button->setStyleSheet(QString());
+    const QList<int> codes = statusFlags.keys();
+    for (int code : codes)
+        if (code != RemoteStatus || remoteAllowed)
+            setSystemStatus(code, false);
+    stopSound();
+    silenced = false;
+}
+
+void QTopWidget::slotReceiveCmdFromSet(QString str, QVariant var)
+{
+    emit sendDataToServer(str, var);
+    const CEvent command = CEvent::fromVariant(var);
+    static const QHash<int, QString> actions{
+        {144, QStringLiteral("Start")}, {145, QStringLiteral("Stop")},
+        {146, QStringLiteral("Disable")}, {147, QStringLiteral("Enable")}};
+    const QString action = actions.contains(command.m_nEventCode)
+        ? actions.value(command.m_nEventCode)
+        : catalogue().deviceEvent(command.m_nEventCode).m_strName;
+    writeRecord(action, tr("Code") + QStringLiteral(":") + command.m_strDeviceCode, recordUser());
+}
+
+void QTopWidget::sltResendWriteEventRec(QVariant var)
+{
+    emit sendWriteEventRec(var);
+}
+
+void QTopWidget::onViewLog()
+{
+    emit sendShowEventRec(this);
+}
+
+void QTopWidget::onExitSys()
+{
+    if (mainWindow)
+        mainWindow->close();
+}

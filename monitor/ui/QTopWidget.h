@@ -1,0 +1,167 @@
+#pragma once
+
+#include "ClientRecords.h"
+#include "EventTypeInfo.h"
+#include "ILayoutView.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+class CAlarmSound;
+class CDevice;
+class CIntervalPushButton;
+class MainWindow;
+class QAction;
+class QClickedLabel;
+class QGraphicsItem;
+class QMenu;
+class QPushButton;
+class QTabEventWidget;
+class QTreeWidgetItem;
+class QZoneGraphicsScene;
+class XMLProject;
+
+// The operator strip across the top of the main window: the logo, the
+// first-alarm line, one button per event category coloured while it has
+// events, the link buttons "通讯" and "远程", the operator buttons and the
+// system menu.  It keeps the current-event counts per category, plays the
+// looped sound of the most important one and turns the system events of the
+// controllers and the server into statuses, run-log records and link texts
+// for the status bar.
+class QTopWidget : public QWidget, public IDeviceRegistry
+{
+    Q_OBJECT
+
+public:
+    static constexpr int StatusIntervalMs = 10000;
+    static constexpr int CommStatus = 17;
+    static constexpr int NetworkStatus = 20;
+    static constexpr int RemoteStatus = 21;
+    static constexpr int FaultCategory = 7;
+
+    // The event widget's counts drive the category buttons; the sounds are
+    // read from "sound/" of the application folder (the program's own unless
+    // one is given).
+    explicit QTopWidget(QWidget *parent = nullptr, QTabEventWidget *eventWidget = nullptr,
+                        const QString &appFolder = QString());
+
+    void addDevice(CDevice *device) override;
+    // Drops the button of category 2 unless a system 2, 3, 5 or 6 is in use.
+    void pruneCategoryButton(const QHash<QString, EventTypeInfo> &systemsInUse);
+    // Gives the run-log records the system name of a controller type.
+    void setLayoutReader(XMLProject *reader) { m_pLayoutReader = reader; }
+
+    // The sound operations, shared with the operator commands.
+    void playSound(int category);
+    void stopSound();
+    void updateSound(int category, bool rising);
+    bool hasActiveStatus() const;
+    void releaseSilence();
+    void updateCategoryButton(int category);
+    void setSystemStatus(int code, bool on);
+    // Silences locally; sends the silence command only while the operator's
+    // silence request is pending.
+    void silenceSound();
+    // Empties counts, first-alarm line, colours, statuses and sound.
+    void clearPanel();
+    void clearPanelOnControllerReset();
+
+    int eventCount(int category) const { return eventCounts.value(category); }
+    int playingSound() const { return currentSound; }
+    bool isSilenced() const { return silenced; }
+    bool statusOn(int code) const { return statusFlags.value(code); }
+    const QList<int> &priority() const { return soundPriority; }
+    QPushButton *categoryButton(int category) const { return categoryButtons.value(category); }
+    QClickedLabel *firstAlarmLine() const { return m_pFirstAlarmLine; }
+    QPushButton *silenceButton() const { return m_pSilenceButton; }
+    QPushButton *resetButton() const { return m_pResetButton; }
+    CIntervalPushButton *menuButton() const { return m_pMenuButton; }
+    QMenu *systemMenu() const { return m_pMenu; }
+    // The menu action of that text, placed or not; null when there is none.
+    QAction *menuAction(const QString &text) const;
+    const QHash<QString, CDevice *> &deviceTable() const { return devices; }
+    CAlarmSound *sound(int category) const { return categorySounds.value(category); }
+    QTimer &statusTimerRef() { return statusTimer; }
+
+    bool silenceRequested = false;
+    bool timeSyncRequested = false;
+    bool remoteAllowed = false;
+
+signals:
+    void sendShowEventDefend(QWidget *widget);
+    void sendShowEventRec(QWidget *widget);
+    void sendConnectStatus(QString strName, bool bNormal, int nType);
+    void sendDataToServer(QString strCmd, QVariant varData);
+    void sendWriteEventRec(QVariant var);
+    void sendBtnReset();
+    void sendMonitorMode(bool bMonitorMode);
+    CDevice *FindDevice(QString strDevCode);
+    QZoneGraphicsScene *FindScene(int nZoneNo);
+    void treeItemClicked(QTreeWidgetItem *item, int column);
+    QTreeWidgetItem *FindTreeItem(int nZoneNo);
+    void locateCenter(QZoneGraphicsScene *scene, QGraphicsItem *item);
+
+public slots:
+    void onDevEventCountChanged(int eventType, int count);
+    void onFirstFireAlarm(QVariant firstFireAlarm);
+    void onLastFireAlarm(QVariant lastFireAlarm);
+    void slotProFirstAlarm();
+    void onSystemEvent(UCHAR sysEventType, UCHAR uchEventValue, UCHAR uchContorlID, UCHAR uchComNo,
+                       int nControllerType = 0);
+    void handleTimeoutStatus();
+    void onBtnSilence();
+    void slotReceiveCmdFromSet(QString str, QVariant var);
+    void sltResendWriteEventRec(QVariant var);
+    void onViewLog();
+    void onExitSys();
+
+protected:
+    void timerEvent(QTimerEvent *) override {}
+
+private:
+    void createSounds(const QString &appFolder);
+    void createLayout();
+    QWidget *createButtons();
+    void createMenu();
+    QPushButton *addStatusButton(const QString &text, int code, const QSize &size);
+    QString statusStyle(int code, bool on) const;
+    QString alarmText(const FirstFireAlarm &alarm) const;
+    void closeDialogs();
+    void writeRecord(const QString &action, const QString &content, const QString &user);
+    QString recordUser() const;
+    // The content of a system event's run-log record; false when none is written.
+    bool handleSystemEvent(int code, int value, int controllerType, EventRecordStru &record);
+    void changeFaultCount(int value);
+    void changeLinkStatus(int code, int value, const QString &faultText, const QString &normalText,
+                          EventRecordStru &record);
+    static bool isLatchingEventCategory(int category);
+    static CEvent controlRecord(int commandCode);
+
+    MainWindow *mainWindow = nullptr;
+    QPointer<QTabEventWidget> m_pEventWidget;
+    XMLProject *m_pLayoutReader = nullptr;
+    QHash<QString, CDevice *> devices;
+    QHash<int, int> eventCounts;
+    QMap<int, QPushButton *> categoryButtons;
+    QHash<int, CAlarmSound *> categorySounds;
+    QList<int> soundPriority;
+    int currentSound = 0;
+    bool silenced = false;
+    QMap<int, bool> statusFlags;
+    QString firstAlarmCode;
+    QString firstAlarmText;
+    int commToggle = CommStatus;
+    QTimer statusTimer;
+
+    QClickedLabel *m_pFirstAlarmLine = nullptr;
+    QPushButton *m_pSilenceButton = nullptr;
+    QPushButton *m_pResetButton = nullptr;
+    CIntervalPushButton *m_pMenuButton = nullptr;
+    QMenu *m_pMenu = nullptr;
+    QList<QAction *> m_listActions;
+};

@@ -2,6 +2,7 @@
 #include "CClientFixture.h"
 #include "CDevice.h"
 #include "CIntervalPushButton.h"
+#include "COperatorCommands.h"
 #include "CRecordingMessageSink.h"
 #include "CSysConfig.h"
 #include "CTempAppFolder.h"
@@ -57,6 +58,15 @@ int heard(const QTopWidget &top)
         }
     }
     return heardCategory;
+}
+
+// The operator passes every check and the remote dialog answers `allowed`.
+void switchRemote(QTopWidget &top, bool allowed)
+{
+    const auto pass = [] { return true; };
+    top.commands()->setRightsChecks(pass, pass);
+    top.commands()->setRemoteQuestion([allowed](bool) { return allowed ? 1 : 0; });
+    top.slotSetRemoteAllowed();
 }
 
 EventRecordStru lastRecord(const QSignalSpy &spy)
@@ -248,7 +258,7 @@ private slots:
         // The controller's own silence event while the request is pending
         // sends nothing more.
         top.onSystemEvent(16, 1, 1, 0);
-        QVERIFY(!top.silenceRequested);
+        QVERIFY(!top.commands()->silenceRequested());
         QCOMPARE(sent.count(), 1);
 
         top.onDevEventCountChanged(5, 1);
@@ -366,7 +376,7 @@ private slots:
         setEnglish(english);
         CRecordingMessageSink sink;
         QTopWidget top;
-        top.remoteAllowed = remote;
+        switchRemote(top, remote);
         QSignalSpy logged(&top, &QTopWidget::sendWriteEventRec);
         top.onSystemEvent(UCHAR(code), UCHAR(value), 4, 0, controllerType);
         if (action.isEmpty()) {
@@ -422,10 +432,12 @@ private slots:
     {
         CRecordingMessageSink sink;
         QTopWidget top;
-        top.timeSyncRequested = true;
+        const auto pass = [] { return true; };
+        top.commands()->setRightsChecks(pass, pass);
+        top.onBtnCompare();
         top.onSystemEvent(19, 1, 1, 0);
         QCOMPARE(sink.texts(), QStringList{QStringLiteral("控制器对时成功")});
-        QVERIFY(!top.timeSyncRequested);
+        QVERIFY(!top.commands()->timeSyncRequested());
         top.onSystemEvent(19, 1, 1, 0);
         QCOMPARE(sink.messages().count(), 1);
     }
@@ -435,10 +447,16 @@ private slots:
         QTopWidget top;
         top.onSystemEvent(QTopWidget::RemoteStatus, 1, 1, 0);
         QVERIFY(!top.statusOn(QTopWidget::RemoteStatus));
-        top.remoteAllowed = true;
+        switchRemote(top, true);
+        QCOMPARE(top.categoryButton(21)->styleSheet(), CSysConfig::colorToStyleSheet(QColor(0, 255, 0), true));
         top.onSystemEvent(QTopWidget::RemoteStatus, 1, 1, 0);
         QVERIFY(top.statusOn(QTopWidget::RemoteStatus));
         QCOMPARE(heard(top), 7);
+        // Switching the remote centre off ends its fault and its sound.
+        switchRemote(top, false);
+        QVERIFY(!top.statusOn(QTopWidget::RemoteStatus));
+        QVERIFY(top.categoryButton(21)->styleSheet().isEmpty());
+        QCOMPARE(heard(top), 0);
     }
 
     void linkTimerAlternates()
@@ -564,6 +582,26 @@ private slots:
         top.addDevice(&second);
         QCOMPARE(top.deviceTable().value(QStringLiteral("X")), &second);
         QCOMPARE(top.deviceTable().size(), 1);
+    }
+
+    void resetButtonClearsThePanelOnceConfirmed_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("refused") << false;
+        QTest::newRow("confirmed") << true;
+    }
+
+    void resetButtonClearsThePanelOnceConfirmed()
+    {
+        QFETCH(bool, confirmed);
+        QTopWidget top;
+        top.commands()->setRightsChecks([confirmed] { return confirmed; }, [] { return false; });
+        QSignalSpy sent(&top, &QTopWidget::sendDataToServer);
+        top.onDevEventCountChanged(1, 1);
+        top.resetButton()->click();
+        QCOMPARE(top.eventCount(1), confirmed ? 0 : 1);
+        QCOMPARE(heard(top), confirmed ? 0 : 1);
+        QCOMPARE(sent.count(), confirmed ? 1 : 0);
     }
 
     void viewLogOpensTheRunLog()

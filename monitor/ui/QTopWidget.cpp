@@ -4,6 +4,7 @@
 #include "CDevice.h"
 #include "CEventConfig.h"
 #include "CIntervalPushButton.h"
+#include "COperatorCommands.h"
 #include "CMessageSink.h"
 #include "CSysConfig.h"
 #include "MainWindow.h"
@@ -58,8 +59,7 @@ QTopWidget::QTopWidget(QWidget *parent, QTabEventWidget *eventWidget, const QStr
 {
     if (!m_pEventWidget && mainWindow)
         m_pEventWidget = mainWindow->eventWidget;
-    if (mainWindow && mainWindow->settings)
-        remoteAllowed = mainWindow->settings->value(QStringLiteral("/Setting/bRemote")).toBool();
+    createCommands();
     createSounds(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder);
     createLayout();
     if (m_pEventWidget)
@@ -72,6 +72,19 @@ QTopWidget::QTopWidget(QWidget *parent, QTabEventWidget *eventWidget, const QStr
         statusFlags.insert(RemoteStatus, false);
     connect(&statusTimer, &QTimer::timeout, this, &QTopWidget::handleTimeoutStatus);
     statusTimer.start(StatusIntervalMs);
+}
+
+// The commands' signals leave through the panel, where the main window
+// wires them.
+void QTopWidget::createCommands()
+{
+    m_pCommands = new COperatorCommands(mainWindow ? mainWindow->settings : nullptr, this);
+    connect(m_pCommands, &COperatorCommands::sendDataToServer, this, &QTopWidget::sendDataToServer);
+    connect(m_pCommands, &COperatorCommands::sendWriteEventRec, this, &QTopWidget::sendWriteEventRec);
+    connect(m_pCommands, &COperatorCommands::sendBtnReset, this, &QTopWidget::sendBtnReset);
+    connect(m_pCommands, &COperatorCommands::sendMonitorMode, this, &QTopWidget::sendMonitorMode);
+    connect(m_pCommands, &COperatorCommands::clearPanel, this, &QTopWidget::clearPanel);
+    connect(m_pCommands, &COperatorCommands::remoteSwitched, this, &QTopWidget::onRemoteSwitched);
 }
 
 // One looped sound per category; of several types of one category the last
@@ -148,7 +161,9 @@ QWidget *QTopWidget::createButtons()
     comm->setStyleSheet(CSysConfig::colorToStyleSheet(LinkGreen, true));
     row1->addWidget(comm, 1, Qt::AlignRight);
     QPushButton *remote = addStatusButton(tr("远程"), RemoteStatus, size);
-    remote->setStyleSheet(remoteAllowed ? CSysConfig::colorToStyleSheet(LinkGreen, true) : QString());
+    remote->setStyleSheet(m_pCommands->remoteAllowed() ? CSysConfig::colorToStyleSheet(LinkGreen, true)
+                                                       : QString());
+    connect(remote, &QPushButton::clicked, this, &QTopWidget::slotSetRemoteAllowed);
     row1->addWidget(remote, 1, Qt::AlignRight);
     if (english()) {
         remote->hide();
@@ -168,6 +183,7 @@ QWidget *QTopWidget::createButtons()
                                 static_cast<QPushButton *>(m_pMenuButton)})
         row2->addWidget(button, 1, Qt::AlignRight);
     connect(m_pSilenceButton, &QPushButton::clicked, this, &QTopWidget::onBtnSilence);
+    connect(m_pResetButton, &QPushButton::clicked, this, &QTopWidget::onBtnReset);
     createMenu();
     m_pMenuButton->setMenu(m_pMenu);
     return block;
@@ -200,14 +216,14 @@ void QTopWidget::createMenu()
         add(tr("切换用户"));
         add(tr("用户管理"));
     }
-    add(tr("控制器对时"));
+    connect(add(tr("控制器对时")), &QAction::triggered, this, &QTopWidget::onBtnCompare);
     m_pMenu->addSeparator();
     connect(add(tr("日志查询")), &QAction::triggered, this, &QTopWidget::onViewLog);
     if (chinese)
         add(tr("重新登录"));
     m_pMenu->addSeparator();
     if (chinese) {
-        add(tr("进入调试模式"));
+        connect(add(tr("进入调试模式")), &QAction::triggered, this, &QTopWidget::onMonitorMode);
         m_pMenu->addSeparator();
     }
     add(tr("关于系统"));
@@ -417,16 +433,6 @@ QString QTopWidget::recordUser() const
     return config.m_bEnglishUi ? config.m_strLoginUser : config.m_strLastUser;
 }
 
-void QTopWidget::writeRecord(const QString &action, const QString &content, const QString &user)
-{
-    EventRecordStru record;
-    record.m_strAction = action;
-    record.m_strContent = content;
-    record.m_strUser = user;
-    record.m_strTimeText = now();
-    emit sendWriteEventRec(QVariant::fromValue(record));
-}
-
 void QTopWidget::onSystemEvent(UCHAR sysEventType, UCHAR uchEventValue, UCHAR uchContorlID, UCHAR,
                                int nControllerType)
 {
@@ -465,7 +471,7 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
         return true;
     case 16:
         record.m_strContent = tr("控制器消音");
-        silenceRequested = false;
+        m_pCommands->clearSilenceRequest();
         if (!silenced && currentSound)
             silenceSound();
         return true;
@@ -474,8 +480,8 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
         return true;
     case 19:
         record.m_strContent = tr("控制器对时");
-        if (timeSyncRequested) {
-            timeSyncRequested = false;
+        if (m_pCommands->timeSyncRequested()) {
+            m_pCommands->clearTimeSyncRequest();
             CMessageSink::information(this, tr("提示"), tr("控制器对时成功"), tr("确定"));
         }
         return true;
@@ -485,7 +491,7 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
     case RemoteStatus:
         if (english())
             return true;
-        if (!remoteAllowed) {
+        if (!m_pCommands->remoteAllowed()) {
             record.m_strAction = tr("系统事件");
             record.m_strContent = tr("远程通讯关闭");
             return true;
@@ -564,31 +570,51 @@ void QTopWidget::handleTimeoutStatus()
     emit sendConnectStatus(text, fault, 1);
 }
 
-CEvent QTopWidget::controlRecord(int commandCode)
-{
-    CEvent record;
-    record.m_nControllerId = CSysConfig::instance().m_nSelectedController;
-    record.m_nEventType = commandCode;
-    record.m_nEventCode = commandCode;
-    return record;
-}
-
 void QTopWidget::silenceSound()
 {
-    constexpr int SilenceCommand = 16;
     silenced = true;
     stopSound();
-    if (silenceRequested)
-        emit sendDataToServer(QStringLiteral("SetControl"), QVariant::fromValue(controlRecord(SilenceCommand)));
 }
 
+// The command goes out first; the sound stops here whatever the controller does.
 void QTopWidget::onBtnSilence()
 {
     if (silenced || currentSound == 0)
         return;
-    silenceRequested = true;
+    m_pCommands->onBtnSilence();
     silenceSound();
-    writeRecord(tr("消音"), tr("用户点击消音按钮"), recordUser());
+}
+
+void QTopWidget::onBtnReset()
+{
+    m_pCommands->onBtnReset();
+}
+
+void QTopWidget::onBtnCompare()
+{
+    m_pCommands->onBtnCompare();
+}
+
+void QTopWidget::slotSetRemoteAllowed()
+{
+    m_pCommands->slotSetRemoteAllowed();
+}
+
+void QTopWidget::onRemoteSwitched(bool allowed)
+{
+    if (!allowed && statusFlags.value(RemoteStatus))
+        setSystemStatus(RemoteStatus, false);
+    if (QPushButton *remote = categoryButtons.value(RemoteStatus))
+        remote->setStyleSheet(allowed ? CSysConfig::colorToStyleSheet(LinkGreen, true) : QString());
+}
+
+void QTopWidget::onMonitorMode()
+{
+    const bool inMonitorMode = mainWindow ? mainWindow->monitorMode() : true;
+    if (!m_pCommands->onMonitorMode(inMonitorMode))
+        return;
+    if (QAction *action = qobject_cast<QAction *>(sender()))
+        action->setText(inMonitorMode ? tr("返回监控模式") : tr("进入调试模式"));
 }
 
 // What a reset pressed on the Chinese interface clears at once; the remote
@@ -602,7 +628,7 @@ void QTopWidget::clearPanel()
         button->setStyleSheet(QString());
     const QList<int> codes = statusFlags.keys();
     for (int code : codes)
-        if (code != RemoteStatus || remoteAllowed)
+        if (code != RemoteStatus || m_pCommands->remoteAllowed())
             setSystemStatus(code, false);
     stopSound();
     silenced = false;
@@ -610,20 +636,12 @@ void QTopWidget::clearPanel()
 
 void QTopWidget::slotReceiveCmdFromSet(QString str, QVariant var)
 {
-    emit sendDataToServer(str, var);
-    const CEvent command = CEvent::fromVariant(var);
-    static const QHash<int, QString> actions{
-        {144, QStringLiteral("Start")}, {145, QStringLiteral("Stop")},
-        {146, QStringLiteral("Disable")}, {147, QStringLiteral("Enable")}};
-    const QString action = actions.contains(command.m_nEventCode)
-        ? actions.value(command.m_nEventCode)
-        : catalogue().deviceEvent(command.m_nEventCode).m_strName;
-    writeRecord(action, tr("Code") + QStringLiteral(":") + command.m_strDeviceCode, recordUser());
+    m_pCommands->slotReceiveCmdFromSet(str, var);
 }
 
 void QTopWidget::sltResendWriteEventRec(QVariant var)
 {
-    emit sendWriteEventRec(var);
+    m_pCommands->sltResendWriteEventRec(var);
 }
 
 void QTopWidget::onViewLog()

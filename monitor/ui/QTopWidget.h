@@ -13,6 +13,7 @@
 #include <QWidget>
 
 class CAlarmSound;
+class COperatorCommands;
 class CDevice;
 class CIntervalPushButton;
 class MainWindow;
@@ -64,8 +65,7 @@ public:
     void releaseSilence();
     void updateCategoryButton(int category);
     void setSystemStatus(int code, bool on);
-    // Silences locally; sends the silence command only while the operator's
-    // silence request is pending.
+    // Stops the sound until a new or more important alarm; sends nothing.
     void silenceSound();
     // Empties counts, first-alarm line, colours, statuses and sound.
     void clearPanel();
@@ -87,10 +87,8 @@ public:
     const QHash<QString, CDevice *> &deviceTable() const { return devices; }
     CAlarmSound *sound(int category) const { return categorySounds.value(category); }
     QTimer &statusTimerRef() { return statusTimer; }
-
-    bool silenceRequested = false;
-    bool timeSyncRequested = false;
-    bool remoteAllowed = false;
+    // What the buttons send and log; the main window gives it the rights checks.
+    COperatorCommands *commands() const { return m_pCommands; }
 
 signals:
     void sendShowEventDefend(QWidget *widget);
@@ -115,6 +113,10 @@ public slots:
                        int nControllerType = 0);
     void handleTimeoutStatus();
     void onBtnSilence();
+    void onBtnReset();
+    void onBtnCompare();
+    void slotSetRemoteAllowed();
+    void onMonitorMode();
     void slotReceiveCmdFromSet(QString str, QVariant var);
     void sltResendWriteEventRec(QVariant var);
     void onViewLog();
@@ -125,6 +127,8 @@ protected:
 
 private:
     void createSounds(const QString &appFolder);
+    void createCommands();
+    void onRemoteSwitched(bool allowed);
     void createLayout();
     QWidget *createButtons();
     void createMenu();
@@ -132,7 +136,6 @@ private:
     QString statusStyle(int code, bool on) const;
     QString alarmText(const FirstFireAlarm &alarm) const;
     void closeDialogs();
-    void writeRecord(const QString &action, const QString &content, const QString &user);
     QString recordUser() const;
     // The content of a system event's run-log record; false when none is written.
     bool handleSystemEvent(int code, int value, int controllerType, EventRecordStru &record);
@@ -140,9 +143,9 @@ private:
     void changeLinkStatus(int code, int value, const QString &faultText, const QString &normalText,
                           EventRecordStru &record);
     static bool isLatchingEventCategory(int category);
-    static CEvent controlRecord(int commandCode);
 
     MainWindow *mainWindow = nullptr;
+    COperatorCommands *m_pCommands = nullptr;
     QPointer<QTabEventWidget> m_pEventWidget;
     XMLProject *m_pLayoutReader = nullptr;
     QHash<QString, CDevice *> devices;

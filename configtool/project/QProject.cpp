@@ -6,6 +6,7 @@
 #include "CManagerController.h"
 #include "CPanelExport.h"
 #include "CPanelImport.h"
+#include "CPanelRecordImport.h"
 #include "CMessageSink.h"
 #include "CProjectSchema.h"
 #include "CTransactionGuard.h"
@@ -688,42 +689,7 @@ bool QProject::pasteNetworkDevices(const QString &sourceController, const QStrin
 
 bool QProject::importPanelRecords()
 {
-    static const QString columns = QStringLiteral(
-        "OperateType, RecordType, RecordName, OccurTime, ControllerId, DeviceNumber, DeviceType, Content, ShowTime");
-    // A local handle: CGlobal replaces the connection on its next open.
-    QSqlDatabase panelDatabase = CGlobal::instance()->openPanelDatabase();
-    if (panelDatabase.databaseName().isEmpty() || !panelDatabase.isOpen()
-        || !QFileInfo(panelDatabase.databaseName()).isFile())
-        return false;
-
-    // Everything is read before anything is deleted: an unreadable panel
-    // database leaves the project's records as they were.
-    QList<QSqlRecord> rows;
-    {
-        QSqlQuery panel(panelDatabase);
-        if (!panel.exec(QStringLiteral("select %1 from RecordInfo").arg(columns))) {
-            qWarning().noquote() << "panel database records cannot be read:" << panel.lastError().text();
-            panelDatabase.close();
-            return false;
-        }
-        while (panel.next())
-            rows << panel.record();
-    }
-    panelDatabase.close();
-
-    CTransactionGuard guard(m_db, QStringLiteral("import of the panel records"));
-    guard.exec(QStringLiteral("delete from RecordInfo"));
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("insert into RecordInfo(%1) values(?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(columns));
-    for (const QSqlRecord &row : qAsConst(rows)) {
-        if (!guard.isActive())
-            break;
-        for (int column = 0; column < 9; ++column)
-            query.addBindValue(row.value(column));
-        if (!query.exec())
-            guard.fail(query.lastError().text());
-    }
-    return guard.commit();
+    return CPanelRecordImport::importPanelRecords(m_db, CConfig::instance()->applicationFolder());
 }
 
 bool QProject::importPanelController(int controllerId)

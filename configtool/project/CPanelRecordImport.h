@@ -5,8 +5,7 @@
 
 // Replaces the project's RecordInfo rows by the records of the panel
 // database KorPanelData.db that a controller sent into the program folder.
-// Stands in for the open project's record import until the project object
-// offers it; the record windows reach it through their import seam.
+// The open project and the record windows import through here.
 class CPanelRecordImport
 {
 public:

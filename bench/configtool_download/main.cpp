@@ -1,0 +1,277 @@
+// Time per record of a whole-controller loop download from the device manager
+// through the UDP link beyond the protocol's own waits, next to the same
+// records handed straight to the link; and the device manager's delayed save
+// of 2,000 edited rows next to a bare SQLite update of the same rows.
+
+#include "CConfig.h"
+#include "CFakeController.h"
+#include "CGlobal.h"
+#include "CIOUDP.h"
+#include "CManagerDevice.h"
+#include "CMessageSink.h"
+#include "CTempAppFolder.h"
+#include "FakeControllerLinkSettings.h"
+#include "QProject.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QSqlQuery>
+#include <QSqlTableModel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int loops = 8;
+constexpr int devicesPerLoop = 242;
+constexpr int records = loops * devicesPerLoop;
+constexpr int editedRows = 2000;
+const QString modelName = QStringLiteral("bench-242");
+
+bool run(const QString &statement)
+{
+    QSqlQuery query;
+    return query.exec(statement);
+}
+
+CEvent loopJob(int loop, int jobMode = 0)
+{
+    CEvent e;
+    e.m_nCommand = 0;
+    e.m_nIoKey = 4;
+    e.m_uchControllerId = 1;
+    e.m_uchAddress = static_cast<quint8>(loop);
+    e.m_uchFirst = 1;
+    e.m_nLast = devicesPerLoop;
+    e.m_uchKind = BranchLoop;
+    e.m_uchJobMode = static_cast<quint8>(jobMode);
+    e.m_nJobPart = 1;  // a step of the controller download: no completion notice
+    return e;
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+struct Link
+{
+    std::unique_ptr<CIOUDP> udp;
+    int packets = 0;
+};
+
+Link openLink(CFakeController &fake, const QString &folder)
+{
+    Link link;
+    link.udp = std::make_unique<CIOUDP>(fakeControllerLinkSettings(fake), folder);
+    // Every wait of the protocol becomes its 1 ms minimum, counted below.
+    link.udp->setTimeScale(1e-9);
+    CEvent heartbeat;
+    heartbeat.m_uchKind = 18;
+    heartbeat.m_uchControllerId = 1;
+    link.udp->sendCommand(QVariant::fromValue(heartbeat));
+    waitFor([&] { return !link.udp->controllerAddress().isNull(); }, 10000);
+    return link;
+}
+
+// Milliseconds per record beyond the 1 ms wait before each packet; -1 when
+// the download did not end.
+double finish(Link &link, const QElapsedTimer &timer, const CFakeController &fake, int commandsBefore)
+{
+    const bool ended = waitFor([&] { return link.udp->pendingPackets() == 0 && !link.udp->progressDialog(); }, 120000);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    link.packets = fake.commands().size() - commandsBefore;
+    return ended ? (ms - link.packets) / records : -1;
+}
+
+double managerMsPerRecord(CManagerDevice &manager, CFakeController &fake, const QString &folder, int *packets)
+{
+    Link link = openLink(fake, folder);
+    QObject::connect(&manager, &CManager::sendData, link.udp.get(), &CIODevice::receiveData);
+    QObject::connect(&manager, &CManager::sendEventToIoDevice, link.udp.get(), &CIODevice::receiveEvent);
+    const int before = fake.commands().size();
+    QElapsedTimer timer;
+    timer.start();
+    for (int loop = 1; loop <= loops; ++loop)
+        manager.receiveEvent(QVariant::fromValue(loopJob(loop)));
+    const double result = finish(link, timer, fake, before);
+    QObject::disconnect(&manager, nullptr, link.udp.get(), nullptr);
+    *packets = link.packets;
+    return result;
+}
+
+// The same records, read once beforehand, handed straight to the link in the
+// same groups: what the link costs without the manager.
+double linkMsPerRecord(CManagerDevice &manager, CFakeController &fake, const QString &folder)
+{
+    QList<QList<CDevice>> groups;
+    for (int loop = 1; loop <= loops; ++loop) {
+        QSqlTableModel *model = manager.branchModel(loop);
+        for (int first = 0; first < devicesPerLoop; first += 50) {
+            QList<CDevice> group;
+            for (int row = first; row < qMin(first + 50, devicesPerLoop); ++row)
+                group << manager.toDevice(model->record(row));
+            groups << group;
+        }
+    }
+    Link link = openLink(fake, folder);
+    const int before = fake.commands().size();
+    QElapsedTimer timer;
+    timer.start();
+    CEvent step = loopJob(1);
+    step.m_nWaitMs = 3000;
+    for (const QList<CDevice> &group : groups) {
+        for (const CDevice &device : group)
+            link.udp->receiveData(QVariant::fromValue(device));
+        link.udp->receiveEvent(QVariant::fromValue(step));
+    }
+    CEvent start = loopJob(1, 5);
+    start.m_nWaitMs = 3000;
+    link.udp->receiveEvent(QVariant::fromValue(start));
+    return finish(link, timer, fake, before);
+}
+
+QList<qlonglong> loopIds(int loop)
+{
+    QList<qlonglong> ids;
+    QSqlQuery query(QStringLiteral("select id from DeviceInfo where LoopId=%1 order by DevOneCode").arg(loop));
+    while (query.next())
+        ids << query.value(0).toLongLong();
+    return ids;
+}
+
+double bareUpdateMs(const QList<qlonglong> &ids)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    QSqlQuery query;
+    query.prepare(QStringLiteral("update DeviceInfo set Description=? where id=?"));
+    for (int i = 0; i < ids.size(); ++i) {
+        query.addBindValue(QStringLiteral("bare %1").arg(i));
+        query.addBindValue(ids[i]);
+        query.exec();
+    }
+    db.commit();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double managerSaveMs(CManagerDevice &manager, int loop)
+{
+    manager.selectLoop(loop);
+    QSqlTableModel *model = manager.currentModel();
+    if (!model)
+        return -1;
+    while (model->canFetchMore())
+        model->fetchMore();
+    const int description = model->fieldIndex(QStringLiteral("Description"));
+    for (int row = 0; row < model->rowCount(); ++row)
+        model->setData(model->index(row, description), QStringLiteral("edit %1").arg(row));
+    manager.scheduleSave();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 3; ++i) {
+        QTimerEvent tick(manager.saveTimerId());
+        QCoreApplication::sendEvent(&manager, &tick);
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    return manager.isSavePending() || CGlobal::instance()->isModified() ? -1 : ms;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    CMessageSink::setHandler([](const CMessageSink::Message &) { return 0; });
+    CManager::setWaiter([](int) {});
+
+    CTempAppFolder appFolder;
+    if (!appFolder.copyFromStaged(QStringLiteral("ZynFireSystem.db"))
+        || !appFolder.copyFromStaged(QStringLiteral("SysSet.xml"))
+        || !appFolder.makeFolder(QStringLiteral("Projects/bench"))) {
+        std::fprintf(stderr, "cannot stage the project templates\n");
+        return 1;
+    }
+    CConfig::instance()->setApplicationFolder(appFolder.path());
+    QProject project(appFolder.filePath(QStringLiteral("Projects/bench/bench.prj")));
+    CConfig::instance()->m_nControllerType = 250;
+    CConfig::instance()->m_uchMode = 0;
+    CConfig::instance()->controllerTypeEntry(modelName).deviceInLoop = devicesPerLoop;
+    run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (1, '%1')").arg(modelName));
+    for (int loop = 1; loop <= loops; ++loop)
+        run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (1, %1, 6, '0')")
+                .arg(loop));
+
+    CManagerDevice manager(1);
+    CEvent add;
+    add.m_nCommand = 2;
+    add.m_nIoKey = 1;
+    add.m_uchControllerId = 1;
+    add.m_uchAddress = 1;
+    add.m_uchKind = BranchLoop;
+    add.m_nCount = loops;
+    manager.addItem(add);
+    run(QStringLiteral("update DeviceInfo set Description='点'||DevOneCode, ZoneNo='000012', ZoneLocalNo=DevOneCode"));
+
+    // A loop of 2,000 rows for the save: the save does not care how long a loop is.
+    QSqlDatabase::database().transaction();
+    QSqlQuery insert;
+    insert.prepare(QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, ControllerID, type, Description) "
+                                  "values (?, 100, 1, 0, 'x')"));
+    for (int n = 1; n <= editedRows; ++n) {
+        insert.addBindValue(n);
+        insert.exec();
+    }
+    QSqlDatabase::database().commit();
+    run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (1, 100, 6, '0')"));
+    manager.loadTree();
+    const QList<qlonglong> ids = loopIds(100);
+    const QList<qlonglong> loopOneIds = loopIds(1);
+
+    CFakeController fake;
+    if (!fake.bind()) {
+        std::fprintf(stderr, "cannot bind the fake controller\n");
+        return 1;
+    }
+    QTemporaryDir linkFolder;
+    const double baseline = linkMsPerRecord(manager, fake, linkFolder.path());
+    int packets = 0;
+    const double managed = managerMsPerRecord(manager, fake, linkFolder.path(), &packets);
+    std::printf("download: %d loops x %d devices = %d records in %d packets, 1 ms protocol wait per packet subtracted\n",
+                loops, devicesPerLoop, records, packets);
+    std::printf("baseline: records handed straight to CIOUDP: %.4f ms per record\n", baseline);
+    std::printf("manager: CManagerDevice row jobs through CIOUDP: %.4f ms per record (target under 1 ms)\n", managed);
+    std::printf("manager beyond the bare link: %.4f ms per record\n", managed - baseline);
+
+    bool failed = baseline < 0 || managed < 0;
+    // A loop holds at most 255 devices; the 2,000-row model is the stress case.
+    for (const auto &[loop, rowIds] : {std::pair<int, QList<qlonglong>>{100, ids}, {1, loopOneIds}}) {
+        const double bare = bareUpdateMs(rowIds);
+        const double saved = managerSaveMs(manager, loop);
+        failed = failed || saved < 0;
+        std::printf("baseline: bare SQLite update of %d rows in one transaction: %.2f ms\n", int(rowIds.size()), bare);
+        std::printf("manager: delayed save of %d edited rows of one loop model: %.2f ms (%.2fx the bare update, "
+                    "target within 2x)\n",
+                    int(rowIds.size()), saved, saved / bare);
+    }
+    return failed ? 1 : 0;
+}

@@ -1,4 +1,5 @@
 #include "CClientFixture.h"
+#include "CClientExit.h"
 #include "CClientSocket.h"
 #include "CFakeClientServer.h"
 #include "CKioskPlatform.h"
@@ -589,7 +590,83 @@ private slots:
         QCOMPARE(m_calls.size(), 3);
     }
 
-    // --- kiosk ------------------------------------------------------------
+    // --- kiosk and exit -----------------------------------------------------
+
+    void leaving_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<bool>("monitorMode");
+        QTest::addColumn<LoginAnswer>("answer");
+        QTest::addColumn<int>("question");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("leaves");
+        QTest::addColumn<bool>("shutdown");
+        const QStringList exitQuestion{QStringLiteral("是否确认退出系统?")};
+        const QStringList weak{QStringLiteral("权限不够"), };
+        QTest::newRow("kiosk mode, access code") << false << true << accepted("119", "119") << 0 << exitQuestion
+                                                 << true << true;
+        QTest::newRow("outside kiosk mode") << false << false << accepted("119", "119") << 0 << exitQuestion
+                                            << true << false;
+        QTest::newRow("question cancelled") << false << true << accepted("119", "119") << 1 << exitQuestion
+                                            << false << false;
+        QTest::newRow("duty user is not enough") << false << true << accepted("li", "1") << 0 << weak << false
+                                                 << false;
+        QTest::newRow("rights dialog left alone") << false << true << timedOut("119", "119") << 0 << QStringList()
+                                                  << false << false;
+        QTest::newRow("English, system user") << true << false << accepted("op", "pw") << 0 << exitQuestion << true
+                                              << false;
+    }
+
+    void leaving()
+    {
+        QFETCH(bool, english);
+        QFETCH(bool, monitorMode);
+        QFETCH(LoginAnswer, answer);
+        QFETCH(int, question);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, leaves);
+        QFETCH(bool, shutdown);
+        CRecordingMessageSink sink;
+        CSysConfig::instance().m_bEnglishUi = english;
+        m_settings->setValue(QStringLiteral("/Users/userall"), QStringLiteral("@li!1"));
+        m_answers.enqueue(accepted(QStringLiteral("op"), QStringLiteral("pw")));
+        QVERIFY(m_login->userLogin(1));
+        m_answers.enqueue(answer);
+        sink.queueAnswer(question);
+        CRightsConfirm rights(m_window.get(), m_settings.get(), m_login.get());
+        QCOMPARE(CClientExit::ask(rights, m_window.get()), leaves);
+        QCOMPARE(sink.texts(), messages);
+        if (leaves)
+            QCOMPARE(CClientExit::needsShutdown(monitorMode, rights), shutdown);
+    }
+
+    void monitorModeSwitch_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QStringList>("requests");
+        QTest::newRow("on") << false << true
+                            << QStringList({"taskbar hide", "policies on", "screensaver 0"});
+        QTest::newRow("off") << false << false
+                             << QStringList({"taskbar show", "policies off", "screensaver 600"});
+        QTest::newRow("English changes nothing") << true << true << QStringList();
+    }
+
+    void monitorModeSwitch()
+    {
+        QFETCH(bool, english);
+        QFETCH(bool, on);
+        QFETCH(QStringList, requests);
+        CSysConfig::instance().m_bEnglishUi = english;
+        bool monitorMode = !on;
+        QWidget window;
+        CKioskPlatform::instance().switchMonitorMode(&window, on, &monitorMode);
+        QCOMPARE(monitorMode, english ? !on : on);
+        QCOMPARE(window.isFullScreen(), on && !english);
+        QCOMPARE(window.isMaximized(), english);
+        QCOMPARE(CKioskPlatform::instance().requests(), requests);
+    }
+
 
     void kioskRequestsAreRecordedOnly()
     {

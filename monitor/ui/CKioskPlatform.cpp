@@ -1,10 +1,15 @@
 #include "CKioskPlatform.h"
 
+#include "CSysConfig.h"
+#include "ClientFunctions.h"
+
+#include <QPointer>
 #include <QWidget>
 #include <QtDebug>
 
 namespace {
 constexpr int ScreenSaverAfterKioskSeconds = 600;
+constexpr int SettleDelayMs = 50;
 }
 
 CKioskPlatform &CKioskPlatform::instance()
@@ -50,4 +55,18 @@ void CKioskPlatform::applyKioskMode(QWidget *window, bool on)
     }
     setPolicyLocks(on);
     setScreenSaverTimeout(on ? 0 : ScreenSaverAfterKioskSeconds);
+}
+
+void CKioskPlatform::switchMonitorMode(QWidget *window, bool on, bool *monitorMode)
+{
+    const QPointer<QWidget> guarded(window);
+    delayMsec(SettleDelayMs);
+    if (!guarded)
+        return;
+    if (CSysConfig::instance().m_bEnglishUi) {
+        window->showMaximized();
+        return;
+    }
+    *monitorMode = on;
+    applyKioskMode(window, on);
 }

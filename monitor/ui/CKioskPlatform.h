@@ -24,6 +24,10 @@ public:
     // Kiosk on: taskbar hidden, window full screen, policies locked, no
     // screen saver; off: the reverse, the screen saver after 600 s.
     void applyKioskMode(QWidget *window, bool on);
+    // The main window's switch: after 50 ms of pending events, the English
+    // interface only shows the window maximised; otherwise the flag follows
+    // and kiosk mode is applied.
+    void switchMonitorMode(QWidget *window, bool on, bool *monitorMode);
 
     // Each request as "taskbar hide", "policies on", "screensaver 0",
     // "shutdown -s" ..., oldest first.

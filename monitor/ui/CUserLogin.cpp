@@ -26,6 +26,12 @@ const QString MaintenancePasswordKey = QStringLiteral("/Security/MaintenancePass
 const QString DefaultMaintenanceUser = QStringLiteral("wardenaccount");
 const QString DefaultMaintenancePassword = QStringLiteral("@qk.wvb.ryn");
 
+LoginPrompt &defaultPrompt()
+{
+    static LoginPrompt prompt(&QLogin::ask);
+    return prompt;
+}
+
 QString now()
 {
     return QDateTime::currentDateTime().toString(TimeFormat);
@@ -37,7 +43,7 @@ CUserLogin::CUserLogin(QWidget *window, QSettings *settings, const QString &appF
     , m_pWindow(window)
     , m_pSettings(settings)
     , m_strAppFolder(appFolder)
-    , m_prompt(&QLogin::ask)
+    , m_prompt(defaultPrompt())
 {
     m_connectTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, &CUserLogin::handleTimeoutConnect);
@@ -47,6 +53,11 @@ CUserLogin::CUserLogin(QWidget *window, QSettings *settings, const QString &appF
 void CUserLogin::setPrompt(LoginPrompt prompt)
 {
     m_prompt = prompt ? std::move(prompt) : LoginPrompt(&QLogin::ask);
+}
+
+void CUserLogin::setDefaultPrompt(LoginPrompt prompt)
+{
+    defaultPrompt() = prompt ? std::move(prompt) : LoginPrompt(&QLogin::ask);
 }
 
 void CUserLogin::setTimings(int connectDelayMs, int logoutWaitMs)

@@ -30,6 +30,8 @@ public:
 
     void setSocket(CClientSocket *socket) { m_pSocket = socket; }
     void setPrompt(LoginPrompt prompt);
+    // The prompt of logins made from now on (tests answer the dialogs).
+    static void setDefaultPrompt(LoginPrompt prompt);
     // Tests use their own server port and shorter waits.
     void setServerPort(quint16 port) { m_nServerPort = port; }
     void setTimings(int connectDelayMs, int logoutWaitMs);

@@ -31,6 +31,9 @@ void settle()
 {
     for (int pass = 0; pass < 4; ++pass)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    // No event loop runs here, so objects the link handed to deleteLater
+    // (its progress dialogs) would otherwise pile up for the whole run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 CEvent jobEvent(int command, int kind, int jobMode)

@@ -45,7 +45,7 @@ CDeviceList::CDeviceList(QWidget *parent)
     sortByColumn(Code, Qt::AscendingOrder);
 }
 
-void CDeviceList::addDevice(CDevice *record, const QIcon &symbol)
+QTreeWidgetItem *CDeviceList::addDevice(CDevice *record, const QIcon &symbol)
 {
     auto *entry = new CDeviceEntry(record);
     entry->setText(Code, record->m_strDeviceNumber);
@@ -58,6 +58,7 @@ void CDeviceList::addDevice(CDevice *record, const QIcon &symbol)
     entry->setText(Zone, QString::number(record->m_nZoneNo));
     entry->setText(Description, record->m_strMark);
     addTopLevelItem(entry);
+    return entry;
 }
 
 QTreeWidgetItem *CDeviceList::entryOf(const QString &deviceNumber) const

@@ -16,8 +16,9 @@ public:
 
     explicit CDeviceList(QWidget *parent = nullptr);
 
-    // Adds an entry for a record the list then owns; the icon is the device symbol.
-    void addDevice(CDevice *record, const QIcon &symbol);
+    // Adds an entry for a record the list then owns; the icon is the device
+    // symbol.  The caller may adjust the texts of the entry it gets back.
+    QTreeWidgetItem *addDevice(CDevice *record, const QIcon &symbol);
     // The record of the entry of a device number, or null; the list keeps it.
     CDevice *record(const QString &deviceNumber) const;
     // Takes the current entry (else the first) out of the list; the caller

@@ -69,6 +69,7 @@ void CGlobal::loadSysSet()
     if (!QFile::exists(path))
         return;
     XmlLoadConfig config(path);
+    m_nMaxZone = config.readSysSettings(QStringLiteral("ShareSetting")).value(QStringLiteral("MaxZone")).toInt();
     m_hashDevicePicture = config.deviceTypePictures();
     m_hashDeviceTypeName = config.deviceTypeNames();
 }

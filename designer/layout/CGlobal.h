@@ -40,6 +40,8 @@ public:
     int m_nIconHeight = 16;
     QString m_strProjectFile;
     int m_nToolKind = 3;
+    // Highest zone number the project allows (SysSet.xml, 0 when not given).
+    int m_nMaxZone = 0;
     // Folder of the executable: symbols, lastProject.prj and Projects live here.
     QString m_strApplicationDir;
 

@@ -1,7 +1,7 @@
 #include "CGuardTexts.h"
 #include "CMyApplication.h"
+#include "MainWindow.h"
 
-#include <QMainWindow>
 #include <QTextCodec>
 
 int main(int argc, char *argv[])
@@ -15,9 +15,7 @@ int main(int argc, char *argv[])
         return 0;
 
     app.processEvents();
-    // Stands in for the main window until it is built.
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("TavoMap"));
+    MainWindow window;
     window.showMaximized();
     return app.exec();
 }

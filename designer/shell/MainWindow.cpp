@@ -1,0 +1,945 @@
+#include "MainWindow.h"
+
+#include "CDevice.h"
+#include "CDeviceCode.h"
+#include "CDeviceContainer.h"
+#include "CDeviceList.h"
+#include "CGlobal.h"
+#include "CItemView.h"
+#include "CLayoutFile.h"
+#include "CMessageSink.h"
+#include "CProject.h"
+#include "CProjectWidget.h"
+#include "CSceneBuilder.h"
+#include "CWidgetDevices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QGraphicsScene>
+#include <QMenu>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+MainWindow *theMainWindow = nullptr;
+
+namespace {
+
+const int kAllEntries = -10000;
+const int kDirectPanels = 101;
+const int kDisplayPanels = 102;
+const int kDisplayPanelType = 40;
+
+// Icons of the tool bars; an icon the resources lack is drawn from the
+// action's first letters so no button is left blank.
+QIcon iconFor(const char *path, const QString &text)
+{
+    const QString file = QLatin1String(path);
+    QIcon icon(file);
+    if (!icon.availableSizes().isEmpty() || QFile::exists(file))
+        return icon;
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(40, 70, 130));
+    painter.setBrush(QColor(225, 235, 250));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 23, 23), 4, 4);
+    QFont font = painter.font();
+    font.setPixelSize(text.size() > 1 ? 10 : 14);
+    painter.setFont(font);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, text.left(2));
+    return QIcon(pixmap);
+}
+
+QString windowTitleOf(int projectKind)
+{
+    switch (projectKind) {
+    case 1: case 2: return QStringLiteral("TavoMap 图形组态工具");
+    case 3: return QStringLiteral("ZynLumo Graphic Designer");
+    case 4: return QStringLiteral("Malvo图形组态工具");
+    default: return QStringLiteral("Graphic Designer");
+    }
+}
+
+QGraphicsScene *blueScene(QObject *parent)
+{
+    auto *scene = new QGraphicsScene(parent);
+    scene->setBackgroundBrush(QColor(0, 0, 255, 255));
+    return scene;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    buildForm();
+    m_pCurrentTreeItem = nullptr;
+    theMainWindow = this;
+    setCurrent(this);
+    buildPanes();
+    connectActions();
+    action(QStringLiteral("actionRedo"))->setEnabled(false);
+    action(QStringLiteral("actionUndo"))->setEnabled(false);
+    for (const char *name : {"actionZoneZOUT", "actionZoneZIN", "actionZoneDrag"})
+        action(QLatin1String(name))->setChecked(false);
+    QTimer::singleShot(0, this, SLOT(SingleTimerOut()));
+}
+
+MainWindow::~MainWindow()
+{
+    if (CLayoutShell::current() == this)
+        setCurrent(nullptr);
+    // The palette's records go with the list; the canvas must not keep
+    // showing a scene of a project that is freed with the window.
+    m_pView->setScene(nullptr);
+}
+
+QAction *MainWindow::action(const QString &objectName) const
+{
+    return findChild<QAction *>(objectName);
+}
+
+QAction *MainWindow::formAction(const char *name, const QString &text, const char *icon)
+{
+    auto *created = new QAction(iconFor(icon, text), text, this);
+    created->setObjectName(QLatin1String(name));
+    created->setToolTip(text);
+    return created;
+}
+
+QToolBar *MainWindow::formToolBar(const char *name, const QString &title)
+{
+    auto *bar = new QToolBar(title, this);
+    bar->setObjectName(QLatin1String(name));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addToolBar(Qt::TopToolBarArea, bar);
+    return bar;
+}
+
+QToolButton *MainWindow::dropDownButton(const QString &text, const char *icon, const QList<QAction *> &entries)
+{
+    auto *button = new QToolButton(this);
+    button->setText(text);
+    button->setToolTip(text);
+    button->setIcon(iconFor(icon, text));
+    auto *menu = new QMenu(this);
+    menu->addActions(entries);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    return button;
+}
+
+void MainWindow::buildForm()
+{
+    resize(944, 642);
+    QFont formFont = font();
+    formFont.setPointSize(10);
+    setFont(formFont);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setWindowTitle(QStringLiteral("MainWindow"));
+
+    QAction *alignTop = formAction("actionAlignTop", tr("顶部对齐"), ":/editicon/res/top.ico");
+    QAction *alignLeft = formAction("actionAlignLeft", tr("左边对齐"), ":/editicon/res/left.ico");
+    QAction *alignBottom = formAction("actionAlignBottom", tr("底部对齐"), ":/editicon/res/bottom.ico");
+    QAction *alignRight = formAction("actionAlignRight", tr("右边对齐"), ":/editicon/res/right.ico");
+    QAction *middleV = formAction("actionAlignMiddleV", tr("纵向中间对齐"), ":/editicon/res/vequal.ico");
+    QAction *middleH = formAction("actionAlignMiddleH", tr("横向中间对齐"), ":/editicon/res/vcenter.ico");
+    QAction *eqWidth = formAction("actionEqWidth", tr("等宽"), ":/editicon/res/hsize.ico");
+    QAction *eqHeight = formAction("actionEqHeight", tr("等高"), ":/editicon/res/vsize.ico");
+    QAction *eqWH = formAction("actionEqWH", tr("等宽等高"), ":/editicon/res/bothsize.ico");
+    formAction("actionProjectNew", tr("新建工程"), ":/editicon/res/newprj.ico");
+    QAction *open = formAction("actionProjectOpen", tr("打开工程"), ":/editicon/res/open.ico");
+    QAction *save = formAction("actionProjectSave", tr("保存工程"), ":/editicon/res/saveprj.ico");
+    QAction *publish = formAction("actionProjectPublish", tr("发布工程"), ":/editicon/res/publish.ico");
+    QAction *close = formAction("actionProjectDelete", tr("关闭工程"), ":/editicon/res/delprj.ico");
+    QAction *zoneNew = formAction("actionZoneNew", tr("新建分区"), ":/editicon/res/newzone.ico");
+    QAction *zoneDelete = formAction("actionZoneDelete", tr("删除分区"), ":/editicon/res/delzone.ico");
+    QAction *zonePrint = formAction("actionZonePrint", tr("打印分区"), ":/editicon/res/print.ico");
+    QAction *find = formAction("actionDeviceFind", tr("查找设备"), ":/editicon/res/find.ico");
+    QAction *undo = formAction("actionUndo", tr("撤销"), ":/editicon/res/undo.ico");
+    QAction *redo = formAction("actionRedo", tr("恢复"), ":/editicon/res/redo.ico");
+    QAction *saveAs = formAction("actionProjectSaveAs", tr("另存工程"), ":/editicon/res/export.ico");
+    QAction *drag = formAction("actionZoneDrag", tr("拖动"), ":/editicon/res/hand.ico");
+    QAction *zoomIn = formAction("actionZoneZIN", tr("放大"), ":/editicon/res/add.ico");
+    QAction *zoomOut = formAction("actionZoneZOUT", tr("缩小"), ":/editicon/res/sub.ico");
+    QAction *text = formAction("actionZoneText", tr("插入文字"), ":/editicon/res/insert_text.png");
+    QAction *deleteDevice = formAction("actionDeleteDevice", tr("删除设备"), ":/editicon/res/deldev.ico");
+    QAction *realSize = formAction("actionRealSize", tr("实际大小"), ":/editicon/res/realsize.png");
+    QAction *about = formAction("actionAbout", tr("关于"), ":/project/res/About.ico");
+    QAction *merge = formAction("actionProjectMerge", tr("合并工程"), ":/editicon/res/stock_alignment_centered.png");
+    merge->setToolTip(QString());
+    QAction *line = formAction("actionAddLine", tr("插入直线"), ":/editicon/res/line.ico");
+    QAction *folder = formAction("actionAddFolder", tr("添加文件夹"), ":/editicon/res/folder.ico");
+    undo->setShortcut(QKeySequence(tr("Ctrl+Z")));
+    redo->setShortcut(QKeySequence(tr("Ctrl+Y")));
+    for (QAction *checkable : {drag, zoomIn, zoomOut, text, line, folder})
+        checkable->setCheckable(true);
+    about->setVisible(false);
+    folder->setVisible(false);
+
+    QToolBar *projectBar = formToolBar("projectToolBar", tr("工程"));
+    projectBar->addAction(save);
+    projectBar->addSeparator();
+    QToolBar *mainBar = formToolBar("mainToolBar", tr("系统"));
+    mainBar->setIconSize(QSize(24, 24));
+    mainBar->addActions({folder, zoneNew, zoneDelete, zonePrint});
+    mainBar->addSeparator();
+    mainBar->addActions({find, undo, redo});
+    mainBar->addSeparator();
+    QToolBar *editBar = formToolBar("editToolBar", tr("编辑"));
+    editBar->addActions({alignTop, alignLeft, alignRight, alignBottom, middleV, middleH});
+    editBar->addSeparator();
+    editBar->addActions({eqWidth, eqHeight, eqWH});
+    editBar->addSeparator();
+    editBar->addAction(deleteDevice);
+    editBar->addSeparator();
+    QToolBar *zoneBar = formToolBar("zoneToolBar", tr("分区"));
+    zoneBar->addActions({drag, zoomIn, zoomOut, realSize});
+    zoneBar->addSeparator();
+    zoneBar->addAction(text);
+    zoneBar->addSeparator();
+    zoneBar->addAction(about);
+    for (QToolBar *bar : {mainBar, editBar, zoneBar})
+        bar->setContextMenuPolicy(Qt::NoContextMenu);
+
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralWidget"));
+    setCentralWidget(central);
+    auto *status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("statusBar"));
+    setStatusBar(status);
+
+    const QList<QAction *> sizes = {new QAction(tr("小(8 Pixel)"), this), new QAction(tr("中(16 Pixel)"), this),
+                                    new QAction(tr("大(32 Pixel)"), this), new QAction(tr("定制大小..."), this)};
+    editBar->addWidget(dropDownButton(tr("设备图标大小"), ":/editicon/res/size.ico", sizes));
+    projectBar->addWidget(dropDownButton(tr("工程管理"), ":/project/res/Home.ico",
+                                         {open, save, merge, saveAs, publish, close}));
+}
+
+QAction *MainWindow::contextAction(const QString &text, const char *slot)
+{
+    auto *created = new QAction(text, this);
+    if (slot)
+        connect(created, SIGNAL(triggered()), this, slot);
+    else
+        // Adding, batch adding and deleting tree nodes are not offered yet.
+        created->setEnabled(false);
+    return created;
+}
+
+void MainWindow::buildPanes()
+{
+    auto *box = new QVBoxLayout(centralWidget());
+    box->setContentsMargins(0, 0, 0, 0);
+    auto *splitter = new QSplitter(Qt::Horizontal, centralWidget());
+    splitter->setMinimumWidth(300);
+    box->addWidget(splitter);
+
+    auto *left = new QWidget(splitter);
+    auto *leftBox = new QVBoxLayout(left);
+    leftBox->setContentsMargins(0, 0, 0, 0);
+    auto *leftSplitter = new QSplitter(Qt::Vertical, left);
+    leftBox->addWidget(leftSplitter);
+    m_pTreeWidget = new CProjectWidget;
+    leftSplitter->addWidget(m_pTreeWidget);
+    auto *devices = new CWidgetDevices;
+    leftSplitter->addWidget(devices);
+    m_pView = new CDeviceContainer(splitter);
+    splitter->addWidget(left);
+    splitter->addWidget(m_pView);
+    splitter->setSizes({250, 650});
+
+    m_pDefaultScene = blueScene(this);
+    m_pView->setDragMode(QGraphicsView::NoDrag);
+    m_pView->setOptimizationFlag(QGraphicsView::DontSavePainterState);
+    m_pView->setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
+    m_pView->setRenderHint(QPainter::Antialiasing);
+    m_pView->setScene(m_pDefaultScene);
+    connect(m_pView, SIGNAL(myMousePressEvent(QMouseEvent*)), this, SLOT(zoneViewMousePress(QMouseEvent*)));
+
+    m_pCtrlCombo = devices->controllerCombo();
+    m_pLoopCombo = devices->loopCombo();
+    m_pZoneCombo = devices->zoneCombo();
+    m_pTypeCombo = devices->typeCombo();
+    m_pDeviceList = devices->deviceList();
+    m_pTreeWidget->setHeaderHidden(true);
+    m_pTreeWidget->setSelectionBehavior(QAbstractItemView::SelectItems);
+    connect(m_pTreeWidget, SIGNAL(myContextMenuEvent(QTreeWidgetItem*,QContextMenuEvent*)), this,
+            SLOT(rightClicked(QTreeWidgetItem*,QContextMenuEvent*)));
+    connect(m_pTreeWidget, SIGNAL(itemClicked(QTreeWidgetItem*,int)), this, SLOT(treeClicked(QTreeWidgetItem*,int)));
+
+    m_projectMenuActions = {contextAction(tr("添加分区"), nullptr), contextAction(tr("添加文件夹"), nullptr),
+                            contextAction(tr("编辑工程"), SLOT(editProject())),
+                            contextAction(tr("批量添加分区"), nullptr)};
+    m_zoneMenuActions = {contextAction(tr("删除分区"), nullptr), contextAction(tr("编辑分区"), SLOT(editZone()))};
+    m_folderMenuActions = {contextAction(tr("添加分区"), nullptr), contextAction(tr("编辑文件夹"), SLOT(editFolder())),
+                           m_zoneMenuActions.first()};
+    m_pActionContinuous = new QAction(tr("鼠标单击连续布点模式"), this);
+    m_pActionContinuous->setCheckable(true);
+    m_pActionShowTip = contextAction(tr("显示设备信息"), SLOT(actionSlotShowTip()));
+    m_pActionShowTip->setCheckable(true);
+    for (auto zoom : {std::make_pair("X1", SLOT(actionSlotZoneZoom1())), std::make_pair("X1.5", SLOT(actionSlotZoneZoom15())),
+                      std::make_pair("X2", SLOT(actionSlotZoneZoom2())), std::make_pair("X2.5", SLOT(actionSlotZoneZoom25())),
+                      std::make_pair("X3", SLOT(actionSlotZoneZoom3()))})
+        contextAction(QLatin1String(zoom.first), zoom.second);
+}
+
+QMenu *MainWindow::treeMenu(int kind)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (kind == CItemView::ProjectKind)
+        menu->addActions(m_projectMenuActions);
+    else if (kind == CItemView::FolderKind)
+        menu->addActions(m_folderMenuActions);
+    else if (kind == CItemView::ZoneKind)
+        menu->addActions(m_zoneMenuActions);
+    return menu;
+}
+
+void MainWindow::connectActions()
+{
+    static const std::pair<const char *, const char *> wiring[] = {
+        {"actionProjectOpen", SLOT(actionSlotProjectOpen())},   {"actionProjectSave", SLOT(actionSlotProjectSave())},
+        {"actionProjectDelete", SLOT(actionSlotProjectClose())}, {"actionUndo", SLOT(actionSlotProjectUndo())},
+        {"actionRedo", SLOT(actionSlotProjectRedo())},           {"actionZoneDrag", SLOT(actionSlotZoneDrag())},
+        {"actionZoneZIN", SLOT(actionSlotZoneZoomIn())},         {"actionZoneZOUT", SLOT(actionSlotZoneZoomOut())},
+        {"actionRealSize", SLOT(actionSlotRealSize())}};
+    for (const auto &entry : wiring)
+        connect(action(QLatin1String(entry.first)), SIGNAL(triggered()), this, entry.second);
+}
+
+int MainWindow::controllerTypeOf(int controllerNumber)
+{
+    return CGlobal::instance()->m_hashControllerType.value(controllerNumber, 0);
+}
+
+// ---- the canvas shell ----
+
+void MainWindow::prepareCanvas(QTreeWidgetItem *pageNode)
+{
+    m_pView->resetTransform();
+    m_pView->setDragMode(QGraphicsView::RubberBandDrag);
+    m_pView->m_pCurrentTreeItem = pageNode;
+    uncheckTools(nullptr);
+}
+
+void MainWindow::showScene(QGraphicsScene *scene)
+{
+    m_pView->setScene(scene);
+}
+
+void MainWindow::setUndoActions(bool canUndo, bool canRedo)
+{
+    action(QStringLiteral("actionUndo"))->setEnabled(canUndo);
+    action(QStringLiteral("actionRedo"))->setEnabled(canRedo);
+}
+
+CDevice *MainWindow::paletteRecord(const QString &deviceNumber)
+{
+    return m_pDeviceList->record(deviceNumber);
+}
+
+CDevice *MainWindow::takePaletteRecord()
+{
+    return m_pDeviceList->takeCurrentRecord();
+}
+
+void MainWindow::refreshPalette()
+{
+    SelectDevices(-1, -1, -1, -1);
+}
+
+bool MainWindow::continuousPlacement() const
+{
+    if (!m_pActionContinuous->isChecked())
+        return false;
+    for (const char *name : {"actionZoneDrag", "actionZoneZIN", "actionZoneZOUT"}) {
+        if (action(QLatin1String(name))->isChecked())
+            return false;
+    }
+    return true;
+}
+
+void MainWindow::showItem(CItemView *item)
+{
+    if (!item)
+        return;
+    item->buildScene(nullptr);
+    setUndoActions(item->m_undoStack.canUndo(), item->m_undoStack.canRedo());
+}
+
+CItemView *MainWindow::currentItem() const
+{
+    return CItemView::fromTreeItem(m_pCurrentTreeItem);
+}
+
+// ---- the tree ----
+
+void MainWindow::treeClicked(QTreeWidgetItem *item, int column)
+{
+    Q_UNUSED(column)
+    if (!item)
+        return;
+    m_pCurrentTreeItem = item;
+    m_pView->m_pCurrentTreeItem = item;
+    qDebug() << "treeClicked itemType" << CItemView::kindOfTreeItem(item);
+    showItem(CItemView::fromTreeItem(item));
+}
+
+void MainWindow::rightClicked(QTreeWidgetItem *item, QContextMenuEvent *event)
+{
+    if (!item)
+        return;
+    m_pCurrentTreeItem = item;
+    treeMenu(CItemView::kindOfTreeItem(item))->popup(event->globalPos());
+}
+
+void MainWindow::editProject()
+{
+    if (CItemView *item = currentItem())
+        item->editItem();
+}
+
+void MainWindow::editZone()
+{
+    editProject();
+}
+
+void MainWindow::editFolder()
+{
+    editProject();
+}
+
+// ---- canvas tools ----
+
+void MainWindow::uncheckTools(QAction *except)
+{
+    for (const char *name : {"actionZoneDrag", "actionZoneZIN", "actionZoneZOUT"}) {
+        QAction *tool = action(QLatin1String(name));
+        if (tool != except)
+            tool->setChecked(false);
+    }
+}
+
+void MainWindow::actionSlotProjectUndo()
+{
+    if (CItemView *item = currentItem()) {
+        item->m_undoStack.undo();
+        setUndoActions(item->m_undoStack.canUndo(), item->m_undoStack.canRedo());
+    }
+}
+
+void MainWindow::actionSlotProjectRedo()
+{
+    if (CItemView *item = currentItem()) {
+        item->m_undoStack.redo();
+        setUndoActions(item->m_undoStack.canUndo(), item->m_undoStack.canRedo());
+    }
+}
+
+void MainWindow::setZoom(double factor)
+{
+    m_pView->resetTransform();
+    m_pView->scale(factor, factor);
+}
+
+void MainWindow::actionSlotRealSize() { setZoom(1.0); }
+void MainWindow::actionSlotZoneZoom1() { setZoom(1.0); }
+void MainWindow::actionSlotZoneZoom15() { setZoom(1.5); }
+void MainWindow::actionSlotZoneZoom2() { setZoom(2.0); }
+void MainWindow::actionSlotZoneZoom25() { setZoom(2.5); }
+void MainWindow::actionSlotZoneZoom3() { setZoom(3.0); }
+
+void MainWindow::actionSlotShowTip()
+{
+    CGlobal::instance()->m_bShowDeviceInfo = m_pActionShowTip->isChecked();
+}
+
+void MainWindow::actionSlotZoneDrag()
+{
+    QAction *drag = action(QStringLiteral("actionZoneDrag"));
+    uncheckTools(drag);
+    m_pView->setDragMode(drag->isChecked() ? QGraphicsView::ScrollHandDrag : QGraphicsView::RubberBandDrag);
+    m_pView->viewport()->unsetCursor();
+}
+
+void MainWindow::actionSlotZoneZoomIn()
+{
+    QAction *zoom = action(QStringLiteral("actionZoneZIN"));
+    uncheckTools(zoom);
+    m_pView->setDragMode(QGraphicsView::NoDrag);
+    if (zoom->isChecked())
+        m_pView->viewport()->setCursor(QCursor(m_pView->m_pixZoomIn));
+    else
+        m_pView->viewport()->unsetCursor();
+}
+
+void MainWindow::actionSlotZoneZoomOut()
+{
+    QAction *zoom = action(QStringLiteral("actionZoneZOUT"));
+    uncheckTools(zoom);
+    m_pView->setDragMode(QGraphicsView::NoDrag);
+    if (zoom->isChecked())
+        m_pView->viewport()->setCursor(QCursor(m_pView->m_pixZoomOut));
+    else
+        m_pView->viewport()->unsetCursor();
+}
+
+// ---- messages ----
+
+void MainWindow::inform(const QString &text)
+{
+    CMessageSink::information(this, tr("提示"), text, tr("OK"));
+}
+
+bool MainWindow::ask(const QString &text)
+{
+    CMessageSink::Message message;
+    message.icon = CMessageSink::Information;
+    message.title = tr("提示");
+    message.text = text;
+    message.buttons = QStringList{tr("Yes"), tr("No")};
+    message.defaultButton = -1;
+    return CMessageSink::show(this, message) == 0;
+}
+
+void MainWindow::zoneViewMousePress(QMouseEvent *event)
+{
+    Q_UNUSED(event)
+    if (action(QStringLiteral("actionZoneZIN"))->isChecked())
+        m_pView->scaleView(1.2);
+    else if (action(QStringLiteral("actionZoneZOUT"))->isChecked())
+        m_pView->scaleView(1 / 1.2);
+}
+
+// ---- project lifecycle ----
+
+void MainWindow::SingleTimerOut()
+{
+    const QDir folder(CGlobal::instance()->m_strProjectDir);
+    const QFileInfoList entries =
+        folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &entry : entries) {
+        if (entry.suffix().toLower() == QLatin1String("prj")) {
+            CGlobal::instance()->openProject(entry);
+            loadProject();
+            return;
+        }
+    }
+}
+
+void MainWindow::resetPlaceholderScene()
+{
+    QGraphicsScene *old = m_pDefaultScene;
+    m_pDefaultScene = blueScene(this);
+    m_pView->setScene(m_pDefaultScene);
+    delete old;
+}
+
+void MainWindow::clearFilters()
+{
+    m_pCtrlCombo->clear();
+    m_pLoopCombo->clear();
+    m_pZoneCombo->clear();
+}
+
+void MainWindow::connectControllerFilter(bool connected)
+{
+    if (connected)
+        connect(m_pCtrlCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(SelectCtrolller(int)), Qt::UniqueConnection);
+    else
+        disconnect(m_pCtrlCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(SelectCtrolller(int)));
+}
+
+void MainWindow::loadProject()
+{
+    CGlobal *global = CGlobal::instance();
+    setWindowTitle(windowTitleOf(global->m_nProjectKind));
+    connectControllerFilter(false);
+    global->m_hashDevicePicture = CDevicePictureTable();
+    global->m_hashDeviceTypeName.clear();
+    global->m_hashControllerType.clear();
+    m_pDeviceList->clear();
+    clearFilters();
+
+    // The reader creates a missing layout file and reports what it could not show.
+    const QStringList messages = CLayoutFile::load();
+    if (QFile::exists(global->m_strProjectDir + tr("/ZynFireSystem.db")) && m_dbLoad.openDatabase(global->m_strProjectDir)) {
+        global->loadSysSet();
+        fillControllers();
+    }
+    statusBar()->showMessage(tr("当前工程路径：") + global->m_strProjectDir);
+
+    m_pTreeWidget->clear();
+    resetPlaceholderScene();
+    m_pView->setDragMode(QGraphicsView::NoDrag);
+    action(QStringLiteral("actionZoneDrag"))->setChecked(false);
+    m_pCurrentTreeItem = nullptr;
+    m_pView->m_pCurrentTreeItem = nullptr;
+    for (CProject *project : global->m_listProjects) {
+        project->m_pTreeWidget = m_pTreeWidget;
+        project->makeTreeItem();
+        project->buildTree();
+    }
+    if (!messages.isEmpty())
+        inform(CLayoutFile::messageText(messages));
+}
+
+void MainWindow::fillControllers()
+{
+    CGlobal *global = CGlobal::instance();
+    m_pCtrlCombo->clear();
+    global->m_hashControllerType.clear();
+    global->m_hashControllerDesc.clear();
+    QSqlQuery rows;
+    if (!QDatabaseLoad::run(m_dbLoad.controllerQuery(), &rows)) {
+        // A file that opens but cannot be read (damaged, locked, not a
+        // database) leaves the palette empty; the operator learns why.
+        inform(tr("外部数据库导入失败！"));
+        return;
+    }
+    connectControllerFilter(true);
+    while (rows.next()) {
+        const int number = rows.value(QStringLiteral("controllerId")).toInt();
+        global->m_hashControllerType.insert(number, rows.value(QStringLiteral("controllertype")).toInt());
+        global->m_hashControllerDesc.insert(number, rows.value(QStringLiteral("Description")).toString());
+        m_pCtrlCombo->addItem(rows.value(QStringLiteral("controllerName")).toString(), number);
+    }
+    if (m_pCtrlCombo->count() > 0)
+        m_pCtrlCombo->setCurrentIndex(0);
+}
+
+bool MainWindow::saveProject()
+{
+    CGlobal *global = CGlobal::instance();
+    if (global->m_bNewProject || global->m_bModified) {
+        // With no project open there is nothing of ours to write, and the
+        // folder's layout file may belong to a project that is not open.
+        if (global->m_listProjects.isEmpty())
+            return true;
+        return CLayoutFile::save(this);
+    }
+    statusBar()->showMessage(tr("当前工程路径：") + global->m_strProjectDir);
+    global->m_bModified = false;
+    return true;
+}
+
+void MainWindow::actionSlotProjectSave()
+{
+    if (saveProject())
+        inform(tr("保存成功"));
+    else
+        CMessageSink::information(this, tr("提示"), tr("无法保存工程"), tr("确定"));
+}
+
+void MainWindow::actionSlotProjectClose()
+{
+    CGlobal *global = CGlobal::instance();
+    if (global->m_listProjects.isEmpty())
+        return;
+    CProject *project = global->m_listProjects.first();
+    treeClicked(project->m_pTreeItem, 0);
+    if (global->m_bNewProject) {
+        if (ask(tr("是否保存新建工程?")))
+            actionSlotProjectSave();
+    } else if (global->m_bModified && ask(tr("工程被修改，是否保存?"))) {
+        actionSlotProjectSave();
+    }
+    m_pCurrentTreeItem = nullptr;
+    global->m_bModified = false;
+    m_pView->m_pCurrentTreeItem = nullptr;
+    // The canvas shows a page of the project about to go.
+    m_pView->setScene(m_pDefaultScene);
+    m_pCurrentScene = nullptr;
+    // The project frees what it owns before the tree lets go of its nodes,
+    // which the project still points to.
+    global->m_listProjects.clear();
+    delete project;
+    m_pTreeWidget->clear();
+    m_pDeviceList->clear();
+    global->m_hashDevicePicture = CDevicePictureTable();
+    global->m_hashDeviceTypeName.clear();
+    global->m_hashControllerType.clear();
+    connectControllerFilter(false);
+    clearFilters();
+    resetPlaceholderScene();
+}
+
+void MainWindow::actionSlotProjectOpen()
+{
+    CGlobal *global = CGlobal::instance();
+    if (global->m_bModified && !global->m_listProjects.isEmpty()
+        && ask(tr("当前工程已经修改，在打开新工程前是否保存?")) && !saveProject()) {
+        CMessageSink::information(this, tr("提示"), tr("无法保存工程"), tr("确定"));
+        return;
+    }
+    const QString file = QFileDialog::getOpenFileName(this, tr("选择工程文件"),
+                                                      global->m_strApplicationDir + QStringLiteral("/Projects"),
+                                                      tr("工程文件 (*.prj)"));
+    if (file.isEmpty())
+        return;
+    actionSlotProjectClose();
+    global->openProject(QFileInfo(file));
+    loadProject();
+    statusBar()->showMessage(tr("当前工程路径：") + global->m_strProjectDir);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!ask(tr("是否退出系统?"))) {
+        event->ignore();
+        return;
+    }
+    CGlobal *global = CGlobal::instance();
+    QSaveFile last(global->m_strApplicationDir + QStringLiteral("/lastProject.prj"));
+    if (last.open(QIODevice::WriteOnly)) {
+        last.write(global->m_strProjectDir.toUtf8());
+        last.commit();
+    }
+    if (global->m_bNewProject) {
+        if (!global->m_listProjects.isEmpty() && ask(tr("是否保存新建工程?")))
+            actionSlotProjectSave();
+    } else if (global->m_bModified && ask(tr("工程被修改，是否保存?"))) {
+        actionSlotProjectSave();
+    }
+    event->accept();
+}
+
+// ---- device selection ----
+
+void MainWindow::connectFilters(bool connected)
+{
+    const std::pair<QComboBox *, const char *> filters[] = {
+        {m_pLoopCombo, SLOT(SelectLoop(int))}, {m_pZoneCombo, SLOT(SelectZone(int))}, {m_pTypeCombo, SLOT(SelectType(int))}};
+    for (const auto &filter : filters) {
+        if (connected)
+            connect(filter.first, SIGNAL(currentIndexChanged(int)), this, filter.second, Qt::UniqueConnection);
+        else
+            disconnect(filter.first, SIGNAL(currentIndexChanged(int)), this, filter.second);
+    }
+}
+
+void MainWindow::fillLoopFilter(int controller)
+{
+    const int projectKind = CGlobal::instance()->m_nProjectKind;
+    const bool panels = projectKind == 3 || projectKind == 4;
+    m_pLoopCombo->clear();
+    m_pLoopCombo->addItem(tr("全部回路"), kAllEntries);
+    QSqlQuery rows;
+    if (QDatabaseLoad::run(m_dbLoad.loopQuery(controller), &rows)) {
+        while (rows.next()) {
+            if (panels) {
+                const QVariant panel = rows.value(QStringLiteral("panelNo"));
+                m_pLoopCombo->addItem(panel.toString(), panel.toInt());
+            } else {
+                m_pLoopCombo->addItem(rows.value(2).toString() + QLatin1Char('-') + rows.value(1).toString(),
+                                      rows.value(2).toInt());
+            }
+        }
+    }
+    if (projectKind == 4)
+        m_pLoopCombo->addItem(tr("直控盘"), kDirectPanels);
+}
+
+void MainWindow::fillZoneFilter()
+{
+    m_pZoneCombo->clear();
+    m_pZoneCombo->addItem(tr("全部分区"), kAllEntries);
+    QSqlQuery rows;
+    if (!QDatabaseLoad::run(m_dbLoad.zoneQuery(0), &rows))
+        return;
+    while (rows.next())
+        m_pZoneCombo->addItem(rows.value(0).toString() + QLatin1Char('-') + rows.value(1).toString(), rows.value(0).toInt());
+}
+
+void MainWindow::fillTypeFilter(int controllerType)
+{
+    m_pTypeCombo->clear();
+    m_pTypeCombo->addItem(tr("全部设备类型"), kAllEntries);
+    const QHash<int, QString> names = CGlobal::instance()->deviceTypeNames(controllerType);
+    // Types are numbered from 1; the table's size bounds the numbers
+    // offered, and a gap in the numbering still counts towards that bound.
+    int bound = names.size();
+    for (int type = 1; type < bound; ++type) {
+        if (!names.contains(type))
+            ++bound;
+        const QString name = names.value(type);
+        if (!name.isEmpty())
+            m_pTypeCombo->addItem(CDeviceCode::typeLabel(type, name, controllerType));
+    }
+}
+
+void MainWindow::SelectCtrolller(int index)
+{
+    const int controller = m_pCtrlCombo->itemData(index).toString().toInt();
+    connectFilters(false);
+    fillLoopFilter(controller);
+    fillZoneFilter();
+    fillTypeFilter(controllerTypeOf(controller));
+    connectFilters(true);
+    SelectDevices(index, 0, 0, 0);
+}
+
+void MainWindow::SelectLoop(int index)
+{
+    SelectDevices(m_pCtrlCombo->currentIndex(), index, m_pZoneCombo->currentIndex(), m_pTypeCombo->currentIndex());
+}
+
+void MainWindow::SelectZone(int index)
+{
+    SelectDevices(m_pCtrlCombo->currentIndex(), m_pLoopCombo->currentIndex(), index, m_pTypeCombo->currentIndex());
+}
+
+void MainWindow::SelectType(int index)
+{
+    SelectDevices(m_pCtrlCombo->currentIndex(), m_pLoopCombo->currentIndex(), m_pZoneCombo->currentIndex(), index);
+}
+
+void MainWindow::SelectDevices(int controller, int loop, int zone, int type)
+{
+    if (controller == -1) controller = m_pCtrlCombo->currentIndex();
+    if (loop == -1) loop = m_pLoopCombo->currentIndex();
+    if (zone == -1) zone = m_pZoneCombo->currentIndex();
+    if (type == -1) type = m_pTypeCombo->currentIndex();
+    const int controllerNumber = m_pCtrlCombo->itemData(controller).toString().toInt();
+    const QString loopCode = m_pLoopCombo->itemData(loop).toString();
+    const int zoneValue = m_pZoneCombo->itemData(zone).toInt();
+    const QString zoneText = zoneValue == kAllEntries ? QString::number(kAllEntries)
+                                                      : QStringLiteral("%1").arg(zoneValue, 6, 10, QLatin1Char('0'));
+    QDatabaseLoad::Query query = m_dbLoad.deviceQuery(controllerNumber, loopCode.toInt(), zoneText, type);
+    qDebug() << "strQuery------" << query.text;
+    if (loopCode.toInt() == kDirectPanels) {
+        m_pTypeCombo->setCurrentIndex(0);
+        query = m_dbLoad.panelDeviceQuery(controllerNumber);
+    }
+    if (loopCode.toInt() == kDisplayPanels) {
+        selectDisplayPanels(controller);
+        m_pTypeCombo->setCurrentIndex(kDisplayPanelType);
+        m_pTypeCombo->setEnabled(false);
+        return;
+    }
+    m_pTypeCombo->setEnabled(true);
+    m_pDeviceList->clear();
+    QSqlQuery rows;
+    qDebug() << "MainWindow::SelectDevices() Query String:" << query.text;
+    if (QDatabaseLoad::run(query, &rows)) {
+        while (rows.next()) {
+            const QSqlRecord row = rows.record();
+            const int controllerType = controllerTypeOf(row.value(QStringLiteral("ControllerID")).toInt());
+            const bool grayOffline = CDeviceCode::zoneBased(controllerType)
+                                     && !(controllerType == 250 && loopCode.toInt() == kDirectPanels);
+            addPaletteEntry(row, controllerType, grayOffline);
+        }
+    }
+    m_pDeviceList->resizeColumnToContents(CDeviceList::TypeName);
+}
+
+void MainWindow::addPaletteEntry(const QSqlRecord &row, int controllerType, bool grayOffline)
+{
+    CGlobal *global = CGlobal::instance();
+    if (global->m_listProjects.isEmpty())
+        return;
+    CProject *project = global->m_listProjects.last();
+    const int controllerNumber = row.value(QStringLiteral("ControllerID")).toInt();
+    qDebug() << "ctrType" << controllerType << controllerNumber;
+    if (CDeviceCode::zoneBased(controllerType))
+        project->m_nCodeLength = controllerType == 240 ? 10 : 12;
+    if (CDeviceCode::skipped(row, controllerType))
+        return;
+    const QString code = CDeviceCode::deviceCode(row, controllerType);
+    const int deviceType = row.value(QStringLiteral("DeviceType")).toInt();
+    const QString description = row.value(QStringLiteral("Description")).toString();
+    const QString label = CDeviceCode::typeLabel(deviceType, global->deviceTypeNames(controllerType).value(deviceType),
+                                                 controllerType);
+    if (CDevice *placed = project->m_hashAllDevices.value(code)) {
+        // A placed device follows the database's current wording.
+        placed->m_strMark = description;
+        placed->m_strDeviceTypeName = label;
+        return;
+    }
+    auto *record = new CDevice;
+    record->m_nControllerId = controllerNumber;
+    record->m_nControllerType = controllerType;
+    record->m_nOneCode = row.value(QStringLiteral("DevOneCode")).toInt();
+    record->m_nLoopNumber = row.value(QStringLiteral("LoopId")).toInt();
+    qDebug() << "---------m_nZoneNo-------------" << row.value(QStringLiteral("ZoneNo")).toString();
+    record->m_nZoneNo = CDeviceCode::zoneNumber(row, controllerType);
+    record->m_nDeviceTypeId = deviceType;
+    record->m_strDeviceTypeName = label;
+    record->m_nDevProp = row.value(QStringLiteral("DeviceTypeName")).toInt();
+    record->m_strMark = description;
+    record->m_nLoopId = row.value(QStringLiteral("LoopId")).toInt();
+    record->m_nPanelNo = row.value(QStringLiteral("panelNo")).toInt();
+    record->m_nKeyNo = row.value(QStringLiteral("KeyNo")).toInt();
+    record->m_nType = row.value(QStringLiteral("type")).toInt();
+    record->m_strDeviceNumber = code;
+    record->m_nImageId = global->deviceImageId(deviceType, controllerType);
+    record->m_strText = description;
+    QTreeWidgetItem *entry = m_pDeviceList->addDevice(record, global->cachedDeviceImageId(deviceType, controllerType));
+    entry->setText(CDeviceList::Code, CDeviceCode::zoneCode(row, controllerType));
+    entry->setText(CDeviceList::OneCode, row.value(QStringLiteral("DevOneCode")).toString());
+    entry->setText(CDeviceList::Loop, row.value(QStringLiteral("LoopId")).toString());
+    entry->setText(CDeviceList::Zone, row.value(QStringLiteral("ZoneNo")).toString());
+    if (grayOffline && row.value(QStringLiteral("IsOnline")).toInt() != 1) {
+        for (int column = 0; column < CDeviceList::ColumnCount; ++column)
+            entry->setForeground(column, QBrush(Qt::gray, Qt::SolidPattern));
+    }
+}
+
+void MainWindow::selectDisplayPanels(int controller)
+{
+    if (controller == -1)
+        controller = m_pCtrlCombo->currentIndex();
+    const QString controllerText = m_pCtrlCombo->itemData(controller).toString();
+    const int controllerNumber = controllerText.toInt();
+    const int controllerType = controllerTypeOf(controllerNumber);
+    CGlobal *global = CGlobal::instance();
+    QSqlQuery rows;
+    const bool ran = QDatabaseLoad::run(m_dbLoad.repeaterQuery(controllerNumber), &rows);
+    m_pDeviceList->clear();
+    if (!ran)
+        return;
+    const QString label = QStringLiteral("40-显示盘");
+    while (rows.next()) {
+        const QString number = rows.value(QStringLiteral("Number")).toString();
+        const QString key = controllerText + number + QStringLiteral("40");
+        bool placed = false;
+        for (const CProject *project : global->m_listProjects)
+            placed = placed || project->m_hashAllDevices.contains(key);
+        if (placed)
+            continue;
+        auto *record = new CDevice;
+        record->m_nControllerId = controllerNumber;
+        record->m_nOneCode = rows.value(QStringLiteral("KeyNo")).toInt();
+        record->m_strDeviceNumber = number;
+        record->m_nDeviceTypeId = kDisplayPanelType;
+        record->m_strDeviceTypeName = label;
+        record->m_strMark = rows.value(QStringLiteral("Description")).toString();
+        record->m_strText = record->m_strMark;
+        record->m_nControllerType = controllerType;
+        record->m_nImageId = global->deviceImageId(kDisplayPanelType, controllerType);
+        record->m_nType = 2;
+        record->m_nLoopNumber = rows.value(QStringLiteral("panelNo")).toInt();
+        QTreeWidgetItem *entry = m_pDeviceList->addDevice(record, global->cachedDeviceImageId(kDisplayPanelType, 240));
+        entry->setText(CDeviceList::OneCode, QString::number(record->m_nOneCode));
+        entry->setText(CDeviceList::Controller, rows.value(QStringLiteral("KeyNo")).toString());
+        entry->setText(CDeviceList::Loop, QStringLiteral("R") + rows.value(QStringLiteral("panelNo")).toString());
+        entry->setText(CDeviceList::Zone, QStringLiteral("0"));
+    }
+    m_pDeviceList->resizeColumnToContents(CDeviceList::TypeName);
+}

@@ -1,6 +1,8 @@
 #include "CClientFixture.h"
 #include "CAlarmSound.h"
 #include "CClientSocket.h"
+#include "CKioskPlatform.h"
+#include "CUserLogin.h"
 #include "CDevice.h"
 #include "QClickedLabel.h"
 #include "CEnterLeaveSplitter.h"
@@ -70,6 +72,10 @@ private slots:
     void initTestCase()
     {
         MainWindow::setExitFunction([this](int code) { m_exits.append(code); });
+        // Every rights dialog is answered with the access code.
+        CUserLogin::setDefaultPrompt([](int, const QString &, const QString &, const QString &, QWidget *) {
+            return LoginAnswer{true, false, QStringLiteral("119"), QStringLiteral("119"), QString()};
+        });
         CAlarmSound::setFactory([](const QString &path, QObject *parent) -> CAlarmSound * {
             class CSilentSound : public CAlarmSound
             {
@@ -358,8 +364,13 @@ private slots:
         CSysConfig::instance().m_strLoginUser = QStringLiteral("admin");
         QSignalSpy records(&window, &MainWindow::sendWriteEventRec);
         sink.queueAnswer(0);   // 确定
+        CKioskPlatform::instance().clearRequests();
         window.close();
         QCOMPARE(m_exits, QList<int>{0});
+        // Left in kiosk mode: kiosk mode ends and the power-off is asked for.
+        QCOMPARE(CKioskPlatform::instance().requests().mid(1),
+                 QStringList({QStringLiteral("policies off"), QStringLiteral("screensaver 600"),
+                              QStringLiteral("shutdown -s")}));
         QCOMPARE(records.count(), 1);
         const EventRecordStru record = EventRecordStru::fromVariant(records.first().first().value<QVariant>());
         QCOMPARE(record.m_strContent, QStringLiteral("系统退出"));

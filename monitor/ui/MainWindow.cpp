@@ -1,10 +1,15 @@
 #include "MainWindow.h"
 
+#include "CClientExit.h"
 #include "CClientSocket.h"
 #include "CEnterLeaveSplitter.h"
+#include "CKioskPlatform.h"
+#include "COperatorCommands.h"
 #include "CMessageSink.h"
 #include "CProject.h"
+#include "CRightsConfirm.h"
 #include "CSysConfig.h"
+#include "CUserLogin.h"
 #include "CZone.h"
 #include "EventRecord.h"
 #include "QBottomWidget.h"
@@ -66,6 +71,10 @@ MainWindow::MainWindow(QWidget *parent, const QString &appFolder)
     removeSettingsLeftovers(folder);
     settings = new QSettings(folder + QStringLiteral("/config.ini"), QSettings::IniFormat);
     readSettings();
+    m_pLogin = new CUserLogin(this, settings, folder);
+    m_pLogin->setServerAddress(m_strServerIP);
+    m_pLogin->setDutyUser(m_strDutyUser);
+    m_pRights = std::make_unique<CRightsConfirm>(this, settings, m_pLogin);
 
     CSysConfig &config = CSysConfig::instance();
     if (config.m_bEnglishUi) {
@@ -380,6 +389,7 @@ void MainWindow::connectSignals()
     connect(m_pZoneView, &QZoneGraphicsView::treeItemClicked, m_pProjectTree, &QProjectWidget::onItemClicked, unique);
     connect(m_pZoneView, &QZoneGraphicsView::FindTreeItem, m_pProjectTree, &QProjectWidget::OnFindTreeItem, unique);
     connectTopWidget();
+    connectLogin();
     connect(this, &MainWindow::sendWriteEventRec, m_pEventRecord, &EventRecord::onWriteEventRec, unique);
     connect(this, &MainWindow::sendConnectStatus, m_pStatusBar, &StatusBar::onConnectStatus, unique);
     connect(m_pZoneView, &QZoneGraphicsView::sendDataToServer, m_pClientSocket, &CClientSocket::OnSendDataToServer,
@@ -412,6 +422,42 @@ void MainWindow::connectTopWidget()
     connect(m_pProject, &CProject::sendLastFireAlarm, top, &QTopWidget::onLastFireAlarm, unique);
 }
 
+// The login's messages leave through the window; the top panel's guarded
+// actions ask the window's rights checks.
+void MainWindow::connectLogin()
+{
+    const auto unique = Qt::UniqueConnection;
+    m_pLogin->setSocket(m_pClientSocket);
+    connect(m_pLogin, &CUserLogin::sendConnectStatus, this, &MainWindow::sendConnectStatus, unique);
+    connect(m_pLogin, &CUserLogin::sendWriteEventRec, this, &MainWindow::sendWriteEventRec, unique);
+    connect(m_pLogin, &CUserLogin::monitorModeRequested, this, &MainWindow::onMonitorMode, unique);
+    connect(m_pLogin, &CUserLogin::quitRequested, this, &MainWindow::quitWithoutConfirmation, unique);
+    connect(m_pTopWidget, &QTopWidget::sendMonitorMode, this, &MainWindow::onMonitorMode, unique);
+    m_pTopWidget->commands()->setRightsChecks([this] { return confirmUserRights(); },
+                                              [this] { return checkUserRights(2); });
+}
+
+bool MainWindow::checkUserRights(int kind)
+{
+    return m_pRights->checkUserRights(kind);
+}
+
+bool MainWindow::confirmUserRights()
+{
+    return m_pRights->confirmUserRights();
+}
+
+void MainWindow::onMonitorMode(bool on)
+{
+    CKioskPlatform::instance().switchMonitorMode(this, on, &m_bMonitorMode);
+}
+
+void MainWindow::quitWithoutConfirmation()
+{
+    m_bQuitWithoutConfirmation = true;
+    close();
+}
+
 // What the login does once it lands: build the trees (the system tree only
 // for several systems). Until then the first zone of the layout is shown
 // instead of the project item.
@@ -440,7 +486,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
-    if (!CMessageSink::question(this, tr("警告"), tr("是否确认退出系统?"), tr("确定"), tr("取消")))
+    if (!CClientExit::ask(*m_pRights, this))
         return;
     // The exit record is stored before the process ends.
     EventRecordStru record;
@@ -449,5 +495,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
     record.m_strUser = CSysConfig::instance().m_strLoginUser;
     emit sendWriteEventRec(QVariant::fromValue(record));
     m_pEventRecord->saveAll();
+    if (CClientExit::needsShutdown(m_bMonitorMode, *m_pRights)) {
+        onMonitorMode(false);
+        CKioskPlatform::instance().shutdownComputer();
+    }
     exitFunction()(0);
 }

@@ -8,6 +8,8 @@
 #include <memory>
 
 class CClientSocket;
+class CRightsConfirm;
+class CUserLogin;
 class QBottomWidget;
 class CEnterLeaveSplitter;
 class CProject;
@@ -70,6 +72,11 @@ public:
     QString serverAddress() const { return m_strServerIP; }
     QString dutyUser() const { return m_strDutyUser; }
     bool monitorMode() const { return m_bMonitorMode; }
+    CUserLogin *login() const { return m_pLogin; }
+    // Kind 2: the access code only; any other kind also the system user and
+    // the duty users.  The confirmation holds for 180 s after the last use.
+    bool checkUserRights(int kind);
+    bool confirmUserRights();
 
     // Deletes the leftovers of interrupted settings writes: plain files whose
     // name contains "config.ini.".
@@ -97,6 +104,7 @@ public slots:
     void onSetAutoHideSidebar();
     void onShowHideSidebar();
     void onSidebarFocused(bool entered);
+    void onMonitorMode(bool on);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -110,6 +118,8 @@ private:
     void placeSidebarButton();
     void createClientSocket();
     void connectSignals();
+    void connectLogin();
+    void quitWithoutConfirmation();
     void connectTopWidget();
     void showProjectTrees();
     void reportMissingPictures();
@@ -123,6 +133,8 @@ private:
     EventRecord *m_pEventRecord = nullptr;
     QBottomWidget *m_pBottomWidget = nullptr;
     QTopWidget *m_pTopWidget = nullptr;
+    CUserLogin *m_pLogin = nullptr;
+    std::unique_ptr<CRightsConfirm> m_pRights;
     CClientSocket *m_pClientSocket = nullptr;
     QSplitter *m_pMainSplitter = nullptr;
     QSplitter *m_pRightSplitter = nullptr;

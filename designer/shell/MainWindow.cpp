@@ -616,7 +616,11 @@ void MainWindow::fillControllers()
     connectControllerFilter(true);
     while (rows.next()) {
         const int number = rows.value(QStringLiteral("controllerId")).toInt();
-        global->m_hashControllerType.insert(number, rows.value(QStringLiteral("controllertype")).toInt());
+        const int type = rows.value(QStringLiteral("controllertype")).toInt();
+        // Still listed: its devices get the plain device code and no type names.
+        if (CGlobal::familyName(type) == QLatin1String("Controller"))
+            qWarning() << "controller" << number << "has the unknown controller type" << type;
+        global->m_hashControllerType.insert(number, type);
         global->m_hashControllerDesc.insert(number, rows.value(QStringLiteral("Description")).toString());
         m_pCtrlCombo->addItem(rows.value(QStringLiteral("controllerName")).toString(), number);
     }

@@ -107,6 +107,7 @@ private slots:
     void closeEmptiesEverything();
     void unreadableDatabaseGivesEmptyPaletteAndMessage();
     void noDatabaseGivesEmptyPalette();
+    void exitNamesTheProjectFolderInLastProject();
 
 private:
     MainWindow *openWindow();
@@ -262,6 +263,7 @@ void TestDesignerMainWindow::paletteRowsPerController()
 {
     QFETCH(int, controller);
     QFETCH(QStringList, codes);
+    QTest::ignoreMessage(QtWarningMsg, "controller 4 has the unknown controller type 77");
     QScopedPointer<MainWindow> window(openWindow());
     window->controllerFilter()->setCurrentIndex(controller);
     QCOMPARE(paletteCodes(window->palette()), codes);
@@ -351,6 +353,23 @@ void TestDesignerMainWindow::noDatabaseGivesEmptyPalette()
     QCOMPARE(window->palette()->topLevelItemCount(), 0);
     QCOMPARE(window->controllerFilter()->count(), 0);
     QCOMPARE(window->projectTree()->topLevelItemCount(), 1);
+}
+
+void TestDesignerMainWindow::exitNamesTheProjectFolderInLastProject()
+{
+    QScopedPointer<MainWindow> window(openWindow());
+    QTemporaryDir application;
+    CGlobal *global = CGlobal::instance();
+    const QString realApplication = global->m_strApplicationDir;
+    global->m_strApplicationDir = application.path();
+    // The first answer (yes) confirms leaving; nothing was changed, so no
+    // save question follows.
+    window->show();
+    const bool closed = window->close();
+    global->m_strApplicationDir = realApplication;
+    QVERIFY(closed);
+    QCOMPARE(m_messages, QStringList{QStringLiteral("是否退出系统?")});
+    QCOMPARE(CTestFiles::read(application.filePath("lastProject.prj")), m_pFolder->path().toUtf8());
 }
 
 QTEST_MAIN(TestDesignerMainWindow)

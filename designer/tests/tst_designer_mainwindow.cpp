@@ -44,13 +44,15 @@ bool makeDatabase(const QString &path)
             "insert into ControllerInfo values (1, 240, 'Main', 'first'), (2, 250, 'East', 'second'),"
             " (3, 234, 'West', 'third'), (4, 77, 'Odd', 'unknown type')",
             "insert into ZoneInfo values ('000012', 'Hall', 1), ('000013', 'Stairs', 2)",
-            "insert into PanelInfo values ('6', '1', 1, 1), ('6', '1', 2, 1), ('6', '1', 3, 1), ('6', '1', 4, 1)",
+            "insert into PanelInfo values ('6', '1', 1, 1), ('6', '1', 2, 1), ('6', '1', 3, 1), ('6', '1', 4, 1),"
+            " ('11', '7', 2, 7)",
             "insert into DeviceInfo values"
             " (1, 1, 1, 7, '0', 0, '000012', 'online', '', 0, 0, 1, 0, 1),"
             " (1, 1, 2, 7, '0', 0, '000012', 'offline', '', 0, 0, 2, 0, 0),"
             " (1, 1, 3, 7, '0', 0, '000000', 'zone zero', '', 0, 0, 3, 0, 1),"
             " (1, 1, 4, 7, '0', 0, '000012', 'fresh wording', '', 0, 0, 4, 0, 1),"
             " (2, 1, 1, 9, '0', 0, '000013', 'vex', '', 0, 0, 1, 0, 0),"
+            " (2, 7, 8, 9, '0', 0, '000013', 'direct', '', 7, 1, 2, 0, 0),"
             " (3, 1, 5, 2, '0', 0, '000000', 'ks', '000000001', 0, 0, 0, 0, 1),"
             " (4, 1, 6, 3, '0', 0, '000012', 'odd', '0401006', 0, 0, 0, 0, 1)"};
         for (const QString &statement : statements)
@@ -108,6 +110,7 @@ private slots:
     void unreadableDatabaseGivesEmptyPaletteAndMessage();
     void noDatabaseGivesEmptyPalette();
     void exitNamesTheProjectFolderInLastProject();
+    void directControlPanelOfVexProjects();
 
 private:
     MainWindow *openWindow();
@@ -370,6 +373,23 @@ void TestDesignerMainWindow::exitNamesTheProjectFolderInLastProject()
     QVERIFY(closed);
     QCOMPARE(m_messages, QStringList{QStringLiteral("是否退出系统?")});
     QCOMPARE(CTestFiles::read(application.filePath("lastProject.prj")), m_pFolder->path().toUtf8());
+}
+
+void TestDesignerMainWindow::directControlPanelOfVexProjects()
+{
+    QVERIFY(CTestFiles::write(m_pFolder->filePath("Site.prj"), "Site,NZynVexCfg_V1.0"));
+    QScopedPointer<MainWindow> window(openWindow());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Malvo图形组态工具"));
+    window->controllerFilter()->setCurrentIndex(1);
+    QCOMPARE(paletteCodes(window->palette()), QStringList{"000013001"});
+    const int last = window->loopFilter()->count() - 1;
+    QCOMPARE(window->loopFilter()->itemText(last), QStringLiteral("直控盘"));
+    window->typeFilter()->setCurrentIndex(1);
+    window->loopFilter()->setCurrentIndex(last);
+    QCOMPARE(window->typeFilter()->currentIndex(), 0);
+    QCOMPARE(paletteCodes(window->palette()), QStringList{"000013002"});
+    // Offline, but a direct-control panel device of the Vex family stays black.
+    QVERIFY(window->palette()->topLevelItem(0)->foreground(0).color() != QColor(Qt::gray));
 }
 
 QTEST_MAIN(TestDesignerMainWindow)

@@ -285,6 +285,22 @@ private slots:
         QCOMPARE(model.getItem(controller)->child(0)->child(0)->data(0).toString(), QStringLiteral("回路1"));
     }
 
+    void renamedControllerAnswersItsNewName()
+    {
+        auto project = openProject(240);
+        TreeModel model(project.get());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        send(model, {{1, 3, 0, x(), QString(), QString()}, {4, 3, 1, QStringLiteral("回路"), x(), QString()}});
+        const QModelIndex controller = model.index(0, 0, model.index(0, 0));
+        model.modifyControllerItem(controller, QStringLiteral("3-Y"));
+        send(model, {{4, 3, 2, QStringLiteral("回路"), x(), QString()}});
+        QVERIFY(!model.findBranch(4, 3, x()));
+        send(model, {{4, 3, 2, QStringLiteral("回路"), QStringLiteral("Y"), QString()}});
+        QCOMPARE(model.getItem(controller)->child(0)->childCount(), 2);
+        model.delItem(model.index(0, 0, controller));
+        QVERIFY(!model.findBranch(4, 3, QStringLiteral("Y")));
+    }
+
     void insertModeControllerGoesBeforeAGreaterNumber()
     {
         auto project = openProject(250);

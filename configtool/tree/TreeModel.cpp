@@ -8,8 +8,13 @@
 
 #include <QDebug>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
+
+// Its own category, so the line per appended entry costs nothing while
+// debug output is off.
+Q_LOGGING_CATEGORY(lcTree, "zyn.configtool.tree")
 
 namespace {
 
@@ -113,6 +118,7 @@ bool TreeModel::setData(const QModelIndex &index, const QVariant &value, int rol
 {
     if (role != Qt::EditRole || !index.isValid())
         return false;
+    forgetBranch();
     // Any column of a node edits its text, so the text cell is the one reported.
     if (!getItem(index)->setData(TextColumn, value))
         return false;
@@ -145,6 +151,7 @@ bool TreeModel::insertRows(int position, int rows, const QModelIndex &parent)
     TreeItem *item = getItem(parent);
     if (rows <= 0 || position < 0 || position > item->childCount())
         return false;
+    forgetBranch();
     beginInsertRows(parent, position, position + rows - 1);
     const bool done = item->insertChildren(position, rows, m_pRootItem->columnCount());
     endInsertRows();
@@ -155,6 +162,7 @@ bool TreeModel::insertColumns(int position, int columns, const QModelIndex &pare
 {
     if (columns <= 0 || position < 0 || position > m_pRootItem->columnCount())
         return false;
+    forgetBranch();
     beginInsertColumns(parent, position, position + columns - 1);
     const bool done = m_pRootItem->insertColumns(position, columns);
     endInsertColumns();
@@ -166,6 +174,7 @@ bool TreeModel::removeRows(int position, int rows, const QModelIndex &parent)
     TreeItem *item = getItem(parent);
     if (rows <= 0 || position < 0 || position + rows > item->childCount())
         return false;
+    forgetBranch();
     beginRemoveRows(parent, position, position + rows - 1);
     const bool done = item->removeChildren(position, rows);
     endRemoveRows();
@@ -176,6 +185,7 @@ bool TreeModel::removeColumns(int position, int columns, const QModelIndex &pare
 {
     if (columns <= 0 || position < 0 || position + columns > m_pRootItem->columnCount())
         return false;
+    forgetBranch();
     beginRemoveColumns(parent, position, position + columns - 1);
     const bool done = m_pRootItem->removeColumns(position, columns);
     endRemoveColumns();
@@ -214,6 +224,8 @@ void TreeModel::slotClose()
 // must not leave a view with stale row counts.
 void TreeModel::insertNode(TreeItem *parent, int row, const QString &text, int nodeKind, int number)
 {
+    if (parent == m_pRootItem || parent == projectItem())
+        forgetBranch();
     beginInsertRows(indexOf(parent), row, row);
     parent->insertChild(row, new TreeItem(nodeValues(text, nodeKind, number), parent));
     endInsertRows();
@@ -227,20 +239,37 @@ void TreeModel::addNode(TreeItem *parent, const QString &text, int nodeKind, int
 
 TreeItem *TreeModel::findBranch(int nodeKind, int number, const QString &controllerName) const
 {
+    if (m_lastBranch.branch && m_lastBranch.nodeKind == nodeKind && m_lastBranch.number == number
+        && m_lastBranch.controllerName == controllerName)
+        return m_lastBranch.branch;
+    TreeItem *branch = searchBranch(nodeKind, number, controllerName);
+    if (branch)
+        m_lastBranch = {nodeKind, number, controllerName, branch};
+    return branch;
+}
+
+TreeItem *TreeModel::searchBranch(int nodeKind, int number, const QString &controllerName) const
+{
     const TreeItem *project = projectItem();
     const QString controllerText = QString::number(number) + QLatin1Char('-') + controllerName;
+    const QString zones = tr("分区");
     for (int row = 0; project && row < project->childCount(); ++row) {
         TreeItem *node = project->child(row);
         QString text = node->data(TextColumn).toString();
-        if (text == tr("分区") && node->data(KindColumn).toInt() == number)
+        if (text == zones && node->data(KindColumn).toInt() == number)
             return node;
-        if (text.endsWith(kMarker))
-            text.chop(kMarker.size());
+        if (controllerName.isEmpty()) {
+            if (number != 0)
+                continue;
+        } else {
+            if (text.endsWith(kMarker))
+                text.chop(kMarker.size());
+            if (text != controllerText)
+                continue;
+        }
         for (int branchRow = 0; branchRow < node->childCount(); ++branchRow) {
             TreeItem *branch = node->child(branchRow);
-            if (branch->data(KindColumn).toInt() != nodeKind)
-                continue;
-            if (controllerName.isEmpty() ? number == 0 : text == controllerText)
+            if (branch->data(KindColumn).toInt() == nodeKind)
                 return branch;
         }
     }
@@ -349,9 +378,8 @@ void TreeModel::addBranches(CManagerController *controller, int controllerId, Tr
 
 bool TreeModel::hasChildNumbered(const TreeItem *branch, int number)
 {
-    const QString text = QString::number(number);
     for (int row = 0; row < branch->childCount(); ++row) {
-        if (branch->child(row)->data(NumberColumn).toString() == text)
+        if (branch->child(row)->data(NumberColumn).toInt() == number)
             return true;
     }
     return false;
@@ -390,7 +418,7 @@ void TreeModel::addBranchEntries(const CEvent &event)
         }
     }
     for (int i = 0; i < event.m_nCount; ++i) {
-        qDebug() << "tree: entry" << first + i << "under" << branch->parentItem()->data(TextColumn)
+        qCDebug(lcTree) << "entry" << first + i << "under" << branch->parentItem()->data(TextColumn)
                  << branch->parentItem()->data(KindColumn) << branch->parentItem()->data(NumberColumn);
         addNode(branch, event.m_strText1 + QString::number(first + i), event.m_uchKind, first + i);
     }

@@ -72,8 +72,21 @@ private:
     void addOtherEntries(const CEvent &event);
     void readControllerNumbers();
     static bool hasChildNumbered(const TreeItem *branch, int number);
+    TreeItem *searchBranch(int nodeKind, int number, const QString &controllerName) const;
+    void forgetBranch() const { m_lastBranch.branch = nullptr; }
 
     QProject *m_pProject = nullptr;
     TreeItem *m_pRootItem = nullptr;
     QStringList m_controllerNumbers;
+    // The managers send the entries of one branch in a run; the last branch
+    // found answers the next lookup until the tree loses or renames a node or
+    // gains a controller node.
+    struct BranchLookup
+    {
+        int nodeKind = 0;
+        int number = 0;
+        QString controllerName;
+        TreeItem *branch = nullptr;
+    };
+    mutable BranchLookup m_lastBranch;
 };

@@ -1,0 +1,165 @@
+// Time to build the project tree of a KorSeries project of 32 controllers,
+// each with 32 loops, 32 bus-control panels and 16 direct-control panels,
+// from the tree events the managers send, next to appending the same nodes
+// to a bare QStandardItemModel, in the same run.
+
+#include "CConfig.h"
+#include "CEvent.h"
+#include "QProject.h"
+#include "TreeModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int controllers = 32;
+constexpr int loops = 32;
+constexpr int busPanels = 32;
+constexpr int directPanels = 16;
+constexpr int rounds = 5;
+
+struct Branch
+{
+    int kind;
+    QString text;
+    QString prefix;
+    int entries;
+};
+
+const QList<Branch> &branches()
+{
+    static const QList<Branch> list = {{4, QStringLiteral("回路"), QStringLiteral("回路"), loops},
+                                       {23, QStringLiteral("火灾显示盘"), QString(), 0},
+                                       {3, QStringLiteral("总线控制盘"), QStringLiteral("总线控制盘"), busPanels},
+                                       {6, QStringLiteral("直控盘"), QStringLiteral("直控盘"), directPanels}};
+    return list;
+}
+
+QString controllerName(int controller)
+{
+    return QStringLiteral("K%1").arg(controller);
+}
+
+CEvent treeEvent(int kind, int controller, int loop, const QString &text1, const QString &text2)
+{
+    CEvent event;
+    event.m_nCommand = 2;
+    event.m_uchKind = quint8(kind);
+    event.m_uchControllerId = quint8(controller);
+    event.m_uchAddress = quint8(loop);
+    event.m_strText1 = text1;
+    event.m_strText2 = text2;
+    return event;
+}
+
+double buildTree(QProject *project)
+{
+    QElapsedTimer timer;
+    timer.start();
+    TreeModel model(project);
+    for (int controller = 1; controller <= controllers; ++controller) {
+        const QString name = controllerName(controller);
+        model.receiveEvent(QVariant::fromValue(treeEvent(1, controller, controller - 1, name, QString())));
+        for (const Branch &branch : branches()) {
+            for (int number = 1; number <= branch.entries; ++number)
+                model.receiveEvent(QVariant::fromValue(treeEvent(branch.kind, controller, number, branch.prefix, name)));
+        }
+    }
+    CEvent zones = treeEvent(10, 0, 0, QString(), QString());
+    zones.m_uchFirst = 255;
+    model.receiveEvent(QVariant::fromValue(zones));
+    return timer.nsecsElapsed() / 1e6;
+}
+
+QList<QStandardItem *> row(const QString &text, int kind, int number)
+{
+    return {new QStandardItem(text), new QStandardItem(QString::number(kind)), new QStandardItem(QString::number(number))};
+}
+
+double buildBare()
+{
+    QElapsedTimer timer;
+    timer.start();
+    QStandardItemModel model;
+    QStandardItem *project = new QStandardItem(QStringLiteral("工程"));
+    model.appendRow(project);
+    for (int controller = 1; controller <= controllers; ++controller) {
+        QList<QStandardItem *> node = row(QString::number(controller) + QLatin1Char('-') + controllerName(controller), 1, controller);
+        project->appendRow(node);
+        for (const Branch &branch : branches()) {
+            QList<QStandardItem *> branchRow = row(branch.text, branch.kind, controller);
+            node.first()->appendRow(branchRow);
+            for (int number = 1; number <= branch.entries; ++number)
+                branchRow.first()->appendRow(row(branch.prefix + QString::number(number), branch.kind, number));
+        }
+    }
+    project->appendRow(row(QStringLiteral("分区"), 10, 0));
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    QTemporaryDir dir;
+    CConfig *config = CConfig::instance();
+    config->setApplicationFolder(dir.path());
+    if (!QFile::copy(QStringLiteral(ZYN_APP_DIR "/ZynFireSystem.db"), dir.filePath(QStringLiteral("ZynFireSystem.db")))
+        || !QFile::copy(QStringLiteral(ZYN_APP_DIR "/SysSet.xml"), dir.filePath(QStringLiteral("SysSet.xml")))) {
+        std::printf("no template files in %s\n", ZYN_APP_DIR);
+        return 1;
+    }
+    config->m_nControllerType = 250;
+    const QString marker = dir.filePath(QStringLiteral("tree.prj"));
+    std::make_unique<QProject>(marker).reset();
+    {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description, ControllerCode) "
+                                     "values (?, ?, 'K', ?)"));
+        for (int controller = 1; controller <= controllers; ++controller) {
+            query.addBindValue(controller);
+            query.addBindValue(controllerName(controller));
+            query.addBindValue(QStringLiteral("c%1").arg(controller));
+            if (!query.exec())
+                std::printf("controller %d not stored\n", controller);
+        }
+    }
+    QProject project(marker);
+    config->m_nControllerType = 250;
+    for (int controller = 1; controller <= controllers; ++controller) {
+        ControllerTypeInfo &type = config->controllerTypeEntry(controllerName(controller));
+        type.maxLoop = loops;
+        type.maxHandKeyPanel = busPanels;
+        type.maxMulDevPanel = directPanels;
+    }
+
+    double tree = 1e300;
+    double bare = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        tree = std::min(tree, buildTree(&project));
+        bare = std::min(bare, buildBare());
+    }
+    const int nodes = 2 + controllers * (1 + branches().size() + loops + busPanels + directPanels);
+#ifdef NDEBUG
+    const char *build = "release";
+#else
+    const char *build = "debug";
+#endif
+    std::printf("project tree, %d controllers, %d nodes (%s build, best of %d)\n", controllers, nodes, build, rounds);
+    std::printf("  TreeModel from tree events:     %8.2f ms\n", tree);
+    std::printf("  bare QStandardItemModel:        %8.2f ms\n", bare);
+    std::printf("  ratio: %.2fx (target within 2x)\n", tree / bare);
+    return 0;
+}

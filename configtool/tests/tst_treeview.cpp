@@ -15,6 +15,15 @@
 
 #include <memory>
 
+// Sends removals with the signature the controller managers use.
+class RemovalSender : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void delTreeNode(int controller, eumBranchType branch, int a, int b, int flag);
+};
+
 class TestTreeView : public QObject
 {
     Q_OBJECT
@@ -290,6 +299,51 @@ private slots:
         m_view->delTreeNode(request.at(0), eumBranchType(request.at(1)), request.at(2), request.at(3), request.at(4));
         QCOMPARE(entries(branch), left);
         QCOMPARE(requests(events), sent);
+    }
+
+    void removalReachesTheSlotByItsSignature_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("direct") << false;
+        QTest::newRow("queued") << true;
+    }
+
+    void removalReachesTheSlotByItsSignature()
+    {
+        QFETCH(bool, queued);
+        build(250);
+        RemovalSender sender;
+        QVERIFY(connect(&sender, SIGNAL(delTreeNode(int,eumBranchType,int,int,int)), m_view.get(),
+                        SLOT(delTreeNode(int,eumBranchType,int,int,int)),
+                        queued ? Qt::QueuedConnection : Qt::AutoConnection));
+        emit sender.delTreeNode(1, BranchLoop, 0, 3, 0);
+        if (queued)
+            QCoreApplication::processEvents();
+        QCOMPARE(entries({0, 0}), (QStringList{QStringLiteral("回路1"), QStringLiteral("回路2")}));
+    }
+
+    void refreshSelectsTheNodeJustAdded()
+    {
+        build(250);
+        press(node({1, 0}));
+        add(m_pModel, 4, 2, 7, QStringLiteral("回路"), QStringLiteral("B"));
+        QSignalSpy clicks(m_view.get(), &TreeView::sendTreeClick);
+        m_view->refresh();
+        QCOMPARE(m_view->currentIndex(), node({1, 0, 3}));
+        QCOMPARE(m_view->currentNode(), node({1, 0, 3}));
+        QCOMPARE(clicks.takeFirst(), (QList<QVariant>{0, 7, 2}));
+    }
+
+    void controllerRenameForwardedForValidIndexOnly()
+    {
+        build(250);
+        QSignalSpy renames(m_view.get(), &TreeView::sendControllerTreeItem);
+        m_view->ModifyControllerTreeItem(QModelIndex(), QStringLiteral("x"));
+        QCOMPARE(renames.count(), 0);
+        connect(m_view.get(), &TreeView::sendControllerTreeItem, m_pModel, &TreeModel::modifyControllerItem);
+        m_view->ModifyControllerTreeItem(node({1}), QStringLiteral("2-C"));
+        QCOMPARE(renames.count(), 1);
+        QCOMPARE(node({1}).data().toString(), QStringLiteral("2-C"));
     }
 
     void removedCurrentNodeIsNotUsed()

@@ -53,6 +53,8 @@ TreeView::TreeView(QWidget *mainWindow, QProject *project)
     setPalette(colours);
     installEventFilter(this);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Managers and board delegates connect by this type name, also queued.
+    qRegisterMetaType<eumBranchType>("eumBranchType");
 }
 
 TreeView::~TreeView()

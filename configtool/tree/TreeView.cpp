@@ -43,7 +43,6 @@ int branchNodeKind(eumBranchType branch)
 
 TreeView::TreeView(QWidget *mainWindow, QProject *project)
     : QTreeView(mainWindow)
-    , m_pMainWindow(mainWindow)
     , m_pProject(project ? project : CGlobal::instance()->project())
 {
     setAlternatingRowColors(true);

@@ -83,16 +83,11 @@ private:
     QModelIndex controllerNode(int controller) const;
     void sendDeleteRequest(int controller, eumBranchType branch, int loop);
 
-    QWidget *m_pMainWindow;
     QProject *m_pProject;
     // Persistent, so a removed node leaves them invalid instead of dangling.
     QPersistentModelIndex m_currentNode;
     QPersistentModelIndex m_pressIndex;
     QPersistentModelIndex m_clickedIndex;
     int m_nContextKind = 0;
-    int m_nColourTarget = 0;
-    int m_nClipboardKind = 0;
     QMap<QString, ClipEntry *> m_clipboard;
-    QString m_strLastEntryName;
-    QString m_strProjectFolder;
 };

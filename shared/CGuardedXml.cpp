@@ -69,7 +69,8 @@ CGuardedXml::Result CGuardedXml::load(const QString &path, QDomDocument *documen
         return failure(QStringLiteral("cannot open: ") + file.errorString());
     if (file.size() > maxBytes)
         return failure(QStringLiteral("file larger than %1 bytes").arg(maxBytes));
-    return parse(file.read(maxBytes + 1), document);
+    // parse() checks the size again: a file may grow between the two looks.
+    return parse(file.readAll(), document);
 }
 
 QByteArray CGuardedXml::serialise(const QDomDocument &document, int indent)

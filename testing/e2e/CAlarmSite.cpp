@@ -1,0 +1,219 @@
+#include "CAlarmSite.h"
+
+#include "SystemPorts.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTcpServer>
+#include <QUuid>
+
+namespace {
+// Devices of the published project: controller 3, loop 1, addresses 2 and 3,
+// coded as the controller reports them (see deviceEventData).
+const QByteArray PublishedLayout = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Root>
+  <project name="e2e" width="800" height="600">
+    <zone name="一层" picpath="">
+      <device controllerid="3" devicenumber="030100002005" deviceTypeid="5" loopnumber="1" onecode="2" left="90" top="90" width="20" height="20" imageid="1" controllertype="250"/>
+    </zone>
+    <zone name="二层" picpath="">
+      <device controllerid="3" devicenumber="030100003005" deviceTypeid="5" loopnumber="1" onecode="3" left="190" top="90" width="20" height="20" imageid="1" controllertype="250"/>
+    </zone>
+  </project>
+</Root>
+)";
+
+// The accounts file in its stored form: three rounds of base64.
+QByteArray encodedAccounts(const QByteArray &text)
+{
+    QByteArray bytes = text;
+    for (int round = 0; round < 3; ++round)
+        bytes = bytes.toBase64();
+    return bytes;
+}
+
+bool portHeld(quint16 port)
+{
+    QTcpServer probe;
+    return !probe.listen(QHostAddress::AnyIPv4, port);
+}
+
+// Runs the statement on its own connection, closed again before returning,
+// so the programs never see a lock of ours once the call is over.
+class CScopedConnection
+{
+public:
+    explicit CScopedConnection(const QString &file, bool readOnly)
+        : m_name(QUuid::createUuid().toString())
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        database.setDatabaseName(file);
+        if (readOnly)
+            database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        m_open = database.open();
+    }
+    ~CScopedConnection()
+    {
+        {
+            QSqlDatabase database = QSqlDatabase::database(m_name, false);
+            database.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool isOpen() const { return m_open; }
+    QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+    bool m_open = false;
+};
+} // namespace
+
+CAlarmSite::CAlarmSite() = default;
+
+bool CAlarmSite::prepare()
+{
+    if (!m_folder.isValid())
+        return false;
+    for (const char *file : {"ZynServer", "EventConfig.xml", "ZynServerSet.db"}) {
+        if (!m_folder.copyFromStaged(QLatin1String(file)))
+            return false;
+    }
+    QFile settings(CTempAppFolder::stagedFolder() + QStringLiteral("/SysSet.xml"));
+    if (!settings.open(QIODevice::ReadOnly))
+        return false;
+    // Both programs share the folder's config.ini: the server keeps its
+    // default mode, the client finds its server on loopback.
+    return m_folder.makeFolder(QStringLiteral("Log"))
+           && m_folder.writeFile(QStringLiteral("Project/Client/SysSet.xml"), settings.readAll())
+           && m_folder.writeFile(QStringLiteral("Project/Client/config.xml"), PublishedLayout)
+           && m_folder.writeFile(QStringLiteral("config.ini"), "[Setting]\nServerIP=127.0.0.1\n")
+           && m_folder.writeFile(QStringLiteral("FireServerInfo.cfg"),
+                                 encodedAccounts("user|duty|pw|Local\nPassWord|qzw\n"));
+}
+
+bool CAlarmSite::addSerialController(int id, const QString &portPath)
+{
+    CScopedConnection connection(m_folder.filePath(QStringLiteral("ZynServerSet.db")), false);
+    if (!connection.isOpen())
+        return false;
+    QSqlQuery insert(connection.database());
+    insert.prepare(QStringLiteral("Insert Into ServerControllerInfo (ControllerID, ControllerName, ControllerType, "
+                                  "CommValue, IsOpenBefore) values (?, 'serial', 250, ?, 1)"));
+    insert.addBindValue(id);
+    insert.addBindValue(portPath);
+    const bool done = insert.exec();
+    if (!done)
+        qWarning() << "controller row refused:" << insert.lastError().text();
+    return done;
+}
+
+bool CAlarmSite::startServer()
+{
+    if (m_server)
+        m_serverOutput += m_server->output();
+    m_server.reset(new CProgramRun(m_folder, QStringLiteral("ZynServer")));
+    if (!m_server->start())
+        return false;
+    return m_server->waitUntil([] { return serverPortsHeld(); }, 30000) && m_server->isRunning();
+}
+
+bool CAlarmSite::startClient()
+{
+    if (!m_folder.copyFromStaged(QStringLiteral("ZynFireClient")))
+        return false;
+    m_client.reset(new CProgramRun(m_folder, QStringLiteral("ZynFireClient")));
+    if (!m_client->start())
+        return false;
+    return m_client->waitUntil([] { return portHeld(SystemPorts::clientGuard); }, 30000) && m_client->isRunning();
+}
+
+void CAlarmSite::killServer()
+{
+    // CProgramRun ends a program with SIGTERM, which the server does not
+    // handle: it dies on the spot, like on a power cut, and flushes nothing.
+    m_serverOutput += m_server->output();
+    m_server->stop();
+}
+
+bool CAlarmSite::serverPortsHeld()
+{
+    for (quint16 port : {SystemPorts::instanceGuard, SystemPorts::remoteCentre, SystemPorts::remoteQuery,
+                         SystemPorts::clientProtocol}) {
+        if (!portHeld(port))
+            return false;
+    }
+    return true;
+}
+
+QList<QStringList> CAlarmSite::readRows(const QString &file, const QString &statement) const
+{
+    QList<QStringList> rows;
+    if (!QFile::exists(file))
+        return rows;
+    CScopedConnection connection(file, true);
+    if (!connection.isOpen())
+        return rows;
+    QSqlQuery query(connection.database());
+    if (!query.exec(statement))
+        return rows;
+    while (query.next()) {
+        QStringList row;
+        for (int column = 0; column < query.record().count(); ++column)
+            row.append(query.value(column).toString());
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<QPair<QString, QString>> CAlarmSite::syslogRows() const
+{
+    QList<QPair<QString, QString>> rows;
+    const auto read = readRows(m_folder.filePath(QStringLiteral("ZynServerSet.db")),
+                               QStringLiteral("Select Action, controller From syslog Order By rowid"));
+    for (const QStringList &row : read)
+        rows.append({row.value(0), row.value(1)});
+    return rows;
+}
+
+QStringList CAlarmSite::runLogActions() const
+{
+    QStringList actions;
+    const auto read = readRows(m_folder.filePath(QStringLiteral("EventRec.db")),
+                               QStringLiteral("Select action From EventRecord Order By id"));
+    for (const QStringList &row : read)
+        actions.append(row.value(0));
+    return actions;
+}
+
+QByteArray CAlarmSite::deviceEventData(int panel, int loop, int address)
+{
+    QByteArray data;
+    data.append(char(0)).append(char(panel));
+    data.append(char(loop >> 8)).append(char(loop & 0xFF));
+    data.append(char(address >> 8)).append(char(address & 0xFF));
+    data.append(char(5));                                  // device type
+    data.append(QByteArray::fromHex("180305070809"));      // time of the event
+    data.append(QByteArray(40, '\0'));                     // no description
+    // The device's code: panel, loop, an unused byte and the address.
+    data.append(char(panel)).append(char(loop)).append(char(0)).append(char(address));
+    return data;
+}
+
+QString CAlarmSite::diagnostics()
+{
+    QByteArray text = m_serverOutput;
+    if (m_server)
+        text += m_server->output();
+    if (m_client) {
+        text += "\n--- client ---\n" + m_client->output();
+        if (!m_client->isRunning())
+            text += "\nclient ended with " + QByteArray::number(m_client->exitCode());
+        for (const CMessageSink::Message &message : m_client->messages())
+            text += "\nclient box: " + message.text.toUtf8();
+    }
+    return QString::fromUtf8(text.right(4000));
+}

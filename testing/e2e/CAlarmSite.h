@@ -1,0 +1,52 @@
+#pragma once
+
+#include "CProgramRun.h"
+#include "CTempAppFolder.h"
+
+#include <QPair>
+#include <QScopedPointer>
+#include <QStringList>
+
+// One site on this machine: a temporary copy of the staged application
+// folder holding the server and the monitoring client, a published project,
+// the server's accounts and controller rows, and both programs' databases
+// read from outside while the programs run.
+class CAlarmSite
+{
+public:
+    // The serial controller's number in the server's controller table.
+    static constexpr int SerialControllerId = 3;
+
+    CAlarmSite();
+
+    bool prepare();
+    bool addSerialController(int id, const QString &portPath);
+
+    bool startServer();
+    bool startClient();
+    // Ends the server as an operating system would on a crash or power cut.
+    void killServer();
+    CProgramRun *server() { return m_server.data(); }
+    CProgramRun *client() { return m_client.data(); }
+
+    // Rows of the server's system log: (Action, controller), oldest first.
+    QList<QPair<QString, QString>> syslogRows() const;
+    // Actions of the client's run log, oldest first.
+    QStringList runLogActions() const;
+    static bool serverPortsHeld();
+
+    // A frame of the serial series for a device event: panel, loop,
+    // address, device type and time as the controller sends them.
+    static QByteArray deviceEventData(int panel, int loop, int address);
+
+    const CTempAppFolder &folder() const { return m_folder; }
+    QString diagnostics();
+
+private:
+    QList<QStringList> readRows(const QString &file, const QString &statement) const;
+
+    CTempAppFolder m_folder;
+    QScopedPointer<CProgramRun> m_server;
+    QScopedPointer<CProgramRun> m_client;
+    QByteArray m_serverOutput;
+};

@@ -75,6 +75,7 @@ CEventProcess::CEventProcess(const CEventProcessTiming &timing, QObject *parent)
 {
     CEvent::registerType();
     pacingTimer.start(m_timing.pacingMs, this);
+    logFlushTimer.start(m_timing.logFlushMs, this);
     sentCount = 0;
     // The router lives until the process ends: its rows are written on the way out.
     if (QCoreApplication::instance())
@@ -324,8 +325,16 @@ void CEventProcess::timerEvent(QTimerEvent *event)
         resendAfterClientReset();
     else if (event->timerId() == pacingTimer.timerId())
         pacingTick();
+    else if (event->timerId() == logFlushTimer.timerId())
+        flushLogIfPending();
     else
         QObject::timerEvent(event);
+}
+
+void CEventProcess::flushLogIfPending()
+{
+    if (sysLog.pendingCount() > 0)
+        sysLog.flushPending();
 }
 
 void CEventProcess::resendAfterClientReset()

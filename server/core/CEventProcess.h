@@ -17,6 +17,10 @@ struct CEventProcessTiming
     int pacingMs = 100;
     int clientResetMs = 5000;
     int resetPassDelayMs = 10;
+    // Rows of the system log wait at most this long for their batch: a lone
+    // alarm on a quiet site must reach the database, not wait for nine more
+    // sends or an orderly quit.
+    int logFlushMs = 1000;
     // Application folder of the server database; empty means the program's own.
     QString folder;
 };
@@ -47,6 +51,8 @@ public:
     void pacingTick();
     void resendAfterClientReset();
     bool flushLog() { return sysLog.flushPending(); }
+    // What the log timer runs: rows waiting are written, nothing else done.
+    void flushLogIfPending();
 
     // Read-only views of the routing state.
     QList<CEvent> pendingEvents(qint32 number) const { return pendingByCode.value(number); }
@@ -92,6 +98,7 @@ private:
     CEventProcessTiming m_timing;
     QBasicTimer pacingTimer;
     QBasicTimer clientResetTimer;
+    QBasicTimer logFlushTimer;
     QHash<quint8, QHash<qint32, QSet<QString>>> activeKeys;
     QHash<qint32, QList<CEvent>> pendingByCode;
     QHash<QString, CEvent> code8Events;

@@ -166,6 +166,7 @@ CEventProcessTiming CServerFixture::routerTiming(int pacingMs, int clientResetMs
     timing.pacingMs = pacingMs;
     timing.clientResetMs = clientResetMs;
     timing.resetPassDelayMs = 1;
+    timing.logFlushMs = kManualMs;
     timing.folder = folder();
     return timing;
 }

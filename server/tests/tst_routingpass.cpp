@@ -164,6 +164,31 @@ private slots:
         QCOMPARE(test.fixture.syslogRows().size(), 12);
     }
 
+    // A lone fire alarm on a quiet site: no further sends come to batch it
+    // with, yet its row must reach the database within the flush interval.
+    void aLoneAlarmIsLoggedByTheFlushTimer()
+    {
+        CServerFixture fixture;
+        CEventProcessTiming timing = fixture.routerTiming();
+        timing.logFlushMs = 20;
+        CEventProcess router(timing);
+        router.handleEvent(CServerFixture::variant(1, 1, "F1"));
+        router.pacingTick();
+        QCOMPARE(router.sentSinceFlush(), 1);
+        QTRY_COMPARE(fixture.syslogRows().size(), 1);
+        QCOMPARE(router.systemLog().pendingCount(), 0);
+    }
+
+    void flushTimerWithNothingPendingWritesNothing()
+    {
+        CRouterUnderTest test;
+        test.router.flushLogIfPending();
+        QVERIFY(test.fixture.syslogRows().isEmpty());
+        test.feed(1, 1, "F1");
+        test.router.flushLogIfPending();
+        QCOMPARE(test.fixture.syslogRows().size(), 1);
+    }
+
     void failedFlushStartsCountingAgain()
     {
         CServerFixture fixture(false);

@@ -40,6 +40,13 @@ QString CServerSettings::netName() const
     return settings.value(QStringLiteral("System/NetName")).toString();
 }
 
+QHostAddress CServerSettings::beaconTarget(const QHostAddress &fallback) const
+{
+    QSettings settings(configPath(), QSettings::IniFormat);
+    const QHostAddress address(settings.value(QStringLiteral("Network/BeaconAddress")).toString().trimmed());
+    return address.isNull() ? fallback : address;
+}
+
 QString CServerSettings::defaultOperatorPassword() const
 {
     QSettings settings(configPath(), QSettings::IniFormat);

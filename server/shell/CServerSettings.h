@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QString>
 
 // config.ini and ServerConfig.cfg of the application folder (GBK INI files).
@@ -18,6 +19,10 @@ public:
     QString defaultOperatorPassword() const;
     // /Server/Title of ServerConfig.cfg; empty when the file or key is absent.
     QString configuredTitle() const;
+    // Network/BeaconAddress: where the UDP controller links send their
+    // beacon; fallback (the broadcast address on a site) when absent or not
+    // an address.
+    QHostAddress beaconTarget(const QHostAddress &fallback) const;
     bool writeNetName(const QString &name) const;
 
     QString configPath() const;

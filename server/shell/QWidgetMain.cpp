@@ -95,6 +95,7 @@ void QWidgetMain::construct()
     if (!m_remoteSearch->listen(QHostAddress::Any, m_setup.searchPort))
         qWarning("Remote query port %u cannot be opened", unsigned(m_setup.searchPort));
     m_panelManager = new CPanelManager;
+    m_setup.orvx.beaconTarget = CServerSettings(m_folder).beaconTarget(m_setup.orvx.beaconTarget);
     m_panelManager->setOrvxSettings(m_setup.orvx);
     m_panelManager->setSettleMs(m_setup.linkSettleMs);
     m_running = true;

@@ -3,6 +3,7 @@
 if(TARGET server_shell)
     zyn_test(tst_accountfile SOURCES tst_accountfile.cpp LIBS server_shell)
     zyn_test(tst_controllertable SOURCES tst_controllertable.cpp LIBS server_shell)
+    zyn_test(tst_serversettings SOURCES tst_serversettings.cpp LIBS server_shell)
 endif()
 if(TARGET server_shell)
     zyn_test(tst_serverwindow SOURCES tst_serverwindow.cpp

@@ -5,21 +5,14 @@
 #include "DecoderText.h"
 
 #include <QCoreApplication>
-#include <cstring>
 
 namespace {
+using DecoderText::byteAt;
+using DecoderText::inRange;
+using DecoderText::wordAt;
+
 const char *const kContext = "ControllerOrvx";
 const quint8 kNoPanel = 0xFB;
-
-quint8 byteAt(const QByteArray &message, int index)
-{
-    return index < message.size() ? quint8(message.at(index)) : 0;
-}
-
-int wordAt(const QByteArray &message, int index)
-{
-    return byteAt(message, index) * 256 + byteAt(message, index + 1);
-}
 
 // Bytes read signed, two characters each: 7 gives 07, -5 gives -5.
 void appendTwoDigits(QString &out, const QByteArray &message, int index)
@@ -56,11 +49,7 @@ QString codeDigits(const QByteArray &message, int index)
 QString deviceText(const QByteArray &message)
 {
     const int start = 19;
-    const int available = qBound(0, message.size() - start, 40);
-    const char *field = message.constData() + start;
-    const void *zero = available > 0 ? memchr(field, 0, size_t(available)) : nullptr;
-    const int length = zero ? int(static_cast<const char *>(zero) - field) : available;
-    return QString::fromUtf8(field, length);
+    return QString::fromUtf8(message.constData() + start, DecoderText::zeroEndedLength(message, start, 40));
 }
 
 quint8 panelOf(const QByteArray &message)
@@ -86,10 +75,6 @@ const Labels &labels()
     return texts;
 }
 
-bool inRange(int code, int low, int high)
-{
-    return code >= low && code <= high;
-}
 } // namespace
 
 OrvxDecodeResult COrvxMessageDecoder::decode(const QByteArray &message, const CEventCatalog *catalog)

@@ -6,20 +6,13 @@
 
 #include <QCoreApplication>
 #include <QTextCodec>
-#include <cstring>
 
 namespace {
+using DecoderText::byteAt;
+using DecoderText::inRange;
+using DecoderText::wordAt;
+
 const char *const kContext = "ControllerVex";
-
-quint8 byteAt(const QByteArray &frame, int index)
-{
-    return index < frame.size() ? quint8(frame.at(index)) : 0;
-}
-
-int wordAt(const QByteArray &frame, int index)
-{
-    return byteAt(frame, index) * 256 + byteAt(frame, index + 1);
-}
 
 // Time bytes are read signed, as the controllers' firmware formats them.
 QString timeText(const QByteArray &frame, int index)
@@ -51,10 +44,10 @@ QString deviceCode(const QByteArray &frame, int index, int deviceType)
 QString description(const QByteArray &frame)
 {
     const int start = 19;
-    const int available = qBound(0, frame.size() - start, 40);
+    const int length = DecoderText::zeroEndedLength(frame, start, 40);
+    if (length == 0)
+        return QString();
     const char *field = frame.constData() + start;
-    const void *zero = available > 0 ? memchr(field, 0, size_t(available)) : nullptr;
-    const int length = zero ? int(static_cast<const char *>(zero) - field) : available;
     static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
     return gbk ? gbk->toUnicode(field, length) : QString::fromLatin1(field, length);
 }
@@ -74,10 +67,6 @@ const Labels &labels()
     return texts;
 }
 
-bool inRange(int code, int low, int high)
-{
-    return code >= low && code <= high;
-}
 } // namespace
 
 VexDecodeResult CVexMessageDecoder::decode(const QByteArray &frame, const CEventCatalog *catalog, qint32 panelType)

@@ -1,6 +1,7 @@
 #include "CClientFixture.h"
 #include "CAlarmSound.h"
 #include "CClientSocket.h"
+#include "CFakeClientServer.h"
 #include "CKioskPlatform.h"
 #include "CUserLogin.h"
 #include "CDevice.h"
@@ -39,6 +40,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Root>
@@ -61,6 +64,16 @@ class tst_MainWindow : public QObject
 private:
     CClientFixture m_fixture;
     QList<int> m_exits;
+    std::unique_ptr<CFakeClientServer> m_server;
+    LoginPrompt m_defaultPrompt;
+
+    // The start-up login goes to the fake server and is judged only when the
+    // test says so.
+    void useFakeServer(MainWindow &window)
+    {
+        window.login()->setServerPort(m_server->port());
+        window.login()->setTimings(600000, 0);
+    }
 
     bool waitForStartup(MainWindow &window)
     {
@@ -68,14 +81,36 @@ private:
         return window.startupStage() >= 4 || finished.wait(5000);
     }
 
+    // The server accepts the start-up login and the client judges it.
+    bool logIn(MainWindow &window)
+    {
+        if (!waitForStartup(window) || !m_server->waitForMessages(1))
+            return false;
+        if (m_server->commands() != QStringList{QStringLiteral("Login")})
+            return false;
+        m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
+        QElapsedTimer timer;
+        timer.start();
+        while (loginState != 1 && timer.elapsed() < 3000)
+            CFakeClientServer::runEvents(5);
+        if (loginState != 1)
+            return false;
+        window.login()->handleTimeoutConnect();
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
         MainWindow::setExitFunction([this](int code) { m_exits.append(code); });
-        // Every rights dialog is answered with the access code.
-        CUserLogin::setDefaultPrompt([](int, const QString &, const QString &, const QString &, QWidget *) {
+        // The start-up login takes the stored account to the fake server on
+        // loopback; every rights dialog is answered with the access code.
+        m_defaultPrompt = [](int mode, const QString &, const QString &name, const QString &password, QWidget *) {
+            if (mode == 1)
+                return LoginAnswer{true, false, name, password, QStringLiteral("127.0.0.1")};
             return LoginAnswer{true, false, QStringLiteral("119"), QStringLiteral("119"), QString()};
-        });
+        };
+        CUserLogin::setDefaultPrompt(m_defaultPrompt);
         CAlarmSound::setFactory([](const QString &path, QObject *parent) -> CAlarmSound * {
             class CSilentSound : public CAlarmSound
             {
@@ -97,6 +132,15 @@ private slots:
         m_exits.clear();
         QFile::remove(m_fixture.layoutPath());
         QFile::remove(m_fixture.path() + QStringLiteral("/config.ini"));
+        loginState = 0;
+        m_server.reset(new CFakeClientServer);
+        QVERIFY(m_server->listen());
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        loginState = 0;
     }
 
     void leftoversOfTheSettingsFileAreRemoved()
@@ -165,6 +209,7 @@ private slots:
         }
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
+        useFakeServer(window);
         QVERIFY(window.isRunningInstance());
         const CSysConfig &config = CSysConfig::instance();
         QVERIFY(config.m_bAutoChange);
@@ -195,6 +240,7 @@ private slots:
             return 0;
         });
         MainWindow window(nullptr, m_fixture.path());
+        useFakeServer(window);
         shown = &window;
         QCOMPARE(window.startupStage(), 0);
         QVERIFY(window.loadingLabel());
@@ -214,6 +260,9 @@ private slots:
         QCOMPARE(window.project()->m_hashDevices.size(), 2);
         QZoneGraphicsView *view = window.zoneView();
         QCOMPARE(view->scenes().size(), 2);
+        // The first zone is shown once the system user is logged in.
+        QVERIFY(!view->shownScene());
+        QVERIFY(logIn(window));
         QCOMPARE(view->shownScene(), view->findScene(1));
         QCOMPARE(view->findScene(1)->images().value(1).size(), QSize(640, 480));
         QVERIFY(view->findScene(1)->findDeviceItem(QStringLiteral("D1")));
@@ -221,10 +270,75 @@ private slots:
         QVERIFY(window.xmlProject);
     }
 
+    void startupLogsInWithTheStoredAccount()
+    {
+        QVERIFY(m_fixture.writeLayout(Layout));
+        {
+            QSettings ini(m_fixture.path() + QStringLiteral("/config.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("/Admin/user"), QStringLiteral("op"));
+            ini.setValue(QStringLiteral("/Admin/pwd"), QStringLiteral("s3cret"));
+            ini.setValue(QStringLiteral("/Setting/ServerIP"), QStringLiteral("10.1.2.3"));
+            ini.setValue(QStringLiteral("/Setting/bAutoChange"), 1);
+        }
+        QList<int> modes;
+        QStringList defaults;
+        CUserLogin::setDefaultPrompt([&](int mode, const QString &server, const QString &name,
+                                         const QString &password, QWidget *) {
+            modes.append(mode);
+            defaults << server << name << password;
+            return LoginAnswer{true, false, name, password, QStringLiteral("127.0.0.1")};
+        });
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        useFakeServer(window);
+        QVERIFY(waitForStartup(window));
+        QCOMPARE(modes, QList<int>{1});
+        QCOMPARE(defaults, QStringList({QStringLiteral("10.1.2.3"), QStringLiteral("op"), QStringLiteral("s3cret")}));
+        QVERIFY(m_server->waitForMessages(1));
+        QCOMPARE(m_server->commands(), QStringList{QStringLiteral("Login")});
+        // Nothing is built before the server has accepted the account.
+        QVERIFY(window.systemTree());
+        QCOMPARE(window.projectTree()->topLevelItemCount(), 0);
+        QVERIFY(!window.projectTree()->switchTimer.isActive());
+
+        QSignalSpy status(&window, &MainWindow::sendConnectStatus);
+        QVERIFY(logIn(window));
+        QCOMPARE(window.serverAddress(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(window.settings->value(QStringLiteral("/Setting/ServerIP")).toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("消防控制室图形显示装置软件"));
+        QVERIFY(!window.systemTree());
+        QCOMPARE(window.projectTree()->topLevelItemCount(), 1);
+        QVERIFY(window.projectTree()->switchTimer.isActive());
+        QCOMPARE(window.projectTree()->switchTimer.interval(), 5000);
+        QCOMPARE(status.size(), 2);
+        QCOMPARE(status.first(), QVariantList({QStringLiteral("op"), true, 3}));
+        QCOMPARE(sink.texts().size(), 1);   // only the missing picture: no login complaint
+        QVERIFY(sink.texts().first().contains(QStringLiteral("gone.png")));
+        window.projectTree()->switchTimer.stop();
+        CUserLogin::setDefaultPrompt(m_defaultPrompt);
+    }
+
+    void cancelledStartupLoginEndsTheProgramAtOnce()
+    {
+        CUserLogin::setDefaultPrompt([](int, const QString &, const QString &, const QString &, QWidget *) {
+            return LoginAnswer{};
+        });
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        useFakeServer(window);
+        QVERIFY(waitForStartup(window));
+        CUserLogin::setDefaultPrompt(m_defaultPrompt);
+        QCOMPARE(m_exits, QList<int>{0});
+        // No question asked, only the missing layout reported.
+        QCOMPARE(sink.texts(), QStringList{QStringLiteral("无法打开工程文件，请退出系统并检查工程数据！")});
+        QVERIFY(!m_server->hasClient());   // nothing went to the server
+    }
+
     void missingLayoutGivesAMessageAndAnEmptyPicture()
     {
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
+        useFakeServer(window);
         QVERIFY(waitForStartup(window));
         QCOMPARE(sink.texts(), QStringList{QStringLiteral("无法打开工程文件，请退出系统并检查工程数据！")});
         QVERIFY(window.zoneView()->scenes().isEmpty());
@@ -236,6 +350,7 @@ private slots:
     {
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
+        useFakeServer(window);
         QVERIFY(!window.autoChangeBox()->isChecked());
         QVERIFY(!window.showInfoBox()->isChecked());
         QCOMPARE(window.lockButton()->toolTip(), QStringLiteral("自动收起侧边栏"));
@@ -273,8 +388,18 @@ private slots:
         QVERIFY(m_fixture.writeLayout(Layout));
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
+        useFakeServer(window);
         QVERIFY(!window.clientSocket());
         QVERIFY(waitForStartup(window));
+        // One system: the system tree is wired, then removed by the login.
+        QSystemWidget *systemTree = window.systemTree();
+        QVERIFY(systemTree);
+        QVERIFY(disconnect(systemTree, &QSystemWidget::sendSysChanged, window.zoneView(),
+                           &QZoneGraphicsView::onSysChanged));
+        QVERIFY(!disconnect(systemTree, &QSystemWidget::sendSysChanged, window.zoneView(),
+                            &QZoneGraphicsView::onSysChanged));
+        QVERIFY(logIn(window));
+        QVERIFY(!window.systemTree());
         CClientSocket *link = window.clientSocket();
         QVERIFY(link);
         CProject *project = window.project();
@@ -331,7 +456,6 @@ private slots:
         CONNECTED_ONCE(tree, &QProjectWidget::sendZoneView, view, &QZoneGraphicsView::onZoneView);
         CONNECTED_ONCE(tree, &QProjectWidget::sendZoneView, bar, &StatusBar::onZoneView);
         CONNECTED_ONCE(tree, &QProjectWidget::sendAlarmZoneNumChanged, bar, &StatusBar::onAlamZoneNumChanged);
-        CONNECTED_ONCE(window.systemTree(), &QSystemWidget::sendSysChanged, view, &QZoneGraphicsView::onSysChanged);
         CONNECTED_ONCE(project, &CProject::sendWriteEventRec, log, &EventRecord::onWriteEventRec);
 
         CONNECTED_ONCE(project, &CProject::sendSystemEvent, top, &QTopWidget::onSystemEvent);
@@ -354,6 +478,7 @@ private slots:
     {
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
+        useFakeServer(window);
         QVERIFY(waitForStartup(window));
         sink.clear();
         sink.queueAnswer(1);   // 取消

@@ -45,6 +45,8 @@ constexpr int SidebarLeaveDelaySeconds = 15;
 constexpr int SwitchIntervalMs = 5000;
 constexpr quint16 ServerPort = 5999;
 const QString EnglishTitle = QStringLiteral("Fire Control Room Graphic Display");
+const char *const SingleSystemTitle = QT_TRANSLATE_NOOP("MainWindow", "消防控制室图形显示装置软件");
+const char *const MultiSystemTitle = QT_TRANSLATE_NOOP("MainWindow", "消防控制室图形显示装置多系统软件");
 
 MainWindow::ExitFunction &exitFunction()
 {
@@ -83,7 +85,7 @@ MainWindow::MainWindow(QWidget *parent, const QString &appFolder)
         setWindowIcon(QIcon(QStringLiteral(":/View/images/main-ico.ico")));
     } else {
         m_bMonitorMode = true;
-        setWindowTitle(tr("消防控制室图形显示装置软件"));
+        setWindowTitle(tr(SingleSystemTitle));
     }
     eventWidget = new QTabEventWidget(this);
     m_pZoneView = new QZoneGraphicsView(this);
@@ -323,7 +325,7 @@ void MainWindow::slotStartingUp()
         m_pLoadingLabel = nullptr;
         placeSidebarButton();
         createClientSocket();
-        showProjectTrees();
+        m_pLogin->userLogin(1);
         emit startupFinished();
         break;
     default:
@@ -432,6 +434,7 @@ void MainWindow::connectLogin()
     connect(m_pLogin, &CUserLogin::sendWriteEventRec, this, &MainWindow::sendWriteEventRec, unique);
     connect(m_pLogin, &CUserLogin::monitorModeRequested, this, &MainWindow::onMonitorMode, unique);
     connect(m_pLogin, &CUserLogin::quitRequested, this, &MainWindow::quitWithoutConfirmation, unique);
+    connect(m_pLogin, &CUserLogin::systemUserLoggedIn, this, &MainWindow::onSystemUserLoggedIn, unique);
     connect(m_pTopWidget, &QTopWidget::sendMonitorMode, this, &MainWindow::onMonitorMode, unique);
     m_pTopWidget->commands()->setRightsChecks([this] { return confirmUserRights(); },
                                               [this] { return checkUserRights(2); });
@@ -458,18 +461,41 @@ void MainWindow::quitWithoutConfirmation()
     close();
 }
 
-// What the login does once it lands: build the trees (the system tree only
-// for several systems). Until then the first zone of the layout is shown
-// instead of the project item.
+// A start-up login landed: the server the operator chose is kept, the trees
+// are built and the window says whether it shows one system or several.
+void MainWindow::onSystemUserLoggedIn()
+{
+    m_strServerIP = m_pLogin->serverAddress();
+    showProjectTrees();
+    if (CSysConfig::instance().m_bAutoChange)
+        m_pProjectTree->switchTimer.start(SwitchIntervalMs);
+    const int systems = xmlProject ? xmlProject->systemsInUse().size() : 0;
+    if (systems > 1 && m_pSystemTree) {
+        setWindowTitle(tr(MultiSystemTitle));
+        m_pSystemTree->show();
+        m_pSystemTree->buildTree(xmlProject->systemsInUse());
+    } else if (!CSysConfig::instance().m_bEnglishUi) {
+        setWindowTitle(tr(SingleSystemTitle));
+        removeSystemTree();
+    }
+}
+
+// One system needs no system tree; later logins find none to remove.
+void MainWindow::removeSystemTree()
+{
+    if (!m_pSystemTree)
+        return;
+    m_pSystemTree->disconnect();
+    delete m_pSystemTree;
+    m_pSystemTree = nullptr;
+}
+
+// The project tree is rebuilt from the project and its first zone with a
+// picture shown instead of the project item.
 void MainWindow::showProjectTrees()
 {
     m_pProjectTree->clear();
     m_pProjectTree->buildTree(m_pProject);
-    const auto systems = xmlProject ? xmlProject->systemsInUse() : QHash<QString, EventTypeInfo>();
-    if (systems.size() > 1) {
-        m_pSystemTree->buildTree(systems);
-        m_pSystemTree->show();
-    }
     const QList<int> &order = m_pProjectTree->zoneOrder();
     for (int zoneNumber : order) {
         if (m_pZoneView->findScene(zoneNumber)) {

@@ -94,7 +94,7 @@ signals:
     void sendCommand(QVariant data);
     void sendWriteEventRec(QVariant record);
     void sendConnectStatus(QString, bool, int);
-    // The start-up has shown its first zone.
+    // The start-up has asked for the system user's login.
     void startupFinished();
 
 public slots:
@@ -121,6 +121,8 @@ private:
     void connectLogin();
     void quitWithoutConfirmation();
     void connectTopWidget();
+    void onSystemUserLoggedIn();
+    void removeSystemTree();
     void showProjectTrees();
     void reportMissingPictures();
 

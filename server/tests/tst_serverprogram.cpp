@@ -1,3 +1,4 @@
+#include "CPortProbe.h"
 #include "CProgramRun.h"
 #include "CTempAppFolder.h"
 #include "SystemPorts.h"
@@ -11,17 +12,11 @@ class tst_ServerProgram : public QObject
     Q_OBJECT
 
 private:
-    static bool portHeld(quint16 port)
-    {
-        QTcpServer probe;
-        return !probe.listen(QHostAddress::AnyIPv4, port);
-    }
-
     static bool allPortsHeld()
     {
         for (quint16 port : {SystemPorts::instanceGuard, SystemPorts::remoteCentre, SystemPorts::remoteQuery,
                              SystemPorts::clientProtocol}) {
-            if (!portHeld(port))
+            if (!CPortProbe::isListening(port))
                 return false;
         }
         return true;

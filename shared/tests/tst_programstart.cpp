@@ -1,3 +1,4 @@
+#include "CPortProbe.h"
 #include "CProgramRun.h"
 #include "CTempAppFolder.h"
 #include "SystemPorts.h"
@@ -27,8 +28,7 @@ private:
 
     static bool portHeld()
     {
-        QTcpServer probe;
-        return !probe.listen(QHostAddress::AnyIPv4, SystemPorts::instanceGuard);
+        return CPortProbe::isListening(SystemPorts::instanceGuard);
     }
 
     static void prepare(CTempAppFolder &folder, const QStringList &programs)

@@ -1,8 +1,11 @@
 #include "CLoopbackTcpPeer.h"
+#include "CPortProbe.h"
 #include "CLoopbackUdpPeer.h"
 #include "CPtyPair.h"
 
 #include <QSerialPort>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 // The fake-peer building blocks every protocol test stands on.
@@ -11,6 +14,30 @@ class tst_TestPeers : public QObject
     Q_OBJECT
 
 private slots:
+    void portProbeSeesListenersOfBothAddressFamilies_data()
+    {
+        QTest::addColumn<int>("address");
+        QTest::newRow("IPv4 loopback") << int(QHostAddress::LocalHost);
+        QTest::newRow("dual stack") << int(QHostAddress::Any);
+    }
+
+    // The probe only reads: a listener keeps its port and sees no connection.
+    void portProbeSeesListenersOfBothAddressFamilies()
+    {
+        QFETCH(int, address);
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress(QHostAddress::SpecialAddress(address)), 0));
+        const quint16 port = listener.serverPort();
+        QVERIFY(CPortProbe::isListening(port));
+        QVERIFY(!listener.hasPendingConnections());
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(client.waitForConnected(2000));
+        QVERIFY(CPortProbe::isListening(port));
+        listener.close();
+        QVERIFY(!CPortProbe::isListening(port));
+    }
+
     void udpPeersExchangeDatagramsAndSeeTheSender()
     {
         CLoopbackUdpPeer a;

@@ -1,14 +1,16 @@
 #include "CAlarmSite.h"
 
+#include "CPortProbe.h"
 #include "SystemPorts.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTcpServer>
 #include <QUuid>
+#include <QVariant>
 
 namespace {
 // Devices of the published project: controller 3, loop 1, addresses 2 and 3,
@@ -33,12 +35,6 @@ QByteArray encodedAccounts(const QByteArray &text)
     for (int round = 0; round < 3; ++round)
         bytes = bytes.toBase64();
     return bytes;
-}
-
-bool portHeld(quint16 port)
-{
-    QTcpServer probe;
-    return !probe.listen(QHostAddress::AnyIPv4, port);
 }
 
 // Runs the statement on its own connection, closed again before returning,
@@ -128,7 +124,7 @@ bool CAlarmSite::startClient()
     m_client.reset(new CProgramRun(m_folder, QStringLiteral("ZynFireClient")));
     if (!m_client->start())
         return false;
-    return m_client->waitUntil([] { return portHeld(SystemPorts::clientGuard); }, 30000) && m_client->isRunning();
+    return m_client->waitUntil([] { return CPortProbe::isListening(SystemPorts::clientGuard); }, 30000) && m_client->isRunning();
 }
 
 void CAlarmSite::killServer()
@@ -143,7 +139,7 @@ bool CAlarmSite::serverPortsHeld()
 {
     for (quint16 port : {SystemPorts::instanceGuard, SystemPorts::remoteCentre, SystemPorts::remoteQuery,
                          SystemPorts::clientProtocol}) {
-        if (!portHeld(port))
+        if (!CPortProbe::isListening(port))
             return false;
     }
     return true;

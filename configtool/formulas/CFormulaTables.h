@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+
+class CElement;
+class CFormula;
+class CTransactionGuard;
+class QSqlQuery;
+class QSqlRecord;
+
+// The three tables of one set of formulas: FormulaInfo_N, FormulaInItems_N
+// and FormulaOutItems_N of controller N, or the sample set shared by every
+// controller.  Table names come only from a checked controller number; every
+// value goes into the statements as a bound value, so titles and addresses
+// are stored exactly as they are, quotes included.  Writes run inside the
+// caller's transaction: the first failing statement spoils it.
+class CFormulaTables
+{
+public:
+    // Invalid (reads nothing, writes fail) for a number that is no controller.
+    static CFormulaTables ofController(int controllerId);
+    static CFormulaTables examples();
+
+    bool isValid() const { return !m_strSuffix.isEmpty(); }
+    QString infoTable() const { return QStringLiteral("FormulaInfo_") + m_strSuffix; }
+    QString inputTable() const { return QStringLiteral("FormulaInItems_") + m_strSuffix; }
+    QString outputTable() const { return QStringLiteral("FormulaOutItems_") + m_strSuffix; }
+    bool exist() const;
+
+    // type 0: every type.  Formulas in ascending Id, owned by the caller.
+    QList<CFormula *> read(quint8 type) const;
+    CFormula *load(int id) const;
+
+    // The new Id, or -1 with the transaction spoiled.
+    int insertHeader(CTransactionGuard &guard, const CFormula &formula, int controllerColumn) const;
+    bool updateHeader(CTransactionGuard &guard, const CFormula &formula) const;
+    // A formula received from the controller keeps the controller's Id.
+    bool insertReceivedHeader(CTransactionGuard &guard, const CFormula &formula) const;
+    bool updateReceivedHeader(CTransactionGuard &guard, const CFormula &formula) const;
+    bool deleteHeader(CTransactionGuard &guard, int id) const;
+    bool deleteItems(CTransactionGuard &guard, const QList<int> &formulaIds) const;
+    // Items of each formula under the given Id, groups and outputs numbered
+    // from 1 by their place in the lists.
+    bool insertItems(CTransactionGuard &guard, const QList<QPair<int, const CFormula *>> &formulas) const;
+
+    static QSqlDatabase database() { return QSqlDatabase::database(); }
+
+private:
+    explicit CFormulaTables(const QString &suffix) : m_strSuffix(suffix) {}
+
+    static bool run(CTransactionGuard &guard, QSqlQuery &query);
+    static CFormula *formulaOf(const QSqlRecord &row);
+    static CElement *inputOf(const QSqlQuery &query, const int *columns);
+    static CElement *outputOf(const QSqlQuery &query, const int *columns);
+    static QString idList(const QList<int> &ids);
+    void readOutputs(const QString &idStatement, const QMap<int, CFormula *> &formulas) const;
+
+    QString m_strSuffix;
+};

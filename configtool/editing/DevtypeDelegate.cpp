@@ -1,0 +1,37 @@
+#include "DevtypeDelegate.h"
+
+#include "CConfig.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+
+DevtypeDelegate::DevtypeDelegate(QObject *view, int undefinedEntry)
+    : CTypeDelegate(view)
+{
+    if (undefinedEntry != 0)
+        setFirstEntry(undefinedText());
+    const QString fallback = symbolPath(QStringLiteral("00"));
+    for (const DeviceTypeInfo &type : qAsConst(CConfig::instance()->m_mapDeviceType)) {
+        if (type.id == 94 || type.id == 95)
+            continue;
+        const QString icon = symbolPath(type.picture);
+        addEntry(entryText(type), QFileInfo(icon).isFile() ? icon : fallback);
+    }
+}
+
+void DevtypeDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        selectEntry(combo, padLeft(index.data(Qt::DisplayRole).toString(), 3));
+}
+
+void DevtypeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (!combo || combo->currentIndex() < 0)
+        return;
+    QString text = combo->currentText();
+    if (text != undefinedText())
+        text = padLeft(text, 3);
+    writeAndReport(editor, model, index, text, text);
+}

@@ -1,0 +1,40 @@
+#include "ZoneDelegate.h"
+
+#include <QComboBox>
+
+ZoneDelegate::ZoneDelegate(QObject *view, int kind)
+    : CEditDelegate(view, view)
+    , m_listOptions(optionsOfKind(kind))
+{
+}
+
+QStringList ZoneDelegate::optionsOfKind(int kind)
+{
+    switch (kind) {
+    case 0: return {QStringLiteral("0-sound by zone Fire"), QStringLiteral("1-on E&C")};
+    case 1: return {QStringLiteral("0-off"), QStringLiteral("1-TypeA"), QStringLiteral("2-TypeB")};
+    case 2: return {QStringLiteral("0-no Resound"), QStringLiteral("1-Resound by new fire")};
+    default: return {};
+    }
+}
+
+QWidget *ZoneDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    // Committed when the editor closes; choosing an entry only moves it.
+    return makeCombo(parent, m_listOptions, false);
+}
+
+void ZoneDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        selectEntry(combo, index.data(Qt::DisplayRole).toString());
+}
+
+void ZoneDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (!combo || combo->currentIndex() < 0)
+        return;
+    const QString text = combo->currentText();
+    writeAndReport(editor, model, index, text, text);
+}

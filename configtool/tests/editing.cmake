@@ -1,0 +1,4 @@
+# Table-editing helpers: the delegates against a table view over a project
+# copied from the template, the block-edit dialog, the symbol and selection
+# models and the tile combo box.
+zyn_test(tst_editdelegates SOURCES tst_editdelegates.cpp LIBS configtool_editing configtool_project)

@@ -58,5 +58,8 @@ QVariant modeDevice::data(const QModelIndex &index, int role) const
     if (file.isEmpty())
         return QStandardItemModel::data(index, role);
     // A file that cannot be read gives an empty image: no symbol drawn.
-    return QImage(file).scaled(kSymbolSize, kSymbolSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage symbol(file);
+    if (symbol.isNull())
+        return QImage();
+    return symbol.scaled(kSymbolSize, kSymbolSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }

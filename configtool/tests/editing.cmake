@@ -2,3 +2,5 @@
 # copied from the template, the block-edit dialog, the symbol and selection
 # models and the tile combo box.
 zyn_test(tst_editdelegates SOURCES tst_editdelegates.cpp LIBS configtool_editing configtool_project)
+zyn_test(tst_editmodels SOURCES tst_editmodels.cpp LIBS configtool_editing configtool_project)
+zyn_test(tst_listdefine SOURCES tst_listdefine.cpp LIBS configtool_editing)

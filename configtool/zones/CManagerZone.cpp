@@ -1,0 +1,854 @@
+#include "CManagerZone.h"
+
+#include "CConfig.h"
+#include "CGlobal.h"
+#include "CUdpDownloadText.h"
+#include "CZoneTexts.h"
+#include "QProject.h"
+#include "ZoneItem.h"
+#include "modeDevice.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QSortFilterProxyModel>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QStandardItemModel>
+#include <QTimerEvent>
+
+Q_LOGGING_CATEGORY(lcZone, "zyn.zones")
+
+namespace {
+
+constexpr int quietTickMs = 300;
+constexpr int quietTicks = 3;
+constexpr int columnCount = 6;
+const QString noZone = QStringLiteral("000000");
+
+// Column names of ZoneInfo behind the six view columns.
+const char *const columnNames[columnCount] = {"ZoneNo", "Description", "PAS", "SounderMode", "ResounderMode",
+                                              "WalkTest"};
+
+QString columnName(int column)
+{
+    return QLatin1String(columnNames[column]);
+}
+
+QString stored(const QSqlRecord &record, int column)
+{
+    // An empty integer column is no text, not "0".
+    const QVariant value = record.value(columnName(column));
+    return value.isNull() ? QString() : value.toString();
+}
+
+bool isConnectionMode1()
+{
+    return CConfig::instance()->m_uchMode == 1;
+}
+
+int blocksOf(int zones, int size)
+{
+    return (zones + size - 1) / size;
+}
+
+} // namespace
+
+CManagerZone::CManagerZone(QObject *parent)
+    : CManager(parent)
+{
+    connect(&m_saveTimer, SIGNAL(timeout()), this, SLOT(DataSubmit()));
+}
+
+CManagerZone::~CManagerZone()
+{
+    if (m_pProgressDialog) {
+        m_pProgressDialog->cancel();
+        m_pProgressDialog->deleteLater();
+    }
+    delete m_pZoneModel;
+    delete m_pModel;
+    delete m_pProxy;
+    delete m_pViewModel;
+}
+
+int CManagerZone::zoneLimit()
+{
+    return CConfig::instance()->controllerType() == 240 ? 2000 : 1000;
+}
+
+QSqlTableModel *CManagerZone::openZoneTable()
+{
+    auto *model = new QSqlTableModel(nullptr, QSqlDatabase::database());
+    model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    model->setTable(QStringLiteral("zoneInfo"));
+    model->setSort(0, Qt::AscendingOrder);
+    if (!model->select())
+        qCWarning(lcZone) << "zone table cannot be read:" << model->lastError().text();
+    while (model->canFetchMore())
+        model->fetchMore();
+    return model;
+}
+
+// ---------------------------------------------------------------- zone records
+
+void CManagerZone::refreshZoneMap()
+{
+    m_pProject = CGlobal::instance()->project();
+    m_mapZones = m_pProject ? m_pProject->zoneMap() : QMap<int, ZoneItem *>();
+    for (auto it = m_mapAdded.cbegin(); it != m_mapAdded.cend(); ++it)
+        m_mapZones.insert(it.key(), it.value());
+}
+
+ZoneItem *CManagerZone::zoneOfRow(int row) const
+{
+    return m_mapZones.value(row + 1);
+}
+
+// ---------------------------------------------------------------- opening
+
+void CManagerZone::loadTree()
+{
+    if (!m_pModel)
+        m_pModel = openZoneTable();
+    if (m_pModel->rowCount() == 0) {
+        const int zones = zoneLimit();
+        QSqlRecord record = m_pModel->record();
+        record.clearValues();
+        for (int i = 1; i <= zones; ++i) {
+            record.setValue(QStringLiteral("id"), i);
+            record.setValue(QStringLiteral("ZoneNo"), ZoneItem::sixDigits(i));
+            record.setValue(QStringLiteral("Description"), CZoneTexts::defaultDescription(i));
+            for (const char *name : {"PAS", "Silence", "AutoSilence", "WalkTest"})
+                record.setValue(QLatin1String(name), QStringLiteral("0"));
+            m_pModel->insertRecord(i - 1, record);
+        }
+        if (!CGlobal::instance()->submitModel(m_pModel))
+            warnSaveFailed();
+    }
+    refreshZoneMap();
+
+    CEvent node;
+    node.m_nCommand = 2;
+    node.m_uchKind = BranchZone;
+    node.m_uchFirst = 255;
+    node.m_nCount = 1;
+    emit sendEvent(QVariant::fromValue(node));
+}
+
+QAbstractItemModel *CManagerZone::getModel(int, int)
+{
+    // Edits the quiet save has not reached yet go in before the table is
+    // read again; edits that cannot be saved stay pending in the new table.
+    QHash<int, QSqlRecord> unsaved;
+    if (m_pZoneModel && m_pZoneModel->isDirty() && !saveZoneModel()) {
+        warnSaveFailed();
+        unsaved = pendingRecords();
+    }
+    QStandardItemModel *oldView = m_pViewModel;
+    QSortFilterProxyModel *oldProxy = m_pProxy;
+
+    m_pViewModel = new modeDevice(BranchZone);
+    m_pViewModel->setColumnCount(columnCount);
+    m_pProxy = new QSortFilterProxyModel;
+    m_pProxy->setSourceModel(m_pViewModel);
+    const QStringList headers{tr("分区号"), tr("分区名"), tr("PAS"), tr("Sounder"), tr("Resound"), tr("WalkTest")};
+    m_pViewModel->setHorizontalHeaderLabels(headers);
+
+    delete m_pZoneModel;
+    m_pZoneModel = openZoneTable();
+    reapply(unsaved);
+
+    m_nMaxZone = qMax(1, CConfig::instance()->m_nMaxZone);
+    QSqlRecord empty = m_pZoneModel->record();
+    empty.clearValues();
+    for (int r = 0; r < m_nMaxZone; ++r) {
+        const QSqlRecord record = r < m_pZoneModel->rowCount() ? m_pZoneModel->record(r) : empty;
+        QList<QStandardItem *> items;
+        for (int c = 0; c < columnCount; ++c) {
+            auto *item = new QStandardItem;
+            item->setData(CZoneTexts::displayText(c, stored(record, c)), Qt::EditRole);
+            items << item;
+        }
+        m_pViewModel->appendRow(items);
+    }
+    // A view may still show the old models until it takes the new ones.
+    if (oldProxy)
+        oldProxy->deleteLater();
+    if (oldView)
+        oldView->deleteLater();
+    return m_pProxy;
+}
+
+// ---------------------------------------------------------------- events
+
+void CManagerZone::receiveEvent(QVariant value)
+{
+    CManager::receiveEvent(value);
+    CEvent event;
+    if (!takeEvent(value, &event))
+        return;
+    if (event.m_nCommand == 9 && event.m_uchKind == BranchZone)
+        upLoadDataUpdate(event);
+}
+
+void CManagerZone::receiveData(QVariant device)
+{
+    CManager::receiveData(device);
+}
+
+bool CManagerZone::acceptRecord(uchar)
+{
+    return true;
+}
+
+void CManagerZone::deleteItem(int) {}
+
+void CManagerZone::addItem(CEvent event)
+{
+    addZones(event);
+}
+
+int CManagerZone::addZones(const CEvent &event)
+{
+    refreshZoneMap();
+    if (event.m_uchKind != BranchZone)
+        return 0;
+    bool ok = false;
+    const int first = event.m_strText3.toInt(&ok);
+    const int count = event.m_nNumber1;
+    if (!ok || count < 1 || first < 1 || first > 899999 - (count - 1)) {
+        qCWarning(lcZone) << "zones not added: no run of valid numbers from" << event.m_strText3 << "count" << count;
+        return 0;
+    }
+    // Every number of the run is tested, not only the first: a run that
+    // overlaps existing zones would store their numbers twice.
+    QSqlQuery check;
+    check.prepare(QStringLiteral("select count(*) from ZoneInfo where cast(ZoneNo as integer) between ? and ? "
+                                 "and ZoneNo <> '' and ZoneNo not glob '*[^0-9]*'"));
+    check.addBindValue(first);
+    check.addBindValue(first + count - 1);
+    if (!check.exec() || !check.next()) {
+        qCWarning(lcZone) << "zones not added:" << check.lastError().text();
+        return 0;
+    }
+    const int found = check.value(0).toInt();
+    if (found > 0)
+        return found;
+
+    QSqlTableModel model(nullptr, QSqlDatabase::database());
+    model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+    model.setTable(QStringLiteral("zoneInfo"));
+    model.select();
+    QSqlRecord record = model.record();
+    record.clearValues();
+    for (int k = 0; k < count; ++k) {
+        const int n = first + k;
+        const QString description = CZoneTexts::addedDescription(n);
+        record.setValue(QStringLiteral("ZoneNo"), ZoneItem::sixDigits(n));
+        record.setValue(QStringLiteral("Description"), description);
+        model.insertRecord(k, record);
+        auto zone = std::make_unique<ZoneItem>(m_pProject, n);
+        zone->description = description;
+        zone->zoneNo = ZoneItem::sixDigits(n);
+        m_mapAdded.insert(n, zone.get());
+        m_mapZones.insert(n, zone.get());
+        m_addedZones.push_back(std::move(zone));
+    }
+    const bool saved = CGlobal::instance()->submitModel(&model);
+    if (!saved)
+        warnSaveFailed();
+    // The new zones follow the others in id order: rows already held keep
+    // their places and their pending edits.
+    reloadZoneModel(true);
+    return saved ? 1 : 0;
+}
+
+void CManagerZone::deleteItems(int first, int count)
+{
+    refreshZoneMap();
+    QSqlQuery query;
+    query.prepare(QStringLiteral("delete from zoneInfo where ZoneNo = ?"));
+    for (int n = first; n < first + count; ++n) {
+        query.addBindValue(ZoneItem::sixDigits(n));
+        if (query.exec())
+            m_mapZones.remove(n);
+        else
+            qCWarning(lcZone) << "zone" << n << "not deleted:" << query.lastError().text();
+    }
+    // Rows after the deleted ones move up: the edit table must not write
+    // into the rows it held before.
+    reloadZoneModel(false);
+}
+
+void CManagerZone::reloadZoneModel(bool keepUnsaved)
+{
+    if (!m_pZoneModel)
+        return;
+    QHash<int, QSqlRecord> unsaved;
+    if (m_pZoneModel->isDirty() && !saveZoneModel()) {
+        warnSaveFailed();
+        if (keepUnsaved)
+            unsaved = pendingRecords();
+    }
+    m_pZoneModel->select();
+    while (m_pZoneModel->canFetchMore())
+        m_pZoneModel->fetchMore();
+    m_dirtyRows.clear();
+    reapply(unsaved);
+}
+
+// ---------------------------------------------------------------- edits
+
+void CManagerZone::ensureZoneModel()
+{
+    if (!m_pZoneModel)
+        m_pZoneModel = openZoneTable();
+}
+
+void CManagerZone::startQuietSave()
+{
+    CGlobal::instance()->setModified(true);
+    if (!m_quietTimer.isActive())
+        m_quietTimer.start(quietTickMs, this);
+    m_nTicks = 0;
+}
+
+void CManagerZone::restoreViewCell(int row, int column, const QString &text)
+{
+    if (m_pViewModel && row >= 0 && row < m_pViewModel->rowCount())
+        m_pViewModel->setData(m_pViewModel->index(row, column), text, Qt::EditRole);
+}
+
+QString CManagerZone::viewText(int row, int column) const
+{
+    if (!m_pViewModel || row < 0 || row >= m_pViewModel->rowCount())
+        return QString();
+    return m_pViewModel->data(m_pViewModel->index(row, column), Qt::EditRole).toString();
+}
+
+void CManagerZone::warnOnce(const QString &text)
+{
+    CGlobal *global = CGlobal::instance();
+    if (global->m_bZoneWarningShown)
+        return;
+    global->m_bZoneWarningShown = true;
+    emit sendWarning(text);
+}
+
+void CManagerZone::beforeUpdate(int row, int column, int count)
+{
+    if (column < 0 || column >= columnCount || row < 0 || count < 1)
+        return;
+    // The database still holds the values before the edit: edits are saved
+    // only by the quiet save, so the order of the two reports does not matter.
+    QSqlQuery query;
+    query.prepare(QStringLiteral("select %1 from ZoneInfo order by id limit ? offset ?").arg(columnName(column)));
+    query.addBindValue(count);
+    query.addBindValue(row);
+    if (!query.exec()) {
+        qCWarning(lcZone) << "old zone values not read:" << query.lastError().text();
+        return;
+    }
+    for (int r = row; query.next(); ++r) {
+        const QString value = query.value(0).isNull() ? QString() : query.value(0).toString();
+        const QString old = column >= 2 && column <= 4 ? CZoneTexts::displayText(column, value) : value;
+        m_hashUndo.insert(r, {QString::number(r), QString::number(column), old});
+    }
+    if (!m_hashUndo.isEmpty())
+        emit sendUnDoEvent(true);
+}
+
+bool CManagerZone::checkZoneNumber(QString &text, int row)
+{
+    refreshZoneMap();
+    const ZoneItem *own = zoneOfRow(row);
+    const QString old = own ? own->zoneNo : QString();
+    if (text.isEmpty())
+        text = noZone;
+    // Anything but one to six digits below 900000 is a wrong number too: it
+    // would read as zone 0 and slip past the range check.
+    if (!CZoneTexts::isZoneNumber(text)) {
+        restoreViewCell(row, 0, old);
+        warnOnce(tr("分区号错误！"));
+        return false;
+    }
+    text = CZoneTexts::sixDigits(text);
+    if (text != noZone) {
+        for (const ZoneItem *zone : qAsConst(m_mapZones)) {
+            if (zone && CZoneTexts::sixDigits(zone->zoneNo) == text) {
+                restoreViewCell(row, 0, old);
+                warnOnce(tr("分区号不能重复"));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool CManagerZone::writeCell(QSqlRecord &record, int row, int column, const QString &text)
+{
+    switch (column) {
+    case 0: {
+        QString number = text;
+        if (text == stored(record, 0) || !checkZoneNumber(number, row))
+            return false;
+        record.setValue(columnName(0), number);
+        if (ZoneItem *zone = zoneOfRow(row))
+            zone->zoneNo = number;
+        return true;
+    }
+    case 1:
+    case 5: {
+        // The text travels inside a controller record whose fields these
+        // characters separate.
+        const QString error = CUdpDownloadText::separatorError(column == 1 ? tr("分区名") : tr("WalkTest"), text);
+        if (!error.isEmpty()) {
+            restoreViewCell(row, column, stored(record, column));
+            warnOnce(error);
+            return false;
+        }
+        record.setValue(columnName(column), text);
+        return true;
+    }
+    case 2:
+    case 3:
+    case 4:
+        record.setValue(columnName(column), text.left(1));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CManagerZone::receiveUpdate(QString text, int first, int count, int column)
+{
+    if (column < 0 || column >= columnCount)
+        return;
+    ensureZoneModel();
+    int firstRow = first;
+    int rows = count;
+    if (first == -1 && count >= 0) {
+        firstRow = count;
+        rows = 1;
+    }
+    if (m_nMaxZone < 1)
+        m_nMaxZone = 1;
+    if (first != -1 && count == m_nMaxZone) {
+        auto *dialog = new QProgressDialog(tr("保存中..."), tr("取消"), 0, count);
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->setMinimumDuration(0);
+        m_pProgressDialog = dialog;
+        QCoreApplication::processEvents();
+    }
+    for (int row = firstRow; row < firstRow + rows; ++row) {
+        if (m_pProgressDialog && first != -1 && count == m_nMaxZone)
+            m_pProgressDialog->setValue(row + 1);
+        if (row < 0 || row >= m_pZoneModel->rowCount()) {
+            qCWarning(lcZone) << "edit of zone row" << row << "dropped: the table has no such row";
+            continue;
+        }
+        QSqlRecord record = m_pZoneModel->record(row);
+        if (!writeCell(record, row, column, text))
+            continue;
+        m_pZoneModel->setRecord(row, record);
+        m_dirtyRows.insert(row);
+    }
+    startQuietSave();
+}
+
+// ---------------------------------------------------------------- undo and saving
+
+bool CManagerZone::undo()
+{
+    // The edit table itself takes the old values: a fresh table next to it
+    // would be overwritten again by the edits it still holds.
+    QSqlTableModel *model = m_pZoneModel;
+    if (!model) {
+        delete m_pModel;
+        m_pModel = openZoneTable();
+        model = m_pModel;
+    }
+    refreshZoneMap();
+    for (const QStringList &capture : qAsConst(m_hashUndo)) {
+        const int row = capture.value(0).toInt();
+        const int column = capture.value(1).toInt();
+        const QString old = capture.value(2);
+        restoreViewCell(row, column, old);
+        if (row < 0 || row >= model->rowCount() || column < 0 || column >= columnCount)
+            continue;
+        QSqlRecord record = model->record(row);
+        record.setValue(columnName(column), column >= 2 && column <= 4 ? old.left(1) : old);
+        if (column == 0) {
+            if (ZoneItem *zone = zoneOfRow(row))
+                zone->zoneNo = old;
+        }
+        model->setRecord(row, record);
+        if (model == m_pZoneModel)
+            m_dirtyRows.insert(row);
+    }
+    if (!CGlobal::instance()->submitModel(model)) {
+        warnSaveFailed();
+        return false;
+    }
+    if (model == m_pZoneModel && !m_bMaxZonePending)
+        m_quietTimer.stop();
+    CGlobal::instance()->setModified(false);
+    emit sendUnDoEvent(false);
+    m_hashUndo.clear();
+    return true;
+}
+
+QHash<int, QSqlRecord> CManagerZone::pendingRecords() const
+{
+    QHash<int, QSqlRecord> pending;
+    for (int row : m_dirtyRows)
+        pending.insert(row, m_pZoneModel->record(row));
+    return pending;
+}
+
+void CManagerZone::reapply(const QHash<int, QSqlRecord> &pending)
+{
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        if (it.key() < m_pZoneModel->rowCount()) {
+            m_pZoneModel->setRecord(it.key(), it.value());
+            m_dirtyRows.insert(it.key());
+        }
+    }
+}
+
+bool CManagerZone::saveZoneModel()
+{
+    if (!m_pZoneModel)
+        return true;
+    const QHash<int, QSqlRecord> pending = pendingRecords();
+    m_dirtyRows.clear();
+    if (CGlobal::instance()->submitModel(m_pZoneModel))
+        return true;
+    // The transaction was rolled back, but the table model has forgotten the
+    // rows it sent before the failing one: read the table again and put
+    // every edit back, so that the next save still has all of them.
+    m_pZoneModel->select();
+    while (m_pZoneModel->canFetchMore())
+        m_pZoneModel->fetchMore();
+    reapply(pending);
+    return false;
+}
+
+void CManagerZone::timerEvent(QTimerEvent *event)
+{
+    if (!m_quietTimer.isActive() || event->timerId() != m_quietTimer.timerId()) {
+        CManager::timerEvent(event);
+        return;
+    }
+    if (++m_nTicks < quietTicks)
+        return;
+    m_quietTimer.stop();
+    quietSave();
+}
+
+void CManagerZone::quietSave()
+{
+    CGlobal::instance()->setModified(false);
+    if (!saveZoneModel()) {
+        CGlobal::instance()->setModified(true);
+        warnSaveFailed();
+    }
+    if (m_bMaxZonePending) {
+        if (CConfig::instance()->saveMaxZone(m_nMaxZone)) {
+            m_bMaxZonePending = false;
+            emit sendrefreshZone();
+        } else {
+            qCWarning(lcZone) << "zone count" << m_nMaxZone << "not written to SysSet.xml";
+            emit sendWarning(tr("分区数量未能写入SysSet.xml！"));
+        }
+    }
+    if (m_pProgressDialog) {
+        QProgressDialog *dialog = m_pProgressDialog;
+        m_pProgressDialog = nullptr;
+        dialog->cancel();
+        dialog->deleteLater();
+    }
+}
+
+void CManagerZone::DataSubmit()
+{
+    CGlobal::instance()->setModified(false);
+    if (!saveZoneModel()) {
+        CGlobal::instance()->setModified(true);
+        warnSaveFailed();
+    }
+    if (m_saveTimer.isActive())
+        m_saveTimer.stop();
+}
+
+// ---------------------------------------------------------------- upload
+
+void CManagerZone::uploadZones(int firstRow, int count)
+{
+    CEvent request;
+    request.m_nCommand = 1;
+    request.m_nIoKey = 4;
+    request.m_uchKind = BranchZone;
+    request.m_nCount = 0;
+    if (count == 0) {
+        request.m_nNumber1 = 1;
+        CManager::receiveEvent(QVariant::fromValue(request));
+        wait(100);
+        return;
+    }
+    QPointer<CManagerZone> self(this);
+    for (int p = firstRow + 1; p <= firstRow + count; ++p) {
+        if (CGlobal::instance()->m_bTransferStopped)
+            break;
+        request.m_uchFirst = static_cast<quint8>(p & 0xFF);
+        request.m_nNumber3 = p;
+        request.m_nCount = count;
+        request.m_nLast = p - firstRow;
+        request.m_strText3 = viewText(p - 1, 0);
+        CManager::receiveEvent(QVariant::fromValue(request));
+        wait(100);
+        if (!self)
+            return;
+    }
+}
+
+int CManagerZone::rowOfPosition(int position) const
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("select (select count(*) from ZoneInfo where id < ?) from ZoneInfo where id = ?"));
+    query.addBindValue(position);
+    query.addBindValue(position);
+    if (!query.exec() || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+void CManagerZone::upLoadDataUpdate(CEvent event)
+{
+    const int position = event.m_nNumber3;
+    // A controller count beyond the family's zones would make the view
+    // build rows that no table row backs.
+    if (event.m_nTotal >= 0 && event.m_nTotal <= zoneLimit()) {
+        m_nMaxZone = event.m_nTotal;
+        m_bMaxZonePending = true;
+    } else {
+        qCWarning(lcZone) << "zone count" << event.m_nTotal << "of an upload ignored";
+    }
+    startQuietSave();
+
+    const QString zoneNo = CZoneTexts::sixDigits(event.m_strText3);
+    if (!CZoneTexts::isZoneNumber(event.m_strText3) || event.m_strText3.isEmpty()) {
+        qCWarning(lcZone) << "uploaded zone at position" << position << "ignored: bad zone number"
+                          << event.m_strText3;
+        return;
+    }
+    const QStringList items = event.m_strText4.split(QLatin1Char('*'));
+    const QString pas = items.value(0);
+    const QString sounder = items.value(1);
+    const QString resound = items.value(2);
+    const QString walkTest = items.value(3);
+
+    ensureZoneModel();
+    if (!m_pViewModel) {
+        m_pViewModel = new modeDevice(BranchZone);
+        m_pViewModel->setColumnCount(columnCount);
+    }
+    const int row = rowOfPosition(position);
+    if (row < 0 || row >= m_pZoneModel->rowCount()) {
+        qCWarning(lcZone) << "uploaded zone" << zoneNo << "ignored: no zone row with id" << position;
+        return;
+    }
+    const QStringList values{zoneNo, event.m_strText2, pas, sounder, resound, walkTest};
+    for (int c = 0; c < columnCount; ++c)
+        restoreViewCell(row, c, CZoneTexts::displayText(c, values[c]));
+    QSqlRecord record = m_pZoneModel->record(row);
+    for (int c = 0; c < columnCount; ++c)
+        record.setValue(columnName(c), values[c]);
+    m_pZoneModel->setRecord(row, record);
+    m_dirtyRows.insert(row);
+
+    refreshZoneMap();
+    if (ZoneItem *zone = zoneOfRow(row)) {
+        zone->zoneNo = zoneNo;
+        zone->description = event.m_strText2;
+        zone->resounderMode = static_cast<quint8>(resound.toInt() & 0xFF);
+        zone->sounderMode = static_cast<quint8>(sounder.toInt() & 0xFF);
+        zone->pas = pas;
+        zone->walkTest = walkTest;
+    }
+}
+
+// ---------------------------------------------------------------- download
+
+bool CManagerZone::checkDescriptions(int firstRow, int lastRow)
+{
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const QString error = CUdpDownloadText::separatorError(tr("分区名"), viewText(row, 1));
+        if (!error.isEmpty()) {
+            emit sendWarning(error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CManagerZone::sendBlocks(CEvent event, const QList<QStringList> &passes)
+{
+    QPointer<CManagerZone> self(this);
+    int ordinal = 0;
+    for (const QStringList &blocks : passes) {
+        for (const QString &block : blocks) {
+            if (CGlobal::instance()->m_bTransferStopped)
+                return;
+            event.m_strText2 = block;
+            event.m_strText3 = QString::number(++ordinal);
+            CManager::receiveEvent(QVariant::fromValue(event));
+            if (!self)
+                return;
+        }
+    }
+}
+
+void CManagerZone::downloadZones(int firstRow, int count, int controllerId)
+{
+    const int rows = m_pViewModel ? m_pViewModel->rowCount() : 0;
+    const bool all = count <= 0;
+    const int first = all ? 0 : firstRow;
+    const int last = all ? rows - 1 : qMin(firstRow + count, rows) - 1;
+    const int total = all ? rows : firstRow + count;
+    if (first < 0 || last < first)
+        return;
+    if (!checkDescriptions(first, last))
+        return;
+    const int zones = last - first + 1;
+    const bool mode1 = isConnectionMode1();
+
+    CEvent job;
+    job.m_nCommand = 0;
+    job.m_nIoKey = 4;
+    job.m_uchControllerId = static_cast<quint8>(controllerId & 0xFF);
+    job.m_uchKind = BranchZone;
+    job.m_nCount = blocksOf(zones, 100) + (mode1 ? blocksOf(zones, 10) : 0);
+    job.m_nNumber4 = !all ? 1000 : mode1 ? 0 : 8000;
+    if (mode1) {
+        QStringList controllers;
+        if (QProject *project = CGlobal::instance()->project()) {
+            for (int id : project->controllerManagers().keys())
+                controllers << QString::number(id);
+        }
+        job.m_strText1 = controllers.join(QLatin1Char(','));
+    }
+
+    const int controllerType = CConfig::instance()->controllerType();
+    const int fitType = CConfig::instance()->m_nFitType;
+    auto recordAt = [&](int row, const QString &controller) {
+        CZoneTexts::Record record;
+        record.controller = controller;
+        record.position = row + 1;
+        record.zoneNo = viewText(row, 0);
+        record.description = viewText(row, 1);
+        record.total = total;
+        record.settings = CZoneTexts::settingsField(
+            controllerType, fitType, {viewText(row, 2), viewText(row, 3), viewText(row, 4), viewText(row, 5)});
+        record.allFlag = all ? QStringLiteral("1") : QStringLiteral("0");
+        return CZoneTexts::recordText(record);
+    };
+    auto pass = [&](int size, const QString &controller) {
+        QStringList blocks;
+        for (int start = first; start <= last; start += size) {
+            QStringList records;
+            for (int row = start; row <= qMin(start + size - 1, last); ++row)
+                records << recordAt(row, controller);
+            blocks << CZoneTexts::blockText(records);
+        }
+        return blocks;
+    };
+    QList<QStringList> passes{pass(100, QString::number(controllerId))};
+    // Any mode but the whole-network one sends the hundred-blocks only: a
+    // second pass without a controller field would reach no controller.
+    if (mode1)
+        passes << pass(10, QStringLiteral("@@Net@@"));
+    sendBlocks(job, passes);
+}
+
+void CManagerZone::downloadControllerZones(int controllerId)
+{
+    refreshZoneMap();
+    const int zones = m_mapZones.size();
+    for (int key = 1; key <= zones; ++key) {
+        const ZoneItem *zone = m_mapZones.value(key);
+        const QString error = zone ? CUdpDownloadText::separatorError(tr("分区名"), zone->description) : QString();
+        if (!error.isEmpty()) {
+            emit sendWarning(error);
+            return;
+        }
+    }
+    CEvent job;
+    job.m_nCommand = 0;
+    job.m_nIoKey = 4;
+    job.m_uchControllerId = static_cast<quint8>(controllerId & 0xFF);
+    job.m_uchKind = BranchZone;
+    job.m_nCount = zones / 100 + 1;
+    job.m_nNumber5 = 2;
+    QPointer<CManagerZone> self(this);
+    for (int b = 0; b <= zones / 100; ++b) {
+        QStringList records;
+        for (int key = 100 * b + 1; key <= qMin(100 * b + 100, zones); ++key) {
+            const ZoneItem *zone = m_mapZones.value(key);
+            if (!zone)
+                continue;
+            CZoneTexts::Record record;
+            record.controller = QString::number(controllerId);
+            record.position = key;
+            record.zoneNo = zone->zoneNo;
+            record.description = zone->description;
+            record.total = CConfig::instance()->m_nMaxZone;
+            record.settings = QStringLiteral("0*0*0*0");
+            records << CZoneTexts::recordText(record);
+        }
+        job.m_strText2 = CZoneTexts::blockText(records);
+        job.m_strText3 = QString::number(b + 1);
+        CManager::receiveEvent(QVariant::fromValue(job));
+        if (!self)
+            return;
+        wait(800);
+        if (!self)
+            return;
+    }
+}
+
+// ---------------------------------------------------------------- device records
+
+CDevice CManagerZone::toDevice(QSqlRecord record)
+{
+    CDevice device;
+    device.m_nControllerId = record.value(QStringLiteral("controllerId")).toInt();
+    device.m_uchLoopId = static_cast<quint8>(record.value(QStringLiteral("loopId")).toInt() & 0xFF);
+    device.m_uchOneCode = static_cast<quint8>(record.value(QStringLiteral("devonecode")).toInt() & 0xFF);
+    device.m_uchConfig3 = static_cast<quint8>(record.value(QStringLiteral("devproperty")).toInt() & 0xFF);
+    device.m_strCode = record.value(QStringLiteral("ZoneNo")).toString()
+        + record.value(QStringLiteral("ZoneLocalNo")).toString().rightJustified(2, QLatin1Char('0'));
+    device.m_uchDevType = static_cast<quint8>(record.value(QStringLiteral("DeviceType")).toInt() & 0xFF);
+    device.m_strDescription = record.value(QStringLiteral("description")).toString();
+    return device;
+}
+
+QSqlRecord CManagerZone::toRecord(CDevice device)
+{
+    QSqlRecord record;
+    const QList<QPair<QString, QVariant>> fields{{QStringLiteral("devnumber"), device.m_strCode},
+                                                  {QStringLiteral("description"), device.m_strDescription},
+                                                  {QStringLiteral("devtype"), int(device.m_uchDevType)},
+                                                  {QStringLiteral("devproperty"), int(device.m_uchConfig3)}};
+    for (const auto &field : fields) {
+        record.append(QSqlField(field.first, field.second.type()));
+        record.setValue(field.first, field.second);
+    }
+    return record;
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "CManager.h"
+
+#include <QBasicTimer>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class QProject;
+class QSortFilterProxyModel;
+class QSqlTableModel;
+class QStandardItemModel;
+class ZoneItem;
+
+// The definition manager of the zones of the open project (table ZoneInfo):
+// one per project, owned by the main window.  It fills an empty table with
+// the default zones, builds the six-column model of the zone view, writes
+// the operator's edits back and saves them shortly after the last one, keeps
+// one level of undo, adds and deletes runs of zones, and downloads zones to
+// and uploads them from a controller through the base dispatch.
+//
+// Like every manager it has no meta-object of its own: it overrides the
+// base's virtual hooks and slots and emits the base's signals.
+class CManagerZone : public CManager
+{
+public:
+    explicit CManagerZone(QObject *parent = nullptr);
+    ~CManagerZone() override;
+
+    void loadTree() override;
+    void addItem(CEvent event) override;
+    void deleteItem(int number) override;
+    void deleteItems(int first, int count) override;
+    bool undo() override;
+    bool acceptRecord(uchar loopId) override;
+    void upLoadDataUpdate(CEvent event) override;
+    QAbstractItemModel *getModel(int kind, int number) override;
+    CDevice toDevice(QSqlRecord record) override;
+    QSqlRecord toRecord(CDevice device) override;
+
+    void receiveEvent(QVariant event) override;
+    void DataSubmit() override;
+    void receiveData(QVariant device) override;
+    void beforeUpdate(int row, int column, int count) override;
+    void receiveUpdate(QString text, int first, int count, int column) override;
+
+    // The result addItem has no way to return: the saved run's save result,
+    // the number of rows that already hold a number of the run, or 0.
+    int addZones(const CEvent &event);
+    void uploadZones(int firstRow, int count);
+    void downloadZones(int firstRow, int count, int controllerId);
+    void downloadControllerZones(int controllerId);
+    // Validates an edited zone number of a view row; may pad or fill the text.
+    bool checkZoneNumber(QString &text, int row);
+
+    // The largest zone count the controller family has.
+    static int zoneLimit();
+
+    QStandardItemModel *viewModel() const { return m_pViewModel; }
+    QSqlTableModel *zoneModel() const { return m_pZoneModel; }
+    int maxZone() const { return m_nMaxZone; }
+    bool isMaxZonePending() const { return m_bMaxZonePending; }
+    bool isSavePending() const { return m_quietTimer.isActive(); }
+    int quietSaveTimerId() const { return m_quietTimer.timerId(); }
+    const QHash<int, QStringList> &undoCapture() const { return m_hashUndo; }
+    const QMap<int, ZoneItem *> &zoneMap() const { return m_mapZones; }
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    static QSqlTableModel *openZoneTable();
+    void refreshZoneMap();
+    ZoneItem *zoneOfRow(int row) const;
+    void ensureZoneModel();
+    // Reads the zone table again after rows were added or deleted.
+    void reloadZoneModel(bool keepUnsaved);
+    void startQuietSave();
+    void quietSave();
+    bool saveZoneModel();
+    QHash<int, QSqlRecord> pendingRecords() const;
+    void reapply(const QHash<int, QSqlRecord> &pending);
+    void restoreViewCell(int row, int column, const QString &text);
+    void warnOnce(const QString &text);
+    bool writeCell(QSqlRecord &record, int row, int column, const QString &text);
+    QString viewText(int row, int column) const;
+    int rowOfPosition(int position) const;
+    bool checkDescriptions(int firstRow, int lastRow);
+    void sendBlocks(CEvent event, const QList<QStringList> &passes);
+
+    int m_nKind = 10;
+    QStandardItemModel *m_pViewModel = nullptr;
+    QSortFilterProxyModel *m_pProxy = nullptr;
+    QTimer m_saveTimer;
+    QProject *m_pProject = nullptr;
+    QMap<int, ZoneItem *> m_mapZones;
+    int m_nMaxZone = 0;
+    bool m_bMaxZonePending = false;
+    QBasicTimer m_quietTimer;
+    int m_nTicks = 0;
+    QSqlTableModel *m_pZoneModel = nullptr;
+    // Rows of the zone table model with edits not saved yet.
+    QSet<int> m_dirtyRows;
+    // Records of zones this manager added; the project's map holds the
+    // records it loaded itself.
+    std::vector<std::unique_ptr<ZoneItem>> m_addedZones;
+    QMap<int, ZoneItem *> m_mapAdded;
+};

@@ -6,3 +6,4 @@ zyn_test(tst_zonetexts SOURCES tst_zonetexts.cpp LIBS configtool_zones)
 zyn_test(tst_managerzone SOURCES tst_managerzone.cpp ZoneTestProject.h LIBS configtool_zones)
 zyn_test(tst_zonetransfer SOURCES tst_zonetransfer.cpp ZoneTestProject.h
     LIBS configtool_zones configtool_comm zyn_fake_controller)
+zyn_test(tst_zonetableview SOURCES tst_zonetableview.cpp ZoneTestProject.h LIBS configtool_zones)

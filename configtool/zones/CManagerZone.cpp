@@ -368,7 +368,9 @@ bool CManagerZone::checkZoneNumber(QString &text, int row)
 {
     refreshZoneMap();
     const ZoneItem *own = zoneOfRow(row);
-    const QString old = own ? own->zoneNo : QString();
+    QString old = own ? own->zoneNo : QString();
+    if (!own && m_pZoneModel && row >= 0 && row < m_pZoneModel->rowCount())
+        old = stored(m_pZoneModel->record(row), 0);
     if (text.isEmpty())
         text = noZone;
     // Anything but one to six digits below 900000 is a wrong number too: it

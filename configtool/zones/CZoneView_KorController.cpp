@@ -186,9 +186,11 @@ void CZoneView_KorController::fillSelection(int mode, CManager *manager, QWidget
 
 void CZoneView_KorController::report(const QModelIndex &cell, const QString &text, int reportedColumn)
 {
+    // The cell is written first: a number the manager refuses puts the old
+    // one back into it, and that must be what stays.
+    model()->setData(cell, text, Qt::EditRole);
     emit sendBeforeUpdate(cell.row(), cell.column(), 1);
     emit sendUpdate(text, -1, cell.row(), reportedColumn);
-    model()->setData(cell, text, Qt::EditRole);
 }
 
 void CZoneView_KorController::fillNumbers(int mode, const QModelIndexList &cells)

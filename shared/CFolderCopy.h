@@ -19,7 +19,9 @@ public:
 
     // Replaces the files of target with the files of source; subfolders of
     // either are left alone.  The new files are copied in under temporary
-    // names first: when a copy fails nothing of target has changed.
+    // names first and the old ones set aside before the new ones take their
+    // names: when any step fails, target holds its old files again.  Refused
+    // when both name the same folder.
     static bool replaceFiles(const QString &source, const QString &target, QString *error);
     // Copies every file of source over the file of the same name in target.
     static bool copyFiles(const QString &source, const QString &target, QString *error);
@@ -28,5 +30,10 @@ public:
 
 private:
     static QString canonical(const QString &folder);
+    // Replaces `to`; the copy counts only when it holds every byte of `from`.
     static bool copyOver(const QString &from, const QString &to);
+    // Renames each name of `names` in folder from one prefix to another;
+    // false at the first failure, with the names done so far in `done`.
+    static bool renameAll(const QString &folder, const QStringList &names, const QString &fromPrefix,
+                          const QString &toPrefix, QStringList *done);
 };

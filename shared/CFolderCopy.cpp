@@ -8,6 +8,7 @@
 namespace {
 
 const QString kTemporaryPrefix = QStringLiteral(".publishing-");
+const QString kSetAsidePrefix = QStringLiteral(".replaced-");
 
 QDir::Filters fileFilter()
 {
@@ -43,39 +44,77 @@ bool CFolderCopy::copyOver(const QString &from, const QString &to)
 {
     if (QFileInfo::exists(to) && !QFile::remove(to))
         return false;
-    return QFile::copy(from, to);
+    if (!QFile::copy(from, to))
+        return false;
+    if (QFileInfo(to).size() != QFileInfo(from).size()) {
+        QFile::remove(to);
+        return false;
+    }
+    return true;
+}
+
+bool CFolderCopy::renameAll(const QString &folder, const QStringList &names, const QString &fromPrefix,
+                            const QString &toPrefix, QStringList *done)
+{
+    for (const QString &name : names) {
+        if (!QFile::rename(folder + QLatin1Char('/') + fromPrefix + name, folder + QLatin1Char('/') + toPrefix + name))
+            return false;
+        done->append(name);
+    }
+    return true;
 }
 
 bool CFolderCopy::replaceFiles(const QString &source, const QString &target, QString *error)
 {
+    if (isSameFolder(source, target)) {
+        *error = QStringLiteral("%1 is the folder to copy from").arg(target);
+        return false;
+    }
+    const QString folder = target + QLatin1Char('/');
     const QStringList incoming = fileNames(source);
     QStringList staged;
-    const auto dropStaged = [&staged, &target] {
+    QStringList setAside;
+    QStringList placed;
+    // Undoes whatever the steps below did, newest first.
+    const auto restore = [&] {
+        for (const QString &name : qAsConst(placed))
+            QFile::remove(folder + name);
+        QStringList back;
+        renameAll(target, setAside, kSetAsidePrefix, QString(), &back);
         for (const QString &name : qAsConst(staged))
-            QFile::remove(target + QLatin1Char('/') + kTemporaryPrefix + name);
+            QFile::remove(folder + kTemporaryPrefix + name);
     };
     for (const QString &name : incoming) {
-        if (!copyOver(source + QLatin1Char('/') + name, target + QLatin1Char('/') + kTemporaryPrefix + name)) {
+        if (!copyOver(source + QLatin1Char('/') + name, folder + kTemporaryPrefix + name)) {
             *error = QStringLiteral("cannot copy %1 to %2").arg(name, target);
-            dropStaged();
+            restore();
             return false;
         }
         staged << name;
     }
+    QStringList old;
     for (const QString &name : fileNames(target)) {
-        if (name.startsWith(kTemporaryPrefix) && staged.contains(name.mid(kTemporaryPrefix.size())))
-            continue;
-        if (!QFile::remove(target + QLatin1Char('/') + name)) {
-            *error = QStringLiteral("cannot remove %1 from %2").arg(name, target);
-            dropStaged();
-            return false;
-        }
+        if (!(name.startsWith(kTemporaryPrefix) && staged.contains(name.mid(kTemporaryPrefix.size()))))
+            old << name;
     }
-    for (const QString &name : incoming) {
-        if (!QFile::rename(target + QLatin1Char('/') + kTemporaryPrefix + name, target + QLatin1Char('/') + name)) {
-            *error = QStringLiteral("cannot put %1 in place in %2").arg(name, target);
-            return false;
-        }
+    if (!renameAll(target, old, QString(), kSetAsidePrefix, &setAside)) {
+        *error = QStringLiteral("cannot move the old files of %1 aside").arg(target);
+        restore();
+        return false;
+    }
+    QStringList done;
+    const bool inPlace = renameAll(target, staged, kTemporaryPrefix, QString(), &done);
+    placed = done;
+    for (const QString &name : qAsConst(done))
+        staged.removeOne(name);
+    if (!inPlace) {
+        *error = QStringLiteral("cannot put the new files in place in %1").arg(target);
+        restore();
+        return false;
+    }
+    for (const QString &name : qAsConst(setAside)) {
+        if (!QFile::remove(folder + kSetAsidePrefix + name))
+            qWarning().noquote() << "old file left aside:" << folder + kSetAsidePrefix + name;
     }
     return true;
 }

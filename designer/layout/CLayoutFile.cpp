@@ -52,8 +52,7 @@ QStringList CLayoutFile::load()
     g_readDamaged = false;
     g_damagedBackup.clear();
     QStringList messages;
-    if (!QFile::exists(path)
-        && !writeNewLayout(path, QFileInfo(CGlobal::instance()->m_strProjectFile).completeBaseName())) {
+    if (!createMissing()) {
         messages.append(tr("无法创建保存文件"));
         return messages;
     }
@@ -73,6 +72,12 @@ QStringList CLayoutFile::load()
         messages.insert(1, g_damagedBackup.isEmpty() ? tr("无法备份原文件") : tr("原文件已备份为：") + g_damagedBackup);
     }
     return messages;
+}
+
+bool CLayoutFile::createMissing()
+{
+    const QString path = layoutPath();
+    return QFile::exists(path) || writeNewLayout(path, QFileInfo(CGlobal::instance()->m_strProjectFile).completeBaseName());
 }
 
 bool CLayoutFile::writeNewLayout(const QString &path, const QString &projectName)

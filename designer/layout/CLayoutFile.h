@@ -19,6 +19,9 @@ public:
     // the operator (missing pictures, a malformed file with its line and
     // its backup, a file that cannot be opened).
     static QStringList load();
+    // Writes an empty layout named after the project file when the project
+    // has none; false when it is missing and cannot be created.
+    static bool createMissing();
     // Writes the open projects.  Reports a failure through a message box
     // and then leaves the old file and the modified flag as they were.  A
     // file that was not read completely is replaced only once a backup of

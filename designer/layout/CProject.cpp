@@ -89,6 +89,20 @@ void CProject::loadUserInfo()
     settings.endGroup();
 }
 
+QString CProject::forbiddenNameCharacters()
+{
+    return QStringLiteral("`~!@#$%^&*()|{}:;\"',?/");
+}
+
+QChar CProject::forbiddenNameCharacter(const QString &name)
+{
+    for (const QChar character : name) {
+        if (forbiddenNameCharacters().contains(character))
+            return character;
+    }
+    return QChar();
+}
+
 void CProject::makeTreeItem()
 {
     if (!m_pTreeItem)
@@ -254,12 +268,9 @@ void CProject::editItem()
             return;
         }
     }
-    static const QString forbidden = QStringLiteral("`~!@#$%^&*()|{}:;\"',?/");
-    for (const QChar character : name) {
-        if (forbidden.contains(character)) {
-            CItemEditing::informText(tr("工程名中不能包括") + forbidden);
-            return;
-        }
+    if (!forbiddenNameCharacter(name).isNull()) {
+        CItemEditing::informText(tr("工程名中不能包括") + forbiddenNameCharacters());
+        return;
     }
     const QList<CProject *> &projects = CGlobal::instance()->m_listProjects;
     if (!projects.isEmpty() && projects.first() == this && name != m_strName && !renameFiles(name))

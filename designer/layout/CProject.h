@@ -32,6 +32,10 @@ public:
     // its lists; a project the layout reader replaces goes this way.
     void deleteItems();
     void loadUserInfo();
+    // Characters a project name may not hold (it names the .prj file too).
+    static QString forbiddenNameCharacters();
+    // The first forbidden character of a name, or a null character.
+    static QChar forbiddenNameCharacter(const QString &name);
     void buildTree();
     bool findZone(CItemView *item) const;
     bool findFolder(CItemView *item) const;

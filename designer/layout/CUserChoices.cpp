@@ -52,3 +52,17 @@ QString CUserChoices::chooseFile(const QString &title, const QString &folder, co
 {
     return QFileDialog::getOpenFileName(nullptr, title, folder, filter);
 }
+
+QStringList CUserChoices::chooseFiles(const QString &title, const QString &folder, const QString &filter)
+{
+    QFileDialog dialog(nullptr, QString(), folder, filter);
+    dialog.setWindowTitle(title);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+QString CUserChoices::chooseSaveFile(const QString &title, const QString &proposed, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(nullptr, title, proposed, filter);
+}

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 // The choices the designer's items and dialogs ask of the user: a colour, a
 // font, a text's wording and an existing file.  The program uses the standard
@@ -22,4 +23,8 @@ public:
     virtual QString enterText(const QString &initial, bool *ok);
     // Empty when cancelled.
     virtual QString chooseFile(const QString &title, const QString &folder, const QString &filter);
+    // Several existing files; empty when cancelled.
+    virtual QStringList chooseFiles(const QString &title, const QString &folder, const QString &filter);
+    // A file name to write, starting from a proposed one; empty when cancelled.
+    virtual QString chooseSaveFile(const QString &title, const QString &proposed, const QString &filter);
 };

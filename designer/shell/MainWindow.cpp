@@ -1,17 +1,30 @@
 #include "MainWindow.h"
 
+#include "CAlignment.h"
+#include "CCommandAddDevice.h"
+#include "CCommandDelDevice.h"
+#include "CCommandMoveDevice.h"
 #include "CDevice.h"
 #include "CDeviceCode.h"
 #include "CDeviceContainer.h"
+#include "CDeviceGraphicItem.h"
 #include "CDeviceList.h"
+#include "CDeviceTextItem.h"
+#include "CDialogCustomSize.h"
+#include "CDialogFields.h"
 #include "CGlobal.h"
 #include "CItemView.h"
 #include "CLayoutFile.h"
 #include "CMessageSink.h"
 #include "CProject.h"
+#include "CProjectFiles.h"
 #include "CProjectWidget.h"
 #include "CSceneBuilder.h"
+#include "CUserChoices.h"
 #include "CWidgetDevices.h"
+#include "CZone.h"
+#include "DialogMergeProject.h"
+#include "Folder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +33,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QGraphicsScene>
 #include <QMenu>
 #include <QPainter>
@@ -27,6 +41,7 @@
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -225,6 +240,10 @@ void MainWindow::buildForm()
 
     const QList<QAction *> sizes = {new QAction(tr("小(8 Pixel)"), this), new QAction(tr("中(16 Pixel)"), this),
                                     new QAction(tr("大(32 Pixel)"), this), new QAction(tr("定制大小..."), this)};
+    const char *const sizeSlots[] = {SLOT(actionSlotISSmall()), SLOT(actionSlotISMiddle()), SLOT(actionSlotISLarge()),
+                                     SLOT(actionSlotISCustom())};
+    for (int index = 0; index < sizes.size(); ++index)
+        connect(sizes.at(index), SIGNAL(triggered()), this, sizeSlots[index]);
     editBar->addWidget(dropDownButton(tr("设备图标大小"), ":/editicon/res/size.ico", sizes));
     projectBar->addWidget(dropDownButton(tr("工程管理"), ":/project/res/Home.ico",
                                          {open, save, merge, saveAs, publish, close}));
@@ -233,11 +252,7 @@ void MainWindow::buildForm()
 QAction *MainWindow::contextAction(const QString &text, const char *slot)
 {
     auto *created = new QAction(text, this);
-    if (slot)
-        connect(created, SIGNAL(triggered()), this, slot);
-    else
-        // Adding, batch adding and deleting tree nodes are not offered yet.
-        created->setEnabled(false);
+    connect(created, SIGNAL(triggered()), this, slot);
     return created;
 }
 
@@ -281,21 +296,26 @@ void MainWindow::buildPanes()
     connect(m_pTreeWidget, SIGNAL(myContextMenuEvent(QTreeWidgetItem*,QContextMenuEvent*)), this,
             SLOT(rightClicked(QTreeWidgetItem*,QContextMenuEvent*)));
     connect(m_pTreeWidget, SIGNAL(itemClicked(QTreeWidgetItem*,int)), this, SLOT(treeClicked(QTreeWidgetItem*,int)));
+    m_pTreeWidget->installEventFilter(this);
+    connect(m_pView, SIGNAL(myDeleteDeive()), this, SLOT(actionSlotDeviceDelete()));
 
-    m_projectMenuActions = {contextAction(tr("添加分区"), nullptr), contextAction(tr("添加文件夹"), nullptr),
-                            contextAction(tr("编辑工程"), SLOT(editProject())),
-                            contextAction(tr("批量添加分区"), nullptr)};
-    m_zoneMenuActions = {contextAction(tr("删除分区"), nullptr), contextAction(tr("编辑分区"), SLOT(editZone()))};
-    m_folderMenuActions = {contextAction(tr("添加分区"), nullptr), contextAction(tr("编辑文件夹"), SLOT(editFolder())),
-                           m_zoneMenuActions.first()};
+    m_projectMenuActions = {contextAction(tr("编辑工程"), SLOT(editProject())),
+                            contextAction(tr("添加分区"), SLOT(addZone())),
+                            contextAction(tr("批量添加分区"), SLOT(batchAddZone()))};
+    m_zoneMenuActions = {contextAction(tr("编辑分区"), SLOT(editZone())), contextAction(tr("删除分区"), SLOT(deleteTreeItem()))};
+    m_folderMenuActions = {contextAction(tr("添加分区"), SLOT(FolderAddZone())),
+                           contextAction(tr("编辑文件夹"), SLOT(editFolder()))};
     m_pActionContinuous = new QAction(tr("鼠标单击连续布点模式"), this);
     m_pActionContinuous->setCheckable(true);
     m_pActionShowTip = contextAction(tr("显示设备信息"), SLOT(actionSlotShowTip()));
-    m_pActionShowTip->setCheckable(true);
+    m_pCanvasMenu = new QMenu(this);
+    m_pCanvasMenu->addAction(m_pActionContinuous);
+    m_pCanvasMenu->addAction(m_pActionShowTip);
+    QMenu *zoomMenu = m_pCanvasMenu->addMenu(tr("缩放"));
     for (auto zoom : {std::make_pair("X1", SLOT(actionSlotZoneZoom1())), std::make_pair("X1.5", SLOT(actionSlotZoneZoom15())),
                       std::make_pair("X2", SLOT(actionSlotZoneZoom2())), std::make_pair("X2.5", SLOT(actionSlotZoneZoom25())),
                       std::make_pair("X3", SLOT(actionSlotZoneZoom3()))})
-        contextAction(QLatin1String(zoom.first), zoom.second);
+        zoomMenu->addAction(contextAction(QLatin1String(zoom.first), zoom.second));
 }
 
 QMenu *MainWindow::treeMenu(int kind)
@@ -318,7 +338,15 @@ void MainWindow::connectActions()
         {"actionProjectDelete", SLOT(actionSlotProjectClose())}, {"actionUndo", SLOT(actionSlotProjectUndo())},
         {"actionRedo", SLOT(actionSlotProjectRedo())},           {"actionZoneDrag", SLOT(actionSlotZoneDrag())},
         {"actionZoneZIN", SLOT(actionSlotZoneZoomIn())},         {"actionZoneZOUT", SLOT(actionSlotZoneZoomOut())},
-        {"actionRealSize", SLOT(actionSlotRealSize())}};
+        {"actionRealSize", SLOT(actionSlotRealSize())},         {"actionZoneText", SLOT(actionSlotZoneText())},
+        {"actionDeleteDevice", SLOT(actionSlotDeviceDelete())}, {"actionZoneNew", SLOT(actionSlotZoneNew())},
+        {"actionZoneDelete", SLOT(actionSlotZoneDelete())},     {"actionAddFolder", SLOT(actionSlotNewFolder())},
+        {"actionAlignLeft", SLOT(actionSlotEditAlignLeft())},   {"actionAlignTop", SLOT(actionSlotEditAlignTop())},
+        {"actionAlignBottom", SLOT(actionSlotEditAlignBottom())}, {"actionAlignRight", SLOT(actionSlotEditAlignRight())},
+        {"actionAlignMiddleV", SLOT(actionSlotEditMiddleV())},  {"actionAlignMiddleH", SLOT(actionSlotEditMiddleH())},
+        {"actionEqWidth", SLOT(actionSlotEditEQW())},           {"actionEqHeight", SLOT(actionSlotEditEQH())},
+        {"actionEqWH", SLOT(actionSlotEditEQWH())},             {"actionProjectPublish", SLOT(actionSlotProjectPublish())},
+        {"actionProjectSaveAs", SLOT(actionSlotProjectExport())}, {"actionProjectMerge", SLOT(actionSlotProjectMerge())}};
     for (const auto &entry : wiring)
         connect(action(QLatin1String(entry.first)), SIGNAL(triggered()), this, entry.second);
 }
@@ -377,10 +405,22 @@ bool MainWindow::continuousPlacement() const
 
 void MainWindow::showItem(CItemView *item)
 {
+    showItem(item, nullptr);
+}
+
+void MainWindow::showItem(CItemView *item, CDevice *device)
+{
     if (!item)
         return;
-    item->buildScene(nullptr);
+    action(QStringLiteral("actionZoneDrag"))->setChecked(false);
     setUndoActions(item->m_undoStack.canUndo(), item->m_undoStack.canRedo());
+    item->buildScene(device);
+}
+
+void MainWindow::setCurrentNode(QTreeWidgetItem *node)
+{
+    m_pCurrentTreeItem = node;
+    m_pView->m_pCurrentTreeItem = node;
 }
 
 CItemView *MainWindow::currentItem() const
@@ -395,10 +435,9 @@ void MainWindow::treeClicked(QTreeWidgetItem *item, int column)
     Q_UNUSED(column)
     if (!item)
         return;
-    m_pCurrentTreeItem = item;
-    m_pView->m_pCurrentTreeItem = item;
+    setCurrentNode(item);
     qDebug() << "treeClicked itemType" << CItemView::kindOfTreeItem(item);
-    showItem(CItemView::fromTreeItem(item));
+    showItem(CItemView::fromTreeItem(item), nullptr);
 }
 
 void MainWindow::rightClicked(QTreeWidgetItem *item, QContextMenuEvent *event)
@@ -411,18 +450,197 @@ void MainWindow::rightClicked(QTreeWidgetItem *item, QContextMenuEvent *event)
 
 void MainWindow::editProject()
 {
-    if (CItemView *item = currentItem())
-        item->editItem();
+    CItemView *item = currentItem();
+    if (!item || CItemView::kindOfTreeItem(m_pCurrentTreeItem) != CItemView::ProjectKind) {
+        inform(tr("请选择要编辑的工程"));
+        return;
+    }
+    item->editItem();
+    showItem(item, nullptr);
 }
 
 void MainWindow::editZone()
 {
-    editProject();
+    CItemView *item = currentItem();
+    if (!item || CItemView::kindOfTreeItem(m_pCurrentTreeItem) != CItemView::ZoneKind) {
+        inform(tr("请选择要编辑的分区"));
+        return;
+    }
+    static_cast<CZone *>(item)->editZone(nullptr);
 }
 
 void MainWindow::editFolder()
 {
-    editProject();
+    CItemView *item = currentItem();
+    if (!item || CItemView::kindOfTreeItem(m_pCurrentTreeItem) != CItemView::FolderKind) {
+        inform(tr("请选择要编辑的文件夹"));
+        return;
+    }
+    item->editItem();
+}
+
+void MainWindow::addFolder()
+{
+    if (CGlobal::instance()->m_listProjects.isEmpty()) {
+        inform(tr("请创建工程"));
+        return;
+    }
+    auto *folder = new Folder(QString());
+    folder->editItem();
+    if (folder->name().isEmpty())
+        delete folder;
+}
+
+void MainWindow::addZone()
+{
+    if (CGlobal::instance()->m_listProjects.isEmpty()) {
+        inform(tr("请创建工程"));
+        return;
+    }
+    CItemView *current = currentItem();
+    CItemView *folder = current && current->m_nType == CItemView::FolderKind ? current : nullptr;
+    auto *zone = new CZone(QString());
+    zone->editZone(folder);
+    if (zone->name().isEmpty()) {
+        delete zone;
+        return;
+    }
+    m_pTreeWidget->setCurrentItem(zone->m_pTreeItem);
+    treeClicked(zone->m_pTreeItem, 0);
+}
+
+void MainWindow::FolderAddZone()
+{
+    addZone();
+}
+
+void MainWindow::actionSlotZoneNew() { addZone(); }
+void MainWindow::actionSlotNewFolder() { addFolder(); }
+void MainWindow::actionSlotZoneDelete() { deleteTreeItem(); }
+
+QString MainWindow::batchZoneName(const QString &picture)
+{
+    // A picture name the dialogs would refuse is refused here too: the
+    // layout file and the published copies name the picture.
+    if (CDialogFields::pictureNameForbidden(picture)) {
+        inform(tr("文件名不能包含:") + CDialogFields::forbiddenCharacters());
+        return QString();
+    }
+    const QString zoneName = picture.left(picture.size() - 4);
+    for (const CZone *zone : CGlobal::instance()->m_listProjects.first()->m_listZones) {
+        if (zone->name() == zoneName) {
+            inform(tr("此分区名已经存在"));
+            return QString();
+        }
+    }
+    return zoneName;
+}
+
+void MainWindow::batchAddZone()
+{
+    CGlobal *global = CGlobal::instance();
+    if (global->m_listProjects.isEmpty()) {
+        inform(tr("请创建工程"));
+        return;
+    }
+    const QStringList files = CUserChoices::current()->chooseFiles(tr("选择背景图片"), global->m_strApplicationDir, QString());
+    CProject *project = global->m_listProjects.first();
+    for (const QString &file : files) {
+        const QString picture = QFileInfo(file).fileName();
+        const QString zoneName = batchZoneName(picture);
+        if (zoneName.isEmpty())
+            return;
+        auto *zone = new CZone(zoneName);
+        zone->m_strPicPath = picture;
+        const QString copy = global->m_strProjectDir + QLatin1Char('/') + picture;
+        if (!QFileInfo::exists(copy) && !QFile::copy(file, copy))
+            qWarning().noquote() << "picture not copied into the project:" << file;
+        zone->m_nWidth = project->m_nProjectWidth;
+        zone->m_nHeight = project->m_nProjectHeight;
+        project->addItem(zone);
+        if (project->m_pTreeItem->treeWidget())
+            project->m_pTreeItem->setExpanded(true);
+        global->m_bModified = true;
+        m_pTreeWidget->setCurrentItem(zone->m_pTreeItem);
+        treeClicked(zone->m_pTreeItem, 0);
+    }
+}
+
+void MainWindow::deleteTreeItem()
+{
+    QTreeWidgetItem *node = m_pCurrentTreeItem;
+    CItemView *item = currentItem();
+    if (!node || !item || node->data(2, Qt::UserRole).toInt() != 0) {
+        inform(tr("请选择要删除的分区或目录"));
+        return;
+    }
+    CMessageSink::Message message;
+    message.icon = CMessageSink::Information;
+    message.title = tr("提示");
+    message.text = tr("确认删除吗?");
+    message.buttons = QStringList{tr("Yes"), tr("No")};
+    message.defaultButton = 1;
+    if (CMessageSink::show(this, message) != 0)
+        return;
+    m_pView->m_pCurrentTreeItem = nullptr;
+    QTreeWidgetItem *parent = node->parent();
+    item->removeFromProject();
+    m_pCurrentTreeItem = nullptr;
+    m_pTreeWidget->setCurrentItem(parent);
+    treeClicked(parent, 0);
+    CGlobal::instance()->m_bModified = true;
+    SelectDevices(-1, -1, -1, -1);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_pTreeWidget || event->type() != QEvent::KeyRelease)
+        return QMainWindow::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() != Qt::ControlModifier || (key->key() != Qt::Key_Q && key->key() != Qt::Key_W))
+        return QMainWindow::eventFilter(watched, event);
+    QTreeWidgetItem *current = m_pTreeWidget->currentItem();
+    QTreeWidgetItem *next = nullptr;
+    if (current)
+        next = key->key() == Qt::Key_Q ? m_pTreeWidget->itemBelow(current) : m_pTreeWidget->itemAbove(current);
+    if (!next)
+        return false;
+    m_pTreeWidget->setCurrentItem(next);
+    setCurrentNode(next);
+    showItem(CItemView::fromTreeItem(next), nullptr);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::attachMergedItems()
+{
+    resetPlaceholderScene();
+    m_pCurrentScene = nullptr;
+    m_pView->setDragMode(QGraphicsView::NoDrag);
+    action(QStringLiteral("actionZoneDrag"))->setChecked(false);
+    if (m_pDeviceList->topLevelItemCount() > 0)
+        SelectCtrolller(0);
+    setCurrentNode(nullptr);
+    for (CProject *project : CGlobal::instance()->m_listProjects) {
+        for (Folder *folder : qAsConst(project->m_listFolders)) {
+            if (folder->m_pTreeItem)
+                continue;
+            folder->makeTreeItem();
+            project->m_pTreeItem->addChild(folder->m_pTreeItem);
+            project->m_pTreeItem->setExpanded(true);
+            folder->buildChildren();
+            folder->m_pTreeItem->setExpanded(true);
+        }
+        for (CItemView *zone : qAsConst(project->m_listItems)) {
+            if (zone->m_pTreeItem)
+                continue;
+            zone->m_pProject = project;
+            if (!project->m_listZones.contains(static_cast<CZone *>(zone)))
+                project->m_listZones.append(static_cast<CZone *>(zone));
+            zone->makeTreeItem();
+            project->m_pTreeItem->addChild(zone->m_pTreeItem);
+            project->m_pTreeItem->setExpanded(true);
+        }
+    }
 }
 
 // ---- canvas tools ----
@@ -436,20 +654,37 @@ void MainWindow::uncheckTools(QAction *except)
     }
 }
 
+bool MainWindow::requireCurrentItem()
+{
+    if (!m_pCurrentTreeItem) {
+        inform(tr("请选择要操作的分区"));
+        return false;
+    }
+    if (!currentItem()) {
+        inform(tr("请选择要操作的树形节点！"));
+        return false;
+    }
+    return true;
+}
+
 void MainWindow::actionSlotProjectUndo()
 {
-    if (CItemView *item = currentItem()) {
+    if (!requireCurrentItem())
+        return;
+    CItemView *item = currentItem();
+    if (item->m_undoStack.canUndo())
         item->m_undoStack.undo();
-        setUndoActions(item->m_undoStack.canUndo(), item->m_undoStack.canRedo());
-    }
+    setUndoActions(item->m_undoStack.canUndo(), item->m_undoStack.canRedo());
 }
 
 void MainWindow::actionSlotProjectRedo()
 {
-    if (CItemView *item = currentItem()) {
+    if (!requireCurrentItem())
+        return;
+    CItemView *item = currentItem();
+    if (item->m_undoStack.canRedo())
         item->m_undoStack.redo();
-        setUndoActions(item->m_undoStack.canUndo(), item->m_undoStack.canRedo());
-    }
+    setUndoActions(item->m_undoStack.canUndo(), item->m_undoStack.canRedo());
 }
 
 void MainWindow::setZoom(double factor)
@@ -458,7 +693,21 @@ void MainWindow::setZoom(double factor)
     m_pView->scale(factor, factor);
 }
 
-void MainWindow::actionSlotRealSize() { setZoom(1.0); }
+void MainWindow::zoomStep(double factor)
+{
+    m_pView->scaleView(factor);
+}
+
+void MainWindow::actionSlotRealSize()
+{
+    if (!requireCurrentItem())
+        return;
+    uncheckTools(nullptr);
+    m_pView->setDragMode(QGraphicsView::RubberBandDrag);
+    m_pView->viewport()->setCursor(Qt::ArrowCursor);
+    m_pView->resetTransform();
+}
+
 void MainWindow::actionSlotZoneZoom1() { setZoom(1.0); }
 void MainWindow::actionSlotZoneZoom15() { setZoom(1.5); }
 void MainWindow::actionSlotZoneZoom2() { setZoom(2.0); }
@@ -467,37 +716,224 @@ void MainWindow::actionSlotZoneZoom3() { setZoom(3.0); }
 
 void MainWindow::actionSlotShowTip()
 {
-    CGlobal::instance()->m_bShowDeviceInfo = m_pActionShowTip->isChecked();
+    CGlobal *global = CGlobal::instance();
+    global->m_bShowDeviceInfo = !global->m_bShowDeviceInfo;
+}
+
+void MainWindow::setToolItemsMovable(bool movable)
+{
+    if (!m_pCurrentScene)
+        return;
+    const QGraphicsItem::GraphicsItemFlags tools =
+        QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemSendsGeometryChanges;
+    const QList<QGraphicsItem *> items = m_pCurrentScene->items();
+    for (QGraphicsItem *item : items) {
+        // The background picture and colour never move.
+        if (item->zValue() == -1 || item->zValue() == -2)
+            continue;
+        item->setFlags(movable ? item->flags() | tools : item->flags() & ~tools);
+    }
 }
 
 void MainWindow::actionSlotZoneDrag()
 {
     QAction *drag = action(QStringLiteral("actionZoneDrag"));
-    uncheckTools(drag);
-    m_pView->setDragMode(drag->isChecked() ? QGraphicsView::ScrollHandDrag : QGraphicsView::RubberBandDrag);
-    m_pView->viewport()->unsetCursor();
+    if (!requireCurrentItem()) {
+        uncheckTools(nullptr);
+        return;
+    }
+    m_pView->viewport()->setCursor(Qt::ArrowCursor);
+    if (drag->isChecked()) {
+        uncheckTools(drag);
+        m_pView->setDragMode(QGraphicsView::ScrollHandDrag);
+        setToolItemsMovable(false);
+    } else {
+        m_pView->setDragMode(QGraphicsView::RubberBandDrag);
+        setToolItemsMovable(true);
+    }
 }
 
 void MainWindow::actionSlotZoneZoomIn()
 {
     QAction *zoom = action(QStringLiteral("actionZoneZIN"));
-    uncheckTools(zoom);
-    m_pView->setDragMode(QGraphicsView::NoDrag);
-    if (zoom->isChecked())
+    if (!requireCurrentItem()) {
+        uncheckTools(nullptr);
+        return;
+    }
+    m_pView->setDragMode(QGraphicsView::RubberBandDrag);
+    if (zoom->isChecked()) {
+        uncheckTools(zoom);
         m_pView->viewport()->setCursor(QCursor(m_pView->m_pixZoomIn));
-    else
-        m_pView->viewport()->unsetCursor();
+    } else {
+        m_pView->viewport()->setCursor(Qt::ArrowCursor);
+    }
 }
 
 void MainWindow::actionSlotZoneZoomOut()
 {
     QAction *zoom = action(QStringLiteral("actionZoneZOUT"));
-    uncheckTools(zoom);
-    m_pView->setDragMode(QGraphicsView::NoDrag);
-    if (zoom->isChecked())
+    if (!requireCurrentItem()) {
+        uncheckTools(nullptr);
+        return;
+    }
+    m_pView->setDragMode(QGraphicsView::RubberBandDrag);
+    if (zoom->isChecked()) {
+        uncheckTools(zoom);
         m_pView->viewport()->setCursor(QCursor(m_pView->m_pixZoomOut));
-    else
-        m_pView->viewport()->unsetCursor();
+    } else {
+        m_pView->viewport()->setCursor(Qt::ArrowCursor);
+    }
+}
+
+void MainWindow::actionSlotZoneText()
+{
+    if (requireCurrentItem())
+        return;
+    uncheckTools(nullptr);
+    action(QStringLiteral("actionZoneText"))->setChecked(false);
+}
+
+CDevice *MainWindow::newTextDevice()
+{
+    CGlobal *global = CGlobal::instance();
+    auto *device = new CDevice;
+    device->m_nControllerType = kTextControllerType;
+    device->m_nControllerId = 99;
+    device->m_nOneCode = 99;
+    device->m_strDeviceNumber = QStringLiteral("%1").arg(++global->m_nLastTextNo, 6, 10, QLatin1Char('0'));
+    device->m_nLoopNumber = 99;
+    device->m_nZoneNo = 99;
+    device->m_nDeviceTypeId = 99;
+    device->m_nDevProp = 99;
+    device->m_strMark = QStringLiteral("Text:") + device->m_strDeviceNumber;
+    device->m_nLoopId = 99;
+    device->m_nPanelNo = 99;
+    device->m_nKeyNo = 99;
+    device->m_nImageId = 0;
+    return device;
+}
+
+void MainWindow::insertTextLabel(const QPointF &at)
+{
+    CItemView *zone = currentItem();
+    if (!zone || !m_pCurrentScene)
+        return;
+    CDevice *device = newTextDevice();
+    auto *label = new CDeviceTextItem(false);
+    label->bindRecord(device);
+    label->setFlags(label->flags() | QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable
+                    | QGraphicsItem::ItemIsFocusable | QGraphicsItem::ItemAcceptsInputMethod);
+    label->setPos(at);
+    m_pCurrentScene->addItem(label);
+    device->m_pProject = zone->m_pProject;
+    zone->addDevice(device);
+    CGlobal::instance()->m_bModified = true;
+    action(QStringLiteral("actionZoneText"))->setChecked(false);
+    new CCommandAddDevice(device);
+    setUndoActions(zone->m_undoStack.canUndo(), zone->m_undoStack.canRedo());
+}
+
+void MainWindow::actionSlotDeviceDelete()
+{
+    if (!requireCurrentItem() || !m_pCurrentScene)
+        return;
+    const QList<QGraphicsItem *> selected = m_pCurrentScene->selectedItems();
+    QList<CDevice *> devices;
+    for (QGraphicsItem *item : selected) {
+        // Delete pressed while a label is being typed into belongs to the label.
+        if (item->type() == CDeviceTextItem::Type && item->hasFocus()
+            && (static_cast<CDeviceTextItem *>(item)->textInteractionFlags() & Qt::TextEditorInteraction))
+            return;
+        CDevice *device = CAlignment::deviceOf(item);
+        if (device && !devices.contains(device))
+            devices.append(device);
+    }
+    for (CDevice *device : qAsConst(devices)) {
+        CItemView *owner = device->m_pItemView;
+        if (!owner)
+            continue;
+        new CCommandDelDevice(device);
+        setUndoActions(owner->m_undoStack.canUndo(), owner->m_undoStack.canRedo());
+        CPlacementCommand::takeAway(owner, device);
+    }
+    SelectDevices(-1, -1, -1, -1);
+}
+
+bool MainWindow::recordGeometry(const QList<ItemMoveRecord> &before, const QList<ItemMoveRecord> &after)
+{
+    // A change of one item is applied without an undo step.
+    CItemView *item = currentItem();
+    if (after.size() < 2 || !item)
+        return false;
+    item->m_undoStack.push(new CCommandMoveDevice(before, after));
+    setUndoActions(item->m_undoStack.canUndo(), item->m_undoStack.canRedo());
+    return true;
+}
+
+void MainWindow::alignItems(int mode)
+{
+    if (!requireCurrentItem() || !m_pCurrentScene)
+        return;
+    const CAlignment::Change change = CAlignment::align(mode, m_pCurrentScene->selectedItems(), currentItem());
+    if (recordGeometry(change.before, change.after))
+        CGlobal::instance()->m_bModified = true;
+}
+
+void MainWindow::actionSlotEditAlignLeft() { alignItems(CAlignment::AlignLeft); }
+void MainWindow::actionSlotEditAlignTop() { alignItems(CAlignment::AlignTop); }
+void MainWindow::actionSlotEditAlignBottom() { alignItems(CAlignment::AlignBottom); }
+void MainWindow::actionSlotEditAlignRight() { alignItems(CAlignment::AlignRight); }
+void MainWindow::actionSlotEditMiddleV() { alignItems(CAlignment::MiddleVertical); }
+void MainWindow::actionSlotEditMiddleH() { alignItems(CAlignment::MiddleHorizontal); }
+void MainWindow::actionSlotEditEQW() { alignItems(CAlignment::EqualWidth); }
+void MainWindow::actionSlotEditEQH() { alignItems(CAlignment::EqualHeight); }
+void MainWindow::actionSlotEditEQWH() { alignItems(CAlignment::EqualSize); }
+
+void MainWindow::SetItemSize(int width, int height)
+{
+    if (!m_pCurrentScene)
+        return;
+    const QList<QGraphicsItem *> selected = m_pCurrentScene->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const CAlignment::Change change = CAlignment::resize(selected, width, height, currentItem());
+    recordGeometry(change.before, change.after);
+    CGlobal::instance()->m_bModified = true;
+}
+
+void MainWindow::applySymbolSize(int width, int height)
+{
+    if (!requireCurrentItem())
+        return;
+    CGlobal *global = CGlobal::instance();
+    global->m_nIconWidth = width;
+    global->m_nIconHeight = height;
+    SetItemSize(width, height);
+}
+
+void MainWindow::actionSlotISSmall() { applySymbolSize(8, 8); }
+void MainWindow::actionSlotISMiddle() { applySymbolSize(16, 16); }
+void MainWindow::actionSlotISLarge() { applySymbolSize(32, 32); }
+
+void MainWindow::actionSlotISCustom()
+{
+    if (!requireCurrentItem())
+        return;
+    CDialogCustomSize dialog(this);
+    dialog.exec();
+    CGlobal *global = CGlobal::instance();
+    SetItemSize(global->m_nIconWidth, global->m_nIconHeight);
+}
+
+void MainWindow::showCanvasMenu(const QPoint &globalPos)
+{
+    m_pActionShowTip->setText(CGlobal::instance()->m_bShowDeviceInfo ? tr("隐藏设备信息") : tr("显示设备信息"));
+    m_pCanvasMenu->popup(globalPos);
+}
+
+QMenu *MainWindow::canvasMenu() const
+{
+    return m_pCanvasMenu;
 }
 
 // ---- messages ----
@@ -520,11 +956,24 @@ bool MainWindow::ask(const QString &text)
 
 void MainWindow::zoneViewMousePress(QMouseEvent *event)
 {
-    Q_UNUSED(event)
-    if (action(QStringLiteral("actionZoneZIN"))->isChecked())
-        m_pView->scaleView(1.2);
-    else if (action(QStringLiteral("actionZoneZOUT"))->isChecked())
-        m_pView->scaleView(1 / 1.2);
+    QTreeWidgetItem *node = m_pCurrentTreeItem;
+    if (!node || CItemView::kindOfTreeItem(node) != CItemView::ZoneKind || node->data(2, Qt::UserRole).toInt() != 0)
+        return;
+    if (event->button() == Qt::RightButton) {
+        const QGraphicsItem *under = m_pView->itemAt(event->pos());
+        if (!under || under->zValue() < 0 || under->type() == CDeviceGraphicItem::Type)
+            showCanvasMenu(event->globalPos());
+    }
+    const QPointF at = m_pView->mapToScene(event->pos());
+    if (action(QStringLiteral("actionZoneZIN"))->isChecked()) {
+        m_pView->centerOn(at);
+        zoomStep(static_cast<double>(1.2f));
+    } else if (action(QStringLiteral("actionZoneZOUT"))->isChecked()) {
+        m_pView->centerOn(at);
+        zoomStep(static_cast<double>(0.8333333f));
+    }
+    if (action(QStringLiteral("actionZoneText"))->isChecked())
+        insertTextLabel(at);
 }
 
 // ---- project lifecycle ----
@@ -570,6 +1019,11 @@ void MainWindow::loadProject()
 {
     CGlobal *global = CGlobal::instance();
     setWindowTitle(windowTitleOf(global->m_nProjectKind));
+    // Nothing on screen changes when the project's layout cannot even be made.
+    if (!CLayoutFile::createMissing()) {
+        inform(tr("无法创建保存文件:") + CLayoutFile::layoutPath());
+        return;
+    }
     connectControllerFilter(false);
     global->m_hashDevicePicture = CDevicePictureTable();
     global->m_hashDeviceTypeName.clear();
@@ -722,6 +1176,114 @@ void MainWindow::closeEvent(QCloseEvent *event)
         actionSlotProjectSave();
     }
     event->accept();
+}
+
+// ---- publish, export and merge ----
+
+void MainWindow::actionSlotProjectPublish()
+{
+    // A save that failed has said so; publishing would hand the server and
+    // the clients a layout other than the one on screen.
+    if (!saveProject())
+        return;
+    if (!ask(tr("此操作会覆盖以前发布的工程，是否继续?")))
+        return;
+    CGlobal *global = CGlobal::instance();
+    QStringList failed;
+    for (const QString &target : CProjectFiles::publishTargets()) {
+        const QString folder = CProjectFiles::publishedFolder(global->m_strApplicationDir, target);
+        const QString reason = CProjectFiles::publishInto(global->m_strProjectDir, folder);
+        if (!reason.isEmpty()) {
+            qWarning().noquote() << "publishing failed:" << reason;
+            failed.append(folder);
+        }
+    }
+    if (failed.isEmpty())
+        inform(tr("发布成功"));
+    else
+        inform(tr("发布失败，以下目录保持原样：") + QLatin1Char('\n') + failed.join(QLatin1Char('\n')));
+}
+
+void MainWindow::actionSlotProjectExport()
+{
+    if (!saveProject())
+        return;
+    CGlobal *global = CGlobal::instance();
+    const QString proposed = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0)
+                             + QLatin1Char('/') + global->m_strProjectFile;
+    const QString chosen = CUserChoices::current()->chooseSaveFile(tr("请选择另存路径"), proposed, tr("工程文件 (*.prj)"));
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo info(chosen);
+    const QString targetDir = info.absolutePath();
+    QString newFile = info.fileName();
+    // The copy's project is named after the file less its ".prj".
+    if (!newFile.endsWith(QLatin1String(".prj"), Qt::CaseInsensitive))
+        newFile += QStringLiteral(".prj");
+    if (CProjectFiles::isInsideProject(targetDir, global->m_strProjectDir)) {
+        inform(tr("选择的是已在路径，请选择其他路径！"));
+        return;
+    }
+    if (!CProject::forbiddenNameCharacter(newFile.left(newFile.size() - 4)).isNull()) {
+        inform(tr("工程名中不能包括") + CProject::forbiddenNameCharacters());
+        return;
+    }
+    const QString reason = CProjectFiles::exportInto(global->m_strProjectDir, global->m_strProjectFile, targetDir, newFile);
+    statusBar()->showMessage(tr("当前工程路径：") + global->m_strProjectDir);
+    if (reason.isEmpty()) {
+        inform(tr("另存成功"));
+        return;
+    }
+    qWarning().noquote() << "export failed:" << reason;
+    inform(tr("另存失败：") + targetDir);
+}
+
+void MainWindow::actionSlotProjectMerge()
+{
+    // Stays a hidden child of the window once closed, as each merge makes its own.
+    auto *dialog = new DialogMergeProject(this);
+    dialog->exec();
+}
+
+void MainWindow::mergeInto(CProject *current, CProject *merged, const QString &folder)
+{
+    QList<Folder *> takenFolders;
+    for (Folder *item : qAsConst(merged->m_listFolders)) {
+        if (current->addFolder(item))
+            takenFolders.append(item);
+    }
+    QList<CItemView *> takenZones;
+    for (CItemView *zone : qAsConst(merged->m_listItems)) {
+        if (current->addZone(static_cast<CZone *>(zone)))
+            takenZones.append(zone);
+    }
+    CGlobal *global = CGlobal::instance();
+    const QStringList failed = CProjectFiles::copyMergedFiles(folder, global->m_strProjectDir);
+    if (!failed.isEmpty())
+        inform(tr("以下文件未能复制：") + QLatin1Char('\n') + failed.join(QLatin1Char('\n')));
+    global->m_bModified = true;
+    global->removeLastProject();
+    // What the current project took is its own now; the rest goes with the
+    // merged project, which nothing refers to any more.
+    for (Folder *item : qAsConst(takenFolders)) {
+        merged->m_listFolders.removeAll(item);
+        for (CItemView *zone : qAsConst(item->m_listItems))
+            merged->m_listZones.removeAll(static_cast<CZone *>(zone));
+    }
+    for (CItemView *zone : qAsConst(takenZones)) {
+        merged->m_listItems.removeAll(zone);
+        merged->m_listZones.removeAll(static_cast<CZone *>(zone));
+    }
+    merged->deleteItems();
+    delete merged;
+}
+
+void MainWindow::slotMergeProject(const QString &folder)
+{
+    const QList<CProject *> projects = CGlobal::instance()->m_listProjects;
+    if (projects.size() == 2)
+        mergeInto(projects.first(), projects.last(), folder);
+    attachMergedItems();
 }
 
 // ---- device selection ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CLayoutShell.h"
+#include "ItemMoveRecord.h"
 #include "QDatabaseLoad.h"
 
 #include <QMainWindow>
@@ -8,6 +9,7 @@
 class CDeviceContainer;
 class CDeviceList;
 class CItemView;
+class CProject;
 class CProjectWidget;
 class QAction;
 class QComboBox;
@@ -50,6 +52,7 @@ public:
     QGraphicsScene *placeholderScene() const { return m_pDefaultScene; }
     QTreeWidgetItem *currentTreeItem() const { return m_pCurrentTreeItem; }
     QMenu *treeMenu(int kind);
+    QMenu *canvasMenu() const;
 
     // CLayoutShell
     QWidget *window() override { return this; }
@@ -63,6 +66,19 @@ public:
     void refreshPalette() override;
     bool continuousPlacement() const override;
     void showItem(CItemView *item) override;
+    // Shows an item's page with a placed record of it selected (or none).
+    void showItem(CItemView *item, CDevice *device);
+
+    // A current tree item bound to an object, else a message and false.
+    bool requireCurrentItem();
+    // One zoom step by a factor, kept between 0.07 and 100.
+    void zoomStep(double factor);
+    // The record of a free text label, numbered by the label counter.
+    static CDevice *newTextDevice();
+    // Aligns or equalises the selection of the canvas (modes 0 to 8).
+    void alignItems(int mode);
+    // Gives the merged folders and zones their tree nodes.
+    void attachMergedItems();
 
 public slots:
     void SelectCtrolller(int index);
@@ -92,6 +108,37 @@ public slots:
     void zoneViewMousePress(QMouseEvent *event);
     void closeEvent(QCloseEvent *event) override;
     void treeClicked(QTreeWidgetItem *item, int column);
+    void addZone();
+    void addFolder();
+    void FolderAddZone();
+    void batchAddZone();
+    void deleteTreeItem();
+    void actionSlotZoneNew();
+    void actionSlotNewFolder();
+    void actionSlotZoneDelete();
+    void actionSlotZoneText();
+    void actionSlotDeviceDelete();
+    void actionSlotEditAlignLeft();
+    void actionSlotEditAlignTop();
+    void actionSlotEditAlignBottom();
+    void actionSlotEditAlignRight();
+    void actionSlotEditMiddleV();
+    void actionSlotEditMiddleH();
+    void actionSlotEditEQW();
+    void actionSlotEditEQH();
+    void actionSlotEditEQWH();
+    void SetItemSize(int width, int height);
+    void actionSlotISSmall();
+    void actionSlotISMiddle();
+    void actionSlotISLarge();
+    void actionSlotISCustom();
+    void actionSlotProjectPublish();
+    void actionSlotProjectExport();
+    void actionSlotProjectMerge();
+    void slotMergeProject(const QString &folder);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildForm();
@@ -113,6 +160,17 @@ private:
     void setZoom(double factor);
     void uncheckTools(QAction *except);
     CItemView *currentItem() const;
+    // Makes a tree node current for the window and the canvas.
+    void setCurrentNode(QTreeWidgetItem *node);
+    void setToolItemsMovable(bool movable);
+    void insertTextLabel(const QPointF &at);
+    void showCanvasMenu(const QPoint &globalPos);
+    // Pushes a geometry change as one undo step when it touched two items or more.
+    bool recordGeometry(const QList<ItemMoveRecord> &before, const QList<ItemMoveRecord> &after);
+    void applySymbolSize(int width, int height);
+    // The zone of a batch picture, or an empty name after a refusal.
+    QString batchZoneName(const QString &picture);
+    void mergeInto(CProject *current, CProject *merged, const QString &folder);
     void inform(const QString &text);
     bool ask(const QString &text);
 
@@ -128,6 +186,7 @@ private:
     CDeviceList *m_pDeviceList = nullptr;
     QAction *m_pActionShowTip = nullptr;
     QAction *m_pActionContinuous = nullptr;
+    QMenu *m_pCanvasMenu = nullptr;
     QList<QAction *> m_projectMenuActions;
     QList<QAction *> m_zoneMenuActions;
     QList<QAction *> m_folderMenuActions;

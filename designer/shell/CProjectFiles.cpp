@@ -1,0 +1,99 @@
+#include "CProjectFiles.h"
+
+#include "CFolderCopy.h"
+#include "CGuardedXml.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+
+QStringList CProjectFiles::publishTargets()
+{
+    return {QStringLiteral("Server"), QStringLiteral("Client")};
+}
+
+QString CProjectFiles::publishedFolder(const QString &applicationDir, const QString &target)
+{
+    return applicationDir + QStringLiteral("/Project/") + target;
+}
+
+QString CProjectFiles::publishInto(const QString &projectDir, const QString &publishedDir)
+{
+    // The published folder opened as the project: emptying it would remove
+    // the very files about to be copied.
+    if (CFolderCopy::isSameFolder(projectDir, publishedDir))
+        return QString();
+    const QFileInfo published(publishedDir);
+    if (!published.isDir()) {
+        QDir parent(published.absolutePath());
+        if (!parent.exists() || !parent.mkdir(published.fileName()))
+            return QStringLiteral("cannot create %1").arg(publishedDir);
+    }
+    QString error;
+    CFolderCopy::replaceFiles(projectDir, publishedDir, &error);
+    return error;
+}
+
+bool CProjectFiles::isInsideProject(const QString &folder, const QString &projectDir)
+{
+    return CFolderCopy::isInside(folder, projectDir);
+}
+
+QString CProjectFiles::exportInto(const QString &projectDir, const QString &projectFile, const QString &targetDir,
+                                  const QString &newFile)
+{
+    if (isInsideProject(targetDir, projectDir))
+        return QStringLiteral("%1 is inside the project folder").arg(targetDir);
+    if (!QDir().mkpath(targetDir))
+        return QStringLiteral("cannot create %1").arg(targetDir);
+    QString error;
+    if (!CFolderCopy::copyFiles(projectDir, targetDir, &error))
+        return error;
+    if (newFile == projectFile)
+        return QString();
+    const QString copied = targetDir + QLatin1Char('/') + projectFile;
+    const QString renamed = targetDir + QLatin1Char('/') + newFile;
+    if (QFileInfo::exists(renamed) && !QFile::remove(renamed))
+        return QStringLiteral("cannot replace %1").arg(renamed);
+    if (!QFile::rename(copied, renamed))
+        return QStringLiteral("cannot rename %1 to %2").arg(copied, renamed);
+    return renameLayoutProject(targetDir + QStringLiteral("/config.xml"), newFile.left(newFile.size() - 4));
+}
+
+QString CProjectFiles::renameLayoutProject(const QString &layoutFile, const QString &name)
+{
+    QDomDocument document;
+    const CGuardedXml::Result loaded = CGuardedXml::load(layoutFile, &document);
+    if (!loaded.ok) {
+        qWarning().noquote() << "layout of the copy left unchanged:" << loaded.describe(layoutFile);
+        return QString();
+    }
+    QDomElement project = document.documentElement().elementsByTagName(QStringLiteral("project")).item(0).toElement();
+    if (project.isNull()) {
+        qWarning().noquote() << "layout of the copy names no project:" << layoutFile;
+        return QString();
+    }
+    project.setAttribute(QStringLiteral("name"), name);
+    const CGuardedXml::Result saved = CGuardedXml::save(document, layoutFile, 4);
+    return saved.ok ? QString() : saved.describe(layoutFile);
+}
+
+QStringList CProjectFiles::copyMergedFiles(const QString &mergedDir, const QString &projectDir)
+{
+    QStringList failed;
+    if (CFolderCopy::isSameFolder(mergedDir, projectDir))
+        return failed;
+    for (const QString &name : CFolderCopy::fileNames(mergedDir)) {
+        const QString ending = name.right(3);
+        if (ending == QLatin1String("xml") || ending == QLatin1String("prj"))
+            continue;
+        const QString target = projectDir + QLatin1Char('/') + name;
+        if (QFileInfo::exists(target))
+            continue;
+        if (!QFile::copy(mergedDir + QLatin1Char('/') + name, target))
+            failed.append(name);
+    }
+    return failed;
+}

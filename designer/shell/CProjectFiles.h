@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The file side of publishing, exporting and merging a designer project.
+// Folders are compared in canonical form, so a project is never copied onto
+// itself, and every copy is checked: the callers report success only when
+// all of them went well.
+class CProjectFiles
+{
+public:
+    // The published folders, in publishing order.
+    static QStringList publishTargets();
+    // The published folder of a target under the application folder.
+    static QString publishedFolder(const QString &applicationDir, const QString &target);
+
+    // Replaces the plain files of one published folder by those of the
+    // project folder (subfolders of both stay as they are); the folder is
+    // made when missing, one level below "Project".  The new files are
+    // copied in beside the old ones first, so a failure leaves the old
+    // published copy whole.  Empty on success, else the reason.  A target
+    // that is the project folder itself is left alone and counts as done.
+    static QString publishInto(const QString &projectDir, const QString &publishedDir);
+
+    // Where an export may not go: the project folder or a folder inside it.
+    static bool isInsideProject(const QString &folder, const QString &projectDir);
+    // The export's copy: the project's plain files into targetDir (files of
+    // the same names replaced), the .prj copy renamed to newFile and the
+    // copy's layout named after it.  Empty on success, else the reason.
+    static QString exportInto(const QString &projectDir, const QString &projectFile, const QString &targetDir,
+                              const QString &newFile);
+    // Sets the "name" of the first "project" element of a layout file.  A
+    // file that cannot be read or parsed is left as it is (logged).  Empty
+    // unless the renamed layout could not be written; then the reason.
+    static QString renameLayoutProject(const QString &layoutFile, const QString &name);
+
+    // Copies the merged project's pictures (every plain file whose name does
+    // not end in "xml" or "prj") into the project folder, never replacing a
+    // file there.  Names of the files that could not be copied.
+    static QStringList copyMergedFiles(const QString &mergedDir, const QString &projectDir);
+};

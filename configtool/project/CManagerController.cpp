@@ -1,6 +1,0 @@
-#include "CManagerController.h"
-
-CManagerController::CManagerController(QObject *parent)
-    : QObject(parent)
-{
-}

@@ -1,0 +1,250 @@
+// Time to write and read 1,000 linkage formulas of 17 elements each (three
+// groups of four inputs, five outputs) through the formula store, next to
+// bare SQLite statements writing and reading the same rows in the same
+// transactions: one per formula for the editor's inserts, one for a burst
+// received from a controller.  Both run on one copy of the template database
+// with synchronous=off, so the figures compare code, not the disk.
+
+#include "CFormula.h"
+#include "CGlobal.h"
+#include "CLinkageManager.h"
+#include "CProjectSchema.h"
+#include "CTempAppFolder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int formulas = 1000;
+constexpr int rounds = 3;
+
+CElement *element(int kind, int state, int zone, int device, bool output)
+{
+    auto *e = new CElement;
+    e->IsOutput = output;
+    e->DevType = kind;
+    e->State = static_cast<quint8>(state);
+    e->Zone0 = QStringLiteral("%1").arg(zone, 6, 10, QLatin1Char('0'));
+    e->DevNum0 = QStringLiteral("%1").arg(device, 2, 10, QLatin1Char('0'));
+    if (output)
+        e->DelayTime = QStringLiteral("30");
+    return e;
+}
+
+std::unique_ptr<CFormula> sample(int n)
+{
+    auto f = std::make_unique<CFormula>();
+    f->Type = 1;
+    f->Level = 1;
+    f->Title = QStringLiteral("formula %1").arg(n);
+    f->Description = QStringLiteral("three groups of four, five outputs");
+    for (int g = 0; g < 3; ++g) {
+        QList<CElement *> group;
+        for (int e = 0; e < 4; ++e)
+            group.append(element(11, 0, n % 900 + 1, g * 4 + e + 1, false));
+        f->Inputs.append(group);
+    }
+    for (int o = 0; o < 5; ++o)
+        f->Outputs.append(element(13, 7, n % 900 + 2, o + 1, true));
+    return f;
+}
+
+bool run(const QString &statement)
+{
+    QSqlQuery query;
+    return query.exec(statement);
+}
+
+void resetTables()
+{
+    const QSqlDatabase db = QSqlDatabase::database();
+    CProjectSchema::dropFormulaTables(db, 1);
+    CProjectSchema::createFormulaTables(db, 1);
+}
+
+double timed(const std::function<void()> &work)
+{
+    double best = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        resetTables();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = qMin(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+// The rows a formula becomes, written with statements prepared once.
+class BareWriter
+{
+public:
+    BareWriter()
+        : m_header(QSqlDatabase::database()), m_input(QSqlDatabase::database()), m_output(QSqlDatabase::database())
+    {
+        m_header.prepare(QStringLiteral("insert into FormulaInfo_1(Id, ControllerId, Type, Level, CanRestore, Title, "
+                                        "Description) values(NULL, ?, ?, ?, ?, ?, ?)"));
+        m_input.prepare(QStringLiteral("insert into FormulaInItems_1(Id, FormulaId, DevType, State, Zone0, DevNum0, "
+                                       "Zone1, DevNum1, InIndex, Sequence, Step) values(NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        m_output.prepare(QStringLiteral("insert into FormulaOutItems_1(Id, FormulaId, DevType, State, Zone0, DevNum0, "
+                                        "Zone1, DevNum1, Sequence, DelayTime, Step, Neighbor) "
+                                        "values(NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    }
+
+    void write(const CFormula &f)
+    {
+        const QVariantList header{1, f.Type, f.Level, 0, f.Title, f.Description};
+        for (int i = 0; i < header.size(); ++i)
+            m_header.bindValue(i, header[i]);
+        m_header.exec();
+        const int id = m_header.lastInsertId().toInt();
+        for (int g = 0; g < f.Inputs.size(); ++g) {
+            for (int e = 0; e < f.Inputs[g].size(); ++e) {
+                const CElement &x = *f.Inputs[g][e];
+                const QVariantList values{id, x.DevType, x.State, x.Zone0, x.DevNum0, QString(""), QString(""), g + 1, e + 1, 0};
+                for (int i = 0; i < values.size(); ++i)
+                    m_input.bindValue(i, values[i]);
+                m_input.exec();
+            }
+        }
+        for (int o = 0; o < f.Outputs.size(); ++o) {
+            const CElement &x = *f.Outputs[o];
+            const QVariantList values{id, x.DevType, x.State, x.Zone0, x.DevNum0, QString(""), QString(""), o + 1, 30, 0, 0};
+            for (int i = 0; i < values.size(); ++i)
+                m_output.bindValue(i, values[i]);
+            m_output.exec();
+        }
+    }
+
+private:
+    QSqlQuery m_header;
+    QSqlQuery m_input;
+    QSqlQuery m_output;
+};
+
+int bareRead()
+{
+    int values = 0;
+    for (const char *statement :
+         {"Select * From FormulaInfo_1 Order by Type,id",
+          "select * from FormulaInItems_1 where FormulaId in (Select Id From FormulaInfo_1) order by FormulaId,InIndex,Sequence",
+          "select * from FormulaOutItems_1 where FormulaId in (Select Id From FormulaInfo_1) order by FormulaId,Sequence"}) {
+        QSqlQuery query;
+        query.setForwardOnly(true);
+        query.exec(QLatin1String(statement));
+        const int columns = query.record().count();
+        while (query.next()) {
+            for (int i = 0; i < columns; ++i)
+                values += query.value(i).isValid() ? 1 : 0;
+        }
+    }
+    return values;
+}
+
+CEvent received(int n, const QString &record)
+{
+    CEvent event;
+    event.m_nCommand = 9;
+    event.m_uchKind = 5;
+    event.m_uchControllerId = 1;
+    event.m_uchFirst = 1;
+    event.m_nLast = 1;
+    event.m_nNumber1 = n + 1;
+    event.m_strText2 = record;
+    return event;
+}
+
+void print(const char *what, double store, double bare)
+{
+    std::printf("%-44s store %8.2f ms   bare SQLite %8.2f ms   %.2fx (target within 2x)\n", what, store, bare,
+                store / bare);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZynFireSystem.db"));
+    if (!QFile::copy(CTempAppFolder::stagedFolder() + QStringLiteral("/ZynFireSystem.db"), path)) {
+        std::fprintf(stderr, "template database not found\n");
+        return 1;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(path);
+    if (!db.open() || !run(QStringLiteral("pragma synchronous=off")))
+        return 1;
+    CGlobal::instance()->setSelectedControllerId(1);
+
+    std::vector<std::unique_ptr<CFormula>> samples;
+    for (int n = 0; n < formulas; ++n)
+        samples.push_back(sample(n));
+    CLinkageManager store;
+    QStringList records;
+    for (const auto &f : samples)
+        records.append(store.formulaRecord(*f));
+
+    std::printf("%d formulas of 17 elements, best of %d rounds\n", formulas, rounds);
+    bool failed = false;
+    const double inserts = timed([&] {
+        for (const auto &f : samples)
+            failed = store.insertFormula(*f) < 0 || failed;
+    });
+    const double bareInserts = timed([&] {
+        BareWriter writer;
+        for (const auto &f : samples) {
+            db.transaction();
+            writer.write(*f);
+            db.commit();
+        }
+    });
+    print("write, one transaction per formula:", inserts, bareInserts);
+
+    const double burst = timed([&] {
+        for (int n = 0; n < formulas; ++n)
+            store.queueSave(received(n, records[n]));
+        failed = !store.saveAll() || failed;
+    });
+    const double bareBurst = timed([&] {
+        BareWriter writer;
+        db.transaction();
+        for (const auto &f : samples)
+            writer.write(*f);
+        db.commit();
+    });
+    print("write, received burst in one transaction:", burst, bareBurst);
+
+    resetTables();
+    for (const auto &f : samples)
+        store.insertFormula(*f);
+    double read = 1e300;
+    double bare = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const QList<CFormula *> all = store.readFormulas(0);
+        read = qMin(read, timer.nsecsElapsed() / 1e6);
+        failed = all.size() != formulas || all.first()->Inputs.size() != 3 || all.last()->Outputs.size() != 5 || failed;
+        qDeleteAll(all);
+        timer.restart();
+        failed = bareRead() == 0 || failed;
+        bare = qMin(bare, timer.nsecsElapsed() / 1e6);
+    }
+    print("read all formulas of the controller:", read, bare);
+    if (failed)
+        std::printf("FAILED: a write or read did not complete\n");
+    return failed ? 1 : 0;
+}

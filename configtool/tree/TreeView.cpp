@@ -5,11 +5,17 @@
 #include "CGlobal.h"
 #include "CSysSetFile.h"
 #include "QProject.h"
+#include "Addcntdialog.h"
+#include "CMessageSink.h"
+#include "TreeContextMenu.h"
 #include "TreeItem.h"
 #include "TreeModel.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QDebug>
 #include <QDomDocument>
+#include <QMenu>
 #include <QMouseEvent>
 
 namespace {
@@ -54,6 +60,8 @@ TreeView::TreeView(QWidget *mainWindow, QProject *project)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Managers and board delegates connect by this type name, also queued.
     qRegisterMetaType<eumBranchType>("eumBranchType");
+    m_pMenu = new TreeContextMenu(this);
+    m_menuRunner = [](QMenu *menu, const QPoint &globalPos) { return menu->exec(globalPos); };
 }
 
 TreeView::~TreeView()
@@ -368,4 +376,147 @@ void TreeView::delTreeNode(int controller, eumBranchType branch, int a, int b, i
         else if (flag == 1)
             sendDeleteRequest(controller, branch, b + 2);
     }
+}
+
+QList<ClipEntry> TreeView::clipboardEntries(int kind) const
+{
+    QList<ClipEntry> entries;
+    for (const ClipEntry *entry : m_clipboard) {
+        if (entry->kind == kind)
+            entries.append(*entry);
+    }
+    return entries;
+}
+
+void TreeView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const TreeItem *node = m_currentNode.isValid() ? itemOf(m_currentNode) : nullptr;
+    if (!node || node->columnCount() != 3)
+        return;
+    QMenu menu(this);
+    connect(&menu, &QMenu::triggered, this, &TreeView::menuActionClick);
+    m_nContextKind = node->data(TreeModel::KindColumn).toInt();
+    const TreeItem *parent = node->parentItem();
+    TreeContextMenu::Node shown;
+    shown.kind = m_nContextKind;
+    shown.parentKind = parent && parent->columnCount() == 3 ? parent->data(TreeModel::KindColumn).toInt() : -1;
+    shown.number = node->data(TreeModel::NumberColumn).toInt();
+    shown.text = node->data(TreeModel::TextColumn).toString();
+    shown.projectType = CConfig::instance()->controllerType();
+    shown.mode = CConfig::instance()->m_uchMode;
+    if (m_pMenu->fill(&menu, shown))
+        m_menuRunner(&menu, event->globalPos());
+}
+
+void TreeView::menuActionClick(QAction *action)
+{
+    const QModelIndex current = m_currentNode;
+    const TreeItem *node = current.isValid() ? itemOf(current) : nullptr;
+    if (!node || !action)
+        return;
+    const QString text = current.data(Qt::DisplayRole).toString();
+    const int number = node->data(TreeModel::NumberColumn).toInt();
+    const int controller = CGlobal::instance()->selectedControllerId();
+    TreeContextMenu *menu = m_pMenu;
+    if (action == menu->addController) {
+        openAddDialog();
+    } else if (action == menu->setZones) {
+        emit requestSetZones();
+    } else if (action == menu->deleteController) {
+        askDeleteController();
+    } else if (action == menu->modifyProject) {
+        emit requestModifyProject(text.section(QLatin1Char('('), 0, 0), CConfig::instance()->m_strProjectNote);
+    } else if (action == menu->downloadProjectInfo) {
+        emit sendPjrInfo();
+    } else if (action == menu->modifyController) {
+        emit requestModifyController(current, text);
+    } else if (action == menu->controllerBackground) {
+        emit requestControllerBackground(m_pProject ? m_pProject->projectPath() : QString());
+    } else if (action == menu->downloadNetNodes) {
+        emit DownLoadControllerInfo();
+    } else if (action == menu->exportExcel) {
+        emit Export2Excel();
+    } else if (action == menu->handKeyColour) {
+        changeHandKeyColour();
+    } else if (action == menu->clearDownload) {
+        emit sendZCPAction(1);
+    } else if (action == menu->clearLocal) {
+        emit sendZCPAction(2);
+    } else if (action == menu->copy) {
+        copyEntry();
+    } else if (action == menu->paste) {
+        emit requestPaste(menu->clipboardKind(), controller, number);
+    }
+}
+
+void TreeView::openAddDialog()
+{
+    const QModelIndex parent = QModelIndex(m_currentNode).parent();
+    const TreeItem *above = itemOf(parent);
+    const bool numbered = above && above->columnCount() == 3;
+    auto *dialog = new Addcntdialog(this, m_nContextKind,
+                                    numbered ? above->data(TreeModel::TextColumn).toString() : QString(),
+                                    numbered ? above->data(TreeModel::NumberColumn).toString() : QString(),
+                                    m_pProject);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (!parent.isValid()) {
+        connect(dialog, &Addcntdialog::delZone, this, &TreeView::delZone);
+        connect(dialog, &Addcntdialog::sendControllerEvent, this, &TreeView::receiveControllerEvent);
+        // Each add request must reach the main window once: it creates objects.
+        QWidget *mainWindow = parentWidget();
+        if (mainWindow && mainWindow->metaObject()->indexOfSlot("receiveControllerEvent(QVariant)") >= 0)
+            connect(this, SIGNAL(sendControllerEvent(QVariant)), mainWindow, SLOT(receiveControllerEvent(QVariant)),
+                    Qt::UniqueConnection);
+    }
+    connect(dialog, &Addcntdialog::sendEvent, this, &TreeView::receiveEvent);
+    connect(dialog, &Addcntdialog::sendrefresh, this, &TreeView::refresh);
+    dialog->show();
+}
+
+void TreeView::askDeleteController()
+{
+    const QModelIndex current = m_currentNode;
+    const QString text = QModelIndex(m_clickedIndex).data(Qt::DisplayRole).toString();
+    if (!CMessageSink::question(this, tr("提示"), tr("是否删除") + text, QStringLiteral("Yes"), QStringLiteral("No")))
+        return;
+    CEvent request;
+    request.m_nCommand = kDeleteRequest;
+    request.m_uchKind = 1;
+    request.m_uchControllerId = CGlobal::instance()->selectedControllerId();
+    request.m_uchAddress = quint8(itemOf(current)->data(TreeModel::NumberColumn).toInt());
+    request.m_strText2 = text;
+    treeModel()->delItem(current);
+    emit sendEvent(QVariant::fromValue(request));
+}
+
+void TreeView::changeHandKeyColour()
+{
+    TreeItem *node = itemOf(m_currentNode);
+    const QString text = node->data(TreeModel::TextColumn).toString();
+    const int number = node->data(TreeModel::NumberColumn).toInt();
+    const QString numberText = QString::number(number);
+    const QString prefix = text.left(text.size() - numberText.size());
+    const int target = m_pMenu->colourTarget();
+    QString renamed;
+    if (target == 1)
+        renamed = prefix + tr("(单色)") + numberText;
+    else if (target == 0)
+        renamed = text.left(prefix.indexOf(QLatin1Char('('))) + numberText;
+    else
+        return;
+    node->setData(TreeModel::TextColumn, renamed);
+    emit requestHandKeyColour(CGlobal::instance()->selectedControllerId(), number, target);
+}
+
+void TreeView::copyEntry()
+{
+    const int controller = CGlobal::instance()->selectedControllerId();
+    const QString number = QString::number(itemOf(m_currentNode)->data(TreeModel::NumberColumn).toInt());
+    const int kind = m_pMenu->clipboardKind();
+    qDebug() << "tree copy:" << controller << number;
+    CGlobal::instance()->copiedItem = QString::number(controller) + QLatin1Char(',') + number;
+    const QString name = QString::number(controller) + number + QString::number(kind);
+    delete m_clipboard.take(name);
+    m_clipboard.insert(name, new ClipEntry{controller, number.toInt(), kind});
+    m_strLastClipName = name;
 }

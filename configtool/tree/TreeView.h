@@ -8,7 +8,12 @@
 #include <QTreeView>
 #include <QVariant>
 
+#include <functional>
+
+class QAction;
+class QMenu;
 class QProject;
+class TreeContextMenu;
 class TreeItem;
 class TreeModel;
 
@@ -38,6 +43,13 @@ public:
     bool removeEntryByNumber(const QModelIndex &branch, const std::function<bool(int)> &numberTest);
 
     QMap<QString, ClipEntry *> &clipboard() { return m_clipboard; }
+    // The copied entries of one kind, in the order of their names.
+    QList<ClipEntry> clipboardEntries(int kind) const;
+    TreeContextMenu *contextMenu() const { return m_pMenu; }
+    // Runs a context menu and returns the chosen action; QMenu::exec unless
+    // a test installs its own.
+    using MenuRunner = std::function<QAction *(QMenu *menu, const QPoint &globalPos)>;
+    void setMenuRunner(MenuRunner runner) { m_menuRunner = std::move(runner); }
     QModelIndex currentNode() const { return m_currentNode; }
     QModelIndex pressIndex() const { return m_pressIndex; }
     QModelIndex clickedIndex() const { return m_clickedIndex; }
@@ -57,6 +69,13 @@ signals:
     void Export2Excel();
     void DownLoadControllerInfo();
     void DownLoadNetControllerInfo();
+    // Menu actions whose dialogs the main window opens.
+    void requestModifyProject(QString name, QString note);
+    void requestModifyController(QModelIndex index, QString text);
+    void requestControllerBackground(QString projectFolder);
+    void requestSetZones();
+    void requestPaste(int kind, int targetController, int targetNumber);
+    void requestHandKeyColour(int controller, int panel, int colourMode);
 
 public slots:
     void refresh();
@@ -69,9 +88,11 @@ public slots:
     void delZone();
     void delTreeNode(int controller, eumBranchType branch, int a, int b, int flag);
     void ModifyControllerTreeItem(QModelIndex index, QString text);
+    void menuActionClick(QAction *action);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     TreeModel *treeModel() const;
@@ -82,6 +103,10 @@ private:
     QString masterControllerText() const;
     QModelIndex controllerNode(int controller) const;
     void sendDeleteRequest(int controller, eumBranchType branch, int loop);
+    void openAddDialog();
+    void askDeleteController();
+    void changeHandKeyColour();
+    void copyEntry();
 
     QProject *m_pProject;
     // Persistent, so a removed node leaves them invalid instead of dangling.
@@ -90,4 +115,7 @@ private:
     QPersistentModelIndex m_clickedIndex;
     int m_nContextKind = 0;
     QMap<QString, ClipEntry *> m_clipboard;
+    QString m_strLastClipName;
+    TreeContextMenu *m_pMenu = nullptr;
+    MenuRunner m_menuRunner;
 };

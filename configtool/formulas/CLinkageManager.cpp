@@ -85,8 +85,10 @@ QString CLinkageManager::formulaDisplayText(const CFormula &formula) const
 void CLinkageManager::queueSave(const CEvent &event)
 {
     if (!m_saveTimer.isActive()) {
+        // Records of a networked controller other than the first come slower.
         const bool network = CConfig::instance()->m_uchMode == 1 && selectedController() != 1;
-        m_saveTimer.start(network ? 1000 : 300, this);
+        m_nSaveInterval = network ? 1000 : 300;
+        m_saveTimer.start(m_nSaveInterval, this);
     }
     m_nIdleTicks = 0;
     m_lstSaveQueue.append(event);

@@ -62,6 +62,7 @@ public:
     QMap<int, quint8> recordedTypes(int controllerId) const { return m_hashFormulaType.value(controllerId); }
     int saveTimerId() const { return m_saveTimer.timerId(); }
     bool isSaveTimerActive() const { return m_saveTimer.isActive(); }
+    int saveInterval() const { return m_nSaveInterval; }
     int queuedCount() const { return m_lstSaveQueue.size(); }
 
 signals:
@@ -92,5 +93,6 @@ private:
     QList<CEvent> m_lstSaveQueue;
     QBasicTimer m_saveTimer;
     int m_nIdleTicks = 0;
+    int m_nSaveInterval = 0;
     KeyTypeSetter m_keyTypeSetter;
 };

@@ -7,6 +7,7 @@
 #include "FormulaNotation.h"
 #include "QProject.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -105,6 +106,9 @@ private slots:
     void searchAddsGenericAlarmKinds();
     void keyMarksFollowMixedFormulas();
     void burstIsSavedOnceAfterTheQuietTicks();
+    void saveIntervalFollowsTheConnection_data();
+    void saveIntervalFollowsTheConnection();
+    void readingAnEmptyControllerLogsOnlyTheHeaderSteps();
     void receivedFormulaIsInsertedThenUpdated();
     void receivedRecordsAreFilteredAndUnknownTablesSkipped();
     void receivedRunWithAFailingStatementStoresNothing();
@@ -515,6 +519,49 @@ void tst_FormulaStore::burstIsSavedOnceAfterTheQuietTicks()
     QCOMPARE(store.queuedCount(), 0);
     QCOMPARE(rows(QStringLiteral("select Id from FormulaInfo_1 order by Id")), (QStringList{"11", "12", "13"}));
     QCOMPARE(count(QStringLiteral("select count(*) from FormulaInItems_1")), 3);
+}
+
+void tst_FormulaStore::saveIntervalFollowsTheConnection_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("controller");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("single controller") << 0 << 2 << 300;
+    QTest::newRow("network, first controller") << 1 << 1 << 300;
+    QTest::newRow("network, other controller") << 1 << 2 << 1000;
+}
+
+void tst_FormulaStore::saveIntervalFollowsTheConnection()
+{
+    QFETCH(int, mode);
+    QFETCH(int, controller);
+    CConfig::instance()->m_uchMode = static_cast<quint8>(mode);
+    CGlobal::instance()->setSelectedControllerId(static_cast<quint8>(controller));
+    CLinkageManager store;
+    store.queueSave(received(controller, 1, 1, QStringLiteral("=")));
+    QTEST(store.saveInterval(), "interval");
+    // Later records of the burst keep the running timer.
+    CConfig::instance()->m_uchMode = 0;
+    store.queueSave(received(controller, 2, 1, QStringLiteral("=")));
+    QTEST(store.saveInterval(), "interval");
+}
+
+void tst_FormulaStore::readingAnEmptyControllerLogsOnlyTheHeaderSteps()
+{
+    static QStringList lines;
+    lines.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("zyn.configtool.formularead.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+        if (QLatin1String(context.category) == QLatin1String("zyn.configtool.formularead"))
+            lines.append(text.section(QLatin1Char(' '), 0, -3));
+    });
+    CLinkageManager store;
+    QVERIFY(store.readFormulas(0).isEmpty());
+    qInstallMessageHandler(previous);
+    QCOMPARE(lines, (QStringList{"===================================get Formula start==============",
+                                 "-------------------------select FormulaInfo start--------------------",
+                                 "-------------------------select FormulaInfo end--------------------",
+                                 "-------------------------end 1--------------------"}));
 }
 
 void tst_FormulaStore::receivedFormulaIsInsertedThenUpdated()

@@ -3,6 +3,7 @@
 #include "CConfig.h"
 #include "CGlobal.h"
 #include "CUdpDownloadText.h"
+#include "CZoneTable.h"
 #include "CZoneTexts.h"
 #include "QProject.h"
 #include "ZoneItem.h"
@@ -13,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QSqlError>
 #include <QSqlField>
@@ -31,21 +33,11 @@ constexpr int quietTicks = 3;
 constexpr int columnCount = 6;
 const QString noZone = QStringLiteral("000000");
 
-// Column names of ZoneInfo behind the six view columns.
-const char *const columnNames[columnCount] = {"ZoneNo", "Description", "PAS", "SounderMode", "ResounderMode",
-                                              "WalkTest"};
-
 QString columnName(int column)
 {
-    return QLatin1String(columnNames[column]);
+    return CZoneTable::columnName(column);
 }
 
-QString stored(const QSqlRecord &record, int column)
-{
-    // An empty integer column is no text, not "0".
-    const QVariant value = record.value(columnName(column));
-    return value.isNull() ? QString() : value.toString();
-}
 
 bool isConnectionMode1()
 {
@@ -71,7 +63,6 @@ CManagerZone::~CManagerZone()
         m_pProgressDialog->cancel();
         m_pProgressDialog->deleteLater();
     }
-    delete m_pZoneModel;
     delete m_pModel;
     delete m_pProxy;
     delete m_pViewModel;
@@ -144,45 +135,45 @@ void CManagerZone::loadTree()
 QAbstractItemModel *CManagerZone::getModel(int, int)
 {
     // Edits the quiet save has not reached yet go in before the table is
-    // read again; edits that cannot be saved stay pending in the new table.
-    QHash<int, QSqlRecord> unsaved;
-    if (m_pZoneModel && m_pZoneModel->isDirty() && !saveZoneModel()) {
+    // read again; edits that cannot be saved stay in the table kept.
+    if (m_pZoneTable && m_pZoneTable->isDirty() && !m_pZoneTable->submit())
         warnSaveFailed();
-        unsaved = pendingRecords();
+    if (!m_pZoneTable || !m_pZoneTable->isDirty()) {
+        m_pZoneTable = std::make_unique<CZoneTable>();
+        m_pZoneTable->select();
     }
     QStandardItemModel *oldView = m_pViewModel;
     QSortFilterProxyModel *oldProxy = m_pProxy;
 
+    m_nMaxZone = qMax(1, CConfig::instance()->m_nMaxZone);
+    // Filled before the proxy watches it: one reset instead of a signal per row.
     m_pViewModel = new modeDevice(BranchZone);
     m_pViewModel->setColumnCount(columnCount);
-    m_pProxy = new QSortFilterProxyModel;
-    m_pProxy->setSourceModel(m_pViewModel);
+    m_pViewModel->setRowCount(m_nMaxZone);
     const QStringList headers{tr("分区号"), tr("分区名"), tr("PAS"), tr("Sounder"), tr("Resound"), tr("WalkTest")};
     m_pViewModel->setHorizontalHeaderLabels(headers);
-
-    delete m_pZoneModel;
-    m_pZoneModel = openZoneTable();
-    reapply(unsaved);
-
-    m_nMaxZone = qMax(1, CConfig::instance()->m_nMaxZone);
-    QSqlRecord empty = m_pZoneModel->record();
-    empty.clearValues();
-    for (int r = 0; r < m_nMaxZone; ++r) {
-        const QSqlRecord record = r < m_pZoneModel->rowCount() ? m_pZoneModel->record(r) : empty;
-        QList<QStandardItem *> items;
-        for (int c = 0; c < columnCount; ++c) {
-            auto *item = new QStandardItem;
-            item->setData(CZoneTexts::displayText(c, stored(record, c)), Qt::EditRole);
-            items << item;
-        }
-        m_pViewModel->appendRow(items);
-    }
+    fillViewModel();
+    m_pProxy = new QSortFilterProxyModel;
+    m_pProxy->setSourceModel(m_pViewModel);
     // A view may still show the old models until it takes the new ones.
     if (oldProxy)
         oldProxy->deleteLater();
     if (oldView)
         oldView->deleteLater();
     return m_pProxy;
+}
+
+void CManagerZone::fillViewModel()
+{
+    // Nothing watches the new model yet: its signals would only cost time.
+    const QSignalBlocker quiet(m_pViewModel);
+    const int rows = m_pZoneTable->rowCount();
+    for (int r = 0; r < m_nMaxZone; ++r) {
+        for (int c = 0; c < columnCount; ++c) {
+            const QString text = CZoneTexts::displayText(c, r < rows ? m_pZoneTable->value(r, c) : QString());
+            m_pViewModel->setItem(r, c, new QStandardItem(text));
+        }
+    }
 }
 
 // ---------------------------------------------------------------- events
@@ -265,7 +256,7 @@ int CManagerZone::addZones(const CEvent &event)
         warnSaveFailed();
     // The new zones follow the others in id order: rows already held keep
     // their places and their pending edits.
-    reloadZoneModel(true);
+    reloadZoneModel();
     return saved ? 1 : 0;
 }
 
@@ -283,32 +274,26 @@ void CManagerZone::deleteItems(int first, int count)
     }
     // Rows after the deleted ones move up: the edit table must not write
     // into the rows it held before.
-    reloadZoneModel(false);
+    reloadZoneModel();
 }
 
-void CManagerZone::reloadZoneModel(bool keepUnsaved)
+void CManagerZone::reloadZoneModel()
 {
-    if (!m_pZoneModel)
+    if (!m_pZoneTable)
         return;
-    QHash<int, QSqlRecord> unsaved;
-    if (m_pZoneModel->isDirty() && !saveZoneModel()) {
+    if (m_pZoneTable->isDirty() && !m_pZoneTable->submit())
         warnSaveFailed();
-        if (keepUnsaved)
-            unsaved = pendingRecords();
-    }
-    m_pZoneModel->select();
-    while (m_pZoneModel->canFetchMore())
-        m_pZoneModel->fetchMore();
-    m_dirtyRows.clear();
-    reapply(unsaved);
+    m_pZoneTable->select();
 }
 
 // ---------------------------------------------------------------- edits
 
 void CManagerZone::ensureZoneModel()
 {
-    if (!m_pZoneModel)
-        m_pZoneModel = openZoneTable();
+    if (m_pZoneTable)
+        return;
+    m_pZoneTable = std::make_unique<CZoneTable>();
+    m_pZoneTable->select();
 }
 
 void CManagerZone::startQuietSave()
@@ -369,8 +354,8 @@ bool CManagerZone::checkZoneNumber(QString &text, int row)
     refreshZoneMap();
     const ZoneItem *own = zoneOfRow(row);
     QString old = own ? own->zoneNo : QString();
-    if (!own && m_pZoneModel && row >= 0 && row < m_pZoneModel->rowCount())
-        old = stored(m_pZoneModel->record(row), 0);
+    if (!own && m_pZoneTable && row >= 0 && row < m_pZoneTable->rowCount())
+        old = m_pZoneTable->value(row, 0);
     if (text.isEmpty())
         text = noZone;
     // Anything but one to six digits below 900000 is a wrong number too: it
@@ -393,14 +378,14 @@ bool CManagerZone::checkZoneNumber(QString &text, int row)
     return true;
 }
 
-bool CManagerZone::writeCell(QSqlRecord &record, int row, int column, const QString &text)
+bool CManagerZone::writeCell(int row, int column, const QString &text)
 {
     switch (column) {
     case 0: {
         QString number = text;
-        if (text == stored(record, 0) || !checkZoneNumber(number, row))
+        if (text == m_pZoneTable->value(row, 0) || !checkZoneNumber(number, row))
             return false;
-        record.setValue(columnName(0), number);
+        m_pZoneTable->setValue(row, 0, number);
         if (ZoneItem *zone = zoneOfRow(row))
             zone->zoneNo = number;
         return true;
@@ -411,17 +396,17 @@ bool CManagerZone::writeCell(QSqlRecord &record, int row, int column, const QStr
         // characters separate.
         const QString error = CUdpDownloadText::separatorError(column == 1 ? tr("分区名") : tr("WalkTest"), text);
         if (!error.isEmpty()) {
-            restoreViewCell(row, column, stored(record, column));
+            restoreViewCell(row, column, m_pZoneTable->value(row, column));
             warnOnce(error);
             return false;
         }
-        record.setValue(columnName(column), text);
+        m_pZoneTable->setValue(row, column, text);
         return true;
     }
     case 2:
     case 3:
     case 4:
-        record.setValue(columnName(column), text.left(1));
+        m_pZoneTable->setValue(row, column, text.left(1));
         return true;
     default:
         return false;
@@ -451,15 +436,11 @@ void CManagerZone::receiveUpdate(QString text, int first, int count, int column)
     for (int row = firstRow; row < firstRow + rows; ++row) {
         if (m_pProgressDialog && first != -1 && count == m_nMaxZone)
             m_pProgressDialog->setValue(row + 1);
-        if (row < 0 || row >= m_pZoneModel->rowCount()) {
+        if (row < 0 || row >= m_pZoneTable->rowCount()) {
             qCWarning(lcZone) << "edit of zone row" << row << "dropped: the table has no such row";
             continue;
         }
-        QSqlRecord record = m_pZoneModel->record(row);
-        if (!writeCell(record, row, column, text))
-            continue;
-        m_pZoneModel->setRecord(row, record);
-        m_dirtyRows.insert(row);
+        writeCell(row, column, text);
     }
     startQuietSave();
 }
@@ -470,35 +451,26 @@ bool CManagerZone::undo()
 {
     // The edit table itself takes the old values: a fresh table next to it
     // would be overwritten again by the edits it still holds.
-    QSqlTableModel *model = m_pZoneModel;
-    if (!model) {
-        delete m_pModel;
-        m_pModel = openZoneTable();
-        model = m_pModel;
-    }
+    ensureZoneModel();
     refreshZoneMap();
     for (const QStringList &capture : qAsConst(m_hashUndo)) {
         const int row = capture.value(0).toInt();
         const int column = capture.value(1).toInt();
         const QString old = capture.value(2);
         restoreViewCell(row, column, old);
-        if (row < 0 || row >= model->rowCount() || column < 0 || column >= columnCount)
+        if (row < 0 || row >= m_pZoneTable->rowCount() || column < 0 || column >= columnCount)
             continue;
-        QSqlRecord record = model->record(row);
-        record.setValue(columnName(column), column >= 2 && column <= 4 ? old.left(1) : old);
+        m_pZoneTable->setValue(row, column, column >= 2 && column <= 4 ? old.left(1) : old);
         if (column == 0) {
             if (ZoneItem *zone = zoneOfRow(row))
                 zone->zoneNo = old;
         }
-        model->setRecord(row, record);
-        if (model == m_pZoneModel)
-            m_dirtyRows.insert(row);
     }
-    if (!CGlobal::instance()->submitModel(model)) {
+    if (!m_pZoneTable->submit()) {
         warnSaveFailed();
         return false;
     }
-    if (model == m_pZoneModel && !m_bMaxZonePending)
+    if (!m_bMaxZonePending)
         m_quietTimer.stop();
     CGlobal::instance()->setModified(false);
     emit sendUnDoEvent(false);
@@ -506,40 +478,9 @@ bool CManagerZone::undo()
     return true;
 }
 
-QHash<int, QSqlRecord> CManagerZone::pendingRecords() const
-{
-    QHash<int, QSqlRecord> pending;
-    for (int row : m_dirtyRows)
-        pending.insert(row, m_pZoneModel->record(row));
-    return pending;
-}
-
-void CManagerZone::reapply(const QHash<int, QSqlRecord> &pending)
-{
-    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
-        if (it.key() < m_pZoneModel->rowCount()) {
-            m_pZoneModel->setRecord(it.key(), it.value());
-            m_dirtyRows.insert(it.key());
-        }
-    }
-}
-
 bool CManagerZone::saveZoneModel()
 {
-    if (!m_pZoneModel)
-        return true;
-    const QHash<int, QSqlRecord> pending = pendingRecords();
-    m_dirtyRows.clear();
-    if (CGlobal::instance()->submitModel(m_pZoneModel))
-        return true;
-    // The transaction was rolled back, but the table model has forgotten the
-    // rows it sent before the failing one: read the table again and put
-    // every edit back, so that the next save still has all of them.
-    m_pZoneModel->select();
-    while (m_pZoneModel->canFetchMore())
-        m_pZoneModel->fetchMore();
-    reapply(pending);
-    return false;
+    return !m_pZoneTable || m_pZoneTable->submit();
 }
 
 void CManagerZone::timerEvent(QTimerEvent *event)
@@ -620,17 +561,6 @@ void CManagerZone::uploadZones(int firstRow, int count)
     }
 }
 
-int CManagerZone::rowOfPosition(int position) const
-{
-    QSqlQuery query;
-    query.prepare(QStringLiteral("select (select count(*) from ZoneInfo where id < ?) from ZoneInfo where id = ?"));
-    query.addBindValue(position);
-    query.addBindValue(position);
-    if (!query.exec() || !query.next())
-        return -1;
-    return query.value(0).toInt();
-}
-
 void CManagerZone::upLoadDataUpdate(CEvent event)
 {
     const int position = event.m_nNumber3;
@@ -661,19 +591,16 @@ void CManagerZone::upLoadDataUpdate(CEvent event)
         m_pViewModel = new modeDevice(BranchZone);
         m_pViewModel->setColumnCount(columnCount);
     }
-    const int row = rowOfPosition(position);
-    if (row < 0 || row >= m_pZoneModel->rowCount()) {
+    const int row = m_pZoneTable->rowOfId(position);
+    if (row < 0) {
         qCWarning(lcZone) << "uploaded zone" << zoneNo << "ignored: no zone row with id" << position;
         return;
     }
     const QStringList values{zoneNo, event.m_strText2, pas, sounder, resound, walkTest};
     for (int c = 0; c < columnCount; ++c)
         restoreViewCell(row, c, CZoneTexts::displayText(c, values[c]));
-    QSqlRecord record = m_pZoneModel->record(row);
     for (int c = 0; c < columnCount; ++c)
-        record.setValue(columnName(c), values[c]);
-    m_pZoneModel->setRecord(row, record);
-    m_dirtyRows.insert(row);
+        m_pZoneTable->setValue(row, c, values[c]);
 
     refreshZoneMap();
     if (ZoneItem *zone = zoneOfRow(row)) {

@@ -5,7 +5,6 @@
 #include <QBasicTimer>
 #include <QHash>
 #include <QMap>
-#include <QSet>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QTimer>
@@ -17,6 +16,7 @@ class QProject;
 class QSortFilterProxyModel;
 class QSqlTableModel;
 class QStandardItemModel;
+class CZoneTable;
 class ZoneItem;
 
 // The definition manager of the zones of the open project (table ZoneInfo):
@@ -64,7 +64,6 @@ public:
     static int zoneLimit();
 
     QStandardItemModel *viewModel() const { return m_pViewModel; }
-    QSqlTableModel *zoneModel() const { return m_pZoneModel; }
     int maxZone() const { return m_nMaxZone; }
     bool isMaxZonePending() const { return m_bMaxZonePending; }
     bool isSavePending() const { return m_quietTimer.isActive(); }
@@ -80,18 +79,16 @@ private:
     void refreshZoneMap();
     ZoneItem *zoneOfRow(int row) const;
     void ensureZoneModel();
+    void fillViewModel();
     // Reads the zone table again after rows were added or deleted.
-    void reloadZoneModel(bool keepUnsaved);
+    void reloadZoneModel();
     void startQuietSave();
     void quietSave();
     bool saveZoneModel();
-    QHash<int, QSqlRecord> pendingRecords() const;
-    void reapply(const QHash<int, QSqlRecord> &pending);
     void restoreViewCell(int row, int column, const QString &text);
     void warnOnce(const QString &text);
-    bool writeCell(QSqlRecord &record, int row, int column, const QString &text);
+    bool writeCell(int row, int column, const QString &text);
     QString viewText(int row, int column) const;
-    int rowOfPosition(int position) const;
     bool checkDescriptions(int firstRow, int lastRow);
     void sendBlocks(CEvent event, const QList<QStringList> &passes);
 
@@ -105,9 +102,8 @@ private:
     bool m_bMaxZonePending = false;
     QBasicTimer m_quietTimer;
     int m_nTicks = 0;
-    QSqlTableModel *m_pZoneModel = nullptr;
-    // Rows of the zone table model with edits not saved yet.
-    QSet<int> m_dirtyRows;
+    // The zone rows being edited; created on first use.
+    std::unique_ptr<CZoneTable> m_pZoneTable;
     // Records of zones this manager added; the project's map holds the
     // records it loaded itself.
     std::vector<std::unique_ptr<ZoneItem>> m_addedZones;

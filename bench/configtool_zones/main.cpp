@@ -1,0 +1,148 @@
+// Time to load the 2,000 zones of an Orvx-series project into the zone view's
+// model and to save an edit of every zone name, through the zone manager,
+// next to reading the same rows and updating them in one transaction with
+// bare SQL, in the same run.
+
+#include "CConfig.h"
+#include "CGlobal.h"
+#include "CManagerZone.h"
+#include "QProject.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int zones = 2000;
+constexpr int rounds = 9;
+
+struct Figures
+{
+    double load = 1e300;
+    double save = 1e300;
+};
+
+QString nameOf(int round, int zone)
+{
+    return QStringLiteral("R%1 区%2").arg(round).arg(zone);
+}
+
+void quietSave(CManagerZone &manager)
+{
+    for (int i = 0; i < 3; ++i) {
+        QTimerEvent tick(manager.quietSaveTimerId());
+        QCoreApplication::sendEvent(&manager, &tick);
+    }
+}
+
+double elapsedMs(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+Figures throughManager(int round)
+{
+    Figures figures;
+    CManagerZone manager;
+    manager.loadTree();
+    QElapsedTimer timer;
+    timer.start();
+    manager.getModel(10, 0);
+    figures.load = elapsedMs(timer);
+
+    // Every name edited the way a fill over the whole column reports it.
+    timer.restart();
+    for (int row = 0; row < zones; ++row)
+        manager.receiveUpdate(nameOf(round, row + 1), -1, row, 1);
+    quietSave(manager);
+    figures.save = elapsedMs(timer);
+    return figures;
+}
+
+Figures bare(int round)
+{
+    Figures figures;
+    QElapsedTimer timer;
+    timer.start();
+    {
+        std::vector<QStringList> rows;
+        rows.reserve(zones);
+        QSqlQuery query(QStringLiteral("select ZoneNo, Description, PAS, SounderMode, ResounderMode, WalkTest "
+                                       "from ZoneInfo order by id"));
+        while (query.next()) {
+            QStringList row;
+            for (int c = 0; c < 6; ++c)
+                row << query.value(c).toString();
+            rows.push_back(row);
+        }
+    }
+    figures.load = elapsedMs(timer);
+
+    timer.restart();
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    QSqlQuery update;
+    update.prepare(QStringLiteral("update ZoneInfo set Description = ? where id = ?"));
+    for (int row = 0; row < zones; ++row) {
+        update.addBindValue(nameOf(round, row + 1) + QLatin1Char('b'));
+        update.addBindValue(row + 1);
+        update.exec();
+    }
+    db.commit();
+    figures.save = elapsedMs(timer);
+    return figures;
+}
+
+void print(const char *what, double measured, double baseline)
+{
+    std::printf("%-34s %9.2f ms   bare SQLite %9.2f ms   ratio %5.2fx\n", what, measured, baseline,
+                measured / baseline);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    QTemporaryDir dir;
+    CConfig *config = CConfig::instance();
+    config->setApplicationFolder(dir.path());
+    if (!QFile::copy(QStringLiteral(ZYN_APP_DIR "/ZynFireSystem.db"), dir.filePath(QStringLiteral("ZynFireSystem.db")))
+        || !QFile::copy(QStringLiteral(ZYN_APP_DIR "/SysSet.xml"), dir.filePath(QStringLiteral("SysSet.xml")))) {
+        std::printf("no template files in %s\n", ZYN_APP_DIR);
+        return 1;
+    }
+    QProject project(dir.filePath(QStringLiteral("zones.prj")));
+    CGlobal::instance()->setProject(&project);
+    config->m_nControllerType = 240;
+    config->m_nMaxZone = zones;
+    project.loadZones(zones);
+
+    Figures best;
+    Figures baseline;
+    for (int round = 0; round < rounds; ++round) {
+        const Figures managed = throughManager(round);
+        const Figures plain = bare(round);
+        best.load = std::min(best.load, managed.load);
+        best.save = std::min(best.save, managed.save);
+        baseline.load = std::min(baseline.load, plain.load);
+        baseline.save = std::min(baseline.save, plain.save);
+    }
+    std::printf("%d zones, best of %d rounds\n", zones, rounds);
+    print("load into the zone view model", best.load, baseline.load);
+    print("save an edit of every zone name", best.save, baseline.save);
+    return 0;
+}

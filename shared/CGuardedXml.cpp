@@ -106,7 +106,9 @@ CGuardedXml::Result CGuardedXml::save(const QDomDocument &document, const QStrin
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failure(QStringLiteral("cannot write: ") + file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // The bytes still buffered are written only by flush(); commit() would
+    // not notice when that fails (full disk) and put a cut file in place.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         return failure(QStringLiteral("writing failed: ") + file.errorString());
     Result result;
     result.ok = true;

@@ -3,6 +3,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 QByteArray nested(int depth)
@@ -121,6 +124,32 @@ private slots:
         const QByteArray bytes = readAll(path);
         QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
         QVERIFY(bytes.contains(QStringLiteral("控制器").toUtf8()));
+    }
+
+    // A write that fails once the file has grown past a limit (a full disk):
+    // the buffered rest fails only when flushed, and the old file must stay.
+    void saveKeepsTheOldFileWhenTheDiskIsFull()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("SysSet.xml");
+        QDomDocument document;
+        QVERIFY(CGuardedXml::parse("<S>" + QByteArray("<T a=\"1\"/>").repeated(400) + "</S>", &document).ok);
+        QVERIFY(CGuardedXml::save(document, path).ok);
+        const QByteArray before = readAll(path);
+        document.documentElement().setAttribute("changed", "1");
+
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limit = old;
+        limit.rlim_cur = 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const CGuardedXml::Result result = CGuardedXml::save(document, path);
+        setrlimit(RLIMIT_FSIZE, &old);
+
+        QVERIFY(!result.ok);
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"SysSet.xml"});
     }
 
     void saveReportsAnUnwritableFolder()

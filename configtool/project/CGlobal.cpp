@@ -165,6 +165,18 @@ void CGlobal::refreshProjectType()
     m_nProjectType = CConfig::instance()->controllerType();
 }
 
+int CGlobal::networkCardOfSlot(int slot, const QString &modelName)
+{
+    refreshProjectType();
+    if (m_nProjectType == 240)
+        return slot >= 3 && slot <= 5 ? slot - 2 : 0;
+    if (m_nProjectType != 250)
+        return 0;
+    const int subType = CConfig::instance()->controllerTypeInfo(modelName);
+    const int firstSlot = subType == 1 ? 5 : subType == 0 ? 9 : -1;
+    return firstSlot > 0 && (slot == firstSlot || slot == firstSlot + 1) ? slot - firstSlot + 1 : 0;
+}
+
 int CGlobal::loopCountOfBoard(int boardType, const QString &modelName)
 {
     refreshProjectType();

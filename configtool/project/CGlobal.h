@@ -55,6 +55,9 @@ public:
     static bool isDigits(const QString &text);
 
     int loopCountOfBoard(int boardType, const QString &modelName);
+    // The network-card number a slot takes in a controller of the model;
+    // 0 for a slot that takes none.
+    int networkCardOfSlot(int slot, const QString &modelName);
     void panelCounts(int controllerId);
     // The counts of the last panelCounts by tree kind: 2 multi-line panels,
     // 3 hand-key panels, 7 display panels, 8 network nodes; 0 for any other.

@@ -61,6 +61,8 @@ public:
     void panelList(quint8 controllerId);
     bool hasSlotTable(quint8 controllerId) const { return m_hashSlotTables.contains(controllerId); }
     QMap<int, SlotEntry> slotTable(quint8 controllerId) const { return m_hashSlotTables.value(controllerId); }
+    // The slot-kind editor writes a controller's changed slots back here.
+    void setSlotTable(quint8 controllerId, const QMap<int, SlotEntry> &table) { m_hashSlotTables.insert(controllerId, table); }
 
     // Controller list: columns 类型 (hidden kind), 控制器号, 控制器描述, 控制器类型.
     QSortFilterProxyModel *controllerModel();

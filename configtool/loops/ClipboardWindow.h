@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QAbstractButton;
+class QButtonGroup;
+class QGridLayout;
+class QProject;
+class TreeView;
+
+namespace Ui {
+class ClipboardWindow;
+}
+
+// The loop or network-node clipboard of the project tree: lists the copied
+// entries of one kind and pastes the chosen one onto the node the menu was
+// opened on, replacing that node's devices with copies of the source's.
+class ClipboardWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ClipboardWindow(QWidget *parent, QProject *project, int kind);
+    ~ClipboardWindow() override;
+
+    void showClipboard(int sourceController, int sourceNumber, int targetController, int targetNumber);
+
+public slots:
+    void on_pushButton_2_clicked();
+    void on_Paste_Button_clicked();
+    void onButtonClicked(QAbstractButton *button);
+    void on_btn_Clear_clicked();
+    void on_btn_ClearAll_clicked();
+
+private:
+    // Removes the clipboard entries of the kind, or of every kind for 0.
+    void clearEntries(int kind);
+    void showEmptyState();
+
+    Ui::ClipboardWindow *ui;
+    int m_nSourceController = 0;
+    int m_nSourceNumber = 0;
+    int m_nTargetController = 0;
+    int m_nTargetNumber = 0;
+    QButtonGroup *m_pChoices = nullptr;
+    QGridLayout *m_pEntryGrid = nullptr;
+    QProject *m_pProject = nullptr;
+    int m_nKind = 4;
+    QString m_strKindWord;
+    TreeView *m_pTree = nullptr;
+};

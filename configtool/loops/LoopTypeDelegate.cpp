@@ -1,0 +1,342 @@
+#include "LoopTypeDelegate.h"
+
+#include "CConfig.h"
+#include "CEvent.h"
+#include "CGlobal.h"
+#include "CManagerController.h"
+#include "CTransactionGuard.h"
+#include "QProject.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDebug>
+#include <QItemSelectionModel>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <memory>
+
+namespace {
+
+// The board kinds in the generic translation context.
+QString kindText(const char *text)
+{
+    return QObject::tr(text);
+}
+
+} // namespace
+
+LoopTypeDelegate::LoopTypeDelegate(QObject *parent, int kind, QProject *project)
+    : QItemDelegate(nullptr),
+      m_pView(qobject_cast<QAbstractItemView *>(parent)),
+      m_pProject(project)
+{
+    Q_UNUSED(kind)
+    connect(this, &LoopTypeDelegate::getEmit, this, &LoopTypeDelegate::getArg, Qt::DirectConnection);
+    m_nControllerType = CConfig::instance()->controllerType();
+    m_nNetworkCardCode = m_nControllerType == 240 ? 77 : 7;
+    m_uchControllerId = CGlobal::instance()->selectedControllerId();
+    if (m_pProject) {
+        if (CManagerController *controller = m_pProject->controllerManager(m_uchControllerId))
+            m_strModelName = controller->controllerName();
+    }
+    m_nSubType = CConfig::instance()->controllerTypeInfo(m_strModelName);
+
+    const QString single = kindText("单回路");
+    const QString network = kindText("联网卡");
+    const QString none = tr("NONE");
+    if (m_nControllerType == 240) {
+        const QString dual = kindText("双回路");
+        m_listGeneral = QStringList{dual, single, none};
+        m_listNetworkSlot = QStringList{single, network, none};
+        m_listExtended = QStringList{dual, single, network, none};
+    } else {
+        m_listGeneral = QStringList{kindText("回路卡"), none};
+        m_listNetworkSlot = QStringList{network, none};
+    }
+}
+
+LoopTypeDelegate::~LoopTypeDelegate() = default;
+
+bool LoopTypeDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    return QItemDelegate::eventFilter(object, event);
+}
+
+QStringList LoopTypeDelegate::choicesFor(const QString &label) const
+{
+    if (m_nControllerType == 240) {
+        if (label == QLatin1String("S1") || label == QLatin1String("S2"))
+            return m_listNetworkSlot;
+        return label == QLatin1String("L5/L6") ? m_listExtended : m_listGeneral;
+    }
+    if (m_nControllerType == 250 && (m_nSubType == 0 || m_nSubType == 1)) {
+        if (label == QLatin1String("C1/C2") || label == QLatin1String("C3/C4"))
+            return m_listNetworkSlot;
+        return m_listGeneral;
+    }
+    return {};
+}
+
+QWidget *LoopTypeDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                        const QModelIndex &index) const
+{
+    auto *combo = new QComboBox(parent);
+    connect(combo, &QComboBox::textActivated, this, &LoopTypeDelegate::commitAndCloseEditor);
+    combo->addItems(choicesFor(index.sibling(index.row(), 1).data(Qt::DisplayRole).toString()));
+    combo->installEventFilter(const_cast<LoopTypeDelegate *>(this));
+    return combo;
+}
+
+void LoopTypeDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        combo->setCurrentText(index.data(Qt::DisplayRole).toString());
+}
+
+void LoopTypeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                    const QModelIndex &index) const
+{
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (!combo)
+        return;
+    const QString newText = combo->currentText();
+    const QString oldText = index.data(Qt::DisplayRole).toString();
+    QModelIndexList cells;
+    if (m_pView && m_pView->selectionModel())
+        cells = m_pView->selectionModel()->selectedIndexes();
+    // The edited slot is the one that changes: its cell shows the new kind
+    // even when the selection does not hold it.
+    if (!cells.contains(index))
+        cells << index;
+    for (const QModelIndex &cell : qAsConst(cells)) {
+        if (cell.column() == index.column())
+            model->setData(model->index(cell.row(), cell.column()), newText, Qt::EditRole);
+    }
+    emit const_cast<LoopTypeDelegate *>(this)->getEmit(newText, QString::number(index.row()), oldText);
+}
+
+void LoopTypeDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                            const QModelIndex &) const
+{
+    editor->setGeometry(option.rect);
+}
+
+void LoopTypeDelegate::getArg(QString value, QString curLoop, QString strOldType)
+{
+    m_strPendingKind = value;
+    m_strPendingRow = curLoop;
+    m_strPreviousKind = strOldType;
+}
+
+void LoopTypeDelegate::commitAndCloseEditor(QString)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(sender()))
+        emit commitData(combo);
+    applySlotKind(m_strPendingKind, m_strPendingRow);
+}
+
+void LoopTypeDelegate::applySlotKind(const QString &newKind, const QString &rowText)
+{
+    if (m_strPreviousKind == newKind)
+        return;
+    const quint8 c = m_uchControllerId;
+    const int k = rowText.toInt() + 1;
+    const int a = 2 * k - 1;
+    const int b = 2 * k;
+    enum { Single, Double, None, Network, Other } wanted = Other;
+    if (newKind == kindText("单回路"))
+        wanted = Single;
+    else if (newKind == kindText("双回路") || newKind == kindText("回路卡"))
+        wanted = Double;
+    else if (newKind == kindText("NONE"))
+        wanted = None;
+    else if (newKind == kindText("联网卡"))
+        wanted = Network;
+
+    if (wanted != Other && m_pProject && m_pProject->hasSlotTable(c) && m_pProject->slotTable(c).contains(a)) {
+        QMap<int, SlotEntry> table = m_pProject->slotTable(c);
+        const int t = table.value(a).m_uchKind;
+        const auto setKind = [&table](int loop, int kind) {
+            if (table.contains(loop))
+                table[loop].m_uchKind = quint8(kind);
+        };
+        const auto setKindNumber = [&table](int loop, int kind, int number) {
+            if (table.contains(loop)) {
+                table[loop].m_uchKind = quint8(kind);
+                table[loop].m_uchNumber = quint8(number);
+            }
+        };
+        const auto store = [this, &table, c] { m_pProject->setSlotTable(c, table); };
+        const auto clear = [this](int loop) { clearSlotRow(loop, SlotEntry::Empty, 0); };
+        const auto del4 = [this, c](int loop) { emit delTreeNode(c, BranchLoop, loop, loop, 0); };
+        const int n = CGlobal::instance()->networkCardOfSlot(k, m_strModelName);
+        // A network card leaves: its node row goes, and on the KorSeries its tree branch.
+        const auto removeNetworkCard = [&] {
+            clearSlotRow(a, m_nNetworkCardCode, table.value(a).m_uchNumber);
+            if (m_nControllerType == 250)
+                emit delTreeNode(c, BranchNetNode, a, n, 0);
+        };
+
+        switch (wanted) {
+        case Single:
+            if (t == SlotEntry::DoubleLoop) {
+                setKind(b, SlotEntry::Empty);
+                setKind(a, SlotEntry::SingleLoop);
+                store();
+                resetLoopRow(a, SlotEntry::SingleLoop);
+                clear(b);
+                del4(b);
+            } else if (t == SlotEntry::NetworkCard) {
+                removeNetworkCard();
+                setKindNumber(a, SlotEntry::SingleLoop, a);
+                store();
+                setSlotRow(a, SlotEntry::SingleLoop, 0);
+            } else if (t == SlotEntry::Empty) {
+                setKind(a, SlotEntry::SingleLoop);
+                store();
+                setSlotRow(a, SlotEntry::SingleLoop, 0);
+            }
+            break;
+        case Double:
+            if (t == SlotEntry::SingleLoop) {
+                setSlotRow(b, SlotEntry::DoubleLoop, 0);
+                resetLoopRow(a, SlotEntry::DoubleLoop);
+                setKind(b, SlotEntry::DoubleLoop);
+                setKind(a, SlotEntry::DoubleLoop);
+                store();
+            } else if (t == SlotEntry::NetworkCard) {
+                removeNetworkCard();
+                setKindNumber(a, SlotEntry::DoubleLoop, a);
+                setKind(b, SlotEntry::DoubleLoop);
+                store();
+                setSlotRow(a, SlotEntry::DoubleLoop, 0);
+                setSlotRow(b, SlotEntry::DoubleLoop, 0);
+            } else if (t == SlotEntry::Empty) {
+                setSlotRow(a, SlotEntry::DoubleLoop, 1);
+                setSlotRow(b, SlotEntry::DoubleLoop, 0);
+                setKind(b, SlotEntry::DoubleLoop);
+                setKind(a, SlotEntry::DoubleLoop);
+                store();
+            }
+            break;
+        case None:
+            if (t == SlotEntry::SingleLoop) {
+                setKind(a, SlotEntry::Empty);
+                store();
+                del4(a);
+                clear(a);
+            } else if (t == SlotEntry::DoubleLoop) {
+                clear(a);
+                clear(b);
+                setKind(b, SlotEntry::Empty);
+                setKind(a, SlotEntry::Empty);
+                store();
+                del4(b);
+                del4(a);
+            } else if (t == SlotEntry::NetworkCard) {
+                removeNetworkCard();
+                setKindNumber(a, SlotEntry::Empty, a);
+                store();
+            }
+            break;
+        case Network:
+            qDebug() << "slot" << k << "old board type" << t;
+            if (t == SlotEntry::SingleLoop) {
+                clear(a);
+                del4(a);
+                setSlotRow(a, m_nNetworkCardCode, n);
+                setKindNumber(a, SlotEntry::NetworkCard, n);
+                store();
+            } else if (t == SlotEntry::DoubleLoop) {
+                clear(a);
+                clear(b);
+                del4(b);
+                del4(a);
+                setSlotRow(a, m_nNetworkCardCode, n);
+                setKindNumber(a, SlotEntry::NetworkCard, n);
+                setKind(b, SlotEntry::Empty);
+                store();
+            } else if (t == SlotEntry::Empty) {
+                setSlotRow(a, m_nNetworkCardCode, n);
+                setKindNumber(a, SlotEntry::NetworkCard, n);
+                store();
+            }
+            break;
+        case Other:
+            break;
+        }
+    }
+    emit sendrefresh();
+}
+
+bool LoopTypeDelegate::runUpdate(int type, const QString &name, int loop, int otherType,
+                                 bool inTransaction) const
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    std::unique_ptr<CTransactionGuard> guard;
+    if (inTransaction)
+        guard = std::make_unique<CTransactionGuard>(db, QStringLiteral("slot kind"));
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("update PanelInfo set panelType = ?, panelName = ? where ControllerId = ? "
+                                 "and panelno = ? and (panelType = 106 or panelType = 6 or panelType = ?)"));
+    query.addBindValue(type);
+    query.addBindValue(name);
+    query.addBindValue(m_uchControllerId);
+    query.addBindValue(loop);
+    query.addBindValue(otherType);
+    const bool ok = query.exec();
+    if (!ok)
+        qWarning().noquote() << "slot row of loop" << loop << "not written:" << query.lastError().text();
+    if (guard && ok)
+        return guard->commit();
+    return ok;
+}
+
+void LoopTypeDelegate::resetLoopRow(int loop, int type)
+{
+    // 106 or 6 only: the extra type repeats one of them.
+    runUpdate(type, QString(), loop, 106, false);
+}
+
+void LoopTypeDelegate::clearSlotRow(int loop, int kind, int value)
+{
+    const bool network = kind == m_nNetworkCardCode;
+    runUpdate(SlotEntry::DoubleLoop, QStringLiteral("99"), loop, network ? m_nNetworkCardCode : 7, true);
+    CEvent event;
+    event.m_nCommand = 3;
+    event.m_uchControllerId = m_uchControllerId;
+    event.m_uchKind = network ? BranchNetNode : BranchLoop;
+    event.m_uchAddress = quint8(network ? value : loop);
+    event.m_strText2 = controllerName();
+    emit sendBranchType(QVariant::fromValue(event));
+}
+
+void LoopTypeDelegate::setSlotRow(int loop, int type, int value)
+{
+    const bool network = type == m_nNetworkCardCode;
+    qDebug().noquote() << "slot row of loop" << loop << "becomes type" << type << "name" << value;
+    runUpdate(type, QString::number(value), loop, m_nNetworkCardCode, false);
+    CEvent event;
+    event.m_nCommand = 2;
+    event.m_nIoKey = 1;
+    event.m_uchControllerId = m_uchControllerId;
+    event.m_uchKind = network ? BranchNetNode : BranchLoop;
+    event.m_uchAddress = quint8(network ? value : loop);
+    event.m_strText1 = network ? tr("网络节点") : tr("回路");
+    event.m_strText2 = controllerName();
+    event.m_strText3 = QStringLiteral("insert");
+    event.m_nTotal = type;
+    emit sendBranchType(QVariant::fromValue(event));
+}
+
+QString LoopTypeDelegate::controllerName() const
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("select ControllerName, ControllerId, Description from ControllerInfo "
+                                 "where ControllerId = ?"));
+    query.addBindValue(m_uchControllerId);
+    if (query.exec() && query.next())
+        return query.value(0).toString();
+    return QString();
+}

@@ -24,6 +24,7 @@
 #include "CWidgetDevices.h"
 #include "CZone.h"
 #include "DialogMergeProject.h"
+#include "QDeviceList.h"
 #include "Folder.h"
 
 #include <QAction>
@@ -346,7 +347,8 @@ void MainWindow::connectActions()
         {"actionAlignMiddleV", SLOT(actionSlotEditMiddleV())},  {"actionAlignMiddleH", SLOT(actionSlotEditMiddleH())},
         {"actionEqWidth", SLOT(actionSlotEditEQW())},           {"actionEqHeight", SLOT(actionSlotEditEQH())},
         {"actionEqWH", SLOT(actionSlotEditEQWH())},             {"actionProjectPublish", SLOT(actionSlotProjectPublish())},
-        {"actionProjectSaveAs", SLOT(actionSlotProjectExport())}, {"actionProjectMerge", SLOT(actionSlotProjectMerge())}};
+        {"actionProjectSaveAs", SLOT(actionSlotProjectExport())}, {"actionProjectMerge", SLOT(actionSlotProjectMerge())},
+        {"actionDeviceFind", SLOT(actionSlotDeviceFind())}};
     for (const auto &entry : wiring)
         connect(action(QLatin1String(entry.first)), SIGNAL(triggered()), this, entry.second);
 }
@@ -1284,6 +1286,47 @@ void MainWindow::slotMergeProject(const QString &folder)
     if (projects.size() == 2)
         mergeInto(projects.first(), projects.last(), folder);
     attachMergedItems();
+}
+
+// ---- device find ----
+
+bool MainWindow::showFoundDevice(const QString &key)
+{
+    for (CProject *project : CGlobal::instance()->m_listProjects) {
+        for (CZone *zone : qAsConst(project->m_listZones)) {
+            for (CDevice *device : qAsConst(zone->m_hashDevices)) {
+                if (QDeviceList::findKey(device, project->m_nProjectKind) != key)
+                    continue;
+                if (zone->m_pTreeItem) {
+                    m_pTreeWidget->setCurrentItem(zone->m_pTreeItem);
+                    setCurrentNode(zone->m_pTreeItem);
+                    showItem(zone, device);
+                }
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void MainWindow::actionSlotDeviceFind()
+{
+    const QList<CProject *> &projects = CGlobal::instance()->m_listProjects;
+    if (projects.isEmpty()) {
+        inform(tr("没有建立工程!"));
+        return;
+    }
+    // Until a device is shown or the operator closes the search without a pick.
+    forever {
+        if (projects.isEmpty())
+            return;
+        QDeviceList search(projects.first(), this);
+        if (search.exec() != QDialog::Accepted)
+            return;
+        if (showFoundDevice(search.pickedKey()))
+            return;
+        inform(tr("没找到此设备"));
+    }
 }
 
 // ---- device selection ----

@@ -136,6 +136,7 @@ public slots:
     void actionSlotProjectExport();
     void actionSlotProjectMerge();
     void slotMergeProject(const QString &folder);
+    void actionSlotDeviceFind();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -171,6 +172,8 @@ private:
     // The zone of a batch picture, or an empty name after a refusal.
     QString batchZoneName(const QString &picture);
     void mergeInto(CProject *current, CProject *merged, const QString &folder);
+    // Shows the zone holding the placed device of a search key; false when none does.
+    bool showFoundDevice(const QString &key);
     void inform(const QString &text);
     bool ask(const QString &text);
 

@@ -6,3 +6,4 @@ zyn_test(tst_editmodels SOURCES tst_editmodels.cpp LIBS configtool_editing confi
 zyn_test(tst_listdefine SOURCES tst_listdefine.cpp LIBS configtool_editing)
 zyn_test(tst_addcntdialog SOURCES tst_addcntdialog.cpp LIBS configtool_tree)
 zyn_test(tst_treemenus SOURCES tst_treemenus.cpp LIBS configtool_tree)
+zyn_test(tst_comboboxex SOURCES tst_comboboxex.cpp LIBS configtool_editing)

@@ -99,19 +99,28 @@ void ClipboardWindow::on_Paste_Button_clicked()
                                   tr("请选择源") + m_strKindWord + tr("后再进行粘贴！"), {tr("Yes")}, 0});
         return;
     }
+    // Pasting a node onto itself could only lose what it holds.
+    if (m_nSourceController == m_nTargetController && m_nSourceNumber == m_nTargetNumber) {
+        CMessageSink::show(this, {CMessageSink::Warning, tr("提示"),
+                                  tr("源") + m_strKindWord + tr("与当前") + m_strKindWord + tr("相同，不能粘贴！"),
+                                  {tr("Yes")}, 0});
+        return;
+    }
     const QString question = tr("是否将") + QString::number(m_nSourceController) + tr("#控制器  ")
                              + m_strKindWord + QString::number(m_nSourceNumber) + tr("粘贴到当前")
                              + m_strKindWord;
     if (!CMessageSink::question(this, tr("提示"), question, tr("Yes"), tr("No")))
         return;
     const QString type = m_nKind == BranchNetNode ? QStringLiteral("4") : QStringLiteral("0");
-    // The source rows are read before the target's go, so a node pasted onto
-    // itself keeps its devices.
+    // The copy runs in one transaction: a failed paste leaves the target as it was.
     if (!m_pProject
         || !m_pProject->pasteNetworkDevices(QString::number(m_nSourceController), QString::number(m_nSourceNumber),
                                             QString::number(m_nTargetController),
-                                            QString::number(m_nTargetNumber), type))
+                                            QString::number(m_nTargetNumber), type)) {
+        CMessageSink::show(this, {CMessageSink::Warning, tr("提示"), tr("粘贴失败，") + m_strKindWord + tr("未改变！"),
+                                  {tr("Yes")}, 0});
         return;
+    }
     CMessageSink::show(this, {CMessageSink::Warning, tr("提示"), tr("粘贴完成"), {tr("Yes")}, 0});
     if (m_pTree)
         m_pTree->emitTreeClick(m_nKind, m_nTargetNumber, m_nTargetController);

@@ -75,7 +75,9 @@ private slots:
     void pasteReplacesTheTargetsDevices_data();
     void pasteReplacesTheTargetsDevices();
     void answeringNoChangesNothing();
-    void pasteOntoItselfKeepsTheDevices();
+    void pasteOntoItselfIsRefused_data();
+    void pasteOntoItselfIsRefused();
+    void failedPasteIsReportedAndChangesNothing();
     void clearAllEmptiesBothKinds();
 
 private:
@@ -237,15 +239,50 @@ void TestClipboard::answeringNoChangesNothing()
     QCOMPARE(devices(2, 5, 0), QStringList{"旧"});
 }
 
-void TestClipboard::pasteOntoItselfKeepsTheDevices()
+void TestClipboard::pasteOntoItselfIsRefused_data()
 {
-    addDevices(1, 3, 0, {"甲", "乙"});
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("entryText");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("loop") << 4 << 0 << "控制器号：1回路3" << "源回路与当前回路相同，不能粘贴！";
+    QTest::newRow("network node") << 8 << 4 << "控制器号：1网络节点3" << "源网络节点与当前网络节点相同，不能粘贴！";
+}
+
+void TestClipboard::pasteOntoItselfIsRefused()
+{
+    QFETCH(int, kind);
+    QFETCH(int, type);
+    QFETCH(QString, entryText);
+    QFETCH(QString, warning);
+    addDevices(1, 3, type, {"甲", "乙"});
+    copy(1, 3, kind);
+    const auto window = openWindow(kind, 1, 3);
+    QSignalSpy clicks(m_tree.get(), &TreeView::sendTreeClick);
+    entry(*window, entryText)->click();
+    window->findChild<QPushButton *>(QStringLiteral("Paste_Button"))->click();
+    QCOMPARE(m_sink->texts(), QStringList{warning});
+    QCOMPARE(devices(1, 3, type), (QStringList{"甲", "乙"}));
+    QCOMPARE(clicks.count(), 0);
+}
+
+// A row the database refuses spoils the copy: the target keeps its devices.
+void TestClipboard::failedPasteIsReportedAndChangesNothing()
+{
+    QVERIFY(run(QStringLiteral("create trigger refuse_paste before insert on DeviceInfo "
+                               "when new.Description = '坏' and new.loopId = 5 "
+                               "begin select raise(abort, 'refused'); end")));
+    addDevices(1, 3, 0, {"甲", "坏", "丙"});
+    addDevices(2, 5, 0, {"旧一", "旧二"});
     copy(1, 3, 4);
-    const auto window = openWindow(4, 1, 3);
+    const auto window = openWindow(4, 2, 5);
+    QSignalSpy clicks(m_tree.get(), &TreeView::sendTreeClick);
     entry(*window, QStringLiteral("控制器号：1回路3"))->click();
     window->findChild<QPushButton *>(QStringLiteral("Paste_Button"))->click();
-    QCOMPARE(m_sink->texts().last(), QStringLiteral("粘贴完成"));
-    QCOMPARE(devices(1, 3, 0), (QStringList{"甲", "乙"}));
+    QVERIFY(run(QStringLiteral("drop trigger refuse_paste")));
+    QCOMPARE(m_sink->texts().last(), QStringLiteral("粘贴失败，回路未改变！"));
+    QCOMPARE(devices(2, 5, 0), (QStringList{"旧一", "旧二"}));
+    QCOMPARE(clicks.count(), 0);
 }
 
 void TestClipboard::clearAllEmptiesBothKinds()

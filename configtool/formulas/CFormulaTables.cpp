@@ -299,39 +299,46 @@ bool CFormulaTables::updateHeader(CTransactionGuard &guard, const CFormula &form
     return true;
 }
 
-bool CFormulaTables::insertReceivedHeader(CTransactionGuard &guard, const CFormula &formula) const
+bool CFormulaTables::insertReceivedHeaders(CTransactionGuard &guard, const QList<const CFormula *> &formulas) const
 {
+    if (!isValid())
+        return false;
     QSqlQuery query(database());
     query.prepare(QStringLiteral("insert into %1(Id, ControllerId, Type, Level, Lifetime, CanRestore, Description, "
                                  "Title) values(?, ?, ?, ?, ?, ?, ?, ?)").arg(infoTable()));
-    query.addBindValue(formula.Id);
-    query.addBindValue(formula.ControllerId);
-    query.addBindValue(formula.Type);
-    query.addBindValue(formula.Level);
-    query.addBindValue(formula.Lifetime);
-    query.addBindValue(formula.CanRestore ? 1 : 0);
-    query.addBindValue(formula.Description);
-    query.addBindValue(formula.Title);
-    return isValid() && run(guard, query);
+    for (const CFormula *formula : formulas) {
+        const QVariantList values{formula->Id,       formula->ControllerId,           formula->Type,
+                                  formula->Level,    formula->Lifetime,               formula->CanRestore ? 1 : 0,
+                                  formula->Description, formula->Title};
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+        if (!run(guard, query))
+            return false;
+    }
+    return true;
 }
 
-bool CFormulaTables::updateReceivedHeader(CTransactionGuard &guard, const CFormula &formula) const
+bool CFormulaTables::updateReceivedHeaders(CTransactionGuard &guard, const QList<const CFormula *> &formulas) const
 {
+    if (!isValid())
+        return false;
     // The lifetime the controller reports is kept only on a new formula.
     QSqlQuery query(database());
     query.prepare(QStringLiteral("update %1 set Type = ?, Level = ?, CanRestore = ?, Description = ?, Title = ?, "
                                  "ControllerId = ? Where Id = ?").arg(infoTable()));
-    query.addBindValue(formula.Type);
-    query.addBindValue(formula.Level);
-    query.addBindValue(formula.CanRestore ? 1 : 0);
-    query.addBindValue(formula.Description);
-    query.addBindValue(formula.Title);
-    query.addBindValue(formula.ControllerId);
-    query.addBindValue(formula.Id);
-    if (!isValid() || !run(guard, query))
-        return false;
-    // Known to the store but gone from the table: stored anew.
-    return query.numRowsAffected() > 0 || insertReceivedHeader(guard, formula);
+    QList<const CFormula *> missing;
+    for (const CFormula *formula : formulas) {
+        const QVariantList values{formula->Type,  formula->Level,        formula->CanRestore ? 1 : 0,
+                                  formula->Description, formula->Title, formula->ControllerId,
+                                  formula->Id};
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+        if (!run(guard, query))
+            return false;
+        if (query.numRowsAffected() == 0)
+            missing.append(formula);
+    }
+    return missing.isEmpty() || insertReceivedHeaders(guard, missing);
 }
 
 bool CFormulaTables::deleteHeader(CTransactionGuard &guard, int id) const

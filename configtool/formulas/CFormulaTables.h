@@ -38,9 +38,10 @@ public:
     // The new Id, or -1 with the transaction spoiled.
     int insertHeader(CTransactionGuard &guard, const CFormula &formula, int controllerColumn) const;
     bool updateHeader(CTransactionGuard &guard, const CFormula &formula) const;
-    // A formula received from the controller keeps the controller's Id.
-    bool insertReceivedHeader(CTransactionGuard &guard, const CFormula &formula) const;
-    bool updateReceivedHeader(CTransactionGuard &guard, const CFormula &formula) const;
+    // Formulas received from the controller keep the controller's Ids.
+    bool insertReceivedHeaders(CTransactionGuard &guard, const QList<const CFormula *> &formulas) const;
+    // A formula known to the store but gone from the table is stored anew.
+    bool updateReceivedHeaders(CTransactionGuard &guard, const QList<const CFormula *> &formulas) const;
     bool deleteHeader(CTransactionGuard &guard, int id) const;
     bool deleteItems(CTransactionGuard &guard, const QList<int> &formulaIds) const;
     // Items of each formula under the given Id, groups and outputs numbered

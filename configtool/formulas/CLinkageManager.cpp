@@ -158,17 +158,15 @@ bool CLinkageManager::storeReceived(const QList<Received> &received)
     if (received.isEmpty())
         return true;
     CTransactionGuard guard(CFormulaTables::database(), QStringLiteral("save of received formulas"));
-    for (const bool update : {true, false}) {
-        for (const Received &entry : received) {
-            if (entry.update != update)
-                continue;
-            const CFormulaTables tables = CFormulaTables::ofController(entry.formula->ControllerId);
-            if (update)
-                tables.updateReceivedHeader(guard, *entry.formula);
-            else
-                tables.insertReceivedHeader(guard, *entry.formula);
-        }
-    }
+    // Headers first, updates before inserts, one prepared statement each.
+    QMap<int, QList<const CFormula *>> updates;
+    QMap<int, QList<const CFormula *>> inserts;
+    for (const Received &entry : received)
+        (entry.update ? updates : inserts)[entry.formula->ControllerId].append(entry.formula.get());
+    for (auto it = updates.cbegin(); it != updates.cend(); ++it)
+        CFormulaTables::ofController(it.key()).updateReceivedHeaders(guard, it.value());
+    for (auto it = inserts.cbegin(); it != inserts.cend(); ++it)
+        CFormulaTables::ofController(it.key()).insertReceivedHeaders(guard, it.value());
     // Items of every received formula are replaced as a whole.
     QMap<int, QList<QPair<int, const CFormula *>>> byController;
     for (const Received &entry : received)

@@ -111,6 +111,7 @@ private slots:
     void readingAnEmptyControllerLogsOnlyTheHeaderSteps();
     void receivedFormulaIsInsertedThenUpdated();
     void receivedRecordsAreFilteredAndUnknownTablesSkipped();
+    void receivedFormulaGoneFromTheTableIsStoredAgain();
     void receivedRunWithAFailingStatementStoresNothing();
 
 private:
@@ -131,7 +132,9 @@ void tst_FormulaStore::initTestCase()
     QVERIFY(m_app.makeFolder(QStringLiteral("Projects/p")));
     m_project = std::make_unique<QProject>(m_app.filePath(QStringLiteral("Projects/p/p.prj")));
     QVERIFY(m_project->database().isOpen());
+    // Fixture data only: no need to wait for the disk.
     QVERIFY(run(QStringLiteral("pragma synchronous=off")));
+    QVERIFY(run(QStringLiteral("pragma journal_mode=memory")));
     QVERIFY(run(QStringLiteral("delete from ControllerInfo")));
     QVERIFY(run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description) "
                                "values (1, 'A', 'K'), (2, 'B', 'K')")));
@@ -600,6 +603,18 @@ void tst_FormulaStore::receivedRecordsAreFilteredAndUnknownTablesSkipped()
     QCOMPARE(rows(QStringLiteral("select DevNum0 from FormulaInItems_1")), QStringList{QStringLiteral("01")});
     QVERIFY(!CProjectSchema::tableExists(QSqlDatabase::database(), QStringLiteral("FormulaInfo_7")));
     QCOMPARE(store.queuedCount(), 0);
+}
+
+void tst_FormulaStore::receivedFormulaGoneFromTheTableIsStoredAgain()
+{
+    CLinkageManager store;
+    store.queueSave(received(1, 61, 1, QStringLiteral("1,1,11=1,0,13,g;=a=a=4")));
+    QVERIFY(store.saveAll());
+    QVERIFY(run(QStringLiteral("delete from FormulaInfo_1")));
+    store.queueSave(received(1, 61, 6, QStringLiteral("1,2,11=1,0,13,g;=b=b=5")));
+    QVERIFY(store.saveAll());
+    QCOMPARE(rows(QStringLiteral("select Id, Type, Lifetime, Title from FormulaInfo_1")), QStringList{QStringLiteral("61|6|5|b")});
+    QCOMPARE(rows(QStringLiteral("select FormulaId, DevNum0 from FormulaInItems_1")), QStringList{QStringLiteral("61|02")});
 }
 
 void tst_FormulaStore::receivedRunWithAFailingStatementStoresNothing()

@@ -4,7 +4,6 @@
 
 #include <QDebug>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 
 Q_LOGGING_CATEGORY(lcFormulaText, "zyn.configtool.formulatext")
 
@@ -226,19 +225,15 @@ CElement *CFormulaText::decodeDeviceInput(QString term, quint8 type) const
             state = AlarmDisabled;
         term.remove(QLatin1Char('l'));
     } else if (type == MixedFormula) {
-        const QList<QPair<QChar, quint8>> letters{{QLatin1Char('f'), m_codes.alarm},
-                                                  {QLatin1Char('l'), quint8(AlarmDisabled)},
-                                                  {QLatin1Char('t'), m_codes.fault},
-                                                  {QLatin1Char('a'), m_codes.action},
-                                                  {QLatin1Char('k'), m_codes.start}};
-        bool found = false;
-        for (const auto &letter : letters) {
-            if (!found && term.contains(letter.first)) {
-                state = letter.second;
-                found = true;
+        // The first letter in this order decides; all of them are dropped.
+        const QString letters = QStringLiteral("fltak");
+        const quint8 states[] = {m_codes.alarm, quint8(AlarmDisabled), m_codes.fault, m_codes.action, m_codes.start};
+        for (int i = letters.size() - 1; i >= 0; --i) {
+            if (term.contains(letters[i])) {
+                state = states[i];
+                term.remove(letters[i]);
             }
         }
-        term.remove(QRegularExpression(QStringLiteral("[fltak]")));
     }
     const QStringList f = term.split(QLatin1Char(','));
     if (f.size() != 3 && f.size() != 5 && f.size() != 6)

@@ -4,6 +4,7 @@
 #include "ZoneTestProject.h"
 
 #include <QAbstractItemModelTester>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QSqlTableModel>
 #include <QStandardItemModel>
@@ -64,6 +65,7 @@ private slots:
     void viewShowsMaxZoneRows();
     void editsAreSavedTogetherAfterTheQuietTicks();
     void failedSaveRollsBackEveryEditAndWarns();
+    void wholeColumnEditShowsTheSavingDialogUntilTheSave();
     void zoneNumberEdits_data();
     void zoneNumberEdits();
     void wrongNumbersWarnOncePerOperation();
@@ -247,6 +249,20 @@ void TestManagerZone::failedSaveRollsBackEveryEditAndWarns()
     QCOMPARE(P::text(QStringLiteral("select group_concat(Description, '|') from ZoneInfo where id <= 3")),
              QStringLiteral("一|二|三"));
     QVERIFY(!CGlobal::instance()->isModified());
+}
+
+void TestManagerZone::wholeColumnEditShowsTheSavingDialogUntilTheSave()
+{
+    CManagerZone manager;
+    manager.getModel(10, 0);
+    manager.receiveUpdate(QStringLiteral("1-Resound by new fire"), 0, 10, 4);
+    QVERIFY(manager.progressDialog());
+    QCOMPARE(manager.progressDialog()->labelText(), QStringLiteral("保存中..."));
+    QCOMPARE(manager.progressDialog()->value(), 10);
+    tick(manager);
+    QVERIFY(!manager.progressDialog());
+    QCOMPARE(P::text(QStringLiteral("select group_concat(ResounderMode, '') from ZoneInfo")),
+             QStringLiteral("1111111111"));
 }
 
 void TestManagerZone::zoneNumberEdits_data()

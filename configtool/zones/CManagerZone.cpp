@@ -430,6 +430,9 @@ void CManagerZone::receiveUpdate(QString text, int first, int count, int column)
         auto *dialog = new QProgressDialog(tr("保存中..."), tr("取消"), 0, count);
         dialog->setWindowModality(Qt::ApplicationModal);
         dialog->setMinimumDuration(0);
+        // It stays until the quiet save has stored the rows.
+        dialog->setAutoReset(false);
+        dialog->setAutoClose(false);
         m_pProgressDialog = dialog;
         QCoreApplication::processEvents();
     }

@@ -5,6 +5,9 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 namespace {
 CUserChoices *g_choices = nullptr;
@@ -65,4 +68,16 @@ QStringList CUserChoices::chooseFiles(const QString &title, const QString &folde
 QString CUserChoices::chooseSaveFile(const QString &title, const QString &proposed, const QString &filter)
 {
     return QFileDialog::getSaveFileName(nullptr, title, proposed, filter);
+}
+
+bool CUserChoices::printerConfigured()
+{
+    return !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+bool CUserChoices::setUpPage(QPrinter *printer, QWidget *parent)
+{
+    QPageSetupDialog dialog(printer, parent);
+    dialog.setWindowTitle(QObject::tr("页设置对话框"));
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -38,6 +38,7 @@
 #include <QGraphicsScene>
 #include <QMenu>
 #include <QPainter>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QSqlQuery>
@@ -348,7 +349,7 @@ void MainWindow::connectActions()
         {"actionEqWidth", SLOT(actionSlotEditEQW())},           {"actionEqHeight", SLOT(actionSlotEditEQH())},
         {"actionEqWH", SLOT(actionSlotEditEQWH())},             {"actionProjectPublish", SLOT(actionSlotProjectPublish())},
         {"actionProjectSaveAs", SLOT(actionSlotProjectExport())}, {"actionProjectMerge", SLOT(actionSlotProjectMerge())},
-        {"actionDeviceFind", SLOT(actionSlotDeviceFind())}};
+        {"actionDeviceFind", SLOT(actionSlotDeviceFind())},     {"actionZonePrint", SLOT(actionSlotZonePrint())}};
     for (const auto &entry : wiring)
         connect(action(QLatin1String(entry.first)), SIGNAL(triggered()), this, entry.second);
 }
@@ -1327,6 +1328,28 @@ void MainWindow::actionSlotDeviceFind()
             return;
         inform(tr("没找到此设备"));
     }
+}
+
+// ---- printing ----
+
+void MainWindow::printCanvas(QPrinter *printer)
+{
+    // A null target is the whole printable area of the page.
+    QPainter painter(printer);
+    m_pView->render(&painter, QRectF(), m_pView->viewport()->rect(), Qt::KeepAspectRatio);
+}
+
+void MainWindow::actionSlotZonePrint()
+{
+    if (!requireCurrentItem())
+        return;
+    QPrinter printer(QPrinter::ScreenResolution);
+    if (!printer.isValid() || !CUserChoices::current()->printerConfigured()) {
+        inform(tr("本机中没有打印机相关配置，请添加打印机后再试!"));
+        return;
+    }
+    if (CUserChoices::current()->setUpPage(&printer, this))
+        printCanvas(&printer);
 }
 
 // ---- device selection ----

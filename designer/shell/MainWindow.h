@@ -16,6 +16,7 @@ class QComboBox;
 class QGraphicsScene;
 class QMenu;
 class QMouseEvent;
+class QPrinter;
 class QSqlRecord;
 class QToolBar;
 class QToolButton;
@@ -137,6 +138,7 @@ public slots:
     void actionSlotProjectMerge();
     void slotMergeProject(const QString &folder);
     void actionSlotDeviceFind();
+    void actionSlotZonePrint();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -174,6 +176,8 @@ private:
     void mergeInto(CProject *current, CProject *merged, const QString &folder);
     // Shows the zone holding the placed device of a search key; false when none does.
     bool showFoundDevice(const QString &key);
+    // Paints what the canvas shows onto the printer's page, aspect kept.
+    void printCanvas(QPrinter *printer);
     void inform(const QString &text);
     bool ask(const QString &text);
 

@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 
 #include <QDir>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -79,12 +80,22 @@ public:
 
     QStringList chooseFiles(const QString &, const QString &, const QString &) override { return m_files; }
     QString chooseSaveFile(const QString &, const QString &, const QString &) override { return m_saveFile; }
+    bool printerConfigured() override { return !m_pdfFile.isEmpty(); }
+    // The page set-up accepted: the job goes into the PDF file.
+    bool setUpPage(QPrinter *printer, QWidget *) override
+    {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(m_pdfFile);
+        return true;
+    }
 
     QStringList m_messages;
     // Button indexes for the next boxes (0, yes, once they run out).
     QList<int> m_answers;
     QStringList m_files;
     QString m_saveFile;
+    // Empty: no printer configured.
+    QString m_pdfFile;
 
 private:
     QTemporaryDir m_application;

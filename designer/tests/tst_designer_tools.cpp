@@ -114,6 +114,8 @@ private slots:
     void projectNodeCannotBeDeleted();
     void batchAddZones();
     void ctrlQAndCtrlWMoveThroughTheTree();
+    void printingRendersTheCanvasIntoAPage();
+    void printingWithoutPrinterSaysSo();
 };
 
 void TestDesignerTools::toolsNeedACurrentItem_data()
@@ -562,6 +564,35 @@ void TestDesignerTools::ctrlQAndCtrlWMoveThroughTheTree()
     QCOMPARE(window->currentTreeItem()->text(0), QStringLiteral("C"));
     key(Qt::Key_W);
     QCOMPARE(window->currentTreeItem()->text(0), QStringLiteral("F"));
+}
+
+void TestDesignerTools::printingRendersTheCanvasIntoAPage()
+{
+    CWindowFixture fixture;
+    Canvas canvas(fixture);
+    canvas.place({{"d1", 10, 100, 16}});
+    fixture.m_pdfFile = fixture.applicationDir() + "/zone.pdf";
+    fixture.m_messages.clear();
+    canvas.window->action("actionZonePrint")->trigger();
+    QVERIFY(fixture.m_messages.isEmpty());
+    const QByteArray pdf = CTestFiles::read(fixture.m_pdfFile);
+    QVERIFY(pdf.startsWith("%PDF"));
+    QVERIFY(pdf.size() > 1000);
+}
+
+void TestDesignerTools::printingWithoutPrinterSaysSo()
+{
+    CWindowFixture fixture;
+    Canvas canvas(fixture);
+    canvas.place({});
+    fixture.m_messages.clear();
+    canvas.window->actionSlotZonePrint();
+    QCOMPARE(fixture.m_messages, QStringList{"本机中没有打印机相关配置，请添加打印机后再试!"});
+    // Without a current tree item the print asks for one first.
+    canvas.window->actionSlotProjectClose();
+    fixture.m_messages.clear();
+    canvas.window->actionSlotZonePrint();
+    QCOMPARE(fixture.m_messages, QStringList{"请选择要操作的分区"});
 }
 
 QTEST_MAIN(TestDesignerTools)

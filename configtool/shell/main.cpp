@@ -1,8 +1,8 @@
 #include "CMyApplication.h"
 #include "CGuardTexts.h"
 #include "ConfigToolLog.h"
+#include "MainWindow.h"
 
-#include <QMainWindow>
 #include <QTextCodec>
 
 int main(int argc, char *argv[])
@@ -18,10 +18,7 @@ int main(int argc, char *argv[])
     app.addLibraryPath(QStringLiteral("./plugins"));
     app.processEvents();
 
-    // Stands in for the main window until it is built.
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("NZynCfg"));
-    window.setWindowIcon(QIcon(QStringLiteral(":/ico/Ico/Config.png")));
+    MainWindow window;
     window.showMaximized();
     return app.exec();
 }

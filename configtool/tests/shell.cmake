@@ -1,1 +1,7 @@
 zyn_test(tst_configtoollog SOURCES tst_configtoollog.cpp LIBS configtool_shell)
+zyn_test(tst_cfgmainwindow SOURCES tst_cfgmainwindow.cpp LIBS configtool_shell PORTS 8091 8092 8093)
+zyn_test(tst_projectdialogs SOURCES tst_projectdialogs.cpp LIBS configtool_shell)
+zyn_test(tst_cfghelpassistant SOURCES tst_cfghelpassistant.cpp LIBS configtool_shell)
+zyn_test(tst_shelldialogs SOURCES tst_shelldialogs.cpp LIBS configtool_shell)
+zyn_test(tst_cfgprogram SOURCES tst_cfgprogram.cpp LIBS configtool_project
+    PROGRAMS NZynCfg PORTS 21534 8091 8092 8093)

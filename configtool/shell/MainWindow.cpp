@@ -1,0 +1,301 @@
+#include "MainWindow.h"
+
+#include "CConfig.h"
+#include "CEvent.h"
+#include "CGlobal.h"
+#include "CIOComNController.h"
+#include "CIOUDP.h"
+#include "CManagerController.h"
+#include "CProjectFile.h"
+#include "CSignatureWiring.h"
+#include "DialogDBPassWord.h"
+#include "HelpAssistant.h"
+#include "ProjectView.h"
+#include "QProject.h"
+#include "TreeModel.h"
+#include "TreeView.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSettings>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QStatusBar>
+
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+// The controller object gains init and connectManagers with the controller
+// manager; until then the window gives the controller its tree node itself.
+template <typename T, typename = void>
+struct BuildsItsOwnBranches : std::false_type
+{
+};
+template <typename T>
+struct BuildsItsOwnBranches<T, std::void_t<decltype(std::declval<T &>().init(0)),
+                                           decltype(std::declval<T &>().connectManagers(
+                                               std::declval<QHash<int, CIODevice *>>()))>>
+    : std::true_type
+{
+};
+
+template <typename T>
+void buildBranches(T *controller, const QHash<int, CIODevice *> &transports, TreeModel *tree, int position)
+{
+    if constexpr (BuildsItsOwnBranches<T>::value) {
+        Q_UNUSED(tree)
+        Q_UNUSED(position)
+        controller->init(0);
+        controller->connectManagers(transports);
+    } else {
+        Q_UNUSED(transports)
+        CEvent node;
+        node.m_nCommand = 2;
+        node.m_uchKind = 1;
+        node.m_uchControllerId = quint8(controller->controllerId());
+        node.m_uchAddress = quint8(position);
+        node.m_nCount = 1;
+        node.m_strText1 = controller->controllerName();
+        tree->receiveEvent(QVariant::fromValue(node));
+    }
+}
+
+const char *const TreeStyle = "QTreeView::item:hover{background-color:rgb(0,255,0,50)}"
+                              "QTreeView::item:selected{background-color:rgb(255,0,0,100)}";
+constexpr int ZoneBranchMarker = 255;
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , m_newProjectPrompt(nullptr)
+{
+    readConfigIni();
+    m_pSerial = std::make_unique<CIOComNController>();
+    m_pUdp = std::make_unique<CIOUDP>();
+    m_hashTransports.insert(3, m_pSerial.get());
+    m_hashTransports.insert(4, m_pUdp.get());
+    m_pHelpAssistant = new HelpAssistant;
+
+    if (!openLastProject()) {
+        createSplitters();
+    } else {
+        m_nProjectType = CConfig::instance()->m_nControllerType;
+        if (m_nProjectType == 240 && passwordGateStops())
+            return;
+        m_bOpenedAtStart = true;
+        makeProjectCurrent(zoneLimit(false));
+        createSplitters();
+    }
+    createActions();
+    createToolBar();
+    createStatusBar();
+    buildCentralWidgets();
+}
+
+MainWindow::~MainWindow()
+{
+    delete m_pTreeView;
+    m_pTreeView = nullptr;
+    delete m_pVSplitter;
+    delete m_pHSplitter;
+    delete m_pStatusLabel;
+    delete m_pHelpAssistant;
+    // The project's controller objects go before the transports they are
+    // wired to.
+    delete m_pTreeModel;
+    delete m_pProject;
+    m_pProject = nullptr;
+    CGlobal::instance()->setProject(nullptr);
+}
+
+QString MainWindow::applicationFolder() const
+{
+    return CConfig::instance()->applicationFolder();
+}
+
+void MainWindow::readConfigIni()
+{
+    QSettings settings(applicationFolder() + QStringLiteral("/Config.ini"), QSettings::IniFormat);
+    settings.setIniCodec("GBK");
+    const QString series = settings.value(QStringLiteral("System/prjtype")).toString();
+    CConfig::instance()->m_nControllerType = series == QLatin1String("Orvx") ? 240 : 250;
+    m_nProjectType = CConfig::instance()->m_nControllerType;
+    CGlobal::instance()->configPassword = settings.value(QStringLiteral("System/password")).toString();
+}
+
+bool MainWindow::openLastProject()
+{
+    m_pProject = nullptr;
+    const QString folder = applicationFolder();
+    if (!QFileInfo::exists(folder + QStringLiteral("/lastProject.prj"))) {
+        QDir(folder).mkpath(QStringLiteral("Project/Server"));
+        return false;
+    }
+    const QString file = CProjectFile::lastProjectFile(folder);
+    if (file.isEmpty() || !QFileInfo(file).isFile()
+        || !CProjectFile::isProjectFile(file, CConfig::instance()->m_nControllerType)) {
+        qDebug().noquote() << "last project not opened:" << file;
+        return false;
+    }
+    auto *project = new QProject(file, this);
+    if (!QFileInfo(QFileInfo(file).path() + QStringLiteral("/ZynFireSystem.db")).isFile()) {
+        delete project;
+        return false;
+    }
+    m_pProject = project;
+    return true;
+}
+
+bool MainWindow::passwordGateStops()
+{
+    const CGlobal *global = CGlobal::instance();
+    if (global->configPassword.isEmpty()) {
+        showPasswordDialog(3, m_pProject->projectBaseName(), QString());
+        return true;
+    }
+    if (!global->passwordMatches) {
+        showPasswordDialog(0, m_pProject->projectBaseName(), QString());
+        return true;
+    }
+    return false;
+}
+
+int MainWindow::zoneLimit(bool zeroMeansDefault) const
+{
+    const int limit = CConfig::instance()->m_nMaxZone;
+    return limit < 0 || (zeroMeansDefault && limit == 0) ? 1000 : limit;
+}
+
+void MainWindow::makeProjectCurrent(int limit)
+{
+    m_strProjectFolder = m_pProject->projectPath();
+    CConfig::instance()->reload(m_strProjectFolder);
+    m_pProject->loadZones(limit);
+    CGlobal::instance()->setProject(m_pProject);
+    createProjectTree();
+    wireProject();
+}
+
+void MainWindow::createProjectTree()
+{
+    m_pTreeView = new TreeView(this, m_pProject);
+    m_pTreeView->setStyleSheet(QLatin1String(TreeStyle));
+    // The model goes with the project that it shows.
+    m_pTreeModel = new TreeModel(m_pProject);
+    m_pTreeView->setModel(m_pTreeModel);
+    m_pTreeView->expand(m_pTreeModel->index(0, 0));
+    m_pTreeView->hideColumn(1);
+}
+
+void MainWindow::wireProject()
+{
+    m_nProjectType = CConfig::instance()->m_nControllerType;
+    int position = 0;
+    for (CManagerController *controller : m_pProject->controllerManagers())
+        wireController(controller, position++);
+    wireOnce();
+    // The zone manager fills the zone branch once it exists; until then the
+    // branch is placed here so the project shows its zones node.
+    CEvent zones;
+    zones.m_nCommand = 2;
+    zones.m_uchKind = 10;
+    zones.m_uchFirst = ZoneBranchMarker;
+    m_pTreeModel->receiveEvent(QVariant::fromValue(zones));
+    m_pTreeView->expand(m_pTreeModel->index(0, 0));
+}
+
+void MainWindow::wireController(CManagerController *controller, int position)
+{
+    using W = CSignatureWiring;
+    m_pCurrentController = controller;
+    m_pProject->panelList(quint8(controller->controllerId()));
+    for (CIODevice *transport : qAsConst(m_hashTransports)) {
+        W::connect(transport, SIGNAL(sendEvent(QVariant)), controller, SLOT(receiveEvent(QVariant)));
+        W::connect(transport, SIGNAL(sendData(QVariant)), controller, SLOT(receiveData(QVariant)));
+    }
+    W::connect(this, SIGNAL(sendEvent(QVariant)), controller, SLOT(receiveEvent(QVariant)));
+    for (const char *signal : {SIGNAL(sendEvent(QVariant)), SIGNAL(sendDevEvent(QVariant)),
+                               SIGNAL(sendHandKeyEvent(QVariant)), SIGNAL(sendZoneEvent(QVariant)),
+                               SIGNAL(sendPanEvent(QVariant)), SIGNAL(sendDisPlayEvent(QVariant)),
+                               SIGNAL(sendNetNodeEvent(QVariant))})
+        W::connect(controller, signal, m_pTreeModel, SLOT(receiveEvent(QVariant)));
+    W::connect(m_pTreeView, SIGNAL(sendEvent(QVariant)), controller, SLOT(receiveEvent(QVariant)));
+    W::connect(controller, SIGNAL(delTreeNode(int, eumBranchType, int, int, int)), m_pTreeView,
+               SLOT(delTreeNode(int, eumBranchType, int, int, int)));
+    W::connect(controller, SIGNAL(senDelController(QVariant)), this, SLOT(receiveControllerEvent(QVariant)));
+    W::connect(controller, SIGNAL(refreshView()), m_pTreeView, SLOT(refresshTree()));
+    buildBranches(controller, m_hashTransports, m_pTreeModel, position);
+    W::connect(controller, SIGNAL(sendWarning(QString)), this, SLOT(sendWarning(QString)));
+}
+
+void MainWindow::wireOnce()
+{
+    using W = CSignatureWiring;
+    W::connect(m_pTreeView, SIGNAL(sendPjrInfo()), this, SLOT(receivePjrInfo()));
+    W::connect(m_pTreeModel, SIGNAL(refreshView()), m_pTreeView, SLOT(refresh()));
+    W::connect(m_pTreeView, SIGNAL(sendControllerTreeItem(QModelIndex, QString)), m_pTreeModel,
+               SLOT(modifyControllerItem(QModelIndex, QString)));
+    W::connect(m_pTreeView, SIGNAL(DownLoadControllerInfo()), this, SLOT(slotDownLoadControllerInfo()));
+    W::connect(m_pTreeView, SIGNAL(DownLoadNetControllerInfo()), this, SLOT(slotDownLoadNetControllerInfo()));
+    W::connect(m_pTreeView, SIGNAL(Export2Excel()), this, SLOT(slotExport2Excel()));
+}
+
+void MainWindow::createSplitters()
+{
+    m_pVSplitter = new QSplitter(Qt::Vertical);
+    m_pHSplitter = new QSplitter(Qt::Horizontal);
+}
+
+void MainWindow::buildCentralWidgets()
+{
+    if (m_pTreeView) {
+        qInfo().noquote() << "current project:" << m_strProjectFolder;
+        m_pTreeView->installEventFilter(this);
+        // The project list stands on the right until the device view of the
+        // loop managers takes the first place.
+        auto *projectView = new ProjectView(this);
+        projectView->connectManager(m_pProject->controllerModel());
+        m_mapViews.insert(0, projectView);
+        CSignatureWiring::connect(m_pTreeView, SIGNAL(sendTreeClick(int, int, int)), this,
+                                  SLOT(onTreeClick(int, int, int)));
+        m_pVSplitter->addWidget(projectView);
+        m_pHSplitter->addWidget(m_pTreeView);
+        enableActions({tr("&保存"), tr("&检测重码")}, true);
+        enableActions({tr("&下载"), tr("&上传"), tr("&撤销"), tr("发布控制器数据程序"), tr("设备类型"),
+                       tr("&导出"), tr("&联动公式"), tr("同步组态"), tr("控制器背景"), tr("探测器脏度")},
+                      false);
+    } else {
+        enableActions({tr("&下载"), tr("&上传"), tr("&保存"), tr("&撤销"), tr("&检测重码"), tr("&联动公式"),
+                       tr("探测器脏度")},
+                      false);
+    }
+    m_pVSplitter->setStretchFactor(1, 2);
+    m_pHSplitter->addWidget(m_pVSplitter);
+    m_pHSplitter->setStretchFactor(1, 3);
+    if (centralWidget() != m_pHSplitter)
+        setCentralWidget(m_pHSplitter);
+    m_pHSplitter->show();
+    m_pVSplitter->show();
+    setWindowIcon(QIcon(QStringLiteral(":/ico/Ico/Config.png")));
+    const QString title = CConfig::instance()->m_strProgramName;
+    setWindowTitle(title.isEmpty() ? QStringLiteral("NZynCfg") : title);
+}
+
+void MainWindow::createStatusBar()
+{
+    m_pStatusLabel = new QLabel(tr("准备中"));
+    m_pStatusLabel->setObjectName(QStringLiteral("statusLabel"));
+    m_pStatusLabel->setMinimumSize(m_pStatusLabel->sizeHint());
+    m_pStatusLabel->setAlignment(Qt::AlignHCenter);
+    statusBar()->addWidget(m_pStatusLabel, 0);
+}
+
+DialogDBPassWord *MainWindow::passwordDialog() const
+{
+    return m_pPasswordDialog.data();
+}

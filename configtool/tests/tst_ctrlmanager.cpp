@@ -1,4 +1,5 @@
 #include "CConfig.h"
+#include "CFormulaTableSource.h"
 #include "CGlobal.h"
 #include "CManagerController.h"
 #include "CManagerDevice.h"
@@ -111,6 +112,12 @@ private slots:
     void panelCountsSizeTheDownload();
     void keyAndLedTexts_data();
     void keyAndLedTexts();
+    void panelStepsOfAnOrvxController_data();
+    void panelStepsOfAnOrvxController();
+    void formulaStepsAndPauses_data();
+    void formulaStepsAndPauses();
+    void boardInformationText_data();
+    void boardInformationText();
     void uploadImportsThePanelDatabaseAndRebuildsTheTree();
     void refusedUploadChangesNothing_data();
     void refusedUploadChangesNothing();
@@ -121,6 +128,8 @@ private:
     CManagerController *initController(int id, const QString &name);
     void writePanelDatabase(bool korSeries, const QStringList &statements);
     QStringList messages() const { return m_sink->texts(); }
+    // Every event the manager routes to a child, as "route kind branch batch step count controller".
+    void recordRoutes(CManagerController *manager, QStringList *log);
 
     CTempAppFolder m_app;
     std::unique_ptr<QProject> m_project;
@@ -678,6 +687,162 @@ void TestCtrlManager::keyAndLedTexts()
     routedEvents.clear();
     manager->keyLedTexts(1, 9, 0);
     QVERIFY(routedEvents.isEmpty());
+}
+
+void TestCtrlManager::recordRoutes(CManagerController *manager, QStringList *log)
+{
+    const auto record = [log](const char *route) {
+        return [log, route](QVariant v) {
+            const CEvent e = v.value<CEvent>();
+            *log << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                        .arg(QLatin1String(route))
+                        .arg(e.m_uchKind)
+                        .arg(e.m_uchAddress)
+                        .arg(e.m_nJobPart)
+                        .arg(e.m_strText3.isEmpty() ? QStringLiteral("-") : e.m_strText3)
+                        .arg(e.m_nCount)
+                        .arg(e.m_uchControllerId);
+        };
+    };
+    connect(manager, &CManager::sendDevEvent, this, record("dev"));
+    connect(manager, &CManager::sendHandKeyEvent, this, record("hand"));
+    connect(manager, &CManager::sendPanEvent, this, record("pan"));
+    connect(manager, &CManager::sendDisPlayEvent, this, record("dis"));
+    connect(manager, &CManager::sendNetNodeEvent, this, record("net"));
+}
+
+void TestCtrlManager::panelStepsOfAnOrvxController_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("expected");
+    // Panel types in order: hand-key panel (3), loop (6), network node panel
+    // (7, numbered by its name), multi-line (11), display (12), network card
+    // slot (77, a step number without a step), single loop (106).
+    QTest::newRow("one controller")
+        << 0
+        << QStringList{"hand 3 1 2 - 1 2", "hand 3 1 2 - 1 2", "dev 4 1 2 1 6 2", "net 8 3 2 2 6 2",
+                       "pan 6 1 2 3 6 2", "dis 7 1 2 4 6 2", "dev 4 3 2 6 6 2"};
+    QTest::newRow("whole project")
+        << 1
+        << QStringList{"dev 4 1 1 - 1 2", "dev 4 5 1 - 1 3", "net 8 3 1 - 1 2", "pan 6 1 1 - 1 2",
+                       "dis 7 1 1 - 1 2", "dev 4 3 1 - 1 2"};
+}
+
+void TestCtrlManager::panelStepsOfAnOrvxController()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, expected);
+    openProject(240);
+    CManagerController *manager = initController(2, QStringLiteral("a"));
+    QVERIFY(manager);
+    QVERIFY(run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (3, 'b')")));
+    QVERIFY(run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values "
+                               "(2, 1, 6, '0'), (2, 3, 106, '0'), (2, 5, 6, '99'), (2, 7, 77, '3'), (2, 1, 7, '3'), "
+                               "(2, 1, 11, '0'), (2, 1, 12, '0'), (2, 1, 3, '0'), (3, 5, 6, '0')")));
+    QVERIFY(run(QStringLiteral("insert into KeyInfo (ControllerID, PanelNo, Type, KeyNo, KeyType) values "
+                               "(2, 1, 2, 1, 0), (2, 1, 1, 1, 0)")));
+    QStringList log;
+    recordRoutes(manager, &log);
+    manager->panelCounts(0, 2, 0);
+    QCOMPARE(manager->downloadTotal(), 6);
+    QVERIFY(manager->downloadPanels(2, mode));
+    QCOMPARE(log, expected);
+}
+
+void TestCtrlManager::formulaStepsAndPauses_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<int>("batch");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("selected controller") << 0 << 1 << true;
+    QTest::newRow("other scope") << 5 << 0 << false;
+}
+
+void TestCtrlManager::formulaStepsAndPauses()
+{
+    QFETCH(int, scope);
+    QFETCH(int, batch);
+    QFETCH(bool, cleared);
+    openProject(250);
+    CManagerController *manager = initController(4, QStringLiteral("a"));
+    QVERIFY(manager);
+    QVERIFY(run(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 120) "
+                               "insert into FormulaInfo_4 (ControllerId, Type, Level) select 4, 1, 1 from n")));
+    QList<CEvent> events;
+    connect(manager, &CManager::sendDevEvent, this, [&events](QVariant v) { events << v.value<CEvent>(); });
+    QList<int> waits;
+    CManager::setWaiter([&waits](int ms) { waits << ms; });
+    // Four separators a formula: the 1-second pause follows every 38th.
+    CFormulaTableSource store([](int, int id) { return QStringLiteral("a+bxc=d;%1").arg(id); });
+    manager->panelCounts(120, 4, 0);
+    QVERIFY(manager->downloadFormulas(&store, scope));
+    CManager::setWaiter([](int) {});
+
+    QCOMPARE(events.size(), cleared ? 121 : 120);
+    if (cleared) {
+        QCOMPARE(int(events.first().m_uchKind), 17);
+        QCOMPARE(events.first().m_nJobPart, batch);
+        events.removeFirst();
+    }
+    for (int n = 1; n <= 120; ++n) {
+        const CEvent &formula = events.at(n - 1);
+        QCOMPARE(int(formula.m_uchKind), 5);
+        QCOMPARE(formula.m_strText3, QString::number(n));
+        QCOMPARE(formula.m_nCount, 120);
+        QCOMPARE(formula.m_nJobPart, batch);
+        QCOMPARE(formula.m_nNumber1, n);
+        QCOMPARE(formula.m_strText2, QStringLiteral("a+bxc=d;%1===0").arg(n));
+    }
+    QCOMPARE(waits, (QList<int>{1000, 3000, 1000, 3000, 1000}));
+    QCOMPARE(manager->downloadIndex(), 120);
+}
+
+void TestCtrlManager::boardInformationText_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("fitType");
+    QTest::addColumn<QString>("panels");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Orvx with display panels")
+        << 240 << 1
+        << "(1, 1, 106, '0'), (1, 3, 6, '0'), (1, 5, 6, '99'), (1, 7, 6, '99'), (1, 9, 6, '99'), "
+           "(1, 1, 3, '0'), (1, 2, 3, '0'), (1, 1, 12, '0')"
+        << "106,6,99,99,99&2&1&0&&0";
+    QTest::newRow("Orvx without slots, FitType 0") << 240 << 0 << "(1, 1, 3, '0'), (1, 2, 3, '0')"
+                                                   << "&2&&0&&0";
+    QTest::newRow("KorSeries")
+        << 250 << 0
+        << "(1, 1, 6, '0'), (1, 3, 6, '0'), (1, 5, 6, '99'), (1, 7, 7, '1'), (1, 1, 4, '0'), (1, 1, 11, '0'), "
+           "(1, 2, 11, '0')"
+        << "6,6,99,7&1&&3&&2";
+}
+
+void TestCtrlManager::boardInformationText()
+{
+    QFETCH(int, family);
+    QFETCH(int, fitType);
+    QFETCH(QString, panels);
+    QFETCH(QString, expected);
+    openProject(family);
+    ControllerTypeInfo &type = CConfig::instance()->controllerTypeEntry(QStringLiteral("a"));
+    type.fitType = fitType;
+    type.maxDisplayPanel = fitType;
+    type.korSeriesType = 1;
+    CManagerController *manager = initController(1, QStringLiteral("a"));
+    QVERIFY(manager);
+    QVERIFY(run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values ") + panels));
+    m_project->panelList(1);
+    manager->setFormulaCount(3);
+    // Another table on show must not feed the counts.
+    delete manager->getModel(BranchLoop, 1);
+    QList<CEvent> events;
+    connect(manager, &CManager::sendDevEvent, this, [&events](QVariant v) { events << v.value<CEvent>(); });
+    QVERIFY(manager->boardInfoDownload(1));
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(int(events.first().m_uchKind), 15);
+    QCOMPARE(events.first().m_nCommand, 0);
+    QCOMPARE(events.first().m_nIoKey, 4);
+    QCOMPARE(events.first().m_strText2, expected);
 }
 
 // ---------------------------------------------------------------- upload

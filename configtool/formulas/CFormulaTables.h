@@ -48,7 +48,11 @@ public:
     // from 1 by their place in the lists.
     bool insertItems(CTransactionGuard &guard, const QList<QPair<int, const CFormula *>> &formulas) const;
 
-    static QSqlDatabase database() { return QSqlDatabase::database(); }
+    // The project database: the default connection, unless a reader on
+    // another thread hands in a connection of its own.
+    static QSqlDatabase defaultDatabase() { return QSqlDatabase::database(); }
+    QSqlDatabase database() const { return m_database.isValid() ? m_database : defaultDatabase(); }
+    void setDatabase(const QSqlDatabase &database) { m_database = database; }
 
 private:
     explicit CFormulaTables(const QString &suffix) : m_strSuffix(suffix) {}
@@ -61,4 +65,5 @@ private:
     void readOutputs(const QString &idStatement, const QMap<int, CFormula *> &formulas) const;
 
     QString m_strSuffix;
+    QSqlDatabase m_database;
 };

@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -35,6 +36,7 @@ struct CLinkageManager::Received
 CLinkageManager::CLinkageManager()
 {
     m_pProject = CGlobal::instance()->project();
+    m_strDatabasePath = CFormulaTables::defaultDatabase().databaseName();
     m_nControllerType = CConfig::instance()->controllerType();
     m_codes = CFormulaCodes::forControllerType(m_nControllerType);
     loadRecordedTypes();
@@ -56,7 +58,7 @@ void CLinkageManager::loadRecordedTypes()
         const CFormulaTables tables = CFormulaTables::ofController(controller);
         if (!tables.isValid())
             continue;
-        QSqlQuery query(CFormulaTables::database());
+        QSqlQuery query(CFormulaTables::defaultDatabase());
         if (!query.exec(QStringLiteral("select id,Type from %1 Order by id").arg(tables.infoTable())))
             continue;
         while (query.next())
@@ -157,7 +159,7 @@ bool CLinkageManager::storeReceived(const QList<Received> &received)
 {
     if (received.isEmpty())
         return true;
-    CTransactionGuard guard(CFormulaTables::database(), QStringLiteral("save of received formulas"));
+    CTransactionGuard guard(CFormulaTables::defaultDatabase(), QStringLiteral("save of received formulas"));
     // Headers first, updates before inserts, one prepared statement each.
     QMap<int, QList<const CFormula *>> updates;
     QMap<int, QList<const CFormula *>> inserts;
@@ -194,7 +196,7 @@ int CLinkageManager::formulaCount() const
     const CFormulaTables tables = CFormulaTables::ofController(selectedController());
     if (!tables.isValid())
         return 0;
-    QSqlQuery query(CFormulaTables::database());
+    QSqlQuery query(CFormulaTables::defaultDatabase());
     int count = 0;
     if (query.exec(QStringLiteral("Select count(1) as Count From %1").arg(tables.infoTable()))) {
         while (query.next())
@@ -209,7 +211,7 @@ QHash<quint8, int> CLinkageManager::countByType() const
     const CFormulaTables tables = CFormulaTables::ofController(selectedController());
     if (!tables.isValid())
         return counts;
-    QSqlQuery query(CFormulaTables::database());
+    QSqlQuery query(CFormulaTables::defaultDatabase());
     if (query.exec(QStringLiteral("select count(1) as Count,Type from %1 group by Type").arg(tables.infoTable()))) {
         while (query.next())
             counts.insert(static_cast<quint8>(query.value(1).toInt()), query.value(0).toInt());
@@ -219,9 +221,29 @@ QHash<quint8, int> CLinkageManager::countByType() const
 
 QList<CFormula *> CLinkageManager::readFormulas(quint8 type) const
 {
-    if (type == ExampleFormulas)
-        return CFormulaTables::examples().read(0);
-    return CFormulaTables::ofController(selectedController()).read(type);
+    CFormulaTables tables = type == ExampleFormulas ? CFormulaTables::examples()
+                                                    : CFormulaTables::ofController(selectedController());
+    const quint8 filter = type == ExampleFormulas ? 0 : type;
+    if (QThread::currentThread() == thread())
+        return tables.read(filter);
+    // A connection serves only the thread that opened it: a reader on a pool
+    // thread opens one of its own for this call.
+    const QString name = QStringLiteral("zyn_formulas_%1").arg(reinterpret_cast<quintptr>(QThread::currentThread()));
+    QList<CFormula *> formulas;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(m_strDatabasePath);
+        if (database.open()) {
+            tables.setDatabase(database);
+            formulas = tables.read(filter);
+            tables.setDatabase(QSqlDatabase());
+            database.close();
+        } else {
+            qCWarning(lcFormulaStore) << "formulas not read: the project database cannot be opened";
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return formulas;
 }
 
 CFormula *CLinkageManager::loadFormula(int id) const
@@ -250,7 +272,7 @@ QMap<int, CFormula *> CLinkageManager::findFormulas(quint8 type, const QString &
     QString formulas = QStringLiteral("and FormulaId in (select id from %1").arg(tables.infoTable());
     if (type != 0)
         formulas += QStringLiteral(" Where Type = %1").arg(type);
-    QSqlQuery query(CFormulaTables::database());
+    QSqlQuery query(CFormulaTables::defaultDatabase());
     query.prepare(QStringLiteral("Select FormulaId, InIndex, Sequence, Code From "
                                  "(Select FormulaId, InIndex, Sequence, (Zone0||DevNum0||Zone1||DevNum1) Code,"
                                  "case length(Zone0||DevNum0) when 6 then Zone0||'01' when 8 then Zone0||DevNum0 end s,"
@@ -326,7 +348,7 @@ void CLinkageManager::markFoundElement(CFormula *formula, int group, int sequenc
 bool CLinkageManager::writeFormula(const CFormulaTables &tables, int controllerColumn, const CFormula &formula,
                                    int *newId, bool update)
 {
-    CTransactionGuard guard(CFormulaTables::database(), QStringLiteral("formula write"));
+    CTransactionGuard guard(CFormulaTables::defaultDatabase(), QStringLiteral("formula write"));
     if (!tables.isValid())
         guard.fail(QStringLiteral("no controller selected"));
     int id = formula.Id;
@@ -374,7 +396,7 @@ bool CLinkageManager::updateFormula(const CFormula &formula)
 
 bool CLinkageManager::deleteFrom(const CFormulaTables &tables, int id)
 {
-    CTransactionGuard guard(CFormulaTables::database(), QStringLiteral("formula delete"));
+    CTransactionGuard guard(CFormulaTables::defaultDatabase(), QStringLiteral("formula delete"));
     if (!tables.isValid())
         guard.fail(QStringLiteral("no controller selected"));
     tables.deleteHeader(guard, id);
@@ -442,7 +464,7 @@ QList<int> CLinkageManager::markedKeyRows(bool mark, bool led, int controllerId)
                        .arg(controllerId)
                    + named;
     QList<int> ids;
-    QSqlQuery query(CFormulaTables::database());
+    QSqlQuery query(CFormulaTables::defaultDatabase());
     if (!query.exec(statement))
         return ids;
     const int keyType = mark ? 9 : 0;
@@ -462,7 +484,7 @@ void CLinkageManager::updateKeyMarks(bool mark)
         return;
     const QList<int> keys = markedKeyRows(mark, false, controller);
     const QList<int> leds = markedKeyRows(mark, true, controller);
-    CTransactionGuard guard(CFormulaTables::database(), QStringLiteral("formula key marks"));
+    CTransactionGuard guard(CFormulaTables::defaultDatabase(), QStringLiteral("formula key marks"));
     for (const QList<int> &ids : {keys, leds}) {
         if (ids.isEmpty())
             continue;

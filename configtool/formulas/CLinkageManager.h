@@ -44,6 +44,7 @@ public:
     int formulaCount() const;
     QHash<quint8, int> countByType() const;
     // type 0 every type, 200 the sample set.  The caller owns the formulas.
+    // Safe to call from a pool thread while no write runs.
     QList<CFormula *> readFormulas(quint8 type) const;
     CFormula *loadFormula(int id) const;
     QMap<int, CFormula *> findFormulas(quint8 type, const QString &condition, bool mark);
@@ -89,6 +90,7 @@ private:
     int m_nControllerType = 250;
     CFormulaCodes m_codes;
     QProject *m_pProject = nullptr;
+    QString m_strDatabasePath;
     QHash<int, QMap<int, quint8>> m_hashFormulaType;
     QList<CEvent> m_lstSaveQueue;
     QBasicTimer m_saveTimer;

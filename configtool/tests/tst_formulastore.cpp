@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QTimerEvent>
 #include <QtTest>
 
@@ -94,6 +95,7 @@ private slots:
     void insertWritesNumberedRowsAndReadsBack();
     void readingCountsTypesAndTheSampleSet();
     void readingKeepsGroupsByIndex();
+    void readingFromAPoolThreadUsesItsOwnConnection();
     void updateReplacesItemsAndKeepsLifetime();
     void deleteRemovesTheFormulaAndItsItems();
     void sampleWritesLeaveTheControllerAlone();
@@ -261,6 +263,26 @@ void tst_FormulaStore::readingKeepsGroupsByIndex()
     QCOMPARE(describe(*late), QStringLiteral("1|+11:0:000001:05::|"));
     QCOMPARE(bare->Inputs.size(), 1);
     QVERIFY(bare->Inputs.first().isEmpty());
+}
+
+void tst_FormulaStore::readingFromAPoolThreadUsesItsOwnConnection()
+{
+    CLinkageManager store;
+    store.insertFormula(*formula(QStringLiteral("1|11:0:000001:01::x11:0:000001:02::|13:8:000001:::")));
+    store.insertFormula(*formula(QStringLiteral("6|12:0:000002:::|")));
+    const QStringList expected = describeAll(store.readFormulas(0));
+    QCOMPARE(expected.size(), 2);
+    QStringList onThread;
+    QStringList samples;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        onThread = describeAll(store.readFormulas(0));
+        samples = describeAll(store.readFormulas(200));
+    }));
+    thread->start();
+    QVERIFY(thread->wait(5000));
+    QCOMPARE(onThread, expected);
+    QCOMPARE(samples.size(), 4);
+    QCOMPARE(QSqlDatabase::connectionNames(), QStringList{QString::fromLatin1(QSqlDatabase::defaultConnection)});
 }
 
 void tst_FormulaStore::updateReplacesItemsAndKeepsLifetime()

@@ -496,9 +496,16 @@ void CManagerController::upLoadDataUpdate(CEvent event)
     panels.addBindValue(n);
     const bool hadPanels = panels.exec() && panels.next() && panels.value(0).toInt() > 0;
 
+    // The waits run the event loop: the project, and this manager with it,
+    // may be closed meanwhile.
+    const QPointer<CManagerController> self(this);
     wait(100);
+    if (!self)
+        return;
     m_bPanelImportOk = m_pProject->importPanelController(n);
     wait(800);
+    if (!self)
+        return;
     if (!m_bPanelImportOk) {
         // The import changed nothing, so the tree and the overview stay.
         emit sendWarning(tr("控制器上传失败！"));

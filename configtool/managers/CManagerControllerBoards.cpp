@@ -214,7 +214,9 @@ bool CManagerController::boardInfoDownload(int controllerId)
     event.m_uchKind = BranchBoardInfo;
     event.m_strText2 = fields.join(QLatin1Char('&'));
     event.m_nCount = 1;
+    const QPointer<CManagerController> self(this);
     handToSelf(event);
     wait(800);
-    return true;
+    // A project closed during the pause ends the download.
+    return !self.isNull();
 }

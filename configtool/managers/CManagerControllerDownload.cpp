@@ -131,6 +131,8 @@ bool CManagerController::sendFormulasOf(CManagerController *target, CFormulaSour
         clearEvent.m_nJobPart = batch;
         target->receiveEvent(QVariant::fromValue(clearEvent));
     }
+    const QPointer<CManagerController> self(this);
+    const QPointer<CManagerController> guardedTarget(target);
     static const QRegularExpression separators(QStringLiteral("[+x=;]"));
     int running = 1;
     int tokens = 0;
@@ -158,6 +160,11 @@ bool CManagerController::sendFormulasOf(CManagerController *target, CFormulaSour
         }
         if (running % kFormulasPerPause == 0)
             wait(3000);
+        // The pauses run the event loop: a project closed meanwhile ends the download.
+        if (!self || !guardedTarget) {
+            qWarning() << "formula download of controller" << controllerId << "ended: project closed";
+            return false;
+        }
     }
     return true;
 }

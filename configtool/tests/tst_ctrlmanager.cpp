@@ -118,6 +118,7 @@ private slots:
     void formulaStepsAndPauses();
     void boardInformationText_data();
     void boardInformationText();
+    void projectClosedDuringAPauseEndsTheDownload();
     void uploadImportsThePanelDatabaseAndRebuildsTheTree();
     void refusedUploadChangesNothing_data();
     void refusedUploadChangesNothing();
@@ -843,6 +844,25 @@ void TestCtrlManager::boardInformationText()
     QCOMPARE(events.first().m_nCommand, 0);
     QCOMPARE(events.first().m_nIoKey, 4);
     QCOMPARE(events.first().m_strText2, expected);
+}
+
+void TestCtrlManager::projectClosedDuringAPauseEndsTheDownload()
+{
+    openProject(250);
+    CManagerController *manager = initController(4, QStringLiteral("a"));
+    QVERIFY(manager);
+    QVERIFY(run(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 60) "
+                               "insert into FormulaInfo_4 (ControllerId, Type, Level) select 4, 1, 1 from n")));
+    int sent = 0;
+    connect(manager, &CManager::sendDevEvent, this, [&sent](QVariant) { ++sent; });
+    // The operator closes the project while the download pauses after formula 49.
+    CManager::setWaiter([this](int) { m_project.reset(); });
+    CFormulaTableSource store([](int, int id) { return QStringLiteral("a=%1").arg(id); });
+    const bool finished = manager->downloadFormulas(&store, 0);
+    CManager::setWaiter([](int) {});
+    QVERIFY(!finished);
+    QVERIFY(!m_project);
+    QCOMPARE(sent, 1 + 49);
 }
 
 // ---------------------------------------------------------------- upload

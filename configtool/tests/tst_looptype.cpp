@@ -260,6 +260,35 @@ void TestLoopType::slotKindChange_data()
         << 240 << QStringList{"1:106/"} << 0 << "单回路" << "双回路"
         << QStringList{"6/", "6/0"}
         << QStringList{"add k4 a2 key1 回路 insert 6", "refresh"} << "6:1 6:2";
+    QTest::newRow("orvx network card becomes single")
+        << 240 << QStringList{"5:77/1"} << 2 << "联网卡" << "单回路"
+        << QStringList{"106/0", "6/99"}
+        << QStringList{"remove k8 a1 key0   0", "add k4 a5 key1 回路 insert 106", "refresh"} << "106:5 99:6";
+    QTest::newRow("orvx network card becomes double")
+        << 240 << QStringList{"5:77/1"} << 2 << "联网卡" << "双回路"
+        << QStringList{"6/0", "6/0"}
+        << QStringList{"remove k8 a1 key0   0", "add k4 a5 key1 回路 insert 6", "add k4 a6 key1 回路 insert 6",
+                       "refresh"}
+        << "6:5 6:6";
+    QTest::newRow("double becomes network card")
+        << 240 << QStringList{"5:6/0", "6:6/0"} << 2 << "双回路" << "联网卡"
+        << QStringList{"77/1", "6/99"}
+        << QStringList{"remove k4 a5 key0   0", "remove k4 a6 key0   0", "del 1 4 6 6 0", "del 1 4 5 5 0",
+                       "add k8 a1 key1 网络节点 insert 77", "refresh"}
+        << "7:1 99:6";
+    QTest::newRow("empty becomes single")
+        << 240 << QStringList{} << 0 << "NONE" << "单回路"
+        << QStringList{"106/0", "6/99"}
+        << QStringList{"add k4 a1 key1 回路 insert 106", "refresh"} << "106:1 99:2";
+    QTest::newRow("kor empty slot becomes network card")
+        << 250 << QStringList{} << 8 << "NONE" << "联网卡"
+        << QStringList{"7/1", "6/99"}
+        << QStringList{"add k8 a1 key1 网络节点 insert 7", "refresh"} << "7:1 99:18";
+    QTest::newRow("kor loop card becomes none")
+        << 250 << QStringList{"3:6/1", "4:6/0"} << 1 << "回路卡" << "NONE"
+        << QStringList{"6/99", "6/99"}
+        << QStringList{"remove k4 a3 key0   0", "remove k4 a4 key0   0", "del 1 4 4 4 0", "del 1 4 3 3 0", "refresh"}
+        << "99:3 99:4";
     QTest::newRow("kor empty slot becomes loop card")
         << 250 << QStringList{} << 0 << "NONE" << "回路卡"
         << QStringList{"6/1", "6/0"}

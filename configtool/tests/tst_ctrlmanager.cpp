@@ -82,6 +82,20 @@ private:
 
 } // namespace
 
+// A transport that counts what the child managers hand it.
+class CRecordingTransport : public QObject
+{
+    Q_OBJECT
+
+public:
+    int events = 0;
+    int records = 0;
+
+public slots:
+    void receiveEvent(QVariant) { ++events; }
+    void receiveData(QVariant) { ++records; }
+};
+
 class TestCtrlManager : public QObject
 {
     Q_OBJECT
@@ -97,6 +111,8 @@ private slots:
     void receiveEventAcceptsAndRoutes_data();
     void receiveEventAcceptsAndRoutes();
     void zoneUploadRecordPassesOnce();
+    void connectManagersTwiceConnectsOnce();
+    void handKeyPanelUploadAsksForLedsThenKeys();
     void addItemWritesRowsAndSlots_data();
     void addItemWritesRowsAndSlots();
     void addItemOfAnExistingNumberAddsNothingAndSaysSo();
@@ -372,6 +388,49 @@ void TestCtrlManager::zoneUploadRecordPassesOnce()
             manager->receiveEvent(QVariant::fromValue(zone));
     }
     QCOMPARE(passed, 2);
+}
+
+void TestCtrlManager::connectManagersTwiceConnectsOnce()
+{
+    openProject(250);
+    CManagerController *manager = initController(1, QStringLiteral("a"));
+    QVERIFY(manager);
+    CRecordingTransport udp;
+    manager->connectManagers({{4, &udp}});
+    manager->connectManagers({{4, &udp}});
+    const QList<CManager *> children = manager->childManagers();
+    for (CManager *child : children) {
+        emit child->sendData(QVariant::fromValue(CDevice()));
+        emit child->sendEventToIoDevice(QVariant::fromValue(CEvent()));
+    }
+    // Every child but the formula manager reaches the transport, once each.
+    QCOMPARE(udp.records, children.size() - 1);
+    QCOMPARE(udp.events, children.size() - 1);
+}
+
+void TestCtrlManager::handKeyPanelUploadAsksForLedsThenKeys()
+{
+    openProject(240);
+    QList<CEvent> routedEvents;
+    CManagerController::setChildFactory(CManagerController::HandKeyChild,
+                                        [&routedEvents](int) { return new CRecordingChild(&routedEvents); });
+    CManagerController *manager = initController(3, QStringLiteral("a"));
+    QVERIFY(manager);
+    CGlobal::instance()->m_bHandKeyPanelRefresh = true;
+    manager->uploadHandKeyPanel(3, 2);
+    QVERIFY(!CGlobal::instance()->m_bHandKeyPanelRefresh);
+    QCOMPARE(routedEvents.size(), 2);
+    QCOMPARE(routedEvents[0].m_nLast, 40);
+    QCOMPARE(routedEvents[0].m_nCount, 1);
+    QCOMPARE(routedEvents[1].m_nLast, 20);
+    QCOMPARE(routedEvents[1].m_nCount, 2);
+    for (const CEvent &query : routedEvents) {
+        QCOMPARE(query.m_nCommand, 1);
+        QCOMPARE(query.m_nIoKey, 4);
+        QCOMPARE(int(query.m_uchKind), 3);
+        QCOMPARE(int(query.m_uchAddress), 2);
+        QCOMPARE(int(query.m_uchFirst), 1);
+    }
 }
 
 // ---------------------------------------------------------------- add and delete

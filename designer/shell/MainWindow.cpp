@@ -13,6 +13,7 @@
 #include "CDialogCustomSize.h"
 #include "CDialogFields.h"
 #include "CGlobal.h"
+#include "CHelpViewer.h"
 #include "CItemView.h"
 #include "CLayoutFile.h"
 #include "CMessageSink.h"
@@ -104,6 +105,8 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     buildForm();
+    m_pHelp.reset(new CHelpViewer(CGlobal::instance()->m_strApplicationDir, QStringLiteral("help/ZynTavoMaphelp.qhc"),
+                                  QStringLiteral("qthelp://Zyn.ZynTavoMap.help/doc/"), tr("ZynTavoMap图形组态工具")));
     m_pCurrentTreeItem = nullptr;
     theMainWindow = this;
     setCurrent(this);
@@ -349,7 +352,8 @@ void MainWindow::connectActions()
         {"actionEqWidth", SLOT(actionSlotEditEQW())},           {"actionEqHeight", SLOT(actionSlotEditEQH())},
         {"actionEqWH", SLOT(actionSlotEditEQWH())},             {"actionProjectPublish", SLOT(actionSlotProjectPublish())},
         {"actionProjectSaveAs", SLOT(actionSlotProjectExport())}, {"actionProjectMerge", SLOT(actionSlotProjectMerge())},
-        {"actionDeviceFind", SLOT(actionSlotDeviceFind())},     {"actionZonePrint", SLOT(actionSlotZonePrint())}};
+        {"actionDeviceFind", SLOT(actionSlotDeviceFind())},     {"actionZonePrint", SLOT(actionSlotZonePrint())},
+        {"actionAbout", SLOT(actionSlotAbout())}};
     for (const auto &entry : wiring)
         connect(action(QLatin1String(entry.first)), SIGNAL(triggered()), this, entry.second);
 }
@@ -1337,6 +1341,11 @@ void MainWindow::printCanvas(QPrinter *printer)
     // A null target is the whole printable area of the page.
     QPainter painter(printer);
     m_pView->render(&painter, QRectF(), m_pView->viewport()->rect(), Qt::KeepAspectRatio);
+}
+
+void MainWindow::actionSlotAbout()
+{
+    m_pHelp->showDocumentation(QStringLiteral("index.html"));
 }
 
 void MainWindow::actionSlotZonePrint()

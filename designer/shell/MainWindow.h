@@ -6,7 +6,10 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class CDeviceContainer;
+class CHelpViewer;
 class CDeviceList;
 class CItemView;
 class CProject;
@@ -139,6 +142,7 @@ public slots:
     void slotMergeProject(const QString &folder);
     void actionSlotDeviceFind();
     void actionSlotZonePrint();
+    void actionSlotAbout();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -182,6 +186,8 @@ private:
     bool ask(const QString &text);
 
     QDatabaseLoad m_dbLoad;
+    // Kept for the whole run; the viewer it starts outlives the window.
+    std::unique_ptr<CHelpViewer> m_pHelp;
     CDeviceContainer *m_pView = nullptr;
     CProjectWidget *m_pTreeWidget = nullptr;
     QGraphicsScene *m_pDefaultScene = nullptr;

@@ -116,6 +116,7 @@ private slots:
     void ctrlQAndCtrlWMoveThroughTheTree();
     void printingRendersTheCanvasIntoAPage();
     void printingWithoutPrinterSaysSo();
+    void aboutShowsTheIndexPageInTheViewer();
 };
 
 void TestDesignerTools::toolsNeedACurrentItem_data()
@@ -593,6 +594,24 @@ void TestDesignerTools::printingWithoutPrinterSaysSo()
     fixture.m_messages.clear();
     canvas.window->actionSlotZonePrint();
     QCOMPARE(fixture.m_messages, QStringList{"请选择要操作的分区"});
+}
+
+void TestDesignerTools::aboutShowsTheIndexPageInTheViewer()
+{
+    CWindowFixture fixture;
+    const QString viewer = fixture.applicationDir() + "/assistant";
+    QVERIFY(CTestFiles::write(viewer, "#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/starts\"\n"
+                                      "exec cat >> \"$(dirname \"$0\")/received\"\n"));
+    QVERIFY(QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    MainWindow *window = fixture.open();
+    window->action("actionAbout")->trigger();
+    window->actionSlotAbout();
+    const QString app = fixture.applicationDir();
+    QTRY_COMPARE(CTestFiles::read(app + "/received"),
+                 QByteArray("SetSource qthelp://Zyn.ZynTavoMap.help/doc/index.html\n").repeated(2));
+    QCOMPARE(CTestFiles::read(app + "/starts"),
+             "-collectionFile " + (app + "/help/ZynTavoMaphelp.qhc").toUtf8() + " -enableRemoteControl\n");
+    QVERIFY(fixture.m_messages.isEmpty());
 }
 
 QTEST_MAIN(TestDesignerTools)

@@ -444,7 +444,7 @@ void CLinkageManager::unmarkFormulaKeys()
     updateKeyMarks(false);
 }
 
-QList<int> CLinkageManager::markedKeyRows(bool mark, bool led, int controllerId)
+QList<CLinkageManager::KeyRow> CLinkageManager::keyRowsToChange(bool mark, bool led, int controllerId) const
 {
     // Keys named by an input of kind 900, LEDs by an output of kind 901.
     const CFormulaTables tables = CFormulaTables::ofController(controllerId);
@@ -463,18 +463,15 @@ QList<int> CLinkageManager::markedKeyRows(bool mark, bool led, int controllerId)
                        .arg(led ? 1 : 2)
                        .arg(controllerId)
                    + named;
-    QList<int> ids;
+    QList<KeyRow> rows;
     QSqlQuery query(CFormulaTables::defaultDatabase());
     if (!query.exec(statement))
-        return ids;
-    const int keyType = mark ? 9 : 0;
+        return rows;
     while (query.next()) {
-        ids.append(query.value(0).toInt());
-        if (m_keyTypeSetter)
-            m_keyTypeSetter(led, static_cast<quint8>(query.value(1).toInt()),
-                            static_cast<quint8>(query.value(2).toInt()), keyType);
+        rows.append(KeyRow{query.value(0).toInt(), led, static_cast<quint8>(query.value(1).toInt()),
+                           static_cast<quint8>(query.value(2).toInt())});
     }
-    return ids;
+    return rows;
 }
 
 void CLinkageManager::updateKeyMarks(bool mark)
@@ -482,18 +479,18 @@ void CLinkageManager::updateKeyMarks(bool mark)
     const int controller = selectedController();
     if (!CFormulaTables::ofController(controller).isValid())
         return;
-    const QList<int> keys = markedKeyRows(mark, false, controller);
-    const QList<int> leds = markedKeyRows(mark, true, controller);
+    const QList<KeyRow> changed = keyRowsToChange(mark, false, controller) + keyRowsToChange(mark, true, controller);
+    if (changed.isEmpty())
+        return;
+    const int keyType = mark ? 9 : 0;
+    QStringList ids;
+    for (const KeyRow &row : changed)
+        ids.append(QString::number(row.id));
     CTransactionGuard guard(CFormulaTables::defaultDatabase(), QStringLiteral("formula key marks"));
-    for (const QList<int> &ids : {keys, leds}) {
-        if (ids.isEmpty())
-            continue;
-        QStringList texts;
-        for (int id : ids)
-            texts.append(QString::number(id));
-        guard.exec(QStringLiteral("update KeyInfo set KeyType = %1 where id in (%2)")
-                       .arg(mark ? 9 : 0)
-                       .arg(texts.join(QLatin1Char(','))));
-    }
-    guard.commit();
+    guard.exec(QStringLiteral("update KeyInfo set KeyType = %1 where id in (%2)").arg(keyType).arg(ids.join(QLatin1Char(','))));
+    // The panel objects show only what the table holds.
+    if (!guard.commit() || !m_keyTypeSetter)
+        return;
+    for (const KeyRow &row : changed)
+        m_keyTypeSetter(row.led, row.panel, row.number, keyType);
 }

@@ -74,6 +74,13 @@ protected:
 
 private:
     struct Received;
+    struct KeyRow
+    {
+        int id;
+        bool led;
+        quint8 panel;
+        quint8 number;
+    };
 
     static int selectedController();
     void loadRecordedTypes();
@@ -83,7 +90,7 @@ private:
                       bool update);
     bool deleteFrom(const CFormulaTables &tables, int id);
     void updateKeyMarks(bool mark);
-    QList<int> markedKeyRows(bool mark, bool led, int controllerId);
+    QList<KeyRow> keyRowsToChange(bool mark, bool led, int controllerId) const;
     void markFoundElement(CFormula *formula, int group, int sequence, const QString &code,
                           QStringList *entries) const;
 

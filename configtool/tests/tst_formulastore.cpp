@@ -107,6 +107,7 @@ private slots:
     void searchAddsGenericAlarmKinds_data();
     void searchAddsGenericAlarmKinds();
     void keyMarksFollowMixedFormulas();
+    void refusedKeyMarkLeavesThePanelObjects();
     void burstIsSavedOnceAfterTheQuietTicks();
     void saveIntervalFollowsTheConnection_data();
     void saveIntervalFollowsTheConnection();
@@ -522,6 +523,21 @@ void tst_FormulaStore::keyMarksFollowMixedFormulas()
     alarm->Id = store.insertFormula(*alarm);
     QVERIFY(store.deleteFormula(*alarm));
     QCOMPARE(keyType(1), 9);
+}
+
+void tst_FormulaStore::refusedKeyMarkLeavesThePanelObjects()
+{
+    addKey(1, 1, 1, 5, 2, 0);
+    QVERIFY(run(QStringLiteral("create trigger refuse_marks before update on KeyInfo begin select raise(abort, 'refused'); end")));
+    CLinkageManager store;
+    int calls = 0;
+    store.setKeyTypeSetter([&calls](bool, quint8, quint8, int) { ++calls; });
+    // The formula itself is stored; its mark is not, and the panel shows none.
+    QVERIFY(store.insertFormula(*formula(QStringLiteral("100|900:40:1:5::|"))) > 0);
+    QVERIFY(run(QStringLiteral("drop trigger refuse_marks")));
+    QCOMPARE(keyType(1), 0);
+    QCOMPARE(calls, 0);
+    QCOMPARE(store.formulaCount(), 1);
 }
 
 void tst_FormulaStore::burstIsSavedOnceAfterTheQuietTicks()

@@ -29,30 +29,53 @@
 
 namespace {
 
-// The controller object gains init and connectManagers with the controller
-// manager; until then the window gives the controller its tree node itself.
+// The controller manager builds its tables, child managers and tree
+// branches in init and wires its children to the transports in
+// connectManagers; a controller object without them gets its tree node
+// from the window.
 template <typename T, typename = void>
-struct BuildsItsOwnBranches : std::false_type
+struct HasInit : std::false_type
 {
 };
 template <typename T>
-struct BuildsItsOwnBranches<T, std::void_t<decltype(std::declval<T &>().init(0)),
-                                           decltype(std::declval<T &>().connectManagers(
-                                               std::declval<QHash<int, CIODevice *>>()))>>
+struct HasInit<T, std::void_t<decltype(std::declval<T &>().init(0))>> : std::true_type
+{
+};
+
+template <typename T, typename Table, typename = void>
+struct TakesTransports : std::false_type
+{
+};
+template <typename T, typename Table>
+struct TakesTransports<T, Table, std::void_t<decltype(std::declval<T &>().connectManagers(std::declval<Table>()))>>
     : std::true_type
 {
 };
 
 template <typename T>
+void connectChildren(T *controller, const QHash<int, CIODevice *> &transports)
+{
+    if constexpr (TakesTransports<T, QHash<int, CIODevice *>>::value) {
+        controller->connectManagers(transports);
+    } else if constexpr (TakesTransports<T, QHash<int, QObject *>>::value) {
+        QHash<int, QObject *> table;
+        for (auto it = transports.cbegin(); it != transports.cend(); ++it)
+            table.insert(it.key(), it.value());
+        controller->connectManagers(table);
+    } else {
+        Q_UNUSED(controller)
+        Q_UNUSED(transports)
+    }
+}
+
+template <typename T>
 void buildBranches(T *controller, const QHash<int, CIODevice *> &transports, TreeModel *tree, int position)
 {
-    if constexpr (BuildsItsOwnBranches<T>::value) {
+    if constexpr (HasInit<T>::value) {
         Q_UNUSED(tree)
         Q_UNUSED(position)
         controller->init(0);
-        controller->connectManagers(transports);
     } else {
-        Q_UNUSED(transports)
         CEvent node;
         node.m_nCommand = 2;
         node.m_uchKind = 1;
@@ -62,6 +85,7 @@ void buildBranches(T *controller, const QHash<int, CIODevice *> &transports, Tre
         node.m_strText1 = controller->controllerName();
         tree->receiveEvent(QVariant::fromValue(node));
     }
+    connectChildren(controller, transports);
 }
 
 const char *const TreeStyle = "QTreeView::item:hover{background-color:rgb(0,255,0,50)}"
@@ -70,10 +94,17 @@ constexpr int ZoneBranchMarker = 255;
 
 } // namespace
 
+// The tool bar pictures live in this library; a static library's resources
+// are registered only when asked for.
+static void initShellResources()
+{
+    Q_INIT_RESOURCE(shell);
+}
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
-    , m_newProjectPrompt(nullptr)
 {
+    initShellResources();
     readConfigIni();
     m_pSerial = std::make_unique<CIOComNController>();
     m_pUdp = std::make_unique<CIOUDP>();

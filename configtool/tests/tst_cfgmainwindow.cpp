@@ -136,6 +136,8 @@ private slots:
         QVERIFY(!window.action("&检测重码")->isEnabled());
         QVERIFY(window.action("发布控制器数据程序")->isEnabled());
         QCOMPARE(window.findChild<QLabel *>("statusLabel")->text(), QString("准备中"));
+        for (const char *text : {"新建工程", "&下载", "&帮助", "&手动盘显示设置"})
+            QVERIFY2(!window.action(text)->icon().pixmap(32).isNull(), text);
     }
 
     void reopensTheLastProject_data()
@@ -290,6 +292,9 @@ private slots:
         QCOMPARE(window.projectFolder(), m_app->filePath("Projects/a"));
         QCOMPARE(m_app->readFile("lastProject.prj"), QByteArray("a"));
         QCOMPARE(window.treeModel()->rowCount(window.treeModel()->index(0, 0)), 2);
+        // Opened later, not at start: the connection mode leaves the actions.
+        window.slotSetToolBar(true);
+        QVERIFY(!window.action("同步组态")->isEnabled());
 
         window.slotClosePrj();
         QVERIFY(!window.project());

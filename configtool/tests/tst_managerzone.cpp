@@ -402,6 +402,7 @@ void TestManagerZone::addingARunOfZones_data()
     QTest::newRow("run overlaps existing zones") << "8" << 5 << 10 << 3 << ten;
     QTest::newRow("no zones") << "12" << 0 << 10 << 0 << ten;
     QTest::newRow("beyond the last zone number") << "899998" << 3 << 10 << 0 << ten;
+    QTest::newRow("more than the family has") << "12" << 1001 << 10 << 0 << ten;
     QTest::newRow("not a number") << "x" << 3 << 10 << 0 << ten;
     QTest::newRow("not a zone record") << "12" << 5 << 7 << 0 << ten;
 }

@@ -92,8 +92,11 @@ void CManagerZone::refreshZoneMap()
 {
     m_pProject = CGlobal::instance()->project();
     m_mapZones = m_pProject ? m_pProject->zoneMap() : QMap<int, ZoneItem *>();
-    for (auto it = m_mapAdded.cbegin(); it != m_mapAdded.cend(); ++it)
-        m_mapZones.insert(it.key(), it.value());
+    // Zones added here count until the project loads records of its own for them.
+    for (auto it = m_mapAdded.cbegin(); it != m_mapAdded.cend(); ++it) {
+        if (!m_mapZones.contains(it.key()))
+            m_mapZones.insert(it.key(), it.value());
+    }
 }
 
 ZoneItem *CManagerZone::zoneOfRow(int row) const
@@ -213,7 +216,7 @@ int CManagerZone::addZones(const CEvent &event)
     bool ok = false;
     const int first = event.m_strText3.toInt(&ok);
     const int count = event.m_nNumber1;
-    if (!ok || count < 1 || first < 1 || first > 899999 - (count - 1)) {
+    if (!ok || count < 1 || count > zoneLimit() || first < 1 || first > 899999 - (count - 1)) {
         qCWarning(lcZone) << "zones not added: no run of valid numbers from" << event.m_strText3 << "count" << count;
         return 0;
     }
@@ -254,8 +257,6 @@ int CManagerZone::addZones(const CEvent &event)
     const bool saved = CGlobal::instance()->submitModel(&model);
     if (!saved)
         warnSaveFailed();
-    // The new zones follow the others in id order: rows already held keep
-    // their places and their pending edits.
     reloadZoneModel();
     return saved ? 1 : 0;
 }
@@ -263,9 +264,11 @@ int CManagerZone::addZones(const CEvent &event)
 void CManagerZone::deleteItems(int first, int count)
 {
     refreshZoneMap();
+    // Only zone numbers can match: the run ends at the last one there is.
+    const int last = qMin(899999LL, qint64(first) + count - 1);
     QSqlQuery query;
     query.prepare(QStringLiteral("delete from zoneInfo where ZoneNo = ?"));
-    for (int n = first; n < first + count; ++n) {
+    for (int n = qMax(first, 0); n <= last; ++n) {
         query.addBindValue(ZoneItem::sixDigits(n));
         if (query.exec())
             m_mapZones.remove(n);
@@ -277,6 +280,7 @@ void CManagerZone::deleteItems(int first, int count)
     reloadZoneModel();
 }
 
+// Pending edits are saved first: they belong to the rows as they were read.
 void CManagerZone::reloadZoneModel()
 {
     if (!m_pZoneTable)

@@ -10,6 +10,7 @@
 #include "CDeviceGraphicItem.h"
 #include "CDeviceList.h"
 #include "CDeviceTextItem.h"
+#include "CDialogCheck.h"
 #include "CDialogCustomSize.h"
 #include "CDialogFields.h"
 #include "CGlobal.h"
@@ -1312,6 +1313,38 @@ bool MainWindow::showFoundDevice(const QString &key)
         }
     }
     return false;
+}
+
+void MainWindow::slotDeviceNoExsit()
+{
+    QList<std::pair<CZone *, CDevice *>> missing;
+    CDialogCheck check(this);
+    for (CProject *project : CGlobal::instance()->m_listProjects) {
+        for (CZone *zone : qAsConst(project->m_listZones)) {
+            for (CDevice *device : qAsConst(zone->m_hashDevices)) {
+                if (device->m_bExist)
+                    continue;
+                check.addDevice(device);
+                missing.append({zone, device});
+            }
+        }
+    }
+    if (check.exec() != QDialog::Accepted || !check.deleteChosen() || missing.isEmpty())
+        return;
+    for (const auto &entry : qAsConst(missing)) {
+        CDevice *device = entry.second;
+        entry.first->m_hashDevices.remove(QStringLiteral("%1%2").arg(device->m_nControllerId).arg(device->m_strDeviceNumber));
+        if (CProject *project = entry.first->m_pProject)
+            project->m_hashAllDevices.remove(device->m_strDeviceNumber);
+        // Its symbol must not outlive the record it shows.
+        delete device->m_pGraphicsItem;
+        delete device;
+    }
+    CGlobal::instance()->m_bModified = true;
+    if (QTreeWidgetItem *current = m_pCurrentTreeItem) {
+        m_pTreeWidget->setCurrentItem(current);
+        treeClicked(current, 0);
+    }
 }
 
 void MainWindow::actionSlotDeviceFind()

@@ -143,6 +143,8 @@ public slots:
     void actionSlotDeviceFind();
     void actionSlotZonePrint();
     void actionSlotAbout();
+    // Offers to delete the placed devices the database no longer holds.
+    void slotDeviceNoExsit();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

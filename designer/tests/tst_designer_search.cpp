@@ -1,4 +1,6 @@
 #include "CDevice.h"
+#include "CDialogCheck.h"
+#include "CDialogFind.h"
 #include "CDeviceContainer.h"
 #include "CGlobal.h"
 #include "CProject.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -116,6 +119,9 @@ private slots:
     void pickAcceptsOnlyKnownCodes();
     void findShowsTheDeviceOnItsZone();
     void findWithoutProjectOrPick();
+    void missingDevicesAreListedAndDeletedOnRequest_data();
+    void missingDevicesAreListedAndDeletedOnRequest();
+    void findDialogTakesElevenDigits();
 
 private:
     QStringList m_messages;
@@ -375,6 +381,64 @@ void TestDesignerSearch::findWithoutProjectOrPick()
     fixture.m_messages.clear();
     window->actionSlotDeviceFind();
     QCOMPARE(fixture.m_messages, QStringList{"没有建立工程!"});
+}
+
+void TestDesignerSearch::missingDevicesAreListedAndDeletedOnRequest_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("delete") << "pushButton" << true;
+    QTest::newRow("cancel") << "pushButton_2" << false;
+}
+
+void TestDesignerSearch::missingDevicesAreListedAndDeletedOnRequest()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, deleted);
+    CWindowFixture fixture;
+    MainWindow *window = fixture.open();
+    CProject *project = CGlobal::instance()->m_listProjects.first();
+    QTreeWidgetItem *zoneNode = window->projectTree()->topLevelItem(0)->child(0);
+    auto *zone = static_cast<CZone *>(CItemView::fromTreeItem(zoneNode));
+    for (const char *code : {"gone", "kept"}) {
+        auto *device = new CDevice;
+        device->m_nControllerId = 1;
+        device->m_strDeviceNumber = code;
+        device->m_bExist = QByteArray(code) == "kept";
+        device->m_pItemView = zone;
+        zone->m_hashDevices.insert(device->deviceKey(), device);
+        project->registerDevice(device);
+    }
+    window->treeClicked(zoneNode, 0);
+    CGlobal::instance()->m_bModified = false;
+    int rows = -1;
+    QTimer::singleShot(0, [&rows, button] {
+        auto *check = qobject_cast<CDialogCheck *>(QApplication::activeModalWidget());
+        QVERIFY(check);
+        rows = check->tableWidget->rowCount();
+        QCOMPARE(check->tableWidget->item(0, 2)->text(), QStringLiteral("gone"));
+        check->findChild<QPushButton *>(button)->click();
+    });
+    window->slotDeviceNoExsit();
+    QCOMPARE(rows, 1);
+    QCOMPARE(zone->m_hashDevices.contains("1gone"), !deleted);
+    QCOMPARE(project->m_hashAllDevices.contains("gone"), !deleted);
+    QVERIFY(zone->m_hashDevices.contains("1kept"));
+    QCOMPARE(CGlobal::instance()->m_bModified, deleted);
+    QCOMPARE(window->currentTreeItem(), zoneNode);
+}
+
+void TestDesignerSearch::findDialogTakesElevenDigits()
+{
+    CDialogFind dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("查找设备"));
+    dialog.pushButtonOk->click();
+    QCOMPARE(m_messages, QStringList{"请输入要查询的设备编码"});
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QTest::keyClicks(dialog.lineEdit, "12a3456789012345");
+    QCOMPARE(dialog.lineEdit->text(), QStringLiteral("12345678901"));
+    dialog.pushButtonOk->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(TestDesignerSearch)

@@ -180,6 +180,16 @@ void TestZoneTableView::modeColumnsHiddenByFamily()
     QCOMPARE(m_view->columnWidth(1), 300);
     QCOMPARE(m_view->controllerType(), family);
     QCOMPARE(m_view->editTriggers(), QAbstractItemView::DoubleClicked);
+
+    // Shown again: new editors and selection model, the earlier ones gone.
+    const QPointer<QItemDelegate> editor = m_view->columnEditor(1);
+    const QPointer<QItemSelectionModel> selection = m_view->selectionModel();
+    show(10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!editor);
+    QVERIFY(!selection);
+    QCOMPARE(m_view->findChildren<QItemDelegate *>().size(), 5);
+    QCOMPARE(m_view->findChildren<QItemSelectionModel *>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
 }
 
 void TestZoneTableView::columnEditorsReachTheManager_data()

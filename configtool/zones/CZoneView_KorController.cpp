@@ -72,11 +72,16 @@ void CZoneView_KorController::connectManager(QAbstractItemModel *model)
     setColumnHidden(3, modesHidden);
     setColumnHidden(5, true);
 
-    // The view keeps one selection model: the one of an earlier model goes.
-    QItemSelectionModel *old = m_pSelection;
+    // The view keeps one selection model: the one setModel made and the one
+    // of an earlier model go.
+    const QPointer<QItemSelectionModel> installed = selectionModel();
+    const QPointer<QItemSelectionModel> earlier = m_pSelection;
     m_pSelection = new ItemSelectionModel(model);
     setSelectionModel(m_pSelection);
-    delete old;
+    for (QItemSelectionModel *gone : {installed.data(), earlier.data()}) {
+        if (gone && gone != m_pSelection)
+            gone->deleteLater();
+    }
     setEditTriggers(QAbstractItemView::DoubleClicked);
 
     if (!m_pManager)

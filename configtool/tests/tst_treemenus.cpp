@@ -1,3 +1,4 @@
+#include "Addcntdialog.h"
 #include "CConfig.h"
 #include "CEvent.h"
 #include "CGlobal.h"
@@ -12,11 +13,24 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
+
+// Stands in for the main window that takes the controller add requests.
+class MainWindowStub : public QWidget
+{
+    Q_OBJECT
+
+public slots:
+    void receiveControllerEvent(QVariant event) { controllerRequests << event.value<CEvent>().m_strText1; }
+
+public:
+    QStringList controllerRequests;
+};
 
 namespace {
 
@@ -50,6 +64,7 @@ private slots:
     void handKeyColourRenamesTheEntry();
     void actionsReachTheMainWindow_data();
     void actionsReachTheMainWindow();
+    void addControllerReachesTheMainWindowOnce();
 
 private:
     void build(int projectType);
@@ -367,6 +382,32 @@ void TestTreeMenus::actionsReachTheMainWindow()
                                                                    : sent.toString();
         QCOMPARE(shown, arguments.at(i).toString());
     }
+}
+
+void TestTreeMenus::addControllerReachesTheMainWindowOnce()
+{
+    build(250);
+    MainWindowStub mainWindow;
+    m_view->setParent(&mainWindow);
+    // The view belongs to the test, also when a check ends the test early.
+    const auto detach = qScopeGuard([this] { m_view->setParent(nullptr); });
+    mainWindow.resize(400, 900);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    QSignalSpy managers(m_view.get(), &TreeView::sendEvent);
+    for (int round = 0; round < 2; ++round) {
+        choose(node({}), QStringLiteral("&添加控制器"));
+        auto *dialog = m_view->findChild<Addcntdialog *>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("添加控制器："));
+        QMetaObject::invokeMethod(dialog, "on_btnOK_clicked");
+        QTRY_VERIFY(!m_view->findChild<Addcntdialog *>());
+    }
+    QCOMPARE(mainWindow.controllerRequests.size(), 2);
+    QCOMPARE(managers.count(), 2);
+    // The zones node went before the controllers were added.
+    QCOMPARE(m_pModel->rowCount(node({})), 2);
 }
 
 QTEST_MAIN(TestTreeMenus)

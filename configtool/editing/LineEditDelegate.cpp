@@ -24,7 +24,8 @@ QWidget *LineEditDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     CGlobal::instance()->m_bZoneWarningShown = false;
     auto *edit = new QLineEdit(parent);
     edit->setMinimumWidth(9);
-    edit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("[0-9]{1,6}")), parent));
+    // Owned by the editor, so validators do not pile up on the table with every edit.
+    edit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("[0-9]{1,6}")), edit));
     edit->installEventFilter(const_cast<LineEditDelegate *>(this));
     return edit;
 }

@@ -59,10 +59,7 @@ CManagerZone::CManagerZone(QObject *parent)
 
 CManagerZone::~CManagerZone()
 {
-    if (m_pProgressDialog) {
-        m_pProgressDialog->cancel();
-        m_pProgressDialog->deleteLater();
-    }
+    closeSavingDialog();
     delete m_pModel;
     delete m_pProxy;
     delete m_pViewModel;
@@ -183,9 +180,11 @@ void CManagerZone::fillViewModel()
 
 void CManagerZone::receiveEvent(QVariant value)
 {
+    // The base may wait with the event loop running; the project can close meanwhile.
+    QPointer<CManagerZone> self(this);
     CManager::receiveEvent(value);
     CEvent event;
-    if (!takeEvent(value, &event))
+    if (!self || !takeEvent(value, &event))
         return;
     if (event.m_nCommand == 9 && event.m_uchKind == BranchZone)
         upLoadDataUpdate(event);
@@ -430,19 +429,22 @@ void CManagerZone::receiveUpdate(QString text, int first, int count, int column)
     }
     if (m_nMaxZone < 1)
         m_nMaxZone = 1;
-    if (first != -1 && count == m_nMaxZone) {
-        auto *dialog = new QProgressDialog(tr("保存中..."), tr("取消"), 0, count);
-        dialog->setWindowModality(Qt::ApplicationModal);
-        dialog->setMinimumDuration(0);
-        // It stays until the quiet save has stored the rows.
-        dialog->setAutoReset(false);
-        dialog->setAutoClose(false);
-        m_pProgressDialog = dialog;
+    const bool wholeColumn = first != -1 && count == m_nMaxZone;
+    // The modal dialog runs the event loop while it shows progress: the
+    // project may close meanwhile.
+    QPointer<CManagerZone> self(this);
+    if (wholeColumn) {
+        openSavingDialog(count);
         QCoreApplication::processEvents();
+        if (!self)
+            return;
     }
     for (int row = firstRow; row < firstRow + rows; ++row) {
-        if (m_pProgressDialog && first != -1 && count == m_nMaxZone)
+        if (wholeColumn && m_pProgressDialog) {
             m_pProgressDialog->setValue(row + 1);
+            if (!self)
+                return;
+        }
         if (row < 0 || row >= m_pZoneTable->rowCount()) {
             qCWarning(lcZone) << "edit of zone row" << row << "dropped: the table has no such row";
             continue;
@@ -450,6 +452,28 @@ void CManagerZone::receiveUpdate(QString text, int first, int count, int column)
         writeCell(row, column, text);
     }
     startQuietSave();
+}
+
+void CManagerZone::openSavingDialog(int rows)
+{
+    closeSavingDialog();
+    auto *dialog = new QProgressDialog(tr("保存中..."), tr("取消"), 0, rows);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setMinimumDuration(0);
+    // It stays until the quiet save has stored the rows.
+    dialog->setAutoReset(false);
+    dialog->setAutoClose(false);
+    m_pProgressDialog = dialog;
+}
+
+void CManagerZone::closeSavingDialog()
+{
+    if (!m_pProgressDialog)
+        return;
+    QProgressDialog *dialog = m_pProgressDialog;
+    m_pProgressDialog = nullptr;
+    dialog->cancel();
+    dialog->deleteLater();
 }
 
 // ---------------------------------------------------------------- undo and saving
@@ -518,12 +542,7 @@ void CManagerZone::quietSave()
             emit sendWarning(tr("分区数量未能写入SysSet.xml！"));
         }
     }
-    if (m_pProgressDialog) {
-        QProgressDialog *dialog = m_pProgressDialog;
-        m_pProgressDialog = nullptr;
-        dialog->cancel();
-        dialog->deleteLater();
-    }
+    closeSavingDialog();
 }
 
 void CManagerZone::DataSubmit()

@@ -84,6 +84,8 @@ private:
     void reloadZoneModel();
     void startQuietSave();
     void quietSave();
+    void openSavingDialog(int rows);
+    void closeSavingDialog();
     bool saveZoneModel();
     void restoreViewCell(int row, int column, const QString &text);
     void warnOnce(const QString &text);

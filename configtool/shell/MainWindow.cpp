@@ -6,6 +6,9 @@
 #include "CIOComNController.h"
 #include "CIOUDP.h"
 #include "CManagerController.h"
+#ifdef ZYN_HAVE_ZONES
+#include "CManagerZone.h"
+#endif
 #include "CProjectFile.h"
 #include "CSignatureWiring.h"
 #include "DialogDBPassWord.h"
@@ -226,18 +229,38 @@ void MainWindow::createProjectTree()
 void MainWindow::wireProject()
 {
     m_nProjectType = CConfig::instance()->m_nControllerType;
+    createZoneManager();
     int position = 0;
     for (CManagerController *controller : m_pProject->controllerManagers())
         wireController(controller, position++);
     wireOnce();
-    // The zone manager fills the zone branch once it exists; until then the
-    // branch is placed here so the project shows its zones node.
+    fillZoneBranch();
+    m_pTreeView->expand(m_pTreeModel->index(0, 0));
+}
+
+void MainWindow::createZoneManager()
+{
+#ifdef ZYN_HAVE_ZONES
+    // It goes with the project whose zones it keeps.
+    m_pZoneManager = new CManagerZone(m_pProject);
+#else
+    m_pZoneManager = nullptr;
+#endif
+}
+
+void MainWindow::fillZoneBranch()
+{
+    if (m_pZoneManager) {
+        m_pZoneManager->loadTree();
+        return;
+    }
+    // Without the zone manager the window places the zone branch itself, so
+    // the project still shows its zones node.
     CEvent zones;
     zones.m_nCommand = 2;
     zones.m_uchKind = 10;
     zones.m_uchFirst = ZoneBranchMarker;
     m_pTreeModel->receiveEvent(QVariant::fromValue(zones));
-    m_pTreeView->expand(m_pTreeModel->index(0, 0));
 }
 
 void MainWindow::wireController(CManagerController *controller, int position)
@@ -248,7 +271,11 @@ void MainWindow::wireController(CManagerController *controller, int position)
     for (CIODevice *transport : qAsConst(m_hashTransports)) {
         W::connect(transport, SIGNAL(sendEvent(QVariant)), controller, SLOT(receiveEvent(QVariant)));
         W::connect(transport, SIGNAL(sendData(QVariant)), controller, SLOT(receiveData(QVariant)));
+        W::connect(m_pZoneManager, SIGNAL(sendEvent(QVariant)), transport, SLOT(receiveEvent(QVariant)));
+        W::connect(m_pZoneManager, SIGNAL(sendData(QVariant)), transport, SLOT(receiveData(QVariant)));
+        W::connect(m_pZoneManager, SIGNAL(sendEventToIoDevice(QVariant)), transport, SLOT(receiveEvent(QVariant)));
     }
+    W::connect(controller, SIGNAL(sendZoneEvent(QVariant)), m_pZoneManager, SLOT(receiveEvent(QVariant)));
     W::connect(this, SIGNAL(sendEvent(QVariant)), controller, SLOT(receiveEvent(QVariant)));
     for (const char *signal : {SIGNAL(sendEvent(QVariant)), SIGNAL(sendDevEvent(QVariant)),
                                SIGNAL(sendHandKeyEvent(QVariant)), SIGNAL(sendZoneEvent(QVariant)),
@@ -267,7 +294,11 @@ void MainWindow::wireController(CManagerController *controller, int position)
 void MainWindow::wireOnce()
 {
     using W = CSignatureWiring;
+    W::connect(m_pZoneManager, SIGNAL(sendWarning(QString)), this, SLOT(sendWarning(QString)));
     W::connect(m_pTreeView, SIGNAL(sendPjrInfo()), this, SLOT(receivePjrInfo()));
+    W::connect(m_pZoneManager, SIGNAL(sendEvent(QVariant)), m_pTreeModel, SLOT(receiveEvent(QVariant)));
+    W::connect(m_pZoneManager, SIGNAL(sendrefreshZone()), m_pTreeView, SLOT(refreshZone()));
+    W::connect(m_pTreeView, SIGNAL(sendEvent(QVariant)), m_pZoneManager, SLOT(receiveEvent(QVariant)));
     W::connect(m_pTreeModel, SIGNAL(refreshView()), m_pTreeView, SLOT(refresh()));
     W::connect(m_pTreeView, SIGNAL(sendControllerTreeItem(QModelIndex, QString)), m_pTreeModel,
                SLOT(modifyControllerItem(QModelIndex, QString)));

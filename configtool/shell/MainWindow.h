@@ -46,6 +46,7 @@ public:
     TreeView *treeView() const { return m_pTreeView; }
     TreeModel *treeModel() const { return m_pTreeModel; }
     CPanelView *definitionView(int nodeKind) const { return m_mapViews.value(nodeKind); }
+    CManager *zoneManager() const { return m_pZoneManager; }
     HelpAssistant *helpAssistant() const { return m_pHelpAssistant; }
     DialogDBPassWord *passwordDialog() const;
     const QHash<int, CIODevice *> &transports() const { return m_hashTransports; }
@@ -101,6 +102,8 @@ private:
     void wireProject();
     void wireController(CManagerController *controller, int position);
     void wireOnce();
+    void createZoneManager();
+    void fillZoneBranch();
     void createSplitters();
     void buildCentralWidgets();
     void createStatusBar();
@@ -131,6 +134,7 @@ private:
     bool m_bExitConfirmed = false;
     TreeView *m_pTreeView = nullptr;
     TreeModel *m_pTreeModel = nullptr;
+    CManager *m_pZoneManager = nullptr;
     CManagerController *m_pCurrentController = nullptr;
     CManager *m_pCurrentManager = nullptr;
     int m_nSelectedController = 0;

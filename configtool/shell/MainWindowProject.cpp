@@ -75,6 +75,7 @@ void MainWindow::closeCurrentProject()
         CGlobal::instance()->setProject(nullptr);
         delete m_pProject;
         m_pProject = nullptr;
+        m_pZoneManager = nullptr;
         delete m_pVSplitter;
         m_pVSplitter = nullptr;
         m_mapViews.clear();
@@ -83,6 +84,7 @@ void MainWindow::closeCurrentProject()
 
 void MainWindow::forgetProjectObjects()
 {
+    m_pZoneManager = nullptr;
     m_pCurrentController = nullptr;
     m_pCurrentManager = nullptr;
     m_mapViews.clear();

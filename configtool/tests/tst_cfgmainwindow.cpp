@@ -364,6 +364,51 @@ private slots:
         QCOMPARE(storedPassword(m_app->filePath("copies/p/ZynFireSystem.db")), QString("1:ws1"));
     }
 
+    void orvxSaveAsWithAPasswordOfItsOwn()
+    {
+        writeConfig("Orvx", "ws1");
+        makeProject("p", 240, 1, "ws1");
+        QVERIFY(m_app->writeFile("lastProject.prj", "p"));
+        QVERIFY(m_app->makeFolder("copies"));
+        CRecordingMessageSink sink;
+        MainWindow window;
+        const QString target = m_app->filePath("copies");
+        window.project()->setFolderChooser([target](const QString &, const QString &) { return target; });
+        window.slotSaveAsPrj();
+        QVERIFY(window.passwordDialog());
+        QCOMPARE(window.passwordDialog()->mode(), QString("2"));
+        enterPassword(window, "kopie");
+        QCOMPARE(storedPassword(m_app->filePath("copies/p/ZynFireSystem.db")), QString("1:kopie"));
+        QCOMPARE(storedPassword(m_app->filePath("Projects/p/ZynFireSystem.db")), QString("1:ws1"));
+        QCOMPARE(configPassword(), QString("ws1"));
+        QVERIFY(window.project());
+    }
+
+    void newOrvxProjectWithoutWorkstationPasswordSetsBoth()
+    {
+        writeConfig("Orvx", QString());
+        CRecordingMessageSink sink;
+        MainWindow window;
+        window.setNewProjectPrompt([](QWidget *, QString *name, QString *note) {
+            *name = "orvx";
+            *note = "说明";
+            return true;
+        });
+        window.slotNewPrj();
+        QVERIFY(window.passwordDialog());
+        QCOMPARE(window.passwordDialog()->mode(), QString("3"));
+        QVERIFY(!window.treeModel());
+        enterPassword(window, "");
+        QCOMPARE(sink.texts(), QStringList({"请输入密码"}));
+        enterPassword(window, "geheim");
+        QVERIFY(window.treeModel());
+        QCOMPARE(storedPassword(m_app->filePath("Projects/orvx/ZynFireSystem.db")), QString("1:geheim"));
+        QCOMPARE(configPassword(), QString("geheim"));
+        QCOMPARE(m_app->readFile("Projects/orvx/orvx.prj"), QProject::markerLine("orvx", 240).toLatin1());
+        QCOMPARE(m_app->readFile("lastProject.prj"), QByteArray("orvx"));
+        QVERIFY(m_app->readFile("Projects/orvx/SysSet.xml").contains("说明"));
+    }
+
     void passwordModes_data()
     {
         QTest::addColumn<QString>("workstation");

@@ -39,6 +39,8 @@ public:
     bool m_bAutoChange = false;
     bool m_bShowInfo = false;
     QString m_strInputCode;
+    // The code last entered in the find-device dialog; kept, not acted on.
+    QString m_strFindDeviceCode;
     std::unique_ptr<CEventConfig> m_pEventConfig;
     QString m_strLastUser;
     QString m_strRightsUser;

@@ -1,5 +1,7 @@
 #include "ClientRecords.h"
 
+const QString DeviceListStru::DefaultMaker = QStringLiteral("消防设备制造商");
+
 namespace {
 
 // A variant holding no record of the type yields a default record.

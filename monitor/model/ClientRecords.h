@@ -103,8 +103,26 @@ public:
     static UserInfo fromVariant(const QVariant &variant);
 };
 
+// One row of the device list: the validity and the maker stay at their
+// defaults, no column shows them.
+class DeviceListStru
+{
+public:
+    static const QString DefaultMaker;
+
+    qint32 m_nRow = 0;
+    QString m_strDeviceCode;
+    QString m_strDeviceType;
+    QString m_strDescription;
+    QString m_strValidity = QStringLiteral("9999-12-31 23:59:59");
+    QString m_strMaker = DefaultMaker;
+    QString m_strController = QStringLiteral("0");
+    QString m_strZone;
+};
+
 Q_DECLARE_METATYPE(CEvent)
 Q_DECLARE_METATYPE(DeviceEvent)
 Q_DECLARE_METATYPE(FirstFireAlarm)
 Q_DECLARE_METATYPE(EventRecordStru)
 Q_DECLARE_METATYPE(UserInfo)
+Q_DECLARE_METATYPE(DeviceListStru)

@@ -5,6 +5,7 @@
 #include "CTransactionGuard.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -196,6 +197,26 @@ bool EventRecord::addMaintenanceRecord(const QString &timeText, const QString &c
         return false;
     }
     return true;
+}
+
+void EventRecord::onShowEventRec(QWidget *parent)
+{
+    if (m_runLogViewer)
+        m_runLogViewer(parent);
+}
+
+void EventRecord::onShowEventDefend(QWidget *parent)
+{
+    if (!m_maintenanceEditor)
+        return;
+    const QString time = timeText(QDateTime::currentDateTime());
+    QPointer<EventRecord> self(this);
+    QString text;
+    if (!m_maintenanceEditor(parent, &text) || !self)
+        return;
+    // Without a parent: the opener may have gone while the editor was open.
+    if (!addMaintenanceRecord(time, text))
+        CMessageSink::information(nullptr, tr("提示"), tr("维保记录未能保存，请检查运行日志数据库！"), tr("确定"));
 }
 
 QString EventRecord::recordsToHtml() const

@@ -8,8 +8,10 @@
 #include <QString>
 #include <QTimer>
 #include <QVariant>
+#include <functional>
 
 class QSqlTableModel;
+class QWidget;
 
 // The client's run log EventRec.db: every writer queues its records here and
 // they are written every 5 s in one transaction.  The run-log dialog works on
@@ -51,6 +53,14 @@ public:
     // Adds a maintenance record at once (not through the queue).
     bool addMaintenanceRecord(const QString &timeText, const QString &content);
 
+    // The windows behind the top panel's run-log and maintenance entries
+    // belong to the client's window library, which hands them in here.
+    using Viewer = std::function<void(QWidget *parent)>;
+    // Runs the maintenance editor modally; true with the text when accepted.
+    using MaintenanceEditor = std::function<bool(QWidget *parent, QString *text)>;
+    void setRunLogViewer(Viewer viewer) { m_runLogViewer = std::move(viewer); }
+    void setMaintenanceEditor(MaintenanceEditor editor) { m_maintenanceEditor = std::move(editor); }
+
     // The shown rows as an HTML table, the row number first and the id left
     // out; every text is escaped, so a value cannot add markup.
     QString recordsToHtml() const;
@@ -65,6 +75,10 @@ public slots:
     // Writes the queue in one transaction; on failure every record stays
     // queued for the next tick and the operator is warned once.
     void saveAll();
+    void onShowEventRec(QWidget *parent);
+    // The time is taken before the editor opens; an accepted note becomes a
+    // "维保记录" row of the duty user.
+    void onShowEventDefend(QWidget *parent);
 
 private:
     bool writeQueue(QString *error);
@@ -76,4 +90,6 @@ private:
     QSqlTableModel *m_pModel = nullptr;
     bool m_bQueryOpen = false;
     bool m_bWarned = false;
+    Viewer m_runLogViewer;
+    MaintenanceEditor m_maintenanceEditor;
 };

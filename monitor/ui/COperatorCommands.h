@@ -36,6 +36,8 @@ public:
     // The timed kind-1 confirmation and the access-code check.
     void setRightsChecks(RightsCheck confirm, RightsCheck accessCode);
     void setRemoteQuestion(RemoteQuestion question) { m_remoteQuestion = std::move(question); }
+    // The timed confirmation, for the panel's other guarded entries.
+    bool confirmRights() const { return m_confirm(); }
 
     static CEvent controlRecord(int controller, int code);
     static CEvent remoteControlRecord(int controller, int code, const QDateTime &now);

@@ -9,10 +9,13 @@
 #include "CProject.h"
 #include "CRightsConfirm.h"
 #include "CSysConfig.h"
+#include "CRunLogDialog.h"
 #include "CUserLogin.h"
 #include "CZone.h"
 #include "EventRecord.h"
 #include "QBottomWidget.h"
+#include "QDialogRepair.h"
+#include "QDlgDeviceList.h"
 #include "QProjectWidget.h"
 #include "QSystemWidget.h"
 #include "QTabEventWidget.h"
@@ -93,9 +96,15 @@ MainWindow::MainWindow(QWidget *parent, const QString &appFolder)
     m_pSystemTree = new QSystemWidget(this);
     m_pStatusBar = new StatusBar(this);
     m_pEventRecord = new EventRecord(this, QStringLiteral("EventRec.db"), folder);
+    m_pEventRecord->setMaintenanceEditor(&QDialogRepair::edit);
+    m_pEventRecord->setRunLogViewer([this](QWidget *parent) {
+        CRunLogDialog::run(m_pEventRecord, xmlProject ? xmlProject->systemsInUse().keys() : QStringList(), parent);
+    });
     m_pBottomWidget = new QBottomWidget(this);
     m_pTopWidget = new QTopWidget(this, eventWidget, folder);
     m_pZoneView->setZoomLabel(m_pStatusBar->zoomLabel);
+    m_pZoneView->setDeviceChooser([this] { return QDlgDeviceList::choose(m_pProject, this); });
+    m_pZoneView->setRightsCheck([this] { return confirmUserRights(); });
     buildLayout();
     show();
 
@@ -412,6 +421,8 @@ void MainWindow::connectTopWidget()
 {
     const auto unique = Qt::UniqueConnection;
     QTopWidget *top = m_pTopWidget;
+    connect(top, &QTopWidget::sendShowEventDefend, m_pEventRecord, &EventRecord::onShowEventDefend, unique);
+    connect(top, &QTopWidget::sendShowEventRec, m_pEventRecord, &EventRecord::onShowEventRec, unique);
     connect(top, &QTopWidget::sendConnectStatus, m_pStatusBar, &StatusBar::onConnectStatus, unique);
     connect(top, &QTopWidget::sendDataToServer, m_pClientSocket, &CClientSocket::OnSendDataToServer, unique);
     connect(top, &QTopWidget::FindDevice, m_pProject, &CProject::onFindDevice, unique);

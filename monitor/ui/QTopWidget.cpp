@@ -1,6 +1,7 @@
 #include "QTopWidget.h"
 
 #include "CAlarmSound.h"
+#include "CDeviceInfoDialogs.h"
 #include "CDevice.h"
 #include "CEventConfig.h"
 #include "CIntervalPushButton.h"
@@ -9,9 +10,11 @@
 #include "CSysConfig.h"
 #include "MainWindow.h"
 #include "QClickedLabel.h"
+#include "QDialogRemote.h"
 #include "QTabEventWidget.h"
 #include "QZoneGraphicsScene.h"
 #include "XMLProject.h"
+#include "qdlgSetPanel.h"
 
 #include <QAction>
 #include <algorithm>
@@ -60,6 +63,8 @@ QTopWidget::QTopWidget(QWidget *parent, QTabEventWidget *eventWidget, const QStr
     if (!m_pEventWidget && mainWindow)
         m_pEventWidget = mainWindow->eventWidget;
     createCommands();
+    m_pInfoDialogs = new CDeviceInfoDialogs(this, devices);
+    m_dialogRun = [](QDialog *dialog) { return dialog->exec(); };
     createSounds(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder);
     createLayout();
     if (m_pEventWidget)
@@ -85,6 +90,7 @@ void QTopWidget::createCommands()
     connect(m_pCommands, &COperatorCommands::sendMonitorMode, this, &QTopWidget::sendMonitorMode);
     connect(m_pCommands, &COperatorCommands::clearPanel, this, &QTopWidget::clearPanel);
     connect(m_pCommands, &COperatorCommands::remoteSwitched, this, &QTopWidget::onRemoteSwitched);
+    m_pCommands->setRemoteQuestion(&QDialogRemote::ask);
 }
 
 // One looped sound per category; of several types of one category the last
@@ -209,9 +215,9 @@ void QTopWidget::createMenu()
         return action;
     };
     if (chinese) {
-        add(tr("图例说明"));
-        add(tr("设备信息"));
-        add(tr("维保记录"));
+        connect(add(tr("图例说明")), &QAction::triggered, this, &QTopWidget::onDevicePic);
+        connect(add(tr("设备信息")), &QAction::triggered, this, &QTopWidget::onDeviceInfo);
+        connect(add(tr("维保记录")), &QAction::triggered, this, &QTopWidget::onDefend);
         m_pMenu->addSeparator();
         add(tr("切换用户"));
         add(tr("用户管理"));
@@ -226,10 +232,11 @@ void QTopWidget::createMenu()
         connect(add(tr("进入调试模式")), &QAction::triggered, this, &QTopWidget::onMonitorMode);
         m_pMenu->addSeparator();
     }
-    add(tr("关于系统"));
+    connect(add(tr("关于系统")), &QAction::triggered, this, &QTopWidget::slotAbout);
     connect(add(tr("退出系统")), &QAction::triggered, this, &QTopWidget::onExitSys);
     if (!chinese) {
         auto *setPanel = new QAction(tr("设置控制器"), this);
+        connect(setPanel, &QAction::triggered, this, &QTopWidget::slotSetPanel);
         m_listActions.append(setPanel);
     }
 }
@@ -240,6 +247,12 @@ QAction *QTopWidget::menuAction(const QString &text) const
         if (action->text() == text)
             return action;
     return nullptr;
+}
+
+void QTopWidget::setLayoutReader(XMLProject *reader)
+{
+    m_pLayoutReader = reader;
+    m_pInfoDialogs->setLayoutReader(reader);
 }
 
 void QTopWidget::addDevice(CDevice *device)
@@ -653,4 +666,49 @@ void QTopWidget::onExitSys()
 {
     if (mainWindow)
         mainWindow->close();
+}
+
+void QTopWidget::onDefend()
+{
+    if (!m_pCommands->confirmRights())
+        return;
+    emit sendShowEventDefend(this);
+}
+
+void QTopWidget::slotSetPanel()
+{
+    if (!m_pCommands->confirmRights())
+        return;
+    QPointer<qdlgSetPanel> dialog = new qdlgSetPanel(this);
+    connect(dialog, &qdlgSetPanel::sendWriteEventRec, this, &QTopWidget::sltResendWriteEventRec);
+    connect(dialog, &qdlgSetPanel::sendCmdToTop, this, &QTopWidget::slotReceiveCmdFromSet);
+    m_dialogRun(dialog);
+    // A fire alarm may have closed it already; it is not reused.
+    if (dialog)
+        dialog->deleteLater();
+}
+
+void QTopWidget::onDeviceInfo()
+{
+    m_pInfoDialogs->onDeviceInfo();
+}
+
+void QTopWidget::onSearchRecord()
+{
+    m_pInfoDialogs->onSearchRecord();
+}
+
+void QTopWidget::onDevicePic()
+{
+    m_pInfoDialogs->onDevicePic();
+}
+
+void QTopWidget::onSystemName(QString strSystemName)
+{
+    m_pInfoDialogs->onSystemName(strSystemName);
+}
+
+void QTopWidget::slotAbout()
+{
+    m_pInfoDialogs->slotAbout();
 }

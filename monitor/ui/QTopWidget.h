@@ -11,13 +11,16 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 
 class CAlarmSound;
+class CDeviceInfoDialogs;
 class COperatorCommands;
 class CDevice;
 class CIntervalPushButton;
 class MainWindow;
 class QAction;
+class QDialog;
 class QClickedLabel;
 class QGraphicsItem;
 class QMenu;
@@ -55,7 +58,7 @@ public:
     // Drops the button of category 2 unless a system 2, 3, 5 or 6 is in use.
     void pruneCategoryButton(const QHash<QString, EventTypeInfo> &systemsInUse);
     // Gives the run-log records the system name of a controller type.
-    void setLayoutReader(XMLProject *reader) { m_pLayoutReader = reader; }
+    void setLayoutReader(XMLProject *reader);
 
     // The sound operations, shared with the operator commands.
     void playSound(int category);
@@ -89,6 +92,10 @@ public:
     QTimer &statusTimerRef() { return statusTimer; }
     // What the buttons send and log; the main window gives it the rights checks.
     COperatorCommands *commands() const { return m_pCommands; }
+    CDeviceInfoDialogs *infoDialogs() const { return m_pInfoDialogs; }
+    // The remote-control command dialog runs modally; tests replace the run.
+    using DialogRun = std::function<int(QDialog *dialog)>;
+    void setDialogRun(DialogRun run) { m_dialogRun = std::move(run); }
 
 signals:
     void sendShowEventDefend(QWidget *widget);
@@ -121,6 +128,13 @@ public slots:
     void sltResendWriteEventRec(QVariant var);
     void onViewLog();
     void onExitSys();
+    void onDefend();
+    void slotSetPanel();
+    void onDeviceInfo();
+    void onSearchRecord();
+    void onDevicePic();
+    void onSystemName(QString strSystemName);
+    void slotAbout();
 
 protected:
     void timerEvent(QTimerEvent *) override {}
@@ -146,6 +160,8 @@ private:
 
     MainWindow *mainWindow = nullptr;
     COperatorCommands *m_pCommands = nullptr;
+    CDeviceInfoDialogs *m_pInfoDialogs = nullptr;
+    DialogRun m_dialogRun;
     QPointer<QTabEventWidget> m_pEventWidget;
     XMLProject *m_pLayoutReader = nullptr;
     QHash<QString, CDevice *> devices;

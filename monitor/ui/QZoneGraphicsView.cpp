@@ -1,6 +1,7 @@
 #include "QZoneGraphicsView.h"
 
 #include "CDevice.h"
+#include "CInfoPopup.h"
 #include "CEventConfig.h"
 #include "CMessageSink.h"
 #include "CSysConfig.h"
@@ -8,6 +9,7 @@
 #include "CZoomSlider.h"
 #include "ClientRecords.h"
 #include "QDeviceGraphicsItem.h"
+#include "QDialogRealCurve.h"
 #include "QZoneGraphicsScene.h"
 
 #include <QAction>
@@ -23,7 +25,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolTip>
 #include <QTouchEvent>
 #include <QtConcurrent>
 #include <QtDebug>
@@ -81,6 +82,8 @@ QZoneGraphicsView::QZoneGraphicsView(QWidget *parent)
     m_pZoomSlider = new CZoomSlider(this);
     connect(m_pZoomSlider, &CZoomSlider::valueChanged, this, &QZoneGraphicsView::onZoomValueChanged);
     m_pZoomSlider->show();
+
+    m_pInfoPopup = new CInfoPopup(this);
 
     m_pUpdateTimer = new QTimer(this);
     connect(m_pUpdateTimer, &QTimer::timeout, this, &QZoneGraphicsView::onTimeoutUpdateItems);
@@ -289,7 +292,7 @@ void QZoneGraphicsView::showScene(QZoneGraphicsScene *scene)
 {
     if (this->scene() == scene)
         return;
-    QToolTip::hideText();
+    hideInfoPopup();
     setScene(scene);
     scrollToOrigin();
 }
@@ -404,10 +407,10 @@ void QZoneGraphicsView::showDeviceInfo(QDeviceGraphicsItem *item, const QPoint &
     CDevice *device = item ? item->device() : nullptr;
     if (!device)
         return;
-    if (device->valueUnit() != 0)
-        emit sendDataToServer(QStringLiteral("ReadValue %1 %2").arg(device->m_uchLoopNumber).arg(device->m_uchLoopAddress),
-                              QVariant(device->valueUnit()));
-    QToolTip::showText(viewport()->mapToGlobal(viewportPoint), deviceInfoText(device), viewport());
+    const bool valued = device->valueUnit() != 0;
+    if (valued)
+        emit sendDataToServer(QDialogRealCurve::readValueCommand(*device), QVariant(device->valueUnit()));
+    m_pInfoPopup->showInfo(viewport()->mapToGlobal(viewportPoint), deviceInfoText(device), valued ? device : nullptr);
 }
 
 bool QZoneGraphicsView::handlePinch(QTouchEvent *event)
@@ -473,9 +476,15 @@ bool QZoneGraphicsView::prepareDeviceMenu(CDevice *device)
     return true;
 }
 
+void QZoneGraphicsView::hideInfoPopup()
+{
+    if (m_pInfoPopup->isVisible())
+        m_pInfoPopup->hide();
+}
+
 void QZoneGraphicsView::contextMenuEvent(QContextMenuEvent *event)
 {
-    QToolTip::hideText();
+    hideInfoPopup();
     if (QDeviceGraphicsItem *item = deviceItemAt(event->pos())) {
         if (prepareDeviceMenu(item->device()))
             m_pDeviceMenu->popup(event->globalPos());
@@ -502,10 +511,15 @@ void QZoneGraphicsView::slotOperateDevice()
     emit sendCmdToTop(QStringLiteral("SetControl"), QVariant::fromValue(command));
 }
 
-// The value curve dialog comes with the device pop-up; until then the action
-// offers nothing.
 void QZoneGraphicsView::slotShowDeviceCurve()
 {
+    if (!m_pMenuDevice)
+        return;
+    QPointer<QDialogRealCurve> curve = new QDialogRealCurve(nullptr, m_pMenuDevice);
+    connect(curve, &QDialogRealCurve::sendDataToServer, this, &QZoneGraphicsView::sendDataToServer,
+            Qt::DirectConnection);
+    curve->exec();
+    delete curve;
 }
 
 void QZoneGraphicsView::onFindDevice()

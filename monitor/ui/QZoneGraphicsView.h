@@ -8,7 +8,9 @@
 #include <QVariant>
 #include <functional>
 
-class CDevice;
+#include "CDevice.h"
+
+class CInfoPopup;
 class CZoomSlider;
 class QDeviceGraphicsItem;
 class QLabel;
@@ -59,6 +61,7 @@ public:
     QMenu *deviceMenu() const { return m_pDeviceMenu; }
     QMenu *generalMenu() const { return m_pGeneralMenu; }
     CDevice *menuDevice() const { return m_pMenuDevice; }
+    CInfoPopup *infoPopup() const { return m_pInfoPopup; }
 
     // The status bar's zoom text; none until the status bar exists.
     void setZoomLabel(QLabel *label) { m_pZoomLabel = label; }
@@ -115,6 +118,7 @@ private:
     void buildMenus();
     void showScene(QZoneGraphicsScene *scene);
     void scrollToOrigin();
+    void hideInfoPopup();
     void applySystemFilter();
     void updateZoomDisplay();
     void showDeviceInfo(QDeviceGraphicsItem *item, const QPoint &viewportPoint);
@@ -128,7 +132,8 @@ private:
     QHash<int, QZoneGraphicsScene *> m_hashZones;
     QZoneGraphicsScene *m_pOverviewScene = nullptr;
     CZoomSlider *m_pZoomSlider = nullptr;
-    CDevice *m_pMenuDevice = nullptr;
+    QPointer<CDevice> m_pMenuDevice;
+    CInfoPopup *m_pInfoPopup = nullptr;
     QMenu *m_pGeneralMenu = nullptr;
     QMenu *m_pDeviceMenu = nullptr;
     QList<QAction *> m_commandActions;

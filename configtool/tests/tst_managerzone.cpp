@@ -78,6 +78,7 @@ private slots:
     void deletedRunLeavesEditsOnTheRightRows();
     void uploadAnswers_data();
     void uploadAnswers();
+    void zoneCountNotWrittenStaysPending();
     void downloadBlocks_data();
     void downloadBlocks();
     void controllerDownloadBlocks();
@@ -490,6 +491,35 @@ void TestManagerZone::uploadAnswers()
         QCOMPARE(manager.zoneMap().value(3)->zoneNo, QStringLiteral("000033"));
         QCOMPARE(manager.zoneMap().value(3)->description, QStringLiteral("上传"));
     }
+}
+
+void TestManagerZone::zoneCountNotWrittenStaysPending()
+{
+    const QString path = CSysSetFile::pathIn(m_project.folder());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray settings = file.readAll();
+    file.close();
+    CManagerZone manager;
+    QSignalSpy refresh(&manager, &CManager::sendrefreshZone);
+    QSignalSpy warnings(&manager, &CManager::sendWarning);
+    manager.getModel(10, 0);
+    manager.receiveEvent(QVariant::fromValue(uploadAnswer(1, QStringLiteral("1"), QStringLiteral("一"),
+                                                          QStringLiteral("0*0*0*0"), 7)));
+    QVERIFY(QFile::remove(path));
+    tick(manager);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(settings);
+    file.close();
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings[0][0].toString(), QStringLiteral("分区数量未能写入SysSet.xml！"));
+    QCOMPARE(refresh.size(), 0);
+    QVERIFY(manager.isMaxZonePending());
+    // The next quiet save writes it.
+    manager.receiveUpdate(QStringLiteral("二"), 1, 1, 1);
+    tick(manager);
+    QCOMPARE(m_project.maxZoneInFile(), QStringLiteral("7"));
+    QCOMPARE(refresh.size(), 1);
 }
 
 void TestManagerZone::downloadBlocks_data()

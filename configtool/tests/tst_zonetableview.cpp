@@ -57,6 +57,7 @@ private slots:
     void deletingSelectedRowsAsksAndSendsOneRequest();
     void zoneCountDialog_data();
     void zoneCountDialog();
+    void zoneCountNotWrittenIsReported();
 
 private:
     void show(int maxZone);
@@ -361,6 +362,29 @@ void TestZoneTableView::zoneCountDialog()
         QVERIFY(dialog->isVisible());
         delete dialog;
     }
+}
+
+void TestZoneTableView::zoneCountNotWrittenIsReported()
+{
+    const QString path = CSysSetFile::pathIn(m_project.folder());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray settings = file.readAll();
+    file.close();
+    QVERIFY(QFile::remove(path));
+    QPointer<DelZoneDialog> dialog = new DelZoneDialog(nullptr, true, m_project.project());
+    QSignalSpy refresh(dialog.data(), &DelZoneDialog::sendrefresh);
+    dialog->findChild<QLineEdit *>(QStringLiteral("cmbCount"))->setText(QStringLiteral("5"));
+    dialog->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(settings);
+    file.close();
+    QCOMPARE(m_sink->texts(), QStringList{QStringLiteral("分区数量未能写入SysSet.xml！")});
+    QCOMPARE(refresh.size(), 0);
+    // The zone records follow the count all the same.
+    QCOMPARE(m_project.project()->zoneMap().size(), 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
 }
 
 QTEST_MAIN(TestZoneTableView)

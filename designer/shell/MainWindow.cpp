@@ -35,7 +35,6 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QGraphicsScene>
 #include <QMenu>
@@ -1154,9 +1153,8 @@ void MainWindow::actionSlotProjectOpen()
         CMessageSink::information(this, tr("提示"), tr("无法保存工程"), tr("确定"));
         return;
     }
-    const QString file = QFileDialog::getOpenFileName(this, tr("选择工程文件"),
-                                                      global->m_strApplicationDir + QStringLiteral("/Projects"),
-                                                      tr("工程文件 (*.prj)"));
+    const QString file = CUserChoices::current()->chooseFile(
+        tr("选择工程文件"), global->m_strApplicationDir + QStringLiteral("/Projects"), tr("工程文件 (*.prj)"));
     if (file.isEmpty())
         return;
     actionSlotProjectClose();

@@ -79,6 +79,7 @@ public:
     QString projectDir() const { return m_projectDir; }
 
     QStringList chooseFiles(const QString &, const QString &, const QString &) override { return m_files; }
+    QString chooseFile(const QString &, const QString &, const QString &) override { return m_files.value(0); }
     QString chooseSaveFile(const QString &, const QString &, const QString &) override { return m_saveFile; }
     bool printerConfigured() override { return !m_pdfFile.isEmpty(); }
     // The page set-up accepted: the job goes into the PDF file.

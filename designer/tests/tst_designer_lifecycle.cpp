@@ -17,6 +17,7 @@ private slots:
     void saveWritesOnlyWhenThereIsSomethingToWrite_data();
     void saveWritesOnlyWhenThereIsSomethingToWrite();
     void exitAnsweredNoKeepsEverything();
+    void openingAnotherProjectSavesTheOldOneInItsOwnFolder();
 };
 
 void TestDesignerLifecycle::startUpOpensTheFirstProjectFile_data()
@@ -98,6 +99,30 @@ void TestDesignerLifecycle::exitAnsweredNoKeepsEverything()
     QVERIFY(!QFileInfo::exists(fixture.applicationDir() + "/lastProject.prj"));
     QCOMPARE(CTestFiles::read(fixture.projectDir() + "/config.xml"), layout);
     QCOMPARE(fixture.m_messages, QStringList{"是否退出系统?"});
+}
+
+void TestDesignerLifecycle::openingAnotherProjectSavesTheOldOneInItsOwnFolder()
+{
+    CWindowFixture fixture;
+    const QString other = fixture.applicationDir() + "/Projects/Other";
+    QVERIFY(CTestFiles::write(other + "/Other.prj", "Other,NZynVexCfg_V1.0"));
+    QVERIFY(CTestFiles::write(other + "/config.xml", CWindowFixture::layout("Other")));
+    const QByteArray otherLayout = CTestFiles::read(other + "/config.xml");
+    MainWindow *window = fixture.open();
+    CGlobal::instance()->m_listProjects.first()->m_strName = "Renamed";
+    CGlobal::instance()->m_bModified = true;
+    fixture.m_files = QStringList{other + "/Other.prj"};
+    // No to saving before choosing, yes to saving on close.
+    fixture.m_answers = {1, 0};
+    fixture.m_messages.clear();
+    window->actionSlotProjectOpen();
+    QCOMPARE(fixture.m_messages, (QStringList{"当前工程已经修改，在打开新工程前是否保存?", "工程被修改，是否保存?", "保存成功"}));
+    QVERIFY(CTestFiles::read(fixture.projectDir() + "/config.xml").contains("name=\"Renamed\""));
+    QCOMPARE(CTestFiles::read(other + "/config.xml"), otherLayout);
+    QCOMPARE(CGlobal::instance()->m_strProjectDir, other);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Malvo图形组态工具"));
+    QCOMPARE(window->projectTree()->topLevelItem(0)->text(0), QStringLiteral("Other"));
+    QVERIFY(window->statusBar()->currentMessage().endsWith(other));
 }
 
 QTEST_MAIN(TestDesignerLifecycle)

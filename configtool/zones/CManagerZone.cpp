@@ -186,7 +186,7 @@ void CManagerZone::receiveEvent(QVariant value)
     CEvent event;
     if (!self || !takeEvent(value, &event))
         return;
-    if (event.m_nCommand == 9 && event.m_uchKind == BranchZone)
+    if (event.m_nCommand == 9 && event.m_uchKind == m_nKind)
         upLoadDataUpdate(event);
 }
 
@@ -210,7 +210,7 @@ void CManagerZone::addItem(CEvent event)
 int CManagerZone::addZones(const CEvent &event)
 {
     refreshZoneMap();
-    if (event.m_uchKind != BranchZone)
+    if (event.m_uchKind != m_nKind)
         return 0;
     bool ok = false;
     const int first = event.m_strText3.toInt(&ok);

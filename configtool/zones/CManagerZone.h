@@ -94,7 +94,8 @@ private:
     bool checkDescriptions(int firstRow, int lastRow);
     void sendBlocks(CEvent event, const QList<QStringList> &passes);
 
-    int m_nKind = 10;
+    // The data kind of every zone record.
+    int m_nKind = BranchZone;
     QStandardItemModel *m_pViewModel = nullptr;
     QSortFilterProxyModel *m_pProxy = nullptr;
     QTimer m_saveTimer;

@@ -19,9 +19,12 @@
 #include "CSysConfig.h"
 #include "MainWindow.h"
 #include "QZoneGraphicsScene.h"
+#include "QDlgDeviceList.h"
 #include "QZoneGraphicsView.h"
 #include "SystemPorts.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCloseEvent>
@@ -39,6 +42,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -471,7 +475,37 @@ private slots:
         CONNECTED_ONCE(project, &CProject::sendLastFireAlarm, top, &QTopWidget::onLastFireAlarm);
         CONNECTED_ONCE(top, &QTopWidget::sendBtnReset, project, &CProject::onBtnReset);
         CONNECTED_ONCE(top, &QTopWidget::sendWriteEventRec, log, &EventRecord::onWriteEventRec);
+        CONNECTED_ONCE(top, &QTopWidget::sendShowEventDefend, log, &EventRecord::onShowEventDefend);
+        CONNECTED_ONCE(top, &QTopWidget::sendShowEventRec, log, &EventRecord::onShowEventRec);
 #undef CONNECTED_ONCE
+    }
+
+    // The top panel's log and maintenance entries reach their dialogs, and
+    // the zone view's 查找设备 opens the device list over the window.
+    void dialogsOpenFromThePanels()
+    {
+        QVERIFY(m_fixture.writeLayout(Layout));
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        useFakeServer(window);
+        QVERIFY(logIn(window));
+        QTopWidget *top = window.topWidget();
+        QStringList shown;
+        const auto closeModal = [&shown] {
+            QWidget *modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            shown << QLatin1String(modal->metaObject()->className());
+            if (auto *list = qobject_cast<QDlgDeviceList *>(modal))
+                shown << QString::number(list->systemBox()->count());
+            static_cast<QDialog *>(modal)->reject();
+        };
+        QTimer::singleShot(0, closeModal);
+        top->menuAction(QStringLiteral("日志查询"))->trigger();
+        QTimer::singleShot(0, closeModal);
+        emit top->sendShowEventDefend(top);
+        QTimer::singleShot(0, closeModal);
+        window.zoneView()->onFindDevice();
+        QCOMPARE(shown, (QStringList{"CRunLogDialog", "QDialogRepair", "QDlgDeviceList", "1"}));
     }
 
     void closingAsksBeforeEndingTheProgram()

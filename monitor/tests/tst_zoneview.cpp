@@ -1,16 +1,19 @@
 #include "CClientFixture.h"
 #include "CDevice.h"
+#include "CInfoPopup.h"
 #include "CProject.h"
 #include "CRecordingMessageSink.h"
 #include "CSysConfig.h"
 #include "CZoomSlider.h"
 #include "LocationGraphicsItem.h"
 #include "QDeviceGraphicsItem.h"
+#include "QDialogRealCurve.h"
 #include "QZoneGraphicsScene.h"
 #include "QZoneGraphicsView.h"
 #include "XMLProject.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QGraphicsPixmapItem>
 #include <QHelpEvent>
@@ -20,6 +23,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <memory>
 
@@ -352,6 +356,50 @@ private slots:
         CSysConfig::instance().m_bShowInfo = false;
         QApplication::sendEvent(viewport, &valuedTip);
         QCOMPARE(sent.count(), 1);
+    }
+
+    // The pop-up shows the information and, for a valued device, follows it.
+    void hoverShowsThePopup()
+    {
+        CSysConfig::instance().m_bShowInfo = true;
+        QWidget *viewport = m_loaded->view.viewport();
+        const QPoint plain = viewportPointOf(m_loaded->item(1, "D2"));
+        QHelpEvent plainTip(QEvent::ToolTip, plain, viewport->mapToGlobal(plain));
+        QApplication::sendEvent(viewport, &plainTip);
+        CInfoPopup *popup = m_loaded->view.infoPopup();
+        QVERIFY(popup->isVisible());
+        QVERIFY(!popup->device());
+        QCOMPARE(popup->labelText(), QZoneGraphicsView::deviceInfoText(m_loaded->item(1, "D2")->device()));
+
+        CDevice *valued = m_loaded->item(1, "D1")->device();
+        const QPoint point = viewportPointOf(m_loaded->item(1, "D1"));
+        QHelpEvent valuedTip(QEvent::ToolTip, point, viewport->mapToGlobal(point));
+        QApplication::sendEvent(viewport, &valuedTip);
+        QCOMPARE(popup->device(), valued);
+        valued->setValue(12);
+        QVERIFY(popup->labelText().endsWith(QStringLiteral("<li><b>当前值：12℃</b></li>")));
+        m_loaded->view.onZoneView(2);
+        QVERIFY(!popup->isVisible());
+    }
+
+    void curveActionOpensTheCurveOfTheMenuDevice()
+    {
+        CDevice *valued = m_loaded->item(1, "D1")->device();
+        QVERIFY(m_loaded->view.prepareDeviceMenu(valued));
+        QSignalSpy sent(&m_loaded->view, &QZoneGraphicsView::sendDataToServer);
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            auto *curve = qobject_cast<QDialogRealCurve *>(QApplication::activeModalWidget());
+            QVERIFY(curve);
+            shown = true;
+            QVERIFY(!curve->parent());
+            curve->queryReal();
+            curve->accept();
+        });
+        m_loaded->view.deviceMenu()->actions().last()->trigger();
+        QVERIFY(shown);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().at(0).toString(), QStringLiteral("ReadValue 2 3"));
     }
 
     void deviceMenuOnlyWhereItOffersSomething()

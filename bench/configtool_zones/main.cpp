@@ -126,6 +126,9 @@ int main(int argc, char **argv)
         return 1;
     }
     QProject project(dir.filePath(QStringLiteral("zones.prj")));
+    // Both sides write through the same connection; without waiting for the
+    // disk the figures compare the work done, not the disk's mood.
+    QSqlQuery(QStringLiteral("pragma synchronous=off"));
     CGlobal::instance()->setProject(&project);
     config->m_nControllerType = 240;
     config->m_nMaxZone = zones;

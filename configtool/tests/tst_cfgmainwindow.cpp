@@ -168,6 +168,7 @@ private slots:
         QVERIFY(window.definitionView(0));
         QCOMPARE(window.definitionView(0)->model()->rowCount(), 2);
         QCOMPARE(window.treeView()->model(), window.treeModel());
+        QVERIFY(window.zoneManager());
     }
 
     void unusableLastProjectStartsEmptyAndSilent_data()
@@ -298,6 +299,7 @@ private slots:
 
         window.slotClosePrj();
         QVERIFY(!window.project());
+        QVERIFY(!window.zoneManager());
         QVERIFY(!window.treeModel());
         QVERIFY(window.treeView());
         QVERIFY(!window.treeView()->model());

@@ -3,11 +3,13 @@
 #include "CMessageBoxEx.h"
 #include "CRecordingMessageSink.h"
 #include "CTempAppFolder.h"
+#include "DialogAbout.h"
 #include "DialogLoadTip.h"
 #include "EnterDialog.h"
 #include "ModifyDialog.h"
 #include "WaitWindowDialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -202,6 +204,17 @@ private slots:
         keyed.show();
         QTest::keyClick(&keyed, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(keyed.isAccepted(), 1);
+    }
+
+    void aboutBoxShowsTitleDateAndVersion()
+    {
+        DialogAbout about;
+        QCOMPARE(about.windowFilePath(), QString("关于"));
+        auto *label = about.findChild<QLabel *>("label");
+        QVERIFY(label);
+        QCOMPARE(label->text(), DialogAbout::aboutText());
+        QVERIFY(label->text().contains("V1.0"));
+        QCOMPARE(label->font().pointSize(), 15);
     }
 
     void waitWindowCyclesTwelvePictures()

@@ -1,0 +1,6 @@
+#include "CElementScene.h"
+
+CElementScene::CElementScene(QObject *parent)
+    : QGraphicsScene(parent)
+{
+}

@@ -2,6 +2,7 @@
 #include "CGlobal.h"
 #include "CPanelView.h"
 #include "CRecordingMessageSink.h"
+#include "CSignatureWiring.h"
 #include "CTempAppFolder.h"
 #include "DialogDBPassWord.h"
 #include "MainWindow.h"
@@ -254,7 +255,11 @@ private slots:
         QVERIFY(QFile::exists(m_app->filePath("Projects/新站/ZynFireSystem.db")));
         QCOMPARE(CConfig::instance()->m_strProjectNote, QString("一号楼"));
         QVERIFY(m_app->readFile("Projects/新站/SysSet.xml").contains("一号楼"));
-        QVERIFY(window.treeModel());
+        // A project without controllers shows the zones node alone.
+        const QModelIndex projectNode = window.treeModel()->index(0, 0);
+        QCOMPARE(projectNode.data().toString(), QString("新站"));
+        QCOMPARE(window.treeModel()->rowCount(projectNode), 1);
+        QCOMPARE(window.treeModel()->index(0, 0, projectNode).data().toString(), QString("分区"));
         QVERIFY(sink.messages().isEmpty());
 
         // The same name again leaves the open project as it is.
@@ -495,6 +500,20 @@ private slots:
         QVERIFY(window.treeModel());
         QCOMPARE(window.projectFolder(), m_app->filePath("Projects/q"));
         QCOMPARE(m_app->readFile("lastProject.prj"), QByteArray("q"));
+    }
+
+    void wiringBySignatureIsSingleAndSkipsWhatIsMissing()
+    {
+        QAction sender(nullptr);
+        QAction receiver(nullptr);
+        receiver.setCheckable(true);
+        QVERIFY(CSignatureWiring::connect(&sender, SIGNAL(triggered()), &receiver, SLOT(toggle())));
+        QVERIFY(!CSignatureWiring::connect(&sender, SIGNAL(triggered()), &receiver, SLOT(toggle())));
+        QVERIFY(!CSignatureWiring::connect(&sender, SIGNAL(noSuchSignal()), &receiver, SLOT(toggle())));
+        QVERIFY(!CSignatureWiring::connect(&sender, SIGNAL(triggered()), &receiver, SLOT(noSuchSlot())));
+        QVERIFY(!CSignatureWiring::connect(&sender, SIGNAL(triggered()), nullptr, SLOT(toggle())));
+        sender.trigger();
+        QVERIFY(receiver.isChecked());
     }
 
     void exitAsksOnce()

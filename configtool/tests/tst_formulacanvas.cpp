@@ -100,6 +100,10 @@ private slots:
     void formulaIsLaidOutInCells();
     void sceneRectangleFollowsTheGrid_data();
     void sceneRectangleFollowsTheGrid();
+    void completeGroupLightsThePathUp();
+    void relationItemShowsTheFormulaSettings();
+    void editingTakesTheDefaultZone_data();
+    void editingTakesTheDefaultZone();
 
     void boxCaptions_data();
     void boxCaptions();
@@ -269,6 +273,72 @@ void tst_FormulaCanvas::sceneRectangleFollowsTheGrid()
     m_canvas->rebuild();
     QFETCH(QRectF, rect);
     QCOMPARE(m_scene->sceneRect(), rect);
+}
+
+void tst_FormulaCanvas::completeGroupLightsThePathUp()
+{
+    showFormula(QStringLiteral("1|1:1:1:1::+2:1:1:2::+3:1:1:3::|13:7:3:1::"), false);
+    m_formula->Inputs[1][0]->Marked = true;
+    m_canvas->rebuild();
+    QCOMPARE(describeScene(*m_canvas),
+             (QStringList{"in 0,0 1 L R", "in 0,1 2 L R M", "in 0,2 3 L R", "line 1,1 UL* LL", "line 1,2 UL",
+                          "out 2,0 13 L M", "relation 1,0 down G lowG"}));
+}
+
+void tst_FormulaCanvas::relationItemShowsTheFormulaSettings()
+{
+    CConfig::instance()->m_nControllerType = 240;
+    showFormula(QStringLiteral("1r|1:1:1:1::|13:7:3:1::"), false);
+    QVERIFY(!m_canvas->m_pRelationItem->m_bRestore);
+    QVERIFY(m_canvas->m_pRelationItem->levelText().isEmpty());
+    showFormula(QStringLiteral("3r|1:3:1:1::|13:7:3:1::"), false);
+    QVERIFY(m_canvas->m_pRelationItem->m_bRestore);
+    // The count shows only for stepped formulas.
+    m_formula->Lifetime = 4;
+    m_canvas->rebuild();
+    QVERIFY(m_canvas->m_pRelationItem->countText().isEmpty());
+    CConfig::instance()->m_nControllerType = 250;
+    showFormula(QStringLiteral("1r|1:1:1:1::|13:7:1::9::2"), false);
+    QVERIFY(!m_canvas->m_pRelationItem->m_bRestore);
+    m_formula->Lifetime = 4;
+    m_formula->LifetimeUsed = 1;
+    m_canvas->rebuild();
+    QCOMPARE(m_canvas->m_pRelationItem->countText(), QStringLiteral("1/4"));
+    // Viewing: a click on the relation item opens nothing.
+    QVERIFY(!m_canvas->isEditable());
+    sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMousePress, {144, 48}, {144, 48}, Qt::LeftButton);
+    sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMouseRelease, {144, 48}, {144, 48}, Qt::NoButton);
+    QVERIFY(!m_canvas->m_pSetRelation);
+    m_canvas->setEditable(true);
+    m_canvas->rebuild();
+    sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMousePress, {144, 48}, {144, 48}, Qt::LeftButton);
+    sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMouseRelease, {144, 48}, {144, 48}, Qt::NoButton);
+    QVERIFY(m_canvas->m_pSetRelation);
+    QVERIFY(!m_canvas->m_pSetRelation->isHidden());
+}
+
+void tst_FormulaCanvas::editingTakesTheDefaultZone_data()
+{
+    QTest::addColumn<int>("controllerType");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("zone");
+
+    QTest::newRow("KorSeries: first element whatever its kind") << 250 << "1|950:1:7:0::x23:1:000005:03::|" << "7";
+    QTest::newRow("Orvx: first device element") << 240 << "1|950:1:7:0::+901:2:0:0::x23:1:000005:03::|" << "000005";
+    QTest::newRow("Orvx: no device element") << 240 << "1|950:1:7:0::|" << "";
+    QTest::newRow("no inputs") << 250 << "1||" << "";
+}
+
+void tst_FormulaCanvas::editingTakesTheDefaultZone()
+{
+    QFETCH(int, controllerType);
+    QFETCH(QString, formula);
+    QFETCH(QString, zone);
+    CConfig::instance()->m_nControllerType = controllerType;
+    showFormula(formula, false);
+    m_canvas->m_strDefaultZone = QStringLiteral("stale");
+    m_canvas->setEditable(true);
+    QCOMPARE(m_canvas->m_strDefaultZone, zone);
 }
 
 void tst_FormulaCanvas::boxCaptions_data()
@@ -470,6 +540,8 @@ void tst_FormulaCanvas::dropsPlaceElements_data()
     QTest::newRow("nothing beside an indicator button")
         << "1|902:51:999999:01::|" << 1 << 2 << QPointF(10, 10) << "1|902:51:999999:01::|" << QPoint(-1, -1);
     QTest::newRow("list head names no kind") << two << 0 << 2 << QPointF(400, 10) << two << QPoint(-1, -1);
+    QTest::newRow("panel input clears auto-restore") << "1r|1:1:000005:03::|" << 1 << 950 << QPointF(30, 30)
+                                                    << "1|950:1::::x1:1:000005:03::|" << QPoint(0, 0);
     QTest::newRow("foreign drag") << two << -1 << 13 << QPointF(400, 10) << two << QPoint(-1, -1);
 }
 

@@ -29,6 +29,13 @@ CProgramRun::~CProgramRun()
     stop();
 }
 
+void CProgramRun::setEnvironment(const QString &name, const QString &value)
+{
+    QProcessEnvironment environment = m_process.processEnvironment();
+    environment.insert(name, value);
+    m_process.setProcessEnvironment(environment);
+}
+
 bool CProgramRun::start()
 {
     m_process.start(m_program, QStringList());

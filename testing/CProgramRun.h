@@ -17,6 +17,8 @@ public:
     CProgramRun(const CTempAppFolder &folder, const QString &program);
     ~CProgramRun();
 
+    // Takes effect at the next start.
+    void setEnvironment(const QString &name, const QString &value);
     bool start();
     bool waitForExit(int timeoutMs = 15000);
     // Waits until the condition holds or the program ends.

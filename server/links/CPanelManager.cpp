@@ -11,7 +11,7 @@
 
 namespace {
 const qint32 kLinkEventCode = 17;
-const qint64 kSilenceLimitSecs = 70;
+qint64 s_defaultSilenceLimitSecs = 70;
 const qint64 kLongestPassGapSecs = 29;
 const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
 } // namespace
@@ -19,8 +19,19 @@ const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
 CPanelManager::CPanelManager(QObject *parent)
     : QObject(parent)
     , m_dtLastCheck(QDateTime::currentDateTime())
+    , m_silenceLimitSecs(s_defaultSilenceLimitSecs)
 {
     CEvent::registerType();
+}
+
+void CPanelManager::setDefaultSilenceLimitSecs(qint64 seconds)
+{
+    s_defaultSilenceLimitSecs = seconds;
+}
+
+qint64 CPanelManager::defaultSilenceLimitSecs()
+{
+    return s_defaultSilenceLimitSecs;
 }
 
 CPanelManager::~CPanelManager()
@@ -155,7 +166,7 @@ void CPanelManager::checkCommunicationAt(const QDateTime &now)
         if (!link)
             continue;
         const qint64 silence = link->lastCommTime().secsTo(now);
-        if (silence <= kSilenceLimitSecs) {
+        if (silence <= m_silenceLimitSecs) {
             // Nothing heard yet since the link was made: no verdict for this
             // link, but the others are still judged.
             if (link->createTime() == link->lastCommTime() || link->commState() == 1)

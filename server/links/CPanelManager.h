@@ -28,6 +28,10 @@ public:
     void setOrvxSettings(const OrvxLinkSettings &settings) { m_orvxSettings = settings; }
     // The settling pause of links created afterwards (tests shorten it).
     void setSettleMs(int milliseconds) { m_nSettleMs = milliseconds; }
+    // How long a controller may stay silent before "通讯超时": 70 s.  The
+    // default is taken when a manager is made; test builds shorten it.
+    static void setDefaultSilenceLimitSecs(qint64 seconds);
+    static qint64 defaultSilenceLimitSecs();
 
     void clearLinks();
     void createLink(ControllerLinkInfo *info);
@@ -66,4 +70,5 @@ private:
     OrvxLinkSettings m_orvxSettings;
     CUdpControllerPort *m_pUdpPort = nullptr;
     int m_nSettleMs = 1000;
+    qint64 m_silenceLimitSecs;
 };

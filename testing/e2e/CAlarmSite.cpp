@@ -82,25 +82,44 @@ bool CAlarmSite::prepare()
     if (!settings.open(QIODevice::ReadOnly))
         return false;
     // Both programs share the folder's config.ini: the server keeps its
-    // default mode, the client finds its server on loopback.
-    return m_folder.makeFolder(QStringLiteral("Log"))
+    // default mode and beacons only on loopback, the client finds its
+    // server there.
+    return setServerMode(0) && m_folder.makeFolder(QStringLiteral("Log"))
            && m_folder.writeFile(QStringLiteral("Project/Client/SysSet.xml"), settings.readAll())
            && m_folder.writeFile(QStringLiteral("Project/Client/config.xml"), PublishedLayout)
-           && m_folder.writeFile(QStringLiteral("config.ini"), "[Setting]\nServerIP=127.0.0.1\n")
            && m_folder.writeFile(QStringLiteral("FireServerInfo.cfg"),
-                                 encodedAccounts("user|duty|pw|Local\nPassWord|qzw\n"));
+                                 encodedAccounts("user|duty|pw|Local\nuser|watch|pw|Local\nPassWord|qzw\n"));
+}
+
+bool CAlarmSite::setServerMode(int mode)
+{
+    const QByteArray text = "[Setting]\nServerIP=127.0.0.1\n[Network]\nBeaconAddress=127.0.0.1\n[System]\nmode="
+                            + QByteArray::number(mode) + "\n";
+    return m_folder.writeFile(QStringLiteral("config.ini"), text);
 }
 
 bool CAlarmSite::addSerialController(int id, const QString &portPath)
+{
+    return addController(id, QStringLiteral("serial"), 250, portPath);
+}
+
+bool CAlarmSite::addNetworkController(int id, const QString &commValue)
+{
+    return addController(id, QStringLiteral("network"), 240, commValue);
+}
+
+bool CAlarmSite::addController(int id, const QString &name, int type, const QString &commValue)
 {
     CScopedConnection connection(m_folder.filePath(QStringLiteral("ZynServerSet.db")), false);
     if (!connection.isOpen())
         return false;
     QSqlQuery insert(connection.database());
     insert.prepare(QStringLiteral("Insert Into ServerControllerInfo (ControllerID, ControllerName, ControllerType, "
-                                  "CommValue, IsOpenBefore) values (?, 'serial', 250, ?, 1)"));
+                                  "CommValue, IsOpenBefore) values (?, ?, ?, ?, 1)"));
     insert.addBindValue(id);
-    insert.addBindValue(portPath);
+    insert.addBindValue(name);
+    insert.addBindValue(type);
+    insert.addBindValue(commValue);
     const bool done = insert.exec();
     if (!done)
         qWarning() << "controller row refused:" << insert.lastError().text();
@@ -112,6 +131,8 @@ bool CAlarmSite::startServer()
     if (m_server)
         m_serverOutput += m_server->output();
     m_server.reset(new CProgramRun(m_folder, QStringLiteral("ZynServer")));
+    if (m_silenceLimitSecs > 0)
+        m_server->setEnvironment(QStringLiteral("ZYN_SILENCE_LIMIT_SECS"), QString::number(m_silenceLimitSecs));
     if (!m_server->start())
         return false;
     return m_server->waitUntil([] { return serverPortsHeld(); }, 30000) && m_server->isRunning();
@@ -122,6 +143,9 @@ bool CAlarmSite::startClient()
     if (!m_folder.copyFromStaged(QStringLiteral("ZynFireClient")))
         return false;
     m_client.reset(new CProgramRun(m_folder, QStringLiteral("ZynFireClient")));
+    // The operator of the site's accounts file logs in at every prompt.
+    m_client->setEnvironment(QStringLiteral("ZYN_LOGIN_USER"), QStringLiteral("duty"));
+    m_client->setEnvironment(QStringLiteral("ZYN_LOGIN_PASSWORD"), QStringLiteral("pw"));
     if (!m_client->start())
         return false;
     return m_client->waitUntil([] { return CPortProbe::isListening(SystemPorts::clientGuard); }, 30000) && m_client->isRunning();
@@ -175,13 +199,21 @@ QList<QPair<QString, QString>> CAlarmSite::syslogRows() const
     return rows;
 }
 
+QList<QPair<QString, QString>> CAlarmSite::runLog() const
+{
+    QList<QPair<QString, QString>> rows;
+    const auto read = readRows(m_folder.filePath(QStringLiteral("EventRec.db")),
+                               QStringLiteral("Select action, content From EventRecord Order By id"));
+    for (const QStringList &row : read)
+        rows.append({row.value(0), row.value(1)});
+    return rows;
+}
+
 QStringList CAlarmSite::runLogActions() const
 {
     QStringList actions;
-    const auto read = readRows(m_folder.filePath(QStringLiteral("EventRec.db")),
-                               QStringLiteral("Select action From EventRecord Order By id"));
-    for (const QStringList &row : read)
-        actions.append(row.value(0));
+    for (const auto &row : runLog())
+        actions.append(row.first);
     return actions;
 }
 
@@ -202,8 +234,11 @@ QByteArray CAlarmSite::deviceEventData(int panel, int loop, int address)
 QString CAlarmSite::diagnostics()
 {
     QByteArray text = m_serverOutput;
-    if (m_server)
+    if (m_server) {
         text += m_server->output();
+        for (const CMessageSink::Message &message : m_server->messages())
+            text += "\nserver box: " + message.text.toUtf8();
+    }
     if (m_client) {
         text += "\n--- client ---\n" + m_client->output();
         if (!m_client->isRunning())

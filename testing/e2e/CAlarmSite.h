@@ -16,11 +16,22 @@ class CAlarmSite
 public:
     // The serial controller's number in the server's controller table.
     static constexpr int SerialControllerId = 3;
+    // The network controller's number; it answers on the server's default
+    // controller port of loopback.
+    static constexpr int NetworkControllerId = 4;
+    static constexpr quint16 NetworkControllerPort = 9001;
 
     CAlarmSite();
 
+    // The accounts file holds two operators, "duty" (the started client's)
+    // and "watch", both with the password "pw".
     bool prepare();
+    // The server's site mode in the shared config.ini (0 when not set).
+    bool setServerMode(int mode);
     bool addSerialController(int id, const QString &portPath);
+    bool addNetworkController(int id, const QString &commValue);
+    // How long the next started server lets a controller stay silent.
+    void setSilenceLimitSecs(int seconds) { m_silenceLimitSecs = seconds; }
 
     bool startServer();
     bool startClient();
@@ -31,7 +42,8 @@ public:
 
     // Rows of the server's system log: (Action, controller), oldest first.
     QList<QPair<QString, QString>> syslogRows() const;
-    // Actions of the client's run log, oldest first.
+    // Rows of the client's run log: (action, content), oldest first.
+    QList<QPair<QString, QString>> runLog() const;
     QStringList runLogActions() const;
     static bool serverPortsHeld();
 
@@ -44,9 +56,11 @@ public:
 
 private:
     QList<QStringList> readRows(const QString &file, const QString &statement) const;
+    bool addController(int id, const QString &name, int type, const QString &commValue);
 
     CTempAppFolder m_folder;
     QScopedPointer<CProgramRun> m_server;
     QScopedPointer<CProgramRun> m_client;
     QByteArray m_serverOutput;
+    int m_silenceLimitSecs = 0;
 };

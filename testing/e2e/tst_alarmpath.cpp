@@ -1,9 +1,17 @@
 #include "CAlarmSite.h"
 #include "CFakeRemoteCentre.h"
+#include "CClientSocket.h"
 #include "CFakeSerialController.h"
+#include "CFakeUdpController.h"
+#include "COperatorCommands.h"
+#include "CSysConfig.h"
+#include "ServerControllerFrames.h"
 #include "SystemPorts.h"
 
 #include <QtTest>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 // The acknowledgement the server writes back for every event frame.
@@ -13,6 +21,16 @@ constexpr quint8 FireAlarm = 2;
 constexpr quint8 Fault = 7;
 constexpr quint8 Restored = 9;
 constexpr int SendsPerLogWrite = 10;
+constexpr quint8 TimeRequest = 0;
+// Longer than the server's five-second supervision pass, so a controller
+// speaking once a second is never judged silent.
+constexpr int SilenceLimitSecs = 6;
+// Run-log texts of the client: the event catalogue's name of a fire alarm,
+// the system user's login and the controller link's two states.
+const QString FireAlarmAction = QStringLiteral("火警");
+const QString LoggedIn = QStringLiteral("系统用户登录");
+const QString LinkFailed = QStringLiteral("控制器通讯故障");
+const QString LinkNormal = QStringLiteral("控制器通讯正常");
 // Generous: two cores shared with other test programs.
 constexpr int Patience = 30000;
 
@@ -47,6 +65,52 @@ private:
         for (const QByteArray &frame : controller.frames())
             frames.append(QString::fromLatin1(frame.toHex()));
         return frames.join(' ');
+    }
+
+    static bool waitForLogin(CAlarmSite &site)
+    {
+        return site.client()->waitUntil([&] { return rowsWithContent(site, LoggedIn) > 0; }, Patience);
+    }
+
+    static int rowsWithContent(const CAlarmSite &site, const QString &content)
+    {
+        const auto rows = site.runLog();
+        return int(std::count_if(rows.cbegin(), rows.cend(), [&](const auto &row) { return row.second == content; }));
+    }
+
+    // The controller speaks once a second (a time request, which raises no
+    // event) until the condition holds.
+    static bool speakUntil(CAlarmSite &site, CFakeSerialController &controller, const std::function<bool()> &condition)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < Patience) {
+            controller.sendFrame(TimeRequest, QByteArray());
+            site.client()->waitUntil(condition, 1000);
+        }
+        return condition();
+    }
+
+    static int alarmsInRunLog(const CAlarmSite &site)
+    {
+        return int(site.runLogActions().count(FireAlarmAction));
+    }
+
+    static QString runLogText(const CAlarmSite &site)
+    {
+        QString text;
+        for (const auto &row : site.runLog())
+            text += row.first + QLatin1Char(' ') + row.second + QLatin1Char('\n');
+        return text;
+    }
+
+    static QString eventsText(const QList<CEvent> &events)
+    {
+        QStringList lines;
+        for (const CEvent &event : events)
+            lines.append(QStringLiteral("%1/%2/%3/%4").arg(event.m_nControllerId).arg(event.m_nEventCode)
+                             .arg(event.m_strDeviceCode, event.m_strDeviceText));
+        return lines.join('\n');
     }
 
     static QStringList actions(const QList<QPair<QString, QString>> &rows)
@@ -96,23 +160,115 @@ private slots:
         QVERIFY(site.server()->messages().isEmpty());
     }
 
-    // The client loads the published project without a complaint and
-    // starts its run log beside the running server.
-    void clientRunsBesideTheServerAndKeepsItsRunLog()
+    // The client logs its operator in by itself, is told the controller's
+    // state and records the controller's fire alarm in its run log.
+    void clientLogsInAndRecordsTheControllersAlarm()
     {
+        CFakeSerialController controller;
+        QVERIFY(controller.isOpen());
         CAlarmSite site;
         QVERIFY(site.prepare());
+        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
-        QVERIFY2(site.client()->waitUntil([&] { return !site.runLogActions().isEmpty(); }, Patience),
-                 qPrintable(site.diagnostics()));
+        QVERIFY2(waitForLogin(site), qPrintable(site.diagnostics()));
+
+        controller.sendFrame(FireAlarm, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, 2));
+        QVERIFY(waitForAcks(controller, 1));
+        QVERIFY2(site.client()->waitUntil([&] { return alarmsInRunLog(site) == 1; }, Patience),
+                 qPrintable(runLogText(site) + site.diagnostics()));
         QVERIFY(site.client()->messages().isEmpty());
         QVERIFY(site.server()->isRunning());
     }
 
+    // A network controller's fire alarm reaches the client's own link, and
+    // the operator's reset, sent through the client's command path, reaches
+    // the controller as its series' reset command.
+    void networkAlarmInAndOperatorResetOut()
+    {
+        CFakeUdpController controller;
+        QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
+        CAlarmSite site;
+        QVERIFY(site.prepare());
+        QVERIFY(site.setServerMode(2));
+        QVERIFY(site.addNetworkController(CAlarmSite::NetworkControllerId, controller.commValue()));
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+
+        CClientSocket link(nullptr, QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
+        QList<CEvent> events;
+        connect(&link, &CClientSocket::receiveServerData, this,
+                [&](const QVariant &data) { events.append(CEvent::fromVariant(data)); });
+        QVERIFY(QTest::qWaitFor([&] { return link.isConnected(); }, Patience));
+        loginState = 0;
+        UserInfo user;
+        user.m_strUserName = QStringLiteral("duty");
+        user.m_strPassword = QStringLiteral("pw");
+        QVERIFY(link.sendMessage(QStringLiteral("Login"), QVariant::fromValue(user)) > 0);
+        QVERIFY(QTest::qWaitFor([&] { return loginState == 1; }, Patience));
+
+        // A smoke detector's fire alarm: loop 200, address 300, device code 0102030405.
+        const QByteArray alarm = QByteArray::fromHex("00c8012c051503090e0500") + QByteArray(40, '\0')
+                                 + QByteArray::fromHex("01020304050607");
+        controller.sendDatagram(
+            CFakeUdpController::message(FireAlarm, CAlarmSite::NetworkControllerId, 7, alarm));
+        const QByteArray acknowledgement = ServerControllerFrames::frame(0x4D, QByteArray::fromHex("0007"));
+        QVERIFY2(QTest::qWaitFor([&] { return controller.datagrams().contains(acknowledgement); }, Patience),
+                 qPrintable(site.diagnostics()));
+        QVERIFY2(QTest::qWaitFor(
+            [&] {
+                return std::any_of(events.cbegin(), events.cend(), [](const CEvent &event) {
+                    return event.m_nControllerId == CAlarmSite::NetworkControllerId
+                           && event.m_strDeviceCode == QLatin1String("0102030405");
+                });
+            },
+            Patience), qPrintable(eventsText(events) + actions(site.syslogRows()).join(" ")));
+
+        COperatorCommands commands(nullptr);
+        commands.setRightsChecks([] { return true; }, [] { return true; });
+        connect(&commands, &COperatorCommands::sendDataToServer, &link, &CClientSocket::OnSendDataToServer);
+        CSysConfig::instance().m_nSelectedController = CAlarmSite::NetworkControllerId;
+        QVERIFY(commands.onBtnReset());
+        const QByteArray reset = ServerControllerFrames::frame(0x94, QByteArray::fromHex("00fb"), 0x01, 0x01);
+        QVERIFY2(QTest::qWaitFor([&] { return controller.datagrams().contains(reset); }, Patience),
+                 qPrintable(site.diagnostics()));
+    }
+
+    // A controller that falls silent is reported to the client as a link
+    // failure once the server's silence limit has passed, and as normal
+    // again once it speaks; the server logs both.
+    void silentControllerIsReportedAndRecovers()
+    {
+        CFakeSerialController controller;
+        QVERIFY(controller.isOpen());
+        CAlarmSite site;
+        site.setSilenceLimitSecs(SilenceLimitSecs);
+        QVERIFY(site.prepare());
+        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
+        QVERIFY2(waitForLogin(site), qPrintable(site.diagnostics()));
+
+        // Heard through at least one supervision pass, then silent.
+        QElapsedTimer heard;
+        heard.start();
+        QVERIFY(speakUntil(site, controller, [&] { return heard.elapsed() > SilenceLimitSecs * 1000; }));
+        const int failures = rowsWithContent(site, LinkFailed);
+        QVERIFY2(site.client()->waitUntil([&] { return rowsWithContent(site, LinkFailed) > failures; }, Patience),
+                 qPrintable(runLogText(site) + site.diagnostics()));
+        const int normals = rowsWithContent(site, LinkNormal);
+        QVERIFY2(speakUntil(site, controller, [&] { return rowsWithContent(site, LinkNormal) > normals; }),
+                 qPrintable(runLogText(site) + site.diagnostics()));
+        // The server logged the failure and the recovery of this controller.
+        const QString linkEvent = QStringLiteral("17@%1").arg(CAlarmSite::SerialControllerId);
+        QVERIFY2(site.server()->waitUntil([&] { return actions(site.syslogRows()).count(linkEvent) >= 2; }, Patience),
+                 qPrintable(actions(site.syslogRows()).join(' ')));
+        QVERIFY(site.client()->messages().isEmpty());
+    }
+
     // The server dies while the client runs and is started again: the rows
     // it wrote before are still there, it takes the controller back and
-    // logs later alarms; the client keeps running and keeps its run log.
+    // logs later alarms; the client keeps running and keeps its run log,
+    // reconnects by itself and records the later alarms too.
     void serverCrashLosesNothingAndTheSiteComesBack()
     {
         CFakeSerialController controller;
@@ -152,6 +308,18 @@ private slots:
         const QStringList runLogAfter = site.runLogActions();
         QCOMPARE(runLogAfter.mid(0, runLogBefore.size()), runLogBefore);
         QVERIFY(site.client()->isRunning());
+
+        // The client finds the restarted server by itself: alarms raised
+        // once it is back reach its run log.
+        const int alarmsBefore = alarmsInRunLog(site);
+        QElapsedTimer timer;
+        timer.start();
+        int address = SendsPerLogWrite;
+        while (alarmsInRunLog(site) == alarmsBefore && timer.elapsed() < Patience) {
+            QVERIFY2(send(FireAlarm, ++address), qPrintable(site.diagnostics()));
+            site.client()->waitUntil([&] { return alarmsInRunLog(site) > alarmsBefore; }, 3000);
+        }
+        QVERIFY2(alarmsInRunLog(site) > alarmsBefore, qPrintable(runLogText(site) + site.diagnostics()));
     }
 };
 

@@ -1,0 +1,209 @@
+// The alarm path end to end: the real ZynServer and ZynFireClient from one
+// temporary application folder, a serial controller on a pty and, in this
+// process, a second client link that stands for the client's acknowledgement
+// (the link acknowledges each event before it hands it on).
+//
+// 50 single fire alarms, one at a time: latency from the controller's frame
+// to the client's acknowledgement and to the run-log row (p50, p99, max).
+// A burst of 200 alarms: time until the last reaches the client and the run
+// log.  The baseline is the same frame over a bare pty and a bare loopback
+// TCP hop, measured in the same run.  Regulatory reference: an alarm shown
+// within 10 s.
+
+#include "CAlarmSite.h"
+#include "CClientSocket.h"
+#include "CFakeSerialController.h"
+#include "CPtyPair.h"
+#include "ClientRecords.h"
+#include "SystemPorts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr quint8 FireAlarm = 2;
+constexpr int SingleAlarms = 50;
+constexpr int BurstAlarms = 200;
+constexpr int Patience = 120000;
+
+struct Figures
+{
+    QList<double> ms;
+
+    double percentile(double p) const
+    {
+        if (ms.isEmpty())
+            return -1;
+        QList<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        const int index = std::min(int(sorted.size()) - 1, int(p * sorted.size()));
+        return sorted.at(index);
+    }
+    double max() const { return ms.isEmpty() ? -1 : *std::max_element(ms.cbegin(), ms.cend()); }
+};
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = Patience)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+double elapsedMs(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The same frame over a bare pty into a serial port, then over a loopback
+// TCP connection: the transport alone.
+Figures bareTransport(const QByteArray &frame, int rounds)
+{
+    Figures figures;
+    CPtyPair pty;
+    QSerialPort port(pty.slavePath());
+    QTcpServer server;
+    if (!pty.isOpen() || !port.open(QIODevice::ReadWrite) || !server.listen(QHostAddress::LocalHost, 0))
+        return figures;
+    QTcpSocket sender;
+    sender.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    if (!sender.waitForConnected(5000) || !waitFor([&] { return server.hasPendingConnections(); }, 5000))
+        return figures;
+    QTcpSocket *receiver = server.nextPendingConnection();
+    QObject::connect(&port, &QSerialPort::readyRead, [&] { sender.write(port.readAll()); });
+    for (int round = 0; round < rounds; ++round) {
+        QByteArray received;
+        QElapsedTimer timer;
+        timer.start();
+        pty.write(frame);
+        if (!waitFor([&] {
+                received += receiver->readAll();
+                return received.size() >= frame.size();
+            }, 5000))
+            break;
+        figures.ms.append(elapsedMs(timer));
+    }
+    return figures;
+}
+
+void printLatency(const char *what, const Figures &figures, const Figures &baseline)
+{
+    std::printf("%-44s p50 %8.1f ms  p99 %8.1f ms  max %8.1f ms   (bare transport p50 %.2f ms)\n", what,
+                figures.percentile(0.5), figures.percentile(0.99), figures.max(), baseline.percentile(0.5));
+}
+
+class AlarmPathBench
+{
+public:
+    bool start()
+    {
+        if (!m_controller.isOpen() || !m_site.prepare()
+            || !m_site.addSerialController(CAlarmSite::SerialControllerId, m_controller.portPath())
+            || !m_site.startServer() || !m_site.startClient())
+            return false;
+        if (!waitFor([&] { return m_site.runLog().size() > 0; }))
+            return false;
+        return loginLink();
+    }
+
+    // One alarm at a time, each on its own device (the server passes on a
+    // device's first alarm only).
+    void singles(Figures &toClient, Figures &toRunLog)
+    {
+        for (int address = 1; address <= SingleAlarms; ++address) {
+            const int rowsBefore = alarmRows();
+            const int seenBefore = m_seen.size();
+            QElapsedTimer timer;
+            timer.start();
+            m_controller.sendFrame(FireAlarm, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, address));
+            if (!waitFor([&] { return m_seen.size() > seenBefore; }))
+                return;
+            toClient.ms.append(elapsedMs(timer));
+            if (!waitFor([&] { return alarmRows() > rowsBefore; }))
+                return;
+            toRunLog.ms.append(elapsedMs(timer));
+        }
+    }
+
+    // Every alarm of the burst sent at once; times until the last arrived.
+    void burst(double &toClientMs, double &toRunLogMs)
+    {
+        const int rowsBefore = alarmRows();
+        const int seenBefore = m_seen.size();
+        QElapsedTimer timer;
+        timer.start();
+        for (int address = 1; address <= BurstAlarms; ++address)
+            m_controller.sendFrame(FireAlarm, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 2, address));
+        toClientMs = waitFor([&] { return m_seen.size() >= seenBefore + BurstAlarms; }) ? elapsedMs(timer) : -1;
+        toRunLogMs = waitFor([&] { return alarmRows() >= rowsBefore + BurstAlarms; }) ? elapsedMs(timer) : -1;
+    }
+
+    QString diagnostics() { return m_site.diagnostics(); }
+
+private:
+    bool loginLink()
+    {
+        QObject::connect(&m_link, &CClientSocket::receiveServerData, [&](const QVariant &data) {
+            // Device events only: the link's own events carry no code.
+            const QString code = CEvent::fromVariant(data).m_strDeviceCode;
+            if (!code.isEmpty())
+                m_seen.insert(code);
+        });
+        if (!waitFor([&] { return m_link.isConnected(); }))
+            return false;
+        loginState = 0;
+        UserInfo user;
+        user.m_strUserName = QStringLiteral("watch");
+        user.m_strPassword = QStringLiteral("pw");
+        m_link.sendMessage(QStringLiteral("Login"), QVariant::fromValue(user));
+        return waitFor([] { return loginState == 1; });
+    }
+
+    int alarmRows() const { return int(m_site.runLogActions().count(QStringLiteral("火警"))); }
+
+    CFakeSerialController m_controller;
+    CAlarmSite m_site;
+    CClientSocket m_link{nullptr, QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol};
+    QSet<QString> m_seen;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const Figures baseline =
+        bareTransport(CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, 1), SingleAlarms);
+
+    AlarmPathBench bench;
+    if (!bench.start()) {
+        std::fprintf(stderr, "the site did not start:\n%s\n", qPrintable(bench.diagnostics()));
+        return 1;
+    }
+    Figures toClient;
+    Figures toRunLog;
+    bench.singles(toClient, toRunLog);
+    if (toRunLog.ms.size() < SingleAlarms) {
+        std::fprintf(stderr, "only %d of %d single alarms arrived:\n%s\n", int(toRunLog.ms.size()), SingleAlarms,
+                     qPrintable(bench.diagnostics()));
+        return 1;
+    }
+    double burstToClient = 0;
+    double burstToRunLog = 0;
+    bench.burst(burstToClient, burstToRunLog);
+
+    std::printf("Alarm path: real server and client, serial controller on a pty (reference: shown within 10 s)\n");
+    printLatency("single alarm, frame to client acknowledgement", toClient, baseline);
+    printLatency("single alarm, frame to run-log row", toRunLog, baseline);
+    std::printf("%-44s to client %8.1f ms  to run log %8.1f ms   (bare transport x%d: %.1f ms)\n",
+                "burst of 200 alarms, until the last", burstToClient, burstToRunLog, BurstAlarms,
+                baseline.percentile(0.5) * BurstAlarms);
+    return burstToClient < 0 || burstToRunLog < 0 ? 1 : 0;
+}

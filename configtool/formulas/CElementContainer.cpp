@@ -536,6 +536,13 @@ void CElementContainer::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
+    // Only entries of our own palettes that still exist, and silently: a
+    // list head names no element kind.
+    const QTreeWidgetItem *entry = CElementTreeWidget::entryFromMimeData(event->mimeData());
+    if (!entry || entry->data(0, Qt::UserRole).toInt() == 0) {
+        event->ignore();
+        return;
+    }
     if (m_nElementCount >= ElementLimit) {
         refuseDrop(QStringLiteral("输入输出元素不能超过17个"));
         event->ignore();
@@ -543,13 +550,6 @@ void CElementContainer::dropEvent(QDropEvent *event)
     }
     if (m_nElementCount >= SteppedElementLimit && m_pFormula->hasOutputStep()) {
         refuseDrop(QStringLiteral("带步长公式输入输出元素不能超过10个!"));
-        event->ignore();
-        return;
-    }
-    // Only entries of our own palettes that still exist; a list head names
-    // no element kind.
-    const QTreeWidgetItem *entry = CElementTreeWidget::entryFromMimeData(event->mimeData());
-    if (!entry || entry->data(0, Qt::UserRole).toInt() == 0) {
         event->ignore();
         return;
     }

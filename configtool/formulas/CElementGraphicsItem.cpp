@@ -3,6 +3,7 @@
 #include "CConfig.h"
 #include "CElement.h"
 #include "CGlobal.h"
+#include "FormulaResources.h"
 #include "FormulaCodes.h"
 
 #include <QDir>
@@ -42,7 +43,7 @@ CElementGraphicsItem::CElementGraphicsItem()
       m_dHeight(CGlobal::instance()->elementHeight),
       m_pDelayImage(nullptr)
 {
-    Q_INIT_RESOURCE(formulas);
+    initFormulaResources();
     setFlag(QGraphicsItem::ItemIsSelectable);
     const bool orvx = CConfig::instance()->controllerType() == 240;
     m_uchFault = orvx ? 3 : 7;
@@ -126,13 +127,15 @@ QString CElementGraphicsItem::inputStateCaption() const
 
 QString CElementGraphicsItem::outputStateCaption() const
 {
-    if (!m_pElement || !m_pElement->IsOutput)
+    if (!m_pElement)
         return QString();
     if (kind() == ZcpLed && !usesDeviceLayout()) {
         if (m_pElement->State == LedSteady)
             return tr("常亮");
         return m_pElement->State == LedFlashing ? tr("闪烁") : tr("关闭");
     }
+    if (!m_pElement->IsOutput)
+        return QString();
     switch (m_pElement->State) {
     case OutputStop: return tr("停动");
     case OutputDelayedStart: return tr("启动");

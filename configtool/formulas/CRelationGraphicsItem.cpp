@@ -2,6 +2,7 @@
 
 #include "CConfig.h"
 #include "CGlobal.h"
+#include "FormulaResources.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -19,7 +20,7 @@ CRelationGraphicsItem::CRelationGraphicsItem()
     : m_dWidth(CGlobal::instance()->elementWidth),
       m_dHeight(CGlobal::instance()->elementHeight)
 {
-    Q_INIT_RESOURCE(formulas);
+    initFormulaResources();
     m_imgRestore.load(QStringLiteral(":/ico/Ico/arrow_refresh.png"));
 }
 

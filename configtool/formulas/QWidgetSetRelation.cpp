@@ -1,5 +1,7 @@
 #include "QWidgetSetRelation.h"
 
+#include "FormulaResources.h"
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -50,6 +52,7 @@ QWidgetSetRelation::QWidgetSetRelation(QWidget *parent)
     : QWidget(parent),
       ui(new QWidgetSetRelationForm)
 {
+    initFormulaResources();
     buildForm();
     setRowVisible(RelationRow::Lifetime, false);
     setRowVisible(RelationRow::Level, false);

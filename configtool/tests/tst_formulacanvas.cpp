@@ -60,6 +60,17 @@ QStringList describeScene(const CElementContainer &canvas)
     return lines;
 }
 
+// Drag data of the right format from some other program.
+QMimeData *foreignData()
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << quint32(1) << qint32(1);
+    auto *data = new QMimeData;
+    data->setData(CElementTreeWidget::mimeType(), bytes);
+    return data;
+}
+
 // The scene mouse events a view would send for a press, a drag and a release.
 void sendSceneMouse(QGraphicsScene *scene, QEvent::Type type, const QPointF &at, const QPointF &pressedAt,
                     Qt::MouseButtons buttons)
@@ -382,6 +393,8 @@ void tst_FormulaCanvas::boxCaptions_data()
                                                              << QStringList{"Z:0 D:0", "", "", "", "", "未定义", "-"};
     QTest::newRow("indicator button") << 240 << "902:51:999999:01::" << false << false
                                       << QStringList{"", "", "", "", "User Defined 01", "Indicator Button", "-"};
+    QTest::newRow("zcp led as input") << 240 << "901:1:0:0:::0:1" << false << false
+                                       << QStringList{"", "", "", "闪烁", "ZCP #0 No.0", "ZCP Led", "-"};
     QTest::newRow("zcp led") << 240 << "901:2:0:0:::0:3" << true << false
                              << QStringList{"", "", "", "常亮", "ZCP #0 No.0", "ZCP Led", "-"};
     QTest::newRow("timer") << 240 << "960:48:1:5::" << false << false
@@ -553,11 +566,7 @@ void tst_FormulaCanvas::dropsPlaceElements()
     showFormula(formula);
     QMimeData *data = nullptr;
     if (entry < 0) {
-        QByteArray bytes;
-        QDataStream stream(&bytes, QIODevice::WriteOnly);
-        stream << quint32(1) << qint32(1);
-        data = new QMimeData;
-        data->setData(CElementTreeWidget::mimeType(), bytes);
+        data = foreignData();
     } else {
         QTreeWidgetItem *item = this->entry(entry == 1, kind);
         if (entry == 0)
@@ -602,6 +611,9 @@ void tst_FormulaCanvas::dropLimits()
     const QString output = stepped ? "13:7:000001::000009::2" : "13:7:000001::000009::";
     const QString formula = "1|" + elements.join('x') + "|" + output;
     showFormula(formula);
+    // A foreign drag is ignored before any limit is looked at.
+    drop(QPointF(30, 30), foreignData());
+    QVERIFY(m_messages.isEmpty());
     drop(QPointF(30, 30), CElementTreeWidget::mimeDataFor(entry(true, 1)));
     if (message.isEmpty()) {
         QVERIFY(m_messages.isEmpty());

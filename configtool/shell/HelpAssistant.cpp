@@ -13,9 +13,10 @@ constexpr int StartTimeoutMs = 30000;
 constexpr int StopTimeoutMs = 3000;
 }
 
-HelpAssistant::HelpAssistant(const QString &applicationFolder)
+HelpAssistant::HelpAssistant(const QString &applicationFolder, const QString &program)
     : m_strFolder(applicationFolder.isEmpty() ? CConfig::instance()->applicationFolder()
                                               : applicationFolder)
+    , m_strProgram(program)
 {
 }
 
@@ -29,6 +30,8 @@ HelpAssistant::~HelpAssistant()
 
 QString HelpAssistant::programPath() const
 {
+    if (!m_strProgram.isEmpty())
+        return m_strProgram;
     const QString local = m_strFolder + QStringLiteral("/assistant");
     return QFileInfo(local).isExecutable() ? local : QStringLiteral("assistant");
 }

@@ -11,8 +11,9 @@ class QProcess;
 class HelpAssistant
 {
 public:
-    // An empty folder means the tool's application folder.
-    explicit HelpAssistant(const QString &applicationFolder = QString());
+    // An empty folder means the tool's application folder; an empty
+    // program the viewer found as programPath() says.
+    explicit HelpAssistant(const QString &applicationFolder = QString(), const QString &program = QString());
     ~HelpAssistant();
     HelpAssistant(const HelpAssistant &) = delete;
     HelpAssistant &operator=(const HelpAssistant &) = delete;
@@ -29,5 +30,6 @@ public:
 
 private:
     QString m_strFolder;
+    QString m_strProgram;
     std::unique_ptr<QProcess> m_process;
 };

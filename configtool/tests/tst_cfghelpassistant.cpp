@@ -80,6 +80,20 @@ private slots:
                  QByteArray("SetSource qthelp://Zyn.NZynCfg.help/doc/index.htm\n"));
     }
 
+    void aViewerThatCannotStartIsReportedAndTriedAgain()
+    {
+        CTempAppFolder temp;
+        CRecordingMessageSink sink;
+        const QString missing = temp.filePath("no-viewer");
+        HelpAssistant help(temp.path(), missing);
+        help.showDocumentation("index.htm");
+        help.showDocumentation("index.htm");
+        QCOMPARE(sink.messages().size(), 2);
+        QCOMPARE(sink.messages().at(0).icon, CMessageSink::Critical);
+        QCOMPARE(sink.messages().at(0).title, QString("NZynCfg配置管理工具"));
+        QCOMPARE(sink.messages().at(0).text, "无法打开 Qt Assistant (" + missing + ")");
+    }
+
     void theBuiltCollectionHoldsTheHelpPages()
     {
         const QString collection = QStringLiteral(ZYN_APP_DIR) + "/help/ZynOrvxCfghelp.qhc";

@@ -112,6 +112,7 @@ private slots:
     void sceneRectangleFollowsTheGrid_data();
     void sceneRectangleFollowsTheGrid();
     void completeGroupLightsThePathUp();
+    void paintedSceneShowsTheConnections();
     void relationItemShowsTheFormulaSettings();
     void editingTakesTheDefaultZone_data();
     void editingTakesTheDefaultZone();
@@ -296,6 +297,28 @@ void tst_FormulaCanvas::completeGroupLightsThePathUp()
                           "out 2,0 13 L M", "relation 1,0 down G lowG"}));
 }
 
+void tst_FormulaCanvas::paintedSceneShowsTheConnections()
+{
+    showFormula(QStringLiteral("1|1:1:1:1::x2:1:1:2::+4:1:2:1::|13:7:3:1::;13:7:3:2::"), false);
+    m_formula->Inputs[1][0]->Marked = true;
+    m_canvas->rebuild();
+    const QRectF area = m_scene->sceneRect();
+    QImage image(area.size().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    m_scene->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    painter.end();
+    auto at = [&image, &area](double x, double y) { return QColor(image.pixel(QPointF(x - area.left(), y - area.top()).toPoint())); };
+    // The filler of the complete second row is green, the relation column's
+    // left edge below the arrow too, its right edge joins the outputs.
+    QCOMPARE(at(144, 144), QColor(Qt::green));
+    QCOMPARE(at(192, 120), QColor(Qt::green));
+    QCOMPARE(at(288, 120), QColor(Qt::green));
+    // The arrow's outline is black and its inside green.
+    QCOMPARE(at(236, 44), QColor(Qt::green));
+    QCOMPARE(at(224, 49), QColor(Qt::black));
+}
+
 void tst_FormulaCanvas::relationItemShowsTheFormulaSettings()
 {
     CConfig::instance()->m_nControllerType = 240;
@@ -425,6 +448,15 @@ void tst_FormulaCanvas::boxCaptions()
                             box.showsDelayImage() ? "delay" : "-"};
     QFETCH(QStringList, captions);
     QCOMPARE(shown, captions);
+    // Every layout paints, and a box leaves the lower left corner of its cell alone.
+    QImage image(140, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(48, 48);
+    QStyleOptionGraphicsItem option;
+    box.paint(&painter, &option, nullptr);
+    painter.end();
+    QCOMPARE(QColor(image.pixel(1, 95)), QColor(Qt::white));
 }
 
 void tst_FormulaCanvas::boxBoundsAndPainting()

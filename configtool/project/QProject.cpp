@@ -84,7 +84,25 @@ QProject::QProject(const QString &path, QObject *parent)
 
 QProject::~QProject()
 {
+    // The panels' models use the project database: release them first.
+    m_hashHandKeyPanels.clear();
+    m_handKeyPanelOwners.clear();
     qDeleteAll(m_mapControllers);
+}
+
+void QProject::setHandKeyPanel(quint8 panelNo, const std::shared_ptr<HandKeyPanel> &panel, quint8 controllerId)
+{
+    if (!panel || !m_mapControllers.contains(controllerId))
+        return;
+    m_handKeyPanelOwners.push_back(panel);
+    m_hashHandKeyPanels[controllerId].insert(panelNo, panel.get());
+}
+
+void QProject::removeHandKeyPanel(quint8 controllerId, quint8 panelNo)
+{
+    auto it = m_hashHandKeyPanels.find(controllerId);
+    if (it != m_hashHandKeyPanels.end())
+        it->remove(panelNo);
 }
 
 bool QProject::isProjectName(const QString &name)

@@ -14,7 +14,9 @@
 #include <memory>
 #include <vector>
 
+class CHandKey;
 class CManagerController;
+class HandKeyPanel;
 class QSortFilterProxyModel;
 class QStandardItemModel;
 class QWidget;
@@ -77,6 +79,21 @@ public:
     bool deviceCountInZone(int zoneNumber, int deviceType) const;
     QList<int> deviceTypesInZones(quint8 controllerId) const;
 
+    // Hand-key panels of each controller by panel number.  The project keeps
+    // every panel it was given until it closes, also after a deleted panel's
+    // entry is removed, so records others still hold stay valid.
+    QHash<quint8, HandKeyPanel *> handKeyPanels(quint8 controllerId) const
+    {
+        return m_hashHandKeyPanels.value(controllerId);
+    }
+    // Nothing is stored for a controller the project does not hold.
+    void setHandKeyPanel(quint8 panelNo, const std::shared_ptr<HandKeyPanel> &panel, quint8 controllerId);
+    void removeHandKeyPanel(quint8 controllerId, quint8 panelNo);
+    // Key and LED records of a panel of the selected controller (built with
+    // the hand-key panels); none when the panel or number is unknown.
+    CHandKey *handKey(quint8 panelNo, quint8 number) const;
+    CHandKey *handKeyLed(quint8 panelNo, quint8 number) const;
+
     bool setNetNodeDescription(int nodeNumber, const QString &text);
     void insertPanelRow(int controllerId, int panelNumber, int panelType, int panelName);
 
@@ -133,6 +150,8 @@ private:
     bool writeSaveAsPassword(const QString &databasePath);
 
     QMap<int, CManagerController *> m_mapControllers;
+    QHash<quint8, QHash<quint8, HandKeyPanel *>> m_hashHandKeyPanels;
+    std::vector<std::shared_ptr<HandKeyPanel>> m_handKeyPanelOwners;
     QMap<int, ZoneItem *> m_mapZones;
     // Every zone item built, so records a rebuild drops stay valid while
     // the project lives.

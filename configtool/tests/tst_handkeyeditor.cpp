@@ -75,6 +75,9 @@ private slots:
     void undefinedDeviceTypesAreNotOffered();
     void missingZoneStaysSelectable();
 
+    void draggingStaysInsideTheParent_data();
+    void draggingStaysInsideTheParent();
+    void unwritableSettingIsNotReportedAsDone();
     void displaySettingIsRecorded_data();
     void displaySettingIsRecorded();
 
@@ -566,6 +569,51 @@ void TestHandKeyEditor::missingZoneStaysSelectable()
     QVERIFY(child<QWidget>(&define, "frame_color")->isVisibleTo(&define));
     child<QPushButton>(&define, "btn_ok")->click();
     QCOMPARE(P::rowOf(1, 1), QStringLiteral("1,8,5,1,000099,09"));
+}
+
+void TestHandKeyEditor::draggingStaysInsideTheParent_data()
+{
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("inside") << QPoint(350, 260) << QPoint(300, 250);
+    QTest::newRow("left of the parent") << QPoint(40, 260) << QPoint(200, 200);
+    QTest::newRow("above the parent") << QPoint(350, 5) << QPoint(200, 200);
+    QTest::newRow("at the far limit") << QPoint(639, 399) << QPoint(589, 389);
+    QTest::newRow("past the far limit") << QPoint(640, 399) << QPoint(200, 200);
+}
+
+void TestHandKeyEditor::draggingStaysInsideTheParent()
+{
+    QFETCH(QPoint, to);
+    QFETCH(QPoint, at);
+    QWidget parent;
+    parent.resize(600, 400);
+    QWidgetHandKeyDefineOrvx define(&parent);
+    define.move(200, 200);
+    // Screen positions: the offset of the press is 50, 10 within the editor.
+    const auto send = [&define](QEvent::Type type, const QPoint &global) {
+        QMouseEvent event(type, QPointF(50, 10), QPointF(50, 10), QPointF(global), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&define, &event);
+    };
+    send(QEvent::MouseButtonPress, QPoint(250, 210));
+    send(QEvent::MouseMove, to);
+    QCOMPARE(define.pos(), at);
+    send(QEvent::MouseButtonRelease, to);
+    send(QEvent::MouseMove, QPoint(300, 300));
+    QCOMPARE(define.pos(), at);
+}
+
+void TestHandKeyEditor::unwritableSettingIsNotReportedAsDone()
+{
+    QTemporaryDir folder;
+    const QString saved = CConfig::instance()->applicationFolder();
+    CConfig::instance()->setApplicationFolder(folder.filePath(QStringLiteral("missing")));
+    DialogHandKeySet dialog(m_project.project(), m_window.get());
+    child<QPushButton>(&dialog, "OKButton")->click();
+    CConfig::instance()->setApplicationFolder(saved);
+    QCOMPARE(m_sink->texts().size(), 1);
+    QVERIFY2(m_sink->texts().first().startsWith(QStringLiteral("设置失败")), qPrintable(m_sink->texts().first()));
 }
 
 void TestHandKeyEditor::displaySettingIsRecorded_data()

@@ -1,6 +1,9 @@
 #include "CFakeController.h"
 #include "CHandKey.h"
 #include "CIOUDP.h"
+#include "CLinkageManager.h"
+#include "CProjectSchema.h"
+#include "FormulaNotation.h"
 #include "CManagerController.h"
 #include "CManagerHandKey.h"
 #include "CRecordingMessageSink.h"
@@ -63,6 +66,7 @@ private slots:
     void uploadForUnknownPanelChangesNothing();
     void uploadThroughTheUdpLink();
     void formulaMarksReachThePanelRecords();
+    void formulaStoreMarksThePanelRecords();
 
 private:
     HandKeyTestProject m_project;
@@ -332,6 +336,25 @@ void TestManagerHandKey::formulaMarksReachThePanelRecords()
     QCOMPARE(panel->led(7)->keyType, 0);
     CManagerHandKey::setFormulaKeyType(false, 4, 7, 0);
     QCOMPARE(panel->key(7)->keyType, 0);
+}
+
+void TestManagerHandKey::formulaStoreMarksThePanelRecords()
+{
+    QVERIFY(CProjectSchema::createFormulaTables(QSqlDatabase::database(), 1));
+    HandKeyPanel *panel = m_project.panel(1, 1);
+    CLinkageManager store;
+    store.setKeyTypeSetter(&CManagerHandKey::setFormulaKeyType);
+    std::unique_ptr<CFormula> mixed(FormulaNotation::parseFormula(QStringLiteral("100|900:40:1:5::|901:1:1:3:::0:1")));
+    mixed->Id = store.insertFormula(*mixed);
+    QVERIFY(mixed->Id > 0);
+    QCOMPARE(panel->key(5)->keyType, 9);
+    QCOMPARE(panel->led(3)->keyType, 9);
+    QCOMPARE(P::text("select group_concat(type || ':' || KeyNo) from KeyInfo where KeyType = 9"),
+             QStringLiteral("1:3,2:5"));
+    QVERIFY(store.deleteFormula(*mixed));
+    QCOMPARE(panel->key(5)->keyType, 0);
+    QCOMPARE(panel->led(3)->keyType, 0);
+    QVERIFY(CProjectSchema::dropFormulaTables(QSqlDatabase::database(), 1));
 }
 
 QTEST_MAIN(TestManagerHandKey)

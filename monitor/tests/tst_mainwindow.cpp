@@ -20,6 +20,7 @@
 #include "MainWindow.h"
 #include "QZoneGraphicsScene.h"
 #include "QDlgDeviceList.h"
+#include "QDialogSetClient.h"
 #include "QZoneGraphicsView.h"
 #include "SystemPorts.h"
 
@@ -506,6 +507,43 @@ private slots:
         QTimer::singleShot(0, closeModal);
         window.zoneView()->onFindDevice();
         QCOMPARE(shown, (QStringList{"CRunLogDialog", "QDialogRepair", "QDlgDeviceList", "1"}));
+    }
+
+    // The panel's user entries: the duty-user switch asks in mode 3, the
+    // system-user switch in mode 2 while logged in and as a login (mode 1)
+    // when not; the duty-user management opens only behind the access code,
+    // without blocking.
+    void userEntriesOfThePanelAskTheirLogin()
+    {
+        QVERIFY(m_fixture.writeLayout(Layout));
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        useFakeServer(window);
+        QVERIFY(logIn(window));
+        QList<int> modes;
+        QString accessCode = QStringLiteral("000");
+        window.login()->setPrompt([&](int mode, const QString &, const QString &, const QString &, QWidget *) {
+            modes.append(mode);
+            if (mode == 4)
+                return LoginAnswer{true, false, accessCode, accessCode, QString()};
+            return LoginAnswer();
+        });
+        QTopWidget *top = window.topWidget();
+        top->menuAction(QStringLiteral("切换用户"))->trigger();
+        top->menuAction(QStringLiteral("重新登录"))->trigger();
+        loginState = 0;
+        top->menuAction(QStringLiteral("重新登录"))->trigger();
+        QCOMPARE(modes, (QList<int>{3, 2, 1}));
+
+        top->menuAction(QStringLiteral("用户管理"))->trigger();
+        QVERIFY(window.findChildren<QDialogSetClient *>().isEmpty());
+        accessCode = QStringLiteral("119");
+        top->menuAction(QStringLiteral("用户管理"))->trigger();
+        const QList<QDialogSetClient *> dialogs = window.findChildren<QDialogSetClient *>();
+        QCOMPARE(dialogs.size(), 1);
+        QVERIFY(dialogs.first()->isVisible());
+        QVERIFY(!dialogs.first()->isModal());
+        QCOMPARE(modes.mid(3), (QList<int>{4, 4}));
     }
 
     void closingAsksBeforeEndingTheProgram()

@@ -1,6 +1,8 @@
 #include "QTopWidget.h"
 
 #include "CAlarmSound.h"
+#include "CClientSocket.h"
+#include "CUserLogin.h"
 #include "CDeviceInfoDialogs.h"
 #include "CDevice.h"
 #include "CEventConfig.h"
@@ -11,6 +13,7 @@
 #include "MainWindow.h"
 #include "QClickedLabel.h"
 #include "QDialogRemote.h"
+#include "QDialogSetClient.h"
 #include "QTabEventWidget.h"
 #include "QZoneGraphicsScene.h"
 #include "XMLProject.h"
@@ -219,14 +222,14 @@ void QTopWidget::createMenu()
         connect(add(tr("设备信息")), &QAction::triggered, this, &QTopWidget::onDeviceInfo);
         connect(add(tr("维保记录")), &QAction::triggered, this, &QTopWidget::onDefend);
         m_pMenu->addSeparator();
-        add(tr("切换用户"));
-        add(tr("用户管理"));
+        connect(add(tr("切换用户")), &QAction::triggered, this, &QTopWidget::slotUserLogin);
+        connect(add(tr("用户管理")), &QAction::triggered, this, &QTopWidget::slotMngUser);
     }
     connect(add(tr("控制器对时")), &QAction::triggered, this, &QTopWidget::onBtnCompare);
     m_pMenu->addSeparator();
     connect(add(tr("日志查询")), &QAction::triggered, this, &QTopWidget::onViewLog);
     if (chinese)
-        add(tr("重新登录"));
+        connect(add(tr("重新登录")), &QAction::triggered, this, &QTopWidget::slotUserReLogin);
     m_pMenu->addSeparator();
     if (chinese) {
         connect(add(tr("进入调试模式")), &QAction::triggered, this, &QTopWidget::onMonitorMode);
@@ -666,6 +669,27 @@ void QTopWidget::onExitSys()
 {
     if (mainWindow)
         mainWindow->close();
+}
+
+void QTopWidget::slotUserLogin()
+{
+    if (mainWindow && mainWindow->login())
+        mainWindow->login()->userLogin(3);
+}
+
+void QTopWidget::slotUserReLogin()
+{
+    if (mainWindow && mainWindow->login())
+        mainWindow->login()->userLogin(loginState != 0 ? 2 : 1);
+}
+
+void QTopWidget::slotMngUser()
+{
+    if (!mainWindow || !mainWindow->checkUserRights(2))
+        return;
+    auto *dialog = new QDialogSetClient(mainWindow->settings, mainWindow);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void QTopWidget::onDefend()

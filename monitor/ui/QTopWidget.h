@@ -135,6 +135,11 @@ public slots:
     void onDevicePic();
     void onSystemName(QString strSystemName);
     void slotAbout();
+    // The duty-user switch, the system user's switch or login, and the
+    // duty-user management behind the access code.
+    void slotUserLogin();
+    void slotUserReLogin();
+    void slotMngUser();
 
 protected:
     void timerEvent(QTimerEvent *) override {}

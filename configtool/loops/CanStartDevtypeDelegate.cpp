@@ -84,7 +84,7 @@ void CanStartDevtypeDelegate::setModelData(QWidget *editor, QAbstractItemModel *
     }
     auto *self = const_cast<CanStartDevtypeDelegate *>(this);
     self->m_listPendingRuns.clear();
-    const QList<RowRun> runs = RowRuns::fromRows(rows);
+    const QList<RowRun> runs = CRowRuns::fromRows(rows);
     if (runs.isEmpty()) {
         emit self->getEmit(text, selected.first().row(), 0, index.column());
         return;

@@ -99,7 +99,7 @@ void MulDevPropertyDelegate::setModelData(QWidget *editor, QAbstractItemModel *m
 
     auto *self = const_cast<MulDevPropertyDelegate *>(this);
     self->m_listPendingRuns.clear();
-    const QList<RowRun> runs = RowRuns::fromRows(pairs);
+    const QList<RowRun> runs = CRowRuns::fromRows(pairs);
     if (runs.isEmpty()) {
         emit self->getEmit(pairOfRow(model, index.row(), typeCode, chosen), selected.first().row(), 0,
                            index.column());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowRuns.h"
+#include "CRowRuns.h"
 
 #include <QItemDelegate>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "CConfig.h"
 #include "CEvent.h"
 #include "CGlobal.h"
-#include "RowRuns.h"
+#include "CRowRuns.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -220,7 +220,7 @@ void NumberDelegate::addPanels(const CEvent &base, const QList<int> &numbers, in
         if (!numbers.contains(number))
             added.insert(number, QString());
     }
-    for (const RowRun &run : RowRuns::fromRows(added)) {
+    for (const RowRun &run : CRowRuns::fromRows(added)) {
         CEvent record = base;
         record.m_nCommand = 2;
         record.m_uchAddress = quint8(run.firstRow);

@@ -21,7 +21,7 @@ struct RowRun
     }
 };
 
-class RowRuns
+class CRowRuns
 {
 public:
     // Row to its text; a row is listed once whatever the order it was picked in.

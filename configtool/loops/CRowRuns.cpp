@@ -1,6 +1,6 @@
-#include "RowRuns.h"
+#include "CRowRuns.h"
 
-QList<RowRun> RowRuns::fromRows(const QMap<int, QString> &rows)
+QList<RowRun> CRowRuns::fromRows(const QMap<int, QString> &rows)
 {
     QList<RowRun> runs;
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {

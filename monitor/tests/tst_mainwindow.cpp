@@ -225,7 +225,9 @@ private slots:
         QCOMPARE(config.m_strSoftName, QStringLiteral("图形显示"));
         QCOMPARE(config.m_strSoftVer, QStringLiteral("2.1"));
         QCOMPARE(window.windowTitle(), QStringLiteral("消防控制室图形显示装置软件"));
+        // The Chinese interface starts in kiosk mode: the window covers the screen.
         QVERIFY(window.monitorMode());
+        QVERIFY(window.isFullScreen());
         QVERIFY(waitForStartup(window));
     }
 

@@ -221,6 +221,8 @@ void MainWindow::buildLayout()
     m_pSidebarButton->hide();
     connect(m_pSidebarButton, &QToolButton::pressed, this, &MainWindow::onShowHideSidebar);
     connect(m_pMainSplitter, &QSplitter::splitterMoved, this, &MainWindow::placeSidebarButton);
+    // With the Chinese interface the client starts in kiosk mode.
+    onMonitorMode(m_bMonitorMode);
 }
 
 QWidget *MainWindow::buildToggleBar()

@@ -117,6 +117,7 @@ private slots:
     void outputEditorsOfferTwoChoices();
     void outputChoiceSendsThePair_data();
     void outputChoiceSendsThePair();
+    void focusLossCommitSendsNoUpdate();
     void storedWordsFollowTheCells_data();
     void storedWordsFollowTheCells();
     void startTypesOffered();
@@ -217,6 +218,23 @@ void TestPanelOutputEditors::outputChoiceSendsThePair()
         const QString before = rows.at(row).split(QLatin1Char('|')).value(column - 4);
         QCOMPARE(table.cell(row, column), written ? choice : before);
     }
+}
+
+// Losing focus commits the cells again but tells the manager nothing, and
+// the next pick sends only its own runs.
+void TestPanelOutputEditors::focusLossCommitSendsNoUpdate()
+{
+    Table table({"001-a||检线打开", "001-a||检线打开"});
+    auto *delegate = table.install(5, mulDelegate(5, &table.m_view));
+    table.select(5, {0, 1});
+    QVERIFY(table.pick(0, 5, QStringLiteral("持续输出")));
+    QComboBox *combo = qobject_cast<QComboBox *>(table.m_view.indexWidget(table.m_model.index(0, 5)));
+    QVERIFY(combo);
+    emit delegate->commitData(combo);
+    QCOMPARE(table.log, (QStringList{"before 0 5 2", "update 1&1 0 2 5"}));
+    table.log.clear();
+    QVERIFY(table.pick(0, 5, QStringLiteral("脉冲输出")));
+    QCOMPARE(table.log, (QStringList{"before 0 5 2", "update 0&1 0 2 5"}));
 }
 
 // The manager stores config3 and config4 of count rows from the first row

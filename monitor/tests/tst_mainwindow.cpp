@@ -325,6 +325,26 @@ private slots:
         CUserLogin::setDefaultPrompt(m_defaultPrompt);
     }
 
+    // A layout of two systems keeps the system tree, fills it with both
+    // and says so in the title once the system user is in.
+    void layoutOfTwoSystemsKeepsTheSystemTree()
+    {
+        QByteArray layout = Layout;
+        layout.replace(R"(onecode="4" left="190" top="90" width="20" height="20" imageid="1" controllertype="250")",
+                       R"(onecode="4" left="190" top="90" width="20" height="20" imageid="1" controllertype="31")");
+        QVERIFY(layout != Layout);
+        QVERIFY(m_fixture.writeLayout(layout));
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        useFakeServer(window);
+        QVERIFY(logIn(window));
+        QCOMPARE(window.windowTitle(), QStringLiteral("消防控制室图形显示装置多系统软件"));
+        QVERIFY(window.systemTree());
+        QVERIFY(window.systemTree()->isVisible());
+        QCOMPARE(window.systemTree()->topLevelItemCount(), 2);
+        window.projectTree()->switchTimer.stop();
+    }
+
     void cancelledStartupLoginEndsTheProgramAtOnce()
     {
         CUserLogin::setDefaultPrompt([](int, const QString &, const QString &, const QString &, QWidget *) {

@@ -9,12 +9,13 @@
 
 namespace {
 constexpr int StartTimeoutMs = 30000;
+constexpr int StopTimeoutMs = 3000;
 }
 
 CHelpViewer::CHelpViewer(const QString &applicationFolder, const QString &collection, const QString &pageRoot,
                          const QString &failureTitle, const QString &program)
     : m_strFolder(applicationFolder), m_strCollection(collection), m_strPageRoot(pageRoot),
-      m_strFailureTitle(failureTitle), m_strProgram(program)
+      m_strFailureTitle(failureTitle), m_strProgram(program), m_strFailureButton(QObject::tr("OK"))
 {
     if (m_strProgram.isEmpty()) {
         const QString local = applicationFolder + QStringLiteral("/assistant");
@@ -24,6 +25,11 @@ CHelpViewer::CHelpViewer(const QString &applicationFolder, const QString &collec
 
 CHelpViewer::~CHelpViewer()
 {
+    if (m_process && m_bEndsWithProgram && m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        m_process->waitForFinished(StopTimeoutMs);
+        return;
+    }
     // The operator may still be reading: the viewer outlives the program,
     // so its process object (whose end would end the viewer) is let go.
     if (m_process && m_process->state() != QProcess::NotRunning) {
@@ -58,7 +64,7 @@ bool CHelpViewer::startAssistant()
     message.icon = CMessageSink::Critical;
     message.title = m_strFailureTitle;
     message.text = QObject::tr("无法打开 Qt Assistant (%1)").arg(m_strProgram);
-    message.buttons = QStringList{QObject::tr("OK")};
+    message.buttons = QStringList{m_strFailureButton};
     CMessageSink::show(nullptr, message);
     return false;
 }

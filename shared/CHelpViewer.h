@@ -10,7 +10,7 @@ class QProcess;
 
 // Shows pages of a program's help collection in Qt Assistant, started once
 // with remote control on and driven through its standard input.  The viewer
-// is left running when the program ends.
+// is left running when the program ends unless it is told to end with it.
 class CHelpViewer
 {
 public:
@@ -24,6 +24,12 @@ public:
     ~CHelpViewer();
     CHelpViewer(const CHelpViewer &) = delete;
     CHelpViewer &operator=(const CHelpViewer &) = delete;
+
+    // Ends the viewer when this object goes (a program that closes its help
+    // with itself) instead of leaving it running.
+    void setEndsWithProgram(bool ends) { m_bEndsWithProgram = ends; }
+    // The button of the box shown when the viewer cannot be started.
+    void setFailureButton(const QString &text) { m_strFailureButton = text; }
 
     // True when the viewer runs, already or newly started; otherwise a box.
     bool startAssistant();
@@ -39,5 +45,7 @@ private:
     QString m_strPageRoot;
     QString m_strFailureTitle;
     QString m_strProgram;
+    QString m_strFailureButton;
+    bool m_bEndsWithProgram = false;
     std::unique_ptr<QProcess> m_process;
 };

@@ -1,27 +1,13 @@
 #pragma once
 
-#include <QString>
-#include <memory>
+#include "CHelpViewer.h"
 
-class QProcess;
-
-// Shows pages of the client's help collection in Qt Assistant, driven over
-// its remote-control input.
-class HelpAssistant
+// Shows pages of the client's help collection in Qt Assistant; the viewer
+// ends with the client.
+class HelpAssistant : public CHelpViewer
 {
 public:
     // An empty program means "assistant" of the application folder when it
     // is there, else the one on the search path.
     explicit HelpAssistant(const QString &appFolder, const QString &program = QString());
-    ~HelpAssistant();
-
-    bool showDocumentation(const QString &page);
-    QString programPath() const { return m_strProgram; }
-
-private:
-    bool startAssistant();
-
-    QString m_strAppFolder;
-    QString m_strProgram;
-    std::unique_ptr<QProcess> m_process;
 };

@@ -27,10 +27,12 @@ public:
     static QString panelText(int config3, int config4);
     static QStringList typesWithOptions(int projectType);
 
-private:
+    // The option group of a three-digit KorSeries device type code.
     enum KorGroup { NoGroup, DetectorGroup, OutputGroup, ContactGroup, InputOutputGroup,
                     SounderGroup, PermissionGroup };
     static KorGroup korGroup(const QString &deviceType);
+
+private:
     static QString orvxText(const Options &options, int deviceType, int config3);
     static QString korText(KorGroup group, const Options &options, int config3, int config4);
 };

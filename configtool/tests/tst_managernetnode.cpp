@@ -1,0 +1,383 @@
+#include "CFakeController.h"
+#include "CIOUDP.h"
+#include "CManagerNetNode.h"
+#include "CRecordingMessageSink.h"
+#include "FakeControllerLinkSettings.h"
+#include "ZoneTestProject.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QSqlTableModel>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTimerEvent>
+#include <QtTest>
+
+namespace {
+
+using P = ZoneTestProject;
+
+QString cell(const CManagerNetNode &manager, int row, int column)
+{
+    return manager.gridModel()->index(row, column).data().toString();
+}
+
+CEvent addCards(int controller, int first, int count, int kind = BranchNetNode, int ioKey = 1)
+{
+    CEvent event;
+    event.m_nCommand = 2;
+    event.m_nIoKey = ioKey;
+    event.m_uchKind = static_cast<quint8>(kind);
+    event.m_uchControllerId = static_cast<quint8>(controller);
+    event.m_uchAddress = static_cast<quint8>(first);
+    event.m_nCount = count;
+    return event;
+}
+
+CEvent uploadedNode(int card, int node, const QString &packed, const QString &description, int registered,
+                    int scope = 0)
+{
+    CEvent event;
+    event.m_nCommand = 9;
+    event.m_uchKind = BranchNetNode;
+    event.m_uchControllerId = 1;
+    event.m_uchAddress = static_cast<quint8>(card);
+    event.m_uchFirst = static_cast<quint8>(node);
+    event.m_strText3 = packed;
+    event.m_strText2 = description;
+    event.m_uchExtra1 = static_cast<quint8>(registered);
+    event.m_nNumber1 = scope;
+    return event;
+}
+
+QString nodeRow(int card, int node)
+{
+    return P::text(QStringLiteral("select ZoneNo || ',' || ZoneLocalNo || ',' || DeviceType || ',' || DevProperty "
+                                  "|| ',' || ifnull(Description, '') || ',' || ifnull(isonline, '') from DeviceInfo "
+                                  "where ControllerId = 1 and type = 4 and LoopId = %1 and DevOneCode = %2")
+                       .arg(card)
+                       .arg(node));
+}
+
+} // namespace
+
+class TestManagerNetNode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void nodeRows_data();
+    void nodeRows();
+    void addingCards_data();
+    void addingCards();
+    void cardWithRowsKeepsThemAndForeignRequestsAreIgnored();
+    void gridOfACard();
+    void editsAreSavedOnceAfterTheQuietTicks();
+    void registrationFlagPaintsTheRow_data();
+    void registrationFlagPaintsTheRow();
+    void undoRestoresTheCapturedValues();
+    void uploadedNodes_data();
+    void uploadedNodes();
+    void nodesTravelThroughTheUdpLink();
+
+private:
+    void tick(CManagerNetNode &manager);
+    std::unique_ptr<CManagerNetNode> makeManagerWithCard(int card, int perCard);
+
+    ZoneTestProject m_project;
+    std::unique_ptr<CRecordingMessageSink> m_sink;
+};
+
+void TestManagerNetNode::initTestCase()
+{
+    QVERIFY(m_project.open());
+    QVERIFY(P::run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description) values "
+                                  "(1, 'NN', 'a'), (2, 'NN', 'b')")));
+    QVERIFY(P::fillZones(20));
+}
+
+void TestManagerNetNode::init()
+{
+    CConfig *config = CConfig::instance();
+    config->m_nControllerType = 250;
+    config->controllerTypeEntry(QStringLiteral("NN")).netnodeInPanel = 32;
+    config->m_mapSlaveType.clear();
+    config->m_mapSlaveType.insert(9, DeviceTypeInfo(9, QStringLiteral("从机B"), QString(), false));
+    config->m_mapSlaveType.insert(7, DeviceTypeInfo(7, QStringLiteral("从机A"), QString(), false));
+    config->m_mapDeviceType.insert(12, DeviceTypeInfo(12, QStringLiteral("节点机"), QString(), false));
+    CGlobal::instance()->setSelectedControllerId(1);
+    CGlobal::instance()->m_bTransferStopped = false;
+    CGlobal::instance()->m_bLoopIdError = false;
+    QVERIFY(P::run(QStringLiteral("delete from DeviceInfo where type = 4")));
+    QVERIFY(P::run(QStringLiteral("delete from PanelInfo where paneltype = 7")));
+    m_sink = std::make_unique<CRecordingMessageSink>();
+}
+
+void TestManagerNetNode::cleanup()
+{
+    m_sink.reset();
+    CManager::resetWaiter();
+}
+
+void TestManagerNetNode::tick(CManagerNetNode &manager)
+{
+    QTimerEvent event(manager.saveTimerId());
+    QCoreApplication::sendEvent(&manager, &event);
+}
+
+// A KorSeries controller 1 with network card `card` announced by its board table.
+std::unique_ptr<CManagerNetNode> TestManagerNetNode::makeManagerWithCard(int card, int perCard)
+{
+    CConfig::instance()->controllerTypeEntry(QStringLiteral("NN")).netnodeInPanel = perCard;
+    P::run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (1, 9, 7, '%1')")
+               .arg(card));
+    auto manager = std::make_unique<CManagerNetNode>(1);
+    manager->addItem(addCards(1, card, 1));
+    manager->loadTree();
+    return manager;
+}
+
+void TestManagerNetNode::nodeRows_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("perCard");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("made");
+    QTest::newRow("240") << 240 << 32 << 250 << 250;
+    QTest::newRow("250, 32 per card") << 250 << 32 << 32 << 32;
+    QTest::newRow("250, none given") << 250 << 0 << 99 << 100;
+    QTest::newRow("250, negative") << 250 << -1 << 0 << 0;
+}
+
+void TestManagerNetNode::nodeRows()
+{
+    QFETCH(int, family);
+    QFETCH(int, perCard);
+    QFETCH(int, shown);
+    QFETCH(int, made);
+    QCOMPARE(CManagerNetNode::nodeRows(family, perCard, CManagerNetNode::ShownRows), shown);
+    QCOMPARE(CManagerNetNode::nodeRows(family, perCard, CManagerNetNode::MadeRows), made);
+}
+
+void TestManagerNetNode::addingCards_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("rowsPerCard");
+    QTest::addColumn<QString>("cardRows");
+    QTest::newRow("KorSeries, two cards of 32") << 250 << 32 << "<no row>";
+    QTest::newRow("Orvx, two cards of 250") << 240 << 250 << "1,1";
+}
+
+void TestManagerNetNode::addingCards()
+{
+    QFETCH(int, family);
+    QFETCH(int, rowsPerCard);
+    QFETCH(QString, cardRows);
+    CConfig::instance()->m_nControllerType = family;
+    CManagerNetNode manager(1);
+    manager.addItem(addCards(1, 3, 2));
+    manager.addItem(addCards(1, 5, 1));
+    QCOMPARE(P::text(QStringLiteral("select count(*) || ',' || min(DevOneCode) || ',' || max(DevOneCode) from "
+                                    "DeviceInfo where type = 4 and ControllerId = 1 and LoopId = 4")),
+             QStringLiteral("%1,1,%1").arg(rowsPerCard));
+    QCOMPARE(P::text(QStringLiteral("select count(*) from DeviceInfo where type = 4")),
+             QString::number(3 * rowsPerCard));
+    QCOMPARE(nodeRow(3, 1), QStringLiteral("000000,0,7,40,,"));
+    QCOMPARE(P::text(QStringLiteral("select group_concat(PanelNo || ',' || PanelName) from PanelInfo where "
+                                    "paneltype = 7")),
+             cardRows == "<no row>" ? QString() : cardRows);
+    QVERIFY(manager.registeredModel(3) && manager.registeredModel(4) && manager.registeredModel(5));
+    manager.deleteItem(4);
+    QVERIFY(!manager.registeredModel(4));
+    QCOMPARE(P::text(QStringLiteral("select count(*) from DeviceInfo where type = 4 and LoopId = 4")),
+             QString::number(rowsPerCard));
+    // Only card 1 of an Orvx controller has a board row, and card 4 is not it.
+    QCOMPARE(P::text(QStringLiteral("select count(*) from PanelInfo where paneltype = 7")),
+             cardRows == "<no row>" ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+void TestManagerNetNode::cardWithRowsKeepsThemAndForeignRequestsAreIgnored()
+{
+    CManagerNetNode manager(1);
+    manager.addItem(addCards(1, 2, 1));
+    QVERIFY(P::run(QStringLiteral("update DeviceInfo set Description = 'kept' where type = 4 and DevOneCode = 1")));
+    manager.addItem(addCards(1, 2, 1));
+    manager.addItem(addCards(1, 6, 1, BranchLoop));
+    manager.addItem(addCards(1, 7, 1, BranchNetNode, 0));
+    manager.addItem(addCards(2, 8, 1));
+    QCOMPARE(P::text(QStringLiteral("select count(*) || ',' || group_concat(distinct LoopId) from DeviceInfo where "
+                                    "type = 4")),
+             QStringLiteral("32,2"));
+    QCOMPARE(nodeRow(2, 1), QStringLiteral("000000,0,7,40,kept,"));
+    QVERIFY(manager.registeredModel(2));
+}
+
+void TestManagerNetNode::gridOfACard()
+{
+    auto manager = makeManagerWithCard(3, 32);
+    QVERIFY(P::run(QStringLiteral("update DeviceInfo set ZoneNo = '000004', ZoneLocalNo = '3', DeviceType = '12', "
+                                  "Description = 'East' where type = 4 and LoopId = 3 and DevOneCode = 2")));
+    QAbstractItemModel *empty = manager->getModel(0, 1);
+    QCOMPARE(empty->rowCount(), 0);
+    QCOMPARE(empty->headerData(0, Qt::Horizontal).toString(), QStringLiteral("1"));
+    QAbstractItemModel *noModel = manager->getModel(8, 1);
+    QCOMPARE(noModel->rowCount(), 0);
+    QCOMPARE(noModel->headerData(2, Qt::Horizontal).toString(), QStringLiteral("分区"));
+
+    QAbstractItemModel *grid = manager->getModel(3, 1);
+    QAbstractItemModelTester tester(grid);
+    QCOMPARE(grid->rowCount(), 32);
+    QCOMPARE(grid->columnCount(), 7);
+    QCOMPARE(manager->currentCard(), 3);
+    const QStringList second{cell(*manager, 1, 0), cell(*manager, 1, 1), cell(*manager, 1, 2), cell(*manager, 1, 3),
+                             cell(*manager, 1, 4), cell(*manager, 1, 5), cell(*manager, 1, 6)};
+    QCOMPARE(second, (QStringList{"3", "2", "Zone 4(000004)", "03", "012-节点机", "40", "East"}));
+    // A zone without a description shows nothing.
+    QCOMPARE(cell(*manager, 0, 2), QString());
+
+    CConfig::instance()->controllerTypeEntry(QStringLiteral("NN")).netnodeInPanel = 0;
+    QCOMPARE(manager->getModel(3, 1)->rowCount(), 99);
+}
+
+void TestManagerNetNode::editsAreSavedOnceAfterTheQuietTicks()
+{
+    auto manager = makeManagerWithCard(3, 32);
+    manager->getModel(3, 1);
+    CGlobal::instance()->setSelectedControllerId(2);
+    manager->receiveUpdate(QStringLiteral("ignored"), -1, 0, 6);
+    QVERIFY(!manager->currentModel()->isDirty());
+    CGlobal::instance()->setSelectedControllerId(1);
+    manager->receiveUpdate(QStringLiteral("000012"), 0, 2, 2);
+    manager->receiveUpdate(QStringLiteral("05"), -1, 1, 3);
+    manager->receiveUpdate(QStringLiteral("012-节点机"), -1, 1, 4);
+    tick(*manager);
+    tick(*manager);
+    // An edit between the ticks starts the count again.
+    manager->receiveUpdate(QStringLiteral("北门"), -1, 0, 6);
+    tick(*manager);
+    tick(*manager);
+    QCOMPARE(nodeRow(3, 1), QStringLiteral("000000,0,7,40,,"));
+    tick(*manager);
+    QCOMPARE(nodeRow(3, 1), QStringLiteral("000012,0,7,40,北门,"));
+    QCOMPARE(nodeRow(3, 2), QStringLiteral("000012,5,12,40,,"));
+    QVERIFY(!manager->currentModel()->isDirty());
+}
+
+void TestManagerNetNode::registrationFlagPaintsTheRow_data()
+{
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("registered") << "1" << QColor(255, 255, 255);
+    QTest::newRow("not registered") << "0" << QColor(220, 220, 220);
+}
+
+void TestManagerNetNode::registrationFlagPaintsTheRow()
+{
+    QFETCH(QString, flag);
+    QFETCH(QColor, colour);
+    auto manager = makeManagerWithCard(3, 32);
+    manager->getModel(3, 1);
+    manager->receiveUpdate(flag, -1, 4, 7);
+    for (int column = 0; column < 7; ++column)
+        QCOMPARE(manager->gridModel()->index(4, column).data(Qt::BackgroundRole).value<QBrush>().color(), colour);
+    QVERIFY(!manager->gridModel()->index(3, 0).data(Qt::BackgroundRole).isValid());
+}
+
+void TestManagerNetNode::undoRestoresTheCapturedValues()
+{
+    auto manager = makeManagerWithCard(3, 32);
+    QVERIFY(P::run(QStringLiteral("update DeviceInfo set Description = 'D' || DevOneCode where type = 4")));
+    manager->getModel(3, 1);
+    QSignalSpy undoState(manager.get(), &CManager::sendUnDoEvent);
+    for (const auto &edit : {std::make_pair(0, QStringLiteral("A")), std::make_pair(1, QStringLiteral("B")),
+                             std::make_pair(1, QStringLiteral("C"))}) {
+        manager->beforeUpdate(edit.first, 6, 1);
+        manager->receiveUpdate(edit.second, -1, edit.first, 6);
+        manager->gridModel()->setData(manager->gridModel()->index(edit.first, 6), edit.second);
+    }
+    manager->DataSubmit();
+    QCOMPARE(nodeRow(3, 2), QStringLiteral("000000,0,7,40,C,"));
+    manager->undo();
+    // Each capture replaces the earlier one of its row: row 2 goes back to B.
+    QCOMPARE(nodeRow(3, 1), QStringLiteral("000000,0,7,40,D1,"));
+    QCOMPARE(nodeRow(3, 2), QStringLiteral("000000,0,7,40,B,"));
+    QCOMPARE(cell(*manager, 0, 6) + cell(*manager, 1, 6), QStringLiteral("D1B"));
+    QCOMPARE(undoState.last().first().toBool(), false);
+}
+
+void TestManagerNetNode::uploadedNodes_data()
+{
+    QTest::addColumn<QString>("packed");
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("node 5 of card 3") << "00001203012" << 0 << "000012,3,12,40,东门,1" << "Zone 12(000012)|03|012-节点机";
+    QTest::newRow("stored only") << "00001203012" << 1 << "000012,3,12,40,东门,1" << "|00|";
+    QTest::newRow("seven characters") << "0000120" << 0 << "000000,0,7,40,," << "|00|";
+}
+
+void TestManagerNetNode::uploadedNodes()
+{
+    QFETCH(QString, packed);
+    QFETCH(int, scope);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    auto manager = makeManagerWithCard(3, 32);
+    manager->getModel(3, 1);
+    if (packed.size() <= 7)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("without node data ignored")));
+    manager->receiveEvent(QVariant::fromValue(uploadedNode(3, 5, packed, QStringLiteral("东门"), 1, scope)));
+    for (int i = 0; i < 3; ++i)
+        tick(*manager);
+    QCOMPARE(nodeRow(3, 5), stored);
+    QCOMPARE(QStringList({cell(*manager, 4, 2), cell(*manager, 4, 3), cell(*manager, 4, 4)}).join('|'), shown);
+}
+
+void TestManagerNetNode::nodesTravelThroughTheUdpLink()
+{
+    CManager::setWaiter([](int) { CGlobal::waitMs(2); });
+    CFakeController fake;
+    QVERIFY(fake.bind());
+    QTemporaryDir folder;
+    CIOUDP link(fakeControllerLinkSettings(fake), folder.path());
+    link.setTimeScale(0.004);
+    fake.setToolFilePort(link.filePort());
+    auto manager = makeManagerWithCard(3, 2);
+    connect(manager.get(), &CManager::sendData, &link, &CIODevice::receiveData);
+    connect(manager.get(), &CManager::sendEventToIoDevice, &link, &CIODevice::receiveEvent);
+    connect(&link, &CIODevice::sendEvent, manager.get(), &CManager::receiveEvent);
+    manager->getModel(3, 1);
+    QVERIFY(P::run(QStringLiteral("update DeviceInfo set ZoneNo = '000004', ZoneLocalNo = '3', DeviceType = '12', "
+                                  "Description = 'East', isonline = 1 where type = 4 and DevOneCode = 2")));
+    manager->getModel(3, 1);
+
+    CEvent download;
+    download.m_nIoKey = 4;
+    download.m_uchKind = BranchNetNode;
+    download.m_uchControllerId = 1;
+    download.m_uchAddress = 3;
+    download.m_uchFirst = 1;
+    download.m_nLast = 2;
+    manager->receiveEvent(QVariant::fromValue(download));
+    const QString sent = QStringLiteral("@Download$2$115&5&1&3&1&00000000&&07&0&115&5&1&3&2&00000403&East&12&1@");
+    QTRY_VERIFY2_WITH_TIMEOUT(fake.commands().contains(sent), qPrintable(fake.commands().join('\n')), 5000);
+
+    fake.setQueryAnswers(14, {"@Upload$1$214&8&1&3&1&00000902012&West&1@"});
+    CEvent query = download;
+    query.m_nCommand = 1;
+    query.m_uchFirst = 1;
+    query.m_nLast = 1;
+    manager->receiveEvent(QVariant::fromValue(query));
+    QTRY_COMPARE_WITH_TIMEOUT(cell(*manager, 0, 6), QStringLiteral("West"), 5000);
+    QVERIFY(fake.commands().contains(QStringLiteral("@Query$1$14&4&1&3&1&1@")));
+    for (int i = 0; i < 3; ++i)
+        tick(*manager);
+    QCOMPARE(nodeRow(3, 1), QStringLiteral("000009,2,12,40,West,1"));
+}
+
+QTEST_MAIN(TestManagerNetNode)
+#include "tst_managernetnode.moc"

@@ -1,0 +1,533 @@
+#include "CManagerNetNode.h"
+
+#include "CConfig.h"
+#include "CGlobal.h"
+#include "modeDevice.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QProgressDialog>
+#include <QSortFilterProxyModel>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlTableModel>
+#include <QTimerEvent>
+
+#include <memory>
+
+namespace {
+
+const int kSaveIntervalMs = 300;
+const int kQuietTicks = 3;
+const int kGridColumns = 7;
+
+QString padded(const QString &text, int width)
+{
+    return text.rightJustified(width, QLatin1Char('0'));
+}
+
+QString padded(int value, int width)
+{
+    return padded(QString::number(value), width);
+}
+
+QSqlQuery boundQuery(const QString &statement, const QVariantList &values)
+{
+    QSqlQuery query;
+    query.prepare(statement);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        qWarning().noquote() << "network nodes:" << statement << query.lastError().text();
+    return query;
+}
+
+// A record taken from an edited row marks only the edited fields for writing:
+// every field set here must be marked too, or setRecord drops it.
+void setField(QSqlRecord &record, const QString &name, const QVariant &value)
+{
+    record.setValue(name, value);
+    record.setGenerated(name, true);
+}
+
+void selectAll(QSqlTableModel *model)
+{
+    model->select();
+    while (model->canFetchMore())
+        model->fetchMore();
+}
+
+} // namespace
+
+CManagerNetNode::CManagerNetNode(int controllerId)
+    : CManager(nullptr), m_nControllerId(controllerId)
+{
+}
+
+CManagerNetNode::~CManagerNetNode()
+{
+    // The card models have no parent: the manager made them and lets them go.
+    qDeleteAll(m_hashModels);
+    m_hashModels.clear();
+    qDeleteAll(m_hashRegistered);
+}
+
+int CManagerNetNode::nodeRows(int family, int netnodeInPanel, RowUse use)
+{
+    if (family == 240)
+        return 250;
+    if (netnodeInPanel > 0)
+        return netnodeInPanel;
+    if (netnodeInPanel == 0)
+        return use == ShownRows ? 99 : 100;
+    return 0;
+}
+
+QString CManagerNetNode::controllerName() const
+{
+    QSqlQuery query = boundQuery(QStringLiteral("select ControllerName from ControllerInfo where ControllerId = ?"),
+                                 {m_nControllerId});
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+int CManagerNetNode::rowsFor(RowUse use)
+{
+    CConfig *config = CConfig::instance();
+    const int perCard = config->controllerTypeEntry(controllerName()).netnodeInPanel;
+    return nodeRows(config->controllerType(), perCard, use);
+}
+
+// Card numbers and controller numbers are integers, so the filter holds no outside text.
+QSqlTableModel *CManagerNetNode::cardModel(int cardNo) const
+{
+    auto *model = new QSqlTableModel(nullptr, QSqlDatabase::database());
+    model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    model->setTable(QStringLiteral("DeviceInfo"));
+    model->setFilter(QStringLiteral("loopid=%1 and type=4 and ControllerId=%2").arg(cardNo).arg(m_nControllerId));
+    // Row r holds node r + 1: uploads and edits address nodes by row.
+    model->setSort(model->fieldIndex(QStringLiteral("DevOneCode")), Qt::AscendingOrder);
+    selectAll(model);
+    return model;
+}
+
+QString CManagerNetNode::defaultDeviceType()
+{
+    const QMap<int, DeviceTypeInfo> &types = CConfig::instance()->m_mapSlaveType;
+    return types.isEmpty() ? QString() : padded(types.firstKey(), 3);
+}
+
+void CManagerNetNode::loadTree()
+{
+    const QString name = controllerName();
+    QSqlQuery cards = boundQuery(QStringLiteral("select panelNo,ControllerId,panelName from PanelInfo where "
+                                                "ControllerId = ? and panelType='7' order by panelName"),
+                                 {m_nControllerId});
+    while (cards.next()) {
+        const int cardNo = cards.value(2).toInt();
+        delete m_hashModels.take(cardNo);
+        m_hashModels.insert(cardNo, cardModel(cardNo));
+        CEvent event;
+        event.m_nCommand = 2;
+        event.m_uchKind = BranchNetNode;
+        event.m_uchControllerId = static_cast<quint8>(m_nControllerId);
+        event.m_uchAddress = static_cast<quint8>(cardNo);
+        event.m_nCount = 1;
+        event.m_strText1 = QObject::tr("网络节点");
+        event.m_strText2 = name;
+        emit sendEvent(QVariant::fromValue(event));
+    }
+}
+
+void CManagerNetNode::makeNodeRows(int cardNo)
+{
+    const int rows = rowsFor(MadeRows);
+    QSqlTableModel *model = cardModel(cardNo);
+    const QString type = defaultDeviceType();
+    for (int j = 0; j < rows; ++j) {
+        QSqlRecord record = model->record();
+        record.remove(record.indexOf(QStringLiteral("id")));
+        record.setValue(QStringLiteral("DevOneCode"), j + 1);
+        record.setValue(QStringLiteral("LoopId"), cardNo);
+        record.setValue(QStringLiteral("ControllerId"), QString::number(m_nControllerId));
+        record.setValue(QStringLiteral("ZoneNo"), QStringLiteral("000000"));
+        record.setValue(QStringLiteral("ZoneLocalNo"), QStringLiteral("0"));
+        record.setValue(QStringLiteral("DeviceType"), type);
+        record.setValue(QStringLiteral("DevProperty"), QStringLiteral("40"));
+        record.setValue(QStringLiteral("type"), QStringLiteral("4"));
+        record.setValue(QStringLiteral("keyno"), QStringLiteral("0"));
+        record.setValue(QStringLiteral("PanelNo"), QStringLiteral("0"));
+        model->insertRecord(-1, record);
+    }
+    if (!CGlobal::instance()->submitModel(model))
+        warnSaveFailed();
+    delete model;
+}
+
+void CManagerNetNode::addItem(CEvent event)
+{
+    if (event.m_uchKind != m_nKind || event.m_nIoKey != 1)
+        return;
+    if (event.m_uchControllerId != m_nControllerId) {
+        qWarning() << "network nodes: add request of controller" << event.m_uchControllerId << "ignored by"
+                   << m_nControllerId;
+        return;
+    }
+    for (int i = 0; i < event.m_nCount; ++i) {
+        const int cardNo = event.m_uchAddress + i;
+        QSqlTableModel *probe = cardModel(cardNo);
+        const bool stored = probe->rowCount() > 0;
+        delete probe;
+        if (!stored)
+            makeNodeRows(cardNo);
+        // Existing rows of a card added again come back unchanged.
+        delete m_hashRegistered.take(cardNo);
+        m_hashRegistered.insert(cardNo, cardModel(cardNo));
+    }
+    if (CConfig::instance()->controllerType() != 240)
+        return;
+    QSqlQuery card = boundQuery(
+        QStringLiteral("select paneltype from panelinfo where ControllerId = ? and paneltype='7'"), {m_nControllerId});
+    if (!card.next())
+        boundQuery(QStringLiteral("insert into panelinfo (ControllerID,paneltype,panelno,panelName) "
+                                  "values (?,'7','1','1')"),
+                   {QString::number(m_nControllerId)});
+}
+
+void CManagerNetNode::deleteItem(int number)
+{
+    if (CConfig::instance()->controllerType() == 240)
+        boundQuery(QStringLiteral("delete from panelinfo where panelno = ? and paneltype='7' and ControllerId = ?"),
+                   {number, m_nControllerId});
+    delete m_hashRegistered.take(number);
+    CGlobal::instance()->m_hashLoopModels.remove(number);
+}
+
+bool CManagerNetNode::submitModel()
+{
+    return true;
+}
+
+bool CManagerNetNode::acceptRecord(uchar)
+{
+    return true;
+}
+
+QString CManagerNetNode::zoneDescription(const QString &zone)
+{
+    QSqlQuery query = boundQuery(QStringLiteral("select description from zoneinfo where zoneno = ?"),
+                                 {padded(zone, 6)});
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+QString CManagerNetNode::zoneCell(const QString &zone)
+{
+    const QString description = zoneDescription(zone);
+    return description.isEmpty() ? QString() : description + QLatin1Char('(') + zone + QLatin1Char(')');
+}
+
+void CManagerNetNode::setDeviceTypeCell(int row, int code)
+{
+    const QMap<int, DeviceTypeInfo> &types = CConfig::instance()->m_mapDeviceType;
+    if (types.contains(code))
+        m_pGrid->setData(m_pGrid->index(row, 4), padded(code, 3) + QLatin1Char('-') + types.value(code).name,
+                         Qt::EditRole);
+}
+
+void CManagerNetNode::writeGridRow(int row, const QSqlRecord &record)
+{
+    auto set = [this, row](int column, const QString &text) {
+        m_pGrid->setData(m_pGrid->index(row, column), text, Qt::EditRole);
+    };
+    set(0, record.value(QStringLiteral("loopid")).toString());
+    set(1, record.value(QStringLiteral("devonecode")).toString());
+    set(2, zoneCell(record.value(QStringLiteral("ZoneNo")).toString()));
+    set(3, padded(record.value(QStringLiteral("ZoneLocalNo")).toString(), 2));
+    set(4, QString());
+    setDeviceTypeCell(row, record.value(QStringLiteral("DeviceType")).toInt());
+    set(5, record.value(QStringLiteral("devproperty")).toString());
+    set(6, record.value(QStringLiteral("Description")).toString());
+}
+
+QAbstractItemModel *CManagerNetNode::getModel(int cardNo, int controllerId)
+{
+    m_nCurrentCard = cardNo;
+    m_pGrid = new modeDevice(BranchNetNode, this, 0);
+    m_pGrid->setColumnCount(kGridColumns);
+    m_pProxy = new QSortFilterProxyModel(this);
+    m_pProxy->setSourceModel(m_pGrid);
+    m_nControllerId = controllerId;
+    if (cardNo < 1)
+        return m_pProxy;
+    const QStringList captions{QObject::tr("节点号"), QObject::tr("节点"), QObject::tr("分区"), QObject::tr("区内码"),
+                               QObject::tr("设备类型"), QObject::tr("属性"), QObject::tr("描述")};
+    for (int column = 0; column < kGridColumns; ++column)
+        m_pGrid->setHeaderData(column, Qt::Horizontal, captions.at(column), Qt::EditRole);
+    QSqlTableModel *model = m_hashModels.value(cardNo);
+    if (!model)
+        return m_pProxy;
+    m_pModel = model;
+    m_pModel->setFilter(QStringLiteral("loopid=%1 and type=4 and ControllerId = %2").arg(cardNo).arg(controllerId));
+    selectAll(m_pModel);
+    m_nRowCount = rowsFor(ShownRows);
+    if (m_nRowCount < 1)
+        return m_pProxy;
+    m_pGrid->setRowCount(m_nRowCount);
+    for (int row = 0; row < m_nRowCount; ++row)
+        writeGridRow(row, row < m_pModel->rowCount() ? m_pModel->record(row) : m_pModel->record());
+    return m_pProxy;
+}
+
+QString CManagerNetNode::fieldOfColumn(int column)
+{
+    switch (column) {
+    case 2: return QStringLiteral("zoneno");
+    case 3: return QStringLiteral("zonelocalNo");
+    case 4: return QStringLiteral("devicetype");
+    case 5: return QStringLiteral("devproperty");
+    case 6: return QStringLiteral("Description");
+    case 7: return QStringLiteral("isonline");
+    default: return QString();
+    }
+}
+
+void CManagerNetNode::receiveUpdate(QString text, int firstRow, int count, int column)
+{
+    if (m_nControllerId != CGlobal::instance()->selectedControllerId() || !m_pModel)
+        return;
+    const bool singleRow = firstRow == -1 && count >= 0;
+    const int first = singleRow ? count : firstRow;
+    const int rows = singleRow ? 1 : count;
+    if (!singleRow && m_nRowCount == 0)
+        m_nRowCount = 99;
+    // A block over the whole card takes a while: the operator sees it being saved.
+    std::unique_ptr<QProgressDialog> progress;
+    if (!singleRow && rows > 0 && rows == m_nRowCount) {
+        progress = std::make_unique<QProgressDialog>(QString(), CManager::tr("取消"), 0, 0);
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->setMinimumDuration(0);
+        progress->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        progress->setLabelText(QObject::tr("保存中..."));
+        progress->setMaximum(rows);
+    }
+    const QString field = fieldOfColumn(column);
+    for (int r = first; r < first + rows; ++r) {
+        if (progress)
+            progress->setValue(r - first + 1);
+        if (r < 0 || r >= m_pModel->rowCount() || field.isEmpty())
+            continue;
+        QSqlRecord record = m_pModel->record(r);
+        switch (column) {
+        case 2: setField(record, field, text.left(6)); break;
+        case 3: setField(record, field, text.toInt()); break;
+        case 4: setField(record, field, text.left(3).toInt()); break;
+        case 5: setField(record, field, text.left(2).toInt()); break;
+        default: setField(record, field, text); break;
+        }
+        m_pModel->setRecord(r, record);
+        qDebug() << "receiveUpdate----" << r << column << text;
+        if (column == 7 && m_pGrid && r < m_pGrid->rowCount()) {
+            const QBrush brush(text == QLatin1String("1") ? QColor(255, 255, 255) : QColor(220, 220, 220));
+            for (int c = 0; c < kGridColumns; ++c)
+                m_pGrid->setData(m_pGrid->index(r, c), brush, Qt::BackgroundRole);
+        }
+    }
+    restartSave();
+}
+
+void CManagerNetNode::restartSave()
+{
+    if (!m_saveTimer.isActive())
+        m_saveTimer.start(kSaveIntervalMs, this);
+    m_nTicks = 0;
+}
+
+void CManagerNetNode::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_saveTimer.timerId()) {
+        CManager::timerEvent(event);
+        return;
+    }
+    if (++m_nTicks < kQuietTicks)
+        return;
+    m_saveTimer.stop();
+    DataSubmit();
+}
+
+void CManagerNetNode::DataSubmit()
+{
+    if (!m_pModel)
+        return;
+    CGlobal::instance()->setModified(false);
+    if (!CGlobal::instance()->submitModel(m_pModel)) {
+        CGlobal::instance()->setModified(true);
+        warnSaveFailed();
+    }
+}
+
+void CManagerNetNode::beforeUpdate(int row, int column, int count)
+{
+    if (count < 1 || !m_pModel)
+        return;
+    const QString field = fieldOfColumn(column);
+    for (int r = row; r < row + count; ++r) {
+        const QString value = field.isEmpty() || r >= m_pModel->rowCount()
+                                  ? QString()
+                                  : m_pModel->record(r).value(field).toString();
+        m_hashUndo.insert(r, {QString::number(m_nControllerId), QString::number(m_nCurrentCard), QString::number(r),
+                              QString::number(column), value});
+    }
+    if (!m_hashUndo.isEmpty())
+        emit sendUnDoEvent(true);
+}
+
+bool CManagerNetNode::undo()
+{
+    if (!m_pModel)
+        return false;
+    QList<int> applied;
+    for (auto it = m_hashUndo.cbegin(); it != m_hashUndo.cend(); ++it) {
+        const QStringList &list = it.value();
+        if (list.size() < 5 || list[1].toInt() != m_nCurrentCard || list[0].toInt() != m_nControllerId)
+            continue;
+        const int r = list[2].toInt();
+        const int column = list[3].toInt();
+        const QString v = list[4];
+        if (r < 0 || r >= m_pModel->rowCount())
+            continue;
+        QSqlRecord record = m_pModel->record(r);
+        auto cell = [this, r](int c, const QString &text) {
+            if (m_pGrid && r < m_pGrid->rowCount())
+                m_pGrid->setData(m_pGrid->index(r, c), text, Qt::EditRole);
+        };
+        switch (column) {
+        case 2:
+            cell(2, zoneCell(padded(v, 6)));
+            setField(record, QStringLiteral("zoneno"), v.left(6));
+            break;
+        case 3:
+            cell(3, padded(v, 2));
+            setField(record, QStringLiteral("zonelocalNo"), v.toInt());
+            break;
+        case 4:
+            if (m_pGrid && r < m_pGrid->rowCount())
+                setDeviceTypeCell(r, v.toInt());
+            setField(record, QStringLiteral("devicetype"), v.toInt());
+            break;
+        case 5:
+            cell(5, v.left(2));
+            setField(record, QStringLiteral("devproperty"), v.left(2).toInt());
+            break;
+        case 6:
+            cell(6, v);
+            setField(record, QStringLiteral("Description"), v);
+            break;
+        case 7:
+            setField(record, QStringLiteral("isonline"), v);
+            break;
+        default:
+            break;
+        }
+        m_pModel->setRecord(r, record);
+        applied << it.key();
+    }
+    if (CGlobal::instance()->submitModel(m_pModel)) {
+        for (int key : qAsConst(applied))
+            m_hashUndo.remove(key);
+        CGlobal::instance()->setModified(false);
+        emit sendUnDoEvent(false);
+    } else {
+        warnSaveFailed();
+    }
+    return false;
+}
+
+void CManagerNetNode::receiveEvent(QVariant value)
+{
+    CManager::receiveEvent(value);
+    CEvent event;
+    if (takeEvent(value, &event) && event.m_nCommand == 9 && event.m_uchKind == BranchNetNode)
+        upLoadDataUpdate(event);
+}
+
+void CManagerNetNode::receiveData(QVariant device)
+{
+    CManager::receiveData(device);
+}
+
+void CManagerNetNode::upLoadDataUpdate(CEvent event)
+{
+    const QString packed = event.m_strText3;
+    if (packed.size() <= 7) {
+        qWarning().noquote() << "network nodes: uploaded node" << event.m_uchFirst << "of card" << event.m_uchAddress
+                             << "without node data ignored:" << packed;
+        return;
+    }
+    const int cardNo = event.m_uchAddress;
+    const int node = event.m_uchFirst;
+    const int row = node - 1;
+    const QString zone = packed.mid(0, 6);
+    const QString localNo = packed.mid(6, 2);
+    const QString type = packed.mid(8, 3);
+    const bool quiet = event.m_nNumber1 == 1;
+    QSqlTableModel *model = quiet ? m_hashRegistered.value(cardNo) : m_pModel;
+    if (!model || row < 0 || row >= model->rowCount()) {
+        qWarning().noquote() << "network nodes: uploaded node" << node << "of card" << cardNo
+                             << "has no stored row; ignored";
+        return;
+    }
+    if (quiet) {
+        m_pModel = model;
+    } else if (m_pGrid && row < m_pGrid->rowCount()) {
+        auto set = [this, row](int column, const QString &text) {
+            m_pGrid->setData(m_pGrid->index(row, column), text, Qt::EditRole);
+        };
+        set(0, QString::number(cardNo));
+        set(1, QString::number(node));
+        set(3, localNo);
+        set(2, zoneDescription(zone) + QLatin1Char('(') + zone + QLatin1Char(')'));
+        setDeviceTypeCell(row, type.toInt());
+        set(6, event.m_strText2);
+    }
+    QSqlRecord record = model->record(row);
+    setField(record, QStringLiteral("Description"), event.m_strText2);
+    setField(record, QStringLiteral("zoneno"), padded(zone, 6));
+    setField(record, QStringLiteral("devicetype"), type);
+    setField(record, QStringLiteral("isOnline"), static_cast<int>(event.m_uchExtra1));
+    setField(record, QStringLiteral("zonelocalNo"), localNo);
+    model->setRecord(row, record);
+    restartSave();
+}
+
+CDevice CManagerNetNode::toDevice(QSqlRecord record)
+{
+    CDevice device;
+    device.m_nControllerId = record.value(QStringLiteral("controllerId")).toInt();
+    device.m_uchLoopId = static_cast<quint8>(record.value(QStringLiteral("loopId")).toInt());
+    device.m_uchOneCode = static_cast<quint8>(record.value(QStringLiteral("devonecode")).toInt());
+    device.m_uchDevType = static_cast<quint8>(record.value(QStringLiteral("DeviceType")).toInt());
+    device.m_uchConfig3 = static_cast<quint8>(record.value(QStringLiteral("devproperty")).toInt());
+    device.m_strCode = padded(record.value(QStringLiteral("ZoneNo")).toString(), 6).left(6)
+                       + padded(record.value(QStringLiteral("ZoneLocalNo")).toString(), 2);
+    device.m_strDescription = record.value(QStringLiteral("description")).toString();
+    device.m_nOnline = record.value(QStringLiteral("isonline")).toInt();
+    device.m_uchRecordKind = 4;
+    return device;
+}
+
+QSqlRecord CManagerNetNode::toRecord(CDevice device)
+{
+    QSqlRecord record;
+    auto add = [&record](const QString &name, const QVariant &value) {
+        QSqlField field(name, value.type());
+        field.setValue(value);
+        record.append(field);
+    };
+    add(QStringLiteral("devnumber"), device.m_strCode);
+    add(QStringLiteral("description"), device.m_strDescription);
+    add(QStringLiteral("devtype"), static_cast<int>(device.m_uchDevType));
+    add(QStringLiteral("devproperty"), static_cast<int>(device.m_uchConfig3));
+    return record;
+}

@@ -240,6 +240,19 @@ CManagerController *QProject::controllerManager(int controllerId) const
     return m_mapControllers.value(controllerId);
 }
 
+void QProject::insertControllerManager(int controllerId, CManagerController *controller)
+{
+    if (!controller || m_mapControllers.value(controllerId) == controller)
+        return;
+    delete m_mapControllers.value(controllerId);
+    m_mapControllers.insert(controllerId, controller);
+}
+
+CManagerController *QProject::takeControllerManager(int controllerId)
+{
+    return m_mapControllers.take(controllerId);
+}
+
 void QProject::slotUpdate(QString name)
 {
     if (name.isEmpty())

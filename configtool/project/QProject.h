@@ -59,6 +59,11 @@ public:
 
     const QMap<int, CManagerController *> &controllerManagers() const { return m_mapControllers; }
     CManagerController *controllerManager(int controllerId) const;
+    // Controllers added while the project is open; the project owns them
+    // until it closes or takes one back.
+    void insertControllerManager(int controllerId, CManagerController *controller);
+    // Removes the controller from the table; the caller owns it afterwards.
+    CManagerController *takeControllerManager(int controllerId);
 
     void panelList(quint8 controllerId);
     bool hasSlotTable(quint8 controllerId) const { return m_hashSlotTables.contains(controllerId); }

@@ -5,9 +5,13 @@
 #include "CGlobal.h"
 #include "CIOComNController.h"
 #include "CIOUDP.h"
+#include "CLinkageManager.h"
 #include "CManagerController.h"
+#include "CManagerHandKey.h"
+#include "CPlainDefinitionView.h"
 #ifdef ZYN_HAVE_ZONES
 #include "CManagerZone.h"
+#include "CZoneView_KorController.h"
 #endif
 #include "CProjectFile.h"
 #include "CSignatureWiring.h"
@@ -108,6 +112,8 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     initShellResources();
+    // The hand-key panels of every controller come from their own manager.
+    CManagerHandKey::registerWithControllers();
     readConfigIni();
     m_pSerial = std::make_unique<CIOComNController>();
     m_pUdp = std::make_unique<CIOUDP>();
@@ -144,6 +150,7 @@ MainWindow::~MainWindow()
     delete m_pTreeModel;
     delete m_pProject;
     m_pProject = nullptr;
+    m_pLinkageManager.reset();
     CGlobal::instance()->setProject(nullptr);
 }
 
@@ -236,6 +243,7 @@ void MainWindow::wireProject()
     wireOnce();
     fillZoneBranch();
     m_pTreeView->expand(m_pTreeModel->index(0, 0));
+    installProjectServices();
 }
 
 void MainWindow::createZoneManager()
@@ -318,14 +326,10 @@ void MainWindow::buildCentralWidgets()
     if (m_pTreeView) {
         qInfo().noquote() << "current project:" << m_strProjectFolder;
         m_pTreeView->installEventFilter(this);
-        // The project list stands on the right until the device view of the
-        // loop managers takes the first place.
-        auto *projectView = new ProjectView(this);
-        projectView->connectManager(m_pProject->controllerModel());
-        m_mapViews.insert(0, projectView);
+        buildDefinitionViews();
         CSignatureWiring::connect(m_pTreeView, SIGNAL(sendTreeClick(int, int, int)), this,
                                   SLOT(onTreeClick(int, int, int)));
-        m_pVSplitter->addWidget(projectView);
+        m_pVSplitter->addWidget(m_mapViews.value(4));
         m_pHSplitter->addWidget(m_pTreeView);
         enableActions({tr("&保存"), tr("&检测重码")}, true);
         enableActions({tr("&下载"), tr("&上传"), tr("&撤销"), tr("发布控制器数据程序"), tr("设备类型"),
@@ -346,6 +350,29 @@ void MainWindow::buildCentralWidgets()
     setWindowIcon(QIcon(QStringLiteral(":/ico/Ico/Config.png")));
     const QString title = CConfig::instance()->m_strProgramName;
     setWindowTitle(title.isEmpty() ? QStringLiteral("NZynCfg") : title);
+}
+
+void MainWindow::buildDefinitionViews()
+{
+    // A kind whose own view is not part of the tool yet shows its manager's
+    // rows in a plain table, so every definition can be looked at.
+    auto *projectView = new ProjectView(this);
+    projectView->connectManager(m_pProject->controllerModel());
+    m_mapViews.insert(0, projectView);
+    for (int kind : {4, 6, 8, 3, 7, 23})
+        m_mapViews.insert(kind, new CPlainDefinitionView(this));
+#ifdef ZYN_HAVE_ZONES
+    m_mapViews.insert(10, new CZoneView_KorController(this));
+#else
+    m_mapViews.insert(10, new CPlainDefinitionView(this));
+#endif
+    m_pBoardsView = new CPlainDefinitionView(this);
+    for (auto it = m_mapViews.cbegin(); it != m_mapViews.cend(); ++it) {
+        if (it.key() != 4)
+            it.value()->hide();
+        CSignatureWiring::connect(it.value(), SIGNAL(sendUnDoEvent(bool)), this, SLOT(receiveUnDoEvent(bool)));
+    }
+    m_pBoardsView->hide();
 }
 
 void MainWindow::createStatusBar()

@@ -1,7 +1,14 @@
 #pragma once
 
+#include "CEvent.h"
+#include "CManagerController.h"
+#include "CPanelView.h"
+#include "QWidgetHandKeySetOrvx.h"
+
+#include <QDockWidget>
 #include <QHash>
 #include <QMainWindow>
+#include <QProgressDialog>
 #include <QMap>
 #include <QPointer>
 #include <QVariant>
@@ -10,10 +17,15 @@
 #include <memory>
 
 class CIODevice;
+class CLinkageManager;
 class CManager;
 class CManagerController;
 class CPanelView;
 class DialogDBPassWord;
+class QAbstractItemModel;
+class QDockWidget;
+class QProgressDialog;
+class QWidgetHandKeySetOrvx;
 class HelpAssistant;
 class QLabel;
 class QMenu;
@@ -37,6 +49,10 @@ public:
     // Asks for a project file to open; empty when none was chosen.
     using ProjectFileChooser = std::function<QString(QWidget *parent)>;
 
+    // Runs the event loop for the given time between paced records; tests
+    // record the pauses instead of waiting them out.
+    using Waiter = std::function<void(int milliseconds)>;
+
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -56,6 +72,34 @@ public:
     QMenu *projectMenu() const { return m_pProjectMenu; }
     QMenu *settingsMenu() const { return m_pSettingsMenu; }
     QToolBar *mainToolBar() const { return m_pToolBar; }
+
+    CLinkageManager *linkageManager() const { return m_pLinkageManager.get(); }
+    // Click state of the tree (the node last clicked).
+    int currentKind() const { return m_nCurrentKind; }
+    int currentBranch() const { return m_nCurrentBranch; }
+    int selectedController() const { return m_nSelectedController; }
+    bool isControllerView() const { return m_bControllerView; }
+    bool isZoneView() const { return m_bZoneView; }
+    bool isProjectView() const { return m_bProjectView; }
+    CManager *currentManager() const { return m_pCurrentManager; }
+    CManagerController *currentController() const { return m_pCurrentController; }
+    QWidget *currentView() const { return m_pCurrentView; }
+    CPanelView *boardsView() const { return m_pBoardsView; }
+    QWidgetHandKeySetOrvx *handKeyWidget() const { return m_pHandKeyWidget; }
+    QSplitter *rightSplitter() const { return m_pVSplitter; }
+    QDockWidget *failureReport() const { return m_pInfoDock; }
+    QStringList failureTexts() const { return m_listFailures; }
+    QProgressDialog *dirtinessDialog() const { return m_pDirtyDialog; }
+    void setWaiter(Waiter waiter) { m_waiter = std::move(waiter); }
+
+    bool askSaveChanges();
+    bool checkDuplicateCodes();
+    void downloadController(int whole);
+    void downloadSelection();
+    void sendRowEvents(QAbstractItemModel *model, int first, int count, const QString &mode);
+    void unwireController(int controllerId);
+    // The bus control panel key text of the rows (all keys when empty).
+    QString busPanelText(QAbstractItemModel *model, int controllerId, int panelNo, const QList<int> &rows) const;
 
     void setNewProjectPrompt(NewProjectPrompt prompt) { m_newProjectPrompt = std::move(prompt); }
     void setProjectFileChooser(ProjectFileChooser chooser) { m_projectFileChooser = std::move(chooser); }
@@ -88,6 +132,25 @@ public slots:
     void slotUndo();
     void slotRunPanel();
     void slotSetToolBar(bool enabled);
+    void onTreeClick(int kind, int number, int controllerId);
+    void slotDownLoad();
+    void slotUpLoad();
+    void slotCheckDevice();
+    void slotFailInfo(QString text);
+    void slotDownLoadControllerInfo();
+    void slotDownLoadNetControllerInfo();
+    void receivePjrInfo();
+    void slotDetectorDirty();
+    void slotDevType(QVariant event);
+    void receiveControllerEvent(QVariant event);
+    void slotCurControllerRecord();
+    void slotDevTypeSet();
+    void slotHandKeySet();
+    void slotExport2Excel();
+    void slotSync();
+    void receiveUnDoEvent(bool enabled);
+    void sendWarning(QString text);
+    void receiveEvent(QVariant event);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -120,6 +183,25 @@ private:
     int zoneLimit(bool zeroMeansDefault) const;
     void notice(const QString &text);
     bool askExit();
+    void buildDefinitionViews();
+    void showInSplitter(QWidget *view);
+    void clickProjectRoot();
+    void clickController(int controllerId);
+    void clickControllerLevel(int kind, int controllerId);
+    void clickBranch(int kind, int number, int controllerId);
+    void showHandKeyPanel(int number, int controllerId);
+    void connectRefresh(CManager *manager);
+    void selectionOf(QWidget *view, QList<int> *rows, int *lastRow) const;
+    void uploadSelection();
+    void addControllers(const CEvent &event);
+    void deleteController(const CEvent &event);
+    void wireAddedController(CManagerController *controller, bool inserted);
+    void installProjectServices();
+    void controllerListCommand(bool wholeNetwork);
+    void sendDirect(const CEvent &event);
+    void pause(int milliseconds);
+    void warning(const QString &text, const QString &button);
+    int controllerCount() const;
 
     QHash<int, CIODevice *> m_hashTransports;
     std::unique_ptr<CIODevice> m_pSerial;
@@ -135,10 +217,26 @@ private:
     TreeView *m_pTreeView = nullptr;
     TreeModel *m_pTreeModel = nullptr;
     CManager *m_pZoneManager = nullptr;
-    CManagerController *m_pCurrentController = nullptr;
-    CManager *m_pCurrentManager = nullptr;
+    QPointer<CManagerController> m_pCurrentController;
+    QPointer<CManager> m_pCurrentManager;
+    QPointer<CManager> m_pFormulaRelay;
     int m_nSelectedController = 0;
-    QMap<int, CPanelView *> m_mapViews;
+    int m_nCurrentKind = 0;
+    int m_nCurrentBranch = 0;
+    quint8 m_uchCurrentBranch = 0;
+    int m_nControllerNode = 0;
+    bool m_bControllerView = false;
+    bool m_bZoneView = false;
+    bool m_bProjectView = false;
+    QPointer<QWidget> m_pCurrentView;
+    QPointer<CPanelView> m_pBoardsView;
+    QPointer<QWidgetHandKeySetOrvx> m_pHandKeyWidget;
+    std::unique_ptr<CLinkageManager> m_pLinkageManager;
+    QStringList m_listFailures;
+    QPointer<QDockWidget> m_pInfoDock;
+    QPointer<QProgressDialog> m_pDirtyDialog;
+    Waiter m_waiter;
+    QMap<int, QPointer<CPanelView>> m_mapViews;
     QSplitter *m_pVSplitter = nullptr;
     QSplitter *m_pHSplitter = nullptr;
     QLabel *m_pStatusLabel = nullptr;

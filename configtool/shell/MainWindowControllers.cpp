@@ -1,0 +1,197 @@
+// Controllers added and deleted while the project is open, and the services
+// the window installs for each project that becomes current.
+#include "MainWindow.h"
+
+#include "CConfig.h"
+#include "CEvent.h"
+#include "CFaultConfig.h"
+#include "CGlobal.h"
+#include "CIODevice.h"
+#include "CLinkageManager.h"
+#include "CManagerController.h"
+#include "CManagerHandKey.h"
+#include "CSignatureWiring.h"
+#include "ChangeXML.h"
+#include "ClipboardWindow.h"
+#include "DelZoneDialog.h"
+#include "HandKeyPanel.h"
+#include "QDelegateDevtype.h"
+#include "QProject.h"
+#include "TreeModel.h"
+#include "TreeView.h"
+#ifdef ZYN_HAVE_ZONES
+#include "CManagerZone.h"
+#endif
+
+#include <QDebug>
+
+void MainWindow::installProjectServices()
+{
+    m_pLinkageManager = std::make_unique<CLinkageManager>();
+    // The formula store marks the hand-key records of the panels it uses.
+    m_pLinkageManager->setKeyTypeSetter(&CManagerHandKey::setFormulaKeyType);
+    QDelegateDevtype::setTypeNameLookup(
+        [](int deviceType) { return CFaultConfig::instance()->typeName(deviceType); });
+    if (!m_pTreeView)
+        return;
+    QProject *project = m_pProject;
+    connect(m_pTreeView, &TreeView::requestHandKeyColour, this, [project](int controller, int panel, int mode) {
+        if (HandKeyPanel *found = project->handKeyPanels(quint8(controller)).value(quint8(panel)))
+            found->setColorMode(quint8(mode));
+    }, Qt::UniqueConnection);
+    connect(m_pTreeView, &TreeView::requestSetZones, this, [this]() {
+        DelZoneDialog dialog(this, false, m_pProject);
+        dialog.exec();
+    }, Qt::UniqueConnection);
+    connect(m_pTreeView, &TreeView::requestPaste, this, [this](int kind, int, int) {
+        ClipboardWindow dialog(this, m_pProject, kind);
+        dialog.exec();
+    }, Qt::UniqueConnection);
+}
+
+void MainWindow::receiveControllerEvent(QVariant event)
+{
+    if (!event.canConvert<CEvent>() || !m_pProject)
+        return;
+    const CEvent record = event.value<CEvent>();
+    if (record.m_nCommand == 2)
+        addControllers(record);
+    else if (record.m_nCommand == 3)
+        deleteController(record);
+}
+
+void MainWindow::addControllers(const CEvent &event)
+{
+    const int first = event.m_uchControllerId;
+    if (m_pProject->controllerManager(first))
+        return;
+    if (!m_pZoneManager)
+        createZoneManager();
+    for (int i = 0; i < event.m_nCount; ++i) {
+        const int number = first + i;
+        if (number > 255 || m_pProject->controllerManager(number))
+            continue;
+        QString name = event.m_strText1;
+        const int hyphen = name.indexOf(QLatin1Char('-'));
+        if (hyphen >= 0)
+            name = QString::number(number) + name.mid(hyphen);
+        auto *controller = new CManagerController;
+        controller->setProject(m_pProject);
+        controller->setControllerName(name);
+        controller->setDisplayName(name);
+        controller->setDescription(event.m_strText2);
+        controller->setControllerId(number);
+        m_pProject->insertControllerManager(number, controller);
+        m_pCurrentController = controller;
+        CConfig::instance()->loadControllerTypes(event.m_strText2, name);
+        wireAddedController(controller, event.m_strText3 == QLatin1String("insert"));
+    }
+    if (m_pZoneManager)
+        m_pZoneManager->loadTree();
+}
+
+void MainWindow::wireAddedController(CManagerController *controller, bool inserted)
+{
+    using W = CSignatureWiring;
+    for (CIODevice *transport : qAsConst(m_hashTransports)) {
+        W::connect(transport, SIGNAL(sendEvent(QVariant)), controller, SLOT(receiveEvent(QVariant)));
+        W::connect(transport, SIGNAL(sendData(QVariant)), controller, SLOT(receiveData(QVariant)));
+        W::connect(m_pZoneManager, SIGNAL(sendEvent(QVariant)), transport, SLOT(receiveEvent(QVariant)));
+        W::connect(m_pZoneManager, SIGNAL(sendData(QVariant)), transport, SLOT(receiveData(QVariant)));
+        W::connect(m_pZoneManager, SIGNAL(sendEventToIoDevice(QVariant)), transport, SLOT(receiveEvent(QVariant)));
+    }
+    W::connect(controller, SIGNAL(sendZoneEvent(QVariant)), m_pZoneManager, SLOT(receiveEvent(QVariant)));
+    W::connect(this, SIGNAL(sendEvent(QVariant)), controller, SLOT(receiveEvent(QVariant)));
+    for (const char *signal : {SIGNAL(sendEvent(QVariant)), SIGNAL(sendDevEvent(QVariant)),
+                               SIGNAL(sendHandKeyEvent(QVariant)), SIGNAL(sendZoneEvent(QVariant)),
+                               SIGNAL(sendPanEvent(QVariant)), SIGNAL(sendDisPlayEvent(QVariant)),
+                               SIGNAL(sendNetNodeEvent(QVariant))})
+        W::connect(controller, signal, m_pTreeModel, SLOT(receiveEvent(QVariant)));
+    W::connect(m_pTreeView, SIGNAL(sendEvent(QVariant)), controller, SLOT(receiveEvent(QVariant)));
+    W::connect(controller, SIGNAL(delTreeNode(int, eumBranchType, int, int, int)), m_pTreeView,
+               SLOT(delTreeNode(int, eumBranchType, int, int, int)));
+    W::connect(controller, SIGNAL(senDelController(QVariant)), this, SLOT(receiveControllerEvent(QVariant)));
+    W::connect(controller, SIGNAL(refreshView()), m_pTreeView, SLOT(refresshTree()));
+    controller->init(inserted ? 1 : 0);
+    QHash<int, QObject *> table;
+    for (auto it = m_hashTransports.cbegin(); it != m_hashTransports.cend(); ++it)
+        table.insert(it.key(), it.value());
+    controller->connectManagers(table);
+    W::connect(controller, SIGNAL(sendWarning(QString)), this, SLOT(sendWarning(QString)));
+    // The tree's controller-list command may have been undone by an earlier
+    // deletion.
+    W::connect(m_pTreeView, SIGNAL(DownLoadControllerInfo()), this, SLOT(slotDownLoadControllerInfo()));
+}
+
+void MainWindow::deleteController(const CEvent &event)
+{
+    const int number = event.m_uchControllerId;
+    CManagerController *controller = m_pProject->controllerManager(number);
+    unwireController(number);
+    if (!controller)
+        return;
+    m_pProject->takeControllerManager(number);
+    CConfig::instance()->m_mapControllerType.remove(event.m_strText2);
+    // The deleted controller and its children take no further part: nothing
+    // of the window names them any more, and they go once the event that
+    // announced the deletion has returned.
+    if (m_pCurrentController == controller)
+        m_pCurrentController = nullptr;
+    const QList<CManager *> children = controller->childManagers();
+    if (children.contains(m_pCurrentManager.data()) || m_pCurrentManager == controller)
+        m_pCurrentManager = nullptr;
+    if (children.contains(m_pFormulaRelay.data()))
+        m_pFormulaRelay = nullptr;
+    for (CIODevice *transport : qAsConst(m_hashTransports)) {
+        for (CManager *child : children) {
+            disconnect(transport, nullptr, child, nullptr);
+            disconnect(child, nullptr, transport, nullptr);
+        }
+    }
+    controller->deleteLater();
+    // The zone manager keeps serving the controllers that remain.
+    if (!m_pProject->controllerManagers().isEmpty()) {
+        for (CIODevice *transport : qAsConst(m_hashTransports)) {
+            CSignatureWiring::connect(m_pZoneManager, SIGNAL(sendEvent(QVariant)), transport, SLOT(receiveEvent(QVariant)));
+            CSignatureWiring::connect(m_pZoneManager, SIGNAL(sendData(QVariant)), transport, SLOT(receiveData(QVariant)));
+            CSignatureWiring::connect(m_pZoneManager, SIGNAL(sendEventToIoDevice(QVariant)), transport,
+                                      SLOT(receiveEvent(QVariant)));
+        }
+        CSignatureWiring::connect(m_pTreeView, SIGNAL(DownLoadControllerInfo()), this,
+                                  SLOT(slotDownLoadControllerInfo()));
+    }
+}
+
+void MainWindow::unwireController(int number)
+{
+    if (!m_pProject)
+        return;
+    if (!m_pZoneManager)
+        createZoneManager();
+    CManagerController *controller = m_pProject->controllerManager(number);
+    m_pCurrentController = controller;
+    if (!controller)
+        return;
+    for (CIODevice *transport : qAsConst(m_hashTransports)) {
+        disconnect(transport, SIGNAL(sendEvent(QVariant)), controller, SLOT(receiveEvent(QVariant)));
+        disconnect(transport, SIGNAL(sendData(QVariant)), controller, SLOT(receiveData(QVariant)));
+        if (m_pZoneManager) {
+            disconnect(m_pZoneManager, SIGNAL(sendEvent(QVariant)), transport, SLOT(receiveEvent(QVariant)));
+            disconnect(m_pZoneManager, SIGNAL(sendData(QVariant)), transport, SLOT(receiveData(QVariant)));
+            disconnect(m_pZoneManager, SIGNAL(sendEventToIoDevice(QVariant)), transport, SLOT(receiveEvent(QVariant)));
+        }
+    }
+    disconnect(this, SIGNAL(sendEvent(QVariant)), controller, SLOT(receiveEvent(QVariant)));
+    if (m_pTreeView)
+        disconnect(m_pTreeView, SIGNAL(sendEvent(QVariant)), controller, SLOT(receiveEvent(QVariant)));
+    if (m_pTreeModel)
+        disconnect(controller, nullptr, m_pTreeModel, SLOT(receiveEvent(QVariant)));
+    if (m_pTreeView) {
+        disconnect(controller, SIGNAL(delTreeNode(int, eumBranchType, int, int, int)), m_pTreeView,
+                   SLOT(delTreeNode(int, eumBranchType, int, int, int)));
+        disconnect(controller, SIGNAL(refreshView()), m_pTreeView, SLOT(refresshTree()));
+        disconnect(m_pTreeView, SIGNAL(DownLoadControllerInfo()), this, SLOT(slotDownLoadControllerInfo()));
+    }
+    disconnect(controller, SIGNAL(senDelController(QVariant)), this, SLOT(receiveControllerEvent(QVariant)));
+    disconnect(controller, SIGNAL(sendWarning(QString)), this, SLOT(sendWarning(QString)));
+}

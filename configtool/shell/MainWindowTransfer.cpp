@@ -1,0 +1,346 @@
+// Download and upload: the confirmation questions, the duplicate-code gate,
+// the whole-project and whole-controller jobs, and the records of a tree
+// selection.
+#include "MainWindow.h"
+
+#include "CConfig.h"
+#include "CEvent.h"
+#include "CFormulaTableSource.h"
+#include "CFormulaTables.h"
+#include "CGlobal.h"
+#include "CLinkageManager.h"
+#include "CFormula.h"
+#include "CManagerController.h"
+#include "CMessageSink.h"
+#include "QProject.h"
+#ifdef ZYN_HAVE_ZONES
+#include "CManagerZone.h"
+#endif
+
+#include <QAbstractItemView>
+#include <QDebug>
+#include <QItemSelectionModel>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+int cellNumber(const QAbstractItemModel *model, int row, int column)
+{
+    if (!model || row < 0 || row >= model->rowCount())
+        return 0;
+    return model->data(model->index(row, column), Qt::DisplayRole).toInt();
+}
+
+CManagerZone *zoneManagerOf(CManager *manager)
+{
+#ifdef ZYN_HAVE_ZONES
+    return dynamic_cast<CManagerZone *>(manager);
+#else
+    Q_UNUSED(manager)
+    return nullptr;
+#endif
+}
+
+} // namespace
+
+void MainWindow::pause(int milliseconds)
+{
+    if (m_waiter)
+        m_waiter(milliseconds);
+    else
+        CGlobal::waitMs(unsigned(milliseconds));
+}
+
+// The rows of the view's selection, one entry each time the row changes
+// along the selection's own order, and the row of its last cell.
+void MainWindow::selectionOf(QWidget *view, QList<int> *rows, int *lastRow) const
+{
+    rows->clear();
+    *lastRow = -1;
+    auto *table = qobject_cast<QAbstractItemView *>(view);
+    if (!table || !table->selectionModel())
+        return;
+    int previous = -1;
+    for (const QModelIndex &cell : table->selectionModel()->selectedIndexes()) {
+        if (cell.row() != previous || rows->isEmpty())
+            rows->append(cell.row());
+        previous = cell.row();
+        *lastRow = cell.row();
+    }
+}
+
+void MainWindow::slotDownLoad()
+{
+    m_listFailures.clear();
+    if (!checkDuplicateCodes()
+        && !CMessageSink::question(this, tr("提示"), tr("存在重码，是否确定下载"), tr("Yes"), tr("No")))
+        return;
+    CGlobal *global = CGlobal::instance();
+    global->m_bTransferStopped = false;
+    global->m_bLoopIdError = false;
+    if (m_bProjectView) {
+        if (CMessageSink::question(this, tr("提示"), tr("是否下载所有控制器信息？"), tr("Yes"), tr("No")))
+            downloadController(1);
+        return;
+    }
+    if (m_bControllerView) {
+        if (CConfig::instance()->m_uchMode == 1)
+            return;
+        if (CMessageSink::question(this, tr("提示"), tr("是否要下载本控制器下全部节点?"), tr("Yes"), tr("No"), false))
+            downloadController(0);
+        return;
+    }
+    if (CMessageSink::question(this, tr("提示"), tr("是否下载信息？"), tr("Yes"), tr("No")))
+        downloadSelection();
+}
+
+void MainWindow::downloadController(int whole)
+{
+    if (!m_pProject)
+        return;
+    const int formulas = m_pLinkageManager ? m_pLinkageManager->formulaCount() : 0;
+    // The formulas go out as the formula store encodes them, read from each
+    // controller's own tables.
+    CLinkageManager *store = m_pLinkageManager.get();
+    CFormulaTableSource source([store](int controllerId, int formulaId) {
+        std::unique_ptr<CFormula> formula(CFormulaTables::ofController(controllerId).load(formulaId));
+        return formula && store ? store->encodeFormula(*formula) : QString();
+    });
+    if (whole == 1) {
+        const int master = CConfig::instance()->m_uchMasterController;
+        CManagerController *controller = m_pProject->controllerManager(master);
+        if (!controller)
+            return;
+        m_pCurrentController = controller;
+        const QPointer<CManager> zones(m_pZoneManager);
+        controller->panelCounts(formulas, master, 1);
+        controller->keyLedTexts(master, 0, 1);
+        controller->forEachController([zones](int controllerId) {
+            if (CManagerZone *manager = zoneManagerOf(zones))
+                manager->downloadControllerZones(controllerId);
+        });
+        if (m_pProject && m_pProject->controllerManager(master) == controller)
+            controller->downloadFormulas(&source, 1);
+        return;
+    }
+    CManagerController *controller = m_pCurrentController;
+    if (!controller)
+        return;
+    const QPointer<CManagerController> guarded(controller);
+    controller->panelCounts(formulas, m_nSelectedController, 0);
+    if (!controller->boardInfoDownload(m_nSelectedController) || !guarded)
+        return;
+    if (!controller->downloadFormulas(&source, 0) || !guarded)
+        return;
+    controller->keyLedTexts(m_nSelectedController, 0, 0);
+}
+
+void MainWindow::downloadSelection()
+{
+    QWidget *view = m_mapViews.value(m_nCurrentKind).data();
+    if (m_nProjectType == 240 && m_nCurrentKind == BranchHandKey) {
+        if (m_pCurrentController)
+            m_pCurrentController->keyLedTexts(m_nSelectedController, m_nCurrentBranch, 8);
+        return;
+    }
+    if (!view)
+        return;
+    m_pCurrentView = view;
+    QAbstractItemModel *model = qobject_cast<QAbstractItemView *>(view)->model();
+    QList<int> rows;
+    int lastRow = -1;
+    selectionOf(view, &rows, &lastRow);
+    const int first = rows.isEmpty() ? 0 : *std::min_element(rows.cbegin(), rows.cend());
+
+    CEvent event;
+    event.m_nCommand = 0;
+    event.m_nIoKey = 4;
+    event.m_uchControllerId = quint8(m_nSelectedController);
+    switch (m_nCurrentKind) {
+    case BranchHandKey: {
+        const int panel = cellNumber(model, rows.isEmpty() ? 0 : first, 0);
+        event.m_uchAddress = quint8(panel);
+        event.m_uchFirst = 1;
+        event.m_strText2 = busPanelText(model, m_nSelectedController, panel, rows);
+        qDebug().noquote() << "strUpload----" << event.m_strText2;
+        break;
+    }
+    case BranchZone: {
+        CManagerZone *zones = zoneManagerOf(m_pZoneManager);
+        if (!zones)
+            return;
+        const int count = rows.size();
+        const int start = rows.isEmpty() ? 0 : first;
+        const bool network = CConfig::instance()->m_uchMode == 1 && controllerCount() > 0;
+        zones->downloadZones(start, count, 0);
+        if (network)
+            pause(2000);
+        return;
+    }
+    case BranchAlarmDisplay:
+        if (rows.isEmpty())
+            sendRowEvents(model, 0, model ? model->rowCount() : 0, QStringLiteral("down"));
+        else
+            sendRowEvents(model, first, rows.size(), QStringLiteral("down"));
+        return;
+    default:
+        if (!rows.isEmpty()) {
+            event.m_uchAddress = quint8(cellNumber(model, first, 0));
+            event.m_uchFirst = quint8(cellNumber(model, first, 1));
+            event.m_nLast = event.m_uchFirst + rows.size() - 1;
+        } else {
+            event.m_uchAddress = quint8(cellNumber(model, 0, 0));
+            event.m_uchFirst = 1;
+            event.m_nLast = model ? model->rowCount() : 0;
+        }
+        break;
+    }
+    event.m_uchKind = quint8(m_nCurrentKind);
+    qDebug() << "create slot---";
+    emit sendEvent(QVariant::fromValue(event));
+}
+
+QString MainWindow::busPanelText(QAbstractItemModel *model, int controllerId, int panelNo,
+                                 const QList<int> &rows) const
+{
+    QList<QSqlRecord> keys;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("select * from KeyInfo where ControllerId = ? and PanelNo = ? order by keyno"));
+    query.addBindValue(controllerId);
+    query.addBindValue(panelNo);
+    if (query.exec()) {
+        while (query.next())
+            keys.append(query.record());
+    }
+    QList<int> walk = rows;
+    if (walk.isEmpty()) {
+        for (int row = 0; row < keys.size(); ++row)
+            walk.append(row);
+    }
+    QString text;
+    for (int row : qAsConst(walk)) {
+        const int keyNo = cellNumber(model, row, 1);
+        QString part = QStringLiteral("%1 ").arg(model ? model->data(model->index(row, 1)).toString() : QString());
+        const QSqlRecord key = keys.value(keyNo - 1);
+        const auto field = [&key](const char *name) { return key.value(QLatin1String(name)); };
+        if (key.isEmpty() || field("KeyType").toInt() == 0) {
+            part += QStringLiteral("un");
+        } else if (field("zoneno").toInt() == 0) {
+            part += QStringLiteral("all ") + field("DeviceType").toString();
+        } else {
+            const auto number = [](const QVariant &value) {
+                return value.toInt() == 0 ? QStringLiteral("*") : value.toString();
+            };
+            part += field("zoneno").toString() + QLatin1Char(' ') + number(field("DeviceNumber"));
+            if (!field("endzoneno").toString().isEmpty())
+                part += QLatin1Char(' ') + field("endzoneno").toString() + QLatin1Char(' ')
+                        + number(field("EndDeviceNumber"));
+            part += QLatin1Char(' ') + field("DeviceType").toString();
+        }
+        text += part + QLatin1Char('+');
+    }
+    text.chop(1);
+    return text;
+}
+
+void MainWindow::sendRowEvents(QAbstractItemModel *model, int first, int count, const QString &mode)
+{
+    const bool upload = mode == QLatin1String("upload");
+    CEvent event;
+    event.m_nCommand = upload ? 1 : 0;
+    event.m_nIoKey = 4;
+    event.m_uchControllerId = quint8(m_nSelectedController);
+    event.m_uchKind = quint8(m_nCurrentKind);
+    const QPointer<QAbstractItemModel> guarded(model);
+    for (int row = first; row < first + count; ++row) {
+        // A pause runs the event loop: a table closed meanwhile ends the run.
+        if (!guarded)
+            return;
+        event.m_uchAddress = quint8(cellNumber(model, row, 0));
+        event.m_uchFirst = quint8(cellNumber(model, row, 1));
+        event.m_nLast = event.m_uchFirst;
+        event.m_nCount = count;
+        if (upload)
+            event.m_strText2 = QString::number(event.m_nLast);
+        qDebug() << "create slot---";
+        emit sendEvent(QVariant::fromValue(event));
+        pause(800);
+    }
+}
+
+void MainWindow::slotUpLoad()
+{
+    CGlobal::instance()->m_bTransferStopped = false;
+    if (!CMessageSink::question(this, tr("提示"), tr("是否上传信息？"), tr("Yes"), tr("No")))
+        return;
+    const bool orvxPanel = m_nProjectType == 240 && m_nCurrentKind == BranchHandKey;
+    if (!orvxPanel && !m_mapViews.value(m_nCurrentKind))
+        return;
+    if (orvxPanel) {
+        m_uchCurrentBranch = quint8(m_nCurrentBranch);
+        if (m_pCurrentController)
+            m_pCurrentController->uploadHandKeyPanel(m_nSelectedController, m_nCurrentBranch);
+        return;
+    }
+    uploadSelection();
+}
+
+void MainWindow::uploadSelection()
+{
+    QWidget *view = m_mapViews.value(m_nCurrentKind);
+    m_pCurrentView = view;
+    QAbstractItemModel *model = qobject_cast<QAbstractItemView *>(view)->model();
+    QList<int> rows;
+    int lastRow = -1;
+    selectionOf(view, &rows, &lastRow);
+    const int first = rows.isEmpty() ? 0 : *std::min_element(rows.cbegin(), rows.cend());
+    CEvent event;
+    event.m_uchControllerId = quint8(m_nSelectedController);
+    ControllerTypeInfo limits;
+    if (m_nSelectedController > 0 && m_pCurrentController)
+        limits = CConfig::instance()->m_mapControllerType.value(m_pCurrentController->controllerName());
+
+    if (m_bZoneView) {
+        CGlobal::instance()->m_nLastZoneRecord = 0;
+        if (CManagerZone *zones = zoneManagerOf(m_pZoneManager))
+            zones->uploadZones(rows.isEmpty() ? 0 : first, rows.size());
+        return;
+    }
+    if (!rows.isEmpty()) {
+        if (m_nCurrentKind == BranchAlarmDisplay) {
+            sendRowEvents(model, first, rows.size(), QStringLiteral("upload"));
+            return;
+        }
+        event.m_uchAddress = quint8(cellNumber(model, first, 0));
+        event.m_uchFirst = quint8(cellNumber(model, first, 1));
+        event.m_nLast = event.m_uchFirst + rows.size() - 1;
+        event.m_strText2 = QString::number(rows.size());
+    } else {
+        switch (m_nCurrentKind) {
+        case BranchAlarmDisplay:
+            sendRowEvents(model, 0, model ? model->rowCount() : 0, QStringLiteral("upload"));
+            return;
+        case BranchHandKey:
+            m_nCurrentBranch = cellNumber(model, 0, 0);
+            event.m_nLast = 16;
+            break;
+        case BranchLoop: event.m_nLast = limits.deviceInLoop; break;
+        case BranchMultiLine: event.m_nLast = limits.mulDeviceInPanel; break;
+        case BranchDisplay: event.m_nLast = limits.displayInPanel; break;
+        case BranchNetNode: event.m_nLast = limits.netnodeInPanel; break;
+        default: event.m_nLast = 0; break;
+        }
+        event.m_strText2 = QString::number(event.m_nLast);
+        event.m_uchFirst = 1;
+        event.m_uchAddress = quint8(m_nCurrentBranch);
+    }
+    event.m_uchKind = quint8(m_nCurrentKind);
+    event.m_nCommand = 1;
+    event.m_nIoKey = 4;
+    event.m_nCount = 52;
+    emit sendEvent(QVariant::fromValue(event));
+}

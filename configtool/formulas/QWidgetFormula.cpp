@@ -192,7 +192,6 @@ void QWidgetFormula::buildPages()
     auto *middleLayout = new QVBoxLayout(middle);
     middleLayout->setContentsMargins(0, 0, 0, 10);
     m_pContainer = new CElementContainer(middle);
-    connect(m_pContainer, &CElementContainer::elementEdit, this, [](CElement *, bool) {});
     m_pScene = new CElementScene(m_pContainer);
     m_pContainer->setScene(m_pScene);
     middleLayout->addWidget(m_pContainer);
@@ -257,9 +256,14 @@ void QWidgetFormula::closeEvent(QCloseEvent *event)
 
 void QWidgetFormula::freeFormulas()
 {
-    // The canvas must not keep pointing at a formula that is gone.
-    if (m_pContainer && m_lstFormula.contains(m_pContainer->m_pFormula))
+    // The canvas and its boxes must not keep pointing at a formula that is
+    // gone: a save notice reloads the list while a formula is viewed.
+    if (m_pContainer && m_lstFormula.contains(m_pContainer->m_pFormula)) {
         m_pContainer->m_pFormula = nullptr;
+        m_pContainer->m_pRelationItem = nullptr;
+        m_pContainer->m_nElementCount = 0;
+        m_pScene->clear();
+    }
     qDeleteAll(m_lstFormula);
     m_lstFormula.clear();
 }
@@ -301,6 +305,9 @@ void QWidgetFormula::slotWatcherFinished()
     ui->frame_loading->hide();
     setEnabled(true);
     fillFormulaTable();
+    // A formula viewed on page 1 is shown again from the list just read.
+    if (ui->stackedWidget->currentIndex() == 1 && validIndex())
+        browseTo(m_nIndex);
     if (m_bReloadPending) {
         m_bReloadPending = false;
         startLoad();

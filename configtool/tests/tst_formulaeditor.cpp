@@ -1,4 +1,5 @@
 #include "CConfig.h"
+#include "CElementContainer.h"
 #include "CElementTreeWidget.h"
 #include "CFakeController.h"
 #include "CFormula.h"
@@ -88,6 +89,8 @@ private slots:
 
     void opensWithCountsAndLoadsInTheBackground();
     void closingDuringALoadIsRefused();
+    void orvxWindowOffersTheMixedSet();
+    void reloadWhileViewingShowsTheFormulaAgain();
     void rowTextsBreakEvery125Characters_data();
     void rowTextsBreakEvery125Characters();
     void palettesFollowTheType_data();
@@ -237,6 +240,10 @@ void tst_FormulaEditor::opensWithCountsAndLoadsInTheBackground()
     waitForLoad(editor);
     QVERIFY(editor->isEnabled());
     QVERIFY(!ui->frame_loading->isVisible());
+    QCOMPARE(ui->frame_loading->pos(), QPoint(467, 200));
+    QCOMPARE(ui->widget_navi->pos(), QPoint(1016, 548));
+    QCOMPARE(ui->widget_save->x(), 856);
+    QCOMPARE(ui->verticalLayoutWidget->size(), QSize(1366, 728));
     QCOMPARE(editor->formulaTable()->rowCount(), 3);
     QCOMPARE(static_cast<QLabel *>(editor->formulaTable()->cellWidget(2, 1))->text(), QStringLiteral("t3"));
     QCOMPARE(editor->formulaTable()->item(0, 0)->text(), QStringLiteral("II"));
@@ -261,6 +268,42 @@ void tst_FormulaEditor::closingDuringALoadIsRefused()
     QVERIFY(!editor->form()->frame_loading->isVisible());
     QVERIFY(editor->close());
     QTRY_VERIFY(!m_editor);
+}
+
+void tst_FormulaEditor::orvxWindowOffersTheMixedSet()
+{
+    CConfig::instance()->m_nControllerType = 240;
+    addFormulas(1, QStringLiteral("3|11:0:000001:01::|13:8:000001:::"));
+    QWidgetFormula *editor = openEditor();
+    QWidgetFormulaForm *ui = editor->form();
+    QVERIFY(ui->radioButton_Mix->isVisibleTo(editor));
+    QVERIFY(!ui->radioButton_Example->isVisibleTo(editor));
+    QCOMPARE(editor->formulaTable()->columnCount(), 3);
+    QCOMPARE(editor->typeName(8), QStringLiteral("启动"));
+    QCOMPARE(ui->radioButton_Fault->text(), QStringLiteral("故障\n1"));
+    waitForLoad(editor);
+    ui->radioButton_Fault->click();
+    waitForLoad(editor);
+    QCOMPARE(int(editor->currentType()), 3);
+    QCOMPARE(editor->formulaTable()->item(0, 0)->text(), QStringLiteral("故障"));
+}
+
+void tst_FormulaEditor::reloadWhileViewingShowsTheFormulaAgain()
+{
+    addFormulas(2, QStringLiteral("1|11:0:000001:01::x11:0:000001:02::|13:8:000001:::"));
+    QWidgetFormula *editor = openEditor();
+    editor->show();
+    waitForLoad(editor);
+    editor->handleCellDoubleClick(1, 0);
+    const int boxes = editor->canvas()->scene()->items().size();
+    QVERIFY(boxes > 0);
+    // The store's save notice reads the list anew under the viewed formula.
+    editor->receiveSaveOk(true);
+    waitForLoad(editor);
+    QCOMPARE(editor->canvas()->m_pFormula, editor->formulas().at(1));
+    QCOMPARE(editor->canvas()->scene()->items().size(), boxes);
+    QCOMPARE(editor->form()->label_navi->text(), QStringLiteral("2/2"));
+    QVERIFY(!editor->canvas()->grab().isNull());
 }
 
 void tst_FormulaEditor::rowTextsBreakEvery125Characters_data()

@@ -90,6 +90,8 @@ private slots:
     void opensWithCountsAndLoadsInTheBackground();
     void closingDuringALoadIsRefused();
     void orvxWindowOffersTheMixedSet();
+    void saveNoticeDuringALoadReloadsAfterIt();
+    void deletingDuringALoadWaitsForTheJob();
     void reloadWhileViewingShowsTheFormulaAgain();
     void rowTextsBreakEvery125Characters_data();
     void rowTextsBreakEvery125Characters();
@@ -268,6 +270,31 @@ void tst_FormulaEditor::closingDuringALoadIsRefused()
     QVERIFY(!editor->form()->frame_loading->isVisible());
     QVERIFY(editor->close());
     QTRY_VERIFY(!m_editor);
+}
+
+void tst_FormulaEditor::saveNoticeDuringALoadReloadsAfterIt()
+{
+    addFormulas(1, QStringLiteral("1|11:0:000001:01::|13:8:000001:::"));
+    QWidgetFormula *editor = openEditor();
+    QVERIFY(editor->isLoading());
+    // Formulas saved while the first list is still being read.
+    addFormulas(2, QStringLiteral("1|11:0:000001:02::|13:8:000001:::"));
+    editor->receiveSaveOk(true);
+    QCOMPARE(editor->form()->radioButton_Alarm->text(), QStringLiteral("火警\n3"));
+    QTRY_COMPARE(editor->formulaTable()->rowCount(), 3);
+    QVERIFY(!editor->isLoading());
+    QCOMPARE(editor->formulas().size(), 3);
+}
+
+void tst_FormulaEditor::deletingDuringALoadWaitsForTheJob()
+{
+    addFormulas(20, QStringLiteral("1|11:0:000001:01::|13:8:000001:::"));
+    QWidgetFormula *editor = openEditor();
+    QVERIFY(editor->isLoading());
+    // The main window going away takes the editor with it, load or not.
+    m_main.reset();
+    QVERIFY(!m_editor);
+    QTest::qWait(20);
 }
 
 void tst_FormulaEditor::orvxWindowOffersTheMixedSet()

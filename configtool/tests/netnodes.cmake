@@ -3,3 +3,4 @@
 # the UDP link to the fake controller.
 zyn_test(tst_managernetnode SOURCES tst_managernetnode.cpp ZoneTestProject.h
     LIBS configtool_zones configtool_comm zyn_fake_controller)
+zyn_test(tst_netnodeview SOURCES tst_netnodeview.cpp ZoneTestProject.h LIBS configtool_zones)

@@ -1,0 +1,247 @@
+#include "CNetNodeView_KorController.h"
+
+#include "CConfig.h"
+#include "CGlobal.h"
+#include "DescriptionDelegate.h"
+#include "DevZoneDelegate.h"
+#include "ItemSelectionModel.h"
+#include "NoEditDelegate.h"
+#include "PropertyDelegate.h"
+#include "SlaveTypeDelegate.h"
+#include "ZoneLocalNoDelegate.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kZoneColumn = 2;
+constexpr int kLocalColumn = 3;
+constexpr int kDescriptionColumn = 6;
+constexpr int kMaxTextBytes = 40;
+
+bool allInColumn(const QModelIndexList &cells, int column)
+{
+    return std::all_of(cells.cbegin(), cells.cend(), [column](const QModelIndex &c) { return c.column() == column; });
+}
+
+} // namespace
+
+CNetNodeView_KorController::CNetNodeView_KorController(QWidget *mainWindow)
+    : CPanelView(mainWindow), m_pMainWindow(mainWindow)
+{
+    m_pIncrease = new QAction(tr("&递增"), this);
+    m_pDecrease = new QAction(tr("&递减"), this);
+    m_pClear = new QAction(tr("&清除"), this);
+    connect(m_pIncrease, &QAction::triggered, this, &CNetNodeView_KorController::slotIncrease);
+    connect(m_pDecrease, &QAction::triggered, this, &CNetNodeView_KorController::slotDecrease);
+    connect(m_pClear, &QAction::triggered, this, &CNetNodeView_KorController::slotClear);
+}
+
+void CNetNodeView_KorController::setManager(CManager *manager)
+{
+    m_pManager = manager;
+    delete m_pZoneEditor;
+    m_pZoneEditor = new DevZoneDelegate(this, manager, 0);
+}
+
+QItemDelegate *CNetNodeView_KorController::columnEditor(int column) const
+{
+    return m_editors.value(column);
+}
+
+void CNetNodeView_KorController::connectManager(QAbstractItemModel *model)
+{
+    setModel(model);
+    // Editors of an earlier card go with their connections; the zone editor is setManager's.
+    for (const QPointer<QItemDelegate> &editor : qAsConst(m_editors)) {
+        if (editor && editor != m_pZoneEditor)
+            delete editor;
+    }
+    delete m_pReadOnly;
+    auto *readOnly = new NoEditDelegate(this);
+    m_pReadOnly = readOnly;
+    auto *description = new DescriptionDelegate(this);
+    auto *local = new ZoneLocalNoDelegate(this, 0);
+    auto *property = new PropertyDelegate(this);
+    auto *slaveType = new SlaveTypeDelegate(this);
+    setItemDelegateForColumn(0, readOnly);
+    setItemDelegateForColumn(1, readOnly);
+    setItemDelegateForColumn(kZoneColumn, m_pZoneEditor);
+    setItemDelegateForColumn(kLocalColumn, local);
+    setItemDelegateForColumn(4, slaveType);
+    setItemDelegateForColumn(5, property);
+    setItemDelegateForColumn(kDescriptionColumn, description);
+    m_editors = {nullptr, nullptr, m_pZoneEditor, local, slaveType, property, description};
+    const QList<int> widths{50, 50, 250, 50, 200, 50, 200};
+    for (int column = 0; column < widths.size(); ++column)
+        setColumnWidth(column, widths[column]);
+    setColumnHidden(5, true);
+
+    const QPointer<QItemSelectionModel> installed = selectionModel();
+    const QPointer<QItemSelectionModel> earlier = m_pSelection;
+    m_pSelection = new ItemSelectionModel(model);
+    setSelectionModel(m_pSelection);
+    for (QItemSelectionModel *gone : {installed.data(), earlier.data()}) {
+        if (gone && gone != m_pSelection)
+            gone->deleteLater();
+    }
+    setEditTriggers(QAbstractItemView::DoubleClicked);
+
+    if (!m_pManager)
+        return;
+    if (m_pMainWindow && m_pMainWindow->metaObject()->indexOfSlot("receiveUnDoEvent(bool)") >= 0)
+        connect(m_pManager, SIGNAL(sendUnDoEvent(bool)), m_pMainWindow, SLOT(receiveUnDoEvent(bool)),
+                Qt::UniqueConnection);
+    for (QItemDelegate *editor : {static_cast<QItemDelegate *>(description), static_cast<QItemDelegate *>(property),
+                                  m_pZoneEditor.data(), static_cast<QItemDelegate *>(local),
+                                  static_cast<QItemDelegate *>(slaveType)}) {
+        if (editor)
+            connect(editor, SIGNAL(sendUpdate(QString,int,int,int)), m_pManager,
+                    SLOT(receiveUpdate(QString,int,int,int)));
+    }
+    // Device-type and property edits are not captured for undo.
+    for (QItemDelegate *editor : {static_cast<QItemDelegate *>(description), static_cast<QItemDelegate *>(local),
+                                  m_pZoneEditor.data()}) {
+        if (editor)
+            connect(editor, SIGNAL(sendBeforeUpdate(int,int,int)), m_pManager, SLOT(beforeUpdate(int,int,int)));
+    }
+}
+
+int CNetNodeView_KorController::selectionLimit() const
+{
+    if (CConfig::instance()->controllerType() != 250)
+        return 250;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("select ControllerName from ControllerInfo where ControllerID = ?"));
+    query.addBindValue(static_cast<int>(CGlobal::instance()->selectedControllerId()));
+    const QString name = query.exec() && query.next() ? query.value(0).toString() : QString();
+    return CConfig::instance()->controllerTypeEntry(name).netnodeInPanel;
+}
+
+QList<QAction *> CNetNodeView_KorController::menuActions() const
+{
+    const QModelIndexList cells = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+    const int n = cells.size();
+    const int limit = selectionLimit();
+    switch (currentIndex().column()) {
+    case kDescriptionColumn:
+        if (n <= limit && allInColumn(cells, kDescriptionColumn))
+            return {m_pIncrease, nullptr, m_pDecrease, nullptr, m_pClear, nullptr};
+        return {};
+    case kZoneColumn:
+        if (n > limit)
+            return {};
+        for (const QModelIndex &cell : cells) {
+            if (cell.data().toString().size() < 6)
+                return {};
+        }
+        return {m_pIncrease, nullptr, m_pDecrease, nullptr};
+    case kLocalColumn:
+        if (n > limit)
+            return {};
+        for (const QModelIndex &cell : cells) {
+            if (cell.data().toString().size() > 2)
+                return {};
+        }
+        return {m_pIncrease, nullptr, m_pDecrease, nullptr};
+    default:
+        return {};
+    }
+}
+
+void CNetNodeView_KorController::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    for (QAction *action : menuActions()) {
+        if (action)
+            menu.addAction(action);
+        else
+            menu.addSeparator();
+    }
+    menu.exec(event->globalPos());
+}
+
+void CNetNodeView_KorController::slotIncrease()
+{
+    fillSelection(FillIncrease, m_pManager, this, BranchNetNode, currentIndex().column() == kZoneColumn);
+}
+
+void CNetNodeView_KorController::slotDecrease()
+{
+    fillSelection(FillDecrease, m_pManager, this, BranchNetNode, currentIndex().column() == kZoneColumn);
+}
+
+void CNetNodeView_KorController::slotClear()
+{
+    fillSelection(FillClear, m_pManager, this, BranchNetNode, false);
+}
+
+// The zone number of a zone cell: the digits in its closing brackets, or its
+// first six characters when it holds a bare number.
+QString CNetNodeView_KorController::zoneOf(const QString &cellText)
+{
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\((\\d+)\\)$")).match(cellText);
+    return match.hasMatch() ? match.captured(1) : cellText.left(6);
+}
+
+QString CNetNodeView_KorController::steppedNumber(const QString &text, int width, int step, int lowest)
+{
+    return QString::number(qMax(lowest, text.toInt() + step)).rightJustified(width, QLatin1Char('0'));
+}
+
+void CNetNodeView_KorController::report(const QModelIndex &cell, const QString &text)
+{
+    emit sendBeforeUpdate(cell.row(), cell.column(), 1);
+    emit sendUpdate(text, -1, cell.row(), cell.column());
+    model()->setData(cell, text, Qt::EditRole);
+}
+
+void CNetNodeView_KorController::fillSelection(int mode, CManager *manager, QWidget *, int, bool zoneColumn)
+{
+    QModelIndexList cells = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+    if (cells.isEmpty() || !manager)
+        return;
+    std::sort(cells.begin(), cells.end());
+    // The links live for this fill only, so no later fill reports twice.
+    const QMetaObject::Connection update = connect(this, SIGNAL(sendUpdate(QString,int,int,int)), manager,
+                                                   SLOT(receiveUpdate(QString,int,int,int)));
+    const QMetaObject::Connection before = connect(this, SIGNAL(sendBeforeUpdate(int,int,int)), manager,
+                                                   SLOT(beforeUpdate(int,int,int)));
+    const int step = mode == FillIncrease ? 1 : -1;
+    const QString first = currentIndex().isValid() ? currentIndex().data().toString() : cells.first().data().toString();
+    if (mode == FillClear) {
+        // An empty text, not a null one: the cleared field is stored as '' and not as NULL.
+        for (const QModelIndex &cell : qAsConst(cells))
+            report(cell, QStringLiteral(""));
+    } else if (zoneColumn) {
+        QString zone = zoneOf(first);
+        for (const QModelIndex &cell : qAsConst(cells)) {
+            report(cell, zone.rightJustified(6, QLatin1Char('0')));
+            zone = steppedNumber(zone, 6, step, 1);
+        }
+    } else if (currentIndex().column() == kLocalColumn) {
+        QString number = first;
+        for (const QModelIndex &cell : qAsConst(cells)) {
+            report(cell, number.rightJustified(2, QLatin1Char('0')));
+            number = steppedNumber(number, 2, step, 0);
+        }
+    } else {
+        // Descriptions count their trailing number, keeping its width.
+        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("^(.*?)(\\d*)(\\D*)$")).match(first);
+        const QString prefix = match.captured(1);
+        QString number = match.captured(2).isEmpty() ? QStringLiteral("1") : match.captured(2).right(5);
+        const QString suffix = match.captured(3);
+        for (const QModelIndex &cell : qAsConst(cells)) {
+            report(cell, CGlobal::instance()->truncateToBytes(prefix + number + suffix, kMaxTextBytes));
+            number = steppedNumber(number, number.size(), step, 0);
+        }
+    }
+    disconnect(update);
+    disconnect(before);
+}

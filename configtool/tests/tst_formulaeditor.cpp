@@ -110,6 +110,8 @@ private slots:
     void noMeansNothingIsSent();
     void uploadedFormulasBecomeRowsAndTheListReloads();
     void selectedRowsAreUploadedOneByOne();
+    void uploadRequestOfTheList_data();
+    void uploadRequestOfTheList();
     void otherRecordsAreDropped_data();
     void otherRecordsAreDropped();
 
@@ -680,6 +682,38 @@ void tst_FormulaEditor::selectedRowsAreUploadedOneByOne()
     }
     QTRY_VERIFY(commandsOf(*m_fake, QStringLiteral("@Query$")).contains(
         QStringLiteral("@Query$1$11&3&1&%1&1@").arg(editor->formulas().at(2)->Id)));
+}
+
+void tst_FormulaEditor::uploadRequestOfTheList_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("typeButton");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("upload, alarms listed") << "btn_UpLoad" << "radioButton_Alarm" << 1 << "@Query$1$11&3&1&1&0@";
+    QTest::newRow("upload, faults listed") << "btn_UpLoad" << "radioButton_Fault" << 7 << "@Query$1$11&3&1&7&0@";
+    QTest::newRow("upload all") << "btn_UpLoad_all" << "radioButton_Action" << 0 << "@Query$1$11&3&1&0&0@";
+}
+
+void tst_FormulaEditor::uploadRequestOfTheList()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, typeButton);
+    QFETCH(int, filter);
+    QFETCH(QString, query);
+    QWidgetFormula *editor = openEditor();
+    waitForLoad(editor);
+    editor->findChild<QRadioButton *>(typeButton)->click();
+    waitForLoad(editor);
+    QSignalSpy sent(editor, &QWidgetFormula::sendEvent);
+    editor->findChild<QToolButton *>(button)->click();
+    QCOMPARE(m_sink->texts(), QStringList{QStringLiteral("上传全部联动公式，当前联动公式将被改写，是否要继续?")});
+    QCOMPARE(sent.count(), 1);
+    const CEvent request = records(sent).first();
+    QCOMPARE(request.m_nCommand, 1);
+    QCOMPARE(request.m_nLast, 0);
+    QCOMPARE(request.m_nNumber1, filter);
+    QTRY_COMPARE(commandsOf(*m_fake, QStringLiteral("@Query$")), QStringList{query});
 }
 
 void tst_FormulaEditor::otherRecordsAreDropped_data()

@@ -6,6 +6,9 @@
 #include "ZoneTestProject.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QSqlTableModel>
 #include <QStandardItemModel>
@@ -77,6 +80,7 @@ private slots:
     void cardWithRowsKeepsThemAndForeignRequestsAreIgnored();
     void gridOfACard();
     void editsAreSavedOnceAfterTheQuietTicks();
+    void wholeCardBlockIsWrittenBehindAClosedDialog();
     void registrationFlagPaintsTheRow_data();
     void registrationFlagPaintsTheRow();
     void undoRestoresTheCapturedValues();
@@ -208,6 +212,7 @@ void TestManagerNetNode::cardWithRowsKeepsThemAndForeignRequestsAreIgnored()
     manager.addItem(addCards(1, 2, 1));
     manager.addItem(addCards(1, 6, 1, BranchLoop));
     manager.addItem(addCards(1, 7, 1, BranchNetNode, 0));
+    QTest::ignoreMessage(QtWarningMsg, "network nodes: add request of controller 2 ignored by 1");
     manager.addItem(addCards(2, 8, 1));
     QCOMPARE(P::text(QStringLiteral("select count(*) || ',' || group_concat(distinct LoopId) from DeviceInfo where "
                                     "type = 4")),
@@ -267,6 +272,25 @@ void TestManagerNetNode::editsAreSavedOnceAfterTheQuietTicks()
     QVERIFY(!manager->currentModel()->isDirty());
 }
 
+void TestManagerNetNode::wholeCardBlockIsWrittenBehindAClosedDialog()
+{
+    auto manager = makeManagerWithCard(3, 32);
+    manager->getModel(3, 1);
+    int dialogs = 0;
+    // The dialog is up while the event loop runs inside the block edit.
+    QTimer::singleShot(0, [&dialogs] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            dialogs += qobject_cast<QProgressDialog *>(widget) && widget->isVisible() ? 1 : 0;
+    });
+    manager->receiveUpdate(QStringLiteral("Node"), 0, 32, 6);
+    QCOMPARE(dialogs, 1);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!(qobject_cast<QProgressDialog *>(widget) && widget->isVisible()));
+    manager->DataSubmit();
+    QCOMPARE(P::text(QStringLiteral("select count(*) from DeviceInfo where type = 4 and Description = 'Node'")),
+             QStringLiteral("32"));
+}
+
 void TestManagerNetNode::registrationFlagPaintsTheRow_data()
 {
     QTest::addColumn<QString>("flag");
@@ -307,6 +331,14 @@ void TestManagerNetNode::undoRestoresTheCapturedValues()
     QCOMPARE(nodeRow(3, 2), QStringLiteral("000000,0,7,40,B,"));
     QCOMPARE(cell(*manager, 0, 6) + cell(*manager, 1, 6), QStringLiteral("D1B"));
     QCOMPARE(undoState.last().first().toBool(), false);
+
+    // A list captured for card 3 is not applied while another card is shown.
+    manager->beforeUpdate(2, 6, 1);
+    manager->receiveUpdate(QStringLiteral("Z"), -1, 2, 6);
+    manager->DataSubmit();
+    manager->getModel(4, 1);
+    manager->undo();
+    QCOMPARE(nodeRow(3, 3), QStringLiteral("000000,0,7,40,Z,"));
 }
 
 void TestManagerNetNode::uploadedNodes_data()

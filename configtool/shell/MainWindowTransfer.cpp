@@ -22,16 +22,27 @@
 #include <QItemSelectionModel>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlTableModel>
 
 #include <algorithm>
 #include <memory>
 
 namespace {
 
+// Column 0 is the branch (loop, panel, node) of a row and column 1 its
+// number, as the definition views lay their tables out.  A raw DeviceInfo
+// table has them elsewhere; its fields are taken by name so that a table
+// shown as it is still gives the right records.
 int cellNumber(const QAbstractItemModel *model, int row, int column)
 {
     if (!model || row < 0 || row >= model->rowCount())
         return 0;
+    if (const auto *table = qobject_cast<const QSqlTableModel *>(model)) {
+        const int loop = table->fieldIndex(QStringLiteral("LoopId"));
+        const int device = table->fieldIndex(QStringLiteral("DevOneCode"));
+        if (loop >= 0 && device >= 0 && column <= 1)
+            column = column == 0 ? loop : device;
+    }
     return model->data(model->index(row, column), Qt::DisplayRole).toInt();
 }
 

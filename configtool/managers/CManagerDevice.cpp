@@ -271,9 +271,16 @@ void CManagerDevice::saveNow()
     bool rowsSubmitted = false;
     {
         CTransactionGuard transaction(QSqlDatabase::database(), QStringLiteral("device edits"));
-        rowsSubmitted = !m_pModel || m_pModel->submitAll();
-        if (!rowsSubmitted)
-            transaction.fail(QStringLiteral("device rows: ") + m_pModel->lastError().text());
+        QSet<QSqlTableModel *> models = m_setUploadModels;
+        if (m_pModel)
+            models.insert(m_pModel);
+        rowsSubmitted = true;
+        for (QSqlTableModel *model : qAsConst(models)) {
+            if (rowsSubmitted && !model->submitAll()) {
+                rowsSubmitted = false;
+                transaction.fail(QStringLiteral("device rows: ") + model->lastError().text());
+            }
+        }
         for (const QString &statement : qAsConst(m_listPendingSql))
             transaction.exec(statement);
         saved = transaction.commit();
@@ -288,6 +295,7 @@ void CManagerDevice::saveNow()
         return;
     }
     m_listPendingSql.clear();
+    m_setUploadModels.clear();
     CGlobal::instance()->setModified(false);
 }
 

@@ -4,9 +4,14 @@
 
 #include <QBasicTimer>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 class QAbstractItemModel;
+class QProgressDialog;
+class QSortFilterProxyModel;
+class modeDevice;
+class QStandardItem;
 
 // The definition manager of the loop devices of one controller: the
 // DeviceInfo rows of type 0, one table model per loop.  It shows the loops in
@@ -24,6 +29,19 @@ public:
     bool acceptRecord(uchar loopId) override;
     CDevice toDevice(QSqlRecord record) override;
     QSqlRecord toRecord(CDevice device) override;
+    bool undo() override;
+    void upLoadDataUpdate(CEvent event) override;
+    // The device table of a loop: one row per device, 13 columns of texts.
+    QAbstractItemModel *getModel(int loopId, int controllerId) override;
+    void createLoopModel(int controllerId, int loopId);
+
+    // The two option words of a row from its property cells; see
+    // CDeviceOptionWords.  known, when given, tells whether every text is an option.
+    QStringList encodeConfig(int row, const QString &deviceTypeText, bool *known = nullptr);
+    QStringList encodeIoModes(const QString &inputMode, const QString &outputMode);
+    // A type change: the new type's texts in the row and its words queued.
+    void applyTypeDefaults(const QString &deviceTypeText, const QSqlRecord &record, int row);
+    void paintRegistration(const QString &registered, int row);
 
     // Queues the reset of the row's option words to its new type's defaults.
     void updateConfig(const QSqlRecord &record, int row, int deviceType);
@@ -48,6 +66,15 @@ public:
     void receiveEvent(QVariant event) override;
     void DataSubmit() override;
     void receiveData(QVariant device) override;
+    void beforeUpdate(int row, int column, int count) override;
+    void receiveUpdate(QString text, int firstRow, int count, int column) override;
+
+    modeDevice *viewModel() const { return m_pViewModel; }
+    int loopId() const { return m_nLoopId; }
+    int undoCount() const { return m_hashUndo.size(); }
+
+    static QString onText();
+    static QString offText();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -59,7 +86,30 @@ private:
     void saveNow();
     void showLoopIdError();
 
-    QAbstractItemModel *m_pViewModel = nullptr;
+    // Texts of the table (CManagerDeviceTable.cpp).
+    QList<QStandardItem *> rowItems(const QSqlRecord &record, int row);
+    QStringList propertyTexts(const QString &deviceType, const QString &config3, const QString &config4, int row);
+    QString typeText(int deviceType) const;
+    bool hasPasProperty(int deviceType) const;
+    static bool hasDayNight(int deviceType);
+    static QString zoneDescription(const QString &zoneNo, bool *found = nullptr);
+    void setCell(int row, int column, const QString &text);
+    QString cell(int row, int column) const;
+    // Writes pending edits of the loop shown before another table replaces it.
+    void flushPendingEdits();
+
+    // Edits (CManagerDeviceEdits.cpp).
+    void writeEdit(QSqlRecord *record, int row, int column, const QString &text, const QString &firstType);
+    void writeOptionWords(QSqlRecord *record, int row, const QString &firstType);
+    QString captureOf(const QSqlRecord &record, int row, int column) const;
+    void restore(const QStringList &capture);
+    void dropQueuedReset(const QSqlRecord &record);
+    void openEditProgress(int count);
+
+    // Uploads (CManagerDeviceUpload.cpp).
+    QSqlTableModel *uploadModel(int loopId, bool ownLoop);
+
+    modeDevice *m_pViewModel = nullptr;
     QStringList m_listPendingSql;
     QHash<int, QSqlTableModel *> m_hashLoopModels;
     int m_nLoopId = 0;
@@ -70,4 +120,10 @@ private:
     int m_nBranchType = BranchLoop;
     int m_nDevicesPerLoop = 0;
     QString m_strControllerName;
+    QStringList m_listProperty1;
+    QStringList m_listProperty2;
+    QStringList m_listProperty3;
+    QPointer<QProgressDialog> m_pEditProgressDialog;
+    // Loop models an upload wrote besides the one shown; saved with it.
+    QSet<QSqlTableModel *> m_setUploadModels;
 };

@@ -1,0 +1,105 @@
+// Device records read back from a controller: into the loop's table model,
+// saved by the delayed save, and into the table shown.
+
+#include "CManagerDevice.h"
+
+#include "CConfig.h"
+#include "CDeviceOptionWords.h"
+#include "CGlobal.h"
+#include "modeDevice.h"
+
+#include <QDebug>
+#include <QSqlTableModel>
+
+QSqlTableModel *CManagerDevice::uploadModel(int loopId, bool ownLoop)
+{
+    if (ownLoop) {
+        QSqlTableModel *model = m_hashLoopModels.value(loopId);
+        if (!model) {
+            if (!m_hashModels.contains(loopId))
+                createLoopModel(m_nControllerId, loopId);
+            model = m_hashModels.value(loopId);
+        }
+        m_pModel = model;
+        return model;
+    }
+    if (!m_pModel) {
+        if (!m_hashModels.contains(loopId))
+            createLoopModel(m_nControllerId, loopId);
+        m_pModel = m_hashModels.value(loopId);
+    }
+    return m_pModel;
+}
+
+void CManagerDevice::upLoadDataUpdate(CEvent event)
+{
+    const QString zoneCode = event.m_strText3;
+    if (zoneCode.size() < 8)
+        return;
+    const QString zoneNo = zoneCode.left(6);
+    const QString localNo = zoneCode.mid(6, 2);
+    const QString typeCode = zoneCode.mid(8, 3);
+    // A zone code that is not all digits would store a zone that does not
+    // exist; the record is left out rather than guessed at.
+    if (!CGlobal::isDigits(zoneNo) || !CGlobal::isDigits(localNo) || !CGlobal::isDigits(typeCode)) {
+        qWarning() << "device upload: controller" << event.m_uchControllerId << "loop" << event.m_uchAddress
+                   << "device" << event.m_uchFirst << "skipped, malformed zone code" << zoneCode;
+        return;
+    }
+    const int deviceType = typeCode.toInt();
+    const int config3 = event.m_nNumber4;
+    const int config4 = event.m_nNumber5;
+    const QString pasText = event.m_uchExtra2 == 1 ? onText() : offText();
+    const QString dayNightText = event.m_uchExtra3 == 1 ? onText() : offText();
+    const QString registration = event.m_uchExtra1 == 1 ? tr("已注册") : tr("未注册");
+    const QString description = zoneDescription(zoneNo.rightJustified(6, QLatin1Char('0')));
+
+    if (!m_pViewModel)
+        m_pViewModel = new modeDevice(4, this);
+    const bool ownLoop = event.m_nNumber1 == 1;
+    QSqlTableModel *model = uploadModel(event.m_uchAddress, ownLoop);
+    const int row = event.m_uchFirst - 1;
+    if (!model || row < 0 || row >= model->rowCount()) {
+        qWarning() << "device upload: no row for device" << event.m_uchFirst << "of loop" << event.m_uchAddress;
+        return;
+    }
+    const QSqlRecord before = model->record(row);
+
+    if (!ownLoop && row < m_pViewModel->rowCount()) {
+        setCell(row, 10, event.m_strText2);
+        setCell(row, 2, description + QLatin1Char('(') + zoneNo + QLatin1Char(')'));
+        setCell(row, 3, localNo);
+        qDebug() << "upLoadDataUpdate ---------------------strlistConfig-------------------------";
+        const QString type = typeText(deviceType);
+        if (!type.isEmpty())
+            setCell(row, 4, type);
+        setCell(row, 8, hasPasProperty(deviceType) ? pasText : QString());
+        setCell(row, 9, hasDayNight(deviceType) ? dayNightText : QString());
+        QStringList texts;
+        if (m_nControllerType == 240 && config3 == 0 && config4 == 0) {
+            texts = CDeviceOptionWords::typeDefaults(240, deviceType);
+            updateConfig(before, row, deviceType);
+        } else {
+            texts = propertyTexts(typeCode.rightJustified(3, QLatin1Char('0')), QString::number(config3),
+                                  QString::number(config4), -1);
+        }
+        for (int i = 0; i < 3; ++i)
+            setCell(row, 5 + i, texts.value(i));
+        setCell(row, 11, registration);
+    }
+
+    QSqlRecord record = before;
+    record.setValue(QStringLiteral("Description"), event.m_strText2);
+    record.setValue(QStringLiteral("zoneno"), zoneNo.rightJustified(6, QLatin1Char('0')));
+    record.setValue(QStringLiteral("devicetype"), typeCode);
+    record.setValue(QStringLiteral("zonelocalNo"), localNo);
+    record.setValue(QStringLiteral("config3"), config3);
+    record.setValue(QStringLiteral("config4"), config4);
+    record.setValue(QStringLiteral("isOnline"), event.m_uchExtra1);
+    record.setValue(QStringLiteral("PASProperty"), event.m_uchExtra2);
+    record.setValue(QStringLiteral("PanelNo"), event.m_uchExtra3);
+    model->setRecord(row, record);
+    // Records of several loops: each loop's model is saved, not only the last.
+    m_setUploadModels.insert(model);
+    scheduleSave();
+}

@@ -97,6 +97,7 @@ private slots:
     void rowTextsBreakEvery125Characters();
     void palettesFollowTheType_data();
     void palettesFollowTheType();
+    void paletteEntriesFollowTheCatalogue();
     void arrowsBrowseAndStopAtTheEnds();
     void exampleSetSwapsTheButtons();
 
@@ -418,6 +419,37 @@ void tst_FormulaEditor::palettesFollowTheType()
     const QTreeWidgetItem *first = editor->inputPalette()->topLevelItem(0)->child(0);
     QCOMPARE(first->data(0, Qt::UserRole).toInt(), 1);
     QCOMPARE(editor->outputPalette()->topLevelItem(0)->child(0)->data(0, Qt::UserRole).toInt(), 2);
+}
+
+void tst_FormulaEditor::paletteEntriesFollowTheCatalogue()
+{
+    QWidgetFormula *editor = openEditor();
+    waitForLoad(editor);
+    const QMap<int, DeviceTypeInfo> &types = CConfig::instance()->m_mapDeviceType;
+    const auto kinds = [](CElementTreeWidget *palette) {
+        QList<int> result;
+        QTreeWidgetItem *root = palette->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i)
+            result << root->child(i)->data(1, Qt::UserRole).toInt();
+        return result;
+    };
+    // Alarm: the signal valve (187) whatever its event type, the alarm and
+    // supervise types; only types that can be started as outputs.
+    QVERIFY(types.contains(187) && types.value(187).eventType != 1);
+    const QList<int> alarmInputs = kinds(editor->inputPalette());
+    QVERIFY(alarmInputs.contains(187));
+    for (int kind : alarmInputs.mid(2))
+        QVERIFY(kind == 187 || types.value(kind).eventType == 1 || types.value(kind).eventType == 2);
+    for (int kind : kinds(editor->outputPalette()))
+        QVERIFY(types.value(kind).canStart);
+    // Fault: every defined type of the catalogue is an input.
+    editor->form()->radioButton_Fault->click();
+    waitForLoad(editor);
+    int defined = 0;
+    for (const DeviceTypeInfo &type : types)
+        defined += CConfig::isUndefinedName(type) ? 0 : 1;
+    QVERIFY(defined < types.size());
+    QCOMPARE(kinds(editor->inputPalette()).size(), defined);
 }
 
 void tst_FormulaEditor::arrowsBrowseAndStopAtTheEnds()

@@ -5,6 +5,7 @@
 #include "CManagerController.h"
 #include "CManagerDevice.h"
 #include "CPanelView.h"
+#include "ControllerTypeInfo.h"
 #include "CRecordingMessageSink.h"
 #include "CTempAppFolder.h"
 #include "MainWindow.h"
@@ -244,6 +245,98 @@ private slots:
         QCOMPARE(int(event.m_uchAddress), 1);
         QCOMPARE(int(event.m_uchFirst), first);
         QCOMPARE(event.m_nLast, last);
+    }
+
+    void busPanelKeyText()
+    {
+        execute({"insert into KeyInfo (type, ControllerID, PanelNo, KeyNo, KeyType, DeviceType, ZoneNo, "
+                 "DeviceNumber, EndZoneNo, EndDeviceNumber) values (0, 1, 2, 1, 1, 21, '10', '3', '10', '5')",
+                 "insert into KeyInfo (type, ControllerID, PanelNo, KeyNo, KeyType, DeviceType) "
+                 "values (0, 1, 2, 2, 0, 0)",
+                 "insert into KeyInfo (type, ControllerID, PanelNo, KeyNo, KeyType, DeviceType, ZoneNo, "
+                 "DeviceNumber) values (0, 1, 2, 3, 1, 7, '0', '0')",
+                 "insert into KeyInfo (type, ControllerID, PanelNo, KeyNo, KeyType, DeviceType, ZoneNo, "
+                 "DeviceNumber) values (0, 1, 2, 4, 1, 9, '12', '0')"});
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QStandardItemModel keys(5, 2);
+        for (int row = 0; row < 5; ++row) {
+            keys.setData(keys.index(row, 0), 2);
+            keys.setData(keys.index(row, 1), row + 1);
+        }
+        QCOMPARE(window.busPanelText(&keys, 1, 2, {}), QString("1 10 3 10 5 21+2 un+3 all 7+4 12 * 9"));
+        // A key number without a record in the table reads as undefined.
+        QCOMPARE(window.busPanelText(&keys, 1, 2, {1, 4}), QString("2 un+5 un"));
+    }
+
+    void alarmDisplayRowsGoOutPaced()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QList<int> pauses;
+        window.setWaiter([&pauses](int ms) { pauses << ms; });
+        window.onTreeClick(23, 0, 1);
+        auto *view = qobject_cast<CPanelView *>(window.currentView());
+        QVERIFY(view);
+        QStandardItemModel model(30, 2);
+        for (int row = 0; row < 30; ++row) {
+            model.setData(model.index(row, 0), 3);
+            model.setData(model.index(row, 1), row + 1);
+        }
+        view->connectManager(&model);
+        for (CManagerController *controller : window.project()->controllerManagers())
+            QObject::disconnect(&window, nullptr, controller, nullptr);
+        QSignalSpy spy(&window, &MainWindow::sendEvent);
+        window.downloadSelection();
+        QCOMPARE(spy.count(), 30);
+        QCOMPARE(pauses, QVector<int>(30, 800).toList());
+        const CEvent last = spy.at(29).at(0).value<CEvent>();
+        QCOMPARE(int(last.m_uchAddress), 3);
+        QCOMPARE(int(last.m_uchFirst), 30);
+        QCOMPARE(last.m_nLast, 30);
+        QCOMPARE(int(last.m_uchKind), 23);
+    }
+
+    void uploadOfABranchWithoutSelection_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("loop") << 4 << 120;
+        QTest::newRow("multi-line panel") << 6 << 8;
+        QTest::newRow("display panel") << 7 << 16;
+        QTest::newRow("network node") << 8 << 32;
+    }
+
+    void uploadOfABranchWithoutSelection()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, expected);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        ControllerTypeInfo &limits = CConfig::instance()->m_mapControllerType["A"];
+        limits.deviceInLoop = 120;
+        limits.mulDeviceInPanel = 8;
+        limits.displayInPanel = 16;
+        limits.netnodeInPanel = 32;
+        window.onTreeClick(kind, 1, 1);
+        if (auto *view = qobject_cast<CPanelView *>(window.currentView()))
+            view->clearSelection();
+        for (CManagerController *controller : window.project()->controllerManagers())
+            QObject::disconnect(&window, nullptr, controller, nullptr);
+        QSignalSpy spy(&window, &MainWindow::sendEvent);
+        sink.queueAnswer(0);
+        window.slotUpLoad();
+        QCOMPARE(sink.texts(), QStringList({"是否上传信息？"}));
+        QCOMPARE(spy.count(), 1);
+        const CEvent event = spy.at(0).at(0).value<CEvent>();
+        QCOMPARE(event.m_nCommand, 1);
+        QCOMPARE(event.m_nIoKey, 4);
+        QCOMPARE(event.m_nCount, 52);
+        QCOMPARE(int(event.m_uchKind), kind);
+        QCOMPARE(int(event.m_uchAddress), 1);
+        QCOMPARE(int(event.m_uchFirst), 1);
+        QCOMPARE(event.m_nLast, expected);
+        QCOMPARE(event.m_strText2, QString::number(expected));
     }
 
     void duplicateCodesAreReported()

@@ -60,7 +60,10 @@ void QWidgetFormula::sendClear(int wholeJob, int typeCode, int clearButton)
     CEvent event = transferRecord(0, BranchClearFormula);
     event.m_nTotal = wholeJob;
     event.m_nNumber1 = typeCode;
-    event.m_nNumber4 = clearButton;
+    // The manager sends a clear only when it is told it is the last record:
+    // a clear that is the whole job (nothing to download after it) is one,
+    // or it would wait in the link's queue and go out with the next job.
+    event.m_nNumber4 = (clearButton == 1 || wholeJob == 1) ? 1 : 0;
     emit sendEvent(QVariant::fromValue(event));
 }
 

@@ -605,7 +605,10 @@ void tst_FormulaEditor::emptyListDownloadIsAClearOnly()
     QCOMPARE(int(events.first().m_uchKind), 17);
     QCOMPARE(events.first().m_nTotal, 1);
     QCOMPARE(events.first().m_nNumber1, 6);
-    QCOMPARE(events.first().m_nNumber4, 0);
+    // The clear is the whole job: it goes out at once, not with the next job.
+    QCOMPARE(events.first().m_nNumber4, 1);
+    QVERIFY(m_fake->waitForCommands(1));
+    QTRY_COMPARE(commandsOf(*m_fake, QStringLiteral("@Download$")).size(), 1);
 }
 
 void tst_FormulaEditor::downloadAllWaitsOnTheFirstNetworkedController()

@@ -267,6 +267,7 @@ void CManagerDevice::timerEvent(QTimerEvent *event)
 // all; a failed save keeps the unsaved flag and the queue, and says so.
 void CManagerDevice::saveNow()
 {
+    m_hashUploadZones.clear();
     bool saved = false;
     bool rowsSubmitted = false;
     {

@@ -12,6 +12,7 @@ class QProgressDialog;
 class QSortFilterProxyModel;
 class modeDevice;
 class QStandardItem;
+class QSqlQuery;
 
 // The definition manager of the loop devices of one controller: the
 // DeviceInfo rows of type 0, one table model per loop.  It shows the loops in
@@ -87,12 +88,14 @@ private:
     void showLoopIdError();
 
     // Texts of the table (CManagerDeviceTable.cpp).
-    QList<QStandardItem *> rowItems(const QSqlRecord &record, int row);
+    // zones caches the descriptions the build has read so far.
+    QList<QStandardItem *> rowItems(const QSqlRecord &record, int row, QSqlQuery *zoneQuery,
+                                    QHash<QString, QString> *zones);
     QStringList propertyTexts(const QString &deviceType, const QString &config3, const QString &config4, int row);
     QString typeText(int deviceType) const;
     bool hasPasProperty(int deviceType) const;
     static bool hasDayNight(int deviceType);
-    static QString zoneDescription(const QString &zoneNo, bool *found = nullptr);
+    static QString zoneDescription(const QString &zoneNo, bool *found = nullptr, QSqlQuery *prepared = nullptr);
     void setCell(int row, int column, const QString &text);
     QString cell(int row, int column) const;
     // Writes pending edits of the loop shown before another table replaces it.
@@ -108,6 +111,7 @@ private:
 
     // Uploads (CManagerDeviceUpload.cpp).
     QSqlTableModel *uploadModel(int loopId, bool ownLoop);
+    QString uploadZoneDescription(const QString &zoneNo);
 
     modeDevice *m_pViewModel = nullptr;
     QStringList m_listPendingSql;
@@ -126,4 +130,7 @@ private:
     QPointer<QProgressDialog> m_pEditProgressDialog;
     // Loop models an upload wrote besides the one shown; saved with it.
     QSet<QSqlTableModel *> m_setUploadModels;
+    // Decoded property texts by type code and words: the lists behind them never change.
+    QHash<QString, QString> m_hashPropertyTexts;
+    QHash<QString, QString> m_hashUploadZones;
 };

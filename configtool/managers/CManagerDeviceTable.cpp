@@ -111,12 +111,17 @@ QAbstractItemModel *CManagerDevice::getModel(int loopId, int controllerId)
         m_nDevicesPerLoop = kDefaultDevicesPerLoop;
 
     const int stored = m_pModel->rowCount();
+    QSqlQuery zoneQuery;
+    zoneQuery.prepare(QStringLiteral("select description,zoneno from zoneinfo where zoneno = ?"));
+    QHash<QString, QString> zones;
     for (int row = 0; row < m_nDevicesPerLoop; ++row)
-        m_pViewModel->appendRow(rowItems(row < stored ? m_pModel->record(row) : m_pModel->record(), row));
+        m_pViewModel->appendRow(
+            rowItems(row < stored ? m_pModel->record(row) : m_pModel->record(), row, &zoneQuery, &zones));
     return proxy;
 }
 
-QList<QStandardItem *> CManagerDevice::rowItems(const QSqlRecord &record, int row)
+QList<QStandardItem *> CManagerDevice::rowItems(const QSqlRecord &record, int row, QSqlQuery *zoneQuery,
+                                                QHash<QString, QString> *zones)
 {
     QStringList texts;
     texts.reserve(kColumns);
@@ -124,7 +129,11 @@ QList<QStandardItem *> CManagerDevice::rowItems(const QSqlRecord &record, int ro
           << record.value(QStringLiteral("devonecode")).toString();
 
     const QString zoneNo = record.value(QStringLiteral("ZoneNo")).toString();
-    const QString description = zoneDescription(pad(zoneNo, 6));
+    const QString paddedZone = pad(zoneNo, 6);
+    auto known = zones->constFind(paddedZone);
+    if (known == zones->cend())
+        known = zones->insert(paddedZone, zoneDescription(paddedZone, nullptr, zoneQuery));
+    const QString description = known.value();
     texts << (description.isEmpty() ? QString() : description + QLatin1Char('(') + zoneNo + QLatin1Char(')'));
     texts << pad(record.value(QStringLiteral("ZoneLocalNo")).toString(), m_nControllerType == 250 ? 3 : 2);
 
@@ -153,15 +162,19 @@ QList<QStandardItem *> CManagerDevice::rowItems(const QSqlRecord &record, int ro
     return items;
 }
 
-QString CManagerDevice::zoneDescription(const QString &zoneNo, bool *found)
+QString CManagerDevice::zoneDescription(const QString &zoneNo, bool *found, QSqlQuery *prepared)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("select description,zoneno from zoneinfo where zoneno = ?"));
+    QSqlQuery own;
+    QSqlQuery &query = prepared ? *prepared : own;
+    if (!prepared)
+        query.prepare(QStringLiteral("select description,zoneno from zoneinfo where zoneno = ?"));
     query.addBindValue(zoneNo);
     const bool hasRow = query.exec() && query.next();
     if (found)
         *found = hasRow;
-    return hasRow ? query.value(0).toString() : QString();
+    const QString description = hasRow ? query.value(0).toString() : QString();
+    query.finish();
+    return description;
 }
 
 QString CManagerDevice::typeText(int deviceType) const
@@ -205,7 +218,15 @@ QStringList CManagerDevice::propertyTexts(const QString &deviceType, const QStri
     const QString word3 = detector ? QString::number(config3.toInt()) : config3;
     if (row >= 0)
         qDebug() << "---------------------------------------------4------" << row;
-    const QString text = CGlobal::instance()->devicePropertyText(0, code, word3, config4);
+    const QString key = code + QLatin1Char('/') + word3 + QLatin1Char('/') + config4;
+    auto cached = m_hashPropertyTexts.constFind(key);
+    if (cached == m_hashPropertyTexts.cend()) {
+        // Uploaded words are arbitrary: the cache must not grow without bound.
+        if (m_hashPropertyTexts.size() > 1024)
+            m_hashPropertyTexts.clear();
+        cached = m_hashPropertyTexts.insert(key, CGlobal::instance()->devicePropertyText(0, code, word3, config4));
+    }
+    const QString text = cached.value();
 
     QStringList parts;
     QString third;

@@ -31,6 +31,16 @@ QSqlTableModel *CManagerDevice::uploadModel(int loopId, bool ownLoop)
     return m_pModel;
 }
 
+// The zones of an upload's records repeat: each is read once per burst of
+// records (the cache is dropped at the save that ends the burst).
+QString CManagerDevice::uploadZoneDescription(const QString &zoneNo)
+{
+    auto it = m_hashUploadZones.constFind(zoneNo);
+    if (it == m_hashUploadZones.cend())
+        it = m_hashUploadZones.insert(zoneNo, zoneDescription(zoneNo));
+    return it.value();
+}
+
 void CManagerDevice::upLoadDataUpdate(CEvent event)
 {
     const QString zoneCode = event.m_strText3;
@@ -52,7 +62,7 @@ void CManagerDevice::upLoadDataUpdate(CEvent event)
     const QString pasText = event.m_uchExtra2 == 1 ? onText() : offText();
     const QString dayNightText = event.m_uchExtra3 == 1 ? onText() : offText();
     const QString registration = event.m_uchExtra1 == 1 ? tr("已注册") : tr("未注册");
-    const QString description = zoneDescription(zoneNo.rightJustified(6, QLatin1Char('0')));
+    const QString description = uploadZoneDescription(zoneNo.rightJustified(6, QLatin1Char('0')));
 
     if (!m_pViewModel)
         m_pViewModel = new modeDevice(4, this);
@@ -63,7 +73,6 @@ void CManagerDevice::upLoadDataUpdate(CEvent event)
         qWarning() << "device upload: no row for device" << event.m_uchFirst << "of loop" << event.m_uchAddress;
         return;
     }
-    const QSqlRecord before = model->record(row);
 
     if (!ownLoop && row < m_pViewModel->rowCount()) {
         setCell(row, 10, event.m_strText2);
@@ -78,7 +87,7 @@ void CManagerDevice::upLoadDataUpdate(CEvent event)
         QStringList texts;
         if (m_nControllerType == 240 && config3 == 0 && config4 == 0) {
             texts = CDeviceOptionWords::typeDefaults(240, deviceType);
-            updateConfig(before, row, deviceType);
+            updateConfig(model->record(row), row, deviceType);
         } else {
             texts = propertyTexts(typeCode.rightJustified(3, QLatin1Char('0')), QString::number(config3),
                                   QString::number(config4), -1);
@@ -88,17 +97,22 @@ void CManagerDevice::upLoadDataUpdate(CEvent event)
         setCell(row, 11, registration);
     }
 
-    QSqlRecord record = before;
-    record.setValue(QStringLiteral("Description"), event.m_strText2);
-    record.setValue(QStringLiteral("zoneno"), zoneNo.rightJustified(6, QLatin1Char('0')));
-    record.setValue(QStringLiteral("devicetype"), typeCode);
-    record.setValue(QStringLiteral("zonelocalNo"), localNo);
-    record.setValue(QStringLiteral("config3"), config3);
-    record.setValue(QStringLiteral("config4"), config4);
-    record.setValue(QStringLiteral("isOnline"), event.m_uchExtra1);
-    record.setValue(QStringLiteral("PASProperty"), event.m_uchExtra2);
-    record.setValue(QStringLiteral("PanelNo"), event.m_uchExtra3);
-    model->setRecord(row, record);
+    // Field by field: a whole-record write of a model that already holds
+    // many changed rows costs a walk over all of them per field.
+    const auto set = [model, row](const char *name, const QVariant &value) {
+        const int column = model->fieldIndex(QLatin1String(name));
+        if (column >= 0)
+            model->setData(model->index(row, column), value);
+    };
+    set("Description", event.m_strText2);
+    set("zoneno", zoneNo.rightJustified(6, QLatin1Char('0')));
+    set("devicetype", typeCode);
+    set("zonelocalNo", localNo);
+    set("config3", config3);
+    set("config4", config4);
+    set("isOnline", int(event.m_uchExtra1));
+    set("PASProperty", int(event.m_uchExtra2));
+    set("PanelNo", int(event.m_uchExtra3));
     // Records of several loops: each loop's model is saved, not only the last.
     m_setUploadModels.insert(model);
     scheduleSave();

@@ -1,0 +1,217 @@
+// Time to show a loop of 242 devices in the device table and to apply an
+// upload of 242 device records (cells, rows and the delayed save), through the
+// device manager, next to a bare QSqlQueryModel of the same rows: filled from
+// the database for the table, updated with bound statements in one
+// transaction and filled again for the upload, in the same run.
+
+#include "CConfig.h"
+#include "CGlobal.h"
+#include "CManagerDevice.h"
+#include "QProject.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTemporaryDir>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int devices = 242;
+constexpr int controller = 3;
+constexpr int loop = 1;
+constexpr int rounds = 9;
+
+struct Figures
+{
+    double show = 1e300;
+    double upload = 1e300;
+};
+
+double elapsedMs(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+QString zoneCode(int number)
+{
+    return QStringLiteral("%1%2023").arg(number % 50 + 1, 6, 10, QLatin1Char('0')).arg(number % 100, 2, 10, QLatin1Char('0'));
+}
+
+CEvent record(int round, int number)
+{
+    CEvent event;
+    event.m_nCommand = 9;
+    event.m_uchKind = BranchLoop;
+    event.m_uchControllerId = controller;
+    event.m_uchAddress = loop;
+    event.m_uchFirst = static_cast<quint8>(number);
+    event.m_strText3 = zoneCode(number);
+    event.m_strText2 = QStringLiteral("R%1 设备%2").arg(round).arg(number);
+    event.m_nNumber4 = 2;
+    event.m_nNumber5 = 128 + number % 64;
+    event.m_uchExtra1 = 1;
+    event.m_uchExtra2 = static_cast<quint8>(number % 2);
+    return event;
+}
+
+// What a view does when it paints the rows: reads every cell once.
+void readCells(const QAbstractItemModel &model)
+{
+    qint64 length = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int column = 0; column < model.columnCount(); ++column)
+            length += model.index(row, column).data().toString().size();
+    }
+    if (length < 0)
+        std::printf("unreachable\n");
+}
+
+void quietSave(CManagerDevice &manager)
+{
+    for (int i = 0; i < 3; ++i) {
+        QTimerEvent tick(manager.saveTimerId());
+        QCoreApplication::sendEvent(&manager, &tick);
+    }
+}
+
+Figures throughManager(int round)
+{
+    Figures figures;
+    CManagerDevice manager(controller);
+    manager.loadTree();
+    QElapsedTimer timer;
+    timer.start();
+    QAbstractItemModel *table = manager.getModel(loop, controller);
+    readCells(*table);
+    figures.show = elapsedMs(timer);
+    if (table->rowCount() != devices)
+        std::printf("table shows %d rows\n", table->rowCount());
+
+    timer.restart();
+    for (int number = 1; number <= devices; ++number)
+        manager.upLoadDataUpdate(record(round, number));
+    quietSave(manager);
+    figures.upload = elapsedMs(timer);
+    return figures;
+}
+
+const QString kRows = QStringLiteral("select * from DeviceInfo where loopid=%1 and type=0 and ControllerId=%2")
+                          .arg(loop)
+                          .arg(controller);
+
+void fill(QSqlQueryModel &model)
+{
+    model.setQuery(kRows);
+    while (model.canFetchMore())
+        model.fetchMore();
+}
+
+Figures bare(int round)
+{
+    Figures figures;
+    QSqlQueryModel model;
+    QElapsedTimer timer;
+    timer.start();
+    fill(model);
+    readCells(model);
+    figures.show = elapsedMs(timer);
+
+    timer.restart();
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    QSqlQuery update;
+    update.prepare(QStringLiteral("update DeviceInfo set Description=?, zoneno=?, devicetype=?, zonelocalNo=?, "
+                                  "config3=?, config4=?, isOnline=?, PASProperty=?, PanelNo=? "
+                                  "where ControllerId=? and loopid=? and devonecode=?"));
+    for (int number = 1; number <= devices; ++number) {
+        const CEvent event = record(round, number);
+        for (const QVariant &value :
+             {QVariant(event.m_strText2 + QLatin1Char('b')), QVariant(event.m_strText3.left(6)),
+              QVariant(event.m_strText3.mid(8)), QVariant(event.m_strText3.mid(6, 2)), QVariant(event.m_nNumber4),
+              QVariant(event.m_nNumber5), QVariant(int(event.m_uchExtra1)), QVariant(int(event.m_uchExtra2)),
+              QVariant(int(event.m_uchExtra3)), QVariant(controller), QVariant(loop), QVariant(number)})
+            update.addBindValue(value);
+        update.exec();
+    }
+    db.commit();
+    fill(model);
+    figures.upload = elapsedMs(timer);
+    return figures;
+}
+
+void print(const char *what, double measured, double baseline)
+{
+    std::printf("%-38s %9.2f ms   bare QSqlQueryModel %9.2f ms   ratio %5.2fx\n", what, measured, baseline,
+                measured / baseline);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    QTemporaryDir dir;
+    CConfig *config = CConfig::instance();
+    config->setApplicationFolder(dir.path());
+    if (!QFile::copy(QStringLiteral(ZYN_APP_DIR "/ZynFireSystem.db"), dir.filePath(QStringLiteral("ZynFireSystem.db")))
+        || !QFile::copy(QStringLiteral(ZYN_APP_DIR "/SysSet.xml"), dir.filePath(QStringLiteral("SysSet.xml")))) {
+        std::printf("no template files in %s\n", ZYN_APP_DIR);
+        return 1;
+    }
+    QProject project(dir.filePath(QStringLiteral("devices.prj")));
+    // Both sides write through the same connection; without waiting for the
+    // disk the figures compare the work done, not the disk's mood.
+    QSqlQuery(QStringLiteral("pragma synchronous=off"));
+    CGlobal::instance()->setProject(&project);
+    config->m_nControllerType = 250;
+    CGlobal::instance()->setSelectedControllerId(controller);
+    QSqlQuery(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description) "
+                             "values (%1, 'bench', 'bench')").arg(controller));
+    QSqlQuery(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (%1, %2, 6, '0')")
+                  .arg(controller)
+                  .arg(loop));
+    config->controllerTypeEntry(QStringLiteral("bench")).deviceInLoop = devices;
+    QSqlQuery zone;
+    zone.prepare(QStringLiteral("insert into ZoneInfo (ZoneNo, Description) values (?, ?)"));
+    for (int number = 1; number <= 50; ++number) {
+        zone.addBindValue(QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')));
+        zone.addBindValue(QStringLiteral("区%1").arg(number));
+        zone.exec();
+    }
+    {
+        CManagerDevice maker(controller);
+        CEvent add;
+        add.m_nIoKey = 1;
+        add.m_uchControllerId = controller;
+        add.m_uchAddress = loop;
+        add.m_uchKind = BranchLoop;
+        add.m_nCount = 1;
+        maker.addItem(add);
+    }
+
+    Figures best;
+    Figures baseline;
+    for (int round = 0; round < rounds; ++round) {
+        const Figures managed = throughManager(round);
+        const Figures plain = bare(round);
+        best.show = std::min(best.show, managed.show);
+        best.upload = std::min(best.upload, managed.upload);
+        baseline.show = std::min(baseline.show, plain.show);
+        baseline.upload = std::min(baseline.upload, plain.upload);
+    }
+    std::printf("a loop of %d devices, best of %d rounds\n", devices, rounds);
+    print("show the loop in the device table", best.show, baseline.show);
+    print("apply an upload of every device", best.upload, baseline.upload);
+    return 0;
+}

@@ -146,6 +146,7 @@ public slots:
     void slotCurControllerRecord();
     void slotDevTypeSet();
     void slotHandKeySet();
+    void slotComSet();
     void slotExport2Excel();
     void slotSync();
     void receiveUnDoEvent(bool enabled);
@@ -236,6 +237,9 @@ private:
     QPointer<QDockWidget> m_pInfoDock;
     QPointer<QProgressDialog> m_pDirtyDialog;
     Waiter m_waiter;
+    // What the serial-port dialog starts from; nothing takes up its choice.
+    int m_nComPort = 0;
+    bool m_bComOpen = false;
     QMap<int, QPointer<CPanelView>> m_mapViews;
     QSplitter *m_pVSplitter = nullptr;
     QSplitter *m_pHSplitter = nullptr;

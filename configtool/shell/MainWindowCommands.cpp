@@ -10,6 +10,7 @@
 #include "CManagerController.h"
 #include "CMessageSink.h"
 #include "ChangeXML.h"
+#include "DialogComSet.h"
 #include "DialogHandKeySet.h"
 #include "QProject.h"
 #include "QWidgetQuery.h"
@@ -256,6 +257,12 @@ void MainWindow::slotDevTypeSet()
 void MainWindow::slotHandKeySet()
 {
     DialogHandKeySet dialog(m_pProject, this);
+    dialog.exec();
+}
+
+void MainWindow::slotComSet()
+{
+    DialogComSet dialog(m_nComPort, this, m_bComOpen);
     dialog.exec();
 }
 

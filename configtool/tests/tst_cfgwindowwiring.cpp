@@ -2,6 +2,7 @@
 #include "CEvent.h"
 #include "CFakeController.h"
 #include "CGlobal.h"
+#include "CIOUDP.h"
 #include "CManagerController.h"
 #include "CManagerDevice.h"
 #include "CPanelView.h"
@@ -393,6 +394,42 @@ private slots:
         window.slotDownLoad();
         QCOMPARE(sink.texts(), QStringList({"是否下载所有控制器信息？"}));
         QVERIFY(!m_fake->waitForCommands(1, 300));
+    }
+
+    void wholeControllerDownload_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("single point, Yes") << 0 << 0 << QStringList{"是否要下载本控制器下全部节点?"} << true;
+        QTest::newRow("single point, No") << 0 << 1 << QStringList{"是否要下载本控制器下全部节点?"} << false;
+        QTest::newRow("whole network") << 1 << 0 << QStringList{} << false;
+    }
+
+    void wholeControllerDownload()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, answer);
+        QFETCH(QStringList, questions);
+        QFETCH(bool, sent);
+        CRecordingMessageSink sink;
+        CManager::setWaiter([](int) {});
+        MainWindow window;
+        window.setWaiter([](int) {});
+        if (auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4)))
+            udp->setTimeScale(0.004);
+        window.onTreeClick(1, 0, 1);
+        CConfig::instance()->m_uchMode = quint8(mode);
+        sink.queueAnswer(answer);
+        window.slotDownLoad();
+        CConfig::instance()->m_uchMode = 0;
+        QCOMPARE(sink.texts().mid(0, questions.size()), questions);
+        if (sent)
+            QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("@Download$").isEmpty(), 5000);
+        else
+            QVERIFY(!m_fake->waitForCommands(1, 300));
+        CManager::resetWaiter();
     }
 
     void controllerListReachesTheController_data()

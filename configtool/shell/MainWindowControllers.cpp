@@ -14,6 +14,7 @@
 #include "ChangeXML.h"
 #include "ClipboardWindow.h"
 #include "DelZoneDialog.h"
+#include "DialogProject.h"
 #include "HandKeyPanel.h"
 #include "QDelegateDevtype.h"
 #include "QProject.h"
@@ -35,18 +36,30 @@ void MainWindow::installProjectServices()
     if (!m_pTreeView)
         return;
     QProject *project = m_pProject;
+    // A project wired again keeps one connection of each request.
+    for (const char *request : {SIGNAL(requestHandKeyColour(int, int, int)), SIGNAL(requestSetZones()),
+                                SIGNAL(requestModifyProject(QString, QString)), SIGNAL(requestPaste(int, int, int))})
+        disconnect(m_pTreeView, request, this, nullptr);
     connect(m_pTreeView, &TreeView::requestHandKeyColour, this, [project](int controller, int panel, int mode) {
         if (HandKeyPanel *found = project->handKeyPanels(quint8(controller)).value(quint8(panel)))
             found->setColorMode(quint8(mode));
-    }, Qt::UniqueConnection);
+    });
     connect(m_pTreeView, &TreeView::requestSetZones, this, [this]() {
         DelZoneDialog dialog(this, false, m_pProject);
         dialog.exec();
-    }, Qt::UniqueConnection);
+    });
+    connect(m_pTreeView, &TreeView::requestModifyProject, this, [this](QString name, QString note) {
+        DialogProject dialog(this, m_pProject);
+        dialog.setWindowTitle(tr("修改工程"));
+        dialog.setProjectName(name);
+        dialog.setProjectDescription(note);
+        connect(&dialog, &DialogProject::refresshTree, m_pTreeView, &TreeView::refresshTopTree);
+        dialog.exec();
+    });
     connect(m_pTreeView, &TreeView::requestPaste, this, [this](int kind, int, int) {
         ClipboardWindow dialog(this, m_pProject, kind);
         dialog.exec();
-    }, Qt::UniqueConnection);
+    });
 }
 
 void MainWindow::receiveControllerEvent(QVariant event)

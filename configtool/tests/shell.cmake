@@ -5,5 +5,7 @@ zyn_test(tst_cfghelpassistant SOURCES tst_cfghelpassistant.cpp LIBS configtool_s
 zyn_test(tst_shelldialogs SOURCES tst_shelldialogs.cpp LIBS configtool_shell)
 zyn_test(tst_cfgprogram SOURCES tst_cfgprogram.cpp LIBS configtool_project
     PROGRAMS NZynCfg PORTS 21534 8091 8092 8093)
-zyn_test(tst_cfgwindowwiring SOURCES tst_cfgwindowwiring.cpp LIBS configtool_shell zyn_fake_controller
+zyn_test(tst_cfgwindowwiring SOURCES tst_cfgwindowwiring.cpp WindowTestProject.h LIBS configtool_shell zyn_fake_controller
+    PORTS 8090 8091 8092 8093 7758 7759)
+zyn_test(tst_cfgwindowtransfer SOURCES tst_cfgwindowtransfer.cpp WindowTestProject.h LIBS configtool_shell zyn_fake_controller
     PORTS 8090 8091 8092 8093 7758 7759)

@@ -1,0 +1,119 @@
+#pragma once
+
+// The main window's test project: a temporary application folder whose last
+// project P1 is a copy of the template with controllers 1 (A) and 2 (B),
+// loop 1 of ten devices each, and the fake controller on the UDP link's
+// fixed ports (the heartbeat goes to loopback through Config.ini).
+#include "CConfig.h"
+#include "CEvent.h"
+#include "CFakeController.h"
+#include "CGlobal.h"
+#include "CIOUDP.h"
+#include "CManagerController.h"
+#include "CManagerDevice.h"
+#include "CPanelView.h"
+#include "ControllerTypeInfo.h"
+#include "CRecordingMessageSink.h"
+#include "CTempAppFolder.h"
+#include "MainWindow.h"
+#include "QProject.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QSettings>
+#include <QSplitter>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QtTest>
+
+#include <memory>
+
+class WindowTestProject
+{
+public:
+    std::unique_ptr<CTempAppFolder> m_app;
+    std::unique_ptr<CFakeController> m_fake;
+
+    QString databasePath() const { return m_app->filePath("Projects/P1/ZynFireSystem.db"); }
+
+    // Runs statements on the project database before the window opens it.
+    void execute(const QStringList &statements)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "setup");
+            db.setDatabaseName(databasePath());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            for (const QString &statement : statements)
+                QVERIFY2(query.exec(statement), qPrintable(statement));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("setup");
+    }
+
+    void setDevice(int controller, int code, const QString &zone, int local)
+    {
+        execute({QString("update DeviceInfo set ZoneNo='%1', ZoneLocalNo=%2 where ControllerID=%3 and "
+                         "LoopId=1 and DevOneCode=%4")
+                     .arg(zone)
+                     .arg(local)
+                     .arg(controller)
+                     .arg(code)});
+    }
+
+    static bool connectedOnce(MainWindow &window, QObject *controller)
+    {
+        const bool first = QObject::disconnect(&window, SIGNAL(sendEvent(QVariant)), controller,
+                                               SLOT(receiveEvent(QVariant)));
+        const bool second = QObject::disconnect(&window, SIGNAL(sendEvent(QVariant)), controller,
+                                                SLOT(receiveEvent(QVariant)));
+        return first && !second;
+    }
+
+    void setUp()
+    {
+        m_app = std::make_unique<CTempAppFolder>();
+        QVERIFY(m_app->copyFromStaged("ZynFireSystem.db"));
+        QVERIFY(m_app->copyFromStaged("SysSet.xml"));
+        CConfig::instance()->setApplicationFolder(m_app->path());
+        {
+            QSettings settings(m_app->filePath("Config.ini"), QSettings::IniFormat);
+            settings.setIniCodec("GBK");
+            settings.setValue("System/prjtype", "Kor");
+            settings.setValue("Network/HeartbeatAddress", "127.0.0.1");
+        }
+        QVERIFY(m_app->makeFolder("Projects/P1"));
+        QVERIFY(QFile::copy(m_app->filePath("ZynFireSystem.db"), databasePath()));
+        QVERIFY(m_app->writeFile("Projects/P1/P1.prj", QProject::markerLine("P1", 250).toLatin1()));
+        QVERIFY(m_app->writeFile("lastProject.prj", "P1"));
+        QStringList rows;
+        for (int id = 1; id <= 2; ++id) {
+            rows << QString("insert into ControllerInfo (ControllerID, ControllerName, Description, ControllerCode) "
+                            "values (%1, '%2', 'K', 'c%1')")
+                        .arg(id)
+                        .arg(id == 1 ? "A" : "B")
+                 << QString("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) "
+                            "values (%1, 1, 6, '1')")
+                        .arg(id);
+            for (int code = 1; code <= 10; ++code)
+                rows << QString("insert into DeviceInfo (DevOneCode, LoopId, ControllerID, ZoneNo, ZoneLocalNo, "
+                                "DeviceType, type) values (%1, 1, %2, '000000', %1, 1, 0)")
+                            .arg(code)
+                            .arg(id);
+        }
+        execute(rows);
+        m_fake = std::make_unique<CFakeController>();
+        QVERIFY(m_fake->bind({8090, 7758, 7759}));
+        m_fake->setToolFilePort(8092);
+    }
+
+    void tearDown()
+    {
+        m_fake.reset();
+        CConfig::instance()->setApplicationFolder(QString());
+        CGlobal::instance()->setModified(false);
+        m_app.reset();
+    }
+};

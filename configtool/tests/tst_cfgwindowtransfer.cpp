@@ -1,0 +1,213 @@
+#include "WindowTestProject.h"
+
+// The main window on a project copied from the template: the duplicate-code
+// report and gate, whole-controller and whole-project downloads, the
+// controller list and project information sent to the fake controller, and
+// controllers added and deleted while the project is open.
+class tst_CfgWindowTransfer : public QObject, private WindowTestProject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void duplicateCodesAreReported()
+    {
+        setDevice(1, 2, "000101", 5);
+        setDevice(1, 3, "000101", 5);
+        setDevice(2, 4, "000101", 5);
+        setDevice(1, 5, "000000", 5);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        window.slotCheckDevice();
+        window.slotCheckDevice();
+        QCOMPARE(sink.texts(), QStringList({"存在重码，请检查！", "存在重码，请检查！"}));
+        const QList<QDockWidget *> docks = window.findChildren<QDockWidget *>("info");
+        QCOMPARE(docks.size(), 1);
+        QCOMPARE(docks.first()->windowTitle(), QString("重码信息提示窗口"));
+        const QStringList lines = window.failureTexts().mid(0, 4);
+        QCOMPARE(lines, QStringList({"控制器,重码     , 位置", "1,   00010105,  Loop1--2", "1,   00010105,  Loop1--3",
+                                     "2,   00010105,  Loop1--4"}));
+    }
+
+    void noDuplicatesNoReport()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window;
+        window.slotCheckDevice();
+        QCOMPARE(sink.texts(), QStringList({"不存在重码！"}));
+        QVERIFY(!window.failureReport());
+    }
+
+    void downloadWithDuplicatesAnsweredNoSendsNothing()
+    {
+        setDevice(1, 2, "000101", 5);
+        setDevice(1, 3, "000101", 5);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        window.onTreeClick(4, 1, 1);
+        QSignalSpy spy(&window, &MainWindow::sendEvent);
+        sink.queueAnswer(1);
+        window.slotDownLoad();
+        QCOMPARE(sink.texts(), QStringList({"存在重码，是否确定下载"}));
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(window.failureReport());
+        QVERIFY(!m_fake->waitForCommands(1, 300));
+    }
+
+    void wholeProjectWithoutMasterSendsNothing()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window;
+        CConfig::instance()->m_uchMasterController = 9;
+        window.onTreeClick(0, 0, 0);
+        sink.queueAnswer(0);
+        window.slotDownLoad();
+        QCOMPARE(sink.texts(), QStringList({"是否下载所有控制器信息？"}));
+        QVERIFY(!m_fake->waitForCommands(1, 300));
+    }
+
+    void wholeControllerDownload_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("single point, Yes") << 0 << 0 << QStringList{"是否要下载本控制器下全部节点?"} << true;
+        QTest::newRow("single point, No") << 0 << 1 << QStringList{"是否要下载本控制器下全部节点?"} << false;
+        QTest::newRow("whole network") << 1 << 0 << QStringList{} << false;
+    }
+
+    void wholeControllerDownload()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, answer);
+        QFETCH(QStringList, questions);
+        QFETCH(bool, sent);
+        CRecordingMessageSink sink;
+        CManager::setWaiter([](int) {});
+        MainWindow window;
+        window.setWaiter([](int) {});
+        if (auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4)))
+            udp->setTimeScale(0.004);
+        window.onTreeClick(1, 0, 1);
+        CConfig::instance()->m_uchMode = quint8(mode);
+        sink.queueAnswer(answer);
+        window.slotDownLoad();
+        CConfig::instance()->m_uchMode = 0;
+        QCOMPARE(sink.texts().mid(0, questions.size()), questions);
+        if (sent)
+            QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("@Download$").isEmpty(), 5000);
+        else
+            QVERIFY(!m_fake->waitForCommands(1, 300));
+        CManager::resetWaiter();
+    }
+
+    void wholeProjectDownloadFromTheMasterController()
+    {
+        CRecordingMessageSink sink;
+        CManager::setWaiter([](int) {});
+        MainWindow window;
+        window.setWaiter([](int) {});
+        if (auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4)))
+            udp->setTimeScale(0.004);
+        window.onTreeClick(0, 0, 0);
+        CConfig::instance()->m_uchMasterController = 1;
+        sink.queueAnswer(0);
+        window.slotDownLoad();
+        QCOMPARE(sink.texts().value(0), QString("是否下载所有控制器信息？"));
+        QCOMPARE(window.currentController()->controllerId(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("@Download$").isEmpty(), 5000);
+        CManager::resetWaiter();
+    }
+
+    void controllerListReachesTheController_data()
+    {
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("selected controller")
+            << false << 0 << "@Download$2$115&5&2&1&1&1&A&0&0&115&5&2&1&2&1&B&0&0@";
+        QTest::newRow("whole network") << true << 0
+                                       << "@Download$2$115&5&1&1&1&1&A&0&0&115&5&1&1&2&1&B&0&0&"
+                                          "115&5&2&1&1&1&A&0&0&115&5&2&1&2&1&B&0&0@";
+        QTest::newRow("answered No") << false << 1 << QString();
+    }
+
+    void controllerListReachesTheController()
+    {
+        QFETCH(bool, network);
+        QFETCH(int, answer);
+        QFETCH(QString, expected);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        window.onTreeClick(1, 0, 2);
+        sink.queueAnswer(answer);
+        if (network)
+            window.slotDownLoadNetControllerInfo();
+        else
+            window.slotDownLoadControllerInfo();
+        QCOMPARE(sink.texts().value(0), QString("是否确定下载网络节点"));
+        if (expected.isEmpty()) {
+            QVERIFY(!m_fake->waitForCommands(1, 300));
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->commands().contains(expected), 5000);
+    }
+
+    void projectInformationIsReportedAtOnce()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window;
+        window.receivePjrInfo();
+        QCOMPARE(sink.texts(), QStringList({"下载工程信息完成！"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("118&2&").isEmpty(), 5000);
+    }
+
+    void controllersAddedAndDeletedAtRunTime()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QProject *project = window.project();
+        CEvent added;
+        added.m_nCommand = 2;
+        added.m_uchControllerId = 4;
+        added.m_nCount = 3;
+        added.m_strText1 = "4-控制器";
+        added.m_strText2 = "K";
+        window.receiveControllerEvent(QVariant::fromValue(added));
+        for (int id : {4, 5, 6}) {
+            CManagerController *controller = project->controllerManager(id);
+            QVERIFY(controller);
+            QCOMPARE(controller->controllerName(), QString("%1-控制器").arg(id));
+            QVERIFY(connectedOnce(window, controller));
+        }
+        // A first number that exists already: the whole record is ignored.
+        added.m_uchControllerId = 2;
+        added.m_nCount = 6;
+        window.receiveControllerEvent(QVariant::fromValue(added));
+        QVERIFY(!project->controllerManager(7));
+
+        QPointer<CManagerController> deleted = project->controllerManager(2);
+        window.onTreeClick(4, 1, 2);
+        CEvent removal;
+        removal.m_nCommand = 3;
+        removal.m_uchControllerId = 2;
+        removal.m_strText2 = "B";
+        window.receiveControllerEvent(QVariant::fromValue(removal));
+        QVERIFY(!project->controllerManager(2));
+        QVERIFY(!window.currentController());
+        QVERIFY(!window.currentManager());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(deleted.isNull());
+        // A number the project does not know changes nothing.
+        removal.m_uchControllerId = 77;
+        window.receiveControllerEvent(QVariant::fromValue(removal));
+        QCOMPARE(project->controllerManagers().keys(), QList<int>({1, 4, 5, 6}));
+    }
+
+};
+
+QTEST_MAIN(tst_CfgWindowTransfer)
+#include "tst_cfgwindowtransfer.moc"

@@ -5,6 +5,7 @@
 #include "CConfig.h"
 #include "CGlobal.h"
 #include "CIODevice.h"
+#include "CLinkageManager.h"
 #include "CManagerController.h"
 #include "CMessageSink.h"
 #include "CPanelView.h"
@@ -72,6 +73,14 @@ void MainWindow::closeCurrentProject()
         m_pTreeView->setModel(nullptr);
     }
     if (m_pProject) {
+        // The views, the hand-key picture and the formula store show or read
+        // this project; those not placed in the splitter would stay behind.
+        for (const QPointer<CPanelView> &view : qAsConst(m_mapViews))
+            delete view.data();
+        delete m_pBoardsView.data();
+        delete m_pHandKeyWidget.data();
+        m_pLinkageManager.reset();
+        m_pCurrentView = nullptr;
         CGlobal::instance()->setProject(nullptr);
         delete m_pProject;
         m_pProject = nullptr;

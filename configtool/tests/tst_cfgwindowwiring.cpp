@@ -78,6 +78,23 @@ private slots:
             QVERIFY(view->isHidden());
     }
 
+    void closingTheProjectDropsItsViews()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window;
+        window.onTreeClick(4, 1, 1);
+        QPointer<QWidget> loopView = window.definitionView(4);
+        QPointer<QWidget> boards = window.boardsView();
+        QVERIFY(loopView && boards);
+        window.slotClosePrj();
+        QVERIFY(loopView.isNull());
+        QVERIFY(boards.isNull());
+        QVERIFY(!window.linkageManager());
+        // A late click of the old tree finds no project and changes nothing.
+        window.onTreeClick(4, 1, 1);
+        QVERIFY(!window.currentView());
+    }
+
     void unsavedEditsSavedKeepTheOldView()
     {
         CRecordingMessageSink sink;

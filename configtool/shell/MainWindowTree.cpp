@@ -56,7 +56,7 @@ void MainWindow::onTreeClick(int kind, int number, int controllerId)
     m_bZoneView = false;
     m_bProjectView = false;
     enableActions({tr("&联动公式"), tr("&导出"), tr("探测器脏度"), tr("&下载"), tr("&上传")}, false);
-    if (m_nProjectType == 240 && m_pHandKeyWidget && m_pHandKeyWidget->isVisible())
+    if (m_nProjectType == 240 && m_pHandKeyWidget)
         m_pHandKeyWidget->hide();
 
     if (kind == 0) {

@@ -95,6 +95,34 @@ private slots:
         QVERIFY(!window.currentView());
     }
 
+    void orvxHandKeyPanelsShareOnePicture()
+    {
+        {
+            QSettings settings(m_app->filePath("Config.ini"), QSettings::IniFormat);
+            settings.setIniCodec("GBK");
+            settings.setValue("System/prjtype", "Orvx");
+            settings.setValue("System/password", "pw");
+        }
+        QVERIFY(m_app->writeFile("Projects/P1/P1.prj", QProject::markerLine("P1", 240).toLatin1()));
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(window.treeView());
+        QCOMPARE(window.projectType(), 240);
+        window.onTreeClick(3, 1, 1);
+        QPointer<QWidgetHandKeySetOrvx> picture = window.handKeyWidget();
+        QVERIFY(picture);
+        QCOMPARE(window.currentView(), static_cast<QWidget *>(picture.data()));
+        QVERIFY(!picture->isHidden());
+        QCOMPARE(picture->title(), QString("ZCP 1#"));
+        window.onTreeClick(3, 2, 1);
+        QCOMPARE(window.handKeyWidget(), picture.data());
+        QCOMPARE(picture->title(), QString("ZCP 2#"));
+        QVERIFY(window.definitionView(3)->isHidden());
+        window.onTreeClick(0, 0, 0);
+        QVERIFY(picture->isHidden());
+        CConfig::instance()->m_nControllerType = 250;
+    }
+
     void unsavedEditsSavedKeepTheOldView()
     {
         CRecordingMessageSink sink;

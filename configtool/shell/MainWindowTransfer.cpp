@@ -127,14 +127,18 @@ void MainWindow::downloadController(int whole)
         if (!controller)
             return;
         m_pCurrentController = controller;
+        // Each step runs the event loop: a project closed meanwhile deletes
+        // the controller, and the steps after it are left out.
+        const QPointer<CManagerController> guarded(controller);
         const QPointer<CManager> zones(m_pZoneManager);
         controller->panelCounts(formulas, master, 1);
-        controller->keyLedTexts(master, 0, 1);
+        if (!controller->downloadPanels(master, 1) || !guarded)
+            return;
         controller->forEachController([zones](int controllerId) {
             if (CManagerZone *manager = zoneManagerOf(zones))
                 manager->downloadControllerZones(controllerId);
         });
-        if (m_pProject && m_pProject->controllerManager(master) == controller)
+        if (guarded)
             controller->downloadFormulas(&source, 1);
         return;
     }
@@ -147,7 +151,7 @@ void MainWindow::downloadController(int whole)
         return;
     if (!controller->downloadFormulas(&source, 0) || !guarded)
         return;
-    controller->keyLedTexts(m_nSelectedController, 0, 0);
+    controller->downloadPanels(m_nSelectedController, 0);
 }
 
 void MainWindow::downloadSelection()

@@ -2,3 +2,7 @@
 # save and uploads through the UDP link to the fake controller.
 zyn_test(tst_buscontrolpanel SOURCES tst_buscontrolpanel.cpp ZoneTestProject.h
     LIBS configtool_handkeys configtool_comm zyn_fake_controller)
+# Fire display panels: zone ranges, their checks and undo, uploads through the
+# UDP link to the fake controller and the download record.
+zyn_test(tst_firedisplaypanel SOURCES tst_firedisplaypanel.cpp ZoneTestProject.h
+    LIBS configtool_handkeys configtool_comm zyn_fake_controller)

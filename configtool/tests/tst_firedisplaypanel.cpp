@@ -1,0 +1,287 @@
+#include "CFakeController.h"
+#include "CIOUDP.h"
+#include "CManagerAlarmDisPlay.h"
+#include "CRecordingMessageSink.h"
+#include "FakeControllerLinkSettings.h"
+#include "ZoneTestProject.h"
+#include "modeDevice.h"
+
+#include <QSignalSpy>
+#include <QSqlTableModel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using P = ZoneTestProject;
+using M = CManagerAlarmDisPlay;
+
+QString range(int oneCode)
+{
+    return P::text(QStringLiteral("select ifnull(Config3, '') || '-' || ifnull(Config4, '') from DeviceInfo "
+                                  "where LoopId = 1 and DevOneCode = %1 and DeviceType = 10")
+                       .arg(oneCode));
+}
+
+QString shown(const QAbstractItemModel *model, int row)
+{
+    return model->index(row, M::ColStartZone).data().toString() + QLatin1Char('-')
+        + model->index(row, M::ColEndZone).data().toString();
+}
+
+} // namespace
+
+class TestFireDisplayPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void listsPanelsOfLoops_data();
+    void listsPanelsOfLoops();
+    void showsZones();
+    void zoneEdit_data();
+    void zoneEdit();
+    void severalRowsOneRefused();
+    void undoBringsBackValueBeforeEdit();
+    void uploadThroughTheUdpLink();
+    void loopErrorShownOncePerDownload();
+    void downloadRecord();
+
+private:
+    void addPanel(int loop, int oneCode, const QString &start, const QString &end);
+    void edit(int row, int column, const QString &text);
+
+    ZoneTestProject m_project;
+    std::unique_ptr<M> m_manager;
+    std::unique_ptr<CRecordingMessageSink> m_sink;
+};
+
+void TestFireDisplayPanel::initTestCase()
+{
+    CConfig::instance()->m_nControllerType = 250;
+    QVERIFY(m_project.open());
+    CConfig::instance()->m_mapDeviceType.insert(10, DeviceTypeInfo(10, QStringLiteral("Display"), QString(), true));
+}
+
+void TestFireDisplayPanel::init()
+{
+    QVERIFY(P::run("delete from DeviceInfo") && P::run("delete from PanelInfo"));
+    CGlobal::instance()->setSelectedControllerId(1);
+    CGlobal::instance()->m_bLoopIdError = false;
+    m_sink = std::make_unique<CRecordingMessageSink>();
+    m_manager = std::make_unique<M>(1);
+    m_manager->setSaveTickMs(1);
+}
+
+void TestFireDisplayPanel::cleanup()
+{
+    m_manager.reset();
+    m_sink.reset();
+}
+
+void TestFireDisplayPanel::addPanel(int loop, int oneCode, const QString &start, const QString &end)
+{
+    QVERIFY(P::run(QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, "
+                                  "DeviceType, type, Config3, Config4, Description, PanelNo, IsOnline, PASProperty) "
+                                  "values (1, %1, %2, '000003', 4, 10, 0, %3, %4, 'd%2', '2', 1, 0)")
+                       .arg(loop)
+                       .arg(oneCode)
+                       .arg(start.isEmpty() ? QStringLiteral("null") : start)
+                       .arg(end.isEmpty() ? QStringLiteral("null") : end)));
+}
+
+void TestFireDisplayPanel::edit(int row, int column, const QString &text)
+{
+    m_manager->gridModel()->item(row, column)->setText(text);
+    m_manager->beforeUpdate(row, column, 1);
+    m_manager->receiveUpdate(text, row, 1, column);
+}
+
+void TestFireDisplayPanel::listsPanelsOfLoops_data()
+{
+    QTest::addColumn<QString>("loops"); // values of PanelInfo rows
+    QTest::addColumn<QString>("listed"); // loop/one-code of the rows shown
+    QTest::newRow("loops of type 6") << "(1, 1, 6, 'a'), (1, 2, 106, 'b'), (1, 3, 6, '99'), (2, 4, 6, 'c')"
+                                     << "1/1 1/2";
+    QTest::newRow("no loop rows") << "(1, 2, 106, 'b')" << "1/1 1/2 2/1 3/1 4/1";
+}
+
+void TestFireDisplayPanel::listsPanelsOfLoops()
+{
+    QFETCH(QString, loops);
+    QFETCH(QString, listed);
+    QVERIFY(P::run("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values " + loops));
+    addPanel(1, 1, "1", "2");
+    addPanel(1, 2, "1", "2");
+    addPanel(2, 1, "1", "2");
+    addPanel(3, 1, "1", "2");
+    addPanel(4, 1, "1", "2");
+    QVERIFY(P::run("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, DeviceType, type) values "
+                   "(1, 1, 9, 3, 0), (1, 1, 8, 10, 1), (2, 1, 7, 10, 0)"));
+    QAbstractItemModel *model = m_manager->getModel(0, 1);
+    QStringList rows;
+    for (int r = 0; r < model->rowCount(); ++r)
+        rows << model->index(r, 0).data().toString() + QLatin1Char('/') + model->index(r, 1).data().toString();
+    rows.sort();
+    QCOMPARE(rows.join(QLatin1Char(' ')), listed);
+    QCOMPARE(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("起始分区"));
+}
+
+void TestFireDisplayPanel::showsZones()
+{
+    addPanel(1, 1, "0", "12");
+    addPanel(1, 2, "", "7");
+    QAbstractItemModel *model = m_manager->getModel(0, 1);
+    QCOMPARE(shown(model, 0), QStringLiteral("000001-000012"));
+    QCOMPARE(shown(model, 1), QStringLiteral("000001-000007"));
+    QCOMPARE(model->index(0, M::ColType).data().toString(), QStringLiteral("010-Display"));
+    QCOMPARE(model->index(0, M::ColLocal).data().toString(), QStringLiteral("04"));
+    QCOMPARE(model->index(0, M::ColDescription).data().toString(), QStringLiteral("d1"));
+}
+
+void TestFireDisplayPanel::zoneEdit_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("start equal end") << "5" << "12" << 4 << "000012" << false << "12-12" << "000012";
+    QTest::newRow("start above end") << "5" << "12" << 4 << "000013" << true << "5-12" << "000005";
+    QTest::newRow("end below start") << "5" << "12" << 5 << "000004" << true << "5-12" << "000012";
+    QTest::newRow("end above start") << "5" << "12" << 5 << "000020" << false << "5-20" << "000020";
+    QTest::newRow("refused zero shows one") << "" << "" << 4 << "000003" << true << "-" << "000001";
+    QTest::newRow("other column") << "5" << "12" << 6 << "x" << false << "5-12" << "x";
+}
+
+void TestFireDisplayPanel::zoneEdit()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(bool, refused);
+    QFETCH(QString, stored);
+    QFETCH(QString, cell);
+    addPanel(1, 1, start, end);
+    m_manager->getModel(0, 1);
+    CGlobal::instance()->m_bZoneWarningShown = false;
+    edit(0, column, text);
+    QCOMPARE(m_sink->texts(), refused ? QStringList{"开始分区不能大于结束分区！"} : QStringList());
+    QCOMPARE(CGlobal::instance()->m_bZoneWarningShown, refused);
+    QTRY_COMPARE(range(1), stored); // the delayed save
+    QCOMPARE(m_manager->gridModel()->item(0, column)->text(), cell);
+}
+
+void TestFireDisplayPanel::severalRowsOneRefused()
+{
+    addPanel(1, 1, "1", "9");
+    addPanel(1, 2, "2", "4");
+    addPanel(1, 3, "3", "8");
+    m_manager->getModel(0, 1);
+    QVERIFY(m_manager->capture(0, 4, 3));
+    m_manager->receiveUpdate(QStringLiteral("000006"), 0, 3, 4);
+    QVERIFY(CGlobal::instance()->submitModel(m_manager->tableModel()));
+    QCOMPARE(m_sink->texts().size(), 1);
+    QCOMPARE(range(1), QStringLiteral("6-9"));
+    QCOMPARE(range(2), QStringLiteral("2-4"));
+    QCOMPARE(range(3), QStringLiteral("6-8"));
+    QCOMPARE(m_manager->gridModel()->item(1, 4)->text(), QStringLiteral("000002"));
+}
+
+void TestFireDisplayPanel::undoBringsBackValueBeforeEdit()
+{
+    addPanel(1, 1, "1", "9");
+    m_manager->getModel(0, 1);
+    QSignalSpy undoState(m_manager.get(), &CManager::sendUnDoEvent);
+    edit(0, 4, QStringLiteral("000003"));
+    edit(0, 4, QStringLiteral("000005"));
+    QCOMPARE(undoState.last().first().toBool(), true);
+    QCOMPARE(m_manager->undo(), false);
+    QCOMPARE(range(1), QStringLiteral("3-9"));
+    QCOMPARE(m_manager->gridModel()->item(0, 4)->text(), QStringLiteral("000003"));
+    QCOMPARE(undoState.last().first().toBool(), false);
+    CGlobal::instance()->setSelectedControllerId(2);
+    edit(0, 4, QStringLiteral("000007"));
+    QVERIFY(CGlobal::instance()->submitModel(m_manager->tableModel()));
+    QCOMPARE(range(1), QStringLiteral("3-9"));
+}
+
+void TestFireDisplayPanel::uploadThroughTheUdpLink()
+{
+    addPanel(1, 1, "1", "2");
+    addPanel(1, 2, "1", "2");
+    m_manager->getModel(0, 1);
+    CFakeController fake;
+    QVERIFY(fake.bind());
+    QTemporaryDir dir;
+    CIOUDP link(fakeControllerLinkSettings(fake), dir.path());
+    link.setTimeScale(0.004);
+    fake.setToolFilePort(link.filePort());
+    connect(m_manager.get(), &CManager::sendEventToIoDevice, &link, &CIODevice::receiveEvent);
+    connect(&link, &CIODevice::sendEvent, m_manager.get(), &CManager::receiveEvent);
+    fake.setQueryAnswers(6, {"@Upload$1$2201&2&1&1&2&0&0&x&000005&000011&0&0&0&0&0"
+                             "&1&1&9&0&0&x&000007&000008&0&0&0&0&0@"});
+    CManager::setWaiter([](int) { CGlobal::waitMs(2); });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no panel 1 1 9.*dropped")));
+    QSignalSpy refresh(m_manager.get(), &CManager::sendrefresh);
+    CEvent query;
+    query.m_nCommand = 1;
+    query.m_nIoKey = 4;
+    query.m_uchControllerId = 1;
+    query.m_uchAddress = 1;
+    query.m_uchFirst = 1;
+    query.m_nLast = 2;
+    query.m_uchKind = BranchAlarmDisplay;
+    m_manager->receiveEvent(QVariant::fromValue(query));
+    QTRY_COMPARE_WITH_TIMEOUT(range(2), QStringLiteral("5-11"), 5000);
+    CManager::resetWaiter();
+    QCOMPARE(range(1), QStringLiteral("1-2"));
+    QTRY_VERIFY(!refresh.isEmpty());
+    QCOMPARE(refresh.last().at(0).toInt(), int(BranchAlarmDisplay));
+    QCOMPARE(refresh.last().at(2).toInt(), 1);
+}
+
+void TestFireDisplayPanel::loopErrorShownOncePerDownload()
+{
+    CEvent error;
+    error.m_nCommand = 6;
+    error.m_nJobPart = 8;
+    error.m_uchKind = 4;
+    error.m_strText2 = QStringLiteral("LoopIdError");
+    m_manager->receiveEvent(QVariant::fromValue(error));
+    m_manager->receiveEvent(QVariant::fromValue(error));
+    QCOMPARE(m_sink->texts(), QStringList{"回路号错误！"});
+    CGlobal::instance()->m_bLoopIdError = false; // a new download
+    m_manager->receiveEvent(QVariant::fromValue(error));
+    QCOMPARE(m_sink->texts().size(), 2);
+}
+
+void TestFireDisplayPanel::downloadRecord()
+{
+    addPanel(1, 7, "5", "11");
+    m_manager->getModel(0, 1);
+    const CDevice d = m_manager->toDevice(m_manager->tableModel()->record(0));
+    QCOMPARE(QStringLiteral("%1/%2/%3 %4 %5 %6-%7 %8 %9")
+                 .arg(d.m_nControllerId)
+                 .arg(d.m_uchLoopId)
+                 .arg(d.m_uchOneCode)
+                 .arg(d.m_uchDevType)
+                 .arg(d.m_strCode)
+                 .arg(d.m_nConfig3)
+                 .arg(d.m_nConfig4)
+                 .arg(d.m_uchRecordKind)
+                 .arg(d.m_strDescription),
+             QStringLiteral("1/1/7 10 00000304 5-11 13 d7"));
+    QCOMPARE(d.m_uchPanelNo, quint8(2));
+    QCOMPARE(d.m_nOnline, 1);
+}
+
+QTEST_MAIN(TestFireDisplayPanel)
+#include "tst_firedisplaypanel.moc"

@@ -6,3 +6,6 @@ zyn_test(tst_buscontrolpanel SOURCES tst_buscontrolpanel.cpp ZoneTestProject.h
 # UDP link to the fake controller and the download record.
 zyn_test(tst_firedisplaypanel SOURCES tst_firedisplaypanel.cpp ZoneTestProject.h
     LIBS configtool_handkeys configtool_comm zyn_fake_controller)
+# The bus control key table: column editors, context menu and the fill commands.
+zyn_test(tst_buscontrolview SOURCES tst_buscontrolview.cpp ZoneTestProject.h
+    LIBS configtool_handkeys)

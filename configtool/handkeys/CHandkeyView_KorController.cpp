@@ -2,6 +2,7 @@
 
 #include "CConfig.h"
 #include "CGlobal.h"
+#include "CPanelFill.h"
 #include "DevZoneDelegate.h"
 #include "DevtypeDelegate.h"
 #include "ItemSelectionModel.h"
@@ -128,30 +129,5 @@ void CHandkeyView_KorController::slotDecrease()
 
 void CHandkeyView_KorController::fillSelection(int mode)
 {
-    if (!m_pManager || !model() || !selectionModel())
-        return;
-    const QModelIndex current = currentIndex();
-    const QString start = current.data().toString();
-    bool isNumber = false;
-    const int base = start.toInt(&isNumber);
-    // "全部" and "未定义" give no number to count from.
-    if (!isNumber)
-        return;
-    QModelIndexList cells = selectionModel()->selectedIndexes();
-    std::sort(cells.begin(), cells.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    const int step = mode == FillIncrease ? 1 : -1;
-    int offset = 0;
-    for (const QModelIndex &cell : qAsConst(cells)) {
-        if (cell.column() != current.column())
-            continue;
-        const int value = base + step * offset++;
-        if (value < 0)
-            break;
-        const QString text = QString::number(value).rightJustified(start.size(), QLatin1Char('0'));
-        // The cell is written before the manager checks it, as the column
-        // editors do, so that a refused value's restored text stays shown.
-        m_pManager->beforeUpdate(cell.row(), cell.column(), 1);
-        model()->setData(cell, text, Qt::EditRole);
-        m_pManager->receiveUpdate(text, -1, cell.row(), cell.column());
-    }
+    CPanelFill::fill(this, m_pManager, mode);
 }

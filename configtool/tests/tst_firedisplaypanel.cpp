@@ -1,9 +1,12 @@
+#include "CAlarmDisPlayView_KorController.h"
 #include "CFakeController.h"
 #include "CIOUDP.h"
 #include "CManagerAlarmDisPlay.h"
 #include "CRecordingMessageSink.h"
 #include "FakeControllerLinkSettings.h"
 #include "ZoneTestProject.h"
+#include "DevZoneDelegate.h"
+#include "NoEditDelegate.h"
 #include "modeDevice.h"
 
 #include <QSignalSpy>
@@ -50,6 +53,9 @@ private slots:
     void uploadThroughTheUdpLink();
     void loopErrorShownOncePerDownload();
     void downloadRecord();
+    void tableMenu_data();
+    void tableMenu();
+    void increaseChecksEachCell();
 
 private:
     void addPanel(int loop, int oneCode, const QString &start, const QString &end);
@@ -281,6 +287,79 @@ void TestFireDisplayPanel::downloadRecord()
              QStringLiteral("1/1/7 10 00000304 5-11 13 d7"));
     QCOMPARE(d.m_uchPanelNo, quint8(2));
     QCOMPARE(d.m_nOnline, 1);
+}
+
+namespace {
+
+void selectCells(QTableView *view, const QList<QPair<int, int>> &cells, QPair<int, int> current)
+{
+    QAbstractItemModel *model = view->model();
+    view->selectionModel()->setCurrentIndex(model->index(current.first, current.second), QItemSelectionModel::NoUpdate);
+    for (const auto &c : cells) {
+        const QModelIndex index = model->index(c.first, c.second);
+        view->selectionModel()->select(QItemSelection(index, index), QItemSelectionModel::Select);
+    }
+}
+
+} // namespace
+
+void TestFireDisplayPanel::tableMenu_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("cells"); // row:column list
+    QTest::addColumn<int>("actions");
+    QTest::newRow("start zones") << 4 << "0:4 1:4" << 4;
+    QTest::newRow("description column") << 6 << "0:6" << 0;
+    QTest::newRow("device type column") << 3 << "0:3" << 0;
+    QTest::newRow("more cells than panels") << 4 << "0:4 1:4 2:4 0:5 1:5 2:5" << 0;
+    QTest::newRow("short zone text") << 5 << "0:5 2:5" << 0;
+}
+
+void TestFireDisplayPanel::tableMenu()
+{
+    QFETCH(int, current);
+    QFETCH(QString, cells);
+    QFETCH(int, actions);
+    addPanel(1, 1, "1", "9");
+    addPanel(1, 2, "2", "9");
+    addPanel(1, 3, "3", "9");
+    CAlarmDisPlayView_KorController view;
+    view.setManager(m_manager.get());
+    view.connectManager(m_manager->getModel(0, 1));
+    QVERIFY(qobject_cast<DevZoneDelegate *>(view.columnEditor(4)));
+    QCOMPARE(view.columnEditor(5), view.columnEditor(4));
+    QVERIFY(qobject_cast<NoEditDelegate *>(view.columnEditor(6)));
+    m_manager->gridModel()->item(2, 5)->setText(QString()); // emptied through the editor
+    QList<QPair<int, int>> selected;
+    for (const QString &cell : cells.split(QLatin1Char(' ')))
+        selected << qMakePair(cell.section(QLatin1Char(':'), 0, 0).toInt(), cell.section(QLatin1Char(':'), 1).toInt());
+    selectCells(&view, selected, qMakePair(0, current));
+    QCOMPARE(view.menuActions().size(), actions);
+}
+
+void TestFireDisplayPanel::increaseChecksEachCell()
+{
+    addPanel(1, 1, "7", "9");
+    addPanel(1, 2, "2", "9");
+    addPanel(1, 3, "3", "9");
+    addPanel(1, 4, "3", "9");
+    CAlarmDisPlayView_KorController view;
+    view.setManager(m_manager.get());
+    view.connectManager(m_manager->getModel(0, 1));
+    selectCells(&view, {{0, 4}, {1, 4}, {2, 4}, {3, 4}}, qMakePair(0, 4));
+    CGlobal::instance()->m_bZoneWarningShown = true;
+    view.slotIncrease();
+    QVERIFY(CGlobal::instance()->submitModel(m_manager->tableModel()));
+    QCOMPARE(QStringList({range(1), range(2), range(3), range(4)}),
+             QStringList({"7-9", "8-9", "9-9", "3-9"}));
+    QCOMPARE(m_sink->texts(), QStringList{"开始分区不能大于结束分区！"});
+    QCOMPARE(m_manager->gridModel()->item(3, 4)->text(), QStringLiteral("000003"));
+    QVERIFY(CGlobal::instance()->m_bZoneWarningShown);
+    view.selectionModel()->clearSelection();
+    selectCells(&view, {{1, 4}, {2, 4}}, qMakePair(2, 4));
+    view.slotIncrease();
+    QCOMPARE(m_sink->texts().size(), 2);
+    QCOMPARE(m_manager->gridModel()->item(2, 4)->text(), QStringLiteral("000009"));
 }
 
 QTEST_MAIN(TestFireDisplayPanel)

@@ -1,0 +1,116 @@
+#include "CAlarmDisPlayView_KorController.h"
+
+#include "CGlobal.h"
+#include "CPanelFill.h"
+#include "DevZoneDelegate.h"
+#include "ItemSelectionModel.h"
+#include "NoEditDelegate.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+CAlarmDisPlayView_KorController::CAlarmDisPlayView_KorController(QWidget *mainWindow)
+    : CPanelView(mainWindow), m_pMainWindow(mainWindow)
+{
+    m_pIncrease = new QAction(tr("&递增"), this);
+    m_pDecrease = new QAction(tr("&递减"), this);
+    connect(m_pIncrease, &QAction::triggered, this, &CAlarmDisPlayView_KorController::slotIncrease);
+    connect(m_pDecrease, &QAction::triggered, this, &CAlarmDisPlayView_KorController::slotDecrease);
+}
+
+void CAlarmDisPlayView_KorController::setManager(CManager *manager)
+{
+    delete m_pZoneEditor;
+    m_pZoneEditor = new DevZoneDelegate(this, manager, BranchAlarmDisplay);
+    if (manager && m_pMainWindow && m_pMainWindow->metaObject()->indexOfSlot("onTreeClick(int,int,int)") >= 0)
+        connect(manager, SIGNAL(sendrefresh(int,int,int)), m_pMainWindow, SLOT(onTreeClick(int,int,int)),
+                Qt::UniqueConnection);
+    m_pManager = manager;
+}
+
+void CAlarmDisPlayView_KorController::connectManager(QAbstractItemModel *model)
+{
+    setModel(model);
+    delete m_pReadOnly.data();
+    auto *readOnly = new NoEditDelegate(this);
+    m_pReadOnly = readOnly;
+    const QList<int> widths{30, 45, 50, 205, 250, 250, 250};
+    for (int column = 0; column < widths.size(); ++column) {
+        const bool zone = column == 4 || column == 5;
+        setItemDelegateForColumn(column, zone ? static_cast<QAbstractItemDelegate *>(m_pZoneEditor.data()) : readOnly);
+        setColumnWidth(column, widths[column]);
+    }
+    const QPointer<QItemSelectionModel> installed = selectionModel();
+    const QPointer<QItemSelectionModel> earlier = m_pSelection;
+    m_pSelection = new ItemSelectionModel(model);
+    setSelectionModel(m_pSelection);
+    for (QItemSelectionModel *gone : {installed.data(), earlier.data()}) {
+        if (gone && gone != m_pSelection)
+            gone->deleteLater();
+    }
+    setEditTriggers(QAbstractItemView::DoubleClicked);
+    if (!m_pManager)
+        return;
+    if (m_pMainWindow && m_pMainWindow->metaObject()->indexOfSlot("receiveUnDoEvent(bool)") >= 0)
+        connect(m_pManager, SIGNAL(sendUnDoEvent(bool)), m_pMainWindow, SLOT(receiveUnDoEvent(bool)),
+                Qt::UniqueConnection);
+    if (m_pZoneEditor) {
+        connect(m_pZoneEditor, SIGNAL(sendUpdate(QString,int,int,int)), m_pManager,
+                SLOT(receiveUpdate(QString,int,int,int)), Qt::UniqueConnection);
+        connect(m_pZoneEditor, SIGNAL(sendBeforeUpdate(int,int,int)), m_pManager, SLOT(beforeUpdate(int,int,int)),
+                Qt::UniqueConnection);
+    }
+}
+
+QList<QAction *> CAlarmDisPlayView_KorController::menuActions() const
+{
+    const int column = currentIndex().column();
+    if (column != 4 && column != 5)
+        return {};
+    QSqlQuery query;
+    query.prepare(QStringLiteral("select count(*) from DeviceInfo where DeviceType = '10' and type = 0 "
+                                 "and ControllerID = ?"));
+    query.addBindValue(static_cast<int>(CGlobal::instance()->selectedControllerId()));
+    const int panels = query.exec() && query.next() ? query.value(0).toInt() : 0;
+    const QModelIndexList cells = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+    const bool fullZones = std::all_of(cells.cbegin(), cells.cend(),
+                                       [](const QModelIndex &c) { return c.data().toString().size() >= 6; });
+    if (panels < cells.size() || !fullZones)
+        return {};
+    return {m_pIncrease, nullptr, m_pDecrease, nullptr};
+}
+
+void CAlarmDisPlayView_KorController::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QList<QAction *> actions = menuActions();
+    if (actions.isEmpty())
+        return;
+    QMenu menu(this);
+    for (QAction *action : actions) {
+        if (action)
+            menu.addAction(action);
+        else
+            menu.addSeparator();
+    }
+    menu.exec(event->globalPos());
+}
+
+void CAlarmDisPlayView_KorController::fill(int mode)
+{
+    CGlobal::instance()->m_bZoneWarningShown = false;
+    CPanelFill::fill(this, m_pManager, mode);
+}
+
+void CAlarmDisPlayView_KorController::slotIncrease()
+{
+    fill(CPanelFill::Increase);
+}
+
+void CAlarmDisPlayView_KorController::slotDecrease()
+{
+    fill(CPanelFill::Decrease);
+}

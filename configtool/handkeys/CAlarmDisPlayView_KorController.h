@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CManager.h"
+#include "CPanelView.h"
+
+#include <QItemDelegate>
+#include <QItemSelectionModel>
+#include <QPointer>
+
+class QAction;
+
+// The fire display panels of one controller: shows the manager's table,
+// edits the start and end zones with the zone editor and offers increase and
+// decrease over selected zone cells.
+class CAlarmDisPlayView_KorController : public CPanelView
+{
+    Q_OBJECT
+
+public:
+    explicit CAlarmDisPlayView_KorController(QWidget *mainWindow = nullptr);
+
+    void setManager(CManager *manager) override;
+    void connectManager(QAbstractItemModel *model) override;
+
+    // The context-menu entries; nullptr stands for a separator.
+    QList<QAction *> menuActions() const;
+    QAbstractItemDelegate *columnEditor(int column) const { return itemDelegateForColumn(column); }
+
+public slots:
+    void slotIncrease();
+    void slotDecrease();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void fill(int mode);
+
+    QWidget *m_pMainWindow = nullptr;
+    QPointer<CManager> m_pManager;
+    QPointer<QItemDelegate> m_pZoneEditor;
+    QPointer<QObject> m_pReadOnly;
+    QPointer<QItemSelectionModel> m_pSelection;
+    QAction *m_pIncrease = nullptr;
+    QAction *m_pDecrease = nullptr;
+};

@@ -1,0 +1,5 @@
+# Direct-control (multi-line) panels: outputs added and removed with their
+# panels, edits with the delayed save and undo, and their download and upload
+# through the UDP link to the fake controller.
+zyn_test(tst_managerpanelmulti SOURCES tst_managerpanelmulti.cpp ZoneTestProject.h
+    LIBS configtool_zones configtool_comm zyn_fake_controller)

@@ -1,0 +1,258 @@
+#include "CFakeController.h"
+#include "CIOUDP.h"
+#include "CManagerPanelMulti.h"
+#include "CRecordingMessageSink.h"
+#include "FakeControllerLinkSettings.h"
+#include "ZoneTestProject.h"
+
+#include <QSignalSpy>
+#include <QSqlTableModel>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QtTest>
+
+namespace {
+
+using P = ZoneTestProject;
+
+CEvent addPanels(int controller, int first, int count, int kind = BranchMultiLine)
+{
+    CEvent event;
+    event.m_nCommand = 2;
+    event.m_nIoKey = 1;
+    event.m_uchKind = static_cast<quint8>(kind);
+    event.m_uchControllerId = static_cast<quint8>(controller);
+    event.m_uchAddress = static_cast<quint8>(first);
+    event.m_nCount = count;
+    return event;
+}
+
+QString outputRow(int panel, int output)
+{
+    return P::text(QStringLiteral("select ZoneNo || ',' || ZoneLocalNo || ',' || DeviceType || ',' || "
+                                  "ifnull(Config3, '') || ',' || ifnull(Config4, '') || ',' || ifnull(Description, '') "
+                                  "from DeviceInfo where ControllerId = 1 and type = 1 and LoopId = %1 and "
+                                  "DevOneCode = %2")
+                       .arg(panel)
+                       .arg(output));
+}
+
+QString panelRows()
+{
+    return P::text(QStringLiteral("select group_concat(PanelNo) from (select PanelNo from PanelInfo where "
+                                  "paneltype = 11 order by PanelNo)"));
+}
+
+} // namespace
+
+class TestManagerPanelMulti : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup() { CManager::resetWaiter(); }
+
+    void countAddsAndRemovesPanels_data();
+    void countAddsAndRemovesPanels();
+    void editsAreSavedAfterTheQuietTicks_data();
+    void editsAreSavedAfterTheQuietTicks();
+    void undoRestoresBothCodes();
+    void outputsTravelThroughTheUdpLink();
+
+private:
+    static void tick(CManagerPanelMulti &manager);
+
+    ZoneTestProject m_project;
+};
+
+void TestManagerPanelMulti::initTestCase()
+{
+    QVERIFY(m_project.open());
+    QVERIFY(P::run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description) values "
+                                  "(1, 'ML', 'a')")));
+    QVERIFY(P::fillZones(20));
+}
+
+void TestManagerPanelMulti::init()
+{
+    CConfig::instance()->controllerTypeEntry(QStringLiteral("ML")).mulDeviceInPanel = 0;
+    CGlobal::instance()->setSelectedControllerId(1);
+    CGlobal::instance()->m_bTransferStopped = false;
+    QVERIFY(P::run(QStringLiteral("delete from DeviceInfo where type = 1")));
+    QVERIFY(P::run(QStringLiteral("delete from PanelInfo where paneltype = 11")));
+}
+
+void TestManagerPanelMulti::tick(CManagerPanelMulti &manager)
+{
+    QTimerEvent event(manager.saveTimerId());
+    QCoreApplication::sendEvent(&manager, &event);
+}
+
+void TestManagerPanelMulti::countAddsAndRemovesPanels_data()
+{
+    QTest::addColumn<int>("perPanel");
+    QTest::addColumn<int>("outputs");
+    QTest::newRow("none given: 16") << 0 << 16;
+    QTest::newRow("model with 8") << 8 << 8;
+}
+
+void TestManagerPanelMulti::countAddsAndRemovesPanels()
+{
+    QFETCH(int, perPanel);
+    QFETCH(int, outputs);
+    CConfig::instance()->controllerTypeEntry(QStringLiteral("ML")).mulDeviceInPanel = perPanel;
+    CManagerPanelMulti manager(1);
+    QSignalSpy nodes(&manager, &CManager::sendEvent);
+    manager.addItem(addPanels(1, 1, 2));
+    // Requests of another kind or controller change nothing.
+    manager.addItem(addPanels(1, 5, 1, BranchDisplay));
+    QTest::ignoreMessage(QtWarningMsg, "multi-line panels: add request of controller 2 ignored by 1");
+    manager.addItem(addPanels(2, 6, 1));
+    QCOMPARE(panelRows(), QStringLiteral("1,2"));
+    QCOMPARE(P::text(QStringLiteral("select count(*) from DeviceInfo where type = 1 and LoopId = 2")),
+             QString::number(outputs));
+    QCOMPARE(P::text(QStringLiteral("select DevProperty from DeviceInfo where type = 1 and DevOneCode = 1 and "
+                                    "LoopId = 1")),
+             QStringLiteral("00-未定义"));
+    QCOMPARE(outputRow(1, 1), QStringLiteral("000000,0,3,,,"));
+
+    manager.deleteItem(2);
+    QCOMPARE(panelRows(), QStringLiteral("1"));
+    QVERIFY(P::run(QStringLiteral("update DeviceInfo set Description = 'kept' where type = 1 and LoopId = 2")));
+    // Adding it again, and again over a row that exists, keeps one row and the old outputs.
+    manager.addItem(addPanels(1, 2, 1));
+    manager.addItem(addPanels(1, 1, 2));
+    QCOMPARE(panelRows(), QStringLiteral("1,2"));
+    QCOMPARE(P::text(QStringLiteral("select count(*) || ',' || min(Description) from DeviceInfo where type = 1 and "
+                                    "LoopId = 2")),
+             QStringLiteral("%1,kept").arg(outputs));
+    QAbstractItemModel *grid = manager.getModel(2, 1);
+    QCOMPARE(grid->rowCount(), outputs);
+    QCOMPARE(grid->columnCount(), 8);
+    QCOMPARE(grid->index(0, 7).data().toString(), QStringLiteral("kept"));
+    // A new output has no codes: its property cells stay empty.
+    QCOMPARE(grid->index(0, 5).data().toString() + grid->index(0, 6).data().toString(), QString());
+
+    CManagerPanelMulti reopened(1);
+    QSignalSpy tree(&reopened, &CManager::sendEvent);
+    reopened.loadTree();
+    QCOMPARE(tree.count(), 2);
+    QCOMPARE(tree.first().first().value<CEvent>().m_strText1, QStringLiteral("直控盘"));
+    QCOMPARE(nodes.count(), 0);
+}
+
+void TestManagerPanelMulti::editsAreSavedAfterTheQuietTicks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("row2");
+    QTest::addColumn<QString>("row3");
+    QTest::newRow("output property 1&0") << "1&0" << 1 << 2 << 5 << "000000,0,3,1,0," << "000000,0,3,1,0,";
+    QTest::newRow("line check, one row") << "2&1" << -1 << 2 << 6 << "000000,0,3,,," << "000000,0,3,2,1,";
+    QTest::newRow("zone") << "000012" << 1 << 1 << 2 << "000012,0,3,,," << "000000,0,3,,,";
+    QTest::newRow("zone-local number") << "07" << -1 << 1 << 3 << "000000,7,3,,," << "000000,0,3,,,";
+    QTest::newRow("start device type") << "012-x" << -1 << 1 << 4 << "000000,0,12,,," << "000000,0,3,,,";
+    QTest::newRow("description") << "Pump" << 1 << 2 << 7 << "000000,0,3,,,Pump" << "000000,0,3,,,Pump";
+    QTest::newRow("text without & refused") << "1" << 1 << 2 << 5 << "000000,0,3,,," << "000000,0,3,,,";
+    QTest::newRow("range past the end refused") << "Pump" << 15 << 3 << 7 << "000000,0,3,,," << "000000,0,3,,,";
+    QTest::newRow("negative first row refused") << "Pump" << -3 << 2 << 7 << "000000,0,3,,," << "000000,0,3,,,";
+}
+
+void TestManagerPanelMulti::editsAreSavedAfterTheQuietTicks()
+{
+    QFETCH(QString, text);
+    QFETCH(int, first);
+    QFETCH(int, count);
+    QFETCH(int, column);
+    QFETCH(QString, row2);
+    QFETCH(QString, row3);
+    CManagerPanelMulti manager(1);
+    manager.addItem(addPanels(1, 3, 1));
+    manager.getModel(3, 1);
+    if (row2 == row3 && row2 == QStringLiteral("000000,0,3,,,"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused|do not all exist")));
+    manager.receiveUpdate(text, first, count, column);
+    tick(manager);
+    tick(manager);
+    QCOMPARE(outputRow(3, 2), QStringLiteral("000000,0,3,,,"));
+    tick(manager);
+    QCOMPARE(outputRow(3, 2), row2);
+    QCOMPARE(outputRow(3, 3), row3);
+    QVERIFY(!manager.currentModel()->isDirty());
+}
+
+void TestManagerPanelMulti::undoRestoresBothCodes()
+{
+    CManagerPanelMulti manager(1);
+    manager.addItem(addPanels(1, 3, 1));
+    QVERIFY(P::run(QStringLiteral("update DeviceInfo set Config3 = 4, Config4 = 1 where type = 1 and DevOneCode = 1")));
+    manager.getModel(3, 1);
+    QSignalSpy undoState(&manager, &CManager::sendUnDoEvent);
+    manager.beforeUpdate(0, 6, 2);
+    manager.receiveUpdate(QStringLiteral("1&0"), 0, 2, 6);
+    // A second edit of the same cell keeps the first captured value.
+    manager.beforeUpdate(0, 6, 1);
+    QVERIFY(manager.alreadyCaptured());
+    manager.receiveUpdate(QStringLiteral("2&0"), -1, 0, 6);
+    manager.DataSubmit();
+    QCOMPARE(outputRow(3, 1), QStringLiteral("000000,0,3,2,0,"));
+    QCOMPARE(undoState.last().first().toBool(), true);
+    manager.undo();
+    QCOMPARE(outputRow(3, 1), QStringLiteral("000000,0,3,4,1,"));
+    QCOMPARE(outputRow(3, 2), QStringLiteral("000000,0,3,,,"));
+    QCOMPARE(undoState.last().first().toBool(), false);
+}
+
+void TestManagerPanelMulti::outputsTravelThroughTheUdpLink()
+{
+    CManager::setWaiter([](int) { CGlobal::waitMs(2); });
+    CRecordingMessageSink sink;
+    CFakeController fake;
+    QVERIFY(fake.bind());
+    QTemporaryDir folder;
+    CIOUDP link(fakeControllerLinkSettings(fake), folder.path());
+    link.setTimeScale(0.004);
+    fake.setToolFilePort(link.filePort());
+    CConfig::instance()->controllerTypeEntry(QStringLiteral("ML")).mulDeviceInPanel = 2;
+    CManagerPanelMulti manager(1);
+    connect(&manager, &CManager::sendData, &link, &CIODevice::receiveData);
+    connect(&manager, &CManager::sendEventToIoDevice, &link, &CIODevice::receiveEvent);
+    connect(&link, &CIODevice::sendEvent, &manager, &CManager::receiveEvent);
+    manager.addItem(addPanels(1, 3, 1));
+    QVERIFY(P::run(QStringLiteral("update DeviceInfo set ZoneNo = '000012', ZoneLocalNo = '3', DeviceType = '12', "
+                                  "Config3 = 5, Config4 = 1, Description = 'Fan' where type = 1 and DevOneCode = 2")));
+    manager.loadTree();
+    manager.getModel(3, 1);
+
+    CEvent download;
+    download.m_nIoKey = 4;
+    download.m_uchKind = BranchMultiLine;
+    download.m_uchControllerId = 1;
+    download.m_uchAddress = 3;
+    download.m_uchFirst = 1;
+    download.m_nLast = 2;
+    manager.receiveEvent(QVariant::fromValue(download));
+    QTRY_VERIFY2_WITH_TIMEOUT(fake.commands().join('\n').contains(QStringLiteral("102&7&1&3&2&00001203&12&5&Fan&1&")),
+                              qPrintable(fake.commands().join('\n')), 5000);
+
+    fake.setQueryAnswers(2, {"@Upload$1$202&13&1&3&1&00000902004&0&West&6&0&0&0&0@"});
+    CEvent query = download;
+    query.m_nCommand = 1;
+    query.m_nLast = 1;
+    manager.receiveEvent(QVariant::fromValue(query));
+    QTRY_VERIFY_WITH_TIMEOUT(manager.uploadTimer()->isActive(), 5000);
+    QCOMPARE(outputRow(3, 1), QStringLiteral("000000,0,3,,,"));
+    // The upload lands when its delay runs out.
+    QCOMPARE(manager.uploadTimer()->interval(), 2000);
+    QVERIFY(QMetaObject::invokeMethod(manager.uploadTimer(), "timeout", Qt::DirectConnection));
+    QCOMPARE(outputRow(3, 1), QStringLiteral("000009,2,4,6,0,West"));
+}
+
+QTEST_MAIN(TestManagerPanelMulti)
+#include "tst_managerpanelmulti.moc"

@@ -7,7 +7,11 @@
 #include "CIOUDP.h"
 #include "CLinkageManager.h"
 #include "CManagerController.h"
+#include "CManagerAlarmDisPlay.h"
+#include "CManagerFormula.h"
 #include "CManagerHandKey.h"
+#include "CManagerKorSeriesHandKey.h"
+#include "CManagerNetNode.h"
 #include "CPlainDefinitionView.h"
 #ifdef ZYN_HAVE_ZONES
 #include "CManagerZone.h"
@@ -108,12 +112,24 @@ static void initShellResources()
     Q_INIT_RESOURCE(shell);
 }
 
+// A controller's child managers live in libraries built on the controller
+// manager's: each is made by the factory its library registers here.
+static void registerChildManagers()
+{
+    CManagerHandKey::registerWithControllers();
+    CManagerKorSeriesHandKey::registerWithControllers();
+    CManagerAlarmDisPlay::registerWithControllers();
+    CManagerController::setChildFactory(CManagerController::NetNodeChild,
+                                        [](int controllerId) -> CManager * { return new CManagerNetNode(controllerId); });
+    CManagerController::setChildFactory(CManagerController::FormulaChild,
+                                        [](int controllerId) -> CManager * { return new CManagerFormula(controllerId); });
+}
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     initShellResources();
-    // The hand-key panels of every controller come from their own manager.
-    CManagerHandKey::registerWithControllers();
+    registerChildManagers();
     readConfigIni();
     m_pSerial = std::make_unique<CIOComNController>();
     m_pUdp = std::make_unique<CIOUDP>();

@@ -146,6 +146,8 @@ public slots:
     void slotCurControllerRecord();
     void slotDevTypeSet();
     void slotHandKeySet();
+    void slotGroupSet();
+    void slotFormula();
     void slotComSet();
     void slotExport2Excel();
     void slotSync();

@@ -11,8 +11,10 @@
 #include "CMessageSink.h"
 #include "ChangeXML.h"
 #include "DialogComSet.h"
+#include "DialogGroupSet.h"
 #include "DialogHandKeySet.h"
 #include "QProject.h"
+#include "QWidgetFormula.h"
 #include "QWidgetQuery.h"
 #include "QWidgetQueryOrvx.h"
 #include "QWriteToExcel.h"
@@ -258,6 +260,24 @@ void MainWindow::slotHandKeySet()
 {
     DialogHandKeySet dialog(m_pProject, this);
     dialog.exec();
+}
+
+void MainWindow::slotGroupSet()
+{
+    DialogGroupSet dialog(this, m_nControllerNode);
+    if (m_pCurrentController)
+        connect(&dialog, &DialogGroupSet::sendEvent, m_pCurrentController.data(), &CManager::receiveEvent);
+    dialog.setFixedSize(qMax(0, width() - 50), qMax(0, height() - 50));
+    dialog.exec();
+}
+
+void MainWindow::slotFormula()
+{
+    if (!m_pLinkageManager)
+        return;
+    QWidgetFormula *dialog = QWidgetFormula::create(this, m_pLinkageManager.get(), m_pFormulaRelay.data());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->exec();
 }
 
 void MainWindow::slotComSet()

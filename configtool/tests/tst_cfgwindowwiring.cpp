@@ -1,5 +1,10 @@
 #include "WindowTestProject.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <typeinfo>
+
 // The main window on a project copied from the template: what a tree click
 // shows and enables, the records of a download or upload of the selected
 // rows, and the window's command-record dispatch and undo switch.
@@ -10,6 +15,55 @@ class tst_CfgWindowWiring : public QObject, private WindowTestProject
 private slots:
     void init() { setUp(); }
     void cleanup() { tearDown(); }
+
+    // The child managers of a controller are made by their own libraries'
+    // factories once the window exists: network nodes and formulas here.
+    void controllersGetTheirChildManagers_data()
+    {
+        QTest::addColumn<int>("branch");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("network nodes") << 8 << "CManagerNetNode";
+        QTest::newRow("linkage formulas") << 5 << "CManagerFormula";
+    }
+
+    void controllersGetTheirChildManagers()
+    {
+        QFETCH(int, branch);
+        QFETCH(QString, className);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(window.project());
+        window.onTreeClick(1, 0, 1);
+        CManagerController *controller = window.currentController();
+        QVERIFY(controller);
+        CManager *child = controller->managerForBranch(branch, controller->controllerId());
+        QVERIFY(child);
+        const QString made = QString::fromLatin1(typeid(*child).name());
+        QVERIFY2(made.contains(className), qPrintable(made));
+    }
+
+    // The group and formula commands open their dialogs modally over the window.
+    void groupAndFormulaCommandsOpenTheirDialogs()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(window.project());
+        window.onTreeClick(1, 0, 1);
+        QStringList shown;
+        const auto closeModal = [&shown] {
+            QWidget *modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            shown << QLatin1String(modal->metaObject()->className()) << modal->windowTitle();
+            static_cast<QDialog *>(modal)->reject();
+        };
+        QTimer::singleShot(0, closeModal);
+        window.slotGroupSet();
+        QTimer::singleShot(0, closeModal);
+        window.slotFormula();
+        QCOMPARE(shown.value(0), QStringLiteral("DialogGroupSet"));
+        QCOMPARE(shown.value(2), QStringLiteral("QWidgetFormula"));
+        QCOMPARE(shown.value(3), QStringLiteral("联动公式"));
+    }
 
     void treeClickShowsTheNodesView_data()
     {

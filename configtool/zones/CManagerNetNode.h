@@ -5,6 +5,7 @@
 #include <QBasicTimer>
 #include <QHash>
 #include <QPointer>
+#include <QStandardItemModel>
 
 class QSortFilterProxyModel;
 class QStandardItemModel;

@@ -76,7 +76,7 @@ private slots:
         CTempAppFolder temp;
         HelpAssistant help(temp.path());
         QCOMPARE(help.programPath(), QString("assistant"));
-        QCOMPARE(HelpAssistant::sourceCommand("index.htm"),
+        QCOMPARE(help.sourceCommand("index.htm"),
                  QByteArray("SetSource qthelp://Zyn.NZynCfg.help/doc/index.htm\n"));
     }
 

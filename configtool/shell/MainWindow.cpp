@@ -292,25 +292,7 @@ void MainWindow::wireController(CManagerController *controller, int position)
     using W = CSignatureWiring;
     m_pCurrentController = controller;
     m_pProject->panelList(quint8(controller->controllerId()));
-    for (CIODevice *transport : qAsConst(m_hashTransports)) {
-        W::connect(transport, SIGNAL(sendEvent(QVariant)), controller, SLOT(receiveEvent(QVariant)));
-        W::connect(transport, SIGNAL(sendData(QVariant)), controller, SLOT(receiveData(QVariant)));
-        W::connect(m_pZoneManager, SIGNAL(sendEvent(QVariant)), transport, SLOT(receiveEvent(QVariant)));
-        W::connect(m_pZoneManager, SIGNAL(sendData(QVariant)), transport, SLOT(receiveData(QVariant)));
-        W::connect(m_pZoneManager, SIGNAL(sendEventToIoDevice(QVariant)), transport, SLOT(receiveEvent(QVariant)));
-    }
-    W::connect(controller, SIGNAL(sendZoneEvent(QVariant)), m_pZoneManager, SLOT(receiveEvent(QVariant)));
-    W::connect(this, SIGNAL(sendEvent(QVariant)), controller, SLOT(receiveEvent(QVariant)));
-    for (const char *signal : {SIGNAL(sendEvent(QVariant)), SIGNAL(sendDevEvent(QVariant)),
-                               SIGNAL(sendHandKeyEvent(QVariant)), SIGNAL(sendZoneEvent(QVariant)),
-                               SIGNAL(sendPanEvent(QVariant)), SIGNAL(sendDisPlayEvent(QVariant)),
-                               SIGNAL(sendNetNodeEvent(QVariant))})
-        W::connect(controller, signal, m_pTreeModel, SLOT(receiveEvent(QVariant)));
-    W::connect(m_pTreeView, SIGNAL(sendEvent(QVariant)), controller, SLOT(receiveEvent(QVariant)));
-    W::connect(controller, SIGNAL(delTreeNode(int, eumBranchType, int, int, int)), m_pTreeView,
-               SLOT(delTreeNode(int, eumBranchType, int, int, int)));
-    W::connect(controller, SIGNAL(senDelController(QVariant)), this, SLOT(receiveControllerEvent(QVariant)));
-    W::connect(controller, SIGNAL(refreshView()), m_pTreeView, SLOT(refresshTree()));
+    connectControllerLinks(controller);
     buildBranches(controller, m_hashTransports, m_pTreeModel, position);
     W::connect(controller, SIGNAL(sendWarning(QString)), this, SLOT(sendWarning(QString)));
 }

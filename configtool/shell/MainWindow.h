@@ -198,6 +198,7 @@ private:
     void uploadSelection();
     void addControllers(const CEvent &event);
     void deleteController(const CEvent &event);
+    void connectControllerLinks(CManagerController *controller);
     void wireAddedController(CManagerController *controller, bool inserted);
     void installProjectServices();
     void controllerListCommand(bool wholeNetwork);

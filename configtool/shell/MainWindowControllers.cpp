@@ -103,7 +103,9 @@ void MainWindow::addControllers(const CEvent &event)
         m_pZoneManager->loadTree();
 }
 
-void MainWindow::wireAddedController(CManagerController *controller, bool inserted)
+// The links every controller manager has, opened or added at run time:
+// transports, zone manager, tree and window.
+void MainWindow::connectControllerLinks(CManagerController *controller)
 {
     using W = CSignatureWiring;
     for (CIODevice *transport : qAsConst(m_hashTransports)) {
@@ -125,6 +127,12 @@ void MainWindow::wireAddedController(CManagerController *controller, bool insert
                SLOT(delTreeNode(int, eumBranchType, int, int, int)));
     W::connect(controller, SIGNAL(senDelController(QVariant)), this, SLOT(receiveControllerEvent(QVariant)));
     W::connect(controller, SIGNAL(refreshView()), m_pTreeView, SLOT(refresshTree()));
+}
+
+void MainWindow::wireAddedController(CManagerController *controller, bool inserted)
+{
+    using W = CSignatureWiring;
+    connectControllerLinks(controller);
     controller->init(inserted ? 1 : 0);
     QHash<int, QObject *> table;
     for (auto it = m_hashTransports.cbegin(); it != m_hashTransports.cend(); ++it)

@@ -1,14 +1,10 @@
 #include "CAlarmDisPlayView_KorController.h"
 
 #include "CGlobal.h"
-#include "CPanelFill.h"
 #include "DevZoneDelegate.h"
-#include "ItemSelectionModel.h"
 #include "NoEditDelegate.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -44,26 +40,9 @@ void CAlarmDisPlayView_KorController::connectManager(QAbstractItemModel *model)
         setItemDelegateForColumn(column, zone ? static_cast<QAbstractItemDelegate *>(m_pZoneEditor.data()) : readOnly);
         setColumnWidth(column, widths[column]);
     }
-    const QPointer<QItemSelectionModel> installed = selectionModel();
-    const QPointer<QItemSelectionModel> earlier = m_pSelection;
-    m_pSelection = new ItemSelectionModel(model);
-    setSelectionModel(m_pSelection);
-    for (QItemSelectionModel *gone : {installed.data(), earlier.data()}) {
-        if (gone && gone != m_pSelection)
-            gone->deleteLater();
-    }
-    setEditTriggers(QAbstractItemView::DoubleClicked);
-    if (!m_pManager)
-        return;
-    if (m_pMainWindow && m_pMainWindow->metaObject()->indexOfSlot("receiveUnDoEvent(bool)") >= 0)
-        connect(m_pManager, SIGNAL(sendUnDoEvent(bool)), m_pMainWindow, SLOT(receiveUnDoEvent(bool)),
-                Qt::UniqueConnection);
-    if (m_pZoneEditor) {
-        connect(m_pZoneEditor, SIGNAL(sendUpdate(QString,int,int,int)), m_pManager,
-                SLOT(receiveUpdate(QString,int,int,int)), Qt::UniqueConnection);
-        connect(m_pZoneEditor, SIGNAL(sendBeforeUpdate(int,int,int)), m_pManager, SLOT(beforeUpdate(int,int,int)),
-                Qt::UniqueConnection);
-    }
+    installSelectionModel(model);
+    linkUndo(m_pManager, m_pMainWindow);
+    linkEditor(m_pZoneEditor, m_pManager);
 }
 
 QList<QAction *> CAlarmDisPlayView_KorController::menuActions() const
@@ -76,7 +55,7 @@ QList<QAction *> CAlarmDisPlayView_KorController::menuActions() const
                                  "and ControllerID = ?"));
     query.addBindValue(static_cast<int>(CGlobal::instance()->selectedControllerId()));
     const int panels = query.exec() && query.next() ? query.value(0).toInt() : 0;
-    const QModelIndexList cells = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+    const QModelIndexList cells = selectedCells();
     const bool fullZones = std::all_of(cells.cbegin(), cells.cend(),
                                        [](const QModelIndex &c) { return c.data().toString().size() >= 6; });
     if (panels < cells.size() || !fullZones)
@@ -84,33 +63,18 @@ QList<QAction *> CAlarmDisPlayView_KorController::menuActions() const
     return {m_pIncrease, nullptr, m_pDecrease, nullptr};
 }
 
-void CAlarmDisPlayView_KorController::contextMenuEvent(QContextMenuEvent *event)
-{
-    const QList<QAction *> actions = menuActions();
-    if (actions.isEmpty())
-        return;
-    QMenu menu(this);
-    for (QAction *action : actions) {
-        if (action)
-            menu.addAction(action);
-        else
-            menu.addSeparator();
-    }
-    menu.exec(event->globalPos());
-}
-
 void CAlarmDisPlayView_KorController::fill(int mode)
 {
     CGlobal::instance()->m_bZoneWarningShown = false;
-    CPanelFill::fill(this, m_pManager, mode);
+    fillColumnFromCurrent(mode, m_pManager);
 }
 
 void CAlarmDisPlayView_KorController::slotIncrease()
 {
-    fill(CPanelFill::Increase);
+    fill(FillIncrease);
 }
 
 void CAlarmDisPlayView_KorController::slotDecrease()
 {
-    fill(CPanelFill::Decrease);
+    fill(FillDecrease);
 }

@@ -4,7 +4,6 @@
 #include "CPanelView.h"
 
 #include <QItemDelegate>
-#include <QItemSelectionModel>
 #include <QPointer>
 
 class QAction;
@@ -22,16 +21,13 @@ public:
     void setManager(CManager *manager) override;
     void connectManager(QAbstractItemModel *model) override;
 
-    // The context-menu entries; nullptr stands for a separator.
-    QList<QAction *> menuActions() const;
+    // The context-menu entries.
+    QList<QAction *> menuActions() const override;
     QAbstractItemDelegate *columnEditor(int column) const { return itemDelegateForColumn(column); }
 
 public slots:
     void slotIncrease();
     void slotDecrease();
-
-protected:
-    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void fill(int mode);
@@ -40,7 +36,6 @@ private:
     QPointer<CManager> m_pManager;
     QPointer<QItemDelegate> m_pZoneEditor;
     QPointer<QObject> m_pReadOnly;
-    QPointer<QItemSelectionModel> m_pSelection;
     QAction *m_pIncrease = nullptr;
     QAction *m_pDecrease = nullptr;
 };

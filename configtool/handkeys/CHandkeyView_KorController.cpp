@@ -1,20 +1,11 @@
 #include "CHandkeyView_KorController.h"
 
-#include "CConfig.h"
-#include "CGlobal.h"
-#include "CPanelFill.h"
 #include "DevZoneDelegate.h"
 #include "DevtypeDelegate.h"
-#include "ItemSelectionModel.h"
 #include "NoEditDelegate.h"
 #include "ZoneLocalNoDelegate.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
-#include <QMenu>
-#include <QSqlQuery>
-
-#include <algorithm>
 
 namespace {
 
@@ -59,75 +50,33 @@ void CHandkeyView_KorController::connectManager(QAbstractItemModel *model)
     for (int column = 0; column < widths.size(); ++column)
         setColumnWidth(column, widths[column]);
 
-    const QPointer<QItemSelectionModel> installed = selectionModel();
-    const QPointer<QItemSelectionModel> earlier = m_pSelection;
-    m_pSelection = new ItemSelectionModel(model);
-    setSelectionModel(m_pSelection);
-    for (QItemSelectionModel *gone : {installed.data(), earlier.data()}) {
-        if (gone && gone != m_pSelection)
-            gone->deleteLater();
-    }
-    setEditTriggers(QAbstractItemView::DoubleClicked);
-
-    if (!m_pManager)
-        return;
-    if (m_pMainWindow && m_pMainWindow->metaObject()->indexOfSlot("receiveUnDoEvent(bool)") >= 0)
-        connect(m_pManager, SIGNAL(sendUnDoEvent(bool)), m_pMainWindow, SLOT(receiveUnDoEvent(bool)),
-                Qt::UniqueConnection);
+    installSelectionModel(model);
+    linkUndo(m_pManager, m_pMainWindow);
     for (QObject *editor : {static_cast<QObject *>(type), static_cast<QObject *>(m_pZoneEditor.data()),
-                            static_cast<QObject *>(device)}) {
-        if (!editor)
-            continue;
-        connect(editor, SIGNAL(sendUpdate(QString,int,int,int)), m_pManager, SLOT(receiveUpdate(QString,int,int,int)),
-                Qt::UniqueConnection);
-        connect(editor, SIGNAL(sendBeforeUpdate(int,int,int)), m_pManager, SLOT(beforeUpdate(int,int,int)),
-                Qt::UniqueConnection);
-    }
+                            static_cast<QObject *>(device)})
+        linkEditor(editor, m_pManager);
 }
 
 int CHandkeyView_KorController::selectionLimit() const
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("select ControllerName from ControllerInfo where ControllerID = ?"));
-    query.addBindValue(static_cast<int>(CGlobal::instance()->selectedControllerId()));
-    const QString name = query.exec() && query.next() ? query.value(0).toString() : QString();
-    return CConfig::instance()->controllerTypeEntry(name).handKeyInPanel;
+    return selectedControllerCapacity(&ControllerTypeInfo::handKeyInPanel);
 }
 
 QList<QAction *> CHandkeyView_KorController::menuActions() const
 {
-    const QModelIndexList cells = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+    const QModelIndexList cells = selectedCells();
     const int column = currentIndex().column();
-    const bool sameColumn = std::all_of(cells.cbegin(), cells.cend(),
-                                        [column](const QModelIndex &c) { return c.column() == column; });
-    if (column < 3 || column > 6 || cells.size() > selectionLimit() || !sameColumn)
+    if (column < 3 || column > 6 || cells.size() > selectionLimit() || !allInColumn(cells, column))
         return {};
     return {m_pIncrease, nullptr, m_pDecrease, nullptr};
 }
 
-void CHandkeyView_KorController::contextMenuEvent(QContextMenuEvent *event)
-{
-    QMenu menu(this);
-    for (QAction *action : menuActions()) {
-        if (action)
-            menu.addAction(action);
-        else
-            menu.addSeparator();
-    }
-    menu.exec(event->globalPos());
-}
-
 void CHandkeyView_KorController::slotIncrease()
 {
-    fillSelection(FillIncrease);
+    fillColumnFromCurrent(FillIncrease, m_pManager);
 }
 
 void CHandkeyView_KorController::slotDecrease()
 {
-    fillSelection(FillDecrease);
-}
-
-void CHandkeyView_KorController::fillSelection(int mode)
-{
-    CPanelFill::fill(this, m_pManager, mode);
+    fillColumnFromCurrent(FillDecrease, m_pManager);
 }

@@ -1,5 +1,36 @@
 #include "CPanelView.h"
 
+#include "CConfig.h"
+#include "CEvent.h"
+#include "CGlobal.h"
+#include "CManager.h"
+#include "CMessageSink.h"
+#include "ItemSelectionModel.h"
+#include "ListDefineDialog.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kZoneColumn = 2;
+constexpr int kZoneLocalColumn = 3;
+constexpr int kNumberColumn = 0;
+constexpr int kMaxTextBytes = 40;
+constexpr int kZoneLocalLimit = 100;
+constexpr int kNumberLimit = 999999;
+
+QString padded(int value, int width)
+{
+    return QString::number(value).rightJustified(width, QLatin1Char('0'));
+}
+
+} // namespace
+
 CPanelView::CPanelView(QWidget *parent)
     : QTableView(parent)
 {
@@ -13,4 +44,285 @@ void CPanelView::setManager(CManager *manager)
 void CPanelView::connectManager(QAbstractItemModel *model)
 {
     Q_UNUSED(model)
+}
+
+QList<QAction *> CPanelView::menuActions() const
+{
+    return {};
+}
+
+void CPanelView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QList<QAction *> actions = menuActions();
+    if (actions.isEmpty())
+        return;
+    QMenu menu(this);
+    for (QAction *action : actions) {
+        if (action)
+            menu.addAction(action);
+        else
+            menu.addSeparator();
+    }
+    menu.exec(event->globalPos());
+}
+
+// ---------------------------------------------------------------- helpers
+
+CPanelView::FillLinks::FillLinks(CPanelView *view, CManager *manager)
+    : m_update(QObject::connect(view, SIGNAL(sendUpdate(QString,int,int,int)), manager,
+                                SLOT(receiveUpdate(QString,int,int,int))))
+    , m_before(QObject::connect(view, SIGNAL(sendBeforeUpdate(int,int,int)), manager,
+                                SLOT(beforeUpdate(int,int,int))))
+{
+}
+
+CPanelView::FillLinks::~FillLinks()
+{
+    QObject::disconnect(m_update);
+    QObject::disconnect(m_before);
+}
+
+QModelIndexList CPanelView::selectedCells() const
+{
+    return selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+}
+
+bool CPanelView::allInColumn(const QModelIndexList &cells, int column)
+{
+    return std::all_of(cells.cbegin(), cells.cend(), [column](const QModelIndex &c) { return c.column() == column; });
+}
+
+int CPanelView::selectedControllerCapacity(int ControllerTypeInfo::*field)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("select ControllerName from ControllerInfo where ControllerID = ?"));
+    query.addBindValue(static_cast<int>(CGlobal::instance()->selectedControllerId()));
+    const QString name = query.exec() && query.next() ? query.value(0).toString() : QString();
+    return CConfig::instance()->controllerTypeEntry(name).*field;
+}
+
+void CPanelView::reportCell(const QModelIndex &cell, const QString &written, const QString &sent, int sentColumn,
+                            int undoCount)
+{
+    emit sendBeforeUpdate(cell.row(), cell.column(), undoCount);
+    model()->setData(cell, written, Qt::EditRole);
+    emit sendUpdate(sent, -1, cell.row(), sentColumn);
+}
+
+void CPanelView::installSelectionModel(QAbstractItemModel *model)
+{
+    const QPointer<QItemSelectionModel> installed = selectionModel();
+    const QPointer<QItemSelectionModel> earlier = m_pOwnSelection;
+    m_pOwnSelection = new ItemSelectionModel(model);
+    setSelectionModel(m_pOwnSelection);
+    for (QItemSelectionModel *gone : {installed.data(), earlier.data()}) {
+        if (gone && gone != m_pOwnSelection)
+            gone->deleteLater();
+    }
+    setEditTriggers(QAbstractItemView::DoubleClicked);
+}
+
+void CPanelView::setColumnWidths(const QList<int> &widths)
+{
+    for (int column = 0; column < widths.size(); ++column)
+        setColumnWidth(column, widths[column]);
+}
+
+void CPanelView::linkUndo(CManager *manager, QWidget *mainWindow)
+{
+    if (manager && mainWindow && mainWindow->metaObject()->indexOfSlot("receiveUnDoEvent(bool)") >= 0)
+        connect(manager, SIGNAL(sendUnDoEvent(bool)), mainWindow, SLOT(receiveUnDoEvent(bool)),
+                Qt::UniqueConnection);
+}
+
+void CPanelView::linkEditor(QObject *editor, CManager *manager, bool withUndo)
+{
+    if (!editor || !manager)
+        return;
+    connect(editor, SIGNAL(sendUpdate(QString,int,int,int)), manager, SLOT(receiveUpdate(QString,int,int,int)),
+            Qt::UniqueConnection);
+    if (withUndo)
+        connect(editor, SIGNAL(sendBeforeUpdate(int,int,int)), manager, SLOT(beforeUpdate(int,int,int)),
+                Qt::UniqueConnection);
+}
+
+// ---------------------------------------------------------------- fill
+
+void CPanelView::fillSelection(int mode, CManager *manager, QWidget *dialogParent, int kind, bool zoneColumn)
+{
+    Q_UNUSED(kind)
+    const QModelIndexList cells = selectedCells();
+    if (cells.isEmpty() || !manager || !model())
+        return;
+    const int column = currentIndex().column();
+    if (column == kNumberColumn && mode == FillBlock) {
+        // The dialog reports each cell itself; no old values are taken.
+        ListDefineDialog dialog(dialogParent ? dialogParent : this, QString(), 6);
+        connect(&dialog, SIGNAL(sendUpdate(QString,int,int,int)), manager, SLOT(receiveUpdate(QString,int,int,int)));
+        dialog.exec();
+        return;
+    }
+    const FillLinks links(this, manager);
+    if (!zoneColumn && column == kZoneLocalColumn)
+        fillZoneLocal(mode, cells);
+    else if (mode == FillClear && column == kZoneColumn)
+        clearZones(cells);
+    else if (column == kNumberColumn)
+        fillNumbers(mode, cells);
+    else
+        fillTexts(mode, cells, zoneColumn);
+}
+
+// Zone-local numbers run through 1 to 99.
+void CPanelView::fillZoneLocal(int mode, const QModelIndexList &cells)
+{
+    const QString start = cells.first().data(Qt::EditRole).toString();
+    if (start.isEmpty())
+        return;
+    int value = start.toInt();
+    for (const QModelIndex &cell : cells) {
+        const QString text = QString::number(value);
+        if (mode == FillIncrease && ++value >= kZoneLocalLimit)
+            value = 1;
+        else if (mode == FillDecrease && --value <= 0)
+            value = 1;
+        reportCell(cell, text, text, cell.column());
+    }
+}
+
+// The cell shows nothing while the manager stores the empty zone "000000";
+// the capture takes two rows, as the manager's undo expects of this case.
+void CPanelView::clearZones(const QModelIndexList &cells)
+{
+    for (const QModelIndex &cell : cells)
+        reportCell(cell, QStringLiteral(""), QStringLiteral("000000"), kZoneColumn, 2);
+}
+
+void CPanelView::fillNumbers(int mode, const QModelIndexList &cells)
+{
+    int value = cells.first().data(Qt::EditRole).toString().toInt();
+    for (const QModelIndex &cell : cells) {
+        // A cleared cell is an empty text, not a null one, so it is not stored as NULL.
+        const QString text = mode == FillClear ? QStringLiteral("") : padded(value, 6);
+        if (mode == FillIncrease && ++value > kNumberLimit)
+            value = 1;
+        else if (mode == FillDecrease && --value <= 0)
+            value = 1;
+        reportCell(cell, text, text, kNumberColumn);
+    }
+}
+
+// Texts carrying a number: the last run of digits of the first cell counts
+// up or down, keeping its width, between the text before and after it.
+void CPanelView::fillTexts(int mode, const QModelIndexList &cells, bool zoneColumn)
+{
+    QString text = cells.first().data(Qt::EditRole).toString();
+    if (text == QLatin1String("0"))
+        text = QStringLiteral("1");
+    int last = text.size() - 1;
+    while (last >= 0 && !CGlobal::isDigits(text.at(last)))
+        --last;
+    int start = last;
+    while (start > 0 && CGlobal::isDigits(text.at(start - 1)))
+        --start;
+    QString number = last >= 0 ? text.mid(start, last - start + 1) : QString();
+    if (!zoneColumn && number.size() > 5)
+        number = number.right(5);
+    QString prefix = text;
+    QString suffix;
+    if (number.isEmpty()) {
+        number = QStringLiteral("1");
+    } else {
+        prefix = text.left(last - number.size() + 1);
+        suffix = text.mid(last + 1);
+    }
+    for (const QModelIndex &cell : cells) {
+        if (CGlobal::isDigits(text)) {
+            text = number + suffix;
+        } else {
+            if (zoneColumn && number.toInt() == 0)
+                number = QStringLiteral("000001");
+            text = prefix + number + suffix;
+        }
+        const int width = number.size();
+        if (mode == FillIncrease)
+            number = padded(number.toInt() + 1, width);
+        else if (mode == FillDecrease)
+            number = padded(qMax(0, number.toInt() - 1), width);
+        else
+            number = QString(width, QLatin1Char('0'));
+        text = CGlobal::instance()->truncateToBytes(text, kMaxTextBytes);
+        if (mode == FillClear)
+            text = QStringLiteral("");
+        if (zoneColumn) {
+            // The number this cell carries, derived back from the next one.
+            const int carried = mode == FillIncrease ? number.toInt() - 1 : number.toInt() + 1;
+            reportCell(cell, text, padded(carried, 6), cell.column());
+        } else {
+            reportCell(cell, text, text, cell.column());
+        }
+    }
+}
+
+// ---------------------------------------------------------------- column fill from the current cell
+
+void CPanelView::fillColumnFromCurrent(int mode, CManager *manager)
+{
+    if (!manager || !model() || !selectionModel())
+        return;
+    const QModelIndex current = currentIndex();
+    const QString start = current.data().toString();
+    bool isNumber = false;
+    const int base = start.toInt(&isNumber);
+    // "全部", "未定义" and empty cells give no number to count from.
+    if (!isNumber)
+        return;
+    QModelIndexList cells = selectedCells();
+    std::sort(cells.begin(), cells.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    const FillLinks links(this, manager);
+    const int step = mode == FillIncrease ? 1 : -1;
+    int offset = 0;
+    for (const QModelIndex &cell : qAsConst(cells)) {
+        if (cell.column() != current.column())
+            continue;
+        const int value = base + step * offset++;
+        if (value < 0)
+            break;
+        const QString text = padded(value, start.size());
+        reportCell(cell, text, text, cell.column());
+    }
+}
+
+// ---------------------------------------------------------------- zone deletion
+
+void CPanelView::deleteSelection(CManager *manager, QWidget *requester)
+{
+    Q_UNUSED(requester)
+    const QModelIndexList cells = selectedCells();
+    if (cells.isEmpty() || !manager || !model())
+        return;
+    if (!CMessageSink::question(this, tr("提示"), tr("是否删除分区"), tr("Yes"), tr("No"), false))
+        return;
+    int rows = 0;
+    int previous = -1;
+    for (const QModelIndex &cell : cells) {
+        if (rows == 0 || cell.row() != previous)
+            ++rows;
+        previous = cell.row();
+    }
+    const int zone = model()->index(cells.first().row(), 0).data(Qt::EditRole).toString().toInt();
+    CEvent event;
+    event.m_nCommand = 3;
+    event.m_nIoKey = 1;
+    event.m_uchKind = BranchZone;
+    event.m_uchAddress = static_cast<quint8>(zone & 0xFF);
+    event.m_nCount = rows;
+    event.m_strText3 = QString::number(zone);
+    event.m_nNumber1 = rows;
+    // Linked for this one event: a later deletion reaches the manager once.
+    const QMetaObject::Connection link =
+        connect(this, SIGNAL(sendEvent(QVariant)), manager, SLOT(receiveEvent(QVariant)));
+    emit sendEvent(QVariant::fromValue(event));
+    disconnect(link);
+    emit manager->sendrefresh(BranchZone, 1, 1);
 }

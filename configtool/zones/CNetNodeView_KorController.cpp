@@ -4,17 +4,13 @@
 #include "CGlobal.h"
 #include "DescriptionDelegate.h"
 #include "DevZoneDelegate.h"
-#include "ItemSelectionModel.h"
 #include "NoEditDelegate.h"
 #include "PropertyDelegate.h"
 #include "SlaveTypeDelegate.h"
 #include "ZoneLocalNoDelegate.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -24,11 +20,6 @@ constexpr int kZoneColumn = 2;
 constexpr int kLocalColumn = 3;
 constexpr int kDescriptionColumn = 6;
 constexpr int kMaxTextBytes = 40;
-
-bool allInColumn(const QModelIndexList &cells, int column)
-{
-    return std::all_of(cells.cbegin(), cells.cend(), [column](const QModelIndex &c) { return c.column() == column; });
-}
 
 } // namespace
 
@@ -83,50 +74,26 @@ void CNetNodeView_KorController::connectManager(QAbstractItemModel *model)
         setColumnWidth(column, widths[column]);
     setColumnHidden(5, true);
 
-    const QPointer<QItemSelectionModel> installed = selectionModel();
-    const QPointer<QItemSelectionModel> earlier = m_pSelection;
-    m_pSelection = new ItemSelectionModel(model);
-    setSelectionModel(m_pSelection);
-    for (QItemSelectionModel *gone : {installed.data(), earlier.data()}) {
-        if (gone && gone != m_pSelection)
-            gone->deleteLater();
-    }
-    setEditTriggers(QAbstractItemView::DoubleClicked);
-
-    if (!m_pManager)
-        return;
-    if (m_pMainWindow && m_pMainWindow->metaObject()->indexOfSlot("receiveUnDoEvent(bool)") >= 0)
-        connect(m_pManager, SIGNAL(sendUnDoEvent(bool)), m_pMainWindow, SLOT(receiveUnDoEvent(bool)),
-                Qt::UniqueConnection);
-    for (QItemDelegate *editor : {static_cast<QItemDelegate *>(description), static_cast<QItemDelegate *>(property),
-                                  m_pZoneEditor.data(), static_cast<QItemDelegate *>(local),
-                                  static_cast<QItemDelegate *>(slaveType)}) {
-        if (editor)
-            connect(editor, SIGNAL(sendUpdate(QString,int,int,int)), m_pManager,
-                    SLOT(receiveUpdate(QString,int,int,int)));
-    }
+    installSelectionModel(model);
+    linkUndo(m_pManager, m_pMainWindow);
     // Device-type and property edits are not captured for undo.
     for (QItemDelegate *editor : {static_cast<QItemDelegate *>(description), static_cast<QItemDelegate *>(local),
-                                  m_pZoneEditor.data()}) {
-        if (editor)
-            connect(editor, SIGNAL(sendBeforeUpdate(int,int,int)), m_pManager, SLOT(beforeUpdate(int,int,int)));
-    }
+                                  m_pZoneEditor.data()})
+        linkEditor(editor, m_pManager);
+    for (QItemDelegate *editor : {static_cast<QItemDelegate *>(property), static_cast<QItemDelegate *>(slaveType)})
+        linkEditor(editor, m_pManager, false);
 }
 
 int CNetNodeView_KorController::selectionLimit() const
 {
     if (CConfig::instance()->controllerType() != 250)
         return 250;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("select ControllerName from ControllerInfo where ControllerID = ?"));
-    query.addBindValue(static_cast<int>(CGlobal::instance()->selectedControllerId()));
-    const QString name = query.exec() && query.next() ? query.value(0).toString() : QString();
-    return CConfig::instance()->controllerTypeEntry(name).netnodeInPanel;
+    return selectedControllerCapacity(&ControllerTypeInfo::netnodeInPanel);
 }
 
 QList<QAction *> CNetNodeView_KorController::menuActions() const
 {
-    const QModelIndexList cells = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+    const QModelIndexList cells = selectedCells();
     const int n = cells.size();
     const int limit = selectionLimit();
     switch (currentIndex().column()) {
@@ -155,31 +122,19 @@ QList<QAction *> CNetNodeView_KorController::menuActions() const
     }
 }
 
-void CNetNodeView_KorController::contextMenuEvent(QContextMenuEvent *event)
-{
-    QMenu menu(this);
-    for (QAction *action : menuActions()) {
-        if (action)
-            menu.addAction(action);
-        else
-            menu.addSeparator();
-    }
-    menu.exec(event->globalPos());
-}
-
 void CNetNodeView_KorController::slotIncrease()
 {
-    fillSelection(FillIncrease, m_pManager, this, BranchNetNode, currentIndex().column() == kZoneColumn);
+    fillNodes(FillIncrease, m_pManager, currentIndex().column() == kZoneColumn);
 }
 
 void CNetNodeView_KorController::slotDecrease()
 {
-    fillSelection(FillDecrease, m_pManager, this, BranchNetNode, currentIndex().column() == kZoneColumn);
+    fillNodes(FillDecrease, m_pManager, currentIndex().column() == kZoneColumn);
 }
 
 void CNetNodeView_KorController::slotClear()
 {
-    fillSelection(FillClear, m_pManager, this, BranchNetNode, false);
+    fillNodes(FillClear, m_pManager, false);
 }
 
 // The zone number of a zone cell: the digits in its closing brackets, or its
@@ -197,22 +152,16 @@ QString CNetNodeView_KorController::steppedNumber(const QString &text, int width
 
 void CNetNodeView_KorController::report(const QModelIndex &cell, const QString &text)
 {
-    emit sendBeforeUpdate(cell.row(), cell.column(), 1);
-    emit sendUpdate(text, -1, cell.row(), cell.column());
-    model()->setData(cell, text, Qt::EditRole);
+    reportCell(cell, text, text, cell.column());
 }
 
-void CNetNodeView_KorController::fillSelection(int mode, CManager *manager, QWidget *, int, bool zoneColumn)
+void CNetNodeView_KorController::fillNodes(int mode, CManager *manager, bool zoneColumn)
 {
-    QModelIndexList cells = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+    QModelIndexList cells = selectedCells();
     if (cells.isEmpty() || !manager)
         return;
     std::sort(cells.begin(), cells.end());
-    // The links live for this fill only, so no later fill reports twice.
-    const QMetaObject::Connection update = connect(this, SIGNAL(sendUpdate(QString,int,int,int)), manager,
-                                                   SLOT(receiveUpdate(QString,int,int,int)));
-    const QMetaObject::Connection before = connect(this, SIGNAL(sendBeforeUpdate(int,int,int)), manager,
-                                                   SLOT(beforeUpdate(int,int,int)));
+    const FillLinks links(this, manager);
     const int step = mode == FillIncrease ? 1 : -1;
     const QString first = currentIndex().isValid() ? currentIndex().data().toString() : cells.first().data().toString();
     if (mode == FillClear) {
@@ -242,6 +191,4 @@ void CNetNodeView_KorController::fillSelection(int mode, CManager *manager, QWid
             number = steppedNumber(number, number.size(), step, 0);
         }
     }
-    disconnect(update);
-    disconnect(before);
 }

@@ -4,9 +4,7 @@
 #include "CPanelView.h"
 
 #include <QItemDelegate>
-#include <QItemSelectionModel>
 #include <QPointer>
-#include <QVariant>
 
 class QAction;
 
@@ -18,36 +16,26 @@ class CNetNodeView_KorController : public CPanelView
     Q_OBJECT
 
 public:
-    enum FillMode { FillIncrease = 0, FillDecrease = 1, FillClear = 2 };
-
     explicit CNetNodeView_KorController(QWidget *mainWindow = nullptr);
 
     void setManager(CManager *manager) override;
     void connectManager(QAbstractItemModel *model) override;
 
-    // The actions the context menu offers for the current cell and selection;
-    // nullptr stands for a separator.
-    QList<QAction *> menuActions() const;
-    // Rewrites the selected cells and hands each one to the manager.
-    void fillSelection(int mode, CManager *manager, QWidget *view, int kind, bool zoneColumn);
+    // The actions the context menu offers for the current cell and selection.
+    QList<QAction *> menuActions() const override;
 
     QItemDelegate *columnEditor(int column) const;
-
-signals:
-    void sendUpdate(QString text, int first, int count, int column);
-    void sendEvent(QVariant event);
-    void sendBeforeUpdate(int row, int column, int count);
 
 public slots:
     void slotIncrease();
     void slotDecrease();
     void slotClear();
 
-protected:
-    void contextMenuEvent(QContextMenuEvent *event) override;
-
 private:
     int selectionLimit() const;
+    // The node table counts from the current cell, in row order: zone cells
+    // by the number in their brackets, zone-local numbers with two digits.
+    void fillNodes(int mode, CManager *manager, bool zoneColumn);
     void report(const QModelIndex &cell, const QString &text);
     static QString steppedNumber(const QString &text, int width, int step, int lowest);
     static QString zoneOf(const QString &cellText);
@@ -57,7 +45,6 @@ private:
     QPointer<QItemDelegate> m_pZoneEditor;
     QList<QPointer<QItemDelegate>> m_editors;   // by column 0..6
     QPointer<QAbstractItemDelegate> m_pReadOnly;   // columns 0 and 1
-    QPointer<QItemSelectionModel> m_pSelection;
     QAction *m_pIncrease = nullptr;
     QAction *m_pDecrease = nullptr;
     QAction *m_pClear = nullptr;

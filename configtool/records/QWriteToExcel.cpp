@@ -13,6 +13,9 @@ namespace {
 
 const QString kRecordTable = QStringLiteral("RecordInfo");
 const QString kPanelSheet = QStringLiteral("直控盘信息表");
+// The columns of a device row its property texts are made from.
+const QString kDeviceFields =
+    QStringLiteral("select id, DeviceType, PASProperty, PanelNo, config3, config4 from DeviceInfo ");
 
 QString padded3(const QString &text)
 {
@@ -82,6 +85,9 @@ bool QWriteToExcel::writeSheet(const QString &sql, const QString &sheetName)
     QStringList columns;
     for (int i = 0; i < record.count(); ++i)
         columns << record.fieldName(i);
+    QVector<int> kinds;
+    for (const QString &column : qAsConst(columns))
+        kinds << cellKind(column);
     if (!m_workbook.addSheet(sheetName)) {
         // Nothing of this sheet can be written; later sheets still can.
         qWarning().noquote() << "the sheet" << sheetName << "cannot be added to the workbook";
@@ -91,7 +97,7 @@ bool QWriteToExcel::writeSheet(const QString &sql, const QString &sheetName)
         while (source.next()) {
             cells.clear();
             for (int i = 0; i < columns.size(); ++i)
-                cells << convertCell(columns.at(i), source.value(i).toString());
+                cells << convertCell(kinds.at(i), source.value(i).toString());
             if (m_workbook.writeRow(cells))
                 ++m_rowCount;
         }
@@ -103,25 +109,32 @@ bool QWriteToExcel::writeSheet(const QString &sql, const QString &sheetName)
     return true;
 }
 
-QString QWriteToExcel::convertCell(const QString &column, const QString &value)
+int QWriteToExcel::cellKind(const QString &column)
 {
     if (column == QStringLiteral("属性1") || column == QStringLiteral("输出属性"))
-        return propertyText(value, 1);
+        return 1;
     if (column == QStringLiteral("属性2") || column == QStringLiteral("检线使能"))
-        return propertyText(value, 2);
+        return 2;
     if (column == QStringLiteral("属性3"))
-        return propertyText(value, 3);
+        return 3;
     if (column == QLatin1String("PAS"))
-        return propertyText(value, 4);
+        return 4;
     if (column == QStringLiteral("昼夜模式"))
-        return propertyText(value, 5);
-    if (column == QStringLiteral("设备类型")) {
-        if (m_tableName == kRecordTable)
-            return m_deviceTypeNames.value(value.toInt(), value);
-        return QStringLiteral("%1-").arg(value, 3, QLatin1Char('0'))
-            + CConfig::instance()->deviceTypeName(value.toInt());
-    }
-    return value;
+        return 5;
+    if (column == QStringLiteral("设备类型"))
+        return DeviceTypeCell;
+    return PlainCell;
+}
+
+QString QWriteToExcel::convertCell(int kind, const QString &value)
+{
+    if (kind == PlainCell)
+        return value;
+    if (kind != DeviceTypeCell)
+        return propertyText(value, kind);
+    if (m_tableName == kRecordTable)
+        return m_deviceTypeNames.value(value.toInt(), value);
+    return QStringLiteral("%1-").arg(value, 3, QLatin1Char('0')) + CConfig::instance()->deviceTypeName(value.toInt());
 }
 
 QString QWriteToExcel::propertyText(const QString &id, int kind)
@@ -142,11 +155,10 @@ QString QWriteToExcel::propertyText(const QString &id, int kind)
 QWriteToExcel::PropertyTexts QWriteToExcel::computePropertyTexts(const QString &id)
 {
     PropertyTexts texts;
-    QSqlRecord row;
+    DeviceFields row;
     if (!deviceRow(id, &row))
         return texts;
-    const auto field = [&](const char *name) { return row.value(QLatin1String(name)).toString(); };
-    const int type = row.value(QStringLiteral("DeviceType")).toInt();
+    const int type = row.type;
     CConfig *config = CConfig::instance();
     const int family = config->controllerType();
     const QString on = QObject::tr("   开");
@@ -160,12 +172,12 @@ QWriteToExcel::PropertyTexts QWriteToExcel::computePropertyTexts(const QString &
         pas = it != config->m_mapDeviceType.cend() && it->isPASProperty;
     }
     if (pas)
-        texts.pas = field("PASProperty") == QLatin1String("1") ? on : off;
+        texts.pas = row.pas == QLatin1String("1") ? on : off;
     if (type == 1 || type == 51 || type == 52)
-        texts.dayNight = field("PanelNo") == QLatin1String("1") ? on : off;
+        texts.dayNight = row.panelNo == QLatin1String("1") ? on : off;
 
-    QString c3 = field("config3");
-    const QString c4 = field("config4");
+    QString c3 = row.config3;
+    const QString c4 = row.config4;
     QString code = c3 + c4;
     if (family == 240 && code == QLatin1String("00"))
         code.clear();
@@ -220,18 +232,28 @@ QWriteToExcel::PropertyTexts QWriteToExcel::computePropertyTexts(const QString &
     return texts;
 }
 
-bool QWriteToExcel::deviceRow(const QString &id, QSqlRecord *row)
+QWriteToExcel::DeviceFields QWriteToExcel::deviceFields(const QSqlQuery &query)
+{
+    DeviceFields fields;
+    fields.type = query.value(1).toInt();
+    fields.pas = query.value(2).toString();
+    fields.panelNo = query.value(3).toString();
+    fields.config3 = query.value(4).toString();
+    fields.config4 = query.value(5).toString();
+    return fields;
+}
+
+bool QWriteToExcel::deviceRow(const QString &id, DeviceFields *row)
 {
     if (!m_bDeviceRowsRead) {
         m_bDeviceRowsRead = true;
         QSqlQuery all(m_projectDB);
         all.setForwardOnly(true);
-        all.prepare(QStringLiteral("select * from DeviceInfo where ControllerID = ?"));
+        all.prepare(kDeviceFields + QStringLiteral("where ControllerID = ?"));
         all.addBindValue(m_controllerId);
         if (all.exec()) {
-            const int idColumn = all.record().indexOf(QStringLiteral("id"));
             while (all.next())
-                m_deviceRows.insert(all.value(idColumn).toString(), all.record());
+                m_deviceRows.insert(all.value(0).toString(), deviceFields(all));
         }
     }
     const auto it = m_deviceRows.constFind(id);
@@ -241,12 +263,12 @@ bool QWriteToExcel::deviceRow(const QString &id, QSqlRecord *row)
     }
     if (!m_deviceQuery) {
         m_deviceQuery = std::make_unique<QSqlQuery>(m_projectDB);
-        m_deviceQuery->prepare(QStringLiteral("select * from DeviceInfo where id = ?"));
+        m_deviceQuery->prepare(kDeviceFields + QStringLiteral("where id = ?"));
     }
     m_deviceQuery->bindValue(0, id);
     if (!m_deviceQuery->exec() || !m_deviceQuery->next())
         return false;
-    *row = m_deviceQuery->record();
+    *row = deviceFields(*m_deviceQuery);
     m_deviceQuery->finish();
     return true;
 }

@@ -68,10 +68,21 @@ private:
     {
         QString first, second, third, pas, dayNight;
     };
+    // The DeviceInfo values the property texts of a row come from.
+    struct DeviceFields
+    {
+        int type = 0;
+        QString pas, panelNo, config3, config4;
+    };
+    // What a column's cells become: stored text, a property text (1..5) or
+    // a device type text.
+    enum CellKind { PlainCell = 0, DeviceTypeCell = 6 };
 
-    QString convertCell(const QString &column, const QString &value);
+    static int cellKind(const QString &column);
+    QString convertCell(int kind, const QString &value);
     PropertyTexts computePropertyTexts(const QString &id);
-    bool deviceRow(const QString &id, QSqlRecord *row);
+    bool deviceRow(const QString &id, DeviceFields *row);
+    static DeviceFields deviceFields(const QSqlQuery &query);
     QString optionText(int mode, const QString &d3, const QString &c3, const QString &c4);
     QStringList projectTables() const;
     void startProgress(int tables);
@@ -97,12 +108,12 @@ private:
     BoardMapLookup m_boardMapLookup;
     // Property texts of the rows of the sheet being written, by DeviceInfo id:
     // each row asks for five kinds of the same id.
-    QMap<QString, PropertyTexts> m_propertyCache;
+    QHash<QString, PropertyTexts> m_propertyCache;
     // The option texts depend only on these four values within one export.
     QHash<QString, QString> m_optionTextCache;
     std::unique_ptr<QSqlQuery> m_deviceQuery;
     // The selected controller's DeviceInfo rows by id, read once per sheet
     // instead of one statement per cell.
-    QHash<QString, QSqlRecord> m_deviceRows;
+    QHash<QString, DeviceFields> m_deviceRows;
     bool m_bDeviceRowsRead = false;
 };

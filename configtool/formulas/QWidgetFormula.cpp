@@ -151,6 +151,7 @@ QWidgetFormula::~QWidgetFormula()
     m_watcher.waitForFinished();
     delete ui;
     freeFormulas();
+    delete m_pFormulaBackup;
 }
 
 void QWidgetFormula::buildPages()
@@ -192,6 +193,7 @@ void QWidgetFormula::buildPages()
     auto *middleLayout = new QVBoxLayout(middle);
     middleLayout->setContentsMargins(0, 0, 0, 10);
     m_pContainer = new CElementContainer(middle);
+    connect(m_pContainer, &CElementContainer::elementEdit, this, &QWidgetFormula::handleElementEdit);
     m_pScene = new CElementScene(m_pContainer);
     m_pContainer->setScene(m_pScene);
     middleLayout->addWidget(m_pContainer);
@@ -258,12 +260,8 @@ void QWidgetFormula::freeFormulas()
 {
     // The canvas and its boxes must not keep pointing at a formula that is
     // gone: a save notice reloads the list while a formula is viewed.
-    if (m_pContainer && m_lstFormula.contains(m_pContainer->m_pFormula)) {
-        m_pContainer->m_pFormula = nullptr;
-        m_pContainer->m_pRelationItem = nullptr;
-        m_pContainer->m_nElementCount = 0;
-        m_pScene->clear();
-    }
+    if (m_pContainer && m_lstFormula.contains(m_pContainer->m_pFormula))
+        detachCanvas();
     qDeleteAll(m_lstFormula);
     m_lstFormula.clear();
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class CElement;
 class CElementContainer;
 class CElementScene;
 class CElementTreeWidget;
@@ -19,7 +20,14 @@ class CManager;
 class QProject;
 class QTableWidget;
 class QTreeWidgetItem;
+class QWidgetCopyFormula;
+class QWidgetDefineElement;
+class QWidgetDefineKeyLed;
+class QWidgetDefineNAC;
 class QWidgetFormulaForm;
+class QWidgetQueryFormula;
+class QWidgetSetButtonNo;
+class QWidgetSetTimer;
 
 // The formula editor of one controller: the list of its linkage formulas by
 // type (page 0) and the graphic view of one formula between the two element
@@ -73,6 +81,18 @@ public:
     static int rowHeightFor(int displayLength);
     static QString wrapDisplayText(const QString &text);
 
+    // The step rules a formula must meet before it is stored: 0 when it
+    // meets them, else the first rule broken (1 zone ranges, 2 steps of one
+    // group, 3 an output step below an input step).
+    static int checkSteps(const CFormula *formula);
+    // Opens the editor of the element's kind; false when the kind has none.
+    bool openElementEditor(CElement *element);
+    enum ElementEditor { NoEditor, DefineElement, DefineKeyLed, SetButtonNo, DefineNAC, SetTimer };
+    static ElementEditor elementEditorFor(int kind, int controllerType);
+    QWidgetCopyFormula *copyPanel() const { return m_pCopyFormula; }
+    QWidgetQueryFormula *queryPanel() const { return m_pQueryFormula; }
+    CElement *editedElement() const { return m_pElement; }
+
 signals:
     void sendBack();
     void sendEvent(QVariant event);
@@ -97,6 +117,25 @@ public slots:
     void receiveSaveOk(bool ok);
     void on_btn_Clear_clicked();
 
+    // Creating, changing, storing and deleting formulas.
+    void on_btn_new_clicked();
+    void on_btn_new_2_clicked();
+    void on_btn_newExample_clicked();
+    void on_btn_modify_clicked();
+    void on_btn_save_clicked();
+    void on_btn_cancel_clicked();
+    void on_btnBack_clicked();
+    void on_btn_dele_clicked();
+    void on_btn_editItem_clicked();
+    void on_btn_deleItem_clicked();
+    void handleElementEdit(CElement *element, bool isNew);
+    void handleElementEditOk(bool ok);
+    // Copying a formula from zone to zone, and the query by device.
+    void on_btn_copy_clicked();
+    void handleCopyOk(bool ok);
+    void on_btn_query_clicked();
+    void handleQueryOk(bool ok);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -118,6 +157,21 @@ private:
     QList<int> selectedRows() const;
     bool ask(const QString &text);
     static void waitBetweenRecords(int milliseconds);
+
+    // Editing.
+    enum SaveResult { Saved, Incomplete, Refused };
+    SaveResult saveCurrentFormula();
+    // The current formula has no row yet: it was made by New and not stored.
+    bool isNewFormula() const;
+    bool isEditing() const;
+    void dropNewFormula();
+    void restoreFromBackup();
+    void showListPage();
+    void showCurrentTexts();
+    void detachCanvas();
+    void refuse(const QString &title, const QString &text);
+    bool belowFormulaLimit(int adding);
+    int firstSelectedRow() const;
 
     QWidgetFormulaForm *ui = nullptr;
     QTableWidget *m_pTableFormula = nullptr;
@@ -151,4 +205,15 @@ private:
     // A reload asked for while the pool job holds the list runs after it.
     bool m_bReloadPending = false;
     quint8 m_uchLoadType = 1;
+    // The formula as it was when editing started, for Cancel; owned.
+    CFormula *m_pFormulaBackup = nullptr;
+    // The element whose editor is open; it belongs to the current formula.
+    CElement *m_pElement = nullptr;
+    QWidgetDefineElement *m_pDefineElement = nullptr;
+    QWidgetDefineKeyLed *m_pDefineKeyLed = nullptr;
+    QWidgetSetTimer *m_pSetTimer = nullptr;
+    QWidgetSetButtonNo *m_pSetButtonNo = nullptr;
+    QWidgetDefineNAC *m_pDefineNAC = nullptr;
+    QWidgetCopyFormula *m_pCopyFormula = nullptr;
+    QWidgetQueryFormula *m_pQueryFormula = nullptr;
 };

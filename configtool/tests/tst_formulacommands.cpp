@@ -1,0 +1,561 @@
+#include "CConfig.h"
+#include "CElementContainer.h"
+#include "CFormula.h"
+#include "CGlobal.h"
+#include "CLinkageManager.h"
+#include "CManagerController.h"
+#include "CMessageSink.h"
+#include "FormulaNotation.h"
+#include "QWidgetFormula.h"
+#include "QWidgetFormulaForm.h"
+#include "ZoneTestProject.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using FormulaNotation::describe;
+using FormulaNotation::parseFormula;
+
+// New, modify, save, cancel, back and delete of the formula editor, the step
+// rules and the formula limit, on a project copied from the template.
+class tst_FormulaCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void checkSteps_data();
+    void checkSteps();
+    void newFormulaIsStoredOnSave();
+    void modifyAndCancel();
+    void cancelRightAfterNewShowsTheList();
+    void incompleteNewFormulaIsDropped();
+    void stepRuleViolationStoresNothing_data();
+    void stepRuleViolationStoresNothing();
+    void formulaLimitHolds_data();
+    void formulaLimitHolds();
+    void deleteRemovesTheSelectedRows();
+    void deleteAnsweredNoKeepsEverything();
+    void storeFailureKeepsTheListEqualToTheDatabase_data();
+    void storeFailureKeepsTheListEqualToTheDatabase();
+    void newFromExampleSpreadsTheZoneRange();
+    void elementEditorsByKind_data();
+    void elementEditorsByKind();
+    void elementWithoutEditorKeepsTheWindowUsable();
+
+private:
+    QWidgetFormula *openEditor();
+    void waitForLoad();
+    void addFormulas(int count, const QString &notation);
+    void selectRows(const QList<int> &rows);
+    CFormula *current() const { return m_editor->formulas().at(m_editor->currentIndex()); }
+    static QList<int> storedIds();
+    QList<int> listedIds() const;
+    static int count(const QString &statement) { return ZoneTestProject::text(statement).toInt(); }
+
+    ZoneTestProject m_project;
+    std::unique_ptr<CLinkageManager> m_store;
+    QPointer<QWidgetFormula> m_editor;
+    QList<CMessageSink::Message> m_messages;
+    int m_answer = 0;
+};
+
+void tst_FormulaCommands::initTestCase()
+{
+    QVERIFY(m_project.open());
+    CConfig::instance()->m_nControllerType = 250;
+    CConfig::instance()->reload(m_project.folder());
+    CConfig::instance()->m_nControllerType = 250;
+    QVERIFY(ZoneTestProject::run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) "
+                                                "values (1, 'c1')")));
+    m_project.project()->loadControllers();
+    CManagerController *controller = m_project.project()->controllerManager(1);
+    QVERIFY(controller);
+    controller->init(0);
+    CMessageSink::setHandler([this](const CMessageSink::Message &message) {
+        m_messages.append(message);
+        return m_answer;
+    });
+}
+
+void tst_FormulaCommands::init()
+{
+    CConfig::instance()->m_nControllerType = 250;
+    CGlobal::instance()->setSelectedControllerId(1);
+    QVERIFY(ZoneTestProject::run(QStringLiteral("drop trigger if exists refuse")));
+    for (const char *table : {"FormulaInfo_1", "FormulaInItems_1", "FormulaOutItems_1"})
+        QVERIFY(ZoneTestProject::run(QStringLiteral("delete from %1").arg(QLatin1String(table))));
+    m_messages.clear();
+    m_answer = 0;
+    m_store = std::make_unique<CLinkageManager>();
+}
+
+void tst_FormulaCommands::cleanup()
+{
+    if (m_editor) {
+        waitForLoad();
+        delete m_editor;
+    }
+    m_store.reset();
+}
+
+QWidgetFormula *tst_FormulaCommands::openEditor()
+{
+    m_editor = new QWidgetFormula(nullptr, 0, QString(), m_store.get());
+    waitForLoad();
+    return m_editor;
+}
+
+void tst_FormulaCommands::waitForLoad()
+{
+    QTRY_VERIFY(!m_editor->isLoading());
+}
+
+void tst_FormulaCommands::addFormulas(int count, const QString &notation)
+{
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<CFormula> formula(parseFormula(notation));
+        formula->Title = QStringLiteral("t%1").arg(i + 1);
+        QVERIFY(m_store->insertFormula(*formula) > 0);
+    }
+}
+
+void tst_FormulaCommands::selectRows(const QList<int> &rows)
+{
+    QTableWidget *table = m_editor->formulaTable();
+    table->clearSelection();
+    for (int row : rows)
+        table->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, table->columnCount() - 1), true);
+}
+
+QList<int> tst_FormulaCommands::storedIds()
+{
+    QList<int> ids;
+    QSqlQuery query(QStringLiteral("select Id from FormulaInfo_1 where Type = 1 order by Id"));
+    while (query.next())
+        ids.append(query.value(0).toInt());
+    return ids;
+}
+
+QList<int> tst_FormulaCommands::listedIds() const
+{
+    QList<int> ids;
+    for (const CFormula *formula : m_editor->formulas())
+        ids.append(formula->Id);
+    return ids;
+}
+
+// ---- step rules ------------------------------------------------------------------
+
+void tst_FormulaCommands::checkSteps_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<int>("result");
+    // kind:state:zone0:dev0:zone1:dev1:step
+    QTest::newRow("no step") << "1|11:0:000001:::|13:8:000002:::" << 0;
+    QTest::newRow("start zones 1 and 2")
+        << "1|11:0:000001::000009::2x12:0:000002::000009::2|13:8:000001:::" << 1;
+    QTest::newRow("start zone read as 0 first")
+        << "1|11:0:000000::000009::2x12:0:000005::000009::2|13:8:000001:::" << 0;
+    QTest::newRow("end zones differ") << "1|11:0:000001::000009::2+12:0:000001::000008::2|" << 1;
+    QTest::newRow("one group steps 2 and 3")
+        << "1|11:0:000001::000009::2x12:0:000001::000009::3|13:8:000001:::" << 2;
+    QTest::newRow("two groups steps 2 and 3")
+        << "1|11:0:000001::000009::2+12:0:000001::000009::3|13:8:000001:::" << 0;
+    QTest::newRow("output step below input step")
+        << "1|11:0:000001::000009::2+12:0:000001::000009::4|13:8:000001::000009::3" << 3;
+    QTest::newRow("output without step not compared")
+        << "1|11:0:000001::000009::4|13:8:000001:::" << 0;
+    QTest::newRow("output on another range") << "1|11:0:000001::000009::2|13:8:000002::000009::2" << 1;
+    QTest::newRow("output step equal") << "1|11:0:000001::000009::2|13:8:000001::000009::2" << 0;
+}
+
+void tst_FormulaCommands::checkSteps()
+{
+    QFETCH(QString, formula);
+    std::unique_ptr<CFormula> parsed(parseFormula(formula));
+    QTEST(QWidgetFormula::checkSteps(parsed.get()), "result");
+}
+
+// ---- new, modify, save, cancel ---------------------------------------------------
+
+void tst_FormulaCommands::newFormulaIsStoredOnSave()
+{
+    addFormulas(1, QStringLiteral("1|11:0:000001:01::|13:8:000001:::"));
+    openEditor();
+    QWidgetFormulaForm *ui = m_editor->form();
+    m_editor->on_btn_new_clicked();
+    QCOMPARE(ui->stackedWidget->currentIndex(), 1);
+    QCOMPARE(m_editor->currentIndex(), 1);
+    QVERIFY(!ui->btn_save->isHidden());
+    QVERIFY(m_editor->canvas()->isEditable());
+    QCOMPARE(current()->Id, -1);
+    QCOMPARE(int(current()->Type), 1);
+
+    std::unique_ptr<CFormula> content(parseFormula(QStringLiteral("1|11:0:000002:03::x12:0:000002:::|13:8:000004:::")));
+    current()->Inputs.swap(content->Inputs);
+    current()->Outputs.swap(content->Outputs);
+    ui->lineEdit_title->setText(QStringLiteral("  Stair 'A'  "));
+    ui->lineEdit_desc->setText(QStringLiteral(" second floor "));
+    ui->btn_save->click();
+
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(ui->btn_save->isHidden());
+    QVERIFY(!m_editor->canvas()->isEditable());
+    QCOMPARE(m_editor->formulaTable()->rowCount(), 2);
+    QCOMPARE(storedIds(), listedIds());
+    QCOMPARE(ZoneTestProject::text(QStringLiteral("select Title || '|' || Description from FormulaInfo_1 where Id = %1")
+                                       .arg(current()->Id)),
+             QStringLiteral("Stair 'A'|second floor"));
+    std::unique_ptr<CFormula> stored(m_store->loadFormula(current()->Id));
+    QCOMPARE(describe(*stored), QStringLiteral("1|11:0:000002:03::x12:0:000002:::|13:8:000004:::"));
+    QCOMPARE(ui->radioButton_Alarm->text(), QStringLiteral("火警\n2"));
+}
+
+void tst_FormulaCommands::modifyAndCancel()
+{
+    addFormulas(2, QStringLiteral("1|11:0:000001:01::|13:8:000001:::"));
+    openEditor();
+    QWidgetFormulaForm *ui = m_editor->form();
+    m_editor->handleCellDoubleClick(1, 0);
+    const int id = current()->Id;
+
+    ui->btn_modify->click();
+    current()->Inputs[0][0]->Zone0 = QStringLiteral("000007");
+    ui->lineEdit_title->setText(QStringLiteral("changed"));
+    ui->btn_save->click();
+    std::unique_ptr<CFormula> stored(m_store->loadFormula(id));
+    QCOMPARE(stored->Inputs[0][0]->Zone0, QStringLiteral("000007"));
+    QCOMPARE(stored->Title, QStringLiteral("changed"));
+    QCOMPARE(static_cast<QLabel *>(m_editor->formulaTable()->cellWidget(1, 1))->text(), QStringLiteral("changed"));
+
+    // Cancel gives back the formula as it was before Modify, at its place.
+    ui->btn_modify->click();
+    current()->Inputs[0][0]->Zone0 = QStringLiteral("000009");
+    current()->Outputs.clear();
+    ui->lineEdit_title->setText(QStringLiteral("dropped"));
+    ui->btn_cancel->click();
+    QCOMPARE(m_editor->currentIndex(), 1);
+    QCOMPARE(current()->Id, id);
+    QCOMPARE(describe(*current()), QStringLiteral("1|11:0:000007:01::|13:8:000001:::"));
+    QCOMPARE(m_editor->canvas()->m_pFormula, current());
+    QCOMPARE(ui->lineEdit_title->text(), QStringLiteral("changed"));
+    QCOMPARE(ui->stackedWidget->currentIndex(), 1);
+    QVERIFY(ui->btn_save->isHidden());
+    stored.reset(m_store->loadFormula(id));
+    QCOMPARE(describe(*stored), QStringLiteral("1|11:0:000007:01::|13:8:000001:::"));
+
+    // Back from viewing: the list.
+    ui->btnBack->click();
+    QCOMPARE(ui->stackedWidget->currentIndex(), 0);
+    QVERIFY(!m_editor->canvas()->m_pFormula);
+    QVERIFY(ui->widget_save->isHidden());
+}
+
+void tst_FormulaCommands::cancelRightAfterNewShowsTheList()
+{
+    addFormulas(1, QStringLiteral("1|11:0:000001:01::|13:8:000001:::"));
+    openEditor();
+    m_editor->on_btn_new_clicked();
+    m_editor->form()->btn_cancel->click();
+    QCOMPARE(m_editor->formulas().size(), 1);
+    QCOMPARE(m_editor->form()->stackedWidget->currentIndex(), 0);
+    QVERIFY(!m_editor->canvas()->m_pFormula);
+    QCOMPARE(storedIds(), listedIds());
+}
+
+void tst_FormulaCommands::incompleteNewFormulaIsDropped()
+{
+    openEditor();
+    m_editor->on_btn_new_clicked();
+    std::unique_ptr<CFormula> content(parseFormula(QStringLiteral("1|11:0:000002:03::|")));
+    current()->Inputs.swap(content->Inputs);
+    m_editor->form()->btn_save->click();
+    // Nothing stored, no message; the canvas keeps nothing of the dropped formula.
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_editor->formulas().isEmpty());
+    QVERIFY(!m_editor->canvas()->m_pFormula);
+    QCOMPARE(m_editor->form()->stackedWidget->currentIndex(), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from FormulaInfo_1")), 0);
+}
+
+void tst_FormulaCommands::stepRuleViolationStoresNothing_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("viaBack");
+    const QString zones = QStringLiteral("1|11:0:000001::000009::2x12:0:000002::000009::2|13:8:000001:::");
+    const QString group = QStringLiteral("1|11:0:000001::000009::2x12:0:000001::000009::3|13:8:000001:::");
+    const QString output = QStringLiteral("1|11:0:000001::000009::4|13:8:000001::000009::3");
+    QTest::newRow("zones, save") << zones << "带步长元素区范围必须一致!" << false;
+    QTest::newRow("group, save") << group << "与关系元素步长必须一致!" << false;
+    QTest::newRow("output, save") << output << "输出元素步长不能小于输入元素步长!" << false;
+    QTest::newRow("zones, back") << zones << "带步长元素区范围必须一致!" << true;
+    QTest::newRow("output, back") << output << "输出元素步长不能小于输入元素步长!" << true;
+}
+
+void tst_FormulaCommands::stepRuleViolationStoresNothing()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, message);
+    QFETCH(bool, viaBack);
+    openEditor();
+    QWidgetFormulaForm *ui = m_editor->form();
+    m_editor->on_btn_new_clicked();
+    std::unique_ptr<CFormula> content(parseFormula(formula));
+    current()->Inputs.swap(content->Inputs);
+    current()->Outputs.swap(content->Outputs);
+    (viaBack ? ui->btnBack : ui->btn_save)->click();
+
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().icon, CMessageSink::Critical);
+    QCOMPARE(m_messages.first().title, QStringLiteral("错误"));
+    QCOMPARE(m_messages.first().text, message);
+    QCOMPARE(m_messages.first().buttons.size(), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from FormulaInfo_1")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from FormulaInItems_1")), 0);
+    // Still editing the same unsaved formula.
+    QCOMPARE(ui->stackedWidget->currentIndex(), 1);
+    QVERIFY(!ui->btn_save->isHidden());
+    QCOMPARE(current()->Id, -1);
+    QCOMPARE(m_editor->formulaTable()->rowCount(), 0);
+}
+
+void tst_FormulaCommands::formulaLimitHolds_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("999") << 999 << false;
+    QTest::newRow("1000") << 1000 << true;
+}
+
+void tst_FormulaCommands::formulaLimitHolds()
+{
+    QFETCH(int, stored);
+    QFETCH(bool, refused);
+    // Formulas of another type count as well.
+    QVERIFY(ZoneTestProject::run(
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                       "insert into FormulaInfo_1 (ControllerId, Type, Level, Title) select 1, 6, 1, 'f' from n")
+            .arg(stored)));
+    openEditor();
+    m_editor->on_btn_new_clicked();
+    if (refused) {
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().title, QStringLiteral("提示"));
+        QCOMPARE(m_messages.first().text, QStringLiteral("公式数量不能超过1000"));
+        QCOMPARE(m_messages.first().icon, CMessageSink::Critical);
+        QVERIFY(m_editor->formulas().isEmpty());
+        QCOMPARE(m_editor->form()->stackedWidget->currentIndex(), 0);
+    } else {
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(m_editor->formulas().size(), 1);
+        QCOMPARE(m_editor->form()->stackedWidget->currentIndex(), 1);
+    }
+}
+
+// ---- delete ----------------------------------------------------------------------
+
+void tst_FormulaCommands::deleteRemovesTheSelectedRows()
+{
+    addFormulas(6, QStringLiteral("1|11:0:000001:01::|13:8:000001:::"));
+    openEditor();
+    const QList<int> before = listedIds();
+    selectRows({2, 5, 3});
+    m_editor->form()->btn_dele->click();
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, QStringLiteral("确定删除?"));
+    QCOMPARE(m_messages.first().title, QStringLiteral("提示"));
+    QCOMPARE(listedIds(), (QList<int>{before[0], before[1], before[4]}));
+    QCOMPARE(storedIds(), listedIds());
+    QCOMPARE(m_editor->formulaTable()->rowCount(), 3);
+    QCOMPARE(static_cast<QLabel *>(m_editor->formulaTable()->cellWidget(2, 1))->text(), QStringLiteral("t5"));
+    QCOMPARE(count(QStringLiteral("select count(*) from FormulaInItems_1")), 3);
+    QCOMPARE(m_editor->form()->radioButton_Alarm->text(), QStringLiteral("火警\n3"));
+}
+
+void tst_FormulaCommands::deleteAnsweredNoKeepsEverything()
+{
+    addFormulas(2, QStringLiteral("1|11:0:000001:01::|13:8:000001:::"));
+    openEditor();
+    selectRows({0});
+    m_answer = 1;
+    m_editor->on_btn_dele_clicked();
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_editor->formulas().size(), 2);
+    QCOMPARE(storedIds().size(), 2);
+}
+
+// ---- store failures --------------------------------------------------------------
+
+void tst_FormulaCommands::storeFailureKeepsTheListEqualToTheDatabase_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("new") << "new" << "before insert on FormulaInItems_1" << "联动公式保存失败!";
+    QTest::newRow("modify") << "modify" << "before insert on FormulaInItems_1" << "联动公式保存失败!";
+    QTest::newRow("delete") << "delete" << "before delete on FormulaInfo_1 when old.Title = 't2'"
+                            << "联动公式删除失败!";
+}
+
+void tst_FormulaCommands::storeFailureKeepsTheListEqualToTheDatabase()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, trigger);
+    QFETCH(QString, message);
+    addFormulas(3, QStringLiteral("1|11:0:000001:01::|13:8:000001:::"));
+    openEditor();
+    QWidgetFormulaForm *ui = m_editor->form();
+    QVERIFY(ZoneTestProject::run(
+        QStringLiteral("create trigger refuse %1 begin select raise(abort, 'refused'); end").arg(trigger)));
+    const QString itemsBefore = ZoneTestProject::text(
+        QStringLiteral("select group_concat(FormulaId || Zone0 || DevNum0) from FormulaInItems_1"));
+
+    if (command == QLatin1String("delete")) {
+        selectRows({0, 1, 2});
+        m_editor->on_btn_dele_clicked();
+    } else {
+        if (command == QLatin1String("new")) {
+            m_editor->on_btn_new_clicked();
+            std::unique_ptr<CFormula> content(parseFormula(QStringLiteral("1|11:0:000002:03::|13:8:000004:::")));
+            current()->Inputs.swap(content->Inputs);
+            current()->Outputs.swap(content->Outputs);
+        } else {
+            m_editor->handleCellDoubleClick(0, 0);
+            ui->btn_modify->click();
+            current()->Inputs[0][0]->DevNum0 = QStringLiteral("09");
+        }
+        ui->btn_save->click();
+        // The editing goes on; Back stops there too, Cancel ends it.
+        QVERIFY(!ui->btn_save->isHidden());
+        ui->btnBack->click();
+        QCOMPARE(ui->stackedWidget->currentIndex(), 1);
+        ui->btn_cancel->click();
+        // Cancel of a new formula goes back to the list by itself.
+        if (ui->stackedWidget->currentIndex() == 1)
+            ui->btnBack->click();
+        QCOMPARE(ui->stackedWidget->currentIndex(), 0);
+    }
+    QVERIFY(m_messages.size() >= 1);
+    QCOMPARE(m_messages.last().text, message);
+    QCOMPARE(m_messages.last().title, QStringLiteral("错误"));
+    QCOMPARE(listedIds(), storedIds());
+    QCOMPARE(m_editor->formulaTable()->rowCount(), storedIds().size());
+    for (int row = 0; row < m_editor->formulas().size(); ++row) {
+        std::unique_ptr<CFormula> stored(m_store->loadFormula(m_editor->formulas().at(row)->Id));
+        QCOMPARE(describe(*m_editor->formulas().at(row)), describe(*stored));
+    }
+    const QString itemsAfter = ZoneTestProject::text(
+        QStringLiteral("select group_concat(FormulaId || Zone0 || DevNum0) from FormulaInItems_1"));
+    if (command == QLatin1String("delete")) {
+        // Rows 0 and 2 went; the formula the store kept is still listed.
+        QCOMPARE(storedIds().size(), 1);
+        QCOMPARE(static_cast<QLabel *>(m_editor->formulaTable()->cellWidget(0, 1))->text(), QStringLiteral("t2"));
+    } else {
+        QCOMPARE(itemsAfter, itemsBefore);
+        QCOMPARE(m_messages.size(), 2);
+    }
+}
+
+// ---- new from an example ---------------------------------------------------------
+
+void tst_FormulaCommands::newFromExampleSpreadsTheZoneRange()
+{
+    QVERIFY(ZoneTestProject::fillZones(40));
+    std::unique_ptr<CFormula> example(
+        parseFormula(QStringLiteral("1|11:0:000001::000003::2x12:0:000001:04::|13:8:000001::000003::2;13:8:000005:::")));
+    example->Title = QStringLiteral("stepped example");
+    const int exampleId = m_store->insertExampleFormula(*example);
+    QVERIFY(exampleId > 0);
+    openEditor();
+    m_editor->form()->radioButton_Example->click();
+    waitForLoad();
+    QVERIFY(!m_editor->form()->btn_newExample->isHidden());
+    int row = -1;
+    for (int i = 0; i < m_editor->formulas().size(); ++i) {
+        if (m_editor->formulas().at(i)->Id == exampleId)
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    selectRows({row});
+    m_editor->form()->btn_newExample->click();
+
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, QStringLiteral("由示例新建完成，已保存到真实联动公式中"));
+    QCOMPARE(m_messages.first().icon, CMessageSink::Warning);
+    const QList<int> ids = storedIds();
+    QCOMPARE(ids.size(), 1);
+    std::unique_ptr<CFormula> stored(m_store->loadFormula(ids.first()));
+    const QString range = m_project.project()->zoneNumberRange().join(QLatin1Char('-'));
+    QCOMPARE(range, QStringLiteral("000001-000040"));
+    QCOMPARE(describe(*stored), QStringLiteral("1|11:0:000001::000040::2:0x12:0:000001:04::|13:8:000001::000040::2:0;"
+                                               "13:8:000005:::"));
+    QCOMPARE(stored->Title, QStringLiteral("stepped example"));
+    // The window stays on the example set; the sample itself is unchanged.
+    QCOMPARE(int(m_editor->currentType()), int(ExampleFormulas));
+    QCOMPARE(ZoneTestProject::text(QStringLiteral("select group_concat(Zone1) from FormulaInItems_Example "
+                                                  "where FormulaId = %1").arg(exampleId)),
+             QStringLiteral("000003,"));
+    CFormula byId;
+    byId.Id = exampleId;
+    QVERIFY(m_store->deleteExample(byId));
+}
+
+// ---- element editing -------------------------------------------------------------
+
+void tst_FormulaCommands::elementEditorsByKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("controllerType");
+    QTest::addColumn<int>("editor");
+    QTest::newRow("device 250") << 23 << 250 << int(QWidgetFormula::DefineElement);
+    QTest::newRow("device 240") << 23 << 240 << int(QWidgetFormula::DefineElement);
+    QTest::newRow("timer 250") << 960 << 250 << int(QWidgetFormula::DefineElement);
+    QTest::newRow("timer 240") << 960 << 240 << int(QWidgetFormula::SetTimer);
+    QTest::newRow("key 240") << 900 << 240 << int(QWidgetFormula::DefineKeyLed);
+    QTest::newRow("led 240") << 901 << 240 << int(QWidgetFormula::DefineKeyLed);
+    QTest::newRow("indicator 240") << 902 << 240 << int(QWidgetFormula::SetButtonNo);
+    QTest::newRow("nac2 240") << 905 << 240 << int(QWidgetFormula::DefineNAC);
+    QTest::newRow("relay 240") << 906 << 240 << int(QWidgetFormula::DefineNAC);
+    QTest::newRow("input point 240") << 903 << 240 << int(QWidgetFormula::NoEditor);
+    QTest::newRow("reset 250") << 950 << 250 << int(QWidgetFormula::NoEditor);
+    QTest::newRow("self check 240") << 951 << 240 << int(QWidgetFormula::NoEditor);
+    QTest::newRow("other 240") << 907 << 240 << int(QWidgetFormula::NoEditor);
+    QTest::newRow("other 250") << 907 << 250 << int(QWidgetFormula::DefineElement);
+}
+
+void tst_FormulaCommands::elementEditorsByKind()
+{
+    QFETCH(int, kind);
+    QFETCH(int, controllerType);
+    QTEST(int(QWidgetFormula::elementEditorFor(kind, controllerType)), "editor");
+}
+
+void tst_FormulaCommands::elementWithoutEditorKeepsTheWindowUsable()
+{
+    CConfig::instance()->m_nControllerType = 240;
+    openEditor();
+    m_editor->on_btn_new_clicked();
+    std::unique_ptr<CFormula> content(parseFormula(QStringLiteral("100|950:11:0:0::|904:6:000001:::")));
+    current()->Inputs.swap(content->Inputs);
+    current()->Outputs.swap(content->Outputs);
+    m_editor->handleElementEdit(current()->Inputs[0][0], false);
+    QVERIFY(!m_editor->editedElement());
+    QVERIFY(m_editor->form()->btnBack->isEnabled());
+    QVERIFY(m_editor->form()->widget_save->isEnabled());
+}
+
+QTEST_MAIN(tst_FormulaCommands)
+#include "tst_formulacommands.moc"

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QVector>
 
 class QAbstractItemModel;
 class QProgressDialog;
@@ -88,8 +89,15 @@ private:
     void showLoopIdError();
 
     // Texts of the table (CManagerDeviceTable.cpp).
+    // The stored values a table row is made from; empty beyond the stored rows.
+    struct RowValues
+    {
+        QVariant loopId, oneCode, zoneNo, zoneLocalNo, deviceType, config3, config4, pas, panelNo, description,
+            isOnline;
+    };
+    RowValues storedValues(int row, const QVector<int> &columns) const;
     // zones caches the descriptions the build has read so far.
-    QList<QStandardItem *> rowItems(const QSqlRecord &record, int row, QSqlQuery *zoneQuery,
+    QList<QStandardItem *> rowItems(const RowValues &values, int row, QSqlQuery *zoneQuery,
                                     QHash<QString, QString> *zones);
     QStringList propertyTexts(const QString &deviceType, const QString &config3, const QString &config4, int row);
     QString typeText(int deviceType) const;

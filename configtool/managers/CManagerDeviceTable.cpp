@@ -9,6 +9,7 @@
 #include "modeDevice.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QSortFilterProxyModel>
 #include <QSqlQuery>
 #include <QSqlTableModel>
@@ -80,11 +81,12 @@ QAbstractItemModel *CManagerDevice::getModel(int loopId, int controllerId)
     m_pViewModel = new modeDevice(4, this);
     m_pViewModel->setColumnCount(kColumns);
     auto *proxy = new QSortFilterProxyModel(this);
-    proxy->setSourceModel(m_pViewModel);
     qDebug() << "---------------------------------------------0: <<<<<<";
     m_nControllerId = controllerId;
-    if (loopId <= 0)
+    if (loopId <= 0) {
+        proxy->setSourceModel(m_pViewModel);
         return proxy;
+    }
 
     const QStringList headers{tr("回路"), tr("一次码"), tr("分区"),  tr("区内码"), tr("设备类型"),
                               tr("属性1"), tr("属性2"),  tr("属性3"), tr("PAS"),    tr("昼/夜"),
@@ -111,43 +113,59 @@ QAbstractItemModel *CManagerDevice::getModel(int loopId, int controllerId)
         m_nDevicesPerLoop = kDefaultDevicesPerLoop;
 
     const int stored = m_pModel->rowCount();
+    QVector<int> columns;
+    const QSqlRecord fields = m_pModel->record();
+    for (const char *name : {"loopid", "devonecode", "ZoneNo", "ZoneLocalNo", "devicetype", "config3", "config4",
+                             "PASProperty", "PanelNo", "Description", "IsOnline"})
+        columns << fields.indexOf(QLatin1String(name));
     QSqlQuery zoneQuery;
     zoneQuery.prepare(QStringLiteral("select description,zoneno from zoneinfo where zoneno = ?"));
     QHash<QString, QString> zones;
+    // The rows go in before the proxy watches the table: one reset instead
+    // of one insertion per row.
     for (int row = 0; row < m_nDevicesPerLoop; ++row)
         m_pViewModel->appendRow(
-            rowItems(row < stored ? m_pModel->record(row) : m_pModel->record(), row, &zoneQuery, &zones));
+            rowItems(row < stored ? storedValues(row, columns) : RowValues(), row, &zoneQuery, &zones));
+    proxy->setSourceModel(m_pViewModel);
     return proxy;
 }
 
-QList<QStandardItem *> CManagerDevice::rowItems(const QSqlRecord &record, int row, QSqlQuery *zoneQuery,
+CManagerDevice::RowValues CManagerDevice::storedValues(int row, const QVector<int> &columns) const
+{
+    const auto value = [&](int field) {
+        const int column = columns.at(field);
+        return column < 0 ? QVariant() : m_pModel->data(m_pModel->index(row, column), Qt::EditRole);
+    };
+    return {value(0), value(1), value(2), value(3), value(4),  value(5),
+            value(6), value(7), value(8), value(9), value(10)};
+}
+
+QList<QStandardItem *> CManagerDevice::rowItems(const RowValues &values, int row, QSqlQuery *zoneQuery,
                                                 QHash<QString, QString> *zones)
 {
     QStringList texts;
     texts.reserve(kColumns);
-    texts << record.value(QStringLiteral("loopid")).toString()
-          << record.value(QStringLiteral("devonecode")).toString();
+    texts << values.loopId.toString() << values.oneCode.toString();
 
-    const QString zoneNo = record.value(QStringLiteral("ZoneNo")).toString();
+    const QString zoneNo = values.zoneNo.toString();
     const QString paddedZone = pad(zoneNo, 6);
     auto known = zones->constFind(paddedZone);
     if (known == zones->cend())
         known = zones->insert(paddedZone, zoneDescription(paddedZone, nullptr, zoneQuery));
     const QString description = known.value();
     texts << (description.isEmpty() ? QString() : description + QLatin1Char('(') + zoneNo + QLatin1Char(')'));
-    texts << pad(record.value(QStringLiteral("ZoneLocalNo")).toString(), m_nControllerType == 250 ? 3 : 2);
+    texts << pad(values.zoneLocalNo.toString(), m_nControllerType == 250 ? 3 : 2);
 
-    const QString storedType = record.value(QStringLiteral("devicetype")).toString();
+    const QString storedType = values.deviceType.toString();
     const int deviceType = storedType.toInt();
     texts << typeText(deviceType);
-    texts << propertyTexts(storedType, record.value(QStringLiteral("config3")).toString(),
-                           record.value(QStringLiteral("config4")).toString(), row);
+    texts << propertyTexts(storedType, values.config3.toString(), values.config4.toString(), row);
 
     const auto onOff = [](const QVariant &value) { return value.toString() == QLatin1String("1") ? onText() : offText(); };
-    texts << (hasPasProperty(deviceType) ? onOff(record.value(QStringLiteral("PASProperty"))) : QString());
-    texts << (hasDayNight(deviceType) ? onOff(record.value(QStringLiteral("PanelNo"))) : QString());
-    texts << record.value(QStringLiteral("Description")).toString();
-    const bool registered = record.value(QStringLiteral("IsOnline")).toString() == QLatin1String("1");
+    texts << (hasPasProperty(deviceType) ? onOff(values.pas) : QString());
+    texts << (hasDayNight(deviceType) ? onOff(values.panelNo) : QString());
+    texts << values.description.toString();
+    const bool registered = values.isOnline.toString() == QLatin1String("1");
     texts << (registered ? tr("已注册") : tr("未注册")) << QString();
 
     QList<QStandardItem *> items;
@@ -216,7 +234,8 @@ QStringList CManagerDevice::propertyTexts(const QString &deviceType, const QStri
     const QString code = pad(deviceType, 3);
     const bool detector = isDetectorCode(code) && m_nControllerType == 250;
     const QString word3 = detector ? QString::number(config3.toInt()) : config3;
-    if (row >= 0)
+    // Formatting a line per row costs more than the row itself when the log drops it.
+    if (row >= 0 && QLoggingCategory::defaultCategory()->isDebugEnabled())
         qDebug() << "---------------------------------------------4------" << row;
     const QString key = code + QLatin1Char('/') + word3 + QLatin1Char('/') + config4;
     auto cached = m_hashPropertyTexts.constFind(key);

@@ -1,0 +1,4 @@
+# Definition table views: the base's fill sequences and zone deletion, the
+# device table of a loop (editors by family, menu limits, dirtiness values)
+# and the multi-line and display panel tables on a project from the template.
+zyn_test(tst_panelviewfill SOURCES tst_panelviewfill.cpp LIBS configtool_managers)

@@ -12,7 +12,12 @@
 #include "CMessageSink.h"
 #include "FormulaCodes.h"
 #include "QProject.h"
+#include "QWidgetDefineElement.h"
+#include "QWidgetDefineKeyLed.h"
+#include "QWidgetDefineNAC.h"
 #include "QWidgetFormulaForm.h"
+#include "QWidgetSetButtonNo.h"
+#include "QWidgetSetTimer.h"
 
 #include <QCheckBox>
 #include <QGraphicsItem>
@@ -461,9 +466,65 @@ void QWidgetFormula::handleElementEditOk(bool ok)
     ui->stackedWidget->setEnabled(true);
 }
 
+namespace {
+
+// Element editors are made on first use and kept; each keeps its first place.
+template <class Editor>
+Editor *elementEditor(Editor *&editor, QWidgetFormula *window, int x, int below)
+{
+    if (!editor) {
+        editor = new Editor(window);
+        QObject::connect(editor, &Editor::sendOk, window, &QWidgetFormula::handleElementEditOk);
+        editor->move(x, window->y() + below);
+    }
+    return editor;
+}
+
+} // namespace
+
 bool QWidgetFormula::openElementEditor(CElement *element)
 {
     if (!element)
         return false;
-    return elementEditorFor(element->DevType, m_nControllerType) != NoEditor && false;
+    switch (elementEditorFor(element->DevType, m_nControllerType)) {
+    case NoEditor:
+        return false;
+    case DefineKeyLed:
+        elementEditor(m_pDefineKeyLed, this, 200, 50)->setElement(element);
+        m_pDefineKeyLed->showNormal();
+        return true;
+    case SetButtonNo:
+        elementEditor(m_pSetButtonNo, this, 200, 50)->setElement(element);
+        m_pSetButtonNo->showNormal();
+        return true;
+    case DefineNAC:
+        elementEditor(m_pDefineNAC, this, 150, 42)->setElement(element);
+        m_pDefineNAC->showNormal();
+        return true;
+    case SetTimer:
+        elementEditor(m_pSetTimer, this, 200, 50)->setElement(element);
+        m_pSetTimer->showNormal();
+        return true;
+    case DefineElement:
+        break;
+    }
+    elementEditor(m_pDefineElement, this, 150, 50)->setElement(element, m_uchType);
+    // A stepped input fixes the zone range and step the element may take.
+    if (validIndex()) {
+        bool found = false;
+        for (const QList<CElement *> &group : qAsConst(m_lstFormula.at(m_nIndex)->Inputs)) {
+            for (const CElement *input : group) {
+                if (input->Step > 0) {
+                    m_pDefineElement->setContext(CElement::number(input->Zone0), CElement::number(input->Zone1),
+                                                 input->Step);
+                    found = true;
+                    break;
+                }
+            }
+            if (found)
+                break;
+        }
+    }
+    m_pDefineElement->showNormal();
+    return true;
 }

@@ -5,6 +5,9 @@
 #include "CLinkageManager.h"
 #include "CManagerController.h"
 #include "CMessageSink.h"
+#include "CElementGraphicsItem.h"
+#include "QWidgetDefineElement.h"
+#include "QWidgetSetTimer.h"
 #include "FormulaNotation.h"
 #include "QWidgetFormula.h"
 #include "QWidgetFormulaForm.h"
@@ -53,6 +56,9 @@ private slots:
     void elementEditorsByKind_data();
     void elementEditorsByKind();
     void elementWithoutEditorKeepsTheWindowUsable();
+    void editorOfTheElementKindOpens_data();
+    void editorOfTheElementKindOpens();
+    void cancelledEditorOfADroppedDeviceRemovesIt();
 
 private:
     QWidgetFormula *openEditor();
@@ -555,6 +561,91 @@ void tst_FormulaCommands::elementWithoutEditorKeepsTheWindowUsable()
     QVERIFY(!m_editor->editedElement());
     QVERIFY(m_editor->form()->btnBack->isEnabled());
     QVERIFY(m_editor->form()->widget_save->isEnabled());
+}
+
+void tst_FormulaCommands::editorOfTheElementKindOpens_data()
+{
+    QTest::addColumn<int>("controllerType");
+    QTest::addColumn<QString>("editor");
+    QTest::newRow("timer 250") << 250 << "QWidgetDefineElement";
+    QTest::newRow("timer 240") << 240 << "QWidgetSetTimer";
+}
+
+void tst_FormulaCommands::editorOfTheElementKindOpens()
+{
+    QFETCH(int, controllerType);
+    QFETCH(QString, editor);
+    CConfig::instance()->m_nControllerType = controllerType;
+    openEditor();
+    m_editor->on_btn_new_clicked();
+    std::unique_ptr<CFormula> content(parseFormula(QStringLiteral("100|960:48:08:30::|904:6:000001:::")));
+    current()->Inputs.swap(content->Inputs);
+    current()->Outputs.swap(content->Outputs);
+    CElement *timer = current()->Inputs[0][0];
+    m_editor->handleElementEdit(timer, false);
+    QCOMPARE(m_editor->editedElement(), timer);
+    QWidget *panel = nullptr;
+    for (QWidget *child : m_editor->findChildren<QWidget *>()) {
+        if (child->metaObject()->className() == editor)
+            panel = child;
+    }
+    QVERIFY(panel);
+    QVERIFY(!panel->isHidden());
+    QCOMPARE(panel->x(), controllerType == 250 ? 150 : 200);
+    QVERIFY(!m_editor->form()->btnBack->isEnabled());
+    QVERIFY(!m_editor->form()->widget_save->isEnabled());
+    QVERIFY(!m_editor->form()->stackedWidget->isEnabled());
+    // Cancelling the edit of an element already there keeps it.
+    QVERIFY(QMetaObject::invokeMethod(panel, "on_pButton_cancel_clicked"));
+    QCOMPARE(current()->Inputs[0].size(), 1);
+    QVERIFY(m_editor->form()->btnBack->isEnabled());
+    QVERIFY(m_editor->form()->stackedWidget->isEnabled());
+    // The editor is kept for the next edit.
+    m_editor->handleElementEdit(timer, false);
+    int panels = 0;
+    for (QWidget *child : m_editor->findChildren<QWidget *>())
+        panels += child->metaObject()->className() == editor ? 1 : 0;
+    QCOMPARE(panels, 1);
+    m_editor->handleElementEditOk(false);
+}
+
+void tst_FormulaCommands::cancelledEditorOfADroppedDeviceRemovesIt()
+{
+    openEditor();
+    m_editor->on_btn_new_clicked();
+    std::unique_ptr<CFormula> content(parseFormula(QStringLiteral("1|23:1: :::|74:4:000005:::")));
+    current()->Inputs.swap(content->Inputs);
+    current()->Outputs.swap(content->Outputs);
+    CElementContainer *canvas = m_editor->canvas();
+    canvas->rebuild();
+    const auto select = [canvas](const CElement *element) {
+        for (QGraphicsItem *item : canvas->scene()->items()) {
+            auto *box = dynamic_cast<CElementGraphicsItem *>(item);
+            if (box && box->m_pElement == element)
+                box->setSelected(true);
+        }
+    };
+    CElement *dropped = current()->Inputs[0][0];
+    select(dropped);
+    m_editor->handleElementEdit(dropped, true);
+    auto *editor = m_editor->findChild<QWidgetDefineElement *>();
+    QVERIFY(editor);
+    QCOMPARE(editor->element(), dropped);
+    editor->on_pButton_cancel_clicked();
+    QVERIFY(current()->Inputs.isEmpty() || current()->Inputs[0].isEmpty());
+    QVERIFY(m_editor->form()->btnBack->isEnabled());
+
+    // Confirmed: the canvas takes the element's zone as its default zone.
+    std::unique_ptr<CFormula> again(parseFormula(QStringLiteral("1|23:1: :::|")));
+    current()->Inputs.swap(again->Inputs);
+    canvas->rebuild();
+    canvas->m_strDefaultZone.clear();
+    CElement *confirmed = current()->Inputs[0][0];
+    m_editor->handleElementEdit(confirmed, true);
+    confirmed->Zone0 = QStringLiteral("000005");
+    m_editor->handleElementEditOk(true);
+    QCOMPARE(canvas->m_strDefaultZone, QStringLiteral("000005"));
+    QCOMPARE(current()->Inputs[0].size(), 1);
 }
 
 QTEST_MAIN(tst_FormulaCommands)

@@ -117,6 +117,7 @@ private slots:
     void printingRendersTheCanvasIntoAPage();
     void printingWithoutPrinterSaysSo();
     void aboutShowsTheIndexPageInTheViewer();
+    void aboutWithoutViewerSaysSo();
 };
 
 void TestDesignerTools::toolsNeedACurrentItem_data()
@@ -612,6 +613,19 @@ void TestDesignerTools::aboutShowsTheIndexPageInTheViewer()
     QCOMPARE(CTestFiles::read(app + "/starts"),
              "-collectionFile " + (app + "/help/ZynTavoMaphelp.qhc").toUtf8() + " -enableRemoteControl\n");
     QVERIFY(fixture.m_messages.isEmpty());
+}
+
+void TestDesignerTools::aboutWithoutViewerSaysSo()
+{
+    CWindowFixture fixture;
+    // Neither the application folder nor the search path holds a viewer.
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", emptyPath.path().toUtf8());
+    MainWindow *window = fixture.open();
+    window->actionSlotAbout();
+    qputenv("PATH", path);
+    QCOMPARE(fixture.m_messages, QStringList{"无法打开 Qt Assistant (assistant)"});
 }
 
 QTEST_MAIN(TestDesignerTools)

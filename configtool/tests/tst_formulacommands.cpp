@@ -44,6 +44,8 @@ private slots:
     void modifyAndCancel();
     void cancelRightAfterNewShowsTheList();
     void incompleteNewFormulaIsDropped();
+    void cancelRestoresAStoredFormulaWithoutInputs();
+    void backLeavesAnUnstorableEditAsStored();
     void stepRuleViolationStoresNothing_data();
     void stepRuleViolationStoresNothing();
     void formulaLimitHolds_data();
@@ -294,6 +296,45 @@ void tst_FormulaCommands::incompleteNewFormulaIsDropped()
     QVERIFY(!m_editor->canvas()->m_pFormula);
     QCOMPARE(m_editor->form()->stackedWidget->currentIndex(), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from FormulaInfo_1")), 0);
+}
+
+void tst_FormulaCommands::cancelRestoresAStoredFormulaWithoutInputs()
+{
+    addFormulas(1, QStringLiteral("1|11:0:000001:01::|13:8:000001:::"));
+    // A formula received from a controller may come without inputs.
+    std::unique_ptr<CFormula> outputsOnly(parseFormula(QStringLiteral("1|11:0:000001:01::|13:8:000002:::")));
+    qDeleteAll(outputsOnly->Inputs.takeFirst());
+    QVERIFY(m_store->insertFormula(*outputsOnly) > 0);
+    addFormulas(1, QStringLiteral("1|11:0:000001:03::|13:8:000003:::"));
+    openEditor();
+    const QList<int> ids = listedIds();
+    m_editor->handleCellDoubleClick(1, 0);
+    m_editor->form()->btn_modify->click();
+    std::unique_ptr<CFormula> content(parseFormula(QStringLiteral("1|11:0:000009:01::|")));
+    current()->Inputs.swap(content->Inputs);
+    m_editor->form()->btn_cancel->click();
+    // The formula is back as stored, at its place; no other formula went.
+    QCOMPARE(listedIds(), ids);
+    QCOMPARE(m_editor->currentIndex(), 1);
+    QVERIFY(current()->Inputs.isEmpty());
+    QCOMPARE(m_editor->formulaTable()->rowCount(), 3);
+    QCOMPARE(m_editor->form()->stackedWidget->currentIndex(), 1);
+}
+
+void tst_FormulaCommands::backLeavesAnUnstorableEditAsStored()
+{
+    addFormulas(1, QStringLiteral("1|11:0:000001:01::|13:8:000001:::"));
+    openEditor();
+    m_editor->handleCellDoubleClick(0, 0);
+    m_editor->form()->btn_modify->click();
+    qDeleteAll(current()->Outputs);
+    current()->Outputs.clear();
+    m_editor->form()->btnBack->click();
+    QCOMPARE(m_editor->form()->stackedWidget->currentIndex(), 0);
+    QVERIFY(m_messages.isEmpty());
+    std::unique_ptr<CFormula> stored(m_store->loadFormula(m_editor->formulas().first()->Id));
+    QCOMPARE(describe(*m_editor->formulas().first()), describe(*stored));
+    QCOMPARE(m_editor->formulas().first()->Outputs.size(), 1);
 }
 
 void tst_FormulaCommands::stepRuleViolationStoresNothing_data()

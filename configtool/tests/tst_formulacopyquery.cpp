@@ -4,6 +4,7 @@
 #include "CLinkageManager.h"
 #include "CManagerController.h"
 #include "CMessageSink.h"
+#include "DialogClone.h"
 #include "FormulaNotation.h"
 #include "QComboBoxEx.h"
 #include "QWidgetCopyFormula.h"
@@ -48,6 +49,7 @@ private slots:
     void copyLimitKeepsThePanelOpen();
     void failedCopyStoresNone();
     void cancelledCopyChangesNothing();
+    void cloneDialogKeepsItsZones();
 
     void conditionText_data();
     void conditionText();
@@ -374,6 +376,18 @@ void tst_FormulaCopyQuery::cancelledCopyChangesNothing()
     QCOMPARE(storedIds().size(), 1);
     QCOMPARE(m_editor->formulas().size(), 1);
     QVERIFY(m_editor->formulaTable()->isEnabled());
+}
+
+void tst_FormulaCopyQuery::cloneDialogKeepsItsZones()
+{
+    DialogClone dialog;
+    dialog.setZones({QStringLiteral("000101"), QStringLiteral("000102")});
+    QCOMPARE(dialog.newZones(), (QStringList{"000101", "000102"}));
+    dialog.tableWidget->item(1, 1)->setText(QStringLiteral("000202"));
+    QCOMPARE(dialog.newZones(), (QStringList{"000101", "000202"}));
+    dialog.spinBox_cloneNum->setValue(12);
+    QCOMPARE(dialog.cloneCount(), 10);
+    QCOMPARE(dialog.tableWidget->horizontalHeaderItem(1)->text(), QStringLiteral("新区"));
 }
 
 // ---- query -------------------------------------------------------------------------

@@ -2,3 +2,5 @@
 # device table of a loop (editors by family, menu limits, dirtiness values)
 # and the multi-line and display panel tables on a project from the template.
 zyn_test(tst_panelviewfill SOURCES tst_panelviewfill.cpp LIBS configtool_managers)
+zyn_test(tst_deviceview SOURCES tst_deviceview.cpp ZoneTestProject.h
+    LIBS configtool_managers configtool_comm zyn_fake_controller)

@@ -1,0 +1,200 @@
+#include "CDeviceView_KorController.h"
+
+#include "CConfig.h"
+#include "CGlobal.h"
+#include "DescriptionDelegate.h"
+#include "DevProperty2.h"
+#include "DevProperty3.h"
+#include "DevZoneDelegate.h"
+#include "DevtypeDelegate.h"
+#include "FlashlightSet.h"
+#include "IsOnLineDelegate.h"
+#include "NoEditDelegate.h"
+#include "ProgressBarDelegate.h"
+#include "QWidgetRealCurve.h"
+#include "ZoneLocalNoDelegate.h"
+#include "bCheckDelegate.h"
+
+#include <QAction>
+#include <QSqlQuery>
+#include <QTimer>
+
+namespace {
+
+constexpr int kOrvxFamily = 240;
+constexpr int kKorFamily = 250;
+
+} // namespace
+
+CDeviceView_KorController::CDeviceView_KorController(QWidget *mainWindow)
+    : CPanelView(mainWindow)
+    , m_pMainWindow(mainWindow)
+    , m_nControllerType(CConfig::instance()->controllerType())
+{
+    m_pTimer = new QTimer(this);
+    m_pTimer->setInterval(kDirtinessIntervalMs);
+    m_pIncrease = new QAction(tr("&递增"), this);
+    m_pDecrease = new QAction(tr("&递减"), this);
+    m_pClear = new QAction(tr("&清除"), this);
+    m_pCurveAction = new QAction(tr("&曲线"), this);
+    connect(m_pTimer, &QTimer::timeout, this, &CDeviceView_KorController::DataSubmit);
+    connect(m_pIncrease, &QAction::triggered, this, &CDeviceView_KorController::slotIncrease);
+    connect(m_pDecrease, &QAction::triggered, this, &CDeviceView_KorController::slotDecrease);
+    connect(m_pClear, &QAction::triggered, this, &CDeviceView_KorController::slotClear);
+    connect(m_pCurveAction, &QAction::triggered, this, &CDeviceView_KorController::slotCurve);
+}
+
+void CDeviceView_KorController::setManager(CManager *manager)
+{
+    m_pManager = manager;
+    delete m_pZoneEditor;
+    m_pZoneEditor = new DevZoneDelegate(this, manager, 0);
+}
+
+void CDeviceView_KorController::connectManager(QAbstractItemModel *model)
+{
+    setModel(model);
+    // The project open decides the family; a view made before it learns it here.
+    m_nControllerType = CConfig::instance()->controllerType();
+    installEditors();
+    setColumnWidths({30, 45, 250, 45, 150, 110, 110, 110, 90, 90, 200, 90, 120});
+    setColumnHidden(ColumnDayNight, m_nControllerType == kKorFamily);
+    installSelectionModel(model);
+    linkUndo(m_pManager, m_pMainWindow);
+    for (QAbstractItemDelegate *editor : qAsConst(m_editors)) {
+        if (!qobject_cast<NoEditDelegate *>(editor) && !qobject_cast<ProgressBarDelegate *>(editor))
+            linkEditor(editor, m_pManager);
+    }
+}
+
+void CDeviceView_KorController::installEditors()
+{
+    // Editors of an earlier loop go with their links; the zone editor is setManager's.
+    for (const QPointer<QAbstractItemDelegate> &editor : qAsConst(m_editors)) {
+        if (editor && editor != m_pZoneEditor)
+            delete editor.data();
+    }
+    auto *readOnly = new NoEditDelegate(this);
+    QAbstractItemDelegate *zoneLocal = m_nControllerType == kOrvxFamily
+                                           ? static_cast<QAbstractItemDelegate *>(new ZoneLocalNoDelegate(this, 0))
+                                           : readOnly;
+    m_editors = {readOnly,
+                 readOnly,
+                 m_pZoneEditor.data(),
+                 zoneLocal,
+                 new DevtypeDelegate(this, 0),
+                 new FlashlightSet(this, 0),
+                 new DevProperty2(this, 0),
+                 new DevProperty3(this, 0),
+                 new bCheckDelegate(this, 0),
+                 new bCheckDelegate(this, 1),
+                 new DescriptionDelegate(this),
+                 new IsOnLineDelegate(this),
+                 new ProgressBarDelegate(this)};
+    for (int column = 0; column < m_editors.size(); ++column)
+        setItemDelegateForColumn(column, m_editors[column]);
+}
+
+QList<QAction *> CDeviceView_KorController::menuActions() const
+{
+    const QModelIndexList cells = selectedCells();
+    const int column = currentIndex().column();
+    if (column != ColumnDescription && column != ColumnZone && column != ColumnZoneLocal)
+        return {};
+    if (cells.size() > selectedControllerCapacity(&ControllerTypeInfo::deviceInLoop) || !allInColumn(cells, column))
+        return {};
+    if (column == ColumnZoneLocal)
+        return {m_pIncrease, nullptr, m_pDecrease, nullptr};
+    return {m_pIncrease, nullptr, m_pDecrease, nullptr, m_pClear, nullptr};
+}
+
+void CDeviceView_KorController::slotIncrease()
+{
+    fillSelection(FillIncrease, m_pManager, this, BranchLoop, currentIndex().column() == ColumnZone);
+}
+
+void CDeviceView_KorController::slotDecrease()
+{
+    fillSelection(FillDecrease, m_pManager, this, BranchLoop, currentIndex().column() == ColumnZone);
+}
+
+void CDeviceView_KorController::slotClear()
+{
+    fillSelection(FillClear, m_pManager, this, BranchLoop, false);
+}
+
+// ---------------------------------------------------------------- dirtiness
+
+// A record of another controller would otherwise land on the device with the
+// same number and type in the loop that happens to be shown; the loop itself
+// is compared row by row.
+bool CDeviceView_KorController::isShownController(const CEvent &record) const
+{
+    return record.m_uchControllerId == CGlobal::instance()->selectedControllerId();
+}
+
+void CDeviceView_KorController::slotgetDirtyValue(QVariant value)
+{
+    if (!value.canConvert<CEvent>())
+        return;
+    const CEvent record = value.value<CEvent>();
+    const bool endOfReply = record.m_uchControllerId == 0 && record.m_strText2 == QLatin1String("0");
+    QAbstractItemModel *rows = model();
+    if (!endOfReply && rows && isShownController(record)) {
+        const QString number = QString::number(record.m_uchFirst);
+        const QString type = QString::number(record.m_nLast).rightJustified(3, QLatin1Char('0'));
+        const QString loop = QString::number(record.m_uchAddress);
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            if (rows->index(row, ColumnLoop).data().toString() != loop
+                || rows->index(row, ColumnNumber).data().toString() != number
+                || rows->index(row, ColumnType).data().toString().left(3) != type)
+                continue;
+            rows->setData(rows->index(row, ColumnDirtiness), record.m_strText2.toInt(), Qt::EditRole);
+        }
+    }
+    if (!m_pTimer->isActive())
+        m_pTimer->start();
+}
+
+void CDeviceView_KorController::DataSubmit()
+{
+    m_pTimer->stop();
+    if (QProgressDialog *dialog = m_dialogSource ? m_dialogSource() : nullptr)
+        dialog->cancel();
+}
+
+// ---------------------------------------------------------------- curve
+
+bool CDeviceView_KorController::curveArguments(CurveArguments *arguments) const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !model())
+        return false;
+    const QString code = model()->index(current.row(), ColumnType).data().toString().left(3);
+    const int loop = model()->index(current.row(), ColumnLoop).data().toString().toInt();
+    QSqlQuery query;
+    query.prepare(QStringLiteral("select config1, config2, config4, ZoneNo, ZoneLocalNo from DeviceInfo "
+                                 "where loopid = ? and type = 0 and ControllerId = ? order by DevOneCode "
+                                 "limit 1 offset ?"));
+    query.addBindValue(loop);
+    query.addBindValue(static_cast<int>(CGlobal::instance()->selectedControllerId()));
+    query.addBindValue(current.row());
+    if (!query.exec() || !query.next())
+        return false;
+    arguments->first = query.value(0).toInt();
+    arguments->second = query.value(1).toInt();
+    arguments->third = query.value(2).toInt();
+    arguments->label = query.value(3).toString()
+                       + QString::number(query.value(4).toInt()).rightJustified(3, QLatin1Char('0')) + code;
+    return true;
+}
+
+void CDeviceView_KorController::slotCurve()
+{
+    CurveArguments arguments;
+    if (!curveArguments(&arguments))
+        return;
+    delete m_pCurve;
+    m_pCurve = new QWidgetRealCurve(this, arguments.first, arguments.second, arguments.third, arguments.label);
+    m_pCurve->exec();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "CManager.h"
+#include "CPanelView.h"
+
+#include <QItemDelegate>
+#include <QPointer>
+#include <QProgressDialog>
+
+#include <functional>
+
+class DevZoneDelegate;
+class QAction;
+class QTimer;
+class QWidgetRealCurve;
+
+// The devices of one loop: the 13-column device table of the device manager
+// with an editor per column linked to the manager, increase, decrease and
+// clear of the selected cells within the loop capacity of the controller
+// model, and the detector dirtiness values the controller reports written
+// into the last column.
+class CDeviceView_KorController : public CPanelView
+{
+    Q_OBJECT
+
+public:
+    enum Column {
+        ColumnLoop = 0,
+        ColumnNumber = 1,
+        ColumnZone = 2,
+        ColumnZoneLocal = 3,
+        ColumnType = 4,
+        ColumnDayNight = 9,
+        ColumnDescription = 10,
+        ColumnDirtiness = 12,
+        ColumnCount = 13
+    };
+    static constexpr int kDirtinessIntervalMs = 2000;
+
+    // What the curve dialog of a device is made from.
+    struct CurveArguments
+    {
+        int first = 0;
+        int second = 0;
+        int third = 0;
+        QString label;
+    };
+
+    // The main window owns the dirtiness progress dialog; the shell says
+    // where to find it while the query runs.
+    using DialogSource = std::function<QProgressDialog *()>;
+
+    explicit CDeviceView_KorController(QWidget *mainWindow = nullptr);
+
+    void setManager(CManager *manager) override;
+    void connectManager(QAbstractItemModel *model) override;
+    QList<QAction *> menuActions() const override;
+
+    void setDirtinessDialogSource(DialogSource source) { m_dialogSource = std::move(source); }
+    QTimer *dirtinessTimer() const { return m_pTimer; }
+    CManager *manager() const { return m_pManager; }
+    int controllerType() const { return m_nControllerType; }
+    // The curve of the current row's device; false when the loop has no such row.
+    bool curveArguments(CurveArguments *arguments) const;
+
+public slots:
+    void DataSubmit();
+    void slotIncrease();
+    void slotDecrease();
+    void slotClear();
+    void slotCurve();
+    void slotgetDirtyValue(QVariant value);
+
+private:
+    void installEditors();
+    bool isShownController(const CEvent &record) const;
+
+    QWidget *m_pMainWindow = nullptr;
+    QPointer<CManager> m_pManager;
+    QPointer<DevZoneDelegate> m_pZoneEditor;
+    QList<QPointer<QAbstractItemDelegate>> m_editors;
+    QAction *m_pIncrease = nullptr;
+    QAction *m_pDecrease = nullptr;
+    QAction *m_pClear = nullptr;
+    QAction *m_pCurveAction = nullptr;
+    int m_nControllerType = 0;
+    QPointer<QWidgetRealCurve> m_pCurve;
+    QTimer *m_pTimer = nullptr;
+    DialogSource m_dialogSource;
+};

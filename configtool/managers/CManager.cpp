@@ -9,6 +9,7 @@
 #include <QProgressDialog>
 #include <QSqlTableModel>
 #include <QTimer>
+#include <QTimerEvent>
 
 namespace {
 
@@ -126,6 +127,26 @@ void CManager::resetWaiter()
 bool CManager::isProgressTimerActive() const
 {
     return m_pProgressTimer->isActive();
+}
+
+void CManager::startQuietSave()
+{
+    if (!m_quietSaveTimer.isActive())
+        m_quietSaveTimer.start(m_nQuietTickMs, this);
+    m_nQuietTicks = 0;
+}
+
+void CManager::timerEvent(QTimerEvent *event)
+{
+    if (!m_quietSaveTimer.isActive() || event->timerId() != m_quietSaveTimer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    const int quietTicks = 3;
+    if (++m_nQuietTicks < quietTicks)
+        return;
+    m_quietSaveTimer.stop();
+    quietSave();
 }
 
 void CManager::wait(int milliseconds)

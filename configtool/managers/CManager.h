@@ -3,6 +3,7 @@
 #include "CDevice.h"
 #include "CEvent.h"
 
+#include <QBasicTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -82,6 +83,12 @@ public:
     bool isProgressTimerActive() const;
     QSqlTableModel *branchModel(int branchNo) const { return m_hashModels.value(branchNo); }
 
+    // The delayed save of cell edits: each edit restarts the count, and the
+    // third tick of the interval after the last edit runs quietSave().
+    void setQuietSaveTickMs(int milliseconds) { m_nQuietTickMs = milliseconds; }
+    int quietSaveTimerId() const { return m_quietSaveTimer.timerId(); }
+    bool isQuietSavePending() const { return m_quietSaveTimer.isActive(); }
+
 signals:
     void sendFormulaEvent(QVariant event);
     void sendManagerFormulaEvent(QVariant event);
@@ -114,6 +121,12 @@ public slots:
     virtual void receiveUpdate(QString text, int firstRow, int count, int column);
 
 protected:
+    void startQuietSave();
+    void stopQuietSave() { m_quietSaveTimer.stop(); }
+    // What the quiet period ends in; saves like the upload delay does.
+    virtual void quietSave() { DataSubmit(); }
+    void timerEvent(QTimerEvent *event) override;
+
     static void wait(int milliseconds);
     // The warning every failed save gives; the unsaved flag stays set.
     static void warnSaveFailed();
@@ -131,6 +144,10 @@ protected:
     QTimer *m_pProgressTimer = nullptr;
 
 private:
+    QBasicTimer m_quietSaveTimer;
+    int m_nQuietTicks = 0;
+    int m_nQuietTickMs = 300;
+
     void download(const CEvent &event, QSqlTableModel *model);
     void downloadRows(const CEvent &event, QSqlTableModel *model, int count);
     void downloadRowJob(const CEvent &event, QSqlTableModel *model, int count);

@@ -1,0 +1,322 @@
+#include "CPanelManager.h"
+
+#include "CGlobal.h"
+#include "CPanelRows.h"
+#include "modeDevice.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QProgressDialog>
+#include <QSortFilterProxyModel>
+#include <QSqlField>
+#include <QSqlTableModel>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+using R = CPanelRows;
+
+} // namespace
+
+CPanelManager::CPanelManager(int controllerId, Kind kind)
+    : CManager(nullptr), m_kind(std::move(kind)), m_nControllerId(controllerId), m_pUploadTimer(new QTimer(this))
+{
+    m_pUploadTimer->setSingleShot(true);
+    connect(m_pUploadTimer, &QTimer::timeout, this, &CManager::DataSubmit);
+}
+
+CPanelManager::~CPanelManager()
+{
+    // The panel models have no parent: the manager made them and lets them go.
+    qDeleteAll(m_hashModels);
+    m_hashModels.clear();
+    qDeleteAll(m_hashPanels);
+}
+
+QString CPanelManager::controllerName() const
+{
+    return R::controllerName(m_nControllerId);
+}
+
+void CPanelManager::loadTree()
+{
+    const QString name = controllerName();
+    QSqlQuery panels = R::boundQuery(QStringLiteral("select panelNo from PanelInfo where ControllerId = ? and "
+                                                    "panelType = ?"),
+                                     {m_nControllerId, m_kind.panelType});
+    while (panels.next()) {
+        const int panelNo = panels.value(0).toInt();
+        QSqlTableModel *old = m_hashModels.take(panelNo);
+        if (old == m_pModel)
+            m_pModel = nullptr;
+        delete old;
+        m_hashModels.insert(panelNo, R::panelModel(m_nControllerId, panelNo, m_kind.rowType));
+        CEvent event;
+        event.m_nCommand = 2;
+        event.m_uchKind = static_cast<quint8>(m_kind.dataKind);
+        event.m_uchControllerId = static_cast<quint8>(m_nControllerId);
+        event.m_uchAddress = static_cast<quint8>(panelNo);
+        event.m_strText1 = m_kind.treeText;
+        event.m_strText2 = name;
+        emit sendEvent(QVariant::fromValue(event));
+    }
+}
+
+void CPanelManager::makeRows(int panelNo)
+{
+    const int rows = rowsPerPanel(MadeRows);
+    std::unique_ptr<QSqlTableModel> model(R::panelModel(m_nControllerId, panelNo, m_kind.rowType));
+    for (int number = 1; number <= rows; ++number) {
+        QSqlRecord record = model->record();
+        record.remove(record.indexOf(QStringLiteral("id")));
+        record.setValue(QStringLiteral("DevOneCode"), number);
+        record.setValue(QStringLiteral("LoopId"), panelNo);
+        record.setValue(QStringLiteral("ControllerId"), QString::number(m_nControllerId));
+        record.setValue(QStringLiteral("ZoneNo"), QStringLiteral("000000"));
+        record.setValue(QStringLiteral("ZoneLocalNo"), QStringLiteral("0"));
+        record.setValue(QStringLiteral("type"), QString::number(m_kind.rowType));
+        record.setValue(QStringLiteral("keyno"), QStringLiteral("0"));
+        record.setValue(QStringLiteral("PanelNo"), QStringLiteral("0"));
+        fillNewRow(record);
+        model->insertRecord(-1, record);
+    }
+    if (!CGlobal::instance()->submitModel(model.get()))
+        warnSaveFailed();
+}
+
+void CPanelManager::addItem(CEvent event)
+{
+    if (event.m_uchKind != m_kind.dataKind || event.m_nIoKey != 1)
+        return;
+    if (event.m_uchControllerId != m_nControllerId) {
+        qWarning().noquote() << m_kind.logName + QStringLiteral(": add request of controller")
+                             << event.m_uchControllerId << "ignored by" << m_nControllerId;
+        return;
+    }
+    for (int i = 0; i < event.m_nCount; ++i) {
+        const int panelNo = event.m_uchAddress + i;
+        std::unique_ptr<QSqlTableModel> probe(R::panelModel(m_nControllerId, panelNo, m_kind.rowType));
+        if (probe->rowCount() == 0)
+            makeRows(panelNo);
+        // A panel added again keeps and shows its earlier rows.
+        if (!m_hashModels.contains(panelNo))
+            m_hashModels.insert(panelNo, R::panelModel(m_nControllerId, panelNo, m_kind.rowType));
+        delete m_hashPanels.take(panelNo);
+        m_hashPanels.insert(panelNo, R::panelModel(m_nControllerId, panelNo, m_kind.rowType));
+        // Numbering with gaps names panels that already have their row: one row per panel.
+        if (!R::hasPanelRow(m_nControllerId, panelNo, m_kind.panelType))
+            R::insertPanelRow(m_nControllerId, panelNo, m_kind.panelType);
+    }
+}
+
+void CPanelManager::deleteItem(int panelNo)
+{
+    R::deletePanelRow(m_nControllerId, panelNo, m_kind.panelType);
+    delete m_hashPanels.take(panelNo);
+}
+
+bool CPanelManager::acceptRecord(uchar)
+{
+    return true;
+}
+
+void CPanelManager::setCell(int row, int column, const QString &text)
+{
+    if (m_pGrid && row >= 0 && row < m_pGrid->rowCount())
+        m_pGrid->setData(m_pGrid->index(row, column), text, Qt::EditRole);
+}
+
+QAbstractItemModel *CPanelManager::getModel(int panelNo, int controllerId)
+{
+    m_nCurrentPanel = panelNo;
+    m_nControllerId = controllerId;
+    const int columns = m_kind.captions.size();
+    m_pGrid = new modeDevice(m_kind.gridKind, this, 0);
+    m_pGrid->setColumnCount(columns);
+    m_pProxy = new QSortFilterProxyModel(this);
+    m_pProxy->setSourceModel(m_pGrid);
+    if (panelNo <= 0)
+        return m_pProxy;
+    for (int column = 0; column < columns; ++column)
+        m_pGrid->setHeaderData(column, Qt::Horizontal, m_kind.captions.at(column), Qt::EditRole);
+    m_pModel = m_hashModels.value(panelNo);
+    if (!m_pModel)
+        return m_pProxy;
+    m_pModel->setFilter(QStringLiteral("loopid=%1 and type=%2 and ControllerId = %3")
+                            .arg(panelNo)
+                            .arg(m_kind.rowType)
+                            .arg(controllerId));
+    while (m_pModel->canFetchMore())
+        m_pModel->fetchMore();
+    m_nKeysPerPanel = rowsPerPanel(ShownRows);
+    m_pGrid->setRowCount(m_nKeysPerPanel);
+    for (int row = 0; row < m_nKeysPerPanel; ++row)
+        writeGridRow(row, row < m_pModel->rowCount() ? m_pModel->record(row) : m_pModel->record());
+    return m_pProxy;
+}
+
+void CPanelManager::beforeUpdate(int row, int column, int count)
+{
+    if (!m_pModel || count < 1)
+        return;
+    // An entry of another panel under the same row is stale: this edit replaces it.
+    const QStringList first = m_hashUndo.value(row);
+    m_bAlreadyCaptured = first.size() >= 5 && first.at(1).toInt() == m_nCurrentPanel
+                         && first.at(3).toInt() == column;
+    if (!m_bAlreadyCaptured) {
+        for (int r = row; r < row + count; ++r) {
+            if (r < 0 || r >= m_pModel->rowCount())
+                continue;
+            m_hashUndo.insert(r, {QString::number(m_nControllerId), QString::number(m_nCurrentPanel),
+                                  QString::number(r), QString::number(column),
+                                  capturedValue(m_pModel->record(r), column)});
+        }
+    }
+    if (!m_hashUndo.isEmpty())
+        emit sendUnDoEvent(true);
+}
+
+bool CPanelManager::acceptText(const QString &, int)
+{
+    return true;
+}
+
+// Writes every row of the range or none: a range reaching past the panel's
+// rows, or a text the kind refuses, changes nothing.
+bool CPanelManager::writeRows(const QString &text, int first, int rows, int column)
+{
+    if (first < 0 || rows < 1 || first + rows > m_pModel->rowCount()) {
+        qWarning().noquote() << m_kind.logName + QStringLiteral(": rows") << first << "to" << first + rows - 1
+                             << "of panel" << m_nCurrentPanel << "do not all exist; nothing written";
+        return false;
+    }
+    if (!acceptText(text, column))
+        return false;
+    std::unique_ptr<QProgressDialog> progress;
+    if (rows == m_nKeysPerPanel) {
+        progress = std::make_unique<QProgressDialog>(QObject::tr("保存中..."), QObject::tr("取消"), 0, rows);
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->setMinimumDuration(0);
+        progress->show();
+        m_pSaveProgress = progress.get();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    for (int r = first; r < first + rows; ++r) {
+        if (progress)
+            progress->setValue(r - first + 1);
+        QSqlRecord record = m_pModel->record(r);
+        writeField(record, text, column);
+        m_pModel->setRecord(r, record);
+        qDebug() << "receiveUpdate----" << r << column << text;
+    }
+    return true;
+}
+
+void CPanelManager::receiveUpdate(QString text, int firstRow, int count, int column)
+{
+    if (m_nControllerId != CGlobal::instance()->selectedControllerId() || !m_pModel)
+        return;
+    const bool singleRow = firstRow == -1 && count >= 0;
+    if (writeRows(text, singleRow ? count : firstRow, singleRow ? 1 : count, column))
+        startQuietSave();
+}
+
+// Uploads may fill panels other than the one on show: every panel with
+// unsaved rows is saved.
+void CPanelManager::DataSubmit()
+{
+    m_pUploadTimer->stop();
+    CGlobal::instance()->setModified(false);
+    for (QSqlTableModel *model : qAsConst(m_hashModels)) {
+        if (model && model->isDirty() && !CGlobal::instance()->submitModel(model)) {
+            CGlobal::instance()->setModified(true);
+            warnSaveFailed();
+        }
+    }
+}
+
+bool CPanelManager::undo()
+{
+    if (!m_pModel)
+        return false;
+    for (const QStringList &entry : qAsConst(m_hashUndo)) {
+        if (entry.size() < 5 || entry.at(0).toInt() != m_nControllerId || entry.at(1).toInt() != m_nCurrentPanel)
+            continue;
+        const int r = entry.at(2).toInt();
+        if (r < 0 || r >= m_pModel->rowCount())
+            continue;
+        QSqlRecord record = m_pModel->record(r);
+        undoField(record, r, entry.at(3).toInt(), entry.at(4));
+        m_pModel->setRecord(r, record);
+    }
+    if (!CGlobal::instance()->submitModel(m_pModel)) {
+        warnSaveFailed();
+        return false;
+    }
+    m_hashUndo.clear();
+    CGlobal::instance()->setModified(false);
+    emit sendUnDoEvent(false);
+    return false;
+}
+
+void CPanelManager::receiveEvent(QVariant value)
+{
+    CManager::receiveEvent(value);
+    CEvent event;
+    if (takeEvent(value, &event) && event.m_nCommand == 9 && event.m_uchKind == m_kind.dataKind)
+        upLoadDataUpdate(event);
+}
+
+void CPanelManager::uploadFields(QSqlRecord &, const CEvent &) {}
+
+void CPanelManager::upLoadDataUpdate(CEvent event)
+{
+    const int panelNo = event.m_uchAddress;
+    const int row = event.m_uchFirst - 1;
+    const QString packed = event.m_strText3;
+    // The rows of the panel the record names, whichever panel is on show.
+    QSqlTableModel *model = m_hashModels.value(panelNo);
+    if (!model || row < 0 || row >= model->rowCount() || packed.size() < 11) {
+        qWarning().noquote() << m_kind.logName + QStringLiteral(": uploaded row") << event.m_uchFirst << "of panel"
+                             << panelNo << "has no stored row or no data; ignored";
+        return;
+    }
+    m_pUploadTimer->start(m_nUploadDelayMs);
+    QSqlRecord record = model->record(row);
+    R::setField(record, QStringLiteral("Description"), event.m_strText2);
+    R::setField(record, QStringLiteral("zoneno"), R::padded(packed.mid(0, 6), 6));
+    R::setField(record, QStringLiteral("devicetype"), packed.mid(8, 3));
+    R::setField(record, QStringLiteral("zonelocalNo"), packed.mid(6, 2));
+    uploadFields(record, event);
+    model->setRecord(row, record);
+}
+
+CDevice CPanelManager::toDevice(QSqlRecord record)
+{
+    CDevice device;
+    device.m_nControllerId = record.value(QStringLiteral("controllerId")).toInt();
+    device.m_uchLoopId = static_cast<quint8>(record.value(QStringLiteral("loopId")).toInt());
+    device.m_uchOneCode = static_cast<quint8>(record.value(QStringLiteral("devonecode")).toInt());
+    device.m_uchDevType = static_cast<quint8>(record.value(QStringLiteral("DeviceType")).toInt());
+    device.m_strCode = R::padded(record.value(QStringLiteral("ZoneNo")).toString(), 6).left(6)
+                       + R::padded(record.value(QStringLiteral("ZoneLocalNo")).toString(), 2);
+    device.m_strDescription = record.value(QStringLiteral("description")).toString();
+    return device;
+}
+
+QSqlRecord CPanelManager::toRecord(CDevice device)
+{
+    QSqlRecord record;
+    auto add = [&record](const QString &name, const QVariant &value) {
+        QSqlField field(name, value.type());
+        field.setValue(value);
+        record.append(field);
+    };
+    add(QStringLiteral("devnumber"), device.m_strCode);
+    add(QStringLiteral("description"), device.m_strDescription);
+    add(QStringLiteral("devtype"), static_cast<int>(device.m_uchDevType));
+    add(QStringLiteral("devproperty"), static_cast<int>(device.m_uchConfig3));
+    return record;
+}

@@ -13,14 +13,11 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlTableModel>
-#include <QTimerEvent>
 
 #include <memory>
 
 namespace {
 
-const int kSaveIntervalMs = 300;
-const int kQuietTicks = 3;
 const int kGridColumns = 7;
 
 QString padded(const QString &text, int width)
@@ -334,26 +331,7 @@ void CManagerNetNode::receiveUpdate(QString text, int firstRow, int count, int c
                 m_pGrid->setData(m_pGrid->index(r, c), brush, Qt::BackgroundRole);
         }
     }
-    restartSave();
-}
-
-void CManagerNetNode::restartSave()
-{
-    if (!m_saveTimer.isActive())
-        m_saveTimer.start(kSaveIntervalMs, this);
-    m_nTicks = 0;
-}
-
-void CManagerNetNode::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_saveTimer.timerId()) {
-        CManager::timerEvent(event);
-        return;
-    }
-    if (++m_nTicks < kQuietTicks)
-        return;
-    m_saveTimer.stop();
-    DataSubmit();
+    startQuietSave();
 }
 
 void CManagerNetNode::DataSubmit()
@@ -498,7 +476,7 @@ void CManagerNetNode::upLoadDataUpdate(CEvent event)
     setField(record, QStringLiteral("isOnline"), static_cast<int>(event.m_uchExtra1));
     setField(record, QStringLiteral("zonelocalNo"), localNo);
     model->setRecord(row, record);
-    restartSave();
+    startQuietSave();
 }
 
 CDevice CManagerNetNode::toDevice(QSqlRecord record)

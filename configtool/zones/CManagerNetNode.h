@@ -2,7 +2,6 @@
 
 #include "CManager.h"
 
-#include <QBasicTimer>
 #include <QHash>
 #include <QPointer>
 #include <QStandardItemModel>
@@ -42,14 +41,11 @@ public:
     QStandardItemModel *gridModel() const { return m_pGrid; }
     QSqlTableModel *currentModel() const { return m_pModel; }
     QSqlTableModel *registeredModel(int cardNo) const { return m_hashRegistered.value(cardNo); }
-    int saveTimerId() const { return m_saveTimer.timerId(); }
+    int saveTimerId() const { return quietSaveTimerId(); }
 
     // Node rows per card: for the grid, and for the rows a new card gets.
     enum RowUse { ShownRows, MadeRows };
     static int nodeRows(int family, int netnodeInPanel, RowUse use);
-
-protected:
-    void timerEvent(QTimerEvent *event) override;
 
 private:
     QSqlTableModel *cardModel(int cardNo) const;
@@ -58,7 +54,6 @@ private:
     void makeNodeRows(int cardNo);
     void writeGridRow(int row, const QSqlRecord &record);
     void setDeviceTypeCell(int row, int code);
-    void restartSave();
     static QString zoneCell(const QString &zone);
     static QString zoneDescription(const QString &zone);
     static QString fieldOfColumn(int column);
@@ -71,6 +66,4 @@ private:
     int m_nRowCount = 0;
     QPointer<QStandardItemModel> m_pGrid;
     QPointer<QSortFilterProxyModel> m_pProxy;
-    QBasicTimer m_saveTimer;
-    int m_nTicks = 0;
 };

@@ -22,14 +22,11 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QStandardItemModel>
-#include <QTimerEvent>
 
 Q_LOGGING_CATEGORY(lcZone, "zyn.zones")
 
 namespace {
 
-constexpr int quietTickMs = 300;
-constexpr int quietTicks = 3;
 constexpr int columnCount = 6;
 const QString noZone = QStringLiteral("000000");
 
@@ -299,12 +296,10 @@ void CManagerZone::ensureZoneModel()
     m_pZoneTable->select();
 }
 
-void CManagerZone::startQuietSave()
+void CManagerZone::queueQuietSave()
 {
     CGlobal::instance()->setModified(true);
-    if (!m_quietTimer.isActive())
-        m_quietTimer.start(quietTickMs, this);
-    m_nTicks = 0;
+    startQuietSave();
 }
 
 void CManagerZone::restoreViewCell(int row, int column, const QString &text)
@@ -451,7 +446,7 @@ void CManagerZone::receiveUpdate(QString text, int first, int count, int column)
         }
         writeCell(row, column, text);
     }
-    startQuietSave();
+    queueQuietSave();
 }
 
 void CManagerZone::openSavingDialog(int rows)
@@ -502,7 +497,7 @@ bool CManagerZone::undo()
         return false;
     }
     if (!m_bMaxZonePending)
-        m_quietTimer.stop();
+        stopQuietSave();
     CGlobal::instance()->setModified(false);
     emit sendUnDoEvent(false);
     m_hashUndo.clear();
@@ -512,18 +507,6 @@ bool CManagerZone::undo()
 bool CManagerZone::saveZoneModel()
 {
     return !m_pZoneTable || m_pZoneTable->submit();
-}
-
-void CManagerZone::timerEvent(QTimerEvent *event)
-{
-    if (!m_quietTimer.isActive() || event->timerId() != m_quietTimer.timerId()) {
-        CManager::timerEvent(event);
-        return;
-    }
-    if (++m_nTicks < quietTicks)
-        return;
-    m_quietTimer.stop();
-    quietSave();
 }
 
 void CManagerZone::quietSave()
@@ -598,7 +581,7 @@ void CManagerZone::upLoadDataUpdate(CEvent event)
     } else {
         qCWarning(lcZone) << "zone count" << event.m_nTotal << "of an upload ignored";
     }
-    startQuietSave();
+    queueQuietSave();
 
     const QString zoneNo = CZoneTexts::sixDigits(event.m_strText3);
     if (!CZoneTexts::isZoneNumber(event.m_strText3) || event.m_strText3.isEmpty()) {

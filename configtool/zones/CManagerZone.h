@@ -2,7 +2,6 @@
 
 #include "CManager.h"
 
-#include <QBasicTimer>
 #include <QHash>
 #include <QMap>
 #include <QSqlRecord>
@@ -66,13 +65,12 @@ public:
     QStandardItemModel *viewModel() const { return m_pViewModel; }
     int maxZone() const { return m_nMaxZone; }
     bool isMaxZonePending() const { return m_bMaxZonePending; }
-    bool isSavePending() const { return m_quietTimer.isActive(); }
-    int quietSaveTimerId() const { return m_quietTimer.timerId(); }
+    bool isSavePending() const { return isQuietSavePending(); }
     const QHash<int, QStringList> &undoCapture() const { return m_hashUndo; }
     const QMap<int, ZoneItem *> &zoneMap() const { return m_mapZones; }
 
 protected:
-    void timerEvent(QTimerEvent *event) override;
+    void quietSave() override;
 
 private:
     static QSqlTableModel *openZoneTable();
@@ -82,8 +80,8 @@ private:
     void fillViewModel();
     // Reads the zone table again after rows were added or deleted.
     void reloadZoneModel();
-    void startQuietSave();
-    void quietSave();
+    // Marks the project unsaved and restarts the quiet period.
+    void queueQuietSave();
     void openSavingDialog(int rows);
     void closeSavingDialog();
     bool saveZoneModel();
@@ -103,8 +101,6 @@ private:
     QMap<int, ZoneItem *> m_mapZones;
     int m_nMaxZone = 0;
     bool m_bMaxZonePending = false;
-    QBasicTimer m_quietTimer;
-    int m_nTicks = 0;
     // The zone rows being edited; created on first use.
     std::unique_ptr<CZoneTable> m_pZoneTable;
     // Records of zones this manager added; the project's map holds the

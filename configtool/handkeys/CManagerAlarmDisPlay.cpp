@@ -11,7 +11,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlTableModel>
-#include <QTimerEvent>
 
 namespace {
 
@@ -143,7 +142,7 @@ void CManagerAlarmDisPlay::receiveUpdate(QString text, int firstRow, int count, 
         for (int row = firstRow; row < firstRow + count; ++row)
             applyEdit(text, row, column);
     }
-    scheduleSave();
+    startQuietSave();
 }
 
 void CManagerAlarmDisPlay::applyEdit(const QString &text, int row, int column)
@@ -192,20 +191,8 @@ void CManagerAlarmDisPlay::warn(const QString &text)
     CMessageSink::show(nullptr, message);
 }
 
-void CManagerAlarmDisPlay::scheduleSave()
+void CManagerAlarmDisPlay::quietSave()
 {
-    if (!m_saveTimer.isActive())
-        m_saveTimer.start(m_nTickMs, this);
-    m_nTicks = 0;
-}
-
-void CManagerAlarmDisPlay::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_saveTimer.timerId())
-        return;
-    if (++m_nTicks < 3)
-        return;
-    m_saveTimer.stop();
     CGlobal::instance()->setModified(false);
     CGlobal::instance()->submitModel(m_pModel);
     if (m_bRefreshAfterSave) {
@@ -300,7 +287,7 @@ void CManagerAlarmDisPlay::upLoadDataUpdate(CEvent event)
     }
     m_pTable->setRecord(found, record);
     m_bRefreshAfterSave = true;
-    scheduleSave();
+    startQuietSave();
 }
 
 CDevice CManagerAlarmDisPlay::toDevice(QSqlRecord record)

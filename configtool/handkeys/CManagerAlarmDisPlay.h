@@ -2,8 +2,6 @@
 
 #include "CManager.h"
 
-#include <QBasicTimer>
-
 class modeDevice;
 
 // The definition manager of the fire display panels of one KorSeries
@@ -24,7 +22,7 @@ public:
     int controllerNumber() const { return m_nControllerId; }
     modeDevice *gridModel() const { return m_pGrid; }
     QSqlTableModel *tableModel() const { return m_pTable; }
-    void setSaveTickMs(int ms) { m_nTickMs = ms; }
+    void setSaveTickMs(int ms) { setQuietSaveTickMs(ms); }
 
     void loadTree() override {}
     void addItem(CEvent) override {}
@@ -50,10 +48,9 @@ public:
     static QString zoneText(const QString &stored);
 
 protected:
-    void timerEvent(QTimerEvent *event) override;
+    void quietSave() override;
 
 private:
-    void scheduleSave();
     void applyEdit(const QString &text, int row, int column);
     static void warn(const QString &text);
 
@@ -63,8 +60,5 @@ private:
     QSqlTableModel *m_pTable = nullptr;
     modeDevice *m_pGrid = nullptr;
     QHash<int, QString> m_previous;
-    QBasicTimer m_saveTimer;
-    int m_nTicks = 0;
-    int m_nTickMs = 300;
     bool m_bRefreshAfterSave = false;
 };

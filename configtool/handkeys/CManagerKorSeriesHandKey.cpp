@@ -12,7 +12,6 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTimer>
-#include <QTimerEvent>
 
 namespace {
 
@@ -89,7 +88,7 @@ void CManagerKorSeriesHandKey::registerWithControllers()
 
 void CManagerKorSeriesHandKey::setSaveDelays(int editTickMs, int uploadMs)
 {
-    m_nEditTickMs = editTickMs;
+    setQuietSaveTickMs(editTickMs);
     m_nUploadMs = uploadMs;
 }
 
@@ -378,23 +377,11 @@ void CManagerKorSeriesHandKey::DataSubmit()
     m_pUploadTimer->stop();
 }
 
-void CManagerKorSeriesHandKey::timerEvent(QTimerEvent *event)
+void CManagerKorSeriesHandKey::quietSave()
 {
-    if (event->timerId() != m_saveTimer.timerId())
-        return;
-    if (m_nTicks++ < 2)
-        return;
-    m_saveTimer.stop();
     CGlobal::instance()->setModified(false);
     if (m_pModel)
         CGlobal::instance()->submitModel(m_pModel);
-}
-
-void CManagerKorSeriesHandKey::scheduleSave()
-{
-    if (!m_saveTimer.isActive())
-        m_saveTimer.start(m_nEditTickMs, this);
-    m_nTicks = 0;
 }
 
 void CManagerKorSeriesHandKey::beforeUpdate(int row, int column, int count)
@@ -432,7 +419,7 @@ void CManagerKorSeriesHandKey::receiveUpdate(QString text, int firstRow, int cou
     else
         for (int row = firstRow; row < firstRow + count; ++row)
             applyEdit(text, row, column);
-    scheduleSave();
+    startQuietSave();
 }
 
 void CManagerKorSeriesHandKey::applyEdit(const QString &text, int row, int column)

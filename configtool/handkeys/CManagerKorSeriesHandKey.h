@@ -2,7 +2,6 @@
 
 #include "CManager.h"
 
-#include <QBasicTimer>
 #include <QSet>
 
 class modeDevice;
@@ -65,13 +64,12 @@ public:
     static KeyFields parseKey(const QString &key);
 
 protected:
-    void timerEvent(QTimerEvent *event) override;
+    void quietSave() override;
 
 private:
     QSqlTableModel *panelModel(int controller, int panelNo, const QString &order = QString()) const;
     void fillGridRow(int row, const QSqlRecord &record);
     void applyEdit(const QString &text, int row, int column);
-    void scheduleSave();
     void setRangeCellsEnabled(int row, bool enabled);
     void setCell(int row, int column, const QString &text);
     QString cell(int row, int column) const;
@@ -85,9 +83,6 @@ private:
     modeDevice *m_pGrid = nullptr;
     QString m_strRangeMarker;
     QTimer *m_pUploadTimer = nullptr;
-    QBasicTimer m_saveTimer;
-    int m_nTicks = 0;
-    int m_nEditTickMs = 300;
     int m_nUploadMs = 2000;
     // Panel models written by uploads for panels other than the one shown.
     QSet<QSqlTableModel *> m_uploadModels;

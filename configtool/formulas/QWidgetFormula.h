@@ -172,6 +172,7 @@ private:
     void refuse(const QString &title, const QString &text);
     bool belowFormulaLimit(int adding);
     int firstSelectedRow() const;
+    void reloadAfterEdit();
 
     QWidgetFormulaForm *ui = nullptr;
     QTableWidget *m_pTableFormula = nullptr;
@@ -205,6 +206,8 @@ private:
     // A reload asked for while the pool job holds the list runs after it.
     bool m_bReloadPending = false;
     quint8 m_uchLoadType = 1;
+    // Received formulas were saved while a formula was being edited.
+    bool m_bReloadAfterEdit = false;
     // The formula as it was when editing started, for Cancel; owned.
     CFormula *m_pFormulaBackup = nullptr;
     // The element whose editor is open; it belongs to the current formula.

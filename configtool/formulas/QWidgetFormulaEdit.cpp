@@ -405,7 +405,8 @@ QWidgetFormula::ElementEditor QWidgetFormula::elementEditorFor(int kind, int con
 
 void QWidgetFormula::handleElementEdit(CElement *element, bool isNew)
 {
-    if (!element || m_bLoading)
+    // Outside editing a change would never be stored.
+    if (!element || m_bLoading || !isEditing())
         return;
     const int kind = element->DevType;
     if (kind == InputPoint || kind == Reset || kind == SelfCheck)

@@ -243,4 +243,16 @@ void QWidgetFormula::setEditMode(bool editing)
     ui->lineEdit_desc->setEnabled(editing);
     ui->checkBox_isExample->hide();
     ui->widget_navi->setVisible(!editing && ui->stackedWidget->currentIndex() == 1);
+    // The reload held back while editing runs once the command that ended
+    // the editing has finished with the list.
+    if (!editing && m_bReloadAfterEdit)
+        QMetaObject::invokeMethod(this, &QWidgetFormula::reloadAfterEdit, Qt::QueuedConnection);
+}
+
+void QWidgetFormula::reloadAfterEdit()
+{
+    if (!m_bReloadAfterEdit || isEditing())
+        return;
+    m_bReloadAfterEdit = false;
+    startLoad();
 }

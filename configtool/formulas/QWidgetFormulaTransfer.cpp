@@ -227,6 +227,12 @@ void QWidgetFormula::receiveSaveOk(bool ok)
 {
     if (!ok)
         return;
-    startLoad();
     updateTypeCounts();
+    // A reload now would throw away the formula being edited (a new one
+    // included) under the open element editor; it follows the editing.
+    if (isEditing()) {
+        m_bReloadAfterEdit = true;
+        return;
+    }
+    startLoad();
 }

@@ -61,6 +61,7 @@ private slots:
     void editorOfTheElementKindOpens_data();
     void editorOfTheElementKindOpens();
     void cancelledEditorOfADroppedDeviceRemovesIt();
+    void saveNoticeWhileEditingWaitsForTheEdit();
 
 private:
     QWidgetFormula *openEditor();
@@ -687,6 +688,37 @@ void tst_FormulaCommands::cancelledEditorOfADroppedDeviceRemovesIt()
     m_editor->handleElementEditOk(true);
     QCOMPARE(canvas->m_strDefaultZone, QStringLiteral("000005"));
     QCOMPARE(current()->Inputs[0].size(), 1);
+}
+
+void tst_FormulaCommands::saveNoticeWhileEditingWaitsForTheEdit()
+{
+    addFormulas(1, QStringLiteral("1|11:0:000001:01::|13:8:000001:::"));
+    openEditor();
+    // Viewing only: no element editor opens, since its change would never be stored.
+    m_editor->handleCellDoubleClick(0, 0);
+    m_editor->handleElementEdit(current()->Inputs[0][0], false);
+    QVERIFY(!m_editor->editedElement());
+    m_editor->form()->btnBack->click();
+
+    m_editor->on_btn_new_clicked();
+    CFormula *edited = current();
+    std::unique_ptr<CFormula> content(parseFormula(QStringLiteral("1|11:0:000002:03::|13:8:000004:::")));
+    edited->Inputs.swap(content->Inputs);
+    edited->Outputs.swap(content->Outputs);
+    // Formulas received from the controller are saved meanwhile.
+    addFormulas(1, QStringLiteral("1|11:0:000005:01::|13:8:000005:::"));
+    m_editor->receiveSaveOk(true);
+    QVERIFY(!m_editor->isLoading());
+    QCOMPARE(m_editor->formulas().size(), 2);
+    QCOMPARE(current(), edited);
+    QCOMPARE(m_editor->canvas()->m_pFormula, edited);
+    QCOMPARE(m_editor->form()->radioButton_Alarm->text(), QStringLiteral("火警\n2"));
+
+    m_editor->form()->btn_save->click();
+    QTRY_COMPARE(m_editor->formulas().size(), 3);
+    waitForLoad();
+    QCOMPARE(listedIds(), storedIds());
+    QCOMPARE(m_editor->formulaTable()->rowCount(), 3);
 }
 
 QTEST_MAIN(tst_FormulaCommands)

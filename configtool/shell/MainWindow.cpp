@@ -6,12 +6,15 @@
 #include "CIOComNController.h"
 #include "CIOUDP.h"
 #include "CLinkageManager.h"
+#include "CDeviceView_KorController.h"
+#include "CDisplayView_KorController.h"
 #include "CManagerController.h"
 #include "CManagerAlarmDisPlay.h"
 #include "CManagerFormula.h"
 #include "CManagerHandKey.h"
 #include "CManagerKorSeriesHandKey.h"
 #include "CManagerNetNode.h"
+#include "CPanelMultiView_KorController.h"
 #include "CPlainDefinitionView.h"
 #ifdef ZYN_HAVE_ZONES
 #include "CManagerZone.h"
@@ -357,8 +360,15 @@ void MainWindow::buildDefinitionViews()
     auto *projectView = new ProjectView(this);
     projectView->connectManager(m_pProject->controllerModel());
     m_mapViews.insert(0, projectView);
-    for (int kind : {4, 6, 8, 3, 7, 23})
+    for (int kind : {8, 3, 23})
         m_mapViews.insert(kind, new CPlainDefinitionView(this));
+    auto *devices = new CDeviceView_KorController(this);
+    devices->setDirtinessDialogSource([this]() { return m_pDirtyDialog.data(); });
+    CSignatureWiring::connect(m_pUdp.get(), SIGNAL(sendDirtyValue(QVariant)), devices,
+                              SLOT(slotgetDirtyValue(QVariant)));
+    m_mapViews.insert(BranchLoop, devices);
+    m_mapViews.insert(BranchMultiLine, new CPanelMultiView_KorController(this));
+    m_mapViews.insert(BranchDisplay, new CDisplayView_KorController(this));
 #ifdef ZYN_HAVE_ZONES
     m_mapViews.insert(10, new CZoneView_KorController(this));
 #else

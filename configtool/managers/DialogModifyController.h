@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QString>
 
 namespace Ui {
@@ -49,7 +50,8 @@ private:
     void tell(const QString &text);
 
     Ui::DialogModifyController *ui;
-    QModelIndex m_index;
+    // Follows the item while the tree changes; invalid once the item is gone.
+    QPersistentModelIndex m_index;
     int m_nControllerId = 0;
     QString m_strProjectPath;
 };

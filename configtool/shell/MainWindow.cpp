@@ -14,6 +14,7 @@
 #include "CManagerHandKey.h"
 #include "CManagerKorSeriesHandKey.h"
 #include "CManagerNetNode.h"
+#include "CControllerView_KorController.h"
 #include "CPanelMultiView_KorController.h"
 #include "CPlainDefinitionView.h"
 #ifdef ZYN_HAVE_ZONES
@@ -374,7 +375,9 @@ void MainWindow::buildDefinitionViews()
 #else
     m_mapViews.insert(10, new CPlainDefinitionView(this));
 #endif
-    m_pBoardsView = new CPlainDefinitionView(this);
+    auto *boards = new CControllerView_KorController(this, m_pProject);
+    boards->setManager(nullptr, m_pTreeView);
+    m_pBoardsView = boards;
     for (auto it = m_mapViews.cbegin(); it != m_mapViews.cend(); ++it) {
         if (it.key() != 4)
             it.value()->hide();

@@ -151,6 +151,8 @@ public slots:
     void slotComSet();
     void slotExport2Excel();
     void slotSync();
+    // The start-up picture of the controller selected in the tree.
+    void slotSetBackGroud();
     void receiveUnDoEvent(bool enabled);
     void sendWarning(QString text);
     void receiveEvent(QVariant event);
@@ -202,6 +204,8 @@ private:
     void wireAddedController(CManagerController *controller, bool inserted);
     void installProjectServices();
     void controllerListCommand(bool wholeNetwork);
+    void openModifyController(const QModelIndex &index, const QString &label);
+    void openControllerBackground(const QString &projectFolder);
     void sendDirect(const CEvent &event);
     void pause(int milliseconds);
     void warning(const QString &text, const QString &button);

@@ -15,11 +15,13 @@
 #include "ClipboardWindow.h"
 #include "DelZoneDialog.h"
 #include "DialogProject.h"
+#include "DialogModifyController.h"
 #include "HandKeyPanel.h"
 #include "QDelegateDevtype.h"
 #include "QProject.h"
 #include "TreeModel.h"
 #include "TreeView.h"
+#include "setControllerBackGroud.h"
 #ifdef ZYN_HAVE_ZONES
 #include "CManagerZone.h"
 #endif
@@ -38,7 +40,9 @@ void MainWindow::installProjectServices()
     QProject *project = m_pProject;
     // A project wired again keeps one connection of each request.
     for (const char *request : {SIGNAL(requestHandKeyColour(int, int, int)), SIGNAL(requestSetZones()),
-                                SIGNAL(requestModifyProject(QString, QString)), SIGNAL(requestPaste(int, int, int))})
+                                SIGNAL(requestModifyProject(QString, QString)), SIGNAL(requestPaste(int, int, int)),
+                                SIGNAL(requestModifyController(QModelIndex, QString)),
+                                SIGNAL(requestControllerBackground(QString))})
         disconnect(m_pTreeView, request, this, nullptr);
     connect(m_pTreeView, &TreeView::requestHandKeyColour, this, [project](int controller, int panel, int mode) {
         if (HandKeyPanel *found = project->handKeyPanels(quint8(controller)).value(quint8(panel)))
@@ -60,6 +64,44 @@ void MainWindow::installProjectServices()
         ClipboardWindow dialog(this, m_pProject, kind);
         dialog.exec();
     });
+    connect(m_pTreeView, &TreeView::requestModifyController, this,
+            [this](QModelIndex index, QString label) { openModifyController(index, label); });
+    connect(m_pTreeView, &TreeView::requestControllerBackground, this,
+            [this](QString folder) { openControllerBackground(folder); });
+}
+
+// The tree keeps working while the dialog is open.
+void MainWindow::openModifyController(const QModelIndex &index, const QString &label)
+{
+    if (!m_pProject || !m_pTreeView)
+        return;
+    auto *dialog = new DialogModifyController(m_pTreeView, m_pProject->projectPath());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setControllerInfo(index, label);
+    connect(dialog, &DialogModifyController::sendModifyControllerInfo, m_pProject,
+            &QProject::slotUpdateControllerInfo);
+    connect(dialog, &DialogModifyController::sendModifyControllerTreeItem, m_pTreeView,
+            &TreeView::ModifyControllerTreeItem);
+    dialog->show();
+}
+
+void MainWindow::slotSetBackGroud()
+{
+    // The pictures belong to the open project, also when asked for from the tool bar.
+    openControllerBackground(m_pProject ? m_pProject->projectPath() : QString());
+}
+
+void MainWindow::openControllerBackground(const QString &projectFolder)
+{
+    if (projectFolder.isEmpty()) {
+        qWarning() << "no project folder for the start-up picture";
+        return;
+    }
+    auto *dialog = new setControllerBackGroud(this, projectFolder);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setCommandSender([this](const QVariant &event) { sendDirect(event.value<CEvent>()); });
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
 }
 
 void MainWindow::receiveControllerEvent(QVariant event)

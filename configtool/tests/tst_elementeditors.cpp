@@ -4,6 +4,7 @@
 #include "FormulaNotation.h"
 #include "HandKeyTestProject.h"
 #include "QComboBoxEx.h"
+#include "QListWidgetEx.h"
 #include "QWidgetDefineKeyLed.h"
 #include "QWidgetDefineNAC.h"
 #include "QWidgetSetButtonNo.h"
@@ -198,9 +199,11 @@ void tst_ElementEditors::choosingAPanelListsItsNumbers()
     keyLedEditor();
     loadElement(QStringLiteral("900:40:1:2::"), false);
     QCOMPARE(m_keyLed->ui->comboBox_keyNo->currentText(), QStringLiteral("2"));
+    // The panel is confirmed in the tile popup.
     QComboBoxEx *panels = m_keyLed->ui->comboBox_panelNo;
-    panels->setCurrentIndex(1);
-    emit panels->textActivated(QStringLiteral("2"));
+    panels->list()->setCurrentIndex(panels->model()->index(1, 0));
+    panels->slotBtnOK();
+    QCOMPARE(panels->currentText(), QStringLiteral("2"));
     QCOMPARE(items(m_keyLed->ui->comboBox_keyNo), (QStringList{"5", "7"}));
     QSignalSpy ok(m_keyLed.get(), &QWidgetDefineKeyLed::sendOk);
     m_keyLed->ui->btn_ok->click();

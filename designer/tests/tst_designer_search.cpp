@@ -283,6 +283,7 @@ void TestDesignerSearch::search_data()
     QTest::addColumn<QStringList>("expected");
     const QStringList all = {"0000120101", "0000120102", "0000130103", "0000130104", "0000130105"};
     QTest::newRow("too short keeps the rows") << "全部" << "00001201" << "请输入正确的10位设备编码！" << all;
+    QTest::newRow("empty keeps the rows") << "全部" << "   " << "请输入正确的10位设备编码！" << all;
     QTest::newRow("exact code") << "全部" << "0000120102" << "" << QStringList{"0000120102"};
     QTest::newRow("unknown exact code lists nothing") << "全部" << "0000999999" << "" << QStringList{};
     QTest::newRow("wildcards") << "全部" << "00001301**" << "" << QStringList{"0000130103", "0000130104", "0000130105"};

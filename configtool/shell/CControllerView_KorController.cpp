@@ -3,7 +3,6 @@
 #include "CConfig.h"
 #include "CGlobal.h"
 #include "CManager.h"
-#include "ItemSelectionModel.h"
 #include "LoopTypeDelegate.h"
 #include "NoEditDelegate.h"
 #include "NumberDelegate.h"
@@ -58,18 +57,12 @@ void CControllerView_KorController::loadModel(QAbstractItemModel *model)
     // A new model closes every open editor, so the editors of the previous
     // model can go now.
     releaseSupersededEditors();
-    const QPointer<QItemSelectionModel> previous = selectionModel();
     setModel(model);
-    const QPointer<QItemSelectionModel> madeBySetModel = selectionModel();
     verticalHeader()->hide();
     for (int column : {wordColumn, countColumn})
         setItemDelegateForColumn(column, nullptr);
     if (model)
         showModel(model);
-    for (QItemSelectionModel *unused : {previous.data(), madeBySetModel.data()}) {
-        if (unused && unused != selectionModel())
-            unused->deleteLater();
-    }
 }
 
 void CControllerView_KorController::showModel(QAbstractItemModel *model)
@@ -105,8 +98,7 @@ void CControllerView_KorController::showModel(QAbstractItemModel *model)
         break;
     }
     setColumnHidden(0, true);
-    setSelectionModel(new ItemSelectionModel(model, this));
-    setEditTriggers(QAbstractItemView::DoubleClicked);
+    installSelectionModel(model);
 }
 
 void CControllerView_KorController::showSummary(int kind)

@@ -118,6 +118,8 @@ void TestControllerBoardView::overviewHidesTheControllerRow()
     QCOMPARE(m_view->editTriggers(), QAbstractItemView::EditTriggers(QAbstractItemView::DoubleClicked));
     QCOMPARE(m_view->manager(), m_manager);
     QCOMPARE(m_view->controllerId(), 2);
+    // No context menu: the view offers no entries.
+    QVERIFY(m_view->menuActions().isEmpty());
 }
 
 void TestControllerBoardView::panelSummaryEditsOnlyTheCount_data()

@@ -91,9 +91,6 @@ private slots:
     void initTestCase();
     void init();
 
-    // Runs first: placed after the other cases its upload does not finish,
-    // which is still to be explained.
-    void uploadThroughTheUdpLinkFillsTheLoop();
     void tableShowsHeadersAndRowsOfTheLoop();
     void loopZeroGivesAnEmptyTable();
     void rowTexts_data();
@@ -111,6 +108,10 @@ private slots:
     void malformedZoneCodeIsSkipped_data();
     void malformedZoneCodeIsSkipped();
     void uploadIntoOwnLoopLeavesTheTableAlone();
+    // Last, and twice: the upload's closing notice must reach the recording
+    // sink whatever ran before it.
+    void uploadThroughTheUdpLinkFillsTheLoop_data();
+    void uploadThroughTheUdpLinkFillsTheLoop();
 
 private:
     std::unique_ptr<CManagerDevice> newManager(int family);
@@ -505,6 +506,13 @@ QString deviceAnswerFields(int number, const QString &zoneCode, const QString &d
         .join(QLatin1Char('&'));
 }
 
+void TestDeviceTable::uploadThroughTheUdpLinkFillsTheLoop_data()
+{
+    QTest::addColumn<int>("run");
+    QTest::newRow("after the other cases") << 1;
+    QTest::newRow("again") << 2;
+}
+
 void TestDeviceTable::uploadThroughTheUdpLinkFillsTheLoop()
 {
     auto manager = newManager(250);
@@ -536,6 +544,8 @@ void TestDeviceTable::uploadThroughTheUdpLinkFillsTheLoop()
     query.m_uchKind = BranchLoop;
     manager->receiveEvent(QVariant::fromValue(query));
     QTRY_COMPARE_WITH_TIMEOUT(manager->viewModel()->index(3, 10).data().toString(), QStringLiteral("机房"), 5000);
+    // The end of the upload is told through the sink, not a box waiting for a click.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sink->texts().filter(QStringLiteral("上传完成")).isEmpty(), 5000);
     QVERIFY2(fake.commands().contains(QStringLiteral("@Query$1$1&4&3&1&1&4@")), qPrintable(fake.commands().join(QLatin1Char(' '))));
     tick(*manager);
     CManager::resetWaiter();

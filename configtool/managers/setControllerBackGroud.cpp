@@ -34,7 +34,6 @@ QString chooseFile(QWidget *)
 setControllerBackGroud::setControllerBackGroud(QWidget *mainWindow, const QString &baseFolder)
     : QDialog(mainWindow),
       ui(new Ui::setControllerBackGroud),
-      m_pMainWindow(mainWindow),
       m_strProjectPath(baseFolder),
       m_fileChooser(chooseFile)
 {
@@ -102,7 +101,13 @@ void setControllerBackGroud::on_butOpenPic_clicked()
 // no readable image, or a save that fails, leaves the previous picture as it was.
 bool setControllerBackGroud::storePicture(const QString &chosen)
 {
-    const QImage image(chosen);
+    // A small file may still claim a huge picture; its size is read from
+    // the header before anything is decoded.
+    QImageReader reader(chosen);
+    const QSize size = reader.size();
+    QImage image;
+    if (size.isValid() && size.width() <= MaxPictureSide && size.height() <= MaxPictureSide)
+        image = reader.read();
     if (image.isNull()) {
         warn(tr("无法读取图片文件：%1").arg(QDir::toNativeSeparators(chosen)));
         return false;

@@ -27,6 +27,8 @@ public:
     static const int PictureHeight = 480;
     static const qint64 MaxFileSize = 1048576;
     static const int TicksToComplete = 12;
+    // Larger pictures are refused unread, like files that are no picture.
+    static const int MaxPictureSide = 10000;
 
     // Asks for the png to store; empty when the operator chose none.
     using FileChooser = std::function<QString(QWidget *parent)>;
@@ -70,7 +72,6 @@ private:
     void warn(const QString &text);
 
     Ui::setControllerBackGroud *ui;
-    QPointer<QWidget> m_pMainWindow;
     QString m_strProjectPath;
     int m_nControllerId = 0;
     QFile m_file;

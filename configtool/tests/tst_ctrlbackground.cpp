@@ -197,6 +197,8 @@ void TestControllerBackground::unreadableImageKeepsTheOldPicture_data()
     QTest::newRow("no image") << QByteArray("this is not a picture at all");
     QTest::newRow("png cut short") << pngBytes(300, 300).left(40);
     QTest::newRow("empty file") << QByteArray();
+    // A small file, but a picture too large to decode safely.
+    QTest::newRow("12000 pixels wide") << pngBytes(12000, 2);
 }
 
 void TestControllerBackground::unreadableImageKeepsTheOldPicture()

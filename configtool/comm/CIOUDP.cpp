@@ -453,6 +453,8 @@ void CIOUDP::endByTimeout(const QString &notice)
 void CIOUDP::cancelJob()
 {
     m_bCancel = true;
+    // Records filed for the cancelled job would otherwise go out with the next one.
+    m_recordQueue.clear();
     m_inFlight = false;
     m_replyTimer.stop();
     m_job = Job::Idle;

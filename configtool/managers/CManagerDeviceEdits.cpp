@@ -244,12 +244,17 @@ void CManagerDevice::beforeUpdate(int row, int column, int count)
 {
     if (m_nControllerId != CGlobal::instance()->selectedControllerId() || !m_pModel)
         return;
+    const int stored = m_pModel->rowCount();
+    const int shown = m_pViewModel ? m_pViewModel->rowCount() : 0;
     for (int k = 0; k < count; ++k) {
         const int r = row + k;
-        if (r < 0 || r >= m_pModel->rowCount())
+        // A row the table shows without a stored row captures what an empty
+        // record gives, which is what the table shows for it.
+        if (r < 0 || (r >= stored && r >= shown))
             continue;
+        const QSqlRecord record = r < stored ? m_pModel->record(r) : m_pModel->record();
         const QStringList capture{QString::number(m_nControllerId), QString::number(m_nLoopId), QString::number(r),
-                                  QString::number(column), captureOf(m_pModel->record(r), r, column)};
+                                  QString::number(column), captureOf(record, r, column)};
         m_hashUndo.insert(r, capture);
     }
     if (!m_hashUndo.isEmpty())
@@ -261,10 +266,12 @@ void CManagerDevice::restore(const QStringList &capture)
     const int row = capture.at(2).toInt();
     const int column = capture.at(3).toInt();
     const QString value = capture.at(4);
-    if (row < 0 || row >= m_pModel->rowCount())
+    const bool storedRow = row >= 0 && row < m_pModel->rowCount();
+    const bool rowCell = row >= 0 && row < m_pViewModel->rowCount();
+    if (!storedRow && !rowCell)
         return;
-    QSqlRecord record = m_pModel->record(row);
-    const bool rowCell = row < m_pViewModel->rowCount();
+    // Without a stored row only the table is restored: there is no row to write.
+    QSqlRecord record = storedRow ? m_pModel->record(row) : m_pModel->record();
     const auto set = [&](int c, const QString &text) {
         if (rowCell)
             setCell(row, c, text);
@@ -324,7 +331,8 @@ void CManagerDevice::restore(const QStringList &capture)
         break;
     }
     }
-    m_pModel->setRecord(row, record);
+    if (storedRow)
+        m_pModel->setRecord(row, record);
 }
 
 bool CManagerDevice::undo()

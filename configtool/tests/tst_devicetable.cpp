@@ -101,6 +101,7 @@ private slots:
     void undoOfATypeChangeRestoresTheRowAndSaves();
     void undoRestoresOnlyTheLoopShown();
     void undoKeepsFireTestTextAsOnePart();
+    void undoRestoresAShownRowWithoutStoredRow();
     void editsOfAnotherControllerAreIgnored();
     void pendingEditsAreSavedBeforeALoopSwitch();
     void uploadedRecordLandsInItsRowAndTheDatabase();
@@ -388,6 +389,34 @@ void TestDeviceTable::undoKeepsFireTestTextAsOnePart()
     QCOMPARE(view->index(0, 7).data().toString(), QStringLiteral("FT&RoR"));
     QCOMPARE(device(1, 1, "config3"), QStringLiteral("2"));
     QCOMPARE(device(1, 1, "config4"), QStringLiteral("133"));
+}
+
+void TestDeviceTable::undoRestoresAShownRowWithoutStoredRow()
+{
+    auto manager = newManager(250);
+    // The loop shows four devices; the fourth has lost its stored row.
+    QVERIFY(run(QStringLiteral("delete from DeviceInfo where ControllerId=3 and loopId=1 and devonecode=4")));
+    setDevice(1, 3, QStringLiteral("description='三'"));
+    manager->getModel(1, 3);
+    QCOMPARE(manager->viewModel()->rowCount(), 4);
+    QSignalSpy undoable(manager.get(), &CManager::sendUnDoEvent);
+
+    // The delegate writes the cells, then the manager is told of the block.
+    manager->beforeUpdate(2, 10, 2);
+    for (int row : {2, 3})
+        manager->viewModel()->setData(manager->viewModel()->index(row, 10), QStringLiteral("新"));
+    manager->receiveUpdate(QStringLiteral("新"), 2, 2, 10);
+    tick(*manager);
+    QCOMPARE(manager->undoCount(), 2);
+    QCOMPARE(device(1, 3, "description"), QStringLiteral("新"));
+
+    manager->undo();
+    QCOMPARE(manager->viewModel()->index(3, 10).data().toString(), QString());
+    QCOMPARE(manager->viewModel()->index(2, 10).data().toString(), QStringLiteral("三"));
+    QCOMPARE(device(1, 3, "description"), QStringLiteral("三"));
+    QCOMPARE(device(1, 4, "description"), QStringLiteral("<no row>"));
+    QCOMPARE(manager->undoCount(), 0);
+    QCOMPARE(undoable.last().value(0).toBool(), false);
 }
 
 void TestDeviceTable::editsOfAnotherControllerAreIgnored()

@@ -87,6 +87,7 @@ private slots:
     void typeChangeQueuesTheDefaultOptionWords();
     void editsAreSavedTogetherAfterTheQuietTicks();
     void failedSaveKeepsTheFlagTheQueueAndWarns();
+    void rowsEditedAndRemovedAreSavedTogether();
     void loopNumberErrorWarnsOncePerDownload();
     void loopDownloadGoesThroughTheUdpLink();
 
@@ -408,6 +409,30 @@ void TestManagerDevice::failedSaveKeepsTheFlagTheQueueAndWarns()
         tick(manager);
     QCOMPARE(text(QStringLiteral("select Description from DeviceInfo where DevOneCode=1")), QStringLiteral("一"));
     QVERIFY(manager.pendingSql().isEmpty());
+    QVERIFY(!CGlobal::instance()->isModified());
+}
+
+void TestManagerDevice::rowsEditedAndRemovedAreSavedTogether()
+{
+    addController(1, QStringLiteral("小回路"));
+    CManagerDevice manager(1);
+    manager.addItem(addLoopsEvent(1, 1));
+    manager.selectLoop(1);
+    QSqlTableModel *model = manager.currentModel();
+    const int description = model->fieldIndex(QStringLiteral("Description"));
+    const int zone = model->fieldIndex(QStringLiteral("ZoneNo"));
+    model->setData(model->index(0, description), QStringLiteral("一"));
+    model->setData(model->index(1, description), QStringLiteral("二"));
+    model->setData(model->index(1, zone), QStringLiteral("000012"));
+    QVERIFY(model->removeRows(2, 1));
+    manager.scheduleSave();
+    for (int i = 0; i < 3; ++i)
+        tick(manager);
+    QCOMPARE(text(QStringLiteral("select group_concat(DevOneCode||ifnull(Description,'-')||ifnull(ZoneNo,'-'), ' ') "
+                                 "from DeviceInfo")),
+             QStringLiteral("1一000000 2二000012"));
+    QVERIFY(!model->isDirty());
+    QCOMPARE(model->rowCount(), 2);
     QVERIFY(!CGlobal::instance()->isModified());
 }
 

@@ -131,7 +131,7 @@ public:
         QVector<int> changed;
         for (auto it = m_edited.cbegin(); it != m_edited.cend(); ++it) {
             const int row = it.key();
-            // An edited id means a removed row (or a new key): not an update.
+            // A row whose key itself was set cannot be found by it.
             if (isDirty(createIndex(row, idColumn)))
                 return submitAll();
             changed.clear();

@@ -1,5 +1,6 @@
 #include "CFakeUdpController.h"
 #include "CLinkCatalog.h"
+#include "DecodedEventColumns.h"
 #include "COrvxMessageDecoder.h"
 
 #include <QtTest>
@@ -62,15 +63,7 @@ void TestOrvxDecoder::decode_data()
 {
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<int>("ackKind");
-    QTest::addColumn<int>("panel");
-    QTest::addColumn<int>("loop");
-    QTest::addColumn<int>("address");
-    QTest::addColumn<int>("deviceType");
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("code2");
-    QTest::addColumn<QString>("note");
-    QTest::addColumn<QString>("time");
-    QTest::addColumn<QString>("text");
+    DecodedEventColumns::add();
 
     QTest::newRow("code 1") << body(1, 3, 7) << 1 << 3 << 0 << 0 << 0 << "" << "" << "开机" << "" << "开机";
     const QByteArray codes = QByteArray::fromHex("01020304050607");
@@ -109,15 +102,9 @@ void TestOrvxDecoder::decode()
     QCOMPARE(result.immediate, ackKind == 1);
     QCOMPARE(int(result.sequence), message.size() >= 8 ? int(quint8(message.at(7))) : 0);
     const CEvent &event = result.event;
-    QTEST(int(event.panelId), "panel");
-    QTEST(int(event.loop), "loop");
-    QTEST(int(event.address), "address");
-    QTEST(int(event.deviceType), "deviceType");
-    QTEST(event.code, "code");
-    QTEST(event.code2, "code2");
-    QTEST(event.note, "note");
-    QTEST(event.time, "time");
-    QTEST(event.eventName, "text");
+    DecodedEventColumns::compare(event);
+    if (QTest::currentTestFailed())
+        return;
     const EventCatalogEntry entry = eventCatalog->byCode.value(qint8(message.at(5)));
     QCOMPARE(event.eventCode, entry.comData);
     QCOMPARE(event.eventGroup, entry.group);

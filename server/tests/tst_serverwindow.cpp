@@ -114,6 +114,21 @@ public:
         click("btnAddControl");
     }
 
+    // A controller row in the folder's database, there before the window
+    // starts (the database is opened for it here).
+    bool storeController(int id, const QString &name, int type, const QString &commValue) const
+    {
+        CServerContext::instance().openDatabase(folder.path());
+        QSqlQuery insert;
+        insert.prepare("Insert Into ServerControllerInfo (ControllerID, ControllerName, ControllerType, CommValue) "
+                       "values (?, ?, ?, ?)");
+        insert.addBindValue(id);
+        insert.addBindValue(name);
+        insert.addBindValue(type);
+        insert.addBindValue(commValue);
+        return insert.exec();
+    }
+
     QString decodedAccountFile() const
     {
         const QByteArray bytes = folder.readFile("FireServerInfo.cfg");
@@ -393,12 +408,7 @@ private slots:
         QVERIFY(controller.isOpen());
         CWindowUnderTest test;
         test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("PassWord|qzw\n"));
-        CServerContext::instance().openDatabase(test.folder.path());
-        QSqlQuery insert;
-        insert.prepare("Insert Into ServerControllerInfo (ControllerID, ControllerName, ControllerType, CommValue) "
-                       "values (3, 'serial', 250, ?)");
-        insert.addBindValue(controller.portPath());
-        QVERIFY(insert.exec());
+        QVERIFY(test.storeController(3, "serial", 250, controller.portPath()));
         QWidgetMain &window = test.start();
         QTRY_VERIFY(window.panelManager()->isControllerOpen(3));
         window.refreshControlList();
@@ -571,12 +581,7 @@ private slots:
         QVERIFY(controller.isOpen());
         CWindowUnderTest test;
         test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("user|duty|pw|Local\nPassWord|qzw\n"));
-        CServerContext::instance().openDatabase(test.folder.path());
-        QSqlQuery insert;
-        insert.prepare("Insert Into ServerControllerInfo (ControllerID, ControllerName, ControllerType, CommValue) "
-                       "values (3, 'serial', 250, ?)");
-        insert.addBindValue(controller.portPath());
-        QVERIFY(insert.exec());
+        QVERIFY(test.storeController(3, "serial", 250, controller.portPath()));
         QWidgetMain &window = test.start();
         QTRY_VERIFY(window.panelManager()->isControllerOpen(3));
         window.refreshControlList();
@@ -618,12 +623,7 @@ private slots:
         orvx.ackDelayMs = 0;
         CWindowUnderTest test("[System]\nmode=2\n");
         test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("user|duty|pw|Local\n"));
-        CServerContext::instance().openDatabase(test.folder.path());
-        QSqlQuery insert;
-        insert.prepare("Insert Into ServerControllerInfo (ControllerID, ControllerName, ControllerType, CommValue) "
-                       "values (1, 'net', 240, ?)");
-        insert.addBindValue(controller.commValue());
-        QVERIFY(insert.exec());
+        QVERIFY(test.storeController(1, "net", 240, controller.commValue()));
         QWidgetMain &window = test.start(0, orvx);
         QVERIFY(window.panelManager()->link(1));
         QVERIFY(window.panelManager()->udpPort());

@@ -1,4 +1,5 @@
 #include "CLinkCatalog.h"
+#include "DecodedEventColumns.h"
 #include "CVexMessageDecoder.h"
 #include "ServerControllerFrames.h"
 
@@ -45,15 +46,7 @@ void TestVexDecoder::decode_data()
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("hasEvent");
-    QTest::addColumn<int>("panel");
-    QTest::addColumn<int>("loop");
-    QTest::addColumn<int>("address");
-    QTest::addColumn<int>("deviceType");
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("code2");
-    QTest::addColumn<QString>("note");
-    QTest::addColumn<QString>("time");
-    QTest::addColumn<QString>("text");
+    DecodedEventColumns::add();
     const int none = VexDecodeResult::NoAnswer, timeAnswer = VexDecodeResult::TimeAnswer,
               ack = VexDecodeResult::Acknowledge;
 
@@ -100,15 +93,9 @@ void TestVexDecoder::decode()
     if (!hasEvent)
         return;
     const CEvent &event = result.event;
-    QTEST(int(event.panelId), "panel");
-    QTEST(int(event.loop), "loop");
-    QTEST(int(event.address), "address");
-    QTEST(int(event.deviceType), "deviceType");
-    QTEST(event.code, "code");
-    QTEST(event.code2, "code2");
-    QTEST(event.note, "note");
-    QTEST(event.time, "time");
-    QTEST(event.eventName, "text");
+    DecodedEventColumns::compare(event);
+    if (QTest::currentTestFailed())
+        return;
     const qint8 code = qint8(frame.at(5));
     QCOMPARE(event.eventCode, qint32(code));
     QCOMPARE(event.eventProperty, eventCatalog->byCode.value(code).property);

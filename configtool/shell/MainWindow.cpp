@@ -10,10 +10,12 @@
 #include "CDisplayView_KorController.h"
 #include "CManagerController.h"
 #include "CManagerAlarmDisPlay.h"
+#include "CManagerDisplay.h"
 #include "CManagerFormula.h"
 #include "CManagerHandKey.h"
 #include "CManagerKorSeriesHandKey.h"
 #include "CManagerNetNode.h"
+#include "CManagerPanelMulti.h"
 #include "CControllerView_KorController.h"
 #include "CPanelMultiView_KorController.h"
 #include "CPlainDefinitionView.h"
@@ -123,6 +125,10 @@ static void registerChildManagers()
     CManagerHandKey::registerWithControllers();
     CManagerKorSeriesHandKey::registerWithControllers();
     CManagerAlarmDisPlay::registerWithControllers();
+    CManagerController::setChildFactory(CManagerController::MultiLinePanelChild,
+                                        [](int controllerId) -> CManager * { return new CManagerPanelMulti(controllerId); });
+    CManagerController::setChildFactory(CManagerController::DisplayChild,
+                                        [](int controllerId) -> CManager * { return new CManagerDisplay(controllerId); });
     CManagerController::setChildFactory(CManagerController::NetNodeChild,
                                         [](int controllerId) -> CManager * { return new CManagerNetNode(controllerId); });
     CManagerController::setChildFactory(CManagerController::FormulaChild,

@@ -1,5 +1,7 @@
 #include "CLoginPassword.h"
 
+#include "CPasswordHash.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QSaveFile>
@@ -37,9 +39,12 @@ QString CLoginPassword::load(const QString &applicationFolder)
 
 bool CLoginPassword::save(const QString &applicationFolder, const QString &password)
 {
+    // Only the salted key is kept; an empty password stays an empty file,
+    // which brings back the configured default.
+    const QString stored = password.isEmpty() ? QString() : CPasswordHash::make(password);
     QTextCodec *codec = QTextCodec::codecForName("TSCII");
     QSaveFile file(filePath(applicationFolder));
-    const QByteArray bytes = codec ? codec->fromUnicode(password) : password.toLatin1();
+    const QByteArray bytes = codec ? codec->fromUnicode(stored) : stored.toLatin1();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         qWarning().noquote() << "login password not saved:" << file.errorString();
         return false;

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The login password kept in UserInfo.cfg of the application folder.
+// The login password kept in UserInfo.cfg of the application folder, as a
+// salted key (an older file's clear password is still understood).
 class CLoginPassword
 {
 public:
@@ -10,6 +11,7 @@ public:
     // default of Config.ini (Login/DefaultPassword, "000" when unset) when
     // the file is missing or the line is empty.
     static QString load(const QString &applicationFolder);
+    // Writes the salted key of the password, never the password.
     static bool save(const QString &applicationFolder, const QString &password);
     static QString defaultPassword(const QString &applicationFolder);
 };

@@ -2,6 +2,7 @@
 
 #include "CConfig.h"
 #include "CLoginPassword.h"
+#include "CPasswordHash.h"
 #include "CMessageSink.h"
 #include "ModifyDialog.h"
 
@@ -71,12 +72,12 @@ void EnterDialog::loadPassword()
 
 void EnterDialog::on_EditPs_textChanged(const QString &text)
 {
-    m_pModify->setEnabled(text == m_strPassword);
+    m_pModify->setEnabled(CPasswordHash::matches(m_strPassword, text));
 }
 
 void EnterDialog::on_btnOK_clicked()
 {
-    if (m_pEdit->text() == m_strPassword) {
+    if (CPasswordHash::matches(m_strPassword, m_pEdit->text())) {
         done(QDialog::Rejected);
         return;
     }
@@ -104,9 +105,8 @@ void EnterDialog::on_btnModify_clicked()
 {
     ModifyDialog dialog(nullptr);
     dialog.setWindowIcon(QIcon(QStringLiteral(":/ico/Ico/Config.ico")));
-    dialog.setPassword(m_strPassword);
     if (dialog.exec() == QDialog::Accepted)
-        m_strPassword = dialog.password();
+        loadPassword();
     m_pEdit->clear();
     m_pEdit->setFocus();
 }

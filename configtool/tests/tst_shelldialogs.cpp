@@ -1,5 +1,6 @@
 #include "CConfig.h"
 #include "CLoginPassword.h"
+#include "CPasswordHash.h"
 #include "CMessageBoxEx.h"
 #include "CRecordingMessageSink.h"
 #include "CTempAppFolder.h"
@@ -127,8 +128,18 @@ private slots:
         dialog.findChild<QPushButton *>("btnOK")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(sink.texts().last(), QString("密码修改成功!"));
-        QCOMPARE(m_app->readFile("UserInfo.cfg"), QByteArray("abc"));
-        QCOMPARE(CLoginPassword::load(m_app->path()), QString("abc"));
+        // Only the salted key reaches the file, and it opens the login.
+        const QString stored = QString::fromLatin1(m_app->readFile("UserInfo.cfg"));
+        QVERIFY(CPasswordHash::isHashed(stored));
+        QVERIFY(CPasswordHash::matches(stored, "abc"));
+        QCOMPARE(CLoginPassword::load(m_app->path()), stored);
+        EnterDialog login;
+        login.show();
+        type(&login, "EditPs", "abc");
+        QVERIFY(login.findChild<QToolButton *>("btnModify")->isEnabled());
+        login.findChild<QToolButton *>("btnOK")->click();
+        QCOMPARE(login.result(), int(QDialog::Rejected));
+        QVERIFY(!login.isVisible());
 
         // Two empty entries save an empty password, read back as the default.
         ModifyDialog empty;

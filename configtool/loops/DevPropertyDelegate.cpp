@@ -5,24 +5,14 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QItemSelectionModel>
 #include <QLabel>
-#include <QTableView>
 
 DevPropertyDelegate::DevPropertyDelegate(QObject *view, const Member &member)
-    : QItemDelegate(nullptr),
-      m_pView(qobject_cast<QTableView *>(view)),
+    : ComboPropertyDelegate(view),
       m_member(member),
       m_listPropertyTypes(CGlobal::instance()->propertyOptionList()),
       m_nControllerType(CConfig::instance()->controllerType())
 {
-    connect(this, &DevPropertyDelegate::getEmit, this, &DevPropertyDelegate::getArg,
-            Qt::DirectConnection);
-}
-
-bool DevPropertyDelegate::eventFilter(QObject *object, QEvent *event)
-{
-    return QItemDelegate::eventFilter(object, event);
 }
 
 QStringList *DevPropertyDelegate::optionList() const
@@ -57,26 +47,6 @@ QWidget *DevPropertyDelegate::createEditor(QWidget *parent, const QStyleOptionVi
     }
     editor->installEventFilter(const_cast<DevPropertyDelegate *>(this));
     return editor;
-}
-
-void DevPropertyDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
-{
-    auto *combo = qobject_cast<QComboBox *>(editor);
-    if (!combo)
-        return;
-    const int found = combo->findText(index.data(Qt::DisplayRole).toString());
-    combo->setCurrentIndex(found < 0 ? 0 : found);
-}
-
-QModelIndexList DevPropertyDelegate::selectedCells(const QModelIndex &edited) const
-{
-    QModelIndexList cells;
-    if (m_pView && m_pView->selectionModel())
-        cells = m_pView->selectionModel()->selectedIndexes();
-    // Committing with nothing selected still concerns the edited cell.
-    if (cells.isEmpty())
-        cells << edited;
-    return cells;
 }
 
 void DevPropertyDelegate::applyPartnerRule(QAbstractItemModel *model, int row, int typeNumber,
@@ -127,29 +97,8 @@ void DevPropertyDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
                                                           index.column());
 }
 
-void DevPropertyDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                                               const QModelIndex &) const
-{
-    editor->setGeometry(option.rect);
-}
-
-void DevPropertyDelegate::getArg(QString text, int row, int count, int column)
-{
-    m_strPendingText = text;
-    m_nPendingRow = row;
-    m_nPendingCount = count;
-    m_nPendingColumn = column;
-}
-
 void DevPropertyDelegate::commitAndCloseEditor(QString)
 {
-    if (auto *combo = qobject_cast<QComboBox *>(sender()))
-        emit commitData(combo);
+    commitSendingCombo();
     emitUpdate(m_strPendingText, m_nPendingRow, m_nPendingCount, m_nPendingColumn);
-}
-
-void DevPropertyDelegate::emitUpdate(const QString &text, int row, int count, int column)
-{
-    emit sendBeforeUpdate(row, column, count);
-    emit sendUpdate(text, row, count, column);
 }

@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QItemDelegate>
+#include "ComboPropertyDelegate.h"
+
 #include <QList>
 #include <QStringList>
-
-class QComboBox;
-class QTableView;
 
 // The common editor of the three property columns of a loop's device table.
 // It offers the option texts of the edited row's device type, writes the
 // choice into every selected cell of the column whose device has the same
 // type, keeps the partner column of an Orvx-series device filled, and then
 // tells the manager which rows changed.
-class DevPropertyDelegate : public QItemDelegate
+class DevPropertyDelegate : public ComboPropertyDelegate
 {
     Q_OBJECT
 
@@ -20,23 +18,13 @@ public:
     // The column of the device-type text ("NNN-name").
     static constexpr int typeColumn = 4;
 
-    bool eventFilter(QObject *object, QEvent *event) override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                              const QModelIndex &index) const override;
-
-signals:
-    void sendUpdate(QString, int, int, int);
-    void sendBeforeUpdate(int, int, int);
-    void getEmit(QString, int, int, int);
 
 public slots:
     void commitAndCloseEditor(QString text);
-    void getArg(QString text, int row, int count, int column);
 
 protected:
     // What sets one member of the family apart from the others.
@@ -58,17 +46,10 @@ protected:
 private:
     QStringList *optionList() const;
     static QString typeCode(const QAbstractItemModel *model, int row);
-    QModelIndexList selectedCells(const QModelIndex &edited) const;
     void applyPartnerRule(QAbstractItemModel *model, int row, int typeNumber,
                           const QString &choice) const;
-    void emitUpdate(const QString &text, int row, int count, int column);
 
-    QTableView *m_pView = nullptr;
     Member m_member;
     QStringList m_listPropertyTypes;
     qint32 m_nControllerType = 0;
-    QString m_strPendingText;
-    qint32 m_nPendingRow = 0;
-    qint32 m_nPendingCount = 0;
-    qint32 m_nPendingColumn = 0;
 };

@@ -3,21 +3,11 @@
 #include "CGlobal.h"
 
 #include <QComboBox>
-#include <QItemSelectionModel>
-#include <QTableView>
 
 MulDevPropertyDelegate::MulDevPropertyDelegate(QObject *view, const Member &member)
-    : QItemDelegate(nullptr),
-      m_pView(qobject_cast<QTableView *>(view)),
+    : ComboPropertyDelegate(view),
       m_member(member)
 {
-    connect(this, &MulDevPropertyDelegate::getEmit, this, &MulDevPropertyDelegate::getArg,
-            Qt::DirectConnection);
-}
-
-bool MulDevPropertyDelegate::eventFilter(QObject *object, QEvent *event)
-{
-    return QItemDelegate::eventFilter(object, event);
 }
 
 QStringList *MulDevPropertyDelegate::optionList() const
@@ -44,15 +34,6 @@ QWidget *MulDevPropertyDelegate::createEditor(QWidget *parent, const QStyleOptio
     return combo;
 }
 
-void MulDevPropertyDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
-{
-    auto *combo = qobject_cast<QComboBox *>(editor);
-    if (!combo)
-        return;
-    const int found = combo->findText(index.data(Qt::DisplayRole).toString());
-    combo->setCurrentIndex(found < 0 ? 0 : found);
-}
-
 QString MulDevPropertyDelegate::pairOfRow(const QAbstractItemModel *model, int row,
                                           const QString &typeCode, int chosen) const
 {
@@ -76,12 +57,7 @@ void MulDevPropertyDelegate::setModelData(QWidget *editor, QAbstractItemModel *m
     const QString choice = combo->currentText();
     const int chosen = combo->currentIndex();
     const QString typeCode = model->index(index.row(), typeColumn).data(Qt::DisplayRole).toString().left(3);
-    QModelIndexList selected;
-    if (m_pView && m_pView->selectionModel())
-        selected = m_pView->selectionModel()->selectedIndexes();
-    // A commit with nothing selected still concerns the edited cell.
-    if (selected.isEmpty())
-        selected << index;
+    const QModelIndexList selected = selectedCells(index);
 
     QList<int> rows;
     for (const QModelIndex &cell : qAsConst(selected)) {
@@ -109,33 +85,17 @@ void MulDevPropertyDelegate::setModelData(QWidget *editor, QAbstractItemModel *m
         emit self->getEmit(run.text, run.firstRow, run.count, index.column());
 }
 
-void MulDevPropertyDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                                                  const QModelIndex &) const
-{
-    editor->setGeometry(option.rect);
-}
-
 void MulDevPropertyDelegate::getArg(QString text, int row, int count, int column)
 {
-    m_strPendingText = text;
-    m_nPendingRow = row;
-    m_nPendingCount = count;
-    m_nPendingColumn = column;
+    ComboPropertyDelegate::getArg(text, row, count, column);
     m_listPendingRuns.append(RowRun{row, count, text});
 }
 
 void MulDevPropertyDelegate::commitAndCloseEditor(QString)
 {
     m_listPendingRuns.clear();
-    if (auto *combo = qobject_cast<QComboBox *>(sender()))
-        emit commitData(combo);
+    commitSendingCombo();
     const QList<RowRun> runs = m_listPendingRuns;
     for (const RowRun &run : runs)
         emitUpdate(run.text, run.firstRow, run.count, m_nPendingColumn);
-}
-
-void MulDevPropertyDelegate::emitUpdate(const QString &text, int row, int count, int column)
-{
-    emit sendBeforeUpdate(row, column, count);
-    emit sendUpdate(text, row, count, column);
 }

@@ -14,7 +14,7 @@
 #include "CPanelView.h"
 #include "ControllerTypeInfo.h"
 #include "CRecordingMessageSink.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "MainWindow.h"
 #include "QProject.h"
 
@@ -33,7 +33,8 @@
 class WindowTestProject
 {
 public:
-    std::unique_ptr<CTempAppFolder> m_app;
+    std::unique_ptr<CTemplateProjectFixture> m_fixture;
+    CTempAppFolder *m_app = nullptr; // the fixture's application folder
     std::unique_ptr<CFakeController> m_fake;
 
     QString databasePath() const { return m_app->filePath("Projects/P1/ZynFireSystem.db"); }
@@ -74,10 +75,9 @@ public:
 
     void setUp()
     {
-        m_app = std::make_unique<CTempAppFolder>();
-        QVERIFY(m_app->copyFromStaged("ZynFireSystem.db"));
-        QVERIFY(m_app->copyFromStaged("SysSet.xml"));
-        CConfig::instance()->setApplicationFolder(m_app->path());
+        m_fixture = std::make_unique<CTemplateProjectFixture>();
+        m_app = &m_fixture->app();
+        QVERIFY(m_fixture->stage());
         {
             QSettings settings(m_app->filePath("Config.ini"), QSettings::IniFormat);
             settings.setIniCodec("GBK");
@@ -114,6 +114,7 @@ public:
         m_fake.reset();
         CConfig::instance()->setApplicationFolder(QString());
         CGlobal::instance()->setModified(false);
-        m_app.reset();
+        m_app = nullptr;
+        m_fixture.reset();
     }
 };

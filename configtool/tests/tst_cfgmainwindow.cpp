@@ -3,7 +3,7 @@
 #include "CPanelView.h"
 #include "CRecordingMessageSink.h"
 #include "CSignatureWiring.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "DialogDBPassWord.h"
 #include "MainWindow.h"
 #include "QProject.h"
@@ -30,7 +30,8 @@ class tst_CfgMainWindow : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<CTempAppFolder> m_app;
+    std::unique_ptr<CTemplateProjectFixture> m_fixture;
+    CTempAppFolder *m_app = nullptr; // the fixture's application folder
 
     void writeConfig(const QString &series, const QString &password)
     {
@@ -101,6 +102,17 @@ private:
         return settings.value("System/password").toString();
     }
 
+    // The new-project command with the prompt answered by name and note.
+    static void makeNewProject(MainWindow &window, const QString &name, const QString &note)
+    {
+        window.setNewProjectPrompt([name, note](QWidget *, QString *promptName, QString *promptNote) {
+            *promptName = name;
+            *promptNote = note;
+            return true;
+        });
+        window.slotNewPrj();
+    }
+
     static void enterPassword(MainWindow &window, const QString &text)
     {
         DialogDBPassWord *dialog = window.passwordDialog();
@@ -112,17 +124,17 @@ private:
 private slots:
     void init()
     {
-        m_app = std::make_unique<CTempAppFolder>();
-        QVERIFY(m_app->copyFromStaged("ZynFireSystem.db"));
-        QVERIFY(m_app->copyFromStaged("SysSet.xml"));
-        CConfig::instance()->setApplicationFolder(m_app->path());
+        m_fixture = std::make_unique<CTemplateProjectFixture>();
+        m_app = &m_fixture->app();
+        QVERIFY(m_fixture->stage());
         CGlobal::instance()->passwordMatches = false;
     }
 
     void cleanup()
     {
         CConfig::instance()->setApplicationFolder(QString());
-        m_app.reset();
+        m_app = nullptr;
+        m_fixture.reset();
     }
 
     void startsWithoutProjectAndMakesTheServerFolder()
@@ -243,12 +255,7 @@ private slots:
         writeConfig("Kor", QString());
         CRecordingMessageSink sink;
         MainWindow window;
-        window.setNewProjectPrompt([](QWidget *, QString *name, QString *note) {
-            *name = "新站";
-            *note = "一号楼";
-            return true;
-        });
-        window.slotNewPrj();
+        makeNewProject(window, "新站", "一号楼");
         QVERIFY(window.project());
         QCOMPARE(m_app->readFile("Projects/新站/新站.prj"), QProject::markerLine("新站", 250).toLatin1());
         QCOMPARE(m_app->readFile("lastProject.prj"), QString("新站").toUtf8());
@@ -396,12 +403,7 @@ private slots:
         writeConfig("Orvx", QString());
         CRecordingMessageSink sink;
         MainWindow window;
-        window.setNewProjectPrompt([](QWidget *, QString *name, QString *note) {
-            *name = "orvx";
-            *note = "说明";
-            return true;
-        });
-        window.slotNewPrj();
+        makeNewProject(window, "orvx", "说明");
         QVERIFY(window.passwordDialog());
         QCOMPARE(window.passwordDialog()->mode(), QString("3"));
         QVERIFY(!window.treeModel());

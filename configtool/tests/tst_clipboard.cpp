@@ -1,8 +1,7 @@
 #include "CConfig.h"
 #include "CRecordingMessageSink.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "ClipboardWindow.h"
-#include "QProject.h"
 #include "TreeView.h"
 
 #include <QGroupBox>
@@ -18,14 +17,7 @@
 
 namespace {
 
-bool run(const QString &statement)
-{
-    QSqlQuery query;
-    const bool done = query.exec(statement);
-    if (!done)
-        qWarning() << statement << query.lastError().text();
-    return done;
-}
+constexpr auto run = &CTemplateProjectFixture::run;
 
 // Descriptions of a node's devices in device order.
 QStringList devices(int controller, int number, int type)
@@ -86,28 +78,20 @@ private:
     std::unique_ptr<ClipboardWindow> openWindow(int kind, int targetController, int targetNumber);
     QRadioButton *entry(ClipboardWindow &window, const QString &text) const;
 
-    CTempAppFolder m_app;
-    std::unique_ptr<QProject> m_project;
+    CTemplateProjectFixture m_fixture;
     std::unique_ptr<TreeView> m_tree;
     std::unique_ptr<CRecordingMessageSink> m_sink;
 };
 
 void TestClipboard::initTestCase()
 {
-    QVERIFY(m_app.isValid());
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
-    CConfig::instance()->setApplicationFolder(m_app.path());
-    QVERIFY(m_app.makeFolder(QStringLiteral("Projects/p")));
-    m_project = std::make_unique<QProject>(m_app.filePath(QStringLiteral("Projects/p/p.prj")));
-    QVERIFY(m_project->database().isOpen());
-    QVERIFY(run(QStringLiteral("pragma synchronous=off")));
+    QVERIFY(m_fixture.open());
 }
 
 void TestClipboard::init()
 {
     QVERIFY(run(QStringLiteral("delete from DeviceInfo")));
-    m_tree = std::make_unique<TreeView>(nullptr, m_project.get());
+    m_tree = std::make_unique<TreeView>(nullptr, m_fixture.project());
     m_sink = std::make_unique<CRecordingMessageSink>();
 }
 
@@ -126,7 +110,7 @@ void TestClipboard::copy(int controller, int number, int kind)
 
 std::unique_ptr<ClipboardWindow> TestClipboard::openWindow(int kind, int targetController, int targetNumber)
 {
-    auto window = std::make_unique<ClipboardWindow>(m_tree.get(), m_project.get(), kind);
+    auto window = std::make_unique<ClipboardWindow>(m_tree.get(), m_fixture.project(), kind);
     bool listed = false;
     for (const ClipEntry *e : qAsConst(m_tree->clipboard())) {
         if (e->kind == kind) {

@@ -5,9 +5,8 @@
 #include "CIOUDP.h"
 #include "CManagerController.h"
 #include "CRecordingMessageSink.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "FakeControllerLinkSettings.h"
-#include "QProject.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,14 +17,7 @@
 
 namespace {
 
-bool run(const QString &statement)
-{
-    QSqlQuery query;
-    const bool done = query.exec(statement);
-    if (!done)
-        qWarning() << statement << query.lastError().text();
-    return done;
-}
+constexpr auto run = &CTemplateProjectFixture::run;
 
 // Panel rows downloaded by the base jobs with a record layout of their own:
 // multi-line outputs as panel keys (102), display keys as display records (105).
@@ -93,8 +85,7 @@ private:
     void fillController(int id);
     bool waitUntilIdle();
 
-    CTempAppFolder m_app;
-    std::unique_ptr<QProject> m_project;
+    CTemplateProjectFixture m_fixture;
     std::unique_ptr<CRecordingMessageSink> m_sink;
     std::unique_ptr<CFakeController> m_fake;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -107,10 +98,7 @@ private:
 
 void TestCtrlDownload::initTestCase()
 {
-    QVERIFY(m_app.isValid());
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
-    CConfig::instance()->setApplicationFolder(m_app.path());
+    QVERIFY(m_fixture.stage());
     CManager::setWaiter([](int) {});
 }
 
@@ -136,7 +124,7 @@ void TestCtrlDownload::init()
 
 void TestCtrlDownload::cleanup()
 {
-    m_project.reset();
+    m_fixture.closeProject();
     m_link.reset();
     m_fake.reset();
     m_sink.reset();
@@ -146,12 +134,8 @@ void TestCtrlDownload::cleanup()
 void TestCtrlDownload::openProject()
 {
     CConfig::instance()->m_nControllerType = 250;
-    const QString folder = QStringLiteral("Projects/p%1").arg(++m_nFolder);
-    QVERIFY(m_app.makeFolder(folder));
-    m_project = std::make_unique<QProject>(m_app.filePath(folder + QStringLiteral("/p.prj")));
-    QVERIFY(m_project->database().isOpen());
-    QVERIFY(run(QStringLiteral("pragma synchronous=off")));
-    CGlobal::instance()->setProject(m_project.get());
+    QVERIFY(m_fixture.openProject(QStringLiteral("p%1").arg(++m_nFolder)));
+    CGlobal::instance()->setProject(m_fixture.project());
 }
 
 CManagerController *TestCtrlDownload::addController(int id, const QString &name)
@@ -168,13 +152,13 @@ CManagerController *TestCtrlDownload::addController(int id, const QString &name)
     if (!insert.exec())
         return nullptr;
     fillController(id);
-    m_project->loadControllers();
-    for (CManagerController *manager : m_project->controllerManagers()) {
+    m_fixture.project()->loadControllers();
+    for (CManagerController *manager : m_fixture.project()->controllerManagers()) {
         manager->init(0);
         manager->connectManagers({{4, m_link.get()}});
-        m_project->panelList(static_cast<quint8>(manager->controllerId()));
+        m_fixture.project()->panelList(static_cast<quint8>(manager->controllerId()));
     }
-    return m_project->controllerManager(id);
+    return m_fixture.project()->controllerManager(id);
 }
 
 // A loop of three devices, a multi-line panel of two outputs, a display panel
@@ -251,7 +235,7 @@ void TestCtrlDownload::projectDownloadVisitsEveryController()
     QVERIFY(addController(1, QStringLiteral("主机")));
     CManagerController *manager = addController(2, QStringLiteral("从机"));
     QVERIFY(manager);
-    manager = m_project->controllerManager(1);
+    manager = m_fixture.project()->controllerManager(1);
     QList<int> zoneControllers;
     QVERIFY(manager->downloadProject(&m_formulas, [&zoneControllers](int id) { zoneControllers << id; }));
     QVERIFY(waitUntilIdle());

@@ -5,8 +5,7 @@
 #include "CManagerDevice.h"
 #include "CProjectSchema.h"
 #include "CRecordingMessageSink.h"
-#include "CTempAppFolder.h"
-#include "QProject.h"
+#include "CTemplateProjectFixture.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,14 +18,7 @@
 
 namespace {
 
-bool run(const QString &statement)
-{
-    QSqlQuery query;
-    const bool done = query.exec(statement);
-    if (!done)
-        qWarning() << statement << query.lastError().text();
-    return done;
-}
+constexpr auto run = &CTemplateProjectFixture::run;
 
 QStringList rows(const QString &statement)
 {
@@ -148,18 +140,14 @@ private:
     // Every event the manager routes to a child, as "route kind branch batch step count controller".
     void recordRoutes(CManagerController *manager, QStringList *log);
 
-    CTempAppFolder m_app;
-    std::unique_ptr<QProject> m_project;
+    CTemplateProjectFixture m_fixture;
     std::unique_ptr<CRecordingMessageSink> m_sink;
     int m_nFolder = 0;
 };
 
 void TestCtrlManager::initTestCase()
 {
-    QVERIFY(m_app.isValid());
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
-    CConfig::instance()->setApplicationFolder(m_app.path());
+    QVERIFY(m_fixture.stage());
     CManager::setWaiter([](int) {});
 }
 
@@ -173,21 +161,17 @@ void TestCtrlManager::init()
 
 void TestCtrlManager::cleanup()
 {
-    m_project.reset();
+    m_fixture.closeProject();
     m_sink.reset();
     CManagerController::resetChildFactories();
 }
 
 void TestCtrlManager::openProject(int family)
 {
-    m_project.reset();
+    m_fixture.closeProject();
     CConfig::instance()->m_nControllerType = family;
-    const QString folder = QStringLiteral("Projects/p%1").arg(++m_nFolder);
-    QVERIFY(m_app.makeFolder(folder));
-    m_project = std::make_unique<QProject>(m_app.filePath(folder + QStringLiteral("/p.prj")));
-    QVERIFY(m_project->database().isOpen());
-    QVERIFY(run(QStringLiteral("pragma synchronous=off")));
-    CGlobal::instance()->setProject(m_project.get());
+    QVERIFY(m_fixture.openProject(QStringLiteral("p%1").arg(++m_nFolder)));
+    CGlobal::instance()->setProject(m_fixture.project());
 }
 
 CManagerController *TestCtrlManager::initController(int id, const QString &name)
@@ -198,8 +182,8 @@ CManagerController *TestCtrlManager::initController(int id, const QString &name)
     insert.addBindValue(name);
     if (!insert.exec())
         return nullptr;
-    m_project->loadControllers();
-    CManagerController *manager = m_project->controllerManager(id);
+    m_fixture.project()->loadControllers();
+    CManagerController *manager = m_fixture.project()->controllerManager(id);
     if (manager)
         manager->init(0);
     return manager;
@@ -207,7 +191,7 @@ CManagerController *TestCtrlManager::initController(int id, const QString &name)
 
 void TestCtrlManager::writePanelDatabase(bool korSeries, const QStringList &statements)
 {
-    const QString path = m_app.filePath(QStringLiteral("KorPanelData.db"));
+    const QString path = m_fixture.app().filePath(QStringLiteral("KorPanelData.db"));
     QFile::remove(path);
     {
         QSqlDatabase panel = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
@@ -272,15 +256,15 @@ void TestCtrlManager::initMakesFormulaTablesChildrenAndTreeNode()
         });
     }
     QVERIFY(run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (2, 'a'), (5, 'b'), (7, 'c')")));
-    m_project->loadControllers();
-    CManagerController *manager = m_project->controllerManager(7);
+    m_fixture.project()->loadControllers();
+    CManagerController *manager = m_fixture.project()->controllerManager(7);
     QVERIFY(manager);
     QList<CEvent> tree;
     connect(manager, &CManager::sendEvent, this, [&tree](QVariant v) { tree << v.value<CEvent>(); });
     QVERIFY(manager->init(1));
 
     for (const QString &table : CProjectSchema::formulaTableNames(7))
-        QVERIFY2(CProjectSchema::tableExists(m_project->database(), table), qPrintable(table));
+        QVERIFY2(CProjectSchema::tableExists(m_fixture.project()->database(), table), qPrintable(table));
     QCOMPARE(made, roles);
     QCOMPARE(manager->childManagers().size(), 6);
     QVERIFY(manager->deviceManager());
@@ -296,8 +280,8 @@ void TestCtrlManager::initMakesFormulaTablesChildrenAndTreeNode()
 
     // A second opening keeps the formulas already stored.
     QVERIFY(run(QStringLiteral("insert into FormulaInfo_7 (Type, Level, Title) values (1, 1, 'kept')")));
-    m_project->loadControllers();
-    QVERIFY(m_project->controllerManager(7)->init(0));
+    m_fixture.project()->loadControllers();
+    QVERIFY(m_fixture.project()->controllerManager(7)->init(0));
     QCOMPARE(rows(QStringLiteral("select Title from FormulaInfo_7")), QStringList{QStringLiteral("kept")});
 }
 
@@ -350,8 +334,8 @@ void TestCtrlManager::receiveEventAcceptsAndRoutes()
     QFETCH(int, routedController);
     openProject(250);
     QVERIFY(run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (3, 'a')")));
-    m_project->loadControllers();
-    CManagerController *manager = m_project->controllerManager(3);
+    m_fixture.project()->loadControllers();
+    CManagerController *manager = m_fixture.project()->controllerManager(3);
     QStringList seen;
     QList<int> controllers;
     const auto record = [&](const char *name) {
@@ -377,14 +361,14 @@ void TestCtrlManager::zoneUploadRecordPassesOnce()
 {
     openProject(250);
     QVERIFY(run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (1, 'a'), (2, 'b')")));
-    m_project->loadControllers();
+    m_fixture.project()->loadControllers();
     int passed = 0;
-    for (CManagerController *manager : m_project->controllerManagers())
+    for (CManagerController *manager : m_fixture.project()->controllerManagers())
         connect(manager, &CManager::sendZoneEvent, this, [&passed](QVariant) { ++passed; });
     for (int record : {5, 5, 6}) {
         CEvent zone = routed(1, BranchZone, 9);
         zone.m_nLast = record;
-        for (CManagerController *manager : m_project->controllerManagers())
+        for (CManagerController *manager : m_fixture.project()->controllerManagers())
             manager->receiveEvent(QVariant::fromValue(zone));
     }
     QCOMPARE(passed, 2);
@@ -456,7 +440,7 @@ void TestCtrlManager::addItemWritesRowsAndSlots()
     CConfig::instance()->controllerTypeEntry(QStringLiteral("4-主机")).korSeriesType = subType;
     QVERIFY(run(QStringLiteral("update DeviceInfo set Description = 'node' where type = 4 and DevOneCode in (3, 4)")));
     CManagerController manager;
-    manager.setProject(m_project.get());
+    manager.setProject(m_fixture.project());
     manager.setControllerId(3);
     manager.setControllerName(QStringLiteral("3-主机"));
     CEvent add = routed(3, BranchController, 2);
@@ -474,11 +458,11 @@ void TestCtrlManager::addItemWritesRowsAndSlots()
         QCOMPARE(count(QStringLiteral("select count(*) from PanelInfo where ControllerID = %1 and PanelType = 6 "
                                       "and PanelName = '99'").arg(controller)),
                  slotRows);
-        QCOMPARE(m_project->slotTable(quint8(controller)).size(), slotRows);
+        QCOMPARE(m_fixture.project()->slotTable(quint8(controller)).size(), slotRows);
     }
     if (slotRows > 0) {
         QStringList ordinals;
-        const QMap<int, SlotEntry> table = m_project->slotTable(3);
+        const QMap<int, SlotEntry> table = m_fixture.project()->slotTable(3);
         for (auto it = table.cbegin(); it != table.cend(); ++it)
             ordinals << it->m_strText3;
         QCOMPARE(ordinals.mid(0, 4), (QStringList{"1", "", "2", ""}));
@@ -494,7 +478,7 @@ void TestCtrlManager::addItemOfAnExistingNumberAddsNothingAndSaysSo()
     openProject(240);
     QVERIFY(run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (3, 'old')")));
     CManagerController manager;
-    manager.setProject(m_project.get());
+    manager.setProject(m_fixture.project());
     manager.setControllerId(3);
     CEvent add = routed(3, BranchController, 2);
     add.m_nCount = 2;
@@ -524,7 +508,7 @@ void TestCtrlManager::addItemOutsideTheRangeChangesNothing()
     QFETCH(int, count);
     openProject(250);
     CManagerController manager;
-    manager.setProject(m_project.get());
+    manager.setProject(m_fixture.project());
     CEvent add = routed(first, BranchController, 2);
     add.m_nCount = count;
     add.m_strText1 = QStringLiteral("x");
@@ -540,7 +524,7 @@ void TestCtrlManager::deleteItemRemovesTheControllerEverywhere()
     CManagerController *manager = initController(5, QStringLiteral("五号"));
     QVERIFY(manager);
     QVERIFY(initController(6, QStringLiteral("六号")));
-    manager = m_project->controllerManager(5);
+    manager = m_fixture.project()->controllerManager(5);
     for (const char *table : {"loopinfo", "DeviceInfo", "PanelInfo", "KeyInfo", "GroupInfo"})
         QVERIFY(run(QStringLiteral("insert into %1 (ControllerID) values (5), (6)").arg(QLatin1String(table))));
     QVERIFY(run(QStringLiteral("update DeviceInfo set Description = '五号' where type = 4 and DevOneCode = 5")));
@@ -555,8 +539,8 @@ void TestCtrlManager::deleteItemRemovesTheControllerEverywhere()
         QCOMPARE(count(QStringLiteral("select count(*) from %1 where ControllerID = 6").arg(QLatin1String(table))), 1);
     }
     for (const QString &table : CProjectSchema::formulaTableNames(5))
-        QVERIFY(!CProjectSchema::tableExists(m_project->database(), table));
-    QVERIFY(CProjectSchema::tableExists(m_project->database(), QStringLiteral("FormulaInfo_6")));
+        QVERIFY(!CProjectSchema::tableExists(m_fixture.project()->database(), table));
+    QVERIFY(CProjectSchema::tableExists(m_fixture.project()->database(), QStringLiteral("FormulaInfo_6")));
     QCOMPARE(rows(QStringLiteral("select Description from DeviceInfo where type = 4 and DevOneCode = 5")),
              QStringList{QString()});
     QCOMPARE(deleted.size(), 1);
@@ -578,7 +562,7 @@ void TestCtrlManager::failedDeleteChangesNothing()
     manager->deleteItem(5);
     QCOMPARE(count(QStringLiteral("select count(*) from ControllerInfo where ControllerID = 5")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from PanelInfo where ControllerID = 5")), 1);
-    QVERIFY(CProjectSchema::tableExists(m_project->database(), QStringLiteral("FormulaInfo_5")));
+    QVERIFY(CProjectSchema::tableExists(m_fixture.project()->database(), QStringLiteral("FormulaInfo_5")));
     QCOMPARE(notices, 0);
     QCOMPARE(messages().size(), 1);
 }
@@ -614,7 +598,7 @@ void TestCtrlManager::overviewRows()
                                "(2, 1, 3, '0'), (2, 2, 3, '0'), (2, 1, 4, '0'), (2, 1, 12, '0'), (2, 1, 11, '0'), "
                                "(2, 2, 11, '0'), (3, 1, 6, '0')")
                     .arg(networkCard)));
-    m_project->panelList(2);
+    m_fixture.project()->panelList(2);
     manager->setFormulaCount(9);
     std::unique_ptr<QAbstractItemModel> proxy(manager->getModel(BranchController, 2));
     QStringList found;
@@ -690,7 +674,7 @@ void TestCtrlManager::panelCountsSizeTheDownload()
     CManagerController *manager = initController(1, QStringLiteral("a"));
     QVERIFY(initController(2, QStringLiteral("b")));
     QVERIFY(initController(3, QStringLiteral("c")));
-    manager = m_project->controllerManager(1);
+    manager = m_fixture.project()->controllerManager(1);
     QVERIFY(run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values "
                                "(1, 1, 6, '0'), (1, 2, 6, '99'), (1, 3, 106, '0'), (1, 1, 3, '0'), (1, 1, 4, '0'), "
                                "(1, 1, 12, '0'), (1, 1, 11, '0'), (1, 5, 7, NULL), (2, 1, 6, '0')")));
@@ -891,7 +875,7 @@ void TestCtrlManager::boardInformationText()
     CManagerController *manager = initController(1, QStringLiteral("a"));
     QVERIFY(manager);
     QVERIFY(run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values ") + panels));
-    m_project->panelList(1);
+    m_fixture.project()->panelList(1);
     manager->setFormulaCount(3);
     // Another table on show must not feed the counts.
     delete manager->getModel(BranchLoop, 1);
@@ -915,12 +899,12 @@ void TestCtrlManager::projectClosedDuringAPauseEndsTheDownload()
     int sent = 0;
     connect(manager, &CManager::sendDevEvent, this, [&sent](QVariant) { ++sent; });
     // The operator closes the project while the download pauses after formula 49.
-    CManager::setWaiter([this](int) { m_project.reset(); });
+    CManager::setWaiter([this](int) { m_fixture.closeProject(); });
     CFormulaTableSource store([](int, int id) { return QStringLiteral("a=%1").arg(id); });
     const bool finished = manager->downloadFormulas(&store, 0);
     CManager::setWaiter([](int) {});
     QVERIFY(!finished);
-    QVERIFY(!m_project);
+    QVERIFY(!m_fixture.project());
     QCOMPARE(sent, 1 + 49);
 }
 
@@ -934,7 +918,7 @@ void TestCtrlManager::uploadImportsThePanelDatabaseAndRebuildsTheTree()
     QVERIFY(manager);
     QVERIFY(run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values "
                                "(1, 1, 6, '0'), (1, 2, 6, '0'), (1, 3, 106, '0'), (1, 1, 4, '0')")));
-    m_project->panelList(1);
+    m_fixture.project()->panelList(1);
     delete manager->getModel(BranchController, 1);
     writePanelDatabase(true, {
         QStringLiteral("insert into PanelInfo (PanelNo, PanelName, PanelType) values (1, '1', 7), (3, '1', 7)"),
@@ -999,7 +983,7 @@ void TestCtrlManager::refusedUploadChangesNothing()
     QVERIFY(run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (1, 1, 6, '0')")));
     QVERIFY(run(QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, type, Description) "
                                "values (1, 1, 1, 0, 'kept')")));
-    m_project->panelList(1);
+    m_fixture.project()->panelList(1);
     writePanelDatabase(!otherSeries, {
         QStringLiteral("insert into PanelInfo (PanelNo, PanelName, PanelType) values (1, '1', 7)"),
         QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, type, Description) values (1, 1, 0, 'new')"),
@@ -1016,7 +1000,7 @@ void TestCtrlManager::refusedUploadChangesNothing()
 
     QCOMPARE(rows(QStringLiteral("select Description from DeviceInfo where type = 0")), QStringList{"kept"});
     QCOMPARE(rows(QStringLiteral("select ControllerID, PanelNo, PanelType from PanelInfo")), QStringList{"1,1,6"});
-    QCOMPARE(m_project->slotTable(1).size(), 1);
+    QCOMPARE(m_fixture.project()->slotTable(1).size(), 1);
     QCOMPARE(treeChanges, 0);
     QCOMPARE(messages().size() + warnings.size(), otherSeries ? 2 : 1);
     QCOMPARE(count(QStringLiteral("select count(*) from ControllerInfo")), 1);

@@ -1,7 +1,7 @@
 #include "CConfig.h"
 #include "CGlobal.h"
 #include "CRecordingMessageSink.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "DescriptionDelegate.h"
 #include "DevZoneDelegate.h"
 #include "DevtypeDelegate.h"
@@ -9,7 +9,6 @@
 #include "LineEditDelegate.h"
 #include "NoFocusDelegate.h"
 #include "PropertyDelegate.h"
-#include "QProject.h"
 #include "SlaveTypeDelegate.h"
 #include "ZoneDelegate.h"
 #include "ZoneLocalNoDelegate.h"
@@ -160,23 +159,16 @@ private slots:
 private:
     std::unique_ptr<CEditDelegate> make(const QString &name, QTableView *view) const;
 
-    CTempAppFolder m_app;
-    std::unique_ptr<QProject> m_project;
+    CTemplateProjectFixture m_fixture;
     std::unique_ptr<CRecordingMessageSink> m_sink;
 };
 
 void TestEditDelegates::initTestCase()
 {
-    QVERIFY(m_app.isValid());
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
-    QVERIFY(m_app.makeFolder(QStringLiteral("devico")));
-    QVERIFY(m_app.writeFile(QStringLiteral("devico/00.png"), QByteArray()));
-    QVERIFY(m_app.writeFile(QStringLiteral("devico/smoke.png"), QByteArray()));
-    CConfig::instance()->setApplicationFolder(m_app.path());
-    QVERIFY(m_app.makeFolder(QStringLiteral("Projects/p")));
-    m_project = std::make_unique<QProject>(m_app.filePath(QStringLiteral("Projects/p/p.prj")));
-    QVERIFY(m_project->database().isOpen());
+    QVERIFY(m_fixture.app().makeFolder(QStringLiteral("devico")));
+    QVERIFY(m_fixture.app().writeFile(QStringLiteral("devico/00.png"), QByteArray()));
+    QVERIFY(m_fixture.app().writeFile(QStringLiteral("devico/smoke.png"), QByteArray()));
+    QVERIFY(m_fixture.open());
     QVERIFY(run(QStringLiteral("delete from zoneinfo")));
     QVERIFY(run(QStringLiteral("insert into zoneinfo (id, zoneNo, description) values (1, '000001', 'Lobby'), "
                                "(2, '000003', 'Hall'), (3, '000004', 'Hall'), (4, '000009', 'Roof')")));

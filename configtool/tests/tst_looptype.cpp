@@ -1,9 +1,8 @@
 #include "CConfig.h"
 #include "CEvent.h"
 #include "CGlobal.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "LoopTypeDelegate.h"
-#include "QProject.h"
 
 #include <QComboBox>
 #include <QSqlError>
@@ -16,14 +15,7 @@
 
 namespace {
 
-bool run(const QString &statement)
-{
-    QSqlQuery query;
-    const bool done = query.exec(statement);
-    if (!done)
-        qWarning() << statement << query.lastError().text();
-    return done;
-}
+constexpr auto run = &CTemplateProjectFixture::run;
 
 // "type/name" of the controller's PanelInfo row of the loop.
 QString panelRow(int loop)
@@ -112,20 +104,12 @@ private:
     // Loops 1..18 of controller 1 start as empty slots; rows "loop:type/name" override.
     void fillSlots(const QStringList &rows);
 
-    CTempAppFolder m_app;
-    std::unique_ptr<QProject> m_project;
+    CTemplateProjectFixture m_fixture;
 };
 
 void TestLoopType::initTestCase()
 {
-    QVERIFY(m_app.isValid());
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
-    CConfig::instance()->setApplicationFolder(m_app.path());
-    QVERIFY(m_app.makeFolder(QStringLiteral("Projects/p")));
-    m_project = std::make_unique<QProject>(m_app.filePath(QStringLiteral("Projects/p/p.prj")));
-    QVERIFY(m_project->database().isOpen());
-    QVERIFY(run(QStringLiteral("pragma synchronous=off")));
+    QVERIFY(m_fixture.open());
 }
 
 void TestLoopType::init()
@@ -152,7 +136,7 @@ void TestLoopType::fillSlots(const QStringList &rows)
         query.addBindValue(it.value().section(QLatin1Char('/'), 1));
         QVERIFY(query.exec());
     }
-    m_project->panelList(1);
+    m_fixture.project()->panelList(1);
 }
 
 void TestLoopType::offeredKinds_data()
@@ -182,7 +166,7 @@ void TestLoopType::offeredKinds()
     // The model name comes from the open project's controller; without it the
     // default entry stands in.
     CConfig::instance()->controllerTypeEntry(QString()).korSeriesType = subType;
-    SlotView slotView(m_project.get(), {label}, {QString()});
+    SlotView slotView(m_fixture.project(), {label}, {QString()});
     QCOMPARE(slotView.offered(0), kinds);
 }
 
@@ -313,12 +297,12 @@ void TestLoopType::slotKindChange()
     QStringList kinds;
     for (int row = 0; row < labels.size(); ++row)
         kinds << (row == slotRow ? oldKind : QStringLiteral("NONE"));
-    SlotView slotView(m_project.get(), labels, kinds);
+    SlotView slotView(m_fixture.project(), labels, kinds);
     QVERIFY(slotView.pick(slotRow, newKind));
     const int a = 2 * slotRow + 1;
     QCOMPARE((QStringList{panelRow(a), panelRow(a + 1)}), panelRows);
     QCOMPARE(slotView.log, log);
-    const QMap<int, SlotEntry> table = m_project->slotTable(1);
+    const QMap<int, SlotEntry> table = m_fixture.project()->slotTable(1);
     QCOMPARE(QStringLiteral("%1:%2 %3:%4").arg(table.value(a).m_uchKind).arg(table.value(a).m_uchNumber)
                  .arg(table.value(a + 1).m_uchKind).arg(table.value(a + 1).m_uchNumber),
              board);
@@ -328,7 +312,7 @@ void TestLoopType::sameKindChangesNothing()
 {
     CConfig::instance()->m_nControllerType = 240;
     fillSlots({"1:106/"});
-    SlotView slotView(m_project.get(), {"L1/L2"}, {"单回路"});
+    SlotView slotView(m_fixture.project(), {"L1/L2"}, {"单回路"});
     QVERIFY(slotView.pick(0, QStringLiteral("单回路")));
     QVERIFY(slotView.log.isEmpty());
     QCOMPARE(panelRow(1), QStringLiteral("106/"));
@@ -338,7 +322,7 @@ void TestLoopType::onlyTheEditedSlotChanges()
 {
     CConfig::instance()->m_nControllerType = 240;
     fillSlots({});
-    SlotView slotView(m_project.get(), {"L1/L2", "L3/L4", "L5/L6"}, {"NONE", "NONE", "NONE"});
+    SlotView slotView(m_fixture.project(), {"L1/L2", "L3/L4", "L5/L6"}, {"NONE", "NONE", "NONE"});
     const QItemSelection all(slotView.model.index(0, 2), slotView.model.index(2, 2));
     slotView.view.selectionModel()->select(all, QItemSelectionModel::Select);
     QVERIFY(slotView.pick(1, QStringLiteral("单回路")));
@@ -352,7 +336,7 @@ void TestLoopType::slotWithoutTableChangesNothing()
     CConfig::instance()->m_nControllerType = 240;
     fillSlots({});
     CGlobal::instance()->setSelectedControllerId(7);
-    SlotView slotView(m_project.get(), {"L1/L2"}, {"NONE"});
+    SlotView slotView(m_fixture.project(), {"L1/L2"}, {"NONE"});
     QVERIFY(slotView.pick(0, QStringLiteral("单回路")));
     QCOMPARE(slotView.log, QStringList{"refresh"});
     QCOMPARE(panelRow(1), QStringLiteral("6/99"));

@@ -1,7 +1,7 @@
 #include "CConfig.h"
 #include "CProjectSchema.h"
 #include "CRecordingMessageSink.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "QProject.h"
 
 #include <QSqlError>
@@ -16,7 +16,7 @@ class TestPanelExport : public QObject
     Q_OBJECT
 
 private:
-    CTempAppFolder m_app;
+    CTemplateProjectFixture m_fixture;
     std::unique_ptr<QProject> m_project;
     int m_nFolder = 0;
 
@@ -32,8 +32,8 @@ private:
         m_project.reset();
         CConfig::instance()->m_nControllerType = projectType;
         const QString folder = QStringLiteral("Projects/p%1").arg(++m_nFolder);
-        QVERIFY(m_app.makeFolder(folder));
-        m_project = std::make_unique<QProject>(m_app.filePath(folder + QStringLiteral("/p.prj")));
+        QVERIFY(m_fixture.app().makeFolder(folder));
+        m_project = std::make_unique<QProject>(m_fixture.app().filePath(folder + QStringLiteral("/p.prj")));
         run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (1, 'a'), (2, 'b')"));
         run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values ") + slotRows
             + QStringLiteral(", (1, 1, 11, '0'), (2, 1, 6, '0'), (2, 2, 6, '0')"));
@@ -47,7 +47,7 @@ private:
         m_project->panelList(1);
     }
 
-    QString exportFolder() const { return m_app.filePath(QStringLiteral("export%1").arg(m_nFolder)); }
+    QString exportFolder() const { return m_fixture.app().filePath(QStringLiteral("export%1").arg(m_nFolder)); }
 
     void exportController()
     {
@@ -83,10 +83,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_app.isValid());
-        QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
-        QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
-        CConfig::instance()->setApplicationFolder(m_app.path());
+        QVERIFY(m_fixture.stage());
     }
 
     void cleanupTestCase() { m_project.reset(); }

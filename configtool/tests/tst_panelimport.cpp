@@ -1,6 +1,6 @@
 #include "CConfig.h"
 #include "CRecordingMessageSink.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "QProject.h"
 
 #include <QCryptographicHash>
@@ -47,11 +47,11 @@ class TestPanelImport : public QObject
     Q_OBJECT
 
 private:
-    CTempAppFolder m_app;
+    CTemplateProjectFixture m_fixture;
     std::unique_ptr<QProject> m_project;
     int m_nFolder = 0;
 
-    QString panelPath() const { return m_app.filePath(QStringLiteral("KorPanelData.db")); }
+    QString panelPath() const { return m_fixture.app().filePath(QStringLiteral("KorPanelData.db")); }
 
     // Runs statements on a fresh KorPanelData.db of the series.
     void writePanelDatabase(bool korSeries, const QStringList &rows, const QStringList &skipTables = {})
@@ -82,8 +82,8 @@ private:
         m_project.reset();
         CConfig::instance()->m_nControllerType = projectType;
         const QString folder = QStringLiteral("Projects/p%1").arg(++m_nFolder);
-        QVERIFY(m_app.makeFolder(folder));
-        m_project = std::make_unique<QProject>(m_app.filePath(folder + QStringLiteral("/p.prj")));
+        QVERIFY(m_fixture.app().makeFolder(folder));
+        m_project = std::make_unique<QProject>(m_fixture.app().filePath(folder + QStringLiteral("/p.prj")));
         QSqlQuery query;
         QVERIFY(query.exec(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (1, 'a'), (2, 'b')")));
         // Rows the import replaces (controller 1) and rows it keeps (controller 2).
@@ -117,10 +117,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_app.isValid());
-        QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
-        QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
-        CConfig::instance()->setApplicationFolder(m_app.path());
+        QVERIFY(m_fixture.stage());
     }
 
     void cleanupTestCase() { m_project.reset(); }
@@ -228,7 +225,7 @@ private slots:
                                skippedTable.isEmpty() ? QStringList() : QStringList{skippedTable});
         } else {
             QFile::remove(panelPath());
-            QVERIFY(m_app.writeFile(QStringLiteral("KorPanelData.db"), bytes));
+            QVERIFY(m_fixture.app().writeFile(QStringLiteral("KorPanelData.db"), bytes));
         }
         const QByteArray before = projectDatabaseHash();
         CRecordingMessageSink sink;

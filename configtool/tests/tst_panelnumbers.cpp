@@ -2,9 +2,8 @@
 #include "CEvent.h"
 #include "CGlobal.h"
 #include "CManagerHandKey.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "NumberDelegate.h"
-#include "QProject.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,14 +19,7 @@ namespace {
 
 const QString kModel = QStringLiteral("型号");
 
-bool run(const QString &statement)
-{
-    QSqlQuery query;
-    const bool done = query.exec(statement);
-    if (!done)
-        qWarning() << statement << query.lastError().text();
-    return done;
-}
+constexpr auto run = &CTemplateProjectFixture::run;
 
 void addPanel(int panelType, int number)
 {
@@ -121,20 +113,12 @@ private slots:
     void freeNumbers();
 
 private:
-    CTempAppFolder m_app;
-    std::unique_ptr<QProject> m_project;
+    CTemplateProjectFixture m_fixture;
 };
 
 void TestPanelNumbers::initTestCase()
 {
-    QVERIFY(m_app.isValid());
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
-    CConfig::instance()->setApplicationFolder(m_app.path());
-    QVERIFY(m_app.makeFolder(QStringLiteral("Projects/p")));
-    m_project = std::make_unique<QProject>(m_app.filePath(QStringLiteral("Projects/p/p.prj")));
-    QVERIFY(m_project->database().isOpen());
-    QVERIFY(run(QStringLiteral("pragma synchronous=off")));
+    QVERIFY(m_fixture.open());
 }
 
 void TestPanelNumbers::init()
@@ -172,7 +156,7 @@ void TestPanelNumbers::offeredCounts()
         info.maxHandKeyPanel = 2;
         info.maxDisplayPanel = 4;
     }
-    CountTable table(m_project.get(), kind, 0);
+    CountTable table(m_fixture.project(), kind, 0);
     auto *combo = qobject_cast<QComboBox *>(table.open());
     QVERIFY(combo);
     QStringList offered;
@@ -184,7 +168,7 @@ void TestPanelNumbers::offeredCounts()
 void TestPanelNumbers::boardRowsGetALabel()
 {
     for (int kind : {4, 5}) {
-        CountTable table(m_project.get(), kind, 0);
+        CountTable table(m_fixture.project(), kind, 0);
         QVERIFY(qobject_cast<QLabel *>(table.open()));
         QVERIFY(table.log.isEmpty());
     }
@@ -238,7 +222,7 @@ void TestPanelNumbers::pickedCountBecomesRecords()
     // Another group's panels with the same numbers count for nothing here.
     addPanel(panelType == 12 ? 11 : 12, 3);
     CGlobal::instance()->panelCounts(1);
-    CountTable table(m_project.get(), kind, existing.size());
+    CountTable table(m_fixture.project(), kind, existing.size());
     QVERIFY(table.pick(count));
     QCOMPARE(table.log, log);
     QCOMPARE(table.model.index(0, 3).data().toString(), count);
@@ -268,7 +252,7 @@ void TestPanelNumbers::handKeyPanelsEndAtThePickedCount()
         addPanel(3, number);
     CGlobal::instance()->panelCounts(1);
     CManagerHandKey manager(1);
-    CountTable table(m_project.get(), 3, existing.size());
+    CountTable table(m_fixture.project(), 3, existing.size());
     QObject::connect(table.delegate.get(), &NumberDelegate::sendBranchType, &manager, &CManager::receiveEvent);
     QVERIFY(table.pick(count));
     QCOMPARE(panels(3), after);
@@ -281,7 +265,7 @@ void TestPanelNumbers::secondPickStartsFromThePanelsThatExist()
     addPanel(3, 1);
     CGlobal::instance()->panelCounts(1);
     CManagerHandKey manager(1);
-    CountTable table(m_project.get(), 3, 1);
+    CountTable table(m_fixture.project(), 3, 1);
     QObject::connect(table.delegate.get(), &NumberDelegate::sendBranchType, &manager, &CManager::receiveEvent);
     QVERIFY(table.pick(QStringLiteral("4")));
     QVERIFY(table.pick(QStringLiteral("2")));
@@ -292,7 +276,7 @@ void TestPanelNumbers::freeNumbers()
 {
     addPanel(3, 2);
     addPanel(4, 3);
-    CountTable table(m_project.get(), 3, 1);
+    CountTable table(m_fixture.project(), 3, 1);
     QVERIFY(table.delegate->isNumberFree(3, 1));
     QVERIFY(!table.delegate->isNumberFree(3, 2));
     QVERIFY(table.delegate->isNumberFree(3, 3));

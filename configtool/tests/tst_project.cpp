@@ -2,7 +2,7 @@
 #include "CGlobal.h"
 #include "CManagerController.h"
 #include "CRecordingMessageSink.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "QProject.h"
 #include "XmlEdit.h"
 #include "ZoneItem.h"
@@ -19,7 +19,8 @@ class TestProject : public QObject
     Q_OBJECT
 
 private:
-    CTempAppFolder m_app;
+    CTemplateProjectFixture m_fixture;
+    CTempAppFolder &m_app = m_fixture.app();
     int m_nFolder = 0;
     QString m_strFolder;
 
@@ -36,25 +37,13 @@ private:
         return std::make_unique<QProject>(folder + QLatin1Char('/') + name + QStringLiteral(".prj"));
     }
 
-    static bool run(const QString &statement)
-    {
-        QSqlQuery query;
-        const bool done = query.exec(statement);
-        if (!done)
-            qWarning() << statement << query.lastError().text();
-        return done;
-    }
+    static constexpr auto run = &CTemplateProjectFixture::run;
+    static constexpr auto text = &CTemplateProjectFixture::text;
 
     static int count(const QString &statement)
     {
         QSqlQuery query(statement);
         return query.next() ? query.value(0).toInt() : -1;
-    }
-
-    static QString text(const QString &statement)
-    {
-        QSqlQuery query(statement);
-        return query.next() ? query.value(0).toString() : QStringLiteral("<no row>");
     }
 
     // Controllers 1 and 3 with slots; the project is reopened to load them.
@@ -75,10 +64,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_app.isValid());
-        QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
-        QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
-        CConfig::instance()->setApplicationFolder(m_app.path());
+        QVERIFY(m_fixture.stage());
     }
 
     void init()

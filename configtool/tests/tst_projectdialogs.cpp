@@ -1,6 +1,6 @@
 #include "CConfig.h"
 #include "CRecordingMessageSink.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "DialogProject.h"
 #include "QProject.h"
 #include "SetPjrMasterController.h"
@@ -21,7 +21,7 @@ class tst_ProjectDialogs : public QObject
     Q_OBJECT
 
 private:
-    CTempAppFolder m_app;
+    CTemplateProjectFixture m_fixture;
 
     static QString chinese(int count)
     {
@@ -31,9 +31,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_app.copyFromStaged("ZynFireSystem.db"));
-        QVERIFY(m_app.copyFromStaged("SysSet.xml"));
-        CConfig::instance()->setApplicationFolder(m_app.path());
+        QVERIFY(m_fixture.stage());
     }
 
     void textCheck_data()
@@ -118,8 +116,8 @@ private slots:
 
     void descriptionOfTheOpenProjectRewritesItsSettings()
     {
-        m_app.makeFolder("Projects/d");
-        QProject project(m_app.filePath("Projects/d/d.prj"));
+        m_fixture.app().makeFolder("Projects/d");
+        QProject project(m_fixture.app().filePath("Projects/d/d.prj"));
         CRecordingMessageSink sink;
         DialogProject dialog(nullptr, &project);
         QSignalSpy refresh(&dialog, &DialogProject::refresshTree);
@@ -130,19 +128,19 @@ private slots:
         QCOMPARE(refresh.first().at(0).toString(), QString("改名"));
         QCOMPARE(refresh.first().at(1).toInt(), 0);
         QCOMPARE(sink.texts(), QStringList({" 成功！"}));
-        const QByteArray sysSet = m_app.readFile("Projects/d/SysSet.xml");
+        const QByteArray sysSet = m_fixture.app().readFile("Projects/d/SysSet.xml");
         QVERIFY(sysSet.contains("改名"));
         QVERIFY(sysSet.contains("新的说明"));
     }
 
     void masterControllerChoice()
     {
-        m_app.makeFolder("Projects/m");
-        std::make_unique<QProject>(m_app.filePath("Projects/m/m.prj")).reset();
+        m_fixture.app().makeFolder("Projects/m");
+        std::make_unique<QProject>(m_fixture.app().filePath("Projects/m/m.prj")).reset();
         QSqlQuery query;
         QVERIFY(query.exec("insert into ControllerInfo (ControllerID, ControllerName, Description, ControllerCode) "
                            "values (3, '三号', 'K', 'c3'), (1, '一号', 'K', 'c1')"));
-        QProject project(m_app.filePath("Projects/m/m.prj"));
+        QProject project(m_fixture.app().filePath("Projects/m/m.prj"));
         CConfig::instance()->reload(project.projectPath());
         CRecordingMessageSink sink;
         SetPjrMasterController dialog;
@@ -160,7 +158,7 @@ private slots:
         QCOMPARE(refresh.first().at(1).toInt(), 1);
         QCOMPARE(sink.texts(), QStringList({"修改主控制器成功！"}));
         QVERIFY(dialog.isVisible());
-        QVERIFY(m_app.readFile("Projects/m/SysSet.xml").contains("MasterController=\"3\""));
+        QVERIFY(m_fixture.app().readFile("Projects/m/SysSet.xml").contains("MasterController=\"3\""));
     }
 };
 

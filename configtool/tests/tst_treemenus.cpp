@@ -3,7 +3,7 @@
 #include "CEvent.h"
 #include "CGlobal.h"
 #include "CRecordingMessageSink.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "QProject.h"
 #include "TreeContextMenu.h"
 #include "TreeItem.h"
@@ -73,7 +73,7 @@ private:
     // returns the texts the menu offered.
     QStringList choose(const QModelIndex &index, const QString &entry);
 
-    CTempAppFolder m_app;
+    CTemplateProjectFixture m_fixture;
     int m_nFolder = 0;
     std::unique_ptr<QProject> m_project;
     std::unique_ptr<TreeView> m_view;
@@ -83,10 +83,7 @@ private:
 
 void TestTreeMenus::initTestCase()
 {
-    QVERIFY(m_app.isValid());
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
-    CConfig::instance()->setApplicationFolder(m_app.path());
+    QVERIFY(m_fixture.stage());
 }
 
 void TestTreeMenus::init()
@@ -108,8 +105,8 @@ void TestTreeMenus::build(int projectType)
     CConfig *config = CConfig::instance();
     config->m_nControllerType = projectType;
     const QString folder = QStringLiteral("Projects/m%1").arg(++m_nFolder);
-    QVERIFY(m_app.makeFolder(folder));
-    const QString marker = m_app.filePath(folder) + QStringLiteral("/m.prj");
+    QVERIFY(m_fixture.app().makeFolder(folder));
+    const QString marker = m_fixture.app().filePath(folder) + QStringLiteral("/m.prj");
     std::make_unique<QProject>(marker).reset();
     QSqlQuery query;
     QVERIFY(query.exec(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description) "

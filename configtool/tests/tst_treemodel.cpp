@@ -1,6 +1,6 @@
 #include "CConfig.h"
 #include "CEvent.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "QProject.h"
 #include "TreeItem.h"
 #include "TreeModel.h"
@@ -30,25 +30,18 @@ class TestTreeModel : public QObject
     Q_OBJECT
 
 private:
-    CTempAppFolder m_app;
+    CTemplateProjectFixture m_fixture;
     int m_nFolder = 0;
 
-    static bool run(const QString &statement)
-    {
-        QSqlQuery query;
-        const bool done = query.exec(statement);
-        if (!done)
-            qWarning() << statement << query.lastError().text();
-        return done;
-    }
+    static constexpr auto run = &CTemplateProjectFixture::run;
 
     // Controllers 1 'A', 2 'B', 3 'X' and 4 'R' (a repeater) of the given series.
     std::unique_ptr<QProject> openProject(int projectType)
     {
         CConfig::instance()->m_nControllerType = projectType;
         const QString name = QStringLiteral("Projects/t%1").arg(++m_nFolder);
-        m_app.makeFolder(name);
-        const QString marker = m_app.filePath(name) + QStringLiteral("/t.prj");
+        m_fixture.app().makeFolder(name);
+        const QString marker = m_fixture.app().filePath(name) + QStringLiteral("/t.prj");
         std::make_unique<QProject>(marker).reset();
         run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description, ControllerCode) "
                            "values (1, 'A', 'K-2400', 'c1'), (2, 'B', 'K-2400', 'c2'), (3, 'X', 'K-2400', 'c3'), "
@@ -117,10 +110,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_app.isValid());
-        QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
-        QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
-        CConfig::instance()->setApplicationFolder(m_app.path());
+        QVERIFY(m_fixture.stage());
     }
 
     void newModelHoldsTheProjectNode_data()

@@ -2,7 +2,7 @@
 #include "CEvent.h"
 #include "CGlobal.h"
 #include "CSysSetFile.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "QProject.h"
 #include "TreeItem.h"
 #include "TreeModel.h"
@@ -29,7 +29,7 @@ class TestTreeView : public QObject
     Q_OBJECT
 
 private:
-    CTempAppFolder m_app;
+    CTemplateProjectFixture m_fixture;
     int m_nFolder = 0;
     QString m_strFolder;
     std::unique_ptr<QProject> m_project;
@@ -60,8 +60,8 @@ private:
         CConfig *config = CConfig::instance();
         config->m_nControllerType = projectType;
         m_strFolder = QStringLiteral("Projects/v%1").arg(++m_nFolder);
-        m_app.makeFolder(m_strFolder);
-        const QString marker = m_app.filePath(m_strFolder) + QStringLiteral("/v.prj");
+        m_fixture.app().makeFolder(m_strFolder);
+        const QString marker = m_fixture.app().filePath(m_strFolder) + QStringLiteral("/v.prj");
         std::make_unique<QProject>(marker).reset();
         QSqlQuery query;
         QVERIFY(query.exec(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description, "
@@ -140,10 +140,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_app.isValid());
-        QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
-        QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
-        CConfig::instance()->setApplicationFolder(m_app.path());
+        QVERIFY(m_fixture.stage());
     }
 
     void cleanup()
@@ -222,7 +219,7 @@ private slots:
         QFETCH(QStringList, texts);
         build(240);
         QVERIFY(m_pModel->setData(node({0}), QStringLiteral("1-A(*)")));
-        QVERIFY(CSysSetFile::setSharedAttribute(CSysSetFile::pathIn(m_app.filePath(m_strFolder)),
+        QVERIFY(CSysSetFile::setSharedAttribute(CSysSetFile::pathIn(m_fixture.app().filePath(m_strFolder)),
                                                 QStringLiteral("MasterController"), master,
                                                 CSysSetFile::FirstSysSettings));
         for (int pass = 0; pass < 2; ++pass) {

@@ -8,6 +8,7 @@
 #include "TreeContextMenu.h"
 #include "TreeItem.h"
 #include "TreeModel.h"
+#include "TreeNodeEvent.h"
 #include "TreeView.h"
 
 #include <QAction>
@@ -122,27 +123,16 @@ void TestTreeMenus::build(int projectType)
         type.fitType = 1;
     }
     m_pModel = new TreeModel(m_project.get());
-    const auto add = [this](int kind, int controller, int loop, const QString &text1, const QString &text2) {
-        CEvent event;
-        event.m_nCommand = 2;
-        event.m_uchKind = quint8(kind);
-        event.m_uchControllerId = quint8(controller);
-        event.m_uchAddress = quint8(loop);
-        event.m_uchFirst = quint8(kind == 10 ? 255 : 0);
-        event.m_strText1 = text1;
-        event.m_strText2 = text2;
-        m_pModel->receiveEvent(QVariant::fromValue(event));
-    };
     for (int controller = 1; controller <= 2; ++controller) {
         const QString name = controller == 1 ? QStringLiteral("A") : QStringLiteral("B");
-        add(1, controller, controller - 1, name, QString());
+        addTreeNode(m_pModel, 1, controller, controller - 1, name, QString());
         for (int number = 1; number <= 3; ++number) {
-            add(4, controller, number, QStringLiteral("回路"), name);
+            addTreeNode(m_pModel, 4, controller, number, QStringLiteral("回路"), name);
             if (number <= 2)
-                add(3, controller, number, QStringLiteral("手动盘"), name);
+                addTreeNode(m_pModel, 3, controller, number, QStringLiteral("手动盘"), name);
         }
     }
-    add(10, 0, 0, QString(), QString());
+    addTreeNode(m_pModel, 10, 0, 0, QString(), QString());
     m_view = std::make_unique<TreeView>(nullptr, m_project.get());
     m_view->setModel(m_pModel);
     m_view->resize(400, 900);

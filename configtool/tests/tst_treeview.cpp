@@ -6,6 +6,7 @@
 #include "QProject.h"
 #include "TreeItem.h"
 #include "TreeModel.h"
+#include "TreeNodeEvent.h"
 #include "TreeView.h"
 
 #include <QAbstractItemModelTester>
@@ -36,20 +37,6 @@ private:
     std::unique_ptr<TreeView> m_view;
     TreeModel *m_pModel = nullptr;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
-
-    static void add(TreeModel *model, int kind, int controller, int loop, const QString &text1,
-                    const QString &text2 = QString())
-    {
-        CEvent event;
-        event.m_nCommand = 2;
-        event.m_uchKind = quint8(kind);
-        event.m_uchControllerId = quint8(controller);
-        event.m_uchAddress = quint8(loop);
-        event.m_uchFirst = quint8(kind == 10 ? 255 : 0);
-        event.m_strText1 = text1;
-        event.m_strText2 = text2;
-        model->receiveEvent(QVariant::fromValue(event));
-    }
 
     // Controllers 1 'A' and 2 'B' (rows 0 and 1) with loops 1-3, panels 1-4 of
     // each panel branch, then the zones node; the view shows it all.
@@ -83,16 +70,16 @@ private:
         const QString panel = projectType == 250 ? QStringLiteral("总线控制盘") : QStringLiteral("手动盘");
         for (int controller = 1; controller <= 2; ++controller) {
             const QString name = controller == 1 ? QStringLiteral("A") : QStringLiteral("B");
-            add(m_pModel, 1, controller, controller - 1, name);
+            addTreeNode(m_pModel, 1, controller, controller - 1, name);
             for (int number = 1; number <= 4; ++number) {
                 if (number <= 3)
-                    add(m_pModel, 4, controller, number, QStringLiteral("回路"), name);
-                add(m_pModel, 3, controller, number, panel, name);
-                add(m_pModel, 7, controller, number, QStringLiteral("显示盘"), name);
-                add(m_pModel, 6, controller, number, QStringLiteral("直控盘"), name);
+                    addTreeNode(m_pModel, 4, controller, number, QStringLiteral("回路"), name);
+                addTreeNode(m_pModel, 3, controller, number, panel, name);
+                addTreeNode(m_pModel, 7, controller, number, QStringLiteral("显示盘"), name);
+                addTreeNode(m_pModel, 6, controller, number, QStringLiteral("直控盘"), name);
             }
         }
-        add(m_pModel, 10, 0, 0, QString());
+        addTreeNode(m_pModel, 10, 0, 0, QString());
         m_view = std::make_unique<TreeView>(nullptr, m_project.get());
         m_view->setModel(m_pModel);
         m_view->resize(400, 1200);
@@ -323,7 +310,7 @@ private slots:
     {
         build(250);
         press(node({1, 0}));
-        add(m_pModel, 4, 2, 7, QStringLiteral("回路"), QStringLiteral("B"));
+        addTreeNode(m_pModel, 4, 2, 7, QStringLiteral("回路"), QStringLiteral("B"));
         QSignalSpy clicks(m_view.get(), &TreeView::sendTreeClick);
         m_view->refresh();
         QCOMPARE(m_view->currentIndex(), node({1, 0, 3}));

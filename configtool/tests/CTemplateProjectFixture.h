@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
 
 #include <memory>
 
@@ -65,6 +67,20 @@ public:
     {
         QSqlQuery query(statement);
         return query.next() ? query.value(0).toString() : QStringLiteral("<no row>");
+    }
+
+    // Every row of a query, its values joined by commas.
+    static QStringList rows(const QString &statement)
+    {
+        QStringList found;
+        QSqlQuery query(statement);
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < query.record().count(); ++i)
+                values << query.value(i).toString();
+            found << values.join(QLatin1Char(','));
+        }
+        return found;
     }
 
 private:

@@ -20,18 +20,7 @@ namespace {
 
 constexpr auto run = &CTemplateProjectFixture::run;
 
-QStringList rows(const QString &statement)
-{
-    QStringList found;
-    QSqlQuery query(statement);
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values << query.value(i).toString();
-        found << values.join(QLatin1Char(','));
-    }
-    return found;
-}
+constexpr auto rows = &CTemplateProjectFixture::rows;
 
 int count(const QString &statement)
 {

@@ -94,18 +94,7 @@ private:
         QVERIFY(query.exec(QStringLiteral("insert into KeyInfo (ControllerID, PanelNo, KeyNo) values (1, 1, 1), (2, 1, 1)")));
     }
 
-    static QStringList rows(const QString &statement)
-    {
-        QStringList found;
-        QSqlQuery query(statement);
-        while (query.next()) {
-            QStringList values;
-            for (int i = 0; i < query.record().count(); ++i)
-                values << query.value(i).toString();
-            found << values.join(QLatin1Char(','));
-        }
-        return found;
-    }
+    static constexpr auto rows = &CTemplateProjectFixture::rows;
 
     QByteArray projectDatabaseHash() const
     {

@@ -133,13 +133,7 @@ void QWidgetDefineElement::buildForm()
     f.labSetTitle = named(new QLabel(QStringLiteral("Define Windows"), this), "labSetTitle", 14);
     f.labSetTitle->setGeometry(0, 0, EditorWidth, TitleHeight);
     styleTitle(f.labSetTitle);
-    f.verticalLayoutWidget_2 = new QWidget(this);
-    f.verticalLayoutWidget_2->setObjectName(QStringLiteral("verticalLayoutWidget_2"));
-    f.verticalLayoutWidget_2->setGeometry(0, 30, EditorWidth, 501 - 30);
-    f.verticalLayout_2 = new QVBoxLayout(f.verticalLayoutWidget_2);
-    f.verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
-    f.verticalLayout_2->setSpacing(0);
-    f.verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+    addRowColumn(this, QRect(0, 30, EditorWidth, 501 - 30), f.verticalLayoutWidget_2, f.verticalLayout_2);
 
     const QStringList devices{tr("任1"), "01", "02", "03", "04", "05", "06", "07"};
     f.label_from = label(tr("从"), "label_from");
@@ -183,21 +177,11 @@ void QWidgetDefineElement::buildForm()
     f.widget_state = row(f.verticalLayoutWidget_2, "widget_state",
                          {f.label_state, f.comboBox_state, f.label_delay, f.lineEdit_delay});
 
-    f.label_err = named(new QLabel, "label_err");
+    f.widget_button = addErrorAndButtons(f.verticalLayoutWidget_2, f.label_err, f.pButton_ok, f.pButton_cancel);
     QFont bold = pointFont(12);
     bold.setBold(true);
     f.label_err->setFont(bold);
     f.label_err->setAlignment(Qt::AlignCenter);
-    f.pButton_ok = named(new QPushButton(tr("确  定")), "pButton_ok");
-    styleOkButton(f.pButton_ok);
-    f.pButton_cancel = named(new QPushButton(tr("取  消")), "pButton_cancel");
-    styleCancelButton(f.pButton_cancel);
-    f.widget_button = new QWidget(f.verticalLayoutWidget_2);
-    f.widget_button->setObjectName(QStringLiteral("widget_button"));
-    auto *buttons = new QGridLayout(f.widget_button);
-    buttons->addWidget(f.label_err, 0, 0, 1, 2);
-    buttons->addWidget(f.pButton_ok, 1, 0);
-    buttons->addWidget(f.pButton_cancel, 1, 1);
 
     for (QWidget *w : {f.widget_zone0, f.widget_zone1, f.widget_alarmState, f.widget_step, f.widget_neighbor,
                        f.widget_state}) {

@@ -45,13 +45,7 @@ void QWidgetDefineNAC::buildForm()
     f.labSetTitle = named(new QLabel(tr("定义"), this), "labSetTitle", 14);
     f.labSetTitle->setGeometry(0, 0, 491, 31);
     styleTitle(f.labSetTitle);
-    f.verticalLayoutWidget_2 = new QWidget(this);
-    f.verticalLayoutWidget_2->setObjectName(QStringLiteral("verticalLayoutWidget_2"));
-    f.verticalLayoutWidget_2->setGeometry(0, 31, 491, 160);
-    f.verticalLayout_2 = new QVBoxLayout(f.verticalLayoutWidget_2);
-    f.verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
-    f.verticalLayout_2->setSpacing(0);
-    f.verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+    addRowColumn(this, QRect(0, 31, 491, 160), f.verticalLayoutWidget_2, f.verticalLayout_2);
 
     f.label_state = named(new QLabel(tr("行为:")), "label_state");
     f.comboBox_state = named(new QComboBox, "comboBox_state");
@@ -62,18 +56,8 @@ void QWidgetDefineNAC::buildForm()
                          {f.label_state, f.comboBox_state, f.label_delay, f.lineEdit_delay});
     f.widget_state->setMinimumHeight(55);
 
-    f.widget_button = new QWidget(f.verticalLayoutWidget_2);
-    f.widget_button->setObjectName(QStringLiteral("widget_button"));
+    f.widget_button = addErrorAndButtons(f.verticalLayoutWidget_2, f.label_err, f.pButton_ok, f.pButton_cancel);
     f.widget_button->setMinimumHeight(70);
-    auto *buttons = new QGridLayout(f.widget_button);
-    f.label_err = named(new QLabel, "label_err");
-    f.pButton_ok = named(new QPushButton(tr("确  定")), "pButton_ok");
-    styleOkButton(f.pButton_ok);
-    f.pButton_cancel = named(new QPushButton(tr("取  消")), "pButton_cancel");
-    styleCancelButton(f.pButton_cancel);
-    buttons->addWidget(f.label_err, 0, 0, 1, 2);
-    buttons->addWidget(f.pButton_ok, 1, 0);
-    buttons->addWidget(f.pButton_cancel, 1, 1);
 
     f.verticalLayout_2->addWidget(f.widget_state);
     f.verticalLayout_2->addWidget(f.widget_button);

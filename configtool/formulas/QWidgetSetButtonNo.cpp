@@ -18,13 +18,7 @@ QWidgetSetButtonNo::QWidgetSetButtonNo(QWidget *parent)
     setWindowTitle(QStringLiteral("Form"));
     resize(300, 200);
     QWidgetSetButtonNoForm &f = *ui;
-    f.frame = new QFrame(this);
-    f.frame->setObjectName(QStringLiteral("frame"));
-    f.frame->setGeometry(0, 0, 300, 200);
-    styleFrame(f.frame);
-    f.labTitle = named(new QLabel(tr("设置"), this), "labTitle", 14);
-    f.labTitle->setGeometry(0, 0, 300, 31);
-    styleTitle(f.labTitle);
+    addSettingFrame(this, 300, 200, f.frame, f.labTitle);
     f.label_time = named(new QLabel(tr("Button No."), this), "label_time");
     f.label_time->setWordWrap(true);
     f.label_time->setGeometry(20, 60, 90, 40);
@@ -33,12 +27,7 @@ QWidgetSetButtonNo::QWidgetSetButtonNo(QWidget *parent)
     f.comb_no->setFont(QFont(QStringLiteral("Arial"), 12));
     f.comb_no->addItems({QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
     f.comb_no->setGeometry(120, 60, 120, 40);
-    f.pButton_ok = named(new QPushButton(tr("确  定"), this), "pButton_ok");
-    styleOkButton(f.pButton_ok);
-    f.pButton_ok->setGeometry(40, 140, 100, 40);
-    f.pButton_cancel = named(new QPushButton(tr("取  消"), this), "pButton_cancel");
-    styleCancelButton(f.pButton_cancel);
-    f.pButton_cancel->setGeometry(160, 140, 100, 40);
+    addSettingButtons(this, f.pButton_ok, f.pButton_cancel);
     QMetaObject::connectSlotsByName(this);
 }
 

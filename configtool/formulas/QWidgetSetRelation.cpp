@@ -1,10 +1,10 @@
 #include "QWidgetSetRelation.h"
 
+#include "ElementEditorParts.h"
 #include "FormulaResources.h"
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,34 +19,9 @@ constexpr int FullHeight = 281;
 constexpr int RowHeight = 60;
 constexpr int TitleHeight = 31;
 
-QFont pointFont(int size)
-{
-    QFont font;
-    font.setPointSize(size);
-    return font;
-}
-
-template<typename T>
-T *named(T *widget, const char *name, int pointSize = 12)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->setFont(pointFont(pointSize));
-    return widget;
-}
-
-QWidget *row(QWidget *parent, const char *name, const QList<QWidget *> &widgets)
-{
-    auto *widget = new QWidget(parent);
-    widget->setObjectName(QLatin1String(name));
-    auto *layout = new QHBoxLayout(widget);
-    for (QWidget *child : widgets) {
-        child->setParent(widget);
-        layout->addWidget(child);
-    }
-    return widget;
-}
-
 } // namespace
+
+using namespace ElementEditorParts;
 
 QWidgetSetRelation::QWidgetSetRelation(QWidget *parent)
     : QWidget(parent),

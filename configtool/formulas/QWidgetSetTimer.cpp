@@ -21,13 +21,7 @@ QWidgetSetTimer::QWidgetSetTimer(QWidget *parent)
     setWindowTitle(QStringLiteral("Form"));
     resize(301, 201);
     QWidgetSetTimerForm &f = *ui;
-    f.frame = new QFrame(this);
-    f.frame->setObjectName(QStringLiteral("frame"));
-    f.frame->setGeometry(0, 0, 301, 201);
-    styleFrame(f.frame);
-    f.labTitle = named(new QLabel(tr("设置"), this), "labTitle", 14);
-    f.labTitle->setGeometry(0, 0, 301, 31);
-    styleTitle(f.labTitle);
+    addSettingFrame(this, 301, 201, f.frame, f.labTitle);
     f.label_time = named(new QLabel(tr("时间:"), this), "label_time");
     f.label_time->setGeometry(20, 60, 60, 40);
     f.comb_hour = twoDigitBox("comb_hour", 23);
@@ -38,12 +32,7 @@ QWidgetSetTimer::QWidgetSetTimer(QWidget *parent)
     f.comb_min = twoDigitBox("comb_min", 59);
     f.comb_min->setParent(this);
     f.comb_min->setGeometry(185, 60, 80, 40);
-    f.pButton_ok = named(new QPushButton(tr("确  定"), this), "pButton_ok");
-    styleOkButton(f.pButton_ok);
-    f.pButton_ok->setGeometry(40, 140, 100, 40);
-    f.pButton_cancel = named(new QPushButton(tr("取  消"), this), "pButton_cancel");
-    styleCancelButton(f.pButton_cancel);
-    f.pButton_cancel->setGeometry(160, 140, 100, 40);
+    addSettingButtons(this, f.pButton_ok, f.pButton_cancel);
 
     // A plain delegate lets the style sheet's item height apply to the popup.
     for (QComboBox *box : {f.comb_hour, f.comb_min}) {

@@ -8,6 +8,7 @@
 #include "CElementGraphicsItem.h"
 #include "QWidgetDefineElement.h"
 #include "QWidgetSetTimer.h"
+#include "FormulaEditorFixture.h"
 #include "FormulaNotation.h"
 #include "QWidgetFormula.h"
 #include "QWidgetFormulaForm.h"
@@ -29,7 +30,7 @@ using FormulaNotation::parseFormula;
 
 // New, modify, save, cancel, back and delete of the formula editor, the step
 // rules and the formula limit, on a project copied from the template.
-class tst_FormulaCommands : public QObject
+class tst_FormulaCommands : public QObject, public FormulaEditorFixture
 {
     Q_OBJECT
 
@@ -64,71 +65,24 @@ private slots:
     void saveNoticeWhileEditingWaitsForTheEdit();
 
 private:
-    QWidgetFormula *openEditor();
-    void waitForLoad();
     void addFormulas(int count, const QString &notation);
-    void selectRows(const QList<int> &rows);
     CFormula *current() const { return m_editor->formulas().at(m_editor->currentIndex()); }
-    static QList<int> storedIds();
-    QList<int> listedIds() const;
     static int count(const QString &statement) { return ZoneTestProject::text(statement).toInt(); }
-
-    ZoneTestProject m_project;
-    std::unique_ptr<CLinkageManager> m_store;
-    QPointer<QWidgetFormula> m_editor;
-    QList<CMessageSink::Message> m_messages;
-    int m_answer = 0;
 };
 
 void tst_FormulaCommands::initTestCase()
 {
-    QVERIFY(m_project.open());
-    CConfig::instance()->m_nControllerType = 250;
-    CConfig::instance()->reload(m_project.folder());
-    CConfig::instance()->m_nControllerType = 250;
-    QVERIFY(ZoneTestProject::run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) "
-                                                "values (1, 'c1')")));
-    m_project.project()->loadControllers();
-    CManagerController *controller = m_project.project()->controllerManager(1);
-    QVERIFY(controller);
-    controller->init(0);
-    CMessageSink::setHandler([this](const CMessageSink::Message &message) {
-        m_messages.append(message);
-        return m_answer;
-    });
+    openProject();
 }
 
 void tst_FormulaCommands::init()
 {
-    CConfig::instance()->m_nControllerType = 250;
-    CGlobal::instance()->setSelectedControllerId(1);
-    QVERIFY(ZoneTestProject::run(QStringLiteral("drop trigger if exists refuse")));
-    for (const char *table : {"FormulaInfo_1", "FormulaInItems_1", "FormulaOutItems_1"})
-        QVERIFY(ZoneTestProject::run(QStringLiteral("delete from %1").arg(QLatin1String(table))));
-    m_messages.clear();
-    m_answer = 0;
-    m_store = std::make_unique<CLinkageManager>();
+    emptyStore();
 }
 
 void tst_FormulaCommands::cleanup()
 {
-    if (m_editor) {
-        waitForLoad();
-        delete m_editor;
-    }
-    m_store.reset();
-}
-
-QWidgetFormula *tst_FormulaCommands::openEditor()
-{
-    m_editor = new QWidgetFormula(nullptr, 0, QString(), m_store.get());
-    waitForLoad();
-    return m_editor;
-}
-
-void tst_FormulaCommands::waitForLoad()
-{
-    QTRY_VERIFY(!m_editor->isLoading());
+    closeEditor();
 }
 
 void tst_FormulaCommands::addFormulas(int count, const QString &notation)
@@ -138,31 +92,6 @@ void tst_FormulaCommands::addFormulas(int count, const QString &notation)
         formula->Title = QStringLiteral("t%1").arg(i + 1);
         QVERIFY(m_store->insertFormula(*formula) > 0);
     }
-}
-
-void tst_FormulaCommands::selectRows(const QList<int> &rows)
-{
-    QTableWidget *table = m_editor->formulaTable();
-    table->clearSelection();
-    for (int row : rows)
-        table->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, table->columnCount() - 1), true);
-}
-
-QList<int> tst_FormulaCommands::storedIds()
-{
-    QList<int> ids;
-    QSqlQuery query(QStringLiteral("select Id from FormulaInfo_1 where Type = 1 order by Id"));
-    while (query.next())
-        ids.append(query.value(0).toInt());
-    return ids;
-}
-
-QList<int> tst_FormulaCommands::listedIds() const
-{
-    QList<int> ids;
-    for (const CFormula *formula : m_editor->formulas())
-        ids.append(formula->Id);
-    return ids;
 }
 
 // ---- step rules ------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "CManagerController.h"
 #include "CMessageSink.h"
 #include "DialogClone.h"
+#include "FormulaEditorFixture.h"
 #include "FormulaNotation.h"
 #include "QComboBoxEx.h"
 #include "QWidgetCopyFormula.h"
@@ -31,7 +32,7 @@ using FormulaNotation::parseFormula;
 
 // Copying formulas from zone to zone and the query by device in the formula
 // editor, offscreen on a project copied from the template.
-class tst_FormulaCopyQuery : public QObject
+class tst_FormulaCopyQuery : public QObject, public FormulaEditorFixture
 {
     Q_OBJECT
 
@@ -60,31 +61,16 @@ private slots:
     void secondQueryReplacesTheFirstAndCancelKeepsTheList();
 
 private:
-    QWidgetFormula *openEditor();
-    void waitForLoad();
     QList<int> addFormulas(const QStringList &notations);
-    void selectRow(int row);
-    static QList<int> storedIds();
-    QList<int> listedIds() const;
-
-    ZoneTestProject m_project;
-    std::unique_ptr<CLinkageManager> m_store;
-    QPointer<QWidgetFormula> m_editor;
-    QList<CMessageSink::Message> m_messages;
+    void selectRow(int row) { selectRows({row}); }
 };
 
 void tst_FormulaCopyQuery::initTestCase()
 {
-    QVERIFY(m_project.open());
-    CConfig::instance()->m_nControllerType = 250;
-    CConfig::instance()->reload(m_project.folder());
+    openProject();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(CConfig::instance()->m_mapDeviceType.contains(1));
-    QVERIFY(ZoneTestProject::run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) "
-                                                "values (1, 'c1')")));
-    m_project.project()->loadControllers();
-    CManagerController *controller = m_project.project()->controllerManager(1);
-    QVERIFY(controller);
-    controller->init(0);
     QVERIFY(ZoneTestProject::fillZones(200));
     // Smoke detectors (1) 5 and 7 in zone 101, 1 in zone 102; a device of type 23 in zone 103.
     QVERIFY(ZoneTestProject::run(QStringLiteral("delete from DeviceInfo")));
@@ -92,42 +78,16 @@ void tst_FormulaCopyQuery::initTestCase()
         "insert into DeviceInfo (id, ControllerID, LoopId, type, ZoneNo, ZoneLocalNo, DeviceType, Description) values "
         "(1, 1, 1, 0, '000101', 7, 1, 'stair'), (2, 1, 1, 0, '000101', 5, 1, 'hall'), "
         "(3, 1, 1, 0, '000102', 1, 1, 'lift'), (4, 1, 1, 0, '000103', 2, 23, 'kitchen')")));
-    CMessageSink::setHandler([this](const CMessageSink::Message &message) {
-        m_messages.append(message);
-        return 0;
-    });
 }
 
 void tst_FormulaCopyQuery::init()
 {
-    CConfig::instance()->m_nControllerType = 250;
-    CGlobal::instance()->setSelectedControllerId(1);
-    QVERIFY(ZoneTestProject::run(QStringLiteral("drop trigger if exists refuse")));
-    for (const char *table : {"FormulaInfo_1", "FormulaInItems_1", "FormulaOutItems_1"})
-        QVERIFY(ZoneTestProject::run(QStringLiteral("delete from %1").arg(QLatin1String(table))));
-    m_messages.clear();
-    m_store = std::make_unique<CLinkageManager>();
+    emptyStore();
 }
 
 void tst_FormulaCopyQuery::cleanup()
 {
-    if (m_editor) {
-        waitForLoad();
-        delete m_editor;
-    }
-    m_store.reset();
-}
-
-QWidgetFormula *tst_FormulaCopyQuery::openEditor()
-{
-    m_editor = new QWidgetFormula(nullptr, 0, QString(), m_store.get());
-    waitForLoad();
-    return m_editor;
-}
-
-void tst_FormulaCopyQuery::waitForLoad()
-{
-    QTRY_VERIFY(!m_editor->isLoading());
+    closeEditor();
 }
 
 QList<int> tst_FormulaCopyQuery::addFormulas(const QStringList &notations)
@@ -138,30 +98,6 @@ QList<int> tst_FormulaCopyQuery::addFormulas(const QStringList &notations)
         formula->Title = QStringLiteral("t%1").arg(ids.size() + 1);
         ids.append(m_store->insertFormula(*formula));
     }
-    return ids;
-}
-
-void tst_FormulaCopyQuery::selectRow(int row)
-{
-    QTableWidget *table = m_editor->formulaTable();
-    table->clearSelection();
-    table->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, table->columnCount() - 1), true);
-}
-
-QList<int> tst_FormulaCopyQuery::storedIds()
-{
-    QList<int> ids;
-    QSqlQuery query(QStringLiteral("select Id from FormulaInfo_1 where Type = 1 order by Id"));
-    while (query.next())
-        ids.append(query.value(0).toInt());
-    return ids;
-}
-
-QList<int> tst_FormulaCopyQuery::listedIds() const
-{
-    QList<int> ids;
-    for (const CFormula *formula : m_editor->formulas())
-        ids.append(formula->Id);
     return ids;
 }
 

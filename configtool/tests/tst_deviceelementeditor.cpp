@@ -1,4 +1,5 @@
 #include "CElement.h"
+#include "ComboBoxItems.h"
 #include "FormulaNotation.h"
 #include "QComboBoxEx.h"
 #include "QWidgetDefineElement.h"
@@ -18,14 +19,6 @@
 using namespace FormulaNotation;
 
 namespace {
-
-QStringList items(const QComboBox *box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
 
 // "text=code" for every state item.
 QString states(const QComboBox *box)

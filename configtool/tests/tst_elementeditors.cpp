@@ -1,5 +1,6 @@
 #include "CElement.h"
 #include "CHandKey.h"
+#include "ComboBoxItems.h"
 #include "DlglinkParams.h"
 #include "FormulaNotation.h"
 #include "HandKeyTestProject.h"
@@ -25,14 +26,6 @@
 using namespace FormulaNotation;
 
 namespace {
-
-QStringList items(const QComboBox *box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
 
 // KeyInfo rows of panel 1 of controller 1: "number:keyType" for keys (type
 // 2) or LEDs (type 1).

@@ -70,15 +70,23 @@ public:
     }
 
     // Every row of a query, its values joined by commas.
-    static QStringList rows(const QString &statement)
+    static QStringList rows(const QString &statement) { return rowsJoined(statement, QLatin1Char(',')); }
+
+    // Every row of a query, its values joined by the separator; a query that
+    // fails gives "<failed>" alone, so it never passes for an empty table.
+    static QStringList rowsJoined(const QString &statement, QChar separator)
     {
         QStringList found;
-        QSqlQuery query(statement);
+        QSqlQuery query;
+        if (!query.exec(statement)) {
+            qWarning() << statement << query.lastError().text();
+            return {QStringLiteral("<failed>")};
+        }
         while (query.next()) {
             QStringList values;
             for (int i = 0; i < query.record().count(); ++i)
                 values << query.value(i).toString();
-            found << values.join(QLatin1Char(','));
+            found << values.join(separator);
         }
         return found;
     }

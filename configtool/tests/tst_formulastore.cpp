@@ -3,7 +3,7 @@
 #include "CGlobal.h"
 #include "CLinkageManager.h"
 #include "CProjectSchema.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "FormulaNotation.h"
 #include "QProject.h"
 
@@ -22,28 +22,12 @@ using namespace FormulaNotation;
 
 namespace {
 
-bool run(const QString &statement)
-{
-    QSqlQuery query;
-    const bool done = query.exec(statement);
-    if (!done)
-        qWarning() << statement << query.lastError().text();
-    return done;
-}
+constexpr auto run = &CTemplateProjectFixture::run;
 
+// Values joined by '|', as the formula tables' expectations below are written.
 QStringList rows(const QString &statement)
 {
-    QStringList result;
-    QSqlQuery query;
-    if (!query.exec(statement))
-        return {QStringLiteral("<failed>")};
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values.append(query.value(i).toString());
-        result.append(values.join(QLatin1Char('|')));
-    }
-    return result;
+    return CTemplateProjectFixture::rowsJoined(statement, QLatin1Char('|'));
 }
 
 int count(const QString &statement)
@@ -122,28 +106,20 @@ private:
     void addKey(int id, int controller, int panel, int number, int type, int keyType);
     int keyType(int id);
 
-    CTempAppFolder m_app;
-    std::unique_ptr<QProject> m_project;
+    CTemplateProjectFixture m_fixture;
 };
 
 void tst_FormulaStore::initTestCase()
 {
-    QVERIFY(m_app.isValid());
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
-    CConfig::instance()->setApplicationFolder(m_app.path());
-    QVERIFY(m_app.makeFolder(QStringLiteral("Projects/p")));
-    m_project = std::make_unique<QProject>(m_app.filePath(QStringLiteral("Projects/p/p.prj")));
-    QVERIFY(m_project->database().isOpen());
+    QVERIFY(m_fixture.open());
     // Fixture data only: no need to wait for the disk.
-    QVERIFY(run(QStringLiteral("pragma synchronous=off")));
     QVERIFY(run(QStringLiteral("pragma journal_mode=memory")));
     QVERIFY(run(QStringLiteral("delete from ControllerInfo")));
     QVERIFY(run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description) "
                                "values (1, 'A', 'K'), (2, 'B', 'K')")));
     CConfig::instance()->m_nControllerType = 250;
-    m_project->loadControllers();
-    CGlobal::instance()->setProject(m_project.get());
+    m_fixture.project()->loadControllers();
+    CGlobal::instance()->setProject(m_fixture.project());
 }
 
 void tst_FormulaStore::init()

@@ -6,7 +6,7 @@
 #include "CManagerFormula.h"
 #include "CProjectSchema.h"
 #include "CRecordingMessageSink.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "FakeControllerLinkSettings.h"
 #include "QProject.h"
 
@@ -20,19 +20,10 @@
 
 namespace {
 
+// Values joined by '|', as the expectations below are written.
 QStringList rows(const QString &statement)
 {
-    QStringList result;
-    QSqlQuery query;
-    if (!query.exec(statement))
-        return {QStringLiteral("<failed>")};
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values.append(query.value(i).toString());
-        result.append(values.join(QLatin1Char('|')));
-    }
-    return result;
+    return CTemplateProjectFixture::rowsJoined(statement, QLatin1Char('|'));
 }
 
 } // namespace
@@ -51,23 +42,16 @@ private slots:
     void uploadedFormulasAreSavedTogether();
 
 private:
-    CTempAppFolder m_app;
-    std::unique_ptr<QProject> m_project;
+    CTemplateProjectFixture m_fixture;
 };
 
 void tst_FormulaUpload::initTestCase()
 {
-    QVERIFY(m_app.isValid());
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
-    CConfig::instance()->setApplicationFolder(m_app.path());
-    QVERIFY(m_app.makeFolder(QStringLiteral("Projects/p")));
-    m_project = std::make_unique<QProject>(m_app.filePath(QStringLiteral("Projects/p/p.prj")));
-    QVERIFY(m_project->database().isOpen());
-    QVERIFY(CProjectSchema::createFormulaTables(m_project->database(), 1));
+    QVERIFY(m_fixture.open());
+    QVERIFY(CProjectSchema::createFormulaTables(m_fixture.project()->database(), 1));
     CConfig::instance()->m_nControllerType = 250;
     CConfig::instance()->m_uchMode = 0;
-    CGlobal::instance()->setProject(m_project.get());
+    CGlobal::instance()->setProject(m_fixture.project());
     CGlobal::instance()->setSelectedControllerId(1);
 }
 

@@ -46,21 +46,16 @@ void CManagerDisplay::fillNewRow(QSqlRecord &record) const
 
 void CManagerDisplay::writeGridRow(int row, const QSqlRecord &record)
 {
-    setCell(row, 0, record.value(QStringLiteral("loopid")).toString());
-    setCell(row, 1, record.value(QStringLiteral("devonecode")).toString());
-    setCell(row, 2, R::zoneCell(record.value(QStringLiteral("ZoneNo")).toString()));
-    setCell(row, 3, R::padded(record.value(QStringLiteral("ZoneLocalNo")).toString(), 2));
-    setCell(row, 4, R::deviceTypeCell(record.value(QStringLiteral("DeviceType")).toInt()));
+    writeZoneCells(row, record);
     setCell(row, 5, record.value(QStringLiteral("devproperty")).toString());
     setCell(row, 6, record.value(QStringLiteral("Description")).toString());
 }
 
 QString CManagerDisplay::capturedValue(const QSqlRecord &record, int column) const
 {
+    if (isZoneColumn(column))
+        return capturedZoneValue(record, column);
     switch (column) {
-    case 2: return record.value(QStringLiteral("zoneno")).toString();
-    case 3: return record.value(QStringLiteral("zonelocalNo")).toString();
-    case 4: return record.value(QStringLiteral("devicetype")).toString();
     case 5: return record.value(QStringLiteral("devproperty")).toString();
     case 6: return record.value(QStringLiteral("Description")).toString();
     default: return QString();
@@ -69,10 +64,11 @@ QString CManagerDisplay::capturedValue(const QSqlRecord &record, int column) con
 
 void CManagerDisplay::writeField(QSqlRecord &record, const QString &text, int column)
 {
+    if (isZoneColumn(column)) {
+        writeZoneField(record, text, column);
+        return;
+    }
     switch (column) {
-    case 2: R::setField(record, QStringLiteral("zoneno"), text.left(6)); break;
-    case 3: R::setField(record, QStringLiteral("zonelocalNo"), text.toInt()); break;
-    case 4: R::setField(record, QStringLiteral("devicetype"), text.left(3).toInt()); break;
     case 5: R::setField(record, QStringLiteral("devproperty"), text.left(2).toInt()); break;
     case 6: R::setField(record, QStringLiteral("Description"), text); break;
     default: break; // panel and key numbers are not edited
@@ -81,19 +77,11 @@ void CManagerDisplay::writeField(QSqlRecord &record, const QString &text, int co
 
 void CManagerDisplay::undoField(QSqlRecord &record, int row, int column, const QString &value)
 {
+    if (isZoneColumn(column)) {
+        undoZoneField(record, row, column, value);
+        return;
+    }
     switch (column) {
-    case 2:
-        R::setField(record, QStringLiteral("zoneno"), value.left(6));
-        setCell(row, 2, R::zoneCell(R::padded(value, 6)));
-        break;
-    case 3:
-        R::setField(record, QStringLiteral("zonelocalNo"), value.toInt());
-        setCell(row, 3, R::padded(value, 2));
-        break;
-    case 4:
-        R::setField(record, QStringLiteral("devicetype"), value.toInt());
-        setCell(row, 4, R::deviceTypeCell(value.toInt()));
-        break;
     case 5:
         R::setField(record, QStringLiteral("devproperty"), value.left(2).toInt());
         setCell(row, 5, value.left(2));

@@ -2,6 +2,7 @@
 
 #include "CConfig.h"
 #include "CGlobal.h"
+#include "CPanelRows.h"
 #include "modeDevice.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QSortFilterProxyModel>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlTableModel>
 
@@ -20,14 +20,11 @@ namespace {
 
 const int kGridColumns = 7;
 
-QString padded(const QString &text, int width)
-{
-    return text.rightJustified(width, QLatin1Char('0'));
-}
+using R = CPanelRows;
 
 QString padded(int value, int width)
 {
-    return padded(QString::number(value), width);
+    return R::padded(QString::number(value), width);
 }
 
 QSqlQuery boundQuery(const QString &statement, const QVariantList &values)
@@ -39,14 +36,6 @@ QSqlQuery boundQuery(const QString &statement, const QVariantList &values)
     if (!query.exec())
         qWarning().noquote() << "network nodes:" << statement << query.lastError().text();
     return query;
-}
-
-// A record taken from an edited row marks only the edited fields for writing:
-// every field set here must be marked too, or setRecord drops it.
-void setField(QSqlRecord &record, const QString &name, const QVariant &value)
-{
-    record.setValue(name, value);
-    record.setGenerated(name, true);
 }
 
 void selectAll(QSqlTableModel *model)
@@ -214,7 +203,7 @@ bool CManagerNetNode::acceptRecord(uchar)
 QString CManagerNetNode::zoneDescription(const QString &zone)
 {
     QSqlQuery query = boundQuery(QStringLiteral("select description from zoneinfo where zoneno = ?"),
-                                 {padded(zone, 6)});
+                                 {R::padded(zone, 6)});
     return query.next() ? query.value(0).toString() : QString();
 }
 
@@ -240,7 +229,7 @@ void CManagerNetNode::writeGridRow(int row, const QSqlRecord &record)
     set(0, record.value(QStringLiteral("loopid")).toString());
     set(1, record.value(QStringLiteral("devonecode")).toString());
     set(2, zoneCell(record.value(QStringLiteral("ZoneNo")).toString()));
-    set(3, padded(record.value(QStringLiteral("ZoneLocalNo")).toString(), 2));
+    set(3, R::padded(record.value(QStringLiteral("ZoneLocalNo")).toString(), 2));
     set(4, QString());
     setDeviceTypeCell(row, record.value(QStringLiteral("DeviceType")).toInt());
     set(5, record.value(QStringLiteral("devproperty")).toString());
@@ -317,11 +306,11 @@ void CManagerNetNode::receiveUpdate(QString text, int firstRow, int count, int c
             continue;
         QSqlRecord record = m_pModel->record(r);
         switch (column) {
-        case 2: setField(record, field, text.left(6)); break;
-        case 3: setField(record, field, text.toInt()); break;
-        case 4: setField(record, field, text.left(3).toInt()); break;
-        case 5: setField(record, field, text.left(2).toInt()); break;
-        default: setField(record, field, text); break;
+        case 2: R::setField(record, field, text.left(6)); break;
+        case 3: R::setField(record, field, text.toInt()); break;
+        case 4: R::setField(record, field, text.left(3).toInt()); break;
+        case 5: R::setField(record, field, text.left(2).toInt()); break;
+        default: R::setField(record, field, text); break;
         }
         m_pModel->setRecord(r, record);
         qDebug() << "receiveUpdate----" << r << column << text;
@@ -382,28 +371,28 @@ bool CManagerNetNode::undo()
         };
         switch (column) {
         case 2:
-            cell(2, zoneCell(padded(v, 6)));
-            setField(record, QStringLiteral("zoneno"), v.left(6));
+            cell(2, zoneCell(R::padded(v, 6)));
+            R::setField(record, QStringLiteral("zoneno"), v.left(6));
             break;
         case 3:
-            cell(3, padded(v, 2));
-            setField(record, QStringLiteral("zonelocalNo"), v.toInt());
+            cell(3, R::padded(v, 2));
+            R::setField(record, QStringLiteral("zonelocalNo"), v.toInt());
             break;
         case 4:
             if (m_pGrid && r < m_pGrid->rowCount())
                 setDeviceTypeCell(r, v.toInt());
-            setField(record, QStringLiteral("devicetype"), v.toInt());
+            R::setField(record, QStringLiteral("devicetype"), v.toInt());
             break;
         case 5:
             cell(5, v.left(2));
-            setField(record, QStringLiteral("devproperty"), v.left(2).toInt());
+            R::setField(record, QStringLiteral("devproperty"), v.left(2).toInt());
             break;
         case 6:
             cell(6, v);
-            setField(record, QStringLiteral("Description"), v);
+            R::setField(record, QStringLiteral("Description"), v);
             break;
         case 7:
-            setField(record, QStringLiteral("isonline"), v);
+            R::setField(record, QStringLiteral("isonline"), v);
             break;
         default:
             break;
@@ -470,26 +459,19 @@ void CManagerNetNode::upLoadDataUpdate(CEvent event)
         set(6, event.m_strText2);
     }
     QSqlRecord record = model->record(row);
-    setField(record, QStringLiteral("Description"), event.m_strText2);
-    setField(record, QStringLiteral("zoneno"), padded(zone, 6));
-    setField(record, QStringLiteral("devicetype"), type);
-    setField(record, QStringLiteral("isOnline"), static_cast<int>(event.m_uchExtra1));
-    setField(record, QStringLiteral("zonelocalNo"), localNo);
+    R::setField(record, QStringLiteral("Description"), event.m_strText2);
+    R::setField(record, QStringLiteral("zoneno"), R::padded(zone, 6));
+    R::setField(record, QStringLiteral("devicetype"), type);
+    R::setField(record, QStringLiteral("isOnline"), static_cast<int>(event.m_uchExtra1));
+    R::setField(record, QStringLiteral("zonelocalNo"), localNo);
     model->setRecord(row, record);
     startQuietSave();
 }
 
 CDevice CManagerNetNode::toDevice(QSqlRecord record)
 {
-    CDevice device;
-    device.m_nControllerId = record.value(QStringLiteral("controllerId")).toInt();
-    device.m_uchLoopId = static_cast<quint8>(record.value(QStringLiteral("loopId")).toInt());
-    device.m_uchOneCode = static_cast<quint8>(record.value(QStringLiteral("devonecode")).toInt());
-    device.m_uchDevType = static_cast<quint8>(record.value(QStringLiteral("DeviceType")).toInt());
+    CDevice device = R::zoneDevice(record);
     device.m_uchConfig3 = static_cast<quint8>(record.value(QStringLiteral("devproperty")).toInt());
-    device.m_strCode = padded(record.value(QStringLiteral("ZoneNo")).toString(), 6).left(6)
-                       + padded(record.value(QStringLiteral("ZoneLocalNo")).toString(), 2);
-    device.m_strDescription = record.value(QStringLiteral("description")).toString();
     device.m_nOnline = record.value(QStringLiteral("isonline")).toInt();
     device.m_uchRecordKind = 4;
     return device;
@@ -497,15 +479,5 @@ CDevice CManagerNetNode::toDevice(QSqlRecord record)
 
 QSqlRecord CManagerNetNode::toRecord(CDevice device)
 {
-    QSqlRecord record;
-    auto add = [&record](const QString &name, const QVariant &value) {
-        QSqlField field(name, value.type());
-        field.setValue(value);
-        record.append(field);
-    };
-    add(QStringLiteral("devnumber"), device.m_strCode);
-    add(QStringLiteral("description"), device.m_strDescription);
-    add(QStringLiteral("devtype"), static_cast<int>(device.m_uchDevType));
-    add(QStringLiteral("devproperty"), static_cast<int>(device.m_uchConfig3));
-    return record;
+    return R::clipboardRecord(device);
 }

@@ -64,11 +64,7 @@ QStringList CManagerPanelMulti::propertyTexts(const QSqlRecord &record)
 void CManagerPanelMulti::writeGridRow(int row, const QSqlRecord &record)
 {
     const QStringList property = propertyTexts(record);
-    setCell(row, 0, record.value(QStringLiteral("loopid")).toString());
-    setCell(row, 1, record.value(QStringLiteral("devonecode")).toString());
-    setCell(row, 2, R::zoneCell(record.value(QStringLiteral("ZoneNo")).toString()));
-    setCell(row, 3, R::padded(record.value(QStringLiteral("ZoneLocalNo")).toString(), 2));
-    setCell(row, 4, R::deviceTypeCell(record.value(QStringLiteral("DeviceType")).toInt()));
+    writeZoneCells(row, record);
     setCell(row, 5, property.at(0));
     setCell(row, 6, property.at(1));
     setCell(row, 7, record.value(QStringLiteral("Description")).toString());
@@ -76,10 +72,9 @@ void CManagerPanelMulti::writeGridRow(int row, const QSqlRecord &record)
 
 QString CManagerPanelMulti::capturedValue(const QSqlRecord &record, int column) const
 {
+    if (isZoneColumn(column))
+        return capturedZoneValue(record, column);
     switch (column) {
-    case 2: return record.value(QStringLiteral("zoneno")).toString();
-    case 3: return record.value(QStringLiteral("zonelocalNo")).toString();
-    case 4: return record.value(QStringLiteral("devicetype")).toString();
     case 7: return record.value(QStringLiteral("Description")).toString();
     default:
         return record.value(QStringLiteral("config3")).toString() + QLatin1Char('&')
@@ -105,10 +100,11 @@ bool CManagerPanelMulti::acceptText(const QString &text, int column)
 
 void CManagerPanelMulti::writeField(QSqlRecord &record, const QString &text, int column)
 {
+    if (isZoneColumn(column)) {
+        writeZoneField(record, text, column);
+        return;
+    }
     switch (column) {
-    case 2: R::setField(record, QStringLiteral("zoneno"), text.left(6)); break;
-    case 3: R::setField(record, QStringLiteral("zonelocalNo"), text.toInt()); break;
-    case 4: R::setField(record, QStringLiteral("devicetype"), text.left(3).toInt()); break;
     case 7: R::setField(record, QStringLiteral("Description"), text); break;
     default:
         R::setField(record, QStringLiteral("config3"), m_listPropertyParts.at(0));
@@ -119,19 +115,11 @@ void CManagerPanelMulti::writeField(QSqlRecord &record, const QString &text, int
 
 void CManagerPanelMulti::undoField(QSqlRecord &record, int row, int column, const QString &value)
 {
+    if (isZoneColumn(column)) {
+        undoZoneField(record, row, column, value);
+        return;
+    }
     switch (column) {
-    case 2:
-        R::setField(record, QStringLiteral("zoneno"), value.left(6));
-        setCell(row, 2, R::zoneCell(R::padded(value, 6)));
-        break;
-    case 3:
-        R::setField(record, QStringLiteral("zonelocalNo"), value.toInt());
-        setCell(row, 3, R::padded(value, 2));
-        break;
-    case 4:
-        R::setField(record, QStringLiteral("devicetype"), value.toInt());
-        setCell(row, 4, R::deviceTypeCell(value.toInt()));
-        break;
     case 7:
         R::setField(record, QStringLiteral("Description"), value);
         setCell(row, 7, value);

@@ -8,7 +8,6 @@
 #include <QDebug>
 #include <QProgressDialog>
 #include <QSortFilterProxyModel>
-#include <QSqlField>
 #include <QSqlTableModel>
 #include <QTimer>
 
@@ -126,6 +125,55 @@ void CPanelManager::setCell(int row, int column, const QString &text)
 {
     if (m_pGrid && row >= 0 && row < m_pGrid->rowCount())
         m_pGrid->setData(m_pGrid->index(row, column), text, Qt::EditRole);
+}
+
+void CPanelManager::writeZoneCells(int row, const QSqlRecord &record)
+{
+    setCell(row, 0, record.value(QStringLiteral("loopid")).toString());
+    setCell(row, 1, record.value(QStringLiteral("devonecode")).toString());
+    setCell(row, 2, R::zoneCell(record.value(QStringLiteral("ZoneNo")).toString()));
+    setCell(row, 3, R::padded(record.value(QStringLiteral("ZoneLocalNo")).toString(), 2));
+    setCell(row, 4, R::deviceTypeCell(record.value(QStringLiteral("DeviceType")).toInt()));
+}
+
+QString CPanelManager::capturedZoneValue(const QSqlRecord &record, int column)
+{
+    switch (column) {
+    case 2: return record.value(QStringLiteral("zoneno")).toString();
+    case 3: return record.value(QStringLiteral("zonelocalNo")).toString();
+    case 4: return record.value(QStringLiteral("devicetype")).toString();
+    default: return QString();
+    }
+}
+
+void CPanelManager::writeZoneField(QSqlRecord &record, const QString &text, int column)
+{
+    switch (column) {
+    case 2: R::setField(record, QStringLiteral("zoneno"), text.left(6)); break;
+    case 3: R::setField(record, QStringLiteral("zonelocalNo"), text.toInt()); break;
+    case 4: R::setField(record, QStringLiteral("devicetype"), text.left(3).toInt()); break;
+    default: break;
+    }
+}
+
+void CPanelManager::undoZoneField(QSqlRecord &record, int row, int column, const QString &value)
+{
+    switch (column) {
+    case 2:
+        R::setField(record, QStringLiteral("zoneno"), value.left(6));
+        setCell(row, 2, R::zoneCell(R::padded(value, 6)));
+        break;
+    case 3:
+        R::setField(record, QStringLiteral("zonelocalNo"), value.toInt());
+        setCell(row, 3, R::padded(value, 2));
+        break;
+    case 4:
+        R::setField(record, QStringLiteral("devicetype"), value.toInt());
+        setCell(row, 4, R::deviceTypeCell(value.toInt()));
+        break;
+    default:
+        break;
+    }
 }
 
 QAbstractItemModel *CPanelManager::getModel(int panelNo, int controllerId)
@@ -295,28 +343,10 @@ void CPanelManager::upLoadDataUpdate(CEvent event)
 
 CDevice CPanelManager::toDevice(QSqlRecord record)
 {
-    CDevice device;
-    device.m_nControllerId = record.value(QStringLiteral("controllerId")).toInt();
-    device.m_uchLoopId = static_cast<quint8>(record.value(QStringLiteral("loopId")).toInt());
-    device.m_uchOneCode = static_cast<quint8>(record.value(QStringLiteral("devonecode")).toInt());
-    device.m_uchDevType = static_cast<quint8>(record.value(QStringLiteral("DeviceType")).toInt());
-    device.m_strCode = R::padded(record.value(QStringLiteral("ZoneNo")).toString(), 6).left(6)
-                       + R::padded(record.value(QStringLiteral("ZoneLocalNo")).toString(), 2);
-    device.m_strDescription = record.value(QStringLiteral("description")).toString();
-    return device;
+    return R::zoneDevice(record);
 }
 
 QSqlRecord CPanelManager::toRecord(CDevice device)
 {
-    QSqlRecord record;
-    auto add = [&record](const QString &name, const QVariant &value) {
-        QSqlField field(name, value.type());
-        field.setValue(value);
-        record.append(field);
-    };
-    add(QStringLiteral("devnumber"), device.m_strCode);
-    add(QStringLiteral("description"), device.m_strDescription);
-    add(QStringLiteral("devtype"), static_cast<int>(device.m_uchDevType));
-    add(QStringLiteral("devproperty"), static_cast<int>(device.m_uchConfig3));
-    return record;
+    return R::clipboardRecord(device);
 }

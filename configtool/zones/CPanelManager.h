@@ -77,6 +77,13 @@ protected:
     virtual void uploadFields(QSqlRecord &record, const CEvent &event);
 
     void setCell(int row, int column, const QString &text);
+    // Panel number, key number, zone, zone-local number and device type sit in
+    // columns 0 to 4 of every panel kind; the helpers below serve those columns.
+    static bool isZoneColumn(int column) { return column >= 2 && column <= 4; }
+    void writeZoneCells(int row, const QSqlRecord &record);
+    static QString capturedZoneValue(const QSqlRecord &record, int column);
+    static void writeZoneField(QSqlRecord &record, const QString &text, int column);
+    void undoZoneField(QSqlRecord &record, int row, int column, const QString &value);
     QString controllerName() const;
     int controllerId() const { return m_nControllerId; }
     const QString &logName() const { return m_kind.logName; }

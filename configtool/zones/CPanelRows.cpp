@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlTableModel>
 
 QString CPanelRows::padded(const QString &text, int width)
@@ -63,6 +64,34 @@ void CPanelRows::setField(QSqlRecord &record, const QString &name, const QVarian
 {
     record.setValue(name, value);
     record.setGenerated(name, true);
+}
+
+CDevice CPanelRows::zoneDevice(const QSqlRecord &record)
+{
+    CDevice device;
+    device.m_nControllerId = record.value(QStringLiteral("controllerId")).toInt();
+    device.m_uchLoopId = static_cast<quint8>(record.value(QStringLiteral("loopId")).toInt());
+    device.m_uchOneCode = static_cast<quint8>(record.value(QStringLiteral("devonecode")).toInt());
+    device.m_uchDevType = static_cast<quint8>(record.value(QStringLiteral("DeviceType")).toInt());
+    device.m_strCode = padded(record.value(QStringLiteral("ZoneNo")).toString(), 6).left(6)
+                       + padded(record.value(QStringLiteral("ZoneLocalNo")).toString(), 2);
+    device.m_strDescription = record.value(QStringLiteral("description")).toString();
+    return device;
+}
+
+QSqlRecord CPanelRows::clipboardRecord(const CDevice &device)
+{
+    QSqlRecord record;
+    auto add = [&record](const QString &name, const QVariant &value) {
+        QSqlField field(name, value.type());
+        field.setValue(value);
+        record.append(field);
+    };
+    add(QStringLiteral("devnumber"), device.m_strCode);
+    add(QStringLiteral("description"), device.m_strDescription);
+    add(QStringLiteral("devtype"), static_cast<int>(device.m_uchDevType));
+    add(QStringLiteral("devproperty"), static_cast<int>(device.m_uchConfig3));
+    return record;
 }
 
 bool CPanelRows::hasPanelRow(int controllerId, int panelNo, int panelType)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CDevice.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -23,6 +25,11 @@ public:
     static QString deviceTypeCell(int code);
     // Marks the field for writing too: setRecord drops unmarked fields.
     static void setField(QSqlRecord &record, const QString &name, const QVariant &value);
+    // Controller, loop, number, type, zone code and description of a row: what
+    // every kind of panel row and network node passes to the clipboard.
+    static CDevice zoneDevice(const QSqlRecord &record);
+    // The clipboard's fields of a copied row, as a paste reads them.
+    static QSqlRecord clipboardRecord(const CDevice &device);
     static bool hasPanelRow(int controllerId, int panelNo, int panelType);
     static void insertPanelRow(int controllerId, int panelNo, int panelType);
     static void deletePanelRow(int controllerId, int panelNo, int panelType);

@@ -21,22 +21,13 @@ namespace {
 const QString Section = QStringLiteral("ShareSetting");
 const QString Attribute = QStringLiteral("LoginPWD");
 
-QLineEdit *passwordEdit(const char *name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setMaxLength(20);
-    edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    return edit;
-}
-
 } // namespace
 
 const QString EnterDialog::BuiltInPassword = QStringLiteral("000");
 
 EnterDialog::EnterDialog(QWidget *parent)
-    : QDialog(parent), EditPs(passwordEdit("EditPs", this)), EditNew(passwordEdit("EditNew", this)),
+    : QDialog(parent), EditPs(ModifyDialog::passwordEdit("EditPs", this)),
+      EditNew(ModifyDialog::passwordEdit("EditNew", this)),
       btnOK(new QPushButton(tr("确定"), this)), btnModify(new QPushButton(tr("修改"), this)),
       btnQuit(new QPushButton(tr("退出"), this)),
       m_pConfig(new XmlLoadConfig(CGlobal::instance()->m_strApplicationDir + QStringLiteral("/SysSet.xml"), this))

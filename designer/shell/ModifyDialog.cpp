@@ -13,20 +13,6 @@
 #include <QTextCodec>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit *passwordEdit(const char *name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setMaxLength(20);
-    edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    return edit;
-}
-
-} // namespace
-
 ModifyDialog::ModifyDialog(QWidget *parent)
     : QDialog(parent), EditPs(passwordEdit("EditPs", this)), EditNew(passwordEdit("EditNew", this)),
       btnOK(new QPushButton(tr("确认"), this)), btnQuit(new QPushButton(tr("退出"), this))
@@ -49,6 +35,16 @@ ModifyDialog::ModifyDialog(QWidget *parent)
     layout->addLayout(entries);
     layout->addLayout(buttons);
     QMetaObject::connectSlotsByName(this);
+}
+
+QLineEdit *ModifyDialog::passwordEdit(const char *name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setMaxLength(20);
+    edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    return edit;
 }
 
 QString ModifyDialog::userInfoPath(const QString &applicationFolder)

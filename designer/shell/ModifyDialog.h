@@ -22,6 +22,9 @@ public:
     // The stored form of the accepted password; empty before a change.
     QString password() const { return m_strPassword; }
 
+    // A masked entry of a login password, kept out of input-method memory;
+    // the login dialog uses it too.
+    static QLineEdit *passwordEdit(const char *name, QWidget *parent);
     static QString userInfoPath(const QString &applicationFolder);
     static bool writeUserInfo(const QString &applicationFolder, const QString &storedForm);
 

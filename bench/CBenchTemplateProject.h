@@ -27,9 +27,8 @@ public:
             std::printf("no template files in %s\n", ZYN_APP_DIR);
             return;
         }
-        m_project = std::make_unique<QProject>(m_dir.filePath(markerName));
-        QSqlQuery(QStringLiteral("pragma synchronous=off"));
-        CGlobal::instance()->setProject(m_project.get());
+        m_strMarker = m_dir.filePath(markerName);
+        open();
     }
 
     ~CBenchTemplateProject()
@@ -40,7 +39,26 @@ public:
 
     QProject *project() const { return m_project.get(); }
 
+    // Closes the project and opens it again, for benches that time what the
+    // tool reads when a project is opened after they filled its tables.
+    void reopen()
+    {
+        if (!m_project)
+            return;
+        CGlobal::instance()->setProject(nullptr);
+        m_project.reset();
+        open();
+    }
+
 private:
+    void open()
+    {
+        m_project = std::make_unique<QProject>(m_strMarker);
+        QSqlQuery(QStringLiteral("pragma synchronous=off"));
+        CGlobal::instance()->setProject(m_project.get());
+    }
+
     QTemporaryDir m_dir;
+    QString m_strMarker;
     std::unique_ptr<QProject> m_project;
 };

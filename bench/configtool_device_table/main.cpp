@@ -4,19 +4,17 @@
 // the database for the table, updated with bound statements in one
 // transaction and filled again for the upload, in the same run.
 
+#include "CBenchTemplateProject.h"
 #include "CConfig.h"
 #include "CGlobal.h"
 #include "CManagerDevice.h"
-#include "QProject.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
-#include <QTemporaryDir>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -161,19 +159,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    QTemporaryDir dir;
-    CConfig *config = CConfig::instance();
-    config->setApplicationFolder(dir.path());
-    if (!QFile::copy(QStringLiteral(ZYN_APP_DIR "/ZynFireSystem.db"), dir.filePath(QStringLiteral("ZynFireSystem.db")))
-        || !QFile::copy(QStringLiteral(ZYN_APP_DIR "/SysSet.xml"), dir.filePath(QStringLiteral("SysSet.xml")))) {
-        std::printf("no template files in %s\n", ZYN_APP_DIR);
+    CBenchTemplateProject bench(QStringLiteral("devices.prj"));
+    if (!bench.project())
         return 1;
-    }
-    QProject project(dir.filePath(QStringLiteral("devices.prj")));
-    // Both sides write through the same connection; without waiting for the
-    // disk the figures compare the work done, not the disk's mood.
-    QSqlQuery(QStringLiteral("pragma synchronous=off"));
-    CGlobal::instance()->setProject(&project);
+    CConfig *config = CConfig::instance();
     config->m_nControllerType = 250;
     CGlobal::instance()->setSelectedControllerId(controller);
     QSqlQuery(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description) "

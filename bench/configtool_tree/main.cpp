@@ -3,6 +3,7 @@
 // from the tree events the managers send, next to appending the same nodes
 // to a bare QStandardItemModel, in the same run.
 
+#include "CBenchTemplateProject.h"
 #include "CConfig.h"
 #include "CEvent.h"
 #include "QProject.h"
@@ -10,11 +11,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -113,17 +112,11 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    QTemporaryDir dir;
-    CConfig *config = CConfig::instance();
-    config->setApplicationFolder(dir.path());
-    if (!QFile::copy(QStringLiteral(ZYN_APP_DIR "/ZynFireSystem.db"), dir.filePath(QStringLiteral("ZynFireSystem.db")))
-        || !QFile::copy(QStringLiteral(ZYN_APP_DIR "/SysSet.xml"), dir.filePath(QStringLiteral("SysSet.xml")))) {
-        std::printf("no template files in %s\n", ZYN_APP_DIR);
+    CBenchTemplateProject bench(QStringLiteral("tree.prj"));
+    if (!bench.project())
         return 1;
-    }
+    CConfig *config = CConfig::instance();
     config->m_nControllerType = 250;
-    const QString marker = dir.filePath(QStringLiteral("tree.prj"));
-    std::make_unique<QProject>(marker).reset();
     {
         QSqlQuery query;
         query.prepare(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description, ControllerCode) "
@@ -136,7 +129,9 @@ int main(int argc, char **argv)
                 std::printf("controller %d not stored\n", controller);
         }
     }
-    QProject project(marker);
+    // Opened again so the project reads the controllers just stored.
+    bench.reopen();
+    QProject *project = bench.project();
     config->m_nControllerType = 250;
     for (int controller = 1; controller <= controllers; ++controller) {
         ControllerTypeInfo &type = config->controllerTypeEntry(controllerName(controller));
@@ -148,7 +143,7 @@ int main(int argc, char **argv)
     double tree = 1e300;
     double bare = 1e300;
     for (int round = 0; round < rounds; ++round) {
-        tree = std::min(tree, buildTree(&project));
+        tree = std::min(tree, buildTree(project));
         bare = std::min(bare, buildBare());
     }
     const int nodes = 2 + controllers * (1 + branches().size() + loops + busPanels + directPanels);

@@ -4,6 +4,7 @@
 #include "CManagerKorSeriesHandKey.h"
 #include "CRecordingMessageSink.h"
 #include "FakeControllerLinkSettings.h"
+#include "ManagerTestEvents.h"
 #include "ZoneTestProject.h"
 #include "modeDevice.h"
 
@@ -41,14 +42,7 @@ QString gridRow(const QStandardItemModel *grid, int row)
 
 CEvent addEvent(int first, int count)
 {
-    CEvent event;
-    event.m_nCommand = 2;
-    event.m_nIoKey = 1;
-    event.m_uchKind = BranchHandKey;
-    event.m_uchControllerId = 1;
-    event.m_uchAddress = static_cast<quint8>(first);
-    event.m_nCount = count;
-    return event;
+    return addItemsEvent(BranchHandKey, 1, first, count);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "DevZoneDelegate.h"
 #include "DevtypeDelegate.h"
 #include "NoEditDelegate.h"
+#include "TableSelection.h"
 #include "ZoneLocalNoDelegate.h"
 #include "ZoneTestProject.h"
 #include "modeDevice.h"
@@ -43,7 +44,6 @@ private slots:
     void increaseGoesThroughTheRangeRules();
 
 private:
-    void select(const QList<QPair<int, int>> &cells, QPair<int, int> current);
 
     ZoneTestProject m_project;
     std::unique_ptr<M> m_manager;
@@ -81,17 +81,6 @@ void TestBusControlView::cleanup()
     m_view.reset();
     m_manager.reset();
     m_sink.reset();
-}
-
-void TestBusControlView::select(const QList<QPair<int, int>> &cells, QPair<int, int> current)
-{
-    QAbstractItemModel *model = m_view->model();
-    m_view->selectionModel()->setCurrentIndex(model->index(current.first, current.second), QItemSelectionModel::NoUpdate);
-    m_view->selectionModel()->clearSelection();
-    for (const auto &cell : cells)
-        m_view->selectionModel()->select(QItemSelection(model->index(cell.first, cell.second),
-                                                        model->index(cell.first, cell.second)),
-                                         QItemSelectionModel::Select);
 }
 
 void TestBusControlView::columnEditors()
@@ -132,7 +121,7 @@ void TestBusControlView::menuOffersCommands()
         selected << qMakePair(r, 3);
     if (otherColumn >= 0)
         selected << qMakePair(0, otherColumn);
-    select(selected, qMakePair(0, currentColumn));
+    selectCells(m_view.get(), selected, qMakePair(0, currentColumn));
     QCOMPARE(m_view->menuActions().size(), actions);
 }
 
@@ -140,7 +129,7 @@ void TestBusControlView::increaseGoesThroughTheRangeRules()
 {
     // Start devices 03 of keys 1..3 (end 04): increase gives 03, 04 and a
     // refused 05, whose cell shows the stored 03 again.
-    select({{0, 4}, {1, 4}, {2, 4}}, qMakePair(0, 4));
+    selectCells(m_view.get(), {{0, 4}, {1, 4}, {2, 4}}, qMakePair(0, 4));
     m_view->slotIncrease();
     QVERIFY(CGlobal::instance()->submitModel(m_manager->currentModel()));
     QCOMPARE(P::text("select group_concat(DeviceNumber) from KeyInfo where KeyNo <= 3"),

@@ -12,8 +12,10 @@
 #include "FlashlightSet.h"
 #include "IsOnLineDelegate.h"
 #include "ItemSelectionModel.h"
+#include "ManagerTestEvents.h"
 #include "NoEditDelegate.h"
 #include "ProgressBarDelegate.h"
+#include "TableSelection.h"
 #include "ZoneLocalNoDelegate.h"
 #include "ZoneTestProject.h"
 #include "bCheckDelegate.h"
@@ -75,7 +77,6 @@ private slots:
 
 private:
     void show(int family, int loop = 1);
-    void select(const QList<QPair<int, int>> &cells, QPair<int, int> current);
     void save();
 
     ZoneTestProject m_project;
@@ -130,24 +131,10 @@ void TestDeviceView::show(int family, int loop)
     m_view->connectManager(m_manager->getModel(loop, 3));
 }
 
-void TestDeviceView::select(const QList<QPair<int, int>> &cells, QPair<int, int> current)
-{
-    QAbstractItemModel *model = m_view->model();
-    m_view->selectionModel()->setCurrentIndex(model->index(current.first, current.second),
-                                              QItemSelectionModel::NoUpdate);
-    m_view->selectionModel()->clearSelection();
-    for (const auto &cell : cells)
-        m_view->selectionModel()->select(QItemSelection(model->index(cell.first, cell.second),
-                                                        model->index(cell.first, cell.second)),
-                                         QItemSelectionModel::Select);
-}
-
 void TestDeviceView::save()
 {
-    for (int i = 0; i < 3; ++i) {
-        QTimerEvent event(m_manager->saveTimerId());
-        QCoreApplication::sendEvent(m_manager.get(), &event);
-    }
+    for (int i = 0; i < 3; ++i)
+        quietSaveTick(*m_manager);
 }
 
 void TestDeviceView::editorsAndWidthsFollowTheFamily_data()
@@ -233,7 +220,7 @@ void TestDeviceView::menuFollowsTheLoopCapacity()
                                       "ControllerID = 3")));
     else
         CConfig::instance()->controllerTypeEntry(QStringLiteral("DV")).deviceInLoop = capacity;
-    select(cells, {0, column});
+    selectCells(m_view, cells, {0, column});
     QStringList texts;
     for (QAction *action : m_view->menuActions())
         texts << (action ? action->text() : QString());
@@ -246,7 +233,7 @@ void TestDeviceView::zoneFillSendsZoneNumbersAndClearStoresNoZone()
     show(240);
     QAbstractItemModel *model = m_view->model();
     QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("Zone 11(000011)"));
-    select({{0, 2}, {1, 2}, {2, 2}}, {0, 2});
+    selectCells(m_view, {{0, 2}, {1, 2}, {2, 2}}, {0, 2});
     m_view->slotIncrease();
     save();
     QCOMPARE(P::text(QStringLiteral("select group_concat(ZoneNo, ',') from (select ZoneNo from DeviceInfo where "
@@ -256,7 +243,7 @@ void TestDeviceView::zoneFillSendsZoneNumbersAndClearStoresNoZone()
     QCOMPARE(m_window->states.value(0), true);
 
     // Clearing the zone column stores the empty zone and shows nothing.
-    select({{1, 2}}, {1, 2});
+    selectCells(m_view, {{1, 2}}, {1, 2});
     m_view->slotClear();
     save();
     QCOMPARE(model->index(1, 2).data().toString(), QString());

@@ -3,6 +3,7 @@
 #include "CManagerDisplay.h"
 #include "CRecordingMessageSink.h"
 #include "FakeControllerLinkSettings.h"
+#include "ManagerTestEvents.h"
 #include "NumberDelegate.h"
 #include "ZoneTestProject.h"
 
@@ -45,14 +46,7 @@ QString keyCount(int panel)
 
 CEvent addPanels(int first, int count)
 {
-    CEvent event;
-    event.m_nCommand = 2;
-    event.m_nIoKey = 1;
-    event.m_uchKind = BranchDisplay;
-    event.m_uchControllerId = 1;
-    event.m_uchAddress = static_cast<quint8>(first);
-    event.m_nCount = count;
-    return event;
+    return addItemsEvent(BranchDisplay, 1, first, count);
 }
 
 // The display row of a controller's panel-count table, its count combo
@@ -112,7 +106,6 @@ private slots:
     void keysTravelThroughTheUdpLink();
 
 private:
-    static void tick(CManagerDisplay &manager);
 
     ZoneTestProject m_project;
 };
@@ -135,12 +128,6 @@ void TestManagerDisplay::init()
     CGlobal::instance()->m_bTransferStopped = false;
     QVERIFY(P::run(QStringLiteral("delete from DeviceInfo where type = 3")));
     QVERIFY(P::run(QStringLiteral("delete from PanelInfo where paneltype = 12")));
-}
-
-void TestManagerDisplay::tick(CManagerDisplay &manager)
-{
-    QTimerEvent event(manager.saveTimerId());
-    QCoreApplication::sendEvent(&manager, &event);
 }
 
 void TestManagerDisplay::countComboAddsAndRemovesPanels_data()
@@ -228,10 +215,10 @@ void TestManagerDisplay::editsAreSavedAfterTheQuietTicks()
     if (QByteArray(QTest::currentDataTag()).contains("refused"))
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("do not all exist")));
     manager.receiveUpdate(text, first, count, column);
-    tick(manager);
-    tick(manager);
+    quietSaveTick(manager);
+    quietSaveTick(manager);
     QCOMPARE(keyRow(3, 2), QStringLiteral("000000,0,40,40,"));
-    tick(manager);
+    quietSaveTick(manager);
     QCOMPARE(keyRow(3, 2), key2);
     QCOMPARE(keyRow(3, 3), key3);
     QCOMPARE(keyRow(3, 1), QStringLiteral("000000,0,40,40,"));

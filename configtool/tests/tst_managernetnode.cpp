@@ -3,6 +3,7 @@
 #include "CManagerNetNode.h"
 #include "CRecordingMessageSink.h"
 #include "FakeControllerLinkSettings.h"
+#include "ManagerTestEvents.h"
 #include "ZoneTestProject.h"
 
 #include <QAbstractItemModelTester>
@@ -27,14 +28,7 @@ QString cell(const CManagerNetNode &manager, int row, int column)
 
 CEvent addCards(int controller, int first, int count, int kind = BranchNetNode, int ioKey = 1)
 {
-    CEvent event;
-    event.m_nCommand = 2;
-    event.m_nIoKey = ioKey;
-    event.m_uchKind = static_cast<quint8>(kind);
-    event.m_uchControllerId = static_cast<quint8>(controller);
-    event.m_uchAddress = static_cast<quint8>(first);
-    event.m_nCount = count;
-    return event;
+    return addItemsEvent(kind, controller, first, count, ioKey);
 }
 
 CEvent uploadedNode(int card, int node, const QString &packed, const QString &description, int registered,
@@ -89,7 +83,6 @@ private slots:
     void nodesTravelThroughTheUdpLink();
 
 private:
-    void tick(CManagerNetNode &manager);
     std::unique_ptr<CManagerNetNode> makeManagerWithCard(int card, int perCard);
 
     ZoneTestProject m_project;
@@ -125,12 +118,6 @@ void TestManagerNetNode::cleanup()
 {
     m_sink.reset();
     CManager::resetWaiter();
-}
-
-void TestManagerNetNode::tick(CManagerNetNode &manager)
-{
-    QTimerEvent event(manager.saveTimerId());
-    QCoreApplication::sendEvent(&manager, &event);
 }
 
 // A KorSeries controller 1 with network card `card` announced by its board table.
@@ -259,14 +246,14 @@ void TestManagerNetNode::editsAreSavedOnceAfterTheQuietTicks()
     manager->receiveUpdate(QStringLiteral("000012"), 0, 2, 2);
     manager->receiveUpdate(QStringLiteral("05"), -1, 1, 3);
     manager->receiveUpdate(QStringLiteral("012-节点机"), -1, 1, 4);
-    tick(*manager);
-    tick(*manager);
+    quietSaveTick(*manager);
+    quietSaveTick(*manager);
     // An edit between the ticks starts the count again.
     manager->receiveUpdate(QStringLiteral("北门"), -1, 0, 6);
-    tick(*manager);
-    tick(*manager);
+    quietSaveTick(*manager);
+    quietSaveTick(*manager);
     QCOMPARE(nodeRow(3, 1), QStringLiteral("000000,0,7,40,,"));
-    tick(*manager);
+    quietSaveTick(*manager);
     QCOMPARE(nodeRow(3, 1), QStringLiteral("000012,0,7,40,北门,"));
     QCOMPARE(nodeRow(3, 2), QStringLiteral("000012,5,12,40,,"));
     QVERIFY(!manager->currentModel()->isDirty());
@@ -364,7 +351,7 @@ void TestManagerNetNode::uploadedNodes()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("without node data ignored")));
     manager->receiveEvent(QVariant::fromValue(uploadedNode(3, 5, packed, QStringLiteral("东门"), 1, scope)));
     for (int i = 0; i < 3; ++i)
-        tick(*manager);
+        quietSaveTick(*manager);
     QCOMPARE(nodeRow(3, 5), stored);
     QCOMPARE(QStringList({cell(*manager, 4, 2), cell(*manager, 4, 3), cell(*manager, 4, 4)}).join('|'), shown);
 }
@@ -407,7 +394,7 @@ void TestManagerNetNode::nodesTravelThroughTheUdpLink()
     QTRY_COMPARE_WITH_TIMEOUT(cell(*manager, 0, 6), QStringLiteral("West"), 5000);
     QVERIFY(fake.commands().contains(QStringLiteral("@Query$1$14&4&1&3&1&1@")));
     for (int i = 0; i < 3; ++i)
-        tick(*manager);
+        quietSaveTick(*manager);
     QCOMPARE(nodeRow(3, 1), QStringLiteral("000009,2,12,40,West,1"));
 }
 

@@ -3,6 +3,7 @@
 #include "CManagerPanelMulti.h"
 #include "CRecordingMessageSink.h"
 #include "FakeControllerLinkSettings.h"
+#include "ManagerTestEvents.h"
 #include "ZoneTestProject.h"
 
 #include <QSignalSpy>
@@ -19,14 +20,7 @@ using P = ZoneTestProject;
 
 CEvent addPanels(int controller, int first, int count, int kind = BranchMultiLine)
 {
-    CEvent event;
-    event.m_nCommand = 2;
-    event.m_nIoKey = 1;
-    event.m_uchKind = static_cast<quint8>(kind);
-    event.m_uchControllerId = static_cast<quint8>(controller);
-    event.m_uchAddress = static_cast<quint8>(first);
-    event.m_nCount = count;
-    return event;
+    return addItemsEvent(kind, controller, first, count);
 }
 
 QString outputRow(int panel, int output)
@@ -64,7 +58,6 @@ private slots:
     void outputsTravelThroughTheUdpLink();
 
 private:
-    static void tick(CManagerPanelMulti &manager);
 
     ZoneTestProject m_project;
 };
@@ -84,12 +77,6 @@ void TestManagerPanelMulti::init()
     CGlobal::instance()->m_bTransferStopped = false;
     QVERIFY(P::run(QStringLiteral("delete from DeviceInfo where type = 1")));
     QVERIFY(P::run(QStringLiteral("delete from PanelInfo where paneltype = 11")));
-}
-
-void TestManagerPanelMulti::tick(CManagerPanelMulti &manager)
-{
-    QTimerEvent event(manager.saveTimerId());
-    QCoreApplication::sendEvent(&manager, &event);
 }
 
 void TestManagerPanelMulti::countAddsAndRemovesPanels_data()
@@ -178,10 +165,10 @@ void TestManagerPanelMulti::editsAreSavedAfterTheQuietTicks()
     if (row2 == row3 && row2 == QStringLiteral("000000,0,3,,,"))
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused|do not all exist")));
     manager.receiveUpdate(text, first, count, column);
-    tick(manager);
-    tick(manager);
+    quietSaveTick(manager);
+    quietSaveTick(manager);
     QCOMPARE(outputRow(3, 2), QStringLiteral("000000,0,3,,,"));
-    tick(manager);
+    quietSaveTick(manager);
     QCOMPARE(outputRow(3, 2), row2);
     QCOMPARE(outputRow(3, 3), row3);
     QVERIFY(!manager.currentModel()->isDirty());

@@ -4,8 +4,10 @@
 #include "DescriptionDelegate.h"
 #include "DevZoneDelegate.h"
 #include "ItemSelectionModel.h"
+#include "ManagerTestEvents.h"
 #include "PropertyDelegate.h"
 #include "SlaveTypeDelegate.h"
+#include "TableSelection.h"
 #include "ZoneLocalNoDelegate.h"
 #include "ZoneTestProject.h"
 
@@ -48,7 +50,6 @@ private slots:
     void fillsReachTheManagerAndUndo();
 
 private:
-    void select(const QList<QPair<int, int>> &cells, QPair<int, int> current);
     void save();
 
     ZoneTestProject m_project;
@@ -97,24 +98,10 @@ void TestNetNodeView::cleanup()
     m_sink.reset();
 }
 
-void TestNetNodeView::select(const QList<QPair<int, int>> &cells, QPair<int, int> current)
-{
-    QAbstractItemModel *model = m_view->model();
-    m_view->selectionModel()->setCurrentIndex(model->index(current.first, current.second),
-                                              QItemSelectionModel::NoUpdate);
-    m_view->selectionModel()->clearSelection();
-    for (const auto &cell : cells)
-        m_view->selectionModel()->select(QItemSelection(model->index(cell.first, cell.second),
-                                                        model->index(cell.first, cell.second)),
-                                         QItemSelectionModel::Select);
-}
-
 void TestNetNodeView::save()
 {
-    for (int i = 0; i < 3; ++i) {
-        QTimerEvent event(m_manager->saveTimerId());
-        QCoreApplication::sendEvent(m_manager.get(), &event);
-    }
+    for (int i = 0; i < 3; ++i)
+        quietSaveTick(*m_manager);
 }
 
 void TestNetNodeView::connectingInstallsTheColumnEditors()
@@ -171,7 +158,7 @@ void TestNetNodeView::menuOffersCommandsByColumn()
     // Zone 9 has no description, so node 6 shows an empty zone cell.
     QVERIFY(P::run(QStringLiteral("update ZoneInfo set Description = '' where ZoneNo = '000009'")));
     m_view->connectManager(m_manager->getModel(3, 1));
-    select(cells, {0, column});
+    selectCells(m_view.get(), cells, {0, column});
     QStringList texts;
     for (QAction *action : m_view->menuActions())
         texts << (action ? action->text() : QString());
@@ -199,7 +186,7 @@ void TestNetNodeView::fillsReachTheManagerAndUndo()
     QFETCH(QString, stored);
     QFETCH(QString, shown);
     const QString before = column == 6 ? descriptions() : zones();
-    select({{0, column}, {1, column}, {2, column}}, {1, column});
+    selectCells(m_view.get(), {{0, column}, {1, column}, {2, column}}, {1, column});
     if (mode == 0)
         m_view->slotIncrease();
     else if (mode == 1)

@@ -8,6 +8,7 @@
 #include "MulDevProperty2.h"
 #include "NoEditDelegate.h"
 #include "PropertyDelegate.h"
+#include "TableSelection.h"
 #include "ZoneLocalNoDelegate.h"
 #include "ZoneTestProject.h"
 
@@ -27,17 +28,6 @@ QStringList texts(const QList<QAction *> &actions)
     for (QAction *action : actions)
         list << (action ? action->text() : QString());
     return list;
-}
-
-void select(QTableView *view, const Cells &cells, QPair<int, int> current)
-{
-    QAbstractItemModel *model = view->model();
-    view->selectionModel()->setCurrentIndex(model->index(current.first, current.second), QItemSelectionModel::NoUpdate);
-    view->selectionModel()->clearSelection();
-    for (const auto &cell : cells)
-        view->selectionModel()->select(QItemSelection(model->index(cell.first, cell.second),
-                                                      model->index(cell.first, cell.second)),
-                                       QItemSelectionModel::Select);
 }
 
 Cells column(int c, int rows)
@@ -140,7 +130,7 @@ void TestPanelKeyViews::multiLineMenu()
     QStandardItemModel model(20, 8);
     CPanelMultiView_KorController view;
     view.connectManager(&model);
-    select(&view, cells, {0, current});
+    selectCells(&view, cells, {0, current});
     QCOMPARE(texts(view.menuActions()), actions);
 }
 
@@ -192,7 +182,7 @@ void TestPanelKeyViews::displayMenu()
     QStandardItemModel model(10, 7);
     CDisplayView_KorController view;
     view.connectManager(&model);
-    select(&view, cells, {0, current});
+    selectCells(&view, cells, {0, current});
     QCOMPARE(texts(view.menuActions()), actions);
 }
 
@@ -204,7 +194,7 @@ void TestPanelKeyViews::displayFillTakesTheWholeSelection()
     CDisplayView_KorController view;
     view.setManager(&manager);
     view.connectManager(&model);
-    select(&view, Cells{{0, 2}, {0, 3}, {0, 6}, {1, 6}}, {0, 6});
+    selectCells(&view, Cells{{0, 2}, {0, 3}, {0, 6}, {1, 6}}, {0, 6});
     QSignalSpy updates(&view, &CPanelView::sendUpdate);
     view.slotIncrease();
     QStringList cells;

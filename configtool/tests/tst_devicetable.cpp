@@ -4,12 +4,11 @@
 #include "CIOUDP.h"
 #include "CManagerDevice.h"
 #include "CRecordingMessageSink.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "FakeControllerLinkSettings.h"
-#include "QProject.h"
+#include "ManagerTestEvents.h"
 #include "modeDevice.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlTableModel>
 #include <QTimerEvent>
@@ -19,20 +18,8 @@
 
 namespace {
 
-bool run(const QString &statement)
-{
-    QSqlQuery query;
-    const bool done = query.exec(statement);
-    if (!done)
-        qWarning() << statement << query.lastError().text();
-    return done;
-}
-
-QString text(const QString &statement)
-{
-    QSqlQuery query(statement);
-    return query.next() ? query.value(0).toString() : QStringLiteral("<no row>");
-}
+constexpr auto run = &CTemplateProjectFixture::run;
+constexpr auto text = &CTemplateProjectFixture::text;
 
 QString device(int loop, int number, const char *column, int controller = 3)
 {
@@ -45,14 +32,7 @@ QString device(int loop, int number, const char *column, int controller = 3)
 
 CEvent addLoopsEvent(int controller, int firstLoop)
 {
-    CEvent event;
-    event.m_nCommand = 2;
-    event.m_nIoKey = 1;
-    event.m_uchControllerId = static_cast<quint8>(controller);
-    event.m_uchAddress = static_cast<quint8>(firstLoop);
-    event.m_uchKind = BranchLoop;
-    event.m_nCount = 2;
-    return event;
+    return addItemsEvent(BranchLoop, controller, firstLoop, 2);
 }
 
 CEvent uploadEvent(int loop, int number, const QString &zoneCode, int config3 = 0, int config4 = 0)
@@ -119,21 +99,13 @@ private:
     void tick(CManagerDevice &manager);
     void setDevice(int loop, int number, const QString &assignments);
 
-    CTempAppFolder m_app;
-    std::unique_ptr<QProject> m_project;
+    CTemplateProjectFixture m_fixture;
     std::unique_ptr<CRecordingMessageSink> m_sink;
 };
 
 void TestDeviceTable::initTestCase()
 {
-    QVERIFY(m_app.isValid());
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
-    CConfig::instance()->setApplicationFolder(m_app.path());
-    QVERIFY(m_app.makeFolder(QStringLiteral("Projects/p")));
-    m_project = std::make_unique<QProject>(m_app.filePath(QStringLiteral("Projects/p/p.prj")));
-    QVERIFY(m_project->database().isOpen());
-    QVERIFY(run(QStringLiteral("pragma synchronous=off")));
+    QVERIFY(m_fixture.open());
     CManager::setWaiter([](int) {});
 }
 
@@ -170,10 +142,8 @@ std::unique_ptr<CManagerDevice> TestDeviceTable::newManager(int family)
 
 void TestDeviceTable::tick(CManagerDevice &manager)
 {
-    for (int i = 0; i < 3; ++i) {
-        QTimerEvent event(manager.saveTimerId());
-        QCoreApplication::sendEvent(&manager, &event);
-    }
+    for (int i = 0; i < 3; ++i)
+        quietSaveTick(manager);
 }
 
 void TestDeviceTable::setDevice(int loop, int number, const QString &assignments)

@@ -4,11 +4,10 @@
 #include "CIOUDP.h"
 #include "CManagerDevice.h"
 #include "CRecordingMessageSink.h"
-#include "CTempAppFolder.h"
+#include "CTemplateProjectFixture.h"
 #include "FakeControllerLinkSettings.h"
-#include "QProject.h"
+#include "ManagerTestEvents.h"
 
-#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlTableModel>
@@ -19,20 +18,8 @@
 
 namespace {
 
-bool run(const QString &statement)
-{
-    QSqlQuery query;
-    const bool done = query.exec(statement);
-    if (!done)
-        qWarning() << statement << query.lastError().text();
-    return done;
-}
-
-QString text(const QString &statement)
-{
-    QSqlQuery query(statement);
-    return query.next() ? query.value(0).toString() : QStringLiteral("<no row>");
-}
+constexpr auto run = &CTemplateProjectFixture::run;
+constexpr auto text = &CTemplateProjectFixture::text;
 
 int count(const QString &statement)
 {
@@ -41,14 +28,7 @@ int count(const QString &statement)
 
 CEvent addLoopsEvent(int firstLoop, int loops, int controller = 1)
 {
-    CEvent event;
-    event.m_nCommand = 2;
-    event.m_nIoKey = 1;
-    event.m_uchControllerId = static_cast<quint8>(controller);
-    event.m_uchAddress = static_cast<quint8>(firstLoop);
-    event.m_uchKind = BranchLoop;
-    event.m_nCount = loops;
-    return event;
+    return addItemsEvent(BranchLoop, controller, firstLoop, loops);
 }
 
 CEvent loopIdError()
@@ -92,25 +72,15 @@ private slots:
     void loopDownloadGoesThroughTheUdpLink();
 
 private:
-    void tick(CManagerDevice &manager);
     void addController(int id, const QString &name);
 
-    CTempAppFolder m_app;
-    std::unique_ptr<QProject> m_project;
+    CTemplateProjectFixture m_fixture;
     std::unique_ptr<CRecordingMessageSink> m_sink;
 };
 
 void TestManagerDevice::initTestCase()
 {
-    QVERIFY(m_app.isValid());
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("ZynFireSystem.db")));
-    QVERIFY(m_app.copyFromStaged(QStringLiteral("SysSet.xml")));
-    CConfig::instance()->setApplicationFolder(m_app.path());
-    QVERIFY(m_app.makeFolder(QStringLiteral("Projects/p")));
-    m_project = std::make_unique<QProject>(m_app.filePath(QStringLiteral("Projects/p/p.prj")));
-    QVERIFY(m_project->database().isOpen());
-    // Fixture data only: no need to wait for the disk.
-    QVERIFY(run(QStringLiteral("pragma synchronous=off")));
+    QVERIFY(m_fixture.open());
     CManager::setWaiter([](int) {});
 }
 
@@ -134,12 +104,6 @@ void TestManagerDevice::init()
 void TestManagerDevice::cleanup()
 {
     m_sink.reset();
-}
-
-void TestManagerDevice::tick(CManagerDevice &manager)
-{
-    QTimerEvent event(manager.saveTimerId());
-    QCoreApplication::sendEvent(&manager, &event);
 }
 
 void TestManagerDevice::addController(int id, const QString &name)
@@ -365,14 +329,14 @@ void TestManagerDevice::editsAreSavedTogetherAfterTheQuietTicks()
     model->setData(model->index(1, type), 2);
     manager.updateConfig(model->record(1), 1, 2);
     manager.scheduleSave();
-    tick(manager);
+    quietSaveTick(manager);
     model->setData(model->index(2, description), QStringLiteral("三"));
     manager.scheduleSave();
-    tick(manager);
-    tick(manager);
+    quietSaveTick(manager);
+    quietSaveTick(manager);
     QCOMPARE(text(QStringLiteral("select Description from DeviceInfo where DevOneCode=1")), QString());
     QVERIFY(manager.isSavePending());
-    tick(manager);
+    quietSaveTick(manager);
     QVERIFY(!manager.isSavePending());
     QCOMPARE(text(QStringLiteral("select group_concat(ifnull(Description,'-'), '') from DeviceInfo")),
              QStringLiteral("一-三"));
@@ -395,7 +359,7 @@ void TestManagerDevice::failedSaveKeepsTheFlagTheQueueAndWarns()
     manager.scheduleSave();
     QVERIFY(run(QStringLiteral("create trigger refuse before update on DeviceInfo begin select raise(abort, 'refused'); end")));
     for (int i = 0; i < 3; ++i)
-        tick(manager);
+        quietSaveTick(manager);
     QVERIFY(run(QStringLiteral("drop trigger refuse")));
     QVERIFY(CGlobal::instance()->isModified());
     QCOMPARE(manager.pendingSql().size(), 1);
@@ -406,7 +370,7 @@ void TestManagerDevice::failedSaveKeepsTheFlagTheQueueAndWarns()
     // The next quiet period saves what the failed one could not.
     manager.scheduleSave();
     for (int i = 0; i < 3; ++i)
-        tick(manager);
+        quietSaveTick(manager);
     QCOMPARE(text(QStringLiteral("select Description from DeviceInfo where DevOneCode=1")), QStringLiteral("一"));
     QVERIFY(manager.pendingSql().isEmpty());
     QVERIFY(!CGlobal::instance()->isModified());
@@ -427,7 +391,7 @@ void TestManagerDevice::rowsEditedAndRemovedAreSavedTogether()
     QVERIFY(model->removeRows(2, 1));
     manager.scheduleSave();
     for (int i = 0; i < 3; ++i)
-        tick(manager);
+        quietSaveTick(manager);
     QCOMPARE(text(QStringLiteral("select group_concat(DevOneCode||ifnull(Description,'-')||ifnull(ZoneNo,'-'), ' ') "
                                  "from DeviceInfo")),
              QStringLiteral("1一000000 2二000012"));

@@ -27,28 +27,14 @@ constexpr int kKorFamily = 250;
 } // namespace
 
 CDeviceView_KorController::CDeviceView_KorController(QWidget *mainWindow)
-    : CPanelView(mainWindow)
-    , m_pMainWindow(mainWindow)
+    : CFillPanelView(mainWindow, BranchLoop)
     , m_nControllerType(CConfig::instance()->controllerType())
 {
     m_pTimer = new QTimer(this);
     m_pTimer->setInterval(kDirtinessIntervalMs);
-    m_pIncrease = new QAction(tr("&递增"), this);
-    m_pDecrease = new QAction(tr("&递减"), this);
-    m_pClear = new QAction(tr("&清除"), this);
     m_pCurveAction = new QAction(tr("&曲线"), this);
     connect(m_pTimer, &QTimer::timeout, this, &CDeviceView_KorController::DataSubmit);
-    connect(m_pIncrease, &QAction::triggered, this, &CDeviceView_KorController::slotIncrease);
-    connect(m_pDecrease, &QAction::triggered, this, &CDeviceView_KorController::slotDecrease);
-    connect(m_pClear, &QAction::triggered, this, &CDeviceView_KorController::slotClear);
     connect(m_pCurveAction, &QAction::triggered, this, &CDeviceView_KorController::slotCurve);
-}
-
-void CDeviceView_KorController::setManager(CManager *manager)
-{
-    m_pManager = manager;
-    delete m_pZoneEditor;
-    m_pZoneEditor = new DevZoneDelegate(this, manager, 0);
 }
 
 void CDeviceView_KorController::connectManager(QAbstractItemModel *model)
@@ -69,30 +55,23 @@ void CDeviceView_KorController::connectManager(QAbstractItemModel *model)
 
 void CDeviceView_KorController::installEditors()
 {
-    // Editors of an earlier loop go with their links; the zone editor is setManager's.
-    for (const QPointer<QAbstractItemDelegate> &editor : qAsConst(m_editors)) {
-        if (editor && editor != m_pZoneEditor)
-            delete editor.data();
-    }
     auto *readOnly = new NoEditDelegate(this);
     QAbstractItemDelegate *zoneLocal = m_nControllerType == kOrvxFamily
                                            ? static_cast<QAbstractItemDelegate *>(new ZoneLocalNoDelegate(this, 0))
                                            : readOnly;
-    m_editors = {readOnly,
-                 readOnly,
-                 m_pZoneEditor.data(),
-                 zoneLocal,
-                 new DevtypeDelegate(this, 0),
-                 new FlashlightSet(this, 0),
-                 new DevProperty2(this, 0),
-                 new DevProperty3(this, 0),
-                 new bCheckDelegate(this, 0),
-                 new bCheckDelegate(this, 1),
-                 new DescriptionDelegate(this),
-                 new IsOnLineDelegate(this),
-                 new ProgressBarDelegate(this)};
-    for (int column = 0; column < m_editors.size(); ++column)
-        setItemDelegateForColumn(column, m_editors[column]);
+    replaceEditors({readOnly,
+                    readOnly,
+                    m_pZoneEditor.data(),
+                    zoneLocal,
+                    new DevtypeDelegate(this, 0),
+                    new FlashlightSet(this, 0),
+                    new DevProperty2(this, 0),
+                    new DevProperty3(this, 0),
+                    new bCheckDelegate(this, 0),
+                    new bCheckDelegate(this, 1),
+                    new DescriptionDelegate(this),
+                    new IsOnLineDelegate(this),
+                    new ProgressBarDelegate(this)});
 }
 
 QList<QAction *> CDeviceView_KorController::menuActions() const
@@ -108,19 +87,9 @@ QList<QAction *> CDeviceView_KorController::menuActions() const
     return {m_pIncrease, nullptr, m_pDecrease, nullptr, m_pClear, nullptr};
 }
 
-void CDeviceView_KorController::slotIncrease()
+bool CDeviceView_KorController::stepsZoneCodes() const
 {
-    fillSelection(FillIncrease, m_pManager, this, BranchLoop, currentIndex().column() == ColumnZone);
-}
-
-void CDeviceView_KorController::slotDecrease()
-{
-    fillSelection(FillDecrease, m_pManager, this, BranchLoop, currentIndex().column() == ColumnZone);
-}
-
-void CDeviceView_KorController::slotClear()
-{
-    fillSelection(FillClear, m_pManager, this, BranchLoop, false);
+    return currentIndex().column() == ColumnZone;
 }
 
 // ---------------------------------------------------------------- dirtiness

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "CManager.h"
-#include "CPanelView.h"
+#include "CFillPanelView.h"
 
 #include <QItemDelegate>
 #include <QPointer>
@@ -9,7 +8,6 @@
 
 #include <functional>
 
-class DevZoneDelegate;
 class QAction;
 class QTimer;
 class QWidgetRealCurve;
@@ -19,7 +17,7 @@ class QWidgetRealCurve;
 // clear of the selected cells within the loop capacity of the controller
 // model, and the detector dirtiness values the controller reports written
 // into the last column.
-class CDeviceView_KorController : public CPanelView
+class CDeviceView_KorController : public CFillPanelView
 {
     Q_OBJECT
 
@@ -52,36 +50,27 @@ public:
 
     explicit CDeviceView_KorController(QWidget *mainWindow = nullptr);
 
-    void setManager(CManager *manager) override;
     void connectManager(QAbstractItemModel *model) override;
     QList<QAction *> menuActions() const override;
 
     void setDirtinessDialogSource(DialogSource source) { m_dialogSource = std::move(source); }
     QTimer *dirtinessTimer() const { return m_pTimer; }
-    CManager *manager() const { return m_pManager; }
     int controllerType() const { return m_nControllerType; }
     // The curve of the current row's device; false when the loop has no such row.
     bool curveArguments(CurveArguments *arguments) const;
 
 public slots:
     void DataSubmit();
-    void slotIncrease();
-    void slotDecrease();
-    void slotClear();
     void slotCurve();
     void slotgetDirtyValue(QVariant value);
+
+protected:
+    bool stepsZoneCodes() const override;
 
 private:
     void installEditors();
     bool isShownController(const CEvent &record) const;
 
-    QWidget *m_pMainWindow = nullptr;
-    QPointer<CManager> m_pManager;
-    QPointer<DevZoneDelegate> m_pZoneEditor;
-    QList<QPointer<QAbstractItemDelegate>> m_editors;
-    QAction *m_pIncrease = nullptr;
-    QAction *m_pDecrease = nullptr;
-    QAction *m_pClear = nullptr;
     QAction *m_pCurveAction = nullptr;
     int m_nControllerType = 0;
     QPointer<QWidgetRealCurve> m_pCurve;

@@ -8,9 +8,9 @@
 class DevZoneDelegate;
 class QAction;
 
-// A panel table edited through one editor per column linked to its manager,
-// with increase, decrease and clear of the selected cells. The zone editor
-// follows the manager; the panel kinds differ in their columns and editors.
+// The table of a loop or panel edited through one editor per column linked to
+// its manager, with increase, decrease and clear of the selected cells. The
+// zone editor follows the manager; the kinds differ in columns and editors.
 class CFillPanelView : public CPanelView
 {
     Q_OBJECT

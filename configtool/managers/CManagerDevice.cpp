@@ -1,20 +1,19 @@
 #include "CManagerDevice.h"
 
+#include "CLoopRowsModel.h"
+
 #include "CConfig.h"
 #include "CGlobal.h"
 #include "CMessageSink.h"
 #include "CTransactionGuard.h"
 
 #include <QDebug>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlTableModel>
-#include <QTimerEvent>
 
 namespace {
 
-constexpr int kSaveIntervalMs = 300;
 // A model name whose controller type leaves the loop size open.
 constexpr int kDefaultDevicesPerLoop = 242;
 
@@ -63,141 +62,11 @@ quint8 lowByte(const QVariant &value)
     return static_cast<quint8>(value.toInt() & 0xff);
 }
 
-// The rows of one loop.  Its save writes each edited row through one
-// prepared statement per set of changed columns, keyed by the row's id: the
-// table model's own submit looks every row up anew in its whole edit cache
-// and copies each row's record twice, which makes a save of a long loop
-// quadratic.  Rows inserted or removed in the model, and every other path
-// (revert, the model's own submit), stay the model's own.
-class LoopRowsModel : public QSqlTableModel
-{
-public:
-    explicit LoopRowsModel(QObject *parent)
-        : QSqlTableModel(parent, QSqlDatabase::database())
-    {
-    }
-
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override
-    {
-        if (!QSqlTableModel::setData(index, value, role))
-            return false;
-        if (isDirty(index)) {
-            if (index.column() < 64)
-                m_edited[index.row()] |= quint64(1) << index.column();
-            else
-                m_bUntracked = true;
-        }
-        return true;
-    }
-
-    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override
-    {
-        m_bUntracked = true;
-        return QSqlTableModel::insertRows(row, count, parent);
-    }
-
-    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override
-    {
-        m_bUntracked = true;
-        return QSqlTableModel::removeRows(row, count, parent);
-    }
-
-    bool select() override
-    {
-        m_edited.clear();
-        m_bUntracked = false;
-        return QSqlTableModel::select();
-    }
-
-    void revertRow(int row) override
-    {
-        m_edited.remove(row);
-        QSqlTableModel::revertRow(row);
-    }
-
-    void clear() override
-    {
-        m_edited.clear();
-        m_bUntracked = false;
-        QSqlTableModel::clear();
-    }
-
-    bool submitEdits()
-    {
-        const int idColumn = record().indexOf(QStringLiteral("id"));
-        if (idColumn < 0 || m_bUntracked || rowCount() != QSqlQueryModel::rowCount())
-            return submitAll();
-        QHash<QString, QSqlQuery> statements;
-        QVector<int> changed;
-        for (auto it = m_edited.cbegin(); it != m_edited.cend(); ++it) {
-            const int row = it.key();
-            // A row whose key itself was set cannot be found by it.
-            if (isDirty(createIndex(row, idColumn)))
-                return submitAll();
-            changed.clear();
-            for (int column = 0; column < 64; ++column) {
-                if ((it.value() >> column) & 1 && isDirty(createIndex(row, column)))
-                    changed << column;
-            }
-            if (changed.isEmpty())
-                continue;
-            QSqlQuery &statement = preparedUpdate(&statements, changed, idColumn);
-            for (int column : qAsConst(changed))
-                statement.addBindValue(data(createIndex(row, column), Qt::EditRole));
-            statement.addBindValue(data(createIndex(row, idColumn), Qt::EditRole));
-            const bool done = statement.exec();
-            statement.finish();
-            if (!done) {
-                setLastError(statement.lastError());
-                return false;
-            }
-        }
-        // The edit cache is dropped by reading the rows as now stored.
-        return select();
-    }
-
-private:
-    QSqlQuery &preparedUpdate(QHash<QString, QSqlQuery> *statements, const QVector<int> &changed, int idColumn)
-    {
-        QString key;
-        for (int column : changed)
-            key += QString::number(column) + QLatin1Char(',');
-        auto it = statements->find(key);
-        if (it != statements->end())
-            return it.value();
-        const QSqlDriver *driver = database().driver();
-        const QSqlRecord fields = record();
-        QStringList assignments;
-        for (int column : changed)
-            assignments << driver->escapeIdentifier(fields.fieldName(column), QSqlDriver::FieldName)
-                               + QStringLiteral("=?");
-        QSqlQuery query(database());
-        query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
-                          .arg(driver->escapeIdentifier(tableName(), QSqlDriver::TableName),
-                               assignments.join(QLatin1Char(',')),
-                               driver->escapeIdentifier(fields.fieldName(idColumn), QSqlDriver::FieldName)));
-        return statements->insert(key, query).value();
-    }
-
-    // The columns set in each row since the last select, one bit each: the
-    // edit cache itself can only be asked cell by cell.
-    QHash<int, quint64> m_edited;
-    // Rows added or removed, or a column the bits cannot hold.
-    bool m_bUntracked = false;
-};
-
-bool submitRows(QSqlTableModel *model)
-{
-    auto *rows = dynamic_cast<LoopRowsModel *>(model);
-    return rows ? rows->submitEdits() : model->submitAll();
-}
-
 } // namespace
 
 CManagerDevice::CManagerDevice(int controllerId)
     : CManager(nullptr)
     , m_nControllerType(CConfig::instance()->controllerType())
-    , m_pSaveTimer(new QBasicTimer)
     , m_nControllerId(controllerId)
 {
 }
@@ -210,12 +79,11 @@ CManagerDevice::~CManagerDevice()
         if (shared.value(it.key()) == it.value())
             shared.remove(it.key());
     }
-    delete m_pSaveTimer;
 }
 
 QSqlTableModel *CManagerDevice::newLoopModel(const QString &filter, bool manualSubmit)
 {
-    QSqlTableModel *model = new LoopRowsModel(this);
+    QSqlTableModel *model = new CLoopRowsModel(this);
     if (manualSubmit)
         model->setEditStrategy(QSqlTableModel::OnManualSubmit);
     model->setTable(QStringLiteral("DeviceInfo"));
@@ -371,9 +239,7 @@ void CManagerDevice::updateConfig(const QSqlRecord &record, int, int deviceType)
 
 void CManagerDevice::scheduleSave()
 {
-    if (!m_pSaveTimer->isActive())
-        m_pSaveTimer->start(kSaveIntervalMs, this);
-    m_nSaveTicks = 0;
+    startQuietSave();
     CGlobal::instance()->setModified(true);
 }
 
@@ -381,16 +247,6 @@ void CManagerDevice::selectLoop(int loopId)
 {
     m_nLoopId = loopId;
     m_pModel = m_hashModels.value(loopId);
-}
-
-void CManagerDevice::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_pSaveTimer->timerId())
-        return;
-    if (m_nSaveTicks++ != 2)
-        return;
-    m_pSaveTimer->stop();
-    saveNow();
 }
 
 // The edited rows and the queued option-word resets land together or not at
@@ -407,7 +263,7 @@ void CManagerDevice::saveNow()
             models.insert(m_pModel);
         rowsSubmitted = true;
         for (QSqlTableModel *model : qAsConst(models)) {
-            if (rowsSubmitted && !submitRows(model)) {
+            if (rowsSubmitted && !CLoopRowsModel::submitRows(model)) {
                 rowsSubmitted = false;
                 transaction.fail(QStringLiteral("device rows: ") + model->lastError().text());
             }

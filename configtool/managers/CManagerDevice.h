@@ -2,7 +2,6 @@
 
 #include "CManager.h"
 
-#include <QBasicTimer>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -60,8 +59,8 @@ public:
     int controllerType() const { return m_nControllerType; }
     QString controllerName() const { return m_strControllerName; }
     QStringList pendingSql() const { return m_listPendingSql; }
-    bool isSavePending() const { return m_pSaveTimer->isActive(); }
-    int saveTimerId() const { return m_pSaveTimer->timerId(); }
+    bool isSavePending() const { return isQuietSavePending(); }
+    int saveTimerId() const { return quietSaveTimerId(); }
     QSqlTableModel *currentModel() const { return m_pModel; }
     const QHash<int, QSqlTableModel *> &loopModels() const { return m_hashLoopModels; }
 
@@ -79,7 +78,7 @@ public:
     static QString offText();
 
 protected:
-    void timerEvent(QTimerEvent *event) override;
+    void quietSave() override { saveNow(); }
 
 private:
     void addLoop(int controllerId, int loopId);
@@ -126,9 +125,7 @@ private:
     QHash<int, QSqlTableModel *> m_hashLoopModels;
     int m_nLoopId = 0;
     int m_nControllerType = 250;
-    QBasicTimer *m_pSaveTimer = nullptr;
     int m_nControllerId = 0;
-    int m_nSaveTicks = 0;
     int m_nBranchType = BranchLoop;
     int m_nDevicesPerLoop = 0;
     QString m_strControllerName;

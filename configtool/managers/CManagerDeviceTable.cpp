@@ -68,9 +68,9 @@ void CManagerDevice::createLoopModel(int controllerId, int loopId)
 void CManagerDevice::flushPendingEdits()
 {
     const bool dirty = m_pModel && m_pModel->isDirty();
-    if (!m_pSaveTimer->isActive() && !dirty && m_listPendingSql.isEmpty())
+    if (!isQuietSavePending() && !dirty && m_listPendingSql.isEmpty())
         return;
-    m_pSaveTimer->stop();
+    stopQuietSave();
     saveNow();
 }
 

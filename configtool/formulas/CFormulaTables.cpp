@@ -81,6 +81,7 @@ CFormula *CFormulaTables::formulaOf(const QSqlRecord &row)
     formula->Type = static_cast<quint8>(row.value(QStringLiteral("Type")).toInt());
     formula->Level = static_cast<quint8>(row.value(QStringLiteral("Level")).toInt());
     formula->CanRestore = row.value(QStringLiteral("CanRestore")).toBool();
+    formula->Lifetime = row.value(QStringLiteral("Lifetime")).toInt();
     formula->Title = row.value(QStringLiteral("Title")).toString();
     formula->Description = row.value(QStringLiteral("Description")).toString();
     return formula;
@@ -260,11 +261,12 @@ int CFormulaTables::insertHeader(CTransactionGuard &guard, const CFormula &formu
         return -1;
     }
     QSqlQuery query(database());
-    query.prepare(QStringLiteral("insert into %1(Id, ControllerId, Type, Level, CanRestore, Title, Description) "
-                                 "values(NULL, ?, ?, ?, ?, ?, ?)").arg(infoTable()));
+    query.prepare(QStringLiteral("insert into %1(Id, ControllerId, Type, Level, Lifetime, CanRestore, Title, "
+                                 "Description) values(NULL, ?, ?, ?, ?, ?, ?, ?)").arg(infoTable()));
     query.addBindValue(controllerColumn);
     query.addBindValue(formula.Type);
     query.addBindValue(formula.Level);
+    query.addBindValue(formula.Lifetime);
     query.addBindValue(formula.CanRestore ? 1 : 0);
     query.addBindValue(formula.Title);
     query.addBindValue(formula.Description);
@@ -281,10 +283,11 @@ int CFormulaTables::insertHeader(CTransactionGuard &guard, const CFormula &formu
 bool CFormulaTables::updateHeader(CTransactionGuard &guard, const CFormula &formula) const
 {
     QSqlQuery query(database());
-    query.prepare(QStringLiteral("update %1 set Type = ?, Level = ?, CanRestore = ?, Title = ?, Description = ? "
-                                 "Where Id = ?").arg(infoTable()));
+    query.prepare(QStringLiteral("update %1 set Type = ?, Level = ?, Lifetime = ?, CanRestore = ?, Title = ?, "
+                                 "Description = ? Where Id = ?").arg(infoTable()));
     query.addBindValue(formula.Type);
     query.addBindValue(formula.Level);
+    query.addBindValue(formula.Lifetime);
     query.addBindValue(formula.CanRestore ? 1 : 0);
     query.addBindValue(formula.Title);
     query.addBindValue(formula.Description);
@@ -318,7 +321,7 @@ bool CFormulaTables::insertReceivedHeaders(CTransactionGuard &guard, const QList
     return true;
 }
 
-bool CFormulaTables::updateReceivedHeaders(CTransactionGuard &guard, const QList<const CFormula *> &formulas) const
+bool CFormulaTables::storeReceivedHeaders(CTransactionGuard &guard, const QList<const CFormula *> &formulas) const
 {
     if (!isValid())
         return false;

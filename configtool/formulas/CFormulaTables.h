@@ -40,8 +40,8 @@ public:
     bool updateHeader(CTransactionGuard &guard, const CFormula &formula) const;
     // Formulas received from the controller keep the controller's Ids.
     bool insertReceivedHeaders(CTransactionGuard &guard, const QList<const CFormula *> &formulas) const;
-    // A formula known to the store but gone from the table is stored anew.
-    bool updateReceivedHeaders(CTransactionGuard &guard, const QList<const CFormula *> &formulas) const;
+    // Updates the rows of the Ids the table holds and inserts the others.
+    bool storeReceivedHeaders(CTransactionGuard &guard, const QList<const CFormula *> &formulas) const;
     bool deleteHeader(CTransactionGuard &guard, int id) const;
     bool deleteItems(CTransactionGuard &guard, const QList<int> &formulaIds) const;
     // Items of each formula under the given Id, groups and outputs numbered

@@ -236,18 +236,21 @@ CElement *CFormulaText::decodeDeviceInput(QString term, quint8 type) const
         }
     }
     const QStringList f = term.split(QLatin1Char(','));
-    if (f.size() != 3 && f.size() != 5 && f.size() != 6)
+    // Three or four fields: one address, with a step as the fourth; five or
+    // six: a range, with a step as the sixth.
+    if (f.size() < 3 || f.size() > 6)
         return dropped(original, "wrong number of fields");
-    const QString devType = f[f.size() == 3 ? 2 : 4];
+    const bool ranged = f.size() > 4;
+    const QString devType = f[ranged ? 4 : 2];
     // The kind is written into an integer column as it stands.
     if (!isInteger(devType))
         return dropped(original, "the device type is not a number");
     auto *element = new CElement;
     element->State = state;
     element->DevType = devType.toInt();
-    setAddress(element, f);
-    if (f.size() == 6)
-        element->Step = CElement::number(f[5]);
+    setAddress(element, ranged ? f : QStringList{f[0], f[1]});
+    if (f.size() == 4 || f.size() == 6)
+        element->Step = CElement::number(f.last());
     return element;
 }
 
@@ -257,8 +260,12 @@ void CFormulaText::setAddress(CElement *element, const QStringList &fields)
     element->DevNum0 = padded(fields[1], 2);
     if (fields.size() < 5)
         return;
-    element->Zone1 = fields[2] == fields[0] ? QString() : padded(fields[2], 6);
     element->DevNum1 = padded(fields[3], 2);
+    // A device range inside one zone repeats the zone, which is dropped; a
+    // range of whole zones keeps its end zone even when it is the first,
+    // or the range (and its step) would be lost on the next download.
+    const bool wholeZones = element->DevNum0.isEmpty() && element->DevNum1.isEmpty();
+    element->Zone1 = fields[2] == fields[0] && !wholeZones ? QString() : padded(fields[2], 6);
 }
 
 CElement *CFormulaText::decodeOutput(const QString &term) const
@@ -277,9 +284,11 @@ CElement *CFormulaText::decodeOutput(const QString &term) const
         return element;
     }
     const QStringList f = term.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (f.size() != 4 && f.size() != 6 && f.size() != 7)
+    // Four or five fields: one address and the state, with a step as the
+    // fifth; six or seven: a range, with a step as the seventh.
+    if (f.size() < 4 || f.size() > 7)
         return dropped(term, "wrong number of fields");
-    const bool ranged = f.size() > 4;
+    const bool ranged = f.size() > 5;
     const QString devType = f[ranged ? 4 : 2];
     if (!isInteger(devType))
         return dropped(term, "the device type is not a number");
@@ -310,7 +319,7 @@ CElement *CFormulaText::decodeOutput(const QString &term) const
     element->DelayTime = delay;
     element->Neighbor = neighbor;
     setAddress(element, ranged ? f : QStringList{f[0], f[1]});
-    if (f.size() == 7)
-        element->Step = CElement::number(f[6]);
+    if (f.size() == 5 || f.size() == 7)
+        element->Step = CElement::number(f.last());
     return element;
 }

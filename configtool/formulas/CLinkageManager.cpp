@@ -30,7 +30,6 @@ const int kQuietTicks = 3;
 struct CLinkageManager::Received
 {
     std::shared_ptr<CFormula> formula;
-    bool update = false;
 };
 
 CLinkageManager::CLinkageManager()
@@ -40,6 +39,10 @@ CLinkageManager::CLinkageManager()
     m_nControllerType = CConfig::instance()->controllerType();
     m_codes = CFormulaCodes::forControllerType(m_nControllerType);
     loadRecordedTypes();
+    // A controller imported from its panel database gets formula rows this
+    // store never wrote; the list positions follow the table again.
+    if (m_pProject)
+        connect(m_pProject, &QProject::controllerImported, this, &CLinkageManager::loadRecordedTypesOf);
 }
 
 CLinkageManager::~CLinkageManager() = default;
@@ -54,16 +57,21 @@ void CLinkageManager::loadRecordedTypes()
     if (!m_pProject)
         return;
     const QList<int> controllers = m_pProject->controllerManagers().keys();
-    for (int controller : controllers) {
-        const CFormulaTables tables = CFormulaTables::ofController(controller);
-        if (!tables.isValid())
-            continue;
-        QSqlQuery query(CFormulaTables::defaultDatabase());
-        if (!query.exec(QStringLiteral("select id,Type from %1 Order by id").arg(tables.infoTable())))
-            continue;
-        while (query.next())
-            m_hashFormulaType[controller][query.value(0).toInt()] = static_cast<quint8>(query.value(1).toInt());
-    }
+    for (int controller : controllers)
+        loadRecordedTypesOf(controller);
+}
+
+void CLinkageManager::loadRecordedTypesOf(int controllerId)
+{
+    m_hashFormulaType.remove(controllerId);
+    const CFormulaTables tables = CFormulaTables::ofController(controllerId);
+    if (!tables.isValid())
+        return;
+    QSqlQuery query(CFormulaTables::defaultDatabase());
+    if (!query.exec(QStringLiteral("select id,Type from %1 Order by id").arg(tables.infoTable())))
+        return;
+    while (query.next())
+        m_hashFormulaType[controllerId][query.value(0).toInt()] = static_cast<quint8>(query.value(1).toInt());
 }
 
 QString CLinkageManager::encodeFormula(const CFormula &formula) const
@@ -147,7 +155,6 @@ bool CLinkageManager::saveAll()
         Received entry;
         if (!decodeReceived(event, &entry))
             continue;
-        entry.update = m_hashFormulaType.value(controller).contains(entry.formula->Id);
         received.append(entry);
     }
     const bool saved = storeReceived(received);
@@ -160,15 +167,14 @@ bool CLinkageManager::storeReceived(const QList<Received> &received)
     if (received.isEmpty())
         return true;
     CTransactionGuard guard(CFormulaTables::defaultDatabase(), QStringLiteral("save of received formulas"));
-    // Headers first, updates before inserts, one prepared statement each.
-    QMap<int, QList<const CFormula *>> updates;
-    QMap<int, QList<const CFormula *>> inserts;
+    // Headers first.  The table, not what this store remembers, tells an
+    // update from an insert: the rows can change behind the store's back
+    // (a controller imported from its panel database).
+    QMap<int, QList<const CFormula *>> headers;
     for (const Received &entry : received)
-        (entry.update ? updates : inserts)[entry.formula->ControllerId].append(entry.formula.get());
-    for (auto it = updates.cbegin(); it != updates.cend(); ++it)
-        CFormulaTables::ofController(it.key()).updateReceivedHeaders(guard, it.value());
-    for (auto it = inserts.cbegin(); it != inserts.cend(); ++it)
-        CFormulaTables::ofController(it.key()).insertReceivedHeaders(guard, it.value());
+        headers[entry.formula->ControllerId].append(entry.formula.get());
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        CFormulaTables::ofController(it.key()).storeReceivedHeaders(guard, it.value());
     // Items of every received formula are replaced as a whole.
     QMap<int, QList<QPair<int, const CFormula *>>> byController;
     for (const Received &entry : received)

@@ -84,6 +84,7 @@ private:
 
     static int selectedController();
     void loadRecordedTypes();
+    void loadRecordedTypesOf(int controllerId);
     bool decodeReceived(const CEvent &event, Received *received) const;
     bool storeReceived(const QList<Received> &received);
     bool writeFormula(const CFormulaTables &tables, int controllerColumn, const CFormula &formula, int *newId,

@@ -5,6 +5,7 @@
 #include "CElementScene.h"
 #include "CElementTreeWidget.h"
 #include "CFormula.h"
+#include "CFormulaFieldCheck.h"
 #include "CGlobal.h"
 #include "CLinkageManager.h"
 #include "CManager.h"
@@ -18,6 +19,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -116,6 +118,12 @@ QWidgetFormula::QWidgetFormula(QWidget *parent, quint8 type, const QString &text
 
     buildPages();
     QMetaObject::connectSlotsByName(this);
+    const QList<QPair<QLineEdit *, QString>> texts{{ui->lineEdit_title, CFormulaFieldCheck::titleField()},
+                                                   {ui->lineEdit_desc, CFormulaFieldCheck::descriptionField()}};
+    for (const auto &text : texts) {
+        connect(text.first, &QLineEdit::textEdited, this,
+                [this, text](const QString &typed) { keepSendable(text.first, text.second, typed); });
+    }
 
     m_pContainer->m_pFormula = nullptr;
     m_pScene->clear();

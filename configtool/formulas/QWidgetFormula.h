@@ -17,6 +17,7 @@ class CElementTreeWidget;
 class CFormula;
 class CLinkageManager;
 class CManager;
+class QLineEdit;
 class QProject;
 class QTableWidget;
 class QTreeWidgetItem;
@@ -155,6 +156,8 @@ private:
     void sendClear(int wholeJob, int typeCode, int clearButton);
     bool sendFormulas(const QList<CFormula *> &job, bool paced, bool waitBetween);
     QList<int> selectedRows() const;
+    // False, with the refusal shown, when a record of the job cannot be sent.
+    bool sendable(const QList<CFormula *> &job);
     bool ask(const QString &text);
     static void waitBetweenRecords(int milliseconds);
 
@@ -170,6 +173,8 @@ private:
     void showCurrentTexts();
     void detachCanvas();
     void refuse(const QString &title, const QString &text);
+    // Takes back a separator typed into the title or description.
+    void keepSendable(QLineEdit *edit, const QString &field, const QString &text);
     bool belowFormulaLimit(int adding);
     int firstSelectedRow() const;
     void reloadAfterEdit();
@@ -208,6 +213,8 @@ private:
     quint8 m_uchLoadType = 1;
     // Received formulas were saved while a formula was being edited.
     bool m_bReloadAfterEdit = false;
+    // The last record of an upload came in; its save has not been reported.
+    bool m_bUploadEnded = false;
     // The formula as it was when editing started, for Cancel; owned.
     CFormula *m_pFormulaBackup = nullptr;
     // The element whose editor is open; it belongs to the current formula.

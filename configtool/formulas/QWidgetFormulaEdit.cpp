@@ -8,6 +8,7 @@
 #include "CElementGraphicsItem.h"
 #include "CElementScene.h"
 #include "CFormula.h"
+#include "CFormulaFieldCheck.h"
 #include "CLinkageManager.h"
 #include "CMessageSink.h"
 #include "FormulaCodes.h"
@@ -46,6 +47,18 @@ void QWidgetFormula::refuse(const QString &title, const QString &text)
     message.text = text;
     message.buttons = QStringList{tr("OK")};
     CMessageSink::show(nullptr, message);
+}
+
+void QWidgetFormula::keepSendable(QLineEdit *edit, const QString &field, const QString &text)
+{
+    const QString refused = CFormulaFieldCheck::refusal(field, text);
+    if (refused.isEmpty())
+        return;
+    const QString kept = CFormulaFieldCheck::withoutSeparators(text);
+    const int cursor = edit->cursorPosition() - (text.size() - kept.size());
+    edit->setText(kept);
+    edit->setCursorPosition(qMax(0, cursor));
+    refuse(tr("错误"), refused);
 }
 
 bool QWidgetFormula::belowFormulaLimit(int adding)
@@ -220,8 +233,17 @@ QWidgetFormula::SaveResult QWidgetFormula::saveCurrentFormula()
         refuse(tr("错误"), tr(messages[rule - 1]));
         return Refused;
     }
-    formula->Title = ui->lineEdit_title->text().trimmed();
-    formula->Description = ui->lineEdit_desc->text().trimmed();
+    const QString title = ui->lineEdit_title->text().trimmed();
+    const QString description = ui->lineEdit_desc->text().trimmed();
+    QString refused = CFormulaFieldCheck::refusal(CFormulaFieldCheck::titleField(), title);
+    if (refused.isEmpty())
+        refused = CFormulaFieldCheck::refusal(CFormulaFieldCheck::descriptionField(), description);
+    if (!refused.isEmpty()) {
+        refuse(tr("错误"), refused);
+        return Refused;
+    }
+    formula->Title = title;
+    formula->Description = description;
     // A refused write leaves the database as it was: the list keeps showing
     // that, and the editing goes on so the operator can retry or cancel.
     if (isNew) {

@@ -4,9 +4,11 @@
 
 #include "CConfig.h"
 #include "CFormula.h"
+#include "CFormulaFieldCheck.h"
 #include "CGlobal.h"
 #include "CLinkageManager.h"
 #include "CManager.h"
+#include "CMessageSink.h"
 #include "QWidgetFormulaForm.h"
 
 #include <QPointer>
@@ -107,6 +109,20 @@ bool QWidgetFormula::sendFormulas(const QList<CFormula *> &job, bool paced, bool
     return true;
 }
 
+bool QWidgetFormula::sendable(const QList<CFormula *> &job)
+{
+    // Checked before anything goes out, the clear above all: the link would
+    // refuse the record after the controller had already lost its formulas.
+    for (const CFormula *formula : job) {
+        const QString refused = CFormulaFieldCheck::recordRefusal(formula->Id, formula->Title, formula->Description);
+        if (!refused.isEmpty()) {
+            refuse(tr("错误"), refused + tr("，未下载。"));
+            return false;
+        }
+    }
+    return true;
+}
+
 QList<int> QWidgetFormula::selectedRows() const
 {
     QList<int> rows;
@@ -137,6 +153,8 @@ void QWidgetFormula::on_btn_DownLoad_clicked()
         for (int row : rows)
             job.formulas.append(m_lstFormula.at(row)->clone());
     }
+    if (!sendable(job.formulas))
+        return;
     if (job.formulas.size() < m_lstFormula.size()) {
         sendFormulas(job.formulas, true, false);
         return;
@@ -157,6 +175,8 @@ void QWidgetFormula::on_btn_DownLoad_all_clicked()
     stopReset();
     FormulaJob job;
     job.formulas = m_pLinkageManager->readFormulas(0);
+    if (!sendable(job.formulas))
+        return;
     const QPointer<QWidgetFormula> self(this);
     sendClear(job.formulas.isEmpty() ? 1 : 0, 0, 0);
     if (!self)
@@ -219,14 +239,25 @@ void QWidgetFormula::receiveEvent(QVariant value)
         return;
     const CEvent event = value.value<CEvent>();
     // Only formula records the controller sent; anything else is dropped.
-    if (event.m_nCommand == 9 && event.m_uchKind == BranchFormula)
-        m_pLinkageManager->queueSave(event);
+    if (event.m_nCommand != 9 || event.m_uchKind != BranchFormula)
+        return;
+    m_pLinkageManager->queueSave(event);
+    // The upload is over with its last record; the operator hears of it
+    // once the save has shown whether the records are stored.
+    if (event.m_strText2.contains(QLatin1Char('=')) && event.m_strText3.toInt() == event.m_nCount)
+        m_bUploadEnded = true;
 }
 
 void QWidgetFormula::receiveSaveOk(bool ok)
 {
-    if (!ok)
+    const bool ended = m_bUploadEnded;
+    m_bUploadEnded = false;
+    if (!ok) {
+        refuse(tr("错误"), tr("上传的联动公式未能保存，工程中的联动公式未改变！"));
         return;
+    }
+    if (ended)
+        CMessageSink::show(nullptr, {CMessageSink::Warning, tr("提示"), tr("上传完成 ！"), {QStringLiteral("OK")}, 0});
     updateTypeCounts();
     // A reload now would throw away the formula being edited (a new one
     // included) under the open element editor; it follows the editing.

@@ -3,6 +3,7 @@
 #include "CGlobal.h"
 #include "DevZoneDelegate.h"
 #include "NoEditDelegate.h"
+#include "QWidgetRealCurve.h"
 
 #include <QAction>
 #include <QSqlQuery>
@@ -14,8 +15,10 @@ CAlarmDisPlayView_KorController::CAlarmDisPlayView_KorController(QWidget *mainWi
 {
     m_pIncrease = new QAction(tr("&递增"), this);
     m_pDecrease = new QAction(tr("&递减"), this);
+    m_pCurveAction = new QAction(tr("&曲线"), this);
     connect(m_pIncrease, &QAction::triggered, this, &CAlarmDisPlayView_KorController::slotIncrease);
     connect(m_pDecrease, &QAction::triggered, this, &CAlarmDisPlayView_KorController::slotDecrease);
+    connect(m_pCurveAction, &QAction::triggered, this, &CAlarmDisPlayView_KorController::slotCurve);
 }
 
 void CAlarmDisPlayView_KorController::setManager(CManager *manager)
@@ -77,4 +80,22 @@ void CAlarmDisPlayView_KorController::slotIncrease()
 void CAlarmDisPlayView_KorController::slotDecrease()
 {
     fill(FillDecrease);
+}
+
+void CAlarmDisPlayView_KorController::slotCurve()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !model())
+        return;
+    const QString code = model()->index(current.row(), 3).data().toString().left(3);
+    // The view lists only the display panels: the device is found by its
+    // loop and primary number, not by its place in the loop.
+    const int loop = model()->index(current.row(), 0).data().toString().toInt();
+    const int oneCode = model()->index(current.row(), 1).data().toString().toInt();
+    QWidgetRealCurve *curve = QWidgetRealCurve::ofNumberedDevice(this, loop, oneCode, code);
+    if (!curve)
+        return;
+    delete m_pCurve;
+    m_pCurve = curve;
+    m_pCurve->exec();
 }

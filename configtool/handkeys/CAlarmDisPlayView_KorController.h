@@ -7,10 +7,12 @@
 #include <QPointer>
 
 class QAction;
+class QWidgetRealCurve;
 
 // The fire display panels of one controller: shows the manager's table,
 // edits the start and end zones with the zone editor and offers increase and
-// decrease over selected zone cells.
+// decrease over selected zone cells; its curve action shows the curve window
+// of the current row's device.
 class CAlarmDisPlayView_KorController : public CPanelView
 {
     Q_OBJECT
@@ -25,9 +27,13 @@ public:
     QList<QAction *> menuActions() const override;
     QAbstractItemDelegate *columnEditor(int column) const { return itemDelegateForColumn(column); }
 
+    QAction *curveAction() const { return m_pCurveAction; }
+
 public slots:
     void slotIncrease();
     void slotDecrease();
+    // The curve window of the current row's device, run modally.
+    void slotCurve();
 
 private:
     void fill(int mode);
@@ -38,4 +44,6 @@ private:
     QPointer<QObject> m_pReadOnly;
     QAction *m_pIncrease = nullptr;
     QAction *m_pDecrease = nullptr;
+    QAction *m_pCurveAction = nullptr;
+    QPointer<QWidgetRealCurve> m_pCurve;
 };

@@ -591,10 +591,10 @@ bool CManager::uploadProgressOfKind(const CEvent &event)
     if (event.m_uchKind == BranchFormula) {
         m_pProgressDialog->setMaximum(event.m_nCount);
         m_pProgressDialog->setValue(event.m_strText3.toInt());
-        if (event.m_strText3.toInt() == event.m_nCount) {
+        // The formulas are stored only after the burst has gone quiet: the
+        // formula window reports the end once it knows they were saved.
+        if (event.m_strText3.toInt() == event.m_nCount)
             closeProgressDialog();
-            warn(tr("上传完成 ！"));
-        }
         return true;
     }
     if (event.m_uchKind == BranchZone) {

@@ -4,6 +4,7 @@
 #include "CManagerController.h"
 
 #include "CConfig.h"
+#include "CFormulaFieldCheck.h"
 #include "CFormulaSource.h"
 #include "CGlobal.h"
 #include "CManagerDevice.h"
@@ -121,6 +122,13 @@ bool CManagerController::sendFormulasOf(CManagerController *target, CFormulaSour
     QString problem;
     if (!store->readFormulas(controllerId, &formulas, &problem))
         return abortDownload(tr("控制器%1的联动公式无法读取，下载已停止：%2").arg(controllerId).arg(problem));
+    // A record the link would refuse is found before the clear: the
+    // controller keeps its formulas rather than lose them to a half download.
+    for (const CFormulaRecord &formula : qAsConst(formulas)) {
+        const QString refused = CFormulaFieldCheck::recordRefusal(formula.Id, formula.Title, formula.Description);
+        if (!refused.isEmpty())
+            return abortDownload(tr("控制器%1的联动公式未下载：%2").arg(controllerId).arg(refused));
+    }
     if (clear) {
         CEvent clearEvent;
         clearEvent.m_nCommand = 0;

@@ -752,6 +752,7 @@ bool QProject::importPanelController(int controllerId)
         else
             m_hashSlotTables.insert(quint8(controllerId), m_mapWorkingSlots);
     }
+    emit controllerImported(controllerId);
     return true;
 }
 

@@ -135,6 +135,10 @@ public:
     // Copies the project database into a chosen folder and converts it.
     void exportDatabase(quint8 controllerId);
 
+signals:
+    // Controller n's rows were replaced by those of its panel database.
+    void controllerImported(int controllerId);
+
 public slots:
     void slotUpdateControllerInfo(int controllerId, int newControllerId, QString name);
     // Replaces the files of Project/Server with the project folder's files.

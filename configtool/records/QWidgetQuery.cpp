@@ -1,6 +1,7 @@
 #include "QWidgetQuery.h"
 
-#include <QComboBox>
+#include "QComboBoxEx.h"
+
 #include <QGroupBox>
 #include <QTabWidget>
 #include <QToolButton>

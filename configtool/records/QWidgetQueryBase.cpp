@@ -3,6 +3,7 @@
 #include "CConfig.h"
 #include "CMessageSink.h"
 #include "CPanelRecordImport.h"
+#include "QComboBoxEx.h"
 #include "QDelegateCell.h"
 #include "QDelegateDevtype.h"
 #include "QWriteToExcel.h"
@@ -128,11 +129,13 @@ void QWidgetQueryBase::buildForm()
     dateTimeStart = dateEdit("dateTimeStart", QRect(120, 40, 200, 51));
     dateTimeStart->setFocusPolicy(Qt::ClickFocus);
     dateTimeStop = dateEdit("dateTimeStop", QRect(430, 40, 200, 51));
-    // The selector's large-tile popup comes with the shell's combo box; the
-    // windows use only plain combo-box operations on it.
-    cmbInfoType = new QComboBox(grpSearchInfo);
+    // The tool's own combo box: its tiles and 确定/关闭 suit a touch screen.
+    cmbInfoType = new QComboBoxEx(grpSearchInfo);
     cmbInfoType->setObjectName(QStringLiteral("cmbInfoType"));
     cmbInfoType->setGeometry(120, 100, 201, 51);
+    QFont selectorFont = cmbInfoType->font();
+    selectorFont.setPointSize(14);
+    cmbInfoType->setFont(selectorFont);
     cmbInfoType->setIconSize(QSize(30, 30));
     btnSearchInfo = new QPushButton(tr("Query"), grpSearchInfo);
     btnSearchInfo->setObjectName(QStringLiteral("btnSearchInfo"));

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class QComboBox;
+class QComboBoxEx;
 class QDateTimeEdit;
 class QDelegateCell;
 class QDelegateDevtype;
@@ -109,7 +109,7 @@ protected:
     QLabel *label_12 = nullptr;
     QDateTimeEdit *dateTimeStop = nullptr;
     QLabel *label_9 = nullptr;
-    QComboBox *cmbInfoType = nullptr;
+    QComboBoxEx *cmbInfoType = nullptr;
     QPushButton *btnSearchInfo = nullptr;
     QPushButton *btnCloseInfo = nullptr;
     QTableView *tableView = nullptr;

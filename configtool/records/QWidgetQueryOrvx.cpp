@@ -1,8 +1,8 @@
 #include "QWidgetQueryOrvx.h"
 
+#include "QComboBoxEx.h"
 #include "QDelegateCell.h"
 
-#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>

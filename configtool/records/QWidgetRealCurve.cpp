@@ -5,8 +5,10 @@
 #include "ChartXYGrid.h"
 #include "ChartXYScale.h"
 #include "ChartXYSetting.h"
+#include "CGlobal.h"
 
 #include <QLabel>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QToolButton>
 
@@ -84,6 +86,36 @@ QWidgetRealCurve::QWidgetRealCurve(QWidget *parent, int first, int second, int t
     m_chart->updateChart();
     m_chart->setFocusProxy(this);
     appendSample(0);
+}
+
+QWidgetRealCurve *QWidgetRealCurve::ofLoopDevice(QWidget *parent, int loop, int position, const QString &code)
+{
+    if (position < 0)
+        return nullptr;
+    return ofDeviceRow(parent, QStringLiteral("order by DevOneCode limit 1 offset ?"), loop, position, code);
+}
+
+QWidgetRealCurve *QWidgetRealCurve::ofNumberedDevice(QWidget *parent, int loop, int oneCode, const QString &code)
+{
+    return ofDeviceRow(parent, QStringLiteral("and DevOneCode = ?"), loop, oneCode, code);
+}
+
+QWidgetRealCurve *QWidgetRealCurve::ofDeviceRow(QWidget *parent, const QString &condition, int loop, int value,
+                                                const QString &code)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("select config1, config2, config4, ZoneNo, ZoneLocalNo from DeviceInfo "
+                                 "where loopid = ? and type = 0 and ControllerId = ? ")
+                  + condition);
+    query.addBindValue(loop);
+    query.addBindValue(static_cast<int>(CGlobal::instance()->selectedControllerId()));
+    query.addBindValue(value);
+    if (!query.exec() || !query.next())
+        return nullptr;
+    const QString label = query.value(3).toString()
+                          + QString::number(query.value(4).toInt()).rightJustified(3, QLatin1Char('0')) + code;
+    return new QWidgetRealCurve(parent, query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt(),
+                                label);
 }
 
 void QWidgetRealCurve::setSeries(int row, int column, float value, const QColor &color)

@@ -22,6 +22,12 @@ public:
 
     QWidgetRealCurve(QWidget *parent, int first, int second, int third, const QString &code,
                      Clock clock = Clock());
+    // The window of the device a definition table shows at row position of
+    // loop of the selected controller, code its device type's first three
+    // characters; nullptr when the loop has no such device.
+    static QWidgetRealCurve *ofLoopDevice(QWidget *parent, int loop, int position, const QString &code);
+    // The same for the device with that primary number in the loop.
+    static QWidgetRealCurve *ofNumberedDevice(QWidget *parent, int loop, int oneCode, const QString &code);
 
     QStandardItemModel *model() const { return m_model; }
     ChartXY *chart() const { return m_chart; }
@@ -37,6 +43,9 @@ public slots:
     void timer_slot();
 
 private:
+    // From the first row of a DeviceInfo query of the selected controller.
+    static QWidgetRealCurve *ofDeviceRow(QWidget *parent, const QString &condition, int loop, int value,
+                                         const QString &code);
     void setSeries(int row, int column, float value, const QColor &color);
 
     QStandardItemModel *m_model = nullptr;

@@ -71,8 +71,13 @@ bool QWriteToExcel::writeSheet(const QString &sql, const QString &sheetName)
 {
     QSqlQuery source(m_projectDB);
     source.setForwardOnly(true);
-    if (!source.exec(sql))
+    // A sheet left out makes the export incomplete: the caller must not
+    // report it as done.
+    if (!source.exec(sql)) {
         qWarning().noquote() << "export query failed:" << source.lastError().text() << sql;
+        ++m_nMissingSheets;
+        return false;
+    }
     // One read transaction for the sheet's statement and the property look-ups.
     const bool reading = m_projectDB.transaction();
     m_sheetName = sheetName;
@@ -88,9 +93,11 @@ bool QWriteToExcel::writeSheet(const QString &sql, const QString &sheetName)
     QVector<int> kinds;
     for (const QString &column : qAsConst(columns))
         kinds << cellKind(column);
-    if (!m_workbook.addSheet(sheetName)) {
+    const bool added = m_workbook.addSheet(sheetName);
+    if (!added) {
         // Nothing of this sheet can be written; later sheets still can.
         qWarning().noquote() << "the sheet" << sheetName << "cannot be added to the workbook";
+        ++m_nMissingSheets;
     } else if (!columns.isEmpty()) {
         m_workbook.writeRow(columns);
         QStringList cells;
@@ -106,7 +113,7 @@ bool QWriteToExcel::writeSheet(const QString &sql, const QString &sheetName)
         m_deviceQuery->finish();
     if (reading)
         m_projectDB.commit();
-    return true;
+    return added;
 }
 
 int QWriteToExcel::cellKind(const QString &column)

@@ -42,6 +42,7 @@ public:
     ~QWriteToExcel() override;
 
     bool openWorkbook(const QString &fileName);
+    // False when the statement fails or the workbook refuses the sheet.
     bool writeSheet(const QString &sql, const QString &sheetName);
     QString propertyText(const QString &id, int kind);
 
@@ -88,6 +89,7 @@ private:
     void startProgress(int tables);
     bool stepProgress(int value);
     void finishProgress(int tables);
+    // Writes the file; false when it cannot be written or a sheet is missing.
     bool finishWorkbook();
     void writeDeviceSheets(int family);
     void writeKeySheet();
@@ -104,6 +106,9 @@ private:
     CXlsxWorkbook m_workbook;
     int m_controllerId = 0;
     int m_rowCount = 0;
+    // Sheets of the running export whose statement failed or that the
+    // workbook refused.
+    int m_nMissingSheets = 0;
     QMap<int, QString> m_deviceTypeNames;
     BoardMapLookup m_boardMapLookup;
     // Property texts of the rows of the sheet being written, by DeviceInfo id:

@@ -73,6 +73,10 @@ bool QWriteToExcel::finishWorkbook()
         qWarning().noquote() << "the workbook" << m_fileName << "cannot be written:" << m_workbook.errorText();
         return false;
     }
+    if (m_nMissingSheets > 0) {
+        qWarning().noquote() << "the workbook" << m_fileName << "lacks" << m_nMissingSheets << "sheet(s)";
+        return false;
+    }
     return true;
 }
 
@@ -80,6 +84,7 @@ bool QWriteToExcel::exportProject(const QString &fileName)
 {
     m_fileName = fileName;
     m_rowCount = 0;
+    m_nMissingSheets = 0;
     if (!openWorkbook(m_fileName)) {
         qWarning() << "失败退出";
         return false;
@@ -239,6 +244,7 @@ bool QWriteToExcel::exportRecords(const QString &fileName, int controllerType)
 {
     Q_UNUSED(controllerType)
     m_fileName = fileName;
+    m_nMissingSheets = 0;
     if (!openWorkbook(m_fileName)) {
         qWarning() << "失败退出1111";
         return false;

@@ -63,6 +63,8 @@ private slots:
     void editorOfTheElementKindOpens();
     void cancelledEditorOfADroppedDeviceRemovesIt();
     void saveNoticeWhileEditingWaitsForTheEdit();
+    void separatorsAreRefusedWhereTyped_data();
+    void separatorsAreRefusedWhereTyped();
 
 private:
     void addFormulas(int count, const QString &notation);
@@ -648,6 +650,52 @@ void tst_FormulaCommands::saveNoticeWhileEditingWaitsForTheEdit()
     waitForLoad();
     QCOMPARE(listedIds(), storedIds());
     QCOMPARE(m_editor->formulaTable()->rowCount(), 3);
+}
+
+void tst_FormulaCommands::separatorsAreRefusedWhereTyped_data()
+{
+    QTest::addColumn<bool>("title");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("title, =") << true << "a=b" << "ab" << "名称";
+    QTest::newRow("title, @") << true << "x@y" << "xy" << "名称";
+    QTest::newRow("description, &") << false << "a&b" << "ab" << "注释";
+    QTest::newRow("description, $") << false << "5$" << "5" << "注释";
+}
+
+void tst_FormulaCommands::separatorsAreRefusedWhereTyped()
+{
+    QFETCH(bool, title);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, field);
+    addFormulas(1, QStringLiteral("1|11:0:000001:01::|13:8:000001:::"));
+    openEditor();
+    QWidgetFormulaForm *ui = m_editor->form();
+    m_editor->handleCellDoubleClick(0, 0);
+    const int id = current()->Id;
+    ui->btn_modify->click();
+    QLineEdit *edit = title ? ui->lineEdit_title : ui->lineEdit_desc;
+    edit->clear();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), kept);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().text.startsWith(field + QStringLiteral("不能包含")), qPrintable(m_messages.first().text));
+    ui->btn_save->click();
+    std::unique_ptr<CFormula> stored(m_store->loadFormula(id));
+    QCOMPARE(title ? stored->Title : stored->Description, kept);
+
+    // A text that reaches the field otherwise is refused on saving.
+    m_messages.clear();
+    ui->btn_modify->click();
+    edit->setText(typed);
+    ui->btn_save->click();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().text.startsWith(field));
+    QVERIFY(!ui->btn_save->isHidden());
+    stored.reset(m_store->loadFormula(id));
+    QCOMPARE(title ? stored->Title : stored->Description, kept);
 }
 
 QTEST_MAIN(tst_FormulaCommands)

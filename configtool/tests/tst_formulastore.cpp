@@ -80,7 +80,8 @@ private slots:
     void readingCountsTypesAndTheSampleSet();
     void readingKeepsGroupsByIndex();
     void readingFromAPoolThreadUsesItsOwnConnection();
-    void updateReplacesItemsAndKeepsLifetime();
+    void updateReplacesItemsAndLifetime();
+    void lifetimeIsStoredAndReadBack();
     void deleteRemovesTheFormulaAndItsItems();
     void sampleWritesLeaveTheControllerAlone();
     void failedStatementRollsBackTheWholeWrite_data();
@@ -99,6 +100,8 @@ private slots:
     void receivedFormulaIsInsertedThenUpdated();
     void receivedRecordsAreFilteredAndUnknownTablesSkipped();
     void receivedFormulaGoneFromTheTableIsStoredAgain();
+    void receivedFormulaStoredBehindTheStoresBackIsUpdated();
+    void importedControllerRefreshesTheRecordedTypes();
     void receivedRunWithAFailingStatementStoresNothing();
 
 private:
@@ -262,24 +265,43 @@ void tst_FormulaStore::readingFromAPoolThreadUsesItsOwnConnection()
     QCOMPARE(QSqlDatabase::connectionNames(), QStringList{QString::fromLatin1(QSqlDatabase::defaultConnection)});
 }
 
-void tst_FormulaStore::updateReplacesItemsAndKeepsLifetime()
+void tst_FormulaStore::updateReplacesItemsAndLifetime()
 {
     CLinkageManager store;
     auto f = formula(QStringLiteral("1|11:0:000001:01::x11:0:000001:02::|13:8:000001:::"), QStringLiteral("old"));
+    f->Lifetime = 7;
     f->Id = store.insertFormula(*f);
-    QVERIFY(run(QStringLiteral("update FormulaInfo_1 set Lifetime = 7")));
     auto changed = formula(QStringLiteral("6r|12:0:000009:::|13:9:000002:::"), QStringLiteral("new"));
     changed->Id = f->Id;
     changed->Level = 3;
+    changed->Lifetime = 12;
     QVERIFY(store.updateFormula(*changed));
     QCOMPARE(rows(QStringLiteral("select Type, Level, CanRestore, Title, Lifetime from FormulaInfo_1")),
-             QStringList{QStringLiteral("6|3|1|new|7")});
+             QStringList{QStringLiteral("6|3|1|new|12")});
     QCOMPARE(describeAll(store.readFormulas(0)), QStringList{QString::number(f->Id) + ":6r|12:0:000009:::|13:9:000002:::"});
     QCOMPARE(store.recordedTypes(1).value(f->Id), quint8(6));
     // An Id that is not stored is refused and leaves no orphan items.
     changed->Id = f->Id + 10;
     QVERIFY(!store.updateFormula(*changed));
     QCOMPARE(count(QStringLiteral("select count(*) from FormulaInItems_1 where FormulaId = %1").arg(changed->Id)), 0);
+}
+
+void tst_FormulaStore::lifetimeIsStoredAndReadBack()
+{
+    CLinkageManager store;
+    auto f = formula(QStringLiteral("1|11:0:000001::000009::2|13:8:000001::000009::2"), QStringLiteral("stepped"));
+    f->Lifetime = 5;
+    const int id = store.insertFormula(*f);
+    QVERIFY(id > 0);
+    QCOMPARE(rows(QStringLiteral("select Lifetime from FormulaInfo_1")), QStringList{QStringLiteral("5")});
+    std::unique_ptr<CFormula> loaded(store.loadFormula(id));
+    QCOMPARE(loaded->Lifetime, 5);
+    const QList<CFormula *> read = store.readFormulas(0);
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read.first()->Lifetime, 5);
+    // The record the editor downloads ends with it.
+    QVERIFY(store.formulaRecord(*read.first()).endsWith(QStringLiteral("=stepped=5")));
+    qDeleteAll(read);
 }
 
 void tst_FormulaStore::deleteRemovesTheFormulaAndItsItems()
@@ -631,11 +653,45 @@ void tst_FormulaStore::receivedFormulaGoneFromTheTableIsStoredAgain()
     QCOMPARE(rows(QStringLiteral("select FormulaId, DevNum0 from FormulaInItems_1")), QStringList{QStringLiteral("61|02")});
 }
 
+void tst_FormulaStore::receivedFormulaStoredBehindTheStoresBackIsUpdated()
+{
+    CLinkageManager store;
+    // Written after the store was made, as a panel import writes them.
+    QVERIFY(run(QStringLiteral("insert into FormulaInfo_1 (Id, ControllerId, Type, Level, Lifetime, Title) "
+                               "values (42, 1, 1, 1, 3, 'imported')")));
+    QVERIFY(run(QStringLiteral("insert into FormulaInItems_1 (FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
+                               "DevNum1, InIndex, Sequence, Step) values (42, 11, 0, '000009', '01', '', '', 1, 1, 0)")));
+    QSignalSpy saved(&store, &CLinkageManager::sendSaveOk);
+    store.queueSave(received(1, 41, 1, QStringLiteral("1,1,11=1,0,13,g;=a=new=0")));
+    store.queueSave(received(1, 42, 6, QStringLiteral("1,2,11=1,0,13,g;=b=received=4")));
+    tick(store, 3);
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(saved.first().first().toBool());
+    QCOMPARE(rows(QStringLiteral("select Id, Type, Lifetime, Title from FormulaInfo_1 order by Id")),
+             (QStringList{"41|1|0|new", "42|6|3|received"}));
+    QCOMPARE(rows(QStringLiteral("select FormulaId, DevNum0 from FormulaInItems_1 order by FormulaId")),
+             (QStringList{"41|01", "42|02"}));
+    QCOMPARE(store.recordedTypes(1), (QMap<int, quint8>{{41, 1}, {42, 6}}));
+}
+
+void tst_FormulaStore::importedControllerRefreshesTheRecordedTypes()
+{
+    CLinkageManager store;
+    QVERIFY(store.insertFormula(*formula(QStringLiteral("1|11:0:000001:01::|13:8:000001:::"), QStringLiteral("gone"))) > 0);
+    // The import replaces the controller's rows.
+    QVERIFY(run(QStringLiteral("delete from FormulaInfo_1")));
+    QVERIFY(run(QStringLiteral("insert into FormulaInfo_1 (Id, ControllerId, Type, Level) values (77, 1, 6, 1)")));
+    emit m_fixture.project()->controllerImported(1);
+    QCOMPARE(store.recordedTypes(1), (QMap<int, quint8>{{77, 6}}));
+}
+
 void tst_FormulaStore::receivedRunWithAFailingStatementStoresNothing()
 {
     CLinkageManager store;
-    // Stored after the store was made: it does not know the Id and inserts.
     QVERIFY(run(QStringLiteral("insert into FormulaInfo_1 (Id, ControllerId, Type, Level, Title) values (42, 1, 1, 1, 'mine')")));
+    // The items of formula 42 cannot be stored.
+    QVERIFY(run(QStringLiteral("create temp trigger refuse before insert on FormulaInItems_1 when new.FormulaId = 42 "
+                               "begin select raise(abort, 'refused'); end")));
     QSignalSpy saved(&store, &CLinkageManager::sendSaveOk);
     store.queueSave(received(1, 41, 1, QStringLiteral("1,1,11=1,0,13,g;=a=a=0")));
     store.queueSave(received(1, 42, 1, QStringLiteral("1,2,11=1,0,13,g;=b=b=0")));
@@ -648,6 +704,7 @@ void tst_FormulaStore::receivedRunWithAFailingStatementStoresNothing()
     QCOMPARE(count(QStringLiteral("select count(*) from FormulaInItems_1")), 0);
     QVERIFY(store.recordedTypes(1).isEmpty());
     QVERIFY(store.recordedTypes(2).isEmpty());
+    QVERIFY(run(QStringLiteral("drop trigger refuse")));
 }
 
 QTEST_MAIN(tst_FormulaStore)

@@ -27,6 +27,8 @@ private slots:
     void decode();
     void recordFields_data();
     void recordFields();
+    void steppedElementsSurviveRoundTrips_data();
+    void steppedElementsSurviveRoundTrips();
     void malformedTermsAreDroppedWhole_data();
     void malformedTermsAreDroppedWhole();
     void displayText_data();
@@ -87,7 +89,10 @@ void tst_FormulaText::decode_data()
     QTest::newRow("no inputs") << 250 << 1 << "=1,0,904,e;" << "1||904:8:000001:::";
     QTest::newRow("output ranges and step") << 250 << 1 << "=1,1,1,9,13,ng,3;1,0,906,10s;" << "1||13:6:000001:01::09:3:0:n;906:7:000001::::0:10";
     QTest::newRow("LED steady") << 250 << 1 << "=h3,12,c,1;" << "1||901:2:3:12:::0:1";
-    QTest::newRow("stepped device without range is not read back") << 250 << 1 << "1,1,11,2=1,1,13,e,2;" << "1||";
+    QTest::newRow("stepped device without range") << 250 << 1 << "1,1,11,2=1,1,13,e,2;"
+                                                  << "1|11:0:000001:01:::2:0|13:8:000001:01:::2:0";
+    QTest::newRow("stepped range of one whole zone keeps its end zone")
+        << 250 << 1 << "1,0,1,0,11,2=1,0,1,0,13,e,2;" << "1|11:0:000001::000001::2:0|13:8:000001::000001::2:0";
 }
 
 void tst_FormulaText::decode()
@@ -130,6 +135,32 @@ void tst_FormulaText::recordFields()
     QTEST(f.Lifetime, "lifetime");
 }
 
+void tst_FormulaText::steppedElementsSurviveRoundTrips_data()
+{
+    QTest::addColumn<QString>("formula");
+    // What the device element editor stores for a stepped range of zone 1
+    // to zone 1 (every device), and a stepped element without a range.
+    QTest::newRow("stepped range of one whole zone") << "1|11:0:000001::000001::2|13:8:000001::000001::2";
+    QTest::newRow("stepped device without range") << "1|11:0:000001:01:::2|13:8:000001:01:::2";
+    QTest::newRow("stepped zones") << "1|11:0:000001::000009::2|13:8:000001::000009::2";
+}
+
+void tst_FormulaText::steppedElementsSurviveRoundTrips()
+{
+    QFETCH(QString, formula);
+    const CFormulaText text(CFormulaCodes::forControllerType(250));
+    std::unique_ptr<CFormula> sent(parseFormula(formula));
+    const QString first = describe(*sent);
+    // Download and upload, three times over.
+    for (int trip = 1; trip <= 3; ++trip) {
+        auto back = std::make_unique<CFormula>();
+        back->Type = sent->Type;
+        QVERIFY(text.decode(text.record(*sent), back.get()));
+        QCOMPARE(describe(*back), first);
+        sent = std::move(back);
+    }
+}
+
 void tst_FormulaText::malformedTermsAreDroppedWhole_data()
 {
     QTest::addColumn<QString>("record");
@@ -137,7 +168,8 @@ void tst_FormulaText::malformedTermsAreDroppedWhole_data()
     QTest::newRow("key without key number") << "h2=" << "100||";
     QTest::newRow("timer without minute") << "z8x1,1,11=" << "100|11:0:000001:01::|";
     QTest::newRow("device type not a number") << "1,1,b'=" << "100||";
-    QTest::newRow("four fields") << "1,1,11,2=" << "100||";
+    QTest::newRow("seven fields") << "1,1,1,1,11,2,3=" << "100||";
+    QTest::newRow("eight output fields") << "=1,1,1,1,13,e,2,3;" << "100||";
     QTest::newRow("LED without colour") << "=h2,7,b;1,0,13,g;" << "100||13:6:000001:::";
     QTest::newRow("delay not a number") << "=1,0,13,'s;1,0,13,30s;" << "100||13:7:000001::::0:30";
     QTest::newRow("delay missing") << "=1,0,13,s;" << "100||";

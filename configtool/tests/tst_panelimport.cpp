@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSignalSpy>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -128,7 +129,11 @@ private slots:
             QStringLiteral("insert into FormulaInItems values (1, 4, 23, 1, '000001', '01', '000001', '02', 0, 1)"),
             QStringLiteral("insert into FormulaOutItems values (1, 4, 31, 1, '000002', '01', '', '', 5, 1)"),
         });
+        // Whoever keeps state over the controller's rows hears of the import.
+        QSignalSpy imported(m_project.get(), &QProject::controllerImported);
         QVERIFY(m_project->importPanelController(1));
+        QCOMPARE(imported.count(), 1);
+        QCOMPARE(imported.first().first().toInt(), 1);
         QCOMPARE(rows(QStringLiteral("select PanelNo, PanelType, PanelName from PanelInfo where ControllerID = 1 order by id")),
                  (QStringList{"1,6,0", "2,6,0", "3,6,99", "4,6,99", "5,106,0", "6,6,99", "7,77,2", "8,6,99", "1,3,0"}));
         QCOMPARE(rows(QStringLiteral("select LoopId, DevOneCode, type, Description, PASProperty, Config3 from DeviceInfo "
@@ -218,8 +223,10 @@ private slots:
         }
         const QByteArray before = projectDatabaseHash();
         CRecordingMessageSink sink;
+        QSignalSpy imported(m_project.get(), &QProject::controllerImported);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not imported: .*" + problem));
         QVERIFY(!m_project->importPanelController(1));
+        QCOMPARE(imported.count(), 0);
         QCOMPARE(projectDatabaseHash(), before);
         QCOMPARE(sink.messages().size(), 1);
         QVERIFY(sink.texts().value(0).contains(problem));

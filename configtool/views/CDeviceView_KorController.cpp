@@ -134,36 +134,17 @@ void CDeviceView_KorController::DataSubmit()
 
 // ---------------------------------------------------------------- curve
 
-bool CDeviceView_KorController::curveArguments(CurveArguments *arguments) const
+void CDeviceView_KorController::slotCurve()
 {
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !model())
-        return false;
+        return;
     const QString code = model()->index(current.row(), ColumnType).data().toString().left(3);
     const int loop = model()->index(current.row(), ColumnLoop).data().toString().toInt();
-    QSqlQuery query;
-    query.prepare(QStringLiteral("select config1, config2, config4, ZoneNo, ZoneLocalNo from DeviceInfo "
-                                 "where loopid = ? and type = 0 and ControllerId = ? order by DevOneCode "
-                                 "limit 1 offset ?"));
-    query.addBindValue(loop);
-    query.addBindValue(static_cast<int>(CGlobal::instance()->selectedControllerId()));
-    query.addBindValue(current.row());
-    if (!query.exec() || !query.next())
-        return false;
-    arguments->first = query.value(0).toInt();
-    arguments->second = query.value(1).toInt();
-    arguments->third = query.value(2).toInt();
-    arguments->label = query.value(3).toString()
-                       + QString::number(query.value(4).toInt()).rightJustified(3, QLatin1Char('0')) + code;
-    return true;
-}
-
-void CDeviceView_KorController::slotCurve()
-{
-    CurveArguments arguments;
-    if (!curveArguments(&arguments))
+    QWidgetRealCurve *curve = QWidgetRealCurve::ofLoopDevice(this, loop, current.row(), code);
+    if (!curve)
         return;
     delete m_pCurve;
-    m_pCurve = new QWidgetRealCurve(this, arguments.first, arguments.second, arguments.third, arguments.label);
+    m_pCurve = curve;
     m_pCurve->exec();
 }

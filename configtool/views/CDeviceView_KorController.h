@@ -35,15 +35,6 @@ public:
     };
     static constexpr int kDirtinessIntervalMs = 2000;
 
-    // What the curve dialog of a device is made from.
-    struct CurveArguments
-    {
-        int first = 0;
-        int second = 0;
-        int third = 0;
-        QString label;
-    };
-
     // The main window owns the dirtiness progress dialog; the shell says
     // where to find it while the query runs.
     using DialogSource = std::function<QProgressDialog *()>;
@@ -56,8 +47,6 @@ public:
     void setDirtinessDialogSource(DialogSource source) { m_dialogSource = std::move(source); }
     QTimer *dirtinessTimer() const { return m_pTimer; }
     int controllerType() const { return m_nControllerType; }
-    // The curve of the current row's device; false when the loop has no such row.
-    bool curveArguments(CurveArguments *arguments) const;
 
 public slots:
     void DataSubmit();

@@ -173,6 +173,8 @@ private:
     void showCurrentTexts();
     void detachCanvas();
     void refuse(const QString &title, const QString &text);
+    // Shows an element editor clear of the formula's drawing.
+    bool showElementEditor(QWidget *panel);
     // Takes back a separator typed into the title or description.
     void keepSendable(QLineEdit *edit, const QString &field, const QString &text);
     bool belowFormulaLimit(int adding);

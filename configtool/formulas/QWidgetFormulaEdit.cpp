@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QGraphicsItem>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -34,6 +35,8 @@
 namespace {
 
 const int kFormulaLimit = 1000;
+// Between the formula's drawing and an element editor laid below it.
+const int kEditorGap = 10;
 
 } // namespace
 
@@ -514,20 +517,16 @@ bool QWidgetFormula::openElementEditor(CElement *element)
         return false;
     case DefineKeyLed:
         elementEditor(m_pDefineKeyLed, this, 200, 50)->setElement(element);
-        m_pDefineKeyLed->showNormal();
-        return true;
+        return showElementEditor(m_pDefineKeyLed);
     case SetButtonNo:
         elementEditor(m_pSetButtonNo, this, 200, 50)->setElement(element);
-        m_pSetButtonNo->showNormal();
-        return true;
+        return showElementEditor(m_pSetButtonNo);
     case DefineNAC:
         elementEditor(m_pDefineNAC, this, 150, 42)->setElement(element);
-        m_pDefineNAC->showNormal();
-        return true;
+        return showElementEditor(m_pDefineNAC);
     case SetTimer:
         elementEditor(m_pSetTimer, this, 200, 50)->setElement(element);
-        m_pSetTimer->showNormal();
-        return true;
+        return showElementEditor(m_pSetTimer);
     case DefineElement:
         break;
     }
@@ -548,6 +547,21 @@ bool QWidgetFormula::openElementEditor(CElement *element)
                 break;
         }
     }
-    m_pDefineElement->showNormal();
+    return showElementEditor(m_pDefineElement);
+}
+
+bool QWidgetFormula::showElementEditor(QWidget *panel)
+{
+    panel->showNormal();
+    // The panel lies over the canvas; placed where it was made it would hide
+    // the formula's drawing, which the operator edits the element of.  It
+    // goes below the drawing, as far as the window allows.
+    const QRectF drawn = m_pScene->itemsBoundingRect();
+    if (!drawn.isEmpty()) {
+        const QPoint below = m_pContainer->viewport()->mapTo(this, m_pContainer->mapFromScene(drawn.bottomLeft()));
+        const int y = qMin(below.y() + kEditorGap, height() - panel->height());
+        if (y > panel->y())
+            panel->move(panel->x(), y);
+    }
     return true;
 }

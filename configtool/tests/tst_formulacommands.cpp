@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -63,6 +64,7 @@ private slots:
     void editorOfTheElementKindOpens();
     void cancelledEditorOfADroppedDeviceRemovesIt();
     void saveNoticeWhileEditingWaitsForTheEdit();
+    void canvasStaysDrawnWhileAnElementEditorIsOpen();
     void separatorsAreRefusedWhereTyped_data();
     void separatorsAreRefusedWhereTyped();
 
@@ -650,6 +652,35 @@ void tst_FormulaCommands::saveNoticeWhileEditingWaitsForTheEdit()
     waitForLoad();
     QCOMPARE(listedIds(), storedIds());
     QCOMPARE(m_editor->formulaTable()->rowCount(), 3);
+}
+
+void tst_FormulaCommands::canvasStaysDrawnWhileAnElementEditorIsOpen()
+{
+    addFormulas(1, QStringLiteral("1|11:0:000001:01::x12:0:000002:03::+12:0:000003:::|13:8:000001:::;13:8:000002:::"));
+    openEditor();
+    m_editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_editor));
+    m_editor->handleCellDoubleClick(0, 0);
+    m_editor->form()->btn_modify->click();
+    CElementContainer *canvas = m_editor->canvas();
+    // The drawing of the formula, as the window shows it.
+    const QRect drawn = canvas->mapFromScene(canvas->scene()->itemsBoundingRect()).boundingRect();
+    const QRect drawing(canvas->viewport()->mapTo(m_editor, drawn.topLeft()), drawn.size());
+    for (CElement *element : {current()->Inputs[0][0], current()->Outputs[1]}) {
+        for (QGraphicsItem *item : canvas->scene()->items()) {
+            auto *box = dynamic_cast<CElementGraphicsItem *>(item);
+            item->setSelected(box && box->m_pElement == element);
+        }
+        QTest::mouseClick(m_editor->form()->btn_editItem, Qt::LeftButton);
+        auto *panel = m_editor->findChild<QWidgetDefineElement *>();
+        QVERIFY(panel && panel->isVisible());
+        QVERIFY2(!panel->geometry().intersects(drawing),
+                 qPrintable(QStringLiteral("editor %1,%2 %3x%4 over the drawing %5,%6 %7x%8")
+                                .arg(panel->x()).arg(panel->y()).arg(panel->width()).arg(panel->height())
+                                .arg(drawing.x()).arg(drawing.y()).arg(drawing.width()).arg(drawing.height())));
+        QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("pButton_cancel")), Qt::LeftButton);
+        QVERIFY(!panel->isVisible());
+    }
 }
 
 void tst_FormulaCommands::separatorsAreRefusedWhereTyped_data()

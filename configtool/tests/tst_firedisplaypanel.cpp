@@ -8,6 +8,14 @@
 #include "DevZoneDelegate.h"
 #include "NoEditDelegate.h"
 #include "modeDevice.h"
+#include "QWidgetRealCurve.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
 
 #include <QSignalSpy>
 #include <QSqlTableModel>
@@ -56,6 +64,7 @@ private slots:
     void tableMenu_data();
     void tableMenu();
     void increaseChecksEachCell();
+    void curveActionShowsTheRowsDevice();
 
 private:
     void addPanel(int loop, int oneCode, const QString &start, const QString &end);
@@ -360,6 +369,45 @@ void TestFireDisplayPanel::increaseChecksEachCell()
     view.slotIncrease();
     QCOMPARE(m_sink->texts().size(), 2);
     QCOMPARE(m_manager->gridModel()->item(2, 4)->text(), QStringLiteral("000009"));
+}
+
+void TestFireDisplayPanel::curveActionShowsTheRowsDevice()
+{
+    addPanel(1, 1, "1", "9");
+    addPanel(2, 2, "2", "30");
+    QVERIFY(P::run("update DeviceInfo set Config1 = 6, Config2 = 1 where LoopId = 2"));
+    CAlarmDisPlayView_KorController view;
+    view.setManager(m_manager.get());
+    QAbstractItemModel *model = m_manager->getModel(0, 1);
+    view.connectManager(model);
+    int row = -1;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->index(r, 0).data().toString() == QLatin1String("2"))
+            row = r;
+    }
+    QVERIFY(row >= 0);
+    view.setCurrentIndex(model->index(row, 4));
+    QAction *curve = nullptr;
+    for (QAction *action : view.findChildren<QAction *>()) {
+        if (action->text() == QStringLiteral("&曲线"))
+            curve = action;
+    }
+    QVERIFY(curve);
+    QPointer<QWidgetRealCurve> shown;
+    QString label;
+    QTimer::singleShot(0, [&] {
+        shown = qobject_cast<QWidgetRealCurve *>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        label = shown->findChild<QLabel *>()->text();
+        shown->backButton()->click();
+    });
+    curve->trigger();
+    QVERIFY(shown);
+    // Config1 + Config4 - Config2 of the panel of that row: the panel is
+    // found by its loop and number, not by its row in this list.
+    QCOMPARE(shown->level(), 35);
+    QCOMPARE(label, QStringLiteral("编码:000003004010"));
 }
 
 QTEST_MAIN(TestFireDisplayPanel)

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QToolButton>
 #include <QtTest>
 
@@ -189,8 +190,18 @@ private slots:
         QVERIFY(image.save(saved));
         qInfo() << "grab saved to" << saved;
 
-        // Title bar in its blue.
-        QCOMPARE(QColor(image.pixel(400, 20)), QColor(99, 198, 255));
+        // Title bar in its blue, looked at between the end of its text and
+        // the window's edge: where the text falls depends on the fonts.
+        const QList<QLabel *> labels = window.findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 1);
+        const QLabel *title = labels.first();
+        const QRect bar = title->geometry() & window.rect();
+        const QRect text = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                               QFontMetrics(title->font()).size(0, title->text()), title->geometry());
+        QVERIFY2(text.right() + 4 < bar.right(), "the title text fills the bar");
+        QVERIFY(!window.backButton()->geometry().contains(bar.right() - 2, bar.center().y()));
+        QCOMPARE(QColor(image.pixel((text.right() + bar.right()) / 2, bar.center().y())), QColor(99, 198, 255));
+        QCOMPARE(QColor(image.pixel(bar.right() - 2, bar.top() + 2)), QColor(99, 198, 255));
         ChartXYRender *render = window.chart()->chartRender();
         const QRect data = render->dataRect();
         // A red line at 36 on 0..60 and a green one along the bottom, across the data area.

@@ -6,6 +6,8 @@
 #include "CTempAppFolder.h"
 #include "CXlsxSheets.h"
 #include "FakeControllerLinkSettings.h"
+#include "QComboBoxEx.h"
+#include "QListWidgetEx.h"
 #include "QWidgetQuery.h"
 #include "QWidgetQueryOrvx.h"
 
@@ -13,6 +15,7 @@
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -80,6 +83,8 @@ private slots:
     void orvxFailureText();
 
     void exportReportsTheResult();
+    void exportWithoutItsSheetFails();
+    void korSelectorPicksOnItsTiles();
     void toolButtonsHaveTheirIcons();
 
 private:
@@ -449,6 +454,46 @@ void TestRecordQuery::exportReportsTheResult()
     QCOMPARE(m_sink->messages().first().title, QStringLiteral("信息提示"));
     if (CXlsxSheets::unzipAvailable())
         QCOMPARE(CXlsxSheets(path).rows(QStringLiteral("RecordInfo")).size(), kRecords.size() + 1);
+}
+
+void TestRecordQuery::exportWithoutItsSheetFails()
+{
+    QWidgetQuery *window = openWindow<QWidgetQuery>(250);
+    {
+        // The records table lost a column its sheet is made from.
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("alter table RecordInfo rename column Content to Body")));
+    }
+    QVERIFY(!window->exportToFile(m_app->filePath(QStringLiteral("records.xlsx"))));
+    QCOMPARE(m_sink->texts(), QStringList{QStringLiteral("导出失败！")});
+}
+
+void TestRecordQuery::korSelectorPicksOnItsTiles()
+{
+    QWidgetQuery *window = openWindow<QWidgetQuery>(250);
+    m_main->show();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    window->tabWidget()->setCurrentIndex(3);
+    QTest::mouseClick(qobject_cast<QAbstractButton *>(child("btnShow")), Qt::LeftButton);
+    auto *selector = qobject_cast<QComboBoxEx *>(child("cmbInfoType"));
+    QVERIFY(selector);
+    QVERIFY(selector->isVisible());
+    QTest::mouseClick(selector, Qt::LeftButton);
+    QTRY_VERIFY(selector->popupFrame()->isVisible());
+    // The operator taps the tile of record type 3 and then 确定.
+    selector->list()->setCurrentRow(3);
+    QToolButton *ok = nullptr;
+    for (QToolButton *button : selector->popupFrame()->findChildren<QToolButton *>()) {
+        if (button->text() == QStringLiteral("确定"))
+            ok = button;
+    }
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(!selector->popupFrame()->isVisible());
+    QCOMPARE(selector->currentIndex(), 3);
+    QTest::mouseClick(qobject_cast<QAbstractButton *>(child("btnSearchInfo")), Qt::LeftButton);
+    QCOMPARE(shownTypes(), (Types{3, 3}));
 }
 
 void TestRecordQuery::toolButtonsHaveTheirIcons()

@@ -63,6 +63,8 @@ private slots:
     void zoneSheetFollowsMaxZone_data();
     void zoneSheetFollowsMaxZone();
     void emptyProjectWarns();
+    void missingSheetFailsTheExport_data();
+    void missingSheetFailsTheExport();
     void cancelStopsAfterTheCurrentTable();
 
     void boardFilter_data();
@@ -434,6 +436,30 @@ void TestWriteToExcel::emptyProjectWarns()
     QCOMPARE(m_sink->texts(), QStringList{QStringLiteral("没有数据可以导出!")});
     QCOMPARE(m_sink->messages().first().title, QStringLiteral("警告"));
     QCOMPARE(CXlsxSheets(path).sheetNames(), QStringList{QStringLiteral("分区信息表")});
+}
+
+void TestWriteToExcel::missingSheetFailsTheExport_data()
+{
+    QTest::addColumn<bool>("records");
+    QTest::newRow("project") << false;
+    QTest::newRow("records") << true;
+}
+
+void TestWriteToExcel::missingSheetFailsTheExport()
+{
+    QFETCH(bool, records);
+    QVERIFY(run(QStringLiteral("insert into ZoneInfo(ZoneNo, Description) values('000001', 'z1')")));
+    // The table lost a column its sheet is made from.
+    QVERIFY(run(records ? QStringLiteral("alter table RecordInfo rename column Content to Body")
+                        : QStringLiteral("alter table ZoneInfo rename column Description to Name")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^export query failed")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("lacks 1 sheet")));
+    const QString path = workbookPath(QStringLiteral("m.xlsx"));
+    auto w = writer();
+    QVERIFY(!(records ? w->exportRecords(path, 250) : w->exportProject(path)));
+    if (CXlsxSheets::unzipAvailable())
+        QVERIFY(!CXlsxSheets(path).sheetNames().contains(records ? QStringLiteral("RecordInfo")
+                                                                 : QStringLiteral("分区信息表")));
 }
 
 void TestWriteToExcel::cancelStopsAfterTheCurrentTable()

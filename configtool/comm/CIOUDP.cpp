@@ -762,7 +762,7 @@ void CIOUDP::sendQuery()
     startReplyTimer(m_baseTimeout > 0 ? m_baseTimeout : defaultQueryTimeoutMs);
 }
 
-void CIOUDP::sendCommand(const QVariant &value)
+bool CIOUDP::sendCommand(const QVariant &value)
 {
     CEvent event = value.value<CEvent>();
     switch (event.m_uchKind) {
@@ -775,38 +775,36 @@ void CIOUDP::sendCommand(const QVariant &value)
         event.m_nIoKey = 4;
         event.m_uchJobMode = 5;
         receiveEvent(QVariant::fromValue(event));
-        break;
+        return true;
     case 18:
         clearJobState();
         m_controllerAddress.clear();
         sendHeartbeat(event.m_uchControllerId);
-        break;
+        return true;
     case 19:
-        sendDirect(CUdpCommandText::preparedDownload(event.m_nCount, event.m_strText2), event.m_uchControllerId);
-        break;
+        return sendDirect(CUdpCommandText::preparedDownload(event.m_nCount, event.m_strText2),
+                          event.m_uchControllerId);
     case 20:
         // The answer must not be taken for one of a cancelled or timed-out job.
         clearEndedJob();
-        if (openReceivedFile())
-            sendDirect(CUdpCommandText::recordQuery(event.m_uchControllerId), event.m_uchControllerId);
-        break;
+        return openReceivedFile()
+            && sendDirect(CUdpCommandText::recordQuery(event.m_uchControllerId), event.m_uchControllerId);
     case 21:
         clearEndedJob();
-        sendDirect(CUdpCommandText::dirtinessQuery(event.m_uchControllerId, event.m_uchAddress),
-                   event.m_uchControllerId);
-        break;
+        return sendDirect(CUdpCommandText::dirtinessQuery(event.m_uchControllerId, event.m_uchAddress),
+                          event.m_uchControllerId);
     case 22:
         sendProjectInfo(event.m_uchControllerId);
-        break;
+        return true;
     case 24:
-        sendDirect(CUdpCommandText::fileAnnouncement(event.m_strText2, event.m_strText1, event.m_uchControllerId),
-                   event.m_uchControllerId);
-        break;
+        return sendDirect(
+            CUdpCommandText::fileAnnouncement(event.m_strText2, event.m_strText1, event.m_uchControllerId),
+            event.m_uchControllerId);
     case 25:
         sendPicture(event);
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 

@@ -35,8 +35,9 @@ public:
     void sendDownLoad() override;
     void sendQuery() override;
 
-    // A direct command of the main window and the dialogs, by the event's kind.
-    void sendCommand(const QVariant &value);
+    // A direct command of the main window and the dialogs, by the event's
+    // kind; false when the command could not be handed to the controller.
+    bool sendCommand(const QVariant &value);
 
     // Cancel flag, packet lists, zone state and heartbeat answers.
     void clearJobState();

@@ -191,10 +191,26 @@ void CManagerAlarmDisPlay::warn(const QString &text)
     CMessageSink::show(nullptr, message);
 }
 
+bool CManagerAlarmDisPlay::saveTable()
+{
+    if (!m_pModel || !m_pModel->isDirty()) {
+        CGlobal::instance()->setModified(false);
+        return true;
+    }
+    if (!CGlobal::instance()->submitModel(m_pModel)) {
+        // The edits stay in the table, unsaved, and the operator knows.
+        CGlobal::instance()->setModified(true);
+        warnSaveFailed();
+        return false;
+    }
+    CGlobal::instance()->setModified(false);
+    return true;
+}
+
 void CManagerAlarmDisPlay::quietSave()
 {
-    CGlobal::instance()->setModified(false);
-    CGlobal::instance()->submitModel(m_pModel);
+    if (!saveTable())
+        return;
     if (m_bRefreshAfterSave) {
         m_bRefreshAfterSave = false;
         // The branch shown again is this manager's own controller's.
@@ -204,23 +220,21 @@ void CManagerAlarmDisPlay::quietSave()
 
 void CManagerAlarmDisPlay::DataSubmit()
 {
-    CGlobal::instance()->setModified(false);
-    CGlobal::instance()->submitModel(m_pModel);
+    saveTable();
 }
 
 bool CManagerAlarmDisPlay::undo()
 {
     if (!m_pTable)
         return false;
-    int lastVisited = -1;
-    const QHash<int, QStringList> entries = m_hashUndo;
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+    QList<int> restored;
+    for (auto it = m_hashUndo.cbegin(); it != m_hashUndo.cend(); ++it) {
         const QStringList &e = it.value();
         if (e.size() < 5 || e.at(0).toInt() != m_nControllerId || e.at(1).toInt() != m_nBranchValue)
             continue;
         const int row = e.at(2).toInt();
         const int column = e.at(3).toInt();
-        lastVisited = it.key();
+        restored << it.key();
         QSqlRecord record = m_pTable->record(row);
         const QString field = column == ColStartZone ? QStringLiteral("config3")
                             : column == ColEndZone   ? QStringLiteral("config4")
@@ -233,12 +247,17 @@ bool CManagerAlarmDisPlay::undo()
         }
         m_pTable->setRecord(row, record);
     }
-    if (CGlobal::instance()->submitModel(m_pModel)) {
-        CGlobal::instance()->setModified(false);
-        emit sendUnDoEvent(false);
-        if (lastVisited >= 0)
-            m_hashUndo.remove(lastVisited);
+    if (!CGlobal::instance()->submitModel(m_pModel)) {
+        CGlobal::instance()->setModified(true);
+        warnSaveFailed();
+        return false;
     }
+    CGlobal::instance()->setModified(false);
+    emit sendUnDoEvent(false);
+    // Every capture of this step is spent: a later undo must not put these
+    // values back over what was edited or uploaded since.
+    for (int row : qAsConst(restored))
+        m_hashUndo.remove(row);
     return false;
 }
 
@@ -286,6 +305,8 @@ void CManagerAlarmDisPlay::upLoadDataUpdate(CEvent event)
         record.setGenerated(pair.first, true);
     }
     m_pTable->setRecord(found, record);
+    // The controller's values are newer than any capture of the row.
+    m_hashUndo.remove(found);
     m_bRefreshAfterSave = true;
     startQuietSave();
 }

@@ -52,6 +52,8 @@ protected:
 
 private:
     void applyEdit(const QString &text, int row, int column);
+    // Submits the table; the unsaved flag clears only when the rows are stored.
+    bool saveTable();
     static void warn(const QString &text);
 
     int m_nControllerId = 0;

@@ -355,6 +355,11 @@ void CManagerKorSeriesHandKey::upLoadDataUpdate(CEvent event)
             // The row must be editable exactly as a fresh grid would make it.
             setRangeCellsEnabled(position, k.keyType == KeyDefined);
         }
+        // The controller's definition is newer than any capture of the key.
+        const auto capture = m_hashUndo.constFind(position);
+        if (capture != m_hashUndo.cend() && capture->value(0).toInt() == controller
+            && capture->value(1).toInt() == panelNo)
+            m_hashUndo.remove(position);
         QSqlRecord record = model->record(position);
         setField(record, QStringLiteral("KeyType"), k.keyType);
         setField(record, QStringLiteral("ZoneNo"), k.zone);
@@ -583,13 +588,13 @@ bool CManagerKorSeriesHandKey::undo()
 {
     if (!m_pModel)
         return false;
-    int lastVisited = -1;
+    QList<int> restored;
     for (auto it = m_hashUndo.cbegin(); it != m_hashUndo.cend(); ++it) {
         const QStringList &s = it.value();
         if (s.size() < 15 || s.at(1).toInt() != m_nCurrentPanel || s.at(0).toInt() != m_nControllerId)
             continue;
         const int r = s.at(2).toInt();
-        lastVisited = it.key();
+        restored << it.key();
         setCell(r, ColEndZone, s.at(10));
         setCell(r, ColStartDevice, s.at(8));
         setCell(r, ColEndDevice, s.at(12));
@@ -615,8 +620,10 @@ bool CManagerKorSeriesHandKey::undo()
     if (CGlobal::instance()->submitModel(m_pModel)) {
         CGlobal::instance()->setModified(false);
         emit sendUnDoEvent(false);
-        if (lastVisited >= 0)
-            m_hashUndo.remove(lastVisited);
+        // Every capture of this step is spent: a later undo must not put
+        // these keys back over what was edited or uploaded since.
+        for (int row : qAsConst(restored))
+            m_hashUndo.remove(row);
     }
     return false;
 }

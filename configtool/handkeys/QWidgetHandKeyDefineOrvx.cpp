@@ -343,6 +343,14 @@ void QWidgetHandKeyDefineOrvx::loadRecord(CHandKey *record, bool led, bool isCol
         comboBox_function->addItem(tr("设备状态"), 1);
     comboBox_function->addItem(led ? tr("区指示") : tr("区Sounder"), 2);
     comboBox_function->addItem(tr("按键动作指示"), 3);
+    // A stored function the list does not offer is kept selectable: opening
+    // and confirming a definition never turns it into another one.
+    if (comboBox_function->findData(record->keyType) < 0) {
+        if (record->keyType == 1)
+            comboBox_function->addItem(tr("设备状态"), 1);
+        else if (record->keyType == 4)
+            comboBox_function->addItem(tr("广播"), 4);
+    }
     label_zone_event->setVisible(led);
     comboBox_zone_event->setVisible(led);
     labSetTitle->setText((led ? tr("LED") : tr("Button")) + QLatin1Char(' ') + QString::number(record->keyNo));
@@ -442,6 +450,7 @@ void QWidgetHandKeyDefineOrvx::on_btn_ok_clicked()
         return;
     }
     CHandKey *r = m_pRecord;
+    const CHandKey before = *r;
     const int function = comboBox_function->currentData().toInt();
     r->keyType = function;
     const bool led = r->type != 2;
@@ -474,7 +483,13 @@ void QWidgetHandKeyDefineOrvx::on_btn_ok_clicked()
     }
     if (led)
         r->lightColor = static_cast<quint8>(function != 0 ? selectedColor() : 0);
-    r->save();
+    if (!r->save()) {
+        // The record keeps what the database holds; the editor stays open
+        // with the operator's choices.
+        *r = before;
+        CMessageSink::information(this, tr("提示"), tr("按键定义未能保存！"), tr("确定"));
+        return;
+    }
     hide();
     emit sendOk(true);
 }

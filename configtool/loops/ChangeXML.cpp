@@ -399,11 +399,12 @@ void ChangeXML::on_downButton_clicked()
     event.m_nCount = records;
     event.m_strText2 = text;
     QPointer<ChangeXML> self(this);
-    emit sendEvent(QVariant::fromValue(event));
+    const bool sent = emit sendEvent(QVariant::fromValue(event));
     // The main window waits with the event loop running; the dialog may be gone.
     if (!self)
         return;
-    CMessageSink::show(this, {CMessageSink::Warning, tr("提示"), tr("下载完毕！"), {tr("Yes")}, 0});
+    const QString outcome = sent ? tr("下载完毕！") : tr("下载失败：未连接到控制器！");
+    CMessageSink::show(this, {CMessageSink::Warning, tr("提示"), outcome, {tr("Yes")}, 0});
     closeProgressDialog();
 }
 

@@ -41,7 +41,8 @@ public:
     QString downloadRecord(int row) const;
 
 signals:
-    void sendEvent(QVariant);
+    // The receiver answers whether the records went out to the controller.
+    bool sendEvent(QVariant);
 
 public slots:
     void on_savePushButton_clicked();

@@ -102,17 +102,9 @@ void LoopTypeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
         return;
     const QString newText = combo->currentText();
     const QString oldText = index.data(Qt::DisplayRole).toString();
-    QModelIndexList cells;
-    if (m_pView && m_pView->selectionModel())
-        cells = m_pView->selectionModel()->selectedIndexes();
-    // The edited slot is the one that changes: its cell shows the new kind
-    // even when the selection does not hold it.
-    if (!cells.contains(index))
-        cells << index;
-    for (const QModelIndex &cell : qAsConst(cells)) {
-        if (cell.column() == index.column())
-            model->setData(model->index(cell.row(), cell.column()), newText, Qt::EditRole);
-    }
+    // Only the edited slot changes kind, so only its cell shows the new one:
+    // other selected slots keep theirs.
+    model->setData(index, newText, Qt::EditRole);
     emit const_cast<LoopTypeDelegate *>(this)->getEmit(newText, QString::number(index.row()), oldText);
 }
 

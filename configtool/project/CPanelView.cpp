@@ -151,10 +151,18 @@ void CPanelView::linkEditor(QObject *editor, CManager *manager, bool withUndo)
 void CPanelView::fillSelection(int mode, CManager *manager, QWidget *dialogParent, int kind, bool zoneColumn)
 {
     Q_UNUSED(kind)
-    const QModelIndexList cells = selectedCells();
-    if (cells.isEmpty() || !manager || !model())
+    if (!manager || !model())
         return;
     const int column = currentIndex().column();
+    // A fill writes the column it fills: selected cells of other columns
+    // (zones beside descriptions, say) keep their values.
+    QModelIndexList cells;
+    for (const QModelIndex &cell : selectedCells()) {
+        if (cell.column() == column)
+            cells << cell;
+    }
+    if (cells.isEmpty())
+        return;
     if (column == kNumberColumn && mode == FillBlock) {
         // The dialog reports each cell itself; no old values are taken.
         ListDefineDialog dialog(dialogParent ? dialogParent : this, QString(), 6);
@@ -295,6 +303,19 @@ void CPanelView::fillColumnFromCurrent(int mode, CManager *manager)
 
 // ---------------------------------------------------------------- zone deletion
 
+CEvent CPanelView::zoneDeletion(int firstZone, int count)
+{
+    CEvent event;
+    event.m_nCommand = 3;
+    event.m_nIoKey = 1;
+    event.m_uchKind = BranchZone;
+    event.m_uchAddress = static_cast<quint8>(firstZone & 0xFF);
+    event.m_nCount = count;
+    event.m_strText3 = QString::number(firstZone);
+    event.m_nNumber1 = count;
+    return event;
+}
+
 void CPanelView::deleteSelection(CManager *manager, QWidget *requester)
 {
     Q_UNUSED(requester)
@@ -303,26 +324,26 @@ void CPanelView::deleteSelection(CManager *manager, QWidget *requester)
         return;
     if (!CMessageSink::question(this, tr("提示"), tr("是否删除分区"), tr("Yes"), tr("No"), false))
         return;
-    int rows = 0;
-    int previous = -1;
+    // The manager deletes runs of consecutive numbers: the selected zones are
+    // cut into such runs, so a gap in the selection is never deleted with it.
+    QList<int> zones;
     for (const QModelIndex &cell : cells) {
-        if (rows == 0 || cell.row() != previous)
-            ++rows;
-        previous = cell.row();
+        bool isNumber = false;
+        const int zone = model()->index(cell.row(), 0).data(Qt::EditRole).toString().toInt(&isNumber);
+        if (isNumber && !zones.contains(zone))
+            zones << zone;
     }
-    const int zone = model()->index(cells.first().row(), 0).data(Qt::EditRole).toString().toInt();
-    CEvent event;
-    event.m_nCommand = 3;
-    event.m_nIoKey = 1;
-    event.m_uchKind = BranchZone;
-    event.m_uchAddress = static_cast<quint8>(zone & 0xFF);
-    event.m_nCount = rows;
-    event.m_strText3 = QString::number(zone);
-    event.m_nNumber1 = rows;
-    // Linked for this one event: a later deletion reaches the manager once.
+    std::sort(zones.begin(), zones.end());
+    // Linked for these events only: a later deletion reaches the manager once.
     const QMetaObject::Connection link =
         connect(this, SIGNAL(sendEvent(QVariant)), manager, SLOT(receiveEvent(QVariant)));
-    emit sendEvent(QVariant::fromValue(event));
+    for (int first = 0; first < zones.size();) {
+        int count = 1;
+        while (first + count < zones.size() && zones[first + count] == zones[first] + count)
+            ++count;
+        emit sendEvent(QVariant::fromValue(zoneDeletion(zones[first], count)));
+        first += count;
+    }
     disconnect(link);
     emit manager->sendrefresh(BranchZone, 1, 1);
 }

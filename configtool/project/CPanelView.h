@@ -9,6 +9,7 @@
 #include <QVariant>
 
 class CManager;
+struct CEvent;
 class QAbstractItemModel;
 class QAction;
 class QItemSelectionModel;
@@ -37,11 +38,13 @@ public:
     // selection; nullptr stands for a separator.  The base offers none.
     virtual QList<QAction *> menuActions() const;
 
-    // Rewrites the selected cells and reports each one to the manager.  The
-    // kind names the table and does not change the result; zoneColumn asks
-    // for bare six-digit zone numbers to reach the manager.
+    // Rewrites the selected cells of the current column and reports each one
+    // to the manager.  The kind names the table and does not change the
+    // result; zoneColumn asks for bare six-digit zone numbers to reach the
+    // manager.
     void fillSelection(int mode, CManager *manager, QWidget *dialogParent, int kind, bool zoneColumn);
-    // Asks, then sends one delete request for the zones of the selected rows.
+    // Asks, then sends one delete request per run of consecutive zone
+    // numbers among the selected rows.
     void deleteSelection(CManager *manager, QWidget *requester);
 
 signals:
@@ -94,6 +97,7 @@ protected:
     static void linkEditor(QObject *editor, CManager *manager, bool withUndo = true);
 
 private:
+    static CEvent zoneDeletion(int firstZone, int count);
     void fillZoneLocal(int mode, const QModelIndexList &cells);
     void clearZones(const QModelIndexList &cells);
     void fillNumbers(int mode, const QModelIndexList &cells);

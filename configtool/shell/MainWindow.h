@@ -141,7 +141,7 @@ public slots:
     void slotDownLoadNetControllerInfo();
     void receivePjrInfo();
     void slotDetectorDirty();
-    void slotDevType(QVariant event);
+    bool slotDevType(QVariant event);
     void receiveControllerEvent(QVariant event);
     void slotCurControllerRecord();
     void slotDevTypeSet();
@@ -206,7 +206,7 @@ private:
     void controllerListCommand(bool wholeNetwork);
     void openModifyController(const QModelIndex &index, const QString &label);
     void openControllerBackground(const QString &projectFolder);
-    void sendDirect(const CEvent &event);
+    bool sendDirect(const CEvent &event);
     void pause(int milliseconds);
     void warning(const QString &text, const QString &button);
     int controllerCount() const;

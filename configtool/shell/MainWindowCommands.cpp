@@ -147,10 +147,10 @@ void MainWindow::slotCheckDevice()
 
 // ---------------------------------------------------------------- direct commands
 
-void MainWindow::sendDirect(const CEvent &event)
+bool MainWindow::sendDirect(const CEvent &event)
 {
-    if (auto *udp = qobject_cast<CIOUDP *>(m_hashTransports.value(4)))
-        udp->sendCommand(QVariant::fromValue(event));
+    auto *udp = qobject_cast<CIOUDP *>(m_hashTransports.value(4));
+    return udp && udp->sendCommand(QVariant::fromValue(event));
 }
 
 void MainWindow::controllerListCommand(bool wholeNetwork)
@@ -215,14 +215,13 @@ void MainWindow::slotDetectorDirty()
     sendDirect(event);
 }
 
-void MainWindow::slotDevType(QVariant event)
+bool MainWindow::slotDevType(QVariant event)
 {
-    CEvent record;
     if (!event.canConvert<CEvent>())
-        return;
-    record = event.value<CEvent>();
-    sendDirect(record);
+        return false;
+    const bool sent = sendDirect(event.value<CEvent>());
     pause(800);
+    return sent;
 }
 
 // ---------------------------------------------------------------- dialogs and small commands

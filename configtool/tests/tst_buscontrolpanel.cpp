@@ -69,6 +69,8 @@ private slots:
     void editsOfOtherControllerIgnored();
     void severalRowsCheckedOneByOne();
     void undoRestoresRowBeforeFirstEdit();
+    void undoRestoresOnlyItsOwnStep_data();
+    void undoRestoresOnlyItsOwnStep();
     void editsSavedAfterDelay();
     void uploadThroughTheUdpLink();
     void uploadForOtherPanelStaysInItsPanel();
@@ -77,6 +79,7 @@ private:
     M *freshPanel(int panel = 1);
     void edit(int row, int column, const QString &text);
     void setKey(int keyNo, const QString &values);
+    void upload(const QByteArray &answer);
 
     ZoneTestProject m_project;
     std::unique_ptr<M> m_manager;
@@ -131,6 +134,37 @@ void TestBusControlPanel::setKey(int keyNo, const QString &values)
                        .arg(v.at(0).toInt() ? 5 : 0)
                        .arg(v.at(0), v.at(1), v.at(2), v.at(3), v.at(4))
                        .arg(keyNo)));
+}
+
+// The controller answers the query of panel 1's keys with answer, through
+// the UDP link; returns when the keys are stored.
+void TestBusControlPanel::upload(const QByteArray &answer)
+{
+    CFakeController fake;
+    QVERIFY(fake.bind());
+    QTemporaryDir dir;
+    CIOUDP link(fakeControllerLinkSettings(fake), dir.path());
+    link.setTimeScale(0.004);
+    fake.setToolFilePort(link.filePort());
+    const QMetaObject::Connection toLink =
+        connect(m_manager.get(), &CManager::sendEventToIoDevice, &link, &CIODevice::receiveEvent);
+    connect(&link, &CIODevice::sendEvent, m_manager.get(), &CManager::receiveEvent);
+    fake.setQueryAnswers(3, {answer});
+    CManager::setWaiter([](int) { CGlobal::waitMs(2); });
+    CEvent query;
+    query.m_nCommand = 1;
+    query.m_nIoKey = 4;
+    query.m_uchControllerId = 1;
+    query.m_uchAddress = 1;
+    query.m_uchFirst = 1;
+    query.m_nLast = 1;
+    query.m_uchKind = BranchHandKey;
+    m_manager->receiveEvent(QVariant::fromValue(query));
+    QTRY_VERIFY_WITH_TIMEOUT(fake.commands().size() >= 2 && !m_manager->currentModel()->isDirty()
+                                 && keyRow(2) == QStringLiteral("5,12,000006,,,"),
+                             5000);
+    CManager::resetWaiter();
+    disconnect(toLink);
 }
 
 void TestBusControlPanel::addPanelsMakesSixteenKeys()
@@ -354,6 +388,36 @@ void TestBusControlPanel::undoRestoresRowBeforeFirstEdit()
     m_manager->undo();
     QCOMPARE(keyRow(2), QStringLiteral("5,12,5,06,5,8"));
     QCOMPARE(keyRow(3), QStringLiteral("0,,,,,"));
+}
+
+void TestBusControlPanel::undoRestoresOnlyItsOwnStep_data()
+{
+    QTest::addColumn<bool>("undoBeforeUpload");
+    QTest::newRow("edit keys 1-2, undo, upload, edit key 3, undo") << true;
+    QTest::newRow("edit keys 1-2, upload, edit key 3, undo") << false;
+}
+
+// Keys 1 and 2 come from the controller after the operator's edits of them:
+// undoing a later edit of key 3 leaves the uploaded keys as they came.
+void TestBusControlPanel::undoRestoresOnlyItsOwnStep()
+{
+    QFETCH(bool, undoBeforeUpload);
+    freshPanel(1);
+    m_manager->getModel(1, 1);
+    edit(0, 2, QStringLiteral("012-Smoke"));
+    edit(1, 2, QStringLiteral("012-Smoke"));
+    QVERIFY(CGlobal::instance()->submitModel(m_manager->currentModel()));
+    if (undoBeforeUpload)
+        m_manager->undo();
+    upload("@Upload$1$203&1&1&1&1&1 000005 * 12+2 000006 * 12&0&0@");
+    QCOMPARE(keyRow(1), QStringLiteral("5,12,000005,,,"));
+    edit(2, 2, QStringLiteral("012-Smoke"));
+    QVERIFY(CGlobal::instance()->submitModel(m_manager->currentModel()));
+    QCOMPARE(keyRow(3), QStringLiteral("5,12,,,,"));
+    m_manager->undo();
+    QCOMPARE((QStringList{keyRow(1), keyRow(2), keyRow(3)}),
+             (QStringList{"5,12,000005,,,", "5,12,000006,,,", "0,,,,,"}));
+    QCOMPARE(gridRow(m_manager->gridModel(), 1), QStringLiteral("012-Smoke|000006|全部|全部|全部"));
 }
 
 void TestBusControlPanel::editsSavedAfterDelay()

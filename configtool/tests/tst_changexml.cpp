@@ -133,6 +133,7 @@ private slots:
     void downloadGoesToTheController_data();
     void downloadGoesToTheController();
     void downloadWithoutSelectionSendsNothing();
+    void downloadThatReachesNoControllerSaysSo();
     void wholeNetworkModeDisablesDownload();
     void nameEditorIsGatedByIdAndFamily_data();
     void nameEditorIsGatedByIdAndFamily();
@@ -463,6 +464,27 @@ void TestChangeXml::downloadGoesToTheController()
     dialog->findChild<QPushButton *>(QStringLiteral("downButton"))->click();
     QCOMPARE(m_sink->texts(), QStringList{"下载完毕！"});
     QTRY_VERIFY_WITH_TIMEOUT(fake.commands().contains(command), 5000);
+}
+
+// No controller answers the link's call: nothing is sent, and the operator
+// is told so instead of being told the download is done.
+void TestChangeXml::downloadThatReachesNoControllerSaysSo()
+{
+    writeProject(240, range(0, 6));
+    CFakeController fake;
+    QVERIFY(fake.bind());
+    fake.setBehaviour(CFakeController::Silent);
+    QTemporaryDir dir;
+    CIOUDP link(fakeControllerLinkSettings(fake), dir.path());
+    link.setTimeScale(0.004);
+    const auto dialog = openDialog();
+    QObject::connect(dialog.get(), &ChangeXML::sendEvent, &link, &CIOUDP::sendCommand);
+    selectCell(dialog->table(), 3, 0);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("downButton")), Qt::LeftButton);
+    QCOMPARE(m_sink->texts(), QStringList{"下载失败：未连接到控制器！"});
+    QVERIFY(link.controllerAddress().isNull());
+    for (const QString &command : fake.commands())
+        QVERIFY2(!command.startsWith(QLatin1String("@Download$")), qPrintable(command));
 }
 
 void TestChangeXml::downloadWithoutSelectionSendsNothing()

@@ -58,6 +58,9 @@ private slots:
     void zoneEdit();
     void severalRowsOneRefused();
     void undoBringsBackValueBeforeEdit();
+    void undoRestoresOnlyItsOwnStep_data();
+    void undoRestoresOnlyItsOwnStep();
+    void refusedSaveKeepsTheEditsUnsavedAndWarns();
     void uploadThroughTheUdpLink();
     void loopErrorShownOncePerDownload();
     void downloadRecord();
@@ -69,6 +72,7 @@ private slots:
 private:
     void addPanel(int loop, int oneCode, const QString &start, const QString &end);
     void edit(int row, int column, const QString &text);
+    void upload(const QByteArray &answer);
 
     ZoneTestProject m_project;
     std::unique_ptr<M> m_manager;
@@ -114,6 +118,36 @@ void TestFireDisplayPanel::edit(int row, int column, const QString &text)
     m_manager->gridModel()->item(row, column)->setText(text);
     m_manager->beforeUpdate(row, column, 1);
     m_manager->receiveUpdate(text, row, 1, column);
+}
+
+// The controller answers the query of loop 1's display panels with answer,
+// through the UDP link; returns when the uploaded rows are stored.
+void TestFireDisplayPanel::upload(const QByteArray &answer)
+{
+    CFakeController fake;
+    QVERIFY(fake.bind());
+    QTemporaryDir dir;
+    CIOUDP link(fakeControllerLinkSettings(fake), dir.path());
+    link.setTimeScale(0.004);
+    fake.setToolFilePort(link.filePort());
+    const QMetaObject::Connection toLink =
+        connect(m_manager.get(), &CManager::sendEventToIoDevice, &link, &CIODevice::receiveEvent);
+    connect(&link, &CIODevice::sendEvent, m_manager.get(), &CManager::receiveEvent);
+    fake.setQueryAnswers(6, {answer});
+    CManager::setWaiter([](int) { CGlobal::waitMs(2); });
+    QSignalSpy refresh(m_manager.get(), &CManager::sendrefresh);
+    CEvent query;
+    query.m_nCommand = 1;
+    query.m_nIoKey = 4;
+    query.m_uchControllerId = 1;
+    query.m_uchAddress = 1;
+    query.m_uchFirst = 1;
+    query.m_nLast = 3;
+    query.m_uchKind = BranchAlarmDisplay;
+    m_manager->receiveEvent(QVariant::fromValue(query));
+    QTRY_VERIFY_WITH_TIMEOUT(!refresh.isEmpty(), 5000);
+    CManager::resetWaiter();
+    disconnect(toLink);
 }
 
 void TestFireDisplayPanel::listsPanelsOfLoops_data()
@@ -226,6 +260,56 @@ void TestFireDisplayPanel::undoBringsBackValueBeforeEdit()
     edit(0, 4, QStringLiteral("000007"));
     QVERIFY(CGlobal::instance()->submitModel(m_manager->tableModel()));
     QCOMPARE(range(1), QStringLiteral("3-9"));
+}
+
+void TestFireDisplayPanel::undoRestoresOnlyItsOwnStep_data()
+{
+    QTest::addColumn<bool>("undoBeforeUpload");
+    QTest::addColumn<QStringList>("ranges");
+    // Panels 1 and 2 uploaded as 5-11 and 7-8; panel 3's edit undone.
+    QTest::newRow("edit, undo, upload, edit, undo") << true << QStringList{"5-11", "7-8", "1-9"};
+    // The upload came after the edit: the undo has nothing of its own left on panels 1 and 2.
+    QTest::newRow("edit, upload, edit, undo") << false << QStringList{"5-11", "7-8", "1-9"};
+}
+
+void TestFireDisplayPanel::undoRestoresOnlyItsOwnStep()
+{
+    QFETCH(bool, undoBeforeUpload);
+    QFETCH(QStringList, ranges);
+    for (int oneCode = 1; oneCode <= 3; ++oneCode)
+        addPanel(1, oneCode, "1", "9");
+    m_manager->getModel(0, 1);
+    edit(0, 4, QStringLiteral("000002"));
+    edit(1, 4, QStringLiteral("000003"));
+    if (undoBeforeUpload)
+        m_manager->undo();
+    upload("@Upload$1$2201&2&1&1&1&0&0&x&000005&000011&0&0&0&0&0&1&1&2&0&0&x&000007&000008&0&0&0&0&0@");
+    QCOMPARE((QStringList{range(1), range(2)}), (QStringList{"5-11", "7-8"}));
+    edit(2, 4, QStringLiteral("000004"));
+    m_manager->undo();
+    QCOMPARE((QStringList{range(1), range(2), range(3)}), ranges);
+}
+
+// The database refuses the rows: the edit is not reported as saved, the
+// project stays marked unsaved and the operator is told.
+void TestFireDisplayPanel::refusedSaveKeepsTheEditsUnsavedAndWarns()
+{
+    addPanel(1, 1, "1", "9");
+    m_manager->getModel(0, 1);
+    QVERIFY(P::run("create trigger refuseRanges before update on DeviceInfo begin select raise(abort, 'refused'); end"));
+    CGlobal::instance()->setModified(true);
+    edit(0, 4, QStringLiteral("000003"));
+    QTRY_VERIFY(!m_sink->texts().isEmpty());
+    QVERIFY(CGlobal::instance()->isModified());
+    m_manager->DataSubmit();
+    QVERIFY(P::run("drop trigger refuseRanges"));
+    QVERIFY(CGlobal::instance()->isModified());
+    QCOMPARE(m_sink->texts(), (QStringList{"保存失败，修改尚未存入项目数据库！", "保存失败，修改尚未存入项目数据库！"}));
+    QCOMPARE(range(1), QStringLiteral("1-9"));
+    // Once the database takes the rows again, the next save stores them.
+    m_manager->DataSubmit();
+    QCOMPARE(range(1), QStringLiteral("3-9"));
+    QVERIFY(!CGlobal::instance()->isModified());
 }
 
 void TestFireDisplayPanel::uploadThroughTheUdpLink()

@@ -82,6 +82,7 @@ private slots:
     void wholeNetworkModeDisablesDownload();
     void deleteAsksAndRemovesTheNamedGroupEverywhere_data();
     void deleteAsksAndRemovesTheNamedGroupEverywhere();
+    void deleteWithoutACurrentGroupKeepsUnnamedGroups();
 
     void addingAGroup_data();
     void addingAGroup();
@@ -294,6 +295,20 @@ void TestGroupDialogs::deleteAsksAndRemovesTheNamedGroupEverywhere()
     QCOMPARE(question.buttons, (QStringList{"确定", "取消"}));
     QCOMPARE(groupRows(), left);
     QCOMPARE(dialog.groupModel()->rowCount(), left.count(QLatin1Char('|')) == 1 ? 1 : 2);
+}
+
+// Nothing chosen in the list: confirming the deletion deletes nothing, the
+// groups stored without a name included.
+void TestGroupDialogs::deleteWithoutACurrentGroupKeepsUnnamedGroups()
+{
+    QVERIFY(insertGroups({{1, 2, "", "0011110"}, {3, 2, "", "0011110"}, {1, 5, "O'Hara", "0011110"}}));
+    DialogGroupSet dialog(nullptr, 0);
+    QVERIFY(!dialog.form().GroupTableView->currentIndex().isValid());
+    m_sink->queueAnswer(0);
+    dialog.form().DelButton->click();
+    QCOMPARE(m_sink->messages().size(), 1);
+    QCOMPARE(groupRows(), QStringLiteral("1:2::11110|1:5:O'Hara:11110|3:2::11110"));
+    QCOMPARE(dialog.groupModel()->rowCount(), 2);
 }
 
 void TestGroupDialogs::addingAGroup_data()

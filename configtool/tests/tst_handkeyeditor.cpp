@@ -74,6 +74,9 @@ private slots:
     void actionOperationsFollowModeAndType();
     void undefinedDeviceTypesAreNotOffered();
     void missingZoneStaysSelectable();
+    void confirmingAStoredDefinitionKeepsIt_data();
+    void confirmingAStoredDefinitionKeepsIt();
+    void unsavedDefinitionIsReportedAndKeepsTheEditorOpen();
 
     void draggingStaysInsideTheParent_data();
     void draggingStaysInsideTheParent();
@@ -569,6 +572,71 @@ void TestHandKeyEditor::missingZoneStaysSelectable()
     QVERIFY(child<QWidget>(&define, "frame_color")->isVisibleTo(&define));
     child<QPushButton>(&define, "btn_ok")->click();
     QCOMPARE(P::rowOf(1, 1), QStringLiteral("1,8,5,1,000099,09"));
+}
+
+void TestHandKeyEditor::confirmingAStoredDefinitionKeepsIt_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("keyType");
+    QTest::addColumn<int>("event");
+    // KeyType,KeyEventType,DeviceType,LightColor,ZoneNo,DeviceNumber as stored and as kept.
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("broadcast key") << 2 << 4 << 17 << "4,17,0,0,,";
+    QTest::newRow("device state key") << 2 << 1 << 6 << "1,6,12,0,000012,03";
+    QTest::newRow("broadcast LED") << 1 << 4 << 21 << "4,21,0,1,,";
+}
+
+// The operator opens a stored definition on the panel picture and presses Ok
+// without changing anything: the row stays as it was.
+void TestHandKeyEditor::confirmingAStoredDefinitionKeepsIt()
+{
+    QFETCH(int, type);
+    QFETCH(int, keyType);
+    QFETCH(int, event);
+    QFETCH(QString, stored);
+    HandKeyPanel *panel = m_project.panel(1, 1);
+    CHandKey *r = type == 1 ? panel->led(3) : panel->key(3);
+    *r = record(quint8(type), keyType, event, keyType == 1 ? QStringLiteral("000012") : QString(),
+                keyType == 1 ? QStringLiteral("03") : QString(), keyType == 1 ? 12 : 0);
+    r->keyNo = 3;
+    r->lightColor = type == 1 ? 1 : 0;
+    QVERIFY(r->save());
+    QCOMPARE(P::rowOf(type, 3), stored);
+    QWidgetHandKeySetOrvx *editor = makeEditor(1);
+    QTest::mouseClick(type == 1 ? editor->ledLabel(3) : editor->keyLabel(3), Qt::LeftButton);
+    QWidgetHandKeyDefineOrvx *define = editor->defineEditor();
+    QVERIFY(define->isVisible());
+    QCOMPARE(child<QComboBox>(define, "comboBox_function")->currentData().toInt(), keyType);
+    QSignalSpy ok(define, &QWidgetHandKeyDefineOrvx::sendOk);
+    QTest::mouseClick(child<QPushButton>(define, "btn_ok"), Qt::LeftButton);
+    QCOMPARE(ok.size(), 1);
+    QCOMPARE(ok.first().first().toBool(), true);
+    QCOMPARE(P::rowOf(type, 3), stored);
+    QCOMPARE(r->keyType, keyType);
+}
+
+// A definition the database refuses is not reported as stored: the operator
+// is told, the editor stays open and the record keeps the stored definition.
+void TestHandKeyEditor::unsavedDefinitionIsReportedAndKeepsTheEditorOpen()
+{
+    HandKeyPanel *panel = m_project.panel(1, 1);
+    QWidgetHandKeySetOrvx *editor = makeEditor(1);
+    QTest::mouseClick(editor->keyLabel(2), Qt::LeftButton);
+    QWidgetHandKeyDefineOrvx *define = editor->defineEditor();
+    auto *functions = child<QComboBox>(define, "comboBox_function");
+    functions->setCurrentIndex(functions->findData(3));
+    define->on_comboBox_function_activated(functions->currentIndex());
+    QVERIFY(P::run("create trigger refuseKeys before update on KeyInfo begin select raise(abort, 'refused'); end"));
+    QSignalSpy ok(define, &QWidgetHandKeyDefineOrvx::sendOk);
+    QTest::mouseClick(child<QPushButton>(define, "btn_ok"), Qt::LeftButton);
+    QVERIFY(P::run("drop trigger refuseKeys"));
+    QCOMPARE(ok.size(), 0);
+    QVERIFY(define->isVisible());
+    QCOMPARE(m_sink->texts(), QStringList{QStringLiteral("按键定义未能保存！")});
+    QCOMPARE(panel->key(2)->keyType, 0);
+    QCOMPARE(P::text("select ifnull(KeyType, 0) from KeyInfo where Type = 2 and KeyNo = 2 and PanelNo = 1"),
+             QStringLiteral("0"));
+    QVERIFY(!editor->keyArea()->isEnabled());
 }
 
 void TestHandKeyEditor::draggingStaysInsideTheParent_data()

@@ -326,8 +326,10 @@ void TestLoopType::onlyTheEditedSlotChanges()
     const QItemSelection all(slotView.model.index(0, 2), slotView.model.index(2, 2));
     slotView.view.selectionModel()->select(all, QItemSelectionModel::Select);
     QVERIFY(slotView.pick(1, QStringLiteral("单回路")));
-    for (int row = 0; row < 3; ++row)
-        QCOMPARE(slotView.model.index(row, 2).data().toString(), QStringLiteral("单回路"));
+    // The other selected slots keep the kind they have in the database.
+    QCOMPARE((QStringList{slotView.model.index(0, 2).data().toString(), slotView.model.index(1, 2).data().toString(),
+                          slotView.model.index(2, 2).data().toString()}),
+             (QStringList{"NONE", "单回路", "NONE"}));
     QCOMPARE((QStringList{panelRow(1), panelRow(3), panelRow(5)}), (QStringList{"6/99", "106/0", "6/99"}));
 }
 

@@ -52,6 +52,7 @@ private slots:
 
     void countAddsAndRemovesPanels_data();
     void countAddsAndRemovesPanels();
+    void panelWhoseRowsAreRefusedIsNotAdded();
     void editsAreSavedAfterTheQuietTicks_data();
     void editsAreSavedAfterTheQuietTicks();
     void undoRestoresBothCodes();
@@ -130,6 +131,22 @@ void TestManagerPanelMulti::countAddsAndRemovesPanels()
     QCOMPARE(tree.count(), 2);
     QCOMPARE(tree.first().first().value<CEvent>().m_strText1, QStringLiteral("直控盘"));
     QCOMPARE(nodes.count(), 0);
+}
+
+// The database refuses the outputs of a new panel: no PanelInfo row is left
+// behind for outputs that do not exist, and the operator is told.
+void TestManagerPanelMulti::panelWhoseRowsAreRefusedIsNotAdded()
+{
+    CRecordingMessageSink sink;
+    CManagerPanelMulti manager(1);
+    QVERIFY(P::run(QStringLiteral("create trigger refuseOutputs before insert on DeviceInfo when new.LoopId = 3 "
+                                  "begin select raise(abort, 'refused'); end")));
+    manager.receiveEvent(QVariant::fromValue(addPanels(1, 2, 2)));
+    QVERIFY(P::run(QStringLiteral("drop trigger refuseOutputs")));
+    QCOMPARE(panelRows(), QStringLiteral("2"));
+    QCOMPARE(P::text(QStringLiteral("select count(*) from DeviceInfo where type = 1 and LoopId = 3")),
+             QStringLiteral("0"));
+    QCOMPARE(sink.texts(), QStringList{QStringLiteral("保存失败，修改尚未存入项目数据库！")});
 }
 
 void TestManagerPanelMulti::editsAreSavedAfterTheQuietTicks_data()

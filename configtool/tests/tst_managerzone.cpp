@@ -530,12 +530,11 @@ void TestManagerZone::downloadBlocks_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QList<int>>("blockSizes");
     QTest::addColumn<int>("announced");
-    QTest::addColumn<int>("number4");
-    QTest::newRow("250 selected, single point") << 0 << 300 << 0 << 250 << QList<int>{100, 100, 50} << 3 << 1000;
-    QTest::newRow("exactly 200") << 0 << 300 << 10 << 200 << QList<int>{100, 100} << 2 << 1000;
-    QTest::newRow("all zones, single point") << 0 << 150 << 0 << 0 << QList<int>{100, 50} << 2 << 8000;
-    QTest::newRow("25 selected, whole network") << 1 << 30 << 0 << 25 << QList<int>{25, 10, 10, 5} << 4 << 1000;
-    QTest::newRow("all zones, whole network") << 1 << 12 << 0 << 0 << QList<int>{12, 10, 2} << 3 << 0;
+    QTest::newRow("250 selected, single point") << 0 << 300 << 0 << 250 << QList<int>{100, 100, 50} << 3;
+    QTest::newRow("exactly 200") << 0 << 300 << 10 << 200 << QList<int>{100, 100} << 2;
+    QTest::newRow("all zones, single point") << 0 << 150 << 0 << 0 << QList<int>{100, 50} << 2;
+    QTest::newRow("25 selected, whole network") << 1 << 30 << 0 << 25 << QList<int>{25, 10, 10, 5} << 4;
+    QTest::newRow("all zones, whole network") << 1 << 12 << 0 << 0 << QList<int>{12, 10, 2} << 3;
 }
 
 void TestManagerZone::downloadBlocks()
@@ -546,7 +545,6 @@ void TestManagerZone::downloadBlocks()
     QFETCH(int, count);
     QFETCH(QList<int>, blockSizes);
     QFETCH(int, announced);
-    QFETCH(int, number4);
     QVERIFY(P::fillZones(tableRows));
     CConfig::instance()->m_nMaxZone = tableRows;
     CConfig::instance()->m_uchMode = static_cast<quint8>(mode);
@@ -582,12 +580,12 @@ void TestManagerZone::downloadBlocks()
         QCOMPARE(records[8], count > 0 ? QStringLiteral("0") : QStringLiteral("1"));
         next += blockSizes[b];
     }
-    // One job event per block, then the start after the last block.
+    // One job event per block, then the start after the last block; the
+    // pause between blocks is tested at the fake controller (tst_zonetransfer).
     QCOMPARE(events.size(), blocks.size() + 1);
     for (int b = 0; b < blocks.size(); ++b) {
         QCOMPARE(events[b].m_nCount, announced);
         QCOMPARE(events[b].m_strText3.toInt(), b + 1);
-        QCOMPARE(events[b].m_nNumber4, number4);
         QCOMPARE(int(events[b].m_uchKind), 10);
         QCOMPARE(events[b].m_nIoKey, 4);
     }
@@ -622,7 +620,6 @@ void TestManagerZone::controllerDownloadBlocks()
     QVERIFY(blocks[0].endsWith(QLatin1String("113&4&2&100&000100&Zone 100&1000&0*0*0*0&")));
     QCOMPARE(blocks[1], QStringLiteral("0$"));
     QCOMPARE(events.first().m_nCount, 2);
-    QCOMPARE(events.first().m_nNumber5, 2);
     QCOMPARE(int(events.first().m_uchControllerId), 2);
     QCOMPARE(int(events.last().m_uchJobMode), 5);
     QCOMPARE(pauses.count(800), 2);

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -55,7 +56,8 @@ private slots:
     void displayColumnsAndHiddenProperty();
     void displayMenu_data();
     void displayMenu();
-    void displayFillTakesTheWholeSelection();
+    void displayFillWritesOnlyItsColumn_data();
+    void displayFillWritesOnlyItsColumn();
 
 private:
     ZoneTestProject m_project;
@@ -186,25 +188,48 @@ void TestPanelKeyViews::displayMenu()
     QCOMPARE(texts(view.menuActions()), actions);
 }
 
-void TestPanelKeyViews::displayFillTakesTheWholeSelection()
+void TestPanelKeyViews::displayFillWritesOnlyItsColumn_data()
 {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("descriptions");
+    QTest::newRow("increase") << "&递增" << QStringList{"Key 7", "Key 8"};
+    QTest::newRow("decrease") << "&递减" << QStringList{"Key 7", "Key 6"};
+    QTest::newRow("clear") << "&清除" << QStringList{"", ""};
+}
+
+// Zone cells selected beside the descriptions keep their zones: the fill
+// from a description cell writes descriptions only.
+void TestPanelKeyViews::displayFillWritesOnlyItsColumn()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, descriptions);
+    CConfig::instance()->controllerTypeEntry(QStringLiteral("PK")).displayInPanel = 16;
     QStandardItemModel model(4, 7);
-    model.setData(model.index(0, 2), QStringLiteral("Key 7"));
+    model.setData(model.index(0, 2), QStringLiteral("000012"));
+    model.setData(model.index(0, 3), QStringLiteral("03"));
+    model.setData(model.index(0, 6), QStringLiteral("Key 7"));
+    model.setData(model.index(1, 6), QStringLiteral("old"));
     CManager manager;
     CDisplayView_KorController view;
     view.setManager(&manager);
     view.connectManager(&model);
     selectCells(&view, Cells{{0, 2}, {0, 3}, {0, 6}, {1, 6}}, {0, 6});
     QSignalSpy updates(&view, &CPanelView::sendUpdate);
-    view.slotIncrease();
-    QStringList cells;
-    for (const auto &cell : Cells{{0, 2}, {0, 3}, {0, 6}, {1, 6}})
-        cells << model.index(cell.first, cell.second).data().toString();
-    QCOMPARE(cells, (QStringList{"Key 7", "Key 8", "Key 9", "Key 10"}));
-    // The display view never sends bare zone numbers: each text goes whole.
-    QCOMPARE(updates.size(), 4);
-    QCOMPARE(updates[0][0].toString(), QStringLiteral("Key 7"));
-    QCOMPARE(updates[3][3].toInt(), 6);
+    QAction *chosen = nullptr;
+    for (QAction *entry : view.menuActions()) {
+        if (entry && entry->text() == action)
+            chosen = entry;
+    }
+    QVERIFY(chosen);
+    chosen->trigger();
+    QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("000012"));
+    QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("03"));
+    QCOMPARE((QStringList{model.index(0, 6).data().toString(), model.index(1, 6).data().toString()}), descriptions);
+    // The manager hears of the two description cells only.
+    QCOMPARE(updates.size(), 2);
+    for (const QList<QVariant> &update : qAsConst(updates))
+        QCOMPARE(update[3].toInt(), int(CDisplayView_KorController::ColumnDescription));
+    QCOMPARE(updates[1][0].toString(), descriptions[1]);
 }
 
 QTEST_MAIN(TestPanelKeyViews)

@@ -55,6 +55,8 @@ private slots:
     void collidingIncreaseWarnsOnce();
     void increasingDescriptionsCountsTheTrailingNumber();
     void deletingSelectedRowsAsksAndSendsOneRequest();
+    void deletingRemovesExactlyTheClickedZones_data();
+    void deletingRemovesExactlyTheClickedZones();
     void zoneCountDialog_data();
     void zoneCountDialog();
     void zoneCountNotWrittenIsReported();
@@ -314,6 +316,45 @@ void TestZoneTableView::deletingSelectedRowsAsksAndSendsOneRequest()
     m_view->slotDel();
     QCOMPARE(P::text(QStringLiteral("select count(*) from ZoneInfo")), QStringLiteral("57"));
     QCOMPARE(refresh.size(), 1);
+}
+
+void TestZoneTableView::deletingRemovesExactlyTheClickedZones_data()
+{
+    QTest::addColumn<QList<int>>("clickedRows");
+    QTest::addColumn<QString>("left");
+    QTest::newRow("zones 1 and 3") << QList<int>{0, 2} << "000002|000004|000005|000006|000007|000008";
+    QTest::newRow("clicked from the bottom up") << QList<int>{4, 1, 0}
+                                                << "000003|000004|000006|000007|000008";
+    QTest::newRow("two runs with a gap") << QList<int>{1, 2, 5, 6} << "000001|000004|000005|000008";
+    QTest::newRow("one zone") << QList<int>{7} << "000001|000002|000003|000004|000005|000006|000007";
+}
+
+// The operator picks rows with Ctrl+click on their zone numbers and deletes:
+// the database keeps every zone that was not picked.
+void TestZoneTableView::deletingRemovesExactlyTheClickedZones()
+{
+    QFETCH(QList<int>, clickedRows);
+    QFETCH(QString, left);
+    QVERIFY(P::fillZones(8));
+    show(8);
+    m_window->resize(800, 600);
+    m_view->resize(780, 580);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    for (int row : clickedRows) {
+        const QRect cell = m_view->visualRect(m_view->model()->index(row, 0));
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+    }
+    QAction *remove = nullptr;
+    for (QAction *action : m_view->findChildren<QAction *>()) {
+        if (action->text() == QStringLiteral("&删除"))
+            remove = action;
+    }
+    QVERIFY(remove);
+    m_sink->queueAnswer(0);
+    remove->trigger();
+    QCOMPARE(P::text(QStringLiteral("select group_concat(ZoneNo, '|') from (select ZoneNo from ZoneInfo order by id)")),
+             left);
 }
 
 void TestZoneTableView::zoneCountDialog_data()

@@ -6,6 +6,8 @@
 #include "ZoneItem.h"
 #include "ZoneTestProject.h"
 
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -55,6 +57,10 @@ private slots:
     void uploadUpdatesRowsAndMaxZone();
     void cancelledUploadSendsNoFurtherRequest();
     void stoppedDownloadEndsAtOnce();
+    void blocksReachTheControllerWithTheirPause_data();
+    void blocksReachTheControllerWithTheirPause();
+    void projectStepOfZonesEndsQuietly_data();
+    void projectStepOfZonesEndsQuietly();
 
 private:
     void tick(CManagerZone &manager);
@@ -216,6 +222,75 @@ void TestZoneTransfer::stoppedDownloadEndsAtOnce()
     QCOMPARE(events[0].m_strText3, QStringLiteral("1"));
     CGlobal::waitMs(50);
     QVERIFY(commandsStartingWith(*m_fake, QStringLiteral("@Download$")).isEmpty());
+}
+
+void TestZoneTransfer::blocksReachTheControllerWithTheirPause_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("pauseMs");
+    QTest::newRow("selected zones") << 250 << 1000;
+    QTest::newRow("all zones") << 0 << 8000;
+}
+
+// The controller stores a block before it takes the next: the link keeps the
+// block's pause between the acknowledgement and the next block.
+void TestZoneTransfer::blocksReachTheControllerWithTheirPause()
+{
+    QFETCH(int, count);
+    QFETCH(int, pauseMs);
+    const double scale = 0.02;
+    m_link->setTimeScale(scale);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> arrivals;
+    connect(m_fake.get(), &CFakeController::commandReceived, this, [&arrivals, &clock](const QString &text) {
+        if (text.startsWith(QLatin1String("@Download$")))
+            arrivals << clock.elapsed();
+    });
+    m_manager->downloadZones(0, count, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->texts().count(QStringLiteral("下载完成")), 1, 15000);
+    QCOMPARE(arrivals.size(), 3);
+    const qint64 least = qint64(pauseMs * scale * 0.9);
+    for (int i = 1; i < arrivals.size(); ++i)
+        QVERIFY2(arrivals[i] - arrivals[i - 1] >= least,
+                 qPrintable(QStringLiteral("gap %1 ms, at least %2 ms expected").arg(arrivals[i] - arrivals[i - 1])
+                                .arg(least)));
+}
+
+void TestZoneTransfer::projectStepOfZonesEndsQuietly_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("controller");
+    QTest::newRow("single point") << 0 << 1;
+    QTest::newRow("whole network") << 1 << 2;
+}
+
+// A controller's zones are one step of a project download: the step shows
+// no box of its own and no wait for the controller.
+void TestZoneTransfer::projectStepOfZonesEndsQuietly()
+{
+    QFETCH(int, mode);
+    QFETCH(int, controller);
+    CConfig::instance()->m_uchMode = static_cast<quint8>(mode);
+    m_fake->setDownloadAnswers({"OK", "@NetOK@"});
+    QStringList labels;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [this, &labels] {
+        if (QProgressDialog *dialog = m_link->progressDialog())
+            labels << dialog->labelText();
+    });
+    watch.start(1);
+    m_manager->downloadControllerZones(controller);
+    QTRY_VERIFY_WITH_TIMEOUT(!commandsStartingWith(*m_fake, QStringLiteral("@Download$")).isEmpty()
+                                 && m_link->pendingPackets() == 0 && !m_link->progressDialog(),
+                             8000);
+    watch.stop();
+    const QStringList downloads = commandsStartingWith(*m_fake, QStringLiteral("@Download$"));
+    QCOMPARE(downloads.size(), 300 / 100 + 1);
+    QVERIFY2(downloads[0].startsWith(QStringLiteral("@Download$100$113&4&%1&1&000001&").arg(controller)),
+             qPrintable(downloads[0].left(60)));
+    QVERIFY2(m_sink->texts().isEmpty(), qPrintable(m_sink->texts().join(QLatin1Char('|'))));
+    QVERIFY(!labels.contains(QStringLiteral("等待控制器完成，请稍候")));
 }
 
 QTEST_MAIN(TestZoneTransfer)

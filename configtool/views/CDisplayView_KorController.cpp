@@ -33,7 +33,8 @@ QList<QAction *> CDisplayView_KorController::menuActions() const
     const int column = currentIndex().column();
     if (cells.size() > selectedControllerCapacity(&ControllerTypeInfo::displayInPanel))
         return {};
-    // The description fill takes the whole selection, whatever its columns.
+    // The description fill is offered whatever else is selected; it writes
+    // the description cells only.
     if (column == ColumnDescription)
         return {m_pIncrease, nullptr, m_pDecrease, nullptr, m_pClear, nullptr};
     if ((column == ColumnZone || column == ColumnZoneLocal) && allInColumn(cells, column))

@@ -673,7 +673,8 @@ void CManagerZone::downloadZones(int firstRow, int count, int controllerId)
     job.m_uchControllerId = static_cast<quint8>(controllerId & 0xFF);
     job.m_uchKind = BranchZone;
     job.m_nCount = blocksOf(zones, 100) + (mode1 ? blocksOf(zones, 10) : 0);
-    job.m_nNumber4 = !all ? 1000 : mode1 ? 0 : 8000;
+    // The controller stores each block before it takes the next one.
+    job.m_nWaitMs = !all ? 1000 : mode1 ? 0 : 8000;
     if (mode1) {
         QStringList controllers;
         if (QProject *project = CGlobal::instance()->project()) {
@@ -733,7 +734,8 @@ void CManagerZone::downloadControllerZones(int controllerId)
     job.m_uchControllerId = static_cast<quint8>(controllerId & 0xFF);
     job.m_uchKind = BranchZone;
     job.m_nCount = zones / 100 + 1;
-    job.m_nNumber5 = 2;
+    // One step of a project download: the download reports the whole.
+    job.m_nJobPart = 2;
     QPointer<CManagerZone> self(this);
     for (int b = 0; b <= zones / 100; ++b) {
         QStringList records;

@@ -2,12 +2,14 @@
 
 #include "CGlobal.h"
 #include "CPanelRows.h"
+#include "CTransactionGuard.h"
 #include "modeDevice.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QProgressDialog>
 #include <QSortFilterProxyModel>
+#include <QSqlDatabase>
 #include <QSqlTableModel>
 #include <QTimer>
 
@@ -63,7 +65,7 @@ void CPanelManager::loadTree()
     }
 }
 
-void CPanelManager::makeRows(int panelNo)
+bool CPanelManager::makeRows(int panelNo)
 {
     const int rows = rowsPerPanel(MadeRows);
     std::unique_ptr<QSqlTableModel> model(R::panelModel(m_nControllerId, panelNo, m_kind.rowType));
@@ -81,8 +83,24 @@ void CPanelManager::makeRows(int panelNo)
         fillNewRow(record);
         model->insertRecord(-1, record);
     }
-    if (!CGlobal::instance()->submitModel(model.get()))
-        warnSaveFailed();
+    return CGlobal::instance()->submitModel(model.get());
+}
+
+// The panel's rows and its PanelInfo row land together: a panel whose rows
+// could not be stored is not added at all.
+bool CPanelManager::storeNewPanel(int panelNo)
+{
+    CTransactionGuard transaction(QSqlDatabase::database(), m_kind.logName + QStringLiteral(": new panel"));
+    if (!transaction.isActive())
+        return false;
+    std::unique_ptr<QSqlTableModel> probe(R::panelModel(m_nControllerId, panelNo, m_kind.rowType));
+    if (probe->rowCount() == 0 && !makeRows(panelNo))
+        transaction.fail(QStringLiteral("rows of panel %1 not stored").arg(panelNo));
+    // Numbering with gaps names panels that already have their row: one row per panel.
+    else if (!R::hasPanelRow(m_nControllerId, panelNo, m_kind.panelType)
+             && !R::insertPanelRow(m_nControllerId, panelNo, m_kind.panelType))
+        transaction.fail(QStringLiteral("PanelInfo row of panel %1 not stored").arg(panelNo));
+    return transaction.commit();
 }
 
 void CPanelManager::addItem(CEvent event)
@@ -96,17 +114,15 @@ void CPanelManager::addItem(CEvent event)
     }
     for (int i = 0; i < event.m_nCount; ++i) {
         const int panelNo = event.m_uchAddress + i;
-        std::unique_ptr<QSqlTableModel> probe(R::panelModel(m_nControllerId, panelNo, m_kind.rowType));
-        if (probe->rowCount() == 0)
-            makeRows(panelNo);
+        if (!storeNewPanel(panelNo)) {
+            warnSaveFailed();
+            continue;
+        }
         // A panel added again keeps and shows its earlier rows.
         if (!m_hashModels.contains(panelNo))
             m_hashModels.insert(panelNo, R::panelModel(m_nControllerId, panelNo, m_kind.rowType));
         delete m_hashPanels.take(panelNo);
         m_hashPanels.insert(panelNo, R::panelModel(m_nControllerId, panelNo, m_kind.rowType));
-        // Numbering with gaps names panels that already have their row: one row per panel.
-        if (!R::hasPanelRow(m_nControllerId, panelNo, m_kind.panelType))
-            R::insertPanelRow(m_nControllerId, panelNo, m_kind.panelType);
     }
 }
 

@@ -89,7 +89,8 @@ protected:
     const QString &logName() const { return m_kind.logName; }
 
 private:
-    void makeRows(int panelNo);
+    bool makeRows(int panelNo);
+    bool storeNewPanel(int panelNo);
     bool writeRows(const QString &text, int first, int rows, int column);
 
     Kind m_kind;

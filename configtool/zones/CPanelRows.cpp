@@ -102,10 +102,11 @@ bool CPanelRows::hasPanelRow(int controllerId, int panelNo, int panelType)
     return query.next();
 }
 
-void CPanelRows::insertPanelRow(int controllerId, int panelNo, int panelType)
+bool CPanelRows::insertPanelRow(int controllerId, int panelNo, int panelType)
 {
-    boundQuery(QStringLiteral("insert into panelinfo (ControllerID,paneltype,panelno) values (?,?,?)"),
-               {QString::number(controllerId), QString::number(panelType), QString::number(panelNo)});
+    return boundQuery(QStringLiteral("insert into panelinfo (ControllerID,paneltype,panelno) values (?,?,?)"),
+               {QString::number(controllerId), QString::number(panelType), QString::number(panelNo)})
+        .isActive();
 }
 
 void CPanelRows::deletePanelRow(int controllerId, int panelNo, int panelType)

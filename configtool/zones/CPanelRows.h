@@ -31,6 +31,6 @@ public:
     // The clipboard's fields of a copied row, as a paste reads them.
     static QSqlRecord clipboardRecord(const CDevice &device);
     static bool hasPanelRow(int controllerId, int panelNo, int panelType);
-    static void insertPanelRow(int controllerId, int panelNo, int panelType);
+    static bool insertPanelRow(int controllerId, int panelNo, int panelType);
     static void deletePanelRow(int controllerId, int panelNo, int panelType);
 };

@@ -195,8 +195,12 @@ void DialogGroupSet::on_DelButton_clicked()
         this, {CMessageSink::Information, tr("警告"), tr("确定要删除该分组吗！"), {tr("确定"), tr("取消")}, 0});
     if (answer != 0)
         return;
+    // Groups are deleted by name: without a current group there is no name,
+    // and the unnamed groups must not be taken for it.
     const QModelIndex current = m_form.GroupTableView->currentIndex();
-    const QString shown = current.isValid() ? m_pGroupModel->index(current.row(), 1).data().toString() : QString();
+    if (!current.isValid())
+        return;
+    const QString shown = m_pGroupModel->index(current.row(), 1).data().toString();
     if (!CGroupStore::deleteGroup(CGroupTexts::storedName(shown)))
         CMessageSink::information(this, tr("提示"), tr("分组未能删除！"), QStringLiteral("OK"));
     loadAllGroups();

@@ -76,7 +76,8 @@ private:
     }
 
     // Project P1, reopened at start: controllers 1 and 2 with loop 1 of ten
-    // devices each, controller 1 also with an empty loop 2.
+    // devices each in the zone of the controller's number, controller 1 also
+    // with an empty loop 2.
     void makeLastProject()
     {
         writeConfig("Kor", QString());
@@ -98,7 +99,7 @@ private:
             for (int code = 1; code <= 10; ++code)
                 rows << QString("insert into DeviceInfo (DevOneCode, LoopId, ControllerID, ZoneNo, ZoneLocalNo, "
                                 "DeviceType, type, Description, DeviceNumber, DeviceTypeName) "
-                                "values (%1, 1, %2, '000001', %1, 1, 0, 'd%2-%1', 'n%2-%1', 'T%1')")
+                                "values (%1, 1, %2, '00000%2', %1, 1, 0, 'd%2-%1', 'n%2-%1', 'T%1')")
                             .arg(code)
                             .arg(id);
         }
@@ -259,6 +260,35 @@ private slots:
         QCOMPARE(sink.texts().value(0), QString("是否下载所有控制器信息？"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("113&4&1&2&001234&").isEmpty(), 10000);
         QVERIFY(!m_fake->commands().filter("113&4&1&1&000001&").isEmpty());
+    }
+
+    // The project reopened at start has its zone map: a duplicate number is
+    // refused, and the whole-project download carries the zones.
+    void zonesOfTheProjectOpenedAtStart()
+    {
+        makeLastProject();
+        CRecordingMessageSink sink;
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.openedAtStart());
+        press(window, child(window, projectNode(window), "分区"));
+        auto *zones = qobject_cast<QAbstractItemView *>(window.definitionView(10));
+        QVERIFY(zones && zones->isVisible());
+        editCell(zones, 1, 0, "1");
+        QTRY_COMPARE(sink.texts(), QStringList{"分区号不能重复"});
+        editCell(zones, 1, 0, "001234");
+        QTRY_COMPARE_WITH_TIMEOUT(value("select ZoneNo from ZoneInfo where id = 2"), QString("001234"), 5000);
+        QCOMPARE(value("select count(*) from ZoneInfo where ZoneNo = '000001'"), QString("1"));
+
+        fastTransfers(window);
+        press(window, projectNode(window));
+        sink.clear();
+        sink.queueAnswer(0);
+        window.action("&下载")->trigger();
+        QCOMPARE(sink.texts().value(0), QString("是否下载所有控制器信息？"));
+        for (const char *record : {"113&4&1&2&001234&", "113&4&2&2&001234&", "113&4&2&1&000001&"})
+            QTRY_VERIFY2_WITH_TIMEOUT(!m_fake->commands().filter(record).isEmpty(), record, 10000);
     }
 
     void orvxNewProjectGetsAControllerWithLoopsAndDisplayPanels()

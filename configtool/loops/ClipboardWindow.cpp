@@ -72,7 +72,9 @@ void ClipboardWindow::showClipboard(int sourceController, int sourceNumber, int 
                                         ui->PasteInfo);
         button->setAccessibleName(QString::number(sourceController) + QLatin1Char('&')
                                   + QString::number(sourceNumber));
-        button->setFixedWidth(ui->groupBox->width());
+        // Wide enough for its whole text: the group box has no width of its
+        // own before the window is shown.
+        button->setMinimumWidth(button->sizeHint().width());
         m_pChoices->addButton(button);
         m_pEntryGrid->addWidget(button);
         m_pEntryGrid->setSpacing(5);

@@ -344,7 +344,9 @@ private slots:
         bool listed = false;
         whenModal([&listed](QWidget *dialog) {
             const QList<QRadioButton *> entries = dialog->findChildren<QRadioButton *>();
-            listed = entries.size() == 1 && entries.first()->text() == "控制器号：1回路1";
+            // The entry shows its whole text.
+            listed = entries.size() == 1 && entries.first()->text() == "控制器号：1回路1"
+                     && entries.first()->width() >= entries.first()->sizeHint().width();
             if (!entries.isEmpty())
                 QTest::mouseClick(entries.first(), Qt::LeftButton);
             QTest::mouseClick(dialog->findChild<QPushButton *>("Paste_Button"), Qt::LeftButton);

@@ -12,12 +12,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-ClipboardWindow::ClipboardWindow(QWidget *parent, QProject *project, int kind)
-    : QDialog(parent),
+ClipboardWindow::ClipboardWindow(TreeView *tree, QProject *project, int kind, QWidget *parent)
+    : QDialog(parent ? parent : tree),
       ui(new Ui::ClipboardWindow),
       m_pProject(project),
       m_nKind(kind),
-      m_pTree(qobject_cast<TreeView *>(parent))
+      m_pTree(tree)
 {
     ui->setupUi(this);
     setMinimumWidth(480);
@@ -72,7 +72,9 @@ void ClipboardWindow::showClipboard(int sourceController, int sourceNumber, int 
                                         ui->PasteInfo);
         button->setAccessibleName(QString::number(sourceController) + QLatin1Char('&')
                                   + QString::number(sourceNumber));
-        button->setFixedWidth(ui->groupBox->width());
+        // Wide enough for its whole text: the group box has no width of its
+        // own before the window is shown.
+        button->setMinimumWidth(button->sizeHint().width());
         m_pChoices->addButton(button);
         m_pEntryGrid->addWidget(button);
         m_pEntryGrid->setSpacing(5);
@@ -82,6 +84,15 @@ void ClipboardWindow::showClipboard(int sourceController, int sourceNumber, int 
     ui->Text->setFixedWidth(480);
     ui->PasteInfo->setFixedWidth(480);
     m_pEntryGrid->addWidget(ui->Text);
+}
+
+void ClipboardWindow::showEntries(int targetController, int targetNumber)
+{
+    const QList<ClipEntry> entries = m_pTree ? m_pTree->clipboardEntries(m_nKind) : QList<ClipEntry>();
+    for (const ClipEntry &entry : entries)
+        showClipboard(entry.controller, entry.number, targetController, targetNumber);
+    if (entries.isEmpty())
+        showClipboard(0, 0, targetController, targetNumber);
 }
 
 void ClipboardWindow::onButtonClicked(QAbstractButton *button)

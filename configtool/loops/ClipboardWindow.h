@@ -21,10 +21,15 @@ class ClipboardWindow : public QDialog
     Q_OBJECT
 
 public:
-    ClipboardWindow(QWidget *parent, QProject *project, int kind);
+    // The entries are the tree's copied entries of the kind; the dialog sits
+    // on parent, or on the tree when there is none.
+    ClipboardWindow(TreeView *tree, QProject *project, int kind, QWidget *parent = nullptr);
     ~ClipboardWindow() override;
 
     void showClipboard(int sourceController, int sourceNumber, int targetController, int targetNumber);
+    // Lists every copied entry of the kind, or the empty state, for a paste
+    // onto that target.
+    void showEntries(int targetController, int targetNumber);
 
 public slots:
     void on_pushButton_2_clicked();

@@ -439,7 +439,8 @@ void CManagerController::deleteItem(int number)
     CTransactionGuard guard(database, QStringLiteral("controller deletion"));
     if (m_pProject && !m_pProject->setNetNodeDescription(number, QString()))
         guard.fail(QStringLiteral("network node description"));
-    for (const char *table : {"ControllerInfo", "loopinfo", "DeviceInfo", "PanelInfo", "KeyInfo", "GroupInfo"}) {
+    for (const char *table : {"ControllerInfo", "loopinfo", "DeviceInfo", "PanelInfo", "KeyInfo", "GroupInfo",
+                              "LightKeyInfo", "RecordInfo"}) {
         QSqlQuery remove(database);
         remove.prepare(QStringLiteral("delete from %1 where ControllerId = ?").arg(QLatin1String(table)));
         remove.addBindValue(number);

@@ -671,18 +671,10 @@ bool QProject::pasteNetworkDevices(const QString &sourceController, const QStrin
                                    const QString &destinationController,
                                    const QString &destinationLoop, const QString &type)
 {
-    static const QStringList copied{
-        QStringLiteral("DevOneCode"), QStringLiteral("zoneno"), QStringLiteral("zonelocalNo"),
-        QStringLiteral("DeviceType"), QStringLiteral("DevProperty"), QStringLiteral("IsOnline"),
-        QStringLiteral("Description"), QStringLiteral("WalkTestProperty"), QStringLiteral("PASProperty"),
-        QStringLiteral("SilenceProperty"), QStringLiteral("AutoSilenceProperty"), QStringLiteral("Dely"),
-        QStringLiteral("Config1"), QStringLiteral("Config2"), QStringLiteral("Config3"),
-        QStringLiteral("Config4")};
     CGlobal::instance()->copiedItem.clear();
 
     QSqlQuery query;
-    query.prepare(QStringLiteral("select %1 from DeviceInfo where ControllerID = ? and loopid = ? and type = ?")
-                      .arg(copied.join(QLatin1Char(','))));
+    query.prepare(QStringLiteral("select * from DeviceInfo where ControllerID = ? and loopid = ? and type = ?"));
     for (const QString &value : {sourceController, sourceLoop, type})
         query.addBindValue(value);
     if (!query.exec()) {
@@ -693,6 +685,16 @@ bool QProject::pasteNetworkDevices(const QString &sourceController, const QStrin
     while (query.next())
         rows << query.record();
     query.finish();
+    // Every column travels but the row key and the place of the row, which
+    // the target gives: its controller, loop and type, and no panel key.
+    static const QStringList placed{QStringLiteral("id"), QStringLiteral("loopid"), QStringLiteral("controllerid"),
+                                    QStringLiteral("type"), QStringLiteral("keyno"), QStringLiteral("panelno")};
+    QStringList copied;
+    const QSqlRecord columns = m_db.record(QStringLiteral("DeviceInfo"));
+    for (int column = 0; column < columns.count(); ++column) {
+        if (!placed.contains(columns.fieldName(column).toLower()))
+            copied << columns.fieldName(column);
+    }
 
     CTransactionGuard guard(m_db, QStringLiteral("paste of devices"));
     query.prepare(QStringLiteral("delete from DeviceInfo where ControllerID = ? and loopid = ? and type = ?"));
@@ -709,9 +711,8 @@ bool QProject::pasteNetworkDevices(const QString &sourceController, const QStrin
         query.addBindValue(destinationLoop);
         query.addBindValue(destinationController);
         query.addBindValue(type);
-        for (int column = 0; column < copied.size(); ++column)
+        for (const QString &column : qAsConst(copied))
             query.addBindValue(row.value(column));
-        qDebug().noquote() << "------pasteNetWorkDate-------------------" << row.value(0).toString();
         if (!query.exec())
             guard.fail(query.lastError().text());
     }

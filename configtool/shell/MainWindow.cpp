@@ -154,7 +154,7 @@ MainWindow::MainWindow(QWidget *parent)
         if (m_nProjectType == 240 && passwordGateStops())
             return;
         m_bOpenedAtStart = true;
-        makeProjectCurrent(zoneLimit(false));
+        makeProjectCurrent();
         createSplitters();
     }
     createActions();
@@ -238,14 +238,21 @@ int MainWindow::zoneLimit(bool zeroMeansDefault) const
     return limit < 0 || (zeroMeansDefault && limit == 0) ? 1000 : limit;
 }
 
-void MainWindow::makeProjectCurrent(int limit)
+void MainWindow::makeProjectCurrent()
 {
     m_strProjectFolder = m_pProject->projectPath();
     CConfig::instance()->reload(m_strProjectFolder);
-    m_pProject->loadZones(limit);
     CGlobal::instance()->setProject(m_pProject);
     createProjectTree();
     wireProject();
+    loadZoneMap(false);
+}
+
+// The zone limit comes from the project's own settings and the zone manager
+// writes a new project's default zones: the map is read after both.
+void MainWindow::loadZoneMap(bool zeroMeansDefault)
+{
+    m_pProject->loadZones(zoneLimit(zeroMeansDefault));
 }
 
 void MainWindow::createProjectTree()
@@ -257,6 +264,7 @@ void MainWindow::createProjectTree()
     m_pTreeView->setModel(m_pTreeModel);
     m_pTreeView->expand(m_pTreeModel->index(0, 0));
     m_pTreeView->hideColumn(1);
+    connect(m_pTreeView, &TreeView::sendControllerEvent, this, &MainWindow::receiveControllerEvent);
 }
 
 void MainWindow::wireProject()

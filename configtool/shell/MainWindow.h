@@ -165,7 +165,8 @@ private:
     void readConfigIni();
     bool openLastProject();
     bool passwordGateStops();
-    void makeProjectCurrent(int zoneLimit);
+    void makeProjectCurrent();
+    void loadZoneMap(bool zeroMeansDefault);
     void createProjectTree();
     void wireProject();
     void wireController(CManagerController *controller, int position);

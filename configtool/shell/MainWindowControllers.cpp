@@ -60,8 +60,9 @@ void MainWindow::installProjectServices()
         connect(&dialog, &DialogProject::refresshTree, m_pTreeView, &TreeView::refresshTopTree);
         dialog.exec();
     });
-    connect(m_pTreeView, &TreeView::requestPaste, this, [this](int kind, int, int) {
-        ClipboardWindow dialog(this, m_pProject, kind);
+    connect(m_pTreeView, &TreeView::requestPaste, this, [this](int kind, int controller, int number) {
+        ClipboardWindow dialog(m_pTreeView, m_pProject, kind, this);
+        dialog.showEntries(controller, number);
         dialog.exec();
     });
     connect(m_pTreeView, &TreeView::requestModifyController, this,
@@ -120,6 +121,13 @@ void MainWindow::addControllers(const CEvent &event)
     const int first = event.m_uchControllerId;
     if (m_pProject->controllerManager(first))
         return;
+    // A model the project's catalogue does not know would give the
+    // controller no loops and no panels.
+    if (!CConfig::instance()->m_strModelList.contains(event.m_strText2)) {
+        qWarning().noquote() << "controller of unknown model not added:" << event.m_strText2;
+        sendWarning(tr("控制器型号“%1”不在工程的型号表中，未添加控制器。").arg(event.m_strText2));
+        return;
+    }
     if (!m_pZoneManager)
         createZoneManager();
     for (int i = 0; i < event.m_nCount; ++i) {
@@ -195,6 +203,8 @@ void MainWindow::deleteController(const CEvent &event)
         return;
     m_pProject->takeControllerManager(number);
     CConfig::instance()->m_mapControllerType.remove(event.m_strText2);
+    if (m_pTreeView)
+        m_pTreeView->removeControllerNode(number);
     // The deleted controller and its children take no further part: nothing
     // of the window names them any more, and they go once the event that
     // announced the deletion has returned.

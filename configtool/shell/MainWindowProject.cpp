@@ -175,9 +175,9 @@ void MainWindow::slotNewPrj()
     config->saveProjectInfo(folder);
     config->reload(folder);
     CGlobal::instance()->setProject(m_pProject);
-    m_pProject->loadZones(zoneLimit(false));
     createProjectTree();
     wireProject();
+    loadZoneMap(false);
     createSplitters();
     buildCentralWidgets();
 }
@@ -231,10 +231,10 @@ void MainWindow::attachProject()
     emit prjUpdate(folderName.left(fileName.section(QLatin1Char('.'), 0, 0).size()));
     m_strProjectFolder = m_strProjectFile.left(m_strProjectFile.lastIndexOf(QLatin1Char('/')));
     CConfig::instance()->reload(m_strProjectFolder);
-    m_pProject->loadZones(zoneLimit(true));
     CGlobal::instance()->setProject(m_pProject);
     createProjectTree();
     wireProject();
+    loadZoneMap(true);
     createSplitters();
     buildCentralWidgets();
     setEnabled(true);
@@ -255,10 +255,10 @@ void MainWindow::setupProject(QString name, const QString &description)
     CConfig *config = CConfig::instance();
     config->reload(m_strProjectFolder);
     config->writeProjectInfo(name, description, m_strProjectFolder);
-    m_pProject->loadZones(zoneLimit(false));
     CGlobal::instance()->setProject(m_pProject);
     createProjectTree();
     wireProject();
+    loadZoneMap(false);
     createSplitters();
     if (!m_bActionsBuilt) {
         createActions();

@@ -7,5 +7,7 @@ zyn_test(tst_cfgprogram SOURCES tst_cfgprogram.cpp LIBS configtool_project
     PROGRAMS NZynCfg PORTS 21534 8091 8092 8093)
 zyn_test(tst_cfgwindowwiring SOURCES tst_cfgwindowwiring.cpp WindowTestProject.h LIBS configtool_shell zyn_fake_controller
     PORTS 8090 8091 8092 8093 7758 7759)
-zyn_test(tst_cfgwindowtransfer SOURCES tst_cfgwindowtransfer.cpp WindowTestProject.h LIBS configtool_shell zyn_fake_controller
+zyn_test(tst_cfgwindowtransfer SOURCES tst_cfgwindowtransfer.cpp WindowTestProject.h WindowJourney.h LIBS configtool_shell zyn_fake_controller
+    PORTS 8090 8091 8092 8093 7758 7759)
+zyn_test(tst_cfgjourneys SOURCES tst_cfgjourneys.cpp WindowJourney.h LIBS configtool_shell zyn_fake_controller
     PORTS 8090 8091 8092 8093 7758 7759)

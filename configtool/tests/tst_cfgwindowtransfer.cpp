@@ -1,4 +1,9 @@
+#include "Addcntdialog.h"
+#include "WindowJourney.h"
 #include "WindowTestProject.h"
+
+#include <QComboBox>
+#include <QPushButton>
 
 // The main window on a project copied from the template: the duplicate-code
 // report and gate, whole-controller and whole-project downloads, the
@@ -165,46 +170,50 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("118&2&").isEmpty(), 5000);
     }
 
+    // Through the tree's menu and the add dialog, as the engineer adds and
+    // deletes controllers while the project is open.
     void controllersAddedAndDeletedAtRunTime()
     {
+        using namespace WindowJourney;
+        QVERIFY(QFile::copy(m_app->filePath("SysSet.xml"), m_app->filePath("Projects/P1/SysSet.xml")));
         CRecordingMessageSink sink;
         MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QProject *project = window.project();
-        CEvent added;
-        added.m_nCommand = 2;
-        added.m_uchControllerId = 4;
-        added.m_nCount = 3;
-        added.m_strText1 = "4-控制器";
-        added.m_strText2 = "K";
-        window.receiveControllerEvent(QVariant::fromValue(added));
+        QVERIFY(choose(window, projectNode(window), "&添加控制器"));
+        auto *dialog = window.treeView()->findChild<Addcntdialog *>();
+        QVERIFY(dialog);
+        auto *numbers = dialog->findChild<QComboBox *>("cmbID");
+        numbers->setCurrentIndex(numbers->findText("4"));
+        auto *counts = dialog->findChild<QComboBox *>("cmbCount");
+        counts->setCurrentIndex(counts->findText("3"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+        QTRY_VERIFY(!window.treeView()->findChild<Addcntdialog *>());
+        const QString model = "JB-QB-ZYNR2400火灾报警控制器";
         for (int id : {4, 5, 6}) {
             CManagerController *controller = project->controllerManager(id);
             QVERIFY(controller);
-            QCOMPARE(controller->controllerName(), QString("%1-控制器").arg(id));
+            QCOMPARE(controller->controllerName(), QString("%1-%2").arg(id).arg(model));
             QVERIFY(connectedOnce(window, controller));
         }
-        // A first number that exists already: the whole record is ignored.
-        added.m_uchControllerId = 2;
-        added.m_nCount = 6;
-        window.receiveControllerEvent(QVariant::fromValue(added));
-        QVERIFY(!project->controllerManager(7));
+        QCOMPARE(CTemplateProjectFixture::rows("select ControllerID from ControllerInfo order by ControllerID"),
+                 (QStringList{"1", "2", "4", "5", "6"}));
+        QCOMPARE(childTexts(window, projectNode(window)),
+                 (QStringList{"1-A", "2-B", "4-4-" + model, "5-5-" + model, "6-6-" + model, "分区"}));
 
         QPointer<CManagerController> deleted = project->controllerManager(2);
-        window.onTreeClick(4, 1, 2);
-        CEvent removal;
-        removal.m_nCommand = 3;
-        removal.m_uchControllerId = 2;
-        removal.m_strText2 = "B";
-        window.receiveControllerEvent(QVariant::fromValue(removal));
+        sink.queueAnswer(0);
+        QVERIFY(choose(window, child(window, projectNode(window), "2-"), "&删除控制器"));
         QVERIFY(!project->controllerManager(2));
         QVERIFY(!window.currentController());
         QVERIFY(!window.currentManager());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(deleted.isNull());
-        // A number the project does not know changes nothing.
-        removal.m_uchControllerId = 77;
-        window.receiveControllerEvent(QVariant::fromValue(removal));
         QCOMPARE(project->controllerManagers().keys(), QList<int>({1, 4, 5, 6}));
+        QCOMPARE(childTexts(window, projectNode(window)).first(), QString("1-A"));
+        QVERIFY(!childTexts(window, projectNode(window)).contains("2-B"));
+        QCOMPARE(sink.texts(), QStringList{"是否删除2-B"});
     }
 
 };

@@ -74,7 +74,7 @@ private slots:
 
 private:
     void copy(int controller, int number, int kind);
-    // What the tree does on a paste action.
+    // The window as the main window opens it for a paste action.
     std::unique_ptr<ClipboardWindow> openWindow(int kind, int targetController, int targetNumber);
     QRadioButton *entry(ClipboardWindow &window, const QString &text) const;
 
@@ -111,15 +111,7 @@ void TestClipboard::copy(int controller, int number, int kind)
 std::unique_ptr<ClipboardWindow> TestClipboard::openWindow(int kind, int targetController, int targetNumber)
 {
     auto window = std::make_unique<ClipboardWindow>(m_tree.get(), m_fixture.project(), kind);
-    bool listed = false;
-    for (const ClipEntry *e : qAsConst(m_tree->clipboard())) {
-        if (e->kind == kind) {
-            window->showClipboard(e->controller, e->number, targetController, targetNumber);
-            listed = true;
-        }
-    }
-    if (!listed)
-        window->showClipboard(0, 0, targetController, targetNumber);
+    window->showEntries(targetController, targetNumber);
     return window;
 }
 

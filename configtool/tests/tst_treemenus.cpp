@@ -14,24 +14,12 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QScopeGuard>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
-
-// Stands in for the main window that takes the controller add requests.
-class MainWindowStub : public QWidget
-{
-    Q_OBJECT
-
-public slots:
-    void receiveControllerEvent(QVariant event) { controllerRequests << event.value<CEvent>().m_strText1; }
-
-public:
-    QStringList controllerRequests;
-};
 
 namespace {
 
@@ -65,7 +53,7 @@ private slots:
     void handKeyColourRenamesTheEntry();
     void actionsReachTheMainWindow_data();
     void actionsReachTheMainWindow();
-    void addControllerReachesTheMainWindowOnce();
+    void addControllerLeavesTheTreeOnceAndKeepsTheZones();
 
 private:
     void build(int projectType);
@@ -255,7 +243,7 @@ void TestTreeMenus::deleteControllerAsksFirst_data()
 {
     QTest::addColumn<bool>("yes");
     QTest::newRow("no keeps the controller") << false;
-    QTest::newRow("yes removes it, then asks the managers") << true;
+    QTest::newRow("yes asks the managers") << true;
 }
 
 void TestTreeMenus::deleteControllerAsksFirst()
@@ -281,7 +269,9 @@ void TestTreeMenus::deleteControllerAsksFirst()
         QCOMPARE(m_pModel->rowCount(node({})), 3);
         return;
     }
-    QCOMPARE(order, QStringList{QStringLiteral("request 3 1 2 2 %1 rows 2").arg(text)});
+    // The node stays until the managers have committed the deletion.
+    QCOMPARE(order, QStringList{QStringLiteral("request 3 1 2 2 %1 rows 3").arg(text)});
+    QCOMPARE(m_pModel->rowCount(node({})), 3);
 }
 
 void TestTreeMenus::copyKeepsOneEntryPerName()
@@ -371,16 +361,12 @@ void TestTreeMenus::actionsReachTheMainWindow()
     }
 }
 
-void TestTreeMenus::addControllerReachesTheMainWindowOnce()
+// The tree hands the add request on as its own signal, whatever widget it
+// sits in; the window that builds the tree connects it.
+void TestTreeMenus::addControllerLeavesTheTreeOnceAndKeepsTheZones()
 {
     build(250);
-    MainWindowStub mainWindow;
-    m_view->setParent(&mainWindow);
-    // The view belongs to the test, also when a check ends the test early.
-    const auto detach = qScopeGuard([this] { m_view->setParent(nullptr); });
-    mainWindow.resize(400, 900);
-    mainWindow.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    QSignalSpy controllers(m_view.get(), &TreeView::sendControllerEvent);
     QSignalSpy managers(m_view.get(), &TreeView::sendEvent);
     for (int round = 0; round < 2; ++round) {
         choose(node({}), QStringLiteral("&添加控制器"));
@@ -388,13 +374,14 @@ void TestTreeMenus::addControllerReachesTheMainWindowOnce()
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("添加控制器："));
-        QMetaObject::invokeMethod(dialog, "on_btnOK_clicked");
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
         QTRY_VERIFY(!m_view->findChild<Addcntdialog *>());
     }
-    QCOMPARE(mainWindow.controllerRequests.size(), 2);
+    QCOMPARE(controllers.count(), 2);
     QCOMPARE(managers.count(), 2);
-    // The zones node went before the controllers were added.
-    QCOMPARE(m_pModel->rowCount(node({})), 2);
+    // Nobody added a controller here: the zones node is still the last node.
+    QCOMPARE(m_pModel->rowCount(node({})), 3);
+    QCOMPARE(node({2}).data().toString(), QStringLiteral("分区"));
 }
 
 QTEST_MAIN(TestTreeMenus)

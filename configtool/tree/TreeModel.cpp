@@ -333,7 +333,8 @@ void TreeModel::addControllers(const CEvent &event)
         const CManagerController *own = m_pProject->controllerManager(number);
         const QString label = own ? own->controllerName() : event.m_strText1;
         if (!insert) {
-            addNode(project, QString::number(number) + QLatin1Char('-') + label, 1, number);
+            insertNode(project, controllerRow(event.m_uchAddress), QString::number(number) + QLatin1Char('-') + label,
+                       1, number);
         } else {
             readControllerNumbers();
             if (!m_controllerNumbers.contains(QString::number(number)) && before > 0) {
@@ -357,6 +358,17 @@ void TreeModel::addControllers(const CEvent &event)
         }
         addBranches(controller, first, node);
     }
+}
+
+// A controller takes its place among the controllers; the zones node stays
+// the last node of the project.
+int TreeModel::controllerRow(int position) const
+{
+    const TreeItem *project = projectItem();
+    int end = project->childCount();
+    if (end > 0 && project->child(end - 1)->data(KindColumn).toInt() == 10)
+        --end;
+    return qBound(0, position, end);
 }
 
 void TreeModel::addBranches(CManagerController *controller, int controllerId, TreeItem *controllerNode)
@@ -426,7 +438,8 @@ void TreeModel::addBranchEntries(const CEvent &event)
 
 void TreeModel::addZones(const CEvent &event)
 {
-    if (event.m_uchFirst == kZonesMarker)
+    // One zones node per project, however often the zone manager announces it.
+    if (event.m_uchFirst == kZonesMarker && !findBranch(10, 10, QString()))
         addNode(projectItem(), tr("分区"), 10, 0);
 }
 

@@ -67,6 +67,7 @@ public slots:
 private:
     void insertNode(TreeItem *parent, int row, const QString &text, int nodeKind, int number);
     void addControllers(const CEvent &event);
+    int controllerRow(int position) const;
     void addBranches(CManagerController *controller, int controllerId, TreeItem *controllerNode);
     void addZones(const CEvent &event);
     void addOtherEntries(const CEvent &event);

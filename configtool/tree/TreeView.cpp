@@ -459,15 +459,11 @@ void TreeView::openAddDialog()
                                     numbered ? above->data(TreeModel::NumberColumn).toString() : QString(),
                                     m_pProject);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (!parent.isValid()) {
-        connect(dialog, &Addcntdialog::delZone, this, &TreeView::delZone);
+    // The controller add request leaves the tree as its own signal; whoever
+    // builds the tree connects it. The zones node stays where it is: new
+    // controller nodes are placed before it.
+    if (!parent.isValid())
         connect(dialog, &Addcntdialog::sendControllerEvent, this, &TreeView::receiveControllerEvent);
-        // Each add request must reach the main window once: it creates objects.
-        QWidget *mainWindow = parentWidget();
-        if (mainWindow && mainWindow->metaObject()->indexOfSlot("receiveControllerEvent(QVariant)") >= 0)
-            connect(this, SIGNAL(sendControllerEvent(QVariant)), mainWindow, SLOT(receiveControllerEvent(QVariant)),
-                    Qt::UniqueConnection);
-    }
     connect(dialog, &Addcntdialog::sendEvent, this, &TreeView::receiveEvent);
     connect(dialog, &Addcntdialog::sendrefresh, this, &TreeView::refresh);
     dialog->show();
@@ -485,8 +481,17 @@ void TreeView::askDeleteController()
     request.m_uchControllerId = CGlobal::instance()->selectedControllerId();
     request.m_uchAddress = quint8(itemOf(current)->data(TreeModel::NumberColumn).toInt());
     request.m_strText2 = text;
-    treeModel()->delItem(current);
+    // The node goes when the deletion has been committed (removeControllerNode);
+    // a deletion that fails leaves the controller and its node.
     emit sendEvent(QVariant::fromValue(request));
+}
+
+void TreeView::removeControllerNode(int controller)
+{
+    TreeModel *tree = treeModel();
+    const QModelIndex node = controllerNode(controller);
+    if (tree && node.isValid())
+        tree->delItem(node);
 }
 
 void TreeView::changeHandKeyColour()

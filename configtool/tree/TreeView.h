@@ -87,6 +87,8 @@ public slots:
     void receiveControllerEvent(QVariant event);
     void delZone();
     void delTreeNode(int controller, eumBranchType branch, int a, int b, int flag);
+    // Removes the node of a controller whose deletion has been committed.
+    void removeControllerNode(int controller);
     void ModifyControllerTreeItem(QModelIndex index, QString text);
     void menuActionClick(QAction *action);
 

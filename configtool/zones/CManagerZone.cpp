@@ -75,9 +75,17 @@ QSqlTableModel *CManagerZone::openZoneTable()
     model->setSort(0, Qt::AscendingOrder);
     if (!model->select())
         qCWarning(lcZone) << "zone table cannot be read:" << model->lastError().text();
+    fetchAll(model);
+    return model;
+}
+
+// A table read only in part keeps its statement unfinished, and SQLite then
+// refuses to drop any table of the project (a controller's formula tables
+// when the controller is deleted): the kept zone table is always read whole.
+void CManagerZone::fetchAll(QSqlTableModel *model)
+{
     while (model->canFetchMore())
         model->fetchMore();
-    return model;
 }
 
 // ---------------------------------------------------------------- zone records
@@ -118,6 +126,8 @@ void CManagerZone::loadTree()
         }
         if (!CGlobal::instance()->submitModel(m_pModel))
             warnSaveFailed();
+        // Submitting selected the table again.
+        fetchAll(m_pModel);
     }
     refreshZoneMap();
 

@@ -74,6 +74,7 @@ protected:
 
 private:
     static QSqlTableModel *openZoneTable();
+    static void fetchAll(QSqlTableModel *model);
     void refreshZoneMap();
     ZoneItem *zoneOfRow(int row) const;
     void ensureZoneModel();

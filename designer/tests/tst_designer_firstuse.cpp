@@ -17,6 +17,7 @@
 #include <QImageReader>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QToolBar>
 #include <QtTest>
 
@@ -69,7 +70,8 @@ class TestDesignerFirstUse : public QObject
     Q_OBJECT
 private slots:
     void everyResourceTheDesignerNamesExists();
-    void everyToolShowsAtTheDefaultSize();
+    void everyToolShows_data();
+    void everyToolShows();
     void qtButtonsSpeakChinese();
     void designerBoxesSpeakChinese();
     void newTextLabelIsBlack();
@@ -88,11 +90,28 @@ void TestDesignerFirstUse::everyResourceTheDesignerNamesExists()
     }
 }
 
-void TestDesignerFirstUse::everyToolShowsAtTheDefaultSize()
+void TestDesignerFirstUse::everyToolShows_data()
 {
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("default size") << false;
+    // As the program starts it, on the test platform's small screen.
+    QTest::newRow("maximized") << true;
+}
+
+void TestDesignerFirstUse::everyToolShows()
+{
+    QFETCH(bool, maximized);
     CWindowFixture fixture;
-    MainWindow *window = openShown(fixture);
-    QCOMPARE(window->size(), QSize(944, 642));
+    MainWindow *window = fixture.open();
+    if (maximized)
+        window->showMaximized();
+    else
+        window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    if (maximized)
+        QTRY_VERIFY(window->width() < 944 && window->frameGeometry().width() == window->screen()->availableSize().width());
+    else
+        QCOMPARE(window->size(), QSize(944, 642));
     int tools = 0;
     for (QToolBar *bar : window->findChildren<QToolBar *>()) {
         for (QAction *action : bar->actions()) {

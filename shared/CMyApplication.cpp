@@ -1,5 +1,6 @@
 #include "CMyApplication.h"
 
+#include <QLibraryInfo>
 #include <QTranslator>
 
 CMyApplication::CMyApplication(int programNumber, int &argc, char **argv)
@@ -28,5 +29,19 @@ bool CMyApplication::loadTranslation(const QString &baseName, const QString &fol
         return false;
     }
     installTranslator(translator);
+    return true;
+}
+
+bool CMyApplication::loadQtTranslation(const QString &locale)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return false;
+    auto *translator = new QTranslator(application);
+    if (!translator->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
     return true;
 }

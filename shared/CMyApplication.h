@@ -20,6 +20,10 @@ public:
 
     // Loads <folder>/<baseName>.qm and installs it; false when it is missing.
     bool loadTranslation(const QString &baseName, const QString &folder);
+    // Installs Qt's own translation of its dialogs and standard buttons
+    // (qtbase_<locale>.qm of the Qt installation) into the running
+    // application; false when the installation has none.
+    static bool loadQtTranslation(const QString &locale);
 
 private:
     int m_programNumber;

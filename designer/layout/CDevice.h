@@ -45,7 +45,8 @@ public:
     int m_nHideIco = 0;
     int m_nType = 0;
     QString m_strText;
-    int m_nTextColor = 0xffffff;
+    // Black: a new label must read on the light plans zones show.
+    int m_nTextColor = 0x000000;
     QString m_strFont;
     bool m_bExist = true;
 };

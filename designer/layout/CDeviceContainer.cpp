@@ -22,19 +22,20 @@
 
 namespace {
 
-// A zone or folder of the shown page's project, found by kind and name.
-CItemView *projectItem(const CProject *project, int kind, const QString &name)
+// A zone or folder of the shown page's project, found by kind and id; null
+// once it has left the project.
+CItemView *projectItem(const CProject *project, int kind, quint64 id)
 {
     if (!project)
         return nullptr;
     if (kind == CItemView::ZoneKind) {
         for (CZone *zone : project->m_listZones) {
-            if (zone->name() == name)
+            if (zone->id() == id)
                 return zone;
         }
     } else if (kind == CItemView::FolderKind) {
         for (Folder *folder : project->m_listFolders) {
-            if (folder->name() == name)
+            if (folder->id() == id)
                 return folder;
         }
     }
@@ -73,7 +74,7 @@ bool CDeviceContainer::acceptsPalette() const
 void CDeviceContainer::dragEnterEvent(QDragEnterEvent *event)
 {
     QString number;
-    QString name;
+    quint64 id = 0;
     int kind = 0;
     const int pageKind = currentKind();
     if (CDragPayload::readPalette(event->mimeData(), &number)) {
@@ -81,7 +82,7 @@ void CDeviceContainer::dragEnterEvent(QDragEnterEvent *event)
             event->accept();
             return;
         }
-    } else if (CDragPayload::readTree(event->mimeData(), &kind, &name)) {
+    } else if (CDragPayload::readTree(event->mimeData(), &kind, &id)) {
         if (m_pCurrentTreeItem && (pageKind == CItemView::ProjectKind || pageKind == CItemView::FolderKind)) {
             event->accept();
             return;
@@ -93,6 +94,7 @@ void CDeviceContainer::dragEnterEvent(QDragEnterEvent *event)
 void CDeviceContainer::dragMoveEvent(QDragMoveEvent *event)
 {
     QString text;
+    quint64 id = 0;
     int kind = 0;
     if (CDragPayload::readPalette(event->mimeData(), &text)) {
         if (acceptsPalette()) {
@@ -100,7 +102,7 @@ void CDeviceContainer::dragMoveEvent(QDragMoveEvent *event)
             event->accept();
             return;
         }
-    } else if (CDragPayload::readTree(event->mimeData(), &kind, &text)) {
+    } else if (CDragPayload::readTree(event->mimeData(), &kind, &id)) {
         event->accept();
         return;
     }
@@ -118,13 +120,14 @@ QPointF CDeviceContainer::placePoint(const QPoint &viewPos) const
 void CDeviceContainer::dropEvent(QDropEvent *event)
 {
     QString text;
+    quint64 id = 0;
     int kind = 0;
     const QPointF at = placePoint(event->pos());
     bool placed = false;
     if (CDragPayload::readPalette(event->mimeData(), &text))
         placed = acceptsPalette() && dropPaletteDevice(text, at);
-    else if (CDragPayload::readTree(event->mimeData(), &kind, &text))
-        placed = dropTreeItem(kind, text, at);
+    else if (CDragPayload::readTree(event->mimeData(), &kind, &id))
+        placed = dropTreeItem(kind, id, at);
     if (!placed) {
         event->ignore();
         return;
@@ -146,12 +149,12 @@ bool CDeviceContainer::dropPaletteDevice(const QString &deviceNumber, const QPoi
     return true;
 }
 
-bool CDeviceContainer::dropTreeItem(int kind, const QString &name, const QPointF &at)
+bool CDeviceContainer::dropTreeItem(int kind, quint64 id, const QPointF &at)
 {
     CItemView *target = currentItem();
     if (!target || !scene())
         return false;
-    CItemView *dragged = projectItem(target->m_pProject, kind, name);
+    CItemView *dragged = projectItem(target->m_pProject, kind, id);
     if (!dragged)
         return false;
     const bool child = target->m_listItems.contains(dragged);

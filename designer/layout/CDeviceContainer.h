@@ -45,7 +45,7 @@ private:
     // The event position, whole pixels, in the scene and inside its rectangle.
     QPointF placePoint(const QPoint &viewPos) const;
     bool dropPaletteDevice(const QString &deviceNumber, const QPointF &at);
-    bool dropTreeItem(int kind, const QString &name, const QPointF &at);
+    bool dropTreeItem(int kind, quint64 id, const QPointF &at);
     // Puts a record on the shown page at a point and records the placement.
     void place(CItemView *owner, CDevice *record, const QPointF &at);
 };

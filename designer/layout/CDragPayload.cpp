@@ -1,5 +1,7 @@
 #include "CDragPayload.h"
 
+#include "CItemView.h"
+
 #include <QDataStream>
 #include <QMimeData>
 #include <QUuid>
@@ -23,11 +25,11 @@ QMimeData *CDragPayload::paletteData(const QString &deviceNumber)
     return data;
 }
 
-QMimeData *CDragPayload::treeData(int kind, const QString &name)
+QMimeData *CDragPayload::treeData(const CItemView *item)
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << token() << qint32(kind) << name;
+    stream << token() << qint32(item->m_nType) << item->id();
     auto *data = new QMimeData;
     data->setData(QLatin1String(kTreeFormat), bytes);
     return data;
@@ -43,14 +45,14 @@ bool CDragPayload::readPalette(const QMimeData *data, QString *deviceNumber)
     return stream.status() == QDataStream::Ok && mark == token();
 }
 
-bool CDragPayload::readTree(const QMimeData *data, int *kind, QString *name)
+bool CDragPayload::readTree(const QMimeData *data, int *kind, quint64 *id)
 {
     if (!data || !data->hasFormat(QLatin1String(kTreeFormat)))
         return false;
     QDataStream stream(data->data(QLatin1String(kTreeFormat)));
     QByteArray mark;
     qint32 value = 0;
-    stream >> mark >> value >> *name;
+    stream >> mark >> value >> *id;
     *kind = value;
     return stream.status() == QDataStream::Ok && mark == token();
 }

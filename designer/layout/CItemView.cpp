@@ -8,7 +8,7 @@
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
-#include <QPointer>
+#include <QSet>
 #include <QTreeWidgetItem>
 
 CItemView::CItemView(QObject *parent)
@@ -16,14 +16,27 @@ CItemView::CItemView(QObject *parent)
 {
 }
 
+namespace {
+
+quint64 nextItemId()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
+} // namespace
+
 CItemView::CItemView(bool withScene, QObject *parent)
-    : QObject(parent), m_pDevice(new CDevice), m_ownScene(withScene ? new QGraphicsScene : nullptr)
+    : QObject(parent), m_pDevice(new CDevice), m_nId(nextItemId()),
+      m_ownScene(withScene ? new QGraphicsScene : nullptr)
 {
     m_pScene = m_ownScene.get();
 }
 
 CItemView::~CItemView()
 {
+    if (m_pageScene)
+        m_pageScene->deleteLater();
     delete m_pDevice;
 }
 
@@ -79,7 +92,7 @@ void CItemView::bindTreeItem(int kind)
 void CItemView::buildOverviewPage(CDevice *selected, CSceneBuilder::TextPlacement texts)
 {
     CLayoutShell *shell = CLayoutShell::current();
-    m_pScene = CSceneBuilder::newScene();
+    replacePageScene();
     if (shell) {
         shell->setCurrentScene(m_pScene);
         shell->prepareCanvas(m_pTreeItem);
@@ -142,4 +155,22 @@ void CItemView::takeOffCanvas(CDevice *device)
     QGraphicsItem *item = device ? device->m_pGraphicsItem : nullptr;
     if (item && item->scene())
         item->scene()->removeItem(item);
+}
+
+QGraphicsScene *CItemView::replacePageScene()
+{
+    if (QGraphicsScene *old = m_pageScene.data()) {
+        // Compared as addresses only: a record may still name an item that
+        // went with a scene freed earlier.
+        const QList<QGraphicsItem *> listed = old->items();
+        const QSet<QGraphicsItem *> items(listed.cbegin(), listed.cend());
+        for (CDevice *device : qAsConst(m_hashDevices)) {
+            if (device && items.contains(device->m_pGraphicsItem))
+                device->m_pGraphicsItem = nullptr;
+        }
+        old->deleteLater();
+    }
+    m_pageScene = CSceneBuilder::newScene();
+    m_pScene = m_pageScene.data();
+    return m_pScene;
 }

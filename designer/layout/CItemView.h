@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUndoStack>
 #include <QVariant>
@@ -31,6 +32,9 @@ public:
 
     QString name() const;
     void setName(const QString &name);
+    // Unique among the items of this run, never reused: a drag names the
+    // item it carries by it.
+    quint64 id() const { return m_nId; }
 
     virtual void reserved() {}
     virtual void addItem(CItemView *child) { Q_UNUSED(child) }
@@ -90,9 +94,19 @@ protected:
     void detachTreeNode();
     // Takes each record's canvas item out of the scene it is in.
     static void takeOffCanvas(CDevice *device);
+    // A new scene for this item's page, now m_pScene.  The page's previous
+    // scene goes: each view rebuilds the page, and a scene kept per view
+    // would grow memory with every click.  It is freed once control is back
+    // in the event loop, as one of its items may be handling the event that
+    // rebuilt the page; the records stop pointing at its items at once.
+    QGraphicsScene *replacePageScene();
 
 private:
+    quint64 m_nId;
     // The scene made with the item; scenes made for a page later belong to
     // the main window.
     std::unique_ptr<QGraphicsScene> m_ownScene;
+    // The scene the page was last built in; the main window may free it
+    // first, with itself.
+    QPointer<QGraphicsScene> m_pageScene;
 };

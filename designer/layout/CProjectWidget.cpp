@@ -34,10 +34,10 @@ void CProjectWidget::contextMenuEvent(QContextMenuEvent *event)
 QMimeData *CProjectWidget::currentDragData() const
 {
     QTreeWidgetItem *node = currentItem();
-    const int kind = CItemView::kindOfTreeItem(node);
-    if (!node || kind == CItemView::ProjectKind)
+    const CItemView *item = CItemView::fromTreeItem(node);
+    if (!item || CItemView::kindOfTreeItem(node) == CItemView::ProjectKind)
         return nullptr;
-    return CDragPayload::treeData(kind, node->text(0));
+    return CDragPayload::treeData(item);
 }
 
 void CProjectWidget::startDrag(Qt::DropActions supportedActions)
@@ -72,14 +72,15 @@ void CProjectWidget::dragMoveEvent(QDragMoveEvent *event)
     }
 }
 
-QTreeWidgetItem *CProjectWidget::findNode(int kind, const QString &name) const
+QTreeWidgetItem *CProjectWidget::findNode(int kind, quint64 id) const
 {
     QList<QTreeWidgetItem *> pending;
     for (int index = 0; index < topLevelItemCount(); ++index)
         pending.append(topLevelItem(index));
     while (!pending.isEmpty()) {
         QTreeWidgetItem *node = pending.takeFirst();
-        if (CItemView::kindOfTreeItem(node) == kind && node->text(0) == name)
+        const CItemView *item = CItemView::fromTreeItem(node);
+        if (item && item->id() == id && CItemView::kindOfTreeItem(node) == kind)
             return node;
         for (int index = 0; index < node->childCount(); ++index)
             pending.append(node->child(index));
@@ -91,10 +92,10 @@ void CProjectWidget::dropEvent(QDropEvent *event)
 {
     QTreeWidgetItem *target = itemAt(event->pos());
     int kind = 0;
-    QString name;
+    quint64 id = 0;
     QTreeWidgetItem *dragged = nullptr;
-    if (target && CDragPayload::readTree(event->mimeData(), &kind, &name))
-        dragged = findNode(kind, name);
+    if (target && CDragPayload::readTree(event->mimeData(), &kind, &id))
+        dragged = findNode(kind, id);
     QTreeWidgetItem *parent = dragged ? dragged->parent() : nullptr;
     if (!dragged || dragged == target || !parent || target->parent() != parent) {
         event->ignore();

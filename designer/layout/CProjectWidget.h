@@ -13,8 +13,8 @@ class CProjectWidget : public QTreeWidget
 public:
     explicit CProjectWidget(QWidget *parent = nullptr);
 
-    // The drag of the current node: its kind and name, never its address;
-    // null for the project node or when there is no current node.
+    // The drag of the current node: its kind and its item's id, never its
+    // address; null for the project node or when there is no current node.
     QMimeData *currentDragData() const;
 
 signals:
@@ -31,6 +31,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // The folder or zone node of that kind and name, or null.
-    QTreeWidgetItem *findNode(int kind, const QString &name) const;
+    // The folder or zone node of that kind bound to the item of that id, or
+    // null once the item is gone.
+    QTreeWidgetItem *findNode(int kind, quint64 id) const;
 };

@@ -29,6 +29,11 @@ CBackColorItem *CSceneBuilder::newColorItem(const QColor &color)
     return item;
 }
 
+QColor CSceneBuilder::canvasColor()
+{
+    return QColor(0, 0, 255);
+}
+
 QSize CSceneBuilder::addPicture(QGraphicsScene *scene, const QString &picPath)
 {
     const QString file = CGlobal::instance()->pictureFile(picPath);

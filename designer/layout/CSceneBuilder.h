@@ -20,9 +20,13 @@ public:
     // texts with the zone page's flags.
     enum TextPlacement { TextsAsSymbols, TextsWithOwnFlags, TextsWithZoneFlags };
 
-    // A scene owned by the main window (so it outlives a rebuilt page).
+    // A scene parented to the main window, so the window's own end frees it
+    // too; the item whose page it is frees it when it rebuilds the page.
     static QGraphicsScene *newScene();
     static CBackColorItem *newColorItem(const QColor &color);
+    // The colour of the canvas with no page on it, and of a page whose
+    // colour was never chosen.
+    static QColor canvasColor();
     // Adds the picture (project folder relative) at its natural size and
     // returns that size; an absent or unreadable picture adds nothing.
     static QSize addPicture(QGraphicsScene *scene, const QString &picPath);

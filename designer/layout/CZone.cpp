@@ -62,7 +62,7 @@ void CZone::buildScene(CDevice *selected)
     CLayoutShell *shell = CLayoutShell::current();
     if (shell)
         shell->prepareCanvas(m_pTreeItem);
-    m_pScene = CSceneBuilder::newScene();
+    replacePageScene();
     if (shell)
         shell->setCurrentScene(m_pScene);
     CBackColorItem *color = CSceneBuilder::newColorItem(m_backColor);
@@ -105,10 +105,23 @@ void CZone::removeDevice(CDevice *device)
     CGlobal::instance()->m_bModified = true;
 }
 
+CItemView *CZone::holder() const
+{
+    if (!m_pProject)
+        return nullptr;
+    for (Folder *folder : qAsConst(m_pProject->m_listFolders)) {
+        if (folder->m_listItems.contains(const_cast<CZone *>(this)))
+            return folder;
+    }
+    return m_pProject;
+}
+
 void CZone::editZone(CItemView *container)
 {
+    // Names are unique among the zones of one folder (or of the project's
+    // top level): a zone already placed is checked against its own.
     if (!container)
-        container = m_pProject;
+        container = holder();
     if (!container)
         return;
     const QString name = CItemEditing::runZoneDialog(this, tr("编辑分区"), container->m_listItems, tr("此分区名已经存在"));

@@ -16,6 +16,9 @@ public:
     void removeDevice(CDevice *device) override;
 
     // Edits the zone, or adds it to the container (a folder, or null for the
-    // project) when its name is still empty.
+    // project) when its name is still empty.  A null container of a zone
+    // already added stands for the folder or project holding it.
     void editZone(CItemView *container);
+    // The folder holding the zone, else its project (null without one).
+    CItemView *holder() const;
 };

@@ -80,9 +80,12 @@ void DialogMergeProject::on_btnOK_clicked()
         CDialogFields::refuse(this, tr("无法打开工程文件"));
         return;
     }
-    close();
     XMLProject reader;
-    reader.readMerge(&file);
+    if (!reader.readMerge(&file)) {
+        CDialogFields::refuse(this, tr("未合并任何内容：") + QLatin1Char('\n') + reader.m_listMessages.join(QLatin1Char('\n')));
+        return;
+    }
+    close();
     CGlobal *global = CGlobal::instance();
     global->m_nMergeCodeMode = radioBtnForehead->isChecked() ? 1 : radioBtn->isChecked() ? 2 : 0;
     emit sinnalMergePrj(m_strProjectDir);

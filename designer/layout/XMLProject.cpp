@@ -5,6 +5,7 @@
 #include "CDeviceAttributes.h"
 #include "CGlobal.h"
 #include "CProject.h"
+#include "CSceneBuilder.h"
 #include "CZone.h"
 #include "Folder.h"
 
@@ -78,8 +79,23 @@ bool XMLProject::readMerge(QIODevice *device)
 {
     m_listMessages.clear();
     setDevice(device);
+    QList<CProject *> &projects = CGlobal::instance()->m_listProjects;
+    const int before = projects.size();
     readDocument(0);
-    return true;
+    const int read = projects.size() - before;
+    if (!hasError() && read == 1)
+        return true;
+    // Whatever else stayed open would be written into config.xml beside the
+    // open project at the next save, and a file that did not read whole
+    // would be merged in part.
+    if (!hasError())
+        m_listMessages.prepend(translate("合并的工程文件应含一个工程，此文件含%1个").arg(read));
+    while (projects.size() > before) {
+        CProject *project = projects.takeLast();
+        project->deleteItems();
+        delete project;
+    }
+    return false;
 }
 
 void XMLProject::readDocument(int projectKind)
@@ -144,7 +160,11 @@ void XMLProject::readProject(int projectKind)
     const QXmlStreamAttributes attrs = attributes();
     project->m_strName = textAttribute(attrs, QLatin1String("name"));
     project->m_strPicPath = textAttribute(attrs, QLatin1String("backpic"));
-    project->m_backColor = readColor(textAttribute(attrs, QLatin1String("backcolor")));
+    // A new project's file names no colour; its page is the canvas's colour
+    // until one is chosen.
+    project->m_backColor = attrs.hasAttribute(QLatin1String("backcolor"))
+                               ? readColor(textAttribute(attrs, QLatin1String("backcolor")))
+                               : CSceneBuilder::canvasColor();
     project->m_nProjectWidth = sizeAttribute(attrs, QLatin1String("width"));
     project->m_nProjectHeight = sizeAttribute(attrs, QLatin1String("height"));
     project->m_bDisplayByUser = intAttribute(attrs, QLatin1String("bIsDisplaybyUser")) != 0;

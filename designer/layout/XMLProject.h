@@ -18,6 +18,9 @@ public:
     XMLProject();
 
     bool read(QIODevice *device);
+    // Reads a project to merge behind the open ones.  False, with nothing
+    // left open and the reasons in m_listMessages, unless the file read
+    // whole and held exactly one project.
     bool readMerge(QIODevice *device);
     void readProject(int projectKind);
     void readFolder(CProject *project);

@@ -127,7 +127,7 @@ bool XmlLoadConfig::save()
     message.icon = CMessageSink::Information;
     message.title = tr("提示：");
     message.text = tr("无法写入xml配置文件！");
-    message.buttons = QStringList{tr("OK")};
+    message.buttons = QStringList{tr("确定")};
     CMessageSink::show(nullptr, message);
     return false;
 }

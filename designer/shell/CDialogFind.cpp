@@ -38,7 +38,7 @@ void CDialogFind::on_pushButtonOk_clicked()
         accept();
         return;
     }
-    CMessageSink::information(this, tr("提示"), tr("请输入要查询的设备编码"), tr("OK"));
+    CMessageSink::information(this, tr("提示"), tr("请输入要查询的设备编码"), tr("确定"));
 }
 
 void CDialogFind::on_pushButtonCancel_clicked()

@@ -25,12 +25,9 @@ QString CProjectFiles::publishInto(const QString &projectDir, const QString &pub
     // the very files about to be copied.
     if (CFolderCopy::isSameFolder(projectDir, publishedDir))
         return QString();
-    const QFileInfo published(publishedDir);
-    if (!published.isDir()) {
-        QDir parent(published.absolutePath());
-        if (!parent.exists() || !parent.mkdir(published.fileName()))
-            return QStringLiteral("cannot create %1").arg(publishedDir);
-    }
+    // A fresh application folder has no "Project" folder yet.
+    if (!QFileInfo(publishedDir).isDir() && !QDir().mkpath(publishedDir))
+        return QStringLiteral("cannot create %1").arg(publishedDir);
     QString error;
     CFolderCopy::replaceFiles(projectDir, publishedDir, &error);
     return error;

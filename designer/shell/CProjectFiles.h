@@ -17,7 +17,7 @@ public:
 
     // Replaces the plain files of one published folder by those of the
     // project folder (subfolders of both stay as they are); the folder is
-    // made when missing, one level below "Project".  The new files are
+    // made when missing, "Project" with it.  The new files are
     // copied in beside the old ones first, so a failure leaves the old
     // published copy whole.  Empty on success, else the reason.  A target
     // that is the project folder itself is left alone and counts as done.

@@ -99,7 +99,7 @@ bool EnterDialog::storePassword(const QString &storedForm)
 void EnterDialog::on_btnModify_clicked()
 {
     ModifyDialog dialog(this);
-    dialog.setWindowIcon(QIcon(QStringLiteral(":/ico/Ico/Config.ico")));
+    dialog.setWindowIcon(QIcon(QStringLiteral(":/project/res/TavoMap.png")));
     dialog.setStore([this](const QString &storedForm) { return storePassword(storedForm); });
     if (dialog.exec() == QDialog::Accepted)
         m_strPassword = dialog.password();

@@ -51,6 +51,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 MainWindow *theMainWindow = nullptr;
 
 namespace {
@@ -59,28 +61,6 @@ const int kAllEntries = -10000;
 const int kDirectPanels = 101;
 const int kDisplayPanels = 102;
 const int kDisplayPanelType = 40;
-
-// Icons of the tool bars; an icon the resources lack is drawn from the
-// action's first letters so no button is left blank.
-QIcon iconFor(const char *path, const QString &text)
-{
-    const QString file = QLatin1String(path);
-    QIcon icon(file);
-    if (!icon.availableSizes().isEmpty() || QFile::exists(file))
-        return icon;
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QColor(40, 70, 130));
-    painter.setBrush(QColor(225, 235, 250));
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 23, 23), 4, 4);
-    QFont font = painter.font();
-    font.setPixelSize(text.size() > 1 ? 10 : 14);
-    painter.setFont(font);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, text.left(2));
-    return QIcon(pixmap);
-}
 
 QString windowTitleOf(int projectKind)
 {
@@ -95,15 +75,22 @@ QString windowTitleOf(int projectKind)
 QGraphicsScene *blueScene(QObject *parent)
 {
     auto *scene = new QGraphicsScene(parent);
-    scene->setBackgroundBrush(QColor(0, 0, 255, 255));
+    scene->setBackgroundBrush(CSceneBuilder::canvasColor());
     return scene;
 }
 
 } // namespace
 
+void MainWindow::registerResources()
+{
+    // Compiled into this static library: found only once registered.
+    Q_INIT_RESOURCE(designer);
+}
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
+    registerResources();
     buildForm();
     m_pHelp.reset(new CHelpViewer(CGlobal::instance()->m_strApplicationDir, QStringLiteral("help/ZynTavoMaphelp.qhc"),
                                   QStringLiteral("qthelp://Zyn.ZynTavoMap.help/doc/"), tr("ZynTavoMap图形组态工具")));
@@ -135,7 +122,7 @@ QAction *MainWindow::action(const QString &objectName) const
 
 QAction *MainWindow::formAction(const char *name, const QString &text, const char *icon)
 {
-    auto *created = new QAction(iconFor(icon, text), text, this);
+    auto *created = new QAction(QIcon(QLatin1String(icon)), text, this);
     created->setObjectName(QLatin1String(name));
     created->setToolTip(text);
     return created;
@@ -155,7 +142,7 @@ QToolButton *MainWindow::dropDownButton(const QString &text, const char *icon, c
     auto *button = new QToolButton(this);
     button->setText(text);
     button->setToolTip(text);
-    button->setIcon(iconFor(icon, text));
+    button->setIcon(QIcon(QLatin1String(icon)));
     auto *menu = new QMenu(this);
     menu->addActions(entries);
     button->setMenu(menu);
@@ -172,38 +159,38 @@ void MainWindow::buildForm()
     setContextMenuPolicy(Qt::NoContextMenu);
     setWindowTitle(QStringLiteral("MainWindow"));
 
-    QAction *alignTop = formAction("actionAlignTop", tr("顶部对齐"), ":/editicon/res/top.ico");
-    QAction *alignLeft = formAction("actionAlignLeft", tr("左边对齐"), ":/editicon/res/left.ico");
-    QAction *alignBottom = formAction("actionAlignBottom", tr("底部对齐"), ":/editicon/res/bottom.ico");
-    QAction *alignRight = formAction("actionAlignRight", tr("右边对齐"), ":/editicon/res/right.ico");
-    QAction *middleV = formAction("actionAlignMiddleV", tr("纵向中间对齐"), ":/editicon/res/vequal.ico");
-    QAction *middleH = formAction("actionAlignMiddleH", tr("横向中间对齐"), ":/editicon/res/vcenter.ico");
-    QAction *eqWidth = formAction("actionEqWidth", tr("等宽"), ":/editicon/res/hsize.ico");
-    QAction *eqHeight = formAction("actionEqHeight", tr("等高"), ":/editicon/res/vsize.ico");
-    QAction *eqWH = formAction("actionEqWH", tr("等宽等高"), ":/editicon/res/bothsize.ico");
-    formAction("actionProjectNew", tr("新建工程"), ":/editicon/res/newprj.ico");
-    QAction *open = formAction("actionProjectOpen", tr("打开工程"), ":/editicon/res/open.ico");
-    QAction *save = formAction("actionProjectSave", tr("保存工程"), ":/editicon/res/saveprj.ico");
-    QAction *publish = formAction("actionProjectPublish", tr("发布工程"), ":/editicon/res/publish.ico");
-    QAction *close = formAction("actionProjectDelete", tr("关闭工程"), ":/editicon/res/delprj.ico");
-    QAction *zoneNew = formAction("actionZoneNew", tr("新建分区"), ":/editicon/res/newzone.ico");
-    QAction *zoneDelete = formAction("actionZoneDelete", tr("删除分区"), ":/editicon/res/delzone.ico");
-    QAction *zonePrint = formAction("actionZonePrint", tr("打印分区"), ":/editicon/res/print.ico");
-    QAction *find = formAction("actionDeviceFind", tr("查找设备"), ":/editicon/res/find.ico");
-    QAction *undo = formAction("actionUndo", tr("撤销"), ":/editicon/res/undo.ico");
-    QAction *redo = formAction("actionRedo", tr("恢复"), ":/editicon/res/redo.ico");
-    QAction *saveAs = formAction("actionProjectSaveAs", tr("另存工程"), ":/editicon/res/export.ico");
-    QAction *drag = formAction("actionZoneDrag", tr("拖动"), ":/editicon/res/hand.ico");
-    QAction *zoomIn = formAction("actionZoneZIN", tr("放大"), ":/editicon/res/add.ico");
-    QAction *zoomOut = formAction("actionZoneZOUT", tr("缩小"), ":/editicon/res/sub.ico");
-    QAction *text = formAction("actionZoneText", tr("插入文字"), ":/editicon/res/insert_text.png");
-    QAction *deleteDevice = formAction("actionDeleteDevice", tr("删除设备"), ":/editicon/res/deldev.ico");
-    QAction *realSize = formAction("actionRealSize", tr("实际大小"), ":/editicon/res/realsize.png");
-    QAction *about = formAction("actionAbout", tr("关于"), ":/project/res/About.ico");
-    QAction *merge = formAction("actionProjectMerge", tr("合并工程"), ":/editicon/res/stock_alignment_centered.png");
+    QAction *alignTop = formAction("actionAlignTop", tr("顶部对齐"), ":/toolbar/align_top.svg");
+    QAction *alignLeft = formAction("actionAlignLeft", tr("左边对齐"), ":/toolbar/align_left.svg");
+    QAction *alignBottom = formAction("actionAlignBottom", tr("底部对齐"), ":/toolbar/align_bottom.svg");
+    QAction *alignRight = formAction("actionAlignRight", tr("右边对齐"), ":/toolbar/align_right.svg");
+    QAction *middleV = formAction("actionAlignMiddleV", tr("纵向中间对齐"), ":/toolbar/align_middle_v.svg");
+    QAction *middleH = formAction("actionAlignMiddleH", tr("横向中间对齐"), ":/toolbar/align_middle_h.svg");
+    QAction *eqWidth = formAction("actionEqWidth", tr("等宽"), ":/toolbar/equal_width.svg");
+    QAction *eqHeight = formAction("actionEqHeight", tr("等高"), ":/toolbar/equal_height.svg");
+    QAction *eqWH = formAction("actionEqWH", tr("等宽等高"), ":/toolbar/equal_size.svg");
+    formAction("actionProjectNew", tr("新建工程"), ":/toolbar/project_new.svg");
+    QAction *open = formAction("actionProjectOpen", tr("打开工程"), ":/toolbar/project_open.svg");
+    QAction *save = formAction("actionProjectSave", tr("保存工程"), ":/toolbar/project_save.svg");
+    QAction *publish = formAction("actionProjectPublish", tr("发布工程"), ":/toolbar/project_publish.svg");
+    QAction *close = formAction("actionProjectDelete", tr("关闭工程"), ":/toolbar/project_close.svg");
+    QAction *zoneNew = formAction("actionZoneNew", tr("新建分区"), ":/toolbar/zone_new.svg");
+    QAction *zoneDelete = formAction("actionZoneDelete", tr("删除分区"), ":/toolbar/zone_delete.svg");
+    QAction *zonePrint = formAction("actionZonePrint", tr("打印分区"), ":/toolbar/zone_print.svg");
+    QAction *find = formAction("actionDeviceFind", tr("查找设备"), ":/toolbar/device_find.svg");
+    QAction *undo = formAction("actionUndo", tr("撤销"), ":/toolbar/undo.svg");
+    QAction *redo = formAction("actionRedo", tr("恢复"), ":/toolbar/redo.svg");
+    QAction *saveAs = formAction("actionProjectSaveAs", tr("另存工程"), ":/toolbar/project_save_as.svg");
+    QAction *drag = formAction("actionZoneDrag", tr("拖动"), ":/toolbar/hand.svg");
+    QAction *zoomIn = formAction("actionZoneZIN", tr("放大"), ":/toolbar/zoom_in.svg");
+    QAction *zoomOut = formAction("actionZoneZOUT", tr("缩小"), ":/toolbar/zoom_out.svg");
+    QAction *text = formAction("actionZoneText", tr("插入文字"), ":/toolbar/insert_text.svg");
+    QAction *deleteDevice = formAction("actionDeleteDevice", tr("删除设备"), ":/toolbar/device_delete.svg");
+    QAction *realSize = formAction("actionRealSize", tr("实际大小"), ":/toolbar/real_size.svg");
+    QAction *about = formAction("actionAbout", tr("关于"), ":/toolbar/about.svg");
+    QAction *merge = formAction("actionProjectMerge", tr("合并工程"), ":/toolbar/project_merge.svg");
     merge->setToolTip(QString());
-    QAction *line = formAction("actionAddLine", tr("插入直线"), ":/editicon/res/line.ico");
-    QAction *folder = formAction("actionAddFolder", tr("添加文件夹"), ":/editicon/res/folder.ico");
+    QAction *line = formAction("actionAddLine", tr("插入直线"), ":/toolbar/insert_line.svg");
+    QAction *folder = formAction("actionAddFolder", tr("添加文件夹"), ":/toolbar/folder_new.svg");
     undo->setShortcut(QKeySequence(tr("Ctrl+Z")));
     redo->setShortcut(QKeySequence(tr("Ctrl+Y")));
     for (QAction *checkable : {drag, zoomIn, zoomOut, text, line, folder})
@@ -219,20 +206,21 @@ void MainWindow::buildForm()
     mainBar->addActions({folder, zoneNew, zoneDelete, zonePrint});
     mainBar->addSeparator();
     mainBar->addActions({find, undo, redo});
-    mainBar->addSeparator();
+    QToolBar *zoneBar = formToolBar("zoneToolBar", tr("分区"));
+    zoneBar->addActions({drag, zoomIn, zoomOut, realSize});
+    zoneBar->addSeparator();
+    zoneBar->addAction(text);
+    zoneBar->addAction(about);
+    // The alignment tools take a row of their own: in one row with the rest
+    // the last tools went behind the overflow button at the default size.
     QToolBar *editBar = formToolBar("editToolBar", tr("编辑"));
+    insertToolBarBreak(editBar);
     editBar->addActions({alignTop, alignLeft, alignRight, alignBottom, middleV, middleH});
     editBar->addSeparator();
     editBar->addActions({eqWidth, eqHeight, eqWH});
     editBar->addSeparator();
     editBar->addAction(deleteDevice);
     editBar->addSeparator();
-    QToolBar *zoneBar = formToolBar("zoneToolBar", tr("分区"));
-    zoneBar->addActions({drag, zoomIn, zoomOut, realSize});
-    zoneBar->addSeparator();
-    zoneBar->addAction(text);
-    zoneBar->addSeparator();
-    zoneBar->addAction(about);
     for (QToolBar *bar : {mainBar, editBar, zoneBar})
         bar->setContextMenuPolicy(Qt::NoContextMenu);
 
@@ -249,8 +237,8 @@ void MainWindow::buildForm()
                                      SLOT(actionSlotISCustom())};
     for (int index = 0; index < sizes.size(); ++index)
         connect(sizes.at(index), SIGNAL(triggered()), this, sizeSlots[index]);
-    editBar->addWidget(dropDownButton(tr("设备图标大小"), ":/editicon/res/size.ico", sizes));
-    projectBar->addWidget(dropDownButton(tr("工程管理"), ":/project/res/Home.ico",
+    editBar->addWidget(dropDownButton(tr("设备图标大小"), ":/toolbar/symbol_size.svg", sizes));
+    projectBar->addWidget(dropDownButton(tr("工程管理"), ":/toolbar/project_manage.svg",
                                          {open, save, merge, saveAs, publish, close}));
 }
 
@@ -585,7 +573,7 @@ void MainWindow::deleteTreeItem()
     message.icon = CMessageSink::Information;
     message.title = tr("提示");
     message.text = tr("确认删除吗?");
-    message.buttons = QStringList{tr("Yes"), tr("No")};
+    message.buttons = QStringList{tr("是"), tr("否")};
     message.defaultButton = 1;
     if (CMessageSink::show(this, message) != 0)
         return;
@@ -947,7 +935,7 @@ QMenu *MainWindow::canvasMenu() const
 
 void MainWindow::inform(const QString &text)
 {
-    CMessageSink::information(this, tr("提示"), text, tr("OK"));
+    CMessageSink::information(this, tr("提示"), text, tr("确定"));
 }
 
 bool MainWindow::ask(const QString &text)
@@ -956,7 +944,7 @@ bool MainWindow::ask(const QString &text)
     message.icon = CMessageSink::Information;
     message.title = tr("提示");
     message.text = text;
-    message.buttons = QStringList{tr("Yes"), tr("No")};
+    message.buttons = QStringList{tr("是"), tr("否")};
     message.defaultButton = -1;
     return CMessageSink::show(this, message) == 0;
 }
@@ -1201,7 +1189,7 @@ void MainWindow::actionSlotProjectPublish()
         const QString reason = CProjectFiles::publishInto(global->m_strProjectDir, folder);
         if (!reason.isEmpty()) {
             qWarning().noquote() << "publishing failed:" << reason;
-            failed.append(folder);
+            failed.append(folder + QLatin1Char('\n') + tr("原因：") + reason);
         }
     }
     if (failed.isEmpty())
@@ -1443,16 +1431,15 @@ void MainWindow::fillTypeFilter(int controllerType)
 {
     m_pTypeCombo->clear();
     m_pTypeCombo->addItem(tr("全部设备类型"), kAllEntries);
+    // Every named type of the catalogue, gaps in its numbering or not; the
+    // entry carries its type number, which the device query filters by.
     const QHash<int, QString> names = CGlobal::instance()->deviceTypeNames(controllerType);
-    // Types are numbered from 1; the table's size bounds the numbers
-    // offered, and a gap in the numbering still counts towards that bound.
-    int bound = names.size();
-    for (int type = 1; type < bound; ++type) {
-        if (!names.contains(type))
-            ++bound;
+    QList<int> types = names.keys();
+    std::sort(types.begin(), types.end());
+    for (int type : qAsConst(types)) {
         const QString name = names.value(type);
-        if (!name.isEmpty())
-            m_pTypeCombo->addItem(CDeviceCode::typeLabel(type, name, controllerType));
+        if (type > 0 && !name.isEmpty())
+            m_pTypeCombo->addItem(CDeviceCode::typeLabel(type, name, controllerType), type);
     }
 }
 
@@ -1493,7 +1480,8 @@ void MainWindow::SelectDevices(int controller, int loop, int zone, int type)
     const int zoneValue = m_pZoneCombo->itemData(zone).toInt();
     const QString zoneText = zoneValue == kAllEntries ? QString::number(kAllEntries)
                                                       : QStringLiteral("%1").arg(zoneValue, 6, 10, QLatin1Char('0'));
-    QDatabaseLoad::Query query = m_dbLoad.deviceQuery(controllerNumber, loopCode.toInt(), zoneText, type);
+    const int deviceType = m_pTypeCombo->itemData(type).toInt();
+    QDatabaseLoad::Query query = m_dbLoad.deviceQuery(controllerNumber, loopCode.toInt(), zoneText, deviceType);
     qDebug() << "strQuery------" << query.text;
     if (loopCode.toInt() == kDirectPanels) {
         m_pTypeCombo->setCurrentIndex(0);
@@ -1501,7 +1489,7 @@ void MainWindow::SelectDevices(int controller, int loop, int zone, int type)
     }
     if (loopCode.toInt() == kDisplayPanels) {
         selectDisplayPanels(controller);
-        m_pTypeCombo->setCurrentIndex(kDisplayPanelType);
+        m_pTypeCombo->setCurrentIndex(m_pTypeCombo->findData(kDisplayPanelType));
         m_pTypeCombo->setEnabled(false);
         return;
     }
@@ -1526,7 +1514,8 @@ void MainWindow::addPaletteEntry(const QSqlRecord &row, int controllerType, bool
     CGlobal *global = CGlobal::instance();
     if (global->m_listProjects.isEmpty())
         return;
-    CProject *project = global->m_listProjects.last();
+    // The open project; a project being merged is never the palette's.
+    CProject *project = global->m_listProjects.first();
     const int controllerNumber = row.value(QStringLiteral("ControllerID")).toInt();
     qDebug() << "ctrType" << controllerType << controllerNumber;
     if (CDeviceCode::zoneBased(controllerType))

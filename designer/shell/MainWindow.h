@@ -4,7 +4,9 @@
 #include "ItemMoveRecord.h"
 #include "QDatabaseLoad.h"
 
+#include <QGraphicsScene>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
@@ -16,7 +18,6 @@ class CProject;
 class CProjectWidget;
 class QAction;
 class QComboBox;
-class QGraphicsScene;
 class QMenu;
 class QMouseEvent;
 class QPrinter;
@@ -35,6 +36,8 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // The program's icons and pictures (window icon, tool bars).
+    static void registerResources();
     // Controller type of a controller number of the loaded database, 0 when unknown.
     static int controllerTypeOf(int controllerNumber);
 
@@ -60,7 +63,7 @@ public:
 
     // CLayoutShell
     QWidget *window() override { return this; }
-    QGraphicsScene *currentScene() const override { return m_pCurrentScene; }
+    QGraphicsScene *currentScene() const override { return m_pCurrentScene.data(); }
     void setCurrentScene(QGraphicsScene *scene) override { m_pCurrentScene = scene; }
     void prepareCanvas(QTreeWidgetItem *pageNode) override;
     void showScene(QGraphicsScene *scene) override;
@@ -193,7 +196,8 @@ private:
     CDeviceContainer *m_pView = nullptr;
     CProjectWidget *m_pTreeWidget = nullptr;
     QGraphicsScene *m_pDefaultScene = nullptr;
-    QGraphicsScene *m_pCurrentScene = nullptr;
+    // Guarded: the page item that built it frees it when the page is rebuilt.
+    QPointer<QGraphicsScene> m_pCurrentScene;
     QComboBox *m_pCtrlCombo = nullptr;
     QComboBox *m_pLoopCombo = nullptr;
     QComboBox *m_pZoneCombo = nullptr;

@@ -9,7 +9,10 @@ int main(int argc, char *argv[])
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
 
     CMyApplication app(CGuardTexts::Designer, argc, argv);
+    MainWindow::registerResources();
     app.setWindowIcon(QIcon(QStringLiteral(":/project/res/TavoMap.png")));
+    // The interface is Chinese; Qt's own boxes and buttons follow it.
+    CMyApplication::loadQtTranslation(QStringLiteral("zh_CN"));
     app.loadTranslation(QStringLiteral("TavoMap"), app.applicationDirPath() + QStringLiteral("/translations"));
     if (!app.checkSingleInstance())
         return 0;

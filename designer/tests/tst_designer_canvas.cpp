@@ -132,6 +132,7 @@ private slots:
     void foreignOrStaleDropsAreIgnored();
     void paletteDragIsRefusedOnTheProjectPage();
     void treeDropPlacesTheItemsOwnRecord();
+    void treeDropPlacesTheDraggedZoneNotItsNamesake();
     void continuousPlacement();
     void wheelZoom_data();
     void wheelZoom();
@@ -300,7 +301,7 @@ void TestDesignerCanvas::foreignOrStaleDropsAreIgnored()
         if (kind == "foreign palette")
             stream << QUuid::createUuid().toRfc4122() << QStringLiteral("0101001");
         else
-            stream << QUuid::createUuid().toRfc4122() << qint32(2) << QStringLiteral("F");
+            stream << QUuid::createUuid().toRfc4122() << qint32(2) << m_pFolder->id();
         data->setData(kind == "foreign palette" ? CDragPayload::kPaletteFormat : CDragPayload::kTreeFormat, bytes);
     } else if (kind == "unknown device" || kind == "placed device") {
         delete data;
@@ -308,7 +309,9 @@ void TestDesignerCanvas::foreignOrStaleDropsAreIgnored()
     } else {
         delete data;
         showPage(m_pProject);
-        data = CDragPayload::treeData(3, "gone");
+        // Dragged before it left the project.
+        CZone gone("gone");
+        data = CDragPayload::treeData(&gone);
     }
     QVERIFY(!dragAndDrop(view, data, QPoint(20, 20)));
     QCOMPARE(m_pZone->m_hashDevices, before);
@@ -332,10 +335,10 @@ void TestDesignerCanvas::treeDropPlacesTheItemsOwnRecord()
     showPage(m_pProject);
     CDeviceContainer &view = m_pShell->m_view;
     // A zone inside a folder is no top-level child of the project.
-    QVERIFY(!dragAndDrop(view, CDragPayload::treeData(3, "F1"), viewPointOf(view, QPointF(40, 40))));
+    QVERIFY(!dragAndDrop(view, CDragPayload::treeData(m_pInner), viewPointOf(view, QPointF(40, 40))));
     QVERIFY(m_pProject->m_hashDevices.isEmpty());
 
-    QVERIFY(dragAndDrop(view, CDragPayload::treeData(2, "F"), viewPointOf(view, QPointF(40, 50))));
+    QVERIFY(dragAndDrop(view, CDragPayload::treeData(m_pFolder), viewPointOf(view, QPointF(40, 50))));
     QCOMPARE(m_pProject->m_hashDevices.value("F"), m_pFolder->m_pDevice);
     QCOMPARE(QPoint(m_pFolder->m_pDevice->m_nX, m_pFolder->m_pDevice->m_nY), QPoint(40, 50));
     QCOMPARE(m_pProject->m_undoStack.count(), 1);
@@ -350,6 +353,25 @@ void TestDesignerCanvas::treeDropPlacesTheItemsOwnRecord()
     // Destroying the stack must leave the folder's record alone.
     m_pProject->m_undoStack.clear();
     QCOMPARE(m_pFolder->m_pDevice->m_nX, 40);
+}
+
+void TestDesignerCanvas::treeDropPlacesTheDraggedZoneNotItsNamesake()
+{
+    // The top-level zone takes the name of the folder's zone.
+    m_pZone->setName("F1");
+    showPage(m_pFolder);
+    CDeviceContainer &view = m_pShell->m_view;
+    QVERIFY(dragAndDrop(view, CDragPayload::treeData(m_pInner), viewPointOf(view, QPointF(60, 70))));
+    QCOMPARE(m_pFolder->m_hashDevices.value("F1"), m_pInner->m_pDevice);
+    QCOMPARE(QPoint(m_pInner->m_pDevice->m_nX, m_pInner->m_pDevice->m_nY), QPoint(60, 70));
+    QCOMPARE(QPoint(m_pZone->m_pDevice->m_nX, m_pZone->m_pDevice->m_nY), QPoint(0, 0));
+
+    // The top-level namesake belongs on the overview page, not the folder's.
+    QVERIFY(!dragAndDrop(view, CDragPayload::treeData(m_pZone), viewPointOf(view, QPointF(90, 90))));
+    showPage(m_pProject);
+    QVERIFY(dragAndDrop(view, CDragPayload::treeData(m_pZone), viewPointOf(view, QPointF(90, 90))));
+    QCOMPARE(m_pProject->m_hashDevices.value("F1"), m_pZone->m_pDevice);
+    QCOMPARE(QPoint(m_pInner->m_pDevice->m_nX, m_pInner->m_pDevice->m_nY), QPoint(60, 70));
 }
 
 void TestDesignerCanvas::continuousPlacement()

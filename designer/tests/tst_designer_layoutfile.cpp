@@ -224,7 +224,8 @@ void TestDesignerLayoutFile::newProjectFile()
     QCOMPARE(project->m_nProjectWidth, 1024);
     QCOMPARE(project->m_nProjectHeight, 768);
     QVERIFY(project->m_strPicPath.isEmpty());
-    QCOMPARE(project->m_backColor, QColor(Qt::black));
+    // No colour in the file: the page takes the canvas's colour, not black.
+    QCOMPARE(project->m_backColor, QColor(0, 0, 255));
     QVERIFY(!project->m_bDisplayByUser);
     QVERIFY(project->m_listFolders.isEmpty() && project->m_listZones.isEmpty());
     QVERIFY(!CGlobal::instance()->m_bModified);

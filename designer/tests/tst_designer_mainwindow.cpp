@@ -103,6 +103,7 @@ private slots:
     void projectLoadsTreeFiltersAndPalette();
     void paletteRowsPerController_data();
     void paletteRowsPerController();
+    void typeFilterListsNamedTypes_data();
     void typeFilterListsNamedTypes();
     void treeClickShowsThePageAndCanvasFollows();
     void placingAndRefreshing();
@@ -272,13 +273,43 @@ void TestDesignerMainWindow::paletteRowsPerController()
     QCOMPARE(paletteCodes(window->palette()), codes);
 }
 
+void TestDesignerMainWindow::typeFilterListsNamedTypes_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("codes");
+    // The catalogue names types 1, 3 and 7; controller 1 also holds a device
+    // of the unnamed type 2 (number 6) and a button (number 5).
+    QTest::newRow("all") << "全部设备类型" << QStringList{"00001201", "00001202", "00001205", "00001206"};
+    QTest::newRow("named type after a gap") << "03-Button" << QStringList{"00001205"};
+    QTest::newRow("last named type") << "07-Smoke" << QStringList{"00001201", "00001202"};
+    QTest::newRow("type without devices") << "01-Heat" << QStringList{};
+}
+
 void TestDesignerMainWindow::typeFilterListsNamedTypes()
 {
+    QFETCH(QString, entry);
+    QFETCH(QStringList, codes);
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("extra"));
+        database.setDatabaseName(m_pFolder->path() + "/ZynFireSystem.db");
+        QVERIFY(database.open());
+        QSqlQuery query(database);
+        QVERIFY(query.exec("insert into DeviceInfo values"
+                           " (1, 1, 5, 3, '0', 0, '000012', 'button', '', 0, 0, 5, 0, 1),"
+                           " (1, 1, 6, 2, '0', 0, '000012', 'unnamed type', '', 0, 0, 6, 0, 1)"));
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("extra"));
     QScopedPointer<MainWindow> window(openWindow());
+    QComboBox *types = window->typeFilter();
     QStringList entries;
-    for (int index = 0; index < window->typeFilter()->count(); ++index)
-        entries.append(window->typeFilter()->itemText(index));
-    QCOMPARE(entries, (QStringList{"全部设备类型", "01-Heat", "03-Button"}));
+    for (int index = 0; index < types->count(); ++index)
+        entries.append(types->itemText(index));
+    QCOMPARE(entries, (QStringList{"全部设备类型", "01-Heat", "03-Button", "07-Smoke"}));
+
+    types->setCurrentIndex(types->findText(entry));
+    QCOMPARE(types->currentText(), entry);
+    QCOMPARE(paletteCodes(window->palette()), codes);
 }
 
 void TestDesignerMainWindow::treeClickShowsThePageAndCanvasFollows()

@@ -110,7 +110,8 @@ void TestDesignerModel::deviceDefaultsAndClone()
     CDevice device;
     QCOMPARE(device.m_nWidth, 16);
     QCOMPARE(device.m_nHeight, 16);
-    QCOMPARE(device.m_nTextColor, 0xffffff);
+    // Black, so a new label reads on a light plan.
+    QCOMPARE(device.m_nTextColor, 0x000000);
     QVERIFY(device.m_bExist);
     QCOMPARE(device.m_nX + device.m_nControllerId + device.m_nImageId + device.m_nZoneNo, 0);
 

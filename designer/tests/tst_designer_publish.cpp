@@ -73,10 +73,10 @@ void TestDesignerPublish::publish_data()
     // cannot be written: the copy fails before anything is replaced.
     QTest::newRow("server cannot be written")
         << "Projects/Site" << QStringList{"Project/Server/old.txt", "Project/Server/.publishing-config.xml/"}
-        << "发布失败，以下目录保持原样：\n%1/Project/Server" << QStringList{"Server"};
-    QTest::newRow("no Project folder") << "Projects/Site" << QStringList{}
-                                       << "发布失败，以下目录保持原样：\n%1/Project/Server\n%1/Project/Client"
-                                       << QStringList{"Server", "Client"};
+        << "发布失败，以下目录保持原样：\n%1/Project/Server\n原因：cannot copy config.xml to %1/Project/Server"
+        << QStringList{"Server"};
+    // A fresh application folder: the published folders are made.
+    QTest::newRow("no Project folder") << "Projects/Site" << QStringList{} << "发布成功" << QStringList{};
 }
 
 void TestDesignerPublish::publish()

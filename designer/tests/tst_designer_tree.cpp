@@ -31,15 +31,18 @@ private slots:
     void cleanup();
 
     void rightClickReportsTheCurrentNode();
-    void dragCarriesKindAndName();
+    void dragCarriesKindAndId();
     void moves_data();
     void moves();
     void reorderReachesTheLayoutFile();
+    void sameNamesInTwoFoldersMoveTheDraggedZone();
 
 private:
     // Drops the node of that kind and name on the upper or lower half of a target node.
     bool drop(QMimeData *data, QTreeWidgetItem *target, bool lowerHalf);
     QTreeWidgetItem *node(const QString &name) const;
+    // The drag of the item of a named node, as the tree makes it.
+    static QMimeData *dragOf(QTreeWidgetItem *node);
 
     CProjectWidget *m_pTree = nullptr;
     CProject *m_pProject = nullptr;
@@ -118,48 +121,54 @@ void TestDesignerTree::rightClickReportsTheCurrentNode()
     QCOMPARE(clicked, QList<QTreeWidgetItem *>{node("B")});
 }
 
-void TestDesignerTree::dragCarriesKindAndName()
+QMimeData *TestDesignerTree::dragOf(QTreeWidgetItem *node)
+{
+    return CDragPayload::treeData(CItemView::fromTreeItem(node));
+}
+
+void TestDesignerTree::dragCarriesKindAndId()
 {
     m_pTree->setCurrentItem(node("Site"));
     QVERIFY(!m_pTree->currentDragData());
     m_pTree->setCurrentItem(node("F"));
     QScopedPointer<QMimeData> data(m_pTree->currentDragData());
     int kind = 0;
-    QString name;
-    QVERIFY(CDragPayload::readTree(data.data(), &kind, &name));
+    quint64 id = 0;
+    QVERIFY(CDragPayload::readTree(data.data(), &kind, &id));
     QCOMPARE(kind, 2);
-    QCOMPARE(name, QStringLiteral("F"));
+    QCOMPARE(id, CItemView::fromTreeItem(node("F"))->id());
 }
 
 void TestDesignerTree::moves_data()
 {
-    QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("dragged");
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("lowerHalf");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("within a folder, below") << 3 << "A" << "B" << true << "F" << QStringList{"B", "A"};
-    QTest::newRow("within a folder, above") << 3 << "B" << "A" << false << "F" << QStringList{"B", "A"};
-    QTest::newRow("top-level zone onto a folder") << 3 << "T1" << "G" << true << "Site"
+    QTest::newRow("within a folder, below") << "A" << "B" << true << "F" << QStringList{"B", "A"};
+    QTest::newRow("within a folder, above") << "B" << "A" << false << "F" << QStringList{"B", "A"};
+    QTest::newRow("top-level zone onto a folder") << "T1" << "G" << true << "Site"
                                                   << QStringList{"F", "T2", "G", "T1"};
-    QTest::newRow("zone of another folder") << 3 << "A" << "X" << true << "F" << QStringList{"A", "B"};
-    QTest::newRow("zone onto its own folder") << 3 << "A" << "F" << true << "F" << QStringList{"A", "B"};
-    QTest::newRow("below every node") << 3 << "A" << "" << true << "F" << QStringList{"A", "B"};
-    QTest::newRow("unknown node") << 3 << "gone" << "B" << true << "F" << QStringList{"A", "B"};
-    QTest::newRow("project node") << 1 << "Site" << "T1" << true << "Site" << QStringList{"T1", "F", "T2", "G"};
+    QTest::newRow("zone of another folder") << "A" << "X" << true << "F" << QStringList{"A", "B"};
+    QTest::newRow("zone onto its own folder") << "A" << "F" << true << "F" << QStringList{"A", "B"};
+    QTest::newRow("below every node") << "A" << "" << true << "F" << QStringList{"A", "B"};
+    // A zone that is no node of the tree (gone since the drag began).
+    QTest::newRow("unknown node") << "gone" << "B" << true << "F" << QStringList{"A", "B"};
+    QTest::newRow("project node") << "Site" << "T1" << true << "Site" << QStringList{"T1", "F", "T2", "G"};
 }
 
 void TestDesignerTree::moves()
 {
-    QFETCH(int, kind);
     QFETCH(QString, dragged);
     QFETCH(QString, target);
     QFETCH(bool, lowerHalf);
     QFETCH(QString, parent);
     QFETCH(QStringList, order);
     const QStringList before = childNames(node(parent));
-    const bool moved = drop(CDragPayload::treeData(kind, dragged), target.isEmpty() ? nullptr : node(target), lowerHalf);
+    CZone gone("gone");
+    QMimeData *data = node(dragged) ? dragOf(node(dragged)) : CDragPayload::treeData(&gone);
+    const bool moved = drop(data, target.isEmpty() ? nullptr : node(target), lowerHalf);
     QCOMPARE(childNames(node(parent)), order);
     QCOMPARE(moved, order != before);
     QCOMPARE(CGlobal::instance()->m_bModified, moved);
@@ -172,8 +181,8 @@ void TestDesignerTree::reorderReachesTheLayoutFile()
     text->setText("T1");
     QVERIFY(!drop(text, node("G"), true));
 
-    QVERIFY(drop(CDragPayload::treeData(3, "T1"), node("G"), true));
-    QVERIFY(drop(CDragPayload::treeData(3, "B"), node("A"), false));
+    QVERIFY(drop(dragOf(node("T1")), node("G"), true));
+    QVERIFY(drop(dragOf(node("B")), node("A"), false));
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     XMLProjectWriter writer;
@@ -187,6 +196,23 @@ void TestDesignerTree::reorderReachesTheLayoutFile()
         QVERIFY2(found > position, name.constData());
         position = found;
     }
+}
+
+void TestDesignerTree::sameNamesInTwoFoldersMoveTheDraggedZone()
+{
+    // Folder G gets a zone named like one of folder F: names repeat across
+    // folders, only siblings' names differ.
+    Folder *g = m_pProject->m_listFolders.at(1);
+    auto *twin = new CZone("A");
+    g->addItem(twin);
+    m_pTree->expandAll();
+    QCOMPARE(childNames(node("G")), (QStringList{"X", "A"}));
+
+    QVERIFY(drop(CDragPayload::treeData(twin), node("X"), false));
+    QCOMPARE(childNames(node("G")), (QStringList{"A", "X"}));
+    QCOMPARE(CItemView::fromTreeItem(node("G")->child(0)), twin);
+    QCOMPARE(childNames(node("F")), (QStringList{"A", "B"}));
+    QVERIFY(CGlobal::instance()->m_bModified);
 }
 
 QTEST_MAIN(TestDesignerTree)

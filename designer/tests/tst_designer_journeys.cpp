@@ -1,0 +1,247 @@
+#include "CDevice.h"
+#include "CDialogZone.h"
+#include "CGlobal.h"
+#include "CProject.h"
+#include "CProjectWidget.h"
+#include "CWindowFixture.h"
+#include "CZone.h"
+#include "DialogMergeProject.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+// Workflows a person does in the designer's window, acted out through the
+// tree, its menus, the tool bar and the dialogs.
+namespace {
+
+// Zone "A" at the top level with two devices; folder "F" holds zones "C" and "D".
+QByteArray siteLayout()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n<project name=\"Site\" width=\"1024\" height=\"768\" "
+           "backpic=\"\" backcolor=\"255\" bIsDisplaybyUser=\"0\">\n"
+           "<zone name=\"A\" type=\"3\" backcolor=\"0\" picpath=\"\" height=\"768\" left=\"10\" top=\"10\" width=\"1024\">\n"
+           "<device controllerid=\"1\" devicenumber=\"d1\" controllertype=\"240\" left=\"40\" top=\"30\" width=\"16\" "
+           "height=\"16\"/>\n"
+           "<device controllerid=\"1\" devicenumber=\"d2\" controllertype=\"240\" left=\"80\" top=\"30\" width=\"16\" "
+           "height=\"16\"/>\n</zone>\n"
+           "<folder name=\"F\" type=\"2\" backcolor=\"0\" picpath=\"\" height=\"16\" left=\"50\" top=\"10\" width=\"16\">\n"
+           "<zones name=\"C\" type=\"3\" backcolor=\"0\" picpath=\"\" height=\"768\" left=\"10\" top=\"10\" width=\"1024\"/>\n"
+           "<zones name=\"D\" type=\"3\" backcolor=\"0\" picpath=\"\" height=\"768\" left=\"40\" top=\"10\" width=\"1024\"/>\n"
+           "</folder>\n</project>\n</Root>\n";
+}
+
+QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &name)
+{
+    return tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+}
+
+void clickNode(QTreeWidget *tree, QTreeWidgetItem *node)
+{
+    tree->scrollToItem(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(node).center());
+}
+
+// Selects the node, opens its context menu and chooses the entry.
+bool chooseFromNodeMenu(MainWindow *window, QTreeWidgetItem *node, const QString &entry)
+{
+    QTreeWidget *tree = window->projectTree();
+    clickNode(tree, node);
+    const QPoint at = tree->visualItemRect(node).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(tree->viewport(), &event);
+    for (QMenu *menu : window->findChildren<QMenu *>()) {
+        if (!menu->isVisible())
+            continue;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == entry) {
+                menu->close();
+                action->trigger();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Renames through the zone dialog once it is open.
+void answerZoneDialog(const QString &name)
+{
+    QTimer::singleShot(0, [name] {
+        auto *dialog = qobject_cast<CDialogZone *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->lineEditZone->setText(name);
+        QTest::mouseClick(dialog->pushButton_ok, Qt::LeftButton);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+int scenesOf(const MainWindow *window)
+{
+    // Scenes whose page was rebuilt go once control is back in the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return window->findChildren<QGraphicsScene *>().size();
+}
+
+} // namespace
+
+class TestDesignerJourneys : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pageViewsKeepTheSceneCountFlat();
+    void renameFromTheTreeChecksTheZonesOwnFolder_data();
+    void renameFromTheTreeChecksTheZonesOwnFolder();
+    void mergeTakesOnlyAWholeFileOfOneProject_data();
+    void mergeTakesOnlyAWholeFileOfOneProject();
+
+private:
+    MainWindow *openShown(CWindowFixture &fixture);
+};
+
+MainWindow *TestDesignerJourneys::openShown(CWindowFixture &fixture)
+{
+    CTestFiles::write(fixture.projectDir() + "/config.xml", siteLayout());
+    MainWindow *window = fixture.open();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("the window was not shown");
+    return window;
+}
+
+void TestDesignerJourneys::pageViewsKeepTheSceneCountFlat()
+{
+    CWindowFixture fixture;
+    MainWindow *window = openShown(fixture);
+    CProjectWidget *tree = window->projectTree();
+    const QList<QTreeWidgetItem *> nodes = {tree->topLevelItem(0), nodeNamed(tree, "A"), nodeNamed(tree, "F"),
+                                            nodeNamed(tree, "C"), nodeNamed(tree, "D")};
+    const auto viewEveryPage = [&] {
+        for (QTreeWidgetItem *node : nodes)
+            clickNode(tree, node);
+        // Ctrl+W and Ctrl+Q step through the tree, showing each page.
+        for (int step = 0; step < 2; ++step)
+            QTest::keyClick(tree, Qt::Key_W, Qt::ControlModifier);
+        for (int step = 0; step < 2; ++step)
+            QTest::keyClick(tree, Qt::Key_Q, Qt::ControlModifier);
+    };
+    viewEveryPage();
+    const int scenes = scenesOf(window);
+    for (int round = 0; round < 40; ++round)
+        viewEveryPage();
+    QCOMPARE(scenesOf(window), scenes);
+
+    // The page shown after all that still works: its devices are items of
+    // the shown scene, and a move on it undoes and redoes.
+    clickNode(tree, nodeNamed(tree, "A"));
+    CZone *zone = static_cast<CZone *>(CItemView::fromTreeItem(nodeNamed(tree, "A")));
+    scenesOf(window);
+    for (CDevice *device : qAsConst(zone->m_hashDevices)) {
+        QVERIFY(device->m_pGraphicsItem);
+        QCOMPARE(device->m_pGraphicsItem->scene(), window->currentScene());
+        device->m_pGraphicsItem->setSelected(true);
+    }
+    window->action("actionAlignLeft")->trigger();
+    for (int round = 0; round < 10; ++round) {
+        window->action("actionUndo")->trigger();
+        window->action("actionRedo")->trigger();
+    }
+    QCOMPARE(scenesOf(window), scenes);
+}
+
+void TestDesignerJourneys::renameFromTheTreeChecksTheZonesOwnFolder_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("shownName");
+    QTest::newRow("a top-level zone's name inside a folder")
+        << "C" << "A" << QStringList{} << "A";
+    QTest::newRow("the name of a zone of the same folder")
+        << "C" << "D" << QStringList{"此分区名已经存在"} << "C";
+    QTest::newRow("a folder zone's name at the top level") << "A" << "C" << QStringList{} << "C";
+}
+
+void TestDesignerJourneys::renameFromTheTreeChecksTheZonesOwnFolder()
+{
+    QFETCH(QString, zone);
+    QFETCH(QString, newName);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, shownName);
+    CWindowFixture fixture;
+    MainWindow *window = openShown(fixture);
+    QTreeWidgetItem *node = nodeNamed(window->projectTree(), zone);
+    QTreeWidgetItem *parent = node->parent();
+    fixture.m_messages.clear();
+    answerZoneDialog(newName);
+    QVERIFY(chooseFromNodeMenu(window, node, "编辑分区"));
+
+    QCOMPARE(fixture.m_messages, messages);
+    QCOMPARE(node->text(0), shownName);
+    QCOMPARE(node->parent(), parent);
+    QVERIFY(window->saveProject());
+    const QByteArray saved = CTestFiles::read(fixture.projectDir() + "/config.xml");
+    QCOMPARE(saved.count("name=\"" + shownName.toUtf8() + "\""), shownName == zone ? 1 : 2);
+}
+
+void TestDesignerJourneys::mergeTakesOnlyAWholeFileOfOneProject_data()
+{
+    QTest::addColumn<QByteArray>("layout");
+    QTest::addColumn<QString>("message");
+    const QByteArray project = "<project name=\"Other\" width=\"1024\" height=\"768\" backpic=\"\" backcolor=\"255\">"
+                               "<zone name=\"B\" type=\"3\" picpath=\"\" left=\"1\" top=\"1\" width=\"9\" height=\"9\"/>"
+                               "</project>";
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n";
+    QTest::newRow("two projects") << head + project + project + "</Root>\n"
+                                  << "未合并任何内容：\n合并的工程文件应含一个工程，此文件含2个";
+    QTest::newRow("no project") << head + "</Root>\n" << "未合并任何内容：\n合并的工程文件应含一个工程，此文件含0个";
+    QTest::newRow("cut short") << head + project.left(project.size() - 12)
+                               << "未合并任何内容：\n文件第3行格式错误：Premature end of document.";
+    QTest::newRow("one project") << head + project + "</Root>\n" << QString();
+}
+
+void TestDesignerJourneys::mergeTakesOnlyAWholeFileOfOneProject()
+{
+    QFETCH(QByteArray, layout);
+    QFETCH(QString, message);
+    CWindowFixture fixture;
+    MainWindow *window = openShown(fixture);
+    const QString other = fixture.applicationDir() + "/Projects/Other";
+    QVERIFY(CTestFiles::write(other + "/config.xml", layout));
+    QVERIFY(CTestFiles::write(other + "/Other.prj", "Other,NZynOrvxCfg_V1.0"));
+    fixture.m_files = QStringList{other + "/Other.prj"};
+    fixture.m_messages.clear();
+    bool refusedDialogStayed = false;
+    QTimer::singleShot(0, [&refusedDialogStayed] {
+        auto *dialog = qobject_cast<DialogMergeProject *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->pushButtonBK, Qt::LeftButton);
+        QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+        if (dialog->isVisible()) {
+            refusedDialogStayed = true;
+            QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+        }
+    });
+    window->action("actionProjectMerge")->trigger();
+
+    QCOMPARE(refusedDialogStayed, !message.isEmpty());
+    QCOMPARE(fixture.m_messages, message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(CGlobal::instance()->m_listProjects.size(), 1);
+    QVERIFY(window->saveProject());
+    const QByteArray saved = CTestFiles::read(fixture.projectDir() + "/config.xml");
+    QCOMPARE(saved.count("<project "), 1);
+    QCOMPARE(saved.contains("name=\"B\""), message.isEmpty());
+    QCOMPARE(nodeNamed(window->projectTree(), "B") != nullptr, message.isEmpty());
+}
+
+QTEST_MAIN(TestDesignerJourneys)
+#include "tst_designer_journeys.moc"

@@ -198,7 +198,7 @@ void TestDesignerLayoutFile::init()
     global->m_nProjectKind = 3;
     global->m_nMergeCodeMode = 0;
     global->m_nLastTextNo = 0;
-    global->m_strListLoops.clear();
+    global->clearLoops();
     global->m_bModified = true;
     global->m_bNewProject = true;
 }

@@ -408,7 +408,7 @@ void TestDesignerLayoutFile::writerRegistersLoopsExceptNinetyNine()
              "<device controllerid=\"1\" devicenumber=\"000004\" controllertype=\"999\" loopnumber=\"99\"/>"
              "</zone></project></Root>",
              &reader);
-    CGlobal::instance()->m_strListLoops.clear();
+    CGlobal::instance()->clearLoops();
     writeOpenProjects();
     QCOMPARE(CGlobal::instance()->m_strListLoops, QStringList{"5"});
 }

@@ -4,7 +4,6 @@
 #include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
-#include <QXmlStreamReader>
 
 QString CGuardedXml::Result::describe(const QString &path) const
 {
@@ -25,24 +24,177 @@ CGuardedXml::Result CGuardedXml::failure(const QString &text, int line, int colu
     return result;
 }
 
+namespace {
+
+// Counts element nesting straight from the markup, the way the DOM builder
+// will build it, without judging anything else: a text the builder takes must
+// never get past this count because some other reader gave up on it first.
+class CMarkupDepth
+{
+public:
+    explicit CMarkupDepth(const QByteArray &text) : m_text(text) {}
+
+    // Returns false at the first start tag deeper than limit.
+    bool within(int limit)
+    {
+        int depth = 0;
+        while (m_at < m_text.size()) {
+            if (m_text.at(m_at) != '<') {
+                step();
+                continue;
+            }
+            step();
+            if (startsWith("!--"))
+                skipPast("-->");
+            else if (startsWith("![CDATA["))
+                skipPast("]]>");
+            else if (startsWith("?"))
+                skipPast("?>");
+            else if (startsWith("!"))
+                skipDeclaration();
+            else if (startsWith("/"))
+                --depth;
+            else if (!skipTagIsEmptyElement()) {
+                m_tagLine = m_line;
+                m_tagColumn = m_column;
+                if (++depth > limit)
+                    return false;
+            }
+        }
+        return true;
+    }
+    int line() const { return m_tagLine; }
+    int column() const { return m_tagColumn; }
+
+private:
+    bool startsWith(const char *marker) const
+    {
+        return m_text.mid(m_at, int(qstrlen(marker))) == marker;
+    }
+    void step()
+    {
+        if (m_text.at(m_at) == '\n') {
+            ++m_line;
+            m_column = 1;
+        } else {
+            ++m_column;
+        }
+        ++m_at;
+    }
+    void skipPast(const char *marker)
+    {
+        const int length = int(qstrlen(marker));
+        while (m_at < m_text.size() && !startsWith(marker))
+            step();
+        for (int i = 0; i < length && m_at < m_text.size(); ++i)
+            step();
+    }
+    // <!DOCTYPE ...[ ... ]>: brackets nest, quoted text is opaque.
+    void skipDeclaration()
+    {
+        int brackets = 0;
+        char quote = 0;
+        while (m_at < m_text.size()) {
+            const char c = m_text.at(m_at);
+            step();
+            if (quote) {
+                quote = c == quote ? 0 : quote;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '[') {
+                ++brackets;
+            } else if (c == ']') {
+                --brackets;
+            } else if (c == '>' && brackets <= 0) {
+                return;
+            }
+        }
+    }
+    // Moves past a start tag; true for <name ... />, which opens no level.
+    bool skipTagIsEmptyElement()
+    {
+        char quote = 0;
+        char previous = 0;
+        while (m_at < m_text.size()) {
+            const char c = m_text.at(m_at);
+            step();
+            if (quote) {
+                quote = c == quote ? 0 : quote;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return previous == '/';
+            }
+            previous = c;
+        }
+        return false;
+    }
+
+    const QByteArray &m_text;
+    int m_at = 0;
+    int m_line = 1;
+    int m_column = 1;
+    int m_tagLine = 0;
+    int m_tagColumn = 0;
+};
+
+// Markup is ASCII in every byte-oriented encoding a file may declare (UTF-8,
+// GBK, Big5 ...), so those are scanned as they are; wide encodings are
+// turned into UTF-8 first.
+QByteArray asciiCompatible(const QByteArray &content)
+{
+    const bool wide = content.size() >= 2 && (content.at(0) == '\0' || content.at(1) == '\0'
+                                              || uchar(content.at(0)) == 0xFE
+                                              || uchar(content.at(0)) == 0xFF);
+    if (!wide)
+        return content;
+    QTextCodec *codec = QTextCodec::codecForUtfText(content, QTextCodec::codecForName("UTF-16"));
+    return codec->toUnicode(content).toUtf8();
+}
+
+} // namespace
+
 CGuardedXml::Result CGuardedXml::checkNesting(const QByteArray &content)
 {
-    QXmlStreamReader reader(content);
-    reader.setNamespaceProcessing(false);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && ++depth > maxDepth) {
-            return failure(QStringLiteral("elements nested deeper than %1 levels").arg(maxDepth),
-                           int(reader.lineNumber()), int(reader.columnNumber()));
-        }
-        if (reader.isEndElement())
-            --depth;
+    // Entities declared in the file could expand into nesting the markup
+    // does not show; none of the system's files declares any.
+    if (content.contains("<!ENTITY"))
+        return failure(QStringLiteral("entity declarations are not accepted"));
+    const QByteArray text = asciiCompatible(content);
+    CMarkupDepth depth(text);
+    if (!depth.within(maxDepth)) {
+        return failure(QStringLiteral("elements nested deeper than %1 levels").arg(maxDepth),
+                       depth.line(), depth.column());
     }
-    // Syntax errors are left to the DOM builder, which reports them the same way.
     Result result;
     result.ok = true;
     return result;
+}
+
+int CGuardedXml::depthOf(const QDomNode &root)
+{
+    // Walked without recursion: the tree checked may be the deep one.
+    int deepest = 0;
+    int depth = 0;
+    QDomNode node = root.firstChild();
+    while (!node.isNull()) {
+        if (node.isElement())
+            deepest = qMax(deepest, depth + 1);
+        if (!node.firstChild().isNull()) {
+            node = node.firstChild();
+            ++depth;
+            continue;
+        }
+        while (!node.isNull() && node.nextSibling().isNull()) {
+            node = node.parentNode();
+            --depth;
+            if (node == root)
+                return deepest;
+        }
+        if (!node.isNull())
+            node = node.nextSibling();
+    }
+    return deepest;
 }
 
 CGuardedXml::Result CGuardedXml::parse(const QByteArray &content, QDomDocument *document)
@@ -75,6 +227,9 @@ CGuardedXml::Result CGuardedXml::load(const QString &path, QDomDocument *documen
 
 QByteArray CGuardedXml::serialise(const QDomDocument &document, int indent)
 {
+    // Copying and writing recurse per level like the builder does.
+    if (depthOf(document) > maxDepth)
+        return QByteArray();
     QDomDocument copy = document.cloneNode(true).toDocument();
     const QDomNode first = copy.firstChild();
     const QDomProcessingInstruction declaration = copy.createProcessingInstruction(
@@ -95,6 +250,8 @@ QByteArray CGuardedXml::serialise(const QDomDocument &document, int indent)
 CGuardedXml::Result CGuardedXml::save(const QDomDocument &document, const QString &path,
                                       int indent)
 {
+    if (depthOf(document) > maxDepth)
+        return failure(QStringLiteral("elements nested deeper than %1 levels").arg(maxDepth));
     const QByteArray bytes = serialise(document, indent);
     QDomDocument reread;
     Result check = parse(bytes, &reread);

@@ -14,7 +14,8 @@
 // load and save unchanged instead of being cut into a name the next load
 // refuses.
 //
-// Saving serialises as UTF-8, checks that the text parses back through the
+// Saving refuses a document nested deeper than maxDepth (the writer recurses
+// too), serialises as UTF-8, checks that the text parses back through the
 // same guard and only then replaces the file atomically; otherwise the old
 // file stays.
 class CGuardedXml
@@ -36,11 +37,14 @@ public:
 
     static Result parse(const QByteArray &content, QDomDocument *document);
     static Result load(const QString &path, QDomDocument *document);
-    // The bytes save() would write: the document with a UTF-8 declaration.
+    // The bytes save() would write: the document with a UTF-8 declaration;
+    // empty for a document nested deeper than maxDepth.
     static QByteArray serialise(const QDomDocument &document, int indent = 4);
     static Result save(const QDomDocument &document, const QString &path, int indent = 4);
 
 private:
     static Result checkNesting(const QByteArray &content);
+    // How many element levels lie below root (0 for an empty document).
+    static int depthOf(const QDomNode &root);
     static Result failure(const QString &text, int line = 0, int column = 0);
 };

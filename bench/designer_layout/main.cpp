@@ -35,12 +35,15 @@ struct Element
 CDevice *newDevice(int zone, int index)
 {
     auto *device = new CDevice;
-    device->m_nControllerId = 1 + zone % 8;
+    // Every zone its own controller and every device its own loop: the file
+    // holds thousands of distinct ids, which a reader that looked each new id
+    // up in a list would pay for quadratically.
+    device->m_nControllerId = 1 + zone;
     device->m_strDeviceNumber = QString::asprintf("%02d%02d%04d", zone % 100, index % 8, zone * 1000 + index);
     device->m_nControllerType = 240;
     device->m_nDeviceTypeId = 1 + index % 40;
     device->m_strDeviceTypeName = QString::asprintf("%02d-Type %d", device->m_nDeviceTypeId, device->m_nDeviceTypeId);
-    device->m_nLoopNumber = index % 8;
+    device->m_nLoopNumber = zone * kDevicesPerZone + index;
     device->m_nOneCode = index;
     device->m_nZoneNo = zone;
     device->m_nImageId = index % 40;

@@ -114,9 +114,48 @@ bool CPanelImport::read(const QSqlDatabase &panel, QString *problem)
         || !readTable(panel, QStringLiteral("FormulaInItems"), inColumns, &m_listInItems, problem)
         || !readTable(panel, QStringLiteral("FormulaOutItems"), outColumns, &m_listOutItems, problem))
         return false;
+    if (!numbersInRange(panels, m_listDevices, problem))
+        return false;
     for (const QSqlRecord &row : qAsConst(panels))
         m_listPanels << PanelRow{row.value(0).toInt(), row.value(1).toString(), row.value(2).toInt()};
     planBoards();
+    return true;
+}
+
+// The file comes from a controller: a board or loop number outside what a
+// slot byte can hold would make the slot plan run away (or overflow), so
+// every number that places a row is checked before any is used.
+bool CPanelImport::numbersInRange(const QList<QSqlRecord> &panels, const QList<QSqlRecord> &devices,
+                                  QString *problem)
+{
+    struct Check
+    {
+        const QList<QSqlRecord> &rows;
+        QString table;
+        QStringList columns;
+        int lowest;
+        int highest;
+    };
+    const QList<Check> checks{
+        {panels, QStringLiteral("PanelInfo"), {QStringLiteral("PanelNo")}, 1, kHighestBoardNumber},
+        {panels, QStringLiteral("PanelInfo"), {QStringLiteral("panelType")}, 0, 255},
+        {devices, QStringLiteral("DeviceInfo"), {QStringLiteral("loopid"), QStringLiteral("type")}, 0, 255},
+    };
+    for (const Check &check : checks) {
+        for (const QSqlRecord &row : check.rows) {
+            for (const QString &column : check.columns) {
+                bool isNumber = false;
+                const qlonglong value = row.value(column).toLongLong(&isNumber);
+                if (!isNumber || value < check.lowest || value > check.highest) {
+                    *problem = QStringLiteral("table %1, column %2: %3 is not a number from %4 to %5")
+                                   .arg(check.table, column, row.value(column).toString())
+                                   .arg(check.lowest)
+                                   .arg(check.highest);
+                    return false;
+                }
+            }
+        }
+    }
     return true;
 }
 

@@ -40,6 +40,10 @@ private:
         int panelName = 0;
     };
 
+    // A board position p takes slots up to 2p, which must fit a slot byte.
+    static constexpr int kHighestBoardNumber = 127;
+    static bool numbersInRange(const QList<QSqlRecord> &panels, const QList<QSqlRecord> &devices,
+                               QString *problem);
     bool readTable(const QSqlDatabase &panel, const QString &table, const QStringList &columns,
                    QList<QSqlRecord> *rows, QString *problem) const;
     void planBoards();

@@ -10,6 +10,8 @@
 
 namespace {
 
+const qint64 kMaxLineBytes = 1024;
+
 QString filePath(const QString &applicationFolder)
 {
     return applicationFolder + QStringLiteral("/UserInfo.cfg");
@@ -28,8 +30,9 @@ QString CLoginPassword::load(const QString &applicationFolder)
 {
     QFile file(filePath(applicationFolder));
     QByteArray line;
+    // The stored form is one short line; a damaged file is not read whole.
     if (file.open(QIODevice::ReadOnly))
-        line = file.readLine();
+        line = file.readLine(kMaxLineBytes);
     const int end = line.indexOf('\0');
     if (end >= 0)
         line.truncate(end);

@@ -233,6 +233,41 @@ private slots:
         QCOMPARE(m_project->slotTable(1).keys(), slotsBefore.keys());
     }
 
+    // Numbers that place rows come from the controller's file: out of range
+    // they once made the board plan run without end.
+    void numbersOutOfRangeAreRefused_data()
+    {
+        QTest::addColumn<int>("projectType");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("problem");
+        const QString panel = QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (%1, %2, '1')");
+        QTest::newRow("negative board, KorSeries") << 250 << panel.arg(-5).arg(7) << "PanelNo: -5";
+        QTest::newRow("negative board, Orvx") << 240 << panel.arg(-5).arg(6) << "PanelNo: -5";
+        QTest::newRow("board past a slot byte") << 240 << panel.arg(128).arg(6) << "PanelNo: 128";
+        QTest::newRow("minus a billion") << 250 << panel.arg(-1000000000).arg(8) << "PanelNo: -1000000000";
+        QTest::newRow("past 32 bits") << 250 << panel.arg(4294967297LL).arg(7) << "PanelNo: 4294967297";
+        QTest::newRow("text board number") << 250 << panel.arg("'x'").arg(7) << "PanelNo: x";
+        QTest::newRow("panel type past a byte") << 250 << panel.arg(1).arg(263) << "panelType: 263";
+        QTest::newRow("negative loop") << 250
+                                       << QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, type) values (1, -1, 0)")
+                                       << "loopid: -1";
+    }
+    void numbersOutOfRangeAreRefused()
+    {
+        QFETCH(int, projectType);
+        QFETCH(QString, statement);
+        QFETCH(QString, problem);
+        openProject(projectType);
+        writePanelDatabase(projectType == 250, {statement});
+        const QByteArray before = projectDatabaseHash();
+        CRecordingMessageSink sink;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not imported: .*" + QRegularExpression::escape(problem)));
+        QVERIFY(!m_project->importPanelController(1));
+        QCOMPARE(projectDatabaseHash(), before);
+        QCOMPARE(sink.messages().size(), 1);
+        QVERIFY2(sink.texts().value(0).contains(problem), qPrintable(sink.texts().value(0)));
+    }
+
     void missingColumnIsNamed()
     {
         openProject(250);

@@ -69,6 +69,10 @@ private slots:
         QTest::newRow("stored") << QByteArray("secret") << QString() << "secret";
         QTest::newRow("line end kept") << QByteArray("secret\n") << QString() << "secret\n";
         QTest::newRow("cut at NUL") << QByteArray("ab\0cd", 5) << QString() << "ab";
+        // A damaged file of one endless line is read only as far as a stored
+        // password can reach.
+        QTest::newRow("endless line") << QByteArray(8 * 1024 * 1024, 'x') << QString()
+                                      << QString(1023, QLatin1Char('x'));
     }
 
     void defaultPasswordComesFromTheSettings()

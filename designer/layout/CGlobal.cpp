@@ -182,3 +182,17 @@ QString CGlobal::fallbackSymbolPath() const
 {
     return m_strApplicationDir + (m_nToolKind == 4 ? QStringLiteral("/devico/005.svg") : QStringLiteral("/devico/00.svg"));
 }
+
+void CGlobal::noteLoop(const QString &loop)
+{
+    if (m_setLoops.contains(loop))
+        return;
+    m_setLoops.insert(loop);
+    m_strListLoops.append(loop);
+}
+
+void CGlobal::clearLoops()
+{
+    m_setLoops.clear();
+    m_strListLoops.clear();
+}

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,8 @@ public:
 
     QList<CProject *> m_listProjects;
     int m_nProjectKind = 3;
+    // Loop numbers met in the layout, in the order met; changed only through
+    // noteLoop and clearLoops.
     QStringList m_strListLoops;
     CDevicePictureTable m_hashDevicePicture;
     QHash<QString, QHash<int, QString>> m_hashDeviceTypeName;
@@ -44,6 +47,11 @@ public:
     int m_nMaxZone = 0;
     // Folder of the executable: symbols, lastProject.prj and Projects live here.
     QString m_strApplicationDir;
+
+    // Appends a loop number not noted before; a set keeps this constant-time
+    // on layouts with thousands of loops.
+    void noteLoop(const QString &loop);
+    void clearLoops();
 
     void loadSysSet();
     static QString familyName(int controllerType);
@@ -69,4 +77,7 @@ public:
 
 private:
     void readLastProject();
+
+private:
+    QSet<QString> m_setLoops;
 };

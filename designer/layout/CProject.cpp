@@ -318,8 +318,9 @@ bool CProject::renameFiles(const QString &newName)
 
     QByteArray marker;
     QFile prj(newFile);
+    // A marker is a line of names; a damaged one is not read whole.
     if (prj.open(QIODevice::ReadOnly))
-        marker = prj.readAll();
+        marker = prj.read(64 * 1024);
     prj.close();
     const int nul = marker.indexOf('\0');
     QString text = QString::fromLatin1(nul < 0 ? marker : marker.left(nul));

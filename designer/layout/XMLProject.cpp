@@ -29,15 +29,6 @@ QString textAttribute(const QXmlStreamAttributes &attributes, QLatin1String name
     return attributes.value(name).toString();
 }
 
-bool containsText(const QStringList &list, const QStringRef &text)
-{
-    for (const QString &entry : list) {
-        if (entry == text)
-            return true;
-    }
-    return false;
-}
-
 QString translate(const char *text)
 {
     return QCoreApplication::translate("XMLProject", text);
@@ -327,16 +318,15 @@ void XMLProject::readDevice(CZone *zone)
     if (project)
         project->m_hashAllDevices.insert(device->m_strDeviceNumber, device);
 
-    const QStringRef controllerId = controllerText.trimmed();
-    if (!containsText(m_listControllerIds, controllerId)) {
-        const QString id = controllerId.toString();
+    const QString id = controllerText.trimmed().toString();
+    if (!m_setControllerIds.contains(id)) {
+        m_setControllerIds.insert(id);
         m_listControllerIds.append(id);
         if (project && !project->m_mapControllers.contains(id))
             project->m_mapControllers.insert(id, new ControllerEntry(id, device->m_nControllerType));
     }
-    if (device->m_nControllerType != kTextControllerType && !loopText.isEmpty()
-        && !containsText(global->m_strListLoops, loopText))
-        global->m_strListLoops.append(loopText.toString());
+    if (device->m_nControllerType != kTextControllerType && !loopText.isEmpty())
+        global->noteLoop(loopText.toString());
 
     skipUnknownElement();
 }

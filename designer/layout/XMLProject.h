@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QSet>
 #include <QStringList>
 #include <QXmlStreamReader>
 
@@ -34,6 +35,7 @@ public:
     int errorLine() const { return m_nErrorLine; }
 
     QStringList m_listControllerIds;
+    QSet<QString> m_setControllerIds;
     int m_nItemCount = 0;
     QStringList m_listMessages;
     bool m_bProjectFound = false;

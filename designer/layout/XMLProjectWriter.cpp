@@ -143,8 +143,8 @@ void XMLProjectWriter::writeDevice(const CDevice *device)
     CGlobal *global = CGlobal::instance();
     const QString number = fileDeviceNumber(device, m_bExtendNumbers, global->m_nMergeCodeMode);
     const QString loop = QString::number(device->m_nLoopNumber);
-    if (device->m_nLoopNumber != 99 && !global->m_strListLoops.contains(loop))
-        global->m_strListLoops.append(loop);
+    if (device->m_nLoopNumber != 99)
+        global->noteLoop(loop);
 
     writeStartElement(QStringLiteral("device"));
     writeInt(QStringLiteral("controllerid"), device->m_nControllerId);

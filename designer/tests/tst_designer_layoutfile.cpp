@@ -198,7 +198,7 @@ void TestDesignerLayoutFile::init()
     global->m_nProjectKind = 3;
     global->m_nMergeCodeMode = 0;
     global->m_nLastTextNo = 0;
-    global->m_strListLoops.clear();
+    global->clearLoops();
     global->m_bModified = true;
     global->m_bNewProject = true;
 }
@@ -409,7 +409,7 @@ void TestDesignerLayoutFile::writerRegistersLoopsExceptNinetyNine()
              "<device controllerid=\"1\" devicenumber=\"000004\" controllertype=\"999\" loopnumber=\"99\"/>"
              "</zone></project></Root>",
              &reader);
-    CGlobal::instance()->m_strListLoops.clear();
+    CGlobal::instance()->clearLoops();
     writeOpenProjects();
     QCOMPARE(CGlobal::instance()->m_strListLoops, QStringList{"5"});
 }

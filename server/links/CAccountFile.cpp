@@ -1,6 +1,7 @@
 #include "CAccountFile.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTextCodec>
 
 namespace {
@@ -37,10 +38,6 @@ CAccountFile::Contents CAccountFile::parse(const QByteArray &encoded)
             account.m_strUserName = fields.value(1);
             account.m_strPassword = fields.value(2);
             account.m_strUserType = fields.value(3);
-            for (int i = 0; i < contents.accounts.size(); ++i) {
-                if (contents.accounts.at(i).m_strUserName == account.m_strUserName)
-                    contents.accounts.removeAt(i--);
-            }
             contents.accounts.append(account);
         }
         if (line.startsWith(QLatin1String("ClientConnect")))
@@ -50,7 +47,22 @@ CAccountFile::Contents CAccountFile::parse(const QByteArray &encoded)
             contents.operatorPassword = fields.value(1).trimmed();
         }
     }
+    keepLastOfEachName(contents.accounts);
     return contents;
+}
+
+// A name listed twice keeps its last line, placed where that line stands.
+void CAccountFile::keepLastOfEachName(QList<ClientAccount> &accounts)
+{
+    QSet<QString> seen;
+    QList<ClientAccount> kept;
+    for (auto it = accounts.crbegin(); it != accounts.crend(); ++it) {
+        if (!seen.contains(it->m_strUserName)) {
+            seen.insert(it->m_strUserName);
+            kept.prepend(*it);
+        }
+    }
+    accounts = kept;
 }
 
 QByteArray CAccountFile::encode(const QString &text)

@@ -28,4 +28,7 @@ public:
     static QByteArray encode(const QString &text);
     // Replaces the accounts of clientAccounts by those read (the table owns them).
     static void install(const QList<ClientAccount> &accounts);
+
+private:
+    static void keepLastOfEachName(QList<ClientAccount> &accounts);
 };

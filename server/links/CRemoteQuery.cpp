@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QtEndian>
 
 namespace {
 const QString kAll = QStringLiteral("全部");
@@ -60,6 +61,23 @@ bool isDay(const QString &text)
     return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
 }
 } // namespace
+
+CRemoteQuery::Frame CRemoteQuery::cutFrame(const QByteArray &received)
+{
+    Frame frame;
+    if (received.size() < kFrameHeaderSize)
+        return frame;
+    frame.length = qFromLittleEndian<quint32>(received.constData());
+    if (frame.length == 0 || frame.length > quint32(kMaxRequestSize)) {
+        frame.status = Frame::Refused;
+        return frame;
+    }
+    if (received.size() - kFrameHeaderSize < int(frame.length))
+        return frame;
+    frame.status = Frame::Complete;
+    frame.text = received.mid(kFrameHeaderSize, int(frame.length));
+    return frame;
+}
 
 CRemoteQuery::Request CRemoteQuery::parseRequest(const QByteArray &bytes)
 {

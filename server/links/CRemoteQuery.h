@@ -24,6 +24,21 @@ public:
         QString to;
     };
 
+    // A request on the socket: its length (four bytes, little-endian), then
+    // its text.
+    struct Frame
+    {
+        enum Status { Incomplete, Refused, Complete };
+        Status status = Incomplete;
+        quint32 length = 0;  // as the header gives it
+        QByteArray text;     // the request's bytes once complete
+    };
+    static constexpr int kFrameHeaderSize = 4;
+
+    // Cuts the request from the bytes received so far: Incomplete until
+    // the header and the length it gives are there, Refused for a length of
+    // 0 or over kMaxRequestSize (nothing after the header is needed for it).
+    static Frame cutFrame(const QByteArray &received);
     static Request parseRequest(const QByteArray &bytes);
     static QString requestName(int kind);
     static bool isDocumentKind(int kind) { return kind >= 1000 && kind <= 1007; }

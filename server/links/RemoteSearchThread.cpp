@@ -68,23 +68,26 @@ void RemoteSearchThread::run()
         }
         return socket.bytesAvailable() >= count;
     };
-    if (!waitFor(4)) {
+    if (!waitFor(CRemoteQuery::kFrameHeaderSize)) {
         qWarning("Remote query: no request: %s", qPrintable(socket.errorString()));
         socket.abort();
         return;
     }
-    const quint32 length = qFromLittleEndian<quint32>(socket.read(4).constData());
-    if (length == 0 || length > quint32(CRemoteQuery::kMaxRequestSize)) {
-        qWarning("Remote query: request of %u bytes refused (at most %d)", length, CRemoteQuery::kMaxRequestSize);
+    CRemoteQuery::Frame frame = CRemoteQuery::cutFrame(socket.peek(CRemoteQuery::kFrameHeaderSize));
+    if (frame.status == CRemoteQuery::Frame::Refused) {
+        qWarning("Remote query: request of %u bytes refused (at most %d)", frame.length,
+                 CRemoteQuery::kMaxRequestSize);
         socket.abort();
         return;
     }
-    if (!waitFor(qint64(length))) {
+    const qint64 frameSize = CRemoteQuery::kFrameHeaderSize + qint64(frame.length);
+    if (!waitFor(frameSize)) {
         qWarning("Remote query: request incomplete: %s", qPrintable(socket.errorString()));
         socket.abort();
         return;
     }
-    const CRemoteQuery::Request request = CRemoteQuery::parseRequest(socket.read(qint64(length)));
+    frame = CRemoteQuery::cutFrame(socket.read(frameSize));
+    const CRemoteQuery::Request request = CRemoteQuery::parseRequest(frame.text);
     if (!request.valid) {
         qWarning("Remote query: request without kind, from and to refused");
         socket.abort();

@@ -51,6 +51,18 @@ private slots:
 
     // It holds passwords: nobody but its owner reads it, also when an older
     // file was open to everyone.
+    // A name listed twice keeps its last line, in that line's place.
+    void laterLineOfANameReplacesTheEarlier()
+    {
+        const QByteArray encoded = CAccountFile::encode(QStringLiteral(
+            "user|a|1|Local\nUSER|b|2|Local\nUser|a|3|Remote\nuser|c|4|Local\nuser|b|5|Local\n"));
+        const CAccountFile::Contents contents = CAccountFile::parse(encoded);
+        QStringList seen;
+        for (const ClientAccount &account : contents.accounts)
+            seen << account.m_strUserName + QLatin1Char('=') + account.m_strPassword;
+        QCOMPARE(seen, (QStringList{"a=3", "c=4", "b=5"}));
+    }
+
     void writtenFileIsTheOwnersOnly()
     {
         CTempAppFolder folder;

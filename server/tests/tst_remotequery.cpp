@@ -16,6 +16,8 @@ class TestRemoteQuery : public QObject
 
 private slots:
     void initTestCase();
+    void frames_data();
+    void frames();
     void requests_data();
     void requests();
     void runLog_data();
@@ -58,6 +60,34 @@ void TestRemoteQuery::initTestCase()
     document.close();
     QFile empty(m_folder.filePath(QStringLiteral("ManageDoc/值班制度.pdf")));
     QVERIFY(empty.open(QIODevice::WriteOnly));
+}
+
+void TestRemoteQuery::frames_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("text");
+    const int incomplete = CRemoteQuery::Frame::Incomplete;
+    const int refused = CRemoteQuery::Frame::Refused;
+    const int complete = CRemoteQuery::Frame::Complete;
+    QTest::newRow("part of the header") << QByteArray::fromHex("0700") << incomplete << QByteArray();
+    QTest::newRow("part of the text") << QByteArray::fromHex("07000000") + "1||a" << incomplete << QByteArray();
+    QTest::newRow("whole") << QByteArray::fromHex("07000000") + "1||a||b" << complete << QByteArray("1||a||b");
+    QTest::newRow("more than the length") << QByteArray::fromHex("04000000") + "1||a||b" << complete
+                                          << QByteArray("1||a");
+    QTest::newRow("longest") << QByteArray::fromHex("ff030000") + QByteArray(1023, 'x') << complete
+                             << QByteArray(1023, 'x');
+    QTest::newRow("one byte too long") << QByteArray::fromHex("00040000") << refused << QByteArray();
+    QTest::newRow("length 0") << QByteArray::fromHex("00000000") << refused << QByteArray();
+    QTest::newRow("top bit set") << QByteArray::fromHex("05000080") + "1||||" << refused << QByteArray();
+}
+
+void TestRemoteQuery::frames()
+{
+    QFETCH(QByteArray, received);
+    const CRemoteQuery::Frame frame = CRemoteQuery::cutFrame(received);
+    QTEST(int(frame.status), "status");
+    QTEST(frame.text, "text");
 }
 
 void TestRemoteQuery::requests_data()

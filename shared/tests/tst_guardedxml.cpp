@@ -39,6 +39,34 @@ private slots:
                                         << 3;
         QTest::newRow("malformed on line 2") << QByteArray("<r>\n<a></b></r>") << false << 2;
         QTest::newRow("empty") << QByteArray() << false << 0;
+        // Slips the stream reader stops at but the DOM builder takes: each
+        // in front of a deep tree must not let the tree through.
+        const QByteArray deep = nested(30000);
+        QTest::newRow("duplicate attribute, then deep")
+            << QByteArray("<r a=\"1\" a=\"2\">") + deep + "</r>" << false << 1;
+        QTest::newRow("reference to NUL, then deep") << QByteArray("<r>&#0;") + deep + "</r>"
+                                                     << false << 1;
+        QTest::newRow("reference to a surrogate, then deep")
+            << QByteArray("<r>&#xD800;") + deep + "</r>" << false << 1;
+        QTest::newRow("raw control character, then deep")
+            << QByteArray("<r>\x01") + deep + "</r>" << false << 1;
+        QTest::newRow("undeclared entity, then deep") << QByteArray("<r>&nope;") + deep + "</r>"
+                                                      << false << 1;
+        QTest::newRow("unknown encoding, then deep")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"no-such-codec\"?><r>") + deep + "</r>"
+            << false << 0;
+        QTest::newRow("version 1.1, then deep")
+            << QByteArray("<?xml version=\"1.1\"?><r>") + deep + "</r>" << false << 0;
+        QTest::newRow("deep inside a comment") << "<r><!--" + deep + "--></r>" << true << 0;
+        QTest::newRow("deep inside CDATA") << "<r><![CDATA[" + deep + "]]></r>" << true << 0;
+        QTest::newRow("deep inside an attribute") << "<r a=\"" + deep + "\"/>" << false << 1;
+        QTest::newRow("entity declaration")
+            << QByteArray("<!DOCTYPE r [<!ENTITY e \"<a/>\">]><r>&e;</r>") << false << 0;
+        QTest::newRow("deep in UTF-16")
+            << QByteArray("\xFF\xFE")
+                   + QByteArray(reinterpret_cast<const char *>(QString::fromLatin1(deep).utf16()),
+                                deep.size() * 2)
+            << false << 1;
     }
     void parseRefusesWhatWouldHarmTheBuilder()
     {
@@ -94,6 +122,40 @@ private slots:
         const QDomElement type = reread.documentElement().firstChildElement("Type");
         QCOMPARE(type.attribute(attribute), QString("16"));
         QCOMPARE(type.attribute("id"), QString("1"));
+    }
+
+    // A tree built deeper than a load would take is refused before the
+    // writer recurses into it; the old file stays.
+    void saveRefusesADocumentNestedTooDeep()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("SysSet.xml");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("<S old=\"1\"/>");
+        old.close();
+
+        QDomDocument document;
+        QDomElement parent = document.createElement("a");
+        document.appendChild(parent);
+        for (int level = 0; level < 10000; ++level)
+            parent = parent.appendChild(document.createElement("a")).toElement();
+        const CGuardedXml::Result result = CGuardedXml::save(document, path);
+        QVERIFY(!result.ok);
+        QVERIFY(result.errorText.contains(QString::number(CGuardedXml::maxDepth)));
+        QVERIFY(CGuardedXml::serialise(document).isEmpty());
+        QCOMPARE(readAll(path), QByteArray("<S old=\"1\"/>"));
+    }
+
+    void saveWritesATreeAtTheLimit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("SysSet.xml");
+        QDomDocument document;
+        QVERIFY(CGuardedXml::parse(nested(CGuardedXml::maxDepth), &document).ok);
+        QVERIFY(CGuardedXml::save(document, path).ok);
+        QDomDocument reread;
+        QVERIFY(CGuardedXml::load(path, &reread).ok);
     }
 
     void saveKeepsTheOldFileWhenTheTextWouldNotLoad()

@@ -54,6 +54,11 @@ void CFakeHttpController::accept()
 
 void CFakeHttpController::answer(QTcpSocket *socket, const Response &response)
 {
+    if (!response.raw.isEmpty()) {
+        socket->write(response.raw);
+        socket->disconnectFromHost();
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
     if (!response.location.isEmpty())
         head += "Location: " + response.location + "\r\n";

@@ -9,7 +9,8 @@
 // A controller on 127.0.0.1 that answers the HTTP transport's GET requests
 // with queued responses, one per request in arrival order (200 with an empty
 // body when none is queued).  A response can redirect, come in two pieces
-// or come late.
+// or come late, or be bytes of any form.  Used as a proxy, it answers for
+// every host and records the absolute targets.
 class CFakeHttpController : public QObject
 {
     Q_OBJECT
@@ -22,6 +23,7 @@ public:
         QByteArray location;   // for a redirection
         int delayMs = 0;       // before the response starts
         int splitGapMs = -1;   // the body's second half follows after this gap
+        QByteArray raw;        // when set, sent as it is instead of the above
     };
 
     explicit CFakeHttpController(QObject *parent = nullptr);

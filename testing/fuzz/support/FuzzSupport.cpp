@@ -47,7 +47,11 @@ void initialize(int *argc, char ***argv)
     static QApplication *application = new QApplication(*argc, *argv);
     Q_UNUSED(application);
     CMessageSink::setHandler([](const CMessageSink::Message &message) { return message.defaultButton; });
-    folderPath() = QDir::temp().filePath(QStringLiteral("zyn_fuzz_%1").arg(QCoreApplication::applicationPid()));
+    // Targets that write files run several times faster on a RAM file
+    // system; the temporary folder serves where there is none.
+    const QString ram = QStringLiteral("/dev/shm");
+    const QDir base = QFileInfo(ram).isDir() && QFileInfo(ram).isWritable() ? QDir(ram) : QDir::temp();
+    folderPath() = base.filePath(QStringLiteral("zyn_fuzz_%1").arg(QCoreApplication::applicationPid()));
 }
 
 QString freshFolder()

@@ -1,0 +1,75 @@
+// Cost of reading a large client account file (FireServerInfo.cfg) next to
+// the bare work any reader of it must do: three Base64 decodes, the GBK
+// decode and the split into lines and fields, measured in the same run.
+
+#include "CAccountFile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextCodec>
+#include <QTextStream>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const int kAccounts = 40000;
+const int kRuns = 5;
+
+QByteArray accountFile()
+{
+    QString text = QStringLiteral("ClientConnect|1\nPassWord|secret\n");
+    for (int i = 0; i < kAccounts; ++i)
+        text += QStringLiteral("user|operator%1|pw%1|Local\n").arg(i);
+    for (int i = 0; i < kAccounts; i += 10)
+        text += QStringLiteral("USER|operator%1|changed%1|Remote\n").arg(i);
+    return CAccountFile::encode(text);
+}
+
+int bareSplit(const QByteArray &encoded)
+{
+    QByteArray bytes = encoded;
+    for (int i = 0; i < 3; ++i)
+        bytes = QByteArray::fromBase64(bytes);
+    const QString text = QTextCodec::codecForName("GBK")->toUnicode(bytes);
+    int fields = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        fields += line.trimmed().split(QLatin1Char('|')).size();
+    return fields;
+}
+
+double timed(const std::function<void()> &run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QByteArray encoded = accountFile();
+    int accounts = 0;
+    int fields = 0;
+    double parseMs = 1e12, bareMs = 1e12;
+    for (int run = 0; run < kRuns; ++run) {
+        parseMs = std::min(parseMs, timed([&] { accounts = CAccountFile::parse(encoded).accounts.size(); }));
+        bareMs = std::min(bareMs, timed([&] { fields = bareSplit(encoded); }));
+    }
+    QTextStream out(stdout);
+    out << "account file: " << encoded.size() << " bytes, " << accounts << " accounts (" << fields
+        << " fields)\n";
+    out << QString::asprintf("parse FireServerInfo.cfg %8.2f ms   bare decode and split %8.2f ms   ratio %.2f\n",
+                             parseMs, bareMs, parseMs / bareMs);
+    out << "best of " << kRuns << " interleaved rounds";
+#ifdef __OPTIMIZE__
+    out << ", optimised build\n";
+#else
+    out << ", unoptimised build: configure with -DCMAKE_BUILD_TYPE=Release for figures worth comparing\n";
+#endif
+    return 0;
+}

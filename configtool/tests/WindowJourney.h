@@ -7,8 +7,10 @@
 #include "TreeModel.h"
 #include "TreeView.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
@@ -80,6 +82,39 @@ inline bool chooseFromTreeMenu(TreeView *tree, const QModelIndex &node, const QS
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
     QApplication::sendEvent(tree->viewport(), &event);
     return chosen;
+}
+
+// Double-clicks the cell and steps its list editor to the entry with the
+// arrow keys, as a person does; false when the cell has no such entry.
+inline bool chooseInCell(QAbstractItemView *table, int row, int column, const QString &entry,
+                         Qt::MatchFlags match = Qt::MatchExactly)
+{
+    // Each step is taken as the cell's value at once, and a view may rebuild
+    // its rows on it: the cell is opened again for every step.
+    for (int step = 0; step < 300; ++step) {
+        const QModelIndex cell = table->model()->index(row, column);
+        table->scrollTo(cell);
+        const QPoint at = table->visualRect(cell).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        auto *combo = qobject_cast<QComboBox *>(table->indexWidget(cell));
+        if (!combo) {
+            qWarning() << "cell" << row << column << "opened no list editor";
+            return false;
+        }
+        const int wanted = combo->findText(entry, match | Qt::MatchCaseSensitive);
+        if (wanted < 0) {
+            QStringList entries;
+            for (int i = 0; i < combo->count(); ++i)
+                entries << combo->itemText(i);
+            qWarning() << "cell" << row << column << "does not offer" << entry << "but" << entries.mid(0, 12);
+            return false;
+        }
+        if (combo->currentIndex() == wanted)
+            return true;
+        QTest::keyClick(combo, combo->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+    }
+    return false;
 }
 
 inline QAction *menuEntry(QMenu *menu, const QString &text)

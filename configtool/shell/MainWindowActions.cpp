@@ -118,7 +118,8 @@ void MainWindow::createToolBar()
         {"发布工程", "export_to_file.png", QKeySequence(QKeySequence::Refresh), &MainWindow::slotDescriptPrj},
         {"发布控制器数据程序", "export_to_file.png", QKeySequence(Qt::CTRL + Qt::Key_E),
          &MainWindow::slotExportDateBase},
-        {"关闭工程", "delprj.ico", QKeySequence(QKeySequence::Close), &MainWindow::slotClosePrj},
+        // The standard Close key is Ctrl+W here, which leaves the program.
+        {"关闭工程", "delprj.ico", QKeySequence(Qt::CTRL + Qt::Key_F4), &MainWindow::slotClosePrj},
     };
     m_pProjectMenu = new QMenu(this);
     for (const ProjectRow &row : projectRows) {

@@ -92,15 +92,15 @@ private slots:
         MainWindow window;
         const QStringList placed{"新建工程", "打开工程", "保存工程", "另存工程", "发布工程", "发布控制器数据程序",
                                  "关闭工程", "控制器记录"};
-        QHash<QString, QString> owner;
+        QMultiHash<QString, QString> owners;
         for (QAction *action : window.findChildren<QAction *>()) {
-            if (action->shortcut().isEmpty() || !action->isVisible())
-                continue;
-            const QString key = action->shortcut().toString();
-            if (owner.contains(key) && placed.contains(plain(action->text())))
-                QFAIL(qPrintable(key + " is taken by " + owner.value(key) + " and " + action->text()));
-            if (!owner.contains(key) || placed.contains(plain(action->text())))
-                owner.insert(key, plain(action->text()));
+            for (const QKeySequence &key : action->shortcuts())
+                owners.insert(key.toString(), plain(action->text()));
+        }
+        for (const QString &text : placed) {
+            for (const QKeySequence &key : window.action(text)->shortcuts())
+                QVERIFY2(owners.count(key.toString()) == 1,
+                         qPrintable(key.toString() + " is taken by " + QStringList(owners.values(key.toString())).join(", ")));
         }
         QCOMPARE(window.action("保存工程")->shortcut(), QKeySequence(QKeySequence::Save));
         for (const QString &text : placed) {

@@ -39,6 +39,8 @@ QFont pointFont(const QFont &base, int points, bool bold = false)
 QWidgetHandKeySetKorSeries::QWidgetHandKeySetKorSeries(QWidget *parent)
     : QWidget(parent)
 {
+    // The back button's picture lives in this static library's resources.
+    Q_INIT_RESOURCE(handkeys);
     setAttribute(Qt::WA_DeleteOnClose);
     setupForm();
     m_pProject = CGlobal::instance()->project();

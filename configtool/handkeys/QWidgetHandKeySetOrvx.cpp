@@ -362,6 +362,8 @@ void QWidgetHandKeySetOrvx::edit(uchar n, bool led)
         m_pDefine->setKeyDefine(record);
     m_pDefine->move(200, 200);
     m_pDefine->showNormal();
+    // Made before the panel areas, the editor would lie beneath them.
+    m_pDefine->raise();
 }
 
 void QWidgetHandKeySetOrvx::handleDefineOk(bool ok)

@@ -73,6 +73,9 @@ QStringList LoopTypeDelegate::choicesFor(const QString &label) const
     if (m_nControllerType == 250 && (m_nSubType == 0 || m_nSubType == 1)) {
         if (label == QLatin1String("C1/C2") || label == QLatin1String("C3/C4"))
             return m_listNetworkSlot;
+        // The large model's last loop slot is also its first network slot.
+        if (m_nSubType == 0 && label == QLatin1String("L9/L10"))
+            return QStringList{m_listGeneral.first()} << m_listNetworkSlot;
         return m_listGeneral;
     }
     return {};
@@ -146,6 +149,8 @@ void LoopTypeDelegate::applySlotKind(const QString &newKind, const QString &rowT
     else if (newKind == kindText("联网卡"))
         wanted = Network;
 
+    if (wanted == Network)
+        addMissingSlotRows(a, b);
     if (wanted != Other && m_pProject && m_pProject->hasSlotTable(c) && m_pProject->slotTable(c).contains(a)) {
         QMap<int, SlotEntry> table = m_pProject->slotTable(c);
         const int t = table.value(a).m_uchKind;
@@ -260,6 +265,25 @@ void LoopTypeDelegate::applySlotKind(const QString &newKind, const QString &rowT
         }
     }
     emit sendrefresh();
+}
+
+// The network slots came after the loop slots: a controller added before
+// has no rows for them yet, so they are made empty when first used.
+void LoopTypeDelegate::addMissingSlotRows(int a, int b)
+{
+    if (!m_pProject || CGlobal::instance()->networkCardOfSlot((a + 1) / 2, m_strModelName) == 0
+        || (m_pProject->hasSlotTable(m_uchControllerId) && m_pProject->slotTable(m_uchControllerId).contains(a)))
+        return;
+    for (int loop : {a, b}) {
+        QSqlQuery insert;
+        insert.prepare(QStringLiteral("insert into PanelInfo (ControllerId, PanelNo, PanelType, PanelName) "
+                                      "values (?, ?, 6, '99')"));
+        insert.addBindValue(m_uchControllerId);
+        insert.addBindValue(loop);
+        if (!insert.exec())
+            qWarning().noquote() << "slot row of loop" << loop << "not added:" << insert.lastError().text();
+    }
+    m_pProject->panelList(m_uchControllerId);
 }
 
 bool LoopTypeDelegate::runUpdate(int type, const QString &name, int loop, int otherType,

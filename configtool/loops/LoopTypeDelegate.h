@@ -50,6 +50,7 @@ private:
     void clearSlotRow(int loop, int kind, int value);
     void setSlotRow(int loop, int type, int value);
     QString controllerName() const;
+    void addMissingSlotRows(int a, int b);
     bool runUpdate(int type, const QString &name, int loop, int otherType, bool inTransaction) const;
 
     QString m_strPreviousKind;

@@ -41,12 +41,15 @@ QStringList CManagerController::slotNames() const
 {
     const QStringList four{QStringLiteral("L1/L2"), QStringLiteral("L3/L4"), QStringLiteral("L5/L6"),
                            QStringLiteral("L7/L8")};
+    // A KorSeries controller takes its network cards in the slots after its
+    // loop slots (the slot numbers that carry a network-card number); the
+    // large model's first such slot is its last loop slot, which offers both.
     if (m_nControllerFamily == 240)
         return QStringList{four.mid(0, 3)} << QStringLiteral("S1") << QStringLiteral("S2");
     if (m_nControllerFamily == 250 && m_nSeriesSubType == 1)
-        return four;
+        return QStringList{four} << QStringLiteral("C1/C2") << QStringLiteral("C3/C4");
     if (m_nControllerFamily == 250 && m_nSeriesSubType == 0)
-        return QStringList{four} << four << QStringLiteral("L9/L10");
+        return QStringList{four} << four << QStringLiteral("L9/L10") << QStringLiteral("C3/C4");
     return QStringList();
 }
 

@@ -112,17 +112,27 @@ void DialogProject::on_btnOK_clicked()
         || !checkText(m_pDescription->toPlainText(), DescriptionField, &description))
         return;
     CConfig *config = CConfig::instance();
+    const QString formerName = config->m_strProjectName;
+    const QString formerNote = config->m_strProjectNote;
     config->m_strProjectName = name;
     config->m_strProjectNote = description;
     if (m_pProject) {
-        config->saveProjectInfo(config->applicationFolder() + QStringLiteral("/Projects/")
-                                + m_pProject->projectBaseName());
-        emit refresshTree(config->m_strProjectName, 0);
+        // The open project's own folder: a project kept outside Projects/ has its settings there too.
+        const bool written = config->saveProjectInfo(m_pProject->projectPath());
         CMessageSink::Message message;
         message.icon = CMessageSink::Warning;
         message.title = tr("提示");
-        message.text = tr(" 成功！");
         message.buttons = QStringList{tr("Yes")};
+        if (!written) {
+            // Nothing was stored: the tree and the settings in memory keep the old texts.
+            config->m_strProjectName = formerName;
+            config->m_strProjectNote = formerNote;
+            message.text = tr(" 失败！");
+            CMessageSink::show(this, message);
+            return;
+        }
+        emit refresshTree(config->m_strProjectName, 0);
+        message.text = tr(" 成功！");
         CMessageSink::show(this, message);
     }
     m_strName = name;

@@ -104,7 +104,7 @@ void EnterDialog::on_EditPs_editingFinished()
 void EnterDialog::on_btnModify_clicked()
 {
     ModifyDialog dialog(nullptr);
-    dialog.setWindowIcon(QIcon(QStringLiteral(":/ico/Ico/Config.ico")));
+    dialog.setWindowIcon(QIcon(QStringLiteral(":/ico/Ico/Config.png")));
     if (dialog.exec() == QDialog::Accepted)
         loadPassword();
     m_pEdit->clear();

@@ -6,7 +6,9 @@
 #include "CIOComNController.h"
 #include "CIOUDP.h"
 #include "CLinkageManager.h"
+#include "CAlarmDisPlayView_KorController.h"
 #include "CDeviceView_KorController.h"
+#include "CHandkeyView_KorController.h"
 #include "CDisplayView_KorController.h"
 #include "CManagerController.h"
 #include "CManagerAlarmDisPlay.h"
@@ -21,6 +23,7 @@
 #include "CPlainDefinitionView.h"
 #ifdef ZYN_HAVE_ZONES
 #include "CManagerZone.h"
+#include "CNetNodeView_KorController.h"
 #include "CZoneView_KorController.h"
 #endif
 #include "CProjectFile.h"
@@ -370,13 +373,16 @@ void MainWindow::buildCentralWidgets()
 
 void MainWindow::buildDefinitionViews()
 {
-    // A kind whose own view is not part of the tool yet shows its manager's
-    // rows in a plain table, so every definition can be looked at.
     auto *projectView = new ProjectView(this);
     projectView->connectManager(m_pProject->controllerModel());
     m_mapViews.insert(0, projectView);
-    for (int kind : {8, 3, 23})
-        m_mapViews.insert(kind, new CPlainDefinitionView(this));
+    // Each view installs its column editors and links them to the manager it
+    // is given, so what is typed into its cells is stored.
+    m_mapViews.insert(BranchHandKey, new CHandkeyView_KorController(this));
+    m_mapViews.insert(BranchAlarmDisplay, new CAlarmDisPlayView_KorController(this));
+#ifdef ZYN_HAVE_ZONES
+    m_mapViews.insert(BranchNetNode, new CNetNodeView_KorController(this));
+#endif
     auto *devices = new CDeviceView_KorController(this);
     devices->setDirtinessDialogSource([this]() { return m_pDirtyDialog.data(); });
     CSignatureWiring::connect(m_pUdp.get(), SIGNAL(sendDirtyValue(QVariant)), devices,

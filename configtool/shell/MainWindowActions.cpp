@@ -105,26 +105,34 @@ void MainWindow::createToolBar()
     {
         const char *text;
         const char *icon;
-        QKeySequence::StandardKey key;
+        QKeySequence key;
         void (MainWindow::*slot)();
     };
+    // Every project command is in the menu, each with a key of its own: the
+    // standard Save key saves the project, the data-program export has its own.
     static const ProjectRow projectRows[] = {
-        {"新建工程", "newprj.ico", QKeySequence::New, &MainWindow::slotNewPrj},
-        {"打开工程", "open.png", QKeySequence::Open, &MainWindow::slotOpenPrj},
-        {"另存工程", "export.ico", QKeySequence::SelectAll, &MainWindow::slotSaveAsPrj},
-        {"发布控制器数据程序", "export_to_file.png", QKeySequence::Save, &MainWindow::slotExportDateBase},
-        {"关闭工程", "delprj.ico", QKeySequence::Close, &MainWindow::slotClosePrj},
-        {"保存工程", "saveprj.ico", QKeySequence::Save, &MainWindow::slotSavePrj},
-        {"发布工程", "export_to_file.png", QKeySequence::Refresh, &MainWindow::slotDescriptPrj},
+        {"新建工程", "newprj.ico", QKeySequence(QKeySequence::New), &MainWindow::slotNewPrj},
+        {"打开工程", "open.png", QKeySequence(QKeySequence::Open), &MainWindow::slotOpenPrj},
+        {"保存工程", "saveprj.ico", QKeySequence(QKeySequence::Save), &MainWindow::slotSavePrj},
+        {"另存工程", "export.ico", QKeySequence(QKeySequence::SelectAll), &MainWindow::slotSaveAsPrj},
+        {"发布工程", "export_to_file.png", QKeySequence(QKeySequence::Refresh), &MainWindow::slotDescriptPrj},
+        {"发布控制器数据程序", "export_to_file.png", QKeySequence(Qt::CTRL + Qt::Key_E),
+         &MainWindow::slotExportDateBase},
+        // The standard Close key is Ctrl+W here, which leaves the program.
+        {"关闭工程", "delprj.ico", QKeySequence(Qt::CTRL + Qt::Key_F4), &MainWindow::slotClosePrj},
     };
     m_pProjectMenu = new QMenu(this);
     for (const ProjectRow &row : projectRows) {
         QAction *created = makeAction(tr(row.text), QString(), QLatin1String(row.icon), true);
         created->setShortcut(row.key);
         connect(created, &QAction::triggered, this, row.slot);
-        if (row.slot != &MainWindow::slotSavePrj && row.slot != &MainWindow::slotDescriptPrj)
-            m_pProjectMenu->addAction(created);
+        m_pProjectMenu->addAction(created);
     }
+    m_pProjectMenu->addSeparator();
+    m_pProjectMenu->addAction(action(tr("控制器记录")));
+    // Shortcuts act only for actions the window holds; the menu is a tool
+    // button's, so the window takes them too.
+    addActions(m_pProjectMenu->actions());
     action(tr("&模式设置"))->setEnabled(false);
 
     m_pToolBar = addToolBar(QStringLiteral("Main"));
@@ -142,6 +150,9 @@ void MainWindow::createToolBar()
         m_pToolBar->addSeparator();
     };
     addMenuButton(tr("工程管理"), QStringLiteral(":/ico/Ico/Unit.png"), m_pProjectMenu);
+    m_pToolBar->addAction(action(tr("发布工程")));
+    m_pToolBar->addAction(action(tr("控制器记录")));
+    m_pToolBar->addSeparator();
     m_pSettingsMenu = new QMenu(this);
     if (m_nProjectType == 250)
         m_pSettingsMenu->addAction(action(tr("&串口设置")));

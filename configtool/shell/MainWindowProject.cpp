@@ -270,9 +270,13 @@ void MainWindow::setupProject(QString name, const QString &description)
 
 void MainWindow::slotSavePrj()
 {
-    // The duplicate-code check that saving runs comes with the device views.
-    if (!m_pProject)
+    if (!m_pProject) {
         notice(tr("没有选中的工程！"));
+        return;
+    }
+    // The definitions are stored as they are edited; saving the project
+    // checks them for duplicate codes.
+    slotCheckDevice();
 }
 
 void MainWindow::slotSaveAsPrj()

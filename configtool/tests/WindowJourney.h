@@ -1,14 +1,16 @@
 #pragma once
 
-// Acting on the real main window as the engineer does: pressing tree nodes,
-// choosing context-menu entries by their text, and answering the modal
-// dialog a step opens.
+// What a person does in the configuration tool's main window, done through
+// the window's own widgets: tree nodes clicked with the mouse, the tree's
+// context menu chosen from by its text, menu commands, modal dialogs.
 #include "MainWindow.h"
 #include "TreeModel.h"
 #include "TreeView.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
@@ -82,6 +84,134 @@ inline void whenModal(std::function<void(QWidget *)> act, int attempts = 500)
         else if (attempts > 0)
             whenModal(act, attempts - 1);
     });
+}
+
+
+inline QString plain(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+// The tree node reached by the texts from the project node down ("" for the project node itself).
+inline QModelIndex treeNode(TreeView *tree, const QStringList &path)
+{
+    QAbstractItemModel *model = tree->model();
+    QModelIndex node = model->index(0, 0);
+    for (const QString &text : path) {
+        QModelIndex found;
+        for (int row = 0; row < model->rowCount(node) && !found.isValid(); ++row) {
+            const QModelIndex child = model->index(row, 0, node);
+            if (child.data().toString() == text)
+                found = child;
+        }
+        if (!found.isValid())
+            return QModelIndex();
+        node = found;
+    }
+    return node;
+}
+
+inline bool clickNode(TreeView *tree, const QModelIndex &node)
+{
+    if (!node.isValid())
+        return false;
+    for (QModelIndex up = node.parent(); up.isValid(); up = up.parent())
+        tree->expand(up);
+    tree->scrollTo(node);
+    const QRect place = tree->visualRect(node);
+    if (!place.isValid())
+        return false;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+    return tree->currentIndex() == node;
+}
+
+// Right-clicks the node and chooses the entry with that text from the menu that opens.
+inline bool chooseFromTreeMenu(TreeView *tree, const QModelIndex &node, const QString &entry)
+{
+    if (!clickNode(tree, node))
+        return false;
+    bool chosen = false;
+    QTimer::singleShot(0, tree, [&chosen, entry]() {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (plain(action->text()) == entry && action->isEnabled()) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                chosen = true;
+                return;
+            }
+        }
+        menu->close();
+    });
+    const QPoint at = tree->visualRect(node).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &event);
+    return chosen;
+}
+
+// Double-clicks the cell and steps its list editor to the entry with the
+// arrow keys, as a person does; false when the cell has no such entry.
+inline bool chooseInCell(QAbstractItemView *table, int row, int column, const QString &entry,
+                         Qt::MatchFlags match = Qt::MatchExactly)
+{
+    // Each step is taken as the cell's value at once, and a view may rebuild
+    // its rows on it: the cell is opened again for every step.
+    for (int step = 0; step < 300; ++step) {
+        const QModelIndex cell = table->model()->index(row, column);
+        table->scrollTo(cell);
+        const QPoint at = table->visualRect(cell).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        auto *combo = qobject_cast<QComboBox *>(table->indexWidget(cell));
+        if (!combo) {
+            qWarning() << "cell" << row << column << "opened no list editor";
+            return false;
+        }
+        const int wanted = combo->findText(entry, match | Qt::MatchCaseSensitive);
+        if (wanted < 0) {
+            QStringList entries;
+            for (int i = 0; i < combo->count(); ++i)
+                entries << combo->itemText(i);
+            qWarning() << "cell" << row << column << "does not offer" << entry << "but" << entries.mid(0, 12);
+            return false;
+        }
+        if (combo->currentIndex() == wanted)
+            return true;
+        QTest::keyClick(combo, combo->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+    }
+    return false;
+}
+
+inline QAction *menuEntry(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (plain(action->text()) == text)
+            return action;
+    }
+    return nullptr;
+}
+
+// Runs the step on the modal dialog the command opens, then returns; the
+// dialog gets the given time to appear.
+inline void onModalDialog(std::function<void(QWidget *)> step, int timeoutMs = 5000)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, step, waited, timeoutMs]() {
+        *waited += timer->interval();
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            step(dialog);
+        } else if (*waited > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
 }
 
 } // namespace WindowJourney

@@ -231,7 +231,8 @@ private slots:
         QVERIFY(window.project());
         QCOMPARE(window.projectType(), type);
         QCOMPARE(menuTexts(window.projectMenu()),
-                 QStringList({"新建工程", "打开工程", "另存工程", "发布控制器数据程序", "关闭工程"}));
+                 QStringList({"新建工程", "打开工程", "保存工程", "另存工程", "发布工程", "发布控制器数据程序", "关闭工程",
+                              "", "控制器记录"}));
         QCOMPARE(menuTexts(window.settingsMenu()), QStringList({type == 250 ? "&串口设置" : "&模式设置"}));
         QCOMPARE(window.mainToolBar()->actions().contains(window.action("&控制器分组")), type == 240);
         const QStringList enabled{"新建工程", "打开工程", "另存工程", "关闭工程", "&串口设置", "&检测重码",

@@ -610,11 +610,13 @@ void TestCtrlManager::slotTable_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("Orvx loops") << 240 << 0 << 4
                                 << QStringList{"4,L1/L2,双回路", "4,L3/L4,单回路", "4,L5/L6,NONE", "4,S1,联网卡", "4,S2,"};
+    // The two network slots follow the four loop slots; a controller without their rows shows them empty.
     QTest::newRow("KorSeries four slots") << 250 << 1 << 4
-                                          << QStringList{"4,L1/L2,回路卡", "4,L3/L4,单回路", "4,L5/L6,NONE", "4,L7/L8,联网卡"};
+                                          << QStringList{"4,L1/L2,回路卡", "4,L3/L4,单回路", "4,L5/L6,NONE", "4,L7/L8,联网卡",
+                                                         "4,C1/C2,", "4,C3/C4,"};
     QTest::newRow("KorSeries network folder") << 250 << 1 << 8
                                               << QStringList{"8,L1/L2,回路卡", "8,L3/L4,单回路", "8,L5/L6,NONE",
-                                                             "8,L7/L8,联网卡"};
+                                                             "8,L7/L8,联网卡", "8,C1/C2,", "8,C3/C4,"};
     QTest::newRow("fire display panels") << 250 << 1 << 23 << QStringList();
 }
 

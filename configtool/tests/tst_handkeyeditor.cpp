@@ -293,6 +293,13 @@ void TestHandKeyEditor::clickingAnLedOpensTheEditor()
     QWidgetHandKeyDefineOrvx *define = editor->defineEditor();
     QVERIFY(define->isVisible());
     QCOMPARE(define->pos(), QPoint(200, 200));
+    // The editor lies on top of the panel picture: its buttons are what the mouse reaches.
+    for (const char *name : {"btn_ok", "btn_cancel"}) {
+        auto *button = define->findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY(button);
+        const QPoint centre = button->mapTo(editor, button->rect().center());
+        QCOMPARE(editor->childAt(centre), static_cast<QWidget *>(button));
+    }
     QCOMPARE(define->currentRecord(), editor->currentPanel()->led(7));
     QVERIFY(!editor->keyArea()->isEnabled() && !editor->ledArea()->isEnabled());
     const QString before = editor->ledButton(7)->styleSheet();

@@ -99,6 +99,7 @@ private slots:
     void sameKindChangesNothing();
     void onlyTheEditedSlotChanges();
     void slotWithoutTableChangesNothing();
+    void networkSlotWithoutRowsGetsThem();
 
 private:
     // Loops 1..18 of controller 1 start as empty slots; rows "loop:type/name" override.
@@ -152,6 +153,8 @@ void TestLoopType::offeredKinds_data()
     QTest::newRow("kor L1/L2") << 250 << 0 << "L1/L2" << QStringList{"回路卡", "NONE"};
     QTest::newRow("kor C1/C2") << 250 << 1 << "C1/C2" << QStringList{"联网卡", "NONE"};
     QTest::newRow("kor C3/C4") << 250 << 0 << "C3/C4" << QStringList{"联网卡", "NONE"};
+    QTest::newRow("kor large model's L9/L10") << 250 << 0 << "L9/L10" << QStringList{"回路卡", "联网卡", "NONE"};
+    QTest::newRow("kor small model's L7/L8") << 250 << 1 << "L7/L8" << QStringList{"回路卡", "NONE"};
     QTest::newRow("kor other sub-type") << 250 << 2 << "L1/L2" << QStringList{};
 }
 
@@ -345,4 +348,23 @@ void TestLoopType::slotWithoutTableChangesNothing()
 }
 
 QTEST_MAIN(TestLoopType)
+// A controller made before its model's network slots were offered has no
+// rows for them: choosing a network card makes them and adds the card.
+void TestLoopType::networkSlotWithoutRowsGetsThem()
+{
+    CConfig::instance()->m_nControllerType = 250;
+    CConfig::instance()->controllerTypeEntry(QStringLiteral("型号")).korSeriesType = 1;
+    CConfig::instance()->controllerTypeEntry(QString()).korSeriesType = 1;
+    for (int loop = 1; loop <= 8; ++loop)
+        QVERIFY(run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values "
+                                   "(1, %1, 6, '99')").arg(loop)));
+    m_fixture.project()->panelList(1);
+    SlotView slotView(m_fixture.project(), {"L1/L2", "L3/L4", "L5/L6", "L7/L8", "C1/C2", "C3/C4"},
+                      {"NONE", "NONE", "NONE", "NONE", QString(), QString()});
+    QVERIFY(slotView.pick(4, QStringLiteral("联网卡")));
+    QCOMPARE((QStringList{panelRow(9), panelRow(10)}), (QStringList{"7/1", "6/99"}));
+    QCOMPARE(slotView.log, (QStringList{"add k8 a1 key1 网络节点 insert 7", "refresh"}));
+    QCOMPARE(int(m_fixture.project()->slotTable(1).value(9).m_uchKind), int(SlotEntry::NetworkCard));
+}
+
 #include "tst_looptype.moc"

@@ -80,6 +80,8 @@ private slots:
     void undoRestoresTheCapturedValues();
     void uploadedNodes_data();
     void uploadedNodes();
+    void uploadIsStoredInTheCardItNames_data();
+    void uploadIsStoredInTheCardItNames();
     void nodesTravelThroughTheUdpLink();
 
 private:
@@ -126,9 +128,9 @@ std::unique_ptr<CManagerNetNode> TestManagerNetNode::makeManagerWithCard(int car
     CConfig::instance()->controllerTypeEntry(QStringLiteral("NN")).netnodeInPanel = perCard;
     P::run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (1, 9, 7, '%1')")
                .arg(card));
+    // A card added while the project is open: its rows show without a reload.
     auto manager = std::make_unique<CManagerNetNode>(1);
     manager->addItem(addCards(1, card, 1));
-    manager->loadTree();
     return manager;
 }
 
@@ -354,6 +356,34 @@ void TestManagerNetNode::uploadedNodes()
         quietSaveTick(*manager);
     QCOMPARE(nodeRow(3, 5), stored);
     QCOMPARE(QStringList({cell(*manager, 4, 2), cell(*manager, 4, 3), cell(*manager, 4, 4)}).join('|'), shown);
+}
+
+void TestManagerNetNode::uploadIsStoredInTheCardItNames_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::newRow("shown scope") << 0;
+    QTest::newRow("stored only") << 1;
+}
+
+void TestManagerNetNode::uploadIsStoredInTheCardItNames()
+{
+    QFETCH(int, scope);
+    auto manager = makeManagerWithCard(3, 32);
+    manager->addItem(addCards(1, 4, 1));
+    manager->getModel(3, 1);
+    const QString shownBefore = cell(*manager, 4, 2) + '|' + cell(*manager, 4, 6);
+    manager->receiveEvent(QVariant::fromValue(uploadedNode(4, 5, QStringLiteral("00001203012"),
+                                                           QStringLiteral("东门"), 1, scope)));
+    for (int i = 0; i < 3; ++i)
+        quietSaveTick(*manager);
+    QCOMPARE(nodeRow(4, 5), QStringLiteral("000012,3,12,40,东门,1"));
+    QCOMPARE(nodeRow(3, 5), QStringLiteral("000000,0,7,40,,"));
+    QCOMPARE(cell(*manager, 4, 2) + '|' + cell(*manager, 4, 6), shownBefore);
+    // The card on show keeps taking its own edits.
+    manager->receiveUpdate(QStringLiteral("Hall"), -1, 1, 6);
+    for (int i = 0; i < 3; ++i)
+        quietSaveTick(*manager);
+    QCOMPARE(nodeRow(3, 2), QStringLiteral("000000,0,7,40,Hall,"));
 }
 
 void TestManagerNetNode::nodesTravelThroughTheUdpLink()

@@ -114,10 +114,18 @@ private slots:
         QCOMPARE(edit->toPlainText().mid(10, 2), QString("XY"));
     }
 
+    void descriptionOfTheOpenProjectRewritesItsSettings_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("in Projects") << "Projects/d";
+        QTest::newRow("kept elsewhere") << "elsewhere/d";
+    }
+
     void descriptionOfTheOpenProjectRewritesItsSettings()
     {
-        m_fixture.app().makeFolder("Projects/d");
-        QProject project(m_fixture.app().filePath("Projects/d/d.prj"));
+        QFETCH(QString, folder);
+        QVERIFY(m_fixture.app().makeFolder(folder));
+        QProject project(m_fixture.app().filePath(folder + "/d.prj"));
         CRecordingMessageSink sink;
         DialogProject dialog(nullptr, &project);
         QSignalSpy refresh(&dialog, &DialogProject::refresshTree);
@@ -128,9 +136,26 @@ private slots:
         QCOMPARE(refresh.first().at(0).toString(), QString("改名"));
         QCOMPARE(refresh.first().at(1).toInt(), 0);
         QCOMPARE(sink.texts(), QStringList({" 成功！"}));
-        const QByteArray sysSet = m_fixture.app().readFile("Projects/d/SysSet.xml");
+        const QByteArray sysSet = m_fixture.app().readFile(folder + "/SysSet.xml");
         QVERIFY(sysSet.contains("改名"));
         QVERIFY(sysSet.contains("新的说明"));
+    }
+
+    void failedDescriptionWriteIsReported()
+    {
+        QVERIFY(m_fixture.app().makeFolder("broken/b"));
+        QProject project(m_fixture.app().filePath("broken/b/b.prj"));
+        // A folder where the settings file belongs: nothing can be written there.
+        QFile::remove(m_fixture.app().filePath("broken/b/SysSet.xml"));
+        QVERIFY(m_fixture.app().makeFolder("broken/b/SysSet.xml"));
+        CRecordingMessageSink sink;
+        DialogProject dialog(nullptr, &project);
+        QSignalSpy refresh(&dialog, &DialogProject::refresshTree);
+        dialog.setProjectName("改名");
+        dialog.findChild<QPushButton *>("btnOK")->click();
+        QCOMPARE(sink.texts(), QStringList({" 失败！"}));
+        QCOMPARE(refresh.count(), 0);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
 
     void masterControllerChoice()

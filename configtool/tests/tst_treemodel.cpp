@@ -163,6 +163,8 @@ private slots:
                                                   QStringLiteral("2 总线控制盘/3/1"),
                                                   QStringLiteral("2 直控盘/6/1"),
                                                   QStringLiteral("3 直控盘1/6/1"),
+                                                  QStringLiteral("2 网络节点/8/1"),
+                                                  QStringLiteral("3 网络节点1/8/1"),
                                                   QStringLiteral("1 2-B/1/2"),
                                                   QStringLiteral("2 回路/4/0"),
                                                   QStringLiteral("2 火灾显示盘/23/2"),
@@ -178,6 +180,8 @@ private slots:
                                                     QStringLiteral("3 回路2/4/2"),
                                                     QStringLiteral("2 手动盘/3/1"),
                                                     QStringLiteral("2 显示盘/7/1"),
+                                                    QStringLiteral("2 网络节点/8/1"),
+                                                    QStringLiteral("3 网络节点1/8/1"),
                                                     QStringLiteral("1 2-B/1/2"),
                                                     QStringLiteral("2 回路/4/0"),
                                                     QStringLiteral("2 手动盘/3/2"),
@@ -237,8 +241,12 @@ private slots:
         QTest::newRow("display panel of an unnamed controller")
             << 7 << QList<TreeEventRow>{{7, 3, 1, QStringLiteral("显示盘"), QStringLiteral("Y"), {}}}
             << QStringList();
-        QTest::newRow("network node")
-            << 4 << QList<TreeEventRow>{{8, 3, 1, QStringLiteral("网络节点"), x, {}}} << QStringList();
+        // The network-card branch comes with the first card; cards stay in number order.
+        QTest::newRow("network cards")
+            << 8 << QList<TreeEventRow>{{8, 3, 2, QStringLiteral("网络节点"), x, insert},
+                                        {8, 3, 1, QStringLiteral("网络节点"), x, {}},
+                                        {8, 3, 2, QStringLiteral("网络节点"), x, {}}}
+            << QStringList{QStringLiteral("网络节点1"), QStringLiteral("网络节点2")};
     }
 
     void entryEvents()

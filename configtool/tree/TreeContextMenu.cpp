@@ -14,25 +14,25 @@ const int kSinglePoint = 0;
 TreeContextMenu::TreeContextMenu(QWidget *view)
     : QObject(view)
 {
-    addController = make(view, tr("&添加控制器"), QStringLiteral("add"));
-    modifyProject = make(view, tr("&修改工程信息"), QStringLiteral("edit"));
-    downloadProjectInfo = make(view, tr("&下载工程信息"), QStringLiteral("down"));
-    modifyController = make(view, tr("&修改控制器"), QStringLiteral("edit"));
-    deleteController = make(view, tr("&删除控制器"), QStringLiteral("del"));
-    controllerBackground = make(view, tr("控制器背景"), QStringLiteral("pic"));
-    downloadNetNodes = make(view, tr("下载网络节点"), QStringLiteral("down"));
-    exportExcel = make(view, tr("&导出到EXCEL表"), QStringLiteral("export_to_file"));
-    handKeyColour = make(view, tr("&设置手动盘类型"), QStringLiteral("settings"));
-    clearDownload = make(view, tr("清除下载"), QStringLiteral("del"));
-    clearLocal = make(view, tr("清除本地"), QStringLiteral("del"));
-    copy = make(view, tr("拷贝网络节点"), QStringLiteral("copy"));
-    paste = make(view, tr("粘贴网络节点"), QStringLiteral("paste"));
-    setZones = make(view, tr("&设置分区"), QStringLiteral("settings"));
+    addController = make(view, tr("&添加控制器"), QStringLiteral(":/ico/Ico/add.png"));
+    modifyProject = make(view, tr("&修改工程信息"), QStringLiteral(":/ico/Ico/edit.png"));
+    downloadProjectInfo = make(view, tr("&下载工程信息"), QStringLiteral(":/ico/Ico/down.png"));
+    modifyController = make(view, tr("&修改控制器"), QStringLiteral(":/ico/Ico/edit.png"));
+    deleteController = make(view, tr("&删除控制器"), QStringLiteral(":/ico/Ico/del.png"));
+    controllerBackground = make(view, tr("控制器背景"), QStringLiteral(":/ico/Ico/pic.png"));
+    downloadNetNodes = make(view, tr("下载网络节点"), QStringLiteral(":/ico/Ico/down.png"));
+    exportExcel = make(view, tr("&导出到EXCEL表"), QStringLiteral(":/ico/Ico/export_to_file.png"));
+    handKeyColour = make(view, tr("&设置手动盘类型"), QStringLiteral(":/ico/Ico/settings.png"));
+    clearDownload = make(view, tr("清除下载"), QStringLiteral(":/ico/Ico/del.png"));
+    clearLocal = make(view, tr("清除本地"), QStringLiteral(":/ico/Ico/del.png"));
+    copy = make(view, tr("拷贝网络节点"), QStringLiteral(":/ico/Ico/copy.png"));
+    paste = make(view, tr("粘贴网络节点"), QStringLiteral(":/ico/Ico/paste.png"));
+    setZones = make(view, tr("&设置分区"), QStringLiteral(":/ico/Ico/settings.png"));
 }
 
 QAction *TreeContextMenu::make(QWidget *view, const QString &text, const QString &icon)
 {
-    return new QAction(QIcon(QStringLiteral(":/ico/Ico/%1.png").arg(icon)), text, view);
+    return new QAction(QIcon(icon), text, view);
 }
 
 QList<QAction *> TreeContextMenu::entriesFor(const Node &node)

@@ -295,6 +295,7 @@ void TreeModel::receiveEvent(QVariant event)
         addBranchEntries(record);
         break;
     case 8:
+        addNetworkCard(record);
         break;
     case 10:
         addZones(record);
@@ -441,6 +442,48 @@ void TreeModel::addZones(const CEvent &event)
     // One zones node per project, however often the zone manager announces it.
     if (event.m_uchFirst == kZonesMarker && !findBranch(10, 10, QString()))
         addNode(projectItem(), tr("分区"), 10, 0);
+}
+
+TreeItem *TreeModel::controllerItem(int controllerId) const
+{
+    TreeItem *project = projectItem();
+    for (int row = 0; project && row < project->childCount(); ++row) {
+        TreeItem *node = project->child(row);
+        if (node->data(KindColumn).toInt() == 1 && node->data(NumberColumn).toInt() == controllerId)
+            return node;
+    }
+    return nullptr;
+}
+
+// A controller's network cards come and go with its slots, so the branch
+// that holds their node tables is made with the first card; the cards stay
+// in number order.
+void TreeModel::addNetworkCard(const CEvent &event)
+{
+    const int card = event.m_uchAddress;
+    const int controllerId = event.m_uchControllerId;
+    TreeItem *controller = controllerItem(controllerId);
+    if (card < 1 || !controller) {
+        qWarning() << "tree: network card" << card << "of controller" << controllerId << "without a node ignored";
+        return;
+    }
+    TreeItem *branch = nullptr;
+    for (int row = 0; row < controller->childCount() && !branch; ++row) {
+        if (controller->child(row)->data(KindColumn).toInt() == 8)
+            branch = controller->child(row);
+    }
+    if (!branch) {
+        addNode(controller, tr("网络节点"), 8, controllerId);
+        branch = controller->child(controller->childCount() - 1);
+    }
+    for (int number = card; number < card + qMax(1, event.m_nCount); ++number) {
+        if (hasChildNumbered(branch, number))
+            continue;
+        int row = 0;
+        while (row < branch->childCount() && branch->child(row)->data(NumberColumn).toInt() < number)
+            ++row;
+        insertNode(branch, row, tr("网络节点") + QString::number(number), 8, number);
+    }
 }
 
 void TreeModel::addOtherEntries(const CEvent &event)

@@ -71,6 +71,8 @@ private:
     void addBranches(CManagerController *controller, int controllerId, TreeItem *controllerNode);
     void addZones(const CEvent &event);
     void addOtherEntries(const CEvent &event);
+    void addNetworkCard(const CEvent &event);
+    TreeItem *controllerItem(int controllerId) const;
     void readControllerNumbers();
     static bool hasChildNumbered(const TreeItem *branch, int number);
     TreeItem *searchBranch(int nodeKind, int number, const QString &controllerName) const;

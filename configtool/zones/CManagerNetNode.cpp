@@ -170,6 +170,9 @@ void CManagerNetNode::addItem(CEvent event)
         // Existing rows of a card added again come back unchanged.
         delete m_hashRegistered.take(cardNo);
         m_hashRegistered.insert(cardNo, cardModel(cardNo));
+        // The grid of a card added while the project is open reads these rows.
+        if (!m_hashModels.contains(cardNo))
+            m_hashModels.insert(cardNo, cardModel(cardNo));
     }
     if (CConfig::instance()->controllerType() != 240)
         return;
@@ -186,7 +189,9 @@ void CManagerNetNode::deleteItem(int number)
     if (CConfig::instance()->controllerType() == 240)
         boundQuery(QStringLiteral("delete from panelinfo where panelno = ? and paneltype='7' and ControllerId = ?"),
                    {number, m_nControllerId});
-    delete m_hashRegistered.take(number);
+    QSqlTableModel *registered = m_hashRegistered.take(number);
+    m_setUploadedCards.remove(registered);
+    delete registered;
     CGlobal::instance()->m_hashLoopModels.remove(number);
 }
 
@@ -323,12 +328,26 @@ void CManagerNetNode::receiveUpdate(QString text, int firstRow, int count, int c
     startQuietSave();
 }
 
+QSqlTableModel *CManagerNetNode::modelOfCard(int cardNo) const
+{
+    if (QSqlTableModel *model = m_hashModels.value(cardNo))
+        return model;
+    return m_hashRegistered.value(cardNo);
+}
+
 void CManagerNetNode::DataSubmit()
 {
-    if (!m_pModel)
+    QSet<QSqlTableModel *> models;
+    models.swap(m_setUploadedCards);
+    if (m_pModel)
+        models.insert(m_pModel);
+    if (models.isEmpty())
         return;
     CGlobal::instance()->setModified(false);
-    if (!CGlobal::instance()->submitModel(m_pModel)) {
+    bool saved = true;
+    for (QSqlTableModel *model : qAsConst(models))
+        saved = CGlobal::instance()->submitModel(model) && saved;
+    if (!saved) {
         CGlobal::instance()->setModified(true);
         warnSaveFailed();
     }
@@ -439,15 +458,15 @@ void CManagerNetNode::upLoadDataUpdate(CEvent event)
     const QString localNo = packed.mid(6, 2);
     const QString type = packed.mid(8, 3);
     const bool quiet = event.m_nNumber1 == 1;
-    QSqlTableModel *model = quiet ? m_hashRegistered.value(cardNo) : m_pModel;
+    // A record is filed by the card it names; only the card on show has its grid row rewritten.
+    QSqlTableModel *model = modelOfCard(cardNo);
     if (!model || row < 0 || row >= model->rowCount()) {
         qWarning().noquote() << "network nodes: uploaded node" << node << "of card" << cardNo
                              << "has no stored row; ignored";
         return;
     }
-    if (quiet) {
-        m_pModel = model;
-    } else if (m_pGrid && row < m_pGrid->rowCount()) {
+    const bool shown = model == m_pModel && cardNo == m_nCurrentCard;
+    if (!quiet && shown && m_pGrid && row < m_pGrid->rowCount()) {
         auto set = [this, row](int column, const QString &text) {
             m_pGrid->setData(m_pGrid->index(row, column), text, Qt::EditRole);
         };
@@ -465,6 +484,8 @@ void CManagerNetNode::upLoadDataUpdate(CEvent event)
     R::setField(record, QStringLiteral("isOnline"), static_cast<int>(event.m_uchExtra1));
     R::setField(record, QStringLiteral("zonelocalNo"), localNo);
     model->setRecord(row, record);
+    if (model != m_pModel)
+        m_setUploadedCards.insert(model);
     startQuietSave();
 }
 

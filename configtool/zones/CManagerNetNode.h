@@ -3,6 +3,7 @@
 #include "CManager.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QStandardItemModel>
 
@@ -49,6 +50,8 @@ public:
 
 private:
     QSqlTableModel *cardModel(int cardNo) const;
+    // The rows of a card: the ones its grid reads, else those its add request filed.
+    QSqlTableModel *modelOfCard(int cardNo) const;
     QString controllerName() const;
     int rowsFor(RowUse use);
     void makeNodeRows(int cardNo);
@@ -62,6 +65,8 @@ private:
     int m_nControllerId = 0;
     int m_nKind = BranchNetNode;
     QHash<int, QSqlTableModel *> m_hashRegistered;
+    // Cards that took uploaded records while another card is on show; saved with the next quiet save.
+    QSet<QSqlTableModel *> m_setUploadedCards;
     int m_nCurrentCard = 0;
     int m_nRowCount = 0;
     QPointer<QStandardItemModel> m_pGrid;

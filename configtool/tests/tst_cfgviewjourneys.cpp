@@ -1,0 +1,184 @@
+#include "WindowJourney.h"
+#include "WindowTestProject.h"
+
+#include "QWidgetQuery.h"
+
+#include <QComboBox>
+#include <QToolBar>
+
+using namespace WindowJourney;
+
+// A person's work in the main window on a KorSeries project copied from the
+// template: the project commands from the 工程管理 menu and their keys.
+class tst_CfgViewJourneys : public QObject, private WindowTestProject
+{
+    Q_OBJECT
+
+    static constexpr const char *Model = "JB-QB-ZYNR1200火灾报警控制器";
+
+    // Controller 1 of a shipped model with bus control panel 1 (keys undefined),
+    // a fire display as device 5 of loop 1, and four described zones.
+    void prepareKorSeriesPanels()
+    {
+        QStringList rows{QString("update ControllerInfo set Description = '%1' where ControllerID = 1").arg(Model),
+                         "insert into PanelInfo (ControllerID, PanelNo, PanelType) values (1, 1, 4)",
+                         "update DeviceInfo set DeviceType = 10, config3 = '000001', config4 = '000001' "
+                         "where ControllerID = 1 and LoopId = 1 and DevOneCode = 5"};
+        for (int key = 1; key <= 16; ++key)
+            rows << QString("insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, DeviceType, ZoneNo, "
+                            "EndZoneNo, DeviceNumber, EndDeviceNumber) values (1, 1, %1, 0, 0, '', '', '', '')")
+                        .arg(key);
+        for (int zone = 1; zone <= 4; ++zone)
+            rows << QString("insert into ZoneInfo (ZoneNo, Description) values ('%1', 'Z%2')")
+                        .arg(zone, 6, 10, QChar('0'))
+                        .arg(zone);
+        execute(rows);
+    }
+
+    QString stored(const QString &statement) const
+    {
+        QSqlQuery query(statement);
+        return query.next() ? query.value(0).toString() : QString("<no row>");
+    }
+
+private slots:
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void publishFromTheProjectMenu()
+    {
+        // An installation that started once without a project has its Project folder.
+        QVERIFY(m_app->makeFolder("Project"));
+        CRecordingMessageSink sink;
+        MainWindow window;
+        window.show();
+        QAction *publish = menuEntry(window.projectMenu(), "发布工程");
+        QVERIFY(publish);
+        QVERIFY(window.mainToolBar()->actions().contains(publish));
+        sink.queueAnswer(0);
+        publish->trigger();
+        QCOMPARE(sink.texts(), QStringList({"此操作会覆盖以前发布的工程，是否继续?", "发布成功"}));
+        QVERIFY(QFile::exists(m_app->filePath("Project/Server/ZynFireSystem.db")));
+        QVERIFY(QFile::exists(m_app->filePath("Project/Server/P1.prj")));
+    }
+
+    void controllerRecordsFromTheProjectMenu()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window;
+        window.resize(1200, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QAction *records = menuEntry(window.projectMenu(), "控制器记录");
+        QVERIFY(records);
+        QVERIFY(window.mainToolBar()->actions().contains(records));
+        QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"1-A"})));
+        QVERIFY(records->isEnabled());
+        QString title;
+        bool isRecordWindow = false;
+        onModalDialog([&](QWidget *dialog) {
+            title = dialog->windowTitle();
+            isRecordWindow = qobject_cast<QWidgetQuery *>(dialog) != nullptr;
+            dialog->close();
+        });
+        records->trigger();
+        QCOMPARE(title, QString("控制器记录"));
+        QVERIFY(isRecordWindow);
+    }
+
+    void projectCommandsHaveKeysOfTheirOwn()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window;
+        const QStringList placed{"新建工程", "打开工程", "保存工程", "另存工程", "发布工程", "发布控制器数据程序",
+                                 "关闭工程", "控制器记录"};
+        QMultiHash<QString, QString> owners;
+        for (QAction *action : window.findChildren<QAction *>()) {
+            for (const QKeySequence &key : action->shortcuts())
+                owners.insert(key.toString(), plain(action->text()));
+        }
+        for (const QString &text : placed) {
+            for (const QKeySequence &key : window.action(text)->shortcuts())
+                QVERIFY2(owners.count(key.toString()) == 1,
+                         qPrintable(key.toString() + " is taken by " + QStringList(owners.values(key.toString())).join(", ")));
+        }
+        QCOMPARE(window.action("保存工程")->shortcut(), QKeySequence(QKeySequence::Save));
+        for (const QString &text : placed) {
+            QVERIFY2(menuEntry(window.projectMenu(), text), qPrintable(text));
+            QVERIFY2(!window.action(text)->shortcut().isEmpty(), qPrintable(text));
+        }
+    }
+
+    void saveProjectKeyRunsTheDuplicateCheck()
+    {
+        setDevice(1, 2, "000101", 5);
+        setDevice(1, 3, "000101", 5);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keySequence(&window, QKeySequence(QKeySequence::Save));
+        QCOMPARE(sink.texts(), QStringList({"存在重码，请检查！"}));
+        QVERIFY(window.failureReport());
+    }
+
+    // Keys and fire-display ranges typed into the real views' cells are
+    // stored, and the keys reach the controller with the controller's download.
+    void busKeyAndFireDisplayRangeAreStoredAndDownloaded()
+    {
+        prepareKorSeriesPanels();
+        CRecordingMessageSink sink;
+        CManager::setWaiter([](int) {});
+        MainWindow window;
+        window.setWaiter([](int) {});
+        if (auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4)))
+            udp->setTimeScale(0.004);
+        window.resize(1400, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TreeView *tree = window.treeView();
+        const QString controller = "1-A";
+
+        QVERIFY(clickNode(tree, treeNode(tree, {controller, "总线控制盘", "总线控制盘1"})));
+        auto *keys = qobject_cast<QAbstractItemView *>(window.currentView());
+        QVERIFY(keys && keys == window.definitionView(3) && keys->isVisible());
+        QCOMPARE(keys->model()->rowCount(), 16);
+        const QString type = CConfig::instance()->m_mapDeviceType.isEmpty()
+            ? QString()
+            : QString("%1").arg(CConfig::instance()->m_mapDeviceType.firstKey(), 3, 10, QChar('0'));
+        QVERIFY(!type.isEmpty());
+        // The type list shows "code-name" entries.
+        QVERIFY(chooseInCell(keys, 1, 2, type, Qt::MatchStartsWith));
+        QVERIFY(chooseInCell(keys, 1, 3, "000002"));
+        QTRY_COMPARE_WITH_TIMEOUT(stored("select ifnull(KeyType, 'null') || ',' || ifnull(DeviceType, 'null') || ',' || ifnull(ZoneNo, 'null') "
+                                         "from KeyInfo where ControllerID = 1 and PanelNo = 1 and KeyNo = 2"),
+                                  QString("5,%1,000002").arg(type.toInt()), 5000);
+
+        QVERIFY(clickNode(tree, treeNode(tree, {controller, "火灾显示盘"})));
+        auto *displays = qobject_cast<QAbstractItemView *>(window.currentView());
+        QVERIFY(displays && displays == window.definitionView(23) && displays->isVisible());
+        QCOMPARE(displays->model()->rowCount(), 1);
+        // The end of the range first: a start beyond the end is refused.
+        QVERIFY(chooseInCell(displays, 0, 5, "000004"));
+        QVERIFY(chooseInCell(displays, 0, 4, "000003"));
+        QTRY_COMPARE_WITH_TIMEOUT(stored("select config3 || '-' || config4 from DeviceInfo where ControllerID = 1 "
+                                         "and LoopId = 1 and DevOneCode = 5"),
+                                  QString("3-4"), 5000);
+
+        // Back on the panel the typed key is still there.
+        QVERIFY(clickNode(tree, treeNode(tree, {controller, "总线控制盘", "总线控制盘1"})));
+        QCOMPARE(window.definitionView(3)->model()->index(1, 3).data().toString(), QString("000002"));
+
+        QVERIFY(clickNode(tree, treeNode(tree, {controller})));
+        sink.queueAnswer(0);
+        window.action("&下载")->trigger();
+        // Key 2 of panel 1 goes out with its type, start zone and all devices.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("@Download$1$104&4&1&1&1&1 un+2 000002 * 1+3 un+").isEmpty(),
+                                 10000);
+        CManager::resetWaiter();
+    }
+};
+
+QTEST_MAIN(tst_CfgViewJourneys)
+#include "tst_cfgviewjourneys.moc"

@@ -86,7 +86,9 @@ void CClient::timerEvent(QTimerEvent *event)
                 m_pSocket->disconnectFromHost();
         }
     } else if (event->timerId() == m_sendTimer.timerId()) {
-        if (!m_listSendQueue.isEmpty())
+        if (m_strUser.isEmpty())
+            stopReplay();
+        else if (!m_listSendQueue.isEmpty())
             sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("NewEvent"),
                         m_listSendQueue.takeFirst().toVariant());
         if (m_listSendQueue.isEmpty())
@@ -204,8 +206,9 @@ void CClient::dispatchMessage(QTcpSocket *socket, const QString &number, const Q
         handleLogin(socket, number, data);
         return;
     }
-    const bool controllerCommand = cmd == QLatin1String("SETCONTROL") || cmd == QLatin1String("SETTIME");
-    if (controllerCommand && m_strUser.isEmpty()) {
+    const bool needsLogin = cmd == QLatin1String("SETCONTROL") || cmd == QLatin1String("SETTIME")
+                            || cmd == QLatin1String("GETREMOTE");
+    if (needsLogin && m_strUser.isEmpty()) {
         qWarning("Client %s: command \"%s\" before a login refused", qPrintable(peerText()), qPrintable(cmd));
         record.eventName = tr("客户端未登录,命令被拒绝:") + command.trimmed();
     } else if (cmd == QLatin1String("SETCONTROL")) {
@@ -290,9 +293,7 @@ void CClient::handleLogout(const QVariant &data, CEvent &record)
         record.eventName = tr("客户端登出被拒绝!");
         return;
     }
-    account->m_bOnline = false;
-    m_strUser.clear();
-    emit eSetUserConnState(user.m_strUserName, 0);
+    releaseUser();
     record.eventName = tr("客户端登出成功!");
     sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogOutOK"), QStringLiteral("OK"));
 }
@@ -332,6 +333,9 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
 
 void CClient::finishLogin()
 {
+    // Logged out again before the pause was over: nothing to replay.
+    if (m_strUser.isEmpty())
+        return;
     if (CServerContext::instance().mode != 2)
         slotSendDataToClient(CServerContext::instance().remoteLinkUp ? 2 : 3, QVariant(QString()),
                              QStringLiteral("ALL"));
@@ -347,9 +351,29 @@ bool CClient::confirmLogin(QTcpSocket *, const QString &, const QString &user, c
     const ClientAccount *account = clientAccounts.value(user);
     if (!account || account->m_strPassword != password || account->m_bLoggedIn)
         return false;
+    // A connection holds one user: the one it had is free for other connections.
+    releaseUser();
     emit eSetUserConnState(user, 1);
     m_strUser = user;
     return true;
+}
+
+void CClient::releaseUser()
+{
+    stopReplay();
+    if (m_strUser.isEmpty())
+        return;
+    const QString user = m_strUser;
+    m_strUser.clear();
+    if (ClientAccount *account = clientAccounts.value(user))
+        account->m_bOnline = false;
+    emit eSetUserConnState(user, 0);
+}
+
+void CClient::stopReplay()
+{
+    m_sendTimer.stop();
+    m_listSendQueue.clear();
 }
 
 bool CClient::checkUserAddress(const QString &userType, const QString &peer)

@@ -77,6 +77,10 @@ private:
     void handleControl(const QVariant &data, CEvent &record);
     void handleLogout(const QVariant &data, CEvent &record);
     void finishLogin();
+    // The connection's user logs out: the account is free again and the
+    // replay of current events ends.
+    void releaseUser();
+    void stopReplay();
     void emitLog(CEvent record);
     QString peerText() const;
     QString commandName(int code) const { return m_hashCommandName.value(code); }

@@ -2,6 +2,7 @@
 
 #include "CEvent.h"
 #include "CEventCatalog.h"
+#include "CServerContext.h"
 #include "CUdpControllerPort.h"
 #include "ControllerOrvx.h"
 #include "ControllerVex.h"
@@ -61,6 +62,9 @@ void CPanelManager::createLink(ControllerLinkInfo *info)
     if (m_hashLinkInfo.contains(key))
         return;
     m_hashLinkInfo.insert(key, info);
+    // A row with a problem is listed for the operator to mend, never linked.
+    if (!info->m_strProblem.isEmpty())
+        return;
     Controller *link = nullptr;
     if (info->m_nType == 240) {
         link = new ControllerOrvx(info->m_strCommValue, info->m_nControllerId, 240, udpPortForLinks());
@@ -123,6 +127,21 @@ bool CPanelManager::startController(uchar id)
     return link->m_nType == 250 ? link->openPort() : link->activate();
 }
 
+QString CPanelManager::startFailureReason(uchar id) const
+{
+    const ControllerLinkInfo *info = m_hashLinkInfo.value(id);
+    if (!info)
+        return tr("没有控制器%1").arg(id);
+    if (!info->m_strProblem.isEmpty())
+        return info->m_strProblem;
+    if (const Controller *link = m_hashLinks.value(id))
+        return link->openError();
+    const QString model = CServerContext::controllerModelName(quint8(info->m_nType & 0xFF));
+    return tr("控制器类型%1(%2)没有连接方式: 只有ZYNT(250, 串口)和ZYNORVX(240, 网络)控制器可以连接")
+        .arg(info->m_nType)
+        .arg(model);
+}
+
 void CPanelManager::stopController(uchar id)
 {
     if (Controller *link = m_hashLinks.value(id))
@@ -175,7 +194,8 @@ void CPanelManager::checkCommunicationAt(const QDateTime &now)
             if (guard)
                 emitLinkEvent(uchar(link->m_nId & 0xFF), 0, now, link);
         } else if (link->commState() != 0) {
-            // The serial link reopens its port here, with the event loop running.
+            // A serial link reopens its port here, with the event loop
+            // running, unless the operator stopped it.
             link->setCommState(0);
             if (guard)
                 emitLinkEvent(uchar(link->m_nId & 0xFF), 1, now, link);

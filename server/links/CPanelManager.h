@@ -39,6 +39,8 @@ public:
     void removeLink(uchar id);
     bool isControllerOpen(uchar id) const;
     bool startController(uchar id);
+    // Why startController(id) gave false, for the operator and the log.
+    QString startFailureReason(uchar id) const;
     void stopController(uchar id);
     void refreshLinks(uchar mode);
     void checkCommunication();

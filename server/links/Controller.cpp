@@ -82,7 +82,8 @@ bool Controller::setLastCommTime(const QDateTime &time)
 void Controller::setCommState(int state)
 {
     m_nCommState = state;
-    if (state == 0 && m_pPort)
+    // A port the operator closed stays closed until the operator starts it again.
+    if (state == 0 && m_pPort && !m_bClosed)
         openPort();
 }
 

@@ -42,6 +42,8 @@ public:
     int commState() const { return m_nCommState; }
     void setCommState(int state);
     bool sendTestCommand(const QByteArray &) { return false; }
+    // Why the last open failed (empty when it did not).
+    QString openError() const { return m_strOpenError; }
 
     // The settling pause before a first close and before a reopen; tests
     // shorten it.
@@ -81,4 +83,5 @@ protected:
     void settle();
 
     int m_nSettleMs = 1000;
+    QString m_strOpenError;
 };

@@ -13,4 +13,7 @@ struct ControllerLinkInfo
     int m_nControllerId = 1;
     // 240 UDP, 250 serial; other types get no link.
     int m_nType = 150;
+    // Why the row can give no link (bad ID, port, address or type), for the
+    // operator; empty when it can.
+    QString m_strProblem;
 };

@@ -30,10 +30,12 @@ bool ControllerVex::openPort()
     m_pPort->setPortName(m_strPortName);
     m_pPort->close();
     if (!m_pPort->open(QIODevice::ReadWrite)) {
+        m_strOpenError = tr("串口%1无法打开: %2").arg(m_strPortName, m_pPort->errorString());
         qWarning("Controller %d: serial port %s cannot be opened: %s", m_nId, qPrintable(m_strPortName),
                  qPrintable(m_pPort->errorString()));
         return false;
     }
+    m_strOpenError.clear();
     if (!m_bConnected) {
         connect(m_pPort, &QSerialPort::readyRead, this, &Controller::receiveData);
         connect(&m_timerPoll, &QTimer::timeout, this, &Controller::handleTimeout);

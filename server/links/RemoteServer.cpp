@@ -95,6 +95,12 @@ void RemoteServer::onTakenOver()
 
 void RemoteServer::onTakeOverFailed()
 {
+    // Another centre still linked keeps the link up; its loss is judged
+    // when it ends.
+    if (m_nConnections > 0) {
+        qWarning("Remote centre connection could not be taken over; %d centre(s) stay linked", m_nConnections);
+        return;
+    }
     CServerContext::instance().remoteLinkUp = false;
     reportToClients(QStringLiteral("RemoteFailed"), false, -1);
     emit indicateRemoteLight(0);

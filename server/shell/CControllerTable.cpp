@@ -2,6 +2,7 @@
 
 #include "CServerContext.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,41 +55,36 @@ int CControllerTable::portNumberOf(const QString &commValue)
     return number.toInt();
 }
 
-ControllerLinkInfo *CControllerTable::linkInfoFor(const Row &row, QString *whyNot)
+ControllerLinkInfo *CControllerTable::linkInfoFor(const Row &row)
 {
-    if (row.controllerId < 1 || row.controllerId > 255) {
-        *whyNot = QStringLiteral("controller ID %1 is outside 1 to 255").arg(row.controllerId);
-        return nullptr;
-    }
     auto *info = new ControllerLinkInfo;
     info->m_nControllerId = row.controllerId;
     info->m_nType = row.type & 0xFF;
     info->m_strName = row.name;
     info->m_strCommValue = row.commValue;
-    if (info->m_nType == kNetworkType) {
-        QHostAddress address;
-        if (!address.setAddress(networkAddressOf(row.commValue))
-            || address.protocol() != QAbstractSocket::IPv4Protocol) {
-            *whyNot = QStringLiteral("no IPv4 address in \"%1\"").arg(row.commValue);
-            delete info;
-            return nullptr;
-        }
-    } else if (info->m_nType == kSerialType) {
+    if (info->m_nType != kNetworkType)
         info->m_nComNo = portNumberOf(row.commValue) & 0xFF;
-        if (info->m_nComNo == 0 && !row.commValue.startsWith(QLatin1String("/dev/"))) {
-            *whyNot = QStringLiteral("no serial port in \"%1\"").arg(row.commValue);
-            delete info;
-            return nullptr;
-        }
-    } else if (CServerContext::controllerModelName(quint8(info->m_nType)).isEmpty()) {
-        *whyNot = QStringLiteral("unknown controller type %1").arg(row.type);
-        delete info;
-        return nullptr;
-    } else {
-        // A known serial type without a link kind of its own: listed, never opened.
-        info->m_nComNo = portNumberOf(row.commValue) & 0xFF;
-    }
+    info->m_strProblem = problemOf(row, *info);
     return info;
+}
+
+QString CControllerTable::problemOf(const Row &row, const ControllerLinkInfo &info)
+{
+    if (row.controllerId < 1 || row.controllerId > 255)
+        return QCoreApplication::translate("CControllerTable", "控制器号%1超出1-255").arg(row.controllerId);
+    if (info.m_nType == kNetworkType) {
+        QHostAddress address;
+        if (!address.setAddress(networkAddressOf(row.commValue)) || address.protocol() != QAbstractSocket::IPv4Protocol)
+            return QCoreApplication::translate("CControllerTable", "IP地址无效: %1").arg(row.commValue);
+    } else if (info.m_nType == kSerialType) {
+        if (info.m_nComNo == 0 && !row.commValue.startsWith(QLatin1String("/dev/")))
+            return QCoreApplication::translate("CControllerTable", "串口无效: %1").arg(row.commValue);
+    } else if (CServerContext::controllerModelName(quint8(info.m_nType)).isEmpty()) {
+        // A known type without a link kind of its own is listed, never opened,
+        // and has no problem of its own.
+        return QCoreApplication::translate("CControllerTable", "未知的控制器类型%1").arg(row.type);
+    }
+    return QString();
 }
 
 QList<ControllerLinkInfo *> CControllerTable::loadLinks() const
@@ -105,12 +101,11 @@ QList<ControllerLinkInfo *> CControllerTable::loadLinks() const
         row.type = query.value(QStringLiteral("ControllerType")).toInt();
         row.name = query.value(QStringLiteral("ControllerName")).toString();
         row.commValue = query.value(QStringLiteral("CommValue")).toString();
-        QString whyNot;
-        if (ControllerLinkInfo *info = linkInfoFor(row, &whyNot))
-            links.append(info);
-        else
-            qWarning("Controller %d (%s) is not linked: %s", row.controllerId, qPrintable(row.name),
-                     qPrintable(whyNot));
+        ControllerLinkInfo *info = linkInfoFor(row);
+        if (!info->m_strProblem.isEmpty())
+            qWarning("Controller %d (%s) cannot be linked: %s", row.controllerId, qPrintable(row.name),
+                     qPrintable(info->m_strProblem));
+        links.append(info);
     }
     return links;
 }

@@ -21,11 +21,12 @@ public:
 
     explicit CControllerTable(const QSqlDatabase &database = QSqlDatabase::database());
 
-    // The rows in ID order, as link settings; rows that cannot become a link
-    // (unknown type, unusable port or address) are left out with a log line.
+    // Every row in ID order, as link settings.  A row that cannot become a
+    // link (ID outside 1-255, unknown type, unusable port or address) carries
+    // its problem and is logged, so the operator can see, change or delete it.
     // The caller owns the records.
     QList<ControllerLinkInfo *> loadLinks() const;
-    static ControllerLinkInfo *linkInfoFor(const Row &row, QString *whyNot);
+    static ControllerLinkInfo *linkInfoFor(const Row &row);
 
     bool insert(const Row &row, QString *error) const;
     // previousId: the row's ID before the change.
@@ -37,5 +38,7 @@ public:
     static int portNumberOf(const QString &commValue);
 
 private:
+    static QString problemOf(const Row &row, const ControllerLinkInfo &info);
+
     QSqlDatabase m_database;
 };

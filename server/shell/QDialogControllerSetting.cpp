@@ -64,7 +64,10 @@ QDialogControllerSetting::QDialogControllerSetting(QWidget *parent)
     leIP->setText(QStringLiteral("127.0.0.1"));
     loadSerialPorts();
     m_combComNumber->addItems(m_portList);
-    m_combComNumber->setEditable(false);
+    // A port the machine does not list (an adapter plugged in later, a bench
+    // line) can be typed: a device path or a "COMn"/"USBn" name.
+    m_combComNumber->setEditable(true);
+    m_combComNumber->setInsertPolicy(QComboBox::NoInsert);
     for (int id = 1; id <= 255; ++id)
         m_combControlID->addItem(QString::number(id));
     m_typeCode = m_combControlType->currentData().toInt();
@@ -143,6 +146,9 @@ void QDialogControllerSetting::showControllerInfo()
         m_combControlID->setCurrentIndex(id);
     const int port = m_combComNumber->findText(portName, Qt::MatchExactly | Qt::MatchCaseSensitive);
     m_combComNumber->setCurrentIndex(port >= 0 ? port : 0);
+    // A stored port the machine does not list stays shown as it is.
+    if (port < 0 && !portName.isEmpty())
+        m_combComNumber->setEditText(portName);
     const int type = m_combControlType->findData(m_typeText.toInt());
     if (type >= 0)
         m_combControlType->setCurrentIndex(type);
@@ -191,7 +197,7 @@ bool QDialogControllerSetting::writeRow(const QString &commValue)
 
 bool QDialogControllerSetting::saveSerialController()
 {
-    const QString portName = m_combComNumber->currentText();
+    const QString portName = m_combComNumber->currentText().trimmed();
     if (rowHolding(0, m_combControlID->currentText()) >= 0)
         return warn(tr("该控制器号被占用，请选择其他控制器！"));
     if (!portName.isEmpty() && rowHolding(2, portName) >= 0)

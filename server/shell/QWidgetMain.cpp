@@ -17,6 +17,7 @@
 #include "QDialogSetClient.h"
 #include "RemoteSearch.h"
 #include "RemoteServer.h"
+#include "ServerWindowColours.h"
 #include "ui_QWidgetMain.h"
 
 #include <QCloseEvent>
@@ -35,11 +36,6 @@
 namespace {
 const int kMaxViewRows = 1000;
 const int kPasswordGraceTicks = 10;
-const int kNetworkType = 240;
-const QColor kGreen(0, 255, 0);
-const QColor kRed(255, 0, 0);
-const QColor kYellow(255, 255, 0);
-const QColor kWhite(255, 255, 255);
 
 // The last 14 characters of "yyyy-MM-dd hh:mm:ss": month, day and time.
 QString timePrefix(const QString &time)
@@ -153,6 +149,7 @@ QWidgetMain::~QWidgetMain()
     delete m_supervisionTimer;
     delete m_passwordGraceTimer;
     delete m_panelManager;
+    qDeleteAll(m_unkeyedControllers);
     if (eventCatalog == m_catalog)
         eventCatalog = nullptr;
     delete m_eventProcess;
@@ -200,6 +197,10 @@ void QWidgetMain::init()
     tbClientList->horizontalHeader()->setHighlightSections(false);
     tvLogReceiveList->horizontalHeader()->setHighlightSections(false);
     tvLogReceiveList->setColumnWidth(6, 180);
+    // Event names, times and the traffic lines are read whole.
+    tvLogReceiveList->horizontalHeader()->setSectionResizeMode(4, QHeaderView::ResizeToContents);
+    tvLogReceiveList->horizontalHeader()->setSectionResizeMode(5, QHeaderView::ResizeToContents);
+    tvLogList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     pbShowHeart->hide();
     loadSettings();
     if (CServerContext::instance().mode != 0)
@@ -208,7 +209,7 @@ void QWidgetMain::init()
 
 void QWidgetMain::setAddDeleteButtons()
 {
-    const bool any = !m_panelManager->m_hashLinkInfo.isEmpty();
+    const bool any = !m_panelManager->m_hashLinkInfo.isEmpty() || !m_unkeyedControllers.isEmpty();
     btnAddControl->setEnabled(!any);
     btnDeleteControl->setEnabled(any);
 }
@@ -356,12 +357,13 @@ void QWidgetMain::slotRefreshUserView()
                                    account->m_bOnline ? tr("已登录") : tr("未登录")};
         for (int column = 0; column < cells.size(); ++column)
             tbClientList->setItem(row, column, new QTableWidgetItem(cells.at(column)));
-        setRowBackground(tbClientList, account->m_bOnline ? kGreen : kWhite, row, -1);
+        setRowBackground(tbClientList, account->m_bOnline ? ServerWindowColours::green : ServerWindowColours::white,
+                         row, -1);
         anyLoggedIn = anyLoggedIn || account->m_bOnline;
         ++row;
     }
-    if (CServerContext::instance().mode == 2)
-        tbClientList->setColumnWidth(1, 0);
+    // Mode 2 accounts have no type to show.
+    tbClientList->setColumnHidden(1, CServerContext::instance().mode == 2);
     btnStartClient->setText(m_clientConnect ? tr("停止") : tr("启动"));
     btnDeleteClient->setEnabled(!anyLoggedIn);
     btnModifyClient->setEnabled(!anyLoggedIn);
@@ -470,232 +472,6 @@ void QWidgetMain::on_tbClientList_currentItemChanged(QTableWidgetItem *current, 
     const bool loggedIn = state && state->text() == tr("已登录");
     btnModifyClient->setEnabled(!loggedIn);
     btnDeleteClient->setEnabled(!loggedIn);
-}
-
-// ---- controllers ----
-
-bool QWidgetMain::InitControlList()
-{
-    m_panelManager->clearLinks();
-    CServerContext &context = CServerContext::instance();
-    if (!context.databaseOpen)
-        context.openDatabase(m_folder);
-    for (ControllerLinkInfo *info : CControllerTable().loadLinks())
-        m_panelManager->createLink(info);
-    m_panelManager->openAllLinks();
-    return true;
-}
-
-void QWidgetMain::setRowBackground(QTableWidget *table, const QColor &color, int row, int column)
-{
-    if (row < 0 || !table)
-        return;
-    const QBrush brush(color, Qt::SolidPattern);
-    for (int current = 0; current < table->columnCount(); ++current) {
-        if (column >= 0 && current != column)
-            continue;
-        if (QTableWidgetItem *item = table->item(row, current))
-            item->setBackground(brush);
-    }
-}
-
-void QWidgetMain::refreshControlList()
-{
-    const bool sorting = tbControlList->isSortingEnabled();
-    tbControlList->setSortingEnabled(false);
-    tbControlList->clearContents();
-    QList<ControllerLinkInfo *> records = m_panelManager->m_hashLinkInfo.values();
-    std::sort(records.begin(), records.end(), [](const ControllerLinkInfo *a, const ControllerLinkInfo *b) {
-        return a->m_nControllerId < b->m_nControllerId;
-    });
-    tbControlList->setRowCount(records.size());
-    int row = 0;
-    for (const ControllerLinkInfo *info : qAsConst(records)) {
-        QString link;
-        if (info->m_nType == kNetworkType) {
-            const int slash = info->m_strCommValue.indexOf(QLatin1Char('/'));
-            link = slash < 0 ? info->m_strCommValue : info->m_strCommValue.mid(slash + 1);
-        } else if (info->m_strCommValue.contains(QLatin1String("USB"))
-                   || info->m_strCommValue.startsWith(QLatin1String("/dev/"))) {
-            link = info->m_strCommValue;
-        } else {
-            link = QStringLiteral("COM") + QString::number(info->m_nComNo);
-        }
-        const bool open = m_panelManager->isControllerOpen(uchar(info->m_nControllerId));
-        const QStringList cells = {QString::number(info->m_nControllerId), info->m_strName, link,
-                                   open ? tr("启动") : tr("停止")};
-        for (int column = 0; column < cells.size(); ++column)
-            tbControlList->setItem(row, column, new QTableWidgetItem(cells.at(column)));
-        setRowBackground(tbControlList, open ? kGreen : kWhite, row, -1);
-        ++row;
-    }
-    tbControlList->resizeColumnToContents(1);
-    tbControlList->resizeColumnToContents(2);
-    tbControlList->setSortingEnabled(sorting);
-}
-
-int QWidgetMain::currentControllerId() const
-{
-    const QTableWidgetItem *item = tbControlList->item(tbControlList->currentRow(), 0);
-    return item ? (item->text().toInt() & 0xFF) : -1;
-}
-
-void QWidgetMain::setStateCell(int row, const QString &text)
-{
-    if (QTableWidgetItem *item = tbControlList->item(row, 3))
-        item->setText(text);
-}
-
-void QWidgetMain::on_tbControlList_itemSelectionChanged()
-{
-    const QTableWidgetItem *state = tbControlList->item(tbControlList->currentRow(), 3);
-    btnStartControl->setText(state && state->text() == tr("启动") ? tr("停止") : tr("启动"));
-}
-
-void QWidgetMain::on_btnStartControl_clicked()
-{
-    if (verifyOperatorPassword(QString()) != 1)
-        return;
-    if (tbControlList->rowCount() == 0 || tbControlList->currentRow() < 0)
-        return;
-    const int id = currentControllerId();
-    if (id < 0 || !m_panelManager->m_hashLinkInfo.contains(uchar(id)))
-        return;
-    const int row = tbControlList->currentRow();
-    if (m_panelManager->isControllerOpen(uchar(id))) {
-        m_panelManager->stopController(uchar(id));
-        setStateCell(row, tr("停止"));
-        btnStartControl->setText(tr("启动"));
-    } else if (m_panelManager->startController(uchar(id))) {
-        setStateCell(row, tr("启动"));
-        btnStartControl->setText(tr("停止"));
-    } else {
-        warn(tr("提示"), tr("打开失败!"), CMessageSink::Warning);
-        setStateCell(row, tr("停止"));
-        btnStartControl->setText(tr("启动"));
-    }
-    refreshControlList();
-}
-
-// The dialog's values become a link at once; a row that can give no link is
-// kept in the list without one.
-static ControllerLinkInfo *linkInfoFromDialog(const QDialogControllerSetting &dialog)
-{
-    auto *info = new ControllerLinkInfo;
-    info->m_nComNo = dialog.m_comNumber;
-    info->m_nControllerId = dialog.m_idText.toInt();
-    info->m_nType = dialog.m_typeText.toInt();
-    info->m_strCommValue = dialog.m_commValue;
-    info->m_strName = dialog.m_name;
-    return info;
-}
-
-void QWidgetMain::on_btnAddControl_clicked()
-{
-    if (verifyOperatorPassword(QString()) != 1)
-        return;
-    QDialogControllerSetting dialog;
-    dialog.m_appFolder = m_folder;
-    dialog.m_table = tbControlList;
-    dialog.m_isAdd = true;
-    if (runDialog(&dialog) != QDialog::Accepted)
-        return;
-    m_panelManager->createLink(linkInfoFromDialog(dialog));
-    refreshControlList();
-    if (CServerContext::instance().mode != 0) {
-        btnAddControl->setEnabled(false);
-        btnDeleteControl->setEnabled(true);
-    }
-}
-
-void QWidgetMain::on_btnModifyControl_clicked()
-{
-    if (verifyOperatorPassword(QString()) != 1)
-        return;
-    if (tbControlList->selectedItems().isEmpty())
-        return;
-    const int id = currentControllerId();
-    ControllerLinkInfo *record = id < 0 ? nullptr : m_panelManager->m_hashLinkInfo.value(uchar(id));
-    if (!record)
-        return;
-    if (m_panelManager->isControllerOpen(uchar(id))) {
-        warn(tr("警告"), tr("请先关闭控制器!"), CMessageSink::Warning);
-        return;
-    }
-    QDialogControllerSetting dialog;
-    dialog.m_appFolder = m_folder;
-    dialog.m_table = tbControlList;
-    dialog.m_isAdd = false;
-    dialog.setControllerInfo(record);
-    if (runDialog(&dialog) == QDialog::Accepted) {
-        m_panelManager->removeLink(uchar(id));
-        // A record without a link stays in the manager's table: drop it here.
-        delete m_panelManager->m_hashLinkInfo.take(uchar(id));
-        m_panelManager->createLink(linkInfoFromDialog(dialog));
-        refreshControlList();
-    }
-    tbControlList->clearSelection();
-}
-
-void QWidgetMain::on_btnDeleteControl_clicked()
-{
-    if (verifyOperatorPassword(QString()) != 1)
-        return;
-    if (tbControlList->selectedItems().isEmpty())
-        return;
-    if (!CMessageSink::question(this, tr("警告"), tr("确定要删除该控制器?"), tr("确定"), tr("取消"))) {
-        refreshControlList();
-        return;
-    }
-    const int id = currentControllerId();
-    if (id >= 0 && m_panelManager->m_hashLinkInfo.contains(uchar(id))) {
-        if (m_panelManager->isControllerOpen(uchar(id))) {
-            warn(tr("警告"), tr("请先关闭控制器!"), CMessageSink::Warning);
-            return;
-        }
-        m_panelManager->removeLink(uchar(id));
-        delete m_panelManager->m_hashLinkInfo.take(uchar(id));
-        CControllerTable().remove(id);
-        if (CServerContext::instance().mode != 0) {
-            btnAddControl->setEnabled(true);
-            btnDeleteControl->setEnabled(false);
-        }
-    }
-    refreshControlList();
-}
-
-void QWidgetMain::on_btnTestControl_clicked()
-{
-    m_panelManager->refreshLinks(0);
-}
-
-void QWidgetMain::slotTimControlState()
-{
-    m_panelManager->checkCommunication();
-}
-
-void QWidgetMain::setControlListItemState(const QVariant &data)
-{
-    const CEvent event = CEvent::fromVariant(data);
-    const quint8 mode = CServerContext::instance().mode;
-    bool normal = false;
-    if (mode == 0) {
-        if (event.eventCode == 100)
-            normal = true;
-        else if (event.eventCode != 101 && event.eventCode != 102)
-            return;
-    } else {
-        if (event.eventCode != 17 || (event.eventProperty != 0 && event.eventProperty != 1))
-            return;
-        normal = event.eventProperty == 0;
-    }
-    for (int row = 0; row < tbControlList->rowCount(); ++row) {
-        const QTableWidgetItem *item = tbControlList->item(row, 0);
-        if (item && item->text().toInt() == event.panelId) {
-            setRowBackground(tbControlList, normal ? kGreen : (mode == 2 ? kYellow : kRed), row, -1);
-            return;
-        }
-    }
 }
 
 void QWidgetMain::on_tabMain_currentChanged(int index)

@@ -14,6 +14,7 @@ namespace Ui {
 class QWidgetMain;
 }
 
+struct ControllerLinkInfo;
 class CEventCatalog;
 class CEventProcess;
 class CPanelManager;
@@ -128,7 +129,11 @@ private:
     void connectServices();
     int runDialog(QDialog *dialog);
     void setAddDeleteButtons();
-    int currentControllerId() const;
+    ControllerLinkInfo *currentControllerRecord() const;
+    ControllerLinkInfo *controllerRecord(int id) const;
+    void addControllerRecord(ControllerLinkInfo *info);
+    void removeControllerRecord(int id);
+    bool startControllerOf(const ControllerLinkInfo &record);
     void setStateCell(int row, const QString &text);
     void addAccount(const QString &name, const QString &password, const QString &type);
     bool warn(const QString &title, const QString &text, int icon);
@@ -145,6 +150,9 @@ private:
     RemoteServer *m_remoteServer = nullptr;
     RemoteSearch *m_remoteSearch = nullptr;
     CPanelManager *m_panelManager = nullptr;
+    // Listed rows whose ID lies outside 1-255: no 8-bit key of the manager
+    // can hold them.
+    QList<ControllerLinkInfo *> m_unkeyedControllers;
     QTcpServer *m_clientServer = nullptr;
     QTimer *m_supervisionTimer = nullptr;
     QTimer *m_passwordGraceTimer = nullptr;

@@ -28,6 +28,8 @@ private slots:
     void controlCommands_data();
     void controlCommands();
     void logoutOnlyOfOwnUser();
+    void newLoginOnAConnectionReleasesItsUser();
+    void logoutStopsTheReplay();
     void eventsOnlyToLoggedInClients();
     void heartbeatAndSilentClient();
     void localClientGetsNoHeartbeat();
@@ -237,12 +239,18 @@ void TestClientConnection::commandsBeforeLoginRefused()
     QVERIFY(peer);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SETCONTROL.*before a login refused")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SETTIME.*before a login refused")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("GETREMOTE.*before a login refused")));
     peer->send(CFakeMonitorClient::message(QStringLiteral("SetControl"), {{"g", 144}, {"m", "0102030405"}}));
     QTRY_COMPARE(m_log.size(), 1);
     peer->send(CFakeMonitorClient::message(QStringLiteral("SetTime")));
     QTRY_COMPARE(m_log.size(), 2);
+    peer->send(CFakeMonitorClient::message(QStringLiteral("GetRemote")));
+    QTRY_COMPARE(m_log.size(), 3);
     QVERIFY(m_commands.isEmpty());
     QVERIFY(m_log.first().contains(QStringLiteral("SetControl")));
+    QCOMPARE(m_log.last(), QStringLiteral("客户端未登录,命令被拒绝:GetRemote"));
+    // Nothing was answered.
+    QVERIFY(peer->staysSilent(50));
 }
 
 void TestClientConnection::controlCommands_data()
@@ -321,6 +329,53 @@ void TestClientConnection::logoutOnlyOfOwnUser()
     emit m_router->sendEventToClient(1, CServerFixture::variant(1, 1, QStringLiteral("0009")));
     QVERIFY(other->waitForMessages(1));
     QVERIFY(duty->staysSilent(50));
+}
+
+// Logging in as another user on the same connection gives the first user
+// back: it can log in elsewhere at once.
+void TestClientConnection::newLoginOnAConnectionReleasesItsUser()
+{
+    CFakeMonitorClient *peer = connectClient();
+    CFakeMonitorClient *elsewhere = connectClient();
+    QVERIFY(peer && elsewhere);
+    CClient *client = m_clients.at(0);
+    QSignalSpy state(client, &CClient::eSetUserConnState);
+    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(peer->waitForMessages(1));
+    peer->login(QStringLiteral("second"), QStringLiteral("pw2"));
+    QVERIFY(peer->waitForMessages(2));
+    QCOMPARE(peer->commands(), (QStringList{"LogOK", "LogOK"}));
+    QCOMPARE(client->user(), QStringLiteral("second"));
+    QVERIFY(!clientAccounts.value(QStringLiteral("duty"))->m_bLoggedIn);
+    QVERIFY(clientAccounts.value(QStringLiteral("second"))->m_bLoggedIn);
+    // The window heard the release before the new login.
+    QCOMPARE(state.count(), 3);
+    QCOMPARE(state.at(1), (QList<QVariant>{QStringLiteral("duty"), 0}));
+    QCOMPARE(state.at(2), (QList<QVariant>{QStringLiteral("second"), 1}));
+
+    elsewhere->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(elsewhere->waitForMessages(1));
+    QCOMPARE(elsewhere->commands(), QStringList{"LogOK"});
+    elsewhere->logout(QStringLiteral("duty"));
+    QVERIFY(elsewhere->waitForMessages(2));
+    QCOMPARE(elsewhere->commands().last(), QStringLiteral("LogOutOK"));
+}
+
+// A logout ends the replay of the current events at once.
+void TestClientConnection::logoutStopsTheReplay()
+{
+    addCurrentEvents(20);
+    CFakeMonitorClient *peer = connectClient();
+    QVERIFY(peer);
+    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QTRY_VERIFY(peer->commands().contains(QStringLiteral("NewEvent")));
+    peer->logout(QStringLiteral("duty"));
+    QTRY_VERIFY(peer->commands().contains(QStringLiteral("LogOutOK")));
+    QVERIFY(peer->staysSilent(200));
+    const QStringList commands = peer->commands();
+    QVERIFY2(!commands.mid(commands.indexOf(QStringLiteral("LogOutOK"))).contains(QStringLiteral("NewEvent")),
+             qPrintable(commands.join(QLatin1Char(' '))));
+    QVERIFY(commands.count(QStringLiteral("NewEvent")) < 20);
 }
 
 void TestClientConnection::eventsOnlyToLoggedInClients()

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -155,6 +156,60 @@ private slots:
         QVERIFY(rows.next());
         QCOMPARE(rows.value(0).toString(), commValue);
         QCOMPARE(rows.value(1).toInt(), 20);
+    }
+
+    // A port the machine does not list (an adapter plugged in later, a bench
+    // line) is typed by hand into the port box.
+    void portTypedByHand_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("commValue");
+        QTest::newRow("device path") << "/dev/ttyUSB7" << "/dev/ttyUSB7";
+        QTest::newRow("port name") << "COM7" << "7";
+    }
+
+    void portTypedByHand()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, commValue);
+        CServerContext::instance().mode = 1;
+        CRecordingMessageSink boxes;
+        QDialogControllerSetting dialog;
+        dialog.m_table = m_list;
+        dialog.setPortList({"/dev/ttyS0"});
+        choose(dialog, "m_combControlID", "2");
+        auto *ports = dialog.findChild<QComboBox *>("m_combComNumber");
+        QVERIFY(ports->isEditable());
+        ports->lineEdit()->clear();
+        QTest::keyClicks(ports->lineEdit(), typed);
+        QTest::mouseClick(dialog.findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(boxes.messages().isEmpty());
+        QSqlQuery rows("Select CommValue, ControllerType From ServerControllerInfo where ControllerID = 2");
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toString(), commValue);
+        QCOMPARE(rows.value(1).toInt(), 250);
+    }
+
+    // Enter in the dialog is the same as its OK button.
+    void enterSavesTheController()
+    {
+        CServerContext::instance().mode = 1;
+        CRecordingMessageSink boxes;
+        QDialogControllerSetting dialog;
+        dialog.m_table = m_list;
+        dialog.setPortList({"/dev/ttyS3"});
+        choose(dialog, "m_combControlID", "2");
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *name = dialog.findChild<QLineEdit *>("edtControlName");
+        name->setFocus();
+        QTest::keyClicks(name, "by enter");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QSqlQuery rows("Select ControllerName From ServerControllerInfo where ControllerID = 2");
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toString(), QStringLiteral("by enter"));
     }
 };
 

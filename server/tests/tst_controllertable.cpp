@@ -57,28 +57,44 @@ private slots:
         qDeleteAll(links);
     }
 
-    void unusableRowsAreLeftOutWithAReason_data()
+    void unusableRowsAreListedWithTheirProblem_data()
     {
+        QTest::addColumn<int>("id");
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("commValue");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("unknown type") << 77 << "3" << "unknown controller type 77";
-        QTest::newRow("serial port no number") << 250 << "COMX" << "no serial port";
-        QTest::newRow("network without address") << 240 << "0/nowhere:9002" << "no IPv4 address";
-        QTest::newRow("network without slash") << 240 << "9002" << "no IPv4 address";
+        QTest::addColumn<int>("comNumber");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("unknown type") << 3 << 77 << "3" << 3 << "未知的控制器类型77";
+        QTest::newRow("serial port no number") << 3 << 250 << "COMX" << 0 << "串口无效: COMX";
+        QTest::newRow("network without address") << 3 << 240 << "0/nowhere:9002" << 0 << "IP地址无效: 0/nowhere:9002";
+        QTest::newRow("network without slash") << 3 << 240 << "9002" << 0 << "IP地址无效: 9002";
+        QTest::newRow("ID above 255") << 256 << 250 << "1" << 1 << "控制器号256超出1-255";
+        QTest::newRow("ID below 1") << -1 << 250 << "1" << 1 << "控制器号-1超出1-255";
     }
 
-    void unusableRowsAreLeftOutWithAReason()
+    // Every row is listed; one that cannot become a link carries its problem
+    // and is logged.
+    void unusableRowsAreListedWithTheirProblem()
     {
+        QFETCH(int, id);
         QFETCH(int, type);
         QFETCH(QString, commValue);
-        QFETCH(QString, reason);
-        addRow(3, "bad", type, commValue);
+        QFETCH(QString, problem);
+        addRow(id, "bad", type, commValue);
         addRow(4, "good", 250, "1");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Controller 3 \\(bad\\) is not linked: " + reason));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Controller %1 (bad) cannot be linked: %2")
+                                                          .arg(id).arg(problem)));
         const QList<ControllerLinkInfo *> links = CControllerTable().loadLinks();
-        QCOMPARE(links.size(), 1);
-        QCOMPARE(links[0]->m_nControllerId, 4);
+        QCOMPARE(links.size(), 2);
+        const ControllerLinkInfo *bad = links[0]->m_nControllerId == 4 ? links[1] : links[0];
+        const ControllerLinkInfo *good = links[0]->m_nControllerId == 4 ? links[0] : links[1];
+        QCOMPARE(bad->m_nControllerId, id);
+        QCOMPARE(bad->m_nType, type);
+        QCOMPARE(bad->m_strName, QStringLiteral("bad"));
+        QCOMPARE(bad->m_strCommValue, commValue);
+        QTEST(bad->m_nComNo, "comNumber");
+        QCOMPARE(bad->m_strProblem, problem);
+        QVERIFY(good->m_strProblem.isEmpty());
         qDeleteAll(links);
     }
 
@@ -92,6 +108,12 @@ private slots:
         row.commValue = "USB3";
         QString error;
         QVERIFY(table.insert(row, &error));
+        {
+            QSqlQuery stored("Select ControllerName, CommValue From ServerControllerInfo where ControllerID = 3");
+            QVERIFY(stored.next());
+            QCOMPARE(stored.value(0).toString(), row.name);
+            QCOMPARE(stored.value(1).toString(), QStringLiteral("USB3"));
+        }
         row.controllerId = 4;
         row.name = "renamed";
         QVERIFY(table.update(3, row, &error));

@@ -30,6 +30,7 @@ private slots:
     void supervisionReportsEachTransitionOnce();
     void supervisionChecksEveryLink();
     void supervisionSkipsAStalledGap();
+    void stoppedSerialLinkStaysClosedUnderSupervision();
     void eventsOfBothLinksReachTheManager();
     void rawCommandsFanOut();
 
@@ -246,6 +247,42 @@ void TestPanelManager::supervisionSkipsAStalledGap()
     m_manager->checkCommunicationAt(now.addSecs(5));
     QCOMPARE(m_events->count(), 1);
     QCOMPARE(eventAt(0).eventProperty, 0);
+}
+
+// The operator's stop outlasts the supervision: a silent, stopped controller
+// is reported as timed out but its port stays closed until it is started.
+void TestPanelManager::stoppedSerialLinkStaysClosedUnderSupervision()
+{
+    CFakeSerialController serial;
+    QVERIFY(serial.isOpen());
+    m_manager->createLink(info(2, 250, serial.portPath()));
+    QVERIFY(m_manager->startController(2));
+    Controller *link = m_manager->link(2);
+    QDateTime now = QDateTime::currentDateTime().addSecs(100);
+    m_manager->m_dtLastCheck = now.addSecs(-5);
+    link->setLastCommTime(now.addSecs(-5));
+    m_manager->checkCommunicationAt(now);
+    QCOMPARE(link->commState(), 1);
+
+    m_manager->stopController(2);
+    QVERIFY(!m_manager->isControllerOpen(2));
+    m_events->clear();
+    for (int pass = 1; pass <= 3; ++pass) {
+        now = now.addSecs(5);
+        link->setLastCommTime(now.addSecs(-100));
+        m_manager->checkCommunicationAt(now);
+    }
+    QCOMPARE(link->commState(), 0);
+    QCOMPARE(m_events->count(), 1);
+    QCOMPARE(eventAt(0).eventProperty, 1);
+    QVERIFY(!m_manager->isControllerOpen(2));
+    serial.sendFrame(0, QByteArray());
+    QVERIFY(serial.staysSilent(300));
+
+    QVERIFY(m_manager->startController(2));
+    serial.clear();
+    serial.sendFrame(0, QByteArray());
+    QVERIFY(serial.waitForFrames(1));
 }
 
 void TestPanelManager::eventsOfBothLinksReachTheManager()

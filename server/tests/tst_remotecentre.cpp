@@ -13,6 +13,15 @@
 #include <QTcpServer>
 #include <QtTest>
 
+// The centre port with a hand on its take-over: a connection whose socket
+// cannot be taken over, as when the descriptor is gone.
+class CRemoteServerUnderTest : public RemoteServer
+{
+public:
+    using RemoteServer::RemoteServer;
+    void takeOver(qintptr socketDescriptor) { incomingConnection(socketDescriptor); }
+};
+
 // The remote centre's records and frames, and the link against fake
 // centres and a fake monitoring client on loopback.
 class TestRemoteCentre : public QObject
@@ -31,6 +40,7 @@ private slots:
     void noRecordWithoutCentreOrKnownEvent();
     void keepAliveWhileIdle();
     void lossReportedAfterGraceUnlessBack();
+    void failedTakeOverKeepsAnotherCentreLinked();
 
 private:
     static CEvent event(qint32 group, qint32 code, qint32 state = 0);
@@ -40,7 +50,7 @@ private:
     QScopedPointer<CLinkCatalog> m_catalog;
     QScopedPointer<QTcpServer> m_clientServer;
     QScopedPointer<CFakeMonitorClient> m_monitor;
-    QScopedPointer<RemoteServer> m_remote;
+    QScopedPointer<CRemoteServerUnderTest> m_remote;
     QScopedPointer<QSignalSpy> m_lamp;
     QList<CFakeRemoteCentre *> m_centres;
     CClient *m_client = nullptr;
@@ -89,7 +99,7 @@ void TestRemoteCentre::init()
     timing.keepAliveMs = 60;
     timing.writeWaitMs = 1000;
     timing.graceMs = 300;
-    m_remote.reset(new RemoteServer(nullptr, timing));
+    m_remote.reset(new CRemoteServerUnderTest(nullptr, timing));
     QVERIFY(m_remote->listen(QHostAddress::LocalHost, 0));
     m_lamp.reset(new QSignalSpy(m_remote.data(), &RemoteServer::indicateRemoteLight));
 }
@@ -246,6 +256,25 @@ void TestRemoteCentre::lossReportedAfterGraceUnlessBack()
     QVERIFY(!CServerContext::instance().remoteLinkUp);
     QCOMPARE(m_lamp->last().at(0).value<uchar>(), uchar(0));
     QCOMPARE(queueCount(), 0);
+}
+
+void TestRemoteCentre::failedTakeOverKeepsAnotherCentreLinked()
+{
+    CFakeRemoteCentre *centre = connectCentre();
+    QVERIFY(centre);
+    QVERIFY(m_monitor->waitForMessages(1));
+    QCOMPARE(m_monitor->commands(), QStringList{"RemoteOK"});
+    QSignalSpy lamp(m_remote.data(), &RemoteServer::indicateRemoteLight);
+    // No such descriptor: the take-over fails.
+    m_remote->takeOver(qintptr(1) << 20);
+    QTRY_COMPARE(queueCount(), 1);
+    QVERIFY(m_monitor->staysSilent(200));
+    QVERIFY(CServerContext::instance().remoteLinkUp);
+    QVERIFY(!lamp.contains(QList<QVariant>{QVariant::fromValue(uchar(0))}));
+    QCOMPARE(m_remote->connectionCount(), 1);
+    // The centre that is linked still gets the records.
+    m_remote->enqueueRemoteRecord(QStringLiteral("still linked"));
+    QVERIFY(centre->waitForRecords(1));
 }
 
 QTEST_GUILESS_MAIN(TestRemoteCentre)

@@ -4,6 +4,7 @@
 #include "CFakeSerialController.h"
 #include "CFakeUdpController.h"
 #include "CUdpControllerPort.h"
+#include "CWindowUnderTest.h"
 #include "CEvent.h"
 #include "CEventProcess.h"
 #include "CPanelManager.h"
@@ -25,124 +26,6 @@
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QtTest>
-
-// The server window on a temporary application folder, on free ports, with
-// its modal dialogs answered by the test.
-class CWindowUnderTest
-{
-public:
-    explicit CWindowUnderTest(const QByteArray &configIni = QByteArray(), bool withDatabase = true)
-    {
-        CServerContext::instance().closeDatabase();
-        folder.copyFromStaged("EventConfig.xml");
-        if (withDatabase)
-            folder.copyFromStaged("ZynServerSet.db");
-        if (!configIni.isNull())
-            folder.writeFile("config.ini", configIni);
-    }
-    ~CWindowUnderTest()
-    {
-        window.reset();
-        CServerContext::instance().closeDatabase();
-    }
-
-    QWidgetMain &start(quint16 remotePort = 0, const OrvxLinkSettings &orvx = OrvxLinkSettings())
-    {
-        ServerWindowSetup setup;
-        setup.orvx = orvx;
-        setup.linkSettleMs = 0;
-        setup.folder = folder.path();
-        setup.remotePort = remotePort;
-        setup.searchPort = 0;
-        setup.clientPort = 0;
-        setup.supervisionMs = 3600000;
-        setup.passwordGraceMs = 3600000;
-        window.reset(new QWidgetMain(setup));
-        window->setDialogRunner([this](QDialog *dialog) { return answer(dialog); });
-        return *window;
-    }
-
-    int answer(QDialog *dialog)
-    {
-        if (qobject_cast<QDialogGetPassWord *>(dialog)) {
-            ++prompts;
-            if (password.isNull())
-                return QDialog::Rejected;
-            dialog->findChild<QLineEdit *>("lePassWord")->setText(password);
-            dialog->findChild<QPushButton *>("pbOK")->click();
-        } else if (fill) {
-            fill(dialog);
-            dialog->findChild<QPushButton *>("btnOK")->click();
-            lastResult = dialog->result();
-        }
-        return dialog->result();
-    }
-
-    template<typename Widget>
-    Widget *widget(const char *name) const
-    {
-        return window->findChild<Widget *>(QLatin1String(name));
-    }
-
-    QTableWidget *table(const char *name) const { return widget<QTableWidget>(name); }
-    void click(const char *name) const { widget<QPushButton>(name)->click(); }
-    void selectRow(const char *name, int row) const { table(name)->selectRow(row); }
-
-    void addAccount(const QString &name, const QString &type, const QString &secret = "pw")
-    {
-        fill = [=](QDialog *dialog) {
-            dialog->findChild<QLineEdit *>("leClientName")->setText(name);
-            dialog->findChild<QLineEdit *>("lePassWord")->setText(secret);
-            dialog->findChild<QLineEdit *>("lePassWordConfirm")->setText(secret);
-            auto *types = dialog->findChild<QComboBox *>("combClientType");
-            types->setCurrentIndex(types->findText(type));
-        };
-        click("btnAddClient");
-    }
-
-    void addSerialController(int id, const QString &name, const QString &port)
-    {
-        fill = [=](QDialog *dialog) {
-            auto *settings = static_cast<QDialogControllerSetting *>(dialog);
-            settings->setPortList({"/dev/ttyS9", port});
-            auto *ports = dialog->findChild<QComboBox *>("m_combComNumber");
-            ports->setCurrentIndex(ports->findText(port));
-            auto *ids = dialog->findChild<QComboBox *>("m_combControlID");
-            ids->setCurrentIndex(ids->findText(QString::number(id)));
-            dialog->findChild<QLineEdit *>("edtControlName")->setText(name);
-        };
-        click("btnAddControl");
-    }
-
-    // A controller row in the folder's database, there before the window
-    // starts (the database is opened for it here).
-    bool storeController(int id, const QString &name, int type, const QString &commValue) const
-    {
-        CServerContext::instance().openDatabase(folder.path());
-        QSqlQuery insert;
-        insert.prepare("Insert Into ServerControllerInfo (ControllerID, ControllerName, ControllerType, CommValue) "
-                       "values (?, ?, ?, ?)");
-        insert.addBindValue(id);
-        insert.addBindValue(name);
-        insert.addBindValue(type);
-        insert.addBindValue(commValue);
-        return insert.exec();
-    }
-
-    QString decodedAccountFile() const
-    {
-        const QByteArray bytes = folder.readFile("FireServerInfo.cfg");
-        return QString::fromUtf8(QByteArray::fromBase64(QByteArray::fromBase64(QByteArray::fromBase64(bytes))));
-    }
-
-    CTempAppFolder folder;
-    CRecordingMessageSink boxes;
-    QScopedPointer<QWidgetMain> window;
-    QString password = QStringLiteral("qzw");
-    std::function<void(QDialog *)> fill;
-    int prompts = 0;
-    int lastResult = -1;
-};
 
 class tst_ServerWindow : public QObject
 {
@@ -442,8 +325,12 @@ private slots:
         list->selectRow(0);
         QCOMPARE(test.widget<QPushButton>("btnStartControl")->text(), QStringLiteral("启动"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be opened"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Controller 3 not started: .*/dev/zyn-no-such-port"));
         test.click("btnStartControl");
-        QCOMPARE(test.boxes.texts(), QStringList{"打开失败!"});
+        // The box says why: the port that could not be opened.
+        QCOMPARE(test.boxes.messages().size(), 1);
+        QVERIFY(test.boxes.texts().first().startsWith("打开失败!\n"));
+        QVERIFY(test.boxes.texts().first().contains("/dev/zyn-no-such-port"));
         QCOMPARE(list->item(0, 3)->text(), QStringLiteral("停止"));
         QCOMPARE(list->item(0, 0)->background().color(), QColor(255, 255, 255));
     }
@@ -472,6 +359,44 @@ private slots:
         test.widget<QTabWidget>("tabMain")->setCurrentIndex(2);
         QCOMPARE(test.widget<QTabWidget>("tabMain")->currentIndex(), tab);
         QCOMPARE(test.prompts, prompts);
+    }
+
+    // Mode 2 accounts have no type to show: the column is hidden, not squeezed.
+    void clientTypeColumnHiddenInModeTwo()
+    {
+        CWindowUnderTest test("[System]\nmode=2\n");
+        test.start();
+        test.addAccount("a", "Local");
+        QTableWidget *list = test.table("tbClientList");
+        QCOMPARE(list->rowCount(), 1);
+        QVERIFY(list->isColumnHidden(1));
+        QVERIFY(!list->isColumnHidden(0));
+        QVERIFY(!list->isColumnHidden(2));
+    }
+
+    // The time and the event name of a log line are shown whole.
+    void logColumnsShowWholeTexts()
+    {
+        CWindowUnderTest test;
+        QWidgetMain &window = test.start();
+        test.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(test.window.data()));
+        CEvent event;
+        event.panelType = 250;
+        event.eventCode = 2;
+        event.time = "2026-12-13 08:30:00";
+        window.slotShowEventLog(event.toVariant());
+        QTableWidget *events = test.table("tvLogReceiveList");
+        for (int column : {4, 5}) {
+            const QString text = events->item(0, column)->text();
+            QVERIFY(!text.isEmpty());
+            QTRY_VERIFY2(events->columnWidth(column) >= events->fontMetrics().horizontalAdvance(text),
+                         qPrintable(text));
+        }
+        const QString line = QStringLiteral("一条很长的系统提示信息，").repeated(6);
+        window.slotShowViewInTable(line);
+        QTableView *traffic = test.widget<QTableView>("tvLogList");
+        QTRY_VERIFY(traffic->columnWidth(0) >= traffic->fontMetrics().horizontalAdvance(line));
     }
 
     void loggedInAccountsCannotBeChanged()

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# A demo site on loopback (see docs/site.md): the server in mode 2 with one
+# network controller, the demo controller raising a fire alarm, and the
+# client, all in a temporary copy of the application folder.  Everything
+# ends after the time limit (seconds, first argument, default 300) or at
+# Ctrl-C.  Nothing leaves 127.0.0.1.
+source "$(dirname "$0")/common.sh"
+
+limit="${1:-300}"
+case "$limit" in
+    ''|*[!0-9]*) echo "usage: $0 [seconds, 10-3600]" >&2; exit 2 ;;
+esac
+[ "$limit" -ge 10 ] && [ "$limit" -le 3600 ] || { echo "usage: $0 [seconds, 10-3600]" >&2; exit 2; }
+
+zyn_install_missing
+if [ ! -f "$ZYN_BUILD/CMakeCache.txt" ]; then
+    cmake -S "$ZYN_ROOT" -B "$ZYN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$ZYN_BUILD" --target ZynServer ZynFireClient zyn_demo_controller
+
+site="$(mktemp -d -t zyn-demo-site-XXXXXX)"
+cp -a "$ZYN_BUILD/app/." "$site/"
+echo "Demo site: $site"
+
+# Server and client share config.ini: mode 2, beacon and server on loopback.
+cat > "$site/config.ini" <<'EOF'
+[System]
+mode=2
+[Network]
+BeaconAddress=127.0.0.1
+[Setting]
+ServerIP=127.0.0.1
+EOF
+
+# The demo account demo/demo (type Local) and the default operator password,
+# in the account file's stored form (base64 three times); this folder only.
+printf 'user|demo|demo|Local\nClientConnect|0\nPassWord|qzw\n' | base64 -w0 | base64 -w0 | base64 -w0 \
+    > "$site/FireServerInfo.cfg"
+chmod 600 "$site/FireServerInfo.cfg"
+
+# Controller 4 of the Orvx series, the demo controller on 127.0.0.1:9001.
+sqlite3 "$site/ZynServerSet.db" \
+    "Insert Into ServerControllerInfo (ControllerID, ControllerName, ControllerType, CommValue, IsOpenBefore)
+     values (4, 'demo', 240, '/127.0.0.1:9001', 1);"
+
+# The client's published layout: one zone without devices.
+mkdir -p "$site/Project/Client"
+cp "$site/SysSet.xml" "$site/Project/Client/SysSet.xml"
+cat > "$site/Project/Client/config.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<Root>
+  <project name="demo" width="800" height="600">
+    <zone name="一层" picpath=""/>
+  </project>
+</Root>
+EOF
+
+pids=()
+stop_all() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    echo "System log of the demo server (time, controller, event, text):"
+    sqlite3 "$site/ZynServerSet.db" "Select atime, controller, Action, content From syslog" 2>/dev/null || true
+    echo "The demo site stays in $site"
+}
+trap stop_all EXIT
+trap 'exit 130' INT TERM
+
+port_open() {
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+(cd "$site" && exec ./ZynServer) &
+pids+=($!)
+for _ in $(seq 1 60); do
+    port_open 5999 && break
+    sleep 0.5
+done
+port_open 5999 || { echo "The server did not start listening on 5999" >&2; exit 1; }
+
+"$ZYN_BUILD/testprograms/zyn_demo_controller" "$limit" &
+pids+=($!)
+
+(cd "$site" && exec ./ZynFireClient) &
+pids+=($!)
+
+echo "Log in at the client as demo / demo. The site ends in $limit s (Ctrl-C ends it now)."
+end=$((SECONDS + limit))
+while [ "$SECONDS" -lt "$end" ] && kill -0 "${pids[0]}" 2>/dev/null; do
+    sleep 1
+done

@@ -1,0 +1,315 @@
+// The controller list of the server window: loading, listing, start and
+// stop, add, change and delete, and the row colours of controller events.
+#include "QWidgetMain.h"
+
+#include "CControllerTable.h"
+#include "CEvent.h"
+#include "CMessageSink.h"
+#include "CPanelManager.h"
+#include "CServerContext.h"
+#include "QDialogControllerSetting.h"
+#include "ServerWindowColours.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace {
+const int kNetworkType = 240;
+
+bool isLinkableId(int id)
+{
+    return id >= 1 && id <= 255;
+}
+
+// The link text of column 2: address and port of a network controller, the
+// port of a serial one ("COM0" when its port is no number).
+QString linkText(const ControllerLinkInfo &info)
+{
+    if (info.m_nType == kNetworkType) {
+        const int slash = info.m_strCommValue.indexOf(QLatin1Char('/'));
+        return slash < 0 ? info.m_strCommValue : info.m_strCommValue.mid(slash + 1);
+    }
+    if (info.m_strCommValue.contains(QLatin1String("USB")) || info.m_strCommValue.startsWith(QLatin1String("/dev/")))
+        return info.m_strCommValue;
+    return QStringLiteral("COM") + QString::number(info.m_nComNo);
+}
+} // namespace
+
+bool QWidgetMain::InitControlList()
+{
+    m_panelManager->clearLinks();
+    qDeleteAll(m_unkeyedControllers);
+    m_unkeyedControllers.clear();
+    CServerContext &context = CServerContext::instance();
+    if (!context.databaseOpen)
+        context.openDatabase(m_folder);
+    for (ControllerLinkInfo *info : CControllerTable().loadLinks())
+        addControllerRecord(info);
+    m_panelManager->openAllLinks();
+    return true;
+}
+
+// The manager holds the records by 8-bit ID; a row whose ID lies outside
+// 1-255 would take another controller's place there, so the window keeps it.
+void QWidgetMain::addControllerRecord(ControllerLinkInfo *info)
+{
+    if (isLinkableId(info->m_nControllerId))
+        m_panelManager->createLink(info);
+    else
+        m_unkeyedControllers.append(info);
+}
+
+void QWidgetMain::removeControllerRecord(int id)
+{
+    if (isLinkableId(id)) {
+        m_panelManager->removeLink(uchar(id));
+        // A record without a link stays in the manager's table: drop it here.
+        delete m_panelManager->m_hashLinkInfo.take(uchar(id));
+        return;
+    }
+    for (int i = 0; i < m_unkeyedControllers.size(); ++i) {
+        if (m_unkeyedControllers.at(i)->m_nControllerId == id) {
+            delete m_unkeyedControllers.takeAt(i);
+            return;
+        }
+    }
+}
+
+ControllerLinkInfo *QWidgetMain::controllerRecord(int id) const
+{
+    if (isLinkableId(id))
+        return m_panelManager->m_hashLinkInfo.value(uchar(id));
+    for (ControllerLinkInfo *info : m_unkeyedControllers) {
+        if (info->m_nControllerId == id)
+            return info;
+    }
+    return nullptr;
+}
+
+void QWidgetMain::setRowBackground(QTableWidget *table, const QColor &color, int row, int column)
+{
+    if (row < 0 || !table)
+        return;
+    const QBrush brush(color, Qt::SolidPattern);
+    for (int current = 0; current < table->columnCount(); ++current) {
+        if (column >= 0 && current != column)
+            continue;
+        if (QTableWidgetItem *item = table->item(row, current))
+            item->setBackground(brush);
+    }
+}
+
+void QWidgetMain::refreshControlList()
+{
+    const bool sorting = tbControlList->isSortingEnabled();
+    tbControlList->setSortingEnabled(false);
+    tbControlList->clearContents();
+    QList<ControllerLinkInfo *> records = m_panelManager->m_hashLinkInfo.values() + m_unkeyedControllers;
+    std::sort(records.begin(), records.end(), [](const ControllerLinkInfo *a, const ControllerLinkInfo *b) {
+        return a->m_nControllerId < b->m_nControllerId;
+    });
+    tbControlList->setRowCount(records.size());
+    int row = 0;
+    for (const ControllerLinkInfo *info : qAsConst(records)) {
+        const bool open = isLinkableId(info->m_nControllerId)
+                          && m_panelManager->isControllerOpen(uchar(info->m_nControllerId));
+        QString state = open ? tr("启动") : tr("停止");
+        if (!info->m_strProblem.isEmpty())
+            state += QStringLiteral(" (") + info->m_strProblem + QLatin1Char(')');
+        const QStringList cells = {QString::number(info->m_nControllerId), info->m_strName, linkText(*info), state};
+        for (int column = 0; column < cells.size(); ++column) {
+            auto *item = new QTableWidgetItem(cells.at(column));
+            item->setToolTip(info->m_strProblem);
+            tbControlList->setItem(row, column, item);
+        }
+        setRowBackground(tbControlList, open ? ServerWindowColours::green : ServerWindowColours::white, row, -1);
+        ++row;
+    }
+    tbControlList->resizeColumnToContents(1);
+    tbControlList->resizeColumnToContents(2);
+    tbControlList->setSortingEnabled(sorting);
+}
+
+ControllerLinkInfo *QWidgetMain::currentControllerRecord() const
+{
+    const QTableWidgetItem *item = tbControlList->item(tbControlList->currentRow(), 0);
+    bool isNumber = false;
+    const int id = item ? item->text().toInt(&isNumber) : 0;
+    return isNumber ? controllerRecord(id) : nullptr;
+}
+
+void QWidgetMain::setStateCell(int row, const QString &text)
+{
+    if (QTableWidgetItem *item = tbControlList->item(row, 3))
+        item->setText(text);
+}
+
+void QWidgetMain::on_tbControlList_itemSelectionChanged()
+{
+    const QTableWidgetItem *state = tbControlList->item(tbControlList->currentRow(), 3);
+    btnStartControl->setText(state && state->text() == tr("启动") ? tr("停止") : tr("启动"));
+}
+
+bool QWidgetMain::startControllerOf(const ControllerLinkInfo &record)
+{
+    const int id = record.m_nControllerId;
+    QString reason = record.m_strProblem;
+    if (reason.isEmpty()) {
+        if (m_panelManager->startController(uchar(id)))
+            return true;
+        reason = m_panelManager->startFailureReason(uchar(id));
+    }
+    qWarning("Controller %d not started: %s", id, qPrintable(reason));
+    warn(tr("提示"), tr("打开失败!") + QLatin1Char('\n') + reason, CMessageSink::Warning);
+    return false;
+}
+
+void QWidgetMain::on_btnStartControl_clicked()
+{
+    if (verifyOperatorPassword(QString()) != 1)
+        return;
+    if (tbControlList->rowCount() == 0 || tbControlList->currentRow() < 0)
+        return;
+    const ControllerLinkInfo *record = currentControllerRecord();
+    if (!record)
+        return;
+    const int id = record->m_nControllerId;
+    const int row = tbControlList->currentRow();
+    if (isLinkableId(id) && m_panelManager->isControllerOpen(uchar(id))) {
+        m_panelManager->stopController(uchar(id));
+        setStateCell(row, tr("停止"));
+        btnStartControl->setText(tr("启动"));
+    } else if (startControllerOf(*record)) {
+        setStateCell(row, tr("启动"));
+        btnStartControl->setText(tr("停止"));
+    } else {
+        setStateCell(row, tr("停止"));
+        btnStartControl->setText(tr("启动"));
+    }
+    refreshControlList();
+}
+
+// The dialog's values become a link at once, judged as the stored row is at
+// start: a row that can give no link is kept in the list with its problem.
+static ControllerLinkInfo *linkInfoFromDialog(const QDialogControllerSetting &dialog)
+{
+    CControllerTable::Row row;
+    row.controllerId = dialog.m_idText.toInt();
+    row.name = dialog.m_name;
+    row.type = dialog.m_typeText.toInt();
+    // A "COMn" port comes back as its number alone.
+    row.commValue = dialog.m_commValue.isEmpty() ? QString::number(dialog.m_comNumber) : dialog.m_commValue;
+    return CControllerTable::linkInfoFor(row);
+}
+
+void QWidgetMain::on_btnAddControl_clicked()
+{
+    if (verifyOperatorPassword(QString()) != 1)
+        return;
+    QDialogControllerSetting dialog;
+    dialog.m_appFolder = m_folder;
+    dialog.m_table = tbControlList;
+    dialog.m_isAdd = true;
+    if (runDialog(&dialog) != QDialog::Accepted)
+        return;
+    addControllerRecord(linkInfoFromDialog(dialog));
+    refreshControlList();
+    if (CServerContext::instance().mode != 0) {
+        btnAddControl->setEnabled(false);
+        btnDeleteControl->setEnabled(true);
+    }
+}
+
+void QWidgetMain::on_btnModifyControl_clicked()
+{
+    if (verifyOperatorPassword(QString()) != 1)
+        return;
+    if (tbControlList->selectedItems().isEmpty())
+        return;
+    ControllerLinkInfo *record = currentControllerRecord();
+    if (!record)
+        return;
+    const int id = record->m_nControllerId;
+    if (isLinkableId(id) && m_panelManager->isControllerOpen(uchar(id))) {
+        warn(tr("警告"), tr("请先关闭控制器!"), CMessageSink::Warning);
+        return;
+    }
+    QDialogControllerSetting dialog;
+    dialog.m_appFolder = m_folder;
+    dialog.m_table = tbControlList;
+    dialog.m_isAdd = false;
+    dialog.setControllerInfo(record);
+    if (runDialog(&dialog) == QDialog::Accepted) {
+        removeControllerRecord(id);
+        addControllerRecord(linkInfoFromDialog(dialog));
+        refreshControlList();
+    }
+    tbControlList->clearSelection();
+}
+
+void QWidgetMain::on_btnDeleteControl_clicked()
+{
+    if (verifyOperatorPassword(QString()) != 1)
+        return;
+    if (tbControlList->selectedItems().isEmpty())
+        return;
+    if (!CMessageSink::question(this, tr("警告"), tr("确定要删除该控制器?"), tr("确定"), tr("取消"))) {
+        refreshControlList();
+        return;
+    }
+    if (const ControllerLinkInfo *record = currentControllerRecord()) {
+        const int id = record->m_nControllerId;
+        if (isLinkableId(id) && m_panelManager->isControllerOpen(uchar(id))) {
+            warn(tr("警告"), tr("请先关闭控制器!"), CMessageSink::Warning);
+            return;
+        }
+        // The row goes first: a row the database keeps stays listed and linked.
+        QString error;
+        if (!CControllerTable().remove(id, &error)) {
+            warn(tr("错误"), tr("控制器删除失败: ") + error, CMessageSink::Critical);
+            refreshControlList();
+            return;
+        }
+        removeControllerRecord(id);
+        if (CServerContext::instance().mode != 0)
+            setAddDeleteButtons();
+    }
+    refreshControlList();
+}
+
+void QWidgetMain::on_btnTestControl_clicked()
+{
+    m_panelManager->refreshLinks(0);
+}
+
+void QWidgetMain::slotTimControlState()
+{
+    m_panelManager->checkCommunication();
+}
+
+void QWidgetMain::setControlListItemState(const QVariant &data)
+{
+    const CEvent event = CEvent::fromVariant(data);
+    const quint8 mode = CServerContext::instance().mode;
+    bool normal = false;
+    if (mode == 0) {
+        if (event.eventCode == 100)
+            normal = true;
+        else if (event.eventCode != 101 && event.eventCode != 102)
+            return;
+    } else {
+        if (event.eventCode != 17 || (event.eventProperty != 0 && event.eventProperty != 1))
+            return;
+        normal = event.eventProperty == 0;
+    }
+    const QColor fault = mode == 2 ? ServerWindowColours::yellow : ServerWindowColours::red;
+    for (int row = 0; row < tbControlList->rowCount(); ++row) {
+        const QTableWidgetItem *item = tbControlList->item(row, 0);
+        if (item && item->text().toInt() == event.panelId) {
+            setRowBackground(tbControlList, normal ? ServerWindowColours::green : fault, row, -1);
+            return;
+        }
+    }
+}

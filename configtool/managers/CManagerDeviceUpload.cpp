@@ -39,6 +39,11 @@ void CManagerDevice::upLoadDataUpdate(CEvent event)
     const QString zoneCode = event.m_strText3;
     if (zoneCode.size() < 8)
         return;
+    if (event.m_uchControllerId != m_nControllerId) {
+        qWarning() << "device upload: record of controller" << event.m_uchControllerId << "is not for controller"
+                   << m_nControllerId << "; skipped";
+        return;
+    }
     const QString zoneNo = zoneCode.left(6);
     const QString localNo = zoneCode.mid(6, 2);
     const QString typeCode = zoneCode.mid(8, 3);
@@ -57,11 +62,6 @@ void CManagerDevice::upLoadDataUpdate(CEvent event)
     const QString registration = event.m_uchExtra1 == 1 ? tr("已注册") : tr("未注册");
     const QString description = uploadZoneDescription(zoneNo.rightJustified(6, QLatin1Char('0')));
 
-    if (event.m_uchControllerId != m_nControllerId) {
-        qWarning() << "device upload: record of controller" << event.m_uchControllerId << "is not for controller"
-                   << m_nControllerId << "; skipped";
-        return;
-    }
     if (!m_pViewModel)
         m_pViewModel = new modeDevice(4, this);
     // Only a record of the loop shown goes into the table; any other is filed

@@ -107,6 +107,8 @@ CIOUDP::CIOUDP(const CUdpLinkSettings &settings, const QString &dataFolder)
 
     bindSocket(m_chunkSocket, m_settings.localChunkPort, "chunk");
     connect(&m_chunkSocket, &QUdpSocket::readyRead, this, &CIOUDP::FileDataReceived);
+    m_chunkAckTimer.setSingleShot(true);
+    connect(&m_chunkAckTimer, &QTimer::timeout, this, [this]() { failPicture(QStringLiteral("通讯超时")); });
 
     connect(&m_replyTimer, &QTimer::timeout, this, &CIOUDP::timeOut);
 }
@@ -834,25 +836,30 @@ void CIOUDP::sendProjectInfo(int controller)
 void CIOUDP::sendPicture(const CEvent &event)
 {
     const QString path = event.m_strText2;
+    m_chunkAckTimer.stop();
     const QString error = CUdpDownloadText::separatorError(QStringLiteral("图片文件名"), path);
     if (!error.isEmpty()) {
-        notify(error);
+        failPicture(error);
         return;
     }
     m_sendFile.close();
     m_sendFile.setFileName(path);
     m_chunkCount = 0;
     if (!m_sendFile.open(QIODevice::ReadOnly) || m_sendFile.size() == 0) {
-        m_sendFile.close();
-        notify(QStringLiteral("无法读取图片文件：%1").arg(path));
+        failPicture(QStringLiteral("无法读取图片文件：%1").arg(path));
         return;
     }
+    emit sendPictureProgress(0, m_sendFile.size());
     QPointer<CIOUDP> self(this);
     const bool sent = sendDirect(CUdpCommandText::pictureAnnouncement(event.m_uchControllerId, path),
                                  event.m_uchControllerId);
     if (!self)
         return;
     qCDebug(lcUdp) << "sendUDPData-len----" << sent;
+    if (!sent) {
+        failPicture(QStringLiteral("通讯超时"));
+        return;
+    }
     wait(pictureStartWaitMs);
     if (self)
         sendFileChunk();
@@ -862,14 +869,29 @@ void CIOUDP::sendFileChunk()
 {
     if (!m_sendFile.isOpen() || m_sendFile.atEnd())
         return;
+    const qint64 total = m_sendFile.size();
     const QByteArray chunk = m_sendFile.read(chunkSize);
     m_chunkSocket.writeDatagram(chunk, m_controllerAddress, m_settings.controllerChunkPort);
     ++m_chunkCount;
     qCDebug(lcUdp) << "-----send OK!" << "send over!---------------" << chunk.size() << "send file!";
-    if (m_sendFile.atEnd()) {
-        m_sendFile.close();
-        sendText(CUdpCommandText::pictureDone());
+    if (!m_sendFile.atEnd()) {
+        m_chunkAckTimer.start(scaled(m_settings.chunkAckTimeoutMs));
+        return;
     }
+    m_chunkAckTimer.stop();
+    m_sendFile.close();
+    if (sendText(CUdpCommandText::pictureDone()))
+        emit sendPictureProgress(total, total);
+    else
+        failPicture(QStringLiteral("通讯超时"));
+}
+
+void CIOUDP::failPicture(const QString &notice)
+{
+    m_chunkAckTimer.stop();
+    m_sendFile.close();
+    notify(notice);
+    emit sendPictureFailed();
 }
 
 void CIOUDP::FileDataReceived()
@@ -884,8 +906,10 @@ void CIOUDP::FileDataReceived()
                              << datagram.senderPort();
             continue;
         }
-        if (datagram.data() != "1")
+        if (datagram.data() != "1" || !m_sendFile.isOpen())
             continue;
+        m_chunkAckTimer.stop();
+        emit sendPictureProgress(m_sendFile.pos(), m_sendFile.size());
         wait(chunkAckWaitMs);
         if (self)
             sendFileChunk();

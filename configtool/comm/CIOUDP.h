@@ -58,6 +58,15 @@ public:
     int baseTimeout() const { return m_baseTimeout; }
     QString panelDatabasePath() const;
 
+signals:
+    // A start-up picture transfer: bytes the controller has taken of the
+    // whole, (total, total) once the last chunk and the closing command are
+    // out.  A transfer that fails (no controller, a file it cannot read, a
+    // chunk never acknowledged) ends with sendPictureFailed instead; the link
+    // has told the operator why.
+    void sendPictureProgress(qint64 done, qint64 total);
+    void sendPictureFailed();
+
 public slots:
     void receiveData(QVariant device) override;
     void receiveEvent(QVariant event) override;
@@ -128,6 +137,7 @@ private:
     void sendProjectInfo(int controller);
     void sendPicture(const CEvent &event);
     void sendFileChunk();
+    void failPicture(const QString &notice);
 
     // Received panel database
     bool openReceivedFile();
@@ -181,4 +191,5 @@ private:
 
     QFile m_receiveFile;             // KorPanelData.db being received, under a temporary name
     QFile m_sendFile;                // start-up picture being sent
+    QTimer m_chunkAckTimer;          // a chunk not acknowledged in time ends the picture
 };

@@ -16,6 +16,8 @@ struct CUdpLinkSettings
     quint16 controllerChunkPort = 7759;
     // How long a job waits for the heartbeat it sends itself.
     int heartbeatWaitMs = 3000;
+    // How long a start-up picture chunk may wait for its acknowledgement.
+    int chunkAckTimeoutMs = 10000;
 
     // Reads "Network/HeartbeatAddress" of Config.ini in the given folder;
     // everything else keeps its default.

@@ -49,6 +49,7 @@ void ComboPropertyDelegate::getArg(QString text, int row, int count, int column)
     m_nPendingRow = row;
     m_nPendingCount = count;
     m_nPendingColumn = column;
+    m_listPendingRuns.append(RowRun{row, count, text});
 }
 
 void ComboPropertyDelegate::commitSendingCombo()
@@ -61,4 +62,13 @@ void ComboPropertyDelegate::emitUpdate(const QString &text, int row, int count, 
 {
     emit sendBeforeUpdate(row, column, count);
     emit sendUpdate(text, row, count, column);
+}
+
+void ComboPropertyDelegate::commitAndReport()
+{
+    m_listPendingRuns.clear();
+    commitSendingCombo();
+    const QList<RowRun> runs = m_listPendingRuns;
+    for (const RowRun &run : runs)
+        emitUpdate(run.text, run.firstRow, run.count, m_nPendingColumn);
 }

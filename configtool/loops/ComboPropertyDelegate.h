@@ -1,6 +1,9 @@
 #pragma once
 
+#include "CRowRuns.h"
+
 #include <QItemDelegate>
+#include <QList>
 #include <QModelIndexList>
 
 class QTableView;
@@ -8,8 +11,9 @@ class QTableView;
 // What the option-column editors of the device and multi-line output tables
 // share: a combo of option texts over the cell, the view's selection a choice
 // applies to, and the update it ends in. setModelData hands the update over
-// through getEmit/getArg; once the combo has committed, the subclass reports
-// it with emitUpdate, as sendBeforeUpdate followed by sendUpdate.
+// through getEmit/getArg, one emit per run of rows the manager may store as
+// (first row, count); once the combo has committed, commitAndReport reports
+// each run as sendBeforeUpdate followed by sendUpdate.
 class ComboPropertyDelegate : public QItemDelegate
 {
     Q_OBJECT
@@ -36,11 +40,14 @@ protected:
     // From a slot the editor's combo calls: hands its choice to setModelData.
     void commitSendingCombo();
     void emitUpdate(const QString &text, int row, int count, int column);
+    // Commits the sending combo and reports the runs its setModelData handed over.
+    void commitAndReport();
 
     QString m_strPendingText;
     qint32 m_nPendingRow = 0;
     qint32 m_nPendingCount = 0;
     qint32 m_nPendingColumn = 0;
+    QList<RowRun> m_listPendingRuns;
 
 private:
     QTableView *m_pView = nullptr;

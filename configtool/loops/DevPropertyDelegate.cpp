@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMap>
 
 DevPropertyDelegate::DevPropertyDelegate(QObject *view, const Member &member)
     : ComboPropertyDelegate(view),
@@ -66,6 +67,17 @@ void DevPropertyDelegate::applyExtraRule(QAbstractItemModel *, int, int, const Q
 {
 }
 
+QString DevPropertyDelegate::propertyTexts(const QAbstractItemModel *model, int row)
+{
+    QStringList texts;
+    for (int column = typeColumn + 1; column <= typeColumn + 3; ++column)
+        texts << model->index(row, column).data(Qt::DisplayRole).toString();
+    return texts.join(QLatin1Char('\n'));
+}
+
+// The manager stores a report as "count rows from the first row" and reads
+// each row's words from its cells against the first row's type: the rows
+// whose cells changed go out in runs without gaps and of one type each.
 void DevPropertyDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                        const QModelIndex &index) const
 {
@@ -73,13 +85,18 @@ void DevPropertyDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
     if (!combo)
         return;
     const QString choice = combo->currentText();
-    const QModelIndexList cells = selectedCells(index);
+    QModelIndexList cells;
+    for (const QModelIndex &cell : selectedCells(index)) {
+        if (cell.column() == index.column())
+            cells << cell;
+    }
+    QMap<int, QString> before;
+    before.insert(index.row(), propertyTexts(model, index.row()));
+    for (const QModelIndex &cell : qAsConst(cells))
+        before.insert(cell.row(), propertyTexts(model, cell.row()));
+
     const QString editedType = typeCode(model, index.row());
-    int count = 0;
-    for (const QModelIndex &cell : cells) {
-        if (cell.column() != index.column())
-            continue;
-        ++count;
+    for (const QModelIndex &cell : qAsConst(cells)) {
         const QString type = typeCode(model, cell.row());
         const int typeNumber = type.toInt();
         const QString key = m_nControllerType == 240 ? QString::number(typeNumber) : type;
@@ -93,12 +110,18 @@ void DevPropertyDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
     }
     applyPartnerRule(model, index.row(), editedType.toInt(), choice);
     applyExtraRule(model, index.row(), editedType.toInt(), choice);
-    emit const_cast<DevPropertyDelegate *>(this)->getEmit(QString(), cells.first().row(), count,
-                                                          index.column());
+
+    QMap<int, QString> changed;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (propertyTexts(model, it.key()) != it.value())
+            changed.insert(it.key(), typeCode(model, it.key()));
+    }
+    auto *self = const_cast<DevPropertyDelegate *>(this);
+    for (const RowRun &run : CRowRuns::fromRows(changed))
+        emit self->getEmit(QString(), run.firstRow, run.count, index.column());
 }
 
 void DevPropertyDelegate::commitAndCloseEditor(QString)
 {
-    commitSendingCombo();
-    emitUpdate(m_strPendingText, m_nPendingRow, m_nPendingCount, m_nPendingColumn);
+    commitAndReport();
 }

@@ -9,7 +9,7 @@
 // It offers the option texts of the edited row's device type, writes the
 // choice into every selected cell of the column whose device has the same
 // type, keeps the partner column of an Orvx-series device filled, and then
-// tells the manager which rows changed.
+// tells the manager which rows changed, per run of rows of one type.
 class DevPropertyDelegate : public ComboPropertyDelegate
 {
     Q_OBJECT
@@ -46,6 +46,8 @@ protected:
 private:
     QStringList *optionList() const;
     static QString typeCode(const QAbstractItemModel *model, int row);
+    // The three property texts of a row, to tell which rows an edit changed.
+    static QString propertyTexts(const QAbstractItemModel *model, int row);
     void applyPartnerRule(QAbstractItemModel *model, int row, int typeNumber,
                           const QString &choice) const;
 

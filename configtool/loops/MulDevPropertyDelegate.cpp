@@ -74,7 +74,6 @@ void MulDevPropertyDelegate::setModelData(QWidget *editor, QAbstractItemModel *m
         pairs.insert(row, pairOfRow(model, row, typeCode, chosen));
 
     auto *self = const_cast<MulDevPropertyDelegate *>(this);
-    self->m_listPendingRuns.clear();
     const QList<RowRun> runs = CRowRuns::fromRows(pairs);
     if (runs.isEmpty()) {
         emit self->getEmit(pairOfRow(model, index.row(), typeCode, chosen), selected.first().row(), 0,
@@ -85,17 +84,7 @@ void MulDevPropertyDelegate::setModelData(QWidget *editor, QAbstractItemModel *m
         emit self->getEmit(run.text, run.firstRow, run.count, index.column());
 }
 
-void MulDevPropertyDelegate::getArg(QString text, int row, int count, int column)
-{
-    ComboPropertyDelegate::getArg(text, row, count, column);
-    m_listPendingRuns.append(RowRun{row, count, text});
-}
-
 void MulDevPropertyDelegate::commitAndCloseEditor(QString)
 {
-    m_listPendingRuns.clear();
-    commitSendingCombo();
-    const QList<RowRun> runs = m_listPendingRuns;
-    for (const RowRun &run : runs)
-        emitUpdate(run.text, run.firstRow, run.count, m_nPendingColumn);
+    commitAndReport();
 }

@@ -26,7 +26,6 @@ public:
 
 public slots:
     void commitAndCloseEditor(QString text);
-    void getArg(QString text, int row, int count, int column) override;
 
 protected:
     // What sets one member of the family apart from the other.
@@ -46,5 +45,4 @@ private:
                       int chosen) const;
 
     Member m_member;
-    QList<RowRun> m_listPendingRuns;
 };

@@ -516,6 +516,9 @@ void CManager::query(const CEvent &event)
     if (isConnectionMode1() && event.m_uchControllerId != 1) {
         if (!m_pProgressDialog)
             openBusyDialog(QString(), false);
+        // A controller that never answers must not leave closing the window
+        // as the only way out of the wait.
+        m_pProgressDialog->setCancelButtonText(tr("取消"));
         connect(m_pProgressDialog.data(), SIGNAL(canceled()), this, SLOT(ProgressDialogCancel()),
                 Qt::UniqueConnection);
         m_pProgressDialog->setWindowModality(Qt::ApplicationModal);

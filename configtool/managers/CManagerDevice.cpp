@@ -228,6 +228,13 @@ QSqlRecord CManagerDevice::toRecord(CDevice)
     return QSqlRecord();
 }
 
+void CManagerDevice::setTypeDefaultWords(QSqlRecord *record, int deviceType) const
+{
+    const OptionWords words = defaultOptionWords(m_nControllerType, deviceType);
+    record->setValue(QStringLiteral("config3"), words.config3);
+    record->setValue(QStringLiteral("config4"), words.config4);
+}
+
 void CManagerDevice::updateConfig(const QSqlRecord &record, int, int deviceType)
 {
     const OptionWords words = defaultOptionWords(m_nControllerType, deviceType);
@@ -271,6 +278,12 @@ void CManagerDevice::saveNow()
         for (const QString &statement : qAsConst(m_listPendingSql))
             transaction.exec(statement);
         saved = transaction.commit();
+        // The resets ran after the models had read their rows back: read them
+        // again, or a download would send the words the resets replaced.
+        if (saved && !m_listPendingSql.isEmpty()) {
+            for (QSqlTableModel *model : qAsConst(models))
+                model->select();
+        }
     }
     if (!saved) {
         // Edits the model still holds wait for the next save; edits it had

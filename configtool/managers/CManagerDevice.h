@@ -44,6 +44,8 @@ public:
     void applyTypeDefaults(const QString &deviceTypeText, const QSqlRecord &record, int row);
     void paintRegistration(const QString &registered, int row);
 
+    // The default option words of the device type, into the record.
+    void setTypeDefaultWords(QSqlRecord *record, int deviceType) const;
     // Queues the reset of the row's option words to its new type's defaults.
     void updateConfig(const QSqlRecord &record, int row, int deviceType);
     // Every writer of the device rows ends its change here: the save follows
@@ -111,13 +113,13 @@ private:
     // Edits (CManagerDeviceEdits.cpp).
     void writeEdit(QSqlRecord *record, int row, int column, const QString &text, const QString &firstType);
     void writeOptionWords(QSqlRecord *record, int row, const QString &firstType);
-    QString captureOf(const QSqlRecord &record, int row, int column) const;
+    QString captureOf(const QSqlRecord &record, int column);
     void restore(const QStringList &capture);
     void dropQueuedReset(const QSqlRecord &record);
     void openEditProgress(int count);
 
     // Uploads (CManagerDeviceUpload.cpp).
-    QSqlTableModel *uploadModel(int loopId, bool ownLoop);
+    QSqlTableModel *uploadModel(int loopId);
     QString uploadZoneDescription(const QString &zoneNo);
 
     modeDevice *m_pViewModel = nullptr;

@@ -136,8 +136,12 @@ void CManagerDevice::writeEdit(QSqlRecord *record, int row, int column, const QS
         break;
     case 4: {
         const QString stored = field(*record, "devicetype").rightJustified(3, QLatin1Char('0'));
-        if (stored != text.left(3))
+        if (stored != text.left(3)) {
             applyTypeDefaults(text, *record, row);
+            // The row itself carries the new words too: a download reads the
+            // kept rows, not the database.
+            setTypeDefaultWords(record, CDeviceOptionWords::typeCode(text));
+        }
         record->setValue(QStringLiteral("devicetype"), text.left(3).toInt());
         break;
     }
@@ -213,17 +217,22 @@ void CManagerDevice::receiveUpdate(QString text, int firstRow, int count, int co
     scheduleSave();
 }
 
-QString CManagerDevice::captureOf(const QSqlRecord &record, int row, int column) const
+// Option texts are captured from the stored words, never from the cells: an
+// editor has written its choice into the cells before the capture is asked for.
+QString CManagerDevice::captureOf(const QSqlRecord &record, int column)
 {
     const QString amp = QStringLiteral("&");
+    const auto storedTexts = [&record, this]() {
+        return propertyTexts(field(record, "devicetype"), field(record, "config3"), field(record, "config4"), -1);
+    };
     switch (column) {
     case 2:
         return field(record, "zoneno");
     case 3:
         return field(record, "zonelocalNo");
     case 4:
-        return QStringList{field(record, "devicetype"), field(record, "Config3"), cell(row, 5), cell(row, 6),
-                           cell(row, 7)}
+        return (QStringList{field(record, "devicetype"), field(record, "Config3")} + storedTexts()
+                + QStringList{field(record, "config4")})
             .join(amp);
     case 8:
         return field(record, "PASProperty");
@@ -234,8 +243,7 @@ QString CManagerDevice::captureOf(const QSqlRecord &record, int row, int column)
     case 11:
         return field(record, "isonline");
     default:
-        return QStringList{field(record, "config3"), cell(row, 5), cell(row, 6), cell(row, 7),
-                           field(record, "config4")}
+        return (QStringList{field(record, "config3")} + storedTexts() + QStringList{field(record, "config4")})
             .join(amp);
     }
 }
@@ -254,7 +262,7 @@ void CManagerDevice::beforeUpdate(int row, int column, int count)
             continue;
         const QSqlRecord record = r < stored ? m_pModel->record(r) : m_pModel->record();
         const QStringList capture{QString::number(m_nControllerId), QString::number(m_nLoopId), QString::number(r),
-                                  QString::number(column), captureOf(record, r, column)};
+                                  QString::number(column), captureOf(record, column)};
         m_hashUndo.insert(r, capture);
     }
     if (!m_hashUndo.isEmpty())
@@ -298,6 +306,8 @@ void CManagerDevice::restore(const QStringList &capture)
             set(5 + i, parts.value(2 + i));
         record.setValue(QStringLiteral("devicetype"), deviceType);
         record.setValue(QStringLiteral("config3"), parts.value(1));
+        const QString word4 = parts.value(5);
+        record.setValue(QStringLiteral("config4"), word4.isEmpty() ? QVariant() : QVariant(word4));
         // The reset the type change queued would overwrite the words restored here.
         dropQueuedReset(record);
         break;

@@ -9,26 +9,19 @@
 #include "modeDevice.h"
 
 #include <QDebug>
+#include <QSqlField>
 #include <QSqlTableModel>
 
-QSqlTableModel *CManagerDevice::uploadModel(int loopId, bool ownLoop)
+// The loop's own model: the one its table and its downloads read, so that
+// what an upload brings is what they see.
+QSqlTableModel *CManagerDevice::uploadModel(int loopId)
 {
-    if (ownLoop) {
-        QSqlTableModel *model = m_hashLoopModels.value(loopId);
-        if (!model) {
-            if (!m_hashModels.contains(loopId))
-                createLoopModel(m_nControllerId, loopId);
-            model = m_hashModels.value(loopId);
-        }
+    if (!m_hashModels.contains(loopId))
+        createLoopModel(m_nControllerId, loopId);
+    QSqlTableModel *model = m_hashModels.value(loopId);
+    if (!m_pModel)
         m_pModel = model;
-        return model;
-    }
-    if (!m_pModel) {
-        if (!m_hashModels.contains(loopId))
-            createLoopModel(m_nControllerId, loopId);
-        m_pModel = m_hashModels.value(loopId);
-    }
-    return m_pModel;
+    return model;
 }
 
 // The zones of an upload's records repeat: each is read once per burst of
@@ -46,6 +39,11 @@ void CManagerDevice::upLoadDataUpdate(CEvent event)
     const QString zoneCode = event.m_strText3;
     if (zoneCode.size() < 8)
         return;
+    if (event.m_uchControllerId != m_nControllerId) {
+        qWarning() << "device upload: record of controller" << event.m_uchControllerId << "is not for controller"
+                   << m_nControllerId << "; skipped";
+        return;
+    }
     const QString zoneNo = zoneCode.left(6);
     const QString localNo = zoneCode.mid(6, 2);
     const QString typeCode = zoneCode.mid(8, 3);
@@ -57,8 +55,8 @@ void CManagerDevice::upLoadDataUpdate(CEvent event)
         return;
     }
     const int deviceType = typeCode.toInt();
-    const int config3 = event.m_nNumber4;
-    const int config4 = event.m_nNumber5;
+    int config3 = event.m_nNumber4;
+    int config4 = event.m_nNumber5;
     const QString pasText = event.m_uchExtra2 == 1 ? onText() : offText();
     const QString dayNightText = event.m_uchExtra3 == 1 ? onText() : offText();
     const QString registration = event.m_uchExtra1 == 1 ? tr("已注册") : tr("未注册");
@@ -66,14 +64,17 @@ void CManagerDevice::upLoadDataUpdate(CEvent event)
 
     if (!m_pViewModel)
         m_pViewModel = new modeDevice(4, this);
-    const bool ownLoop = event.m_nNumber1 == 1;
-    QSqlTableModel *model = uploadModel(event.m_uchAddress, ownLoop);
+    // Only a record of the loop shown goes into the table; any other is filed
+    // in its own loop whatever its parameter says.
+    const bool ownLoop = event.m_nNumber1 == 1 || event.m_uchAddress != m_nLoopId;
+    QSqlTableModel *model = uploadModel(event.m_uchAddress);
     const int row = event.m_uchFirst - 1;
     if (!model || row < 0 || row >= model->rowCount()) {
         qWarning() << "device upload: no row for device" << event.m_uchFirst << "of loop" << event.m_uchAddress;
         return;
     }
 
+    bool resetWords = false;
     if (!ownLoop && row < m_pViewModel->rowCount()) {
         setCell(row, 10, event.m_strText2);
         setCell(row, 2, description + QLatin1Char('(') + zoneNo + QLatin1Char(')'));
@@ -88,6 +89,7 @@ void CManagerDevice::upLoadDataUpdate(CEvent event)
         if (m_nControllerType == 240 && config3 == 0 && config4 == 0) {
             texts = CDeviceOptionWords::typeDefaults(240, deviceType);
             updateConfig(model->record(row), row, deviceType);
+            resetWords = true;
         } else {
             texts = propertyTexts(typeCode.rightJustified(3, QLatin1Char('0')), QString::number(config3),
                                   QString::number(config4), -1);
@@ -95,6 +97,16 @@ void CManagerDevice::upLoadDataUpdate(CEvent event)
         for (int i = 0; i < 3; ++i)
             setCell(row, 5 + i, texts.value(i));
         setCell(row, 11, registration);
+    }
+
+    if (resetWords) {
+        // The row holds the defaults its texts show and the queued reset stores.
+        QSqlRecord defaults;
+        defaults.append(QSqlField(QStringLiteral("config3")));
+        defaults.append(QSqlField(QStringLiteral("config4")));
+        setTypeDefaultWords(&defaults, deviceType);
+        config3 = defaults.value(0).toInt();
+        config4 = defaults.value(1).toInt();
     }
 
     // Field by field: a whole-record write of a model that already holds

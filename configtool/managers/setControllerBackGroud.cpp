@@ -17,7 +17,6 @@
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QSaveFile>
-#include <QTimerEvent>
 
 namespace {
 
@@ -51,7 +50,6 @@ setControllerBackGroud::setControllerBackGroud(QWidget *mainWindow, const QStrin
 
 setControllerBackGroud::~setControllerBackGroud()
 {
-    m_timer.stop();
     closeProgress();
     releaseTransferCopy();
     delete ui;
@@ -152,19 +150,35 @@ void setControllerBackGroud::on_butDownLoad_clicked()
     event.m_uchControllerId = quint8(m_nControllerId);
     event.m_uchKind = pictureBranch;
     event.m_strText2 = QFileInfo(picture).absoluteFilePath();
-    QPointer<setControllerBackGroud> self(this);
-    // The link waits with the event loop running before the first chunk.
-    if (m_commandSender)
-        m_commandSender(QVariant::fromValue(event));
-    else
-        qWarning() << "no UDP link for the picture of controller" << m_nControllerId;
-    if (!self)
-        return;
+    // Open before the link starts: it reports while it sends, and a failure
+    // found at once must find the progress to close.
     openProgress();
-    if (!m_timer.isActive()) {
-        m_fCurTime = 0;
-        m_timer.start(m_nTickMs, this);
+    if (!m_commandSender) {
+        qWarning() << "no UDP link for the picture of controller" << m_nControllerId;
+        pictureFailed();
+        return;
     }
+    m_commandSender(QVariant::fromValue(event));
+}
+
+void setControllerBackGroud::pictureProgress(qint64 done, qint64 total)
+{
+    // A cancelled progress stays closed: the transfer goes on unwatched.
+    if (!m_pProgressDialog || total <= 0)
+        return;
+    if (done < total) {
+        m_pProgressDialog->setValue(int(qMin<qint64>(done * 100 / total, 99)));
+        return;
+    }
+    m_pProgressDialog->setValue(100);
+    releaseTransferCopy();
+    closeProgress();
+}
+
+void setControllerBackGroud::pictureFailed()
+{
+    closeProgress();
+    releaseTransferCopy();
 }
 
 void setControllerBackGroud::openProgress()
@@ -177,7 +191,8 @@ void setControllerBackGroud::openProgress()
     m_pProgressDialog->setLabelText(QObject::tr("下载中..."));
     m_pProgressDialog->setMaximum(100);
     m_pProgressDialog->setValue(0);
-    m_fPercent = 0;
+    // Closing its window is the only cancel it has.
+    connect(m_pProgressDialog.data(), &QProgressDialog::canceled, this, &setControllerBackGroud::progressCancelled);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -185,9 +200,19 @@ void setControllerBackGroud::closeProgress()
 {
     if (!m_pProgressDialog)
         return;
-    m_pProgressDialog->close();
-    m_pProgressDialog->deleteLater();
+    QProgressDialog *dialog = m_pProgressDialog;
     m_pProgressDialog = nullptr;
+    disconnect(dialog, nullptr, this, nullptr);
+    dialog->close();
+    dialog->deleteLater();
+}
+
+// A progress window closed by the operator stops only the watching: the
+// picture already handed to the link goes on.
+void setControllerBackGroud::progressCancelled()
+{
+    closeProgress();
+    CGlobal::instance()->m_bTransferStopped = true;
 }
 
 void setControllerBackGroud::releaseTransferCopy()
@@ -201,34 +226,6 @@ void setControllerBackGroud::releaseTransferCopy()
 void setControllerBackGroud::on_butCancel_clicked()
 {
     close();
-}
-
-void setControllerBackGroud::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_timer.timerId()) {
-        QDialog::timerEvent(event);
-        return;
-    }
-    // A progress window closed by the operator stops only the count: the
-    // picture already handed to the link goes on.  A later download counts
-    // its twelve ticks afresh.
-    if (m_pProgressDialog && m_pProgressDialog->wasCanceled()) {
-        closeProgress();
-        CGlobal::instance()->m_bTransferStopped = true;
-        m_timer.stop();
-        m_fCurTime = 0;
-        return;
-    }
-    m_fCurTime += 1;
-    m_fPercent = m_fCurTime / TicksToComplete * 100;
-    if (m_pProgressDialog)
-        m_pProgressDialog->setValue(int(m_fPercent));
-    if (m_fPercent >= 100) {
-        releaseTransferCopy();
-        m_timer.stop();
-        closeProgress();
-    }
-    qDebug() << "m_fCurTime" << m_fCurTime;
 }
 
 void setControllerBackGroud::warn(const QString &text)

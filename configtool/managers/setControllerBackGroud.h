@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QBasicTimer>
 #include <QDialog>
 #include <QFile>
 #include <QPointer>
@@ -16,8 +15,9 @@ class setControllerBackGroud;
 
 // The picture a controller shows while it starts: chosen as a png, stored
 // at the controller's screen size in the project's "bgfile" folder, previewed,
-// and handed to the UDP link for the transfer.  The progress runs on a fixed
-// time base, since the link reports no progress of a picture transfer.
+// and handed to the UDP link for the transfer.  The progress follows what the
+// link reports of the transfer (pictureProgress, pictureFailed): it is full
+// only once the whole picture is out, and a failed transfer closes it.
 class setControllerBackGroud : public QDialog
 {
     Q_OBJECT
@@ -26,7 +26,6 @@ public:
     static const int PictureWidth = 800;
     static const int PictureHeight = 480;
     static const qint64 MaxFileSize = 1048576;
-    static const int TicksToComplete = 12;
     // Larger pictures are refused unread, like files that are no picture.
     static const int MaxPictureSide = 10000;
 
@@ -47,27 +46,26 @@ public:
 
     void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
     void setCommandSender(CommandSender sender) { m_commandSender = std::move(sender); }
-    // Tests shorten the progress tick and the pause after a stored picture.
-    void setTickInterval(int milliseconds) { m_nTickMs = milliseconds; }
+    // Tests shorten the pause after a stored picture.
     void setSettleWait(int milliseconds) { m_nSettleMs = milliseconds; }
 
     int controllerId() const { return m_nControllerId; }
     QProgressDialog *progressDialog() const { return m_pProgressDialog; }
-    bool isTicking() const { return m_timer.isActive(); }
 
 public slots:
     void on_butOpenPic_clicked();
     void on_butDownLoad_clicked();
     void on_butCancel_clicked();
-
-protected:
-    void timerEvent(QTimerEvent *event) override;
+    // The link's reports of the transfer running.
+    void pictureProgress(qint64 done, qint64 total);
+    void pictureFailed();
 
 private:
     bool storePicture(const QString &chosen);
     void showPreview(const QPixmap &pixmap);
     void openProgress();
     void closeProgress();
+    void progressCancelled();
     void releaseTransferCopy();
     void warn(const QString &text);
 
@@ -76,10 +74,6 @@ private:
     int m_nControllerId = 0;
     QFile m_file;
     QPointer<QProgressDialog> m_pProgressDialog;
-    QBasicTimer m_timer;
-    float m_fCurTime = 0;
-    float m_fPercent = 0;
-    int m_nTickMs = 9000;
     int m_nSettleMs = 1000;
     FileChooser m_fileChooser;
     CommandSender m_commandSender;

@@ -165,8 +165,10 @@ void MainWindow::createToolBar()
     }
     m_pToolBar->addAction(action(tr("&下载")));
     m_pToolBar->addAction(action(tr("&上传")));
-    for (const char *text : {"&撤销", "&联动公式", "设备类型", "探测器脏度", "同步组态", "&检测重码", "模拟器",
-                             "&帮助", "&退出系统"}) {
+    // The start-up picture of the selected controller, of either family,
+    // also where the project tree offers no entry for it.
+    for (const char *text : {"&撤销", "&联动公式", "设备类型", "探测器脏度", "同步组态", "控制器背景", "&检测重码",
+                             "模拟器", "&帮助", "&退出系统"}) {
         m_pToolBar->addSeparator();
         m_pToolBar->addAction(action(tr(text)));
     }

@@ -7,6 +7,7 @@
 #include "CFaultConfig.h"
 #include "CGlobal.h"
 #include "CIODevice.h"
+#include "CIOUDP.h"
 #include "CLinkageManager.h"
 #include "CManagerController.h"
 #include "CManagerHandKey.h"
@@ -101,6 +102,10 @@ void MainWindow::openControllerBackground(const QString &projectFolder)
     auto *dialog = new setControllerBackGroud(this, projectFolder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setCommandSender([this](const QVariant &event) { sendDirect(event.value<CEvent>()); });
+    if (auto *udp = qobject_cast<CIOUDP *>(m_hashTransports.value(4))) {
+        connect(udp, &CIOUDP::sendPictureProgress, dialog, &setControllerBackGroud::pictureProgress);
+        connect(udp, &CIOUDP::sendPictureFailed, dialog, &setControllerBackGroud::pictureFailed);
+    }
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
 }

@@ -1,7 +1,7 @@
 // The start-up picture dialog: a chosen png is stored at the controller's
 // screen size under bgfile, a file over the size limit or no image at all
 // leaves the stored picture alone, and the download goes through the real UDP
-// link to the fake controller while the progress counts its ticks.
+// link to the fake controller while the progress follows the transfer.
 #include "CConfig.h"
 #include "CEvent.h"
 #include "CFakeController.h"
@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -58,6 +60,8 @@ private slots:
     void opensWithTheStoredPicture();
     void downloadWithoutPictureSendsNothing();
     void downloadGoesThroughTheUdpLink();
+    void linkFailureNeverShowsAFullBar_data();
+    void linkFailureNeverShowsAFullBar();
     void cancelledProgressStopsTheCount();
     void wholeNetworkModeHasNoDownload();
 
@@ -68,6 +72,10 @@ private:
     QString picturePath() const { return setControllerBackGroud::pictureFile(m_dir->path(), 4); }
     static QSize previewSize(setControllerBackGroud *dialog);
     static QByteArray readFile(const QString &path);
+    // The dialog on the link as the main window connects them; values gets
+    // every value the progress bar shows from the start of each download.
+    static void connectLink(setControllerBackGroud *dialog, CIOUDP *link, QList<int> *values,
+                            std::function<void(int)> seen = {});
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QTemporaryDir> m_chosenDir;
@@ -98,7 +106,6 @@ std::unique_ptr<setControllerBackGroud> TestControllerBackground::makeDialog()
 {
     auto dialog = std::make_unique<setControllerBackGroud>(nullptr, m_dir->path());
     dialog->setSettleWait(0);
-    dialog->setTickInterval(5);
     dialog->setFileChooser([](QWidget *) { return QString(); });
     return dialog;
 }
@@ -131,6 +138,26 @@ QByteArray TestControllerBackground::readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestControllerBackground::connectLink(setControllerBackGroud *dialog, CIOUDP *link, QList<int> *values,
+                                           std::function<void(int)> seen)
+{
+    // The progress is open when the command reaches the link.
+    dialog->setCommandSender([dialog, link, values, seen](const QVariant &event) {
+        if (QProgressDialog *progress = dialog->progressDialog()) {
+            *values << progress->value();
+            connect(progress->findChild<QProgressBar *>(), &QProgressBar::valueChanged, dialog,
+                    [values, seen](int value) {
+                        *values << value;
+                        if (seen)
+                            seen(value);
+                    });
+        }
+        link->sendCommand(event);
+    });
+    connect(link, &CIOUDP::sendPictureProgress, dialog, &setControllerBackGroud::pictureProgress);
+    connect(link, &CIOUDP::sendPictureFailed, dialog, &setControllerBackGroud::pictureFailed);
 }
 
 void TestControllerBackground::storesEveryPictureAtScreenSize_data()
@@ -251,43 +278,83 @@ void TestControllerBackground::downloadGoesThroughTheUdpLink()
     QVERIFY(fake.bind());
     CUdpLinkSettings settings = fakeControllerLinkSettings(fake);
     settings.heartbeatWaitMs = 2000000;
+    settings.chunkAckTimeoutMs = 2000000;
     CIOUDP link(settings, m_dir->path());
     link.setTimeScale(linkTimeScale);
     fake.setToolFilePort(link.filePort());
 
     auto dialog = makeDialog();
-    dialog->setTickInterval(20);
-    dialog->setCommandSender([&link](const QVariant &event) { link.sendCommand(event); });
+    QList<int> values;
+    int receivedAtFull = -1;
+    connectLink(dialog.get(), &link, &values, [&](int value) {
+        if (value == 100)
+            receivedAtFull = fake.pictureReceived().size();
+    });
     choose(dialog.get(), writeChosen("logo.png", pngBytes(1024, 768)));
     const QByteArray stored = readFile(picturePath());
     QVERIFY(stored.size() > 0);
 
     QTest::mouseClick(dialog->findChild<QPushButton *>("butDownLoad"), Qt::LeftButton);
-    QPointer<QProgressDialog> progress = dialog->progressDialog();
-    QVERIFY(progress);
-    QCOMPARE(progress->windowModality(), Qt::ApplicationModal);
-    QCOMPARE(progress->labelText(), QStringLiteral("下载中..."));
-    QVERIFY(QFile::exists(dialog->transferFile()));
-    QList<int> values;
-    connect(progress->findChild<QProgressBar *>(), &QProgressBar::valueChanged, this,
-            [&values](int value) { values << value; });
-
-    QTRY_COMPARE(fake.pictureReceived(), stored);
+    QTRY_VERIFY(!dialog->progressDialog());
+    QCOMPARE(fake.pictureReceived(), stored);
     QVERIFY(fake.commands().contains(
         QStringLiteral("@Download$1$216&9&4&%1&2@").arg(QFileInfo(picturePath()).absoluteFilePath())));
-    QTRY_VERIFY(fake.commands().contains(QStringLiteral("@Download$1$217&9&picdownOK&2@")));
-    QTRY_VERIFY(!progress);
-    QCOMPARE(values, (QList<int>{8, 16, 25, 33, 41, 50, 58, 66, 75, 83, 91, 100}));
-    QVERIFY(!dialog->isTicking());
+    QVERIFY(fake.commands().contains(QStringLiteral("@Download$1$217&9&picdownOK&2@")));
+    // The bar follows the acknowledged chunks and is full only with the whole picture out.
+    QVERIFY2(values.size() >= 3, qPrintable(QString::number(values.size())));
+    QCOMPARE(values.first(), 0);
+    QCOMPARE(values.last(), 100);
+    QCOMPARE(values.count(100), 1);
+    QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
+    // Full once the last chunk is out, every chunk before it acknowledged.
+    QVERIFY2(receivedAtFull > 0 && receivedAtFull + 200 >= stored.size(), qPrintable(QString::number(receivedAtFull)));
     QVERIFY(!QFile::exists(dialog->transferFile()));
     QCOMPARE(readFile(picturePath()), stored);
     QVERIFY(m_sink->texts().isEmpty());
 }
 
+void TestControllerBackground::linkFailureNeverShowsAFullBar_data()
+{
+    QTest::addColumn<bool>("controllerAnswers");
+    QTest::addColumn<int>("chunksAcknowledged");
+    QTest::newRow("no controller answers") << false << 0;
+    QTest::newRow("no chunk acknowledged") << true << 0;
+    QTest::newRow("acknowledgements stop midway") << true << 4;
+}
+
+void TestControllerBackground::linkFailureNeverShowsAFullBar()
+{
+    QFETCH(bool, controllerAnswers);
+    QFETCH(int, chunksAcknowledged);
+    CFakeController fake;
+    QVERIFY(fake.bind());
+    if (!controllerAnswers)
+        fake.setBehaviour(CFakeController::Silent);
+    fake.setPictureChunksAcknowledged(chunksAcknowledged);
+    CUdpLinkSettings settings = fakeControllerLinkSettings(fake);
+    settings.heartbeatWaitMs = controllerAnswers ? 2000000 : 50000;
+    settings.chunkAckTimeoutMs = 100000;
+    CIOUDP link(settings, m_dir->path());
+    link.setTimeScale(linkTimeScale);
+    fake.setToolFilePort(link.filePort());
+
+    auto dialog = makeDialog();
+    QList<int> values;
+    connectLink(dialog.get(), &link, &values);
+    choose(dialog.get(), writeChosen("logo.png", pngBytes(1024, 768)));
+    QTest::mouseClick(dialog->findChild<QPushButton *>("butDownLoad"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->progressDialog(), 8000);
+    QCOMPARE(m_sink->texts(), QStringList{"通讯超时"});
+    QVERIFY(!values.isEmpty());
+    QVERIFY2(!values.contains(100), qPrintable(QString::number(values.last())));
+    QCOMPARE(fake.pictureChunks() > chunksAcknowledged, controllerAnswers);
+    QVERIFY(!fake.commands().contains(QStringLiteral("@Download$1$217&9&picdownOK&2@")));
+    QVERIFY(!QFile::exists(dialog->transferFile()));
+}
+
 void TestControllerBackground::cancelledProgressStopsTheCount()
 {
     auto dialog = makeDialog();
-    dialog->setTickInterval(20);
     QList<CEvent> sent;
     dialog->setCommandSender([&sent](const QVariant &event) { sent << event.value<CEvent>(); });
     choose(dialog.get(), writeChosen("logo.png", pngBytes(10, 10)));
@@ -298,15 +365,25 @@ void TestControllerBackground::cancelledProgressStopsTheCount()
     QCOMPARE(sent.first().m_strText2, QFileInfo(picturePath()).absoluteFilePath());
     QPointer<QProgressDialog> progress = dialog->progressDialog();
     QVERIFY(progress);
+    QCOMPARE(progress->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(progress->labelText(), QStringLiteral("下载中..."));
+    QCOMPARE(progress->value(), 0);
     progress->close();  // the window's close button cancels it
     QTRY_VERIFY(!progress);
     QVERIFY(CGlobal::instance()->m_bTransferStopped);
-    QVERIFY(!dialog->isTicking());
-    // A later download counts afresh and completes.
+    // Later reports of the transfer that goes on open nothing again.
+    dialog->pictureProgress(100, 200);
+    QVERIFY(!dialog->progressDialog());
+    // A later download starts afresh and ends with its transfer.
     QTest::mouseClick(dialog->findChild<QPushButton *>("butDownLoad"), Qt::LeftButton);
     QCOMPARE(sent.size(), 2);
-    QVERIFY(dialog->isTicking());
-    QTRY_VERIFY(!dialog->isTicking());
+    progress = dialog->progressDialog();
+    QVERIFY(progress);
+    QCOMPARE(progress->value(), 0);
+    dialog->pictureProgress(150, 200);
+    QCOMPARE(progress->value(), 75);
+    QVERIFY(QFile::exists(dialog->transferFile()));
+    dialog->pictureProgress(200, 200);
     QVERIFY(!dialog->progressDialog());
     QVERIFY(!QFile::exists(dialog->transferFile()));
 }

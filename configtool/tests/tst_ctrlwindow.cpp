@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolBar>
 
 class tst_CtrlWindow : public QObject, private WindowTestProject
 {
@@ -81,7 +82,6 @@ private slots:
         QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
         QCOMPARE(dialog->pictureFile(), window.project()->projectPath() + "/bgfile/bg2.png");
         dialog->setSettleWait(0);
-        dialog->setTickInterval(5);
         const QString chosen = m_app->filePath("chosen.png");
         QVERIFY(QImage(1600, 600, QImage::Format_RGB32).save(chosen));
         dialog->setFileChooser([chosen](QWidget *) { return chosen; });
@@ -92,20 +92,28 @@ private slots:
         const QByteArray stored = file.readAll();
         QTest::mouseClick(dialog->findChild<QPushButton *>("butDownLoad"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_fake->pictureReceived(), stored, 5000);
-        QTRY_VERIFY(!dialog->isTicking());
+        // The window hands the link's reports to the dialog: the transfer's end closes its progress.
+        QTRY_VERIFY(!dialog->progressDialog());
+        QVERIFY(!QFile::exists(dialog->transferFile()));
         QVERIFY(sink.texts().isEmpty());
     }
 
-    // The tool bar's command stores the pictures in the open project too.
+    // The tool bar offers the picture of a KorSeries controller too, whose
+    // tree menu has no entry for it, and stores it in the open project.
     void toolBarCommandUsesTheProjectFolder()
     {
         CRecordingMessageSink sink;
         MainWindow window;
+        window.show();
+        QCOMPARE(window.projectType(), 250);
         window.onTreeClick(BranchController, 0, 1);
         QAction *command = window.action("控制器背景");
         QVERIFY(command);
+        QVERIFY(window.mainToolBar()->actions().contains(command));
         QVERIFY(command->isEnabled());
-        command->trigger();
+        QWidget *button = window.mainToolBar()->widgetForAction(command);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
         auto *dialog = window.findChild<setControllerBackGroud *>();
         QVERIFY(dialog);
         QCOMPARE(dialog->pictureFile(), window.project()->projectPath() + "/bgfile/bg1.png");

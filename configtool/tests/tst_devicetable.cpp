@@ -80,7 +80,7 @@ private slots:
     void typeChangeWritesTheTypeDefaults();
     void undoOfATypeChangeRestoresTheRowAndSaves();
     void undoRestoresOnlyTheLoopShown();
-    void undoKeepsFireTestTextAsOnePart();
+    void undoShowsWhatTheStoredWordsGive();
     void undoRestoresAShownRowWithoutStoredRow();
     void editsOfAnotherControllerAreIgnored();
     void pendingEditsAreSavedBeforeALoopSwitch();
@@ -89,6 +89,8 @@ private slots:
     void malformedZoneCodeIsSkipped_data();
     void malformedZoneCodeIsSkipped();
     void uploadIntoOwnLoopLeavesTheTableAlone();
+    void uploadIsFiledByItsOwnControllerAndLoop_data();
+    void uploadIsFiledByItsOwnControllerAndLoop();
     // Last, and twice: the upload's closing notice must reach the recording
     // sink whatever ran before it.
     void uploadThroughTheUdpLinkFillsTheLoop_data();
@@ -343,20 +345,23 @@ void TestDeviceTable::undoRestoresOnlyTheLoopShown()
     QCOMPARE(manager->viewModel()->index(0, 10).data().toString(), QStringLiteral("二"));
 }
 
-void TestDeviceTable::undoKeepsFireTestTextAsOnePart()
+// The capture is taken from the stored words: a text the cell showed that
+// the words do not give is not brought back over them.
+void TestDeviceTable::undoShowsWhatTheStoredWordsGive()
 {
     auto manager = newManager(250);
     setDevice(1, 1, QStringLiteral("DeviceType=23, config3=2, config4=133"));
     manager->getModel(1, 3);
     modeDevice *view = manager->viewModel();
     view->setData(view->index(0, 7), QStringLiteral("FT&RoR"));
-    manager->beforeUpdate(0, 5, 1);
+    // The editor writes the cells, then the manager is told.
     view->setData(view->index(0, 5), QStringLiteral("灵敏度1级"));
     view->setData(view->index(0, 7), QStringLiteral("不闪"));
+    manager->beforeUpdate(0, 5, 1);
     manager->receiveUpdate(QStringLiteral("灵敏度1级"), 0, 1, 5);
     manager->undo();
     QCOMPARE(view->index(0, 5).data().toString(), QStringLiteral("灵敏度2级"));
-    QCOMPARE(view->index(0, 7).data().toString(), QStringLiteral("FT&RoR"));
+    QCOMPARE(view->index(0, 7).data().toString(), QStringLiteral("5T"));
     QCOMPARE(device(1, 1, "config3"), QStringLiteral("2"));
     QCOMPARE(device(1, 1, "config4"), QStringLiteral("133"));
 }
@@ -494,6 +499,50 @@ void TestDeviceTable::uploadIntoOwnLoopLeavesTheTableAlone()
     QCOMPARE(device(2, 4, "description"), QStringLiteral("二楼走廊"));
     QCOMPARE(device(1, 1, "description"), QStringLiteral("二楼走廊"));
     QCOMPARE(device(2, 4, "devicetype"), QString());
+}
+
+void TestDeviceTable::uploadIsFiledByItsOwnControllerAndLoop_data()
+{
+    QTest::addColumn<int>("controller");
+    QTest::addColumn<int>("loop");
+    QTest::addColumn<int>("parameter");
+    QTest::addColumn<int>("storedInLoop"); // 0: in no loop of this controller
+    QTest::newRow("loop shown") << 3 << 1 << 0 << 1;
+    QTest::newRow("other loop") << 3 << 2 << 0 << 2;
+    QTest::newRow("other loop, parameter 2") << 3 << 2 << 2 << 2;
+    QTest::newRow("other loop, parameter 1") << 3 << 2 << 1 << 2;
+    QTest::newRow("other controller") << 4 << 1 << 0 << 0;
+}
+
+void TestDeviceTable::uploadIsFiledByItsOwnControllerAndLoop()
+{
+    QFETCH(int, controller);
+    QFETCH(int, loop);
+    QFETCH(int, parameter);
+    QFETCH(int, storedInLoop);
+    auto manager = newManager(250);
+    manager->getModel(1, 3);
+    CEvent event = uploadEvent(loop, 2, QStringLiteral("00001203023"), 2, 133);
+    event.m_uchControllerId = static_cast<quint8>(controller);
+    event.m_nNumber1 = parameter;
+    if (controller != 3)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not for controller")));
+    manager->upLoadDataUpdate(event);
+    tick(*manager);
+    for (int shownLoop : {1, 2})
+        QCOMPARE(device(shownLoop, 2, "description"),
+                 shownLoop == storedInLoop ? QStringLiteral("二楼走廊") : QString());
+    if (storedInLoop)
+        QCOMPARE(device(storedInLoop, 2, "config4"), QStringLiteral("133"));
+    // The table shows loop 1: only its own records reach it.
+    QCOMPARE(manager->viewModel()->index(1, 10).data().toString(),
+             storedInLoop == 1 ? QStringLiteral("二楼走廊") : QString());
+    QCOMPARE(manager->viewModel()->index(1, 4).data().toString(),
+             storedInLoop == 1 ? QStringLiteral("023-烟感") : QStringLiteral("000-未定义"));
+    // A later edit of the table lands in the loop shown.
+    manager->receiveUpdate(QStringLiteral("门"), 0, 1, 10);
+    tick(*manager);
+    QCOMPARE(device(1, 1, "description"), QStringLiteral("门"));
 }
 
 // One loop device of a controller's answer 201: controller, loop, device,

@@ -21,6 +21,7 @@
 #include "bCheckDelegate.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -74,10 +75,21 @@ private slots:
     void dirtinessLandsInTheLoopShown();
     void dirtinessTimerClosesTheProgressDialog();
     void dirtinessThroughTheUdpLink();
+    void typeChangeIsWhatTheTableTheDatabaseAndTheDownloadCarry();
+    void undoRestoresTheCellsAndTheStoredWords_data();
+    void undoRestoresTheCellsAndTheStoredWords();
+    void propertyEditStoresExactlyTheSelectedRows_data();
+    void propertyEditStoresExactlyTheSelectedRows();
 
 private:
     void show(int family, int loop = 1);
+    // The loop's rows as stored now, shown by a new manager as opening the loop does.
+    void reshow();
     void save();
+    // Opens the cell's editor as a double click does and picks the text in it.
+    bool pick(int row, int column, const QString &text);
+    QStringList cells(int row) const;
+    static QString stored(int device, const char *columns);
 
     ZoneTestProject m_project;
     std::unique_ptr<CRecordingMessageSink> m_sink;
@@ -129,6 +141,41 @@ void TestDeviceView::show(int family, int loop)
     m_view = new CDeviceView_KorController(m_window.get());
     m_view->setManager(m_manager.get());
     m_view->connectManager(m_manager->getModel(loop, 3));
+}
+
+void TestDeviceView::reshow()
+{
+    m_manager = std::make_unique<CManagerDevice>(3);
+    m_view->setManager(m_manager.get());
+    m_view->connectManager(m_manager->getModel(1, 3));
+}
+
+bool TestDeviceView::pick(int row, int column, const QString &text)
+{
+    const QModelIndex index = m_view->model()->index(row, column);
+    m_view->edit(index);
+    auto *combo = qobject_cast<QComboBox *>(m_view->indexWidget(index));
+    if (!combo || combo->findText(text) < 0)
+        return false;
+    combo->setCurrentIndex(combo->findText(text));
+    emit combo->textActivated(text);
+    return true;
+}
+
+QStringList TestDeviceView::cells(int row) const
+{
+    QStringList texts;
+    for (int column = 4; column <= 7; ++column)
+        texts << m_view->model()->index(row, column).data().toString();
+    return texts;
+}
+
+QString TestDeviceView::stored(int device, const char *columns)
+{
+    return P::text(QStringLiteral("select %1 from DeviceInfo where type = 0 and LoopId = 1 and ControllerId = 3 "
+                                  "and DevOneCode = %2")
+                       .arg(QLatin1String(columns))
+                       .arg(device));
 }
 
 void TestDeviceView::save()
@@ -329,6 +376,115 @@ void TestDeviceView::dirtinessThroughTheUdpLink()
     link.sendCommand(QVariant::fromValue(query));
     QTRY_COMPARE_WITH_TIMEOUT(m_view->model()->index(2, 12).data().toString(), QStringLiteral("61"), 5000);
     QVERIFY(m_view->dirtinessTimer()->isActive());
+}
+
+void TestDeviceView::typeChangeIsWhatTheTableTheDatabaseAndTheDownloadCarry()
+{
+    for (const auto &type : {qMakePair(23, QStringLiteral("烟感")), qMakePair(31, QStringLiteral("输入模块"))})
+        CConfig::instance()->m_mapDeviceType.insert(type.first, DeviceTypeInfo(type.first, type.second, QString(), true));
+    show(250);
+    QVERIFY(P::run(QStringLiteral("update DeviceInfo set DeviceType = 23, config3 = 2, config4 = 133, "
+                                  "Description = '点' || DevOneCode where type = 0")));
+    reshow();
+    selectCells(m_view, {{1, 4}}, {1, 4});
+    QVERIFY(pick(1, 4, QStringLiteral("031-输入模块")));
+    save();
+    QCOMPARE(cells(1), (QStringList{"031-输入模块", "禁止输出", "正常", ""}));
+    QCOMPARE(stored(2, "DeviceType || '|' || config3 || '|' || config4"), QStringLiteral("31|0|1"));
+
+    CFakeController fake;
+    QVERIFY(fake.bind());
+    QTemporaryDir linkFolder;
+    CIOUDP link(fakeControllerLinkSettings(fake), linkFolder.path());
+    link.setTimeScale(0.004);
+    fake.setToolFilePort(link.filePort());
+    connect(m_manager.get(), &CManager::sendData, &link, &CIODevice::receiveData);
+    connect(m_manager.get(), &CManager::sendEventToIoDevice, &link, &CIODevice::receiveEvent);
+    CEvent download;
+    download.m_nCommand = 0;
+    download.m_nIoKey = 4;
+    download.m_uchControllerId = 3;
+    download.m_uchAddress = 1;
+    download.m_uchFirst = 1;
+    download.m_nLast = 6;
+    download.m_uchKind = BranchLoop;
+    m_manager->receiveEvent(QVariant::fromValue(download));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->texts().count(QStringLiteral("下载完成")), 1, 8000);
+    const QString sent = fake.commands().filter(QStringLiteral("@Download$")).join(QLatin1Char(' '));
+    // Controller, loop, device, zone code, type, config3, description, config4.
+    QVERIFY2(sent.contains(QRegularExpression(QStringLiteral("101&7&3&1&2&\\d{8}&31&0&点2&1&"))), qPrintable(sent));
+    QVERIFY2(sent.contains(QRegularExpression(QStringLiteral("101&7&3&1&3&\\d{8}&23&2&点3&133&"))), qPrintable(sent));
+}
+
+void TestDeviceView::undoRestoresTheCellsAndTheStoredWords_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("savedFirst");
+    QTest::newRow("type change, saved") << 4 << "031-输入模块" << true;
+    QTest::newRow("type change, not saved yet") << 4 << "031-输入模块" << false;
+    QTest::newRow("output option, saved") << 6 << "禁止输出" << true;
+    QTest::newRow("flash option, not saved yet") << 7 << "不闪" << false;
+}
+
+void TestDeviceView::undoRestoresTheCellsAndTheStoredWords()
+{
+    QFETCH(int, column);
+    QFETCH(QString, choice);
+    QFETCH(bool, savedFirst);
+    for (const auto &type : {qMakePair(23, QStringLiteral("烟感")), qMakePair(31, QStringLiteral("输入模块"))})
+        CConfig::instance()->m_mapDeviceType.insert(type.first, DeviceTypeInfo(type.first, type.second, QString(), true));
+    show(250);
+    QVERIFY(P::run(QStringLiteral("update DeviceInfo set DeviceType = 23, config3 = 2, config4 = 133 where type = 0")));
+    reshow();
+    const QStringList before = cells(1);
+    QCOMPARE(before, (QStringList{"023-烟感", "灵敏度2级", "使能输出", "5T"}));
+    const char *words = "DeviceType || '|' || config3 || '|' || config4";
+
+    selectCells(m_view, {{1, column}}, {1, column});
+    QVERIFY(pick(1, column, choice));
+    QVERIFY(cells(1) != before);
+    if (savedFirst) {
+        save();
+        QVERIFY(stored(2, words) != QStringLiteral("23|2|133"));
+    }
+    m_manager->undo();
+    save();
+    QCOMPARE(cells(1), before);
+    QCOMPARE(stored(2, words), QStringLiteral("23|2|133"));
+    // The table built again from the rows shows the same.
+    reshow();
+    QCOMPARE(cells(1), before);
+}
+
+void TestDeviceView::propertyEditStoresExactlyTheSelectedRows_data()
+{
+    QTest::addColumn<QList<int>>("rows"); // in the order they were selected; the first is edited
+    QTest::newRow("descending") << QList<int>{4, 1};
+    QTest::newRow("with a gap") << QList<int>{0, 2};
+    QTest::newRow("run and single row") << QList<int>{5, 1, 2};
+}
+
+void TestDeviceView::propertyEditStoresExactlyTheSelectedRows()
+{
+    QFETCH(QList<int>, rows);
+    CConfig::instance()->m_mapDeviceType.insert(1, DeviceTypeInfo(1, QStringLiteral("感烟"), QString(), true));
+    show(240);
+    QVERIFY(P::run(QStringLiteral("update DeviceInfo set DeviceType = 1, config3 = 1, config4 = 0 where type = 0")));
+    reshow();
+    const QStringList untouched = cells(3);
+    QList<QPair<int, int>> selection;
+    for (int row : rows)
+        selection << qMakePair(row, 6);
+    selectCells(m_view, selection, {rows.first(), 6});
+    QVERIFY(pick(rows.first(), 6, QStringLiteral("Led关闭")));
+    save();
+    for (int row = 0; row < 6; ++row) {
+        const bool selected = rows.contains(row);
+        QCOMPARE(m_view->model()->index(row, 6).data().toString(),
+                 selected ? QStringLiteral("Led关闭") : untouched.at(2));
+        QCOMPARE(stored(row + 1, "config3"), selected ? QStringLiteral("129") : QStringLiteral("1"));
+    }
 }
 
 QTEST_MAIN(TestDeviceView)

@@ -4,6 +4,7 @@
 #include "CRecordingMessageSink.h"
 
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -429,8 +430,15 @@ void TestManagerJobs::queryDialogInConnectionMode1()
     if (!dialog)
         return;
     QCOMPARE(m_manager->progressDialog()->labelText(), QStringLiteral("正在等待控制器处理数据!请稍候..."));
-    // Cancelling the waiting dialog stops the wait and tells the link.
-    emit m_manager->progressDialog()->canceled();
+    // The waiting dialog's own 取消 button stops the wait and tells the link.
+    QPushButton *cancel = nullptr;
+    for (QPushButton *button : m_manager->progressDialog()->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("取消"))
+            cancel = button;
+    }
+    QVERIFY(cancel);
+    QTRY_VERIFY(cancel->isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
     QVERIFY(!m_manager->progressDialog());
     QVERIFY(!m_manager->isProgressTimerActive());
     QVERIFY(CGlobal::instance()->m_bTransferStopped);

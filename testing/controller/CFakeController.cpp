@@ -126,7 +126,7 @@ void CFakeController::readChunks()
         const QNetworkDatagram datagram = m_chunkSocket.receiveDatagram();
         m_picture += datagram.data();
         ++m_pictureChunks;
-        if (m_behaviour == Silent)
+        if (m_behaviour == Silent || (m_pictureAckLimit >= 0 && m_pictureChunks > m_pictureAckLimit))
             continue;
         QUdpSocket &from = m_behaviour == AnswerFromForeignPort ? m_foreignSocket : m_chunkSocket;
         from.writeDatagram(QByteArray("1"), datagram.senderAddress(), static_cast<quint16>(datagram.senderPort()));

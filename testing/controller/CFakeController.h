@@ -45,6 +45,9 @@ public:
     void setQueryAnswers(int code, const QList<QByteArray> &answers) { m_queryAnswers[code] = answers; }
     // File sent before the answers to the queries 15 and 17.
     void setFileToSend(const QByteArray &data, int chunkSize = 512);
+    // Acknowledges only the first count picture chunks (all when negative),
+    // as a link that breaks during the transfer.
+    void setPictureChunksAcknowledged(int count) { m_pictureAckLimit = count; }
 
     QStringList commands() const { return m_commands; }
     bool waitForCommands(int count, int timeoutMs = 5000) const;
@@ -87,5 +90,6 @@ private:
     QStringList m_commands;
     QByteArray m_picture;
     int m_pictureChunks = 0;
+    int m_pictureAckLimit = -1;
     int m_fileAcks = 0;
 };

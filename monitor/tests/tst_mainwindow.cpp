@@ -465,7 +465,9 @@ private slots:
     QVERIFY2(disconnect(sender, signal, receiver, slot), #signal);      \
     QVERIFY2(!disconnect(sender, signal, receiver, slot), #signal " twice")
         CONNECTED_ONCE(link, &CClientSocket::receiveServerData, project, &CProject::onServerEvent);
-        CONNECTED_ONCE(link, &CClientSocket::onServerConnected, project, &CProject::onBtnReset);
+        // A new server connection clears nothing itself: the server's list
+        // of current events after the login replaces what is shown.
+        QVERIFY(!disconnect(link, &CClientSocket::onServerConnected, project, &CProject::onBtnReset));
         CONNECTED_ONCE(project, &CProject::sendDeviceEvent, events, &QTabEventWidget::onDeviceEvent);
         CONNECTED_ONCE(project, &CProject::sendSystemEvent, events, &QTabEventWidget::onSystemEvent);
         CONNECTED_ONCE(project, &CProject::sendSystemEvent, window.bottomWidget(), &QBottomWidget::onSystemEvent);

@@ -388,7 +388,6 @@ void MainWindow::connectSignals()
 {
     const auto unique = Qt::UniqueConnection;
     connect(m_pClientSocket, &CClientSocket::receiveServerData, m_pProject, &CProject::onServerEvent, unique);
-    connect(m_pClientSocket, &CClientSocket::onServerConnected, m_pProject, &CProject::onBtnReset, unique);
     connect(m_pProject, &CProject::sendDeviceEvent, eventWidget, &QTabEventWidget::onDeviceEvent, unique);
     connect(m_pProject, &CProject::sendSystemEvent, eventWidget, &QTabEventWidget::onSystemEvent, unique);
     connect(m_pProject, &CProject::sendSystemEvent, m_pTopWidget, &QTopWidget::onSystemEvent, unique);

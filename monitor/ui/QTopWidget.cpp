@@ -492,7 +492,7 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
             silenceSound();
         return true;
     case CommStatus:
-        changeLinkStatus(code, value, tr("控制器通讯故障"), tr("控制器通讯正常"), record);
+        changeControllerLink(record.m_strController.toInt(), value, record);
         return true;
     case 19:
         record.m_strContent = tr("控制器对时");
@@ -502,7 +502,7 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
         }
         return true;
     case NetworkStatus:
-        changeLinkStatus(code, value, tr("网络通讯故障"), tr("网络通讯正常"), record);
+        changeLinkStatus(code, value, value == 1, tr("网络通讯故障"), tr("网络通讯正常"), record);
         return true;
     case RemoteStatus:
         if (english())
@@ -549,29 +549,49 @@ void QTopWidget::changeFaultCount(int value)
     releaseSilence();
 }
 
-void QTopWidget::changeLinkStatus(int code, int value, const QString &faultText, const QString &normalText,
-                                  EventRecordStru &record)
+// Every controller's link is its own: the record tells this controller's
+// state, the status stays on while any controller's link is down.
+void QTopWidget::changeControllerLink(int controller, int value, EventRecordStru &record)
+{
+    if (value == 1)
+        faultyLinks.insert(controller);
+    else
+        faultyLinks.remove(controller);
+    changeLinkStatus(CommStatus, value, !faultyLinks.isEmpty(), tr("控制器通讯故障"), tr("控制器通讯正常"), record);
+}
+
+void QTopWidget::changeLinkStatus(int code, int value, bool statusOn, const QString &faultText,
+                                  const QString &normalText, EventRecordStru &record)
 {
     if (value != 0 && value != 1) {
-        setSystemStatus(code, false);
+        setSystemStatus(code, statusOn);
         return;
     }
     record.m_strContent = value == 1 ? faultText : normalText;
     emit sendConnectStatus(record.m_strContent, value == 1, 1);
-    setSystemStatus(code, value == 1);
+    setSystemStatus(code, statusOn);
     releaseSilence();
 }
 
+// A controller's reset, in either interface. The event lists have told the
+// counts the reset left before this runs: a category without events loses
+// its colour, a latched one too; with no event left the first-alarm line and
+// the sound stop.
 void QTopWidget::clearPanelOnControllerReset()
 {
-    if (!english())
+    bool eventsLeft = false;
+    for (auto it = categoryButtons.cbegin(); it != categoryButtons.cend(); ++it) {
+        if (it.key() > 16)
+            continue;
+        if (eventCounts.value(it.key()) > 0)
+            eventsLeft = true;
+        else
+            it.value()->setStyleSheet(QString());
+    }
+    if (eventsLeft)
         return;
-    eventCounts.clear();
     m_pFirstAlarmLine->setText(NoAlarmText);
     m_pFirstAlarmLine->hide();
-    for (auto it = categoryButtons.cbegin(); it != categoryButtons.cend(); ++it)
-        if (it.key() <= 16)
-            it.value()->setStyleSheet(QString());
     stopSound();
     silenced = false;
 }
@@ -638,6 +658,7 @@ void QTopWidget::onMonitorMode()
 void QTopWidget::clearPanel()
 {
     eventCounts.clear();
+    faultyLinks.clear();
     m_pFirstAlarmLine->setText(NoAlarmText);
     m_pFirstAlarmLine->hide();
     for (QPushButton *button : categoryButtons)

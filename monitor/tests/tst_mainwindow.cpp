@@ -234,21 +234,29 @@ private slots:
     void stagedStartupShowsTheFirstZone()
     {
         QVERIFY(m_fixture.writeLayout(Layout));
-        // The missing picture of the second zone is reported during the first
-        // stage, with the window on screen and the next stage announced.
-        MainWindow *shown = nullptr;
+        // The missing picture of the second zone asks nobody anything: it is
+        // reported on the status bar and in the run log once the server link
+        // exists, and the start-up goes on by itself.
         QStringList reported;
-        QStringList labels;
-        QList<int> stages;
         CMessageSink::setHandler([&](const CMessageSink::Message &message) {
             reported.append(message.text);
-            stages.append(shown ? shown->startupStage() : -1);
-            labels.append(shown && shown->loadingLabel() ? shown->loadingLabel()->text() : QString());
             return 0;
         });
         MainWindow window(nullptr, m_fixture.path());
         useFakeServer(window);
-        shown = &window;
+        QStringList logged;
+        QStringList statusTexts;
+        connect(&window, &MainWindow::sendConnectStatus, this,
+                [&](const QString &text, bool alarm, int kind) {
+                    if (alarm && kind == 1)
+                        statusTexts.append(text);
+                });
+        bool linkMadeFirst = false;
+        connect(&window, &MainWindow::sendWriteEventRec, this, [&](const QVariant &record) {
+            const EventRecordStru row = EventRecordStru::fromVariant(record);
+            logged.append(row.m_strContent);
+            linkMadeFirst = window.clientSocket() != nullptr;
+        });
         QCOMPARE(window.startupStage(), 0);
         QVERIFY(window.loadingLabel());
         QCOMPARE(window.loadingLabel()->text(), QStringLiteral("工程信息载入中..."));
@@ -257,10 +265,10 @@ private slots:
         CMessageSink::resetHandler();
         QVERIFY(started);
 
-        QCOMPARE(reported.size(), 1);
-        QVERIFY(reported.first().contains(QStringLiteral("gone.png")));
-        QCOMPARE(stages, QList<int>{2});
-        QCOMPARE(labels, QStringList{QStringLiteral("工程底图缓存载入中...")});
+        QVERIFY2(reported.isEmpty(), qPrintable(reported.join('\n')));
+        QCOMPARE(logged.filter(QStringLiteral("gone.png")).size(), 1);
+        QVERIFY(linkMadeFirst);
+        QCOMPARE(statusTexts.filter(QStringLiteral("gone.png")).size(), 1);
 
         QCOMPARE(window.startupStage(), 4);
         QVERIFY(!window.loadingLabel());
@@ -319,8 +327,7 @@ private slots:
         QCOMPARE(window.projectTree()->switchTimer.interval(), 5000);
         QCOMPARE(status.size(), 2);
         QCOMPARE(status.first(), QVariantList({QStringLiteral("op"), true, 3}));
-        QCOMPARE(sink.texts().size(), 1);   // only the missing picture: no login complaint
-        QVERIFY(sink.texts().first().contains(QStringLiteral("gone.png")));
+        QVERIFY(sink.texts().isEmpty());   // no login complaint, no question about the missing picture
         window.projectTree()->switchTimer.stop();
         CUserLogin::setDefaultPrompt(m_defaultPrompt);
     }

@@ -180,6 +180,30 @@ private slots:
         QVERIFY(dialog.m_btnOff->isHidden());
     }
 
+    // What the operator types first lands in the field the dialog asks for,
+    // not on its OK button.
+    void firstKeystrokesReachTheField_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("intoPassword");
+        QTest::newRow("rights confirmation: the password") << 4 << true;
+        QTest::newRow("duty user switch: the name") << 3 << false;
+    }
+
+    void firstKeystrokesReachTheField()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, intoPassword);
+        QLogin dialog(QStringLiteral("10.1.1.1"), QStringLiteral("op"), QString(), mode);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClicks(focused, QStringLiteral("731"));
+        QCOMPARE((intoPassword ? dialog.m_edit_password : dialog.m_edit_username)->text(), QStringLiteral("731"));
+        dialog.close();
+    }
+
     void serverAddressText_data()
     {
         QTest::addColumn<QString>("given");

@@ -275,10 +275,12 @@ private slots:
         QCOMPARE(window.project()->m_hashDevices.size(), 2);
         QZoneGraphicsView *view = window.zoneView();
         QCOMPARE(view->scenes().size(), 2);
-        // The first zone is shown once the system user is logged in.
+        // The project overview is shown once the system user is logged in.
         QVERIFY(!view->shownScene());
         QVERIFY(logIn(window));
-        QCOMPARE(view->shownScene(), view->findScene(1));
+        QVERIFY(view->shownScene());
+        QCOMPARE(view->shownScene()->zoneNumber(), 0);
+        QCOMPARE(window.projectTree()->shownItem(), window.projectTree()->topLevelItem(0));
         QCOMPARE(view->findScene(1)->images().value(1).size(), QSize(640, 480));
         QVERIFY(view->findScene(1)->findDeviceItem(QStringLiteral("D1")));
         QVERIFY(view->findScene(2)->images().isEmpty());
@@ -443,7 +445,9 @@ private slots:
         StatusBar *bar = window.statusBar();
         EventRecord *log = window.runLog();
 
-        // The tree shows the first zone through the view and the status bar.
+        // The tree opens on the overview; the operator picks the first zone.
+        QCOMPARE(view->shownScene()->zoneNumber(), 0);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->OnFindTreeItem(1)).center());
         QCOMPARE(view->shownScene(), view->findScene(1));
         QCOMPARE(bar->zoneLabel()->text(), QStringLiteral("当前平面：一层"));
         QCOMPARE(tree->shownItem(), tree->OnFindTreeItem(1));

@@ -7,6 +7,7 @@
 #include "QZoneGraphicsScene.h"
 
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -47,6 +48,34 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_fixture.loadDefaults();
+    }
+
+    // The zone's colour shows where no background image is.
+    void zoneColourFillsTheBackground()
+    {
+        QZoneGraphicsScene scene;
+        scene.setSize(40, 30);
+        scene.setBackgroundColor(QColor(10, 20, 200));
+        QImage shot(40, 30, QImage::Format_RGB32);
+        shot.fill(Qt::white);
+        QPainter painter(&shot);
+        scene.render(&painter, QRectF(0, 0, 40, 30), QRectF(0, 0, 40, 30));
+        painter.end();
+        QCOMPARE(shot.pixelColor(20, 15), QColor(10, 20, 200));
+    }
+
+    // A text label stands with its top-left corner on its point, as placed.
+    void textLabelStartsAtItsPoint()
+    {
+        QZoneGraphicsScene scene;
+        scene.setSize(400, 300);
+        scene.addTextLabel(QStringLiteral("楼梯间"), Qt::black, QFont(), QPoint(120, 80));
+        QGraphicsTextItem *label = nullptr;
+        for (QGraphicsItem *item : scene.items())
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item))
+                label = text;
+        QVERIFY(label);
+        QCOMPARE(label->pos(), QPointF(120, 80));
     }
 
     void svgBackgroundGetsTwoLevels_data()

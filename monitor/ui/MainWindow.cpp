@@ -515,17 +515,11 @@ void MainWindow::removeSystemTree()
 
 // The project tree is rebuilt from the project and its first zone with a
 // picture shown instead of the project item.
+// The tree opens on the project item: the operator first sees the overview.
 void MainWindow::showProjectTrees()
 {
     m_pProjectTree->clear();
     m_pProjectTree->buildTree(m_pProject);
-    const QList<int> &order = m_pProjectTree->zoneOrder();
-    for (int zoneNumber : order) {
-        if (m_pZoneView->findScene(zoneNumber)) {
-            m_pProjectTree->onItemClicked(m_pProjectTree->OnFindTreeItem(zoneNumber), 0);
-            return;
-        }
-    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -523,6 +524,25 @@ private slots:
         QVERIFY(top.statusOn(QTopWidget::CommStatus));
         top.onSystemEvent(QTopWidget::CommStatus, 0, 3, 0);
         QVERIFY(!top.statusOn(QTopWidget::CommStatus));
+    }
+
+    // Two sounds that cannot play tell the operator once that alarms will
+    // not be heard.
+    void silentAudioIsReportedOnce()
+    {
+        QTopWidget top;
+        QSignalSpy status(&top, &QTopWidget::sendConnectStatus);
+        QSignalSpy records(&top, &QTopWidget::sendWriteEventRec);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("alarm sound cannot be played"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("alarm sound cannot be played"));
+        emit top.sound(1)->failed(QStringLiteral("fire.wav"));
+        emit top.sound(7)->failed(QStringLiteral("fault.wav"));
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.first().at(0).toString(), QStringLiteral("报警声音无法播放，报警时将没有声音"));
+        QCOMPARE(status.first().at(1).toBool(), true);
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(EventRecordStru::fromVariant(records.first().at(0)).m_strContent,
+                 QStringLiteral("报警声音无法播放，报警时将没有声音"));
     }
 
     void pressedResetClearsThePanel()

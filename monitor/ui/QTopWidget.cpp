@@ -104,8 +104,11 @@ void QTopWidget::createSounds(const QString &appFolder)
     QHash<int, QString> files;
     for (const EventTypeInfo &type : events)
         files.insert(type.m_nCategoryCode, type.m_strSound);
-    for (auto it = files.cbegin(); it != files.cend(); ++it)
-        categorySounds.insert(it.key(), CAlarmSound::create(appFolder + QStringLiteral("/sound/") + it.value(), this));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        CAlarmSound *sound = CAlarmSound::create(appFolder + QStringLiteral("/sound/") + it.value(), this);
+        connect(sound, &CAlarmSound::failed, this, &QTopWidget::reportSilentAlarms);
+        categorySounds.insert(it.key(), sound);
+    }
 
     soundPriority = english() ? QList<int>{1, 2, 3, 7, 4, 5, 6, 8} : QList<int>{1, 2, 3, 4, 5, 6, 7};
     soundPriority.erase(std::remove_if(soundPriority.begin(), soundPriority.end(),
@@ -314,6 +317,25 @@ void QTopWidget::updateCategoryButton(int category)
     const bool coloured = eventCounts.value(category) > 0;
     button->setStyleSheet(coloured ? CSysConfig::colorToStyleSheet(catalogue().deviceEvent(category).m_color, true)
                                    : QString());
+}
+
+// An operator who counts on hearing an alarm must know when it cannot be
+// heard: told once, on the status bar and in the run log.
+void QTopWidget::reportSilentAlarms(const QString &file)
+{
+    qWarning().noquote() << "top panel: alarm sound cannot be played:" << file;
+    if (soundFailureReported)
+        return;
+    soundFailureReported = true;
+    const QString text = tr("报警声音无法播放，报警时将没有声音");
+    emit sendConnectStatus(text, true, 1);
+    EventRecordStru record;
+    record.m_strAction = tr("系统事件");
+    record.m_strTimeText = now();
+    record.m_strContent = text;
+    record.m_strController = QStringLiteral("0");
+    record.m_strUser = recordUser();
+    emit sendWriteEventRec(QVariant::fromValue(record));
 }
 
 void QTopWidget::playSound(int category)

@@ -160,6 +160,7 @@ private:
     // The content of a system event's run-log record; false when none is written.
     bool handleSystemEvent(int code, int value, int controllerType, EventRecordStru &record);
     void changeFaultCount(int value);
+    void reportSilentAlarms(const QString &file);
     void changeControllerLink(int controller, int value, EventRecordStru &record);
     void changeLinkStatus(int code, int value, bool statusOn, const QString &faultText, const QString &normalText,
                           EventRecordStru &record);
@@ -181,6 +182,7 @@ private:
     QMap<int, bool> statusFlags;
     // Controllers whose link the server reports down.
     QSet<int> faultyLinks;
+    bool soundFailureReported = false;
     QString firstAlarmCode;
     QString firstAlarmText;
     int commToggle = CommStatus;

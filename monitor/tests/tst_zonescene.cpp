@@ -1,12 +1,14 @@
 #include "CClientFixture.h"
 #include "CDevice.h"
 #include "CZone.h"
+#include "ClientResources.h"
 #include "DeviceSvgGraphicsItem.h"
 #include "LocationGraphicsItem.h"
 #include "QDeviceGraphicsItem.h"
 #include "QZoneGraphicsScene.h"
 
 #include <QFile>
+#include <QIcon>
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QPainter>
@@ -48,6 +50,31 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_fixture.loadDefaults();
+    }
+
+    // Every symbol a device can name and every icon of the event area and the
+    // run-log preview is compiled in: the symbols of the device types, two
+    // digits for the other controllers and three for the reserved type.
+    void everySymbolAndIconExists()
+    {
+        initClientResources();
+        QList<int> twoDigit;
+        for (int id = 0; id <= 51; ++id)
+            twoDigit << id;
+        twoDigit << 53 << 54 << 55 << 56 << 60 << 69;
+        for (int id = 71; id <= 79; ++id)
+            twoDigit << id;
+        QStringList missing;
+        for (int id : twoDigit)
+            if (!QFile::exists(QZoneGraphicsScene::iconPath(id, 1)))
+                missing << QZoneGraphicsScene::iconPath(id, 1);
+        for (int id = 1; id <= 114; ++id)
+            if (!QFile::exists(QZoneGraphicsScene::iconPath(id, 250)))
+                missing << QZoneGraphicsScene::iconPath(id, 250);
+        for (const char *icon : {":/images/hide.png", ":/images/view.png", ":/images/close.png"})
+            if (QIcon(QString::fromLatin1(icon)).pixmap(16).isNull())
+                missing << QString::fromLatin1(icon);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(' ')));
     }
 
     // The zone's colour shows where no background image is.

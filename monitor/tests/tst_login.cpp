@@ -5,6 +5,7 @@
 #include "CKioskPlatform.h"
 #include "CLivenessFiles.h"
 #include "CRecordingMessageSink.h"
+#include "CPasswordHash.h"
 #include "CRightsConfirm.h"
 #include "CSysConfig.h"
 #include "CUserLogin.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QQueue>
 #include <QSettings>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -584,6 +586,63 @@ private slots:
         QVERIFY(!rights.checkUserRights(2));
         m_answers.enqueue(accepted(QStringLiteral("730"), QStringLiteral("730")));
         QVERIFY(rights.checkUserRights(2));
+    }
+
+    // The access code is kept as a salted hash, its built-in default too.
+    void accessCodeIsKeptHashed_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("default") << QString() << "119";
+        QTest::newRow("clear value of an older file") << "730" << "730";
+    }
+
+    void accessCodeIsKeptHashed()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, code);
+        if (!stored.isEmpty())
+            m_settings->setValue(QStringLiteral("/Security/AccessCode"), stored);
+        CRecordingMessageSink sink;
+        CRightsConfirm rights(m_window.get(), m_settings.get(), m_login.get());
+        m_answers.enqueue(accepted(code, code));
+        QVERIFY(rights.checkUserRights(2));
+        const QString kept = m_settings->value(QStringLiteral("/Security/AccessCode")).toString();
+        QVERIFY2(CPasswordHash::isHashed(kept), qPrintable(kept));
+        QVERIFY(kept != code);
+        m_answers.enqueue(accepted(code, code));
+        QVERIFY(rights.checkUserRights(2));
+    }
+
+    // After three refusals in a row the next attempt waits, each further
+    // refusal twice as long; the dialog is not even shown while waiting.
+    void refusalsInARowMakeTheNextAttemptWait()
+    {
+        CRecordingMessageSink sink;
+        qint64 clock = 0;
+        CRightsConfirm rights(m_window.get(), m_settings.get(), m_login.get());
+        rights.setClock([&clock] { return clock; });
+        const LoginAnswer wrong = accepted(QStringLiteral("111"), QStringLiteral("111"));
+        for (int i = 0; i < CRightsConfirm::FreeAttempts; ++i) {
+            m_answers.enqueue(wrong);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("confirmation refused for user 111"));
+            QVERIFY(!rights.checkUserRights(2));
+        }
+        QCOMPARE(rights.waitMs(), CRightsConfirm::FirstWaitMs);
+        const int asked = m_calls.size();
+        QVERIFY(!rights.checkUserRights(2));
+        QCOMPARE(m_calls.size(), asked);
+
+        clock += CRightsConfirm::FirstWaitMs;
+        m_answers.enqueue(wrong);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("confirmation refused for user 111"));
+        QVERIFY(!rights.checkUserRights(2));
+        QCOMPARE(rights.waitMs(), 2 * CRightsConfirm::FirstWaitMs);
+
+        clock += 2 * CRightsConfirm::FirstWaitMs;
+        m_answers.enqueue(accepted(QStringLiteral("119"), QStringLiteral("119")));
+        QVERIFY(rights.checkUserRights(2));
+        QCOMPARE(rights.waitMs(), 0);
     }
 
     void confirmationLastsFromTheLastGuardedAction()

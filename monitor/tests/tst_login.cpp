@@ -334,6 +334,10 @@ private slots:
         QCOMPARE(written.at(1).m_strController, QStringLiteral("1"));
         QCOMPARE(setting(QStringLiteral("/Admin/user")), QStringLiteral("op"));
         QCOMPARE(setting(QStringLiteral("/Admin/pwd")), QStringLiteral("s3cret"));
+        // The file holding the start-up password is its owner's alone.
+        QCOMPARE(QFile::permissions(m_settings->fileName()) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
+                                                               | QFile::WriteOther),
+                 QFile::Permissions());
         QCOMPARE(setting(QStringLiteral("/Setting/ServerIP")), QStringLiteral("127.0.0.1"));
         QCOMPARE(CSysConfig::instance().m_strLoginUser, QStringLiteral("op"));
         QCOMPARE(CSysConfig::instance().m_strLoginPassword, QStringLiteral("s3cret"));
@@ -420,6 +424,9 @@ private slots:
         QVERIFY(records.isEmpty());
         QVERIFY(!m_login->heartTimer().isActive());
         QVERIFY(!m_settings->contains(QStringLiteral("/Admin/user")));
+        // What config.ini keeps is the password's salted hash, never the password.
+        const QString kept = m_settings->value(QStringLiteral("/Security/MaintenancePassword")).toString();
+        QVERIFY2(CPasswordHash::isHashed(kept), qPrintable(kept));
     }
 
     void systemUserSwitchLogsOutThenIn()

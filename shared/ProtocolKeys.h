@@ -39,4 +39,12 @@ inline QStringList allKeys()
             KeyM, KeyN, KeyO, KeyP, KeyQ, KeyR, KeyS, KeyT, KeyU, KeyV, KeyW, KeyX};
 }
 
+// The event number ("g") of the two markers of a "NewEvent" that frame the
+// list of current events the server sends a client after its login and after
+// a reset request: "h" 1 opens the list, 0 closes it. Once the list is closed
+// the client shows exactly the events it held, whatever it showed before.
+constexpr int CurrentListMarker = -1;
+constexpr int CurrentListOpens = 1;
+constexpr int CurrentListCloses = 0;
+
 } // namespace ProtocolKeys

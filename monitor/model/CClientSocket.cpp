@@ -16,7 +16,6 @@ const QString LocalServer = QStringLiteral("127.0.0.1");
 constexpr int ConnectWaitMs = 300;
 constexpr quint8 SilentTicksTolerated = 3;
 constexpr int NetworkLinkEvent = 20;
-constexpr int ControllerLinkEvent = 17;
 constexpr int RemoteLinkEvent = 21;
 } // namespace
 
@@ -203,10 +202,11 @@ void CClientSocket::handleReply(const QString &command)
     }
 }
 
+// Only the link to the server: the controllers' links are the server's to
+// tell, with the current events after the login.
 void CClientSocket::emitLinkEvents(int occurred)
 {
     emitEvent(NetworkLinkEvent, occurred);
-    emitEvent(ControllerLinkEvent, occurred);
 }
 
 void CClientSocket::emitEvent(int eventCode, int occurred)

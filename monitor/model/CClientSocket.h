@@ -15,8 +15,8 @@ extern quint8 loginState;
 
 // The monitoring client's one connection to the server: connects and
 // reconnects, keeps the heartbeat, acknowledges and hands on every event, and
-// reports its own state as link events (codes 20 and 17, and 21 for the
-// server's remote link).
+// reports its own state as link events (code 20 for its link to the server,
+// 21 for the server's remote link).
 class CClientSocket : public QTcpSocket
 {
     Q_OBJECT

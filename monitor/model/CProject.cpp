@@ -6,6 +6,7 @@
 #include "CZone.h"
 #include "ClientFunctions.h"
 #include "XMLProject.h"
+#include "ProtocolKeys.h"
 
 #include <QDateTime>
 #include <QtDebug>
@@ -19,6 +20,7 @@ constexpr int LoopDeviceTypeId = 97;
 constexpr int DetectorGroupTypeId = 96;
 constexpr int UnlistedEventType = 18;
 constexpr int ResetCode = 11;
+constexpr int ControllerLinkCode = 17;
 constexpr int InnerControllerType = 250;
 const int CodeLength = 11;
 
@@ -135,6 +137,8 @@ void CProject::onBtnReset()
 void CProject::onServerEvent(QVariant data)
 {
     CEvent event = CEvent::fromVariant(data);
+    if (handleCurrentListMarker(event))
+        return;
     const CDevice *device = m_hashDevices.value(event.m_strDeviceCode, nullptr);
     event.m_bOnPanel = device && device->m_nPanelType != 0;
     if (event.m_strSecondCode.isEmpty() || !readsAsNonzeroNumber(event.m_strSecondCode))
@@ -163,10 +167,41 @@ void CProject::distributeLoopEvent(const CEvent &event)
     }
 }
 
+bool CProject::handleCurrentListMarker(const CEvent &event)
+{
+    if (event.m_nEventCode != ProtocolKeys::CurrentListMarker)
+        return false;
+    if (event.m_nOccurred == ProtocolKeys::CurrentListOpens)
+        m_shownEvents.openCurrentList();
+    else
+        dropStaleEvents();
+    return true;
+}
+
+// What the server's list of current events did not hold is no longer
+// current: it leaves the lists, the picture and the counts. The run log
+// keeps what was recorded; nothing new happened at the controller.
+void CProject::dropStaleEvents()
+{
+    QList<int> staleLinkFaults;
+    const QList<DeviceEvent> stale = m_shownEvents.closeCurrentList(&staleLinkFaults);
+    for (DeviceEvent restore : stale) {
+        restore.m_nOccurred = 0;
+        applyDeviceEvent(restore);
+        emit sendDeviceEvent(QVariant::fromValue(restore));
+    }
+    for (int controller : qAsConst(staleLinkFaults))
+        emit sendSystemEvent(ControllerLinkCode, 0, UCHAR(controller));
+}
+
 bool CProject::handleSystemEvent(const CEvent &event)
 {
     if (!CSysConfig::instance().eventConfig().m_mapSystemEvents.contains(event.m_nEventCode))
         return false;
+    // A link state the client shows already is not announced again.
+    if (event.m_nEventCode == ControllerLinkCode && (event.m_nOccurred == 0 || event.m_nOccurred == 1)
+        && !m_shownEvents.noteLinkState(event.m_nControllerId, event.m_nOccurred == 1))
+        return true;
     emit sendSystemEvent(UCHAR(event.m_nEventCode), UCHAR(event.m_nOccurred), UCHAR(event.m_nControllerId),
                          UCHAR(event.m_nSourceController), event.m_nControllerType);
     if (event.m_nEventCode == ResetCode)
@@ -176,6 +211,7 @@ bool CProject::handleSystemEvent(const CEvent &event)
 
 void CProject::resetStates(int source)
 {
+    m_shownEvents.clear(source);
     if (source != 0)
         m_hashFirstFireAlarms.remove(quint8(source));
     else
@@ -201,6 +237,12 @@ void CProject::handleDeviceEvent(const CEvent &event)
         return;
     }
     const DeviceEvent record = deviceEventOf(event);
+    // An event the client shows already, told again (a list of current
+    // events, a repeated report), is neither listed nor logged twice.
+    if (record.m_nOccurred == 1 && !m_shownEvents.noteOccurrence(record))
+        return;
+    if (record.m_nOccurred == 0)
+        m_shownEvents.noteRestoration(record);
     writeRunLog(record);
     applyDeviceEvent(record);
     emit sendDeviceEvent(QVariant::fromValue(record));
@@ -224,6 +266,7 @@ DeviceEvent CProject::deviceEventOf(const CEvent &event) const
         record.m_uchPanelType = quint8(device->m_nPanelType);
     } else {
         record.m_uchControllerId = quint8(event.m_nControllerId);
+        record.m_uchLoopNumber = quint8(event.m_nLoopNumber);
         record.m_strDescription = unplacedDescription(event);
     }
     record.m_uchSourceController = quint8(event.m_nSourceController);

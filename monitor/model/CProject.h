@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CShownEvents.h"
 #include "ClientRecords.h"
 
 #include <QHash>
@@ -47,6 +48,7 @@ public:
     qint32 m_nSelfTestStep = 0;
     QHash<quint8, FirstFireAlarm> m_hashFirstFireAlarms;   // by source controller
     FirstFireAlarm m_lastFireAlarm;
+    CShownEvents m_shownEvents;
 
 signals:
     void sendDeviceEvent(QVariant deviceEvent);
@@ -66,6 +68,8 @@ public slots:
     CDevice *onFindDevice(QString code);
 
 private:
+    bool handleCurrentListMarker(const CEvent &event);
+    void dropStaleEvents();
     bool handleSystemEvent(const CEvent &event);
     void resetStates(int source);
     void distributeLoopEvent(const CEvent &event);

@@ -119,27 +119,29 @@ void QDeviceEventModel::addEvent(const DeviceEvent &event)
     removeRowsOneByOne(rowsClearedBy(event));
 }
 
-// A range restore clears every row inside the range, a pattern every row it
-// matches, an exact restore only the first row with both codes.
+bool QDeviceEventModel::restoreClears(const DeviceEvent &restore, const DeviceEvent &event)
+{
+    const bool isRange = !restore.m_strSecondCode.isEmpty() && restore.m_strSecondCode != restore.m_strDeviceCode;
+    if (isRange)
+        return decimal(event.m_strDeviceCode) >= decimal(restore.m_strDeviceCode)
+               && decimal(event.m_strSecondCode) <= decimal(restore.m_strSecondCode);
+    if (restore.m_strDeviceCode.contains(QLatin1Char('*')))
+        return matchCodePattern(restore.m_strDeviceCode, event.m_strDeviceCode);
+    return event.m_strDeviceCode == restore.m_strDeviceCode && event.m_strSecondCode == restore.m_strSecondCode;
+}
+
+// An exact restore clears only the first row with both codes.
 QList<int> QDeviceEventModel::rowsClearedBy(const DeviceEvent &restore) const
 {
     QList<int> rows;
-    const bool isRange = !restore.m_strSecondCode.isEmpty() && restore.m_strSecondCode != restore.m_strDeviceCode;
-    const bool isPattern = restore.m_strDeviceCode.contains(QLatin1Char('*'));
+    const bool exact = (restore.m_strSecondCode.isEmpty() || restore.m_strSecondCode == restore.m_strDeviceCode)
+                       && !restore.m_strDeviceCode.contains(QLatin1Char('*'));
     for (int row = 0; row < m_listEvents.size(); ++row) {
-        const DeviceEvent &event = m_listEvents.at(row);
-        if (isRange) {
-            if (decimal(event.m_strDeviceCode) >= decimal(restore.m_strDeviceCode)
-                && decimal(event.m_strSecondCode) <= decimal(restore.m_strSecondCode))
-                rows.append(row);
-        } else if (isPattern) {
-            if (matchCodePattern(restore.m_strDeviceCode, event.m_strDeviceCode))
-                rows.append(row);
-        } else if (event.m_strDeviceCode == restore.m_strDeviceCode
-                   && event.m_strSecondCode == restore.m_strSecondCode) {
-            rows.append(row);
+        if (!restoreClears(restore, m_listEvents.at(row)))
+            continue;
+        rows.append(row);
+        if (exact)
             break;
-        }
     }
     return rows;
 }

@@ -36,6 +36,9 @@ public:
 
     // The texts of column 2: the code, or the range "first至last".
     static QString codeText(const DeviceEvent &event);
+    // Whether a restore event clears a row: a range every row inside it, a
+    // pattern every row it matches, otherwise a row with both codes.
+    static bool restoreClears(const DeviceEvent &restore, const DeviceEvent &event);
 
 public slots:
     // Removes the rows of one source controller, all rows for 0.

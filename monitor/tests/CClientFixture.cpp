@@ -1,5 +1,7 @@
 #include "CClientFixture.h"
 
+#include "ProtocolKeys.h"
+
 #include "CSysConfig.h"
 
 #include <QFile>
@@ -48,6 +50,14 @@ CEvent CClientFixture::serverEvent(int type, int code, const QString &deviceCode
     event.m_nControllerType = 1;
     event.m_strEventTime = QStringLiteral("2026-01-02 03:04:05");
     return event;
+}
+
+CEvent CClientFixture::currentListMarker(bool opens)
+{
+    CEvent marker;
+    marker.m_nEventCode = ProtocolKeys::CurrentListMarker;
+    marker.m_nOccurred = opens ? ProtocolKeys::CurrentListOpens : ProtocolKeys::CurrentListCloses;
+    return marker;
 }
 
 QByteArray CClientFixture::deeplyNested(int levels)

@@ -24,6 +24,8 @@ public:
 
     // A server event from controller 1 of controller type 1 with a fixed time.
     static CEvent serverEvent(int type, int code, const QString &deviceCode, int occurred = 1, int source = 1);
+    // The markers around a list of current events from the server.
+    static CEvent currentListMarker(bool opens);
 
     static QByteArray catalogue();
     static QByteArray settings();

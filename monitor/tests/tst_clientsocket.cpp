@@ -102,7 +102,8 @@ private slots:
         m_pSocket->connectToServer(QStringLiteral("localhost"), m_pServer->port());
         QVERIFY(m_pSocket->isConnected());
         QCOMPARE(m_pSocket->host(), QStringLiteral("127.0.0.1"));
-        QCOMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 0}, {17, 0}}));
+        // Only the client's own link: the controllers' links are the server's to tell.
+        QCOMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 0}}));
         QVERIFY(!m_pSocket->isHeartbeatRunning());
         QCOMPARE(connected.size(), 0);
     }
@@ -249,7 +250,7 @@ private slots:
         QVERIFY(m_pServer->waitForClientGone());
         QCOMPARE(m_pServer->commands(), repeated(4, QStringLiteral("BEAT")));
         QCOMPARE(m_pServer->rawMessages().at(0), QByteArray("{\n    \"b\": \"BEAT\"\n}"));
-        QCOMPARE(codesOf(eventsOf(*m_pEvents)).mid(0, 2), (QList<QPair<int, int>>{{20, 1}, {17, 1}}));
+        QCOMPARE(codesOf(eventsOf(*m_pEvents)).mid(0, 1), (QList<QPair<int, int>>{{20, 1}}));
         QVERIFY(!m_pSocket->isHeartbeatRunning());
     }
 
@@ -283,7 +284,7 @@ private slots:
         QCOMPARE(login.value("q").toInt(), 1);
         QCOMPARE(login.value("s").toString(), QString());
         QCOMPARE(codesOf(eventsOf(*m_pEvents)),
-                 (QList<QPair<int, int>>{{20, 1}, {17, 1}, {20, 0}, {17, 0}}));
+                 (QList<QPair<int, int>>{{20, 1}, {20, 0}}));
     }
 
     void reconnectWithoutLoginSendsNothing()
@@ -321,7 +322,7 @@ private slots:
         QVERIFY(other.waitForClient());
         QCOMPARE(m_pSocket->host(), RemoteLoopback.toString());
         QCOMPARE(codesOf(eventsOf(*m_pEvents)),
-                 (QList<QPair<int, int>>{{20, 1}, {17, 1}, {20, 0}, {17, 0}}));
+                 (QList<QPair<int, int>>{{20, 1}, {20, 0}}));
         // The same host again changes nothing.
         m_pSocket->connectToServer(RemoteLoopback.toString(), other.port());
         QCOMPARE(other.connectionCount(), 1);

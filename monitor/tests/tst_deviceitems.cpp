@@ -131,6 +131,37 @@ private slots:
         scene.removeItem(&item);
     }
 
+    void doubleClickLeavesAnAlarmAlone_data()
+    {
+        QTest::addColumn<int>("typeId");
+        QTest::addColumn<int>("alarm");
+        QTest::newRow("detector in fire") << 1 << 1;
+        QTest::newRow("detector in fault") << 1 << 7;
+        QTest::newRow("module in fault") << 13 << 7;
+    }
+
+    void doubleClickLeavesAnAlarmAlone()
+    {
+        QFETCH(int, typeId);
+        QFETCH(int, alarm);
+        CDevice device;
+        placeDevice(device, typeId);
+        QVERIFY(device.addState(alarm, 0));
+        QDeviceGraphicsItem item;
+        item.setDevice(&device);
+        item.setSize(20, 20);
+        QGraphicsScene scene;
+        scene.addItem(&item);
+        QGraphicsSceneMouseEvent click(QEvent::GraphicsSceneMouseDoubleClick);
+        click.setButton(Qt::LeftButton);
+        for (int i = 0; i < 3; ++i) {
+            scene.sendEvent(&item, &click);
+            QCOMPARE(device.state(), alarm);
+            QCOMPARE(device.m_listStates, QList<int>{alarm});
+        }
+        scene.removeItem(&item);
+    }
+
     void alarmFillOnlyInTheOnPhase()
     {
         CDevice device;

@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 DeviceEvent deviceEvent(int type, const QString &code, int occurred, int source = 1)
@@ -130,7 +132,9 @@ private slots:
         QVERIFY(tabs.isHidden());
     }
 
-    void resetOfAllControllersClearsWithoutCountSignals()
+    // The counts go to zero with their signals: the top panel's colours and
+    // sound follow them.
+    void resetOfAllControllersTellsTheZeroCounts()
     {
         QTabEventWidget tabs;
         tabs.onDeviceEvent(QVariant::fromValue(deviceEvent(1, "A", 1, 2)));
@@ -139,7 +143,9 @@ private slots:
         tabs.onSystemEvent(12, 1, 0, 0);
         QCOMPARE(tabs.tabs().value(1).m_pModel->rowCount(), 1);
         tabs.onSystemEvent(11, 1, 0, 0);
-        QVERIFY(counts.isEmpty());
+        QList<QPair<int, int>> told = countsOf(counts);
+        std::sort(told.begin(), told.end());
+        QCOMPARE(told, (QList<QPair<int, int>>{{1, 0}, {7, 0}}));
         QCOMPARE(titles(tabs), (QStringList{"火警", "报警", "故障", "屏蔽"}));
         QCOMPARE(tabs.tabs().value(1).m_pModel->rowCount(), 0);
         QCOMPARE(tabs.tabs().value(7).m_pModel->rowCount(), 0);

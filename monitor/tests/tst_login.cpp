@@ -5,6 +5,7 @@
 #include "CKioskPlatform.h"
 #include "CLivenessFiles.h"
 #include "CRecordingMessageSink.h"
+#include "CPasswordHash.h"
 #include "CRightsConfirm.h"
 #include "CSysConfig.h"
 #include "CUserLogin.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QQueue>
 #include <QSettings>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -180,6 +182,30 @@ private slots:
         QVERIFY(dialog.m_btnOff->isHidden());
     }
 
+    // What the operator types first lands in the field the dialog asks for,
+    // not on its OK button.
+    void firstKeystrokesReachTheField_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("intoPassword");
+        QTest::newRow("rights confirmation: the password") << 4 << true;
+        QTest::newRow("duty user switch: the name") << 3 << false;
+    }
+
+    void firstKeystrokesReachTheField()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, intoPassword);
+        QLogin dialog(QStringLiteral("10.1.1.1"), QStringLiteral("op"), QString(), mode);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClicks(focused, QStringLiteral("731"));
+        QCOMPARE((intoPassword ? dialog.m_edit_password : dialog.m_edit_username)->text(), QStringLiteral("731"));
+        dialog.close();
+    }
+
     void serverAddressText_data()
     {
         QTest::addColumn<QString>("given");
@@ -308,6 +334,10 @@ private slots:
         QCOMPARE(written.at(1).m_strController, QStringLiteral("1"));
         QCOMPARE(setting(QStringLiteral("/Admin/user")), QStringLiteral("op"));
         QCOMPARE(setting(QStringLiteral("/Admin/pwd")), QStringLiteral("s3cret"));
+        // The file holding the start-up password is its owner's alone.
+        QCOMPARE(QFile::permissions(m_settings->fileName()) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
+                                                               | QFile::WriteOther),
+                 QFile::Permissions());
         QCOMPARE(setting(QStringLiteral("/Setting/ServerIP")), QStringLiteral("127.0.0.1"));
         QCOMPARE(CSysConfig::instance().m_strLoginUser, QStringLiteral("op"));
         QCOMPARE(CSysConfig::instance().m_strLoginPassword, QStringLiteral("s3cret"));
@@ -394,6 +424,9 @@ private slots:
         QVERIFY(records.isEmpty());
         QVERIFY(!m_login->heartTimer().isActive());
         QVERIFY(!m_settings->contains(QStringLiteral("/Admin/user")));
+        // What config.ini keeps is the password's salted hash, never the password.
+        const QString kept = m_settings->value(QStringLiteral("/Security/MaintenancePassword")).toString();
+        QVERIFY2(CPasswordHash::isHashed(kept), qPrintable(kept));
     }
 
     void systemUserSwitchLogsOutThenIn()
@@ -560,6 +593,63 @@ private slots:
         QVERIFY(!rights.checkUserRights(2));
         m_answers.enqueue(accepted(QStringLiteral("730"), QStringLiteral("730")));
         QVERIFY(rights.checkUserRights(2));
+    }
+
+    // The access code is kept as a salted hash, its built-in default too.
+    void accessCodeIsKeptHashed_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("default") << QString() << "119";
+        QTest::newRow("clear value of an older file") << "730" << "730";
+    }
+
+    void accessCodeIsKeptHashed()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, code);
+        if (!stored.isEmpty())
+            m_settings->setValue(QStringLiteral("/Security/AccessCode"), stored);
+        CRecordingMessageSink sink;
+        CRightsConfirm rights(m_window.get(), m_settings.get(), m_login.get());
+        m_answers.enqueue(accepted(code, code));
+        QVERIFY(rights.checkUserRights(2));
+        const QString kept = m_settings->value(QStringLiteral("/Security/AccessCode")).toString();
+        QVERIFY2(CPasswordHash::isHashed(kept), qPrintable(kept));
+        QVERIFY(kept != code);
+        m_answers.enqueue(accepted(code, code));
+        QVERIFY(rights.checkUserRights(2));
+    }
+
+    // After three refusals in a row the next attempt waits, each further
+    // refusal twice as long; the dialog is not even shown while waiting.
+    void refusalsInARowMakeTheNextAttemptWait()
+    {
+        CRecordingMessageSink sink;
+        qint64 clock = 0;
+        CRightsConfirm rights(m_window.get(), m_settings.get(), m_login.get());
+        rights.setClock([&clock] { return clock; });
+        const LoginAnswer wrong = accepted(QStringLiteral("111"), QStringLiteral("111"));
+        for (int i = 0; i < CRightsConfirm::FreeAttempts; ++i) {
+            m_answers.enqueue(wrong);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("confirmation refused for user 111"));
+            QVERIFY(!rights.checkUserRights(2));
+        }
+        QCOMPARE(rights.waitMs(), CRightsConfirm::FirstWaitMs);
+        const int asked = m_calls.size();
+        QVERIFY(!rights.checkUserRights(2));
+        QCOMPARE(m_calls.size(), asked);
+
+        clock += CRightsConfirm::FirstWaitMs;
+        m_answers.enqueue(wrong);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("confirmation refused for user 111"));
+        QVERIFY(!rights.checkUserRights(2));
+        QCOMPARE(rights.waitMs(), 2 * CRightsConfirm::FirstWaitMs);
+
+        clock += 2 * CRightsConfirm::FirstWaitMs;
+        m_answers.enqueue(accepted(QStringLiteral("119"), QStringLiteral("119")));
+        QVERIFY(rights.checkUserRights(2));
+        QCOMPARE(rights.waitMs(), 0);
     }
 
     void confirmationLastsFromTheLastGuardedAction()

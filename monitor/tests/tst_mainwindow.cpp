@@ -234,21 +234,29 @@ private slots:
     void stagedStartupShowsTheFirstZone()
     {
         QVERIFY(m_fixture.writeLayout(Layout));
-        // The missing picture of the second zone is reported during the first
-        // stage, with the window on screen and the next stage announced.
-        MainWindow *shown = nullptr;
+        // The missing picture of the second zone asks nobody anything: it is
+        // reported on the status bar and in the run log once the server link
+        // exists, and the start-up goes on by itself.
         QStringList reported;
-        QStringList labels;
-        QList<int> stages;
         CMessageSink::setHandler([&](const CMessageSink::Message &message) {
             reported.append(message.text);
-            stages.append(shown ? shown->startupStage() : -1);
-            labels.append(shown && shown->loadingLabel() ? shown->loadingLabel()->text() : QString());
             return 0;
         });
         MainWindow window(nullptr, m_fixture.path());
         useFakeServer(window);
-        shown = &window;
+        QStringList logged;
+        QStringList statusTexts;
+        connect(&window, &MainWindow::sendConnectStatus, this,
+                [&](const QString &text, bool alarm, int kind) {
+                    if (alarm && kind == 1)
+                        statusTexts.append(text);
+                });
+        bool linkMadeFirst = false;
+        connect(&window, &MainWindow::sendWriteEventRec, this, [&](const QVariant &record) {
+            const EventRecordStru row = EventRecordStru::fromVariant(record);
+            logged.append(row.m_strContent);
+            linkMadeFirst = window.clientSocket() != nullptr;
+        });
         QCOMPARE(window.startupStage(), 0);
         QVERIFY(window.loadingLabel());
         QCOMPARE(window.loadingLabel()->text(), QStringLiteral("工程信息载入中..."));
@@ -257,20 +265,22 @@ private slots:
         CMessageSink::resetHandler();
         QVERIFY(started);
 
-        QCOMPARE(reported.size(), 1);
-        QVERIFY(reported.first().contains(QStringLiteral("gone.png")));
-        QCOMPARE(stages, QList<int>{2});
-        QCOMPARE(labels, QStringList{QStringLiteral("工程底图缓存载入中...")});
+        QVERIFY2(reported.isEmpty(), qPrintable(reported.join('\n')));
+        QCOMPARE(logged.filter(QStringLiteral("gone.png")).size(), 1);
+        QVERIFY(linkMadeFirst);
+        QCOMPARE(statusTexts.filter(QStringLiteral("gone.png")).size(), 1);
 
         QCOMPARE(window.startupStage(), 4);
         QVERIFY(!window.loadingLabel());
         QCOMPARE(window.project()->m_hashDevices.size(), 2);
         QZoneGraphicsView *view = window.zoneView();
         QCOMPARE(view->scenes().size(), 2);
-        // The first zone is shown once the system user is logged in.
+        // The project overview is shown once the system user is logged in.
         QVERIFY(!view->shownScene());
         QVERIFY(logIn(window));
-        QCOMPARE(view->shownScene(), view->findScene(1));
+        QVERIFY(view->shownScene());
+        QCOMPARE(view->shownScene()->zoneNumber(), 0);
+        QCOMPARE(window.projectTree()->shownItem(), window.projectTree()->topLevelItem(0));
         QCOMPARE(view->findScene(1)->images().value(1).size(), QSize(640, 480));
         QVERIFY(view->findScene(1)->findDeviceItem(QStringLiteral("D1")));
         QVERIFY(view->findScene(2)->images().isEmpty());
@@ -319,8 +329,7 @@ private slots:
         QCOMPARE(window.projectTree()->switchTimer.interval(), 5000);
         QCOMPARE(status.size(), 2);
         QCOMPARE(status.first(), QVariantList({QStringLiteral("op"), true, 3}));
-        QCOMPARE(sink.texts().size(), 1);   // only the missing picture: no login complaint
-        QVERIFY(sink.texts().first().contains(QStringLiteral("gone.png")));
+        QVERIFY(sink.texts().isEmpty());   // no login complaint, no question about the missing picture
         window.projectTree()->switchTimer.stop();
         CUserLogin::setDefaultPrompt(m_defaultPrompt);
     }
@@ -436,7 +445,9 @@ private slots:
         StatusBar *bar = window.statusBar();
         EventRecord *log = window.runLog();
 
-        // The tree shows the first zone through the view and the status bar.
+        // The tree opens on the overview; the operator picks the first zone.
+        QCOMPARE(view->shownScene()->zoneNumber(), 0);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->OnFindTreeItem(1)).center());
         QCOMPARE(view->shownScene(), view->findScene(1));
         QCOMPARE(bar->zoneLabel()->text(), QStringLiteral("当前平面：一层"));
         QCOMPARE(tree->shownItem(), tree->OnFindTreeItem(1));
@@ -465,7 +476,9 @@ private slots:
     QVERIFY2(disconnect(sender, signal, receiver, slot), #signal);      \
     QVERIFY2(!disconnect(sender, signal, receiver, slot), #signal " twice")
         CONNECTED_ONCE(link, &CClientSocket::receiveServerData, project, &CProject::onServerEvent);
-        CONNECTED_ONCE(link, &CClientSocket::onServerConnected, project, &CProject::onBtnReset);
+        // A new server connection clears nothing itself: the server's list
+        // of current events after the login replaces what is shown.
+        QVERIFY(!disconnect(link, &CClientSocket::onServerConnected, project, &CProject::onBtnReset));
         CONNECTED_ONCE(project, &CProject::sendDeviceEvent, events, &QTabEventWidget::onDeviceEvent);
         CONNECTED_ONCE(project, &CProject::sendSystemEvent, events, &QTabEventWidget::onSystemEvent);
         CONNECTED_ONCE(project, &CProject::sendSystemEvent, window.bottomWidget(), &QBottomWidget::onSystemEvent);

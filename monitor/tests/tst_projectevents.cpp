@@ -293,13 +293,86 @@ private slots:
         send(CClientFixture::serverEvent(2, 2, device->m_strDeviceCode, 0));
         QCOMPARE(changes.size(), 0);
         send(CClientFixture::serverEvent(7, 7, device->m_strDeviceCode));
-        send(CClientFixture::serverEvent(7, 7, device->m_strDeviceCode));
-        send(CClientFixture::serverEvent(7, 7, device->m_strDeviceCode, 0));
         QCOMPARE(device->state(), 7);
         QVERIFY(m_project->m_hashActiveDevices.value(7).value(5).contains(device->m_strDeviceCode));
+        // The same fault told twice is one fault: one restoration ends it.
+        send(CClientFixture::serverEvent(7, 7, device->m_strDeviceCode));
         send(CClientFixture::serverEvent(7, 7, device->m_strDeviceCode, 0));
         QCOMPARE(device->state(), CDevice::NormalState);
         QVERIFY(!m_project->m_hashActiveDevices.value(7).contains(5));
+    }
+
+    void eventToldAgainIsNotListedOrLoggedTwice()
+    {
+        CDevice *device = addDevice("01010101", 5);
+        QSignalSpy devices(m_project.get(), &CProject::sendDeviceEvent);
+        QSignalSpy logs(m_project.get(), &CProject::sendWriteEventRec);
+        send(CClientFixture::serverEvent(1, 1, device->m_strDeviceCode));
+        send(CClientFixture::serverEvent(1, 1, device->m_strDeviceCode));
+        QCOMPARE(devices.size(), 1);
+        QCOMPARE(logs.size(), 1);
+        // Once restored, a new fire of the device is a new event.
+        send(CClientFixture::serverEvent(1, 1, device->m_strDeviceCode, 0));
+        send(CClientFixture::serverEvent(1, 1, device->m_strDeviceCode));
+        QCOMPARE(devices.size(), 3);
+        QCOMPARE(device->state(), 1);
+    }
+
+    // The server's list of current events (after a login, a reconnection or
+    // a reset request) replaces what the client shows.
+    void currentListReplacesWhatIsShown()
+    {
+        CDevice *fire = addDevice("01010101", 5);
+        CDevice *fault = addDevice("01010102", 5);
+        CDevice *later = addDevice("01010103", 5);
+        send(CClientFixture::serverEvent(1, 1, fire->m_strDeviceCode));
+        send(CClientFixture::serverEvent(7, 7, fault->m_strDeviceCode));
+        QSignalSpy devices(m_project.get(), &CProject::sendDeviceEvent);
+        QSignalSpy logs(m_project.get(), &CProject::sendWriteEventRec);
+
+        send(CClientFixture::currentListMarker(true));
+        send(CClientFixture::serverEvent(1, 1, fire->m_strDeviceCode));
+        send(CClientFixture::serverEvent(1, 1, later->m_strDeviceCode));
+        QCOMPARE(fault->state(), 7);
+        send(CClientFixture::currentListMarker(false));
+
+        QCOMPARE(fire->state(), 1);
+        QCOMPARE(later->state(), 1);
+        QCOMPARE(fault->state(), CDevice::NormalState);
+        const QList<DeviceEvent> told = deviceEvents(devices);
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(told.at(0).m_strDeviceCode, later->m_strDeviceCode);
+        QCOMPARE(told.at(1).m_strDeviceCode, fault->m_strDeviceCode);
+        QCOMPARE(told.at(1).m_nOccurred, 0);
+        // Only the new fire is recorded; the fire already shown is not.
+        QCOMPARE(logs.size(), 1);
+    }
+
+    void currentListSetsTheControllerLinksRight()
+    {
+        QByteArray catalogue = CClientFixture::catalogue();
+        catalogue.replace("<SysEvent EventData=\"20\"",
+                          "<SysEvent EventData=\"17\" EventProperty=\"1\" name=\"通讯\"/>\n<SysEvent EventData=\"20\"");
+        m_fixture.load(catalogue, CClientFixture::settings(), CClientFixture::names());
+        QSignalSpy system(m_project.get(), &CProject::sendSystemEvent);
+        const auto link = [](int controller, int occurred) {
+            CEvent event = CClientFixture::serverEvent(0, 17, QString(), occurred);
+            event.m_nControllerId = controller;
+            return event;
+        };
+        send(link(3, 1));
+        send(link(4, 1));
+        send(link(3, 1));
+        QCOMPARE(system.size(), 2);
+
+        // Controller 4 is faulty still, controller 3 is no longer.
+        send(CClientFixture::currentListMarker(true));
+        send(link(4, 1));
+        send(CClientFixture::currentListMarker(false));
+        QCOMPARE(system.size(), 3);
+        QCOMPARE(system.last().at(0).value<UCHAR>(), UCHAR(17));
+        QCOMPARE(system.last().at(1).value<UCHAR>(), UCHAR(0));
+        QCOMPARE(system.last().at(2).value<UCHAR>(), UCHAR(3));
     }
 
     void alarmValueOfTypeTwo()

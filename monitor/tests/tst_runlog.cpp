@@ -105,11 +105,16 @@ private slots:
         QCOMPARE(rows.at(0).mid(2), (QStringList{"系统开机", "1", "1", ""}));
         QCOMPARE(rows.at(0).at(0), QStringLiteral("系统事件"));
         QVERIFY(QDateTime::fromString(rows.at(0).at(1), "yyyy-MM-dd hh:mm:ss").isValid());
-        QSqlQuery schema(QStringLiteral("select sql from sqlite_master where name = 'EventRecord'"));
-        QVERIFY(schema.next());
-        // SQLite keeps the statement from the table name on.
-        QCOMPARE(schema.value(0).toString(),
-                 QString(EventRecord::CreateStatement).replace("create table if not exists ", "CREATE TABLE "));
+        // The columns other programs read (the remote query of the server
+        // among them): an integer key and the six texts of a record.
+        QSqlQuery schema(QStringLiteral("pragma table_info(EventRecord)"));
+        QStringList columns;
+        while (schema.next())
+            columns << schema.value(1).toString() + QLatin1Char(' ') + schema.value(2).toString()
+                           + (schema.value(5).toInt() ? QStringLiteral(" key") : QString());
+        QCOMPARE(columns, (QStringList{"id INTEGER key", "action varchar(50)", "atime varchar(50)",
+                                       "content varchar(100)", "controller varchar(10)", "user varchar(50)",
+                                       "msystem varchar(100)"}));
         QSqlQuery plan(QStringLiteral("explain query plan select * from EventRecord where atime between "
                                       "'2026-01-01 00:00:00' and '2026-01-01 23:59:59'"));
         QVERIFY(plan.next());

@@ -115,10 +115,12 @@ private slots:
         const QString badPanel = QStringLiteral("控制器编号应为不大于255的正整数!");
         QTest::newRow("256") << "256" << "" << "" << "" << "控制器编号不正确" << badPanel;
         QTest::newRow("-1") << "-1" << "" << "" << "" << "控制器编号不正确" << badPanel;
-        QTest::newRow("0 passes") << "0" << "" << "" << "" << "" << "";
-        QTest::newRow("255 passes") << "255" << "" << "" << "" << "" << "";
-        QTest::newRow("letters count as 0") << "abc" << "" << "" << "" << "" << "";
-        QTest::newRow("empty passes") << "" << "" << "" << "" << "" << "";
+        QTest::newRow("0 passes") << "0" << "12" << "1" << "" << "" << "";
+        QTest::newRow("255 passes") << "255" << "12" << "1" << "" << "" << "";
+        QTest::newRow("letters are no number") << "abc" << "12" << "1" << "" << "控制器编号不正确" << badPanel;
+        QTest::newRow("digits and letters") << "3a" << "12" << "1" << "" << "控制器编号不正确" << badPanel;
+        QTest::newRow("empty is no number") << "" << "12" << "1" << "" << "控制器编号不正确" << badPanel;
+        QTest::newRow("empty zone is no zone") << "1" << "" << "1" << "" << "区码不正确" << "区码应为数字!";
         QTest::newRow("zone 12a before the inner codes") << "1" << "12a" << "x" << "" << "区码不正确" << "区码应为数字!";
         QTest::newRow("first inner code") << "1" << "12" << "x" << "" << "内码不正确" << "内码应为数字!";
         QTest::newRow("last inner code") << "1" << "12" << "1" << "-" << "内码不正确" << "内码应为数字!";
@@ -166,7 +168,7 @@ private slots:
         QTest::newRow("single device") << "12" << "5" << "" << "00001205" << "00001205";
         QTest::newRow("last 0 means single") << "123456" << "7" << "0" << "12345607" << "12345607";
         QTest::newRow("no ordering check") << "1" << "10" << "03" << "00000110" << "00000103";
-        QTest::newRow("empty fields are zeros") << "" << "" << "" << "00000000" << "00000000";
+        QTest::newRow("empty device fields are zeros") << "12" << "" << "" << "00001200" << "00001200";
     }
 
     void rangeCodes()

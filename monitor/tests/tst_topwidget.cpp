@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -475,28 +476,73 @@ private slots:
                                      "网络通讯故障!"}));
     }
 
-    void englishControllerResetClearsThePanel_data()
+    void controllerResetClearsThePanel_data()
     {
         QTest::addColumn<bool>("english");
         QTest::newRow("chinese") << false;
         QTest::newRow("english") << true;
     }
 
-    void englishControllerResetClearsThePanel()
+    // The event lists tell the counts the reset left before the reset event
+    // reaches the panel, as the main window connects them.
+    void controllerResetClearsThePanel()
     {
         QFETCH(bool, english);
         setEnglish(english);
         QTopWidget top;
-        top.onDevEventCountChanged(3, 2);
+        top.onDevEventCountChanged(1, 2);
+        top.onDevEventCountChanged(3, 1);
         top.onSystemEvent(QTopWidget::CommStatus, 1, 1, 0);
         top.onFirstFireAlarm(QVariant::fromValue(FirstFireAlarm()));
         const QString commStyle = top.categoryButton(17)->styleSheet();
-        top.onSystemEvent(11, 0, 0, 0);
-        QCOMPARE(top.eventCount(3), english ? 0 : 2);
-        QCOMPARE(top.categoryButton(3)->styleSheet().isEmpty(), english);
-        QCOMPARE(top.firstAlarmLine()->isHidden(), english);
-        QCOMPARE(heard(top), english ? 0 : 3);
+
+        // Controller 2's reset leaves controller 3's alarm of category 3.
+        top.onDevEventCountChanged(1, 0);
+        top.onSystemEvent(11, 0, 0, 2);
+        QVERIFY(top.categoryButton(1)->styleSheet().isEmpty());
+        QVERIFY(!top.categoryButton(3)->styleSheet().isEmpty());
+        QVERIFY(!top.firstAlarmLine()->isHidden());
+        QCOMPARE(heard(top), 3);
+
+        top.onDevEventCountChanged(3, 0);
+        top.onSystemEvent(11, 0, 0, 3);
+        QCOMPARE(top.eventCount(1), 0);
+        QVERIFY(top.categoryButton(1)->styleSheet().isEmpty());
+        QVERIFY(top.categoryButton(3)->styleSheet().isEmpty());
+        QVERIFY(top.firstAlarmLine()->isHidden());
+        QCOMPARE(heard(top), 0);
         QCOMPARE(top.categoryButton(17)->styleSheet(), commStyle);
+    }
+
+    // One controller back does not make the link status normal while
+    // another's link is still down.
+    void linkStatusFollowsEveryController()
+    {
+        QTopWidget top;
+        top.onSystemEvent(QTopWidget::CommStatus, 1, 3, 0);
+        top.onSystemEvent(QTopWidget::CommStatus, 0, 4, 0);
+        QVERIFY(top.statusOn(QTopWidget::CommStatus));
+        top.onSystemEvent(QTopWidget::CommStatus, 0, 3, 0);
+        QVERIFY(!top.statusOn(QTopWidget::CommStatus));
+    }
+
+    // Two sounds that cannot play tell the operator once that alarms will
+    // not be heard.
+    void silentAudioIsReportedOnce()
+    {
+        QTopWidget top;
+        QSignalSpy status(&top, &QTopWidget::sendConnectStatus);
+        QSignalSpy records(&top, &QTopWidget::sendWriteEventRec);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("alarm sound cannot be played"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("alarm sound cannot be played"));
+        emit top.sound(1)->failed(QStringLiteral("fire.wav"));
+        emit top.sound(7)->failed(QStringLiteral("fault.wav"));
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.first().at(0).toString(), QStringLiteral("报警声音无法播放，报警时将没有声音"));
+        QCOMPARE(status.first().at(1).toBool(), true);
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(EventRecordStru::fromVariant(records.first().at(0)).m_strContent,
+                 QStringLiteral("报警声音无法播放，报警时将没有声音"));
     }
 
     void pressedResetClearsThePanel()

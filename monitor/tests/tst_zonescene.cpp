@@ -1,12 +1,15 @@
 #include "CClientFixture.h"
 #include "CDevice.h"
 #include "CZone.h"
+#include "ClientResources.h"
 #include "DeviceSvgGraphicsItem.h"
 #include "LocationGraphicsItem.h"
 #include "QDeviceGraphicsItem.h"
 #include "QZoneGraphicsScene.h"
 
 #include <QFile>
+#include <QIcon>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -47,6 +50,59 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_fixture.loadDefaults();
+    }
+
+    // Every symbol a device can name and every icon of the event area and the
+    // run-log preview is compiled in: the symbols of the device types, two
+    // digits for the other controllers and three for the reserved type.
+    void everySymbolAndIconExists()
+    {
+        initClientResources();
+        QList<int> twoDigit;
+        for (int id = 0; id <= 51; ++id)
+            twoDigit << id;
+        twoDigit << 53 << 54 << 55 << 56 << 60 << 69;
+        for (int id = 71; id <= 79; ++id)
+            twoDigit << id;
+        QStringList missing;
+        for (int id : twoDigit)
+            if (!QFile::exists(QZoneGraphicsScene::iconPath(id, 1)))
+                missing << QZoneGraphicsScene::iconPath(id, 1);
+        for (int id = 1; id <= 114; ++id)
+            if (!QFile::exists(QZoneGraphicsScene::iconPath(id, 250)))
+                missing << QZoneGraphicsScene::iconPath(id, 250);
+        for (const char *icon : {":/images/hide.png", ":/images/view.png", ":/images/close.png"})
+            if (QIcon(QString::fromLatin1(icon)).pixmap(16).isNull())
+                missing << QString::fromLatin1(icon);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(' ')));
+    }
+
+    // The zone's colour shows where no background image is.
+    void zoneColourFillsTheBackground()
+    {
+        QZoneGraphicsScene scene;
+        scene.setSize(40, 30);
+        scene.setBackgroundColor(QColor(10, 20, 200));
+        QImage shot(40, 30, QImage::Format_RGB32);
+        shot.fill(Qt::white);
+        QPainter painter(&shot);
+        scene.render(&painter, QRectF(0, 0, 40, 30), QRectF(0, 0, 40, 30));
+        painter.end();
+        QCOMPARE(shot.pixelColor(20, 15), QColor(10, 20, 200));
+    }
+
+    // A text label stands with its top-left corner on its point, as placed.
+    void textLabelStartsAtItsPoint()
+    {
+        QZoneGraphicsScene scene;
+        scene.setSize(400, 300);
+        scene.addTextLabel(QStringLiteral("楼梯间"), Qt::black, QFont(), QPoint(120, 80));
+        QGraphicsTextItem *label = nullptr;
+        for (QGraphicsItem *item : scene.items())
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item))
+                label = text;
+        QVERIFY(label);
+        QCOMPARE(label->pos(), QPointF(120, 80));
     }
 
     void svgBackgroundGetsTwoLevels_data()

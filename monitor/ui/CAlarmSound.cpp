@@ -14,6 +14,10 @@ public:
     {
         m_effect.setSource(QUrl::fromLocalFile(path));
         m_effect.setLoopCount(QSoundEffect::Infinite);
+        QObject::connect(&m_effect, &QSoundEffect::statusChanged, this, [this] {
+            if (m_effect.status() == QSoundEffect::Error)
+                emit failed(this->path());
+        });
     }
 
     void play() override { m_effect.play(); }

@@ -25,6 +25,10 @@ public:
     static CAlarmSound *create(const QString &path, QObject *parent);
     static void setFactory(Factory factory);
 
+signals:
+    // The sound cannot be played: no audio output or an unreadable file.
+    void failed(const QString &reason);
+
 private:
     QString m_strPath;
 };

@@ -26,5 +26,5 @@ bool CClientExit::needsShutdown(bool monitorMode, const CRightsConfirm &rights)
     const CSysConfig &config = CSysConfig::instance();
     if (config.m_bEnglishUi)
         return false;
-    return monitorMode || config.m_strRightsUser != rights.accessCode();
+    return monitorMode || !rights.lastGrantByAccessCode();
 }

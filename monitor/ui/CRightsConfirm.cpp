@@ -3,11 +3,13 @@
 #include "CDutyUserList.h"
 #include "CMessageSink.h"
 #include "CSysConfig.h"
+#include "CPasswordHash.h"
 #include "CUserLogin.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSettings>
+#include <QtDebug>
 
 namespace {
 const QString AccessCodeKey = QStringLiteral("/Security/AccessCode");
@@ -35,9 +37,36 @@ CRightsConfirm::CRightsConfirm(QWidget *window, QSettings *settings, const CUser
 {
 }
 
-QString CRightsConfirm::accessCode() const
+QString CRightsConfirm::storedAccessCode()
 {
-    return m_pSettings->value(AccessCodeKey, DefaultAccessCode).toString();
+    const QString stored = m_pSettings->value(AccessCodeKey, DefaultAccessCode).toString();
+    if (stored.isEmpty() || CPasswordHash::isHashed(stored))
+        return stored;
+    const QString hashed = CPasswordHash::make(stored);
+    m_pSettings->setValue(AccessCodeKey, hashed);
+    m_pSettings->sync();
+    return hashed;
+}
+
+bool CRightsConfirm::isAccessCode(const QString &name, const QString &password)
+{
+    return !password.isEmpty() && name == password && CPasswordHash::matches(storedAccessCode(), password);
+}
+
+qint64 CRightsConfirm::waitMs() const
+{
+    const qint64 left = m_nNextAttemptMs - m_clock();
+    return m_nRefusals >= FreeAttempts && left > 0 ? left : 0;
+}
+
+// Who was refused is logged, never what was typed.
+void CRightsConfirm::noteRefusal(const QString &name)
+{
+    ++m_nRefusals;
+    qWarning().noquote() << "rights: confirmation refused for user" << name << "- refusal" << m_nRefusals
+                         << "in a row";
+    if (m_nRefusals >= FreeAttempts)
+        m_nNextAttemptMs = m_clock() + (FirstWaitMs << qMin(m_nRefusals - FreeAttempts, 10));
 }
 
 void CRightsConfirm::refuse(const QString &text) const
@@ -45,12 +74,14 @@ void CRightsConfirm::refuse(const QString &text) const
     CMessageSink::information(m_pWindow, tr("提示"), text, tr("确定"));
 }
 
-bool CRightsConfirm::acceptsKind1(const QString &name, const QString &password) const
+bool CRightsConfirm::acceptsKind1(const QString &name, const QString &password)
 {
     if (name == m_pSession->userName() && password == m_pSession->password())
         return true;
-    if (name == accessCode() && password == accessCode())
+    if (isAccessCode(name, password)) {
+        m_bLastByAccessCode = true;
         return true;
+    }
     if (CSysConfig::instance().m_bEnglishUi)
         return false;
     return CDutyUserList(m_pSettings->value(QStringLiteral("/Users/userall")).toString()).checkPassword(name, password);
@@ -61,20 +92,29 @@ bool CRightsConfirm::checkUserRights(int kind)
     CSysConfig &config = CSysConfig::instance();
     const QString proposed = config.m_bEnglishUi ? config.m_strLoginUser : config.m_strLastUser;
     config.m_strRightsUser.clear();
+    m_bLastByAccessCode = false;
+    if (const qint64 wait = waitMs(); wait > 0) {
+        refuse(tr("尝试次数过多，请%1秒后再试").arg((wait + 999) / 1000));
+        return false;
+    }
     const LoginAnswer answer = m_pSession->ask(4, proposed, QString());
     if (!answer.accepted || answer.timedOut)
         return false;
     if (kind == 2) {
         if (answer.password.isEmpty())
             return false;
-        if (answer.userName != accessCode() || answer.password != accessCode()) {
+        if (!isAccessCode(answer.userName, answer.password)) {
+            noteRefusal(answer.userName);
             refuse(tr("权限不够"));
             return false;
         }
+        m_bLastByAccessCode = true;
     } else if (!acceptsKind1(answer.userName, answer.password)) {
+        noteRefusal(answer.userName);
         refuse(tr("用户名密码错误"));
         return false;
     }
+    m_nRefusals = 0;
     config.m_strRightsUser = answer.userName;
     return true;
 }

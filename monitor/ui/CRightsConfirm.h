@@ -28,12 +28,24 @@ public:
     bool confirmUserRights();
     bool isConfirmed() const { return m_bConfirmed; }
 
-    // Three digits, a setting of config.ini whose default is built in.
-    QString accessCode() const;
+    // The access code is a setting of config.ini kept as a salted hash (its
+    // default "119" too, until it is changed); a clear value found there is
+    // replaced by its hash on first use. Typed as name and password.
+    bool isAccessCode(const QString &name, const QString &password);
+    // Whether the last granted confirmation was given with the access code.
+    bool lastGrantByAccessCode() const { return m_bLastByAccessCode; }
+
+    // Refusals in a row before each further attempt must wait, and the first
+    // wait; every further refusal doubles it.
+    static constexpr int FreeAttempts = 3;
+    static constexpr qint64 FirstWaitMs = 5000;
+    qint64 waitMs() const;
 
 private:
-    bool acceptsKind1(const QString &name, const QString &password) const;
+    bool acceptsKind1(const QString &name, const QString &password);
     void refuse(const QString &text) const;
+    void noteRefusal(const QString &name);
+    QString storedAccessCode();
 
     QWidget *m_pWindow = nullptr;
     QSettings *m_pSettings = nullptr;
@@ -41,4 +53,7 @@ private:
     std::function<qint64()> m_clock;
     bool m_bConfirmed = false;
     qint64 m_nDeadlineMs = 0;
+    int m_nRefusals = 0;
+    qint64 m_nNextAttemptMs = 0;
+    bool m_bLastByAccessCode = false;
 };

@@ -1,5 +1,7 @@
 #include "CUserLogin.h"
 
+#include "CPasswordHash.h"
+
 #include "CClientSocket.h"
 #include "CDutyUserList.h"
 #include "CLivenessFiles.h"
@@ -9,6 +11,7 @@
 #include "ClientRecords.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QSettings>
 #include <QWidget>
 
@@ -162,10 +165,19 @@ bool CUserLogin::switchDutyUser()
     return true;
 }
 
+// The maintenance password is kept as a salted hash, the built-in default
+// too; a clear value found in config.ini is replaced by its hash.
 bool CUserLogin::isMaintenanceAccount() const
 {
-    return m_strUserName == m_pSettings->value(MaintenanceUserKey, DefaultMaintenanceUser).toString()
-        && m_strPassword == m_pSettings->value(MaintenancePasswordKey, DefaultMaintenancePassword).toString();
+    if (m_strUserName != m_pSettings->value(MaintenanceUserKey, DefaultMaintenanceUser).toString())
+        return false;
+    QString stored = m_pSettings->value(MaintenancePasswordKey, DefaultMaintenancePassword).toString();
+    if (!stored.isEmpty() && !CPasswordHash::isHashed(stored)) {
+        stored = CPasswordHash::make(stored);
+        m_pSettings->setValue(MaintenancePasswordKey, stored);
+        m_pSettings->sync();
+    }
+    return CPasswordHash::matches(stored, m_strPassword);
 }
 
 void CUserLogin::handleTimeoutConnect()
@@ -208,6 +220,10 @@ void CUserLogin::storeSystemUser()
     m_pSettings->setValue(AdminUserKey, m_strUserName);
     m_pSettings->setValue(AdminPasswordKey, m_strPassword);
     m_pSettings->setValue(ServerIpKey, m_strServerIP);
+    // The file holds a password the start-up needs back: its owner alone reads it.
+    m_pSettings->sync();
+    if (m_pSettings->format() == QSettings::IniFormat)
+        QFile::setPermissions(m_pSettings->fileName(), QFile::ReadOwner | QFile::WriteOwner);
     CSysConfig &config = CSysConfig::instance();
     config.m_strLoginUser = m_strUserName;
     config.m_strLoginPassword = m_strPassword;

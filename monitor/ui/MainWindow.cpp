@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QGraphicsItem>
 #include <QHBoxLayout>
@@ -324,7 +325,6 @@ void MainWindow::slotStartingUp()
         }
         ++m_nStartupStage;
         m_pLoadingLabel->setText(tr("工程底图缓存载入中..."));
-        reportMissingPictures();
         QTimer::singleShot(StageDelayMs, this, &MainWindow::slotStartingUp);
         break;
     case 3:
@@ -336,6 +336,7 @@ void MainWindow::slotStartingUp()
         m_pLoadingLabel = nullptr;
         placeSidebarButton();
         createClientSocket();
+        reportMissingPictures();
         m_pLogin->userLogin(1);
         emit startupFinished();
         break;
@@ -360,7 +361,9 @@ bool MainWindow::loadProject()
     return true;
 }
 
-// One message for all missing pictures: the zones stay empty, not the client.
+// Missing pictures leave their zones empty, not the client: an unattended
+// client still connects and logs in, so nobody is asked to press a button.
+// One report on the status bar and in the run log, once the link is made.
 void MainWindow::reportMissingPictures()
 {
     QStringList missing = m_pZoneView->missingPictures();
@@ -371,8 +374,16 @@ void MainWindow::reportMissingPictures()
         missing = missing.mid(0, MissingPicturesShown);
         missing.append(tr("……（共%1个）").arg(total));
     }
-    CMessageSink::information(this, tr("提示"), tr("以下底图文件不存在：\n%1").arg(missing.join(QLatin1Char('\n'))),
-                              tr("确定"));
+    const QString text = tr("以下底图文件不存在：%1").arg(missing.join(QStringLiteral("，")));
+    qWarning().noquote() << "client:" << text;
+    emit sendConnectStatus(text, true, 1);
+    EventRecordStru record;
+    record.m_strAction = tr("系统事件");
+    record.m_strTimeText = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    record.m_strContent = text;
+    record.m_strController = QStringLiteral("0");
+    record.m_strUser = CSysConfig::instance().m_strLastUser;
+    emit sendWriteEventRec(QVariant::fromValue(record));
 }
 
 // The server address is applied by the login.
@@ -388,7 +399,6 @@ void MainWindow::connectSignals()
 {
     const auto unique = Qt::UniqueConnection;
     connect(m_pClientSocket, &CClientSocket::receiveServerData, m_pProject, &CProject::onServerEvent, unique);
-    connect(m_pClientSocket, &CClientSocket::onServerConnected, m_pProject, &CProject::onBtnReset, unique);
     connect(m_pProject, &CProject::sendDeviceEvent, eventWidget, &QTabEventWidget::onDeviceEvent, unique);
     connect(m_pProject, &CProject::sendSystemEvent, eventWidget, &QTabEventWidget::onSystemEvent, unique);
     connect(m_pProject, &CProject::sendSystemEvent, m_pTopWidget, &QTopWidget::onSystemEvent, unique);
@@ -505,17 +515,11 @@ void MainWindow::removeSystemTree()
 
 // The project tree is rebuilt from the project and its first zone with a
 // picture shown instead of the project item.
+// The tree opens on the project item: the operator first sees the overview.
 void MainWindow::showProjectTrees()
 {
     m_pProjectTree->clear();
     m_pProjectTree->buildTree(m_pProject);
-    const QList<int> &order = m_pProjectTree->zoneOrder();
-    for (int zoneNumber : order) {
-        if (m_pZoneView->findScene(zoneNumber)) {
-            m_pProjectTree->onItemClicked(m_pProjectTree->OnFindTreeItem(zoneNumber), 0);
-            return;
-        }
-    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -116,10 +116,14 @@ void QDeviceGraphicsItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     event->accept();
     if (!m_pDevice)
         return;
-    if (m_pDevice->state() == NormalState)
-        m_pDevice->addState(testState(), 0);
-    else
+    // A device in an alarm or fault keeps it: only a restoration or a reset
+    // from the controllers ends an alarm.
+    if (m_bTestStateShown) {
+        m_bTestStateShown = false;
         m_pDevice->removeState(testState(), 0);
+    } else if (m_pDevice->state() == NormalState) {
+        m_bTestStateShown = m_pDevice->addState(testState(), 0);
+    }
 }
 
 QVariant QDeviceGraphicsItem::itemChange(GraphicsItemChange change, const QVariant &value)

@@ -57,6 +57,9 @@ private:
     QGraphicsItem *m_pIcon = nullptr;
     CDevice *m_pDevice = nullptr;
     bool m_bBlink = false;
+    // The local test state this item's double click added, and only that,
+    // is taken away by the next double click.
+    bool m_bTestStateShown = false;
     double m_dWidth = 16;
     double m_dHeight = 16;
     int m_nHandleSize = 4;

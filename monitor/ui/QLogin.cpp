@@ -35,13 +35,18 @@ QLogin::QLogin(const QString &serverAddress, const QString &userName, const QStr
     , m_strServerAddress(serverAddress == LocalAddress ? LocalName : serverAddress)
 {
     buildForm();
-    m_edit_username->setFocus();
     m_edit_serverIP->setEnabled(false);
     m_edit_serverIP->setText(m_strServerAddress);
     m_btnOff->hide();
     applyMode(mode, userName, password);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    m_btnOK->setFocus();
+}
+
+void QLogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_pFirstField)
+        m_pFirstField->setFocus();
 }
 
 void QLogin::buildForm()
@@ -99,7 +104,7 @@ void QLogin::applyMode(int mode, const QString &userName, const QString &passwor
         m_edit_serverIP->setEnabled(true);
         m_edit_username->setText(userName);
         m_edit_password->setText(password);
-        m_edit_username->setFocus();
+        m_pFirstField = m_edit_username;
         if (CSysConfig::instance().m_bEnglishUi)
             timeoutMs = EnglishLoginTimeoutMs;
         break;
@@ -108,13 +113,13 @@ void QLogin::applyMode(int mode, const QString &userName, const QString &passwor
         setWindowTitle(mode == 2 ? tr("切换系统用户") : tr("值班用户切换"));
         m_edit_username->clear();
         m_edit_password->clear();
-        m_edit_username->setFocus();
+        m_pFirstField = m_edit_username;
         break;
     default:
         setWindowTitle(tr("用户权限确认"));
         m_edit_username->setText(userName);
         m_edit_password->clear();
-        m_edit_password->setFocus();
+        m_pFirstField = m_edit_password;
         break;
     }
     m_timeout.setSingleShot(true);

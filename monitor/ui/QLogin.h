@@ -60,6 +60,9 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // The field the mode asks for first has the focus when the dialog shows,
+    // so the first keystroke is not lost on a button.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildForm();
@@ -71,4 +74,5 @@ private:
     int m_nResultCode = 0;
     bool m_bTimedOut = false;
     QTimer m_timeout;
+    QLineEdit *m_pFirstField = nullptr;
 };

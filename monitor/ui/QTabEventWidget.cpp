@@ -177,26 +177,15 @@ void QTabEventWidget::onSystemEvent(UCHAR sysEventType, UCHAR, UCHAR, UCHAR uchC
         resetLists(uchComNo);
 }
 
+// Every count the reset changed is told, so the top panel's colours and
+// sound follow the lists.
 void QTabEventWidget::resetLists(int source)
 {
     emit sendReset(source);
-    if (source == 0) {
-        clearAllCounts();
-        return;
-    }
     for (auto it = m_hashTabs.begin(); it != m_hashTabs.end(); ++it)
         updateCount(it.key(), it.value());
     if (allCountsZero())
         hide();
-}
-
-void QTabEventWidget::clearAllCounts()
-{
-    for (EventTabInfo &tab : m_hashTabs) {
-        tab.m_nCount = 0;
-        m_pTabWidget->setTabText(tab.m_nTabIndex, tab.m_strTitle);
-    }
-    hide();
 }
 
 void QTabEventWidget::OnDeviceButton()

@@ -81,7 +81,6 @@ private:
     void buildButtons();
     void buildTabs();
     void resetLists(int source);
-    void clearAllCounts();
     // Takes the model's row count into the tab; true when it changed.
     bool updateCount(int category, EventTabInfo &tab);
     bool allCountsZero() const;

@@ -104,8 +104,11 @@ void QTopWidget::createSounds(const QString &appFolder)
     QHash<int, QString> files;
     for (const EventTypeInfo &type : events)
         files.insert(type.m_nCategoryCode, type.m_strSound);
-    for (auto it = files.cbegin(); it != files.cend(); ++it)
-        categorySounds.insert(it.key(), CAlarmSound::create(appFolder + QStringLiteral("/sound/") + it.value(), this));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        CAlarmSound *sound = CAlarmSound::create(appFolder + QStringLiteral("/sound/") + it.value(), this);
+        connect(sound, &CAlarmSound::failed, this, &QTopWidget::reportSilentAlarms);
+        categorySounds.insert(it.key(), sound);
+    }
 
     soundPriority = english() ? QList<int>{1, 2, 3, 7, 4, 5, 6, 8} : QList<int>{1, 2, 3, 4, 5, 6, 7};
     soundPriority.erase(std::remove_if(soundPriority.begin(), soundPriority.end(),
@@ -316,6 +319,25 @@ void QTopWidget::updateCategoryButton(int category)
                                    : QString());
 }
 
+// An operator who counts on hearing an alarm must know when it cannot be
+// heard: told once, on the status bar and in the run log.
+void QTopWidget::reportSilentAlarms(const QString &file)
+{
+    qWarning().noquote() << "top panel: alarm sound cannot be played:" << file;
+    if (soundFailureReported)
+        return;
+    soundFailureReported = true;
+    const QString text = tr("报警声音无法播放，报警时将没有声音");
+    emit sendConnectStatus(text, true, 1);
+    EventRecordStru record;
+    record.m_strAction = tr("系统事件");
+    record.m_strTimeText = now();
+    record.m_strContent = text;
+    record.m_strController = QStringLiteral("0");
+    record.m_strUser = recordUser();
+    emit sendWriteEventRec(QVariant::fromValue(record));
+}
+
 void QTopWidget::playSound(int category)
 {
     if (CAlarmSound *playing = categorySounds.value(currentSound))
@@ -492,7 +514,7 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
             silenceSound();
         return true;
     case CommStatus:
-        changeLinkStatus(code, value, tr("控制器通讯故障"), tr("控制器通讯正常"), record);
+        changeControllerLink(record.m_strController.toInt(), value, record);
         return true;
     case 19:
         record.m_strContent = tr("控制器对时");
@@ -502,7 +524,7 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
         }
         return true;
     case NetworkStatus:
-        changeLinkStatus(code, value, tr("网络通讯故障"), tr("网络通讯正常"), record);
+        changeLinkStatus(code, value, value == 1, tr("网络通讯故障"), tr("网络通讯正常"), record);
         return true;
     case RemoteStatus:
         if (english())
@@ -549,29 +571,49 @@ void QTopWidget::changeFaultCount(int value)
     releaseSilence();
 }
 
-void QTopWidget::changeLinkStatus(int code, int value, const QString &faultText, const QString &normalText,
-                                  EventRecordStru &record)
+// Every controller's link is its own: the record tells this controller's
+// state, the status stays on while any controller's link is down.
+void QTopWidget::changeControllerLink(int controller, int value, EventRecordStru &record)
+{
+    if (value == 1)
+        faultyLinks.insert(controller);
+    else
+        faultyLinks.remove(controller);
+    changeLinkStatus(CommStatus, value, !faultyLinks.isEmpty(), tr("控制器通讯故障"), tr("控制器通讯正常"), record);
+}
+
+void QTopWidget::changeLinkStatus(int code, int value, bool statusOn, const QString &faultText,
+                                  const QString &normalText, EventRecordStru &record)
 {
     if (value != 0 && value != 1) {
-        setSystemStatus(code, false);
+        setSystemStatus(code, statusOn);
         return;
     }
     record.m_strContent = value == 1 ? faultText : normalText;
     emit sendConnectStatus(record.m_strContent, value == 1, 1);
-    setSystemStatus(code, value == 1);
+    setSystemStatus(code, statusOn);
     releaseSilence();
 }
 
+// A controller's reset, in either interface. The event lists have told the
+// counts the reset left before this runs: a category without events loses
+// its colour, a latched one too; with no event left the first-alarm line and
+// the sound stop.
 void QTopWidget::clearPanelOnControllerReset()
 {
-    if (!english())
+    bool eventsLeft = false;
+    for (auto it = categoryButtons.cbegin(); it != categoryButtons.cend(); ++it) {
+        if (it.key() > 16)
+            continue;
+        if (eventCounts.value(it.key()) > 0)
+            eventsLeft = true;
+        else
+            it.value()->setStyleSheet(QString());
+    }
+    if (eventsLeft)
         return;
-    eventCounts.clear();
     m_pFirstAlarmLine->setText(NoAlarmText);
     m_pFirstAlarmLine->hide();
-    for (auto it = categoryButtons.cbegin(); it != categoryButtons.cend(); ++it)
-        if (it.key() <= 16)
-            it.value()->setStyleSheet(QString());
     stopSound();
     silenced = false;
 }
@@ -638,6 +680,7 @@ void QTopWidget::onMonitorMode()
 void QTopWidget::clearPanel()
 {
     eventCounts.clear();
+    faultyLinks.clear();
     m_pFirstAlarmLine->setText(NoAlarmText);
     m_pFirstAlarmLine->hide();
     for (QPushButton *button : categoryButtons)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
@@ -159,7 +160,9 @@ private:
     // The content of a system event's run-log record; false when none is written.
     bool handleSystemEvent(int code, int value, int controllerType, EventRecordStru &record);
     void changeFaultCount(int value);
-    void changeLinkStatus(int code, int value, const QString &faultText, const QString &normalText,
+    void reportSilentAlarms(const QString &file);
+    void changeControllerLink(int controller, int value, EventRecordStru &record);
+    void changeLinkStatus(int code, int value, bool statusOn, const QString &faultText, const QString &normalText,
                           EventRecordStru &record);
     static bool isLatchingEventCategory(int category);
 
@@ -177,6 +180,9 @@ private:
     int currentSound = 0;
     bool silenced = false;
     QMap<int, bool> statusFlags;
+    // Controllers whose link the server reports down.
+    QSet<int> faultyLinks;
+    bool soundFailureReported = false;
     QString firstAlarmCode;
     QString firstAlarmText;
     int commToggle = CommStatus;

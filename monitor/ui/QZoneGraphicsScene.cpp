@@ -58,10 +58,11 @@ void QZoneGraphicsScene::setSize(int width, int height)
     updateSceneRect();
 }
 
-// The published picture carries the zone's colour too, but the picture shows
-// its background image over the view's own background.
-void QZoneGraphicsScene::setBackgroundColor(const QColor &)
+// The zone's colour fills what its background image leaves free.
+void QZoneGraphicsScene::setBackgroundColor(const QColor &color)
 {
+    if (color.isValid())
+        setBackgroundBrush(color);
 }
 
 void QZoneGraphicsScene::setZone(CZone *zone)
@@ -135,8 +136,8 @@ void QZoneGraphicsScene::addTextLabel(const QString &text, const QColor &color, 
     auto *label = new QGraphicsTextItem(text);
     label->setDefaultTextColor(color);
     label->setFont(font);
-    const QRectF bounds = label->boundingRect();
-    label->setPos(position.x() - bounds.width() / 2, position.y() - bounds.height() / 2);
+    // The designer places a label by its top-left corner.
+    label->setPos(position);
     addGraphicsObject(label);
 }
 

@@ -127,9 +127,13 @@ void qdlgSetPanel::on_combCommandType_currentIndexChanged(int index)
     fillDeviceTypes(index > 1);
 }
 
+// -1 when the text is not a whole decimal number: letters never count as 0.
 int qdlgSetPanel::controllerNumber() const
 {
-    return lePanelID->text().toInt();
+    const QString text = lePanelID->text().trimmed();
+    bool number = false;
+    const int value = text.toInt(&number);
+    return number && digitsOnly(text.mid(text.startsWith(QLatin1Char('-')) ? 1 : 0)) ? value : -1;
 }
 
 bool qdlgSetPanel::refuse(const QString &title, const QString &text)
@@ -143,7 +147,8 @@ bool qdlgSetPanel::checkInput()
     const int controller = controllerNumber();
     if (controller < 0 || controller > MaxController)
         return refuse(tr("控制器编号不正确"), tr("控制器编号应为不大于255的正整数!"));
-    if (!digitsOnly(leDevZoneID->text()))
+    // An empty zone would address zone 000000, a zone nobody chose.
+    if (leDevZoneID->text().isEmpty() || !digitsOnly(leDevZoneID->text()))
         return refuse(tr("区码不正确"), tr("区码应为数字!"));
     if (!digitsOnly(leDevStart->text()) || !digitsOnly(leDevEnd->text()))
         return refuse(tr("内码不正确"), tr("内码应为数字!"));

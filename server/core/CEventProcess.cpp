@@ -2,6 +2,7 @@
 
 #include "CEventCatalog.h"
 #include "CServerContext.h"
+#include "ProtocolKeys.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -23,6 +24,13 @@ const qint32 kLinkStateNumber = 17;
 bool isTrackedGroup(qint32 group)
 {
     return (group >= 1 && group <= 8) || group == kLinkStateGroup;
+}
+
+// What a replay of the system log rebuilds: device states and resets. A
+// value, a link state or a silence of the past says nothing about now.
+bool replayable(const CEvent &event)
+{
+    return (event.eventGroup >= 1 && event.eventGroup <= 8) || event.eventGroup == 11;
 }
 
 bool isPairedGroup(qint32 group)
@@ -77,6 +85,7 @@ CEventProcess::CEventProcess(const CEventProcessTiming &timing, QObject *parent)
     pacingTimer.start(m_timing.pacingMs, this);
     logFlushTimer.start(m_timing.logFlushMs, this);
     sentCount = 0;
+    restoreFromLog();
     // The router lives until the process ends: its rows are written on the way out.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &CEventProcess::flushLog);
@@ -119,7 +128,8 @@ void CEventProcess::route(CEvent event)
 {
     if (!eventCatalog || !eventCatalog->contains(event))
         return;
-    sysLog.writeEvent(event);
+    if (!m_restoring)
+        sysLog.writeEvent(event);
     const CServerContext &context = CServerContext::instance();
     if (event.eventCode == 9 && context.mode == 0) {
         fanOutClearing(event);
@@ -128,8 +138,14 @@ void CEventProcess::route(CEvent event)
     const EventCatalogEntry entry = eventCatalog->entry(event.eventCode);
     event.eventGroup = entry.group;
     event.eventCode = entry.eventNumber();
-    if (event.eventCode <= 0 || handleValueEvent(event))
+    if (event.eventCode <= 0)
         return;
+    if (m_restoring && !replayable(event))
+        return;
+    if (handleValueEvent(event))
+        return;
+    if (event.eventGroup == kLinkStateGroup)
+        linkStates.insert(event.panelId, event);
     switch (event.eventGroup) {
     case 15:
         handleGroup15(event);
@@ -185,6 +201,11 @@ void CEventProcess::handleGroup15(const CEvent &event)
 
 void CEventProcess::startReset(const CEvent &event)
 {
+    if (m_restoring) {
+        resetState(event.com);
+        resendQueue.clear();
+        return;
+    }
     pacingTimer.stop();
     const quint8 com = event.com;
     sendToClients(event);
@@ -301,8 +322,16 @@ bool CEventProcess::restoreByPattern(CEvent event)
     return false;
 }
 
+void CEventProcess::queue(const CEvent &event)
+{
+    if (!m_restoring)
+        pendingByCode[event.eventCode].append(event);
+}
+
 void CEventProcess::sendToClients(const CEvent &event)
 {
+    if (m_restoring)
+        return;
     emit sendEventToClient(1, event.toVariant(), kAllUsers);
 }
 
@@ -344,7 +373,7 @@ void CEventProcess::resendAfterClientReset()
     const CServerContext &context = CServerContext::instance();
     if (context.mode != 2)
         emit sendEventToClient(context.remoteLinkUp ? 2 : 3, QVariant(QString()), kAllUsers);
-    resendQueue = currentList;
+    resendQueue = currentEventsForClient();
 }
 
 void CEventProcess::pacingTick()
@@ -452,4 +481,66 @@ QList<CEvent> CEventProcess::resetAll()
     currentList = code8Events.values();
     resendQueue = currentList;
     return released;
+}
+
+CEvent CEventProcess::currentListMarker(bool opens)
+{
+    CEvent marker;
+    marker.eventCode = ProtocolKeys::CurrentListMarker;
+    marker.eventProperty = opens ? ProtocolKeys::CurrentListOpens : ProtocolKeys::CurrentListCloses;
+    return marker;
+}
+
+// A link in fault is among the current events; a link that is up is told too,
+// so a client that was away learns it from the server, not from its own link.
+QList<CEvent> CEventProcess::currentEventsForClient() const
+{
+    QList<CEvent> events{currentListMarker(true)};
+    events += currentList;
+    for (const CEvent &link : linkStates) {
+        if (link.eventProperty % 2 == 0)
+            events.append(link);
+    }
+    events.append(currentListMarker(false));
+    return events;
+}
+
+void CEventProcess::restoreFromLog()
+{
+    if (!eventCatalog)
+        return;
+    QSet<qint32> resetCodes;
+    QSet<qint32> isolationCodes;
+    for (auto entry = eventCatalog->byCode.cbegin(); entry != eventCatalog->byCode.cend(); ++entry) {
+        if (entry->group == 11)
+            resetCodes.insert(entry.key());
+        else if (entry->group == kCode8Number)
+            isolationCodes.insert(entry.key());
+    }
+    const QList<SysLogRow> rows = sysLog.rowsSinceLastReset(resetCodes, isolationCodes);
+    m_restoring = true;
+    int restored = 0;
+    for (const SysLogRow &row : rows)
+        restored += replayRow(row) ? 1 : 0;
+    m_restoring = false;
+    if (!currentList.isEmpty())
+        qInfo("Event routing: %d current events restored from %d rows of the system log",
+              int(currentList.size()), restored);
+}
+
+bool CEventProcess::replayRow(const SysLogRow &row)
+{
+    bool known = false;
+    const qint32 code = row.action.toInt(&known);
+    if (!known || !eventCatalog->byCode.contains(code))
+        return false;
+    CEvent event;
+    event.eventCode = code;
+    event.eventProperty = eventCatalog->entry(code).property;
+    event.panelId = quint8(row.controller.toUInt());
+    event.time = row.atime;
+    event.code = CSysLog::deviceCodeOf(row);
+    event.code2 = event.code;
+    route(event);
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <QBasicTimer>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -42,6 +43,15 @@ public:
     ~CEventProcess() override;
 
     QList<CEvent> currentEvents() const { return currentList; }
+    // What a client is sent to set its screen right: the current events and
+    // the last known state of every controller link, between the two markers
+    // of a current list.
+    QList<CEvent> currentEventsForClient() const;
+    static CEvent currentListMarker(bool opens);
+    // Rebuilds the current events from the system log: the rows since the
+    // last reset, and the isolations, which a reset leaves. Nothing is
+    // logged again or sent; controller links start unknown.
+    void restoreFromLog();
     static QString deviceIdentifier(const CEvent &event);
 
     bool sendNextPending(qint32 number);
@@ -88,7 +98,8 @@ private:
     bool noteRestoration(CEvent event);
     bool restoreByPattern(CEvent event);
     bool cancelQueued(const CEvent &event);
-    void queue(const CEvent &event) { pendingByCode[event.eventCode].append(event); }
+    void queue(const CEvent &event);
+    bool replayRow(const SysLogRow &row);
     void sendToClients(const CEvent &event);
     void sendAll(const QList<CEvent> &events);
     QList<CEvent> resetOneCom(quint8 com);
@@ -104,6 +115,10 @@ private:
     QHash<QString, CEvent> code8Events;
     QList<CEvent> currentList;
     QList<CEvent> resendQueue;
+    // The last link-state event of every controller, by panel.
+    QMap<quint8, CEvent> linkStates;
+    // True while the system log is replayed at start.
+    bool m_restoring = false;
     CSysLog sysLog;
     qint32 sentCount = 0;
 };

@@ -10,6 +10,10 @@
 #include <QSqlQuery>
 #include <QtDebug>
 
+namespace {
+const qint32 kLinkStateGroup = 17;
+}
+
 CSysLog::CSysLog(const QString &folder)
 {
     openDatabase(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder);
@@ -29,9 +33,13 @@ void CSysLog::openDatabase(const QString &folder)
     databaseOpen = context.databaseOpen;
 }
 
+// A link-state event says which state the link is in ("通讯正常", "通讯超时"):
+// its own text, not the catalogue's one name for every link event.
 SysLogRow CSysLog::rowFor(const CEvent &event)
 {
-    const QString name = eventCatalog ? eventCatalog->entry(event.eventCode).name : QString();
+    const EventCatalogEntry entry = eventCatalog ? eventCatalog->entry(event.eventCode) : EventCatalogEntry();
+    const bool linkState = entry.group == kLinkStateGroup && !event.eventName.isEmpty();
+    const QString name = linkState ? event.eventName : entry.name;
     SysLogRow row;
     row.action = QString::number(event.eventCode);
     row.atime = event.time;
@@ -40,6 +48,66 @@ SysLogRow CSysLog::rowFor(const CEvent &event)
     row.controller = QString::number(event.panelId);
     row.user = tr("ZYN火灾报警系统");
     return row;
+}
+
+QString CSysLog::deviceCodeOf(const SysLogRow &row)
+{
+    const QString marker = tr(" - 设备");
+    const int start = row.content.indexOf(marker, row.atime.size());
+    if (start < 0)
+        return QString();
+    const int begin = start + marker.size();
+    const int end = row.content.indexOf(QLatin1Char(' '), begin);
+    return row.content.mid(begin, end < 0 ? -1 : end - begin);
+}
+
+namespace {
+QString codeList(const QSet<qint32> &codes)
+{
+    QStringList texts;
+    for (qint32 code : codes)
+        texts.append(QLatin1Char('\'') + QString::number(code) + QLatin1Char('\''));
+    return texts.isEmpty() ? QStringLiteral("''") : texts.join(QLatin1Char(','));
+}
+} // namespace
+
+// SQLite keeps the rows' order in rowid; another database only has the
+// event times. The codes are numbers of the catalogue, never outside text.
+QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes) const
+{
+    QList<SysLogRow> rows;
+    CServerContext &context = CServerContext::instance();
+    if (context.databaseUsableHere()) {
+        const QString order = context.database.driverName() == QLatin1String("QSQLITE") ? QStringLiteral("rowid")
+                                                                                          : QStringLiteral("atime");
+        QSqlQuery last(context.database);
+        QVariant lastReset;
+        if (last.exec(QStringLiteral("Select %1 From syslog Where Action In (%2) Order By %1 Desc")
+                          .arg(order, codeList(resetCodes)))
+            && last.next())
+            lastReset = last.value(0);
+        QSqlQuery query(context.database);
+        const QString since = lastReset.isValid() ? QStringLiteral("%1 > ?").arg(order) : QStringLiteral("1 = 1");
+        query.prepare(QStringLiteral("Select Action,atime,content,controller From syslog Where %1 Or Action In (%2) "
+                                     "Order By %3")
+                          .arg(since, codeList(keptCodes), order));
+        if (lastReset.isValid())
+            query.addBindValue(lastReset);
+        if (query.exec()) {
+            while (query.next()) {
+                SysLogRow row;
+                row.action = query.value(0).toString();
+                row.atime = query.value(1).toString();
+                row.content = query.value(2).toString();
+                row.controller = query.value(3).toString();
+                rows.append(row);
+            }
+        } else {
+            qWarning() << "System log cannot be read back:" << query.lastError().text();
+        }
+    }
+    rows += pending.values();
+    return rows;
 }
 
 bool CSysLog::writeEvent(const CEvent &event)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QString>
 
@@ -39,6 +41,11 @@ public:
     bool flushPending();
 
     static SysLogRow rowFor(const CEvent &event);
+    // The device code a row's content was built with.
+    static QString deviceCodeOf(const SysLogRow &row);
+    // The rows written after the last row of a reset code, and before it
+    // those of the kept codes, oldest first; rows still pending come last.
+    QList<SysLogRow> rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes) const;
     int pendingCount() const { return int(pending.size()); }
     // Rows the database refused on their own since the log was made.
     int setAsideCount() const { return m_setAside; }

@@ -149,7 +149,7 @@ bool CClient::slotSendDataToClient(int kind, const QVariant &data, const QString
 
 void CClient::queueCurrentEvents()
 {
-    m_listSendQueue = m_pEventProcess ? m_pEventProcess->currentEvents() : QList<CEvent>();
+    m_listSendQueue = m_pEventProcess ? m_pEventProcess->currentEventsForClient() : QList<CEvent>();
     if (!m_listSendQueue.isEmpty())
         m_sendTimer.start(m_timing.replayMs, this);
 }

@@ -1,4 +1,5 @@
 #include "CRouterUnderTest.h"
+#include "ProtocolKeys.h"
 #include "CServerContext.h"
 
 #include <QtTest>
@@ -119,7 +120,8 @@ private slots:
         test.router.slotHandleClientReset();
         QVERIFY(test.router.isClientResetPending());
         QTRY_VERIFY(!test.router.isClientResetPending());
-        QCOMPARE(test.router.resendEvents().size(), 200);
+        // The current events between the two markers of a current list.
+        QCOMPARE(test.router.resendEvents().size(), 202);
         if (linkKind) {
             QCOMPARE(test.sent.count(), 1);
             QCOMPARE(test.sent.first().at(0).toInt(), linkKind);
@@ -129,9 +131,15 @@ private slots:
             QCOMPARE(test.sent.count(), 0);
         }
 
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 202; ++i)
             test.router.pacingTick();
-        QCOMPARE(test.sentCodes(), current);
+        const QList<CEvent> resent = test.sentEvents();
+        QCOMPARE(resent.size(), 202);
+        QCOMPARE(resent.first().eventCode, ProtocolKeys::CurrentListMarker);
+        QCOMPARE(resent.first().eventProperty, ProtocolKeys::CurrentListOpens);
+        QCOMPARE(CServerFixture::codesOf(resent.mid(1, 200)), current);
+        QCOMPARE(resent.last().eventCode, ProtocolKeys::CurrentListMarker);
+        QCOMPARE(resent.last().eventProperty, ProtocolKeys::CurrentListCloses);
         QCOMPARE(test.router.sentSinceFlush(), 0);
         test.router.pacingTick();
         QCOMPARE(test.sentEvents().last().code, QStringLiteral("after"));
@@ -146,7 +154,7 @@ private slots:
         QTRY_VERIFY(!test.router.isClientResetPending());
         QTest::qWait(60);
         QCOMPARE(test.sent.count(), 1);
-        QCOMPARE(test.router.resendEvents().size(), 2);
+        QCOMPARE(test.router.resendEvents().size(), 2 + 2);
     }
 
     void everyTenthQueuedSendFlushesTheLog()

@@ -60,6 +60,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("device event") << CServerFixture::event(1, 1, "0102003", 3) << "火警";
         QTest::newRow("link state, empty code") << CServerFixture::event(17, 1, QString(), 255) << "通讯故障";
+        CEvent linkBack = CServerFixture::event(17, 0, QString(), 3);
+        linkBack.eventName = "通讯正常";
+        QTest::newRow("link state logs its own text") << linkBack << "通讯正常";
+        CEvent linkLost = CServerFixture::event(17, 1, QString(), 3);
+        linkLost.eventName = "通讯超时";
+        QTest::newRow("link loss logs its own text") << linkLost << "通讯超时";
         CEvent quoted = CServerFixture::event(2, 2, "01'02\"03", 4);
         quoted.time = "2026-12-13 08:30:00'); Drop Table syslog; --";
         QTest::newRow("quotes stored as they are") << quoted << "火警恢复";

@@ -4,6 +4,7 @@
 #include "CFakeSerialController.h"
 #include "CFakeUdpController.h"
 #include "COperatorCommands.h"
+#include "ProtocolKeys.h"
 #include "CSysConfig.h"
 #include "ServerControllerFrames.h"
 #include "SystemPorts.h"
@@ -31,6 +32,8 @@ const QString FireAlarmAction = QStringLiteral("火警");
 const QString LoggedIn = QStringLiteral("系统用户登录");
 const QString LinkFailed = QStringLiteral("控制器通讯故障");
 const QString LinkNormal = QStringLiteral("控制器通讯正常");
+const QString NetworkNormal = QStringLiteral("网络通讯正常");
+const QString FaultAction = QStringLiteral("故障");
 // Generous: two cores shared with other test programs.
 constexpr int Patience = 30000;
 
@@ -65,6 +68,21 @@ private:
         for (const QByteArray &frame : controller.frames())
             frames.append(QString::fromLatin1(frame.toHex()));
         return frames.join(' ');
+    }
+
+    // A restarted server opens the controller's port when it gets to it: the
+    // controller asks for the time until the server answers, so no event
+    // frame is sent to a port nobody reads yet.
+    static bool waitUntilServerAnswers(CFakeSerialController &controller)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const int before = controller.frames().size();
+        while (controller.frames().size() == before && timer.elapsed() < Patience) {
+            controller.sendFrame(TimeRequest, QByteArray());
+            controller.waitForFrames(before + 1, 1000);
+        }
+        return controller.frames().size() > before;
     }
 
     static bool waitForLogin(CAlarmSite &site)
@@ -303,6 +321,7 @@ private slots:
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
 
         // The restarted server opens the controller again and acknowledges.
+        QVERIFY2(waitUntilServerAnswers(controller), qPrintable(framesText(controller) + site.diagnostics()));
         QVERIFY2(send(Restored, 1), qPrintable(site.diagnostics()));
         QCOMPARE(site.syslogRows().mid(0, survived.size()), survived);
         const QStringList runLogAfter = site.runLogActions();
@@ -320,6 +339,68 @@ private slots:
             site.client()->waitUntil([&] { return alarmsInRunLog(site) > alarmsBefore; }, 3000);
         }
         QVERIFY2(alarmsInRunLog(site) > alarmsBefore, qPrintable(runLogText(site) + site.diagnostics()));
+    }
+
+    // A fire stays on every screen across a server restart: the restarted
+    // server still has it, an operator who logs in afterwards is shown it,
+    // and the operator whose client stayed up is not told it a second time.
+    void fireSurvivesAServerRestartOnEveryScreen()
+    {
+        CFakeSerialController controller;
+        QVERIFY(controller.isOpen());
+        CAlarmSite site;
+        QVERIFY(site.prepare());
+        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
+        QVERIFY2(waitForLogin(site), qPrintable(site.diagnostics()));
+
+        controller.sendFrame(FireAlarm, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, 2));
+        QVERIFY(waitForAcks(controller, 1));
+        QVERIFY2(site.client()->waitUntil([&] { return alarmsInRunLog(site) == 1; }, Patience),
+                 qPrintable(runLogText(site) + site.diagnostics()));
+        QVERIFY(site.server()->waitUntil([&] { return !site.syslogRows().isEmpty(); }, Patience));
+        const int reconnections = rowsWithContent(site, NetworkNormal);
+
+        site.killServer();
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(waitUntilServerAnswers(controller), qPrintable(framesText(controller) + site.diagnostics()));
+        QVERIFY2(site.client()->waitUntil([&] { return rowsWithContent(site, NetworkNormal) > reconnections; },
+                                          Patience),
+                 qPrintable(runLogText(site) + site.diagnostics()));
+
+        // An operator logging in now is shown the fire among the current events.
+        CClientSocket watch(nullptr, QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
+        QList<CEvent> received;
+        connect(&watch, &CClientSocket::receiveServerData, this,
+                [&](const QVariant &data) { received.append(CEvent::fromVariant(data)); });
+        QVERIFY(QTest::qWaitFor([&] { return watch.isConnected(); }, Patience));
+        loginState = 0;
+        UserInfo user;
+        user.m_strUserName = QStringLiteral("watch");
+        user.m_strPassword = QStringLiteral("pw");
+        QVERIFY(watch.sendMessage(QStringLiteral("Login"), QVariant::fromValue(user)) > 0);
+        const auto listClosed = [&] {
+            return std::any_of(received.cbegin(), received.cend(), [](const CEvent &event) {
+                return event.m_nEventCode == ProtocolKeys::CurrentListMarker
+                       && event.m_nOccurred == ProtocolKeys::CurrentListCloses;
+            });
+        };
+        QVERIFY2(QTest::qWaitFor(listClosed, Patience), qPrintable(eventsText(received) + site.diagnostics()));
+        const bool fireListed = std::any_of(received.cbegin(), received.cend(), [](const CEvent &event) {
+            return event.m_nControllerId == CAlarmSite::SerialControllerId && event.m_nEventCode == 1
+                   && event.m_nOccurred == 1;
+        });
+        QVERIFY2(fireListed, qPrintable(eventsText(received)));
+
+        // The running client logged in again before the watch did, so its
+        // list went out first; a fault sent now reaches it after that list.
+        controller.sendFrame(Fault, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, 3));
+        QVERIFY(waitForAcks(controller, 2));
+        QVERIFY2(site.client()->waitUntil([&] { return site.runLogActions().contains(FaultAction); }, Patience),
+                 qPrintable(runLogText(site) + site.diagnostics()));
+        QCOMPARE(alarmsInRunLog(site), 1);
+        QVERIFY(site.client()->messages().isEmpty());
     }
 };
 

@@ -4,6 +4,7 @@
 #include "CSysLog.h"
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -30,8 +31,9 @@ struct CEventProcessTiming
 bool matchesDevicePattern(const QString &pattern, const QString &text);
 
 // Routes every controller event to the system log and to the monitoring
-// clients: duplicates suppressed per device, most events paced one per tick
-// in priority order, and the current events kept for clients that log in.
+// clients: duplicates suppressed per device, fire alarms sent at once, other
+// events paced at most one per tick in priority order, and the current events
+// kept for clients that log in.
 class CEventProcess : public QObject
 {
     Q_OBJECT
@@ -47,8 +49,8 @@ public:
     bool sendNextPending(qint32 number);
     void resetState(quint8 com);
     // One pacing tick and the resend after a client's reset request, as the
-    // timers run them.
-    void pacingTick();
+    // timers run them; the tick says whether it sent an event.
+    bool pacingTick();
     void resendAfterClientReset();
     bool flushLog() { return sysLog.flushPending(); }
     // What the log timer runs: rows waiting are written, nothing else done.
@@ -89,6 +91,9 @@ private:
     bool restoreByPattern(CEvent event);
     bool cancelQueued(const CEvent &event);
     void queue(const CEvent &event) { pendingByCode[event.eventCode].append(event); }
+    void sendIfIdle();
+    // Sends one event that leaves the router now, with the bookkeeping of a send.
+    void deliver(const CEvent &event);
     void sendToClients(const CEvent &event);
     void sendAll(const QList<CEvent> &events);
     QList<CEvent> resetOneCom(quint8 com);
@@ -99,6 +104,7 @@ private:
     QBasicTimer pacingTimer;
     QBasicTimer clientResetTimer;
     QBasicTimer logFlushTimer;
+    QElapsedTimer lastPacedSend;
     QHash<quint8, QHash<qint32, QSet<QString>>> activeKeys;
     QHash<qint32, QList<CEvent>> pendingByCode;
     QHash<QString, CEvent> code8Events;

@@ -169,8 +169,36 @@ private slots:
         QScopedPointer<QZoneGraphicsScene> scene(sceneOfSize(1600, 1200));
         scene->setBackground(path);
         QVERIFY(!scene->isSvgBackground());
-        QCOMPARE(scene->images().keys(), QList<int>{1});
         QCOMPARE(scene->sceneRect(), QRectF(-2, -2, 1924, 1204));
+    }
+
+    // A site of hundreds of zones must not hold every picture's pixels from
+    // the start: a bitmap is decoded when its zone is drawn, and let go a
+    // while after the zone is left.
+    void bitmapIsDecodedWhenDrawnAndLetGoAfterwards()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("floor.png"));
+        QImage bitmap(320, 200, QImage::Format_RGB32);
+        bitmap.fill(Qt::darkCyan);
+        QVERIFY(bitmap.save(path));
+        QScopedPointer<QZoneGraphicsScene> scene(sceneOfSize(100, 100));
+        scene->setBackground(path);
+        QVERIFY(scene->images().isEmpty());
+
+        QImage shown(320, 200, QImage::Format_RGB32);
+        const auto draw = [&] {
+            shown.fill(Qt::black);
+            QPainter painter(&shown);
+            scene->render(&painter, QRectF(0, 0, 320, 200), QRectF(0, 0, 320, 200));
+        };
+        draw();
+        QCOMPARE(scene->images().value(1).size(), QSize(320, 200));
+        QCOMPARE(QColor(shown.pixel(160, 100)), QColor(Qt::darkCyan));
+
+        scene->startImageRelease();
+        QTRY_VERIFY_WITH_TIMEOUT(scene->images().isEmpty(), 20000);
+        draw();
+        QCOMPARE(QColor(shown.pixel(160, 100)), QColor(Qt::darkCyan));
     }
 
     void missingBackgroundLeavesTheSceneEmpty()

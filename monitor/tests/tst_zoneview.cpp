@@ -164,7 +164,8 @@ private slots:
         m_loaded->view.prepareSceneImages();
         QCOMPARE(svgScene->images().keys(), (QList<int>{1, 3}));
         QCOMPARE(svgScene->sceneRect(), QRectF(-2, -2, 1004, 704));
-        QCOMPARE(m_loaded->view.findScene(2)->images().keys(), QList<int>{1});   // the bitmap as it was
+        // A bitmap is left to be decoded when its zone is shown.
+        QVERIFY(m_loaded->view.findScene(2)->images().isEmpty());
     }
 
     void ctrlWheelZoomsWithinBounds()

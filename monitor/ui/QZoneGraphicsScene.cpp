@@ -8,6 +8,7 @@
 #include "QDeviceGraphicsItem.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QPainter>
@@ -169,14 +170,18 @@ void QZoneGraphicsScene::setBackground(const QString &path)
         m_bSvg = true;
         return;
     }
-    QImage image(path);
-    if (image.isNull()) {
+    // Only the size is read now; the pixels are decoded when the zone is
+    // first drawn, so a site of hundreds of zones starts without holding
+    // every picture in memory.
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid()) {
         qWarning().noquote() << "zone" << m_nZoneNo << "picture unreadable:" << path;
         return;
     }
-    m_mapImages.insert(1, image);
-    m_nWidth = qMax(m_nWidth, image.width());
-    m_nHeight = qMax(m_nHeight, image.height());
+    m_mapCacheFiles.insert(1, path);
+    m_nWidth = qMax(m_nWidth, size.width());
+    m_nHeight = qMax(m_nHeight, size.height());
     updateSceneRect();
 }
 
@@ -299,6 +304,8 @@ void QZoneGraphicsScene::drawBackground(QPainter *painter, const QRectF &rect)
 {
     QGraphicsScene::drawBackground(painter, rect);
     if (m_mapImages.isEmpty())
+        restoreImages();
+    if (m_mapImages.isEmpty())
         return;
     const int level = levelForScale(painter->transform().m11());
     const QImage &image = m_mapImages[level];
@@ -342,9 +349,11 @@ void QZoneGraphicsScene::hideArrows()
         arrow->setShown(false);
 }
 
+// Only pictures that can be decoded again from their file are let go.
 void QZoneGraphicsScene::startImageRelease()
 {
-    m_releaseTimer.start(ReleaseDelayMs);
+    if (!m_mapCacheFiles.value(1).isEmpty())
+        m_releaseTimer.start(ReleaseDelayMs);
 }
 
 void QZoneGraphicsScene::restoreImages()

@@ -293,6 +293,11 @@ void QZoneGraphicsView::showScene(QZoneGraphicsScene *scene)
     if (this->scene() == scene)
         return;
     hideInfoPopup();
+    // The zone left keeps its picture a while (it is often shown again
+    // soon), then lets the pixels go; the zone shown decodes its own.
+    if (auto *left = qobject_cast<QZoneGraphicsScene *>(this->scene()))
+        left->startImageRelease();
+    scene->restoreImages();
     setScene(scene);
     scrollToOrigin();
 }

@@ -20,6 +20,7 @@ const qint32 kGroup15List = 15;
 const qint32 kLinkStateGroup = 17;
 // The list of link-state events, whose waiting restorations a reset releases.
 const qint32 kLinkStateNumber = 17;
+const qint32 kFireGroup = 1;
 
 bool isTrackedGroup(qint32 group)
 {
@@ -84,6 +85,8 @@ CEventProcess::CEventProcess(const CEventProcessTiming &timing, QObject *parent)
     CEvent::registerType();
     pacingTimer.start(m_timing.pacingMs, this);
     logFlushTimer.start(m_timing.logFlushMs, this);
+    // Counts as a send: the first event waits no more than a tick would.
+    lastPacedSend.start();
     sentCount = 0;
     restoreFromLog();
     // The router lives until the process ends: its rows are written on the way out.
@@ -142,8 +145,10 @@ void CEventProcess::route(CEvent event)
         return;
     if (m_restoring && !replayable(event))
         return;
-    if (handleValueEvent(event))
+    if (handleValueEvent(event)) {
+        sendIfIdle();
         return;
+    }
     if (event.eventGroup == kLinkStateGroup)
         linkStates.insert(event.panelId, event);
     switch (event.eventGroup) {
@@ -166,9 +171,27 @@ void CEventProcess::route(CEvent event)
         if (!noteRestoration(event) || alwaysListed)
             queue(event);
     } else if (event.eventProperty > 0) {
-        if (!noteOccurrence(event) || alwaysListed)
+        if (!noteOccurrence(event) || alwaysListed) {
+            // A fire alarm shown late is the fault the pacing must never
+            // cause: it goes out now, in the order the alarms came.
+            if (event.eventGroup == kFireGroup) {
+                deliver(event);
+                return;
+            }
             queue(event);
+        }
     }
+    sendIfIdle();
+}
+
+// The tick limits the rate, it is not a wait: an event that finds nothing
+// sent for a whole tick goes out at once, and the tick starts over from it.
+void CEventProcess::sendIfIdle()
+{
+    if (m_restoring || !pacingTimer.isActive() || lastPacedSend.elapsed() < m_timing.pacingMs)
+        return;
+    if (pacingTick())
+        pacingTimer.start(m_timing.pacingMs, this);
 }
 
 // Code 9 clears the device's states 7, 5 and 6: each active one comes back
@@ -376,29 +399,30 @@ void CEventProcess::resendAfterClientReset()
     resendQueue = currentEventsForClient();
 }
 
-void CEventProcess::pacingTick()
+bool CEventProcess::pacingTick()
 {
     if (!resendQueue.isEmpty()) {
+        lastPacedSend.start();
         sendToClients(resendQueue.takeFirst());
-        return;
+        return true;
     }
     if (pendingByCode.isEmpty())
-        return;
+        return false;
     for (qint32 number = 24; number <= 34; ++number) {
         if (sendNextPending(number))
-            return;
+            return true;
     }
     if (eventCatalog) {
         QList<qint32> deviceNumbers = eventCatalog->deviceEventNumbers.values();
         std::sort(deviceNumbers.begin(), deviceNumbers.end());
         for (qint32 number : qAsConst(deviceNumbers)) {
             if (sendNextPending(number))
-                return;
+                return true;
         }
     }
     for (qint32 number : {17, 13, 14, 10}) {
         if (sendNextPending(number))
-            return;
+            return true;
     }
     // A catalogue may give system events numbers outside the order above
     // (clock set, network and remote link faults, self-test ...): they come
@@ -407,8 +431,9 @@ void CEventProcess::pacingTick()
     std::sort(others.begin(), others.end());
     for (qint32 number : qAsConst(others)) {
         if (sendNextPending(number))
-            return;
+            return true;
     }
+    return false;
 }
 
 bool CEventProcess::sendNextPending(qint32 number)
@@ -416,7 +441,17 @@ bool CEventProcess::sendNextPending(qint32 number)
     const auto list = pendingByCode.find(number);
     if (list == pendingByCode.end() || list->isEmpty())
         return false;
-    const CEvent event = list->takeFirst();
+    // Marked before the send: a client that runs the event loop while it
+    // sends may bring the next event in, which must see this send.
+    lastPacedSend.start();
+    deliver(list->takeFirst());
+    return true;
+}
+
+void CEventProcess::deliver(const CEvent &event)
+{
+    if (m_restoring)
+        return;
     if (currentList.size() > kMaxCurrentEvents)
         currentList.removeFirst();
     if (++sentCount >= kSendsPerLogFlush) {
@@ -424,7 +459,6 @@ bool CEventProcess::sendNextPending(qint32 number)
         sentCount = 0;
     }
     sendToClients(event);
-    return true;
 }
 
 void CEventProcess::resetState(quint8 com)

@@ -4,6 +4,7 @@
 #include "CSysLog.h"
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -31,8 +32,9 @@ struct CEventProcessTiming
 bool matchesDevicePattern(const QString &pattern, const QString &text);
 
 // Routes every controller event to the system log and to the monitoring
-// clients: duplicates suppressed per device, most events paced one per tick
-// in priority order, and the current events kept for clients that log in.
+// clients: duplicates suppressed per device, fire alarms sent at once, other
+// events paced at most one per tick in priority order, and the current events
+// kept for clients that log in.
 class CEventProcess : public QObject
 {
     Q_OBJECT
@@ -57,8 +59,8 @@ public:
     bool sendNextPending(qint32 number);
     void resetState(quint8 com);
     // One pacing tick and the resend after a client's reset request, as the
-    // timers run them.
-    void pacingTick();
+    // timers run them; the tick says whether it sent an event.
+    bool pacingTick();
     void resendAfterClientReset();
     bool flushLog() { return sysLog.flushPending(); }
     // What the log timer runs: rows waiting are written, nothing else done.
@@ -100,6 +102,9 @@ private:
     bool cancelQueued(const CEvent &event);
     void queue(const CEvent &event);
     bool replayRow(const SysLogRow &row);
+    void sendIfIdle();
+    // Sends one event that leaves the router now, with the bookkeeping of a send.
+    void deliver(const CEvent &event);
     void sendToClients(const CEvent &event);
     void sendAll(const QList<CEvent> &events);
     QList<CEvent> resetOneCom(quint8 com);
@@ -110,6 +115,7 @@ private:
     QBasicTimer pacingTimer;
     QBasicTimer clientResetTimer;
     QBasicTimer logFlushTimer;
+    QElapsedTimer lastPacedSend;
     QHash<quint8, QHash<qint32, QSet<QString>>> activeKeys;
     QHash<qint32, QList<CEvent>> pendingByCode;
     QHash<QString, CEvent> code8Events;

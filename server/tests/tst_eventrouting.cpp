@@ -54,7 +54,7 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("number");
         QTest::addColumn<int>("queued");
-        QTest::newRow("fire, announced once") << 1 << 1 << 1;
+        QTest::newRow("fault, announced once") << 7 << 7 << 1;
         QTest::newRow("always listed, queued again") << 71 << 7114 << 2;
     }
 
@@ -75,12 +75,12 @@ private slots:
     void restorationCancelsItsQueuedOccurrence()
     {
         CRouterUnderTest test;
-        test.feed(1, 1, "0101");
-        test.feed(1, 1, "0102");
-        test.feed(2, 2, "0101");
-        QCOMPARE(test.pendingCodes(1), QStringList{"0102"});
+        test.feed(7, 1, "0101");
+        test.feed(7, 1, "0102");
+        test.feed(913, 2, "0101");
+        QCOMPARE(test.pendingCodes(7), QStringList{"0102"});
         QCOMPARE(test.currentCodes(), QStringList{"0102"});
-        QVERIFY(!test.router.isDeviceActive(0, 1, "0101"));
+        QVERIFY(!test.router.isDeviceActive(0, 7, "0101"));
         QCOMPARE(test.sentCodes(), QStringList());
         test.drain();
         QCOMPARE(test.sentCodes(), QStringList{"0102"});
@@ -89,11 +89,11 @@ private slots:
     void restorationAfterItsOccurrenceWentOut()
     {
         CRouterUnderTest test;
-        test.feed(1, 1, "0101");
+        test.feed(7, 1, "0101");
         QCOMPARE(test.drain().size(), 1);
-        test.feed(2, 2, "0101");
+        test.feed(913, 2, "0101");
         QVERIFY(test.router.currentEvents().isEmpty());
-        QCOMPARE(test.drain(), QList<qint32>{1});
+        QCOMPARE(test.drain(), QList<qint32>{7});
         QCOMPARE(test.sentEvents().last().eventProperty, 2);
     }
 
@@ -223,10 +223,10 @@ private slots:
         QTest::addColumn<int>("number");
         QTest::addColumn<bool>("queued");
         QTest::newRow("group 4, mode 2") << 2 << 4 << "0101" << 4 << false;
-        QTest::newRow("code begins with 9, mode 2") << 2 << 1 << "9101" << 1 << false;
-        QTest::newRow("other event, mode 2") << 2 << 1 << "0101" << 1 << true;
+        QTest::newRow("code begins with 9, mode 2") << 2 << 7 << "9101" << 7 << false;
+        QTest::newRow("other event, mode 2") << 2 << 7 << "0101" << 7 << true;
         QTest::newRow("group 4, mode 0") << 0 << 4 << "0101" << 4 << true;
-        QTest::newRow("code begins with 9, mode 1") << 1 << 1 << "9101" << 1 << true;
+        QTest::newRow("code begins with 9, mode 1") << 1 << 7 << "9101" << 7 << true;
         QTest::newRow("value event, mode 2") << 2 << 400 << "9101" << 4000 << true;
     }
 
@@ -273,16 +273,16 @@ private slots:
     void resetEventHoldsTheQueuesUntilItsPass()
     {
         CRouterUnderTest test;
-        test.feed(1, 1, "A");
+        test.feed(7, 1, "A");
         test.feed(11, 1);
         QCOMPARE(test.sentNumbers(), QList<qint32>{11});
         QVERIFY(!test.router.isPacing());
-        test.feed(1, 1, "B");
-        QCOMPARE(test.router.pendingEvents(1).size(), 2);
+        test.feed(7, 1, "B");
+        QCOMPARE(test.router.pendingEvents(7).size(), 2);
         QTRY_VERIFY(test.router.isPacing());
         QCOMPARE(test.router.pendingListCount(), 0);
         QVERIFY(test.router.currentEvents().isEmpty());
-        QVERIFY(!test.router.isDeviceActive(0, 1, "A"));
+        QVERIFY(!test.router.isDeviceActive(0, 7, "A"));
         QCOMPARE(test.drain(), QList<qint32>());
         QCOMPARE(test.sentNumbers(), QList<qint32>{11});
     }

@@ -16,10 +16,12 @@ private:
         return QVector<qint32>(count, number).toList();
     }
 
-    static void feedFires(CRouterUnderTest &test, int count, const QString &prefix = QStringLiteral("F"))
+    // Faults wait for the pacing tick (fire alarms do not): the paced queue's
+    // tests use them.
+    static void feedFaults(CRouterUnderTest &test, int count, const QString &prefix = QStringLiteral("F"))
     {
         for (int i = 0; i < count; ++i)
-            test.feed(1, 1, prefix + QString::number(i));
+            test.feed(7, 1, prefix + QString::number(i));
     }
 
 
@@ -33,13 +35,13 @@ private slots:
         test.feed(4, 1, "S1");
         for (int i = 0; i < 30; ++i)
             test.feed(24, 1, QString::number(i));
-        feedFires(test, 2);
+        feedFaults(test, 2);
         test.feed(50, 1, "other");
         test.feed(15, 1, "fifteen");
 
         // Numbers outside the fixed order come last, lowest first.
         QList<qint32> expected = repeated(24, 30);
-        expected << 1 << 1 << 4 << 17;
+        expected << 4 << 7 << 7 << 17;
         expected += repeated(10, 5);
         expected << 15 << 50;
         QCOMPARE(test.drain(), expected);
@@ -76,13 +78,55 @@ private slots:
         QVERIFY(entries.size() > 70);
     }
 
+    // Fire alarms never wait for the tick: a burst goes out as it comes, in
+    // order, each once, ahead of what the queues hold.
+    void fireAlarmsGoOutAtOnceInOrder()
+    {
+        CRouterUnderTest test;
+        feedFaults(test, 3, QStringLiteral("T"));
+        QStringList fires;
+        for (int i = 0; i < 200; ++i) {
+            fires << QStringLiteral("A%1").arg(i);
+            test.feed(1, 1, fires.last());
+        }
+        test.feed(1, 1, QStringLiteral("A0"));
+        QCOMPARE(test.sentCodes(), fires);
+        QCOMPARE(test.router.pendingEvents(1).size(), 0);
+        QCOMPARE(test.router.pendingEvents(7).size(), 3);
+        QCOMPARE(test.router.currentEvents().size(), 203);
+        // The restoration of a fire keeps the pacing.
+        test.feed(2, 2, QStringLiteral("A5"));
+        QCOMPARE(test.sent.count(), 200);
+        QCOMPARE(test.router.pendingEvents(1).size(), 1);
+    }
+
+    // The tick limits the rate; it is not a wait. An event that finds
+    // nothing sent for a whole tick goes out at once, the next one waits for
+    // the tick.
+    void anEventOnAQuietSiteGoesOutAtOnce()
+    {
+        CServerFixture fixture;
+        const int pacingMs = 1000;
+        CEventProcess router(fixture.routerTiming(pacingMs));
+        QSignalSpy sent(&router, &CEventProcess::sendEventToClient);
+        QElapsedTimer quiet;
+        quiet.start();
+        QTRY_VERIFY_WITH_TIMEOUT(quiet.elapsed() > pacingMs, 5 * pacingMs);
+        router.handleEvent(CServerFixture::variant(7, 1, "T1"));
+        QCOMPARE(sent.count(), 1);
+        router.handleEvent(CServerFixture::variant(7, 1, "T2"));
+        QCOMPARE(sent.count(), 1);
+        QCOMPARE(router.pendingEvents(7).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(sent.count(), 2, 5 * pacingMs);
+    }
+
     void oneEventPerTick()
     {
         CRouterUnderTest test;
-        feedFires(test, 3);
+        feedFaults(test, 3);
         test.router.pacingTick();
         QCOMPARE(test.sent.count(), 1);
-        QCOMPARE(test.router.pendingEvents(1).size(), 2);
+        QCOMPARE(test.router.pendingEvents(7).size(), 2);
     }
 
     void pacingTimerSendsByItself()
@@ -112,7 +156,7 @@ private slots:
         QFETCH(int, linkKind);
         CRouterUnderTest test(quint8(mode), 1);
         CServerContext::instance().remoteLinkUp = remoteLinkUp;
-        feedFires(test, 200);
+        feedFaults(test, 200);
         test.feed(24, 1, "after");
         const QStringList current = test.currentCodes();
         QCOMPARE(current.size(), 200);
@@ -148,7 +192,7 @@ private slots:
     void requestsCloseTogetherGiveOneResend()
     {
         CRouterUnderTest test(0, 30);
-        feedFires(test, 2);
+        feedFaults(test, 2);
         test.router.slotHandleClientReset();
         test.router.slotHandleClientReset();
         QTRY_VERIFY(!test.router.isClientResetPending());
@@ -160,7 +204,7 @@ private slots:
     void everyTenthQueuedSendFlushesTheLog()
     {
         CRouterUnderTest test;
-        feedFires(test, 12);
+        feedFaults(test, 12);
         for (int i = 0; i < 9; ++i)
             test.router.pacingTick();
         QCOMPARE(test.router.sentSinceFlush(), 9);
@@ -213,7 +257,7 @@ private slots:
     void currentListIsTrimmedAsQueuedEventsGo()
     {
         CRouterUnderTest test;
-        feedFires(test, 1005);
+        feedFaults(test, 1005);
         QCOMPARE(test.router.currentEvents().size(), 1005);
         for (int i = 0; i < 5; ++i)
             test.router.pacingTick();
@@ -228,11 +272,11 @@ private slots:
     {
         CRouterUnderTest test;
         test.feed(8, 1, "M1");
-        test.feed(1, 1, "A1");
+        test.feed(7, 1, "A1");
         test.feed(17, 1, QString(), 1);
         test.drain();
         test.feed(17, 0, QString(), 1);
-        test.feed(1, 1, "B1");
+        test.feed(7, 1, "B1");
         test.feed(7, 1, "C1");
         test.sent.clear();
 
@@ -244,13 +288,13 @@ private slots:
         QCOMPARE(test.currentCodes(), QStringList{"M1"});
         QCOMPARE(CServerFixture::codesOf(test.router.resendEvents()), QStringList{"M1"});
         QVERIFY(test.router.isDeviceActive(0, 8, "M1"));
-        QVERIFY(!test.router.isDeviceActive(0, 1, "A1"));
+        QVERIFY(!test.router.isDeviceActive(0, 7, "A1"));
         QVERIFY(!test.router.isDeviceActive(0, 7, "C1"));
 
         QCOMPARE(test.drain(), QList<qint32>{8});
         QCOMPARE(test.drain(), QList<qint32>());
-        test.feed(1, 1, "A1");
-        QCOMPARE(test.router.pendingEvents(1).size(), 1);
+        test.feed(7, 1, "A1");
+        QCOMPARE(test.router.pendingEvents(7).size(), 1);
     }
 
     void resetOfOneComByteLeavesTheOthers()
@@ -262,8 +306,8 @@ private slots:
             test.feed(event);
         };
         feedOn(3, 8, 1, "M3");
-        feedOn(3, 1, 1, "A3");
-        feedOn(0, 1, 1, "A0");
+        feedOn(3, 7, 1, "A3");
+        feedOn(0, 7, 1, "A0");
         feedOn(3, 17, 0, QString());
         feedOn(3, 17, 0, "x");
         test.sent.clear();
@@ -271,13 +315,13 @@ private slots:
         test.router.resetState(3);
         QCOMPARE(test.sentNumbers(), (QList<qint32>{17, 17}));
         QCOMPARE(test.sentEvents().first().code, QStringLiteral("x"));
-        QCOMPARE(test.pendingCodes(1), QStringList{"A0"});
+        QCOMPARE(test.pendingCodes(7), QStringList{"A0"});
         QCOMPARE(test.pendingCodes(8), QStringList());
         QCOMPARE(test.currentCodes(), (QStringList{"M3", "A0"}));
         QCOMPARE(CServerFixture::codesOf(test.router.resendEvents()), QStringList{"M3"});
         QVERIFY(test.router.isDeviceActive(3, 8, "M3"));
-        QVERIFY(!test.router.isDeviceActive(3, 1, "A3"));
-        QVERIFY(test.router.isDeviceActive(0, 1, "A0"));
+        QVERIFY(!test.router.isDeviceActive(3, 7, "A3"));
+        QVERIFY(test.router.isDeviceActive(0, 7, "A0"));
     }
 
     // A client runs the event loop while it sends, so new events may be routed
@@ -291,12 +335,12 @@ private slots:
         connect(&test.router, &CEventProcess::sendEventToClient, this,
                 [&](int, const QVariant &data) {
                     if (CEvent::fromVariant(data).eventCode == 17)
-                        test.feed(1, 1, "N" + QString::number(++routed));
+                        test.feed(7, 1, "N" + QString::number(++routed));
                 });
         test.router.resetState(0);
         QCOMPARE(routed, 3);
         QCOMPARE(test.sentNumbers(), (QList<qint32>{17, 17, 17}));
-        QCOMPARE(test.pendingCodes(1), (QStringList{"N1", "N2", "N3"}));
+        QCOMPARE(test.pendingCodes(7), (QStringList{"N1", "N2", "N3"}));
         QCOMPARE(test.currentCodes(), (QStringList{"N1", "N2", "N3"}));
         QCOMPARE(test.router.pendingEvents(17).size(), 0);
     }
@@ -304,7 +348,7 @@ private slots:
     void ticksEnteredWhileSendingLoseNothing()
     {
         CRouterUnderTest test;
-        feedFires(test, 20);
+        feedFaults(test, 20);
         int depth = 0;
         connect(&test.router, &CEventProcess::sendEventToClient, this, [&] {
             if (++depth < 50)
@@ -315,7 +359,7 @@ private slots:
         for (int i = 0; i < 20; ++i)
             expected << "F" + QString::number(i);
         QCOMPARE(test.sentCodes(), expected);
-        QCOMPARE(test.router.pendingEvents(1).size(), 0);
+        QCOMPARE(test.router.pendingEvents(7).size(), 0);
     }
 
     void logIsFlushedWhenTheServerCloses()

@@ -146,6 +146,19 @@ void TestClientConnection::addCurrentEvents(int count)
         m_router->handleEvent(CServerFixture::variant(1, 1, QStringLiteral("00000%1").arg(i)));
 }
 
+// After a login the server replays its current events, framed by the
+// markers that open and close the list (an empty list too): true once the
+// closing marker has come.
+static bool replayEnded(CFakeMonitorClient *peer)
+{
+    const auto closed = [peer] {
+        const QList<QJsonObject> messages = peer->messages();
+        return !messages.isEmpty() && messages.last().value(QStringLiteral("g")).toString() == QLatin1String("-1")
+               && messages.last().value(QStringLiteral("h")).toString() == QLatin1String("0");
+    };
+    return QTest::qWaitFor(closed, 5000);
+}
+
 void TestClientConnection::loginRecordsThenRepliesThenReplays()
 {
     addCurrentEvents(3);
@@ -160,15 +173,21 @@ void TestClientConnection::loginRecordsThenRepliesThenReplays()
     QCOMPARE(lastClient()->user(), QStringLiteral("duty"));
     QCOMPARE(peer->rawMessages().first(),
              QByteArray("{\n    \"a\": \"1\",\n    \"b\": \"LogOK\",\n    \"v\": \"OK\"\n}"));
-    QVERIFY(peer->waitForMessages(5));
-    QCOMPARE(peer->commands(), (QStringList{"LogOK", "RemoteFailed", "NewEvent", "NewEvent", "NewEvent"}));
-    QStringList numbers, codes;
+    // The current events come framed by the markers that open and close the list.
+    QVERIFY(peer->waitForMessages(7));
+    QCOMPARE(peer->commands(),
+             (QStringList{"LogOK", "RemoteFailed", "NewEvent", "NewEvent", "NewEvent", "NewEvent", "NewEvent"}));
+    QStringList numbers, codes, events;
     for (const QJsonObject &message : peer->messages()) {
         numbers << message.value(QStringLiteral("a")).toString();
         codes << message.value(QStringLiteral("m")).toString();
+        events << message.value(QStringLiteral("g")).toString() + QLatin1Char('/')
+                      + message.value(QStringLiteral("h")).toString();
     }
-    QCOMPARE(numbers, (QStringList{"1", "2", "3", "4", "5"}));
-    QCOMPARE(codes.mid(2), (QStringList{"000000", "000001", "000002"}));
+    QCOMPARE(numbers, (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+    QCOMPARE(codes.mid(3, 3), (QStringList{"000000", "000001", "000002"}));
+    QCOMPARE(events.at(2), QStringLiteral("-1/1"));
+    QCOMPARE(events.at(6), QStringLiteral("-1/0"));
     QVERIFY(m_log.contains(QStringLiteral("客户端登录成功!")));
 }
 
@@ -314,14 +333,13 @@ void TestClientConnection::logoutOnlyOfOwnUser()
     QVERIFY(duty && other);
     duty->login(QStringLiteral("duty"), QStringLiteral("pw"));
     other->login(QStringLiteral("second"), QStringLiteral("pw2"));
-    QVERIFY(duty->waitForMessages(1) && other->waitForMessages(1));
+    QVERIFY(replayEnded(duty) && replayEnded(other));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("logout of user \"duty\" refused")));
     other->logout(QStringLiteral("duty"));
     QVERIFY(other->staysSilent(60));
     QVERIFY(clientAccounts.value(QStringLiteral("duty"))->m_bLoggedIn);
     duty->logout(QStringLiteral("duty"));
-    QVERIFY(duty->waitForMessages(2));
-    QCOMPARE(duty->commands().last(), QStringLiteral("LogOutOK"));
+    QTRY_COMPARE(duty->commands().last(), QStringLiteral("LogOutOK"));
     QVERIFY(!clientAccounts.value(QStringLiteral("duty"))->m_bLoggedIn);
     // Logged out: no more events for that connection.
     duty->clear();
@@ -385,7 +403,7 @@ void TestClientConnection::eventsOnlyToLoggedInClients()
     QVERIFY(anonymous && duty);
     anonymous->send(CFakeMonitorClient::message(QStringLiteral("DataReceived")));
     duty->login(QStringLiteral("duty"), QStringLiteral("pw"));
-    QVERIFY(duty->waitForMessages(1));
+    QVERIFY(replayEnded(duty));
     duty->clear();
     emit m_router->sendEventToClient(1, CServerFixture::variant(7, 1, QStringLiteral("0042")));
     emit m_router->sendEventToClient(1, CServerFixture::variant(7, 1, QStringLiteral("0043")), QStringLiteral("second"));

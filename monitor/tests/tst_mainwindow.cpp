@@ -281,8 +281,11 @@ private slots:
         QVERIFY(view->shownScene());
         QCOMPARE(view->shownScene()->zoneNumber(), 0);
         QCOMPARE(window.projectTree()->shownItem(), window.projectTree()->topLevelItem(0));
-        QCOMPARE(view->findScene(1)->images().value(1).size(), QSize(640, 480));
+        // A zone's picture is decoded only once the zone is shown.
+        QVERIFY(view->findScene(1)->images().isEmpty());
         QVERIFY(view->findScene(1)->findDeviceItem(QStringLiteral("D1")));
+        view->onZoneView(1, QString(), QString());
+        QCOMPARE(view->findScene(1)->images().value(1).size(), QSize(640, 480));
         QVERIFY(view->findScene(2)->images().isEmpty());
         QVERIFY(window.xmlProject);
     }

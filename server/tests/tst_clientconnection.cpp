@@ -153,8 +153,8 @@ static bool replayEnded(CFakeMonitorClient *peer)
 {
     const auto closed = [peer] {
         const QList<QJsonObject> messages = peer->messages();
-        return !messages.isEmpty() && messages.last().value(QStringLiteral("g")).toString() == QLatin1String("-1")
-               && messages.last().value(QStringLiteral("h")).toString() == QLatin1String("0");
+        return !messages.isEmpty() && messages.last().value(QStringLiteral("g")).toVariant().toString() == QLatin1String("-1")
+               && messages.last().value(QStringLiteral("h")).toVariant().toString() == QLatin1String("0");
     };
     return QTest::qWaitFor(closed, 5000);
 }
@@ -181,8 +181,8 @@ void TestClientConnection::loginRecordsThenRepliesThenReplays()
     for (const QJsonObject &message : peer->messages()) {
         numbers << message.value(QStringLiteral("a")).toString();
         codes << message.value(QStringLiteral("m")).toString();
-        events << message.value(QStringLiteral("g")).toString() + QLatin1Char('/')
-                      + message.value(QStringLiteral("h")).toString();
+        events << message.value(QStringLiteral("g")).toVariant().toString() + QLatin1Char('/')
+                      + message.value(QStringLiteral("h")).toVariant().toString();
     }
     QCOMPARE(numbers, (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
     QCOMPARE(codes.mid(3, 3), (QStringList{"000000", "000001", "000002"}));
@@ -444,9 +444,12 @@ void TestClientConnection::splitJoinedAndBadInput()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("bytes outside a JSON object dropped")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("dropped: larger than 65536")));
     peer->sendSplit("garbage" + login + "{\"b\":\"GetRemote\"}", 9);
+    // The answers to the two requests; heartbeats and the replay of the
+    // (empty) current list come between them.
     auto answers = [peer] {
         QStringList commands = peer->commands();
         commands.removeAll(QStringLiteral("BEAT"));
+        commands.removeAll(QStringLiteral("NewEvent"));
         return commands;
     };
     QTRY_COMPARE(answers(), (QStringList{"LogOK", "RemoteFailed"}));

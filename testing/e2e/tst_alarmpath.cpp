@@ -199,6 +199,41 @@ private slots:
         QVERIFY(site.server()->isRunning());
     }
 
+    // A burst of fire alarms reaches the operator whole: every alarm once, in
+    // the order the controller raised them.
+    void burstOfFireAlarmsArrivesWholeAndInOrder()
+    {
+        CFakeSerialController controller;
+        QVERIFY(controller.isOpen());
+        CAlarmSite site;
+        QVERIFY(site.prepare());
+        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
+        QVERIFY2(waitForLogin(site), qPrintable(site.diagnostics()));
+
+        const int burst = 40;
+        for (int address = 1; address <= burst; ++address)
+            controller.sendFrame(FireAlarm, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, address));
+        QVERIFY2(waitForAcks(controller, burst), qPrintable(framesText(controller) + "\n" + site.diagnostics()));
+        QVERIFY2(site.client()->waitUntil([&] { return alarmsInRunLog(site) >= burst; }, Patience),
+                 qPrintable(runLogText(site) + site.diagnostics()));
+        QStringList alarms;
+        for (const auto &row : site.runLog()) {
+            if (row.first == FireAlarmAction)
+                alarms.append(row.second);
+        }
+        QCOMPARE(alarms.size(), burst);
+        // The device's code is panel, loop and address: the rows follow the addresses.
+        for (int address = 1; address <= burst; ++address) {
+            const QString code = QStringLiteral("编码:%1%2%3")
+                                     .arg(CAlarmSite::SerialControllerId, 2, 10, QLatin1Char('0'))
+                                     .arg(1, 2, 10, QLatin1Char('0'))
+                                     .arg(address, 5, 10, QLatin1Char('0'));
+            QVERIFY2(alarms.at(address - 1).contains(code), qPrintable(code + " / " + alarms.join('\n')));
+        }
+    }
+
     // A network controller's fire alarm reaches the client's own link, and
     // the operator's reset, sent through the client's command path, reaches
     // the controller as its series' reset command.

@@ -30,7 +30,7 @@ QStringList namedResources()
 {
     QStringList paths;
     const QRegularExpression named(QStringLiteral("\":(/[^\"]+)\""));
-    for (const char *folder : {"designer/layout", "designer/shell"}) {
+    for (const char *folder : {"designer/model", "designer/dialogs", "designer/canvas", "designer/file", "designer/shell"}) {
         QDirIterator files(QStringLiteral(ZYN_SOURCE_DIR "/") + QLatin1String(folder), {"*.cpp", "*.h"}, QDir::Files);
         while (files.hasNext()) {
             const QByteArray code = CTestFiles::read(files.next());

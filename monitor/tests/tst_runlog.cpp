@@ -250,13 +250,20 @@ private slots:
         QCOMPARE(m_pLog->tableModel()->rowCount(), 1);
         m_pLog->onWriteEventRec(QVariant::fromValue(record("late", "2026-03-04 23:00:00")));
         m_pLog->saveAll();
-        for (const QString &end : {QStringLiteral("2026-03-04 23:59:59"), QStringLiteral("2026-03-04 12:00:00")}) {
+        // The same filter again shows the row written since; a new one
+        // shows only its rows.
+        const QList<QPair<QString, QStringList>> searches{
+            {QStringLiteral("2026-03-04 23:59:59"), {QStringLiteral("late"), QStringLiteral("early")}},
+            {QStringLiteral("2026-03-04 12:00:00"), {QStringLiteral("early")}}};
+        for (const auto &search : searches) {
             resets.clear();
-            m_pLog->search(m_pLog->filter("2026-03-04 00:00:00", end));
+            m_pLog->search(m_pLog->filter("2026-03-04 00:00:00", search.first));
             QCOMPARE(resets.count(), firstReads);
+            QStringList shown;
+            for (int row = 0; row < m_pLog->tableModel()->rowCount(); ++row)
+                shown << m_pLog->tableModel()->index(row, 3).data().toString();
+            QCOMPARE(shown, search.second);
         }
-        QCOMPARE(m_pLog->tableModel()->rowCount(), 1);
-        QCOMPARE(m_pLog->tableModel()->index(0, 3).data().toString(), QStringLiteral("early"));
     }
 
     void filterText()

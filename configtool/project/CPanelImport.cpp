@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 namespace {
@@ -67,7 +68,7 @@ CPanelImport::CPanelImport(int controllerId, int projectType)
 }
 
 bool CPanelImport::readTable(const QSqlDatabase &panel, const QString &table, const QStringList &columns,
-                             QList<QSqlRecord> *rows, QString *problem) const
+                             QList<QVariantList> *rows, QString *problem) const
 {
     const QSqlRecord layout = panel.record(table);
     if (layout.isEmpty()) {
@@ -81,12 +82,21 @@ bool CPanelImport::readTable(const QSqlDatabase &panel, const QString &table, co
         }
     }
     QSqlQuery query(panel);
+    // Read once front to back: no row cache kept beside the copied records.
+    query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("select %1 from %2 order by rowid").arg(columns.join(QLatin1Char(',')), table))) {
         *problem = QStringLiteral("table %1 cannot be read: %2").arg(table, query.lastError().text());
         return false;
     }
-    while (query.next())
-        rows->append(query.record());
+    // The values only: a record per row would copy every column's name and
+    // type along with it.
+    while (query.next()) {
+        QVariantList values;
+        values.reserve(columns.size());
+        for (int column = 0; column < columns.size(); ++column)
+            values << query.value(column);
+        rows->append(values);
+    }
     return true;
 }
 
@@ -106,7 +116,7 @@ bool CPanelImport::read(const QSqlDatabase &panel, QString *problem)
     }
     const QStringList inColumns = isOrvx() ? kInItemColumns : kInItemColumns + QStringList{"Step"};
     const QStringList outColumns = isOrvx() ? kOutItemColumns : kOutItemColumns + QStringList{"Step", "Neighbor"};
-    QList<QSqlRecord> panels;
+    QList<QVariantList> panels;
     if (!readTable(panel, QStringLiteral("PanelInfo"), {"PanelNo", "PanelName", "panelType"}, &panels, problem)
         || !readTable(panel, QStringLiteral("DeviceInfo"), kDeviceColumns, &m_listDevices, problem)
         || !readTable(panel, QStringLiteral("KeyInfo"), kKeyColumns, &m_listKeys, problem)
@@ -116,7 +126,7 @@ bool CPanelImport::read(const QSqlDatabase &panel, QString *problem)
         return false;
     if (!numbersInRange(panels, m_listDevices, problem))
         return false;
-    for (const QSqlRecord &row : qAsConst(panels))
+    for (const QVariantList &row : qAsConst(panels))
         m_listPanels << PanelRow{row.value(0).toInt(), row.value(1).toString(), row.value(2).toInt()};
     planBoards();
     return true;
@@ -125,34 +135,36 @@ bool CPanelImport::read(const QSqlDatabase &panel, QString *problem)
 // The file comes from a controller: a board or loop number outside what a
 // slot byte can hold would make the slot plan run away (or overflow), so
 // every number that places a row is checked before any is used.
-bool CPanelImport::numbersInRange(const QList<QSqlRecord> &panels, const QList<QSqlRecord> &devices,
+bool CPanelImport::numbersInRange(const QList<QVariantList> &panels, const QList<QVariantList> &devices,
                                   QString *problem)
 {
     struct Check
     {
-        const QList<QSqlRecord> &rows;
+        const QList<QVariantList> &rows;
         QString table;
-        QStringList columns;
+        QString column;
+        int index;
         int lowest;
         int highest;
     };
+    // Indexes into the columns read: PanelInfo's PanelNo and panelType,
+    // DeviceInfo's loopid and type.
     const QList<Check> checks{
-        {panels, QStringLiteral("PanelInfo"), {QStringLiteral("PanelNo")}, 1, kHighestBoardNumber},
-        {panels, QStringLiteral("PanelInfo"), {QStringLiteral("panelType")}, 0, 255},
-        {devices, QStringLiteral("DeviceInfo"), {QStringLiteral("loopid"), QStringLiteral("type")}, 0, 255},
+        {panels, QStringLiteral("PanelInfo"), QStringLiteral("PanelNo"), 0, 1, kHighestBoardNumber},
+        {panels, QStringLiteral("PanelInfo"), QStringLiteral("panelType"), 2, 0, 255},
+        {devices, QStringLiteral("DeviceInfo"), QStringLiteral("loopid"), 12, 0, 255},
+        {devices, QStringLiteral("DeviceInfo"), QStringLiteral("type"), 13, 0, 255},
     };
     for (const Check &check : checks) {
-        for (const QSqlRecord &row : check.rows) {
-            for (const QString &column : check.columns) {
-                bool isNumber = false;
-                const qlonglong value = row.value(column).toLongLong(&isNumber);
-                if (!isNumber || value < check.lowest || value > check.highest) {
-                    *problem = QStringLiteral("table %1, column %2: %3 is not a number from %4 to %5")
-                                   .arg(check.table, column, row.value(column).toString())
-                                   .arg(check.lowest)
-                                   .arg(check.highest);
-                    return false;
-                }
+        for (const QVariantList &row : check.rows) {
+            bool isNumber = false;
+            const qlonglong value = row.value(check.index).toLongLong(&isNumber);
+            if (!isNumber || value < check.lowest || value > check.highest) {
+                *problem = QStringLiteral("table %1, column %2: %3 is not a number from %4 to %5")
+                               .arg(check.table, check.column, row.value(check.index).toString())
+                               .arg(check.lowest)
+                               .arg(check.highest);
+                return false;
             }
         }
     }
@@ -268,7 +280,7 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
         "Description, PanelNo, type, IsOnline, config1, config2, config3, config4) "
         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const auto copy = [&](int loopId, int type) {
-        for (const QSqlRecord &row : qAsConst(m_listDevices)) {
+        for (const QVariantList &row : qAsConst(m_listDevices)) {
             if (row.value(12).toInt() != loopId || row.value(13).toInt() != type)
                 continue;
             QVariantList values{n, loopId};
@@ -298,7 +310,7 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
 
     const QString keyInsert = QStringLiteral("insert into KeyInfo(ControllerID, %1) values(?%2)")
                                   .arg(kKeyColumns.join(QLatin1Char(',')), QStringLiteral(", ?").repeated(kKeyColumns.size()));
-    for (const QSqlRecord &row : qAsConst(m_listKeys)) {
+    for (const QVariantList &row : qAsConst(m_listKeys)) {
         QVariantList values{n};
         for (int column = 0; column < kKeyColumns.size(); ++column)
             values << row.value(column).toString();
@@ -313,16 +325,16 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
     const QString outItemInsert = QStringLiteral(
         "insert or ignore into %1(id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, DevNum1, DelayTime, Sequence, "
         "Step, Neighbor) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(formulaTables.at(2));
-    for (const QSqlRecord &row : qAsConst(m_listFormulas))
+    for (const QVariantList &row : qAsConst(m_listFormulas))
         statements.exec(formulaInsert, {row.value(0), n, row.value(1), row.value(2), row.value(3), flag(row.value(4))});
-    for (const QSqlRecord &row : qAsConst(m_listInItems)) {
+    for (const QVariantList &row : qAsConst(m_listInItems)) {
         QVariantList values;
         for (int column = 0; column < kInItemColumns.size(); ++column)
             values << row.value(column);
         values << (isOrvx() ? QVariant(0) : row.value(kInItemColumns.size()));
         statements.exec(inItemInsert, values);
     }
-    for (const QSqlRecord &row : qAsConst(m_listOutItems)) {
+    for (const QVariantList &row : qAsConst(m_listOutItems)) {
         QVariantList values;
         for (int column = 0; column < kOutItemColumns.size(); ++column)
             values << row.value(column);

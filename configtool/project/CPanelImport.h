@@ -6,9 +6,9 @@
 #include <QList>
 #include <QMap>
 #include <QSqlDatabase>
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 // The import of one controller's definitions from its panel database
 // (KorPanelData.db).  read() takes in everything the import needs and checks
@@ -42,10 +42,10 @@ private:
 
     // A board position p takes slots up to 2p, which must fit a slot byte.
     static constexpr int kHighestBoardNumber = 127;
-    static bool numbersInRange(const QList<QSqlRecord> &panels, const QList<QSqlRecord> &devices,
+    static bool numbersInRange(const QList<QVariantList> &panels, const QList<QVariantList> &devices,
                                QString *problem);
     bool readTable(const QSqlDatabase &panel, const QString &table, const QStringList &columns,
-                   QList<QSqlRecord> *rows, QString *problem) const;
+                   QList<QVariantList> *rows, QString *problem) const;
     void planBoards();
     void writeSlot(int slot, int kind, int node = 0);
     void copyDevices(int loopId, int type);
@@ -55,11 +55,11 @@ private:
     int m_nControllerId;
     int m_nProjectType;
     QList<PanelRow> m_listPanels;
-    QList<QSqlRecord> m_listDevices;
-    QList<QSqlRecord> m_listKeys;
-    QList<QSqlRecord> m_listFormulas;
-    QList<QSqlRecord> m_listInItems;
-    QList<QSqlRecord> m_listOutItems;
+    QList<QVariantList> m_listDevices;
+    QList<QVariantList> m_listKeys;
+    QList<QVariantList> m_listFormulas;
+    QList<QVariantList> m_listInItems;
+    QList<QVariantList> m_listOutItems;
     // What write() puts in: PanelInfo rows and device copies, in order.
     QList<SlotRow> m_listSlotRows;
     QList<QPair<int, int>> m_listDeviceCopies;

@@ -173,10 +173,14 @@ QString EventRecord::filter(const QString &start, const QString &end, const QStr
     return text;
 }
 
+// A populated model selects again by itself when its filter changes; a
+// second select would read the whole table once more for the same rows.
 void EventRecord::search(const QString &filterText)
 {
+    const bool populated = m_pModel->query().isActive();
     m_pModel->setFilter(filterText);
-    m_pModel->select();
+    if (!populated || !m_pModel->query().isActive())
+        m_pModel->select();
     while (m_pModel->canFetchMore())
         m_pModel->fetchMore();
 }

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QSignalSpy>
 #include <QtTest>
 #include <memory>
 
@@ -239,6 +240,35 @@ private slots:
         for (int row = 0; row < m_pLog->tableModel()->rowCount(); ++row)
             shown << m_pLog->tableModel()->index(row, 3).data().toString();
         QCOMPARE(shown, contents);
+    }
+
+    // Every search reads the table exactly once, also on a populated model,
+    // and shows what is stored now.
+    void searchReadsTheTableOnce()
+    {
+        m_pLog->onWriteEventRec(QVariant::fromValue(record("early", "2026-03-04 01:00:00")));
+        m_pLog->saveAll();
+        QSignalSpy resets(m_pLog->tableModel(), &QAbstractItemModel::modelReset);
+        m_pLog->search(m_pLog->filter("2026-03-04 00:00:00", "2026-03-04 23:59:59"));
+        const int firstReads = resets.count();
+        QVERIFY(firstReads > 0);
+        QCOMPARE(m_pLog->tableModel()->rowCount(), 1);
+        m_pLog->onWriteEventRec(QVariant::fromValue(record("late", "2026-03-04 23:00:00")));
+        m_pLog->saveAll();
+        // The same filter again shows the row written since; a new one
+        // shows only its rows.
+        const QList<QPair<QString, QStringList>> searches{
+            {QStringLiteral("2026-03-04 23:59:59"), {QStringLiteral("late"), QStringLiteral("early")}},
+            {QStringLiteral("2026-03-04 12:00:00"), {QStringLiteral("early")}}};
+        for (const auto &search : searches) {
+            resets.clear();
+            m_pLog->search(m_pLog->filter("2026-03-04 00:00:00", search.first));
+            QCOMPARE(resets.count(), firstReads);
+            QStringList shown;
+            for (int row = 0; row < m_pLog->tableModel()->rowCount(); ++row)
+                shown << m_pLog->tableModel()->index(row, 3).data().toString();
+            QCOMPARE(shown, search.second);
+        }
     }
 
     void filterText()

@@ -89,25 +89,36 @@ private:
         for (int i = 0; i < length && m_at < m_text.size(); ++i)
             step();
     }
+    // Steps over one character; gives it back when it stands outside quoted
+    // text, 0 when it is quoted or a quote itself.
+    char stepOutsideQuotes(char *quote)
+    {
+        const char c = m_text.at(m_at);
+        step();
+        if (*quote) {
+            if (c == *quote)
+                *quote = 0;
+            return 0;
+        }
+        if (c == '"' || c == '\'') {
+            *quote = c;
+            return 0;
+        }
+        return c;
+    }
     // <!DOCTYPE ...[ ... ]>: brackets nest, quoted text is opaque.
     void skipDeclaration()
     {
         int brackets = 0;
         char quote = 0;
         while (m_at < m_text.size()) {
-            const char c = m_text.at(m_at);
-            step();
-            if (quote) {
-                quote = c == quote ? 0 : quote;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '[') {
+            const char c = stepOutsideQuotes(&quote);
+            if (c == '[')
                 ++brackets;
-            } else if (c == ']') {
+            else if (c == ']')
                 --brackets;
-            } else if (c == '>' && brackets <= 0) {
+            else if (c == '>' && brackets <= 0)
                 return;
-            }
         }
     }
     // Moves past a start tag; true for <name ... />, which opens no level.
@@ -116,15 +127,9 @@ private:
         char quote = 0;
         char previous = 0;
         while (m_at < m_text.size()) {
-            const char c = m_text.at(m_at);
-            step();
-            if (quote) {
-                quote = c == quote ? 0 : quote;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
+            const char c = stepOutsideQuotes(&quote);
+            if (c == '>')
                 return previous == '/';
-            }
             previous = c;
         }
         return false;

@@ -139,6 +139,23 @@ private:
         return result;
     }
 
+    // The server with the serial controller and a client whose operator has
+    // logged in by itself.
+    static bool startSiteWithClient(CAlarmSite &site, CFakeSerialController &controller)
+    {
+        return controller.isOpen() && site.prepare()
+               && site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath())
+               && site.startServer() && site.startClient() && waitForLogin(site);
+    }
+
+    // One fire alarm from the controller, acknowledged and in the client's run log.
+    static bool raiseOneFire(CAlarmSite &site, CFakeSerialController &controller)
+    {
+        controller.sendFrame(FireAlarm, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, 2));
+        return waitForAcks(controller, 1)
+               && site.client()->waitUntil([&] { return alarmsInRunLog(site) == 1; }, Patience);
+    }
+
 private slots:
     // A fault, its restoration and a run of fire alarms on distinct devices:
     // each acknowledged, logged in order and passed to the remote centre.
@@ -183,18 +200,10 @@ private slots:
     void clientLogsInAndRecordsTheControllersAlarm()
     {
         CFakeSerialController controller;
-        QVERIFY(controller.isOpen());
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitForLogin(site), qPrintable(site.diagnostics()));
+        QVERIFY2(startSiteWithClient(site, controller), qPrintable(site.diagnostics()));
 
-        controller.sendFrame(FireAlarm, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, 2));
-        QVERIFY(waitForAcks(controller, 1));
-        QVERIFY2(site.client()->waitUntil([&] { return alarmsInRunLog(site) == 1; }, Patience),
-                 qPrintable(runLogText(site) + site.diagnostics()));
+        QVERIFY2(raiseOneFire(site, controller), qPrintable(runLogText(site) + site.diagnostics()));
         QVERIFY(site.client()->messages().isEmpty());
         QVERIFY(site.server()->isRunning());
     }
@@ -204,13 +213,8 @@ private slots:
     void burstOfFireAlarmsArrivesWholeAndInOrder()
     {
         CFakeSerialController controller;
-        QVERIFY(controller.isOpen());
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitForLogin(site), qPrintable(site.diagnostics()));
+        QVERIFY2(startSiteWithClient(site, controller), qPrintable(site.diagnostics()));
 
         const int burst = 40;
         for (int address = 1; address <= burst; ++address)
@@ -382,18 +386,10 @@ private slots:
     void fireSurvivesAServerRestartOnEveryScreen()
     {
         CFakeSerialController controller;
-        QVERIFY(controller.isOpen());
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitForLogin(site), qPrintable(site.diagnostics()));
+        QVERIFY2(startSiteWithClient(site, controller), qPrintable(site.diagnostics()));
 
-        controller.sendFrame(FireAlarm, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, 2));
-        QVERIFY(waitForAcks(controller, 1));
-        QVERIFY2(site.client()->waitUntil([&] { return alarmsInRunLog(site) == 1; }, Patience),
-                 qPrintable(runLogText(site) + site.diagnostics()));
+        QVERIFY2(raiseOneFire(site, controller), qPrintable(runLogText(site) + site.diagnostics()));
         QVERIFY(site.server()->waitUntil([&] { return !site.syslogRows().isEmpty(); }, Patience));
         const int reconnections = rowsWithContent(site, NetworkNormal);
 

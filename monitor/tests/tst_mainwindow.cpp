@@ -368,18 +368,36 @@ private slots:
         QVERIFY(waitForStartup(window));
         CUserLogin::setDefaultPrompt(m_defaultPrompt);
         QCOMPARE(m_exits, QList<int>{0});
-        // No question asked, only the missing layout reported.
-        QCOMPARE(sink.texts(), QStringList{QStringLiteral("无法打开工程文件，请退出系统并检查工程数据！")});
+        // No question asked, and no box for the missing layout.
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join('\n')));
         QVERIFY(!m_server->hasClient());   // nothing went to the server
     }
 
+    // A site whose layout is not yet published still starts and connects by
+    // itself: the missing layout goes to the status bar and the run log once
+    // the server link exists, with no box to wait on.
     void missingLayoutGivesAMessageAndAnEmptyPicture()
     {
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
         useFakeServer(window);
+        const QString problem = QStringLiteral("无法打开工程文件，请退出系统并检查工程数据！");
+        QStringList statusTexts;
+        connect(&window, &MainWindow::sendConnectStatus, this, [&](const QString &text, bool alarm, int kind) {
+            if (alarm && kind == 1)
+                statusTexts.append(text);
+        });
+        bool linkMadeFirst = false;
+        QStringList logged;
+        connect(&window, &MainWindow::sendWriteEventRec, this, [&](const QVariant &record) {
+            logged.append(EventRecordStru::fromVariant(record).m_strContent);
+            linkMadeFirst = window.clientSocket() != nullptr;
+        });
         QVERIFY(waitForStartup(window));
-        QCOMPARE(sink.texts(), QStringList{QStringLiteral("无法打开工程文件，请退出系统并检查工程数据！")});
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join('\n')));
+        QCOMPARE(statusTexts, QStringList{problem});
+        QVERIFY(logged.contains(problem));
+        QVERIFY(linkMadeFirst);
         QVERIFY(window.zoneView()->scenes().isEmpty());
         QVERIFY(!window.loadingLabel());
         QVERIFY(!window.xmlProject);

@@ -336,6 +336,8 @@ void MainWindow::slotStartingUp()
         m_pLoadingLabel = nullptr;
         placeSidebarButton();
         createClientSocket();
+        if (!m_strLayoutProblem.isEmpty())
+            reportStartupProblem(m_strLayoutProblem);
         reportMissingPictures();
         m_pLogin->userLogin(1);
         emit startupFinished();
@@ -348,8 +350,10 @@ void MainWindow::slotStartingUp()
 bool MainWindow::loadProject()
 {
     m_layoutFile.setFileName(CSysConfig::instance().m_strProjectDir + QStringLiteral("/config.xml"));
+    // Reported once the server link exists, never with a box: alarms must
+    // still reach the list of a client whose layout is missing.
     if (!m_layoutFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        CMessageSink::information(this, tr("提示"), tr("无法打开工程文件，请退出系统并检查工程数据！"), tr("确定"));
+        m_strLayoutProblem = tr("无法打开工程文件，请退出系统并检查工程数据！");
         return false;
     }
     xmlProject = new XMLProject(&m_layoutFile);
@@ -374,7 +378,12 @@ void MainWindow::reportMissingPictures()
         missing = missing.mid(0, MissingPicturesShown);
         missing.append(tr("……（共%1个）").arg(total));
     }
-    const QString text = tr("以下底图文件不存在：%1").arg(missing.join(QStringLiteral("，")));
+    reportStartupProblem(tr("以下底图文件不存在：%1").arg(missing.join(QStringLiteral("，"))));
+}
+
+// On the status bar and in the run log, asking nobody anything.
+void MainWindow::reportStartupProblem(const QString &text)
+{
     qWarning().noquote() << "client:" << text;
     emit sendConnectStatus(text, true, 1);
     EventRecordStru record;

@@ -125,6 +125,7 @@ private:
     void removeSystemTree();
     void showProjectTrees();
     void reportMissingPictures();
+    void reportStartupProblem(const QString &text);
 
     CProject *m_pProject = nullptr;
     QTcpServer *m_pInstanceServer = nullptr;
@@ -148,6 +149,8 @@ private:
     bool m_bAutoHideSidebar = false;
     QLabel *m_pLoadingLabel = nullptr;
     QFile m_layoutFile;
+    // Why the layout did not load; told once the server link exists.
+    QString m_strLayoutProblem;
     QTimer m_heartTimer;
     QTimer m_connectTimer;
     int m_nStartupStage = 0;

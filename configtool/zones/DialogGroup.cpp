@@ -3,7 +3,6 @@
 #include "CGroupStore.h"
 #include "CGroupTexts.h"
 #include "CMessageSink.h"
-#include "DialogGroupSet.h"
 #include "QDelegateCheckBox.h"
 
 #include <QCheckBox>
@@ -20,7 +19,7 @@
 #include <QVBoxLayout>
 
 DialogGroup::DialogGroup(QWidget *parent, bool isModify)
-    : QDialog(parent), m_bModify(isModify), m_pGroupList(qobject_cast<DialogGroupSet *>(parent))
+    : QDialog(parent), m_bModify(isModify)
 {
     buildForm();
     setWindowTitle(isModify ? tr("修改分组") : tr("新增分组"));
@@ -262,7 +261,7 @@ void DialogGroup::on_OK_clicked()
         refuse(error);
         return;
     }
-    if (changed && m_pGroupList)
-        m_pGroupList->loadAllGroups();
+    if (changed)
+        emit groupsChanged();
     close();
 }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
 #include <QSet>
 #include <QStringList>
 
-class DialogGroupSet;
 class QCheckBox;
 class QDelegateCheckBox;
 class QLabel;
@@ -51,6 +49,10 @@ public:
     // Ticks or unticks the list row that shows the controller, as a click would.
     bool setControllerTicked(const QString &controllerId, bool ticked);
 
+signals:
+    // The stored groups changed: a list that shows them reloads.
+    void groupsChanged();
+
 public slots:
     void on_Cancel_clicked();
     void on_OK_clicked();
@@ -67,7 +69,6 @@ private:
 
     Form m_form;
     bool m_bModify = false;
-    QPointer<DialogGroupSet> m_pGroupList;
     QString m_strLoadedName;
     QString m_strMemberNames;
     QStringList m_listRowIds;

@@ -168,6 +168,7 @@ void DialogGroupSet::loadAllGroups()
 void DialogGroupSet::openEditor(bool modify, const QStringList &texts)
 {
     auto *editor = new DialogGroup(this, modify);
+    connect(editor, &DialogGroup::groupsChanged, this, &DialogGroupSet::loadAllGroups);
     if (modify)
         editor->loadGroup(texts.value(0), texts.value(1), texts.value(2));
     editor->setFixedSize(500, 450);

@@ -57,6 +57,20 @@ void CManagerController::resetChildFactories()
     childFactories().clear();
 }
 
+void CManagerController::registerWithProjects()
+{
+    QProject::setControllerFactory([](QProject *project, const QSqlRecord &row) -> CProjectController * {
+        auto *controller = new CManagerController;
+        controller->setProject(project);
+        controller->setControllerCode(row.value(QStringLiteral("ControllerCode")).toString());
+        controller->setControllerName(row.value(QStringLiteral("ControllerName")).toString());
+        controller->setDescription(row.value(QStringLiteral("Description")).toString());
+        controller->setControllerId(row.value(QStringLiteral("ControllerId")).toInt());
+        controller->setDisplayName(row.value(QStringLiteral("ControllerName")).toString());
+        return controller;
+    });
+}
+
 CManagerController::CManagerController(QObject *parent)
     : CManager(parent)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CManager.h"
+#include "CProjectController.h"
 
 #include <QBasicTimer>
 #include <QHash>
@@ -27,7 +28,7 @@ class QStandardItemModel;
 // one, so they reach it through child factories; a role without a factory
 // gets a plain CManager, whose base jobs download and upload the branch's
 // DeviceInfo rows and texts.
-class CManagerController : public CManager
+class CManagerController : public CManager, public CProjectController
 {
 public:
     enum ChildRole {
@@ -45,6 +46,8 @@ public:
 
     static void setChildFactory(ChildRole role, ChildFactory factory);
     static void resetChildFactories();
+    // Makes the project build one controller manager per ControllerInfo row.
+    static void registerWithProjects();
 
     explicit CManagerController(QObject *parent = nullptr);
     ~CManagerController() override;
@@ -57,12 +60,13 @@ public:
     void setControllerName(const QString &name) { m_strControllerName = name; }
     QString controllerName() const { return m_strControllerName; }
     void setDescription(const QString &description) { m_strDescription = description; }
-    QString description() const { return m_strDescription; }
-    void setControllerId(int controllerId) { m_nControllerId = controllerId; }
-    int controllerId() const { return m_nControllerId; }
+    QString description() const override { return m_strDescription; }
+    void setControllerId(int controllerId) override { m_nControllerId = controllerId; }
+    int controllerId() const override { return m_nControllerId; }
     // The copy of the name that a rename replaces and the controller list shows.
-    void setDisplayName(const QString &name) { m_strDisplayName = name; }
-    QString displayName() const { return m_strDisplayName; }
+    void setDisplayName(const QString &name) override { m_strDisplayName = name; }
+    QString displayName() const override { return m_strDisplayName; }
+    CManagerController *asManager() override { return this; }
     void setFormulaCount(int count) { m_nFormulaCount = count; }
     int formulaCount() const { return m_nFormulaCount; }
 

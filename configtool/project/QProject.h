@@ -16,7 +16,9 @@
 
 class CHandKey;
 class CManagerController;
+class CProjectController;
 class HandKeyPanel;
+class QSqlRecord;
 class QSortFilterProxyModel;
 class QStandardItemModel;
 class QWidget;
@@ -36,6 +38,11 @@ public:
     // path: the marker's path (folder/name.prj) or folder/name.
     explicit QProject(const QString &path, QObject *parent = nullptr);
     ~QProject() override;
+
+    // Makes the controller object of one ControllerInfo row.  The program
+    // registers it at start-up; without it a project keeps no controllers.
+    using ControllerFactory = std::function<CProjectController *(QProject *project, const QSqlRecord &row)>;
+    static void setControllerFactory(ControllerFactory factory);
 
     // A name a project folder and marker may carry: not empty, not "." or
     // "..", and no folder separator, so its files stay inside Projects.
@@ -57,11 +64,11 @@ public:
     // project opens (CConfig reads the file itself).
     XmlEdit *sysSetEditor();
 
-    const QMap<int, CManagerController *> &controllerManagers() const { return m_mapControllers; }
+    QMap<int, CManagerController *> controllerManagers() const;
     CManagerController *controllerManager(int controllerId) const;
     // Controllers added while the project is open; the project owns them
     // until it closes or takes one back.
-    void insertControllerManager(int controllerId, CManagerController *controller);
+    void insertControllerManager(int controllerId, CProjectController *controller);
     // Removes the controller from the table; the caller owns it afterwards.
     CManagerController *takeControllerManager(int controllerId);
 
@@ -158,7 +165,7 @@ private:
     QString chooseFolder(const QString &caption) const;
     bool writeSaveAsPassword(const QString &databasePath);
 
-    QMap<int, CManagerController *> m_mapControllers;
+    QMap<int, CProjectController *> m_mapControllers;
     QHash<quint8, QHash<quint8, HandKeyPanel *>> m_hashHandKeyPanels;
     std::vector<std::shared_ptr<HandKeyPanel>> m_handKeyPanelOwners;
     QMap<int, ZoneItem *> m_mapZones;

@@ -121,10 +121,12 @@ static void initShellResources()
     Q_INIT_RESOURCE(shell);
 }
 
-// A controller's child managers live in libraries built on the controller
+// The project's controller objects live in a library built on the project's,
+// and a controller's child managers in libraries built on the controller
 // manager's: each is made by the factory its library registers here.
 static void registerChildManagers()
 {
+    CManagerController::registerWithProjects();
     CManagerHandKey::registerWithControllers();
     CManagerKorSeriesHandKey::registerWithControllers();
     CManagerAlarmDisPlay::registerWithControllers();

@@ -1,32 +1,15 @@
 #include "CIOUDP.h"
 
 #include "CConfig.h"
-#include "CGlobal.h"
-#include "CMessageSink.h"
 #include "CUdpCommandText.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QLoggingCategory>
 #include <QNetworkDatagram>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-
-#include <cstdio>
-
-Q_LOGGING_CATEGORY(lcUdp, "zyn.udp")
 
 namespace {
 
-const QString noticeTitle = QStringLiteral("提示");
 const QString netMarker = QStringLiteral("@@Net@@");
-const QString panelDatabaseName = QStringLiteral("KorPanelData.db");
 constexpr int staleCheckMs = 10000;
-constexpr int chunkSize = 200;
-constexpr int chunkAckWaitMs = 10;
-constexpr int pictureStartWaitMs = 1000;
-constexpr int heartbeatPollMs = 10;
 constexpr int defaultQueryTimeoutMs = 60000;
 
 QString kindName(int kind)
@@ -91,24 +74,19 @@ CIOUDP::CIOUDP()
 }
 
 CIOUDP::CIOUDP(const CUdpLinkSettings &settings, const QString &dataFolder)
-    : m_settings(settings)
-    , m_dataFolder(dataFolder)
+    : m_link(settings)
+    , m_files(m_link, dataFolder)
 {
-    bindSocket(m_replySocket, m_settings.localReplyPort, "reply");
-    qCDebug(lcUdp) << "=========================" << m_replySocket.localAddress() << m_replySocket.localPort();
-    connect(&m_replySocket, &QUdpSocket::readyRead, this, &CIOUDP::readyRead);
+    QUdpSocket &replySocket = m_link.socket();
+    qCDebug(lcUdp) << "=========================" << replySocket.localAddress() << replySocket.localPort();
+    connect(&replySocket, &QAbstractSocket::errorOccurred, this, &CIOUDP::erro);
+    connect(&replySocket, &QUdpSocket::readyRead, this, &CIOUDP::readyRead);
     connect(&m_staleTimer, &QTimer::timeout, this, &CIOUDP::timerUpDate);
     m_staleTimer.start(staleCheckMs);
 
-    bindSocket(m_fileSocket, m_settings.localFilePort, "file");
-    connect(&m_fileSocket, &QUdpSocket::readyRead, this, &CIOUDP::readyReadFile);
-    connect(&m_staleFileTimer, &QTimer::timeout, this, &CIOUDP::timerFileUpDate);
-    m_staleFileTimer.start(staleCheckMs);
-
-    bindSocket(m_chunkSocket, m_settings.localChunkPort, "chunk");
-    connect(&m_chunkSocket, &QUdpSocket::readyRead, this, &CIOUDP::FileDataReceived);
-    m_chunkAckTimer.setSingleShot(true);
-    connect(&m_chunkAckTimer, &QTimer::timeout, this, [this]() { failPicture(QStringLiteral("通讯超时")); });
+    connect(&m_files, &CUdpFileTransfer::socketError, this, &CIOUDP::erro);
+    connect(&m_files, &CUdpFileTransfer::pictureProgress, this, &CIOUDP::sendPictureProgress);
+    connect(&m_files, &CUdpFileTransfer::pictureFailed, this, &CIOUDP::sendPictureFailed);
 
     connect(&m_replyTimer, &QTimer::timeout, this, &CIOUDP::timeOut);
 }
@@ -118,37 +96,14 @@ CIOUDP::~CIOUDP()
     closeProgressDialog();
 }
 
-void CIOUDP::bindSocket(QUdpSocket &socket, quint16 port, const char *name)
-{
-    // Any free port (tests) must not be shared: a reused one would take
-    // another socket's datagrams.
-    const QUdpSocket::BindMode mode = port == 0 ? QUdpSocket::DontShareAddress
-                                                : QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint;
-    if (!socket.bind(QHostAddress::AnyIPv4, port, mode))
-        qCWarning(lcUdp) << "UDP error---" << name << port << socket.errorString();
-    connect(&socket, &QAbstractSocket::errorOccurred, this, &CIOUDP::erro);
-}
-
 void CIOUDP::setTimeScale(double scale)
 {
-    m_timeScale = scale;
+    m_link.setTimeScale(scale);
 }
 
-int CIOUDP::scaled(int ms) const
+int CIOUDP::heartbeatController(int controller) const
 {
-    if (ms <= 0)
-        return 0;
-    return qMax(1, qRound(ms * m_timeScale));
-}
-
-void CIOUDP::wait(int ms)
-{
-    CGlobal::waitMs(static_cast<unsigned>(scaled(ms)));
-}
-
-QString CIOUDP::panelDatabasePath() const
-{
-    return m_dataFolder + QLatin1Char('/') + panelDatabaseName;
+    return controller > 0 ? controller : m_currentEvent.m_uchControllerId;
 }
 
 // ---------------------------------------------------------------- job state
@@ -219,7 +174,7 @@ void CIOUDP::receiveEvent(QVariant event)
         break;
     case 8:
         cancelJob();
-        sendText(CUdpCommandText::cancel());
+        m_link.sendText(CUdpCommandText::cancel());
         break;
     default:
         sendDownLoad();
@@ -360,7 +315,7 @@ void CIOUDP::sendNextPacket()
     }
     m_currentWait = m_packets.first().waitMs;
     QPointer<CIOUDP> self(this);
-    wait(m_currentWait);
+    m_link.wait(m_currentWait);
     if (!self || m_bCancel || m_packets.isEmpty() || m_inFlight || m_job != Job::Sending)
         return;
     startReplyTimer(m_currentWait + m_baseTimeout);
@@ -377,12 +332,12 @@ void CIOUDP::transmitPacket(bool newPacket)
         ++m_generation;
     }
     m_inFlight = true;
-    sendText(m_packets.first().text);
+    m_link.sendText(m_packets.first().text);
 }
 
 void CIOUDP::startReplyTimer(int ms)
 {
-    m_replyTimer.start(scaled(ms));
+    m_replyTimer.start(m_link.scaled(ms));
 }
 
 bool CIOUDP::packetIsForConnectedController() const
@@ -423,14 +378,9 @@ void CIOUDP::finishDownload()
     m_rejected.clear();
     closeProgressDialog();
     if (!rejected.isEmpty())
-        notify(QStringLiteral("下载未完成：%1条记录无法下载\n").arg(rejected.size()) + rejected.join(QLatin1Char('\n')));
+        CUdpControllerLink::notify(QStringLiteral("下载未完成：%1条记录无法下载\n").arg(rejected.size()) + rejected.join(QLatin1Char('\n')));
     else if (m_finishQuietly == 0)
-        notify(QStringLiteral("下载完成"));
-}
-
-void CIOUDP::notify(const QString &text)
-{
-    CMessageSink::information(nullptr, noticeTitle, text, QStringLiteral("OK"));
+        CUdpControllerLink::notify(QStringLiteral("下载完成"));
 }
 
 void CIOUDP::emitTimeoutEvent()
@@ -449,7 +399,7 @@ void CIOUDP::endByTimeout(const QString &notice)
     m_job = Job::Idle;
     closeProgressDialog();
     emitTimeoutEvent();
-    notify(notice);
+    CUdpControllerLink::notify(notice);
 }
 
 void CIOUDP::cancelJob()
@@ -527,10 +477,10 @@ void CIOUDP::readyRead()
 
 void CIOUDP::readReplies()
 {
-    while (m_replySocket.hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_replySocket.receiveDatagram();
-        m_lastSender = datagram.senderAddress();
-        qCDebug(lcUdp) << "readSize--------:" << datagram.data().size() << "Message from:" << m_lastSender
+    QUdpSocket &socket = m_link.socket();
+    while (socket.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket.receiveDatagram();
+        qCDebug(lcUdp) << "readSize--------:" << datagram.data().size() << "Message from:" << datagram.senderAddress()
                        << "Message port:" << datagram.senderPort() << "Message:" << datagram.data();
         m_incoming.append({datagram.data(), datagram.senderAddress(), static_cast<quint16>(datagram.senderPort()),
                            m_generation});
@@ -545,18 +495,13 @@ void CIOUDP::processIncoming()
         handleReply(m_incoming.takeFirst());
 }
 
-bool CIOUDP::fromController(const QHostAddress &sender, quint16 port, quint16 expectedPort) const
-{
-    return !m_controllerAddress.isNull() && port == expectedPort
-        && sender.isEqual(m_controllerAddress, QHostAddress::ConvertV4MappedToIPv4);
-}
-
 void CIOUDP::handleReply(const Incoming &incoming)
 {
     const CUdpReplyParser::Reply reply = CUdpReplyParser::parse(CUdpReplyParser::decodeDatagram(incoming.data));
     const bool heartbeatAnswer = reply.type == CUdpReplyParser::HeartOk || reply.type == CUdpReplyParser::HeartFail;
-    const bool accepted = fromController(incoming.sender, incoming.port, m_settings.controllerCommandPort)
-        || (heartbeatAnswer && m_heartbeatPending && incoming.port == m_settings.controllerCommandPort);
+    const quint16 commandPort = m_link.settings().controllerCommandPort;
+    const bool accepted = m_link.fromController(incoming.sender, incoming.port, commandPort)
+        || (heartbeatAnswer && m_link.isHeartbeatPending() && incoming.port == commandPort);
     if (!accepted) {
         qCWarning(lcUdp) << "reply dropped, not from the controller of this job:" << incoming.sender
                          << incoming.port << incoming.data;
@@ -568,13 +513,11 @@ void CIOUDP::handleReply(const Incoming &incoming)
     case CUdpReplyParser::NetOk: handleNetOk(fresh); break;
     case CUdpReplyParser::NetFail: handleNetFail(fresh); break;
     case CUdpReplyParser::HeartOk:
-        if (m_heartbeatPending)
-            m_controllerAddress = QHostAddress(incoming.sender.toIPv4Address());
-        m_heartbeatPending = false;
+        m_link.takeHeartbeatAnswer(incoming.sender, true);
         m_replyList.append(QStringLiteral("OK"));
         break;
     case CUdpReplyParser::HeartFail:
-        m_heartbeatPending = false;
+        m_link.takeHeartbeatAnswer(incoming.sender, false);
         m_replyList.append(QStringLiteral("Fail"));
         break;
     case CUdpReplyParser::LoopIdError: {
@@ -634,7 +577,7 @@ void CIOUDP::handleNetOk(bool fresh)
         m_progressDialog->setLabelText(QStringLiteral("等待控制器完成，请稍候"));
         m_progressDialog->show();
         QPointer<CIOUDP> self(this);
-        wait(m_nStrListCount == 1 ? 12000 : 15000);
+        m_link.wait(m_nStrListCount == 1 ? 12000 : 15000);
         if (!self || m_bCancel)
             return;
     }
@@ -675,7 +618,7 @@ void CIOUDP::handleUpload(const CUdpReplyParser::Reply &reply)
     // A refused database leaves the old file in place.  The operation records
     // of a 216 travel in the reply itself and still go out; board information
     // would make the managers import the stale file, so it does not.
-    const bool databaseKept = upload.closesFile && !finishReceivedFile();
+    const bool databaseKept = upload.closesFile && !m_files.finishReceivedFile();
     if (databaseKept && upload.code != 216)
         return;
     QPointer<CIOUDP> self(this);
@@ -709,40 +652,14 @@ void CIOUDP::hasnotconnected()
 
 void CIOUDP::erro()
 {
-    qCWarning(lcUdp) << "AN erro" << m_replySocket.errorString();
+    qCWarning(lcUdp) << "AN erro" << m_link.socket().errorString();
 }
 
 // ---------------------------------------------------------------- queries and commands
 
-bool CIOUDP::sendText(const QString &text)
-{
-    if (m_controllerAddress.isNull()) {
-        qCWarning(lcUdp) << "no controller address yet, not sent:" << text;
-        return false;
-    }
-    const QByteArray bytes = text.toUtf8();
-    return m_replySocket.writeDatagram(bytes, m_controllerAddress, m_settings.controllerCommandPort) == bytes.size();
-}
-
-void CIOUDP::sendHeartbeat(int controller)
-{
-    m_heartbeatPending = true;
-    m_replySocket.writeDatagram(CUdpCommandText::heartbeat(controller).toUtf8(), m_settings.heartbeatAddress,
-                                m_settings.controllerCommandPort);
-}
-
 bool CIOUDP::ensureControllerAddress(int controller)
 {
-    if (!m_controllerAddress.isNull())
-        return true;
-    sendHeartbeat(controller > 0 ? controller : m_currentEvent.m_uchControllerId);
-    QPointer<CIOUDP> self(this);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    const int limit = scaled(m_settings.heartbeatWaitMs);
-    while (self && m_controllerAddress.isNull() && elapsed.elapsed() < limit)
-        CGlobal::waitMs(static_cast<unsigned>(qMin(heartbeatPollMs, limit)));
-    return self && !m_controllerAddress.isNull();
+    return m_link.ensureControllerAddress(heartbeatController(controller));
 }
 
 void CIOUDP::sendQuery()
@@ -750,7 +667,7 @@ void CIOUDP::sendQuery()
     QString text = CUdpCommandText::query(m_currentEvent);
     if (m_currentEvent.m_nCommand != 1)
         text.clear();
-    if (m_currentEvent.m_uchKind == 15 && !text.isEmpty() && !openReceivedFile())
+    if (m_currentEvent.m_uchKind == 15 && !text.isEmpty() && !m_files.openReceivedFile())
         text.clear();
     QPointer<CIOUDP> self(this);
     ensureControllerAddress(m_currentEvent.m_uchControllerId);
@@ -758,7 +675,7 @@ void CIOUDP::sendQuery()
         return;
     // No empty datagram: a query that cannot be built ends at the time-out.
     if (!text.isEmpty())
-        sendText(text);
+        m_link.sendText(text);
     // A query must not end the moment it starts: no time-out yet means the
     // single-point one.
     startReplyTimer(m_baseTimeout > 0 ? m_baseTimeout : defaultQueryTimeoutMs);
@@ -780,8 +697,8 @@ bool CIOUDP::sendCommand(const QVariant &value)
         return true;
     case 18:
         clearJobState();
-        m_controllerAddress.clear();
-        sendHeartbeat(event.m_uchControllerId);
+        m_link.forgetController();
+        m_link.sendHeartbeat(event.m_uchControllerId);
         return true;
     case 19:
         return sendDirect(CUdpCommandText::preparedDownload(event.m_nCount, event.m_strText2),
@@ -789,7 +706,7 @@ bool CIOUDP::sendCommand(const QVariant &value)
     case 20:
         // The answer must not be taken for one of a cancelled or timed-out job.
         clearEndedJob();
-        return openReceivedFile()
+        return m_files.openReceivedFile()
             && sendDirect(CUdpCommandText::recordQuery(event.m_uchControllerId), event.m_uchControllerId);
     case 21:
         clearEndedJob();
@@ -803,7 +720,7 @@ bool CIOUDP::sendCommand(const QVariant &value)
             CUdpCommandText::fileAnnouncement(event.m_strText2, event.m_strText1, event.m_uchControllerId),
             event.m_uchControllerId);
     case 25:
-        sendPicture(event);
+        m_files.sendPicture(event.m_strText2, event.m_uchControllerId, heartbeatController(event.m_uchControllerId));
         return true;
     default:
         return false;
@@ -812,9 +729,7 @@ bool CIOUDP::sendCommand(const QVariant &value)
 
 bool CIOUDP::sendDirect(const QString &text, int controller)
 {
-    QPointer<CIOUDP> self(this);
-    ensureControllerAddress(controller);
-    return self && sendText(text);
+    return m_link.sendDirect(text, heartbeatController(controller));
 }
 
 void CIOUDP::sendProjectInfo(int controller)
@@ -825,7 +740,7 @@ void CIOUDP::sendProjectInfo(int controller)
     if (error.isEmpty())
         error = CUdpDownloadText::separatorError(QStringLiteral("工程描述"), note);
     if (!error.isEmpty()) {
-        notify(error);
+        CUdpControllerLink::notify(error);
         return;
     }
     sendDirect(CUdpCommandText::projectInfo(name, note), controller);
@@ -833,155 +748,12 @@ void CIOUDP::sendProjectInfo(int controller)
 
 // ---------------------------------------------------------------- file transfer
 
-void CIOUDP::sendPicture(const CEvent &event)
-{
-    const QString path = event.m_strText2;
-    m_chunkAckTimer.stop();
-    const QString error = CUdpDownloadText::separatorError(QStringLiteral("图片文件名"), path);
-    if (!error.isEmpty()) {
-        failPicture(error);
-        return;
-    }
-    m_sendFile.close();
-    m_sendFile.setFileName(path);
-    m_chunkCount = 0;
-    if (!m_sendFile.open(QIODevice::ReadOnly) || m_sendFile.size() == 0) {
-        failPicture(QStringLiteral("无法读取图片文件：%1").arg(path));
-        return;
-    }
-    emit sendPictureProgress(0, m_sendFile.size());
-    QPointer<CIOUDP> self(this);
-    const bool sent = sendDirect(CUdpCommandText::pictureAnnouncement(event.m_uchControllerId, path),
-                                 event.m_uchControllerId);
-    if (!self)
-        return;
-    qCDebug(lcUdp) << "sendUDPData-len----" << sent;
-    if (!sent) {
-        failPicture(QStringLiteral("通讯超时"));
-        return;
-    }
-    wait(pictureStartWaitMs);
-    if (self)
-        sendFileChunk();
-}
-
-void CIOUDP::sendFileChunk()
-{
-    if (!m_sendFile.isOpen() || m_sendFile.atEnd())
-        return;
-    const qint64 total = m_sendFile.size();
-    const QByteArray chunk = m_sendFile.read(chunkSize);
-    m_chunkSocket.writeDatagram(chunk, m_controllerAddress, m_settings.controllerChunkPort);
-    ++m_chunkCount;
-    qCDebug(lcUdp) << "-----send OK!" << "send over!---------------" << chunk.size() << "send file!";
-    if (!m_sendFile.atEnd()) {
-        m_chunkAckTimer.start(scaled(m_settings.chunkAckTimeoutMs));
-        return;
-    }
-    m_chunkAckTimer.stop();
-    m_sendFile.close();
-    if (sendText(CUdpCommandText::pictureDone()))
-        emit sendPictureProgress(total, total);
-    else
-        failPicture(QStringLiteral("通讯超时"));
-}
-
-void CIOUDP::failPicture(const QString &notice)
-{
-    m_chunkAckTimer.stop();
-    m_sendFile.close();
-    notify(notice);
-    emit sendPictureFailed();
-}
-
 void CIOUDP::FileDataReceived()
 {
-    QPointer<CIOUDP> self(this);
-    while (self && m_chunkSocket.hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_chunkSocket.receiveDatagram();
-        m_lastSender = datagram.senderAddress();
-        if (!fromController(datagram.senderAddress(), static_cast<quint16>(datagram.senderPort()),
-                            m_settings.controllerChunkPort)) {
-            qCWarning(lcUdp) << "chunk acknowledgement dropped from" << datagram.senderAddress()
-                             << datagram.senderPort();
-            continue;
-        }
-        if (datagram.data() != "1" || !m_sendFile.isOpen())
-            continue;
-        m_chunkAckTimer.stop();
-        emit sendPictureProgress(m_sendFile.pos(), m_sendFile.size());
-        wait(chunkAckWaitMs);
-        if (self)
-            sendFileChunk();
-    }
-}
-
-bool CIOUDP::openReceivedFile()
-{
-    m_receiveFile.close();
-    m_receiveFile.setFileName(panelDatabasePath() + QStringLiteral(".part"));
-    m_receiveFile.remove();
-    return m_receiveFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    m_files.chunkAcknowledged();
 }
 
 void CIOUDP::readyReadFile()
 {
-    while (m_fileSocket.hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_fileSocket.receiveDatagram();
-        m_lastSender = datagram.senderAddress();
-        if (!fromController(datagram.senderAddress(), static_cast<quint16>(datagram.senderPort()),
-                            m_settings.controllerFileAckPort)) {
-            qCWarning(lcUdp) << "file data dropped from" << datagram.senderAddress() << datagram.senderPort();
-            continue;
-        }
-        if (m_receiveFile.isOpen()) {
-            m_receiveFile.write(datagram.data());
-            ++m_chunkCount;
-        }
-        m_fileSocket.writeDatagram(QByteArray("1"), m_controllerAddress, m_settings.controllerFileAckPort);
-        qCDebug(lcUdp) << "readyReadFile -----------" << datagram.data().size() << "total --------------"
-                       << m_receiveFile.size();
-    }
-}
-
-bool CIOUDP::isSqliteDatabase(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3\0", 16))
-        return false;
-    file.close();
-    const QString connection = QStringLiteral("zyn_udp_received_check");
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            ok = query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && query.next();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return ok;
-}
-
-bool CIOUDP::finishReceivedFile()
-{
-    if (!m_receiveFile.isOpen())
-        return true;
-    m_receiveFile.close();
-    const QString received = m_receiveFile.fileName();
-    if (!isSqliteDatabase(received)) {
-        QFile::remove(received);
-        notify(QStringLiteral("接收的面板数据库无效，已保留原文件"));
-        return false;
-    }
-    // rename() replaces the old file in one step.
-    if (std::rename(QFile::encodeName(received).constData(), QFile::encodeName(panelDatabasePath()).constData()) != 0) {
-        QFile::remove(received);
-        notify(QStringLiteral("无法保存面板数据库：%1，已保留原文件").arg(panelDatabasePath()));
-        return false;
-    }
-    return true;
+    m_files.readyReadFile();
 }

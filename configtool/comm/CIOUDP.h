@@ -3,21 +3,23 @@
 #include "CDevice.h"
 #include "CEvent.h"
 #include "CIODevice.h"
+#include "CUdpControllerLink.h"
 #include "CUdpDownloadText.h"
+#include "CUdpFileTransfer.h"
 #include "CUdpLinkSettings.h"
 #include "CUdpReplyParser.h"
 
-#include <QFile>
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
-#include <QUdpSocket>
 
 // The configuration tool's UDP link to a controller: download jobs sent one
 // packet at a time with acknowledgement, resend and time-out, upload queries,
 // the heartbeat that finds the controller, direct commands and file transfers.
+// This class is the job engine; the controller's socket and address live in
+// CUdpControllerLink, the file transfers in CUdpFileTransfer.
 //
 // Only the controller of the current job is listened to: replies from any
 // other address or port are logged and dropped.  A job starts from a cleared
@@ -45,18 +47,18 @@ public:
     // Every interval and wait is multiplied by scale (tests run in milliseconds).
     void setTimeScale(double scale);
 
-    quint16 replyPort() const { return m_replySocket.localPort(); }
-    quint16 filePort() const { return m_fileSocket.localPort(); }
-    quint16 chunkPort() const { return m_chunkSocket.localPort(); }
-    QHostAddress controllerAddress() const { return m_controllerAddress; }
+    quint16 replyPort() const { return m_link.socket().localPort(); }
+    quint16 filePort() const { return m_files.filePort(); }
+    quint16 chunkPort() const { return m_files.chunkPort(); }
+    QHostAddress controllerAddress() const { return m_link.controllerAddress(); }
     QStringList replyList() const { return m_replyList; }
     QProgressDialog *progressDialog() const { return m_progressDialog; }
     int pendingPackets() const { return m_packets.size(); }
-    int chunkCount() const { return m_chunkCount; }
+    int chunkCount() const { return m_files.chunkCount(); }
     bool isCancelled() const { return m_bCancel; }
     bool isReplyTimerActive() const { return m_replyTimer.isActive(); }
     int baseTimeout() const { return m_baseTimeout; }
-    QString panelDatabasePath() const;
+    QString panelDatabasePath() const { return m_files.panelDatabasePath(); }
 
 signals:
     // A start-up picture transfer: bytes the controller has taken of the
@@ -91,9 +93,8 @@ private:
         quint64 generation = 0;
     };
 
-    void bindSocket(QUdpSocket &socket, quint16 port, const char *name);
-    int scaled(int ms) const;
-    void wait(int ms);
+    // The controller a heartbeat asks for: the given one, else the current event's.
+    int heartbeatController(int controller) const;
 
     // Job engine
     // After a job has ended, the next one starts from a cleared state.
@@ -112,14 +113,12 @@ private:
     void emitTimeoutEvent();
     void cancelJob();
     bool packetIsForConnectedController() const;
-    void notify(const QString &text);
     void openProgressDialog();
     void closeProgressDialog();
 
     // Replies
     void readReplies();
     void processIncoming();
-    bool fromController(const QHostAddress &sender, quint16 port, quint16 expectedPort) const;
     void handleReply(const Incoming &incoming);
     void handleOk(bool fresh);
     void handleNetOk(bool fresh);
@@ -128,31 +127,15 @@ private:
     bool stoppedByCancel();
     void handleUpload(const CUdpReplyParser::Reply &reply);
 
-    // Heartbeat and direct commands
-    void sendHeartbeat(int controller);
+    // Direct commands
     bool ensureControllerAddress(int controller);
-    bool sendText(const QString &text);
     // A direct command finds the controller first when no heartbeat has.
     bool sendDirect(const QString &text, int controller);
     void sendProjectInfo(int controller);
-    void sendPicture(const CEvent &event);
-    void sendFileChunk();
-    void failPicture(const QString &notice);
 
-    // Received panel database
-    bool openReceivedFile();
-    bool finishReceivedFile();
-    static bool isSqliteDatabase(const QString &path);
-
-    CUdpLinkSettings m_settings;
-    QString m_dataFolder;
-    double m_timeScale = 1.0;
-
-    QUdpSocket m_replySocket;
-    QUdpSocket m_fileSocket;
-    QUdpSocket m_chunkSocket;
+    CUdpControllerLink m_link;
+    CUdpFileTransfer m_files;
     QTimer m_staleTimer;
-    QTimer m_staleFileTimer;
     QTimer m_replyTimer;
 
     QStringList m_replyList;
@@ -164,14 +147,10 @@ private:
     bool m_bCancel = false;
     int m_zoneController = 0;
     bool m_zoneLabel = false;
-    QHostAddress m_lastSender;
-    QHostAddress m_controllerAddress;
-    bool m_heartbeatPending = false;
     int m_nSpeedProgress = 0;
     int m_finishQuietly = 0;
     int m_baseTimeout = 0;
     CEvent m_currentEvent;
-    int m_chunkCount = 0;
     int m_currentKind = 0;
     int m_packWait = 0;
     int m_retryCount = 0;
@@ -188,8 +167,4 @@ private:
     quint64 m_generation = 0;        // counts new packets; older "OK"s are stale
     QList<Incoming> m_incoming;
     bool m_processScheduled = false;
-
-    QFile m_receiveFile;             // KorPanelData.db being received, under a temporary name
-    QFile m_sendFile;                // start-up picture being sent
-    QTimer m_chunkAckTimer;          // a chunk not acknowledged in time ends the picture
 };

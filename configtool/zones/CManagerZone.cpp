@@ -3,6 +3,7 @@
 #include "CConfig.h"
 #include "CGlobal.h"
 #include "CUdpDownloadText.h"
+#include "CZoneDownload.h"
 #include "CZoneTable.h"
 #include "CZoneTexts.h"
 #include "QProject.h"
@@ -39,11 +40,6 @@ QString columnName(int column)
 bool isConnectionMode1()
 {
     return CConfig::instance()->m_uchMode == 1;
-}
-
-int blocksOf(int zones, int size)
-{
-    return (zones + size - 1) / size;
 }
 
 } // namespace
@@ -665,65 +661,23 @@ void CManagerZone::sendBlocks(CEvent event, const QList<QStringList> &passes)
 
 void CManagerZone::downloadZones(int firstRow, int count, int controllerId)
 {
-    const int rows = m_pViewModel ? m_pViewModel->rowCount() : 0;
-    const bool all = count <= 0;
-    const int first = all ? 0 : firstRow;
-    const int last = all ? rows - 1 : qMin(firstRow + count, rows) - 1;
-    const int total = all ? rows : firstRow + count;
-    if (first < 0 || last < first)
+    const CZoneDownload::Selection rows =
+        CZoneDownload::selection(firstRow, count, m_pViewModel ? m_pViewModel->rowCount() : 0);
+    if (rows.isEmpty())
         return;
-    if (!checkDescriptions(first, last))
+    if (!checkDescriptions(rows.first, rows.last))
         return;
-    const int zones = last - first + 1;
     const bool mode1 = isConnectionMode1();
-
-    CEvent job;
-    job.m_nCommand = 0;
-    job.m_nIoKey = 4;
-    job.m_uchControllerId = static_cast<quint8>(controllerId & 0xFF);
-    job.m_uchKind = BranchZone;
-    job.m_nCount = blocksOf(zones, 100) + (mode1 ? blocksOf(zones, 10) : 0);
-    // The controller stores each block before it takes the next one.
-    job.m_nWaitMs = !all ? 1000 : mode1 ? 0 : 8000;
+    QStringList controllers;
     if (mode1) {
-        QStringList controllers;
         if (QProject *project = CGlobal::instance()->project()) {
             for (int id : project->controllerManagers().keys())
                 controllers << QString::number(id);
         }
-        job.m_strText1 = controllers.join(QLatin1Char(','));
     }
-
-    const int controllerType = CConfig::instance()->controllerType();
-    const int fitType = CConfig::instance()->m_nFitType;
-    auto recordAt = [&](int row, const QString &controller) {
-        CZoneTexts::Record record;
-        record.controller = controller;
-        record.position = row + 1;
-        record.zoneNo = viewText(row, 0);
-        record.description = viewText(row, 1);
-        record.total = total;
-        record.settings = CZoneTexts::settingsField(
-            controllerType, fitType, {viewText(row, 2), viewText(row, 3), viewText(row, 4), viewText(row, 5)});
-        record.allFlag = all ? QStringLiteral("1") : QStringLiteral("0");
-        return CZoneTexts::recordText(record);
-    };
-    auto pass = [&](int size, const QString &controller) {
-        QStringList blocks;
-        for (int start = first; start <= last; start += size) {
-            QStringList records;
-            for (int row = start; row <= qMin(start + size - 1, last); ++row)
-                records << recordAt(row, controller);
-            blocks << CZoneTexts::blockText(records);
-        }
-        return blocks;
-    };
-    QList<QStringList> passes{pass(100, QString::number(controllerId))};
-    // Any mode but the whole-network one sends the hundred-blocks only: a
-    // second pass without a controller field would reach no controller.
-    if (mode1)
-        passes << pass(10, QStringLiteral("@@Net@@"));
-    sendBlocks(job, passes);
+    const CEvent job = CZoneDownload::selectionJob(rows, controllerId, mode1, controllers);
+    sendBlocks(job, CZoneDownload::selectionPasses(rows, controllerId, mode1,
+                                                   [this](int row, int column) { return viewText(row, column); }));
 }
 
 void CManagerZone::downloadControllerZones(int controllerId)
@@ -738,31 +692,10 @@ void CManagerZone::downloadControllerZones(int controllerId)
             return;
         }
     }
-    CEvent job;
-    job.m_nCommand = 0;
-    job.m_nIoKey = 4;
-    job.m_uchControllerId = static_cast<quint8>(controllerId & 0xFF);
-    job.m_uchKind = BranchZone;
-    job.m_nCount = zones / 100 + 1;
-    // One step of a project download: the download reports the whole.
-    job.m_nJobPart = 2;
+    CEvent job = CZoneDownload::controllerJob(controllerId, zones);
     QPointer<CManagerZone> self(this);
     for (int b = 0; b <= zones / 100; ++b) {
-        QStringList records;
-        for (int key = 100 * b + 1; key <= qMin(100 * b + 100, zones); ++key) {
-            const ZoneItem *zone = m_mapZones.value(key);
-            if (!zone)
-                continue;
-            CZoneTexts::Record record;
-            record.controller = QString::number(controllerId);
-            record.position = key;
-            record.zoneNo = zone->zoneNo;
-            record.description = zone->description;
-            record.total = CConfig::instance()->m_nMaxZone;
-            record.settings = QStringLiteral("0*0*0*0");
-            records << CZoneTexts::recordText(record);
-        }
-        job.m_strText2 = CZoneTexts::blockText(records);
+        job.m_strText2 = CZoneDownload::controllerBlock(m_mapZones, zones, b, controllerId);
         job.m_strText3 = QString::number(b + 1);
         CManager::receiveEvent(QVariant::fromValue(job));
         if (!self)

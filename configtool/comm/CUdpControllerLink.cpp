@@ -13,6 +13,7 @@ namespace {
 
 const QString noticeTitle = QStringLiteral("提示");
 constexpr int heartbeatPollMs = 10;
+constexpr int answerWaitFloorMs = 250;
 
 } // namespace
 
@@ -47,6 +48,11 @@ int CUdpControllerLink::scaled(int ms) const
     if (ms <= 0)
         return 0;
     return qMax(1, qRound(ms * m_timeScale));
+}
+
+int CUdpControllerLink::scaledAnswerWait(int ms) const
+{
+    return qMax(scaled(ms), qMin(ms, answerWaitFloorMs));
 }
 
 void CUdpControllerLink::wait(int ms) const
@@ -86,7 +92,7 @@ bool CUdpControllerLink::ensureControllerAddress(int controller)
     QPointer<CUdpControllerLink> self(this);
     QElapsedTimer elapsed;
     elapsed.start();
-    const int limit = scaled(m_settings.heartbeatWaitMs);
+    const int limit = scaledAnswerWait(m_settings.heartbeatWaitMs);
     while (self && m_controllerAddress.isNull() && elapsed.elapsed() < limit)
         CGlobal::waitMs(static_cast<unsigned>(qMin(heartbeatPollMs, limit)));
     return self && !m_controllerAddress.isNull();

@@ -30,6 +30,10 @@ public:
 
     void setTimeScale(double scale);
     int scaled(int ms) const;
+    // A wait for the controller's answer: scaled like every wait, but never
+    // below answerWaitFloorMs, so a scaled run on a busy machine still gives
+    // the peer time to answer.  At scale 1 it is the wait itself.
+    int scaledAnswerWait(int ms) const;
     // Waits with the event loop running.
     void wait(int ms) const;
 

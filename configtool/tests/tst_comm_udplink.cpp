@@ -110,6 +110,21 @@ void TestUdpLink::directCommandWithoutAddressSendsTheHeartbeatItself()
     QCOMPARE(m_fake->commands(), (QStringList{QStringLiteral("sendHeart@3@"), QStringLiteral("@Query$1$18&2&3&2@")}));
 }
 
+void TestUdpLink::lateHeartbeatAnswerStillFindsTheController()
+{
+    // The shipped heartbeat wait, scaled as every test runs it, is shorter
+    // than a busy machine may take to answer; the answer must still count.
+    CUdpLinkSettings settings = fakeControllerLinkSettings(*m_fake);
+    m_link = std::make_unique<CIOUDP>(settings, m_dir->path());
+    m_link->setTimeScale(timeScale);
+    m_fake->setHeartbeatDelayMs(qRound(settings.heartbeatWaitMs * timeScale) + 100);
+    CEvent dirt = commandEvent(21, 3);
+    dirt.m_uchAddress = 2;
+    m_link->sendCommand(QVariant::fromValue(dirt));
+    QVERIFY(m_fake->waitForCommands(2));
+    QCOMPARE(m_fake->commands().value(1), QStringLiteral("@Query$1$18&2&3&2@"));
+}
+
 void TestUdpLink::heartbeatFindsTheController()
 {
     heartbeat();

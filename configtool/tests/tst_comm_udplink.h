@@ -94,6 +94,7 @@ private slots:
     void baseDeviceIsOpenReadyAndInert();
     void heartbeatFindsTheController();
     void directCommandWithoutAddressSendsTheHeartbeatItself();
+    void lateHeartbeatAnswerStillFindsTheController();
     void jobWithoutAddressSendsTheHeartbeatItself();
     void startWithNothingFiledCompletesAtOnce();
     void packetsGoOneAfterAnotherOnOk();

@@ -1,6 +1,7 @@
 #include "CFakeController.h"
 
 #include <QNetworkDatagram>
+#include <QTimer>
 #include <QTest>
 
 CFakeController::CFakeController(QObject *parent)
@@ -68,7 +69,10 @@ void CFakeController::readCommands()
 void CFakeController::answer(const QString &text)
 {
     if (text.startsWith(QLatin1String("sendHeart@"))) {
-        reply({m_heartbeatAnswer});
+        if (m_heartbeatDelayMs > 0)
+            QTimer::singleShot(m_heartbeatDelayMs, this, [this] { reply({m_heartbeatAnswer}); });
+        else
+            reply({m_heartbeatAnswer});
     } else if (text.startsWith(QLatin1String("@Download$"))) {
         reply(m_downloadAnswers);
     } else if (text.startsWith(QLatin1String("@Query$1$"))) {

@@ -39,6 +39,8 @@ public:
     void setToolFilePort(quint16 port) { m_toolFilePort = port; }
     void setBehaviour(Behaviour behaviour) { m_behaviour = behaviour; }
     void setHeartbeatAnswer(const QByteArray &answer) { m_heartbeatAnswer = answer; }
+    // Answers the heartbeat this long after it came, as a busy controller.
+    void setHeartbeatDelayMs(int ms) { m_heartbeatDelayMs = ms; }
     // Answers to every "@Download$" command; "OK" by default.
     void setDownloadAnswers(const QList<QByteArray> &answers) { m_downloadAnswers = answers; }
     // Answers to "@Query$1$<code>&...": usually "@Upload$n$<record>@" datagrams.
@@ -78,6 +80,7 @@ private:
     QUdpSocket m_foreignSocket;
     Behaviour m_behaviour = Answer;
     QByteArray m_heartbeatAnswer = "@sendHeartOK@";
+    int m_heartbeatDelayMs = 0;
     QList<QByteArray> m_downloadAnswers{"OK"};
     QHash<int, QList<QByteArray>> m_queryAnswers;
     QByteArray m_file;

@@ -181,7 +181,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QProject *project = window.project();
-        QVERIFY(choose(window, projectNode(window), "&添加控制器"));
+        QVERIFY(chooseFromTreeMenu(window.treeView(), projectNode(window), "添加控制器"));
         auto *dialog = window.treeView()->findChild<Addcntdialog *>();
         QVERIFY(dialog);
         auto *numbers = dialog->findChild<QComboBox *>("cmbID");
@@ -204,7 +204,7 @@ private slots:
 
         QPointer<CManagerController> deleted = project->controllerManager(2);
         sink.queueAnswer(0);
-        QVERIFY(choose(window, child(window, projectNode(window), "2-"), "&删除控制器"));
+        QVERIFY(chooseFromTreeMenu(window.treeView(), child(window, projectNode(window), "2-"), "删除控制器"));
         QVERIFY(!project->controllerManager(2));
         QVERIFY(!window.currentController());
         QVERIFY(!window.currentManager());

@@ -9,6 +9,7 @@
 #include "CIOUDP.h"
 #include "CManager.h"
 #include "FakeControllerLinkSettings.h"
+#include "ManagerTestEvents.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,14 +41,7 @@ public:
     void ask(int kind, int last, int answerCode, const QByteArray &answer)
     {
         m_fake.setQueryAnswers(answerCode, {answer});
-        CEvent query;
-        query.m_nCommand = 1;
-        query.m_nIoKey = 4;
-        query.m_uchControllerId = 1;
-        query.m_uchAddress = 1;
-        query.m_uchFirst = 1;
-        query.m_nLast = last;
-        query.m_uchKind = static_cast<quint8>(kind);
+        const CEvent query = transferEvent(1, kind, 1, 1, 1, last);
         m_manager->receiveEvent(QVariant::fromValue(query));
     }
 

@@ -21,6 +21,16 @@
 
 namespace WindowJourney {
 
+// Shows the window, of that size when one is given, as the program does;
+// false when it never appears.
+inline bool shown(MainWindow &window, const QSize &size = QSize())
+{
+    if (size.isValid())
+        window.resize(size);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 inline QModelIndex projectNode(MainWindow &window) { return window.treeModel()->index(0, 0); }
 
 // The node under parent whose text starts with the given text.

@@ -2,8 +2,6 @@
 #include "ClipboardWindow.h"
 #include "QWidgetHandKeyDefineOrvx.h"
 #include "QWidgetHandKeySetOrvx.h"
-#include "HandKeyPanel.h"
-#include "CHandKey.h"
 #include "WindowJourney.h"
 #include "WindowTestProject.h"
 
@@ -100,8 +98,7 @@ private slots:
         writeConfig("Kor");
         CRecordingMessageSink sink;
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window));
         newProject(window, "site");
 
         addController(window, "JB-QB-ZYNR2400火灾报警控制器");
@@ -172,8 +169,7 @@ private slots:
         makeLastProject();
         CRecordingMessageSink sink;
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window));
         QVERIFY(window.openedAtStart());
         QVERIFY(clickNode(window.treeView(), child(window, projectNode(window), "分区")));
         auto *zones = qobject_cast<QAbstractItemView *>(window.definitionView(10));
@@ -204,9 +200,7 @@ private slots:
         CGlobal::instance()->passwordMatches = true;
         CRecordingMessageSink sink;
         MainWindow window;
-        window.resize(1400, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window, {1400, 900}));
         newProject(window, "orvx");
         addController(window, "Orvx Fire Control panel");
         QCOMPARE(rows("select ControllerID, Description from ControllerInfo"),
@@ -283,8 +277,7 @@ private slots:
         writeConfig("Kor");
         CRecordingMessageSink sink;
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window));
         newProject(window, "site");
         QVERIFY(chooseFromTreeMenu(window.treeView(), projectNode(window), "添加控制器"));
         auto *dialog = window.treeView()->findChild<Addcntdialog *>();
@@ -304,8 +297,7 @@ private slots:
         makeLastProject();
         CRecordingMessageSink sink;
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window));
         const QModelIndex loops = child(window, child(window, projectNode(window), "1-"), "回路");
         QVERIFY(chooseFromTreeMenu(window.treeView(), child(window, loops, "回路1"), "拷贝回路"));
         bool listed = false;
@@ -359,8 +351,7 @@ private slots:
         execute(statements);
         CRecordingMessageSink sink;
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window));
         QCOMPARE(value("select count(*) from ZoneInfo"), QString(stored ? "2000" : "1000"));
         // The zone table has been shown, as an engineer does before deleting.
         QVERIFY(clickNode(window.treeView(), child(window, projectNode(window), "分区")));

@@ -60,9 +60,7 @@ private slots:
     {
         CRecordingMessageSink sink;
         MainWindow window;
-        window.resize(1200, 800);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window, {1200, 800}));
         QAction *records = menuEntry(window.projectMenu(), "控制器记录");
         QVERIFY(records);
         QVERIFY(window.mainToolBar()->actions().contains(records));
@@ -113,9 +111,7 @@ private slots:
     {
         CRecordingMessageSink sink;
         MainWindow window;
-        window.resize(1200, 800);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window, {1200, 800}));
         QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"分区"})));
         auto *zones = qobject_cast<QAbstractItemView *>(window.currentView());
         QVERIFY(zones && zones == window.definitionView(10) && zones->isVisible());
@@ -166,9 +162,7 @@ private slots:
         CRecordingMessageSink sink;
         MainWindow window;
         fastTransfers(window);
-        window.resize(1400, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window, {1400, 900}));
         TreeView *tree = window.treeView();
         const QString controller = "1-A";
 

@@ -178,8 +178,7 @@ private slots:
         QVERIFY(QFile::copy(m_app->filePath("SysSet.xml"), m_app->filePath("Projects/P1/SysSet.xml")));
         CRecordingMessageSink sink;
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window));
         QProject *project = window.project();
         QVERIFY(chooseFromTreeMenu(window.treeView(), projectNode(window), "添加控制器"));
         auto *dialog = window.treeView()->findChild<Addcntdialog *>();

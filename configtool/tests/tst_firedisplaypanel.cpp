@@ -1,5 +1,6 @@
 #include "CAlarmDisPlayView_KorController.h"
 #include "CManagerAlarmDisPlay.h"
+#include "ManagerTestEvents.h"
 #include "PanelManagerFixture.h"
 #include "DevZoneDelegate.h"
 #include "NoEditDelegate.h"
@@ -340,14 +341,7 @@ void TestFireDisplayPanel::downloadOfATableRowSendsThatDisplay()
     QList<CDevice> sent;
     connect(m_manager.get(), &CManager::sendData, this, [&sent](QVariant v) { sent << v.value<CDevice>(); });
     CManager::setWaiter([](int) {});
-    CEvent row;
-    row.m_nCommand = 0;
-    row.m_nIoKey = 4;
-    row.m_uchControllerId = 1;
-    row.m_uchKind = BranchAlarmDisplay;
-    row.m_uchAddress = 1;
-    row.m_uchFirst = static_cast<quint8>(oneCode);
-    row.m_nLast = oneCode;
+    CEvent row = transferEvent(0, BranchAlarmDisplay, 1, 1, oneCode, oneCode);
     row.m_nCount = 2;
     m_manager->receiveEvent(QVariant::fromValue(row));
     CManager::resetWaiter();

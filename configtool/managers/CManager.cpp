@@ -35,6 +35,16 @@ bool fetchRow(QSqlTableModel *model, int row)
     return row < model->rowCount();
 }
 
+// The row of the device with that one-code; -1 when the model has none.
+int rowOfOneCode(QSqlTableModel *model, int oneCode)
+{
+    for (int row = 0; fetchRow(model, row); ++row) {
+        if (model->record(row).value(QStringLiteral("DevOneCode")).toInt() == oneCode)
+            return row;
+    }
+    return -1;
+}
+
 } // namespace
 
 CManager::CManager(QObject *parent)
@@ -399,10 +409,13 @@ void CManager::downloadRowJob(const CEvent &event, QSqlTableModel *model, int co
     openBusyDialog(tr("正在处理数据中请稍候..."), false);
     const bool mode1 = isConnectionMode1();
     const int groupSize = mode1 ? 5 : 50;
+    // A fire display is named by its loop and one-code while its model holds
+    // only the loop's displays: the one record is found by its one-code.
+    const bool display = event.m_nJobPart == 0 && event.m_uchKind == BranchAlarmDisplay;
     if (event.m_nJobPart != 0)
         count = event.m_nLast - event.m_uchFirst + 1;
-    else if (event.m_uchKind == BranchAlarmDisplay)
-        count = event.m_nCount;
+    else if (display)
+        count = 1;
     const int groups = count > 0 ? count / groupSize : 0;
     const bool skipPanels = event.m_uchKind == BranchLoop && CConfig::instance()->controllerType() == 250;
     CEvent groupEvent = event;
@@ -413,9 +426,10 @@ void CManager::downloadRowJob(const CEvent &event, QSqlTableModel *model, int co
         const int rows = g == groups ? (count > 0 ? count % groupSize : 0) : groupSize;
         const int start = event.m_uchFirst + g * groupSize;
         for (int i = start; i < start + rows; ++i) {
-            if (!fetchRow(model, i - 1))
+            const int index = display ? rowOfOneCode(model, i) : i - 1;
+            if (!fetchRow(model, index))
                 continue;
-            const QSqlRecord row = model->record(i - 1);
+            const QSqlRecord row = model->record(index);
             // Fire display panels on a KorSeries loop go out with their own job.
             if (skipPanels && row.value(QStringLiteral("DeviceType")).toString() == QLatin1String("10"))
                 continue;

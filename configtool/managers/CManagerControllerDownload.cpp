@@ -302,13 +302,17 @@ bool CManagerController::downloadPanels(int controllerId, int mode)
     const int displayInPanel = orDefault(limits.displayInPanel, 128);
     const int mulDeviceInPanel = orDefault(limits.mulDeviceInPanel, 16);
 
+    // KorSeries bus-control panels are stored without a name: only the
+    // empty slots ("99") are left out, also from the whole project's download.
     QString statement = QStringLiteral("select * from PanelInfo where ");
     if (mode == 1)
-        statement += QStringLiteral("1=1 and panelName<>'99' ");
-    else if (m_nControllerFamily == 240)
-        statement += QStringLiteral("ControllerId = ? and panelName<>'99' ");
+        statement += QStringLiteral("1=1 and ");
     else
-        statement += QStringLiteral("ControllerId = ? and (panelName<>'99' or  panelName is null) ");
+        statement += QStringLiteral("ControllerId = ? and ");
+    if (m_nControllerFamily == 240)
+        statement += QStringLiteral("panelName<>'99' ");
+    else
+        statement += QStringLiteral("(panelName<>'99' or  panelName is null) ");
     statement += QStringLiteral(" order by panelType,panelNo");
     qDebug().noquote() << "sql---" << statement;
     QSqlQuery rows;

@@ -89,7 +89,8 @@ void MainWindow::createActions()
     action(tr("&模式设置"))->setShortcut(QKeySequence(tr("Ctrl+C")));
     action(tr("&控制器分组"))->setShortcut(QKeySequence(tr("Ctrl+G")));
     action(tr("设备类型"))->setShortcut(QKeySequence(tr("Ctrl+Y")));
-    action(tr("探测器脏度"))->setShortcut(QKeySequence(tr("Ctrl+Y")));
+    // Ctrl+Y is the device types'; a key shared by two commands starts neither.
+    action(tr("探测器脏度"))->setShortcut(QKeySequence(tr("Ctrl+D")));
     action(tr("模拟器"))->setShortcut(QKeySequence(tr("Ctrl+M")));
     action(tr("&帮助"))->setShortcut(QKeySequence::HelpContents);
     action(tr("&退出系统"))->setShortcut(QKeySequence(tr("Ctrl+W")));

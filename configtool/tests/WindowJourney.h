@@ -17,8 +17,19 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace WindowJourney {
+
+// Shows the window, of that size when one is given, as the program does;
+// false when it never appears.
+inline bool shown(MainWindow &window, const QSize &size = QSize())
+{
+    if (size.isValid())
+        window.resize(size);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
 
 inline QModelIndex projectNode(MainWindow &window) { return window.treeModel()->index(0, 0); }
 
@@ -41,51 +52,6 @@ inline QStringList childTexts(MainWindow &window, const QModelIndex &parent)
         texts << window.treeModel()->index(row, 0, parent).data().toString();
     return texts;
 }
-
-// A press on the node, as the engineer selects it.
-inline void press(MainWindow &window, const QModelIndex &node)
-{
-    TreeView *tree = window.treeView();
-    tree->expand(node.parent());
-    tree->scrollTo(node);
-    const QPoint centre = tree->visualRect(node).center();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-}
-
-// Presses the node, opens its context menu and chooses the entry.
-inline bool choose(MainWindow &window, const QModelIndex &node, const QString &entry)
-{
-    TreeView *tree = window.treeView();
-    bool found = false;
-    tree->setMenuRunner([&](QMenu *menu, const QPoint &) -> QAction * {
-        for (QAction *action : menu->actions()) {
-            if (action->text() == entry) {
-                found = true;
-                action->trigger();
-                return action;
-            }
-        }
-        return nullptr;
-    });
-    press(window, node);
-    const QPoint centre = tree->visualRect(node).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, centre, tree->viewport()->mapToGlobal(centre));
-    QCoreApplication::sendEvent(tree->viewport(), &event);
-    return found;
-}
-
-// Acts on the modal dialog that a later step opens, once it is up; it looks
-// again every few milliseconds for a while without blocking that step.
-inline void whenModal(std::function<void(QWidget *)> act, int attempts = 500)
-{
-    QTimer::singleShot(10, [act, attempts]() {
-        if (QWidget *dialog = QApplication::activeModalWidget())
-            act(dialog);
-        else if (attempts > 0)
-            whenModal(act, attempts - 1);
-    });
-}
-
 
 inline QString plain(QString text)
 {
@@ -125,13 +91,12 @@ inline bool clickNode(TreeView *tree, const QModelIndex &node)
     return tree->currentIndex() == node;
 }
 
-// Right-clicks the node and chooses the entry with that text from the menu that opens.
-inline bool chooseFromTreeMenu(TreeView *tree, const QModelIndex &node, const QString &entry)
+// Right-clicks the widget at the point and chooses the enabled entry with
+// that text from the menu that opens; false when the menu has no such entry.
+inline bool chooseFromMenu(QWidget *widget, const QPoint &at, const QString &entry)
 {
-    if (!clickNode(tree, node))
-        return false;
     bool chosen = false;
-    QTimer::singleShot(0, tree, [&chosen, entry]() {
+    QTimer::singleShot(0, widget, [&chosen, entry]() {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
@@ -145,10 +110,32 @@ inline bool chooseFromTreeMenu(TreeView *tree, const QModelIndex &node, const QS
         }
         menu->close();
     });
-    const QPoint at = tree->visualRect(node).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(tree->viewport(), &event);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
     return chosen;
+}
+
+// Clicks the node, then chooses the entry from its context menu.
+inline bool chooseFromTreeMenu(TreeView *tree, const QModelIndex &node, const QString &entry)
+{
+    return clickNode(tree, node) && chooseFromMenu(tree->viewport(), tree->visualRect(node).center(), entry);
+}
+
+// Steps the closed list with the arrow keys to the entry, as a person
+// does; false when the list has no such entry.
+inline bool stepTo(QComboBox *box, const QString &entry)
+{
+    const int wanted = box->findText(entry);
+    if (wanted < 0)
+        return false;
+    box->setFocus();
+    while (box->currentIndex() != wanted) {
+        const int before = box->currentIndex();
+        QTest::keyClick(box, before < wanted ? Qt::Key_Down : Qt::Key_Up);
+        if (box->currentIndex() == before)
+            return false;
+    }
+    return true;
 }
 
 // Double-clicks the cell and steps its list editor to the entry with the

@@ -9,6 +9,7 @@
 #include "CFakeController.h"
 #include "CGlobal.h"
 #include "CIOUDP.h"
+#include "CManager.h"
 #include "CManagerController.h"
 #include "CManagerDevice.h"
 #include "CPanelView.h"
@@ -39,7 +40,8 @@ public:
 
     QString databasePath() const { return m_app->filePath("Projects/P1/ZynFireSystem.db"); }
 
-    // Runs statements on the project database before the window opens it.
+    // Runs statements on the project database before the window opens it,
+    // in one transaction.
     void execute(const QStringList &statements)
     {
         {
@@ -47,11 +49,29 @@ public:
             db.setDatabaseName(databasePath());
             QVERIFY(db.open());
             QSqlQuery query(db);
+            QVERIFY(query.exec("begin"));
             for (const QString &statement : statements)
                 QVERIFY2(query.exec(statement), qPrintable(statement));
+            QVERIFY(query.exec("commit"));
             db.close();
         }
         QSqlDatabase::removeDatabase("setup");
+    }
+
+    // The first value of the statement's first row in the open project.
+    static QString value(const QString &statement)
+    {
+        QSqlQuery query(statement);
+        return query.next() ? query.value(0).toString() : QStringLiteral("<no row>");
+    }
+
+    // Transfers without the pauses meant for a real controller.
+    static void fastTransfers(MainWindow &window)
+    {
+        CManager::setWaiter([](int) {});
+        window.setWaiter([](int) {});
+        if (auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4)))
+            udp->setTimeScale(0.004);
     }
 
     void setDevice(int controller, int code, const QString &zone, int local)
@@ -73,17 +93,31 @@ public:
         return first && !second;
     }
 
-    void setUp()
+    void writeConfig(const QString &series, const QString &password = QString())
+    {
+        QSettings settings(m_app->filePath("Config.ini"), QSettings::IniFormat);
+        settings.setIniCodec("GBK");
+        settings.setValue("System/prjtype", series);
+        settings.setValue("Network/HeartbeatAddress", "127.0.0.1");
+        if (!password.isEmpty())
+            settings.setValue("System/password", password);
+    }
+
+    // The application folder and the fake controller, without a project.
+    void setUpFolder()
     {
         m_fixture = std::make_unique<CTemplateProjectFixture>();
         m_app = &m_fixture->app();
         QVERIFY(m_fixture->stage());
-        {
-            QSettings settings(m_app->filePath("Config.ini"), QSettings::IniFormat);
-            settings.setIniCodec("GBK");
-            settings.setValue("System/prjtype", "Kor");
-            settings.setValue("Network/HeartbeatAddress", "127.0.0.1");
-        }
+        m_fake = std::make_unique<CFakeController>();
+        QVERIFY(m_fake->bind({8090, 7758, 7759}));
+        m_fake->setToolFilePort(8092);
+    }
+
+    // P1, the project the window opens at start.
+    void makeLastProject()
+    {
+        writeConfig("Kor");
         QVERIFY(m_app->makeFolder("Projects/P1"));
         QVERIFY(QFile::copy(m_app->filePath("ZynFireSystem.db"), databasePath()));
         QVERIFY(m_app->writeFile("Projects/P1/P1.prj", QProject::markerLine("P1", 250).toLatin1()));
@@ -104,13 +138,17 @@ public:
                             .arg(id);
         }
         execute(rows);
-        m_fake = std::make_unique<CFakeController>();
-        QVERIFY(m_fake->bind({8090, 7758, 7759}));
-        m_fake->setToolFilePort(8092);
+    }
+
+    void setUp()
+    {
+        setUpFolder();
+        makeLastProject();
     }
 
     void tearDown()
     {
+        CManager::resetWaiter();
         m_fake.reset();
         CConfig::instance()->setApplicationFolder(QString());
         CGlobal::instance()->setModified(false);

@@ -1,17 +1,12 @@
-#include "CFakeController.h"
-#include "CIOUDP.h"
 #include "CManagerController.h"
 #include "CManagerKorSeriesHandKey.h"
-#include "CRecordingMessageSink.h"
-#include "FakeControllerLinkSettings.h"
 #include "ManagerTestEvents.h"
-#include "ZoneTestProject.h"
+#include "PanelManagerFixture.h"
 #include "modeDevice.h"
 
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QSqlTableModel>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -47,7 +42,7 @@ CEvent addEvent(int first, int count)
 
 } // namespace
 
-class TestBusControlPanel : public QObject
+class TestBusControlPanel : public QObject, private PanelManagerFixture<M>
 {
     Q_OBJECT
 
@@ -77,13 +72,9 @@ private slots:
 
 private:
     M *freshPanel(int panel = 1);
-    void edit(int row, int column, const QString &text);
     void setKey(int keyNo, const QString &values);
     void upload(const QByteArray &answer);
 
-    ZoneTestProject m_project;
-    std::unique_ptr<M> m_manager;
-    std::unique_ptr<CRecordingMessageSink> m_sink;
 };
 
 void TestBusControlPanel::initTestCase()
@@ -98,30 +89,19 @@ void TestBusControlPanel::initTestCase()
 void TestBusControlPanel::init()
 {
     QVERIFY(P::run("delete from KeyInfo") && P::run("delete from PanelInfo"));
-    CGlobal::instance()->setSelectedControllerId(1);
-    m_sink = std::make_unique<CRecordingMessageSink>();
-    m_manager = std::make_unique<M>(1);
+    startManager();
     m_manager->setSaveDelays(1, 5);
 }
 
 void TestBusControlPanel::cleanup()
 {
-    m_manager.reset();
-    m_sink.reset();
+    stopManager();
 }
 
 M *TestBusControlPanel::freshPanel(int panel)
 {
     m_manager->addPanels(addEvent(panel, 1));
     return m_manager.get();
-}
-
-// As a column editor does it: the cell first, then the manager.
-void TestBusControlPanel::edit(int row, int column, const QString &text)
-{
-    m_manager->gridModel()->item(row, column)->setText(text);
-    m_manager->beforeUpdate(row, column, 1);
-    m_manager->receiveUpdate(text, row, 1, column);
 }
 
 // values: DeviceType,ZoneNo,DeviceNumber,EndZoneNo,EndDeviceNumber
@@ -140,31 +120,10 @@ void TestBusControlPanel::setKey(int keyNo, const QString &values)
 // the UDP link; returns when the keys are stored.
 void TestBusControlPanel::upload(const QByteArray &answer)
 {
-    CFakeController fake;
-    QVERIFY(fake.bind());
-    QTemporaryDir dir;
-    CIOUDP link(fakeControllerLinkSettings(fake), dir.path());
-    link.setTimeScale(0.004);
-    fake.setToolFilePort(link.filePort());
-    const QMetaObject::Connection toLink =
-        connect(m_manager.get(), &CManager::sendEventToIoDevice, &link, &CIODevice::receiveEvent);
-    connect(&link, &CIODevice::sendEvent, m_manager.get(), &CManager::receiveEvent);
-    fake.setQueryAnswers(3, {answer});
-    CManager::setWaiter([](int) { CGlobal::waitMs(2); });
-    CEvent query;
-    query.m_nCommand = 1;
-    query.m_nIoKey = 4;
-    query.m_uchControllerId = 1;
-    query.m_uchAddress = 1;
-    query.m_uchFirst = 1;
-    query.m_nLast = 1;
-    query.m_uchKind = BranchHandKey;
-    m_manager->receiveEvent(QVariant::fromValue(query));
-    QTRY_VERIFY_WITH_TIMEOUT(fake.commands().size() >= 2 && !m_manager->currentModel()->isDirty()
-                                 && keyRow(2) == QStringLiteral("5,12,000006,,,"),
-                             5000);
-    CManager::resetWaiter();
-    disconnect(toLink);
+    uploadAnswer(BranchHandKey, 1, 3, answer, [this](const CFakeController &fake) {
+        return fake.commands().size() >= 2 && !m_manager->currentModel()->isDirty()
+            && keyRow(2) == QStringLiteral("5,12,000006,,,");
+    });
 }
 
 void TestBusControlPanel::addPanelsMakesSixteenKeys()
@@ -404,17 +363,17 @@ void TestBusControlPanel::undoRestoresOnlyItsOwnStep()
     QFETCH(bool, undoBeforeUpload);
     freshPanel(1);
     m_manager->getModel(1, 1);
-    edit(0, 2, QStringLiteral("012-Smoke"));
-    edit(1, 2, QStringLiteral("012-Smoke"));
-    QVERIFY(CGlobal::instance()->submitModel(m_manager->currentModel()));
-    if (undoBeforeUpload)
-        m_manager->undo();
-    upload("@Upload$1$203&1&1&1&1&1 000005 * 12+2 000006 * 12&0&0@");
-    QCOMPARE(keyRow(1), QStringLiteral("5,12,000005,,,"));
-    edit(2, 2, QStringLiteral("012-Smoke"));
-    QVERIFY(CGlobal::instance()->submitModel(m_manager->currentModel()));
-    QCOMPARE(keyRow(3), QStringLiteral("5,12,,,,"));
-    m_manager->undo();
+    editUploadEditUndo(
+        2, {"012-Smoke", "012-Smoke", "012-Smoke"}, undoBeforeUpload,
+        [this]() {
+            upload("@Upload$1$203&1&1&1&1&1 000005 * 12+2 000006 * 12&0&0@");
+            QCOMPARE(keyRow(1), QStringLiteral("5,12,000005,,,"));
+        },
+        [this](int row) {
+            QVERIFY(CGlobal::instance()->submitModel(m_manager->currentModel()));
+            if (row == 2)
+                QCOMPARE(keyRow(3), QStringLiteral("5,12,,,,"));
+        });
     QCOMPARE((QStringList{keyRow(1), keyRow(2), keyRow(3)}),
              (QStringList{"5,12,000005,,,", "5,12,000006,,,", "0,,,,,"}));
     QCOMPARE(gridRow(m_manager->gridModel(), 1), QStringLiteral("012-Smoke|000006|全部|全部|全部"));
@@ -436,29 +395,11 @@ void TestBusControlPanel::uploadThroughTheUdpLink()
     freshPanel(1);
     freshPanel(2);
     m_manager->getModel(1, 1);
-    CFakeController fake;
-    QVERIFY(fake.bind());
-    QTemporaryDir dir;
-    CIOUDP link(fakeControllerLinkSettings(fake), dir.path());
-    link.setTimeScale(0.004);
-    fake.setToolFilePort(link.filePort());
-    connect(m_manager.get(), &CManager::sendEventToIoDevice, &link, &CIODevice::receiveEvent);
-    connect(&link, &CIODevice::sendEvent, m_manager.get(), &CManager::receiveEvent);
-    fake.setQueryAnswers(3, {"@Upload$1$203&2&1&1&1&1 un+2 all 12+3 000005 * 12+4 000005 03 000007 * 12+17 all 12"
-                             "&0&0&1&2&1&1 all 12+5 000005 03 04 12&0&0@"});
-    CManager::setWaiter([](int) { CGlobal::waitMs(2); });
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no key 17 on panel 1.*dropped")));
-    CEvent query;
-    query.m_nCommand = 1;
-    query.m_nIoKey = 4;
-    query.m_uchControllerId = 1;
-    query.m_uchAddress = 1;
-    query.m_uchFirst = 1;
-    query.m_nLast = 2;
-    query.m_uchKind = BranchHandKey;
-    m_manager->receiveEvent(QVariant::fromValue(query));
-    QTRY_COMPARE_WITH_TIMEOUT(keyRow(4), QStringLiteral("5,12,000005,03,000007,"), 5000);
-    CManager::resetWaiter();
+    uploadAnswer(BranchHandKey, 2, 3,
+                 "@Upload$1$203&2&1&1&1&1 un+2 all 12+3 000005 * 12+4 000005 03 000007 * 12+17 all 12"
+                 "&0&0&1&2&1&1 all 12+5 000005 03 04 12&0&0@",
+                 [](const CFakeController &) { return keyRow(4) == QStringLiteral("5,12,000005,03,000007,"); });
     QCOMPARE(keyRow(1), QStringLiteral("0,0,,,,"));
     QCOMPARE(keyRow(2), QStringLiteral("5,12,,,,"));
     QCOMPARE(keyRow(3), QStringLiteral("5,12,000005,,,"));

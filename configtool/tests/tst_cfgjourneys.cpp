@@ -1,37 +1,14 @@
 #include "Addcntdialog.h"
-#include "CConfig.h"
-#include "CFakeController.h"
-#include "CGlobal.h"
-#include "CIOUDP.h"
-#include "CManager.h"
-#include "CPanelView.h"
-#include "CRecordingMessageSink.h"
-#include "CTemplateProjectFixture.h"
 #include "ClipboardWindow.h"
-#include "MainWindow.h"
-#include "QProject.h"
-#include "TreeModel.h"
-#include "TreeView.h"
+#include "QWidgetHandKeyDefineOrvx.h"
+#include "QWidgetHandKeySetOrvx.h"
 #include "WindowJourney.h"
+#include "WindowTestProject.h"
 
-#include <QAbstractItemView>
-#include <QAction>
-#include <QApplication>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTextEdit>
-#include <QTimer>
-#include <QtTest>
-
-#include <functional>
-#include <memory>
 
 // The engineer's workflows in the real main window, built as the program
 // builds it: the tree's context menu, the dialogs' own buttons and the
@@ -39,77 +16,28 @@
 // the fake controller receives.
 using namespace WindowJourney;
 
-class tst_CfgJourneys : public QObject
+class tst_CfgJourneys : public QObject, private WindowTestProject
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<CTemplateProjectFixture> m_fixture;
-    CTempAppFolder *m_app = nullptr;
-    std::unique_ptr<CFakeController> m_fake;
-
-    void writeConfig(const QString &series, const QString &password)
-    {
-        QSettings settings(m_app->filePath("Config.ini"), QSettings::IniFormat);
-        settings.setIniCodec("GBK");
-        settings.setValue("System/prjtype", series);
-        settings.setValue("Network/HeartbeatAddress", "127.0.0.1");
-        if (!password.isEmpty())
-            settings.setValue("System/password", password);
-    }
-
-    // Runs statements on a project database before the window opens it.
-    void execute(const QString &database, const QStringList &statements)
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "setup");
-            db.setDatabaseName(database);
-            QVERIFY(db.open());
-            QSqlQuery query(db);
-            QVERIFY(query.exec("begin"));
-            for (const QString &statement : statements)
-                QVERIFY2(query.exec(statement), qPrintable(statement));
-            QVERIFY(query.exec("commit"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("setup");
-    }
-
-    // Project P1, reopened at start: controllers 1 and 2 with loop 1 of ten
-    // devices each in the zone of the controller's number, controller 1 also
-    // with an empty loop 2.
+    // P1 of controllers of a shipped model, each with loop 1 of ten described
+    // devices in the zone of the controller's number; controller 1 also has
+    // an empty loop 2.
     void makeLastProject()
     {
-        writeConfig("Kor", QString());
-        QVERIFY(m_app->makeFolder("Projects/P1"));
-        const QString database = m_app->filePath("Projects/P1/ZynFireSystem.db");
-        QVERIFY(QFile::copy(m_app->filePath("ZynFireSystem.db"), database));
+        WindowTestProject::makeLastProject();
         QVERIFY(QFile::copy(m_app->filePath("SysSet.xml"), m_app->filePath("Projects/P1/SysSet.xml")));
-        QVERIFY(m_app->writeFile("Projects/P1/P1.prj", QProject::markerLine("P1", 250).toLatin1()));
-        QVERIFY(m_app->writeFile("lastProject.prj", "P1"));
-        QStringList rows;
-        for (int id = 1; id <= 2; ++id) {
-            rows << QString("insert into ControllerInfo (ControllerID, ControllerName, Description, ControllerCode) "
-                            "values (%1, '%2', 'JB-QB-ZYNR2400火灾报警控制器', 'c%1')")
-                        .arg(id)
-                        .arg(id == 1 ? "A" : "B")
-                 << QString("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) "
-                            "values (%1, 1, 6, '1')")
-                        .arg(id);
-            for (int code = 1; code <= 10; ++code)
-                rows << QString("insert into DeviceInfo (DevOneCode, LoopId, ControllerID, ZoneNo, ZoneLocalNo, "
-                                "DeviceType, type, Description, DeviceNumber, DeviceTypeName) "
-                                "values (%1, 1, %2, '00000%2', %1, 1, 0, 'd%2-%1', 'n%2-%1', 'T%1')")
-                            .arg(code)
-                            .arg(id);
-        }
-        rows << "insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (1, 2, 6, '2')";
-        execute(database, rows);
+        execute({"update ControllerInfo set Description = 'JB-QB-ZYNR2400火灾报警控制器'",
+                 "update DeviceInfo set ZoneNo = '00000' || ControllerID, Description = 'd' || ControllerID || '-' "
+                 "|| DevOneCode, DeviceNumber = 'n' || ControllerID || '-' || DevOneCode, DeviceTypeName = 'T' "
+                 "|| DevOneCode",
+                 "insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (1, 2, 6, '2')"});
     }
 
     void newProject(MainWindow &window, const QString &name)
     {
-        whenModal([name](QWidget *dialog) {
+        onModalDialog([name](QWidget *dialog) {
             QTest::keyClicks(dialog->findChild<QLineEdit *>("lineEdit"), name);
             QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
         });
@@ -121,7 +49,7 @@ private:
     // Adds a controller through the project node's menu with the model offered.
     void addController(MainWindow &window, const QString &model)
     {
-        QVERIFY(choose(window, projectNode(window), "&添加控制器"));
+        QVERIFY(chooseFromTreeMenu(window.treeView(), projectNode(window), "添加控制器"));
         auto *dialog = window.treeView()->findChild<Addcntdialog *>();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
@@ -154,51 +82,23 @@ private:
         QTest::keyClick(editor, Qt::Key_Return);
     }
 
-    static QString value(const QString &statement)
-    {
-        QSqlQuery query(statement);
-        return query.next() ? query.value(0).toString() : QStringLiteral("<no row>");
-    }
-
     static QStringList rows(const QString &statement) { return CTemplateProjectFixture::rows(statement); }
-
-    static void fastTransfers(MainWindow &window)
-    {
-        CManager::setWaiter([](int) {});
-        window.setWaiter([](int) {});
-        if (auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4)))
-            udp->setTimeScale(0.004);
-    }
 
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<CTemplateProjectFixture>();
-        m_app = &m_fixture->app();
-        QVERIFY(m_fixture->stage());
+        setUpFolder();
         CGlobal::instance()->passwordMatches = false;
-        m_fake = std::make_unique<CFakeController>();
-        QVERIFY(m_fake->bind({8090, 7758, 7759}));
-        m_fake->setToolFilePort(8092);
     }
 
-    void cleanup()
-    {
-        CManager::resetWaiter();
-        m_fake.reset();
-        CConfig::instance()->setApplicationFolder(QString());
-        CGlobal::instance()->setModified(false);
-        m_app = nullptr;
-        m_fixture.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void korSeriesFromNewProjectToDownload()
     {
-        writeConfig("Kor", QString());
+        writeConfig("Kor");
         CRecordingMessageSink sink;
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window));
         newProject(window, "site");
 
         addController(window, "JB-QB-ZYNR2400火灾报警控制器");
@@ -213,7 +113,7 @@ private slots:
 
         // Slot L1/L2 takes a loop card: loops 1 and 2 appear.
         const QModelIndex loops = child(window, controller, "回路");
-        press(window, loops);
+        QVERIFY(clickNode(window.treeView(), loops));
         auto *boards = qobject_cast<QAbstractItemView *>(window.boardsView());
         QVERIFY(boards && boards->isVisible());
         QCOMPARE(boards->model()->index(0, 1).data().toString(), QString("L1/L2"));
@@ -230,7 +130,7 @@ private slots:
         QCOMPARE(boards->model()->index(0, 2).data().toString(), QString("回路卡"));
 
         // A device of loop 1 gets its description through the cell editor.
-        press(window, child(window, loops, "回路1"));
+        QVERIFY(clickNode(window.treeView(), child(window, loops, "回路1")));
         auto *devices = qobject_cast<QAbstractItemView *>(window.definitionView(BranchLoop));
         QVERIFY(devices && devices->isVisible());
         editCell(devices, 0, 10, "Hall");
@@ -239,7 +139,7 @@ private slots:
                                   QString("Hall"), 5000);
 
         // Zone 2 takes a number no zone has; zone 3 may not take it too.
-        press(window, child(window, projectNode(window), "分区"));
+        QVERIFY(clickNode(window.treeView(), child(window, projectNode(window), "分区")));
         auto *zones = qobject_cast<QAbstractItemView *>(window.definitionView(10));
         QVERIFY(zones && zones->isVisible());
         QCOMPARE(zones->model()->index(1, 0).data().toString(), QString("000002"));
@@ -252,7 +152,7 @@ private slots:
 
         // The whole project goes to the controller, zones included.
         fastTransfers(window);
-        press(window, projectNode(window));
+        QVERIFY(clickNode(window.treeView(), projectNode(window)));
         sink.clear();
         sink.queueAnswer(0);
         sink.queueAnswer(0);
@@ -269,10 +169,9 @@ private slots:
         makeLastProject();
         CRecordingMessageSink sink;
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window));
         QVERIFY(window.openedAtStart());
-        press(window, child(window, projectNode(window), "分区"));
+        QVERIFY(clickNode(window.treeView(), child(window, projectNode(window), "分区")));
         auto *zones = qobject_cast<QAbstractItemView *>(window.definitionView(10));
         QVERIFY(zones && zones->isVisible());
         editCell(zones, 1, 0, "1");
@@ -282,7 +181,7 @@ private slots:
         QCOMPARE(value("select count(*) from ZoneInfo where ZoneNo = '000001'"), QString("1"));
 
         fastTransfers(window);
-        press(window, projectNode(window));
+        QVERIFY(clickNode(window.treeView(), projectNode(window)));
         sink.clear();
         sink.queueAnswer(0);
         window.action("&下载")->trigger();
@@ -291,14 +190,17 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(!m_fake->commands().filter(record).isEmpty(), record, 10000);
     }
 
-    void orvxNewProjectGetsAControllerWithLoopsAndDisplayPanels()
+    // A new Orvx project gets a controller with its loops and panels; a
+    // hand-key panel is added, one of its LEDs is defined in the editor that
+    // opens on top of the panel picture, and the controller's download
+    // carries that LED.
+    void orvxNewProjectToHandKeyLedDownload()
     {
         writeConfig("Orvx", "ws");
         CGlobal::instance()->passwordMatches = true;
         CRecordingMessageSink sink;
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window, {1400, 900}));
         newProject(window, "orvx");
         addController(window, "Orvx Fire Control panel");
         QCOMPARE(rows("select ControllerID, Description from ControllerInfo"),
@@ -306,20 +208,78 @@ private slots:
         const QModelIndex controller = child(window, projectNode(window), "1-");
         QVERIFY(controller.isValid());
         const QStringList branches = childTexts(window, controller);
-        QVERIFY2(branches.contains("回路") && branches.contains("显示盘"), qPrintable(branches.join(',')));
+        QVERIFY2(branches.contains("回路") && branches.contains("显示盘") && branches.contains("手动盘"),
+                 qPrintable(branches.join(',')));
         QVERIFY(child(window, projectNode(window), "分区").isValid());
         QVERIFY(sink.texts().isEmpty());
+
+        // The hand-key branch takes one panel through its count cell.
+        const QModelIndex panels = child(window, controller, "手动盘");
+        QVERIFY(clickNode(window.treeView(), panels));
+        auto *boards = qobject_cast<QAbstractItemView *>(window.boardsView());
+        QVERIFY(boards && boards->isVisible());
+        QVERIFY(chooseInCell(boards, 0, 3, "1"));
+        QTRY_COMPARE(childTexts(window, panels).size(), 1);
+        QCOMPARE(value("select count(*) from PanelInfo where ControllerID = 1 and PanelType = 3"), QString("1"));
+
+        // LED 3 of the panel picture opens the editor above the picture.
+        QVERIFY(clickNode(window.treeView(), child(window, panels, "手动盘")));
+        QWidgetHandKeySetOrvx *picture = window.handKeyWidget();
+        QVERIFY(picture && picture->isVisible());
+        QPushButton *led = picture->ledButton(3);
+        QTRY_VERIFY(!led->size().isEmpty());
+        QCOMPARE(QApplication::widgetAt(led->mapToGlobal(led->rect().center())), led);
+        QTest::mouseClick(led, Qt::LeftButton);
+        QWidgetHandKeyDefineOrvx *editor = picture->defineEditor();
+        QVERIFY(editor->isVisible());
+        auto *ok = editor->findChild<QPushButton *>("btn_ok");
+        const QPoint okCentre = ok->mapToGlobal(ok->rect().center());
+        QCOMPARE(QApplication::widgetAt(okCentre), ok);
+
+        // A zone indicator: zone 5, its trouble state, a green light.
+        auto *function = editor->findChild<QComboBox *>("comboBox_function");
+        QVERIFY(stepTo(function, "区指示"));
+        auto *zone = editor->findChild<QComboBox *>("comboBox_zone_zoneNum");
+        QVERIFY(zone->isVisible());
+        QTest::mouseDClick(zone->lineEdit(), Qt::LeftButton);
+        zone->lineEdit()->selectAll();
+        QTest::keyClicks(zone->lineEdit(), "5");
+        QVERIFY(stepTo(editor->findChild<QComboBox *>("comboBox_zone_event"), "FAULT/DISABLE"));
+        // A colour panel offers the colours; a single-colour one lights its
+        // odd LEDs red.
+        auto *green = editor->findChild<QRadioButton *>("radioButton_green");
+        const QString colour = green->isVisible() ? "3" : "1";
+        if (green->isVisible())
+            QTest::mouseClick(green, Qt::LeftButton);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(!editor->isVisible());
+        QVERIFY(sink.texts().isEmpty());
+        QCOMPARE(rows("select KeyType, KeyEventType, ZoneNo, LightColor from KeyInfo where ControllerID = 1 and "
+                      "PanelNo = 1 and Type = 1 and KeyNo = 3"),
+                 QStringList{"2,3,000005," + colour});
+        QCOMPARE(picture->ledLabel(3)->text(), QString("TROUBLE/DISABLE\n000005"));
+
+        // The controller's download carries the LED in its panel's LED record.
+        fastTransfers(window);
+        QVERIFY(clickNode(window.treeView(), controller));
+        sink.clear();
+        sink.queueAnswer(0);
+        window.action("&下载")->trigger();
+        QCOMPARE(sink.texts().value(0), QString("是否要下载本控制器下全部节点?"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_fake->commands().filter(QRegularExpression("104&4&1&1&1&1 un\\+2 un\\+3 2 3 000005 " + colour + "\\+4 un"))
+                 .isEmpty(),
+            10000);
     }
 
     void unknownModelIsReportedAndNothingAdded()
     {
-        writeConfig("Kor", QString());
+        writeConfig("Kor");
         CRecordingMessageSink sink;
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window));
         newProject(window, "site");
-        QVERIFY(choose(window, projectNode(window), "&添加控制器"));
+        QVERIFY(chooseFromTreeMenu(window.treeView(), projectNode(window), "添加控制器"));
         auto *dialog = window.treeView()->findChild<Addcntdialog *>();
         QVERIFY(dialog);
         auto *models = dialog->findChild<QComboBox *>("cmbType");
@@ -337,12 +297,11 @@ private slots:
         makeLastProject();
         CRecordingMessageSink sink;
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window));
         const QModelIndex loops = child(window, child(window, projectNode(window), "1-"), "回路");
-        QVERIFY(choose(window, child(window, loops, "回路1"), "拷贝回路"));
+        QVERIFY(chooseFromTreeMenu(window.treeView(), child(window, loops, "回路1"), "拷贝回路"));
         bool listed = false;
-        whenModal([&listed](QWidget *dialog) {
+        onModalDialog([&listed](QWidget *dialog) {
             const QList<QRadioButton *> entries = dialog->findChildren<QRadioButton *>();
             // The entry shows its whole text.
             listed = entries.size() == 1 && entries.first()->text() == "控制器号：1回路1"
@@ -353,7 +312,7 @@ private slots:
             QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton_2"), Qt::LeftButton);
         });
         sink.queueAnswer(0);
-        QVERIFY(choose(window, child(window, loops, "回路2"), "粘贴回路"));
+        QVERIFY(chooseFromTreeMenu(window.treeView(), child(window, loops, "回路2"), "粘贴回路"));
         QVERIFY(listed);
         QCOMPARE(sink.texts(), (QStringList{"是否将1#控制器  回路1粘贴到当前回路", "粘贴完成"}));
         const QString columns = "DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, Description, DeviceNumber, DeviceTypeName";
@@ -389,19 +348,18 @@ private slots:
                               .arg(id, 6, 10, QLatin1Char('0'));
         if (refused)
             statements << "create trigger keep before delete on ControllerInfo begin select raise(abort, 'kept'); end";
-        execute(m_app->filePath("Projects/P1/ZynFireSystem.db"), statements);
+        execute(statements);
         CRecordingMessageSink sink;
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window));
         QCOMPARE(value("select count(*) from ZoneInfo"), QString(stored ? "2000" : "1000"));
         // The zone table has been shown, as an engineer does before deleting.
-        press(window, child(window, projectNode(window), "分区"));
+        QVERIFY(clickNode(window.treeView(), child(window, projectNode(window), "分区")));
         QVERIFY(window.definitionView(10)->isVisible());
 
         const QModelIndex controller = child(window, projectNode(window), "2-");
         sink.queueAnswer(0);
-        QVERIFY(choose(window, controller, "&删除控制器"));
+        QVERIFY(chooseFromTreeMenu(window.treeView(), controller, "删除控制器"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QStringList counts = {
             value("select count(*) from ControllerInfo where ControllerID = 2"),

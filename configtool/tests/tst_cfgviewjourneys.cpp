@@ -35,12 +35,6 @@ class tst_CfgViewJourneys : public QObject, private WindowTestProject
         execute(rows);
     }
 
-    QString stored(const QString &statement) const
-    {
-        QSqlQuery query(statement);
-        return query.next() ? query.value(0).toString() : QString("<no row>");
-    }
-
 private slots:
     void init() { setUp(); }
     void cleanup() { tearDown(); }
@@ -66,9 +60,7 @@ private slots:
     {
         CRecordingMessageSink sink;
         MainWindow window;
-        window.resize(1200, 800);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window, {1200, 800}));
         QAction *records = menuEntry(window.projectMenu(), "控制器记录");
         QVERIFY(records);
         QVERIFY(window.mainToolBar()->actions().contains(records));
@@ -102,11 +94,41 @@ private slots:
                 QVERIFY2(owners.count(key.toString()) == 1,
                          qPrintable(key.toString() + " is taken by " + QStringList(owners.values(key.toString())).join(", ")));
         }
+        // No key starts two commands: the window would run neither.
+        for (const QString &key : owners.uniqueKeys())
+            QVERIFY2(owners.count(key) == 1,
+                     qPrintable(key + " is taken by " + QStringList(owners.values(key)).join(", ")));
+        QCOMPARE(window.action("设备类型")->shortcut(), QKeySequence("Ctrl+Y"));
         QCOMPARE(window.action("保存工程")->shortcut(), QKeySequence(QKeySequence::Save));
         for (const QString &text : placed) {
             QVERIFY2(menuEntry(window.projectMenu(), text), qPrintable(text));
             QVERIFY2(!window.action(text)->shortcut().isEmpty(), qPrintable(text));
         }
+    }
+
+    // Zones 2 and 3 selected in the zone table go with its menu's 删除.
+    void zonesDeletedFromTheZoneTableMenu()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window, {1200, 800}));
+        QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"分区"})));
+        auto *zones = qobject_cast<QAbstractItemView *>(window.currentView());
+        QVERIFY(zones && zones == window.definitionView(10) && zones->isVisible());
+        const int before = value("select count(*) from ZoneInfo").toInt();
+        QVERIFY(before >= 4);
+        QCOMPARE(zones->model()->index(1, 0).data().toString(), QString("000002"));
+        const QPoint second = zones->visualRect(zones->model()->index(1, 0)).center();
+        const QPoint third = zones->visualRect(zones->model()->index(2, 0)).center();
+        QTest::mouseClick(zones->viewport(), Qt::LeftButton, Qt::NoModifier, second);
+        QTest::mouseClick(zones->viewport(), Qt::LeftButton, Qt::ShiftModifier, third);
+        sink.queueAnswer(0);
+        QVERIFY(chooseFromMenu(zones->viewport(), third, "删除"));
+        QCOMPARE(sink.texts(), QStringList{"是否删除分区"});
+        QCOMPARE(value("select count(*) from ZoneInfo where ZoneNo in ('000002', '000003')"), QString("0"));
+        QCOMPARE(value("select count(*) from ZoneInfo").toInt(), before - 2);
+        QCOMPARE(value("select count(*) from ZoneInfo where ZoneNo in ('000001', '000004')"), QString("2"));
+        QTRY_COMPARE(zones->model()->index(1, 0).data().toString(), QString("000004"));
     }
 
     void saveProjectKeyRunsTheDuplicateCheck()
@@ -123,20 +145,24 @@ private slots:
         QVERIFY(window.failureReport());
     }
 
+    void busKeyAndFireDisplayRangeAreStoredAndDownloaded_data()
+    {
+        QTest::addColumn<bool>("wholeProject");
+        QTest::newRow("controller download") << false;
+        QTest::newRow("whole-project download") << true;
+    }
+
     // Keys and fire-display ranges typed into the real views' cells are
-    // stored, and the keys reach the controller with the controller's download.
+    // stored; the keys reach the controller with the controller's and with
+    // the whole project's download, the ranges with their table's download.
     void busKeyAndFireDisplayRangeAreStoredAndDownloaded()
     {
+        QFETCH(bool, wholeProject);
         prepareKorSeriesPanels();
         CRecordingMessageSink sink;
-        CManager::setWaiter([](int) {});
         MainWindow window;
-        window.setWaiter([](int) {});
-        if (auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4)))
-            udp->setTimeScale(0.004);
-        window.resize(1400, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        fastTransfers(window);
+        QVERIFY(shown(window, {1400, 900}));
         TreeView *tree = window.treeView();
         const QString controller = "1-A";
 
@@ -151,7 +177,7 @@ private slots:
         // The type list shows "code-name" entries.
         QVERIFY(chooseInCell(keys, 1, 2, type, Qt::MatchStartsWith));
         QVERIFY(chooseInCell(keys, 1, 3, "000002"));
-        QTRY_COMPARE_WITH_TIMEOUT(stored("select ifnull(KeyType, 'null') || ',' || ifnull(DeviceType, 'null') || ',' || ifnull(ZoneNo, 'null') "
+        QTRY_COMPARE_WITH_TIMEOUT(value("select ifnull(KeyType, 'null') || ',' || ifnull(DeviceType, 'null') || ',' || ifnull(ZoneNo, 'null') "
                                          "from KeyInfo where ControllerID = 1 and PanelNo = 1 and KeyNo = 2"),
                                   QString("5,%1,000002").arg(type.toInt()), 5000);
 
@@ -162,7 +188,7 @@ private slots:
         // The end of the range first: a start beyond the end is refused.
         QVERIFY(chooseInCell(displays, 0, 5, "000004"));
         QVERIFY(chooseInCell(displays, 0, 4, "000003"));
-        QTRY_COMPARE_WITH_TIMEOUT(stored("select config3 || '-' || config4 from DeviceInfo where ControllerID = 1 "
+        QTRY_COMPARE_WITH_TIMEOUT(value("select config3 || '-' || config4 from DeviceInfo where ControllerID = 1 "
                                          "and LoopId = 1 and DevOneCode = 5"),
                                   QString("3-4"), 5000);
 
@@ -170,13 +196,29 @@ private slots:
         QVERIFY(clickNode(tree, treeNode(tree, {controller, "总线控制盘", "总线控制盘1"})));
         QCOMPARE(window.definitionView(3)->model()->index(1, 3).data().toString(), QString("000002"));
 
-        QVERIFY(clickNode(tree, treeNode(tree, {controller})));
+        QVERIFY(clickNode(tree, wholeProject ? treeNode(tree, {}) : treeNode(tree, {controller})));
+        sink.clear();
         sink.queueAnswer(0);
         window.action("&下载")->trigger();
+        QCOMPARE(sink.texts().value(0), wholeProject ? QString("是否下载所有控制器信息？")
+                                                     : QString("是否要下载本控制器下全部节点?"));
         // Key 2 of panel 1 goes out with its type, start zone and all devices.
         QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("@Download$1$104&4&1&1&1&1 un+2 000002 * 1+3 un+").isEmpty(),
                                  10000);
-        CManager::resetWaiter();
+        if (wholeProject)
+            QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("113&4&1&1&000001&Z1&").isEmpty(), 10000);
+        // The loop records leave the display out: it goes with its own
+        // table's download, its zones 3 to 4 in its device record.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("101&7&1&1&6&").isEmpty(), 10000);
+        QVERIFY(m_fake->commands().filter("101&7&1&1&5&").isEmpty());
+        QVERIFY(clickNode(tree, treeNode(tree, {controller, "火灾显示盘"})));
+        sink.clear();
+        sink.queueAnswer(0);
+        window.action("&下载")->trigger();
+        QCOMPARE(sink.texts().value(0), QString("是否下载信息？"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter(QRegularExpression("101&7&1&1&5&\\d{8}&10&3&[^&]*&4&"))
+                                      .isEmpty(),
+                                 10000);
     }
 };
 

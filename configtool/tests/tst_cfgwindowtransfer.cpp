@@ -178,10 +178,9 @@ private slots:
         QVERIFY(QFile::copy(m_app->filePath("SysSet.xml"), m_app->filePath("Projects/P1/SysSet.xml")));
         CRecordingMessageSink sink;
         MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window));
         QProject *project = window.project();
-        QVERIFY(choose(window, projectNode(window), "&添加控制器"));
+        QVERIFY(chooseFromTreeMenu(window.treeView(), projectNode(window), "添加控制器"));
         auto *dialog = window.treeView()->findChild<Addcntdialog *>();
         QVERIFY(dialog);
         auto *numbers = dialog->findChild<QComboBox *>("cmbID");
@@ -204,7 +203,7 @@ private slots:
 
         QPointer<CManagerController> deleted = project->controllerManager(2);
         sink.queueAnswer(0);
-        QVERIFY(choose(window, child(window, projectNode(window), "2-"), "&删除控制器"));
+        QVERIFY(chooseFromTreeMenu(window.treeView(), child(window, projectNode(window), "2-"), "删除控制器"));
         QVERIFY(!project->controllerManager(2));
         QVERIFY(!window.currentController());
         QVERIFY(!window.currentManager());

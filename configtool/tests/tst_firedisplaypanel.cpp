@@ -1,10 +1,7 @@
 #include "CAlarmDisPlayView_KorController.h"
-#include "CFakeController.h"
-#include "CIOUDP.h"
 #include "CManagerAlarmDisPlay.h"
-#include "CRecordingMessageSink.h"
-#include "FakeControllerLinkSettings.h"
-#include "ZoneTestProject.h"
+#include "ManagerTestEvents.h"
+#include "PanelManagerFixture.h"
 #include "DevZoneDelegate.h"
 #include "NoEditDelegate.h"
 #include "modeDevice.h"
@@ -19,7 +16,6 @@
 
 #include <QSignalSpy>
 #include <QSqlTableModel>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -42,7 +38,7 @@ QString shown(const QAbstractItemModel *model, int row)
 
 } // namespace
 
-class TestFireDisplayPanel : public QObject
+class TestFireDisplayPanel : public QObject, private PanelManagerFixture<M>
 {
     Q_OBJECT
 
@@ -64,6 +60,8 @@ private slots:
     void uploadThroughTheUdpLink();
     void loopErrorShownOncePerDownload();
     void downloadRecord();
+    void downloadOfATableRowSendsThatDisplay_data();
+    void downloadOfATableRowSendsThatDisplay();
     void tableMenu_data();
     void tableMenu();
     void increaseChecksEachCell();
@@ -71,12 +69,8 @@ private slots:
 
 private:
     void addPanel(int loop, int oneCode, const QString &start, const QString &end);
-    void edit(int row, int column, const QString &text);
     void upload(const QByteArray &answer);
 
-    ZoneTestProject m_project;
-    std::unique_ptr<M> m_manager;
-    std::unique_ptr<CRecordingMessageSink> m_sink;
 };
 
 void TestFireDisplayPanel::initTestCase()
@@ -89,17 +83,14 @@ void TestFireDisplayPanel::initTestCase()
 void TestFireDisplayPanel::init()
 {
     QVERIFY(P::run("delete from DeviceInfo") && P::run("delete from PanelInfo"));
-    CGlobal::instance()->setSelectedControllerId(1);
     CGlobal::instance()->m_bLoopIdError = false;
-    m_sink = std::make_unique<CRecordingMessageSink>();
-    m_manager = std::make_unique<M>(1);
+    startManager();
     m_manager->setSaveTickMs(1);
 }
 
 void TestFireDisplayPanel::cleanup()
 {
-    m_manager.reset();
-    m_sink.reset();
+    stopManager();
 }
 
 void TestFireDisplayPanel::addPanel(int loop, int oneCode, const QString &start, const QString &end)
@@ -113,41 +104,12 @@ void TestFireDisplayPanel::addPanel(int loop, int oneCode, const QString &start,
                        .arg(end.isEmpty() ? QStringLiteral("null") : end)));
 }
 
-void TestFireDisplayPanel::edit(int row, int column, const QString &text)
-{
-    m_manager->gridModel()->item(row, column)->setText(text);
-    m_manager->beforeUpdate(row, column, 1);
-    m_manager->receiveUpdate(text, row, 1, column);
-}
-
 // The controller answers the query of loop 1's display panels with answer,
 // through the UDP link; returns when the uploaded rows are stored.
 void TestFireDisplayPanel::upload(const QByteArray &answer)
 {
-    CFakeController fake;
-    QVERIFY(fake.bind());
-    QTemporaryDir dir;
-    CIOUDP link(fakeControllerLinkSettings(fake), dir.path());
-    link.setTimeScale(0.004);
-    fake.setToolFilePort(link.filePort());
-    const QMetaObject::Connection toLink =
-        connect(m_manager.get(), &CManager::sendEventToIoDevice, &link, &CIODevice::receiveEvent);
-    connect(&link, &CIODevice::sendEvent, m_manager.get(), &CManager::receiveEvent);
-    fake.setQueryAnswers(6, {answer});
-    CManager::setWaiter([](int) { CGlobal::waitMs(2); });
     QSignalSpy refresh(m_manager.get(), &CManager::sendrefresh);
-    CEvent query;
-    query.m_nCommand = 1;
-    query.m_nIoKey = 4;
-    query.m_uchControllerId = 1;
-    query.m_uchAddress = 1;
-    query.m_uchFirst = 1;
-    query.m_nLast = 3;
-    query.m_uchKind = BranchAlarmDisplay;
-    m_manager->receiveEvent(QVariant::fromValue(query));
-    QTRY_VERIFY_WITH_TIMEOUT(!refresh.isEmpty(), 5000);
-    CManager::resetWaiter();
-    disconnect(toLink);
+    uploadAnswer(BranchAlarmDisplay, 3, 6, answer, [&refresh](const CFakeController &) { return !refresh.isEmpty(); });
 }
 
 void TestFireDisplayPanel::listsPanelsOfLoops_data()
@@ -279,14 +241,13 @@ void TestFireDisplayPanel::undoRestoresOnlyItsOwnStep()
     for (int oneCode = 1; oneCode <= 3; ++oneCode)
         addPanel(1, oneCode, "1", "9");
     m_manager->getModel(0, 1);
-    edit(0, 4, QStringLiteral("000002"));
-    edit(1, 4, QStringLiteral("000003"));
-    if (undoBeforeUpload)
-        m_manager->undo();
-    upload("@Upload$1$2201&2&1&1&1&0&0&x&000005&000011&0&0&0&0&0&1&1&2&0&0&x&000007&000008&0&0&0&0&0@");
-    QCOMPARE((QStringList{range(1), range(2)}), (QStringList{"5-11", "7-8"}));
-    edit(2, 4, QStringLiteral("000004"));
-    m_manager->undo();
+    editUploadEditUndo(
+        4, {"000002", "000003", "000004"}, undoBeforeUpload,
+        [this]() {
+            upload("@Upload$1$2201&2&1&1&1&0&0&x&000005&000011&0&0&0&0&0&1&1&2&0&0&x&000007&000008&0&0&0&0&0@");
+            QCOMPARE((QStringList{range(1), range(2)}), (QStringList{"5-11", "7-8"}));
+        },
+        [](int) {});
     QCOMPARE((QStringList{range(1), range(2), range(3)}), ranges);
 }
 
@@ -317,30 +278,11 @@ void TestFireDisplayPanel::uploadThroughTheUdpLink()
     addPanel(1, 1, "1", "2");
     addPanel(1, 2, "1", "2");
     m_manager->getModel(0, 1);
-    CFakeController fake;
-    QVERIFY(fake.bind());
-    QTemporaryDir dir;
-    CIOUDP link(fakeControllerLinkSettings(fake), dir.path());
-    link.setTimeScale(0.004);
-    fake.setToolFilePort(link.filePort());
-    connect(m_manager.get(), &CManager::sendEventToIoDevice, &link, &CIODevice::receiveEvent);
-    connect(&link, &CIODevice::sendEvent, m_manager.get(), &CManager::receiveEvent);
-    fake.setQueryAnswers(6, {"@Upload$1$2201&2&1&1&2&0&0&x&000005&000011&0&0&0&0&0"
-                             "&1&1&9&0&0&x&000007&000008&0&0&0&0&0@"});
-    CManager::setWaiter([](int) { CGlobal::waitMs(2); });
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no panel 1 1 9.*dropped")));
     QSignalSpy refresh(m_manager.get(), &CManager::sendrefresh);
-    CEvent query;
-    query.m_nCommand = 1;
-    query.m_nIoKey = 4;
-    query.m_uchControllerId = 1;
-    query.m_uchAddress = 1;
-    query.m_uchFirst = 1;
-    query.m_nLast = 2;
-    query.m_uchKind = BranchAlarmDisplay;
-    m_manager->receiveEvent(QVariant::fromValue(query));
-    QTRY_COMPARE_WITH_TIMEOUT(range(2), QStringLiteral("5-11"), 5000);
-    CManager::resetWaiter();
+    uploadAnswer(BranchAlarmDisplay, 2, 6,
+                 "@Upload$1$2201&2&1&1&2&0&0&x&000005&000011&0&0&0&0&0&1&1&9&0&0&x&000007&000008&0&0&0&0&0@",
+                 [](const CFakeController &) { return range(2) == QStringLiteral("5-11"); });
     QCOMPARE(range(1), QStringLiteral("1-2"));
     QTRY_VERIFY(!refresh.isEmpty());
     QCOMPARE(refresh.last().at(0).toInt(), int(BranchAlarmDisplay));
@@ -380,6 +322,32 @@ void TestFireDisplayPanel::downloadRecord()
              QStringLiteral("1/1/7 10 00000304 5-11 13 d7"));
     QCOMPARE(d.m_uchPanelNo, quint8(2));
     QCOMPARE(d.m_nOnline, 1);
+}
+
+void TestFireDisplayPanel::downloadOfATableRowSendsThatDisplay_data()
+{
+    QTest::addColumn<int>("oneCode");
+    QTest::newRow("first display of the loop") << 3;
+    QTest::newRow("second display, one-code beyond the count") << 7;
+}
+
+// The table's download sends one event per row, naming the display by its
+// loop and one-code: exactly that display's record goes out.
+void TestFireDisplayPanel::downloadOfATableRowSendsThatDisplay()
+{
+    QFETCH(int, oneCode);
+    addPanel(1, 3, "1", "2");
+    addPanel(1, 7, "5", "11");
+    QList<CDevice> sent;
+    connect(m_manager.get(), &CManager::sendData, this, [&sent](QVariant v) { sent << v.value<CDevice>(); });
+    CManager::setWaiter([](int) {});
+    CEvent row = transferEvent(0, BranchAlarmDisplay, 1, 1, oneCode, oneCode);
+    row.m_nCount = 2;
+    m_manager->receiveEvent(QVariant::fromValue(row));
+    CManager::resetWaiter();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(int(sent.first().m_uchOneCode), oneCode);
+    QCOMPARE(sent.first().m_nConfig3, oneCode == 3 ? 1 : 5);
 }
 
 namespace {

@@ -106,31 +106,6 @@ private slots:
         }
     }
 
-    // Zones 2 and 3 selected in the zone table go with its menu's 删除.
-    void zonesDeletedFromTheZoneTableMenu()
-    {
-        CRecordingMessageSink sink;
-        MainWindow window;
-        QVERIFY(shown(window, {1200, 800}));
-        QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"分区"})));
-        auto *zones = qobject_cast<QAbstractItemView *>(window.currentView());
-        QVERIFY(zones && zones == window.definitionView(10) && zones->isVisible());
-        const int before = value("select count(*) from ZoneInfo").toInt();
-        QVERIFY(before >= 4);
-        QCOMPARE(zones->model()->index(1, 0).data().toString(), QString("000002"));
-        const QPoint second = zones->visualRect(zones->model()->index(1, 0)).center();
-        const QPoint third = zones->visualRect(zones->model()->index(2, 0)).center();
-        QTest::mouseClick(zones->viewport(), Qt::LeftButton, Qt::NoModifier, second);
-        QTest::mouseClick(zones->viewport(), Qt::LeftButton, Qt::ShiftModifier, third);
-        sink.queueAnswer(0);
-        QVERIFY(chooseFromMenu(zones->viewport(), third, "删除"));
-        QCOMPARE(sink.texts(), QStringList{"是否删除分区"});
-        QCOMPARE(value("select count(*) from ZoneInfo where ZoneNo in ('000002', '000003')"), QString("0"));
-        QCOMPARE(value("select count(*) from ZoneInfo").toInt(), before - 2);
-        QCOMPARE(value("select count(*) from ZoneInfo where ZoneNo in ('000001', '000004')"), QString("2"));
-        QTRY_COMPARE(zones->model()->index(1, 0).data().toString(), QString("000004"));
-    }
-
     void saveProjectKeyRunsTheDuplicateCheck()
     {
         setDevice(1, 2, "000101", 5);

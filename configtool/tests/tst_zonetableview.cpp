@@ -134,7 +134,7 @@ void TestZoneTableView::contextMenuFollowsTheSelection_data()
     QTest::addColumn<int>("current");
     QTest::addColumn<QList<int>>("range");  // top, left, bottom, right; empty: nothing selected
     QTest::addColumn<QStringList>("menu");
-    const QStringList numbers{"&递增", "|", "&递减", "|", "&清除", "|", "&按块修改", "|", "&删除"};
+    const QStringList numbers{"&递增", "|", "&递减", "|", "&清除", "|", "&按块修改", "|"};
     const QStringList texts{"&递增", "|", "&递减", "|"};
     QTest::newRow("1000 numbers") << 0 << QList<int>{0, 0, 999, 0} << numbers;
     QTest::newRow("1001 numbers") << 0 << QList<int>{0, 0, 1000, 0} << QStringList();

@@ -76,10 +76,8 @@ QList<QAction *> CZoneView_KorController::menuActions() const
     const int column = currentIndex().column();
     if (cells.size() > maxMenuCells)
         return {};
-    // Deleting is offered where the zone numbers are: the menu is the one
-    // place a person finds it.
     if (column == 0 && allInColumn(cells, 0))
-        return {m_pIncrease, nullptr, m_pDecrease, nullptr, m_pClear, nullptr, m_pModify, nullptr, m_pDelete};
+        return {m_pIncrease, nullptr, m_pDecrease, nullptr, m_pClear, nullptr, m_pModify, nullptr};
     if (column == 1 && allInColumn(cells, 1))
         return {m_pIncrease, nullptr, m_pDecrease, nullptr};
     return {};

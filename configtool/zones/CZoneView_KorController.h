@@ -12,8 +12,7 @@ class QAction;
 // model, installs the column editors and links them to the manager, and
 // offers increase, decrease, clear and block modification of the selected
 // zone numbers and descriptions in its context menu (the fill of the base:
-// six-digit numbers in column 0, trailing numbers of texts elsewhere) and,
-// on the zone numbers, the deletion of the selected zones.
+// six-digit numbers in column 0, trailing numbers of texts elsewhere).
 class CZoneView_KorController : public CPanelView
 {
     Q_OBJECT

@@ -1,10 +1,11 @@
 // Opening a published project of 200 zones and 20,000 devices in the
-// monitoring client: the time until the first zone is shown and until every
-// zone picture is ready, next to the bare model load of the same file in the
-// same run, with the peak memory after each step.
+// monitoring client: the time until the first zone is shown, next to the bare
+// model load of the same file in the same run, with the peak memory of each
+// step.
 
 #include "CProject.h"
 #include "CSysConfig.h"
+#include "CUserLogin.h"
 #include "MainWindow.h"
 #include "QZoneGraphicsScene.h"
 #include "QZoneGraphicsView.h"
@@ -103,6 +104,14 @@ bool writeLayout(const QString &path)
     return file.error() == QFile::NoError;
 }
 
+// Lets the next peak reading show the peak of the step that follows.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 qint64 peakKiB()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -139,6 +148,7 @@ int main(int argc, char *argv[])
     out << "project: " << ZoneCount << " zones, " << ZoneCount * DevicesPerZone << " devices, pictures "
         << PictureWidth << " x " << PictureHeight << " (" << ZoneCount / SvgZoneEvery << " SVG, the others PNG)\n";
     const qint64 startPeak = peakKiB();
+    resetPeak();
 
     // Baseline: the model alone, without pictures or pauses.
     QElapsedTimer timer;
@@ -154,6 +164,7 @@ int main(int argc, char *argv[])
         bareNs = timer.nsecsElapsed();
     }
     const qint64 bareLoadPeak = peakKiB();
+    resetPeak();
 
     // Second baseline: decoding the bitmap pictures alone, the least a
     // client that shows them has to do.
@@ -163,10 +174,12 @@ int main(int argc, char *argv[])
         if (zone % SvgZoneEvery != 0)
             decodedBytes += QImage(projectFolder + QLatin1Char('/') + pictureName(zone)).sizeInBytes();
     const qint64 decodeNs = timer.nsecsElapsed();
+    const qint64 decodePeak = peakKiB();
+    resetPeak();
 
     // The same file into the zone view, step by step, without the reader's
     // pauses for the event loop.
-    qint64 readNs = 0, imagesNs = 0, firstZoneNs = 0;
+    qint64 readNs = 0, firstZoneNs = 0;
     {
         CSysConfig::instance().load(folder.path());
         CProject project;
@@ -181,9 +194,6 @@ int main(int argc, char *argv[])
         reader.read(&project, &view, nullptr, nullptr, nullptr);
         readNs = timer.nsecsElapsed();
         timer.start();
-        view.prepareSceneImages();
-        imagesNs = timer.nsecsElapsed();
-        timer.start();
         view.onZoneView(1);
         const QPixmap shot = view.grab();
         firstZoneNs = timer.nsecsElapsed();
@@ -191,12 +201,23 @@ int main(int argc, char *argv[])
             return 1;
     }
     const qint64 viewPeak = peakKiB();
+    resetPeak();
 
     // The real main window with its staged start-up, the reader's pauses and
-    // the 10 ms stage timers included.
+    // the 10 ms stage timers included. The login is answered at once, as an
+    // operator at the screen does: the dialog left alone waits 30 s before it
+    // logs in by itself, which is the operator's time, not the client's.
     qint64 windowNs = 0;
     {
         CSysConfig::instance().load(folder.path());
+        CUserLogin::setDefaultPrompt([](int, const QString &, const QString &userName, const QString &password,
+                                        QWidget *) {
+            LoginAnswer answer;
+            answer.accepted = true;
+            answer.userName = userName;
+            answer.password = password;
+            return answer;
+        });
         timer.start();
         MainWindow window(nullptr, folder.path());
         QSignalSpy finished(&window, &MainWindow::startupFinished);
@@ -210,12 +231,13 @@ int main(int argc, char *argv[])
     out << "bitmaps decoded alone (baseline):    " << ms(decodeNs) << " ms (" << decodedBytes / (1024 * 1024)
         << " MiB of pixels)\n";
     out << "layout read into the zone view:      " << ms(readNs) << " ms\n";
-    out << "SVG backgrounds rendered, installed: " << ms(imagesNs) << " ms\n";
     out << "first zone shown and painted:        " << ms(firstZoneNs) << " ms\n";
-    out << "  all loaded, first zone shown:      " << ms(readNs + imagesNs + firstZoneNs) << " ms ("
-        << (readNs + imagesNs + firstZoneNs) / double(bareNs) << " x the bare model load)\n";
-    out << "main window start-up to first zone:  " << ms(windowNs) << " ms (with the reader's pauses and stage timers)\n";
-    out << "peak memory: start " << startPeak / 1024 << " MiB, after bare load " << bareLoadPeak / 1024
-        << " MiB, after the view " << viewPeak / 1024 << " MiB, after the main window " << windowPeak / 1024 << " MiB\n";
+    out << "  all loaded, first zone shown:      " << ms(readNs + firstZoneNs) << " ms ("
+        << (readNs + firstZoneNs) / double(bareNs) << " x the bare model load)\n";
+    out << "main window start-up to first zone:  " << ms(windowNs)
+        << " ms (with the reader's pauses and stage timers, login answered at once)\n";
+    out << "peak memory of each step: start " << startPeak / 1024 << " MiB, bare load " << bareLoadPeak / 1024
+        << " MiB, bitmaps decoded alone " << decodePeak / 1024 << " MiB, view " << viewPeak / 1024
+        << " MiB, main window " << windowPeak / 1024 << " MiB\n";
     return 0;
 }

@@ -290,6 +290,29 @@ private slots:
         QVERIFY(window.xmlProject);
     }
 
+    // A site of many floor plans starts without rendering any of them: a
+    // drawing is rendered when its zone is shown.
+    void startupRendersNoFloorPlanAhead()
+    {
+        QFile plan(m_fixture.path() + QStringLiteral("/Project/Client/plan.svg"));
+        QVERIFY(plan.open(QIODevice::WriteOnly));
+        plan.write("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 400 300\" width=\"400\" "
+                   "height=\"300\"><rect width=\"400\" height=\"300\" fill=\"#3060c0\"/></svg>");
+        plan.close();
+        QByteArray layout = Layout;
+        layout.replace("f1.png", "plan.svg");
+        QVERIFY(m_fixture.writeLayout(layout));
+        MainWindow window(nullptr, m_fixture.path());
+        useFakeServer(window);
+        QVERIFY(waitForStartup(window));
+        QZoneGraphicsScene *scene = window.zoneView()->findScene(1);
+        QVERIFY(scene->isSvgBackground());
+        QVERIFY(scene->images().isEmpty());
+        window.zoneView()->onZoneView(1, QString(), QString());
+        QCOMPARE(scene->images().keys(), QList<int>{1});
+        QCOMPARE(scene->images().value(1).size(), QSize(400, 300));
+    }
+
     void startupLogsInWithTheStoredAccount()
     {
         QVERIFY(m_fixture.writeLayout(Layout));

@@ -201,6 +201,49 @@ private slots:
         QCOMPARE(QColor(shown.pixel(160, 100)), QColor(Qt::darkCyan));
     }
 
+    // A floor plan drawing is rendered when its zone is drawn, the larger
+    // level only once the zone is zoomed in (drawn from level 1 meanwhile),
+    // and all of it is let go a while after the zone is left.
+    void svgIsRenderedWhenDrawnAndLetGoAfterwards()
+    {
+        QScopedPointer<QZoneGraphicsScene> scene(sceneOfSize(100, 80));
+        scene->setBackground(writeSvg(QStringLiteral("lazy.svg"), 1200, 900));
+        QVERIFY(scene->images().isEmpty());
+        QImage shown(120, 90, QImage::Format_ARGB32);
+        const auto draw = [&](double scale) {
+            shown.fill(Qt::white);
+            QPainter painter(&shown);
+            scene->render(&painter, QRectF(0, 0, 120, 90), QRectF(0, 0, 120 / scale, 90 / scale));
+        };
+        draw(1.0);
+        QCOMPARE(scene->images().keys(), QList<int>{1});
+        QCOMPARE(QColor(shown.pixel(60, 45)), QColor(0x30, 0x60, 0xc0));
+
+        draw(2.0);
+        QCOMPARE(QColor(shown.pixel(60, 45)), QColor(0x30, 0x60, 0xc0));
+        QTRY_COMPARE_WITH_TIMEOUT(scene->images().keys(), (QList<int>{1, 3}), 20000);
+        QCOMPARE(scene->images().value(3).size(), QSize(3600, 2700));
+
+        scene->startImageRelease();
+        QTRY_VERIFY_WITH_TIMEOUT(scene->images().isEmpty(), 20000);
+        draw(1.0);
+        QCOMPARE(scene->images().keys(), QList<int>{1});
+        QCOMPARE(QColor(shown.pixel(60, 45)), QColor(0x30, 0x60, 0xc0));
+    }
+
+    // Every zone has four locate arrows: their four pictures are read once
+    // for the whole site, not once per zone.
+    void arrowsOfAllZonesShareTheirPictures()
+    {
+        QZoneGraphicsScene first;
+        QZoneGraphicsScene second;
+        for (int direction = 0; direction < 4; ++direction) {
+            QVERIFY(first.arrow(direction)->renderer()->isValid());
+            QCOMPARE(first.arrow(direction)->renderer(), second.arrow(direction)->renderer());
+        }
+        QVERIFY(first.arrow(0)->renderer() != first.arrow(1)->renderer());
+    }
+
     void missingBackgroundLeavesTheSceneEmpty()
     {
         QScopedPointer<QZoneGraphicsScene> scene(sceneOfSize(640, 480));

@@ -157,10 +157,11 @@ private slots:
         QVERIFY(!m_loaded->view.findScene(4));
     }
 
-    void startUpRendersSvgBackgrounds()
+    void preparationRendersEverySvgLevel()
     {
         QZoneGraphicsScene *svgScene = m_loaded->view.findScene(1);
-        QVERIFY(svgScene->images().isEmpty());
+        // The zone shown renders its level 1 itself; the preparation adds the rest.
+        QCOMPARE(svgScene->images().keys(), QList<int>{1});
         m_loaded->view.prepareSceneImages();
         QCOMPARE(svgScene->images().keys(), (QList<int>{1, 3}));
         QCOMPARE(svgScene->sceneRect(), QRectF(-2, -2, 1004, 704));

@@ -1,21 +1,9 @@
 #include "DeviceSvgGraphicsItem.h"
 
-#include <QHash>
+#include "CSvgRendererCache.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
-
-namespace {
-// A picture holds thousands of symbols drawn from a few dozen resources:
-// each resource is parsed once and its renderer shared by every symbol.
-QSvgRenderer *sharedRenderer(const QString &fileName)
-{
-    static QHash<QString, QSvgRenderer *> renderers;
-    QSvgRenderer *&renderer = renderers[fileName];
-    if (!renderer)
-        renderer = new QSvgRenderer(fileName);
-    return renderer;
-}
-}
 
 DeviceSvgGraphicsItem::DeviceSvgGraphicsItem(QGraphicsItem *parent)
     : QGraphicsSvgItem(parent)
@@ -25,7 +13,7 @@ DeviceSvgGraphicsItem::DeviceSvgGraphicsItem(QGraphicsItem *parent)
 DeviceSvgGraphicsItem::DeviceSvgGraphicsItem(const QString &fileName, QGraphicsItem *parent)
     : QGraphicsSvgItem(parent)
 {
-    setSharedRenderer(sharedRenderer(fileName));
+    setSharedRenderer(CSvgRendererCache::renderer(fileName));
 }
 
 void DeviceSvgGraphicsItem::setSize(double width, double height)

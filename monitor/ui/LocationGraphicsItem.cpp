@@ -1,5 +1,7 @@
 #include "LocationGraphicsItem.h"
 
+#include "CSvgRendererCache.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -9,9 +11,10 @@ constexpr int BobDistance = 5;
 }
 
 LocationGraphicsItem::LocationGraphicsItem(const QString &fileName)
-    : QGraphicsSvgItem(fileName)
-    , m_timer(this)
+    : m_timer(this)
 {
+    // Every zone has four arrows: the pictures are parsed once for all zones.
+    setSharedRenderer(CSvgRendererCache::renderer(fileName));
     connect(&m_timer, &QTimer::timeout, this, &LocationGraphicsItem::onTimeoutUpdateItems);
 }
 

@@ -328,7 +328,8 @@ void MainWindow::slotStartingUp()
         QTimer::singleShot(StageDelayMs, this, &MainWindow::slotStartingUp);
         break;
     case 3:
-        m_pZoneView->prepareSceneImages();
+        // No picture is rendered ahead: every floor plan of a large site at
+        // once would hold gigabytes; a zone renders its own when shown.
         QTimer::singleShot(StageDelayMs, this, &MainWindow::slotStartingUp);
         break;
     case 4:

@@ -30,9 +30,9 @@ class XMLProject;
 
 // The client's only top-level window and the owner of everything it shows.
 // Its constructor refuses a second instance and reads config.ini; a chain of
-// 10 ms single shots then loads the published layout, prepares the zone
-// pictures and shows the first zone, returning to the event loop between
-// the stages so the window keeps painting.
+// 10 ms single shots then loads the published layout and asks for the
+// login, returning to the event loop between the stages so the window keeps
+// painting; each zone renders its picture when it is shown.
 class MainWindow : public QWidget
 {
     Q_OBJECT

@@ -1,12 +1,12 @@
 #include "QTopWidget.h"
 
-#include "CAlarmSound.h"
 #include "CClientSocket.h"
 #include "CUserLogin.h"
 #include "CDeviceInfoDialogs.h"
 #include "CDevice.h"
 #include "CEventConfig.h"
 #include "CIntervalPushButton.h"
+#include "CTopPanelMenu.h"
 #include "COperatorCommands.h"
 #include "CMessageSink.h"
 #include "CSysConfig.h"
@@ -20,7 +20,6 @@
 #include "qdlgSetPanel.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
@@ -28,7 +27,6 @@
 #include <QGraphicsItem>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpacerItem>
@@ -68,7 +66,8 @@ QTopWidget::QTopWidget(QWidget *parent, QTabEventWidget *eventWidget, const QStr
     createCommands();
     m_pInfoDialogs = new CDeviceInfoDialogs(this, devices);
     m_dialogRun = [](QDialog *dialog) { return dialog->exec(); };
-    createSounds(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder);
+    m_pSound = new CTopPanelSound(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder, this);
+    connect(m_pSound, &CTopPanelSound::failed, this, &QTopWidget::reportSilentAlarms);
     createLayout();
     if (m_pEventWidget)
         connect(m_pEventWidget, &QTabEventWidget::devEventCountChanged, this, &QTopWidget::onDevEventCountChanged);
@@ -94,26 +93,6 @@ void QTopWidget::createCommands()
     connect(m_pCommands, &COperatorCommands::clearPanel, this, &QTopWidget::clearPanel);
     connect(m_pCommands, &COperatorCommands::remoteSwitched, this, &QTopWidget::onRemoteSwitched);
     m_pCommands->setRemoteQuestion(&QDialogRemote::ask);
-}
-
-// One looped sound per category; of several types of one category the last
-// in code order wins.
-void QTopWidget::createSounds(const QString &appFolder)
-{
-    const auto &events = catalogue().m_mapDeviceEvents;
-    QHash<int, QString> files;
-    for (const EventTypeInfo &type : events)
-        files.insert(type.m_nCategoryCode, type.m_strSound);
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        CAlarmSound *sound = CAlarmSound::create(appFolder + QStringLiteral("/sound/") + it.value(), this);
-        connect(sound, &CAlarmSound::failed, this, &QTopWidget::reportSilentAlarms);
-        categorySounds.insert(it.key(), sound);
-    }
-
-    soundPriority = english() ? QList<int>{1, 2, 3, 7, 4, 5, 6, 8} : QList<int>{1, 2, 3, 4, 5, 6, 7};
-    soundPriority.erase(std::remove_if(soundPriority.begin(), soundPriority.end(),
-                                       [&events](int category) { return !events.contains(category); }),
-                        soundPriority.end());
 }
 
 void QTopWidget::createLayout()
@@ -196,7 +175,7 @@ QWidget *QTopWidget::createButtons()
         row2->addWidget(button, 1, Qt::AlignRight);
     connect(m_pSilenceButton, &QPushButton::clicked, this, &QTopWidget::onBtnSilence);
     connect(m_pResetButton, &QPushButton::clicked, this, &QTopWidget::onBtnReset);
-    createMenu();
+    m_pMenu = new CTopPanelMenu(this, !english());
     m_pMenuButton->setMenu(m_pMenu);
     return block;
 }
@@ -209,50 +188,14 @@ QPushButton *QTopWidget::addStatusButton(const QString &text, int code, const QS
     return button;
 }
 
-// Actions whose work belongs to the login, rights and command code are made
-// here and connected by that code (menuAction()).
-void QTopWidget::createMenu()
+QMenu *QTopWidget::systemMenu() const
 {
-    m_pMenu = new QMenu(tr("系统操作"), this);
-    const bool chinese = !english();
-    const auto add = [this](const QString &text) {
-        QAction *action = m_pMenu->addAction(text);
-        m_listActions.append(action);
-        return action;
-    };
-    if (chinese) {
-        connect(add(tr("图例说明")), &QAction::triggered, this, &QTopWidget::onDevicePic);
-        connect(add(tr("设备信息")), &QAction::triggered, this, &QTopWidget::onDeviceInfo);
-        connect(add(tr("维保记录")), &QAction::triggered, this, &QTopWidget::onDefend);
-        m_pMenu->addSeparator();
-        connect(add(tr("切换用户")), &QAction::triggered, this, &QTopWidget::slotUserLogin);
-        connect(add(tr("用户管理")), &QAction::triggered, this, &QTopWidget::slotMngUser);
-    }
-    connect(add(tr("控制器对时")), &QAction::triggered, this, &QTopWidget::onBtnCompare);
-    m_pMenu->addSeparator();
-    connect(add(tr("日志查询")), &QAction::triggered, this, &QTopWidget::onViewLog);
-    if (chinese)
-        connect(add(tr("重新登录")), &QAction::triggered, this, &QTopWidget::slotUserReLogin);
-    m_pMenu->addSeparator();
-    if (chinese) {
-        connect(add(tr("进入调试模式")), &QAction::triggered, this, &QTopWidget::onMonitorMode);
-        m_pMenu->addSeparator();
-    }
-    connect(add(tr("关于系统")), &QAction::triggered, this, &QTopWidget::slotAbout);
-    connect(add(tr("退出系统")), &QAction::triggered, this, &QTopWidget::onExitSys);
-    if (!chinese) {
-        auto *setPanel = new QAction(tr("设置控制器"), this);
-        connect(setPanel, &QAction::triggered, this, &QTopWidget::slotSetPanel);
-        m_listActions.append(setPanel);
-    }
+    return m_pMenu;
 }
 
 QAction *QTopWidget::menuAction(const QString &text) const
 {
-    for (QAction *action : m_listActions)
-        if (action->text() == text)
-            return action;
-    return nullptr;
+    return m_pMenu->action(text);
 }
 
 void QTopWidget::setLayoutReader(XMLProject *reader)
@@ -340,47 +283,17 @@ void QTopWidget::reportSilentAlarms(const QString &file)
 
 void QTopWidget::playSound(int category)
 {
-    if (CAlarmSound *playing = categorySounds.value(currentSound))
-        playing->stop();
-    CAlarmSound *next = categorySounds.value(category);
-    if (!next)
-        return;
-    next->play();
-    silenced = false;
-    currentSound = category;
+    m_pSound->play(category);
 }
 
 void QTopWidget::stopSound()
 {
-    if (CAlarmSound *playing = categorySounds.value(currentSound))
-        playing->stop();
-    currentSound = 0;
+    m_pSound->stop();
 }
 
 void QTopWidget::updateSound(int category, bool rising)
 {
-    const int place = soundPriority.indexOf(category);
-    if (place < 0)
-        return;
-    const int playingPlace = currentSound ? soundPriority.indexOf(currentSound) : -1;
-    if (rising) {
-        if (!silenced && playingPlace >= 0 && playingPlace <= place)
-            return;
-        playSound(category);
-        return;
-    }
-    if (playingPlace < 0 || place > playingPlace)
-        return;
-    if (eventCounts.value(currentSound) > 0)
-        return;
-    for (int candidate : soundPriority) {
-        if (eventCounts.value(candidate) > 0 || (candidate == FaultCategory && hasActiveStatus())) {
-            if (candidate != currentSound)
-                playSound(candidate);
-            return;
-        }
-    }
-    stopSound();
+    m_pSound->update(category, rising, eventCounts, hasActiveStatus());
 }
 
 bool QTopWidget::hasActiveStatus() const
@@ -393,12 +306,7 @@ bool QTopWidget::hasActiveStatus() const
 
 void QTopWidget::releaseSilence()
 {
-    if (!silenced || hasActiveStatus())
-        return;
-    for (int count : eventCounts)
-        if (count > 0)
-            return;
-    silenced = false;
+    m_pSound->releaseSilence(eventCounts, hasActiveStatus());
 }
 
 QString QTopWidget::statusStyle(int code, bool on) const
@@ -510,7 +418,7 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
     case 16:
         record.m_strContent = tr("控制器消音");
         m_pCommands->clearSilenceRequest();
-        if (!silenced && currentSound)
+        if (!isSilenced() && playingSound())
             silenceSound();
         return true;
     case CommStatus:
@@ -615,7 +523,7 @@ void QTopWidget::clearPanelOnControllerReset()
     m_pFirstAlarmLine->setText(NoAlarmText);
     m_pFirstAlarmLine->hide();
     stopSound();
-    silenced = false;
+    m_pSound->clearSilence();
 }
 
 void QTopWidget::handleTimeoutStatus()
@@ -630,14 +538,13 @@ void QTopWidget::handleTimeoutStatus()
 
 void QTopWidget::silenceSound()
 {
-    silenced = true;
-    stopSound();
+    m_pSound->silence();
 }
 
 // The command goes out first; the sound stops here whatever the controller does.
 void QTopWidget::onBtnSilence()
 {
-    if (silenced || currentSound == 0)
+    if (isSilenced() || playingSound() == 0)
         return;
     m_pCommands->onBtnSilence();
     silenceSound();
@@ -690,7 +597,7 @@ void QTopWidget::clearPanel()
         if (code != RemoteStatus || m_pCommands->remoteAllowed())
             setSystemStatus(code, false);
     stopSound();
-    silenced = false;
+    m_pSound->clearSilence();
 }
 
 void QTopWidget::slotReceiveCmdFromSet(QString str, QVariant var)

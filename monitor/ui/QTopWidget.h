@@ -3,6 +3,7 @@
 #include "ClientRecords.h"
 #include "EventTypeInfo.h"
 #include "ILayoutView.h"
+#include "CTopPanelSound.h"
 
 #include <QHash>
 #include <QList>
@@ -15,6 +16,7 @@
 #include <functional>
 
 class CAlarmSound;
+class CTopPanelMenu;
 class CDeviceInfoDialogs;
 class COperatorCommands;
 class CDevice;
@@ -47,7 +49,7 @@ public:
     static constexpr int CommStatus = 17;
     static constexpr int NetworkStatus = 20;
     static constexpr int RemoteStatus = 21;
-    static constexpr int FaultCategory = 7;
+    static constexpr int FaultCategory = CTopPanelSound::FaultCategory;
 
     // The event widget's counts drive the category buttons; the sounds are
     // read from "sound/" of the application folder (the program's own unless
@@ -76,20 +78,20 @@ public:
     void clearPanelOnControllerReset();
 
     int eventCount(int category) const { return eventCounts.value(category); }
-    int playingSound() const { return currentSound; }
-    bool isSilenced() const { return silenced; }
+    int playingSound() const { return m_pSound->playing(); }
+    bool isSilenced() const { return m_pSound->isSilenced(); }
     bool statusOn(int code) const { return statusFlags.value(code); }
-    const QList<int> &priority() const { return soundPriority; }
+    const QList<int> &priority() const { return m_pSound->priority(); }
     QPushButton *categoryButton(int category) const { return categoryButtons.value(category); }
     QClickedLabel *firstAlarmLine() const { return m_pFirstAlarmLine; }
     QPushButton *silenceButton() const { return m_pSilenceButton; }
     QPushButton *resetButton() const { return m_pResetButton; }
     CIntervalPushButton *menuButton() const { return m_pMenuButton; }
-    QMenu *systemMenu() const { return m_pMenu; }
+    QMenu *systemMenu() const;
     // The menu action of that text, placed or not; null when there is none.
     QAction *menuAction(const QString &text) const;
     const QHash<QString, CDevice *> &deviceTable() const { return devices; }
-    CAlarmSound *sound(int category) const { return categorySounds.value(category); }
+    CAlarmSound *sound(int category) const { return m_pSound->sound(category); }
     QTimer &statusTimerRef() { return statusTimer; }
     // What the buttons send and log; the main window gives it the rights checks.
     COperatorCommands *commands() const { return m_pCommands; }
@@ -146,12 +148,10 @@ protected:
     void timerEvent(QTimerEvent *) override {}
 
 private:
-    void createSounds(const QString &appFolder);
     void createCommands();
     void onRemoteSwitched(bool allowed);
     void createLayout();
     QWidget *createButtons();
-    void createMenu();
     QPushButton *addStatusButton(const QString &text, int code, const QSize &size);
     QString statusStyle(int code, bool on) const;
     QString alarmText(const FirstFireAlarm &alarm) const;
@@ -175,10 +175,7 @@ private:
     QHash<QString, CDevice *> devices;
     QHash<int, int> eventCounts;
     QMap<int, QPushButton *> categoryButtons;
-    QHash<int, CAlarmSound *> categorySounds;
-    QList<int> soundPriority;
-    int currentSound = 0;
-    bool silenced = false;
+    CTopPanelSound *m_pSound = nullptr;
     QMap<int, bool> statusFlags;
     // Controllers whose link the server reports down.
     QSet<int> faultyLinks;
@@ -192,6 +189,5 @@ private:
     QPushButton *m_pSilenceButton = nullptr;
     QPushButton *m_pResetButton = nullptr;
     CIntervalPushButton *m_pMenuButton = nullptr;
-    QMenu *m_pMenu = nullptr;
-    QList<QAction *> m_listActions;
+    CTopPanelMenu *m_pMenu = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <QGraphicsView>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QtConcurrent>
 #include <QtDebug>
 
 namespace {
@@ -41,7 +42,7 @@ QZoneGraphicsScene::QZoneGraphicsScene(QObject *parent)
     }
     m_releaseTimer.setSingleShot(true);
     connect(&m_releaseTimer, &QTimer::timeout, this, &QZoneGraphicsScene::slotTimeout);
-    connect(&m_watcher, &QFutureWatcher<void>::finished, this, &QZoneGraphicsScene::slotWatcherFinished);
+    connect(&m_watcher, &QFutureWatcher<Images>::finished, this, &QZoneGraphicsScene::slotWatcherFinished);
 }
 
 QZoneGraphicsScene::~QZoneGraphicsScene() = default;
@@ -158,6 +159,8 @@ void QZoneGraphicsScene::setBackground(const QString &path)
 {
     m_strBackground = path;
     m_bSvg = false;
+    m_bSvgUnrenderable = false;
+    m_bNoLargerLevel = false;
     updateSceneRect();
     const QFileInfo file(path);
     m_bMissing = !path.isEmpty() && !file.fileName().isEmpty() && !file.isFile();
@@ -166,6 +169,7 @@ void QZoneGraphicsScene::setBackground(const QString &path)
             qWarning().noquote() << "zone" << m_nZoneNo << "picture missing:" << path;
         return;
     }
+    // Rendered when the zone is first drawn.
     if (path.right(4).toLower() == QLatin1String(".svg")) {
         m_bSvg = true;
         return;
@@ -307,7 +311,10 @@ void QZoneGraphicsScene::drawBackground(QPainter *painter, const QRectF &rect)
         restoreImages();
     if (m_mapImages.isEmpty())
         return;
-    const int level = levelForScale(painter->transform().m11());
+    const double scale = painter->transform().m11();
+    if (scale > 1.0 && m_mapImages.size() == 1)
+        requestLargerLevel();
+    const int level = levelForScale(scale);
     const QImage &image = m_mapImages[level];
     const QRectF source(rect.left() * level, rect.top() * level, rect.width() * level, rect.height() * level);
     painter->drawImage(rect, image, source);
@@ -349,10 +356,10 @@ void QZoneGraphicsScene::hideArrows()
         arrow->setShown(false);
 }
 
-// Only pictures that can be decoded again from their file are let go.
+// Only pictures that can be made again from their file are let go.
 void QZoneGraphicsScene::startImageRelease()
 {
-    if (!m_mapCacheFiles.value(1).isEmpty())
+    if (m_bSvg || !m_mapCacheFiles.value(1).isEmpty())
         m_releaseTimer.start(ReleaseDelayMs);
 }
 
@@ -364,9 +371,29 @@ void QZoneGraphicsScene::restoreImages()
     }
     if (m_mapImages.contains(1))
         return;
-    const QImage image(m_mapCacheFiles.value(1));
-    if (!image.isNull())
+    if (!m_bSvg) {
+        const QImage image(m_mapCacheFiles.value(1));
+        if (!image.isNull())
+            installImages({{1, image}});
+        return;
+    }
+    if (m_bSvgUnrenderable)
+        return;
+    QImage image;
+    if (renderSvgToImage(m_strBackground, image, 1))
         installImages({{1, image}});
+    else
+        m_bSvgUnrenderable = true;
+}
+
+// Level 1 stays on screen, scaled up, until the larger level is ready.
+void QZoneGraphicsScene::requestLargerLevel()
+{
+    if (!m_bSvg || m_bNoLargerLevel || m_watcher.isRunning())
+        return;
+    const QString path = m_strBackground;
+    const Images existing = m_mapImages;
+    m_watcher.setFuture(QtConcurrent::run([path, existing] { return renderMissingLevels(path, existing); }));
 }
 
 void QZoneGraphicsScene::slotTimeout()
@@ -374,8 +401,15 @@ void QZoneGraphicsScene::slotTimeout()
     m_mapImages.clear();
 }
 
+// A level rendered for a zone let go meanwhile is not kept.
 void QZoneGraphicsScene::slotWatcherFinished()
 {
+    const Images made = m_watcher.future().resultCount() > 0 ? m_watcher.result() : Images();
+    if (!m_mapImages.contains(1))
+        return;
+    if (made.isEmpty())
+        m_bNoLargerLevel = true;
+    installImages(made);
     const QList<QGraphicsView *> shown = views();
     if (!shown.isEmpty())
         shown.first()->resetCachedContent();

@@ -85,6 +85,10 @@ public:
     // controller type 250.
     static QString iconPath(int imageId, int controllerType);
 
+    // The background's pixels are held only while they are drawn: a bitmap
+    // is decoded and an SVG drawing rendered at level 1 when the zone is
+    // drawn, its larger level on a worker when the zone is first drawn
+    // zoomed in, and all of it is let go a while after the zone is left.
     void startImageRelease();
     void restoreImages();
 
@@ -98,6 +102,7 @@ private slots:
 
 private:
     void updateSceneRect();
+    void requestLargerLevel();
 
     int m_nZoneNo = 0;
     int m_nWidth = 0;
@@ -111,7 +116,11 @@ private:
     bool m_bSvg = false;
     bool m_bMissing = false;
     CZone *m_pZone = nullptr;
-    QFutureWatcher<void> m_watcher;
+    QFutureWatcher<Images> m_watcher;
+    // An SVG drawing that cannot be rendered is not parsed again at each paint.
+    bool m_bSvgUnrenderable = false;
+    // The drawing offers no level above 1 (too large, or unreadable).
+    bool m_bNoLargerLevel = false;
     LocationGraphicsItem *m_arrows[4] = {};
     QTimer *m_pArrowTimer = nullptr;
 };

@@ -47,8 +47,10 @@ public:
     QList<QZoneGraphicsScene *> scenes() const { return m_hashZones.values(); }
     QZoneGraphicsScene *shownScene() const;
 
-    // Renders every SVG background on workers of the global pool and returns
-    // once all are installed; events keep being handled meanwhile.
+    // Renders every SVG background at all its levels on workers of the global
+    // pool and returns once all are installed; events keep being handled
+    // meanwhile. The start-up does not call it: a large site would hold every
+    // drawing at once, so each zone renders its own when drawn.
     void prepareSceneImages();
     void prepareSceneCacheFiles();
     // Pictures named by the layout whose files do not exist.

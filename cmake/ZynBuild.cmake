@@ -2,6 +2,9 @@
 
 set(ZYN_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
+include("${CMAKE_CURRENT_LIST_DIR}/ZynPrecompiled.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/ZynMoc.cmake")
+
 # zyn_library(name SOURCES ... LIBS ...): one static library per subsystem folder.
 function(zyn_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -9,6 +12,7 @@ function(zyn_library name)
     target_compile_options(${name} PRIVATE ${ZYN_WARNINGS})
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    zyn_precompile(${name} QT)
 endfunction()
 
 # Test builds of the programs: the same program with the test message sink
@@ -18,15 +22,22 @@ set(ZYN_TEST_PROGRAM_DIR "${CMAKE_BINARY_DIR}/testprograms")
 
 # zyn_program(name SOURCES ... LIBS ...): a program of the application folder,
 # and its test build <name>_testable (same file name, in ZYN_TEST_PROGRAM_DIR).
+# The sources are compiled once, into <name>_objects, and linked into both:
+# the test build differs only by the sink it links in.
 function(zyn_program name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_compile_options(${name} PRIVATE ${ZYN_WARNINGS})
+    add_library(${name}_objects OBJECT ${ARG_SOURCES})
+    target_compile_options(${name}_objects PRIVATE ${ZYN_WARNINGS})
+    target_link_libraries(${name}_objects PUBLIC ${ARG_LIBS})
+    zyn_precompile(${name}_objects QT)
+
+    add_executable(${name} $<TARGET_OBJECTS:${name}_objects>)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZYN_APP_DIR}")
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZYN_APP_DIR}"
+        AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     add_dependencies(${name} zyn_stage_data)
 
-    add_executable(${name}_testable ${ARG_SOURCES}
+    add_executable(${name}_testable $<TARGET_OBJECTS:${name}_objects>
         "${PROJECT_SOURCE_DIR}/testing/InstallEnvironmentSinkAtStart.cpp")
     target_compile_options(${name}_testable PRIVATE ${ZYN_WARNINGS})
     target_link_libraries(${name}_testable PRIVATE ${ARG_LIBS} zyn_test_sink)
@@ -51,6 +62,7 @@ function(zyn_test name)
     foreach(program ${ARG_PROGRAMS})
         add_dependencies(${name} ${program} ${program}_testable)
     endforeach()
+    zyn_precompile(${name} QTTEST)
     add_test(NAME ${name} COMMAND ${name})
     set(locks "")
     foreach(port ${ARG_PORTS})

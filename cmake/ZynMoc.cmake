@@ -1,0 +1,55 @@
+# A leaner moc for AUTOMOC.  moc reads every header it can find through its
+# include paths, and CMake hands it the compiler's own include folders too, so
+# each run also reads the C++ standard library, which makes it about three
+# times slower and changes nothing moc writes: Qt's classes and macros come
+# from Qt's folders, which it keeps.  zyn-moc drops those folders and runs moc.
+include_guard(GLOBAL)
+
+get_target_property(ZYN_REAL_MOC Qt5::moc IMPORTED_LOCATION)
+set(ZYN_LEAN_MOC "${CMAKE_BINARY_DIR}/zyn-moc")
+
+set(dropped "")
+foreach(dir ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+    string(APPEND dropped "        \"-I${dir}\") ;;\n")
+endforeach()
+set(script "#!/bin/sh
+# Made by cmake/ZynMoc.cmake: moc without the compiler's include folders.
+for arg do
+    shift
+    case \"\$arg\" in
+${dropped}        *) set -- \"\$@\" \"\$arg\" ;;
+    esac
+done
+exec \"${ZYN_REAL_MOC}\" \"\$@\"
+")
+# Written only when it changes: a newer moc makes AUTOMOC run again on everything.
+set(old_script "")
+if(EXISTS "${ZYN_LEAN_MOC}")
+    file(READ "${ZYN_LEAN_MOC}" old_script)
+endif()
+if(NOT old_script STREQUAL script)
+    file(WRITE "${CMAKE_BINARY_DIR}/CMakeFiles/zyn-moc" "${script}")
+    file(COPY "${CMAKE_BINARY_DIR}/CMakeFiles/zyn-moc" DESTINATION "${CMAKE_BINARY_DIR}"
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+            WORLD_READ WORLD_EXECUTE)
+endif()
+
+# zyn_use_lean_moc(dir): every AUTOMOC target of dir and the folders below it
+# runs zyn-moc.
+function(zyn_use_lean_moc dir)
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(automoc ${target} AUTOMOC)
+        if(automoc)
+            set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${ZYN_LEAN_MOC}")
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    foreach(subdir ${subdirs})
+        zyn_use_lean_moc("${subdir}")
+    endforeach()
+endfunction()

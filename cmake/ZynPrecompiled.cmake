@@ -1,0 +1,72 @@
+# Precompiled Qt headers: nearly every file of the tree parses the same Qt
+# headers, and every test the whole QtTest module, which is most of what a
+# compile costs.  Two headers are precompiled once per build and reused by
+# every library, program and test (zyn_precompile).
+#
+# GCC takes a precompiled header only where every macro given on the command
+# line when it was made is given alike, and no macro it looks at differs
+# (otherwise it warns "not used because" and reads the headers as text), so
+# each donor is made with a subset of what its users all have: Qt5::Core's
+# definitions and, for tests, those QtTest looks at, which every test has
+# through zyn_testing.  Clang refuses such a mismatch outright: GCC only.
+include_guard(GLOBAL)
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    option(ZYN_PCH "Precompile the common Qt headers" ON)
+else()
+    set(ZYN_PCH OFF)
+endif()
+
+# The Qt headers most files of the libraries include.
+set(ZYN_PCH_QT_HEADERS
+    <QString> <QStringList> <QList> <QHash> <QMap> <QVariant> <QByteArray>
+    <QObject> <QPointer> <QTimer> <QFile> <QDir> <QFileInfo> <QDateTime>
+    <QDebug> <QCoreApplication> <QSettings>
+    <QSqlDatabase> <QSqlQuery> <QSqlError> <QSqlRecord> <QSqlTableModel>
+    <QWidget> <QDialog> <QPushButton> <QLabel> <QComboBox> <QLineEdit>
+    <QAction> <QVBoxLayout> <QHBoxLayout> <QStandardItemModel> <QTableView>
+    <QHeaderView> <QTableWidget> <QPainter> <QApplication>)
+
+# zyn_pch_donor(name HEADERS ... LIBS ...): a target whose only work is the
+# precompiled header; LIBS bring the macros the header is made with.
+function(zyn_pch_donor name)
+    cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
+    set(source "${CMAKE_BINARY_DIR}/${name}.cpp")
+    if(NOT EXISTS "${source}")
+        file(WRITE "${source}" "// Compiled so that the precompiled header of ${name} is made.\n")
+    endif()
+    add_library(${name} OBJECT "${source}")
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_compile_options(${name} PRIVATE ${ZYN_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    # The headers of the other modules without their definitions.
+    foreach(module Gui Widgets Sql)
+        target_include_directories(${name} SYSTEM PRIVATE
+            $<TARGET_PROPERTY:Qt5::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+    target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+if(ZYN_PCH)
+    zyn_pch_donor(zyn_pch_qt HEADERS ${ZYN_PCH_QT_HEADERS} LIBS Qt5::Core)
+    zyn_pch_donor(zyn_pch_qttest HEADERS <QtTest> ${ZYN_PCH_QT_HEADERS}
+        LIBS Qt5::Widgets Qt5::Network Qt5::Test)
+endif()
+
+# zyn_precompile(target QT|QTTEST): target compiles with the precompiled
+# header of the libraries (QT) or of the tests (QTTEST).
+function(zyn_precompile target kind)
+    if(NOT ZYN_PCH)
+        return()
+    endif()
+    if(kind STREQUAL "QTTEST")
+        target_precompile_headers(${target} REUSE_FROM zyn_pch_qttest)
+        # A test's moc output is included by its own source, which leaves the
+        # target's moc compilation empty: not worth loading the header for.
+        set_source_files_properties(
+            "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    else()
+        target_precompile_headers(${target} REUSE_FROM zyn_pch_qt)
+    endif()
+endfunction()

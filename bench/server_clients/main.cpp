@@ -282,6 +282,14 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", qPrintable(message));
     });
     Server server;
+    Arrivals arrivals(kClients);
+    QElapsedTimer burst;
+    burst.start();
+    // Ahead of the clients' own connections: the router's sends are timed
+    // as they leave it, not after twenty clients were written to.
+    QObject::connect(&server.router, &CEventProcess::sendEventToClient, [&](int, const QVariant &data) {
+        arrivals.routed(data, BenchTiming::elapsedMs(burst));
+    });
     if (!server.start()) {
         std::fprintf(stderr, "set-up failed\n");
         return 1;
@@ -292,12 +300,7 @@ int main(int argc, char **argv)
 
     // The burst: one batch every 50 ms, spread over the controllers; one
     // event in ten is a fire alarm.
-    Arrivals arrivals(kClients);
-    QElapsedTimer burst;
     burst.start();
-    QObject::connect(&server.router, &CEventProcess::sendEventToClient, [&](int, const QVariant &data) {
-        arrivals.routed(data, BenchTiming::elapsedMs(burst));
-    });
     const auto runUntil = [&](qint64 ms) {
         BenchTiming::waitUntil([&] {
             arrivals.scan(server.clients, BenchTiming::elapsedMs(burst));

@@ -469,11 +469,14 @@ void CEventProcess::deliver(const CEvent &event)
         return;
     if (currentList.size() > kMaxCurrentEvents)
         currentList.removeFirst();
-    if (++sentCount >= kSendsPerLogFlush) {
-        sysLog.flushPending();
+    // Counted before the send, which may enter the routing again; written
+    // after it: the event does not wait for the disk.
+    const bool flushDue = ++sentCount >= kSendsPerLogFlush;
+    if (flushDue)
         sentCount = 0;
-    }
     sendToClients(event);
+    if (flushDue)
+        sysLog.flushPending();
 }
 
 void CEventProcess::resetState(quint8 com)

@@ -242,6 +242,33 @@ private slots:
         QCOMPARE(test.fixture.syslogRows().size(), 12);
     }
 
+    // The send that completes a batch of log rows leaves before the batch is
+    // written: a fire alarm never waits for the disk.
+    void theTenthSendLeavesBeforeTheLogIsWritten_data()
+    {
+        QTest::addColumn<qint32>("code");
+        QTest::newRow("paced fault") << 7;
+        QTest::newRow("fire alarm") << 1;
+    }
+
+    void theTenthSendLeavesBeforeTheLogIsWritten()
+    {
+        QFETCH(qint32, code);
+        CRouterUnderTest test;
+        feedFaults(test, 9);
+        for (int i = 0; i < 9; ++i)
+            test.router.pacingTick();
+        QList<int> rowsWaitingAtSend;
+        connect(&test.router, &CEventProcess::sendEventToClient, this,
+                [&] { rowsWaitingAtSend << test.router.systemLog().pendingCount(); });
+        test.feed(code, 1, QStringLiteral("TENTH"));
+        test.router.pacingTick();
+        QCOMPARE(rowsWaitingAtSend, QList<int>{10});
+        QCOMPARE(test.sentCodes().last(), QStringLiteral("TENTH"));
+        QCOMPARE(test.router.systemLog().pendingCount(), 0);
+        QCOMPARE(test.fixture.syslogRows().size(), 10);
+    }
+
     // A lone fire alarm on a quiet site: no further sends come to batch it
     // with, yet its row must reach the database within the flush interval.
     void aLoneAlarmIsLoggedByTheFlushTimer()

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QList>
 #include <QString>
 #include <QTimer>
 
@@ -31,6 +32,16 @@ inline double timedMs(const std::function<void()> &run)
 inline void keepFastest(double &fastest, const std::function<void()> &run)
 {
     fastest = std::min(fastest, timedMs(run));
+}
+
+// The value below which the given share of the figures lie (0.5: the
+// median); -1 when there are none.
+inline double percentile(QList<double> values, double share)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values.at(std::min(int(values.size()) - 1, int(share * values.size())));
 }
 
 // Runs the event loop until the condition holds.  The loop sleeps until an

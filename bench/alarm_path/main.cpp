@@ -45,15 +45,7 @@ struct Figures
 {
     QList<double> ms;
 
-    double percentile(double p) const
-    {
-        if (ms.isEmpty())
-            return -1;
-        QList<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        const int index = std::min(int(sorted.size()) - 1, int(p * sorted.size()));
-        return sorted.at(index);
-    }
+    double percentile(double share) const { return BenchTiming::percentile(ms, share); }
     double max() const { return ms.isEmpty() ? -1 : *std::max_element(ms.cbegin(), ms.cend()); }
 };
 

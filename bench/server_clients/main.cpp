@@ -56,11 +56,7 @@ QString deviceCode(const QJsonObject &message)
     return message.value(QStringLiteral("m")).toString();
 }
 
-double percentile(QList<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(qMin(values.size() - 1, int(values.size() * share)));
-}
+using BenchTiming::percentile;
 
 // When the clients received the burst's events, in ms from its start.
 struct Arrivals

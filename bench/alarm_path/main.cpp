@@ -4,12 +4,17 @@
 // (the link acknowledges each event before it hands it on).
 //
 // 50 single fire alarms, one at a time: latency from the controller's frame
-// to the client's acknowledgement and to the run-log row (p50, p99, max).
+// to the client's acknowledgement (p50, p99, max), and of the last 10 to the
+// run-log row.
 // A burst of 200 alarms: time until the last reaches the client and the run
 // log.  The baseline is the same frame over a bare pty and a bare loopback
 // TCP hop, measured in the same run.  Regulatory reference: an alarm shown
 // within 10 s.
+//
+// Every wait sleeps on the event loop and looks again after each event, so
+// neither the figures nor the baseline carry a polling step.
 
+#include "BenchTiming.h"
 #include "CAlarmSite.h"
 #include "CClientSocket.h"
 #include "CFakeSerialController.h"
@@ -23,7 +28,6 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QtTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +36,8 @@ namespace {
 
 constexpr quint8 FireAlarm = 2;
 constexpr int SingleAlarms = 50;
+constexpr int RunLogSamples = 10;
+constexpr int ReceiveCycleMs = 100;
 constexpr int BurstAlarms = 200;
 constexpr int Patience = 120000;
 
@@ -39,27 +45,16 @@ struct Figures
 {
     QList<double> ms;
 
-    double percentile(double p) const
-    {
-        if (ms.isEmpty())
-            return -1;
-        QList<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        const int index = std::min(int(sorted.size()) - 1, int(p * sorted.size()));
-        return sorted.at(index);
-    }
+    double percentile(double share) const { return BenchTiming::percentile(ms, share); }
     double max() const { return ms.isEmpty() ? -1 : *std::max_element(ms.cbegin(), ms.cend()); }
 };
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = Patience)
 {
-    return QTest::qWaitFor(condition, timeoutMs);
+    return BenchTiming::waitUntil(condition, timeoutMs);
 }
 
-double elapsedMs(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+using BenchTiming::elapsedMs;
 
 // The same frame over a bare pty into a serial port, then over a loopback
 // TCP connection: the transport alone.
@@ -113,10 +108,19 @@ public:
     }
 
     // One alarm at a time, each on its own device (the server passes on a
-    // device's first alarm only).
+    // device's first alarm only).  A controller sends at any moment of the
+    // server's 100 ms receive cycle, while an alarm sent as soon as the last
+    // arrived would always just miss one: each waits its own share of a
+    // cycle first, the shares spread evenly.  The run log is written every
+    // 5 s, so only the last alarms wait for their rows.
     void singles(Figures &toClient, Figures &toRunLog)
     {
+        const int firstRows = alarmRows();
         for (int address = 1; address <= SingleAlarms; ++address) {
+            const bool timeRunLog = address > SingleAlarms - RunLogSamples;
+            if (timeRunLog && !waitFor([&] { return alarmRows() >= firstRows + address - 1; }))
+                return;
+            BenchTiming::runEventsFor(address * 37 % ReceiveCycleMs);
             const int rowsBefore = alarmRows();
             const int seenBefore = m_seen.size();
             QElapsedTimer timer;
@@ -125,6 +129,8 @@ public:
             if (!waitFor([&] { return m_seen.size() > seenBefore; }))
                 return;
             toClient.ms.append(elapsedMs(timer));
+            if (!timeRunLog)
+                continue;
             if (!waitFor([&] { return alarmRows() > rowsBefore; }))
                 return;
             toRunLog.ms.append(elapsedMs(timer));
@@ -190,8 +196,9 @@ int main(int argc, char **argv)
     Figures toClient;
     Figures toRunLog;
     bench.singles(toClient, toRunLog);
-    if (toRunLog.ms.size() < SingleAlarms) {
-        std::fprintf(stderr, "only %d of %d single alarms arrived:\n%s\n", int(toRunLog.ms.size()), SingleAlarms,
+    if (toClient.ms.size() < SingleAlarms || toRunLog.ms.size() < RunLogSamples) {
+        std::fprintf(stderr, "only %d of %d single alarms arrived (%d of %d run-log rows):\n%s\n",
+                     int(toClient.ms.size()), SingleAlarms, int(toRunLog.ms.size()), RunLogSamples,
                      qPrintable(bench.diagnostics()));
         return 1;
     }
@@ -199,11 +206,14 @@ int main(int argc, char **argv)
     double burstToRunLog = 0;
     bench.burst(burstToClient, burstToRunLog);
 
-    std::printf("Alarm path: real server and client, serial controller on a pty (reference: shown within 10 s)\n");
+    std::printf("Alarm path: real server and client, serial controller on a pty (%s)\n", BenchTiming::buildKind());
     printLatency("single alarm, frame to client acknowledgement", toClient, baseline);
+    std::printf("%-44s p50 bar: under 80 ms\n", "");
     printLatency("single alarm, frame to run-log row", toRunLog, baseline);
-    std::printf("%-44s to client %8.1f ms  to run log %8.1f ms   (bare transport x%d: %.1f ms)\n",
-                "burst of 200 alarms, until the last", burstToClient, burstToRunLog, BurstAlarms,
-                baseline.percentile(0.5) * BurstAlarms);
+    std::printf("%-44s to client %8.1f ms (bar: under 10 s)   (bare transport x%d: %.1f ms)\n",
+                "burst of 200 alarms, until the last", burstToClient, BurstAlarms, baseline.percentile(0.5) * BurstAlarms);
+    std::printf("%-44s to run log %7.1f ms, %.1f ms after the client (bar: within 5 s after; the client writes its "
+                "run log every 5 s)\n",
+                "", burstToRunLog, burstToRunLog - burstToClient);
     return burstToClient < 0 || burstToRunLog < 0 ? 1 : 0;
 }

@@ -1,8 +1,11 @@
 // Time per record of a whole-controller loop download from the device manager
 // through the UDP link beyond the protocol's own waits, next to the same
 // records handed straight to the link; and the device manager's delayed save
-// of 2,000 edited rows next to a bare SQLite update of the same rows.
+// of 2,000 edited rows next to a bare SQLite update of the same rows, the
+// median of interleaved rounds: both end in a commit that waits for the
+// disk, whose outliers either way the median leaves out.
 
+#include "BenchTiming.h"
 #include "CConfig.h"
 #include "CFakeController.h"
 #include "CGlobal.h"
@@ -32,6 +35,7 @@ constexpr int loops = 8;
 constexpr int devicesPerLoop = 242;
 constexpr int records = loops * devicesPerLoop;
 constexpr int editedRows = 2000;
+constexpr int saveRounds = 7;
 const QString modelName = QStringLiteral("bench-242");
 
 bool run(const QString &statement)
@@ -155,7 +159,7 @@ QList<qlonglong> loopIds(int loop)
     return ids;
 }
 
-double bareUpdateMs(const QList<qlonglong> &ids)
+double bareUpdateMs(const QList<qlonglong> &ids, int round)
 {
     QElapsedTimer timer;
     timer.start();
@@ -164,7 +168,7 @@ double bareUpdateMs(const QList<qlonglong> &ids)
     QSqlQuery query;
     query.prepare(QStringLiteral("update DeviceInfo set Description=? where id=?"));
     for (int i = 0; i < ids.size(); ++i) {
-        query.addBindValue(QStringLiteral("bare %1").arg(i));
+        query.addBindValue(QStringLiteral("bare %1 %2").arg(round).arg(i));
         query.addBindValue(ids[i]);
         query.exec();
     }
@@ -172,7 +176,7 @@ double bareUpdateMs(const QList<qlonglong> &ids)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double managerSaveMs(CManagerDevice &manager, int loop)
+double managerSaveMs(CManagerDevice &manager, int loop, int round)
 {
     manager.selectLoop(loop);
     QSqlTableModel *model = manager.currentModel();
@@ -182,7 +186,7 @@ double managerSaveMs(CManagerDevice &manager, int loop)
         model->fetchMore();
     const int description = model->fieldIndex(QStringLiteral("Description"));
     for (int row = 0; row < model->rowCount(); ++row)
-        model->setData(model->index(row, description), QStringLiteral("edit %1").arg(row));
+        model->setData(model->index(row, description), QStringLiteral("edit %1 %2").arg(round).arg(row));
     manager.scheduleSave();
     QElapsedTimer timer;
     timer.start();
@@ -190,7 +194,7 @@ double managerSaveMs(CManagerDevice &manager, int loop)
         QTimerEvent tick(manager.saveTimerId());
         QCoreApplication::sendEvent(&manager, &tick);
     }
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const double ms = BenchTiming::elapsedMs(timer);
     return manager.isSavePending() || CGlobal::instance()->isModified() ? -1 : ms;
 }
 
@@ -265,13 +269,20 @@ int main(int argc, char *argv[])
     bool failed = baseline < 0 || managed < 0;
     // A loop holds at most 255 devices; the 2,000-row model is the stress case.
     for (const auto &[loop, rowIds] : {std::pair<int, QList<qlonglong>>{100, ids}, {1, loopOneIds}}) {
-        const double bare = bareUpdateMs(rowIds);
-        const double saved = managerSaveMs(manager, loop);
-        failed = failed || saved < 0;
+        QList<double> bareRounds;
+        QList<double> savedRounds;
+        for (int round = 0; round < saveRounds; ++round) {
+            bareRounds << bareUpdateMs(rowIds, round);
+            savedRounds << managerSaveMs(manager, loop, round);
+            failed = failed || savedRounds.last() < 0;
+        }
+        const double bare = BenchTiming::percentile(bareRounds, 0.5);
+        const double saved = BenchTiming::percentile(savedRounds, 0.5);
         std::printf("baseline: bare SQLite update of %d rows in one transaction: %.2f ms\n", int(rowIds.size()), bare);
         std::printf("manager: delayed save of %d edited rows of one loop model: %.2f ms (%.2fx the bare update, "
                     "target within 2x)\n",
                     int(rowIds.size()), saved, saved / bare);
     }
+    std::printf("median of %d interleaved rounds, %s\n", saveRounds, BenchTiming::buildKind());
     return failed ? 1 : 0;
 }

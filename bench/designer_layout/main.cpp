@@ -1,3 +1,4 @@
+#include "BenchTiming.h"
 #include "CDevice.h"
 #include "CGlobal.h"
 #include "CProject.h"
@@ -8,14 +9,10 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-
-#include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -103,14 +100,6 @@ void dropProjects()
     }
 }
 
-double timed(const std::function<void()> &run)
-{
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e6;
-}
-
 QVector<Element> elementsOf(const QByteArray &file)
 {
     QVector<Element> elements;
@@ -187,16 +176,16 @@ int main(int argc, char *argv[])
     // the layout passes and their baselines alike.
     double writeMs = 1e12, readMs = 1e12, bareWriteMs = 1e12, bareReadMs = 1e12;
     for (int round = 0; round < kRuns; ++round) {
-        writeMs = std::min(writeMs, timed(writeLayout));
-        bareWriteMs = std::min(bareWriteMs, timed([&] { bare = bareWrite(elements); }));
+        BenchTiming::keepFastest(writeMs, writeLayout);
+        BenchTiming::keepFastest(bareWriteMs, [&] { bare = bareWrite(elements); });
         dropProjects();
-        readMs = std::min(readMs, timed([&written] {
+        BenchTiming::keepFastest(readMs, [&written] {
             QBuffer buffer(&written);
             buffer.open(QIODevice::ReadOnly);
             XMLProject reader;
             reader.read(&buffer);
-        }));
-        bareReadMs = std::min(bareReadMs, timed([&] { attributes = bareRead(written); }));
+        });
+        BenchTiming::keepFastest(bareReadMs, [&] { attributes = bareRead(written); });
         global->m_listProjects.first()->makeTreeItem();
         global->m_listProjects.first()->buildTree();
     }
@@ -212,11 +201,6 @@ int main(int argc, char *argv[])
                              writeMs, bareWriteMs, writeMs / bareWriteMs);
     out << QString::asprintf("read  config.xml      %8.2f ms   bare QXmlStreamReader %8.2f ms   ratio %.2f\n",
                              readMs, bareReadMs, readMs / bareReadMs);
-    out << "best of " << kRuns << " interleaved rounds";
-#ifdef __OPTIMIZE__
-    out << ", optimised build\n";
-#else
-    out << ", unoptimised build: configure with -DCMAKE_BUILD_TYPE=Release for figures worth comparing\n";
-#endif
+    out << BenchTiming::roundsNote(kRuns);
     return 0;
 }

@@ -2,15 +2,12 @@
 // the bare work any reader of it must do: three Base64 decodes, the GBK
 // decode and the split into lines and fields, measured in the same run.
 
+#include "BenchTiming.h"
 #include "CAccountFile.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTextCodec>
 #include <QTextStream>
-
-#include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -39,14 +36,6 @@ int bareSplit(const QByteArray &encoded)
     return fields;
 }
 
-double timed(const std::function<void()> &run)
-{
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -57,19 +46,14 @@ int main(int argc, char *argv[])
     int fields = 0;
     double parseMs = 1e12, bareMs = 1e12;
     for (int run = 0; run < kRuns; ++run) {
-        parseMs = std::min(parseMs, timed([&] { accounts = CAccountFile::parse(encoded).accounts.size(); }));
-        bareMs = std::min(bareMs, timed([&] { fields = bareSplit(encoded); }));
+        BenchTiming::keepFastest(parseMs, [&] { accounts = CAccountFile::parse(encoded).accounts.size(); });
+        BenchTiming::keepFastest(bareMs, [&] { fields = bareSplit(encoded); });
     }
     QTextStream out(stdout);
     out << "account file: " << encoded.size() << " bytes, " << accounts << " accounts (" << fields
         << " fields)\n";
     out << QString::asprintf("parse FireServerInfo.cfg %8.2f ms   bare decode and split %8.2f ms   ratio %.2f\n",
                              parseMs, bareMs, parseMs / bareMs);
-    out << "best of " << kRuns << " interleaved rounds";
-#ifdef __OPTIMIZE__
-    out << ", optimised build\n";
-#else
-    out << ", unoptimised build: configure with -DCMAKE_BUILD_TYPE=Release for figures worth comparing\n";
-#endif
+    out << BenchTiming::roundsNote(kRuns);
     return 0;
 }

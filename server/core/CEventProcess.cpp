@@ -83,7 +83,7 @@ CEventProcess::CEventProcess(const CEventProcessTiming &timing, QObject *parent)
     , sysLog(timing.folder)
 {
     CEvent::registerType();
-    pacingTimer.start(m_timing.pacingMs, this);
+    startPacing();
     logFlushTimer.start(m_timing.logFlushMs, this);
     // Counts as a send: the first event waits no more than a tick would.
     lastPacedSend.start();
@@ -190,8 +190,25 @@ void CEventProcess::sendIfIdle()
 {
     if (m_restoring || !pacingTimer.isActive() || lastPacedSend.elapsed() < m_timing.pacingMs)
         return;
-    if (pacingTick())
-        pacingTimer.start(m_timing.pacingMs, this);
+    pacingTick();
+}
+
+// Precise: a coarse timer may fire a little early.
+void CEventProcess::startPacing()
+{
+    pacingTimer.start(m_timing.pacingMs, Qt::PreciseTimer, this);
+}
+
+// Marked before the send: a client that runs the event loop while it sends
+// may bring the next event in, which must see this send.  The tick starts
+// over from each send: a repeating timer whose tick came late, the server
+// busy, fires the next one early to keep its schedule, and two events would
+// leave closer than the rate the clients were promised.
+void CEventProcess::notePacedSend()
+{
+    lastPacedSend.start();
+    if (pacingTimer.isActive())
+        startPacing();
 }
 
 // Code 9 clears the device's states 7, 5 and 6: each active one comes back
@@ -234,7 +251,7 @@ void CEventProcess::startReset(const CEvent &event)
     sendToClients(event);
     QTimer::singleShot(m_timing.resetPassDelayMs, this, [this, com] {
         resetState(com);
-        pacingTimer.start(m_timing.pacingMs, this);
+        startPacing();
     });
 }
 
@@ -402,7 +419,7 @@ void CEventProcess::resendAfterClientReset()
 bool CEventProcess::pacingTick()
 {
     if (!resendQueue.isEmpty()) {
-        lastPacedSend.start();
+        notePacedSend();
         sendToClients(resendQueue.takeFirst());
         return true;
     }
@@ -441,9 +458,7 @@ bool CEventProcess::sendNextPending(qint32 number)
     const auto list = pendingByCode.find(number);
     if (list == pendingByCode.end() || list->isEmpty())
         return false;
-    // Marked before the send: a client that runs the event loop while it
-    // sends may bring the next event in, which must see this send.
-    lastPacedSend.start();
+    notePacedSend();
     deliver(list->takeFirst());
     return true;
 }
@@ -454,11 +469,14 @@ void CEventProcess::deliver(const CEvent &event)
         return;
     if (currentList.size() > kMaxCurrentEvents)
         currentList.removeFirst();
-    if (++sentCount >= kSendsPerLogFlush) {
-        sysLog.flushPending();
+    // Counted before the send, which may enter the routing again; written
+    // after it: the event does not wait for the disk.
+    const bool flushDue = ++sentCount >= kSendsPerLogFlush;
+    if (flushDue)
         sentCount = 0;
-    }
     sendToClients(event);
+    if (flushDue)
+        sysLog.flushPending();
 }
 
 void CEventProcess::resetState(quint8 com)

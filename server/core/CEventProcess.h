@@ -103,6 +103,8 @@ private:
     void queue(const CEvent &event);
     bool replayRow(const SysLogRow &row);
     void sendIfIdle();
+    void startPacing();
+    void notePacedSend();
     // Sends one event that leaves the router now, with the bookkeeping of a send.
     void deliver(const CEvent &event);
     void sendToClients(const CEvent &event);

@@ -120,6 +120,32 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(sent.count(), 2, 5 * pacingMs);
     }
 
+    // A busy server delivers a tick late, and a repeating timer then catches
+    // up with its schedule: the rate the clients were promised is the
+    // spacing of the sends, so no two paced events leave closer than a tick.
+    void aLateTickIsNotCaughtUpWith()
+    {
+        CServerFixture fixture;
+        const int pacingMs = 100;
+        CEventProcess router(fixture.routerTiming(pacingMs));
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> sentAt;
+        connect(&router, &CEventProcess::sendEventToClient, this, [&] {
+            sentAt << clock.elapsed();
+            // The second send finds the server busy for a tick and a half.
+            if (sentAt.size() == 2)
+                QThread::msleep(pacingMs * 3 / 2);
+        });
+        for (int i = 0; i < 4; ++i)
+            router.handleEvent(CServerFixture::variant(7, 1, "L" + QString::number(i)));
+        QTRY_COMPARE_WITH_TIMEOUT(sentAt.size(), 4, 20 * pacingMs);
+        for (int i = 1; i < sentAt.size(); ++i) {
+            const qint64 gap = sentAt.at(i) - sentAt.at(i - 1);
+            QVERIFY2(gap >= pacingMs - 1, qPrintable(QStringLiteral("send %1 came %2 ms after the one before").arg(i).arg(gap)));
+        }
+    }
+
     void oneEventPerTick()
     {
         CRouterUnderTest test;
@@ -214,6 +240,33 @@ private slots:
         QCOMPARE(test.router.sentSinceFlush(), 0);
         QCOMPARE(test.router.systemLog().pendingCount(), 0);
         QCOMPARE(test.fixture.syslogRows().size(), 12);
+    }
+
+    // The send that completes a batch of log rows leaves before the batch is
+    // written: a fire alarm never waits for the disk.
+    void theTenthSendLeavesBeforeTheLogIsWritten_data()
+    {
+        QTest::addColumn<qint32>("code");
+        QTest::newRow("paced fault") << 7;
+        QTest::newRow("fire alarm") << 1;
+    }
+
+    void theTenthSendLeavesBeforeTheLogIsWritten()
+    {
+        QFETCH(qint32, code);
+        CRouterUnderTest test;
+        feedFaults(test, 9);
+        for (int i = 0; i < 9; ++i)
+            test.router.pacingTick();
+        QList<int> rowsWaitingAtSend;
+        connect(&test.router, &CEventProcess::sendEventToClient, this,
+                [&] { rowsWaitingAtSend << test.router.systemLog().pendingCount(); });
+        test.feed(code, 1, QStringLiteral("TENTH"));
+        test.router.pacingTick();
+        QCOMPARE(rowsWaitingAtSend, QList<int>{10});
+        QCOMPARE(test.sentCodes().last(), QStringLiteral("TENTH"));
+        QCOMPARE(test.router.systemLog().pendingCount(), 0);
+        QCOMPARE(test.fixture.syslogRows().size(), 10);
     }
 
     // A lone fire alarm on a quiet site: no further sends come to batch it

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QList>
+#include <QString>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+// Timing shared by the benches.
+namespace BenchTiming {
+
+inline double elapsedMs(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Milliseconds one run of the work takes.
+inline double timedMs(const std::function<void()> &run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return elapsedMs(timer);
+}
+
+// Keeps the fastest run: rounds that interleave the code and its baseline
+// let a change of machine load hit both alike.
+inline void keepFastest(double &fastest, const std::function<void()> &run)
+{
+    fastest = std::min(fastest, timedMs(run));
+}
+
+// The value below which the given share of the figures lie (0.5: the
+// median); -1 when there are none.
+inline double percentile(QList<double> values, double share)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values.at(std::min(int(values.size()) - 1, int(share * values.size())));
+}
+
+// Runs the event loop until the condition holds.  The loop sleeps until an
+// event arrives and the condition is asked after each, so a latency is read
+// as it happens, not at the next step of a polling interval.
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // Wakes the sleeping loop now and then, so a time-out is noticed.
+    QTimer wake;
+    wake.start(10);
+    while (!condition()) {
+        if (timer.elapsed() >= timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Runs the event loop for the given time, to the millisecond.
+inline void runEventsFor(int milliseconds)
+{
+    bool done = false;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, [&done] { done = true; });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// The closing line of a bench that keeps the fastest of interleaved rounds.
+inline QString roundsNote(int rounds)
+{
+    QString note = QStringLiteral("best of %1 interleaved rounds").arg(rounds);
+#ifdef __OPTIMIZE__
+    note += QStringLiteral(", optimised build\n");
+#else
+    note += QStringLiteral(", unoptimised build: configure with -DCMAKE_BUILD_TYPE=Release for figures worth comparing\n");
+#endif
+    return note;
+}
+
+// Whether the figures come from an optimised build, for benches that say so
+// in their first line.
+inline const char *buildKind()
+{
+#ifdef __OPTIMIZE__
+    return "optimised build";
+#else
+    return "UNOPTIMISED build: figures are not representative";
+#endif
+}
+
+} // namespace BenchTiming

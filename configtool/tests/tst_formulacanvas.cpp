@@ -180,13 +180,13 @@ void tst_FormulaCanvas::relationItemShowsTheFormulaSettings()
     QCOMPARE(m_canvas->m_pRelationItem->countText(), QStringLiteral("1/4"));
     // Viewing: a click on the relation item opens nothing.
     QVERIFY(!m_canvas->isEditable());
-    sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMousePress, {144, 48}, {144, 48}, Qt::LeftButton);
-    sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMouseRelease, {144, 48}, {144, 48}, Qt::NoButton);
+    sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMousePress, {144, 48}, {144, 48});
+    sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMouseRelease, {144, 48}, {144, 48});
     QVERIFY(!m_canvas->m_pSetRelation);
     m_canvas->setEditable(true);
     m_canvas->rebuild();
-    sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMousePress, {144, 48}, {144, 48}, Qt::LeftButton);
-    sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMouseRelease, {144, 48}, {144, 48}, Qt::NoButton);
+    sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMousePress, {144, 48}, {144, 48});
+    sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMouseRelease, {144, 48}, {144, 48});
     QVERIFY(m_canvas->m_pSetRelation);
     QVERIFY(!m_canvas->m_pSetRelation->isHidden());
 }
@@ -336,8 +336,8 @@ void tst_FormulaCanvas::boxDragEmitsOneMoveAndClickNone()
     scene.addItem(box);
     QSignalSpy moves(box, &CElementGraphicsItem::itemMove);
 
-    sendSceneMouse(&scene, QEvent::GraphicsSceneMousePress, {50, 50}, {50, 50}, Qt::LeftButton);
-    sendSceneMouse(&scene, QEvent::GraphicsSceneMouseRelease, {50, 50}, {50, 50}, Qt::NoButton);
+    sendSceneMouse(&scene, QEvent::GraphicsSceneMousePress, {50, 50}, {50, 50});
+    sendSceneMouse(&scene, QEvent::GraphicsSceneMouseRelease, {50, 50}, {50, 50});
     QCOMPARE(moves.count(), 0);
     QVERIFY(box->m_bLineLeft && box->m_bLineRight);
 

@@ -3,6 +3,7 @@
 // The graphic formula editor offscreen: the test class, its fixture and the
 // scene helpers its three source files share.
 
+#include "SceneMouse.h"
 #include "CBlankGraphicsItem.h"
 #include "CElementContainer.h"
 #include "CElementGraphicsItem.h"
@@ -76,27 +77,12 @@ inline QMimeData *foreignData()
     return data;
 }
 
-// The scene mouse events a view would send for a press, a drag and a release.
-inline void sendSceneMouse(QGraphicsScene *scene, QEvent::Type type, const QPointF &at, const QPointF &pressedAt,
-                    Qt::MouseButtons buttons)
-{
-    QGraphicsSceneMouseEvent event(type);
-    event.setScenePos(at);
-    event.setScreenPos(at.toPoint());
-    event.setLastScenePos(at);
-    event.setButtonDownScenePos(Qt::LeftButton, pressedAt);
-    event.setButtonDownScreenPos(Qt::LeftButton, pressedAt.toPoint());
-    event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
-    event.setButtons(buttons);
-    QCoreApplication::sendEvent(scene, &event);
-}
-
 inline void dragBox(QGraphicsScene *scene, const QPointF &from, const QPointF &to)
 {
-    sendSceneMouse(scene, QEvent::GraphicsSceneMousePress, from, from, Qt::LeftButton);
-    sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, (from + to) / 2, from, Qt::LeftButton);
-    sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, to, from, Qt::LeftButton);
-    sendSceneMouse(scene, QEvent::GraphicsSceneMouseRelease, to, from, Qt::NoButton);
+    sendSceneMouse(scene, QEvent::GraphicsSceneMousePress, from, from);
+    sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, (from + to) / 2, from);
+    sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, to, from);
+    sendSceneMouse(scene, QEvent::GraphicsSceneMouseRelease, to, from);
 }
 
 } // namespace

@@ -141,10 +141,10 @@ void tst_FormulaCanvas::doubleClickAsksForTheEditorOnlyWhileEditing()
     for (bool editable : {false, true}) {
         showFormula(QStringLiteral("1|1:1:000001:01::|13:7:3:1::"), editable);
         QSignalSpy edits(m_canvas.get(), &CElementContainer::elementEdit);
-        sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMousePress, {48, 48}, {48, 48}, Qt::LeftButton);
-        sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMouseRelease, {48, 48}, {48, 48}, Qt::NoButton);
-        sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMouseDoubleClick, {48, 48}, {48, 48}, Qt::LeftButton);
-        sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMouseRelease, {48, 48}, {48, 48}, Qt::NoButton);
+        sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMousePress, {48, 48}, {48, 48});
+        sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMouseRelease, {48, 48}, {48, 48});
+        sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMouseDoubleClick, {48, 48}, {48, 48});
+        sendSceneMouse(m_scene.get(), QEvent::GraphicsSceneMouseRelease, {48, 48}, {48, 48});
         QCoreApplication::processEvents();
         QCOMPARE(edits.count(), editable ? 1 : 0);
         if (editable) {

@@ -1,3 +1,4 @@
+#include "SceneMouse.h"
 #include "CCommandDelDevice.h"
 #include "CCommandSetColor.h"
 #include "CDevice.h"
@@ -101,20 +102,6 @@ public:
     QString m_text;
     QString m_initialText;
 };
-
-// Sends one mouse event to the scene as the view would.
-void sendSceneMouse(QGraphicsScene *scene, QEvent::Type type, const QPointF &at, const QPointF &pressedAt)
-{
-    QGraphicsSceneMouseEvent event(type);
-    event.setScenePos(at);
-    event.setScreenPos(at.toPoint());
-    event.setLastScenePos(at);
-    event.setButtonDownScenePos(Qt::LeftButton, pressedAt);
-    event.setButtonDownScreenPos(Qt::LeftButton, pressedAt.toPoint());
-    event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
-    event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
-    QCoreApplication::sendEvent(scene, &event);
-}
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "SceneMouse.h"
 #include "CBackColorItem.h"
 #include "CBackPicItem.h"
 #include "CCommandMoveDevice.h"
@@ -46,25 +47,11 @@ CDevice *symbolRecord(const QString &number, int x, int y, int imageId = 5)
     return device;
 }
 
-// Sends one mouse event to the scene as a view would.
-void sendMouse(QGraphicsScene *scene, QEvent::Type type, const QPointF &at, const QPointF &pressedAt)
-{
-    QGraphicsSceneMouseEvent event(type);
-    event.setScenePos(at);
-    event.setScreenPos(at.toPoint());
-    event.setLastScenePos(at);
-    event.setButtonDownScenePos(Qt::LeftButton, pressedAt);
-    event.setButtonDownScreenPos(Qt::LeftButton, pressedAt.toPoint());
-    event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
-    event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
-    QCoreApplication::sendEvent(scene, &event);
-}
-
 void drag(QGraphicsScene *scene, const QPointF &from, const QPointF &to)
 {
-    sendMouse(scene, QEvent::GraphicsSceneMousePress, from, from);
-    sendMouse(scene, QEvent::GraphicsSceneMouseMove, to, from);
-    sendMouse(scene, QEvent::GraphicsSceneMouseRelease, to, from);
+    sendSceneMouse(scene, QEvent::GraphicsSceneMousePress, from, from);
+    sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, to, from);
+    sendSceneMouse(scene, QEvent::GraphicsSceneMouseRelease, to, from);
 }
 
 template<typename Item>

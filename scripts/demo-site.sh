@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A demo site on loopback (see docs/site.md): the server in mode 2 with one
-# network controller, the demo controller raising a fire alarm, and the
-# client, all in a temporary copy of the application folder.  Everything
-# ends after the time limit (seconds, first argument, default 300) or at
-# Ctrl-C.  Nothing leaves 127.0.0.1.
+# network controller played by the controller simulator, which keeps its
+# link alive, raises a fire alarm on the one placed device after 20 s and
+# then takes commands typed here; and the client, all in a temporary copy
+# of the application folder.  Everything ends after the time limit
+# (seconds, first argument, default 300) or at Ctrl-C.  Nothing leaves
+# 127.0.0.1.
 source "$(dirname "$0")/common.sh"
 
 limit="${1:-300}"
@@ -16,7 +18,7 @@ zyn_install_missing
 if [ ! -f "$ZYN_BUILD/CMakeCache.txt" ]; then
     cmake -S "$ZYN_ROOT" -B "$ZYN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$ZYN_BUILD" --target ZynServer ZynFireClient zyn_demo_controller
+cmake --build "$ZYN_BUILD" --target ZynServer ZynFireClient zyn_controller_sim
 
 site="$(mktemp -d -t zyn-demo-site-XXXXXX)"
 cp -a "$ZYN_BUILD/app/." "$site/"
@@ -38,19 +40,26 @@ printf 'user|demo|demo|Local\nClientConnect|0\nPassWord|qzw\n' | base64 -w0 | ba
     > "$site/FireServerInfo.cfg"
 chmod 600 "$site/FireServerInfo.cfg"
 
-# Controller 4 of the Orvx series, the demo controller on 127.0.0.1:9001.
+# Controller 1 of the Orvx series, the simulator on 127.0.0.1:9001.
 sqlite3 "$site/ZynServerSet.db" \
     "Insert Into ServerControllerInfo (ControllerID, ControllerName, ControllerType, CommValue, IsOpenBefore)
-     values (4, 'demo', 240, '/127.0.0.1:9001', 1);"
+     values (1, 'demo', 240, '/127.0.0.1:9001', 1);"
 
-# The client's published layout: one zone without devices.
+# The client's published layout: two zone pictures with one smoke detector
+# each.  Device numbers of the Orvx series: zone (6 digits), zone-local
+# number (2) and device type (2), the code the controller reports.
 mkdir -p "$site/Project/Client"
 cp "$site/SysSet.xml" "$site/Project/Client/SysSet.xml"
 cat > "$site/Project/Client/config.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <Root>
   <project name="demo" width="800" height="600">
-    <zone name="一层" picpath=""/>
+    <zone name="一层" picpath="">
+      <device controllerid="1" devicenumber="0000010123" deviceTypeid="23" zonenumber="000001" loopnumber="1" onecode="1" mark="一层 大厅" left="200" top="150" width="32" height="32" imageid="23" controllertype="240"/>
+    </zone>
+    <zone name="二层" picpath="">
+      <device controllerid="1" devicenumber="0000020123" deviceTypeid="23" zonenumber="000002" loopnumber="1" onecode="2" mark="二层 走廊" left="400" top="250" width="32" height="32" imageid="23" controllertype="240"/>
+    </zone>
   </project>
 </Root>
 EOF
@@ -80,14 +89,12 @@ for _ in $(seq 1 60); do
 done
 port_open 5999 || { echo "The server did not start listening on 5999" >&2; exit 1; }
 
-"$ZYN_BUILD/testprograms/zyn_demo_controller" "$limit" &
-pids+=($!)
-
 (cd "$site" && exec ./ZynFireClient) &
 pids+=($!)
 
 echo "Log in at the client as demo / demo. The site ends in $limit s (Ctrl-C ends it now)."
-end=$((SECONDS + limit))
-while [ "$SECONDS" -lt "$end" ] && kill -0 "${pids[0]}" 2>/dev/null; do
-    sleep 1
-done
+echo "The simulator raises a fire on the device of 一层 in 20 s; then type its commands"
+echo "here (help lists them), e.g.: fault 0000020123, fault-restore 0000020123, reset, quiet."
+# In the foreground, reading the terminal; heartbeats keep the link normal
+# for the whole run.
+"$site/zyn_controller_sim" --id 1 --run "$limit" "wait 20" "fire 0000010123" || true

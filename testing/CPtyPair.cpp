@@ -55,3 +55,16 @@ QByteArray CPtyPair::read(int minBytes, int timeoutMs)
     }
     return result;
 }
+
+QByteArray CPtyPair::readAvailable()
+{
+    QByteArray result;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(m_master, buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        result.append(buffer, static_cast<int>(count));
+    }
+    return result;
+}

@@ -21,6 +21,8 @@ public:
     qint64 write(const QByteArray &data);
     // Reads what arrived, waiting until at least minBytes arrived or the time is up.
     QByteArray read(int minBytes, int timeoutMs = 2000);
+    // What has arrived so far, without waiting and without running the event loop.
+    QByteArray readAvailable();
 
 private:
     int m_master = -1;

@@ -24,6 +24,17 @@ void CFakeSerialController::sendSplit(const QByteArray &bytes, int pieceSize, in
 void CFakeSerialController::collect(int timeoutMs, int minimumBytes)
 {
     m_pending.append(m_pty.read(minimumBytes, timeoutMs));
+    cutFrames();
+}
+
+void CFakeSerialController::takeAvailable()
+{
+    m_pending.append(m_pty.readAvailable());
+    cutFrames();
+}
+
+void CFakeSerialController::cutFrames()
+{
     // Whole frames only; a frame still arriving stays pending.
     while (m_pending.size() >= 5) {
         const int length = quint8(m_pending.at(4)) + 7;

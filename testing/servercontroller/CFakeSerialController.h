@@ -25,11 +25,16 @@ public:
     bool waitForFrames(int count, int timeoutMs = 3000);
     // Reads for a while and says whether the server stayed silent.
     bool staysSilent(int waitMs);
+    // For a far end driven by the event loop: watch descriptor() and take in
+    // what arrived with takeAvailable().
+    int descriptor() const { return m_pty.masterDescriptor(); }
+    void takeAvailable();
     QList<QByteArray> frames() const { return m_frames; }
     void clear() { m_frames.clear(); m_pending.clear(); }
 
 private:
     void collect(int timeoutMs, int minimumBytes);
+    void cutFrames();
 
     CPtyPair m_pty;
     QByteArray m_pending;

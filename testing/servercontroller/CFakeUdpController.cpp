@@ -23,7 +23,7 @@ QString CFakeUdpController::commValue() const
 
 void CFakeUdpController::sendDatagram(const QByteArray &bytes)
 {
-    m_socket.writeDatagram(bytes, QHostAddress::LocalHost, m_serverPort);
+    m_socket.writeDatagram(bytes, m_serverAddress, m_serverPort);
 }
 
 void CFakeUdpController::sendMessage(quint8 code, const QByteArray &data)
@@ -51,6 +51,7 @@ void CFakeUdpController::readPending()
         m_socket.readDatagram(datagram.data(), datagram.size());
         m_received.append(datagram);
     }
+    emit received();
 }
 
 bool CFakeUdpController::waitForDatagrams(int count, int timeoutMs)

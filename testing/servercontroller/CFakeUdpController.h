@@ -26,6 +26,7 @@ public:
     QString commValue() const;
 
     void setServerPort(quint16 port) { m_serverPort = port; }
+    void setServerAddress(const QHostAddress &address) { m_serverAddress = address; }
     void sendDatagram(const QByteArray &bytes);
     void sendMessage(quint8 code, const QByteArray &data);
     void sendSplit(const QByteArray &bytes, int pieceSize);
@@ -39,10 +40,15 @@ public:
     // sequence and the rest.
     static QByteArray message(quint8 code, quint8 panel, quint8 sequence, const QByteArray &rest = QByteArray());
 
+signals:
+    // Datagrams from the server were recorded.
+    void received();
+
 private:
     void readPending();
 
     QUdpSocket m_socket;
+    QHostAddress m_serverAddress = QHostAddress(QHostAddress::LocalHost);
     quint16 m_serverPort = 9002;
     QList<QByteArray> m_received;
 };

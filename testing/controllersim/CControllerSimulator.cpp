@@ -1,0 +1,264 @@
+#include "CControllerSimulator.h"
+
+#include "CFakeSerialController.h"
+#include "CFakeUdpController.h"
+#include "ServerControllerFrames.h"
+
+#include <QDateTime>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+namespace {
+using SimulatorMessages::Series;
+
+// Offsets in a frame: the message code, and in the Orvx acknowledgement the
+// echoed sequence byte.
+const int kCodeOffset = 5;
+const int kAckSequenceOffset = 7;
+const quint8 kTimeAnswer = 0x42;
+const quint8 kAcknowledge = 0x4D;
+const quint8 kServerReset = 0x94;
+const quint8 kServerSilence = 0x89;
+const quint8 kResetEvent = 11;
+const quint8 kSilenceEvent = 37;
+
+QString hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' '));
+}
+
+QString serverCommandName(quint8 code)
+{
+    switch (code) {
+    case 0x89: return QStringLiteral("消音");
+    case 0x90: return QStringLiteral("启动");
+    case 0x91: return QStringLiteral("停动");
+    case 0x92: return QStringLiteral("屏蔽");
+    case 0x93: return QStringLiteral("取消屏蔽");
+    case 0x94: return QStringLiteral("复位");
+    case 0x95: return QStringLiteral("对时");
+    default: return QStringLiteral("command %1").arg(code, 2, 16, QLatin1Char('0'));
+    }
+}
+} // namespace
+
+CControllerSimulator::CControllerSimulator(const CSimulatorOptions &options, QTextStream &out)
+    : m_options(options)
+    , m_out(out)
+{
+    m_wait.setSingleShot(true);
+    connect(&m_wait, &QTimer::timeout, this, &CControllerSimulator::runQueue);
+    connect(&m_beat, &QTimer::timeout, this, &CControllerSimulator::sendBeat);
+}
+
+CControllerSimulator::~CControllerSimulator() = default;
+
+bool CControllerSimulator::start()
+{
+    if (m_options.series == Series::Kor) {
+        m_serial.reset(new CFakeSerialController);
+        if (!m_serial->isOpen()) {
+            say(QStringLiteral("no pty could be made"));
+            return false;
+        }
+        m_serialNotifier = new QSocketNotifier(m_serial->descriptor(), QSocketNotifier::Read, this);
+        connect(m_serialNotifier, &QSocketNotifier::activated, this, &CControllerSimulator::takeServerBytes);
+        say(QStringLiteral("Kor controller %1 (type ZYNT, 250) on the serial port %2")
+                .arg(m_options.controllerId)
+                .arg(m_serial->portPath()));
+        say(QStringLiteral("give the server this port: type %1 into the port box of controller %2")
+                .arg(m_serial->portPath())
+                .arg(m_options.controllerId));
+    } else {
+        m_udp.reset(new CFakeUdpController);
+        if (!m_udp->bind(m_options.address, m_options.port)) {
+            say(QStringLiteral("port %1 of %2 is taken or not on this machine")
+                    .arg(m_options.port)
+                    .arg(m_options.address.toString()));
+            return false;
+        }
+        m_udp->setServerAddress(m_options.server);
+        m_udp->setServerPort(m_options.serverPort);
+        connect(m_udp.data(), &CFakeUdpController::received, this, &CControllerSimulator::takeServerBytes);
+        say(QStringLiteral("Orvx controller %1 (type ZYNORVX, 240) at %2, server %3:%4")
+                .arg(m_options.controllerId)
+                .arg(m_udp->commValue())
+                .arg(m_options.server.toString())
+                .arg(m_options.serverPort));
+        say(QStringLiteral("give the server this address: %1").arg(m_udp->commValue()));
+    }
+    m_beat.start(m_options.beatSecs * 1000);
+    sendBeat();
+    for (const QString &command : qAsConst(m_options.commands))
+        enqueue(command);
+    return true;
+}
+
+void CControllerSimulator::enqueue(const QString &line)
+{
+    m_queue.enqueue(line);
+    if (!m_wait.isActive())
+        runQueue();
+}
+
+void CControllerSimulator::runQueue()
+{
+    while (!m_queue.isEmpty() && !m_wait.isActive())
+        run(SimulatorCommand::parse(m_options.series, m_queue.dequeue()));
+}
+
+void CControllerSimulator::run(const SimulatorCommand &command)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const quint8 id = m_options.controllerId;
+    switch (command.kind) {
+    case SimulatorCommand::Empty:
+        return;
+    case SimulatorCommand::Invalid:
+        say(QStringLiteral("refused: %1").arg(command.error));
+        return;
+    case SimulatorCommand::Help:
+        m_out << SimulatorCommand::table();
+        m_out.flush();
+        return;
+    case SimulatorCommand::Quit:
+        emit quitRequested();
+        return;
+    case SimulatorCommand::Wait:
+        m_wait.start(command.seconds * 1000);
+        return;
+    case SimulatorCommand::Quiet:
+        m_quiet = true;
+        say(QStringLiteral("quiet: no heartbeats, no events until \"resume\""));
+        return;
+    case SimulatorCommand::Resume:
+        m_quiet = false;
+        say(QStringLiteral("talking again"));
+        sendBeat();
+        return;
+    case SimulatorCommand::DeviceEvent:
+        if (m_quiet)
+            break;
+    {
+        const quint8 sequence = nextSequence();
+        sendEvent(SimulatorMessages::deviceEvent(m_options.series, command.eventCode, id, sequence, command.code,
+                                                 command.loop, command.address, now),
+                  sequence,
+                  QStringLiteral("%1 (%2) of device %3, loop %4, address %5")
+                      .arg(command.name)
+                      .arg(SimulatorCommand::eventName(command.eventCode))
+                      .arg(SimulatorMessages::codeText(m_options.series, command.code))
+                      .arg(command.loop)
+                      .arg(command.address));
+        return;
+    }
+    case SimulatorCommand::ControllerEvent:
+        if (m_quiet)
+            break;
+    {
+        const quint8 sequence = nextSequence();
+        sendEvent(SimulatorMessages::controllerEvent(m_options.series, command.eventCode, id, sequence, now), sequence,
+                  QStringLiteral("%1 (%2) of controller %3")
+                      .arg(command.name)
+                      .arg(SimulatorCommand::eventName(command.eventCode))
+                      .arg(id));
+        return;
+    }
+    }
+    say(QStringLiteral("quiet: %1 not sent (\"resume\" first)").arg(command.name));
+}
+
+void CControllerSimulator::send(const QByteArray &message)
+{
+    if (m_serial)
+        m_serial->sendRaw(message);
+    else
+        m_udp->sendDatagram(message);
+}
+
+void CControllerSimulator::sendEvent(const QByteArray &message, quint8 sequence, const QString &what)
+{
+    send(message);
+    say(QStringLiteral("sent %1").arg(what));
+    // The sequence byte wraps after 256 messages, so neither list grows past that.
+    if (m_options.series == Series::Orvx) {
+        m_unansweredBySequence.insert(sequence, what);
+    } else {
+        if (m_unansweredInOrder.size() >= 256)
+            m_unansweredInOrder.dequeue();
+        m_unansweredInOrder.enqueue(what);
+    }
+}
+
+void CControllerSimulator::tellAcknowledged(quint8 code, const QByteArray &bytes)
+{
+    QString what;
+    if (m_options.series == Series::Orvx && bytes.size() > kAckSequenceOffset)
+        what = m_unansweredBySequence.take(quint8(bytes.at(kAckSequenceOffset)));
+    else if (m_options.series == Series::Kor && code == kAcknowledge && !m_unansweredInOrder.isEmpty())
+        what = m_unansweredInOrder.dequeue();
+    if (!what.isEmpty())
+        say(QStringLiteral("the server acknowledged %1").arg(what));
+}
+
+void CControllerSimulator::sendBeat()
+{
+    if (m_quiet)
+        return;
+    const quint8 sequence = nextSequence();
+    // An event that was never acknowledged gives its sequence byte up.
+    m_unansweredBySequence.remove(sequence);
+    send(SimulatorMessages::heartbeat(m_options.series, m_options.controllerId, sequence));
+}
+
+void CControllerSimulator::takeServerBytes()
+{
+    QList<QByteArray> messages;
+    if (m_serial) {
+        m_serial->takeAvailable();
+        messages = m_serial->frames();
+        m_serial->clear();
+    } else {
+        for (const QByteArray &datagram : m_udp->datagrams())
+            messages += ServerControllerFrames::splitFrames(datagram);
+        m_udp->clear();
+    }
+    for (const QByteArray &message : qAsConst(messages))
+        answerServer(message);
+}
+
+void CControllerSimulator::answerServer(const QByteArray &bytes)
+{
+    if (bytes.size() <= kCodeOffset)
+        return;
+    const quint8 code = quint8(bytes.at(kCodeOffset));
+    if (code == kTimeAnswer || code == kAcknowledge) {
+        // Heartbeats are answered too: the first answer shows the link works,
+        // later ones would only fill the screen.
+        if (!m_toldAnswers) {
+            say(QStringLiteral("the server answers: the link is up"));
+            m_toldAnswers = true;
+        }
+        tellAcknowledged(code, bytes);
+        return;
+    }
+    say(QStringLiteral("server command %1: %2").arg(serverCommandName(code), hex(bytes)));
+    if (m_quiet)
+        return;
+    // A controller that resets or silences itself on the server's command
+    // reports it, as it does when the button on its front is pressed.
+    if (code == kServerReset || code == kServerSilence) {
+        const quint8 event = code == kServerReset ? kResetEvent : kSilenceEvent;
+        const quint8 sequence = nextSequence();
+        sendEvent(SimulatorMessages::controllerEvent(m_options.series, event, m_options.controllerId, sequence,
+                                                     QDateTime::currentDateTime()),
+                  sequence,
+                  QStringLiteral("%1 of controller %2").arg(SimulatorCommand::eventName(event)).arg(m_options.controllerId));
+    }
+}
+
+void CControllerSimulator::say(const QString &text)
+{
+    m_out << text << '\n';
+    m_out.flush();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "CSimulatorOptions.h"
+#include "SimulatorCommand.h"
+
+#include <QHash>
+#include <QObject>
+#include <QQueue>
+#include <QScopedPointer>
+#include <QTimer>
+
+class CFakeSerialController;
+class CFakeUdpController;
+class QSocketNotifier;
+class QTextStream;
+
+// A controller of one series on its link to the server: it sends a
+// heartbeat every few seconds, runs the commands it is given in order, reports
+// what the server answers and, like a controller, reports a reset or a
+// silencing that the server commands.
+class CControllerSimulator : public QObject
+{
+    Q_OBJECT
+
+public:
+    CControllerSimulator(const CSimulatorOptions &options, QTextStream &out);
+    ~CControllerSimulator() override;
+
+    // Opens the link and says where the server finds it; false with the reason printed.
+    bool start();
+    // Queued after the commands before it; a wait holds the queue.
+    void enqueue(const QString &line);
+
+signals:
+    void quitRequested();
+
+private:
+    void sendBeat();
+    void runQueue();
+    void run(const SimulatorCommand &command);
+    void send(const QByteArray &message);
+    void sendEvent(const QByteArray &message, quint8 sequence, const QString &what);
+    void tellAcknowledged(quint8 code, const QByteArray &bytes);
+    void takeServerBytes();
+    void answerServer(const QByteArray &bytes);
+    quint8 nextSequence() { return ++m_sequence; }
+    void say(const QString &text);
+
+    CSimulatorOptions m_options;
+    QTextStream &m_out;
+    QScopedPointer<CFakeSerialController> m_serial;
+    QScopedPointer<CFakeUdpController> m_udp;
+    QSocketNotifier *m_serialNotifier = nullptr;
+    QTimer m_beat;
+    QTimer m_wait;
+    QQueue<QString> m_queue;
+    quint8 m_sequence = 0;
+    bool m_quiet = false;
+    bool m_toldAnswers = false;
+    // Events the server has not acknowledged yet: by sequence byte (Orvx),
+    // in order (Kor, whose acknowledgement carries none).
+    QHash<quint8, QString> m_unansweredBySequence;
+    QQueue<QString> m_unansweredInOrder;
+};

@@ -1,0 +1,143 @@
+#include "CSimulatorOptions.h"
+
+#include "SimulatorCommand.h"
+
+#include <QCommandLineParser>
+
+namespace {
+const int kLongestBeatSecs = 60;
+const int kLongestRunSecs = 24 * 3600;
+
+bool readNumber(const QString &text, int low, int high, int *value)
+{
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok && *value >= low && *value <= high;
+}
+
+bool readIpv4(const QString &text, QHostAddress *address)
+{
+    const QHostAddress parsed(text);
+    if (parsed.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    *address = parsed;
+    return true;
+}
+
+CSimulatorOptions refused(const QString &error)
+{
+    CSimulatorOptions options;
+    options.outcome = CSimulatorOptions::Refused;
+    options.error = error;
+    return options;
+}
+} // namespace
+
+QString CSimulatorOptions::usage()
+{
+    return QStringLiteral(
+               "Usage: zyn_controller_sim [options] [command ...]\n"
+               "A fire-alarm controller for trying and commissioning a site: it links to\n"
+               "ZynServer as a controller of either series, keeps the link alive with\n"
+               "heartbeats and sends the events its commands ask for.  Commands come from\n"
+               "the arguments after the options (one argument each, in order) and then\n"
+               "from the lines of standard input.\n"
+               "\n"
+               "Options:\n"
+               "  -h, --help              this text\n"
+               "  -s, --series SERIES     orvx (default): a network controller, type ZYNORVX\n"
+               "                          (240), over UDP, for server mode 2;\n"
+               "                          kor: a serial controller, type ZYNT (250), for\n"
+               "                          server mode 1: the simulator makes a pty and prints\n"
+               "                          its path, to be typed into the server's port box\n"
+               "  -i, --id N              the controller number it reports, 1-255 (default 1);\n"
+               "                          the same ID as the server's controller row\n"
+               "  --address A             orvx: this controller's IPv4 address (default\n"
+               "                          127.0.0.1; other 127.x addresses give further\n"
+               "                          controllers); the server's row holds /A:PORT\n"
+               "  --port P                orvx: this controller's port, where the server's\n"
+               "                          acknowledgements and commands arrive (default 9001)\n"
+               "  --server A              orvx: the server's IPv4 address (default 127.0.0.1)\n"
+               "  --server-port P         orvx: the server's controller port (default 9002)\n"
+               "  --beat SECONDS          seconds between heartbeats, 1-60 (default 10); the\n"
+               "                          server reports a controller silent for 70 s\n"
+               "  --run SECONDS           end after this many seconds; without it the\n"
+               "                          simulator runs until \"quit\" or Ctrl-C (the end of\n"
+               "                          standard input does not end it)\n"
+               "\n")
+           + SimulatorCommand::table()
+           + QStringLiteral(
+               "\n"
+               "Examples:\n"
+               "  zyn_controller_sim --id 1 \"wait 5\" \"fire 0000010123\"\n"
+               "  zyn_controller_sim --series kor --id 1\n"
+               "      then type: fire 000001001023\n");
+}
+
+CSimulatorOptions CSimulatorOptions::parse(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption series({QStringLiteral("s"), QStringLiteral("series")}, QString(), QStringLiteral("SERIES"));
+    const QCommandLineOption id({QStringLiteral("i"), QStringLiteral("id")}, QString(), QStringLiteral("N"));
+    const QCommandLineOption address(QStringLiteral("address"), QString(), QStringLiteral("A"));
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("P"));
+    const QCommandLineOption server(QStringLiteral("server"), QString(), QStringLiteral("A"));
+    const QCommandLineOption serverPort(QStringLiteral("server-port"), QString(), QStringLiteral("P"));
+    const QCommandLineOption beat(QStringLiteral("beat"), QString(), QStringLiteral("SECONDS"));
+    const QCommandLineOption run(QStringLiteral("run"), QString(), QStringLiteral("SECONDS"));
+    parser.addOptions({help, series, id, address, port, server, serverPort, beat, run});
+    if (!parser.parse(arguments))
+        return refused(parser.errorText());
+
+    CSimulatorOptions options;
+    if (parser.isSet(help)) {
+        options.outcome = ShowHelp;
+        return options;
+    }
+    const QString seriesName = parser.value(series).toLower();
+    if (seriesName == QLatin1String("kor"))
+        options.series = SimulatorMessages::Series::Kor;
+    else if (parser.isSet(series) && seriesName != QLatin1String("orvx"))
+        return refused(QStringLiteral("unknown series \"%1\": orvx or kor").arg(parser.value(series)));
+    int number = 0;
+    if (parser.isSet(id)) {
+        if (!readNumber(parser.value(id), 1, 255, &number))
+            return refused(QStringLiteral("the controller ID is a number from 1 to 255, not \"%1\"").arg(parser.value(id)));
+        options.controllerId = quint8(number);
+    }
+    const bool udp = options.series == SimulatorMessages::Series::Orvx;
+    for (const QCommandLineOption *option : {&address, &port, &server, &serverPort}) {
+        if (!udp && parser.isSet(*option))
+            return refused(QStringLiteral("--%1 is for the orvx series only; kor links over a pty").arg(option->names().first()));
+    }
+    if (parser.isSet(address) && !readIpv4(parser.value(address), &options.address))
+        return refused(QStringLiteral("\"%1\" is no IPv4 address").arg(parser.value(address)));
+    if (parser.isSet(server) && !readIpv4(parser.value(server), &options.server))
+        return refused(QStringLiteral("\"%1\" is no IPv4 address").arg(parser.value(server)));
+    if (parser.isSet(port)) {
+        if (!readNumber(parser.value(port), 1, 65535, &number))
+            return refused(QStringLiteral("a port is a number from 1 to 65535, not \"%1\"").arg(parser.value(port)));
+        options.port = quint16(number);
+    }
+    if (parser.isSet(serverPort)) {
+        if (!readNumber(parser.value(serverPort), 1, 65535, &number))
+            return refused(QStringLiteral("a port is a number from 1 to 65535, not \"%1\"").arg(parser.value(serverPort)));
+        options.serverPort = quint16(number);
+    }
+    if (parser.isSet(beat) && !readNumber(parser.value(beat), 1, kLongestBeatSecs, &options.beatSecs))
+        return refused(QStringLiteral("--beat takes 1 to %1 seconds, not \"%2\"").arg(kLongestBeatSecs).arg(parser.value(beat)));
+    if (parser.isSet(run) && !readNumber(parser.value(run), 1, kLongestRunSecs, &options.runSecs))
+        return refused(QStringLiteral("--run takes 1 to %1 seconds, not \"%2\"").arg(kLongestRunSecs).arg(parser.value(run)));
+
+    // Commands are checked before anything starts, so a typing error in a
+    // script stops it at once.
+    for (const QString &text : parser.positionalArguments()) {
+        const SimulatorCommand command = SimulatorCommand::parse(options.series, text);
+        if (command.kind == SimulatorCommand::Invalid)
+            return refused(command.error);
+        options.commands.append(text);
+    }
+    return options;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "SimulatorMessages.h"
+
+#include <QHostAddress>
+#include <QStringList>
+
+// The command line of the controller simulator.
+struct CSimulatorOptions
+{
+    enum Outcome { Run, ShowHelp, Refused };
+
+    SimulatorMessages::Series series = SimulatorMessages::Series::Orvx;
+    quint8 controllerId = 1;
+    // The UDP link: this controller's address and port, and the server's.
+    QHostAddress address = QHostAddress(QHostAddress::LocalHost);
+    quint16 port = 9001;
+    QHostAddress server = QHostAddress(QHostAddress::LocalHost);
+    quint16 serverPort = 9002;
+    int beatSecs = 10;
+    // 0: until "quit", Ctrl-C or the end of the process.
+    int runSecs = 0;
+    QStringList commands;
+
+    Outcome outcome = Run;
+    QString error;
+
+    // arguments as QCoreApplication::arguments() gives them, program first.
+    static CSimulatorOptions parse(const QStringList &arguments);
+    static QString usage();
+};

@@ -1,0 +1,142 @@
+#include "SimulatorCommand.h"
+
+#include <QStringList>
+
+namespace {
+struct Entry
+{
+    const char *word;
+    SimulatorCommand::Kind kind;
+    quint8 eventCode;
+    const char *eventName;
+};
+
+// Event codes as the shipped event catalogue (EventConfig.xml) names them.
+const Entry kEntries[] = {
+    {"fire", SimulatorCommand::DeviceEvent, 2, "火警"},
+    {"prealarm", SimulatorCommand::DeviceEvent, 3, "预警"},
+    {"supervise", SimulatorCommand::DeviceEvent, 4, "监管"},
+    {"supervise-restore", SimulatorCommand::DeviceEvent, 33, "监管恢复"},
+    {"start", SimulatorCommand::DeviceEvent, 5, "启动"},
+    {"stop", SimulatorCommand::DeviceEvent, 35, "停止"},
+    {"feedback", SimulatorCommand::DeviceEvent, 6, "反馈"},
+    {"request", SimulatorCommand::DeviceEvent, 34, "请求"},
+    {"fault", SimulatorCommand::DeviceEvent, 7, "故障"},
+    {"fault-restore", SimulatorCommand::DeviceEvent, 9, "设备恢复正常"},
+    {"disable", SimulatorCommand::DeviceEvent, 8, "屏蔽"},
+    {"enable", SimulatorCommand::DeviceEvent, 38, "屏蔽解除"},
+    {"reset", SimulatorCommand::ControllerEvent, 11, "控制器复位"},
+    {"silence", SimulatorCommand::ControllerEvent, 37, "控制器消音"},
+    {"mains-fault", SimulatorCommand::ControllerEvent, 13, "主电故障"},
+    {"mains-restore", SimulatorCommand::ControllerEvent, 14, "主电正常"},
+    {"battery-fault", SimulatorCommand::ControllerEvent, 15, "备电故障"},
+    {"battery-restore", SimulatorCommand::ControllerEvent, 16, "备电正常"},
+    {"quiet", SimulatorCommand::Quiet, 0, nullptr},
+    {"resume", SimulatorCommand::Resume, 0, nullptr},
+    {"wait", SimulatorCommand::Wait, 0, nullptr},
+    {"help", SimulatorCommand::Help, 0, nullptr},
+    {"quit", SimulatorCommand::Quit, 0, nullptr},
+};
+
+const int kMaxWaitSecs = 3600;
+
+SimulatorCommand invalid(const QString &error)
+{
+    SimulatorCommand command;
+    command.kind = SimulatorCommand::Invalid;
+    command.error = error;
+    return command;
+}
+
+bool readNumber(const QString &text, int low, int high, int *value)
+{
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok && *value >= low && *value <= high;
+}
+
+SimulatorCommand deviceCommand(SimulatorMessages::Series series, const QStringList &words, SimulatorCommand command)
+{
+    if (words.size() != 2 && words.size() != 4)
+        return invalid(QStringLiteral("%1 takes a device code, optionally followed by loop and address").arg(command.name));
+    if (!SimulatorMessages::parseDeviceCode(series, words.at(1), &command.code, &command.error))
+        return invalid(command.error);
+    command.address = command.code.parts[3];
+    if (words.size() == 4
+        && (!readNumber(words.at(2), 0, 65535, &command.loop) || !readNumber(words.at(3), 0, 65535, &command.address)))
+        return invalid(QStringLiteral("loop and address are numbers from 0 to 65535"));
+    return command;
+}
+} // namespace
+
+SimulatorCommand SimulatorCommand::parse(SimulatorMessages::Series series, const QString &line)
+{
+    const QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty() || words.first().startsWith(QLatin1Char('#')))
+        return SimulatorCommand();
+    const QString word = words.first().toLower();
+    for (const Entry &entry : kEntries) {
+        if (word != QLatin1String(entry.word))
+            continue;
+        SimulatorCommand command;
+        command.kind = entry.kind;
+        command.name = word;
+        command.eventCode = entry.eventCode;
+        if (entry.kind == DeviceEvent)
+            return deviceCommand(series, words, command);
+        if (entry.kind == Wait) {
+            if (words.size() != 2 || !readNumber(words.at(1), 1, kMaxWaitSecs, &command.seconds))
+                return invalid(QStringLiteral("wait takes a number of seconds from 1 to %1").arg(kMaxWaitSecs));
+            return command;
+        }
+        if (words.size() != 1)
+            return invalid(QStringLiteral("%1 takes no arguments").arg(word));
+        return command;
+    }
+    return invalid(QStringLiteral("unknown command \"%1\" (\"help\" lists the commands)").arg(words.first()));
+}
+
+QString SimulatorCommand::eventName(quint8 eventCode)
+{
+    for (const Entry &entry : kEntries) {
+        if (entry.eventName && entry.eventCode == eventCode)
+            return QString::fromUtf8(entry.eventName);
+    }
+    return QString();
+}
+
+QString SimulatorCommand::table()
+{
+    QString text;
+    text += QStringLiteral(
+        "Device events.  CODE is the device's code as the controller reports it and\n"
+        "the layout holds it as the device number: zone (6 digits), zone-local number\n"
+        "and device type; kor 3 + 3 digits (000001001023), orvx 2 + 2 (0000010123).\n"
+        "LOOP and ADDRESS only fill the event text (default: loop 1, address = the\n"
+        "zone-local number):\n");
+    for (const Entry &entry : kEntries) {
+        if (entry.kind == DeviceEvent)
+            text += QStringLiteral("  %1 CODE [LOOP ADDRESS]  %2 (event code %3)\n")
+                        .arg(QString::fromLatin1(entry.word), -17)
+                        .arg(QString::fromUtf8(entry.eventName))
+                        .arg(entry.eventCode);
+    }
+    text += QStringLiteral("Controller events:\n");
+    for (const Entry &entry : kEntries) {
+        if (entry.kind == ControllerEvent)
+            text += QStringLiteral("  %1  %2 (event code %3)\n")
+                        .arg(QString::fromLatin1(entry.word), -32)
+                        .arg(QString::fromUtf8(entry.eventName))
+                        .arg(entry.eventCode);
+    }
+    text += QStringLiteral(
+        "Others:\n"
+        "  quiet                             go silent: no heartbeats, no events (the server\n"
+        "                                    reports 控制器通讯故障 after 70 s)\n"
+        "  resume                            talk again after quiet\n"
+        "  wait SECONDS                      hold the following commands (1-3600 s)\n"
+        "  help                              this list\n"
+        "  quit                              end the simulator\n"
+        "A fire has no restore message: a controller reset (reset) ends it.\n");
+    return text;
+}

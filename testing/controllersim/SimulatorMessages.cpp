@@ -1,0 +1,135 @@
+#include "SimulatorMessages.h"
+
+#include "CFakeUdpController.h"
+#include "ServerControllerFrames.h"
+
+#include <QRegularExpression>
+
+namespace SimulatorMessages {
+
+namespace {
+const quint8 kHeartbeatCode = 1;
+const int kTextFieldSize = 40;
+
+// Two-digit year, month, day, hour, minute, second.
+QByteArray timeBytes(const QDateTime &time)
+{
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    QByteArray bytes;
+    bytes.append(char(date.year() % 100)).append(char(date.month())).append(char(date.day()));
+    bytes.append(char(clock.hour())).append(char(clock.minute())).append(char(clock.second()));
+    return bytes;
+}
+
+QByteArray word(int value)
+{
+    QByteArray bytes;
+    bytes.append(char((value >> 8) & 0xFF)).append(char(value & 0xFF));
+    return bytes;
+}
+
+// One digit group of the code: its width and the largest value whose byte
+// the server prints back as the same digits (it prints the last digits of
+// each byte, read signed in the Orvx series).
+struct Group
+{
+    int width;
+    int maximum;
+};
+
+QList<Group> groupsOf(Series series)
+{
+    if (series == Series::Kor)
+        return {{2, 99}, {2, 99}, {2, 99}, {3, 255}, {3, 255}};
+    return {{2, 99}, {2, 99}, {2, 99}, {2, 99}, {2, 99}};
+}
+
+// Loop, address, type, time, description and the code bytes: what follows
+// the panel and sequence bytes in a device event of either series.
+QByteArray deviceFields(const DeviceCode &code, int loop, int address, const QDateTime &time)
+{
+    QByteArray bytes = word(loop) + word(address);
+    bytes.append(char(code.type)).append(timeBytes(time)).append(QByteArray(kTextFieldSize, '\0'));
+    for (quint8 part : code.parts)
+        bytes.append(char(part));
+    return bytes;
+}
+} // namespace
+
+int codeLength(Series series)
+{
+    int length = 0;
+    for (const Group &group : groupsOf(series))
+        length += group.width;
+    return length;
+}
+
+bool parseDeviceCode(Series series, const QString &digits, DeviceCode *code, QString *error)
+{
+    static const QRegularExpression onlyDigits(QStringLiteral("^[0-9]+$"));
+    const int length = codeLength(series);
+    if (digits.size() != length || !onlyDigits.match(digits).hasMatch()) {
+        *error = QStringLiteral("a device code of this series has %1 digits, not \"%2\"").arg(length).arg(digits);
+        return false;
+    }
+    const QList<Group> groups = groupsOf(series);
+    int index = 0;
+    for (int i = 0; i < groups.size(); ++i) {
+        const int value = digits.mid(index, groups.at(i).width).toInt();
+        if (value > groups.at(i).maximum) {
+            *error = QStringLiteral("the digits \"%1\" of the device code are more than a controller can send (%2 at most)")
+                         .arg(digits.mid(index, groups.at(i).width))
+                         .arg(groups.at(i).maximum);
+            return false;
+        }
+        if (i < 4)
+            code->parts[i] = quint8(value);
+        else
+            code->type = quint8(value);
+        index += groups.at(i).width;
+    }
+    return true;
+}
+
+QString codeText(Series series, const DeviceCode &code)
+{
+    const QList<Group> groups = groupsOf(series);
+    QString text;
+    for (int i = 0; i < groups.size(); ++i)
+        text += QStringLiteral("%1").arg(i < 4 ? code.parts[i] : code.type, groups.at(i).width, 10, QLatin1Char('0'));
+    return text;
+}
+
+QByteArray deviceEvent(Series series, quint8 eventCode, quint8 panel, quint8 sequence, const DeviceCode &code,
+                       int loop, int address, const QDateTime &time)
+{
+    const QByteArray fields = deviceFields(code, loop, address, time);
+    if (series == Series::Orvx)
+        return CFakeUdpController::message(eventCode, panel, sequence, fields);
+    // Kor: a byte the server does not read, then the panel.
+    QByteArray data;
+    data.append(char(0)).append(char(panel)).append(fields);
+    return ServerControllerFrames::frame(eventCode, data);
+}
+
+QByteArray controllerEvent(Series series, quint8 eventCode, quint8 panel, quint8 sequence, const QDateTime &time)
+{
+    if (series == Series::Orvx)
+        return CFakeUdpController::message(eventCode, panel, sequence, timeBytes(time));
+    // Kor: the time first, the panel after it.
+    QByteArray data = timeBytes(time);
+    data.append(char(0)).append(char(panel));
+    return ServerControllerFrames::frame(eventCode, data);
+}
+
+QByteArray heartbeat(Series series, quint8 panel, quint8 sequence)
+{
+    if (series == Series::Orvx)
+        return CFakeUdpController::message(kHeartbeatCode, panel, sequence);
+    QByteArray data;
+    data.append(char(0)).append(char(panel));
+    return ServerControllerFrames::frame(kHeartbeatCode, data);
+}
+
+} // namespace SimulatorMessages

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// The messages the controller simulator sends, in the bytes of either
+// controller series, built on the fake controllers' frames.  Plain
+// functions, so that every byte can be checked without a link.
+namespace SimulatorMessages {
+
+// Kor: the serial series (controller type 250); Orvx: the UDP series (240).
+enum class Series { Kor, Orvx };
+
+// A device as a controller names it in its event messages: four code bytes
+// and the device type.  The server prints them as the device code: Kor
+// 2+2+2+3 digits and the type in 3 digits (12 digits), Orvx 2+2+2+2 digits
+// and the type in 2 digits (10 digits).
+struct DeviceCode
+{
+    quint8 parts[4] = {0, 0, 0, 0};
+    quint8 type = 0;
+};
+
+int codeLength(Series series);
+// Reads the digits the server would print for the device; false with a
+// reason when they are not such a code.
+bool parseDeviceCode(Series series, const QString &digits, DeviceCode *code, QString *error);
+QString codeText(Series series, const DeviceCode &code);
+
+// Event messages: the event code of the server's event catalogue, the
+// controller number, a sequence byte (echoed by the Orvx acknowledgement;
+// Kor frames carry none) and the controller's clock.
+QByteArray deviceEvent(Series series, quint8 eventCode, quint8 panel, quint8 sequence, const DeviceCode &code,
+                       int loop, int address, const QDateTime &time);
+QByteArray controllerEvent(Series series, quint8 eventCode, quint8 panel, quint8 sequence, const QDateTime &time);
+// The message that keeps the link alive: code 1, which the server answers
+// (Kor: a time answer; Orvx: an acknowledgement) without listing an event.
+QByteArray heartbeat(Series series, quint8 panel, quint8 sequence);
+
+} // namespace SimulatorMessages

@@ -1,0 +1,330 @@
+#include "CEvent.h"
+#include "CEventCatalog.h"
+#include "CPanelManager.h"
+#include "CUdpControllerPort.h"
+#include "ControllerLinkInfo.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QUdpSocket>
+#include <QtTest>
+
+// The controller simulator as a person runs it: the program started with its
+// command line, its commands typed on standard input, and at the far end the
+// server's own controller links with the shipped event catalogue and a short
+// silence limit.
+class TestControllerSim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void usage_data();
+    void usage();
+    void badArguments_data();
+    void badArguments();
+    void linkStaysNormalWhileTalking_data();
+    void linkStaysNormalWhileTalking();
+    void eventsReachTheServer_data();
+    void eventsReachTheServer();
+    void serverResetIsReported();
+
+private:
+    static QString program() { return QStringLiteral(ZYN_APP_DIR "/zyn_controller_sim"); }
+    // Starts the simulator of the series linked to the server's link manager.
+    bool startLinked(const QString &series, quint8 id, const QStringList &extra = QStringList());
+    void type(const QByteArray &line) { m_sim.write(line + '\n'); }
+    bool waitForOutput(const QByteArray &text, int timeoutMs = 10000);
+    // Events of the link manager with this event code, oldest first.
+    QList<CEvent> events(qint32 eventCode) const;
+    QList<qint32> linkStates() const;
+
+    QScopedPointer<CEventCatalog> m_catalog;
+    QScopedPointer<CPanelManager> m_manager;
+    QScopedPointer<QSignalSpy> m_events;
+    QTimer m_supervision;
+    QProcess m_sim;
+    QByteArray m_output;
+};
+
+namespace {
+const qint32 kLinkEvent = 17;
+const qint32 kFire = 2;
+const qint32 kReset = 11;
+const int kSilenceLimitSecs = 3;
+} // namespace
+
+void TestControllerSim::initTestCase()
+{
+    QVERIFY2(QFile::exists(program()), qPrintable(program()));
+    m_catalog.reset(new CEventCatalog(QStringLiteral(ZYN_APP_DIR)));
+    QVERIFY(m_catalog->byCode.contains(kFire));
+    eventCatalog = m_catalog.data();
+    CPanelManager::setDefaultSilenceLimitSecs(kSilenceLimitSecs);
+}
+
+void TestControllerSim::cleanupTestCase()
+{
+    eventCatalog = nullptr;
+}
+
+void TestControllerSim::init()
+{
+    m_output.clear();
+    m_sim.setProgram(program());
+    m_sim.setProcessChannelMode(QProcess::SeparateChannels);
+}
+
+void TestControllerSim::cleanup()
+{
+    m_supervision.stop();
+    m_supervision.disconnect();
+    if (m_sim.state() != QProcess::NotRunning) {
+        m_sim.kill();
+        m_sim.waitForFinished(5000);
+    }
+    m_events.reset();
+    m_manager.reset();
+}
+
+bool TestControllerSim::waitForOutput(const QByteArray &text, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_output.contains(text) && timer.elapsed() < timeoutMs) {
+        m_sim.waitForReadyRead(50);
+        QCoreApplication::processEvents();
+        m_output += m_sim.readAllStandardOutput();
+    }
+    return m_output.contains(text);
+}
+
+QList<CEvent> TestControllerSim::events(qint32 eventCode) const
+{
+    QList<CEvent> found;
+    for (const QList<QVariant> &arguments : qAsConst(*m_events)) {
+        const CEvent event = CEvent::fromVariant(arguments.at(0));
+        if (event.eventCode == eventCode)
+            found.append(event);
+    }
+    return found;
+}
+
+QList<qint32> TestControllerSim::linkStates() const
+{
+    QList<qint32> states;
+    for (const CEvent &event : events(kLinkEvent)) {
+        // Only the supervision's verdicts name the link's model.
+        if (!event.source.isEmpty())
+            states.append(event.eventProperty);
+    }
+    return states;
+}
+
+bool TestControllerSim::startLinked(const QString &series, quint8 id, const QStringList &extra)
+{
+    m_manager.reset(new CPanelManager);
+    m_manager->setSettleMs(0);
+    m_events.reset(new QSignalSpy(m_manager.data(), &CPanelManager::sendEvent));
+    auto *info = new ControllerLinkInfo;
+    info->m_nControllerId = id;
+    info->m_strName = QStringLiteral("simulated");
+    QStringList arguments{QStringLiteral("--series"), series, QStringLiteral("--id"), QString::number(id),
+                          QStringLiteral("--beat"), QStringLiteral("1")};
+    if (series == QLatin1String("orvx")) {
+        // A free port for the simulator; the server's controller port is
+        // any free one too.
+        QUdpSocket probe;
+        if (!probe.bind(QHostAddress(QHostAddress::LocalHost), 0))
+            return false;
+        const quint16 simPort = probe.localPort();
+        probe.close();
+        OrvxLinkSettings settings;
+        settings.localPort = 0;
+        settings.controllerPort = simPort;
+        settings.beaconTarget = QHostAddress::LocalHost;
+        settings.beaconPort = simPort;
+        settings.ackDelayMs = 0;
+        m_manager->setOrvxSettings(settings);
+        info->m_nType = 240;
+        info->m_strCommValue = QStringLiteral("/127.0.0.1:%1").arg(simPort);
+        m_manager->createLink(info);
+        arguments << QStringLiteral("--port") << QString::number(simPort) << QStringLiteral("--server-port")
+                  << QString::number(m_manager->udpPort()->localPort());
+        m_sim.setArguments(arguments + extra);
+        m_sim.start();
+        if (!waitForOutput("give the server this address: /127.0.0.1:" + QByteArray::number(simPort)))
+            return false;
+    } else {
+        m_sim.setArguments(arguments + extra);
+        m_sim.start();
+        if (!waitForOutput("type /dev/"))
+            return false;
+        const int start = m_output.indexOf("type /dev/") + 5;
+        const QString path = QString::fromUtf8(m_output.mid(start, m_output.indexOf(' ', start) - start));
+        info->m_nType = 250;
+        info->m_strCommValue = path;
+        m_manager->createLink(info);
+        if (!m_manager->startController(id))
+            return false;
+    }
+    // The server's supervision pass, more often than its 5 s so the short
+    // silence limit is judged in time; passes under 1 s apart are not judged.
+    connect(&m_supervision, &QTimer::timeout, m_manager.data(), &CPanelManager::checkCommunication);
+    m_supervision.start(1100);
+    return true;
+}
+
+void TestControllerSim::usage_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("short") << QStringLiteral("-h");
+    QTest::newRow("long") << QStringLiteral("--help");
+}
+
+void TestControllerSim::usage()
+{
+    QFETCH(QString, option);
+    m_sim.setArguments({option});
+    m_sim.start();
+    QVERIFY(m_sim.waitForFinished(10000));
+    QCOMPARE(m_sim.exitCode(), 0);
+    const QString text = QString::fromUtf8(m_sim.readAllStandardOutput());
+    QVERIFY2(text.startsWith(QLatin1String("Usage: zyn_controller_sim")), qPrintable(text));
+    for (const char *part : {"--series", "--id", "--address", "--server-port", "--beat", "CODE [LOOP ADDRESS]", "fault-restore",
+                             "reset", "quiet", "resume", "wait SECONDS"})
+        QVERIFY2(text.contains(QLatin1String(part)), part);
+}
+
+void TestControllerSim::badArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    // The old demo controller's time limit is no command.
+    QTest::newRow("bare number") << QStringList{QStringLiteral("300")} << QStringLiteral("unknown command \"300\"");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--colour")} << QStringLiteral("colour");
+    QTest::newRow("unknown series") << QStringList{QStringLiteral("--series"), QStringLiteral("vex")}
+                                    << QStringLiteral("unknown series");
+    QTest::newRow("id 0") << QStringList{QStringLiteral("--id"), QStringLiteral("0")} << QStringLiteral("1 to 255");
+    QTest::newRow("id 256") << QStringList{QStringLiteral("-i"), QStringLiteral("256")} << QStringLiteral("1 to 255");
+    QTest::newRow("port on a serial controller")
+        << QStringList{QStringLiteral("--series"), QStringLiteral("kor"), QStringLiteral("--port"), QStringLiteral("9001")}
+        << QStringLiteral("orvx series only");
+    QTest::newRow("address no address") << QStringList{QStringLiteral("--address"), QStringLiteral("here")}
+                                        << QStringLiteral("no IPv4 address");
+    QTest::newRow("beat 0") << QStringList{QStringLiteral("--beat"), QStringLiteral("0")} << QStringLiteral("--beat");
+    QTest::newRow("short code") << QStringList{QStringLiteral("fire 123")} << QStringLiteral("10 digits");
+    QTest::newRow("kor code in orvx") << QStringList{QStringLiteral("fire 000002003023")} << QStringLiteral("10 digits");
+    QTest::newRow("group too large")
+        << QStringList{QStringLiteral("--series"), QStringLiteral("kor"), QStringLiteral("fire 000002300023")}
+        << QStringLiteral("\"300\"");
+    QTest::newRow("wait without time") << QStringList{QStringLiteral("wait")} << QStringLiteral("wait takes");
+}
+
+void TestControllerSim::badArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    m_sim.setArguments(arguments);
+    m_sim.start();
+    QVERIFY(m_sim.waitForFinished(10000));
+    QCOMPARE(m_sim.exitCode(), 2);
+    const QString error = QString::fromUtf8(m_sim.readAllStandardError());
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY2(error.contains(QLatin1String("--help")), qPrintable(error));
+    // Refused before any link was made.
+    QVERIFY(m_sim.readAllStandardOutput().isEmpty());
+}
+
+void TestControllerSim::linkStaysNormalWhileTalking_data()
+{
+    QTest::addColumn<QString>("series");
+    QTest::newRow("orvx") << QStringLiteral("orvx");
+    QTest::newRow("kor") << QStringLiteral("kor");
+}
+
+void TestControllerSim::linkStaysNormalWhileTalking()
+{
+    QFETCH(QString, series);
+    QVERIFY(startLinked(series, 7));
+    QVERIFY2(waitForOutput("the server answers: the link is up"), m_output.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(linkStates(), QList<qint32>{0}, 10000);
+    // Heartbeats alone keep the link normal past the silence limit, twice over.
+    QTest::qWait(2 * kSilenceLimitSecs * 1000 + 1500);
+    QCOMPARE(linkStates(), QList<qint32>{0});
+
+    type("quiet");
+    QTRY_COMPARE_WITH_TIMEOUT(linkStates(), (QList<qint32>{0, 1}), 15000);
+    type("resume");
+    QTRY_COMPARE_WITH_TIMEOUT(linkStates(), (QList<qint32>{0, 1, 0}), 15000);
+}
+
+void TestControllerSim::eventsReachTheServer_data()
+{
+    QTest::addColumn<QString>("series");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<qint32>("eventCode");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("loop");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("deviceType");
+    QTest::newRow("orvx fire") << QStringLiteral("orvx") << QByteArray("fire 0102030405") << kFire
+                               << QStringLiteral("0102030405") << 1 << 4 << 5;
+    QTest::newRow("orvx fault with loop and address") << QStringLiteral("orvx") << QByteArray("fault 9900000123 2 35")
+                                                      << 7 << QStringLiteral("9900000123") << 2 << 35 << 23;
+    QTest::newRow("kor fire") << QStringLiteral("kor") << QByteArray("fire 000002003023") << kFire
+                              << QStringLiteral("000002003023") << 1 << 3 << 23;
+    QTest::newRow("kor fault restore, wide groups") << QStringLiteral("kor")
+                                                    << QByteArray("fault-restore 990001255200 3 300") << 9
+                                                    << QStringLiteral("990001255200") << 3 << 300 << 200;
+}
+
+void TestControllerSim::eventsReachTheServer()
+{
+    QFETCH(QString, series);
+    QFETCH(QByteArray, command);
+    QFETCH(qint32, eventCode);
+    QFETCH(QString, code);
+    QFETCH(int, loop);
+    QFETCH(int, address);
+    QFETCH(int, deviceType);
+    QVERIFY(startLinked(series, 9));
+    QVERIFY2(waitForOutput("the server answers: the link is up"), m_output.constData());
+    type(command);
+    QTRY_COMPARE_WITH_TIMEOUT(events(eventCode).size(), 1, 10000);
+    const CEvent event = events(eventCode).first();
+    QCOMPARE(int(event.panelId), 9);
+    QCOMPARE(event.code, code);
+    QCOMPARE(event.loop, loop);
+    QCOMPARE(event.address, address);
+    QCOMPARE(event.deviceType, deviceType);
+    QVERIFY2(QDateTime::fromString(event.time, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid(), qPrintable(event.time));
+    // Heartbeats never show as events.
+    QCOMPARE(events(1).size(), 0);
+    QVERIFY2(waitForOutput("the server acknowledged " + command.left(command.indexOf(' '))), m_output.constData());
+}
+
+void TestControllerSim::serverResetIsReported()
+{
+    QVERIFY(startLinked(QStringLiteral("orvx"), 5));
+    QVERIFY2(waitForOutput("the server answers: the link is up"), m_output.constData());
+    // The reset a client asks for in mode 2.
+    m_manager->slotHandleCommandData(QByteArray("\x94\x00\xFB", 3));
+    QVERIFY2(waitForOutput("server command 复位"), m_output.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(events(kReset).size(), 1, 10000);
+    QCOMPARE(int(events(kReset).first().panelId), 5);
+
+    // A quiet controller neither answers nor reports.
+    type("quiet");
+    QVERIFY(waitForOutput("quiet: no heartbeats"));
+    type("fire 0102030405");
+    QVERIFY(waitForOutput("not sent"));
+    m_manager->slotHandleCommandData(QByteArray("\x94\x00\xFB", 3));
+    QVERIFY(!QTest::qWaitFor([&] { return events(kReset).size() > 1 || !events(kFire).isEmpty(); }, 1500));
+}
+
+QTEST_GUILESS_MAIN(TestControllerSim)
+#include "tst_controllersim.moc"

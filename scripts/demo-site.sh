@@ -55,10 +55,10 @@ cat > "$site/Project/Client/config.xml" <<'EOF'
 <Root>
   <project name="demo" width="800" height="600">
     <zone name="一层" picpath="">
-      <device controllerid="1" devicenumber="0000010123" deviceTypeid="23" zonenumber="000001" loopnumber="1" onecode="1" mark="一层 大厅" left="200" top="150" width="32" height="32" imageid="23" controllertype="240"/>
+      <device controllerid="1" devicenumber="0000010101" deviceTypeid="1" zonenumber="000001" loopnumber="1" onecode="1" mark="一层 大厅" left="200" top="150" width="32" height="32" imageid="1" controllertype="240"/>
     </zone>
     <zone name="二层" picpath="">
-      <device controllerid="1" devicenumber="0000020123" deviceTypeid="23" zonenumber="000002" loopnumber="1" onecode="2" mark="二层 走廊" left="400" top="250" width="32" height="32" imageid="23" controllertype="240"/>
+      <device controllerid="1" devicenumber="0000020101" deviceTypeid="1" zonenumber="000002" loopnumber="1" onecode="2" mark="二层 走廊" left="400" top="250" width="32" height="32" imageid="1" controllertype="240"/>
     </zone>
   </project>
 </Root>
@@ -94,7 +94,7 @@ pids+=($!)
 
 echo "Log in at the client as demo / demo. The site ends in $limit s (Ctrl-C ends it now)."
 echo "The simulator raises a fire on the device of 一层 in 20 s; then type its commands"
-echo "here (help lists them), e.g.: fault 0000020123, fault-restore 0000020123, reset, quiet."
+echo "here (help lists them), e.g.: fault 0000020101, fault-restore 0000020101, reset, quiet."
 # In the foreground, reading the terminal; heartbeats keep the link normal
 # for the whole run.
-"$site/zyn_controller_sim" --id 1 --run "$limit" "wait 20" "fire 0000010123" || true
+"$site/zyn_controller_sim" --id 1 --run "$limit" "wait 20" "fire 0000010101" || true

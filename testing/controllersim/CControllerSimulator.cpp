@@ -5,6 +5,8 @@
 #include "ServerControllerFrames.h"
 
 #include <QDateTime>
+#include <QHostAddress>
+#include <QtEndian>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -19,6 +21,9 @@ const quint8 kTimeAnswer = 0x42;
 const quint8 kAcknowledge = 0x4D;
 const quint8 kServerReset = 0x94;
 const quint8 kServerSilence = 0x89;
+// The server's beacon: its IPv4 address four bytes from here.
+const quint8 kBeacon = 0xFF;
+const int kBeaconAddressOffset = 8;
 const quint8 kResetEvent = 11;
 const quint8 kSilenceEvent = 37;
 
@@ -240,6 +245,18 @@ void CControllerSimulator::answerServer(const QByteArray &bytes)
             m_toldAnswers = true;
         }
         tellAcknowledged(code, bytes);
+        return;
+    }
+    if (code == kBeacon) {
+        // Every few seconds; only a change of address is worth a line.
+        if (bytes.size() < kBeaconAddressOffset + 4)
+            return;
+        const QString address =
+            QHostAddress(qFromBigEndian<quint32>(bytes.constData() + kBeaconAddressOffset)).toString();
+        if (address != m_beaconAddress) {
+            m_beaconAddress = address;
+            say(QStringLiteral("the server announces itself at %1").arg(address));
+        }
         return;
     }
     say(QStringLiteral("server command %1: %2").arg(serverCommandName(code), hex(bytes)));

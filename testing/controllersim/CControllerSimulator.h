@@ -57,6 +57,7 @@ private:
     quint8 m_sequence = 0;
     bool m_quiet = false;
     bool m_toldAnswers = false;
+    QString m_beaconAddress;
     // Events the server has not acknowledged yet: by sequence byte (Orvx),
     // in order (Kor, whose acknowledgement carries none).
     QHash<quint8, QString> m_unansweredBySequence;

@@ -69,7 +69,7 @@ QString CSimulatorOptions::usage()
            + QStringLiteral(
                "\n"
                "Examples:\n"
-               "  zyn_controller_sim --id 1 \"wait 5\" \"fire 0000010123\"\n"
+               "  zyn_controller_sim --id 1 \"wait 5\" \"fire 0000010101\"\n"
                "  zyn_controller_sim --series kor --id 1\n"
                "      then type: fire 000001001023\n");
 }

@@ -111,7 +111,7 @@ QString SimulatorCommand::table()
     text += QStringLiteral(
         "Device events.  CODE is the device's code as the controller reports it and\n"
         "the layout holds it as the device number: zone (6 digits), zone-local number\n"
-        "and device type; kor 3 + 3 digits (000001001023), orvx 2 + 2 (0000010123).\n"
+        "and device type; kor 3 + 3 digits (000001001023), orvx 2 + 2 (0000010101).\n"
         "LOOP and ADDRESS only fill the event text (default: loop 1, address = the\n"
         "zone-local number):\n");
     for (const Entry &entry : kEntries) {

@@ -148,6 +148,7 @@ bool TestControllerSim::startLinked(const QString &series, quint8 id, const QStr
         settings.beaconTarget = QHostAddress::LocalHost;
         settings.beaconPort = simPort;
         settings.ackDelayMs = 0;
+        settings.beaconIntervalMs = 300;
         m_manager->setOrvxSettings(settings);
         info->m_nType = 240;
         info->m_strCommValue = QStringLiteral("/127.0.0.1:%1").arg(simPort);
@@ -316,6 +317,12 @@ void TestControllerSim::serverResetIsReported()
     QVERIFY2(waitForOutput("server command 复位"), m_output.constData());
     QTRY_COMPARE_WITH_TIMEOUT(events(kReset).size(), 1, 10000);
     QCOMPARE(int(events(kReset).first().panelId), 5);
+    // The beacon, every 300 ms here, is told once and is no command.
+    QVERIFY2(waitForOutput("the server announces itself at"), m_output.constData());
+    QTest::qWait(1000);
+    m_output += m_sim.readAllStandardOutput();
+    QCOMPARE(m_output.count("the server announces itself at"), 1);
+    QVERIFY2(!m_output.contains("command ff"), m_output.constData());
 
     // A quiet controller neither answers nor reports.
     type("quiet");

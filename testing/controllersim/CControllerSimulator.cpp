@@ -26,6 +26,7 @@ const quint8 kBeacon = 0xFF;
 const int kBeaconAddressOffset = 8;
 const quint8 kResetEvent = 11;
 const quint8 kSilenceEvent = 37;
+const int kLongestQueue = 10000;
 
 QString hex(const QByteArray &bytes)
 {
@@ -101,6 +102,11 @@ bool CControllerSimulator::start()
 
 void CControllerSimulator::enqueue(const QString &line)
 {
+    // A wait holds the queue: input piped in meanwhile must not grow it without end.
+    if (m_queue.size() >= kLongestQueue) {
+        say(QStringLiteral("refused: %1 commands are waiting already").arg(kLongestQueue));
+        return;
+    }
     m_queue.enqueue(line);
     if (!m_wait.isActive())
         runQueue();

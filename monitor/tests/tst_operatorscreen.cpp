@@ -119,10 +119,14 @@ private:
     std::unique_ptr<CFakeClientServer> m_server;
     bool m_audioOutput = true;
 
-    void startWindow(MainWindow &window)
+    // False when another client on this machine holds the window back.
+    bool startWindow(MainWindow &window)
     {
+        if (!window.isRunningInstance() || !window.login())
+            return false;
         window.login()->setServerPort(m_server->port());
         window.login()->setTimings(600000, 0);
+        return true;
     }
 
     // The server accepts the start-up login and the client judges it.
@@ -187,7 +191,7 @@ private slots:
     {
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
-        startWindow(window);
+        QVERIFY(startWindow(window));
         QTopWidget *top = window.topWidget();
         QLabel *message = window.statusBar()->messageLabel();
         QPushButton *comm = top->categoryButton(QTopWidget::CommStatus);
@@ -232,7 +236,7 @@ private slots:
         m_fixture.load(catalogueWithLinks(), settingsWithControlRight(controlRight), CClientFixture::names());
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
-        startWindow(window);
+        QVERIFY(startWindow(window));
         QVERIFY(logIn(window));
         QTopWidget *top = window.topWidget();
         QClickedLabel *firstAlarm = top->firstAlarmLine();
@@ -287,7 +291,7 @@ private slots:
         m_audioOutput = false;
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
-        startWindow(window);
+        QVERIFY(startWindow(window));
         QTopWidget *top = window.topWidget();
         QVERIFY(logIn(window));
         QVERIFY(noticeShows(top, SilentText));
@@ -313,46 +317,39 @@ private slots:
     {
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
-        startWindow(window);
+        QVERIFY(startWindow(window));
         QVERIFY(logIn(window));
-        // The rights dialog is the real one from here on.
-        window.login()->setPrompt(&QLogin::ask);
+        // The rights dialog is answered with the mistyped code as name and
+        // password, the way the access code is typed.
+        const QString mistyped = QStringLiteral("1190457");
+        QList<int> asked;
+        window.login()->setPrompt([&](int mode, const QString &, const QString &, const QString &, QWidget *) {
+            asked.append(mode);
+            return LoginAnswer{true, false, mistyped, mistyped, QString()};
+        });
         QTopWidget *top = window.topWidget();
         QAction *debugMode = top->menuAction(QStringLiteral("进入调试模式"));
         QVERIFY(debugMode);
 
-        const QString mistyped = QStringLiteral("1190457");
-        bool typed = false;
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [&] {
-            fprintf(stderr, "DIAG %p %p\n", (void*)QApplication::activePopupWidget(), (void*)QApplication::activeModalWidget());
-            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-                const QRect g = menu->actionGeometry(debugMode);
-                fprintf(stderr, "DIAG menu %d %d %d %d in %d\n", g.x(), g.y(), g.width(), g.height(), int(menu->actions().contains(debugMode)));
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(debugMode).center());
+        // The system menu opens from its button; down to the entry, Enter.
+        QTimer::singleShot(50, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
                 return;
-            }
-            auto *dialog = qobject_cast<QLogin *>(QApplication::activeModalWidget());
-            if (!dialog || typed)
-                return;
-            typed = true;
-            dialog->m_edit_username->clear();
-            QTest::keyClicks(dialog->m_edit_username, mistyped);
-            QTest::keyClicks(dialog->m_edit_password, mistyped);
-            QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);
+            for (int step = 0; step < menu->actions().size() && menu->activeAction() != debugMode; ++step)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
         });
-        answer.start(20);
         s_log.clear();
         const QtMessageHandler previous = qInstallMessageHandler(&keepLog);
         QTest::mouseClick(top->menuButton(), Qt::LeftButton);
-        QTRY_VERIFY(typed);
-        QTRY_COMPARE(sink.texts(), QStringList{QStringLiteral("权限不够")});
+        QTest::qWaitFor([&] { return !sink.texts().isEmpty(); }, 5000);
         qInstallMessageHandler(previous);
-        answer.stop();
 
+        QCOMPARE(asked, QList<int>{4});
+        QCOMPARE(sink.texts(), QStringList{QStringLiteral("权限不够")});
         QVERIFY(window.monitorMode());
-        const QStringList refusals = s_log.filter(QStringLiteral("refused"));
-        QCOMPARE(refusals.size(), 1);
+        QCOMPARE(s_log.filter(QStringLiteral("refused")).size(), 1);
         for (const QString &line : qAsConst(s_log))
             QVERIFY2(!line.contains(mistyped), qPrintable(line));
     }

@@ -1,6 +1,17 @@
-// Load time of a large layout and the cost of one server event in the
-// monitoring client's model, each printed next to a baseline of the same run.
+// The monitoring client's model: load time of a large layout, and the cost
+// of one server event with 0, 1,000 and 10,000 events already on screen,
+// each printed next to a baseline of the same run.  The events on screen are
+// faults of devices the timed work never touches; the timed work raises and
+// restores fires, alarms and faults of other devices in batches, so the
+// events on screen after every pass are exactly those put there first.  The
+// bench checks that, and that every event of the work reached the lists and
+// the run log, and exits with 1 and the differences otherwise.
+//
+//   bench_monitor_model            the full run
+//   bench_monitor_model --quick    a tiny layout and a few events, to check
+//                                  that the bench works (a second or two)
 
+#include "BenchTiming.h"
 #include "CDevice.h"
 #include "CProject.h"
 #include "CSysConfig.h"
@@ -10,17 +21,32 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QXmlStreamWriter>
-#include <cstdio>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
-constexpr int ZoneCount = 20;
-constexpr int DevicesPerZone = 1000;
-constexpr int EventCount = 100000;
+constexpr int FireType = 1;
+constexpr int AlarmType = 2;
+constexpr int FaultType = 7;
+constexpr int BatchSize = 50;
+
+struct Scale
+{
+    int zones;
+    int devicesPerZone;
+    QList<int> onScreen;   // events on screen before the timed work
+    int workEvents;        // events of one timed pass
+    int passes;            // the fastest pass counts
+};
+
+const Scale Full{20, 1000, {0, 1000, 10000}, 20000, 5};
+const Scale Quick{2, 100, {0, 10, 100}, 200, 1};
 
 const char Catalogue[] = R"(<EventConfig><EventType>
   <DevEvent EventData="1" name="fire" Color="#ff0000"><E EventData="1" EventProperty="1" name="on" EventPropertyName="off"/></DevEvent>
@@ -35,7 +61,7 @@ QString deviceCode(int zone, int index)
         .arg(index % 250 + 1, 4, 10, QLatin1Char('0'));
 }
 
-bool writeLayout(const QString &path)
+bool writeLayout(const QString &path, const Scale &scale)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -48,10 +74,10 @@ bool writeLayout(const QString &path)
     writer.writeAttribute("name", "bench");
     writer.writeAttribute("width", "1024");
     writer.writeAttribute("height", "768");
-    for (int zone = 0; zone < ZoneCount; ++zone) {
+    for (int zone = 0; zone < scale.zones; ++zone) {
         writer.writeStartElement("zone");
         writer.writeAttribute("name", QString::number(zone));
-        for (int index = 0; index < DevicesPerZone; ++index) {
+        for (int index = 0; index < scale.devicesPerZone; ++index) {
             writer.writeStartElement("device");
             writer.writeAttribute("controllerid", QString::number(zone + 1));
             writer.writeAttribute("devicenumber", deviceCode(zone, index));
@@ -103,28 +129,171 @@ qint64 loadNs(const QString &path, CProject &project, const XMLProject::Pause &p
     return timer.nsecsElapsed();
 }
 
-QVector<CEvent> makeEvents()
+// The devices in layout order: the first ones carry the events on screen,
+// the others the timed work.
+QStringList allCodes(const Scale &scale)
 {
-    QRandomGenerator random(7);
-    QVector<CEvent> events;
-    events.reserve(EventCount);
-    for (int i = 0; i < EventCount; ++i) {
-        CEvent event;
-        const int zone = int(random.bounded(ZoneCount));
-        const int index = int(random.bounded(DevicesPerZone));
-        event.m_nSourceController = zone + 1;
-        event.m_nControllerId = zone + 1;
-        event.m_nControllerType = 1;
-        event.m_strDeviceCode = deviceCode(zone, index);
-        event.m_nDeviceTypeId = index % 20 + 1;
-        event.m_strEventTime = QStringLiteral("2026-01-01 00:00:00");
-        const int kind = i % 10;
-        event.m_nEventType = kind < 4 ? 7 : kind < 8 ? 2 : 1;
-        event.m_nEventCode = kind == 9 ? 4000 : event.m_nEventType;
-        event.m_nOccurred = (i / 10) % 2 == 0 ? 1 : 0;
-        events.append(event);
+    QStringList codes;
+    for (int zone = 0; zone < scale.zones; ++zone)
+        for (int index = 0; index < scale.devicesPerZone; ++index)
+            codes.append(deviceCode(zone, index));
+    return codes;
+}
+
+int sourceOf(const QString &code)
+{
+    return code.left(2).toInt();
+}
+
+// The layout's device type of the code: by its place in the zone.
+int typeOf(const QString &code)
+{
+    const int index = (code.mid(2, 2).toInt() - 1) * 250 + code.mid(4).toInt() - 1;
+    return index % 20 + 1;
+}
+
+CEvent eventOf(const QString &code, int type, int occurred)
+{
+    CEvent event;
+    event.m_nSourceController = sourceOf(code);
+    event.m_nControllerId = sourceOf(code);
+    event.m_nControllerType = 1;
+    event.m_strDeviceCode = code;
+    event.m_nDeviceTypeId = typeOf(code);
+    event.m_strEventTime = QStringLiteral("2026-01-01 00:00:00");
+    event.m_nEventType = type;
+    event.m_nEventCode = type;
+    event.m_nOccurred = occurred;
+    return event;
+}
+
+// Faults of the first devices, left on screen.
+QVector<QVariant> screenEvents(const QStringList &codes, int count)
+{
+    QVector<QVariant> events;
+    for (int i = 0; i < count; ++i)
+        events.append(QVariant::fromValue(eventOf(codes.at(i), FaultType, 1)));
+    return events;
+}
+
+// A batch of occurrences on the work devices, then their restorations in
+// the same order; fires, alarms and faults in turn.
+QVector<QVariant> workEvents(const QStringList &codes, int firstWorkDevice, int count)
+{
+    const int pool = int(codes.size()) - firstWorkDevice;
+    QVector<QVariant> events;
+    events.reserve(count);
+    int next = 0;
+    while (events.size() < count) {
+        const int batch = std::min(BatchSize, (count - int(events.size())) / 2);
+        if (batch <= 0)
+            break;
+        QList<CEvent> raised;
+        for (int i = 0; i < batch; ++i, ++next) {
+            const int type = QList<int>{FireType, AlarmType, FaultType}.at(next % 3);
+            raised.append(eventOf(codes.at(firstWorkDevice + next % pool), type, 1));
+        }
+        for (const CEvent &event : qAsConst(raised))
+            events.append(QVariant::fromValue(event));
+        for (CEvent event : qAsConst(raised)) {
+            event.m_nOccurred = 0;
+            events.append(QVariant::fromValue(event));
+        }
     }
     return events;
+}
+
+QString identity(int source, int type, const QString &code)
+{
+    return QStringLiteral("source %1 type %2 device %3").arg(source).arg(type).arg(code);
+}
+
+// What the model holds against what it must hold: the events on screen and
+// the devices it counts active, by identity.  Empty when they agree.
+QStringList differences(const CProject &project, const QStringList &codes, int onScreen)
+{
+    QSet<QString> expected;
+    for (int i = 0; i < onScreen; ++i)
+        expected.insert(identity(sourceOf(codes.at(i)), FaultType, codes.at(i)));
+    QSet<QString> shown;
+    for (const DeviceEvent &event : project.m_shownEvents.events())
+        shown.insert(identity(event.m_uchSourceController, event.m_uchEventType, event.m_strDeviceCode));
+    QSet<QString> active;
+    for (auto type = project.m_hashActiveDevices.cbegin(); type != project.m_hashActiveDevices.cend(); ++type)
+        for (const CProject::DevicesByCode &group : type.value())
+            for (const CDevice *device : group)
+                active.insert(identity(sourceOf(device->m_strDeviceCode), type.key(), device->m_strDeviceCode));
+
+    QStringList lines;
+    const auto compare = [&lines, &expected](const QString &what, const QSet<QString> &held) {
+        QStringList missing = (expected - held).values();
+        QStringList extra = (held - expected).values();
+        std::sort(missing.begin(), missing.end());
+        std::sort(extra.begin(), extra.end());
+        for (const QString &item : missing.mid(0, 10))
+            lines << QStringLiteral("%1: missing %2").arg(what, item);
+        for (const QString &item : extra.mid(0, 10))
+            lines << QStringLiteral("%1: not expected %2").arg(what, item);
+        if (missing.size() + extra.size() > 20)
+            lines << QStringLiteral("%1: %2 missing, %3 not expected in all").arg(what).arg(missing.size())
+                         .arg(extra.size());
+    };
+    compare(QStringLiteral("events on screen"), shown);
+    compare(QStringLiteral("active devices"), active);
+    return lines;
+}
+
+struct Figures
+{
+    int onScreen = 0;
+    double applyNs = std::numeric_limits<double>::max();   // per event, fastest pass
+    double baselineNs = std::numeric_limits<double>::max();
+    QStringList problems;
+};
+
+// One count of events on screen: a freshly loaded project, the screen
+// filled, then the timed passes of the work, each followed by its checks.
+Figures measure(const QString &layoutPath, const QStringList &codes, int onScreen, const Scale &scale)
+{
+    Figures figures;
+    figures.onScreen = onScreen;
+    CProject project;
+    loadNs(layoutPath, project, [](unsigned int) {});
+    int told = 0;
+    int logged = 0;
+    QObject::connect(&project, &CProject::sendDeviceEvent, [&told](const QVariant &) { ++told; });
+    QObject::connect(&project, &CProject::sendWriteEventRec, [&logged](const QVariant &) { ++logged; });
+
+    for (const QVariant &event : screenEvents(codes, onScreen))
+        project.onServerEvent(event);
+    if (told != onScreen || project.m_shownEvents.count() != onScreen)
+        figures.problems << QStringLiteral("%1 events put on screen, %2 told, %3 shown")
+                                .arg(onScreen).arg(told).arg(project.m_shownEvents.count());
+
+    const QVector<QVariant> work = workEvents(codes, std::max(onScreen, int(codes.size()) / 2), scale.workEvents);
+    for (int pass = 0; pass < scale.passes && figures.problems.isEmpty(); ++pass) {
+        // Baseline: unwrapping each event and finding its device, the least
+        // any dispatch has to do.
+        int found = 0;
+        const double baselineMs = BenchTiming::timedMs([&] {
+            for (const QVariant &event : work)
+                found += project.onFindDevice(CEvent::fromVariant(event).m_strDeviceCode) ? 1 : 0;
+        });
+        told = logged = 0;
+        const double applyMs = BenchTiming::timedMs([&] {
+            for (const QVariant &event : work)
+                project.onServerEvent(event);
+        });
+        figures.baselineNs = std::min(figures.baselineNs, baselineMs * 1e6 / work.size());
+        figures.applyNs = std::min(figures.applyNs, applyMs * 1e6 / work.size());
+        if (found != work.size())
+            figures.problems << QStringLiteral("pass %1: %2 of %3 devices found").arg(pass).arg(found).arg(work.size());
+        if (told != work.size() || logged != work.size())
+            figures.problems << QStringLiteral("pass %1: %2 events, %3 told to the lists, %4 logged")
+                                    .arg(pass).arg(work.size()).arg(told).arg(logged);
+        figures.problems << differences(project, codes, onScreen);
+    }
+    return figures;
 }
 
 } // namespace
@@ -132,15 +301,24 @@ QVector<CEvent> makeEvents()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const bool quick = app.arguments().contains(QStringLiteral("--quick"));
+    const Scale &scale = quick ? Quick : Full;
+    QTextStream out(stdout);
+    out << "bench_monitor_model (" << BenchTiming::buildKind() << (quick ? ", quick run" : "") << ")\n";
+
     QTemporaryDir folder;
     QFile catalogue(folder.filePath("EventConfig.xml"));
-    if (!catalogue.open(QIODevice::WriteOnly) || catalogue.write(Catalogue) < 0)
+    if (!catalogue.open(QIODevice::WriteOnly) || catalogue.write(Catalogue) < 0) {
+        out << "FAILED: cannot write the event catalogue\n";
         return 1;
+    }
     catalogue.close();
     CSysConfig::instance().load(folder.path());
     const QString layoutPath = folder.filePath("config.xml");
-    if (!writeLayout(layoutPath))
+    if (!writeLayout(layoutPath, scale)) {
+        out << "FAILED: cannot write the layout\n";
         return 1;
+    }
 
     const qint64 baselineNs = tokeniseNs(layoutPath);
     CProject pausedProject;
@@ -151,39 +329,38 @@ int main(int argc, char *argv[])
     });
     CProject project;
     const qint64 bareLoadNs = loadNs(layoutPath, project, [](unsigned int) {});
-
-    const QVector<CEvent> events = makeEvents();
-    QVector<QVariant> wrapped;
-    wrapped.reserve(events.size());
-    int received = 0;
-    QObject::connect(&project, &CProject::sendDeviceEvent, [&received](const QVariant &) { ++received; });
-
-    // Baseline: wrapping each event and finding its device, the least any
-    // dispatch has to do.
-    QElapsedTimer timer;
-    timer.start();
-    int found = 0;
-    for (const CEvent &event : events) {
-        wrapped.append(QVariant::fromValue(event));
-        found += project.onFindDevice(CEvent::fromVariant(wrapped.last()).m_strDeviceCode) ? 1 : 0;
+    const int devices = scale.zones * scale.devicesPerZone;
+    bool failed = false;
+    if (project.m_hashDevices.size() != devices || pausedProject.m_hashDevices.size() != devices) {
+        out << "FAILED: " << devices << " devices written, " << project.m_hashDevices.size() << " and "
+            << pausedProject.m_hashDevices.size() << " loaded\n";
+        failed = true;
     }
-    const qint64 wrapNs = timer.nsecsElapsed();
-
-    timer.restart();
-    for (const QVariant &event : qAsConst(wrapped))
-        project.onServerEvent(event);
-    const qint64 applyNs = timer.nsecsElapsed();
-
-    QTextStream out(stdout);
     out << "devices loaded:            " << project.m_hashDevices.size() << " in " << project.m_mapZones.size()
         << " zones\n";
     out << "layout load with pauses:   " << pausedNs / 1000000 << " ms (" << pauses
         << " pauses of 10 ms for the event loop)\n";
     out << "layout load, no pauses:    " << bareLoadNs / 1000000 << " ms\n";
     out << "  baseline, tokenise only: " << baselineNs / 1000000 << " ms\n";
-    out << "events applied:            " << events.size() << " (" << received << " device events, " << found
-        << " devices found)\n";
-    out << "cost per event:            " << double(applyNs) / events.size() / 1000.0 << " us\n";
-    out << "  baseline, wrap + lookup: " << double(wrapNs) / events.size() / 1000.0 << " us\n";
-    return 0;
+
+    const QStringList codes = allCodes(scale);
+    out << "cost per server event, " << scale.workEvents << " events a pass, fastest of " << scale.passes
+        << " passes:\n";
+    double costAtZero = 0;
+    for (int onScreen : scale.onScreen) {
+        const Figures figures = measure(layoutPath, codes, onScreen, scale);
+        if (onScreen == 0)
+            costAtZero = figures.applyNs;
+        out << QStringLiteral("  %1 events on screen: %2 us (baseline, unwrap + lookup: %3 us)")
+                   .arg(onScreen, 6).arg(figures.applyNs / 1000.0, 0, 'f', 2).arg(figures.baselineNs / 1000.0, 0, 'f', 2);
+        if (onScreen != 0 && costAtZero > 0)
+            out << QStringLiteral(", %1x the cost with none").arg(figures.applyNs / costAtZero, 0, 'f', 2);
+        out << "\n";
+        for (const QString &problem : figures.problems)
+            out << "  FAILED: " << problem << "\n";
+        failed = failed || !figures.problems.isEmpty();
+    }
+    out << (failed ? "FAILED: the model did not do the work right\n" : "checked: every event listed and logged, "
+                                                                        "the events on screen as expected\n");
+    return failed ? 1 : 0;
 }

@@ -183,6 +183,8 @@ bool CProject::handleCurrentListMarker(const CEvent &event)
 // keeps what was recorded; nothing new happened at the controller.
 void CProject::dropStaleEvents()
 {
+    if (!m_shownEvents.isReceivingList())
+        return;
     QList<int> staleLinkFaults;
     const QList<DeviceEvent> stale = m_shownEvents.closeCurrentList(&staleLinkFaults);
     for (DeviceEvent restore : stale) {
@@ -192,6 +194,7 @@ void CProject::dropStaleEvents()
     }
     for (int controller : qAsConst(staleLinkFaults))
         emit sendSystemEvent(ControllerLinkCode, 0, UCHAR(controller));
+    emit currentListClosed();
 }
 
 bool CProject::handleSystemEvent(const CEvent &event)

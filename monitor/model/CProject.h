@@ -59,6 +59,9 @@ signals:
     void sendWriteEventRec(QVariant record);
     void sendSysRemoteEvent(QVariant data);
     void sendBtnDeviceInfo(QVariant data);
+    // The server's list of current events is complete: what is shown now is
+    // what the server holds active.
+    void currentListClosed();
 
 public slots:
     void onBtnReset();

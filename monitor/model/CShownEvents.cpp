@@ -18,27 +18,79 @@ bool CShownEvents::noteOccurrence(const DeviceEvent &event)
     m_setUnconfirmed.remove(key);
     if (m_hashShown.contains(key))
         return false;
-    m_hashShown.insert(key, event);
+    insert(key, event);
     return true;
 }
 
+// An exact restoration clears the events of its own device code; a range or
+// a pattern may name any device, so it looks at every event of its type.
 void CShownEvents::noteRestoration(const DeviceEvent &restore)
 {
-    for (auto shown = m_hashShown.begin(); shown != m_hashShown.end();) {
-        if (shown->m_uchEventType == restore.m_uchEventType && QDeviceEventModel::restoreClears(restore, *shown)) {
-            m_setUnconfirmed.remove(shown.key());
-            shown = m_hashShown.erase(shown);
-        } else {
-            ++shown;
-        }
+    const auto byType = m_hashByDevice.constFind(restore.m_uchEventType);
+    if (byType == m_hashByDevice.cend())
+        return;
+    const bool isRange = !restore.m_strSecondCode.isEmpty() && restore.m_strSecondCode != restore.m_strDeviceCode;
+    const bool exact = !isRange && !restore.m_strDeviceCode.contains(QLatin1Char('*'));
+    QList<QString> cleared;
+    const auto collect = [&](const QSet<QString> &keys) {
+        for (const QString &key : keys)
+            if (QDeviceEventModel::restoreClears(restore, m_hashShown.value(key)))
+                cleared.append(key);
+    };
+    if (exact) {
+        const auto keys = byType->constFind(restore.m_strDeviceCode);
+        if (keys != byType->cend())
+            collect(*keys);
+    } else {
+        for (const QSet<QString> &keys : *byType)
+            collect(keys);
     }
+    for (const QString &key : qAsConst(cleared)) {
+        m_setUnconfirmed.remove(key);
+        take(key);
+    }
+}
+
+void CShownEvents::insert(const QString &key, const DeviceEvent &event)
+{
+    m_hashShown.insert(key, event);
+    m_hashByDevice[event.m_uchEventType][event.m_strDeviceCode].insert(key);
+}
+
+void CShownEvents::forgetIndexed(const QString &key, const DeviceEvent &event)
+{
+    const auto byType = m_hashByDevice.find(event.m_uchEventType);
+    if (byType == m_hashByDevice.end())
+        return;
+    const auto keys = byType->find(event.m_strDeviceCode);
+    if (keys == byType->end())
+        return;
+    keys->remove(key);
+    if (keys->isEmpty())
+        byType->erase(keys);
+    if (byType->isEmpty())
+        m_hashByDevice.erase(byType);
+}
+
+QHash<QString, DeviceEvent>::iterator CShownEvents::erase(QHash<QString, DeviceEvent>::iterator shown)
+{
+    forgetIndexed(shown.key(), shown.value());
+    return m_hashShown.erase(shown);
+}
+
+DeviceEvent CShownEvents::take(const QString &key)
+{
+    const DeviceEvent event = m_hashShown.take(key);
+    forgetIndexed(key, event);
+    return event;
 }
 
 bool CShownEvents::noteLinkState(int controller, bool fault)
 {
     m_setUnconfirmedLinks.remove(controller);
-    if (fault == m_setLinkFaults.contains(controller))
+    if (m_setKnownLinks.contains(controller) && fault == m_setLinkFaults.contains(controller))
         return false;
+    m_setKnownLinks.insert(controller);
     if (fault)
         m_setLinkFaults.insert(controller);
     else
@@ -51,7 +103,7 @@ void CShownEvents::clear(int source)
     for (auto shown = m_hashShown.begin(); shown != m_hashShown.end();) {
         if (source == 0 || shown->m_uchSourceController == source) {
             m_setUnconfirmed.remove(shown.key());
-            shown = m_hashShown.erase(shown);
+            shown = erase(shown);
         } else {
             ++shown;
         }
@@ -73,7 +125,7 @@ QList<DeviceEvent> CShownEvents::closeCurrentList(QList<int> *staleLinkFaults)
         return stale;
     m_bReceivingList = false;
     for (const QString &key : qAsConst(m_setUnconfirmed))
-        stale.append(m_hashShown.take(key));
+        stale.append(take(key));
     for (int controller : qAsConst(m_setUnconfirmedLinks)) {
         m_setLinkFaults.remove(controller);
         staleLinkFaults->append(controller);

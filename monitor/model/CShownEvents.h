@@ -18,7 +18,8 @@ public:
     // confirmed by a list being received.
     bool noteOccurrence(const DeviceEvent &event);
     void noteRestoration(const DeviceEvent &restore);
-    // A controller's link state; true when it changes what is shown.
+    // A controller's link state; true when it changes what is shown, and for
+    // the first state told of a controller, which was unknown until then.
     bool noteLinkState(int controller, bool fault);
     // Forgets the events of one source controller, all of them for 0.
     void clear(int source);
@@ -30,12 +31,24 @@ public:
     QList<DeviceEvent> closeCurrentList(QList<int> *staleLinkFaults);
 
     int count() const { return int(m_hashShown.size()); }
+    QList<DeviceEvent> events() const { return m_hashShown.values(); }
 
 private:
     static QString keyOf(const DeviceEvent &event);
+    void insert(const QString &key, const DeviceEvent &event);
+    // Forgets the shown event of that key; the iterator moves past it.
+    QHash<QString, DeviceEvent>::iterator erase(QHash<QString, DeviceEvent>::iterator shown);
+    DeviceEvent take(const QString &key);
+    void forgetIndexed(const QString &key, const DeviceEvent &event);
+
+    using KeysByCode = QHash<QString, QSet<QString>>;
 
     QHash<QString, DeviceEvent> m_hashShown;
+    // The keys of the shown events by event type and device code: a
+    // restoration of one device looks at that device's events only.
+    QHash<quint8, KeysByCode> m_hashByDevice;
     QSet<int> m_setLinkFaults;
+    QSet<int> m_setKnownLinks;
     QSet<QString> m_setUnconfirmed;
     QSet<int> m_setUnconfirmedLinks;
     bool m_bReceivingList = false;

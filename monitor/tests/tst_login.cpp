@@ -632,7 +632,7 @@ private slots:
         const LoginAnswer wrong = accepted(QStringLiteral("111"), QStringLiteral("111"));
         for (int i = 0; i < CRightsConfirm::FreeAttempts; ++i) {
             m_answers.enqueue(wrong);
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("confirmation refused for user 111"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("confirmation refused for the access code - refusal"));
             QVERIFY(!rights.checkUserRights(2));
         }
         QCOMPARE(rights.waitMs(), CRightsConfirm::FirstWaitMs);
@@ -642,7 +642,7 @@ private slots:
 
         clock += CRightsConfirm::FirstWaitMs;
         m_answers.enqueue(wrong);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("confirmation refused for user 111"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("confirmation refused for the access code - refusal"));
         QVERIFY(!rights.checkUserRights(2));
         QCOMPARE(rights.waitMs(), 2 * CRightsConfirm::FirstWaitMs);
 

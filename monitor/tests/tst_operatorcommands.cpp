@@ -109,17 +109,17 @@ private slots:
         QCOMPARE(record.m_strController, QStringLiteral("1"));
     }
 
+    // The panel is left as it is: a controller's reset report clears it.
     void reset_data()
     {
         QTest::addColumn<bool>("granted");
         QTest::addColumn<bool>("english");
         QTest::addColumn<bool>("controlAllowed");
-        QTest::addColumn<int>("panelCleared");
         QTest::addColumn<int>("modelReset");
-        QTest::newRow("refused: nothing") << false << false << false << 0 << 0;
-        QTest::newRow("no control right: model resets at once") << true << false << false << 1 << 1;
-        QTest::newRow("control right: the controller's event resets") << true << false << true << 1 << 0;
-        QTest::newRow("English: the panel waits for the reset event") << true << true << false << 0 << 1;
+        QTest::newRow("refused: nothing") << false << false << false << 0;
+        QTest::newRow("no control right: model resets at once") << true << false << false << 1;
+        QTest::newRow("control right: the controller's event resets") << true << false << true << 0;
+        QTest::newRow("English: the panel waits for the reset event") << true << true << false << 1;
     }
 
     void reset()
@@ -127,18 +127,16 @@ private slots:
         QFETCH(bool, granted);
         QFETCH(bool, english);
         QFETCH(bool, controlAllowed);
-        QFETCH(int, panelCleared);
         QFETCH(int, modelReset);
         m_grant = granted;
         CSysConfig::instance().m_bEnglishUi = english;
         CSysConfig::instance().m_pEventConfig->m_bControlAllowed = controlAllowed;
-        QSignalSpy panel(m_commands.get(), &COperatorCommands::clearPanel);
         QSignalSpy model(m_commands.get(), &COperatorCommands::sendBtnReset);
         QSignalSpy records(m_commands.get(), &COperatorCommands::sendWriteEventRec);
         QCOMPARE(m_commands->onBtnReset(), granted);
         QCOMPARE(m_confirmAsked, 1);
-        QCOMPARE(panel.size(), panelCleared);
         QCOMPARE(model.size(), modelReset);
+        QCOMPARE(m_commands->resetRequested(), granted);
         QCOMPARE(records.size(), granted ? 1 : 0);
         QCOMPARE(sentCommands(granted ? 1 : 0), granted ? QStringList({QStringLiteral("SetControl")}) : QStringList());
     }

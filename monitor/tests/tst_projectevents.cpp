@@ -375,6 +375,96 @@ private slots:
         QCOMPARE(system.last().at(2).value<UCHAR>(), UCHAR(3));
     }
 
+    // The first link state told of a controller is shown, normal or not:
+    // until then the client knows nothing of that link.
+    void firstLinkStateOfEachControllerIsAnnounced()
+    {
+        QByteArray catalogue = CClientFixture::catalogue();
+        catalogue.replace("<SysEvent EventData=\"20\"",
+                          "<SysEvent EventData=\"17\" EventProperty=\"1\" name=\"通讯\"/>\n<SysEvent EventData=\"20\"");
+        m_fixture.load(catalogue, CClientFixture::settings(), CClientFixture::names());
+        QSignalSpy system(m_project.get(), &CProject::sendSystemEvent);
+        const auto link = [](int controller, int occurred) {
+            CEvent event = CClientFixture::serverEvent(0, 17, QString(), occurred);
+            event.m_nControllerId = controller;
+            return event;
+        };
+        send(link(5, 0));
+        send(link(5, 0));
+        send(link(6, 0));
+        QCOMPARE(system.size(), 2);
+        QCOMPARE(system.at(0).at(1).value<UCHAR>(), UCHAR(0));
+        QCOMPARE(system.at(0).at(2).value<UCHAR>(), UCHAR(5));
+        QCOMPARE(system.at(1).at(2).value<UCHAR>(), UCHAR(6));
+        send(link(5, 1));
+        send(link(5, 0));
+        QCOMPARE(system.size(), 4);
+    }
+
+    // Which shown events a restoration clears: the same type, then the exact
+    // pair of codes, a range of codes or a pattern, whatever the source.
+    void restorationClearsWhatItNames_data()
+    {
+        QTest::addColumn<QStringList>("shown");   // "type source code second"
+        QTest::addColumn<QString>("restore");
+        QTest::addColumn<QStringList>("left");
+        const QStringList shown{"7 1 01020301 01020301", "7 2 01020301 01020301", "7 1 01020302 01020302",
+                                "1 1 01020301 01020301", "7 1 01020301 01020309", "7 1 01020399 01020399"};
+        QTest::newRow("exact: both sources of the device, that type only")
+            << shown << "7 1 01020301 01020301"
+            << QStringList{"7 1 01020302 01020302", "1 1 01020301 01020301", "7 1 01020301 01020309",
+                           "7 1 01020399 01020399"};
+        QTest::newRow("two codes are a range")
+            << shown << "7 1 01020301 01020309" << QStringList{"1 1 01020301 01020301", "7 1 01020399 01020399"};
+        QTest::newRow("device not shown") << shown << "7 1 01020303 01020303" << shown;
+        QTest::newRow("type not shown") << shown << "2 1 01020301 01020301" << shown;
+        QTest::newRow("range holds whole events only")
+            << shown << "7 3 01020301 01020305"
+            << QStringList{"1 1 01020301 01020301", "7 1 01020301 01020309", "7 1 01020399 01020399"};
+        QTest::newRow("pattern") << shown << "7 1 010203*9 010203*9"
+                                 << QStringList{"7 1 01020301 01020301", "7 2 01020301 01020301",
+                                                "7 1 01020302 01020302", "1 1 01020301 01020301",
+                                                "7 1 01020301 01020309"};
+        QTest::newRow("pattern of one character") << shown << "7 1 0102030* 0102030*"
+                                                  << QStringList{"1 1 01020301 01020301", "7 1 01020399 01020399"};
+    }
+
+    void restorationClearsWhatItNames()
+    {
+        QFETCH(QStringList, shown);
+        QFETCH(QString, restore);
+        QFETCH(QStringList, left);
+        const auto eventOf = [](const QString &text) {
+            const QStringList fields = text.split(QLatin1Char(' '));
+            DeviceEvent event;
+            event.m_uchEventType = quint8(fields.at(0).toInt());
+            event.m_nEventCode = fields.at(0).toInt();
+            event.m_uchSourceController = quint8(fields.at(1).toInt());
+            event.m_strDeviceCode = fields.at(2);
+            event.m_strSecondCode = fields.at(3);
+            return event;
+        };
+        const auto textOf = [](const DeviceEvent &event) {
+            return QStringLiteral("%1 %2 %3 %4")
+                .arg(event.m_uchEventType).arg(event.m_uchSourceController)
+                .arg(event.m_strDeviceCode, event.m_strSecondCode);
+        };
+        CShownEvents events;
+        for (const QString &text : shown)
+            QVERIFY(events.noteOccurrence(eventOf(text)));
+        events.noteRestoration(eventOf(restore));
+        QStringList held;
+        for (const DeviceEvent &event : events.events())
+            held.append(textOf(event));
+        held.sort();
+        QStringList expected = left;
+        expected.sort();
+        QCOMPARE(held, expected);
+        // What was cleared can be shown again; what is left cannot.
+        for (const QString &text : shown)
+            QCOMPARE(events.noteOccurrence(eventOf(text)), !left.contains(text));
+    }
+
     void alarmValueOfTypeTwo()
     {
         CDevice *device = addDevice("01010101", 5);

@@ -21,8 +21,8 @@ private slots:
     void startsWithItsDefaultTexts()
     {
         StatusBar bar;
-        QCOMPARE(bar.messageLabel()->text(), QStringLiteral("系统消息：控制器通讯正常    "));
-        QCOMPARE(bar.messageLabel()->toolTip(), QStringLiteral("系统消息：控制器通讯正常"));
+        QCOMPARE(bar.messageLabel()->text(), QStringLiteral("系统消息：控制器通讯状态未知    "));
+        QCOMPARE(bar.messageLabel()->toolTip(), QStringLiteral("系统消息：控制器通讯状态未知"));
         QCOMPARE(bar.zoomLabel->text(), QStringLiteral("缩放：100%"));
         QCOMPARE(bar.systemUserLabel()->text(), QStringLiteral("当前系统用户：未登录"));
         QCOMPARE(bar.dutyUserLabel()->text(), QStringLiteral("当前值班用户：未登录"));

@@ -2,6 +2,7 @@
 #include "CClientFixture.h"
 #include "CDevice.h"
 #include "CIntervalPushButton.h"
+#include "CNoticeLine.h"
 #include "COperatorCommands.h"
 #include "CRecordingMessageSink.h"
 #include "CSysConfig.h"
@@ -472,8 +473,14 @@ private slots:
         QStringList texts;
         for (const auto &call : status)
             texts.append(call.at(0).toString() + (call.at(1).toBool() ? "!" : ""));
-        QCOMPARE(texts, (QStringList{"控制器通讯正常", "网络通讯正常", "网络通讯故障!", "控制器通讯正常",
+        QCOMPARE(texts, (QStringList{"控制器通讯状态未知!", "网络通讯正常", "网络通讯故障!", "控制器通讯状态未知!",
                                      "网络通讯故障!"}));
+        // Once a controller's link is told, the controllers' text is its state.
+        top.onSystemEvent(QTopWidget::CommStatus, 0, 2, 0);
+        status.clear();
+        top.handleTimeoutStatus();
+        QCOMPARE(status.first().at(0).toString(), QStringLiteral("控制器通讯正常"));
+        QCOMPARE(status.first().at(1).toBool(), false);
     }
 
     void controllerResetClearsThePanel_data()
@@ -543,22 +550,35 @@ private slots:
         QCOMPARE(records.size(), 1);
         QCOMPARE(EventRecordStru::fromVariant(records.first().at(0)).m_strContent,
                  QStringLiteral("报警声音无法播放，报警时将没有声音"));
+        QVERIFY(!top.noticeLine()->isHidden());
+        QCOMPARE(top.noticeLine()->text(), QStringLiteral("报警声音无法播放，报警时将没有声音"));
     }
 
-    void pressedResetClearsThePanel()
+    // A reset asked for leaves the panel as it is; the list of current
+    // events the server sends instead of passing the reset on still holds the
+    // fire, and the operator is told to reset at the controller until a
+    // controller reports a reset.
+    void resetNotMadeIsToldUntilAControllerResets()
     {
         QTopWidget top;
+        top.commands()->setRightsChecks([] { return true; }, [] { return false; });
         top.onDevEventCountChanged(1, 1);
         top.onSystemEvent(QTopWidget::CommStatus, 1, 1, 0);
-        top.onBtnSilence();
-        top.clearPanel();
-        QCOMPARE(top.eventCount(1), 0);
-        QVERIFY(!top.hasActiveStatus());
-        QVERIFY(!top.isSilenced());
-        QCOMPARE(heard(top), 0);
-        QVERIFY(top.firstAlarmLine()->isHidden());
-        QCOMPARE(top.firstAlarmLine()->text(), QStringLiteral("首警信息-无"));
-        QVERIFY(top.categoryButton(1)->styleSheet().isEmpty());
+        top.onCurrentListClosed();
+        QVERIFY(top.noticeLine()->isHidden());   // no reset asked for
+
+        top.resetButton()->click();
+        QCOMPARE(top.eventCount(1), 1);
+        QVERIFY(top.statusOn(QTopWidget::CommStatus));
+        QCOMPARE(heard(top), 1);
+        top.onCurrentListClosed();
+        QVERIFY(!top.noticeLine()->isHidden());
+        QCOMPARE(top.noticeLine()->text(), QStringLiteral("控制器未复位，请在控制器上复位"));
+        QVERIFY(!top.commands()->resetRequested());
+
+        top.onDevEventCountChanged(1, 0);
+        top.onSystemEvent(11, 0, 0, 1);
+        QVERIFY(top.noticeLine()->isHidden());
     }
 
     void categoryTwoButtonNeedsItsSystems_data()
@@ -630,14 +650,14 @@ private slots:
         QCOMPARE(top.deviceTable().size(), 1);
     }
 
-    void resetButtonClearsThePanelOnceConfirmed_data()
+    void resetButtonSendsOnceConfirmed_data()
     {
         QTest::addColumn<bool>("confirmed");
         QTest::newRow("refused") << false;
         QTest::newRow("confirmed") << true;
     }
 
-    void resetButtonClearsThePanelOnceConfirmed()
+    void resetButtonSendsOnceConfirmed()
     {
         QFETCH(bool, confirmed);
         QTopWidget top;
@@ -645,9 +665,10 @@ private slots:
         QSignalSpy sent(&top, &QTopWidget::sendDataToServer);
         top.onDevEventCountChanged(1, 1);
         top.resetButton()->click();
-        QCOMPARE(top.eventCount(1), confirmed ? 0 : 1);
-        QCOMPARE(heard(top), confirmed ? 0 : 1);
+        QCOMPARE(top.eventCount(1), 1);
+        QCOMPARE(heard(top), 1);
         QCOMPARE(sent.count(), confirmed ? 1 : 0);
+        QCOMPARE(top.commands()->resetRequested(), confirmed);
     }
 
     void viewLogOpensTheRunLog()

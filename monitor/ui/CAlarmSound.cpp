@@ -1,5 +1,6 @@
 #include "CAlarmSound.h"
 
+#include <QAudioDeviceInfo>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -37,6 +38,17 @@ CAlarmSound::Factory &factory()
     static CAlarmSound::Factory current = defaultFactory();
     return current;
 }
+
+bool systemOutputAvailable()
+{
+    return !QAudioDeviceInfo::defaultOutputDevice().isNull();
+}
+
+CAlarmSound::OutputProbe &probe()
+{
+    static CAlarmSound::OutputProbe current = &systemOutputAvailable;
+    return current;
+}
 }
 
 CAlarmSound::CAlarmSound(const QString &path, QObject *parent)
@@ -50,7 +62,18 @@ CAlarmSound *CAlarmSound::create(const QString &path, QObject *parent)
     return factory()(path, parent);
 }
 
-void CAlarmSound::setFactory(Factory newFactory)
+void CAlarmSound::setFactory(Factory newFactory, OutputProbe newProbe)
 {
-    factory() = newFactory ? std::move(newFactory) : defaultFactory();
+    if (!newFactory) {
+        factory() = defaultFactory();
+        probe() = &systemOutputAvailable;
+        return;
+    }
+    factory() = std::move(newFactory);
+    probe() = newProbe ? std::move(newProbe) : OutputProbe([] { return true; });
+}
+
+bool CAlarmSound::outputAvailable()
+{
+    return probe()();
 }

@@ -13,6 +13,8 @@ class CAlarmSound : public QObject
 
 public:
     using Factory = std::function<CAlarmSound *(const QString &path, QObject *parent)>;
+    // Whether the sounds have an audio output to be heard on.
+    using OutputProbe = std::function<bool()>;
 
     explicit CAlarmSound(const QString &path, QObject *parent = nullptr);
 
@@ -21,9 +23,14 @@ public:
     virtual void stop() = 0;
 
     // Makes a sound through the factory in force: by default one played by
-    // Qt Multimedia.  An empty factory restores the default.
+    // Qt Multimedia.  A factory comes with the probe of its output (without
+    // one: always there); an empty factory restores the default and its
+    // probe, which asks for the system's audio output.
     static CAlarmSound *create(const QString &path, QObject *parent);
-    static void setFactory(Factory factory);
+    static void setFactory(Factory factory, OutputProbe probe = OutputProbe());
+    // Without an audio service a sound "plays" and nobody hears it, and it
+    // reports no error: only the output tells.
+    static bool outputAvailable();
 
 signals:
     // The sound cannot be played: no audio output or an unreadable file.

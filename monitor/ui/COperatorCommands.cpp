@@ -101,18 +101,21 @@ bool COperatorCommands::sendControl(const CEvent &record)
     return true;
 }
 
+// The panel keeps what it shows until a controller reports its reset: the
+// request may not reach a controller (a serial one is reset only at its own
+// keys in some server modes), and the screen must not tell "no fire" while
+// the controller still holds one.
 bool COperatorCommands::onBtnReset()
 {
     if (!m_confirm())
         return false;
     const CSysConfig &config = CSysConfig::instance();
-    if (!config.m_bEnglishUi)
-        emit clearPanel();
     sendControl(controlRecord(config.m_nSelectedController, Reset));
     // Without the control right the controller's reset event never comes:
     // the model resets itself.
     if (!config.eventConfig().m_bControlAllowed)
         emit sendBtnReset();
+    m_bResetRequested = true;
     writeRecord(tr("复位"), tr("用户点击复位按钮"), config.m_strRightsUser);
     return true;
 }

@@ -48,6 +48,9 @@ public:
     bool silenceRequested() const { return m_bSilenceRequested; }
     bool timeSyncRequested() const { return m_bTimeSyncRequested; }
     bool remoteAllowed() const { return m_bRemoteAllowed; }
+    // A reset was asked for and no controller has reported one since.
+    bool resetRequested() const { return m_bResetRequested; }
+    void clearResetRequest() { m_bResetRequested = false; }
     void clearSilenceRequest() { m_bSilenceRequested = false; }
     void clearTimeSyncRequest() { m_bTimeSyncRequested = false; }
 
@@ -71,8 +74,6 @@ signals:
     void sendWriteEventRec(QVariant record);
     void sendBtnReset();
     void sendMonitorMode(bool on);
-    // The panel empties its counts, first-alarm line, colours and sound.
-    void clearPanel();
     void remoteSwitched(bool allowed);
 
 private:
@@ -86,5 +87,6 @@ private:
     RemoteQuestion m_remoteQuestion;
     bool m_bSilenceRequested = false;
     bool m_bTimeSyncRequested = false;
+    bool m_bResetRequested = false;
     bool m_bRemoteAllowed = false;
 };

@@ -59,14 +59,26 @@ qint64 CRightsConfirm::waitMs() const
     return m_nRefusals >= FreeAttempts && left > 0 ? left : 0;
 }
 
-// Who was refused is logged, never what was typed.
-void CRightsConfirm::noteRefusal(const QString &name)
+// Who was refused is logged, never what was typed: the access code is typed
+// as the name, and a name nobody bears may be a mistyped code or password.
+void CRightsConfirm::noteRefusal(int kind, const QString &name)
 {
     ++m_nRefusals;
-    qWarning().noquote() << "rights: confirmation refused for user" << name << "- refusal" << m_nRefusals
-                         << "in a row";
+    const QString who = kind == 2          ? QStringLiteral("the access code")
+                        : isKnownUser(name) ? QStringLiteral("user ") + name
+                                            : QStringLiteral("a name of no user");
+    qWarning().noquote() << "rights: confirmation refused for" << who << "- refusal" << m_nRefusals << "in a row";
     if (m_nRefusals >= FreeAttempts)
         m_nNextAttemptMs = m_clock() + (FirstWaitMs << qMin(m_nRefusals - FreeAttempts, 10));
+}
+
+bool CRightsConfirm::isKnownUser(const QString &name) const
+{
+    if (name.isEmpty())
+        return false;
+    if (name == m_pSession->userName())
+        return true;
+    return CDutyUserList(m_pSettings->value(QStringLiteral("/Users/userall")).toString()).indexOf(name) >= 0;
 }
 
 void CRightsConfirm::refuse(const QString &text) const
@@ -104,13 +116,13 @@ bool CRightsConfirm::checkUserRights(int kind)
         if (answer.password.isEmpty())
             return false;
         if (!isAccessCode(answer.userName, answer.password)) {
-            noteRefusal(answer.userName);
+            noteRefusal(kind, answer.userName);
             refuse(tr("权限不够"));
             return false;
         }
         m_bLastByAccessCode = true;
     } else if (!acceptsKind1(answer.userName, answer.password)) {
-        noteRefusal(answer.userName);
+        noteRefusal(kind, answer.userName);
         refuse(tr("用户名密码错误"));
         return false;
     }

@@ -44,7 +44,8 @@ public:
 private:
     bool acceptsKind1(const QString &name, const QString &password);
     void refuse(const QString &text) const;
-    void noteRefusal(const QString &name);
+    void noteRefusal(int kind, const QString &name);
+    bool isKnownUser(const QString &name) const;
     QString storedAccessCode();
 
     QWidget *m_pWindow = nullptr;

@@ -18,14 +18,37 @@ CTopPanelSound::CTopPanelSound(const QString &appFolder, QObject *parent)
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         CAlarmSound *sound = CAlarmSound::create(appFolder + QStringLiteral("/sound/") + it.value(), this);
         connect(sound, &CAlarmSound::failed, this, &CTopPanelSound::failed);
+        connect(sound, &CAlarmSound::failed, this, &CTopPanelSound::noteFileFailed);
         m_hashSounds.insert(it.key(), sound);
     }
+    m_bOutputAvailable = CAlarmSound::outputAvailable();
+    connect(&m_outputCheck, &QTimer::timeout, this, &CTopPanelSound::checkOutput);
+    m_outputCheck.start(OutputCheckMs);
 
     m_listPriority = CSysConfig::instance().m_bEnglishUi ? QList<int>{1, 2, 3, 7, 4, 5, 6, 8}
                                                          : QList<int>{1, 2, 3, 4, 5, 6, 7};
     m_listPriority.erase(std::remove_if(m_listPriority.begin(), m_listPriority.end(),
                                         [&events](int category) { return !events.contains(category); }),
                          m_listPriority.end());
+}
+
+// The output may come and go (an audio service restarted, a device
+// unplugged): it is asked again on every check.
+void CTopPanelSound::checkOutput()
+{
+    const bool wasAudible = isAudible();
+    m_bOutputAvailable = CAlarmSound::outputAvailable();
+    if (isAudible() != wasAudible)
+        emit audibleChanged(isAudible());
+}
+
+// A file that cannot be played stays so until the program starts again.
+void CTopPanelSound::noteFileFailed()
+{
+    const bool wasAudible = isAudible();
+    m_bFileFailed = true;
+    if (wasAudible)
+        emit audibleChanged(false);
 }
 
 void CTopPanelSound::play(int category)

@@ -340,6 +340,7 @@ void MainWindow::slotStartingUp()
         if (!m_strLayoutProblem.isEmpty())
             reportStartupProblem(m_strLayoutProblem);
         reportMissingPictures();
+        m_pTopWidget->reportSoundState();
         m_pLogin->userLogin(1);
         emit startupFinished();
         break;
@@ -455,6 +456,7 @@ void MainWindow::connectTopWidget()
     connect(m_pZoneView, &QZoneGraphicsView::sendCmdToTop, top, &QTopWidget::slotReceiveCmdFromSet);
     connect(m_pProject, &CProject::sendFirstFireAlarm, top, &QTopWidget::onFirstFireAlarm, unique);
     connect(m_pProject, &CProject::sendLastFireAlarm, top, &QTopWidget::onLastFireAlarm, unique);
+    connect(m_pProject, &CProject::currentListClosed, top, &QTopWidget::onCurrentListClosed, unique);
 }
 
 // The login's messages leave through the window; the top panel's guarded

@@ -6,6 +6,7 @@
 #include "CDevice.h"
 #include "CEventConfig.h"
 #include "CIntervalPushButton.h"
+#include "CNoticeLine.h"
 #include "CTopPanelMenu.h"
 #include "COperatorCommands.h"
 #include "CMessageSink.h"
@@ -68,7 +69,10 @@ QTopWidget::QTopWidget(QWidget *parent, QTabEventWidget *eventWidget, const QStr
     m_dialogRun = [](QDialog *dialog) { return dialog->exec(); };
     m_pSound = new CTopPanelSound(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder, this);
     connect(m_pSound, &CTopPanelSound::failed, this, &QTopWidget::reportSilentAlarms);
+    connect(m_pSound, &CTopPanelSound::audibleChanged, this, &QTopWidget::onAudibleChanged);
     createLayout();
+    if (!m_pSound->isAudible())
+        onAudibleChanged(false);
     if (m_pEventWidget)
         connect(m_pEventWidget, &QTabEventWidget::devEventCountChanged, this, &QTopWidget::onDevEventCountChanged);
     connect(m_pFirstAlarmLine, &QClickedLabel::clicked, this, &QTopWidget::slotProFirstAlarm);
@@ -90,7 +94,6 @@ void QTopWidget::createCommands()
     connect(m_pCommands, &COperatorCommands::sendWriteEventRec, this, &QTopWidget::sendWriteEventRec);
     connect(m_pCommands, &COperatorCommands::sendBtnReset, this, &QTopWidget::sendBtnReset);
     connect(m_pCommands, &COperatorCommands::sendMonitorMode, this, &QTopWidget::sendMonitorMode);
-    connect(m_pCommands, &COperatorCommands::clearPanel, this, &QTopWidget::clearPanel);
     connect(m_pCommands, &COperatorCommands::remoteSwitched, this, &QTopWidget::onRemoteSwitched);
     m_pCommands->setRemoteQuestion(&QDialogRemote::ask);
 }
@@ -111,11 +114,16 @@ void QTopWidget::createLayout()
     m_pFirstAlarmLine->setWordWrap(true);
     m_pFirstAlarmLine->setFixedHeight(50);
     m_pFirstAlarmLine->hide();
+    m_pNoticeLine = new CNoticeLine(this);
+    auto *lines = new QVBoxLayout;
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->addWidget(m_pFirstAlarmLine);
+    lines->addWidget(m_pNoticeLine);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     layout->addWidget(logo, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    layout->addWidget(m_pFirstAlarmLine, 7, Qt::AlignVCenter);
+    layout->addLayout(lines, 7);
     layout->addWidget(createButtons(), 5, Qt::AlignRight | Qt::AlignVCenter);
 }
 
@@ -148,8 +156,8 @@ QWidget *QTopWidget::createButtons()
         categoryButtons.insert(type.m_nCategoryCode, button);
         row1->addWidget(button);
     }
+    // Uncoloured while no controller's link state is known.
     QPushButton *comm = addStatusButton(tr("通讯"), CommStatus, size);
-    comm->setStyleSheet(CSysConfig::colorToStyleSheet(LinkGreen, true));
     row1->addWidget(comm, 1, Qt::AlignRight);
     QPushButton *remote = addStatusButton(tr("远程"), RemoteStatus, size);
     remote->setStyleSheet(m_pCommands->remoteAllowed() ? CSysConfig::colorToStyleSheet(LinkGreen, true)
@@ -242,6 +250,28 @@ void QTopWidget::onDevEventCountChanged(int eventType, int count)
     updateSound(eventType, old < count);
     if (eventType == FireCategory && count >= 1)
         closeDialogs();
+    if (!hasEvents())
+        m_pNoticeLine->clearNotice(CNoticeLine::ResetAtController);
+}
+
+bool QTopWidget::hasEvents() const
+{
+    for (auto it = eventCounts.cbegin(); it != eventCounts.cend(); ++it)
+        if (it.key() <= 16 && it.value() > 0)
+            return true;
+    return false;
+}
+
+// The server answers a reset it cannot pass to the controller with its list
+// of current events: what is still in it after a reset was asked for was not
+// reset, and the operator has to do it at the controller.
+void QTopWidget::onCurrentListClosed()
+{
+    if (!m_pCommands->resetRequested())
+        return;
+    m_pCommands->clearResetRequest();
+    if (hasEvents())
+        m_pNoticeLine->setNotice(CNoticeLine::ResetAtController, tr("控制器未复位，请在控制器上复位"));
 }
 
 // A new fire takes the operator's eyes off any open dialog of the panel.
@@ -262,12 +292,31 @@ void QTopWidget::updateCategoryButton(int category)
                                    : QString());
 }
 
-// An operator who counts on hearing an alarm must know when it cannot be
-// heard: told once, on the status bar and in the run log.
 void QTopWidget::reportSilentAlarms(const QString &file)
 {
     qWarning().noquote() << "top panel: alarm sound cannot be played:" << file;
-    if (soundFailureReported)
+}
+
+// An operator who counts on hearing an alarm must know when it cannot be
+// heard: on the panel for as long as it lasts, and told once each time it
+// begins on the status bar and in the run log.
+void QTopWidget::onAudibleChanged(bool audible)
+{
+    if (audible) {
+        qInfo().noquote() << "top panel: alarm sounds can be heard again";
+        m_pNoticeLine->clearNotice(CNoticeLine::SilentAlarms);
+        soundFailureReported = false;
+        return;
+    }
+    qWarning().noquote() << "top panel: alarms cannot be heard: no audio output or a sound that fails";
+    m_pNoticeLine->setNotice(CNoticeLine::SilentAlarms, tr("报警声音无法播放，报警时将没有声音"));
+    if (!soundFailureReported)
+        reportSoundState();
+}
+
+void QTopWidget::reportSoundState()
+{
+    if (m_pSound->isAudible())
         return;
     soundFailureReported = true;
     const QString text = tr("报警声音无法播放，报警时将没有声音");
@@ -407,6 +456,8 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
         return true;
     case 11:
         record.m_strContent = tr("控制器复位");
+        m_pCommands->clearResetRequest();
+        m_pNoticeLine->clearNotice(CNoticeLine::ResetAtController);
         clearPanelOnControllerReset();
         return true;
     case 13:
@@ -483,6 +534,8 @@ void QTopWidget::changeFaultCount(int value)
 // state, the status stays on while any controller's link is down.
 void QTopWidget::changeControllerLink(int controller, int value, EventRecordStru &record)
 {
+    if (value == 0 || value == 1)
+        knownLinks.insert(controller);
     if (value == 1)
         faultyLinks.insert(controller);
     else
@@ -531,6 +584,10 @@ void QTopWidget::handleTimeoutStatus()
     const int code = commToggle;
     commToggle = code == CommStatus ? NetworkStatus : CommStatus;
     const bool fault = statusFlags.value(code);
+    if (code == CommStatus && !linkStateKnown()) {
+        emit sendConnectStatus(tr("控制器通讯状态未知"), true, 1);
+        return;
+    }
     const QString text = code == CommStatus ? (fault ? tr("控制器通讯故障") : tr("控制器通讯正常"))
                                             : (fault ? tr("网络通讯故障") : tr("网络通讯正常"));
     emit sendConnectStatus(text, fault, 1);
@@ -580,24 +637,6 @@ void QTopWidget::onMonitorMode()
         return;
     if (QAction *action = qobject_cast<QAction *>(sender()))
         action->setText(inMonitorMode ? tr("返回监控模式") : tr("进入调试模式"));
-}
-
-// What a reset pressed on the Chinese interface clears at once; the remote
-// link status stays while the remote centre is switched off.
-void QTopWidget::clearPanel()
-{
-    eventCounts.clear();
-    faultyLinks.clear();
-    m_pFirstAlarmLine->setText(NoAlarmText);
-    m_pFirstAlarmLine->hide();
-    for (QPushButton *button : categoryButtons)
-        button->setStyleSheet(QString());
-    const QList<int> codes = statusFlags.keys();
-    for (int code : codes)
-        if (code != RemoteStatus || m_pCommands->remoteAllowed())
-            setSystemStatus(code, false);
-    stopSound();
-    m_pSound->clearSilence();
 }
 
 void QTopWidget::slotReceiveCmdFromSet(QString str, QVariant var)

@@ -16,6 +16,7 @@
 #include <functional>
 
 class CAlarmSound;
+class CNoticeLine;
 class CTopPanelMenu;
 class CDeviceInfoDialogs;
 class COperatorCommands;
@@ -73,9 +74,10 @@ public:
     void setSystemStatus(int code, bool on);
     // Stops the sound until a new or more important alarm; sends nothing.
     void silenceSound();
-    // Empties counts, first-alarm line, colours, statuses and sound.
-    void clearPanel();
     void clearPanelOnControllerReset();
+    // Tells the status bar and the run log when alarms cannot be heard; the
+    // main window asks once its links exist, later changes tell themselves.
+    void reportSoundState();
 
     int eventCount(int category) const { return eventCounts.value(category); }
     int playingSound() const { return m_pSound->playing(); }
@@ -84,6 +86,10 @@ public:
     const QList<int> &priority() const { return m_pSound->priority(); }
     QPushButton *categoryButton(int category) const { return categoryButtons.value(category); }
     QClickedLabel *firstAlarmLine() const { return m_pFirstAlarmLine; }
+    CNoticeLine *noticeLine() const { return m_pNoticeLine; }
+    CTopPanelSound *panelSound() const { return m_pSound; }
+    // Whether any controller's link state has been told since the start.
+    bool linkStateKnown() const { return !knownLinks.isEmpty(); }
     QPushButton *silenceButton() const { return m_pSilenceButton; }
     QPushButton *resetButton() const { return m_pResetButton; }
     CIntervalPushButton *menuButton() const { return m_pMenuButton; }
@@ -116,6 +122,8 @@ signals:
 
 public slots:
     void onDevEventCountChanged(int eventType, int count);
+    // The server's list of current events is complete.
+    void onCurrentListClosed();
     void onFirstFireAlarm(QVariant firstFireAlarm);
     void onLastFireAlarm(QVariant lastFireAlarm);
     void slotProFirstAlarm();
@@ -161,6 +169,8 @@ private:
     bool handleSystemEvent(int code, int value, int controllerType, EventRecordStru &record);
     void changeFaultCount(int value);
     void reportSilentAlarms(const QString &file);
+    void onAudibleChanged(bool audible);
+    bool hasEvents() const;
     void changeControllerLink(int controller, int value, EventRecordStru &record);
     void changeLinkStatus(int code, int value, bool statusOn, const QString &faultText, const QString &normalText,
                           EventRecordStru &record);
@@ -177,8 +187,10 @@ private:
     QMap<int, QPushButton *> categoryButtons;
     CTopPanelSound *m_pSound = nullptr;
     QMap<int, bool> statusFlags;
-    // Controllers whose link the server reports down.
+    // Controllers whose link the server reports down, and those whose link
+    // state it has told at all: until it has, the state is unknown.
     QSet<int> faultyLinks;
+    QSet<int> knownLinks;
     bool soundFailureReported = false;
     QString firstAlarmCode;
     QString firstAlarmText;
@@ -186,6 +198,7 @@ private:
     QTimer statusTimer;
 
     QClickedLabel *m_pFirstAlarmLine = nullptr;
+    CNoticeLine *m_pNoticeLine = nullptr;
     QPushButton *m_pSilenceButton = nullptr;
     QPushButton *m_pResetButton = nullptr;
     CIntervalPushButton *m_pMenuButton = nullptr;

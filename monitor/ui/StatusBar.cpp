@@ -14,8 +14,9 @@ constexpr int BarHeight = 25;
 StatusBar::StatusBar(QWidget *parent)
     : QStatusBar(parent)
 {
-    messageLabel_ = makeLabel(tr("系统消息：控制器通讯正常") + QStringLiteral("    "), 220);
-    messageLabel_->setToolTip(tr("系统消息：控制器通讯正常"));
+    // Nothing is known of the controllers' links before the server tells.
+    messageLabel_ = makeLabel(tr("系统消息：控制器通讯状态未知") + QStringLiteral("    "), 220);
+    messageLabel_->setToolTip(tr("系统消息：控制器通讯状态未知"));
     zoomLabel = makeLabel(tr("缩放：100%"), 90);
     zoneLabel_ = makeLabel(tr("当前平面："), 0);
     zoneLabel_->setToolTip(tr("当前平面："));

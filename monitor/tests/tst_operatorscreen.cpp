@@ -1,0 +1,359 @@
+// What the operator sees on the real main window in the hard cases: the
+// controllers' links before the server has told anything, a reset that the
+// controller did not make, alarms that cannot be heard, and what the run log
+// keeps of a refused access code.  The server is a fake peer on loopback.
+
+#include "CAlarmSound.h"
+#include "CClientFixture.h"
+#include "CClientSocket.h"
+#include "CIntervalPushButton.h"
+#include "CFakeClientServer.h"
+#include "CNoticeLine.h"
+#include "CRecordingMessageSink.h"
+#include "CSysConfig.h"
+#include "CTopPanelSound.h"
+#include "CUserLogin.h"
+#include "MainWindow.h"
+#include "QClickedLabel.h"
+#include "QLogin.h"
+#include "QTabEventWidget.h"
+#include "QTopWidget.h"
+#include "StatusBar.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Root>
+  <project name="大楼" width="800" height="600">
+    <zone name="一层">
+      <device controllerid="1" devicenumber="D1" deviceTypeid="5" loopnumber="2" onecode="3" left="90" top="90" width="20" height="20" imageid="1" controllertype="250"/>
+    </zone>
+  </project>
+</Root>
+)";
+
+const QString LinkNormalColour = QStringLiteral("#00c000");
+const QString SilentText = QStringLiteral("报警声音无法播放，报警时将没有声音");
+const QString ResetAtControllerText = QStringLiteral("控制器未复位，请在控制器上复位");
+
+// The catalogue of the fixture with the controller link event; the
+// operator buttons take the size of the last category button.
+QByteArray catalogueWithLinks()
+{
+    QByteArray catalogue = CClientFixture::catalogue();
+    catalogue.replace("<DevEvent EventData=\"7\" name=\"故障\" Color=\"#00ff00\">",
+                      "<DevEvent EventData=\"7\" name=\"故障\" Color=\"#00ff00\" Width=\"80\" Height=\"30\">");
+    catalogue.replace("<SysEvent EventData=\"20\"",
+                      "<SysEvent EventData=\"17\" EventProperty=\"1\" name=\"通讯\" Color0=\"#00c000\" "
+                      "Color1=\"#ff0000\"/>\n    <SysEvent EventData=\"20\"");
+    return catalogue;
+}
+
+QByteArray settingsWithControlRight(bool allowed)
+{
+    QByteArray settings = CClientFixture::settings();
+    settings.replace("<Control allow=\"1\"/>", allowed ? "<Control allow=\"1\"/>" : "<Control allow=\"0\"/>");
+    return settings;
+}
+
+// The server's messages, as its routing sends them.
+QJsonObject fireOn(const QString &code)
+{
+    return CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"e", 250}, {"f", 1}, {"g", 1}, {"h", 1}, {"k", 5},
+                                        {"m", code}, {"o", "2026-03-04 05:06:07"}});
+}
+
+QJsonObject controllerReset()
+{
+    return CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"g", 11}, {"h", 1}, {"o", "2026-03-04 05:07:00"}});
+}
+
+QJsonObject linkState(int controller, int fault)
+{
+    return CFakeClientServer::newEvent({{"c", controller}, {"d", controller}, {"g", 17}, {"h", fault},
+                                        {"o", "2026-03-04 05:06:00"}});
+}
+
+QJsonObject listMarker(bool opens)
+{
+    return CFakeClientServer::newEvent({{"g", -1}, {"h", opens ? 1 : 0}});
+}
+
+// A sound that plays nothing; whether an output exists is the test's.
+class CQuietSound : public CAlarmSound
+{
+public:
+    using CAlarmSound::CAlarmSound;
+    void play() override {}
+    void stop() override {}
+};
+
+QStringList s_log;
+
+void keepLog(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    s_log.append(text);
+}
+} // namespace
+
+class tst_OperatorScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    CClientFixture m_fixture;
+    std::unique_ptr<CFakeClientServer> m_server;
+    bool m_audioOutput = true;
+
+    // False when another client on this machine holds the window back.
+    bool startWindow(MainWindow &window)
+    {
+        if (!window.isRunningInstance() || !window.login())
+            return false;
+        window.login()->setServerPort(m_server->port());
+        window.login()->setTimings(600000, 0);
+        return true;
+    }
+
+    // The server accepts the start-up login and the client judges it.
+    bool logIn(MainWindow &window)
+    {
+        QSignalSpy finished(&window, &MainWindow::startupFinished);
+        if (window.startupStage() < 4 && !finished.wait(5000))
+            return false;
+        if (!m_server->waitForMessages(1))
+            return false;
+        m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
+        if (!QTest::qWaitFor([] { return loginState == 1; }, 3000))
+            return false;
+        window.login()->handleTimeoutConnect();
+        return true;
+    }
+
+    static int fireRows(MainWindow &window)
+    {
+        return window.eventWidget->tableView(1)->model()->rowCount();
+    }
+
+    static bool noticeShows(QTopWidget *top, const QString &text)
+    {
+        return top->noticeLine()->isVisible() && top->noticeLine()->text().contains(text);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MainWindow::setExitFunction([](int) {});
+        CUserLogin::setDefaultPrompt([](int mode, const QString &, const QString &name, const QString &password,
+                                        QWidget *) {
+            if (mode == 1)
+                return LoginAnswer{true, false, name, password, QStringLiteral("127.0.0.1")};
+            return LoginAnswer{true, false, QStringLiteral("119"), QStringLiteral("119"), QString()};
+        });
+        CAlarmSound::setFactory([](const QString &path, QObject *parent) { return new CQuietSound(path, parent); },
+                                [this] { return m_audioOutput; });
+    }
+
+    void init()
+    {
+        m_fixture.load(catalogueWithLinks(), settingsWithControlRight(true), CClientFixture::names());
+        QVERIFY(m_fixture.writeLayout(Layout));
+        QFile::remove(m_fixture.path() + QStringLiteral("/config.ini"));
+        loginState = 0;
+        m_audioOutput = true;
+        m_server.reset(new CFakeClientServer);
+        QVERIFY(m_server->listen());
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        loginState = 0;
+    }
+
+    // Before the server has told a controller's link state, neither the
+    // "通讯" button nor the status bar says it is normal.
+    void controllerLinksAreUnknownUntilTheServerTells()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(startWindow(window));
+        QTopWidget *top = window.topWidget();
+        QLabel *message = window.statusBar()->messageLabel();
+        QPushButton *comm = top->categoryButton(QTopWidget::CommStatus);
+        QVERIFY(!message->text().contains(QStringLiteral("正常")));
+        QVERIFY(!comm->styleSheet().contains(QStringLiteral("#00ff00"), Qt::CaseInsensitive));
+        QVERIFY(!comm->styleSheet().contains(LinkNormalColour, Qt::CaseInsensitive));
+
+        // The link texts alternate on the status bar; the controllers' text
+        // stays unknown after the server link is made and before it tells.
+        top->statusTimerRef().start(20);
+        QVERIFY(logIn(window));
+        QTRY_VERIFY(message->text().contains(QStringLiteral("网络通讯")));
+        QTRY_VERIFY(message->text().contains(QStringLiteral("控制器通讯状态未知")));
+        QVERIFY(!comm->styleSheet().contains(LinkNormalColour, Qt::CaseInsensitive));
+
+        // The server's list after the login holds controller 1's link.
+        m_server->sendJoined({listMarker(true), linkState(1, 0), listMarker(false)});
+        QTRY_VERIFY(comm->styleSheet().contains(LinkNormalColour, Qt::CaseInsensitive));
+        QTRY_VERIFY(message->text().contains(QStringLiteral("控制器通讯正常")));
+        m_server->send(linkState(2, 1));
+        QTRY_VERIFY(message->text().contains(QStringLiteral("控制器通讯故障")));
+        QVERIFY(comm->styleSheet().contains(QStringLiteral("#ff0000"), Qt::CaseInsensitive));
+    }
+
+    // 复位 pressed: the top panel tells the fire until a controller reports
+    // its reset, whether or not the server can pass the reset on; when the
+    // server answers with its list of current events instead, the fire is
+    // still there and the operator is told to reset at the controller.
+    void resetLeavesTheFireShownUntilTheControllerResets_data()
+    {
+        QTest::addColumn<bool>("controlRight");
+        QTest::addColumn<bool>("controllerResets");
+        QTest::newRow("reset not passed on: the server sends its list again") << true << false;
+        QTest::newRow("reset passed on: the controller reports it") << true << true;
+        QTest::newRow("no control right: the client resets itself, the list comes again") << false << false;
+    }
+
+    void resetLeavesTheFireShownUntilTheControllerResets()
+    {
+        QFETCH(bool, controlRight);
+        QFETCH(bool, controllerResets);
+        m_fixture.load(catalogueWithLinks(), settingsWithControlRight(controlRight), CClientFixture::names());
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(startWindow(window));
+        QVERIFY(logIn(window));
+        QTopWidget *top = window.topWidget();
+        QClickedLabel *firstAlarm = top->firstAlarmLine();
+        m_server->send(fireOn(QStringLiteral("D1")));
+        QTRY_COMPARE(fireRows(window), 1);
+        QCOMPARE(top->eventCount(1), 1);
+        QVERIFY(firstAlarm->isVisible());
+        QVERIFY(firstAlarm->text().contains(QStringLiteral("D1")));
+        const QString fireColour = top->categoryButton(1)->styleSheet();
+        QVERIFY(!fireColour.isEmpty());
+
+        QTest::mouseClick(top->resetButton(), Qt::LeftButton);
+        QTRY_VERIFY2(m_server->commands().contains(QStringLiteral("SetControl")),
+                     qPrintable(m_server->commands().join(' ')));
+        const QJsonObject command = m_server->messages().at(m_server->commands().indexOf(QStringLiteral("SetControl")));
+        QCOMPARE(command.value(QStringLiteral("g")).toInt(), 11);
+        // What the panel shows agrees with the list at every moment.
+        QCOMPARE(top->eventCount(1), fireRows(window));
+        QCOMPARE(firstAlarm->isVisible(), fireRows(window) > 0);
+        QCOMPARE(fireRows(window), controlRight ? 1 : 0);
+
+        if (controllerResets) {
+            m_server->send(controllerReset());
+            QTRY_COMPARE(fireRows(window), 0);
+            QCOMPARE(top->eventCount(1), 0);
+            QVERIFY(!firstAlarm->isVisible());
+            QVERIFY(top->categoryButton(1)->styleSheet().isEmpty());
+            QVERIFY(!top->noticeLine()->isVisible());
+            return;
+        }
+        // The server's answer to a reset it cannot pass on.
+        m_server->sendJoined({listMarker(true), fireOn(QStringLiteral("D1")), listMarker(false)});
+        QTRY_VERIFY(noticeShows(top, ResetAtControllerText));
+        QCOMPARE(fireRows(window), 1);
+        QCOMPARE(top->eventCount(1), 1);
+        QVERIFY(firstAlarm->isVisible());
+        QVERIFY(firstAlarm->text().contains(QStringLiteral("D1")));
+        QCOMPARE(top->categoryButton(1)->styleSheet(), fireColour);
+
+        // Reset at the controller's own keys, reported by the server.
+        m_server->send(controllerReset());
+        QTRY_COMPARE(fireRows(window), 0);
+        QCOMPARE(top->eventCount(1), 0);
+        QVERIFY(!firstAlarm->isVisible());
+        QVERIFY(!top->noticeLine()->isVisible());
+    }
+
+    // Without an audio output nothing plays and nothing fails: the panel
+    // says so for as long as it lasts, whatever the status bar shows.
+    void alarmsThatCannotBeHeardAreShownWhileItLasts()
+    {
+        m_audioOutput = false;
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(startWindow(window));
+        QTopWidget *top = window.topWidget();
+        QVERIFY(logIn(window));
+        QVERIFY(noticeShows(top, SilentText));
+
+        top->statusTimerRef().start(20);
+        m_server->send(fireOn(QStringLiteral("D1")));
+        QTRY_COMPARE(top->eventCount(1), 1);
+        QTRY_VERIFY(window.statusBar()->messageLabel()->text().contains(QStringLiteral("通讯")));
+        QVERIFY(noticeShows(top, SilentText));
+
+        // The audio service comes back: the notice goes at the next check,
+        // and comes again when the output is lost again.
+        top->panelSound()->outputCheckTimer().start(20);
+        m_audioOutput = true;
+        QTRY_VERIFY(!top->noticeLine()->isVisible());
+        m_audioOutput = false;
+        QTRY_VERIFY(noticeShows(top, SilentText));
+    }
+
+    // A mistyped access code is the name typed into the dialog: the run log
+    // tells the refusal without it.
+    void refusedAccessCodeLeavesNoTraceInTheLog()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(startWindow(window));
+        QVERIFY(logIn(window));
+        // The rights dialog is answered with the mistyped code as name and
+        // password, the way the access code is typed.
+        const QString mistyped = QStringLiteral("1190457");
+        QList<int> asked;
+        window.login()->setPrompt([&](int mode, const QString &, const QString &, const QString &, QWidget *) {
+            asked.append(mode);
+            return LoginAnswer{true, false, mistyped, mistyped, QString()};
+        });
+        QTopWidget *top = window.topWidget();
+        QAction *debugMode = top->menuAction(QStringLiteral("进入调试模式"));
+        QVERIFY(debugMode);
+
+        // The system menu opens from its button; down to the entry, Enter.
+        QTimer::singleShot(50, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (int step = 0; step < menu->actions().size() && menu->activeAction() != debugMode; ++step)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        s_log.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(&keepLog);
+        QTest::mouseClick(top->menuButton(), Qt::LeftButton);
+        QTest::qWaitFor([&] { return !sink.texts().isEmpty(); }, 5000);
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(asked, QList<int>{4});
+        QCOMPARE(sink.texts(), QStringList{QStringLiteral("权限不够")});
+        QVERIFY(window.monitorMode());
+        QCOMPARE(s_log.filter(QStringLiteral("refused")).size(), 1);
+        for (const QString &line : qAsConst(s_log))
+            QVERIFY2(!line.contains(mistyped), qPrintable(line));
+    }
+};
+
+QTEST_MAIN(tst_OperatorScreen)
+#include "tst_operatorscreen.moc"

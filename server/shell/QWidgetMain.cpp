@@ -3,6 +3,7 @@
 #include "CAccountFile.h"
 #include "CAccountFileWriter.h"
 #include "CClient.h"
+#include "CClientListener.h"
 #include "CClientProtocol.h"
 #include "CControllerTable.h"
 #include "CEvent.h"
@@ -88,6 +89,7 @@ void QWidgetMain::construct()
     }
     context.remoteLinkUp = false;
     m_remoteSearch = new RemoteSearch(this, m_folder);
+    m_remoteSearch->setMaxThreads(CServerSettings(m_folder).maxQueryThreads(RemoteSearch::kDefaultMaxThreads));
     if (!m_remoteSearch->listen(QHostAddress::Any, m_setup.searchPort))
         qWarning("Remote query port %u cannot be opened", unsigned(m_setup.searchPort));
     m_panelManager = new CPanelManager;
@@ -265,19 +267,15 @@ bool QWidgetMain::saveSettingsFile()
 void QWidgetMain::startClientServer()
 {
     messageCounter = 0;
-    m_clientServer = new QTcpServer;
+    m_clientServer = new CClientListener(m_eventProcess, this);
+    m_clientServer->setMaxClients(CServerSettings(m_folder).maxClients(CClientListener::kDefaultMaxClients));
     if (!m_clientServer->listen(QHostAddress::Any, m_setup.clientPort))
         qWarning("Client port %u cannot be opened: no monitoring client can connect", unsigned(m_setup.clientPort));
-    connect(m_clientServer, &QTcpServer::newConnection, this, &QWidgetMain::on_newClientConnect);
+    connect(m_clientServer, &CClientListener::clientAccepted, this, &QWidgetMain::wireClient);
 }
 
-void QWidgetMain::on_newClientConnect()
+void QWidgetMain::wireClient(CClient *client)
 {
-    QTcpSocket *socket = m_clientServer->nextPendingConnection();
-    if (!socket)
-        return;
-    auto *client = new CClient(this, m_eventProcess);
-    client->setSocket(socket);
     connect(client, &CClient::eSetUserConnState, this, &QWidgetMain::slotSetUserState);
     connect(client, &CClient::eEventSent2Client, this, &QWidgetMain::showSentDataToClient);
     connect(client, &CClient::eLog, this, &QWidgetMain::slotShowLogFromClient);

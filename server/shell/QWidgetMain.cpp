@@ -264,6 +264,11 @@ bool QWidgetMain::saveSettingsFile()
                                      m_operatorPassword);
 }
 
+QTcpServer *QWidgetMain::clientServer() const
+{
+    return m_clientServer;
+}
+
 void QWidgetMain::startClientServer()
 {
     messageCounter = 0;

@@ -83,7 +83,7 @@ public:
 
     CEventProcess *eventProcess() const { return m_eventProcess; }
     CPanelManager *panelManager() const { return m_panelManager; }
-    CClientListener *clientServer() const { return m_clientServer; }
+    QTcpServer *clientServer() const;
     QString operatorPassword() const { return m_operatorPassword; }
     int passwordGrace() const { return m_passwordGrace; }
     bool passwordVerified() const { return m_passwordVerified; }

@@ -4,6 +4,7 @@
 #include "SystemPorts.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <algorithm>
@@ -271,7 +272,11 @@ private slots:
         QVERIFY(controller.isOpen());
         CAlarmSite site;
         QVERIFY(site.prepare());
-        const QString port = site.folder().filePath(QStringLiteral("controller-port"));
+        // A device path (the server takes only those as they are) that is
+        // not there yet: a link in the shared-memory folder, made later.
+        const QString port = QStringLiteral("/dev/shm/zyn-screentruth-%1").arg(QCoreApplication::applicationPid());
+        QFile::remove(port);
+        const auto removePort = qScopeGuard([&] { QFile::remove(port); });
         QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, port));
         site.setServerEnvironment(QStringLiteral("ZYN_REOPEN_MS"), QStringLiteral("300"));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));

@@ -522,8 +522,9 @@ private slots:
 
         QByteArray data = QByteArray::fromHex("00030001000205180305070809");
         controller.sendFrame(5, data + QByteArray(40, '\0'));
-        QTRY_VERIFY(client.commands().contains("NewEvent"));
-        QCOMPARE(test.table("tvLogReceiveList")->rowCount() > 0, true);
+        // The opening of the login list is a NewEvent too: wait for the event's own.
+        QTRY_VERIFY(client.commands().count("NewEvent") >= 3);
+        QTRY_VERIFY(test.table("tvLogReceiveList")->rowCount() > 0);
         window.eventProcess()->flushLog();
         QSqlQuery rows("Select Action, controller From syslog");
         QVERIFY(rows.next());

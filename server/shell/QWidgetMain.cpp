@@ -97,6 +97,9 @@ void QWidgetMain::construct()
     m_panelManager->setOrvxSettings(m_setup.orvx);
     m_panelManager->setSettleMs(m_setup.linkSettleMs);
     m_running = true;
+    // Before the links open: what they report at once (a port that will
+    // not open) must reach the routing and the clients.
+    connectServices();
     init();
 
     // A title the site configured in ServerConfig.cfg stays; otherwise the mode names the window.
@@ -122,7 +125,6 @@ void QWidgetMain::construct()
     m_passwordGraceTimer = new QTimer(this);
     connect(m_passwordGraceTimer, &QTimer::timeout, this, &QWidgetMain::passwordGraceTick);
     m_passwordGraceTimer->start(m_setup.passwordGraceMs);
-    connectServices();
 }
 
 void QWidgetMain::connectServices()

@@ -158,6 +158,8 @@ private slots:
         QVERIFY2(waitUntilServerAnswers(controller), qPrintable(site.diagnostics()));
         CFakeMonitorClient watch;
         QVERIFY2(loginWatch(watch), qPrintable(site.diagnostics()));
+        // The watch's own login list is through before the burst begins.
+        QVERIFY(QTest::qWaitFor([&] { return listClosed(watch); }, Patience));
 
         const int fires = 200;
         const int faultLoops = 8;

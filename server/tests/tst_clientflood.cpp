@@ -54,6 +54,7 @@ private slots:
     void badInputBeforeLoginIsLoggedOncePerInterval_data();
     void badInputBeforeLoginIsLoggedOncePerInterval();
     void connectionsBeyondTheCapRefused();
+    void bigFloodIsServedWhole();
 
 private:
     CFakeMonitorClient *connectClient();
@@ -216,6 +217,22 @@ void TestClientFlood::connectionsBeyondTheCapRefused()
     QVERIFY(connectClient());
     QCOMPARE(m_listener->clientCount(), 2);
     QVERIFY(m_peers.last()->isConnected());
+}
+
+// More than the connection's read buffer holds: the rest waits in the
+// system's buffers and is still read, however long the stream.
+void TestClientFlood::bigFloodIsServedWhole()
+{
+    CFakeMonitorClient *flooder = connectClient();
+    QVERIFY(flooder);
+    CClient *flooding = m_clients.last();
+    flooder->login(QStringLiteral("second"), QStringLiteral("pw"));
+    QVERIFY(waitForLogin(flooder));
+    int handled = 0;
+    connect(flooding, &CClient::eLog, this, [&handled] { ++handled; });
+    const int commands = 80000;
+    flooder->sendRaw(compact(CFakeMonitorClient::message(QStringLiteral("GETREMOTE"))).repeated(commands));
+    QTRY_COMPARE_WITH_TIMEOUT(handled, commands, 120000);
 }
 
 QTEST_GUILESS_MAIN(TestClientFlood)

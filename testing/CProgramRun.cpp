@@ -73,6 +73,14 @@ void CProgramRun::stop()
     }
 }
 
+void CProgramRun::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
 bool CProgramRun::isRunning() const
 {
     return m_process.state() != QProcess::NotRunning;

@@ -24,6 +24,8 @@ public:
     // Waits until the condition holds or the program ends.
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000);
     void stop();
+    // Ends the program with SIGKILL, which no program can handle.
+    void kill();
 
     bool isRunning() const;
     int exitCode() const;

@@ -9,10 +9,13 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <algorithm>
+#include <iterator>
 
 namespace {
 const QString kAllUsers = QStringLiteral("ALL");
-const int kMaxCurrentEvents = 1000;
+// Command and feedback events (groups 13 and 14) are no device state that a
+// restoration ends: only the latest of them stay among the current events.
+const int kMaxPairedCurrentEvents = 1000;
 const int kSendsPerLogFlush = 10;
 const qint32 kValueEventNumber = 4000;
 const qint32 kCode8Number = 8;
@@ -21,6 +24,7 @@ const qint32 kLinkStateGroup = 17;
 // The list of link-state events, whose waiting restorations a reset releases.
 const qint32 kLinkStateNumber = 17;
 const qint32 kFireGroup = 1;
+int s_defaultPacingMs = 100;
 
 bool isTrackedGroup(qint32 group)
 {
@@ -53,6 +57,16 @@ void removeAll(QList<CEvent> &events, Predicate predicate)
     events.erase(std::remove_if(events.begin(), events.end(), predicate), events.end());
 }
 } // namespace
+
+int defaultPacingMs()
+{
+    return s_defaultPacingMs;
+}
+
+void setDefaultPacingMs(int milliseconds)
+{
+    s_defaultPacingMs = milliseconds;
+}
 
 bool matchesDevicePattern(const QString &pattern, const QString &text)
 {
@@ -292,8 +306,16 @@ bool CEventProcess::noteOccurrence(CEvent event)
         return false;
     }
     if (isPairedGroup(event.eventGroup))
-        currentList.append(event);
+        appendPaired(event);
     return false;
+}
+
+void CEventProcess::appendPaired(const CEvent &event)
+{
+    currentList.append(event);
+    const auto paired = [](const CEvent &current) { return isPairedGroup(current.eventGroup); };
+    if (std::count_if(currentList.cbegin(), currentList.cend(), paired) > kMaxPairedCurrentEvents)
+        removeFirst(currentList, paired);
 }
 
 bool CEventProcess::noteRestoration(CEvent event)
@@ -315,7 +337,7 @@ bool CEventProcess::noteRestoration(CEvent event)
                 code8Events.remove(key);
         }
     } else if (isPairedGroup(event.eventGroup)) {
-        currentList.append(event);
+        appendPaired(event);
         removeFirst(currentList, [&](const CEvent &current) {
             return current.eventGroup == event.eventGroup && current.panelId == event.panelId;
         });
@@ -467,8 +489,6 @@ void CEventProcess::deliver(const CEvent &event)
 {
     if (m_restoring)
         return;
-    if (currentList.size() > kMaxCurrentEvents)
-        currentList.removeFirst();
     // Counted before the send, which may enter the routing again; written
     // after it: the event does not wait for the disk.
     const bool flushDue = ++sentCount >= kSendsPerLogFlush;
@@ -535,6 +555,11 @@ QList<CEvent> CEventProcess::resetAll()
     return released;
 }
 
+bool CEventProcess::isFireAlarm(const CEvent &event)
+{
+    return event.eventGroup == kFireGroup && event.eventProperty % 2 == 1;
+}
+
 CEvent CEventProcess::currentListMarker(bool opens)
 {
     CEvent marker;
@@ -543,12 +568,16 @@ CEvent CEventProcess::currentListMarker(bool opens)
     return marker;
 }
 
-// A link in fault is among the current events; a link that is up is told too,
-// so a client that was away learns it from the server, not from its own link.
+// Every current event, fire alarms first: a client that logs in late is
+// shown every active fire before anything else. A link in fault is among
+// the current events; a link that is up is told too, so a client that was
+// away learns it from the server, not from its own link.
 QList<CEvent> CEventProcess::currentEventsForClient() const
 {
     QList<CEvent> events{currentListMarker(true)};
-    events += currentList;
+    std::copy_if(currentList.cbegin(), currentList.cend(), std::back_inserter(events), isFireAlarm);
+    std::copy_if(currentList.cbegin(), currentList.cend(), std::back_inserter(events),
+                 [](const CEvent &event) { return !isFireAlarm(event); });
     for (const CEvent &link : linkStates) {
         if (link.eventProperty % 2 == 0)
             events.append(link);
@@ -586,13 +615,12 @@ bool CEventProcess::replayRow(const SysLogRow &row)
     const qint32 code = row.action.toInt(&known);
     if (!known || !eventCatalog->byCode.contains(code))
         return false;
-    CEvent event;
-    event.eventCode = code;
-    event.eventProperty = eventCatalog->entry(code).property;
-    event.panelId = quint8(row.controller.toUInt());
-    event.time = row.atime;
-    event.code = CSysLog::deviceCodeOf(row);
-    event.code2 = event.code;
+    CEvent event = CSysLog::eventOf(row);
+    const EventCatalogEntry entry = eventCatalog->entry(code);
+    if (!CSysLog::hasDetail(row))
+        event.eventProperty = entry.property;
+    if (entry.group != 0)
+        event.eventGroup = entry.group;
     route(event);
     return true;
 }

@@ -13,10 +13,15 @@
 #include <QString>
 #include <QVariant>
 
+// The pacing interval a router takes unless told otherwise: 100 ms; test
+// builds of the server shorten it.
+int defaultPacingMs();
+void setDefaultPacingMs(int milliseconds);
+
 // Intervals of the router's timers; tests shorten them.
 struct CEventProcessTiming
 {
-    int pacingMs = 100;
+    int pacingMs = defaultPacingMs();
     int clientResetMs = 5000;
     int resetPassDelayMs = 10;
     // Rows of the system log wait at most this long for their batch: a lone
@@ -50,6 +55,8 @@ public:
     // of a current list.
     QList<CEvent> currentEventsForClient() const;
     static CEvent currentListMarker(bool opens);
+    // An active fire alarm: what reaches a client unpaced.
+    static bool isFireAlarm(const CEvent &event);
     // Rebuilds the current events from the system log: the rows since the
     // last reset, and the isolations, which a reset leaves. Nothing is
     // logged again or sent; controller links start unknown.
@@ -98,6 +105,7 @@ private:
     bool handleValueEvent(CEvent event);
     bool noteOccurrence(CEvent event);
     bool noteRestoration(CEvent event);
+    void appendPaired(const CEvent &event);
     bool restoreByPattern(CEvent event);
     bool cancelQueued(const CEvent &event);
     void queue(const CEvent &event);

@@ -6,12 +6,17 @@
 #include "CTransactionGuard.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
 
 namespace {
 const qint32 kLinkStateGroup = 17;
+// Starts the detail after the readable line: a character no part of the
+// line holds, and which the detail's JSON always escapes.
+const char kDetailSeparator = '\t';
 }
 
 CSysLog::CSysLog(const QString &folder)
@@ -33,21 +38,87 @@ void CSysLog::openDatabase(const QString &folder)
     databaseOpen = context.databaseOpen;
 }
 
-// A link-state event says which state the link is in ("通讯正常", "通讯超时"):
-// its own text, not the catalogue's one name for every link event.
-SysLogRow CSysLog::rowFor(const CEvent &event)
+// A link-state event is logged as what the clients are told ("通讯正常",
+// "通讯超时"): its own text, not the catalogue's one name for every link
+// event; without a text its state names it.
+QString CSysLog::nameFor(const CEvent &event)
 {
     const EventCatalogEntry entry = eventCatalog ? eventCatalog->entry(event.eventCode) : EventCatalogEntry();
-    const bool linkState = entry.group == kLinkStateGroup && !event.eventName.isEmpty();
-    const QString name = linkState ? event.eventName : entry.name;
+    if (entry.group != kLinkStateGroup)
+        return entry.name;
+    if (!event.eventName.isEmpty())
+        return event.eventName;
+    return event.eventProperty % 2 == 0 ? tr("通讯正常") : tr("通讯故障");
+}
+
+SysLogRow CSysLog::rowFor(const CEvent &event)
+{
+    const QString name = nameFor(event);
     SysLogRow row;
     row.action = QString::number(event.eventCode);
     row.atime = event.time;
     row.content = event.time + tr(":  控制器:") + QString::number(event.panelId) + tr(" - 设备") + event.code
-                  + QLatin1Char(' ') + name;
+                  + QLatin1Char(' ') + name + QLatin1Char(kDetailSeparator)
+                  + QString::fromUtf8(QJsonDocument(detailOf(event)).toJson(QJsonDocument::Compact));
     row.controller = QString::number(event.panelId);
     row.user = tr("ZYN火灾报警系统");
     return row;
+}
+
+// What the readable line leaves out of an event, so that an event restored
+// from the log is the event first sent, field for field.
+QJsonObject CSysLog::detailOf(const CEvent &event)
+{
+    QJsonObject detail;
+    detail.insert(QStringLiteral("com"), int(event.com));
+    detail.insert(QStringLiteral("panelType"), event.panelType);
+    detail.insert(QStringLiteral("property"), event.eventProperty);
+    detail.insert(QStringLiteral("loop"), event.loop);
+    detail.insert(QStringLiteral("address"), event.address);
+    detail.insert(QStringLiteral("deviceType"), event.deviceType);
+    detail.insert(QStringLiteral("aux"), event.auxValue);
+    detail.insert(QStringLiteral("value"), event.value);
+    detail.insert(QStringLiteral("source"), event.source);
+    detail.insert(QStringLiteral("code2"), event.code2);
+    detail.insert(QStringLiteral("note"), event.note);
+    return detail;
+}
+
+// Rows written before the line carried its detail have none: the event is
+// rebuilt from the line alone, as then.
+CEvent CSysLog::eventOf(const SysLogRow &row)
+{
+    CEvent event;
+    event.eventCode = row.action.toInt();
+    event.panelId = quint8(row.controller.toUInt());
+    event.time = row.atime;
+    event.code = deviceCodeOf(row);
+    event.code2 = event.code;
+    const int separator = row.content.lastIndexOf(QLatin1Char(kDetailSeparator));
+    if (separator < 0)
+        return event;
+    const QJsonDocument document = QJsonDocument::fromJson(row.content.mid(separator + 1).toUtf8());
+    if (!document.isObject())
+        return event;
+    const QJsonObject detail = document.object();
+    const auto number = [&](const char *key) { return detail.value(QLatin1String(key)).toInt(); };
+    event.com = quint8(number("com"));
+    event.panelType = number("panelType");
+    event.eventProperty = number("property");
+    event.loop = number("loop");
+    event.address = number("address");
+    event.deviceType = number("deviceType");
+    event.auxValue = number("aux");
+    event.value = number("value");
+    event.source = detail.value(QLatin1String("source")).toString();
+    event.code2 = detail.value(QLatin1String("code2")).toString();
+    event.note = detail.value(QLatin1String("note")).toString();
+    return event;
+}
+
+bool CSysLog::hasDetail(const SysLogRow &row)
+{
+    return row.content.contains(QLatin1Char(kDetailSeparator));
 }
 
 QString CSysLog::deviceCodeOf(const SysLogRow &row)

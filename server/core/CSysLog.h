@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -19,7 +20,9 @@ struct SysLogRow
 };
 
 // The system log: one syslog row per known controller event, written in
-// batches by flushPending().
+// batches by flushPending().  A row's content is the readable line, then a
+// tab and the rest of the event as a JSON object, from which a restarted
+// server rebuilds the event.
 //
 // A transient failure (database closed, locked, commit refused) keeps every
 // row for the next flush, but memory stays bounded: a row the database
@@ -41,6 +44,11 @@ public:
     bool flushPending();
 
     static SysLogRow rowFor(const CEvent &event);
+    static QString nameFor(const CEvent &event);
+    // The event a row was written for: what its readable line and its
+    // detail hold.
+    static CEvent eventOf(const SysLogRow &row);
+    static bool hasDetail(const SysLogRow &row);
     // The device code a row's content was built with.
     static QString deviceCodeOf(const SysLogRow &row);
     // The rows written after the last row of a reset code, and before it
@@ -56,6 +64,7 @@ public:
     int maxPending = kDefaultMaxPending;
 
 private:
+    static QJsonObject detailOf(const CEvent &event);
     bool readOnlyDatabase();
     void setAside(qint32 id, const QString &reason);
 

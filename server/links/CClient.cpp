@@ -20,6 +20,7 @@ QHash<QString, CClient *> clientSessions;
 namespace {
 const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
 const int kSilentTicks = 3;
+const qint64 kReadBufferBytes = 1024 * 1024;
 
 CClientTiming &defaultTiming()
 {
@@ -66,6 +67,9 @@ void CClient::setSocket(QTcpSocket *socket)
     m_strSessionKey = QStringLiteral("%1:%2").arg(peerText()).arg(socket->peerPort());
     connect(socket, &QTcpSocket::disconnected, this, &CClient::clientDisconnected);
     connect(socket, &QTcpSocket::readyRead, this, &CClient::onReadyRead);
+    // What a client sends beyond this waits in the system's buffers: the
+    // server's memory stays bounded however fast it streams.
+    socket->setReadBufferSize(kReadBufferBytes);
     // A client on the server machine itself is never found silent.
     if (peerText() != QLatin1String("127.0.0.1"))
         m_heartbeatTimer.start(m_timing.heartbeatMs, this);
@@ -147,30 +151,69 @@ bool CClient::slotSendDataToClient(int kind, const QVariant &data, const QString
     return sendMessage(CClientProtocol::nextMessageNumber(), command, data);
 }
 
+// The opening of the list and the fire alarms that lead it go out at once,
+// unpaced like live fire alarms; the rest follows at the replay pace.
 void CClient::queueCurrentEvents()
 {
     m_listSendQueue = m_pEventProcess ? m_pEventProcess->currentEventsForClient() : QList<CEvent>();
+    QPointer<CClient> self(this);
+    for (bool first = true; !m_listSendQueue.isEmpty(); first = false) {
+        if (!first && !CEventProcess::isFireAlarm(m_listSendQueue.first()))
+            break;
+        if (!sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("NewEvent"),
+                         m_listSendQueue.takeFirst().toVariant()))
+            break;
+        // A send may run the event loop, which may end this connection.
+        if (!self)
+            return;
+    }
     if (!m_listSendQueue.isEmpty())
         m_sendTimer.start(m_timing.replayMs, this);
 }
 
 void CClient::onReadyRead()
 {
+    processInput();
+}
+
+void CClient::scheduleInput()
+{
+    if (m_bInputScheduled)
+        return;
+    m_bInputScheduled = true;
+    QTimer::singleShot(0, this, &CClient::processInput);
+}
+
+void CClient::processInput()
+{
+    m_bInputScheduled = false;
     if (!m_pSocket)
         return;
-    const QList<QByteArray> objects = m_framer.feed(m_pSocket->readAll());
-    m_bOffline = false;
-    m_uchIdleTicks = 0;
-    for (const QString &dropped : m_framer.takeDropped())
-        qWarning("Client %s: %s", qPrintable(peerText()), qPrintable(dropped));
     // A message may disconnect or delete nothing, but a login may refuse
     // further work: keep the object checked.
     QPointer<CClient> self(this);
-    for (const QByteArray &text : objects) {
-        if (!self)
+    // A read counts as work too: bytes that make no object (stray bytes, a
+    // message over the size cap) must not keep one connection at it either.
+    for (int work = 0; work < m_timing.objectsPerTurn; ++work) {
+        if (m_listObjects.isEmpty()) {
+            if (m_pSocket->bytesAvailable() <= 0)
+                break;
+            m_listObjects = m_framer.feed(m_pSocket->read(m_timing.bytesPerRead));
+            m_bOffline = false;
+            m_uchIdleTicks = 0;
+            for (const QString &dropped : m_framer.takeDropped()) {
+                if (m_droppedLog.admit())
+                    qWarning("Client %s: %s (%d more dropped since the last note)", qPrintable(peerText()),
+                             qPrintable(dropped), m_droppedLog.takeSuppressed());
+            }
+            continue;
+        }
+        handleObject(m_listObjects.takeFirst());
+        if (!self || !m_pSocket)
             return;
-        handleObject(text);
     }
+    if (!m_listObjects.isEmpty() || m_pSocket->bytesAvailable() > 0)
+        scheduleInput();
 }
 
 void CClient::handleObject(const QByteArray &text)
@@ -178,8 +221,10 @@ void CClient::handleObject(const QByteArray &text)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (!document.isObject()) {
-        qWarning("Client %s: message of %d bytes dropped: %s", qPrintable(peerText()), text.size(),
-                 qPrintable(error.errorString()));
+        if (m_invalidLog.admit())
+            qWarning("Client %s: message of %d bytes dropped: %s (%d more dropped since the last note)",
+                     qPrintable(peerText()), text.size(), qPrintable(error.errorString()),
+                     m_invalidLog.takeSuppressed());
         return;
     }
     const QJsonObject object = document.object();
@@ -209,7 +254,9 @@ void CClient::dispatchMessage(QTcpSocket *socket, const QString &number, const Q
     const bool needsLogin = cmd == QLatin1String("SETCONTROL") || cmd == QLatin1String("SETTIME")
                             || cmd == QLatin1String("GETREMOTE");
     if (needsLogin && m_strUser.isEmpty()) {
-        qWarning("Client %s: command \"%s\" before a login refused", qPrintable(peerText()), qPrintable(cmd));
+        if (m_refusedLog.admit())
+            qWarning("Client %s: command \"%s\" before a login refused (%d more refused since the last note)",
+                     qPrintable(peerText()), qPrintable(cmd.left(64)), m_refusedLog.takeSuppressed());
         record.eventName = tr("客户端未登录,命令被拒绝:") + command.trimmed();
     } else if (cmd == QLatin1String("SETCONTROL")) {
         handleControl(data, record);

@@ -2,6 +2,7 @@
 
 #include "CEvent.h"
 #include "CJsonFramer.h"
+#include "CLogThrottle.h"
 
 #include <QBasicTimer>
 #include <QHash>
@@ -21,6 +22,11 @@ struct CClientTiming
     int heartbeatMs = 5000;
     int replayMs = 100;
     int loginSettleMs = 100;
+    // Work one connection may do in one turn of the event loop: what is
+    // left waits for the next turn, so the other connections and the
+    // routing of events go on while one client streams.
+    int bytesPerRead = 16 * 1024;
+    int objectsPerTurn = 64;
 };
 
 // The server's side of one monitoring client's connection: heartbeat and
@@ -73,6 +79,9 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // Handles at most one turn's share of what the client sent.
+    void processInput();
+    void scheduleInput();
     void handleObject(const QByteArray &text);
     void handleControl(const QVariant &data, CEvent &record);
     void handleLogout(const QVariant &data, CEvent &record);
@@ -96,6 +105,12 @@ private:
     bool m_bSendIdle = true;
     QList<CEvent> m_listSendQueue;
     CJsonFramer m_framer;
+    QList<QByteArray> m_listObjects;
+    bool m_bInputScheduled = false;
+    // A peer repeating bad input costs a line per interval, not one per message.
+    CLogThrottle m_droppedLog;
+    CLogThrottle m_invalidLog;
+    CLogThrottle m_refusedLog;
     QString m_strSessionKey;
     CClientTiming m_timing;
 };

@@ -9,10 +9,14 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimerEvent>
 
 namespace {
 const qint32 kLinkEventCode = 17;
 qint64 s_defaultSilenceLimitSecs = 70;
+int s_defaultReopenMs = 10000;
+const qint32 kLinkNormal = 0;
+const qint32 kLinkFault = 1;
 const qint64 kLongestPassGapSecs = 29;
 const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
 } // namespace
@@ -23,6 +27,17 @@ CPanelManager::CPanelManager(QObject *parent)
     , m_silenceLimitSecs(s_defaultSilenceLimitSecs)
 {
     CEvent::registerType();
+    m_reopenTimer.start(s_defaultReopenMs, this);
+}
+
+void CPanelManager::setDefaultReopenMs(int milliseconds)
+{
+    s_defaultReopenMs = milliseconds;
+}
+
+int CPanelManager::defaultReopenMs()
+{
+    return s_defaultReopenMs;
 }
 
 void CPanelManager::setDefaultSilenceLimitSecs(qint64 seconds)
@@ -92,8 +107,8 @@ void CPanelManager::openAllLinks()
     for (Controller *link : qAsConst(m_hashLinks))
         links.append(link);
     for (const QPointer<Controller> &link : links) {
-        if (link && !link->isOpen())
-            link->open();
+        if (link && !link->isOpen() && !link->open() && link)
+            noteOpenFailure(link);
     }
 }
 
@@ -118,13 +133,61 @@ bool CPanelManager::isControllerOpen(uchar id) const
     return link && link->isOpen();
 }
 
+// The clients are told the link is normal only once it really opened; a
+// port that will not open leaves the link in fault.
 bool CPanelManager::startController(uchar id)
 {
-    emitLinkEvent(id, 0, QDateTime::currentDateTime());
-    Controller *link = m_hashLinks.value(id);
+    QPointer<Controller> link = m_hashLinks.value(id);
+    if (!link) {
+        emitLinkEvent(id, kLinkFault, QDateTime::currentDateTime());
+        return false;
+    }
+    const bool opened = link->m_nType == 250 ? link->openPort() : link->activate();
     if (!link)
         return false;
-    return link->m_nType == 250 ? link->openPort() : link->activate();
+    if (!opened) {
+        noteOpenFailure(link);
+        return false;
+    }
+    // Supervised from now on: silence from here on is a fault again.
+    const QDateTime now = QDateTime::currentDateTime();
+    link->setLastCommTime(now);
+    link->m_nCommState = 1;
+    emitLinkEvent(id, kLinkNormal, now);
+    return true;
+}
+
+void CPanelManager::noteOpenFailure(Controller *link)
+{
+    if (link->commState() == 0)
+        return;
+    // Set on the link itself: setCommState would try the port again.
+    link->m_nCommState = 0;
+    emitLinkEvent(uchar(link->m_nId & 0xFF), kLinkFault, QDateTime::currentDateTime());
+}
+
+void CPanelManager::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_reopenTimer.timerId())
+        reopenFailedPorts();
+    else
+        QObject::timerEvent(event);
+}
+
+// A port the operator stopped stays closed; any other serial port that is
+// not open is tried again. Once it opens, the controller's own words tell
+// the clients the link is normal (see checkCommunicationAt).
+void CPanelManager::reopenFailedPorts()
+{
+    QList<QPointer<Controller>> links;
+    for (Controller *link : qAsConst(m_hashLinks)) {
+        if (link->m_nType == 250 && !link->m_bClosed && !link->isOpen())
+            links.append(link);
+    }
+    for (const QPointer<Controller> &link : links) {
+        if (link && !link->openPort() && link)
+            noteOpenFailure(link);
+    }
 }
 
 QString CPanelManager::startFailureReason(uchar id) const
@@ -210,12 +273,17 @@ void CPanelManager::emitLinkEvent(uchar id, qint32 state, const QDateTime &now, 
     event.eventCode = kLinkEventCode;
     event.eventProperty = state;
     event.time = now.toString(QLatin1String(kTimeFormat));
+    // The name is what the clients are told, for the system log; a link
+    // judged silent says so, a link stopped or never opened is in fault.
+    if (state == kLinkNormal)
+        event.eventName = QCoreApplication::translate("CPanelManager", "通讯正常");
+    else if (link)
+        event.eventName = QCoreApplication::translate("CPanelManager", "通讯超时");
+    else
+        event.eventName = QCoreApplication::translate("CPanelManager", "通讯故障");
     if (link) {
-        const QString text = state == 0 ? QCoreApplication::translate("CPanelManager", "通讯正常")
-                                        : QCoreApplication::translate("CPanelManager", "通讯超时");
         event.source = link->m_strModel;
-        event.note = text;
-        event.eventName = text;
+        event.note = event.eventName;
     }
     emit sendEvent(event.toVariant());
 }

@@ -3,6 +3,7 @@
 #include "ControllerLinkInfo.h"
 #include "OrvxLinkSettings.h"
 
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -32,6 +33,10 @@ public:
     // default is taken when a manager is made; test builds shorten it.
     static void setDefaultSilenceLimitSecs(qint64 seconds);
     static qint64 defaultSilenceLimitSecs();
+    // How often a serial port that would not open is tried again while its
+    // controller is started: 10 s.  Taken when a manager is made.
+    static void setDefaultReopenMs(int milliseconds);
+    static int defaultReopenMs();
 
     void clearLinks();
     void createLink(ControllerLinkInfo *info);
@@ -46,6 +51,8 @@ public:
     void checkCommunication();
     // One supervision pass as if the clock showed now.
     void checkCommunicationAt(const QDateTime &now);
+    // Tries once more every started serial link whose port is not open.
+    void reopenFailedPorts();
     void onClientLog(const QVariant &) {}
 
     Controller *link(uchar id) const { return m_hashLinks.value(id); }
@@ -65,7 +72,12 @@ public slots:
     void slotHandleCommandData(const QByteArray &command);
     void slotIndicateRemoteLight(uchar state);
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
+    // The clients are told the link is down, once per failure.
+    void noteOpenFailure(Controller *link);
     void emitLinkEvent(uchar id, qint32 state, const QDateTime &now, const Controller *link = nullptr);
     CUdpControllerPort *udpPortForLinks();
 
@@ -73,4 +85,5 @@ private:
     CUdpControllerPort *m_pUdpPort = nullptr;
     int m_nSettleMs = 1000;
     qint64 m_silenceLimitSecs;
+    QBasicTimer m_reopenTimer;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CLogThrottle.h"
 #include "RemoteSearchThread.h"
 
 #include <QList>
@@ -7,7 +8,8 @@
 #include <QTcpServer>
 
 // The remote query service's port (2000): one request per connection, each
-// served on a thread of its own.
+// served on a thread of its own, up to a number of threads at once; a
+// connection beyond it is closed unserved.
 class RemoteSearch : public QTcpServer
 {
     Q_OBJECT
@@ -17,6 +19,11 @@ public:
     explicit RemoteSearch(QObject *parent = nullptr, const QString &appFolder = QString(),
                           const RemoteSearchTiming &timing = RemoteSearchTiming());
     ~RemoteSearch() override;
+
+    static const int kDefaultMaxThreads = 8;
+    void setMaxThreads(int count) { m_nMaxThreads = count; }
+    // Query threads still running.
+    int threadCount();
 
 signals:
     void indicateRemoteLight(uchar state);
@@ -31,4 +38,6 @@ private:
     QString m_strAppFolder;
     RemoteSearchTiming m_timing;
     QList<QPointer<RemoteSearchThread>> m_threads;
+    int m_nMaxThreads = kDefaultMaxThreads;
+    CLogThrottle m_refusalLog;
 };

@@ -33,6 +33,25 @@ quint8 CServerSettings::mode() const
     return ok ? quint8(mode) : 0;
 }
 
+int CServerSettings::positiveValue(const QString &key, int fallback) const
+{
+    QSettings settings(configPath(), QSettings::IniFormat);
+    useGbk(settings);
+    bool ok = false;
+    const int value = settings.value(key).toString().trimmed().toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+int CServerSettings::maxClients(int fallback) const
+{
+    return positiveValue(QStringLiteral("Limits/MaxClients"), fallback);
+}
+
+int CServerSettings::maxQueryThreads(int fallback) const
+{
+    return positiveValue(QStringLiteral("Limits/MaxQueryThreads"), fallback);
+}
+
 QString CServerSettings::netName() const
 {
     QSettings settings(configPath(), QSettings::IniFormat);

@@ -24,9 +24,16 @@ public:
     // an address.
     QHostAddress beaconTarget(const QHostAddress &fallback) const;
     bool writeNetName(const QString &name) const;
+    // Limits/MaxClients and Limits/MaxQueryThreads: how many monitoring
+    // clients, and remote queries, are served at once; fallback when absent
+    // or not a positive number.
+    int maxClients(int fallback) const;
+    int maxQueryThreads(int fallback) const;
 
     QString configPath() const;
 
 private:
+    int positiveValue(const QString &key, int fallback) const;
+
     QString m_folder;
 };

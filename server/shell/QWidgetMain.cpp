@@ -3,6 +3,7 @@
 #include "CAccountFile.h"
 #include "CAccountFileWriter.h"
 #include "CClient.h"
+#include "CClientListener.h"
 #include "CClientProtocol.h"
 #include "CControllerTable.h"
 #include "CEvent.h"
@@ -88,6 +89,7 @@ void QWidgetMain::construct()
     }
     context.remoteLinkUp = false;
     m_remoteSearch = new RemoteSearch(this, m_folder);
+    m_remoteSearch->setMaxThreads(CServerSettings(m_folder).maxQueryThreads(RemoteSearch::kDefaultMaxThreads));
     if (!m_remoteSearch->listen(QHostAddress::Any, m_setup.searchPort))
         qWarning("Remote query port %u cannot be opened", unsigned(m_setup.searchPort));
     m_panelManager = new CPanelManager;
@@ -95,6 +97,9 @@ void QWidgetMain::construct()
     m_panelManager->setOrvxSettings(m_setup.orvx);
     m_panelManager->setSettleMs(m_setup.linkSettleMs);
     m_running = true;
+    // Before the links open: what they report at once (a port that will
+    // not open) must reach the routing and the clients.
+    connectServices();
     init();
 
     // A title the site configured in ServerConfig.cfg stays; otherwise the mode names the window.
@@ -120,7 +125,6 @@ void QWidgetMain::construct()
     m_passwordGraceTimer = new QTimer(this);
     connect(m_passwordGraceTimer, &QTimer::timeout, this, &QWidgetMain::passwordGraceTick);
     m_passwordGraceTimer->start(m_setup.passwordGraceMs);
-    connectServices();
 }
 
 void QWidgetMain::connectServices()
@@ -262,22 +266,23 @@ bool QWidgetMain::saveSettingsFile()
                                      m_operatorPassword);
 }
 
+QTcpServer *QWidgetMain::clientServer() const
+{
+    return m_clientServer;
+}
+
 void QWidgetMain::startClientServer()
 {
     messageCounter = 0;
-    m_clientServer = new QTcpServer;
+    m_clientServer = new CClientListener(m_eventProcess, this);
+    m_clientServer->setMaxClients(CServerSettings(m_folder).maxClients(CClientListener::kDefaultMaxClients));
     if (!m_clientServer->listen(QHostAddress::Any, m_setup.clientPort))
         qWarning("Client port %u cannot be opened: no monitoring client can connect", unsigned(m_setup.clientPort));
-    connect(m_clientServer, &QTcpServer::newConnection, this, &QWidgetMain::on_newClientConnect);
+    connect(m_clientServer, &CClientListener::clientAccepted, this, &QWidgetMain::wireClient);
 }
 
-void QWidgetMain::on_newClientConnect()
+void QWidgetMain::wireClient(CClient *client)
 {
-    QTcpSocket *socket = m_clientServer->nextPendingConnection();
-    if (!socket)
-        return;
-    auto *client = new CClient(this, m_eventProcess);
-    client->setSocket(socket);
     connect(client, &CClient::eSetUserConnState, this, &QWidgetMain::slotSetUserState);
     connect(client, &CClient::eEventSent2Client, this, &QWidgetMain::showSentDataToClient);
     connect(client, &CClient::eLog, this, &QWidgetMain::slotShowLogFromClient);

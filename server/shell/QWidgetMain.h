@@ -15,6 +15,8 @@ class QWidgetMain;
 }
 
 struct ControllerLinkInfo;
+class CClient;
+class CClientListener;
 class CEventCatalog;
 class CEventProcess;
 class CPanelManager;
@@ -77,11 +79,11 @@ public:
     void appendLogLine(const QString &text, int row, int column);
     void passwordGraceTick();
     // One accepted monitoring client (not named for the form's by-name connection).
-    void on_newClientConnect();
+    void wireClient(CClient *client);
 
     CEventProcess *eventProcess() const { return m_eventProcess; }
     CPanelManager *panelManager() const { return m_panelManager; }
-    QTcpServer *clientServer() const { return m_clientServer; }
+    QTcpServer *clientServer() const;
     QString operatorPassword() const { return m_operatorPassword; }
     int passwordGrace() const { return m_passwordGrace; }
     bool passwordVerified() const { return m_passwordVerified; }
@@ -153,7 +155,7 @@ private:
     // Listed rows whose ID lies outside 1-255: no 8-bit key of the manager
     // can hold them.
     QList<ControllerLinkInfo *> m_unkeyedControllers;
-    QTcpServer *m_clientServer = nullptr;
+    CClientListener *m_clientServer = nullptr;
     QTimer *m_supervisionTimer = nullptr;
     QTimer *m_passwordGraceTimer = nullptr;
     QStandardItemModel *logModel = nullptr;

@@ -256,9 +256,8 @@ void TestClientConnection::commandsBeforeLoginRefused()
 {
     CFakeMonitorClient *peer = connectClient();
     QVERIFY(peer);
+    // One note for the interval: the refusals after it are only counted.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SETCONTROL.*before a login refused")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SETTIME.*before a login refused")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("GETREMOTE.*before a login refused")));
     peer->send(CFakeMonitorClient::message(QStringLiteral("SetControl"), {{"g", 144}, {"m", "0102030405"}}));
     QTRY_COMPARE(m_log.size(), 1);
     peer->send(CFakeMonitorClient::message(QStringLiteral("SetTime")));
@@ -382,7 +381,9 @@ void TestClientConnection::newLoginOnAConnectionReleasesItsUser()
 // A logout ends the replay of the current events at once.
 void TestClientConnection::logoutStopsTheReplay()
 {
-    addCurrentEvents(20);
+    // Faults: they are replayed at the pace, fire alarms all at once.
+    for (int i = 0; i < 20; ++i)
+        m_router->handleEvent(CServerFixture::variant(7, 1, QStringLiteral("00000%1").arg(i)));
     CFakeMonitorClient *peer = connectClient();
     QVERIFY(peer);
     peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
@@ -441,8 +442,8 @@ void TestClientConnection::splitJoinedAndBadInput()
     QVERIFY(peer);
     CServerContext::instance().mode = 2;
     const QByteArray login = "{\"b\":\"Login\",\"t\":\"duty\",\"u\":\"pw\",\"l\":\"} not the end {\"}";
+    // The first drop is noted; the next, within the interval, only counted.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("bytes outside a JSON object dropped")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("dropped: larger than 65536")));
     peer->sendSplit("garbage" + login + "{\"b\":\"GetRemote\"}", 9);
     // The answers to the two requests; heartbeats and the replay of the
     // (empty) current list come between them.

@@ -8,6 +8,7 @@
 #include "ControllerVex.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The link manager: links per controller row, start and stop, completion of
@@ -31,6 +32,8 @@ private slots:
     void supervisionChecksEveryLink();
     void supervisionSkipsAStalledGap();
     void stoppedSerialLinkStaysClosedUnderSupervision();
+    void failedStartLeavesTheLinkInFault();
+    void portThatWouldNotOpenIsTriedUntilItOpens();
     void eventsOfBothLinksReachTheManager();
     void rawCommandsFanOut();
 
@@ -118,7 +121,8 @@ void TestPanelManager::startAndStopEvents()
     QVERIFY(!m_manager->startController(3));
     m_manager->stopController(9);
     QCOMPARE(m_events->count(), 4);
-    const QList<QPair<int, int>> expected{{1, 1}, {1, 0}, {3, 0}, {9, 1}};
+    // Controller 3 has no link: its start fails and leaves it in fault.
+    const QList<QPair<int, int>> expected{{1, 1}, {1, 0}, {3, 1}, {9, 1}};
     for (int i = 0; i < expected.size(); ++i) {
         const CEvent event = eventAt(i);
         QCOMPARE(int(event.panelId), expected.at(i).first);
@@ -283,6 +287,72 @@ void TestPanelManager::stoppedSerialLinkStaysClosedUnderSupervision()
     serial.clear();
     serial.sendFrame(0, QByteArray());
     QVERIFY(serial.waitForFrames(1));
+}
+
+// A port that does not open is never announced normal: the clients are
+// told the link is in fault, once, and the log says the same.
+void TestPanelManager::failedStartLeavesTheLinkInFault()
+{
+    QTemporaryDir folder;
+    m_manager->createLink(info(2, 250));
+    m_manager->link(2)->m_strPortName = folder.filePath(QStringLiteral("absent"));
+    QVERIFY(!m_manager->startController(2));
+    QVERIFY(!m_manager->isControllerOpen(2));
+    QVERIFY(!m_manager->startController(2));
+    QCOMPARE(m_events->count(), 1);
+    QCOMPARE(int(eventAt(0).panelId), 2);
+    QCOMPARE(eventAt(0).eventCode, 17);
+    QCOMPARE(eventAt(0).eventProperty, 1);
+    QCOMPARE(eventAt(0).eventName, QStringLiteral("通讯故障"));
+    // Supervision finds the link silent: no second announcement, no normal.
+    QDateTime now = QDateTime::currentDateTime().addSecs(100);
+    m_manager->m_dtLastCheck = now.addSecs(-5);
+    m_manager->link(2)->setLastCommTime(now.addSecs(-200));
+    m_manager->checkCommunicationAt(now);
+    QCOMPARE(m_events->count(), 1);
+}
+
+// While the controller is started its port is tried again and again, the
+// fault shown all the while; once the port is there the link opens and the
+// controller's words make it normal.
+void TestPanelManager::portThatWouldNotOpenIsTriedUntilItOpens()
+{
+    CFakeSerialController serial;
+    QVERIFY(serial.isOpen());
+    QTemporaryDir folder;
+    const QString port = folder.filePath(QStringLiteral("port"));
+    const int defaultReopenMs = CPanelManager::defaultReopenMs();
+    CPanelManager::setDefaultReopenMs(20);
+    cleanup();
+    init();
+    CPanelManager::setDefaultReopenMs(defaultReopenMs);
+    m_manager->createLink(info(2, 250));
+    m_manager->link(2)->m_strPortName = port;
+    m_manager->openAllLinks();
+    QVERIFY(!m_manager->isControllerOpen(2));
+    QCOMPARE(m_events->count(), 1);
+    QCOMPARE(eventAt(0).eventProperty, 1);
+    // Several tries go by, and still one fault.
+    static int failedOpens = 0;
+    failedOpens = 0;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
+                                                                const QString &message) {
+        failedOpens += message.contains(QLatin1String("cannot be opened")) ? 1 : 0;
+    });
+    const bool retried = QTest::qWaitFor([] { return failedOpens >= 3; }, 5000);
+    qInstallMessageHandler(previous);
+    QVERIFY(retried);
+    QCOMPARE(m_events->count(), 1);
+
+    QVERIFY(QFile::link(serial.portPath(), port));
+    QTRY_VERIFY(m_manager->isControllerOpen(2));
+    QCOMPARE(m_events->count(), 1);
+    serial.sendFrame(0, QByteArray());
+    QVERIFY(serial.waitForFrames(1));
+    m_manager->m_dtLastCheck = QDateTime::currentDateTime().addSecs(-5);
+    m_manager->checkCommunicationAt(QDateTime::currentDateTime());
+    QCOMPARE(m_events->count(), 2);
+    QCOMPARE(eventAt(1).eventProperty, 0);
 }
 
 void TestPanelManager::eventsOfBothLinksReachTheManager()

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,6 +28,7 @@ private slots:
     void answers();
     void badRequestsClose_data();
     void badRequestsClose();
+    void connectionsBeyondTheCapRefused();
 
 private:
     QTemporaryDir m_folder;
@@ -231,6 +233,34 @@ void TestRemoteQuery::badRequestsClose()
         client.sendRaw(bytes);
     QVERIFY(client.waitForDisconnected());
     QVERIFY(client.rawFrames().isEmpty());
+}
+
+// Idle connections hold a thread each until their request comes: beyond the
+// cap a connection is closed unserved, and the refusals leave one line.
+void TestRemoteQuery::connectionsBeyondTheCapRefused()
+{
+    RemoteSearchTiming timing;
+    timing.requestWaitMs = 20000;
+    timing.endPauseMs = 50;
+    RemoteSearch service(nullptr, m_folder.path(), timing);
+    service.setMaxThreads(2);
+    QVERIFY(service.listen(QHostAddress::LocalHost, 0));
+    QList<CFakeRemoteCentre *> idle;
+    for (int i = 0; i < 2; ++i) {
+        idle << new CFakeRemoteCentre;
+        QVERIFY(idle.last()->connectTo(service.serverPort()));
+    }
+    QTRY_COMPARE(service.threadCount(), 2);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote query connection refused: 2 queries"));
+    for (int i = 0; i < 3; ++i) {
+        QTcpSocket refused;
+        refused.connectToHost(QHostAddress::LocalHost, service.serverPort());
+        QVERIFY(QTest::qWaitFor([&] { return refused.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    }
+    QCOMPARE(service.threadCount(), 2);
+    for (CFakeRemoteCentre *client : qAsConst(idle))
+        QVERIFY(client->isConnected());
+    qDeleteAll(idle);
 }
 
 QTEST_GUILESS_MAIN(TestRemoteQuery)

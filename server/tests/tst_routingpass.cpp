@@ -307,7 +307,9 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "System log closes with 10 rows not written");
     }
 
-    void currentListIsTrimmedAsQueuedEventsGo()
+    // However many device states are active, each stays among the current
+    // events a late client is sent, sent out or not.
+    void currentListKeepsEveryActiveStateAsQueuedEventsGo()
     {
         CRouterUnderTest test;
         feedFaults(test, 1005);
@@ -315,10 +317,19 @@ private slots:
         for (int i = 0; i < 5; ++i)
             test.router.pacingTick();
         const QList<CEvent> current = test.router.currentEvents();
+        QCOMPARE(current.size(), 1005);
+        QCOMPARE(current.first().code, QStringLiteral("F0"));
+    }
+
+    // Command and feedback events end no state: only the latest of them are kept.
+    void pairedEventsAmongTheCurrentOnesAreBounded()
+    {
+        CRouterUnderTest test;
+        for (int i = 0; i < 1005; ++i)
+            test.feed(13, 1, QStringLiteral("P%1").arg(i));
+        const QList<CEvent> current = test.router.currentEvents();
         QCOMPARE(current.size(), 1000);
-        QCOMPARE(current.first().code, QStringLiteral("F5"));
-        test.router.pacingTick();
-        QCOMPARE(test.router.currentEvents().size(), 1000);
+        QCOMPARE(current.first().code, QStringLiteral("P5"));
     }
 
     void resetOfTheLinksDropsTheQueues()

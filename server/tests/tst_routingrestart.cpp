@@ -30,6 +30,40 @@ private:
         return lines;
     }
 
+    // Every field of an event that a client reads.
+    static QString clientView(const CEvent &event)
+    {
+        return QStringList{QString::number(event.com), QString::number(event.panelId),
+                           QString::number(event.panelType), QString::number(event.eventGroup),
+                           QString::number(event.eventCode), QString::number(event.eventProperty),
+                           QString::number(event.loop), QString::number(event.address),
+                           QString::number(event.deviceType), QString::number(event.value), event.note, event.code,
+                           event.code2, event.time}
+            .join('/');
+    }
+
+    static QStringList clientViews(const QList<CEvent> &events)
+    {
+        QStringList views;
+        for (const CEvent &event : events)
+            views << clientView(event);
+        return views;
+    }
+
+    static CEvent deviceEvent(int code, const QString &device, int com, int loop, const QString &second,
+                              int deviceType, const QString &note)
+    {
+        CEvent event = CServerFixture::event(code, 1, device, 3);
+        event.com = quint8(com);
+        event.panelType = 250;
+        event.loop = loop;
+        event.address = device.right(2).toInt();
+        event.deviceType = deviceType;
+        event.code2 = second;
+        event.note = note;
+        return event;
+    }
+
     static bool isMarker(const CEvent &event, int property)
     {
         return event.eventCode == ProtocolKeys::CurrentListMarker && event.eventProperty == property;
@@ -87,6 +121,51 @@ private slots:
         QVERIFY(restarted.currentEvents().isEmpty());
     }
 
+    // A client that stayed up while the server restarted is sent the list
+    // again: each event in it must be the one it was first sent, or the
+    // client lists and logs it a second time.
+    void restoredEventsAreTheEventsFirstSent()
+    {
+        CServerFixture fixture;
+        QVERIFY(fixture.isValid());
+        const QList<CEvent> events{
+            deviceEvent(1, "0301000002", 1, 1, "00000000000", 5, "一层"),
+            deviceEvent(1, "0301000009", 1, 1, "0301000012", 5, QString()),
+            deviceEvent(7, "0302000007", 2, 2, "00000000000", 21, "unplaced note"),
+        };
+        QStringList before;
+        {
+            CEventProcess router(fixture.routerTiming());
+            for (const CEvent &event : events)
+                router.handleEvent(event.toVariant());
+            before = clientViews(router.currentEventsForClient());
+            QVERIFY(router.flushLog());
+        }
+        CEventProcess restarted(fixture.routerTiming());
+        QCOMPARE(clientViews(restarted.currentEventsForClient()), before);
+    }
+
+    // A client that logs in late is sent every active event, however many,
+    // the fire alarms first.
+    void lateLoginListHoldsEveryActiveEventFiresFirst()
+    {
+        CRouterUnderTest test;
+        const int fires = 200;
+        const int faults = 1500;
+        for (int i = 0; i < fires; ++i)
+            test.feed(1, 1, QStringLiteral("01%1").arg(i, 6, 10, QLatin1Char('0')));
+        for (int i = 0; i < faults; ++i)
+            test.feed(7, 1, QStringLiteral("02%1").arg(i, 6, 10, QLatin1Char('0')));
+        // The faults go out at the pacing rate, long after the fires.
+        test.drain();
+        const QList<CEvent> list = test.router.currentEventsForClient();
+        QCOMPARE(list.size(), fires + faults + 2);
+        for (int i = 1; i <= fires; ++i)
+            QVERIFY2(CEventProcess::isFireAlarm(list.at(i)), qPrintable(QString::number(i)));
+        for (int i = fires + 1; i <= fires + faults; ++i)
+            QCOMPARE(list.at(i).eventCode, 7);
+    }
+
     // The list a client receives: its markers around the current events and
     // every controller link that is up.
     void clientListIsFramedAndCarriesTheLinks()
@@ -102,7 +181,7 @@ private slots:
         QStringList middle;
         for (const CEvent &event : list.mid(1, 3))
             middle << QStringLiteral("%1/%2/%3").arg(event.eventCode).arg(event.panelId).arg(event.eventProperty);
-        QCOMPARE(middle, (QStringList{"17/3/1", "1/1/1", "17/2/0"}));
+        QCOMPARE(middle, (QStringList{"1/1/1", "17/3/1", "17/2/0"}));
     }
 
     void emptyClientListStillHasItsMarkers()

@@ -36,6 +36,34 @@ private slots:
         const CServerSettings settings(folder.path());
         QCOMPARE(settings.beaconTarget(QHostAddress(QHostAddress::Broadcast)).toString(), expected);
     }
+
+    // How many clients and remote queries are served at once: a site may
+    // raise or lower the defaults, never turn the caps off.
+    void limitsComeFromConfigIni_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<int>("clients");
+        QTest::addColumn<int>("queries");
+        QTest::newRow("no file") << QByteArray() << 64 << 8;
+        QTest::newRow("set") << QByteArray("[Limits]\nMaxClients=10\nMaxQueryThreads= 3 \n") << 10 << 3;
+        QTest::newRow("zero and negative") << QByteArray("[Limits]\nMaxClients=0\nMaxQueryThreads=-4\n") << 64 << 8;
+        QTest::newRow("not numbers") << QByteArray("[Limits]\nMaxClients=all\nMaxQueryThreads=\n") << 64 << 8;
+    }
+    void limitsComeFromConfigIni()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(int, clients);
+        QFETCH(int, queries);
+        QTemporaryDir folder;
+        if (!ini.isEmpty()) {
+            QFile file(folder.filePath("config.ini"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(ini);
+        }
+        const CServerSettings settings(folder.path());
+        QCOMPARE(settings.maxClients(64), clients);
+        QCOMPARE(settings.maxQueryThreads(8), queries);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_ServerSettings)

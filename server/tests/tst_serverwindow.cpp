@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 class tst_ServerWindow : public QObject
@@ -522,14 +523,29 @@ private slots:
 
         QByteArray data = QByteArray::fromHex("00030001000205180305070809");
         controller.sendFrame(5, data + QByteArray(40, '\0'));
-        QTRY_VERIFY(client.commands().contains("NewEvent"));
-        QCOMPARE(test.table("tvLogReceiveList")->rowCount() > 0, true);
+        // The opening of the login list is a NewEvent too: wait for the event's own.
+        QTRY_VERIFY(client.commands().count("NewEvent") >= 3);
+        QTRY_VERIFY(test.table("tvLogReceiveList")->rowCount() > 0);
         window.eventProcess()->flushLog();
         QSqlQuery rows("Select Action, controller From syslog");
         QVERIFY(rows.next());
         QCOMPARE(rows.value(0).toString(), QStringLiteral("5"));
         QCOMPARE(rows.value(1).toString(), QStringLiteral("3"));
         CClient::setDefaultTiming(CClientTiming());
+    }
+
+    // The window serves as many clients at once as config.ini allows.
+    void clientsBeyondTheSitesLimitAreRefused()
+    {
+        CWindowUnderTest test("[System]\nmode=0\n[Limits]\nMaxClients=1\n");
+        QWidgetMain &window = test.start();
+        CFakeMonitorClient first;
+        QVERIFY(first.connectTo(window.clientServer()->serverPort()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused: 1 clients connected"));
+        QTcpSocket second;
+        second.connectToHost(QHostAddress::LocalHost, window.clientServer()->serverPort());
+        QVERIFY(QTest::qWaitFor([&] { return second.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        QVERIFY(first.isConnected());
     }
 
     // The same road from a network controller over UDP, in mode 2.

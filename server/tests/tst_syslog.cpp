@@ -44,6 +44,19 @@ private:
         return name;
     }
 
+    // The rows as a person reads them: the detail after the line left out.
+    static QStringList readable(const QStringList &rows)
+    {
+        QStringList lines;
+        for (QString row : rows) {
+            const int tab = row.indexOf('\t');
+            if (tab >= 0)
+                row.remove(tab, row.indexOf('|', tab) - tab);
+            lines << row;
+        }
+        return lines;
+    }
+
     static QString row(const CEvent &event, const QString &name)
     {
         return QStringList{QString::number(event.eventCode), event.time,
@@ -60,6 +73,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("device event") << CServerFixture::event(1, 1, "0102003", 3) << "火警";
         QTest::newRow("link state, empty code") << CServerFixture::event(17, 1, QString(), 255) << "通讯故障";
+        // Told to the clients as normal: never logged under the catalogue's fault name.
+        QTest::newRow("link normal without a text") << CServerFixture::event(17, 0, QString(), 3) << "通讯正常";
         CEvent linkBack = CServerFixture::event(17, 0, QString(), 3);
         linkBack.eventName = "通讯正常";
         QTest::newRow("link state logs its own text") << linkBack << "通讯正常";
@@ -81,7 +96,73 @@ private slots:
         QVERIFY(log.databaseOpen);
         QVERIFY(log.writeEvent(event));
         QVERIFY(log.flushPending());
-        QCOMPARE(fixture.syslogRows(), QStringList{row(event, name)});
+        QCOMPARE(readable(fixture.syslogRows()), QStringList{row(event, name)});
+    }
+
+    // A restarted server rebuilds its events from the rows: each must give
+    // back the event first sent, whatever its texts hold.
+    void rowGivesBackTheEventItWasWrittenFor_data()
+    {
+        QTest::addColumn<CEvent>("event");
+        CEvent placed = CServerFixture::event(1, 1, "0301000020", 3);
+        placed.com = 2;
+        placed.panelType = 250;
+        placed.loop = 1;
+        placed.address = 2;
+        placed.deviceType = 5;
+        placed.code2 = "00000000000";
+        placed.note = "一层 烟感";
+        QTest::newRow("placed device") << placed;
+        CEvent unplaced = CServerFixture::event(7, 1, "0102030405", 4);
+        unplaced.com = 4;
+        unplaced.panelType = 240;
+        unplaced.loop = 200;
+        unplaced.address = 300;
+        unplaced.deviceType = 21;
+        unplaced.code2 = "0102030499";
+        unplaced.note = "note with\ttab, \"quotes\" and 控制器: - 设备x y";
+        unplaced.value = -7;
+        unplaced.auxValue = 9;
+        unplaced.source = "ORVXController";
+        QTest::newRow("unplaced device, hostile note") << unplaced;
+    }
+
+    void rowGivesBackTheEventItWasWrittenFor()
+    {
+        QFETCH(CEvent, event);
+        const CEvent back = CSysLog::eventOf(CSysLog::rowFor(event));
+        QCOMPARE(back.eventCode, event.eventCode);
+        QCOMPARE(back.eventProperty, event.eventProperty);
+        QCOMPARE(back.panelId, event.panelId);
+        QCOMPARE(back.com, event.com);
+        QCOMPARE(back.panelType, event.panelType);
+        QCOMPARE(back.loop, event.loop);
+        QCOMPARE(back.address, event.address);
+        QCOMPARE(back.deviceType, event.deviceType);
+        QCOMPARE(back.value, event.value);
+        QCOMPARE(back.auxValue, event.auxValue);
+        QCOMPARE(back.source, event.source);
+        QCOMPARE(back.code, event.code);
+        QCOMPARE(back.code2, event.code2);
+        QCOMPARE(back.note, event.note);
+        QCOMPARE(back.time, event.time);
+    }
+
+    // Rows of a log written before the line carried its detail.
+    void olderRowStillRead()
+    {
+        SysLogRow row;
+        row.action = "1";
+        row.atime = "2026-12-13 08:30:00";
+        row.content = "2026-12-13 08:30:00:  控制器:3 - 设备0301000020 火警";
+        row.controller = "3";
+        const CEvent event = CSysLog::eventOf(row);
+        QCOMPARE(event.eventCode, 1);
+        QCOMPARE(int(event.panelId), 3);
+        QCOMPARE(event.code, QString("0301000020"));
+        QCOMPARE(event.code2, event.code);
+        QCOMPARE(event.time, row.atime);
+        QVERIFY(!CSysLog::hasDetail(row));
     }
 
     void unknownCodeWritesNothing()
@@ -107,7 +188,7 @@ private slots:
         QVERIFY(log.flushPending());
         QCOMPARE(log.nextId, 0);
         QCOMPARE(log.pendingCount(), 0);
-        QCOMPARE(fixture.syslogRows(),
+        QCOMPARE(readable(fixture.syslogRows()),
                  (QStringList{row(events[0], "火警"), row(events[1], "故障"), row(events[2], "火警恢复")}));
         QVERIFY(log.writeEvent(events[0]));
         QCOMPARE(log.pending.firstKey(), 1);

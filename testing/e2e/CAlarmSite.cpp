@@ -133,6 +133,8 @@ bool CAlarmSite::startServer()
     m_server.reset(new CProgramRun(m_folder, QStringLiteral("ZynServer")));
     if (m_silenceLimitSecs > 0)
         m_server->setEnvironment(QStringLiteral("ZYN_SILENCE_LIMIT_SECS"), QString::number(m_silenceLimitSecs));
+    for (auto variable = m_serverEnvironment.cbegin(); variable != m_serverEnvironment.cend(); ++variable)
+        m_server->setEnvironment(variable.key(), variable.value());
     if (!m_server->start())
         return false;
     return m_server->waitUntil([] { return serverPortsHeld(); }, 30000) && m_server->isRunning();
@@ -157,6 +159,12 @@ void CAlarmSite::killServer()
     // handle: it dies on the spot, like on a power cut, and flushes nothing.
     m_serverOutput += m_server->output();
     m_server->stop();
+}
+
+void CAlarmSite::killServerHard()
+{
+    m_serverOutput += m_server->output();
+    m_server->kill();
 }
 
 bool CAlarmSite::serverPortsHeld()

@@ -3,6 +3,7 @@
 #include "CProgramRun.h"
 #include "CTempAppFolder.h"
 
+#include <QMap>
 #include <QPair>
 #include <QScopedPointer>
 #include <QStringList>
@@ -32,11 +33,15 @@ public:
     bool addNetworkController(int id, const QString &commValue);
     // How long the next started server lets a controller stay silent.
     void setSilenceLimitSecs(int seconds) { m_silenceLimitSecs = seconds; }
+    // A variable of the environment every server started next runs with.
+    void setServerEnvironment(const QString &name, const QString &value) { m_serverEnvironment[name] = value; }
 
     bool startServer();
     bool startClient();
     // Ends the server as an operating system would on a crash or power cut.
     void killServer();
+    // Ends the server with SIGKILL.
+    void killServerHard();
     CProgramRun *server() { return m_server.data(); }
     CProgramRun *client() { return m_client.data(); }
 
@@ -63,4 +68,5 @@ private:
     QScopedPointer<CProgramRun> m_client;
     QByteArray m_serverOutput;
     int m_silenceLimitSecs = 0;
+    QMap<QString, QString> m_serverEnvironment;
 };

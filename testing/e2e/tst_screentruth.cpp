@@ -1,0 +1,305 @@
+#include "CAlarmSite.h"
+#include "CFakeMonitorClient.h"
+#include "CFakeSerialController.h"
+#include "SystemPorts.h"
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+// The acknowledgement the server writes back for every event frame.
+const QByteArray SerialAck = QByteArray::fromHex("7e010202014d1856");
+// Serial event codes, and the event numbers the clients are sent for them.
+constexpr quint8 FireAlarm = 2;
+constexpr quint8 Fault = 7;
+constexpr quint8 TimeRequest = 0;
+constexpr int FireNumber = 1;
+constexpr int FaultNumber = 7;
+// Run-log actions and texts of the client.
+const QString FireAction = QStringLiteral("火警");
+const QString FaultAction = QStringLiteral("故障");
+const QString LoggedIn = QStringLiteral("系统用户登录");
+const QString LinkFailed = QStringLiteral("控制器通讯故障");
+const QString LinkNormal = QStringLiteral("控制器通讯正常");
+const QString NetworkNormal = QStringLiteral("网络通讯正常");
+// Generous: two cores shared with other test programs.
+constexpr int Patience = 60000;
+// Frames sent before their acknowledgements are awaited: what a pty holds.
+constexpr int FramesPerBatch = 40;
+
+int count(const QStringList &list, const QString &text)
+{
+    return int(list.count(text));
+}
+} // namespace
+
+// What the operator's screen shows in the hard cases, with the real server
+// and monitoring client: a client that logs in late while many events are
+// active, a server that restarts under a running client, and a controller
+// whose port is not there when the server starts.
+class tst_ScreenTruth : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The controller's events, acknowledged one by one as the server takes them.
+    class CEventSender
+    {
+    public:
+        explicit CEventSender(CFakeSerialController &controller) : m_controller(controller) {}
+
+        void queue(quint8 code, int loop, int address)
+        {
+            m_controller.sendFrame(code, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, loop, address));
+            ++m_sent;
+        }
+        bool send(quint8 code, int loop, int address)
+        {
+            queue(code, loop, address);
+            return waitForAcks();
+        }
+        bool waitForAcks()
+        {
+            QElapsedTimer timer;
+            timer.start();
+            while (acknowledgements() < m_sent && timer.elapsed() < Patience)
+                m_controller.waitForFrames(m_controller.frames().size() + 1, 200);
+            return acknowledgements() >= m_sent;
+        }
+
+    private:
+        int acknowledgements() const { return int(m_controller.frames().count(SerialAck)); }
+
+        CFakeSerialController &m_controller;
+        int m_sent = 0;
+    };
+
+    // The controller asks for the time until the server answers: the server
+    // has its port open.
+    static bool waitUntilServerAnswers(CFakeSerialController &controller)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const int before = controller.frames().size();
+        while (controller.frames().size() == before && timer.elapsed() < Patience) {
+            controller.sendFrame(TimeRequest, QByteArray());
+            controller.waitForFrames(before + 1, 1000);
+        }
+        return controller.frames().size() > before;
+    }
+
+    static QStringList contents(const CAlarmSite &site)
+    {
+        QStringList texts;
+        for (const auto &row : site.runLog())
+            texts << row.second;
+        return texts;
+    }
+
+    static QString runLogText(const CAlarmSite &site)
+    {
+        QString text;
+        for (const auto &row : site.runLog())
+            text += row.first + QLatin1Char(' ') + row.second + QLatin1Char('\n');
+        return text.right(3000);
+    }
+
+    static bool waitForLogin(CAlarmSite &site)
+    {
+        return site.client()->waitUntil([&] { return contents(site).contains(LoggedIn); }, Patience);
+    }
+
+    // Occurrences of one event number a fake client was sent.
+    static int occurrences(const CFakeMonitorClient &client, int number)
+    {
+        const QList<QJsonObject> messages = client.messages();
+        return int(std::count_if(messages.cbegin(), messages.cend(), [number](const QJsonObject &message) {
+            return message.value(QStringLiteral("b")).toString() == QLatin1String("NewEvent")
+                   && message.value(QStringLiteral("g")).toInt() == number
+                   && message.value(QStringLiteral("h")).toInt() == 1;
+        }));
+    }
+
+    static bool listClosed(const CFakeMonitorClient &client)
+    {
+        const QList<QJsonObject> messages = client.messages();
+        return std::any_of(messages.cbegin(), messages.cend(), [](const QJsonObject &message) {
+            return message.value(QStringLiteral("g")).toInt() == -1 && message.value(QStringLiteral("h")).toInt() == 0;
+        });
+    }
+
+    static bool loginWatch(CFakeMonitorClient &watch)
+    {
+        if (!watch.connectTo(SystemPorts::clientProtocol, QHostAddress::LocalHost, Patience))
+            return false;
+        watch.login(QStringLiteral("watch"), QStringLiteral("pw"));
+        return QTest::qWaitFor([&] { return watch.commands().contains(QStringLiteral("LogOK")); }, Patience);
+    }
+
+private slots:
+    // Far more events are active than a login list once held: the client
+    // started afterwards is shown every fire, all of them before the
+    // paced rest of the list.
+    void lateLoginIsShownEveryFireFirst()
+    {
+        CFakeSerialController controller;
+        QVERIFY(controller.isOpen());
+        CAlarmSite site;
+        QVERIFY(site.prepare());
+        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
+        // The live events of the burst leave the server quickly, so that
+        // what the late client gets is its login list alone.
+        site.setServerEnvironment(QStringLiteral("ZYN_PACING_MS"), QStringLiteral("2"));
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(waitUntilServerAnswers(controller), qPrintable(site.diagnostics()));
+        CFakeMonitorClient watch;
+        QVERIFY2(loginWatch(watch), qPrintable(site.diagnostics()));
+        // The watch's own login list is through before the burst begins.
+        QVERIFY(QTest::qWaitFor([&] { return listClosed(watch); }, Patience));
+
+        const int fires = 200;
+        const int faultLoops = 8;
+        const int faultsPerLoop = 250;
+        CEventSender sender(controller);
+        for (int address = 1; address <= fires; ++address) {
+            sender.queue(FireAlarm, 1, address);
+            if (address % FramesPerBatch == 0)
+                QVERIFY2(sender.waitForAcks(), qPrintable(site.diagnostics()));
+        }
+        for (int loop = 2; loop < 2 + faultLoops; ++loop) {
+            for (int address = 1; address <= faultsPerLoop; ++address) {
+                sender.queue(Fault, loop, address);
+                if (address % FramesPerBatch == 0 || address == faultsPerLoop)
+                    QVERIFY2(sender.waitForAcks(), qPrintable(site.diagnostics()));
+            }
+        }
+        const int faults = faultLoops * faultsPerLoop;
+        QVERIFY2(QTest::qWaitFor([&] { return occurrences(watch, FaultNumber) >= faults; }, Patience),
+                 qPrintable(QString::number(occurrences(watch, FaultNumber)) + site.diagnostics()));
+        QCOMPARE(occurrences(watch, FireNumber), fires);
+
+        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
+        QVERIFY2(site.client()->waitUntil([&] { return count(site.runLogActions(), FireAction) >= fires; }, Patience),
+                 qPrintable(runLogText(site) + site.diagnostics()));
+        const QStringList actions = site.runLogActions();
+        QCOMPARE(count(actions, FireAction), fires);
+        const int firstFault = int(actions.indexOf(FaultAction));
+        QVERIFY2(firstFault < 0 || firstFault > int(actions.lastIndexOf(FireAction)), qPrintable(runLogText(site)));
+    }
+
+    void restartAddsNoDuplicates_data()
+    {
+        QTest::addColumn<bool>("hard");
+        QTest::newRow("SIGTERM") << false;
+        QTest::newRow("SIGKILL") << true;
+    }
+
+    // Fires and faults of placed and unplaced devices, then the server ends
+    // and starts again under the running client: the client's list and run
+    // log hold each event once, as before.
+    void restartAddsNoDuplicates()
+    {
+        QFETCH(bool, hard);
+        CFakeSerialController controller;
+        QVERIFY(controller.isOpen());
+        CAlarmSite site;
+        QVERIFY(site.prepare());
+        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
+        QVERIFY2(waitForLogin(site), qPrintable(site.diagnostics()));
+        QVERIFY2(waitUntilServerAnswers(controller), qPrintable(site.diagnostics()));
+
+        // Addresses 2 and 3 of loop 1 are placed in the layout; the others are not.
+        CEventSender sender(controller);
+        QVERIFY(sender.send(FireAlarm, 1, 2));
+        QVERIFY(sender.send(Fault, 1, 3));
+        QVERIFY(sender.send(FireAlarm, 1, 40));
+        QVERIFY(sender.send(Fault, 2, 41));
+        const auto shown = [&](int fireRows, int faultRows) {
+            const QStringList actions = site.runLogActions();
+            return count(actions, FireAction) >= fireRows && count(actions, FaultAction) >= faultRows;
+        };
+        QVERIFY2(site.client()->waitUntil([&] { return shown(2, 2); }, Patience),
+                 qPrintable(runLogText(site) + site.diagnostics()));
+        QVERIFY(site.server()->waitUntil([&] { return site.syslogRows().size() >= 4; }, Patience));
+        const int reconnections = count(contents(site), NetworkNormal);
+        const QList<QPair<QString, QString>> before = site.runLog();
+
+        if (hard)
+            site.killServerHard();
+        else
+            site.killServer();
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(waitUntilServerAnswers(controller), qPrintable(site.diagnostics()));
+        QVERIFY2(site.client()->waitUntil([&] { return count(contents(site), NetworkNormal) > reconnections; },
+                                          Patience),
+                 qPrintable(runLogText(site) + site.diagnostics()));
+        // The client logged in again before the watch: its list went out
+        // first and is through once the watch's is.
+        CFakeMonitorClient watch;
+        QVERIFY2(loginWatch(watch), qPrintable(site.diagnostics()));
+        QVERIFY2(QTest::qWaitFor([&] { return listClosed(watch); }, Patience), qPrintable(site.diagnostics()));
+        QCOMPARE(occurrences(watch, FireNumber), 2);
+        QCOMPARE(occurrences(watch, FaultNumber), 2);
+        // A new fault, sent after the list, reaches the run log after it.
+        QVERIFY(sender.send(Fault, 2, 42));
+        QVERIFY2(site.client()->waitUntil([&] { return shown(2, 3); }, Patience),
+                 qPrintable(runLogText(site) + site.diagnostics()));
+
+        QList<QPair<QString, QString>> events;
+        for (const auto &row : site.runLog()) {
+            if (row.first == FireAction || row.first == FaultAction)
+                events << row;
+        }
+        QList<QPair<QString, QString>> expected;
+        for (const auto &row : before) {
+            if (row.first == FireAction || row.first == FaultAction)
+                expected << row;
+        }
+        QCOMPARE(events.mid(0, expected.size()), expected);
+        QVERIFY2(events.size() == expected.size() + 1, qPrintable(runLogText(site)));
+    }
+
+    // The controller's port is missing when the server starts: the client is
+    // told the link is in fault, never normal, until the port is there; the
+    // server keeps trying it and takes it once it is.
+    void linkIsNormalOnlyOnceItsPortOpened()
+    {
+        CFakeSerialController controller;
+        QVERIFY(controller.isOpen());
+        CAlarmSite site;
+        QVERIFY(site.prepare());
+        // A device path (the server takes only those as they are) that is
+        // not there yet: a link in the shared-memory folder, made later.
+        const QString port = QStringLiteral("/dev/shm/zyn-screentruth-%1").arg(QCoreApplication::applicationPid());
+        QFile::remove(port);
+        const auto removePort = qScopeGuard([&] { QFile::remove(port); });
+        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, port));
+        site.setServerEnvironment(QStringLiteral("ZYN_REOPEN_MS"), QStringLiteral("300"));
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
+        QVERIFY2(waitForLogin(site), qPrintable(site.diagnostics()));
+        QVERIFY2(site.client()->waitUntil([&] { return contents(site).contains(LinkFailed); }, Patience),
+                 qPrintable(runLogText(site) + site.diagnostics()));
+        QVERIFY2(!contents(site).contains(LinkNormal), qPrintable(runLogText(site)));
+
+        QVERIFY(QFile::link(controller.portPath(), port));
+        QVERIFY2(waitUntilServerAnswers(controller), qPrintable(site.diagnostics()));
+        QElapsedTimer timer;
+        timer.start();
+        while (!contents(site).contains(LinkNormal) && timer.elapsed() < Patience) {
+            controller.sendFrame(TimeRequest, QByteArray());
+            site.client()->waitUntil([&] { return contents(site).contains(LinkNormal); }, 1000);
+        }
+        QVERIFY2(contents(site).contains(LinkNormal), qPrintable(runLogText(site) + site.diagnostics()));
+        QVERIFY(site.server()->isRunning());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ScreenTruth)
+#include "tst_screentruth.moc"

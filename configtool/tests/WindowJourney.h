@@ -168,8 +168,20 @@ inline bool chooseInCell(QAbstractItemView *table, int row, int column, const QS
             qWarning() << "cell" << row << column << "does not offer" << entry << "but" << entries.mid(0, 12);
             return false;
         }
-        if (combo->currentIndex() == wanted)
+        if (combo->currentIndex() == wanted) {
+            const QString shown = cell.data().toString();
+            if ((match & Qt::MatchStartsWith) ? shown.startsWith(entry) : shown == entry)
+                return true;
+            // The list opened on the entry although the cell holds another
+            // value (or none): the entry is taken by choosing it in the open list.
+            QTest::keyClick(combo, Qt::Key_F4);
+            if (!combo->view()->isVisible()) {
+                qWarning() << "cell" << row << column << "opened no list";
+                return false;
+            }
+            QTest::keyClick(combo->view(), Qt::Key_Return);
             return true;
+        }
         QTest::keyClick(combo, combo->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
     }
     return false;

@@ -134,6 +134,7 @@ private slots:
     // focused it saves the project under another name.
     void selectAllKeyOfTablesAndOfTheWindow()
     {
+        prepareKorSeriesController();
         CRecordingMessageSink sink;
         MainWindow window;
         QVERIFY(shown(window, {1400, 900}));

@@ -205,6 +205,11 @@ void QWidgetFormula::buildPages()
     m_pScene = new CElementScene(m_pContainer);
     m_pContainer->setScene(m_pScene);
     middleLayout->addWidget(m_pContainer);
+    // The browse arrows sit under the canvas at the side of the Out list,
+    // never on the list itself.
+    ui->widget_navi->setParent(middle);
+    ui->widget_navi->setFixedSize(ui->widget_navi->size());
+    middleLayout->addWidget(ui->widget_navi, 0, Qt::AlignRight);
     ui->verticalLayoutWidget_2->setParent(middle);
     ui->verticalLayoutWidget_2->setFixedHeight(150);
     middleLayout->addWidget(ui->verticalLayoutWidget_2);
@@ -246,9 +251,6 @@ void QWidgetFormula::setReadOnly(bool readOnly)
 
 void QWidgetFormula::showEvent(QShowEvent *event)
 {
-    const QSize size = m_pParent ? m_pParent->size() : this->size();
-    ui->widget_navi->move(size.width() - 350, size.height() - 220);
-    ui->widget_navi->raise();
     ui->widget_navi->hide();
     QDialog::showEvent(event);
 }

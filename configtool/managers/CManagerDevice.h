@@ -42,6 +42,7 @@ public:
     QStringList encodeIoModes(const QString &inputMode, const QString &outputMode);
     // A type change: the new type's texts in the row and its words queued.
     void applyTypeDefaults(const QString &deviceTypeText, const QSqlRecord &record, int row);
+    void showSwitches(const QSqlRecord &record, int row, int deviceType);
     void paintRegistration(const QString &registered, int row);
 
     // The default option words of the device type, into the record.

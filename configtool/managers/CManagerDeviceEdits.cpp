@@ -70,22 +70,18 @@ void CManagerDevice::applyTypeDefaults(const QString &deviceTypeText, const QSql
         setCell(row, 5 + i, texts.at(i));
     updateConfig(record, row, deviceType);
 
-    const auto onOff = [this, row](const QString &stored, int column) {
-        if (stored == QLatin1String("1"))
-            setCell(row, column, onText());
-        else if (stored == QLatin1String("0"))
-            setCell(row, column, offText());
-    };
-    if (hasPasProperty(deviceType))
-        onOff(field(record, "PASProperty"), 8);
-    else
-        setCell(row, 8, QString());
-    if (m_nControllerType == 240) {
-        if (hasDayNight(deviceType))
-            onOff(field(record, "PanelNo"), 9);
-        else
-            setCell(row, 9, QString());
-    }
+    showSwitches(record, row, deviceType);
+}
+
+// The PAS and day/night cells of a row of that type show what the stored
+// row holds, as the table's own rows do: anything but 1 is off, and a type
+// without the switch shows none.
+void CManagerDevice::showSwitches(const QSqlRecord &record, int row, int deviceType)
+{
+    const auto onOff = [](const QString &stored) { return stored == QLatin1String("1") ? onText() : offText(); };
+    setCell(row, 8, hasPasProperty(deviceType) ? onOff(field(record, "PASProperty")) : QString());
+    if (m_nControllerType == 240)
+        setCell(row, 9, hasDayNight(deviceType) ? onOff(field(record, "PanelNo")) : QString());
 }
 
 // A later edit of a row's words wins over the reset a type change queued
@@ -308,6 +304,8 @@ void CManagerDevice::restore(const QStringList &capture)
         record.setValue(QStringLiteral("config3"), parts.value(1));
         const QString word4 = parts.value(5);
         record.setValue(QStringLiteral("config4"), word4.isEmpty() ? QVariant() : QVariant(word4));
+        if (rowCell)
+            showSwitches(record, row, deviceType);
         // The reset the type change queued would overwrite the words restored here.
         dropQueuedReset(record);
         break;

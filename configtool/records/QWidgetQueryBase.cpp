@@ -94,9 +94,9 @@ void QWidgetQueryBase::buildForm()
     btnShow = toolButton(this, "btnShow", QStringLiteral(":/ico/Ico/bigSearch.png"), QRect(650, 2, 61, 35));
     btnShow->setIconSize(QSize(30, 30));
     btnHidden = toolButton(this, m_series.controllerType == 240 ? "btnPrint" : "btnUpLoad",
-                           QStringLiteral(":/ico/Ico/up.png"), QRect(576, 2, 61, 35));
+                           QStringLiteral(":/ico/Ico/uploadRecords.png"), QRect(576, 2, 61, 35));
     btnExcel = toolButton(this, "btnExcel",
-                          m_series.controllerType == 240 ? QStringLiteral(":/ico/Ico/export_to_file.png")
+                          m_series.controllerType == 240 ? QStringLiteral(":/ico/Ico/exportRecords.png")
                                                          : QStringLiteral(":/ico/Ico/3.ico"),
                           QRect(728, 2, 61, 35));
 

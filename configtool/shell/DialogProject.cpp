@@ -132,6 +132,8 @@ void DialogProject::on_btnOK_clicked()
             return;
         }
         emit refresshTree(config->m_strProjectName, 0);
+        // Success is news, not a warning.
+        message.icon = CMessageSink::Information;
         message.text = tr(" 成功！");
         CMessageSink::show(this, message);
     }

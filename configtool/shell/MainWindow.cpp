@@ -115,10 +115,12 @@ constexpr int ZoneBranchMarker = 255;
 } // namespace
 
 // The tool bar pictures live in this library; a static library's resources
-// are registered only when asked for.
+// are registered only when asked for. The magnifier of the record window
+// marks the command that opens it too.
 static void initShellResources()
 {
     Q_INIT_RESOURCE(shell);
+    Q_INIT_RESOURCE(records);
 }
 
 // The project's controller objects live in a library built on the project's,

@@ -192,6 +192,7 @@ private:
     void buildDefinitionViews();
     void showInSplitter(QWidget *view);
     void clickProjectRoot();
+    void showProjectNode();
     void clickController(int controllerId);
     void clickControllerLevel(int kind, int controllerId);
     void clickBranch(int kind, int number, int controllerId);

@@ -213,9 +213,11 @@ void MainWindow::deleteController(const CEvent &event)
     // The deleted controller and its children take no further part: nothing
     // of the window names them any more, and they go once the event that
     // announced the deletion has returned.
+    const QList<CManager *> children = controller->childManagers();
+    const bool shown = m_pCurrentController == controller || m_pCurrentManager == controller
+        || children.contains(m_pCurrentManager.data()) || m_nSelectedController == number;
     if (m_pCurrentController == controller)
         m_pCurrentController = nullptr;
-    const QList<CManager *> children = controller->childManagers();
     if (children.contains(m_pCurrentManager.data()) || m_pCurrentManager == controller)
         m_pCurrentManager = nullptr;
     if (children.contains(m_pFormulaRelay.data()))
@@ -227,6 +229,10 @@ void MainWindow::deleteController(const CEvent &event)
         }
     }
     controller->deleteLater();
+    // The right side showed the deleted controller: it shows the project's
+    // remaining controllers instead, with the project node selected.
+    if (shown)
+        showProjectNode();
     // The zone manager keeps serving the controllers that remain.
     if (!m_pProject->controllerManagers().isEmpty()) {
         for (CIODevice *transport : qAsConst(m_hashTransports)) {

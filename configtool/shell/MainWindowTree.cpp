@@ -96,6 +96,9 @@ void MainWindow::clickProjectRoot()
     m_bControllerView = false;
     m_bProjectView = true;
     enableActions({tr("控制器背景"), tr("设备类型")}, false);
+    // The project node's download is the whole project's, controller by
+    // controller; a project without controllers has nothing to send.
+    enableActions({tr("&下载")}, controllerCount() > 0);
     CGlobal::instance()->setSelectedControllerId(0);
     if (m_pStatusLabel)
         m_pStatusLabel->show();
@@ -105,6 +108,15 @@ void MainWindow::clickProjectRoot()
     projectView->connectManager(m_pProject->controllerModel());
     m_pCurrentView = projectView;
     showInSplitter(projectView);
+}
+
+void MainWindow::showProjectNode()
+{
+    m_nSelectedController = 0;
+    m_pCurrentView = nullptr;
+    if (m_pTreeView && m_pTreeView->model())
+        m_pTreeView->setCurrentIndex(m_pTreeView->model()->index(0, 0));
+    onTreeClick(0, 0, 0);
 }
 
 void MainWindow::clickController(int controllerId)

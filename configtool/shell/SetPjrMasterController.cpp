@@ -58,7 +58,7 @@ void SetPjrMasterController::on_OKButton_clicked()
         return;
     emit refresshTree(controller, 1);
     CMessageSink::Message message;
-    message.icon = CMessageSink::Warning;
+    message.icon = CMessageSink::Information;
     message.title = tr("提示");
     message.text = windowTitle() + tr("成功！");
     message.buttons = QStringList{tr("Yes")};

@@ -2,7 +2,8 @@
 
 // What a person does in the configuration tool's main window, done through
 // the window's own widgets: tree nodes clicked with the mouse, the tree's
-// context menu chosen from by its text, menu commands, modal dialogs.
+// context menu chosen from by its text, commands clicked on the tool bar or
+// in its menus, modal dialogs.
 #include "MainWindow.h"
 #include "TreeModel.h"
 #include "TreeView.h"
@@ -13,7 +14,10 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QStyle>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <functional>
@@ -164,8 +168,20 @@ inline bool chooseInCell(QAbstractItemView *table, int row, int column, const QS
             qWarning() << "cell" << row << column << "does not offer" << entry << "but" << entries.mid(0, 12);
             return false;
         }
-        if (combo->currentIndex() == wanted)
+        if (combo->currentIndex() == wanted) {
+            const QString shown = cell.data().toString();
+            if ((match & Qt::MatchStartsWith) ? shown.startsWith(entry) : shown == entry)
+                return true;
+            // The list opened on the entry although the cell holds another
+            // value (or none): the entry is taken by choosing it in the open list.
+            QTest::keyClick(combo, Qt::Key_F4);
+            if (!combo->view()->isVisible()) {
+                qWarning() << "cell" << row << column << "opened no list";
+                return false;
+            }
+            QTest::keyClick(combo->view(), Qt::Key_Return);
             return true;
+        }
         QTest::keyClick(combo, combo->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
     }
     return false;
@@ -178,6 +194,75 @@ inline QAction *menuEntry(QMenu *menu, const QString &text)
             return action;
     }
     return nullptr;
+}
+
+// Opens the drop-down menu of a tool button by pressing its arrow and
+// chooses the entry with that text; false when the menu has no such entry
+// or the entry is disabled.
+inline bool chooseFromButtonMenu(QToolButton *button, const QString &entry)
+{
+    bool chosen = false;
+    QTimer::singleShot(0, button, [&chosen, entry]() {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction *action = menuEntry(menu, entry);
+        if (!action || !action->isEnabled() || !action->isVisible()) {
+            qWarning() << "the menu offers no enabled" << entry;
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(action);
+        chosen = true;
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    const int arrow = button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button);
+    const QPoint onArrow(button->width() - qMax(2, arrow / 2), button->height() / 2);
+    if (button->popupMode() == QToolButton::MenuButtonPopup)
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, onArrow);
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
+    if (button->isDown())
+        QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, onArrow);
+    return chosen;
+}
+
+// Runs a window command as a person does: clicks its button on a tool bar,
+// or opens the tool-bar menu that holds it and chooses it there. Fails (false,
+// with the reason) when the command is disabled or nowhere to be seen.
+inline bool runCommand(QMainWindow &window, const QString &text)
+{
+    for (QToolBar *bar : window.findChildren<QToolBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        for (QAction *action : bar->actions()) {
+            QWidget *button = bar->widgetForAction(action);
+            if (!button || plain(action->text()) != text)
+                continue;
+            if (!button->isVisible()) {
+                qWarning() << text << "is out of sight on the tool bar";
+                return false;
+            }
+            if (!action->isEnabled() || !button->isEnabled()) {
+                qWarning() << text << "is disabled";
+                return false;
+            }
+            QTest::mouseClick(button, Qt::LeftButton);
+            return true;
+        }
+        for (QAction *action : bar->actions()) {
+            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+            if (!button || !button->isVisible() || !button->menu() || !menuEntry(button->menu(), text))
+                continue;
+            if (!menuEntry(button->menu(), text)->isEnabled()) {
+                qWarning() << text << "is disabled in the menu" << button->text();
+                return false;
+            }
+            return chooseFromButtonMenu(button, text);
+        }
+    }
+    qWarning() << text << "is on no tool bar and in none of its menus";
+    return false;
 }
 
 // Runs the step on the modal dialog the command opens, then returns; the

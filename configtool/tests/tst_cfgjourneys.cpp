@@ -1,5 +1,6 @@
 #include "Addcntdialog.h"
 #include "ClipboardWindow.h"
+#include "DialogDBPassWord.h"
 #include "QWidgetHandKeyDefineOrvx.h"
 #include "QWidgetHandKeySetOrvx.h"
 #include "WindowJourney.h"
@@ -35,28 +36,35 @@ private:
                  "insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (1, 2, 6, '2')"});
     }
 
-    void newProject(MainWindow &window, const QString &name)
+    // 新建工程 from the 工程管理 menu; a workstation without a password of
+    // its own asks for one (Orvx series), and gets the one given.
+    void newProject(MainWindow &window, const QString &name, const QString &password = QString())
     {
         onModalDialog([name](QWidget *dialog) {
             QTest::keyClicks(dialog->findChild<QLineEdit *>("lineEdit"), name);
             QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
         });
-        window.action("新建工程")->trigger();
+        QVERIFY(runCommand(window, "新建工程"));
+        if (!password.isEmpty()) {
+            QTRY_VERIFY(qobject_cast<DialogDBPassWord *>(QApplication::activeModalWidget()));
+            auto *prompt = qobject_cast<DialogDBPassWord *>(QApplication::activeModalWidget());
+            QCOMPARE(prompt->windowTitle(), QString("请输入数据库密码"));
+            QTest::keyClicks(prompt->findChild<QLineEdit *>("lineEdit"), password);
+            QTest::mouseClick(prompt->findChild<QPushButton *>("butOK"), Qt::LeftButton);
+        }
+        QTRY_VERIFY(window.treeModel());
         QVERIFY(window.project());
-        QVERIFY(window.treeModel());
     }
 
-    // Adds a controller through the project node's menu with the model offered.
+    // Adds a controller through the project node's menu, its model stepped
+    // to in the dialog's list with the arrow keys.
     void addController(MainWindow &window, const QString &model)
     {
         QVERIFY(chooseFromTreeMenu(window.treeView(), projectNode(window), "添加控制器"));
         auto *dialog = window.treeView()->findChild<Addcntdialog *>();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
-        auto *models = dialog->findChild<QComboBox *>("cmbType");
-        const int offered = models->findText(model);
-        QVERIFY2(offered >= 0, qPrintable(model));
-        models->setCurrentIndex(offered);
+        QVERIFY2(stepTo(dialog->findChild<QComboBox *>("cmbType"), model), qPrintable(model));
         QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
         QTRY_VERIFY(!window.treeView()->findChild<Addcntdialog *>());
     }
@@ -98,7 +106,7 @@ private slots:
         writeConfig("Kor");
         CRecordingMessageSink sink;
         MainWindow window;
-        QVERIFY(shown(window));
+        QVERIFY(shown(window, {1400, 900}));
         newProject(window, "site");
 
         addController(window, "JB-QB-ZYNR2400火灾报警控制器");
@@ -156,7 +164,7 @@ private slots:
         sink.clear();
         sink.queueAnswer(0);
         sink.queueAnswer(0);
-        window.action("&下载")->trigger();
+        QVERIFY(runCommand(window, "下载"));
         QCOMPARE(sink.texts().value(0), QString("是否下载所有控制器信息？"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("113&4&1&2&001234&").isEmpty(), 10000);
         QVERIFY(!m_fake->commands().filter("113&4&1&1&000001&").isEmpty());
@@ -169,7 +177,7 @@ private slots:
         makeLastProject();
         CRecordingMessageSink sink;
         MainWindow window;
-        QVERIFY(shown(window));
+        QVERIFY(shown(window, {1400, 900}));
         QVERIFY(window.openedAtStart());
         QVERIFY(clickNode(window.treeView(), child(window, projectNode(window), "分区")));
         auto *zones = qobject_cast<QAbstractItemView *>(window.definitionView(10));
@@ -184,7 +192,7 @@ private slots:
         QVERIFY(clickNode(window.treeView(), projectNode(window)));
         sink.clear();
         sink.queueAnswer(0);
-        window.action("&下载")->trigger();
+        QVERIFY(runCommand(window, "下载"));
         QCOMPARE(sink.texts().value(0), QString("是否下载所有控制器信息？"));
         for (const char *record : {"113&4&1&2&001234&", "113&4&2&2&001234&", "113&4&2&1&000001&"})
             QTRY_VERIFY2_WITH_TIMEOUT(!m_fake->commands().filter(record).isEmpty(), record, 10000);
@@ -196,12 +204,13 @@ private slots:
     // carries that LED.
     void orvxNewProjectToHandKeyLedDownload()
     {
-        writeConfig("Orvx", "ws");
-        CGlobal::instance()->passwordMatches = true;
+        // A fresh installation: no workstation password yet.
+        writeConfig("Orvx");
         CRecordingMessageSink sink;
         MainWindow window;
         QVERIFY(shown(window, {1400, 900}));
-        newProject(window, "orvx");
+        newProject(window, "orvx", "ws");
+        QCOMPARE(value("select password from password"), QString("ws"));
         addController(window, "Orvx Fire Control panel");
         QCOMPARE(rows("select ControllerID, Description from ControllerInfo"),
                  QStringList{"1,Orvx Fire Control panel"});
@@ -264,7 +273,7 @@ private slots:
         QVERIFY(clickNode(window.treeView(), controller));
         sink.clear();
         sink.queueAnswer(0);
-        window.action("&下载")->trigger();
+        QVERIFY(runCommand(window, "下载"));
         QCOMPARE(sink.texts().value(0), QString("是否要下载本控制器下全部节点?"));
         QTRY_VERIFY_WITH_TIMEOUT(
             !m_fake->commands().filter(QRegularExpression("104&4&1&1&1&1 un\\+2 un\\+3 2 3 000005 " + colour + "\\+4 un"))
@@ -277,14 +286,14 @@ private slots:
         writeConfig("Kor");
         CRecordingMessageSink sink;
         MainWindow window;
-        QVERIFY(shown(window));
+        QVERIFY(shown(window, {1400, 900}));
         newProject(window, "site");
         QVERIFY(chooseFromTreeMenu(window.treeView(), projectNode(window), "添加控制器"));
         auto *dialog = window.treeView()->findChild<Addcntdialog *>();
         QVERIFY(dialog);
         auto *models = dialog->findChild<QComboBox *>("cmbType");
         models->addItem("无此型号");
-        models->setCurrentIndex(models->count() - 1);
+        QVERIFY(stepTo(models, "无此型号"));
         QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
         QCOMPARE(sink.texts().size(), 1);
         QVERIFY(sink.texts().first().contains("无此型号"));
@@ -297,7 +306,7 @@ private slots:
         makeLastProject();
         CRecordingMessageSink sink;
         MainWindow window;
-        QVERIFY(shown(window));
+        QVERIFY(shown(window, {1400, 900}));
         const QModelIndex loops = child(window, child(window, projectNode(window), "1-"), "回路");
         QVERIFY(chooseFromTreeMenu(window.treeView(), child(window, loops, "回路1"), "拷贝回路"));
         bool listed = false;
@@ -351,13 +360,15 @@ private slots:
         execute(statements);
         CRecordingMessageSink sink;
         MainWindow window;
-        QVERIFY(shown(window));
+        QVERIFY(shown(window, {1400, 900}));
         QCOMPARE(value("select count(*) from ZoneInfo"), QString(stored ? "2000" : "1000"));
         // The zone table has been shown, as an engineer does before deleting.
         QVERIFY(clickNode(window.treeView(), child(window, projectNode(window), "分区")));
         QVERIFY(window.definitionView(10)->isVisible());
 
         const QModelIndex controller = child(window, projectNode(window), "2-");
+        QVERIFY(clickNode(window.treeView(), controller));
+        QVERIFY(window.boardsView()->isVisible());
         sink.queueAnswer(0);
         QVERIFY(chooseFromTreeMenu(window.treeView(), controller, "删除控制器"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -380,6 +391,14 @@ private slots:
         QCOMPARE(value("select count(*) from RecordInfo where ControllerID = 1"), QString("1"));
         QCOMPARE(childTexts(window, projectNode(window)), (QStringList{"1-A", "分区"}));
         QVERIFY(!window.project()->controllerManager(2));
+        // The right side no longer shows the deleted controller's counts but
+        // the project's remaining controllers, with the project node selected.
+        QVERIFY(!window.boardsView()->isVisible());
+        QVERIFY(window.isProjectView());
+        QCOMPARE(window.treeView()->currentIndex(), projectNode(window));
+        auto *projectView = qobject_cast<QAbstractItemView *>(window.currentView());
+        QVERIFY(projectView && projectView == window.definitionView(0) && projectView->isVisible());
+        QCOMPARE(projectView->model()->rowCount(), 1);
     }
 };
 

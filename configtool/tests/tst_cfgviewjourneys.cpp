@@ -4,6 +4,7 @@
 #include "QWidgetQuery.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QToolBar>
 
 using namespace WindowJourney;
@@ -16,23 +17,32 @@ class tst_CfgViewJourneys : public QObject, private WindowTestProject
 
     static constexpr const char *Model = "JB-QB-ZYNR1200火灾报警控制器";
 
-    // Controller 1 of a shipped model with bus control panel 1 (keys undefined),
-    // a fire display as device 5 of loop 1, and four described zones.
-    void prepareKorSeriesPanels()
+    // Controller 1, as uploaded from the controller, is of a shipped model.
+    void prepareKorSeriesController()
     {
-        QStringList rows{QString("update ControllerInfo set Description = '%1' where ControllerID = 1").arg(Model),
-                         "insert into PanelInfo (ControllerID, PanelNo, PanelType) values (1, 1, 4)",
-                         "update DeviceInfo set DeviceType = 10, config3 = '000001', config4 = '000001' "
-                         "where ControllerID = 1 and LoopId = 1 and DevOneCode = 5"};
-        for (int key = 1; key <= 16; ++key)
-            rows << QString("insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, DeviceType, ZoneNo, "
-                            "EndZoneNo, DeviceNumber, EndDeviceNumber) values (1, 1, %1, 0, 0, '', '', '', '')")
-                        .arg(key);
-        for (int zone = 1; zone <= 4; ++zone)
-            rows << QString("insert into ZoneInfo (ZoneNo, Description) values ('%1', 'Z%2')")
-                        .arg(zone, 6, 10, QChar('0'))
-                        .arg(zone);
-        execute(rows);
+        execute({QString("update ControllerInfo set Description = '%1' where ControllerID = 1").arg(Model)});
+    }
+
+    // Types a text into a table cell through its own line editor.
+    static bool typeInCell(QAbstractItemView *view, int row, int column, const QString &text)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QModelIndex cell = view->model()->index(row, column);
+        view->scrollTo(cell);
+        const QPoint centre = view->visualRect(cell).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *open : view->viewport()->findChildren<QLineEdit *>()) {
+            if (open->isVisible())
+                editor = open;
+        }
+        if (!editor)
+            return false;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        return true;
     }
 
 private slots:
@@ -45,12 +55,12 @@ private slots:
         QVERIFY(m_app->makeFolder("Project"));
         CRecordingMessageSink sink;
         MainWindow window;
-        window.show();
+        QVERIFY(shown(window, {1400, 900}));
         QAction *publish = menuEntry(window.projectMenu(), "发布工程");
         QVERIFY(publish);
         QVERIFY(window.mainToolBar()->actions().contains(publish));
         sink.queueAnswer(0);
-        publish->trigger();
+        QVERIFY(runCommand(window, "发布工程"));
         QCOMPARE(sink.texts(), QStringList({"此操作会覆盖以前发布的工程，是否继续?", "发布成功"}));
         QVERIFY(QFile::exists(m_app->filePath("Project/Server/ZynFireSystem.db")));
         QVERIFY(QFile::exists(m_app->filePath("Project/Server/P1.prj")));
@@ -60,7 +70,7 @@ private slots:
     {
         CRecordingMessageSink sink;
         MainWindow window;
-        QVERIFY(shown(window, {1200, 800}));
+        QVERIFY(shown(window, {1400, 900}));
         QAction *records = menuEntry(window.projectMenu(), "控制器记录");
         QVERIFY(records);
         QVERIFY(window.mainToolBar()->actions().contains(records));
@@ -73,7 +83,7 @@ private slots:
             isRecordWindow = qobject_cast<QWidgetQuery *>(dialog) != nullptr;
             dialog->close();
         });
-        records->trigger();
+        QVERIFY(runCommand(window, "控制器记录"));
         QCOMPARE(title, QString("控制器记录"));
         QVERIFY(isRecordWindow);
     }
@@ -120,20 +130,56 @@ private slots:
         QVERIFY(window.failureReport());
     }
 
-    void busKeyAndFireDisplayRangeAreStoredAndDownloaded_data()
+    // The select-all key selects a focused table's cells; with the tree
+    // focused it saves the project under another name.
+    void selectAllKeyOfTablesAndOfTheWindow()
+    {
+        prepareKorSeriesController();
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QString asked;
+        window.project()->setFolderChooser([&asked](const QString &caption, const QString &) {
+            asked = caption;
+            return QString();
+        });
+        TreeView *tree = window.treeView();
+        QVERIFY(clickNode(tree, treeNode(tree, {"1-A", "回路", "回路1"})));
+        auto *devices = qobject_cast<QAbstractItemView *>(window.definitionView(BranchLoop));
+        QVERIFY(devices && devices->isVisible());
+        QTest::mouseClick(devices->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          devices->visualRect(devices->model()->index(0, 10)).center());
+        QTRY_VERIFY(devices->hasFocus());
+        QCOMPARE(devices->selectionModel()->selectedIndexes().size(), 1);
+        QTest::keySequence(devices, QKeySequence::SelectAll);
+        QCOMPARE(devices->selectionModel()->selectedIndexes().size(),
+                 devices->model()->rowCount() * devices->model()->columnCount());
+        QCOMPARE(asked, QString());
+
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        QTest::keySequence(tree, QKeySequence::SelectAll);
+        QCOMPARE(asked, QString("请选择工程文件夹所在路径"));
+    }
+
+    void busKeyFireDisplayAndNetworkNodeAreMadeStoredAndDownloaded_data()
     {
         QTest::addColumn<bool>("wholeProject");
         QTest::newRow("controller download") << false;
         QTest::newRow("whole-project download") << true;
     }
 
-    // Keys and fire-display ranges typed into the real views' cells are
-    // stored; the keys reach the controller with the controller's and with
-    // the whole project's download, the ranges with their table's download.
-    void busKeyAndFireDisplayRangeAreStoredAndDownloaded()
+    // The engineer adds a bus-control panel, makes a loop device a fire
+    // display and puts a network card into a slot, all in the window; then
+    // defines a key of the panel, the display's zone range and a network
+    // node in their views' cells. The definitions are stored, and the
+    // downloads carry them.
+    void busKeyFireDisplayAndNetworkNodeAreMadeStoredAndDownloaded()
     {
         QFETCH(bool, wholeProject);
-        prepareKorSeriesPanels();
+        prepareKorSeriesController();
         CRecordingMessageSink sink;
         MainWindow window;
         fastTransfers(window);
@@ -141,20 +187,34 @@ private slots:
         TreeView *tree = window.treeView();
         const QString controller = "1-A";
 
+        // A bus-control panel through the branch's count.
+        QVERIFY(clickNode(tree, treeNode(tree, {controller, "总线控制盘"})));
+        auto *boards = qobject_cast<QAbstractItemView *>(window.boardsView());
+        QVERIFY(boards && boards->isVisible());
+        QVERIFY(chooseInCell(boards, 0, 3, "1"));
+        QTRY_COMPARE(childTexts(window, treeNode(tree, {controller, "总线控制盘"})), QStringList{"总线控制盘1"});
+        QCOMPARE(value("select count(*) from PanelInfo where ControllerID = 1 and PanelType = 4"), QString("1"));
+
         QVERIFY(clickNode(tree, treeNode(tree, {controller, "总线控制盘", "总线控制盘1"})));
         auto *keys = qobject_cast<QAbstractItemView *>(window.currentView());
         QVERIFY(keys && keys == window.definitionView(3) && keys->isVisible());
         QCOMPARE(keys->model()->rowCount(), 16);
-        const QString type = CConfig::instance()->m_mapDeviceType.isEmpty()
-            ? QString()
-            : QString("%1").arg(CConfig::instance()->m_mapDeviceType.firstKey(), 3, 10, QChar('0'));
-        QVERIFY(!type.isEmpty());
+        const QString type = QString("%1").arg(CConfig::instance()->m_mapDeviceType.firstKey(), 3, 10, QChar('0'));
         // The type list shows "code-name" entries.
         QVERIFY(chooseInCell(keys, 1, 2, type, Qt::MatchStartsWith));
         QVERIFY(chooseInCell(keys, 1, 3, "000002"));
         QTRY_COMPARE_WITH_TIMEOUT(value("select ifnull(KeyType, 'null') || ',' || ifnull(DeviceType, 'null') || ',' || ifnull(ZoneNo, 'null') "
                                          "from KeyInfo where ControllerID = 1 and PanelNo = 1 and KeyNo = 2"),
                                   QString("5,%1,000002").arg(type.toInt()), 5000);
+
+        // Device 5 of loop 1 becomes a fire display through its type cell.
+        QVERIFY(clickNode(tree, treeNode(tree, {controller, "回路", "回路1"})));
+        auto *devices = qobject_cast<QAbstractItemView *>(window.definitionView(BranchLoop));
+        QVERIFY(devices && devices->isVisible());
+        QVERIFY(chooseInCell(devices, 4, 4, "010-火灾显示盘"));
+        QTRY_COMPARE_WITH_TIMEOUT(value("select DeviceType from DeviceInfo where ControllerID = 1 and LoopId = 1 "
+                                         "and DevOneCode = 5"),
+                                  QString("10"), 5000);
 
         QVERIFY(clickNode(tree, treeNode(tree, {controller, "火灾显示盘"})));
         auto *displays = qobject_cast<QAbstractItemView *>(window.currentView());
@@ -167,6 +227,26 @@ private slots:
                                          "and LoopId = 1 and DevOneCode = 5"),
                                   QString("3-4"), 5000);
 
+        // A network card in the controller's first network slot brings its nodes.
+        QVERIFY(clickNode(tree, treeNode(tree, {controller, "回路"})));
+        QVERIFY(boards->isVisible());
+        int networkSlot = -1;
+        for (int row = 0; row < boards->model()->rowCount() && networkSlot < 0; ++row) {
+            if (boards->model()->index(row, 1).data().toString() == "C1/C2")
+                networkSlot = row;
+        }
+        QVERIFY(networkSlot >= 0);
+        QVERIFY(chooseInCell(boards, networkSlot, 2, "联网卡"));
+        QTRY_VERIFY(treeNode(tree, {controller, "网络节点"}).isValid());
+        const QStringList cards = childTexts(window, treeNode(tree, {controller, "网络节点"}));
+        QVERIFY2(!cards.isEmpty(), "no network node list");
+        QVERIFY(clickNode(tree, treeNode(tree, {controller, "网络节点", cards.first()})));
+        auto *nodes = qobject_cast<QAbstractItemView *>(window.currentView());
+        QVERIFY(nodes && nodes == window.definitionView(BranchNetNode) && nodes->isVisible());
+        QVERIFY(nodes->model()->rowCount() > 0);
+        QVERIFY(typeInCell(nodes, 0, 6, "Gate"));
+        QTRY_COMPARE_WITH_TIMEOUT(value("select count(*) from DeviceInfo where Description = 'Gate'"), QString("1"), 5000);
+
         // Back on the panel the typed key is still there.
         QVERIFY(clickNode(tree, treeNode(tree, {controller, "总线控制盘", "总线控制盘1"})));
         QCOMPARE(window.definitionView(3)->model()->index(1, 3).data().toString(), QString("000002"));
@@ -174,14 +254,14 @@ private slots:
         QVERIFY(clickNode(tree, wholeProject ? treeNode(tree, {}) : treeNode(tree, {controller})));
         sink.clear();
         sink.queueAnswer(0);
-        window.action("&下载")->trigger();
+        QVERIFY(runCommand(window, "下载"));
         QCOMPARE(sink.texts().value(0), wholeProject ? QString("是否下载所有控制器信息？")
                                                      : QString("是否要下载本控制器下全部节点?"));
         // Key 2 of panel 1 goes out with its type, start zone and all devices.
         QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("@Download$1$104&4&1&1&1&1 un+2 000002 * 1+3 un+").isEmpty(),
                                  10000);
         if (wholeProject)
-            QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("113&4&1&1&000001&Z1&").isEmpty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("113&4&1&1&000001&").isEmpty(), 10000);
         // The loop records leave the display out: it goes with its own
         // table's download, its zones 3 to 4 in its device record.
         QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("101&7&1&1&6&").isEmpty(), 10000);
@@ -189,7 +269,7 @@ private slots:
         QVERIFY(clickNode(tree, treeNode(tree, {controller, "火灾显示盘"})));
         sink.clear();
         sink.queueAnswer(0);
-        window.action("&下载")->trigger();
+        QVERIFY(runCommand(window, "下载"));
         QCOMPARE(sink.texts().value(0), QString("是否下载信息？"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter(QRegularExpression("101&7&1&1&5&\\d{8}&10&3&[^&]*&4&"))
                                       .isEmpty(),

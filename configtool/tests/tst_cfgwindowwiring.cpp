@@ -74,7 +74,7 @@ private slots:
         QTest::addColumn<bool>("download");
         QTest::addColumn<bool>("upload");
         QTest::addColumn<bool>("dirtiness");
-        QTest::newRow("project root") << 0 << 0 << 0 << "project" << false << false << false;
+        QTest::newRow("project root: the whole project's download") << 0 << 0 << 0 << "project" << true << false << false;
         QTest::newRow("controller") << 1 << 0 << 1 << "boards" << true << false << false;
         QTest::newRow("loop") << 4 << 1 << 2 << "loop" << true << true << true;
         QTest::newRow("zone node") << 10 << 0 << 0 << "zone" << true << true << false;

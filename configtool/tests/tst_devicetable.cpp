@@ -79,6 +79,8 @@ private slots:
     void unknownOptionTextKeepsTheWordsAndWarns();
     void typeChangeWritesTheTypeDefaults();
     void undoOfATypeChangeRestoresTheRowAndSaves();
+    void undoOfATypeChangeShowsTheStoredSwitches_data();
+    void undoOfATypeChangeShowsTheStoredSwitches();
     void undoRestoresOnlyTheLoopShown();
     void undoShowsWhatTheStoredWordsGive();
     void undoRestoresAShownRowWithoutStoredRow();
@@ -321,6 +323,35 @@ void TestDeviceTable::undoOfATypeChangeRestoresTheRowAndSaves()
     tick(*manager);
     QCOMPARE(device(1, 1, "config3"), QStringLiteral("17"));
     QCOMPARE(device(1, 1, "config4"), QStringLiteral("1"));
+}
+
+void TestDeviceTable::undoOfATypeChangeShowsTheStoredSwitches_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("off") << QStringLiteral("0") << kOff;
+    QTest::newRow("on") << QStringLiteral("1") << kOn;
+}
+
+// A type without PAS blanks the cell; its undo brings back what the row holds.
+void TestDeviceTable::undoOfATypeChangeShowsTheStoredSwitches()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    auto manager = newManager(250);
+    setDevice(1, 1, QStringLiteral("DeviceType=23, config3=2, config4=1, PASProperty=%1").arg(stored));
+    manager->getModel(1, 3);
+    modeDevice *view = manager->viewModel();
+    QCOMPARE(view->index(0, 8).data().toString(), shown);
+    manager->beforeUpdate(0, 4, 1);
+    view->setData(view->index(0, 4), QStringLiteral("235-检线"));
+    manager->receiveUpdate(QStringLiteral("235-检线"), 0, 1, 4);
+    QCOMPARE(view->index(0, 8).data().toString(), QString());
+    manager->undo();
+    tick(*manager);
+    QCOMPARE(device(1, 1, "DeviceType"), QStringLiteral("23"));
+    QCOMPARE(device(1, 1, "PASProperty"), stored);
+    QCOMPARE(view->index(0, 8).data().toString(), shown);
 }
 
 void TestDeviceTable::undoRestoresOnlyTheLoopShown()

@@ -112,7 +112,6 @@ void tst_FormulaEditor::opensWithCountsAndLoadsInTheBackground()
     QVERIFY(editor->isEnabled());
     QVERIFY(!ui->frame_loading->isVisible());
     QCOMPARE(ui->frame_loading->pos(), QPoint(467, 200));
-    QCOMPARE(ui->widget_navi->pos(), QPoint(1016, 548));
     QCOMPARE(ui->widget_save->x(), 856);
     QCOMPARE(ui->verticalLayoutWidget->size(), QSize(1366, 728));
     QCOMPARE(editor->formulaTable()->rowCount(), 3);
@@ -322,10 +321,21 @@ void tst_FormulaEditor::arrowsBrowseAndStopAtTheEnds()
 {
     addFormulas(5, QStringLiteral("1|11:0:000001:01::|13:8:000001:::"));
     QWidgetFormula *editor = openEditor();
+    editor->show();
     waitForLoad(editor);
     QWidgetFormulaForm *ui = editor->form();
     editor->handleCellDoubleClick(0, 0);
     QCOMPARE(ui->stackedWidget->currentIndex(), 1);
+    // The arrows are shown beside the Out list, not on it.
+    QTRY_VERIFY(ui->widget_navi->isVisible());
+    const auto placeOf = [editor](QWidget *widget) {
+        return QRect(widget->mapTo(editor, QPoint(0, 0)), widget->size());
+    };
+    const QRect arrows = placeOf(ui->widget_navi);
+    QVERIFY(editor->outputPalette()->isVisible());
+    QVERIFY2(!arrows.intersects(placeOf(editor->outputPalette())), qPrintable(QString("%1,%2").arg(arrows.x()).arg(arrows.y())));
+    QVERIFY(arrows.right() < placeOf(editor->outputPalette()).left());
+    QVERIFY(editor->rect().contains(arrows));
     QCOMPARE(ui->label_navi->text(), QStringLiteral("1/5"));
     QCOMPARE(ui->lineEdit_title->text(), QStringLiteral("t1"));
     QVERIFY(!ui->lineEdit_title->isEnabled());

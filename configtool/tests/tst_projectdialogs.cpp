@@ -136,6 +136,7 @@ private slots:
         QCOMPARE(refresh.first().at(0).toString(), QString("改名"));
         QCOMPARE(refresh.first().at(1).toInt(), 0);
         QCOMPARE(sink.texts(), QStringList({" 成功！"}));
+        QCOMPARE(sink.messages().first().icon, CMessageSink::Information);
         const QByteArray sysSet = m_fixture.app().readFile(folder + "/SysSet.xml");
         QVERIFY(sysSet.contains("改名"));
         QVERIFY(sysSet.contains("新的说明"));
@@ -154,6 +155,7 @@ private slots:
         dialog.setProjectName("改名");
         dialog.findChild<QPushButton *>("btnOK")->click();
         QCOMPARE(sink.texts(), QStringList({" 失败！"}));
+        QCOMPARE(sink.messages().first().icon, CMessageSink::Warning);
         QCOMPARE(refresh.count(), 0);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
@@ -182,6 +184,7 @@ private slots:
         QCOMPARE(refresh.first().at(0).toString(), QString("3"));
         QCOMPARE(refresh.first().at(1).toInt(), 1);
         QCOMPARE(sink.texts(), QStringList({"修改主控制器成功！"}));
+        QCOMPARE(sink.messages().first().icon, CMessageSink::Information);
         QVERIFY(dialog.isVisible());
         QVERIFY(m_fixture.app().readFile("Projects/m/SysSet.xml").contains("MasterController=\"3\""));
     }

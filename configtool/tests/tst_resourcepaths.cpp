@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QToolBar>
 #include <QWidgetAction>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 // Every picture the configuration tool names is in its resources: the
@@ -56,6 +57,40 @@ private:
         return paths;
     }
 
+    // Resource path to the resource files of every program that register it.
+    static QMultiMap<QString, QString> registeredPaths()
+    {
+        QMultiMap<QString, QString> owners;
+        const QDir source(QStringLiteral(ZYN_SOURCE_DIR));
+        for (const char *program : {"configtool", "designer", "monitor", "server", "shared"}) {
+            QDirIterator files(source.filePath(QLatin1String(program)), {"*.qrc"}, QDir::Files,
+                               QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString name = files.next();
+                QFile file(name);
+                if (!file.open(QIODevice::ReadOnly))
+                    continue;
+                QXmlStreamReader xml(&file);
+                QString prefix;
+                while (!xml.atEnd()) {
+                    if (xml.readNext() != QXmlStreamReader::StartElement)
+                        continue;
+                    if (xml.name() == QLatin1String("qresource")) {
+                        prefix = xml.attributes().value(QLatin1String("prefix")).toString();
+                        if (!prefix.endsWith(QLatin1Char('/')))
+                            prefix += QLatin1Char('/');
+                    } else if (xml.name() == QLatin1String("file")) {
+                        const QString alias = xml.attributes().value(QLatin1String("alias")).toString();
+                        const QString path = xml.readElementText();
+                        owners.insert(QLatin1Char(':') + prefix + (alias.isEmpty() ? path : alias),
+                                      source.relativeFilePath(name));
+                    }
+                }
+            }
+        }
+        return owners;
+    }
+
     static QStringList missingPictures(const QList<QAction *> &actions)
     {
         QStringList missing;
@@ -82,6 +117,21 @@ private slots:
                 missing << entry;
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join('\n')));
+    }
+
+    // Of two resource files registering one path the one registered first
+    // wins, and which that is depends on the order the program happens to
+    // open its windows in.
+    void noTwoResourceFilesRegisterOnePath()
+    {
+        const QMultiMap<QString, QString> owners = registeredPaths();
+        QVERIFY2(owners.uniqueKeys().size() > 50, qPrintable(QString::number(owners.size())));
+        QStringList shared;
+        for (const QString &path : owners.uniqueKeys()) {
+            if (owners.count(path) > 1)
+                shared << path + QStringLiteral(": ") + QStringList(owners.values(path)).join(QStringLiteral(", "));
+        }
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join('\n')));
     }
 
     void windowCommandsHaveTheirPictures()

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSqlQuery>
 
@@ -49,6 +50,18 @@ void CPanelView::connectManager(QAbstractItemModel *model)
 QList<QAction *> CPanelView::menuActions() const
 {
     return {};
+}
+
+bool CPanelView::event(QEvent *event)
+{
+    // A table with the focus selects all its cells on the select-all key; a
+    // window command bound to that key keeps it everywhere else.
+    if (event->type() == QEvent::ShortcutOverride && selectionMode() != NoSelection
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::SelectAll)) {
+        event->accept();
+        return true;
+    }
+    return QTableView::event(event);
 }
 
 void CPanelView::contextMenuEvent(QContextMenuEvent *event)

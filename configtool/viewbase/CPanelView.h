@@ -54,6 +54,7 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool event(QEvent *event) override;
 
     // Links this view's two report signals to the manager for as long as the
     // object lives, so that no fill's links outlive it.

@@ -210,12 +210,6 @@ void CItemView::dropPageScene()
     m_pScene = m_ownScene.get();
 }
 
-void CItemView::releasePageScene()
-{
-    dropPageScene();
-    builtPages().removeAll(QPointer<CItemView>(this));
-}
-
 void CItemView::notePageBuilt()
 {
     QList<QPointer<CItemView>> &pages = builtPages();

@@ -65,9 +65,6 @@ public:
     // decoded picture; the page is built again from its records, selection
     // included, when it is shown.
     static const int kKeptPageScenes = 3;
-    // Frees this page's scene: its records forget their canvas items and
-    // the page remembers what was selected on it.
-    void releasePageScene();
 
     QString m_strUserName;
     QHash<QString, CDevice *> m_hashDevices;
@@ -119,7 +116,8 @@ protected:
 private:
     // Keys of the records whose items are selected in the page's scene.
     QStringList selectedKeys() const;
-    // The page's scene given up: its records forget their items.
+    // The page's scene given up: its records forget their items and the
+    // page remembers what was selected on it.
     void dropPageScene();
     // This page shown last; the scenes of pages beyond the kept ones go.
     void notePageBuilt();

@@ -326,6 +326,12 @@ void browseSite(QTextStream &out)
                    && writeFile(projectDir + QStringLiteral("/Site.prj"), "Site,NZynOrvxCfg_V1.0");
     for (int zone = 0; zone < g_site.zones; ++zone)
         written = written && writeFile(projectDir + QStringLiteral("/floor%1.png").arg(zone), plan);
+    // The symbol every placed device falls back to.
+    QDir().mkpath(application.path() + QStringLiteral("/devico"));
+    written = written
+              && writeFile(application.path() + QStringLiteral("/devico/00.svg"),
+                           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                           "<circle cx=\"8\" cy=\"8\" r=\"7\" fill=\"#d02020\"/></svg>");
     expect(written, QStringLiteral("the site's files could not be written"));
 
     CSiteChoices choices(projectDir + QStringLiteral("/Site.prj"));

@@ -67,7 +67,7 @@ bool CFolderCopy::renameAll(const QString &folder, const QStringList &names, con
 bool CFolderCopy::replaceFiles(const QString &source, const QString &target, QString *error)
 {
     if (isSameFolder(source, target)) {
-        *error = QStringLiteral("%1 is the folder to copy from").arg(target);
+        *error = tr("%1就是要复制的文件夹").arg(target);
         return false;
     }
     const QString folder = target + QLatin1Char('/');
@@ -86,7 +86,7 @@ bool CFolderCopy::replaceFiles(const QString &source, const QString &target, QSt
     };
     for (const QString &name : incoming) {
         if (!copyOver(source + QLatin1Char('/') + name, folder + kTemporaryPrefix + name)) {
-            *error = QStringLiteral("cannot copy %1 to %2").arg(name, target);
+            *error = tr("无法将%1复制到%2").arg(name, target);
             restore();
             return false;
         }
@@ -98,7 +98,7 @@ bool CFolderCopy::replaceFiles(const QString &source, const QString &target, QSt
             old << name;
     }
     if (!renameAll(target, old, QString(), kSetAsidePrefix, &setAside)) {
-        *error = QStringLiteral("cannot move the old files of %1 aside").arg(target);
+        *error = tr("无法移开%1中原有的文件").arg(target);
         restore();
         return false;
     }
@@ -108,7 +108,7 @@ bool CFolderCopy::replaceFiles(const QString &source, const QString &target, QSt
     for (const QString &name : qAsConst(done))
         staged.removeOne(name);
     if (!inPlace) {
-        *error = QStringLiteral("cannot put the new files in place in %1").arg(target);
+        *error = tr("无法将新文件放入%1").arg(target);
         restore();
         return false;
     }
@@ -123,7 +123,7 @@ bool CFolderCopy::copyFiles(const QString &source, const QString &target, QStrin
 {
     for (const QString &name : fileNames(source)) {
         if (!copyOver(source + QLatin1Char('/') + name, target + QLatin1Char('/') + name)) {
-            *error = QStringLiteral("cannot copy %1 to %2").arg(name, target);
+            *error = tr("无法将%1复制到%2").arg(name, target);
             return false;
         }
     }

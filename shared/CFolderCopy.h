@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +9,8 @@
 // never copied onto itself or into itself.
 class CFolderCopy
 {
+    Q_DECLARE_TR_FUNCTIONS(CFolderCopy)
+
 public:
     // The files of a folder (hidden ones included, links and folders not).
     static QStringList fileNames(const QString &folder);
@@ -18,7 +21,7 @@ public:
     static bool isInside(const QString &folder, const QString &ancestor);
 
     // Replaces the files of target with the files of source; subfolders of
-    // either are left alone.  The new files are copied in under temporary
+    // either are left alone.  A failure's reason is in the interface's language.  The new files are copied in under temporary
     // names first and the old ones set aside before the new ones take their
     // names: when any step fails, target holds its old files again.  Refused
     // when both name the same folder.

@@ -1,6 +1,7 @@
 #include "CMyApplication.h"
 
 #include <QLibraryInfo>
+#include <QLoggingCategory>
 #include <QTranslator>
 
 CMyApplication::CMyApplication(int programNumber, int &argc, char **argv)
@@ -8,12 +9,19 @@ CMyApplication::CMyApplication(int programNumber, int &argc, char **argv)
       m_programNumber(programNumber),
       m_guard(programNumber)
 {
+    QLoggingCategory::setFilterRules(logRules());
     setQuitOnLastWindowClosed(true);
 }
 
 CMyApplication::~CMyApplication()
 {
     m_guard.release();
+}
+
+QString CMyApplication::logRules()
+{
+    // Plain qDebug and the "zyn." categories are the programs' traces.
+    return QStringLiteral("default.debug=false\nzyn.*.debug=false");
 }
 
 bool CMyApplication::checkSingleInstance()

@@ -6,7 +6,8 @@
 
 // The application object of every program.  The server (1), the configuration
 // tool (2) and the layout designer (3) also hold the single-instance guard;
-// the monitoring client (0) never takes it.
+// the monitoring client (0) never takes it.  It switches the programs'
+// debug traces off unless the logging rules of the environment ask for them.
 class CMyApplication : public QApplication
 {
     Q_OBJECT
@@ -14,6 +15,11 @@ class CMyApplication : public QApplication
 public:
     CMyApplication(int programNumber, int &argc, char **argv);
     ~CMyApplication() override;
+
+    // The logging rules every program starts with: debug traces off, so
+    // that stderr and the daily log files carry warnings, errors and notes.
+    // QT_LOGGING_RULES, read after them, switches traces on again.
+    static QString logRules();
 
     bool checkSingleInstance();
     int programNumber() const { return m_programNumber; }

@@ -261,7 +261,7 @@ bool ChangeXML::openDocument()
 {
     QFile file(xmlPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << "can not open the file!";
+        qWarning() << "can not open the file!";
         CMessageSink::information(nullptr, QStringLiteral("title"), QStringLiteral("can not open the file!"),
                                   QStringLiteral("OK"));
         return false;

@@ -30,7 +30,7 @@ void ZoneItem::normaliseStoredNumber() const
     query.addBindValue(padded);
     query.addBindValue(QString::number(id));
     if (!query.exec())
-        qDebug().noquote() << "zone number of" << id << "not normalised:" << query.lastError().text();
+        qWarning().noquote() << "zone number of" << id << "not normalised:" << query.lastError().text();
 }
 
 void ZoneItem::normaliseStoredNumbers(int limit)
@@ -46,5 +46,5 @@ void ZoneItem::normaliseStoredNumbers(int limit)
         "and not exists (select 1 from ZoneInfo z where z.ZoneNo = printf('%06d', CAST(ZoneInfo.ZoneNo AS INTEGER)))"));
     query.addBindValue(limit);
     if (!query.exec())
-        qDebug().noquote() << "zone numbers not normalised:" << query.lastError().text();
+        qWarning().noquote() << "zone numbers not normalised:" << query.lastError().text();
 }

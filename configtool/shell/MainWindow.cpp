@@ -213,7 +213,7 @@ bool MainWindow::openLastProject()
     const QString file = CProjectFile::lastProjectFile(folder);
     if (file.isEmpty() || !QFileInfo(file).isFile()
         || !CProjectFile::isProjectFile(file, CConfig::instance()->m_nControllerType)) {
-        qDebug().noquote() << "last project not opened:" << file;
+        qInfo().noquote() << "last project not opened:" << file;
         return false;
     }
     auto *project = new QProject(file, this);

@@ -32,9 +32,20 @@ void CCommandMoveDevice::apply(const QList<ItemMoveRecord> &records)
         if (!record.m_pItemView)
             continue;
         CDevice *device = record.m_pItemView->m_hashDevices.value(record.m_strKey);
-        QGraphicsItem *item = device ? device->m_pGraphicsItem : nullptr;
-        if (!item)
+        if (!device)
             continue;
+        QGraphicsItem *item = device->m_pGraphicsItem;
+        if (!item) {
+            // The page's scene was released: the record is all there is,
+            // and the page is built from it when shown again.
+            device->m_nX = static_cast<int>(record.m_dX);
+            device->m_nY = static_cast<int>(record.m_dY);
+            if (device->m_nControllerType != kTextControllerType) {
+                device->m_nWidth = static_cast<int>(record.m_dWidth);
+                device->m_nHeight = static_cast<int>(record.m_dHeight);
+            }
+            continue;
+        }
         item->setPos(record.m_dX, record.m_dY);
         if (item->type() == CDeviceGraphicItem::Type)
             static_cast<CDeviceGraphicItem *>(item)->setSize(record.m_dWidth, record.m_dHeight);

@@ -7,6 +7,7 @@
 #include "CLayoutShell.h"
 #include "CProject.h"
 #include "CZone.h"
+#include "DesignerLog.h"
 #include "Folder.h"
 
 #include "CMessageSink.h"
@@ -121,7 +122,7 @@ void CItemEditing::fillOwnerChoice(CDialogZone &dialog, const CItemView *item)
         dialog.cmbUserName->addItem(QString());
         dialog.cmbUserName->setCurrentIndex(dialog.cmbUserName->findText(item->m_strUserName, Qt::MatchExactly));
     }
-    qDebug() << "dlg.ui->cmbUserName->currentText()1" << dialog.cmbUserName->currentText();
+    qCDebug(lcDesigner) << "dlg.ui->cmbUserName->currentText()1" << dialog.cmbUserName->currentText();
 }
 
 void CItemEditing::applyOwnerLook(CItemView *item)

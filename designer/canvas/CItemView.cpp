@@ -24,6 +24,13 @@ quint64 nextItemId()
     return ++last;
 }
 
+// The pages holding a scene, the one built last first.
+QList<QPointer<CItemView>> &builtPages()
+{
+    static QList<QPointer<CItemView>> pages;
+    return pages;
+}
+
 } // namespace
 
 CItemView::CItemView(bool withScene, QObject *parent)
@@ -103,7 +110,7 @@ void CItemView::buildOverviewPage(CDevice *selected, CSceneBuilder::TextPlacemen
     color->setRect(area);
     m_pScene->addItem(color);
     CSceneBuilder::addPicture(m_pScene, m_strPicPath);
-    CSceneBuilder::addRecords(m_pScene, m_hashDevices, selected, texts);
+    addPageRecords(selected, texts);
     if (shell)
         shell->showScene(m_pScene);
 }
@@ -157,20 +164,78 @@ void CItemView::takeOffCanvas(CDevice *device)
         item->scene()->removeItem(item);
 }
 
+void CItemView::addPageRecords(CDevice *selected, CSceneBuilder::TextPlacement texts)
+{
+    CSceneBuilder::addRecords(m_pScene, m_hashDevices, selected, texts);
+    if (selected)
+        return;
+    for (const QString &key : qAsConst(m_keptSelection)) {
+        CDevice *record = m_hashDevices.value(key);
+        if (record && record->m_pGraphicsItem)
+            record->m_pGraphicsItem->setSelected(true);
+    }
+}
+
+QStringList CItemView::selectedKeys() const
+{
+    QStringList keys;
+    const QGraphicsScene *scene = m_pageScene.data();
+    const QList<QGraphicsItem *> chosen = scene ? scene->selectedItems() : QList<QGraphicsItem *>();
+    if (chosen.isEmpty())
+        return keys;
+    // Compared as addresses only: a record may still name an item that
+    // went with a scene freed earlier.
+    const QSet<QGraphicsItem *> items(chosen.cbegin(), chosen.cend());
+    for (auto it = m_hashDevices.cbegin(); it != m_hashDevices.cend(); ++it) {
+        if (it.value() && items.contains(it.value()->m_pGraphicsItem))
+            keys.append(it.key());
+    }
+    return keys;
+}
+
+void CItemView::dropPageScene()
+{
+    QGraphicsScene *old = m_pageScene.data();
+    if (!old)
+        return;
+    m_keptSelection = selectedKeys();
+    const QList<QGraphicsItem *> listed = old->items();
+    const QSet<QGraphicsItem *> items(listed.cbegin(), listed.cend());
+    for (CDevice *device : qAsConst(m_hashDevices)) {
+        if (device && items.contains(device->m_pGraphicsItem))
+            device->m_pGraphicsItem = nullptr;
+    }
+    old->deleteLater();
+    m_pageScene = nullptr;
+    m_pScene = m_ownScene.get();
+}
+
+void CItemView::notePageBuilt()
+{
+    QList<QPointer<CItemView>> &pages = builtPages();
+    pages.removeAll(QPointer<CItemView>(this));
+    pages.removeAll(QPointer<CItemView>());
+    pages.prepend(this);
+    // The scene on screen stays whatever its age: one of its items may be
+    // handling the event that built this page.
+    const CLayoutShell *shell = CLayoutShell::current();
+    const QGraphicsScene *shown = shell ? shell->currentScene() : nullptr;
+    for (int index = kKeptPageScenes; index < pages.size();) {
+        CItemView *page = pages.at(index).data();
+        if (shown && page->m_pageScene == shown) {
+            ++index;
+            continue;
+        }
+        page->dropPageScene();
+        pages.removeAt(index);
+    }
+}
+
 QGraphicsScene *CItemView::replacePageScene()
 {
-    if (QGraphicsScene *old = m_pageScene.data()) {
-        // Compared as addresses only: a record may still name an item that
-        // went with a scene freed earlier.
-        const QList<QGraphicsItem *> listed = old->items();
-        const QSet<QGraphicsItem *> items(listed.cbegin(), listed.cend());
-        for (CDevice *device : qAsConst(m_hashDevices)) {
-            if (device && items.contains(device->m_pGraphicsItem))
-                device->m_pGraphicsItem = nullptr;
-        }
-        old->deleteLater();
-    }
+    dropPageScene();
     m_pageScene = CSceneBuilder::newScene();
     m_pScene = m_pageScene.data();
+    notePageBuilt();
     return m_pScene;
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUndoStack>
 #include <QVariant>
 
@@ -59,6 +60,12 @@ public:
     // symbols by name.
     QString tableKey(const CDevice *device) const;
 
+    // Pages whose scene stays built at once: the page on screen and the
+    // last ones shown before it.  An older page's scene goes with its
+    // decoded picture; the page is built again from its records, selection
+    // included, when it is shown.
+    static const int kKeptPageScenes = 3;
+
     QString m_strUserName;
     QHash<QString, CDevice *> m_hashDevices;
     CDevice *m_pDevice = nullptr;
@@ -94,14 +101,27 @@ protected:
     void detachTreeNode();
     // Takes each record's canvas item out of the scene it is in.
     static void takeOffCanvas(CDevice *device);
+    // The page's records as canvas items of its scene: `selected` shown
+    // selected, or without one the records selected when the page was last
+    // built.
+    void addPageRecords(CDevice *selected, CSceneBuilder::TextPlacement texts);
     // A new scene for this item's page, now m_pScene.  The page's previous
-    // scene goes: each view rebuilds the page, and a scene kept per view
-    // would grow memory with every click.  It is freed once control is back
-    // in the event loop, as one of its items may be handling the event that
+    // scene goes: each view rebuilds the page.  The scenes of pages shown
+    // longest ago go too, so that only kKeptPageScenes stay, whatever the
+    // number of pages looked at.  A scene is freed once control is back in
+    // the event loop, as one of its items may be handling the event that
     // rebuilt the page; the records stop pointing at its items at once.
     QGraphicsScene *replacePageScene();
 
 private:
+    // Keys of the records whose items are selected in the page's scene.
+    QStringList selectedKeys() const;
+    // The page's scene given up: its records forget their items and the
+    // page remembers what was selected on it.
+    void dropPageScene();
+    // This page shown last; the scenes of pages beyond the kept ones go.
+    void notePageBuilt();
+
     quint64 m_nId;
     // The scene made with the item; scenes made for a page later belong to
     // the main window.
@@ -109,4 +129,6 @@ private:
     // The scene the page was last built in; the main window may free it
     // first, with itself.
     QPointer<QGraphicsScene> m_pageScene;
+    // Selection of the page when its scene last went.
+    QStringList m_keptSelection;
 };

@@ -8,6 +8,7 @@
 #include "CLayoutShell.h"
 #include "COwnerRule.h"
 #include "CZone.h"
+#include "DesignerLog.h"
 #include "Folder.h"
 #include "XMLProjectWriter.h"
 
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QIcon>
 #include <QSettings>
 #include <QTreeWidget>
@@ -58,6 +60,8 @@ CProject::CProject(int projectKind, QObject *parent)
 
 CProject::~CProject()
 {
+    // Closing a project frees all of it, page scenes and pictures included.
+    deleteItems();
     // The tree widget owns a node it holds; a node never shown is ours.
     if (m_pTreeItem && !m_pTreeItem->treeWidget() && !m_pTreeItem->parent())
         delete m_pTreeItem;
@@ -66,21 +70,49 @@ CProject::~CProject()
 
 void CProject::deleteItems()
 {
-    m_hashDevices.clear();
+    // A zone is listed by the project, by its folder or by both; each goes once.
+    QList<CZone *> zones;
+    QSet<CItemView *> seen;
+    const auto takeZone = [&zones, &seen](CItemView *item) {
+        if (item && item->m_nType == ZoneKind && !seen.contains(item)) {
+            seen.insert(item);
+            zones.append(static_cast<CZone *>(item));
+        }
+    };
+    for (CZone *zone : qAsConst(m_listZones))
+        takeZone(zone);
+    for (CItemView *item : qAsConst(m_listItems))
+        takeZone(item);
+    for (Folder *folder : qAsConst(m_listFolders)) {
+        for (CItemView *item : qAsConst(folder->m_listItems))
+            takeZone(item);
+    }
+    // The overview and folder pages show their items' own records, which go
+    // with the items, and free texts, which are the pages' own.
+    const auto deleteTexts = [](CItemView *page) {
+        for (CDevice *record : qAsConst(page->m_hashDevices)) {
+            if (record && record->m_nControllerType == kTextControllerType)
+                delete record;
+        }
+        page->m_hashDevices.clear();
+    };
+    deleteTexts(this);
+    for (Folder *folder : qAsConst(m_listFolders))
+        deleteTexts(folder);
     m_hashAllDevices.clear();
     m_listItems.clear();
-    for (CZone *zone : qAsConst(m_listZones)) {
+    m_listZones.clear();
+    for (CZone *zone : qAsConst(zones)) {
         qDeleteAll(zone->m_hashDevices);
         delete zone;
     }
-    m_listZones.clear();
     qDeleteAll(m_listFolders);
     m_listFolders.clear();
 }
 
 void CProject::loadUserInfo()
 {
-    qDebug() << "CProject::loadUserInfo()";
+    qCDebug(lcDesigner) << "CProject::loadUserInfo()";
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ZYN"),
                        QStringLiteral("ZynFireServer"));
     settings.beginGroup(QStringLiteral("LoginInfo"));
@@ -174,7 +206,7 @@ void CProject::removeDevice(CDevice *device)
     if (!device)
         return;
     if (!device->m_pGraphicsItem)
-        qDebug() << "DelDevice error";
+        qCDebug(lcDesigner) << "DelDevice error";
     removeChildSymbol(device);
 }
 
@@ -201,7 +233,7 @@ bool CProject::addZone(CZone *zone)
     if (!zone)
         return false;
     if (findZone(zone)) {
-        refuseMerge(QStringLiteral("分区") + zone->name() + QStringLiteral("已经存在，请更改分区名称！"));
+        refuseMerge(tr("分区%1已经存在，请更改分区名称！").arg(zone->name()));
         return false;
     }
     zone->m_pProject = this;
@@ -216,7 +248,7 @@ bool CProject::addFolder(Folder *folder)
     if (!folder)
         return false;
     if (findFolder(folder)) {
-        refuseMerge(QStringLiteral("文件夹") + folder->name() + QStringLiteral("已经存在，请更改文件夹名称！"));
+        refuseMerge(tr("文件夹%1已经存在，请更改文件夹名称！").arg(folder->name()));
         return false;
     }
     folder->m_pProject = this;

@@ -76,7 +76,7 @@ void CZone::buildScene(CDevice *selected)
     m_pScene->setSceneRect(area);
     color->setRect(area);
     m_pScene->addItem(color);
-    CSceneBuilder::addRecords(m_pScene, m_hashDevices, selected, CSceneBuilder::TextsWithZoneFlags);
+    addPageRecords(selected, CSceneBuilder::TextsWithZoneFlags);
     if (shell)
         shell->showScene(m_pScene);
 }

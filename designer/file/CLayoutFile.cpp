@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -97,13 +98,18 @@ QString CLayoutFile::writeWhole(QSaveFile &file, const QByteArray &content)
     // A short write (full disk, size limit) is not always reported by the
     // write itself: check that the file holds every byte before it replaces
     // the old one.
+    // Qt's description of the failure is English: it goes to the log, the
+    // person reads a text of ours.
     if (file.write(content) != content.size() || !file.flush() || file.size() != content.size()) {
-        const QString error = file.errorString();
+        qWarning().noquote() << "layout file not written whole:" << file.fileName() << file.errorString();
         file.cancelWriting();
         file.commit();
-        return error.isEmpty() ? tr("写入不完整") : error;
+        return tr("写入不完整，磁盘可能已满");
     }
-    return file.commit() ? QString() : file.errorString();
+    if (file.commit())
+        return QString();
+    qWarning().noquote() << "layout file not replaced:" << file.fileName() << file.errorString();
+    return tr("无法替换原文件");
 }
 
 bool CLayoutFile::save(QWidget *parent)

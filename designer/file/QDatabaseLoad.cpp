@@ -3,6 +3,7 @@
 #include "CGlobal.h"
 
 #include "CMessageSink.h"
+#include "DesignerLog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -155,7 +156,7 @@ QDatabaseLoad::Query QDatabaseLoad::deviceQuery(int controller, int loop, const 
             query.values.append(zone.right(3) + QStringLiteral("-%"));
         }
     }
-    qDebug() << "Query String:" << query.text << query.values;
+    qCDebug(lcDesigner) << "Query String:" << query.text << query.values;
     return query;
 }
 

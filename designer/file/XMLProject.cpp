@@ -10,6 +10,7 @@
 #include "Folder.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 
 namespace {
@@ -34,6 +35,16 @@ QString translate(const char *text)
     return QCoreApplication::translate("XMLProject", text);
 }
 
+QString errorText(QXmlStreamReader::Error error)
+{
+    switch (error) {
+    case QXmlStreamReader::PrematureEndOfDocumentError: return translate("文件不完整");
+    case QXmlStreamReader::UnexpectedElementError: return translate("含有不应有的元素");
+    case QXmlStreamReader::NotWellFormedError: return translate("不是规范的XML");
+    default: return translate("内容无法读取");
+    }
+}
+
 // Colour and font of a free text: "colour|||font", the colour possibly
 // preceded by any text and "-".
 void readTextLook(CDevice *device, const QString &name)
@@ -55,6 +66,7 @@ bool XMLProject::read(QIODevice *device)
     m_listMessages.clear();
     setDevice(device);
     CGlobal *global = CGlobal::instance();
+    m_strProjectDir = global->m_strProjectDir;
     for (CProject *project : qAsConst(global->m_listProjects)) {
         project->deleteItems();
         delete project;
@@ -66,10 +78,11 @@ bool XMLProject::read(QIODevice *device)
     return true;
 }
 
-bool XMLProject::readMerge(QIODevice *device)
+bool XMLProject::readMerge(QIODevice *device, const QString &projectDir)
 {
     m_listMessages.clear();
     setDevice(device);
+    m_strProjectDir = projectDir;
     QList<CProject *> &projects = CGlobal::instance()->m_listProjects;
     const int before = projects.size();
     readDocument(0);
@@ -108,7 +121,9 @@ void XMLProject::noteError()
     if (!hasError())
         return;
     m_nErrorLine = static_cast<int>(lineNumber());
-    m_listMessages.prepend(translate("文件第%1行格式错误：%2").arg(m_nErrorLine).arg(errorString()));
+    // The reader's own description is Qt's English; the person reads ours.
+    qWarning().noquote() << "layout file line" << m_nErrorLine << "not read:" << errorString();
+    m_listMessages.prepend(translate("文件第%1行格式错误：%2").arg(m_nErrorLine).arg(errorText(error())));
 }
 
 template<typename Child>
@@ -259,7 +274,7 @@ CZone *XMLProject::readZoneElement(CItemView *parent, CProject *project)
     zone->m_pProject = project;
 
     const QString picPath = zone->m_strPicPath;
-    const QString picFile = CGlobal::instance()->pictureFile(picPath);
+    const QString picFile = CGlobal::pictureFileIn(m_strProjectDir, picPath);
     if (!picPath.isEmpty() && (picFile.isEmpty() || !QFile::exists(picFile)))
         m_listMessages.append(translate("文件:") + picPath + translate("不存在"));
     return zone;

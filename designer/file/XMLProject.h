@@ -19,10 +19,11 @@ public:
     XMLProject();
 
     bool read(QIODevice *device);
-    // Reads a project to merge behind the open ones.  False, with nothing
-    // left open and the reasons in m_listMessages, unless the file read
-    // whole and held exactly one project.
-    bool readMerge(QIODevice *device);
+    // Reads a project to merge behind the open ones; its pictures are
+    // looked for in its own folder.  False, with nothing left open and the
+    // reasons in m_listMessages, unless the file read whole and held
+    // exactly one project.
+    bool readMerge(QIODevice *device, const QString &projectDir);
     void readProject(int projectKind);
     void readFolder(CProject *project);
     void readZone(CProject *project);
@@ -49,4 +50,6 @@ private:
     void noteError();
 
     int m_nErrorLine = 0;
+    // The folder of the layout file read, where its pictures are.
+    QString m_strProjectDir;
 };

@@ -1,5 +1,6 @@
 #include "CGlobal.h"
 
+#include "DesignerLog.h"
 #include "XmlLoadConfig.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ CGlobal::CGlobal(const QString &applicationDir)
 {
     registerLayoutResources();
     readLastProject();
-    qDebug() << m_strProjectDir;
+    qCDebug(lcDesigner) << m_strProjectDir;
     QDir().mkpath(m_strProjectDir);
 }
 
@@ -129,7 +130,7 @@ int CGlobal::checkPrj(const QString &path)
     if (file.open(QIODevice::ReadOnly))
         bytes = file.read(kPrjProbeBytes);
     const QString content = QString::fromLatin1(upToNul(bytes));
-    qDebug() << "checkPrj" << path << " content:" << content;
+    qCDebug(lcDesigner) << "checkPrj" << path << " content:" << content;
 
     static const char *const identifiers[] = {",ZynCfg_V", ",NZynCfg_V", ",NZynOrvxCfg_V", ",NZynVexCfg_V"};
     int kind = 3;
@@ -161,11 +162,16 @@ bool CGlobal::removeLastProject()
 
 QString CGlobal::pictureFile(const QString &picPath) const
 {
-    if (picPath.isEmpty() || m_strProjectDir.isEmpty())
+    return pictureFileIn(m_strProjectDir, picPath);
+}
+
+QString CGlobal::pictureFileIn(const QString &projectDir, const QString &picPath)
+{
+    if (picPath.isEmpty() || projectDir.isEmpty())
         return QString();
     // The layout file comes from outside: a path such as "../../x" must not
     // make the designer show or copy a file beyond the project.
-    QString folder = QDir::cleanPath(m_strProjectDir);
+    QString folder = QDir::cleanPath(projectDir);
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     const QString file = QDir::cleanPath(folder + picPath);

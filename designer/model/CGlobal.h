@@ -66,6 +66,8 @@ public:
     // File of a picture path of config.xml inside the project folder; empty
     // when the path is empty or leads out of the folder.
     QString pictureFile(const QString &picPath) const;
+    // The same inside any project folder.
+    static QString pictureFileIn(const QString &projectDir, const QString &picPath);
 
     // Symbol file of a symbol number: three digits for the Vex tool, else two.
     QString symbolPath(int imageId) const;

@@ -27,7 +27,7 @@ QString CProjectFiles::publishInto(const QString &projectDir, const QString &pub
         return QString();
     // A fresh application folder has no "Project" folder yet.
     if (!QFileInfo(publishedDir).isDir() && !QDir().mkpath(publishedDir))
-        return QStringLiteral("cannot create %1").arg(publishedDir);
+        return tr("无法创建%1").arg(publishedDir);
     QString error;
     CFolderCopy::replaceFiles(projectDir, publishedDir, &error);
     return error;
@@ -42,9 +42,9 @@ QString CProjectFiles::exportInto(const QString &projectDir, const QString &proj
                                   const QString &newFile)
 {
     if (isInsideProject(targetDir, projectDir))
-        return QStringLiteral("%1 is inside the project folder").arg(targetDir);
+        return tr("%1在工程文件夹内").arg(targetDir);
     if (!QDir().mkpath(targetDir))
-        return QStringLiteral("cannot create %1").arg(targetDir);
+        return tr("无法创建%1").arg(targetDir);
     QString error;
     if (!CFolderCopy::copyFiles(projectDir, targetDir, &error))
         return error;
@@ -53,9 +53,9 @@ QString CProjectFiles::exportInto(const QString &projectDir, const QString &proj
     const QString copied = targetDir + QLatin1Char('/') + projectFile;
     const QString renamed = targetDir + QLatin1Char('/') + newFile;
     if (QFileInfo::exists(renamed) && !QFile::remove(renamed))
-        return QStringLiteral("cannot replace %1").arg(renamed);
+        return tr("无法替换%1").arg(renamed);
     if (!QFile::rename(copied, renamed))
-        return QStringLiteral("cannot rename %1 to %2").arg(copied, renamed);
+        return tr("无法将%1改名为%2").arg(copied, renamed);
     return renameLayoutProject(targetDir + QStringLiteral("/config.xml"), newFile.left(newFile.size() - 4));
 }
 
@@ -74,7 +74,10 @@ QString CProjectFiles::renameLayoutProject(const QString &layoutFile, const QStr
     }
     project.setAttribute(QStringLiteral("name"), name);
     const CGuardedXml::Result saved = CGuardedXml::save(document, layoutFile, 4);
-    return saved.ok ? QString() : saved.describe(layoutFile);
+    if (saved.ok)
+        return QString();
+    qWarning().noquote() << "layout of the copy not renamed:" << saved.describe(layoutFile);
+    return tr("无法写入%1").arg(layoutFile);
 }
 
 QStringList CProjectFiles::copyMergedFiles(const QString &mergedDir, const QString &projectDir)

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
 // The file side of publishing, exporting and merging a designer project.
 // Folders are compared in canonical form, so a project is never copied onto
 // itself, and every copy is checked: the callers report success only when
-// all of them went well.
+// all of them went well.  A failure's reason is a text of the interface's
+// language, shown to the person who asked.
 class CProjectFiles
 {
+    Q_DECLARE_TR_FUNCTIONS(CProjectFiles)
+
 public:
     // The published folders, in publishing order.
     static QStringList publishTargets();

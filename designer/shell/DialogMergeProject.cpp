@@ -81,7 +81,7 @@ void DialogMergeProject::on_btnOK_clicked()
         return;
     }
     XMLProject reader;
-    if (!reader.readMerge(&file)) {
+    if (!reader.readMerge(&file, m_strProjectDir)) {
         CDialogFields::refuse(this, tr("未合并任何内容：") + QLatin1Char('\n') + reader.m_listMessages.join(QLatin1Char('\n')));
         return;
     }

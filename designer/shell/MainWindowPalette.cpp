@@ -7,6 +7,7 @@
 #include "CDeviceList.h"
 #include "CGlobal.h"
 #include "CProject.h"
+#include "DesignerLog.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -124,7 +125,7 @@ void MainWindow::SelectDevices(int controller, int loop, int zone, int type)
                                                       : QStringLiteral("%1").arg(zoneValue, 6, 10, QLatin1Char('0'));
     const int deviceType = m_pTypeCombo->itemData(type).toInt();
     QDatabaseLoad::Query query = m_dbLoad.deviceQuery(controllerNumber, loopCode.toInt(), zoneText, deviceType);
-    qDebug() << "strQuery------" << query.text;
+    qCDebug(lcDesigner) << "strQuery------" << query.text;
     if (loopCode.toInt() == kDirectPanels) {
         m_pTypeCombo->setCurrentIndex(0);
         query = m_dbLoad.panelDeviceQuery(controllerNumber);
@@ -138,7 +139,7 @@ void MainWindow::SelectDevices(int controller, int loop, int zone, int type)
     m_pTypeCombo->setEnabled(true);
     m_pDeviceList->clear();
     QSqlQuery rows;
-    qDebug() << "MainWindow::SelectDevices() Query String:" << query.text;
+    qCDebug(lcDesigner) << "MainWindow::SelectDevices() Query String:" << query.text;
     if (QDatabaseLoad::run(query, &rows)) {
         while (rows.next()) {
             const QSqlRecord row = rows.record();
@@ -159,7 +160,7 @@ void MainWindow::addPaletteEntry(const QSqlRecord &row, int controllerType, bool
     // The open project; a project being merged is never the palette's.
     CProject *project = global->m_listProjects.first();
     const int controllerNumber = row.value(QStringLiteral("ControllerID")).toInt();
-    qDebug() << "ctrType" << controllerType << controllerNumber;
+    qCDebug(lcDesigner) << "ctrType" << controllerType << controllerNumber;
     if (CDeviceCode::zoneBased(controllerType))
         project->m_nCodeLength = controllerType == 240 ? 10 : 12;
     if (CDeviceCode::skipped(row, controllerType))
@@ -180,7 +181,7 @@ void MainWindow::addPaletteEntry(const QSqlRecord &row, int controllerType, bool
     record->m_nControllerType = controllerType;
     record->m_nOneCode = row.value(QStringLiteral("DevOneCode")).toInt();
     record->m_nLoopNumber = row.value(QStringLiteral("LoopId")).toInt();
-    qDebug() << "---------m_nZoneNo-------------" << row.value(QStringLiteral("ZoneNo")).toString();
+    qCDebug(lcDesigner) << "---------m_nZoneNo-------------" << row.value(QStringLiteral("ZoneNo")).toString();
     record->m_nZoneNo = CDeviceCode::zoneNumber(row, controllerType);
     record->m_nDeviceTypeId = deviceType;
     record->m_strDeviceTypeName = label;

@@ -12,6 +12,7 @@
 #include "CProjectWidget.h"
 #include "CUserChoices.h"
 #include "CZone.h"
+#include "DesignerLog.h"
 #include "Folder.h"
 
 #include <QAction>
@@ -29,7 +30,7 @@ void MainWindow::treeClicked(QTreeWidgetItem *item, int column)
     if (!item)
         return;
     setCurrentNode(item);
-    qDebug() << "treeClicked itemType" << CItemView::kindOfTreeItem(item);
+    qCDebug(lcDesigner) << "treeClicked itemType" << CItemView::kindOfTreeItem(item);
     showItem(CItemView::fromTreeItem(item), nullptr);
 }
 

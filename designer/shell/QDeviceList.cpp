@@ -5,6 +5,7 @@
 #include "CItemView.h"
 #include "CProject.h"
 #include "CZone.h"
+#include "DesignerLog.h"
 #include "QDeviceListModel.h"
 #include "QDeviceTable.h"
 
@@ -221,7 +222,7 @@ void QDeviceList::FilterRecord()
 {
     clearRows();
     const QStringList controllers = controllerValues();
-    qDebug() << "FilterRecord controllers" << controllers;
+    qCDebug(lcDesigner) << "FilterRecord controllers" << controllers;
     const int loopChoice = comboLoop->currentData().toInt();
     const bool allLoops = comboLoop->currentIndex() <= 0;
     const QStringList zones = comboZone->currentIndex() <= 0 ? m_listZones : QStringList{comboZone->currentText()};

@@ -197,15 +197,18 @@ void TestDesignerJourneys::mergeTakesOnlyAWholeFileOfOneProject_data()
 {
     QTest::addColumn<QByteArray>("layout");
     QTest::addColumn<QString>("message");
+    // The merged file's pictures are looked for beside it: b.png is there,
+    // c.png only in the open project's folder.
     const QByteArray project = "<project name=\"Other\" width=\"1024\" height=\"768\" backpic=\"\" backcolor=\"255\">"
-                               "<zone name=\"B\" type=\"3\" picpath=\"\" left=\"1\" top=\"1\" width=\"9\" height=\"9\"/>"
+                               "<zone name=\"B\" type=\"3\" picpath=\"b.png\" left=\"1\" top=\"1\" width=\"9\" height=\"9\"/>"
+                               "<zone name=\"C2\" type=\"3\" picpath=\"c.png\" left=\"1\" top=\"1\" width=\"9\" height=\"9\"/>"
                                "</project>";
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n";
     QTest::newRow("two projects") << head + project + project + "</Root>\n"
-                                  << "未合并任何内容：\n合并的工程文件应含一个工程，此文件含2个";
+                                  << "未合并任何内容：\n合并的工程文件应含一个工程，此文件含2个\n文件:c.png不存在\n文件:c.png不存在";
     QTest::newRow("no project") << head + "</Root>\n" << "未合并任何内容：\n合并的工程文件应含一个工程，此文件含0个";
     QTest::newRow("cut short") << head + project.left(project.size() - 12)
-                               << "未合并任何内容：\n文件第3行格式错误：Premature end of document.";
+                               << "未合并任何内容：\n文件第3行格式错误：文件不完整";
     QTest::newRow("one project") << head + project + "</Root>\n" << QString();
 }
 
@@ -218,6 +221,8 @@ void TestDesignerJourneys::mergeTakesOnlyAWholeFileOfOneProject()
     const QString other = fixture.applicationDir() + "/Projects/Other";
     QVERIFY(CTestFiles::write(other + "/config.xml", layout));
     QVERIFY(CTestFiles::write(other + "/Other.prj", "Other,NZynOrvxCfg_V1.0"));
+    QVERIFY(CTestFiles::write(other + "/b.png", "picture"));
+    QVERIFY(CTestFiles::write(fixture.projectDir() + "/c.png", "picture"));
     fixture.m_files = QStringList{other + "/Other.prj"};
     fixture.m_messages.clear();
     bool refusedDialogStayed = false;

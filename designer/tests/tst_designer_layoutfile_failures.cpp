@@ -113,7 +113,9 @@ void TestDesignerLayoutFile::failedSaveKeepsOldFileAndModifiedFlag()
     QVERIFY(global->m_bModified);
     QCOMPARE(sink.messages().size(), 1);
     QCOMPARE(sink.messages().first().title, QString::fromUtf8("提示"));
-    QVERIFY(sink.texts().first().startsWith(QString::fromUtf8("保存文件失败")));
+    // The cause in the interface's language, not the system's English.
+    QCOMPARE(sink.texts().first(), QString::fromUtf8("保存文件失败：") + CLayoutFile::layoutPath()
+                                       + QString::fromUtf8("\n写入不完整，磁盘可能已满"));
     QCOMPARE(QDir(project.path()).entryList(QDir::Files), QStringList{"config.xml"});
 
     QVERIFY(CLayoutFile::save(nullptr));

@@ -171,7 +171,7 @@ void TestDesignerLayoutFile::mergeReadAppendsAndRegistersAgain()
     buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
     XMLProject merge;
-    QVERIFY(merge.readMerge(&buffer));
+    QVERIFY(merge.readMerge(&buffer, CGlobal::instance()->m_strProjectDir));
     QCOMPARE(CGlobal::instance()->m_listProjects.size(), 2);
     CProject *merged = CGlobal::instance()->m_listProjects.at(1);
     QCOMPARE(merged->m_nProjectKind, 0);

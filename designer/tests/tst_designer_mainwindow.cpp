@@ -4,6 +4,7 @@
 #include "CDeviceList.h"
 #include "CGlobal.h"
 #include "CMessageSink.h"
+#include "CMyApplication.h"
 #include "CProject.h"
 #include "CProjectWidget.h"
 #include "CTestFiles.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGraphicsScene>
+#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -87,6 +89,28 @@ QStringList paletteCodes(const CDeviceList *palette)
     return codes;
 }
 
+// Debug messages logged while a recorder is installed, by category.
+QStringList g_traces;
+
+void recordTrace(QtMsgType type, const QMessageLogContext &context, const QString &)
+{
+    if (type == QtDebugMsg)
+        g_traces.append(QString::fromLatin1(context.category ? context.category : "default"));
+}
+
+// Refreshes the palette through every controller and loop a person can
+// choose, and clicks the project's page in the tree.
+void browsePaletteAndTree(MainWindow *window)
+{
+    for (QComboBox *filter : {window->controllerFilter(), window->loopFilter()}) {
+        for (int index = 0; index < filter->count(); ++index)
+            QTest::keyClick(filter, index == 0 ? Qt::Key_Home : Qt::Key_Down);
+    }
+    QTreeWidget *tree = window->projectTree();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+}
+
 } // namespace
 
 class TestDesignerMainWindow : public QObject
@@ -108,6 +132,7 @@ private slots:
     void treeClickShowsThePageAndCanvasFollows();
     void placingAndRefreshing();
     void closeEmptiesEverything();
+    void refreshesTraceOnlyWhenAskedTo();
     void unreadableDatabaseGivesEmptyPaletteAndMessage();
     void noDatabaseGivesEmptyPalette();
     void exitNamesTheProjectFolderInLastProject();
@@ -368,6 +393,29 @@ void TestDesignerMainWindow::closeEmptiesEverything()
     QCOMPARE(window->controllerFilter()->count(), 0);
     QCOMPARE(window->canvas()->scene(), window->placeholderScene());
     QCOMPARE(MainWindow::controllerTypeOf(1), 0);
+}
+
+void TestDesignerMainWindow::refreshesTraceOnlyWhenAskedTo()
+{
+    QTest::ignoreMessage(QtWarningMsg, "controller 4 has the unknown controller type 77");
+    QScopedPointer<MainWindow> window(openWindow());
+    window->show();
+    g_traces.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordTrace);
+    // Without rules the designer's traces are there, all in its own category.
+    browsePaletteAndTree(window.data());
+    const QStringList traced = g_traces;
+    // With the rules the programs start with, a refresh traces nothing.
+    QLoggingCategory::setFilterRules(CMyApplication::logRules());
+    g_traces.clear();
+    browsePaletteAndTree(window.data());
+    const QStringList tracedByProgram = g_traces;
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+
+    QVERIFY(!traced.isEmpty());
+    QCOMPARE(traced.filter(QStringLiteral("zyn.designer")), traced);
+    QCOMPARE(tracedByProgram, QStringList());
 }
 
 void TestDesignerMainWindow::unreadableDatabaseGivesEmptyPaletteAndMessage()

@@ -335,7 +335,6 @@ void TestDesignerModel::deletedZoneLeavesItsFolder()
     delete zone->m_pTreeItem;
     qDeleteAll(zone->m_hashDevices);
     delete zone;
-    delete folder;
 }
 
 void TestDesignerModel::deletedFolderReleasesItsDevices()
@@ -395,9 +394,7 @@ void TestDesignerModel::mergeRefusesExistingTopLevelZone()
     QVERIFY(!m_pProject->addZone(nullptr));
     m_pProject->m_listItems.removeAll(&innerName);
     m_pProject->m_listZones.removeAll(&innerName);
-    delete inner;
-    delete folder;
-    delete existing;
+    // The zones and the folder still listed go with the project.
 }
 
 void TestDesignerModel::mergedZonesRegisterTheirDevices()
@@ -423,11 +420,7 @@ void TestDesignerModel::mergedZonesRegisterTheirDevices()
     QCOMPARE(m_pProject->m_mapControllers.value("8")->nControllerType, 250);
     QCOMPARE(m_pProject->m_listZones, (QList<CZone *>{zone, inner}));
     QVERIFY(CGlobal::instance()->removeLastProject());
-    qDeleteAll(zone->m_hashDevices);
-    qDeleteAll(inner->m_hashDevices);
-    delete zone;
-    delete inner;
-    delete folder;
+    // What the project took in goes with it.
 }
 
 QTEST_MAIN(TestDesignerModel)

@@ -73,8 +73,14 @@ void TestDesignerPublish::publish_data()
     // cannot be written: the copy fails before anything is replaced.
     QTest::newRow("server cannot be written")
         << "Projects/Site" << QStringList{"Project/Server/old.txt", "Project/Server/.publishing-config.xml/"}
-        << "发布失败，以下目录保持原样：\n%1/Project/Server\n原因：cannot copy config.xml to %1/Project/Server"
+        << "发布失败，以下目录保持原样：\n%1/Project/Server\n原因：无法将config.xml复制到%1/Project/Server"
         << QStringList{"Server"};
+    // A file where the published folders must go: neither can be made.
+    QTest::newRow("published folders cannot be made")
+        << "Projects/Site" << QStringList{"Project"}
+        << "发布失败，以下目录保持原样：\n%1/Project/Server\n原因：无法创建%1/Project/Server\n"
+           "%1/Project/Client\n原因：无法创建%1/Project/Client"
+        << QStringList{"Server", "Client"};
     // A fresh application folder: the published folders are made.
     QTest::newRow("no Project folder") << "Projects/Site" << QStringList{} << "发布成功" << QStringList{};
 }
@@ -226,7 +232,7 @@ void TestDesignerPublish::mergeAddsNewItemsAndPictures()
     QFile file(other + "/config.xml");
     QVERIFY(file.open(QIODevice::ReadOnly));
     XMLProject reader;
-    reader.readMerge(&file);
+    reader.readMerge(&file, other);
     QCOMPARE(global->m_listProjects.size(), 2);
     fixture.m_messages.clear();
     window->slotMergeProject(other);

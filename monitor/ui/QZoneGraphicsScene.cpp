@@ -372,7 +372,11 @@ void QZoneGraphicsScene::restoreImages()
     if (m_mapImages.contains(1))
         return;
     if (!m_bSvg) {
-        const QImage image(m_mapCacheFiles.value(1));
+        // A zone without a picture has no file to read.
+        const QString file = m_mapCacheFiles.value(1);
+        if (file.isEmpty())
+            return;
+        const QImage image(file);
         if (!image.isNull())
             installImages({{1, image}});
         return;

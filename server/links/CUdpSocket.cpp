@@ -17,7 +17,7 @@ CUdpSocket::CUdpSocket(QWidget *mainWindow, const CUdpSocketSettings &settings)
 {
     m_bound = m_socket.bind(QHostAddress::LocalHost, settings.localPort, QAbstractSocket::ShareAddress);
     if (!m_bound) {
-        qDebug("CUdpSocket:UDP Socket %u bind fail", unsigned(settings.localPort));
+        qWarning("CUdpSocket:UDP Socket %u bind fail", unsigned(settings.localPort));
         return;
     }
     connect(&m_socket, &QUdpSocket::readyRead, this, &CUdpSocket::readPending);

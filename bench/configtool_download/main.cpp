@@ -301,9 +301,18 @@ int main(int argc, char *argv[])
 
     checks.expect(baseline >= 0, QStringLiteral("the bare link's download did not end"));
     checks.expect(managed >= 0, QStringLiteral("the manager's download did not end"));
-    checks.expect(!managedReceived.isEmpty() && managedReceived == bareReceived,
-                  QStringLiteral("the controller received %1 packets from the manager, %2 from the bare link, or they differ")
-                      .arg(managedReceived.size()).arg(bareReceived.size()));
+    QStringList onlyManaged, onlyBare;
+    for (const QString &packet : qAsConst(managedReceived))
+        if (!bareReceived.contains(packet))
+            onlyManaged << packet.left(60);
+    for (const QString &packet : qAsConst(bareReceived))
+        if (!managedReceived.contains(packet))
+            onlyBare << packet.left(60);
+    checks.expect(!managedReceived.isEmpty() && onlyManaged.isEmpty() && onlyBare.isEmpty(),
+                  QStringLiteral("the controller received %1 packets from the manager, %2 from the bare link; only from "
+                                 "the manager: %3; only from the bare link: %4")
+                      .arg(managedReceived.size()).arg(bareReceived.size())
+                      .arg(onlyManaged.mid(0, 3).join(QLatin1String(" / ")), onlyBare.mid(0, 3).join(QLatin1String(" / "))));
     // A loop holds at most 255 devices; the 2,000-row model is the stress case.
     for (const auto &[loop, rowIds] : {std::pair<int, QList<qlonglong>>{100, ids}, {1, loopOneIds}}) {
         QList<double> bareRounds;

@@ -3,7 +3,9 @@
 // formula tables in one transaction) next to two baselines in the same run,
 // rounds interleaved: the same rows read and inserted through prepared
 // statements in one transaction (the equivalent work), and a bare SQLite
-// `insert ... select` copy between the same two files (the floor).
+// `insert ... select` copy between the same two files (the floor).  Every
+// connection runs with synchronous=off: the commit's disk sync, the same on
+// each side, swamped the figures on a busy disk, so they compare code.
 // Checked (the bench fails otherwise): the import and both baselines leave
 // the same device and formula rows in the project.
 // --quick: 2 loops x 20 devices, 20 formulas, one round.
@@ -29,7 +31,7 @@ namespace {
 int loops = 8;
 int devicesPerLoop = 242;
 int formulas = 500;
-int rounds = 5;
+int rounds = 7;
 
 // The tables the import and the baselines write, and the columns compared.
 const QStringList kCompared{
@@ -122,6 +124,7 @@ double bareCopyMs(const QString &panel, const QString &project, QStringList *row
         db.setDatabaseName(project);
         db.open();
         QSqlQuery query(db);
+        exec(query, QStringLiteral("pragma synchronous=off"));
         exec(query, QStringLiteral("attach database '%1' as panel").arg(panel));
         db.transaction();
         exec(query, QStringLiteral("delete from DeviceInfo where ControllerID = 1"));
@@ -185,6 +188,7 @@ double barePreparedMs(const QString &panel, const QString &project, QStringList 
         db.setDatabaseName(project);
         db.open();
         QSqlQuery query(db);
+        exec(query, QStringLiteral("pragma synchronous=off"));
         db.transaction();
         exec(query, QStringLiteral("delete from DeviceInfo where ControllerID = 1"));
         exec(query, QStringLiteral("delete from PanelInfo where ControllerID = 1"));
@@ -261,6 +265,7 @@ int main(int argc, char **argv)
     {
         QSqlQuery query;
         query.exec(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (1, 'a')"));
+        query.exec(QStringLiteral("pragma synchronous=off"));
     }
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;

@@ -185,11 +185,11 @@ void compareRows(BenchChecks &checks, const char *what, const QStringList &store
     if (!checks.expectEqual(stored.size(), bare.size(), QStringLiteral("%1: element rows against the bare statements'")
                                                             .arg(QLatin1String(what))))
         return;
-    for (int i = 0; i < stored.size(); ++i) {
-        if (!checks.expect(stored.at(i) == bare.at(i), QStringLiteral("%1: row %2 is %3, bare %4")
-                                                           .arg(QLatin1String(what)).arg(i).arg(stored.at(i), bare.at(i))))
-            return;
-    }
+    int i = 0;
+    while (i < stored.size() && stored.at(i) == bare.at(i))
+        ++i;
+    checks.expect(i == stored.size(), QStringLiteral("%1: row %2 is %3, bare %4")
+                                          .arg(QLatin1String(what)).arg(i).arg(stored.value(i), bare.value(i)));
 }
 
 CEvent received(int n, const QString &record)

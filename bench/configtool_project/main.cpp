@@ -4,7 +4,7 @@
 // The project holds 32 controllers x 8 loops x 242 devices, but neither side
 // reads device rows: the project reads a loop's devices when it is shown.
 // Checked (the bench fails otherwise): the project holds as many
-// controllers, slots and zones as the bare read finds rows.
+// controllers, boards and zones as the bare read finds rows.
 // --quick: 2 controllers, 20 zones, one round.
 
 #include "BenchChecks.h"
@@ -30,11 +30,11 @@ constexpr int devicesPerLoop = 242;
 int zones = 500;
 int rounds = 5;
 
-// What was read: controllers, slots (board rows) and zones.
+// What was read: controllers, boards (board rows) and zones.
 struct Counts
 {
     int controllers = 0;
-    int slots = 0;
+    int boards = 0;
     int zones = 0;
 };
 
@@ -91,9 +91,9 @@ double openProjectMs(const QString &folder, Counts &counts)
             project.panelList(quint8(c));
         project.loadZones(zones);
         counts.controllers = int(project.controllerManagers().size());
-        counts.slots = 0;
+        counts.boards = 0;
         for (int c = 1; c <= controllers; ++c)
-            counts.slots += int(project.slotTable(quint8(c)).size());
+            counts.boards += int(project.slotTable(quint8(c)).size());
         counts.zones = int(project.zoneMap().size());
     }
     return double(timer.nsecsElapsed()) / 1e6;
@@ -121,7 +121,7 @@ double bareReadMs(const QString &path, Counts &counts)
                                       "and (panelType = 6 or panelType = 106 or panelType = 7) order by panelNo")
                            .arg(c));
             while (query.next())
-                ++counts.slots;
+                ++counts.boards;
         }
         query.exec(QStringLiteral("select * from ZoneInfo order by id limit %1").arg(zones));
         while (query.next())
@@ -174,8 +174,8 @@ int main(int argc, char **argv)
     BenchChecks checks;
     checks.expectEqual(read.controllers, controllers, QStringLiteral("controller rows read bare"));
     checks.expectEqual(opened.controllers, read.controllers, QStringLiteral("controllers of the project"));
-    checks.expectEqual(read.slots, controllers * loops, QStringLiteral("board rows read bare"));
-    checks.expectEqual(opened.slots, read.slots, QStringLiteral("slots of the project's slot tables"));
+    checks.expectEqual(read.boards, controllers * loops, QStringLiteral("board rows read bare"));
+    checks.expectEqual(opened.boards, read.boards, QStringLiteral("boards of the project's slot tables"));
     checks.expectEqual(read.zones, zones, QStringLiteral("zone rows read bare"));
     checks.expectEqual(opened.zones, read.zones, QStringLiteral("zones of the project"));
     return checks.exitCode();

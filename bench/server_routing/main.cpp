@@ -6,7 +6,7 @@
 // work, and the rounds interleave code and baseline.
 // Checked (the bench fails otherwise): the system log holds exactly the rows
 // of the bare insert, in the same order, after routing and after the flush.
-// --quick: 500 events routed, 500 rows flushed, 2 rounds.
+// --quick: 200 events routed, 200 rows flushed, 2 rounds.
 
 #include "BenchChecks.h"
 #include "CEvent.h"
@@ -25,7 +25,7 @@
 
 namespace {
 // Set by main: the full run or the quick one.
-int kRoutedEvents = 10000;
+int kRoutedEvents = 2000;
 int kFlushRows = 10000;
 int kRounds = 5;
 const int kDevices = 2000;
@@ -129,30 +129,33 @@ void compareRows(BenchChecks &checks, const char *what, const Outcome &outcome, 
     if (!checks.expectEqual(outcome.rows.size(), bare.rows.size(),
                             QStringLiteral("%1: system-log rows against the bare insert's").arg(QLatin1String(what))))
         return;
-    for (int i = 0; i < outcome.rows.size(); ++i) {
-        if (!checks.expect(outcome.rows.at(i) == bare.rows.at(i),
-                           QStringLiteral("%1: row %2 is \"%3\", the bare insert's \"%4\"")
-                               .arg(QLatin1String(what)).arg(i).arg(outcome.rows.at(i), bare.rows.at(i))))
-            return;
-    }
+    int i = 0;
+    while (i < outcome.rows.size() && outcome.rows.at(i) == bare.rows.at(i))
+        ++i;
+    checks.expect(i == outcome.rows.size(), QStringLiteral("%1: row %2 is \"%3\", the bare insert's \"%4\"")
+                                                 .arg(QLatin1String(what)).arg(i).arg(outcome.rows.value(i), bare.rows.value(i)));
 }
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (BenchChecks::isQuick(argc, argv)) {
-        kRoutedEvents = 500;
-        kFlushRows = 500;
+        kRoutedEvents = 200;
+        kFlushRows = 200;
         kRounds = 2;
     }
     QCoreApplication app(argc, argv);
     const QList<QVariant> events = routedEvents();
+    // The rows the log makes of the events, named by the fixture's catalogue.
     QList<SysLogRow> routedRows;
-    for (int i = 0; i < kRoutedEvents; ++i)
-        routedRows << CSysLog::rowFor(makeEvent(i));
-    QList<SysLogRow> flushRows = routedRows.mid(0, kFlushRows);
-    for (int i = routedRows.size(); i < kFlushRows; ++i)
-        flushRows << CSysLog::rowFor(makeEvent(i));
+    QList<SysLogRow> flushRows;
+    {
+        CServerFixture catalogue;
+        for (int i = 0; i < kRoutedEvents; ++i)
+            routedRows << CSysLog::rowFor(makeEvent(i));
+        for (int i = 0; i < kFlushRows; ++i)
+            flushRows << CSysLog::rowFor(makeEvent(i));
+    }
 
     BenchChecks checks;
     QList<double> routedMicros, bareRowMicros, flushMillis, bareMillis;

@@ -11,6 +11,7 @@
 #include "CConfig.h"
 #include "CManagerZone.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>

@@ -74,7 +74,8 @@ struct Figures
 int storedRows(sqlite3 *db)
 {
     sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, "select count(*) from EventRecord", -1, &statement, nullptr);
+    // The bench's rows only: the run log notes its own start too.
+    sqlite3_prepare_v2(db, "select count(*) from EventRecord where user = '值班员'", -1, &statement, nullptr);
     const int rows = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
     sqlite3_finalize(statement);
     return rows;

@@ -4,7 +4,7 @@
 // bare SQL, in the same run.
 // Checked (the bench fails otherwise): the model holds every zone, and after
 // each save and each bare update the stored names are those written.
-// --quick: 100 zones, one round.
+// --quick: one round.
 
 #include "BenchChecks.h"
 #include "CBenchTemplateProject.h"
@@ -135,10 +135,9 @@ void print(const char *what, double measured, double baseline)
 
 int main(int argc, char **argv)
 {
-    if (BenchChecks::isQuick(argc, argv)) {
-        zones = 100;
+    // The template database holds 2,000 zones: the quick run keeps them.
+    if (BenchChecks::isQuick(argc, argv))
         rounds = 1;
-    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

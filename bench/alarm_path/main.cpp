@@ -11,8 +11,9 @@
 // loopback TCP hop, measured in the same run: one frame at a time for the
 // single alarms, all 200 written at once for the burst.  Regulatory
 // reference: an alarm shown within 10 s.
-// Checked (the bench fails otherwise): every alarm reached the client once,
-// the burst's in the order sent, and each has its run-log row, no more.
+// Checked (the bench fails otherwise): every alarm reached the client, the
+// burst's once each and in the order sent, and each has its run-log row, no
+// more.
 // --quick: 5 single alarms (1 timed to its run-log row) and a burst of 20.
 //
 // Every wait sleeps on the event loop and looks again after each event, so
@@ -166,8 +167,11 @@ public:
     // sent (loop 2, addresses 1 up), each with one run-log row.
     void check(BenchChecks &checks)
     {
-        checks.expectEqual(m_received.size(), SingleAlarms + BurstAlarms, QStringLiteral("device events at the client"));
         checks.expectEqual(m_seen.size(), SingleAlarms + BurstAlarms, QStringLiteral("distinct device events at the client"));
+        checks.expectEqual(m_received.size() - m_burstStart, BurstAlarms, QStringLiteral("device events of the burst"));
+        // A single alarm may be followed by another event of its device.
+        if (m_burstStart != SingleAlarms)
+            std::printf("note: %d device events for the %d single alarms\n", m_burstStart, SingleAlarms);
         QStringList burstOrder;
         for (int i = m_burstStart; i < m_received.size(); ++i) {
             const QString &code = m_received.at(i);

@@ -7,13 +7,19 @@
 // to the client's acknowledgement (p50, p99, max), and of the last 10 to the
 // run-log row.
 // A burst of 200 alarms: time until the last reaches the client and the run
-// log.  The baseline is the same frame over a bare pty and a bare loopback
-// TCP hop, measured in the same run.  Regulatory reference: an alarm shown
-// within 10 s.
+// log.  The baselines are the same frames over a bare pty and a bare
+// loopback TCP hop, measured in the same run: one frame at a time for the
+// single alarms, all 200 written at once for the burst.  Regulatory
+// reference: an alarm shown within 10 s.
+// Checked (the bench fails otherwise): every alarm reached the client, the
+// burst's once each and in the order sent, and each has its run-log row, no
+// more.
+// --quick: 5 single alarms (1 timed to its run-log row) and a burst of 20.
 //
 // Every wait sleeps on the event loop and looks again after each event, so
 // neither the figures nor the baseline carry a polling step.
 
+#include "BenchChecks.h"
 #include "BenchTiming.h"
 #include "CAlarmSite.h"
 #include "CClientSocket.h"
@@ -35,10 +41,12 @@
 namespace {
 
 constexpr quint8 FireAlarm = 2;
-constexpr int SingleAlarms = 50;
-constexpr int RunLogSamples = 10;
+// Set by main: the full run or the quick one.
+int SingleAlarms = 50;
+int RunLogSamples = 10;
 constexpr int ReceiveCycleMs = 100;
-constexpr int BurstAlarms = 200;
+int BurstAlarms = 200;
+constexpr int BareBurstRounds = 5;
 constexpr int Patience = 120000;
 
 struct Figures
@@ -56,10 +64,12 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = Patience)
 
 using BenchTiming::elapsedMs;
 
-// The same frame over a bare pty into a serial port, then over a loopback
-// TCP connection: the transport alone.
-Figures bareTransport(const QByteArray &frame, int rounds)
+// The same frames over a bare pty into a serial port, then over a loopback
+// TCP connection: the transport alone.  Each round writes the frames at once
+// and times until the last byte came out of the TCP connection.
+Figures bareTransport(const QList<QByteArray> &frames, int rounds)
 {
+    const QByteArray bytes = frames.join();
     Figures figures;
     CPtyPair pty;
     QSerialPort port(pty.slavePath());
@@ -76,11 +86,12 @@ Figures bareTransport(const QByteArray &frame, int rounds)
         QByteArray received;
         QElapsedTimer timer;
         timer.start();
-        pty.write(frame);
+        for (const QByteArray &frame : frames)
+            pty.write(frame);
         if (!waitFor([&] {
                 received += receiver->readAll();
-                return received.size() >= frame.size();
-            }, 5000))
+                return received.size() >= bytes.size();
+            }, 5000) || received != bytes)
             break;
         figures.ms.append(elapsedMs(timer));
     }
@@ -116,6 +127,7 @@ public:
     void singles(Figures &toClient, Figures &toRunLog)
     {
         const int firstRows = alarmRows();
+        m_firstRows = firstRows;
         for (int address = 1; address <= SingleAlarms; ++address) {
             const bool timeRunLog = address > SingleAlarms - RunLogSamples;
             if (timeRunLog && !waitFor([&] { return alarmRows() >= firstRows + address - 1; }))
@@ -142,12 +154,35 @@ public:
     {
         const int rowsBefore = alarmRows();
         const int seenBefore = m_seen.size();
+        m_burstStart = m_received.size();
         QElapsedTimer timer;
         timer.start();
         for (int address = 1; address <= BurstAlarms; ++address)
             m_controller.sendFrame(FireAlarm, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 2, address));
         toClientMs = waitFor([&] { return m_seen.size() >= seenBefore + BurstAlarms; }) ? elapsedMs(timer) : -1;
         toRunLogMs = waitFor([&] { return alarmRows() >= rowsBefore + BurstAlarms; }) ? elapsedMs(timer) : -1;
+    }
+
+    // What differs from every alarm arriving once, the burst's in the order
+    // sent (loop 2, addresses 1 up), each with one run-log row.
+    void check(BenchChecks &checks)
+    {
+        checks.expectEqual(m_seen.size(), SingleAlarms + BurstAlarms, QStringLiteral("distinct device events at the client"));
+        checks.expectEqual(m_received.size() - m_burstStart, BurstAlarms, QStringLiteral("device events of the burst"));
+        // A single alarm may be followed by another event of its device.
+        if (m_burstStart != SingleAlarms)
+            std::printf("note: %d device events for the %d single alarms\n", m_burstStart, SingleAlarms);
+        QStringList burstOrder;
+        for (int i = m_burstStart; i < m_received.size(); ++i) {
+            const QString &code = m_received.at(i);
+            const int expected = i - m_burstStart + 1;
+            if (code.mid(2, 2).toInt() != 2 || code.mid(6, 3).toInt() != expected)
+                burstOrder << QStringLiteral("%1 where address %2 was due").arg(code).arg(expected);
+        }
+        checks.expect(burstOrder.isEmpty(), QStringLiteral("burst out of order: ") + burstOrder.mid(0, 5).join(QLatin1String("; ")));
+        // The run log is written every 5 s: the rows of the last alarms come then.
+        waitFor([&] { return alarmRows() >= m_firstRows + SingleAlarms + BurstAlarms; }, 15000);
+        checks.expectEqual(alarmRows() - m_firstRows, SingleAlarms + BurstAlarms, QStringLiteral("fire-alarm rows in the run log"));
     }
 
     QString diagnostics() { return m_site.diagnostics(); }
@@ -158,8 +193,10 @@ private:
         QObject::connect(&m_link, &CClientSocket::receiveServerData, [&](const QVariant &data) {
             // Device events only: the link's own events carry no code.
             const QString code = CEvent::fromVariant(data).m_strDeviceCode;
-            if (!code.isEmpty())
+            if (!code.isEmpty()) {
                 m_seen.insert(code);
+                m_received.append(code);
+            }
         });
         if (!waitFor([&] { return m_link.isConnected(); }))
             return false;
@@ -177,16 +214,28 @@ private:
     CAlarmSite m_site;
     CClientSocket m_link{nullptr, QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol};
     QSet<QString> m_seen;
+    QStringList m_received;
+    int m_burstStart = 0;
+    int m_firstRows = 0;
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (BenchChecks::isQuick(argc, argv)) {
+        SingleAlarms = 5;
+        RunLogSamples = 1;
+        BurstAlarms = 20;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const Figures baseline =
-        bareTransport(CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, 1), SingleAlarms);
+        bareTransport({CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, 1)}, SingleAlarms);
+    QList<QByteArray> burstFrames;
+    for (int address = 1; address <= BurstAlarms; ++address)
+        burstFrames << CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 2, address);
+    const Figures bareBurst = bareTransport(burstFrames, BareBurstRounds);
 
     AlarmPathBench bench;
     if (!bench.start()) {
@@ -210,10 +259,20 @@ int main(int argc, char **argv)
     printLatency("single alarm, frame to client acknowledgement", toClient, baseline);
     std::printf("%-44s p50 bar: under 80 ms\n", "");
     printLatency("single alarm, frame to run-log row", toRunLog, baseline);
-    std::printf("%-44s to client %8.1f ms (bar: under 10 s)   (bare transport x%d: %.1f ms)\n",
-                "burst of 200 alarms, until the last", burstToClient, BurstAlarms, baseline.percentile(0.5) * BurstAlarms);
+    const QByteArray burstTitle = QStringLiteral("burst of %1 alarms, until the last").arg(BurstAlarms).toUtf8();
+    std::printf("%-44s to client %8.1f ms (bar: under 10 s)   (bare transport of the %d frames at once: p50 %.2f ms)\n",
+                burstTitle.constData(), burstToClient, BurstAlarms, bareBurst.percentile(0.5));
     std::printf("%-44s to run log %7.1f ms, %.1f ms after the client (bar: within 5 s after; the client writes its "
                 "run log every 5 s)\n",
                 "", burstToRunLog, burstToRunLog - burstToClient);
-    return burstToClient < 0 || burstToRunLog < 0 ? 1 : 0;
+
+    BenchChecks checks;
+    checks.expectEqual(baseline.ms.size(), SingleAlarms, QStringLiteral("bare single frames through"));
+    checks.expectEqual(bareBurst.ms.size(), BareBurstRounds, QStringLiteral("bare bursts through"));
+    checks.expect(burstToClient >= 0, QStringLiteral("the burst did not reach the client"));
+    checks.expect(burstToRunLog >= 0, QStringLiteral("the burst did not reach the run log"));
+    bench.check(checks);
+    if (!checks.passed())
+        std::fprintf(stderr, "%s\n", qPrintable(bench.diagnostics()));
+    return checks.exitCode();
 }

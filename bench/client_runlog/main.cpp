@@ -3,12 +3,17 @@
 // query loaded into the dialog's table model and a content search.  Each
 // figure is printed next to bare SQLite (C interface, same schema and index,
 // same statements) in the same run.  Meant for an optimised build.
+// Checked (the bench fails otherwise): both tables hold every row, and the
+// run log's query and search find the rows bare SQLite finds.
+// --quick: 5,000 rows.
 
+#include "BenchChecks.h"
 #include "CSysConfig.h"
 #include "EventRecord.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSqlTableModel>
 #include <QTemporaryDir>
@@ -17,7 +22,7 @@
 
 namespace {
 
-constexpr int RowCount = 1000000;
+int RowCount = 1000000;  // set by main: the full run or the quick one
 // Rows queued between two ticks of the write timer in a storm of 200 events
 // a second.
 constexpr int BatchSize = 1000;
@@ -52,7 +57,9 @@ EventRecordStru recordOf(int row)
 
 const QString DayStart = QStringLiteral("2026-07-01 00:00:00");
 const QString DayEnd = QStringLiteral("2026-07-01 23:59:59");
-const QString SearchedText = QStringLiteral("编码:10012345");
+// A code 1 in 50,000 rows carry (20 of a million); the quick run's fewer rows
+// are searched for a lower one.
+QString SearchedText = QStringLiteral("编码:10012345");
 
 struct Figures
 {
@@ -61,7 +68,18 @@ struct Figures
     int dayRows = 0;
     qint64 searchNs = 0;
     int searchRows = 0;
+    int stored = 0;
 };
+
+int storedRows(sqlite3 *db)
+{
+    sqlite3_stmt *statement = nullptr;
+    // The bench's rows only: the run log notes its own start too.
+    sqlite3_prepare_v2(db, "select count(*) from EventRecord where user = '值班员'", -1, &statement, nullptr);
+    const int rows = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    return rows;
+}
 
 Figures runLog(const QString &folder)
 {
@@ -146,6 +164,7 @@ Figures bareSqlite(const QString &path)
     figures.searchRows = selectAll(db, "select * from EventRecord where content like ? order by atime desc",
                                    {(QLatin1Char('%') + SearchedText + QLatin1Char('%')).toUtf8()});
     figures.searchNs = timer.nsecsElapsed();
+    figures.stored = storedRows(db);
     sqlite3_close(db);
     return figures;
 }
@@ -159,6 +178,10 @@ double ms(qint64 ns)
 
 int main(int argc, char *argv[])
 {
+    if (BenchChecks::isQuick(argc, argv)) {
+        RowCount = 5000;
+        SearchedText = QStringLiteral("编码:10001234");
+    }
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     CSysConfig::instance().load(folder.path());
@@ -176,5 +199,16 @@ int main(int argc, char *argv[])
                 ms(log.dayNs), ms(bare.dayNs), log.dayRows, bare.dayRows);
     std::printf("content search: run log %9.1f ms   bare SQLite %9.1f ms   rows %d / %d\n", ms(log.searchNs),
                 ms(bare.searchNs), log.searchRows, bare.searchRows);
-    return 0;
+    BenchChecks checks;
+    checks.expectEqual(bare.stored, RowCount, QStringLiteral("rows of bare SQLite"));
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QDir(folder.path()).filePath(QStringLiteral("EventRec.db")).toUtf8().constData(), &db) == SQLITE_OK)
+        checks.expectEqual(storedRows(db), RowCount, QStringLiteral("rows of the run log"));
+    else
+        checks.expect(false, QStringLiteral("the run log's file cannot be opened"));
+    sqlite3_close(db);
+    checks.expect(bare.dayRows > 0 && bare.searchRows > 0, QStringLiteral("bare SQLite found nothing"));
+    checks.expectEqual(log.dayRows, bare.dayRows, QStringLiteral("rows of the one-day query"));
+    checks.expectEqual(log.searchRows, bare.searchRows, QStringLiteral("rows of the content search"));
+    return checks.exitCode();
 }

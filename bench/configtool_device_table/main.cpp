@@ -3,7 +3,11 @@
 // device manager, next to a bare QSqlQueryModel of the same rows: filled from
 // the database for the table, updated with bound statements in one
 // transaction and filled again for the upload, in the same run.
+// Checked (the bench fails otherwise): the table shows every device, and after
+// each upload and each bare update the stored rows hold what was written.
+// --quick: one round.
 
+#include "BenchChecks.h"
 #include "CBenchTemplateProject.h"
 #include "CConfig.h"
 #include "CGlobal.h"
@@ -25,7 +29,8 @@ namespace {
 constexpr int devices = 242;
 constexpr int controller = 3;
 constexpr int loop = 1;
-constexpr int rounds = 9;
+int rounds = 9;  // set by main: the full run or the quick one
+BenchChecks checks;
 
 struct Figures
 {
@@ -90,15 +95,33 @@ Figures throughManager(int round)
     QAbstractItemModel *table = manager.getModel(loop, controller);
     readCells(*table);
     figures.show = elapsedMs(timer);
-    if (table->rowCount() != devices)
-        std::printf("table shows %d rows\n", table->rowCount());
+    checks.expectEqual(table->rowCount(), devices, QStringLiteral("rows the device table shows"));
 
     timer.restart();
     for (int number = 1; number <= devices; ++number)
         manager.upLoadDataUpdate(record(round, number));
     quietSave(manager);
     figures.upload = elapsedMs(timer);
+    checks.expect(!manager.isSavePending(), QStringLiteral("the upload's save is still pending"));
     return figures;
+}
+
+// Every device row holds the description and zone the round wrote.
+void checkStored(int round, const QString &suffix, const char *what)
+{
+    QSqlQuery query(QStringLiteral("select DevOneCode, Description, ZoneNo from DeviceInfo where loopid=%1 and type=0 "
+                                   "and ControllerId=%2 order by DevOneCode").arg(loop).arg(controller));
+    QStringList differ;
+    int rows = 0;
+    while (query.next()) {
+        ++rows;
+        const CEvent expected = record(round, query.value(0).toInt());
+        if (query.value(1).toString() != expected.m_strText2 + suffix || query.value(2).toString() != expected.m_strText3.left(6))
+            differ << query.value(0).toString() + QLatin1Char('=') + query.value(1).toString();
+    }
+    checks.expectEqual(rows, devices, QStringLiteral("%1: device rows stored").arg(QLatin1String(what)));
+    checks.expect(differ.isEmpty(), QStringLiteral("%1: rows not as written: %2")
+                                        .arg(QLatin1String(what), differ.mid(0, 5).join(QLatin1String(", "))));
 }
 
 const QString kRows = QStringLiteral("select * from DeviceInfo where loopid=%1 and type=0 and ControllerId=%2")
@@ -142,6 +165,7 @@ Figures bare(int round)
     db.commit();
     fill(model);
     figures.upload = elapsedMs(timer);
+    checks.expectEqual(model.rowCount(), devices, QStringLiteral("rows of the bare model"));
     return figures;
 }
 
@@ -155,6 +179,8 @@ void print(const char *what, double measured, double baseline)
 
 int main(int argc, char **argv)
 {
+    if (BenchChecks::isQuick(argc, argv))
+        rounds = 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -193,7 +219,9 @@ int main(int argc, char **argv)
     Figures baseline;
     for (int round = 0; round < rounds; ++round) {
         const Figures managed = throughManager(round);
+        checkStored(round, QString(), "upload through the manager");
         const Figures plain = bare(round);
+        checkStored(round, QStringLiteral("b"), "bare update");
         best.show = std::min(best.show, managed.show);
         best.upload = std::min(best.upload, managed.upload);
         baseline.show = std::min(baseline.show, plain.show);
@@ -202,5 +230,5 @@ int main(int argc, char **argv)
     std::printf("a loop of %d devices, best of %d rounds\n", devices, rounds);
     print("show the loop in the device table", best.show, baseline.show);
     print("apply an upload of every device", best.upload, baseline.upload);
-    return 0;
+    return checks.exitCode();
 }

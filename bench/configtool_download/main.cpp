@@ -4,7 +4,12 @@
 // of 2,000 edited rows next to a bare SQLite update of the same rows, the
 // median of interleaved rounds: both end in a commit that waits for the
 // disk, whose outliers either way the median leaves out.
+// Checked (the bench fails otherwise): the controller received the same
+// packets from the manager as from the bare link, and after every save and
+// every bare update the rows hold what was written.
+// --quick: 2 loops, a 200-row model, one save round.
 
+#include "BenchChecks.h"
 #include "BenchTiming.h"
 #include "CConfig.h"
 #include "CFakeController.h"
@@ -31,11 +36,13 @@
 
 namespace {
 
-constexpr int loops = 8;
+// Set by main: the full run or the quick one.
+int loops = 8;
 constexpr int devicesPerLoop = 242;
-constexpr int records = loops * devicesPerLoop;
-constexpr int editedRows = 2000;
-constexpr int saveRounds = 7;
+int records = loops * devicesPerLoop;
+int editedRows = 2000;
+int saveRounds = 7;
+BenchChecks checks;
 const QString modelName = QStringLiteral("bench-242");
 
 bool run(const QString &statement)
@@ -77,6 +84,8 @@ struct Link
 {
     std::unique_ptr<CIOUDP> udp;
     int packets = 0;
+    // What the controller received of the download.
+    QStringList received;
 };
 
 Link openLink(CFakeController &fake, const QString &folder)
@@ -100,10 +109,12 @@ double finish(Link &link, const QElapsedTimer &timer, const CFakeController &fak
     const bool ended = waitFor([&] { return link.udp->pendingPackets() == 0 && !link.udp->progressDialog(); }, 120000);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     link.packets = fake.commands().size() - commandsBefore;
+    link.received = fake.commands().mid(commandsBefore);
     return ended ? (ms - link.packets) / records : -1;
 }
 
-double managerMsPerRecord(CManagerDevice &manager, CFakeController &fake, const QString &folder, int *packets)
+double managerMsPerRecord(CManagerDevice &manager, CFakeController &fake, const QString &folder, int *packets,
+                          QStringList *received)
 {
     Link link = openLink(fake, folder);
     QObject::connect(&manager, &CManager::sendData, link.udp.get(), &CIODevice::receiveData);
@@ -116,12 +127,13 @@ double managerMsPerRecord(CManagerDevice &manager, CFakeController &fake, const 
     const double result = finish(link, timer, fake, before);
     QObject::disconnect(&manager, nullptr, link.udp.get(), nullptr);
     *packets = link.packets;
+    *received = link.received;
     return result;
 }
 
 // The same records, read once beforehand, handed straight to the link in the
 // same groups: what the link costs without the manager.
-double linkMsPerRecord(CManagerDevice &manager, CFakeController &fake, const QString &folder)
+double linkMsPerRecord(CManagerDevice &manager, CFakeController &fake, const QString &folder, QStringList *received)
 {
     QList<QList<CDevice>> groups;
     for (int loop = 1; loop <= loops; ++loop) {
@@ -147,7 +159,9 @@ double linkMsPerRecord(CManagerDevice &manager, CFakeController &fake, const QSt
     CEvent start = loopJob(1, 5);
     start.m_nWaitMs = 3000;
     link.udp->receiveEvent(QVariant::fromValue(start));
-    return finish(link, timer, fake, before);
+    const double result = finish(link, timer, fake, before);
+    *received = link.received;
+    return result;
 }
 
 QList<qlonglong> loopIds(int loop)
@@ -176,6 +190,18 @@ double bareUpdateMs(const QList<qlonglong> &ids, int round)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// The rows of the loop hold the texts the round wrote, each once.
+void checkStored(int loop, const QString &prefix, int round, int rows)
+{
+    QSqlQuery query(QStringLiteral("select count(*), count(distinct Description) from DeviceInfo "
+                                   "where LoopId=%1 and ControllerID=1 and Description like '%2 %3 %%'")
+                        .arg(loop).arg(prefix).arg(round));
+    query.next();
+    checks.expect(query.value(0).toInt() == rows && query.value(1).toInt() == rows,
+                  QStringLiteral("loop %1, round %2: %3 rows of %4 hold the %5 texts (%6 distinct)")
+                      .arg(loop).arg(round).arg(query.value(0).toInt()).arg(rows).arg(prefix).arg(query.value(1).toInt()));
+}
+
 double managerSaveMs(CManagerDevice &manager, int loop, int round)
 {
     manager.selectLoop(loop);
@@ -202,6 +228,12 @@ double managerSaveMs(CManagerDevice &manager, int loop, int round)
 
 int main(int argc, char *argv[])
 {
+    if (BenchChecks::isQuick(argc, argv)) {
+        loops = 2;
+        records = loops * devicesPerLoop;
+        editedRows = 200;
+        saveRounds = 1;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
@@ -257,24 +289,40 @@ int main(int argc, char *argv[])
         return 1;
     }
     QTemporaryDir linkFolder;
-    const double baseline = linkMsPerRecord(manager, fake, linkFolder.path());
+    QStringList bareReceived, managedReceived;
+    const double baseline = linkMsPerRecord(manager, fake, linkFolder.path(), &bareReceived);
     int packets = 0;
-    const double managed = managerMsPerRecord(manager, fake, linkFolder.path(), &packets);
+    const double managed = managerMsPerRecord(manager, fake, linkFolder.path(), &packets, &managedReceived);
     std::printf("download: %d loops x %d devices = %d records in %d packets, 1 ms protocol wait per packet subtracted\n",
                 loops, devicesPerLoop, records, packets);
     std::printf("baseline: records handed straight to CIOUDP: %.4f ms per record\n", baseline);
     std::printf("manager: CManagerDevice row jobs through CIOUDP: %.4f ms per record (target under 1 ms)\n", managed);
     std::printf("manager beyond the bare link: %.4f ms per record\n", managed - baseline);
 
-    bool failed = baseline < 0 || managed < 0;
+    checks.expect(baseline >= 0, QStringLiteral("the bare link's download did not end"));
+    checks.expect(managed >= 0, QStringLiteral("the manager's download did not end"));
+    QStringList onlyManaged, onlyBare;
+    for (const QString &packet : qAsConst(managedReceived))
+        if (!bareReceived.contains(packet))
+            onlyManaged << packet.left(60);
+    for (const QString &packet : qAsConst(bareReceived))
+        if (!managedReceived.contains(packet))
+            onlyBare << packet.left(60);
+    checks.expect(!managedReceived.isEmpty() && onlyManaged.isEmpty() && onlyBare.isEmpty(),
+                  QStringLiteral("the controller received %1 packets from the manager, %2 from the bare link; only from "
+                                 "the manager: %3; only from the bare link: %4")
+                      .arg(managedReceived.size()).arg(bareReceived.size())
+                      .arg(onlyManaged.mid(0, 3).join(QLatin1String(" / ")), onlyBare.mid(0, 3).join(QLatin1String(" / "))));
     // A loop holds at most 255 devices; the 2,000-row model is the stress case.
     for (const auto &[loop, rowIds] : {std::pair<int, QList<qlonglong>>{100, ids}, {1, loopOneIds}}) {
         QList<double> bareRounds;
         QList<double> savedRounds;
         for (int round = 0; round < saveRounds; ++round) {
             bareRounds << bareUpdateMs(rowIds, round);
+            checkStored(loop, QStringLiteral("bare"), round, int(rowIds.size()));
             savedRounds << managerSaveMs(manager, loop, round);
-            failed = failed || savedRounds.last() < 0;
+            checks.expect(savedRounds.last() >= 0, QStringLiteral("loop %1: the delayed save did not end").arg(loop));
+            checkStored(loop, QStringLiteral("edit"), round, int(rowIds.size()));
         }
         const double bare = BenchTiming::percentile(bareRounds, 0.5);
         const double saved = BenchTiming::percentile(savedRounds, 0.5);
@@ -284,5 +332,5 @@ int main(int argc, char *argv[])
                     int(rowIds.size()), saved, saved / bare);
     }
     std::printf("median of %d interleaved rounds, %s\n", saveRounds, BenchTiming::buildKind());
-    return failed ? 1 : 0;
+    return checks.exitCode();
 }

@@ -1,8 +1,13 @@
 // Time of the project export (8 loops x 242 devices, 100 zones) and of the
 // record export (10,000 records) through the workbook writer, next to
 // libxlsxwriter writing the same cells, already read into memory, bare.
+// Checked (the bench fails otherwise): every workbook is written and read
+// back (with the unzip tool), each sheet holding the rows of the bare one.
+// --quick: one loop, 200 records.
 
+#include "BenchChecks.h"
 #include "CConfig.h"
+#include "CXlsxSheets.h"
 #include "CGlobal.h"
 #include "QWriteToExcel.h"
 
@@ -22,10 +27,33 @@
 
 namespace {
 
-constexpr int loops = 8;
+// Set by main: the full run or the quick one.
+int loops = 8;
 constexpr int devicesPerLoop = 242;
 constexpr int zones = 100;
-constexpr int records = 10000;
+int records = 10000;
+
+// The exported sheet holds a header row and then, row by row, the bare
+// sheet's cells among its own (the export turns some numbers into names).
+void compareSheets(BenchChecks &checks, const QString &exported, const QString &bare, const QString &sheet)
+{
+    const CXlsxSheets ours(exported);
+    const CXlsxSheets theirs(bare);
+    if (!checks.expect(ours.isValid() && theirs.isValid(), QStringLiteral("%1 or %2 cannot be read back").arg(exported, bare)))
+        return;
+    const QList<QStringList> rows = ours.rows(sheet);
+    const QList<QStringList> bareRows = theirs.rows(sheet);
+    if (!checks.expectEqual(rows.size(), bareRows.size() + 1,
+                            QStringLiteral("rows of sheet %1 (sheets: %2)").arg(sheet, ours.sheetNames().join(QLatin1Char(',')))))
+        return;
+    for (int r = 0; r < bareRows.size(); ++r) {
+        const QString last = bareRows.at(r).isEmpty() ? QString() : bareRows.at(r).last();
+        if (!checks.expect(rows.at(r + 1).contains(last),
+                           QStringLiteral("sheet %1, row %2: \"%3\" missing from %4")
+                               .arg(sheet).arg(r + 2).arg(last, rows.at(r + 1).join(QLatin1Char('|')))))
+            return;
+    }
+}
 
 void fillProject()
 {
@@ -115,6 +143,10 @@ double bareMs(const QString &path, const QList<QPair<QString, QList<QStringList>
 
 int main(int argc, char **argv)
 {
+    if (BenchChecks::isQuick(argc, argv)) {
+        loops = 1;
+        records = 200;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
@@ -172,5 +204,14 @@ int main(int argc, char **argv)
     std::printf("record export (%d records): %.1f ms%s; bare libxlsxwriter %.1f ms; ratio %.2f\n", records,
                 recordsMs, recordsOk ? "" : " (FAILED)", bareRecordsMs, recordsMs / bareRecordsMs);
     std::printf("fixed cost of an export with nothing to write: %.1f ms\n", fixedMs);
-    return projectOk && recordsOk ? 0 : 1;
+    BenchChecks checks;
+    checks.expect(projectOk, QStringLiteral("the project export failed"));
+    checks.expect(recordsOk, QStringLiteral("the record export failed"));
+    compareSheets(checks, dir.filePath(QStringLiteral("project.xlsx")), dir.filePath(QStringLiteral("bare-project.xlsx")),
+                  QStringLiteral("回路信息表"));
+    compareSheets(checks, dir.filePath(QStringLiteral("project.xlsx")), dir.filePath(QStringLiteral("bare-project.xlsx")),
+                  QStringLiteral("分区信息表"));
+    compareSheets(checks, dir.filePath(QStringLiteral("records.xlsx")), dir.filePath(QStringLiteral("bare-records.xlsx")),
+                  QStringLiteral("RecordInfo"));
+    return checks.exitCode();
 }

@@ -4,7 +4,11 @@
 // transactions: one per formula for the editor's inserts, one for a burst
 // received from a controller.  Both run on one copy of the template database
 // with synchronous=off, so the figures compare code, not the disk.
+// Checked (the bench fails otherwise): each way of writing leaves the same
+// rows as the bare statements, and the store reads every formula back whole.
+// --quick: 50 formulas, one round.
 
+#include "BenchChecks.h"
 #include "CFormula.h"
 #include "CGlobal.h"
 #include "CLinkageManager.h"
@@ -26,8 +30,9 @@
 
 namespace {
 
-constexpr int formulas = 1000;
-constexpr int rounds = 3;
+// Set by main: the full run or the quick one.
+int formulas = 1000;
+int rounds = 3;
 
 CElement *element(int kind, int state, int zone, int device, bool output)
 {
@@ -152,6 +157,41 @@ int bareRead()
     return values;
 }
 
+// The formula tables' rows as text, without the ids the writers choose.
+QStringList storedRows()
+{
+    QStringList rows;
+    for (const char *statement :
+         {"select f.Type, f.Level, f.Title, f.Description, i.DevType, i.State, i.Zone0, i.DevNum0, i.InIndex, i.Sequence "
+          "from FormulaInfo_1 f join FormulaInItems_1 i on i.FormulaId = f.Id order by f.Id, i.InIndex, i.Sequence",
+          "select f.Title, o.DevType, o.State, o.Zone0, o.DevNum0, o.Sequence, o.DelayTime "
+          "from FormulaInfo_1 f join FormulaOutItems_1 o on o.FormulaId = f.Id order by f.Id, o.Sequence"}) {
+        QSqlQuery query;
+        query.setForwardOnly(true);
+        query.exec(QLatin1String(statement));
+        const int columns = query.record().count();
+        while (query.next()) {
+            QStringList fields;
+            for (int i = 0; i < columns; ++i)
+                fields << query.value(i).toString();
+            rows << fields.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
+
+void compareRows(BenchChecks &checks, const char *what, const QStringList &stored, const QStringList &bare)
+{
+    if (!checks.expectEqual(stored.size(), bare.size(), QStringLiteral("%1: element rows against the bare statements'")
+                                                            .arg(QLatin1String(what))))
+        return;
+    int i = 0;
+    while (i < stored.size() && stored.at(i) == bare.at(i))
+        ++i;
+    checks.expect(i == stored.size(), QStringLiteral("%1: row %2 is %3, bare %4")
+                                          .arg(QLatin1String(what)).arg(i).arg(stored.value(i), bare.value(i)));
+}
+
 CEvent received(int n, const QString &record)
 {
     CEvent event;
@@ -175,6 +215,10 @@ void print(const char *what, double store, double bare)
 
 int main(int argc, char **argv)
 {
+    if (BenchChecks::isQuick(argc, argv)) {
+        formulas = 50;
+        rounds = 1;
+    }
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QTemporaryDir dir;
@@ -199,10 +243,12 @@ int main(int argc, char **argv)
 
     std::printf("%d formulas of 17 elements, best of %d rounds\n", formulas, rounds);
     bool failed = false;
+    BenchChecks checks;
     const double inserts = timed([&] {
         for (const auto &f : samples)
             failed = store.insertFormula(*f) < 0 || failed;
     });
+    const QStringList inserted = storedRows();
     const double bareInserts = timed([&] {
         BareWriter writer;
         for (const auto &f : samples) {
@@ -211,6 +257,9 @@ int main(int argc, char **argv)
             db.commit();
         }
     });
+    const QStringList bareRows = storedRows();
+    checks.expectEqual(bareRows.size(), formulas * 17, QStringLiteral("element rows of the bare statements"));
+    compareRows(checks, "write, one transaction per formula", inserted, bareRows);
     print("write, one transaction per formula:", inserts, bareInserts);
 
     const double burst = timed([&] {
@@ -218,6 +267,7 @@ int main(int argc, char **argv)
             store.queueSave(received(n, records[n]));
         failed = !store.saveAll() || failed;
     });
+    compareRows(checks, "write, received burst", storedRows(), bareRows);
     const double bareBurst = timed([&] {
         BareWriter writer;
         db.transaction();
@@ -244,7 +294,6 @@ int main(int argc, char **argv)
         bare = qMin(bare, timer.nsecsElapsed() / 1e6);
     }
     print("read all formulas of the controller:", read, bare);
-    if (failed)
-        std::printf("FAILED: a write or read did not complete\n");
-    return failed ? 1 : 0;
+    checks.expect(!failed, QStringLiteral("a write or read did not complete"));
+    return checks.exitCode();
 }

@@ -1,8 +1,16 @@
 // Time to import one controller from a panel database of 8 loops x 242
 // devices with 500 formulas (checks, deletes, board rows, devices, keys and
-// formula tables in one transaction) next to a bare SQLite copy of the same
-// rows between the same two files, in the same run.
+// formula tables in one transaction) next to two baselines in the same run,
+// rounds interleaved: the same rows read and inserted through prepared
+// statements in one transaction (the equivalent work), and a bare SQLite
+// `insert ... select` copy between the same two files (the floor).  Every
+// connection runs with synchronous=off: the commit's disk sync, the same on
+// each side, swamped the figures on a busy disk, so they compare code.
+// Checked (the bench fails otherwise): the import and both baselines leave
+// the same device and formula rows in the project.
+// --quick: 2 loops x 20 devices, 20 formulas, one round.
 
+#include "BenchChecks.h"
 #include "CConfig.h"
 #include "QProject.h"
 
@@ -12,16 +20,29 @@
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
 
-constexpr int loops = 8;
-constexpr int devicesPerLoop = 242;
-constexpr int formulas = 500;
-constexpr int rounds = 5;
+// Set by main: the full run or the quick one.
+int loops = 8;
+int devicesPerLoop = 242;
+int formulas = 500;
+int rounds = 7;
+
+// The tables the import and the baselines write, and the columns compared.
+const QStringList kCompared{
+    QStringLiteral("select LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, Description, PanelNo, type, "
+                   "IsOnline, Config1, Config2, Config3, Config4 from DeviceInfo where ControllerID = 1 order by LoopId, DevOneCode"),
+    QStringLiteral("select Id, Type, Level, Description, CanRestore from FormulaInfo_1 order by Id"),
+    QStringLiteral("select Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, DevNum1, InIndex, Sequence, Step "
+                   "from FormulaInItems_1 order by Id"),
+    QStringLiteral("select Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, DevNum1, DelayTime, Sequence, Step, Neighbor "
+                   "from FormulaOutItems_1 order by Id"),
+};
 
 void exec(QSqlQuery &query, const QString &statement)
 {
@@ -71,9 +92,30 @@ void writePanelDatabase(const QString &path)
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
 }
 
+// The rows the compared statements give, one text per table.
+QStringList projectRows(const QSqlDatabase &db)
+{
+    QStringList tables;
+    QSqlQuery query(db);
+    for (const QString &statement : kCompared) {
+        QStringList rows;
+        query.setForwardOnly(true);
+        if (!query.exec(statement))
+            rows << QStringLiteral("cannot read: ") + statement;
+        while (query.next()) {
+            QStringList fields;
+            for (int i = 0; i < query.record().count(); ++i)
+                fields << query.value(i).toString();
+            rows << fields.join(QLatin1Char('|'));
+        }
+        tables << rows.join(QLatin1Char('\n'));
+    }
+    return tables;
+}
+
 // The same rows copied by plain SQL between the two files: the floor any
 // import of them stands on.
-double bareCopyMs(const QString &panel, const QString &project)
+double bareCopyMs(const QString &panel, const QString &project, QStringList *rows)
 {
     QElapsedTimer timer;
     timer.start();
@@ -82,6 +124,7 @@ double bareCopyMs(const QString &panel, const QString &project)
         db.setDatabaseName(project);
         db.open();
         QSqlQuery query(db);
+        exec(query, QStringLiteral("pragma synchronous=off"));
         exec(query, QStringLiteral("attach database '%1' as panel").arg(panel));
         db.transaction();
         exec(query, QStringLiteral("delete from DeviceInfo where ControllerID = 1"));
@@ -104,14 +147,97 @@ double bareCopyMs(const QString &panel, const QString &project)
         db.commit();
         exec(query, QStringLiteral("detach database panel"));
     }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    {
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("bare"));
+        *rows = projectRows(db);
+        db.close();
+    }
     QSqlDatabase::removeDatabase(QStringLiteral("bare"));
-    return double(timer.nsecsElapsed()) / 1e6;
+    return ms;
+}
+
+// Copies a table's rows through a prepared insert: every value read and bound.
+void copyRows(const QSqlDatabase &panel, const QString &select, QSqlQuery &insert, int leading)
+{
+    QSqlQuery read(panel);
+    read.setForwardOnly(true);
+    if (!read.exec(select))
+        std::printf("bare read failed: %s\n", qPrintable(select));
+    const int columns = read.record().count();
+    while (read.next()) {
+        for (int i = 0; i < columns; ++i)
+            insert.bindValue(leading + i, read.value(i));
+        if (!insert.exec())
+            std::printf("bare insert failed: %s\n", qPrintable(insert.lastQuery()));
+    }
+}
+
+// The same rows read from the panel database and inserted through prepared
+// statements in one transaction: the import's work without its checks and
+// plan.
+double barePreparedMs(const QString &panel, const QString &project, QStringList *rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare-panel"));
+        source.setDatabaseName(panel);
+        source.open();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+        db.setDatabaseName(project);
+        db.open();
+        QSqlQuery query(db);
+        exec(query, QStringLiteral("pragma synchronous=off"));
+        db.transaction();
+        exec(query, QStringLiteral("delete from DeviceInfo where ControllerID = 1"));
+        exec(query, QStringLiteral("delete from PanelInfo where ControllerID = 1"));
+        exec(query, QStringLiteral("delete from FormulaInfo_1"));
+        exec(query, QStringLiteral("delete from FormulaInItems_1"));
+        exec(query, QStringLiteral("delete from FormulaOutItems_1"));
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (1, ?, 6, 0)"));
+        copyRows(source, QStringLiteral("select PanelNo from PanelInfo"), insert, 0);
+        insert.prepare(QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, "
+                                      "PASProperty, Description, PanelNo, type, IsOnline, Config1, Config2, Config3, Config4) "
+                                      "values (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        copyRows(source, QStringLiteral("select LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, Description, "
+                                        "PanelNo, type, IsOnline, Config1, Config2, Config3, Config4 from DeviceInfo"),
+                 insert, 0);
+        insert.prepare(QStringLiteral("insert or ignore into FormulaInfo_1 (Id, ControllerId, Type, Level, Description, CanRestore) "
+                                      "values (?, 1, ?, ?, ?, ?)"));
+        copyRows(source, QStringLiteral("select id, Type, Level, Description, CanRestore from FormulaInfo"), insert, 0);
+        insert.prepare(QStringLiteral("insert or ignore into FormulaInItems_1 (Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
+                                      "DevNum1, InIndex, Sequence, Step) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        copyRows(source, QStringLiteral("select * from FormulaInItems"), insert, 0);
+        insert.prepare(QStringLiteral("insert or ignore into FormulaOutItems_1 (Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
+                                      "DevNum1, DelayTime, Sequence, Step, Neighbor) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        copyRows(source, QStringLiteral("select * from FormulaOutItems"), insert, 0);
+        insert.finish();
+        db.commit();
+        source.close();
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    {
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("bare"));
+        *rows = projectRows(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+    QSqlDatabase::removeDatabase(QStringLiteral("bare-panel"));
+    return ms;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (BenchChecks::isQuick(argc, argv)) {
+        loops = 2;
+        devicesPerLoop = 20;
+        formulas = 20;
+        rounds = 1;
+    }
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QTemporaryDir dir;
@@ -129,20 +255,28 @@ int main(int argc, char **argv)
 
     double import = 1e300;
     double bare = 1e300;
+    double prepared = 1e300;
     bool imported = true;
+    QStringList importedRows, bareRows, preparedRows;
+    const QString projectDatabase = dir.filePath(QStringLiteral("project/ZynFireSystem.db"));
+    // The project stays open on the default connection; the baselines open
+    // the same file on connections of their own, in turns with the import.
+    QProject project(dir.filePath(QStringLiteral("project/project.prj")));
     {
-        QProject project(dir.filePath(QStringLiteral("project/project.prj")));
         QSqlQuery query;
         query.exec(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (1, 'a')"));
-        for (int round = 0; round < rounds; ++round) {
-            QElapsedTimer timer;
-            timer.start();
-            imported = project.importPanelController(1) && imported;
-            import = qMin(import, double(timer.nsecsElapsed()) / 1e6);
-        }
+        query.exec(QStringLiteral("pragma synchronous=off"));
     }
-    for (int round = 0; round < rounds; ++round)
-        bare = qMin(bare, bareCopyMs(panel, dir.filePath(QStringLiteral("project/ZynFireSystem.db"))));
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        imported = project.importPanelController(1) && imported;
+        import = qMin(import, double(timer.nsecsElapsed()) / 1e6);
+        if (round == 0)
+            importedRows = projectRows(QSqlDatabase::database());
+        prepared = qMin(prepared, barePreparedMs(panel, projectDatabase, &preparedRows));
+        bare = qMin(bare, bareCopyMs(panel, projectDatabase, &bareRows));
+    }
 #ifdef NDEBUG
     const char *build = "optimised";
 #else
@@ -150,8 +284,22 @@ int main(int argc, char **argv)
 #endif
     std::printf("panel database import, %d loops x %d devices, %d formulas (%s build, best of %d)%s\n", loops,
                 devicesPerLoop, formulas, build, rounds, imported ? "" : " - IMPORT FAILED");
-    std::printf("  QProject::importPanelController: %8.2f ms\n", import);
-    std::printf("  bare SQLite copy of the rows:    %8.2f ms\n", bare);
-    std::printf("  ratio: %.2fx (target within 3x)\n", import / bare);
-    return imported ? 0 : 1;
+    std::printf("  QProject::importPanelController:             %8.2f ms\n", import);
+    std::printf("  bare prepared inserts, one transaction:      %8.2f ms   ratio %.2fx (target within 1.5x)\n",
+                prepared, import / prepared);
+    std::printf("  bare SQLite insert ... select of the rows:   %8.2f ms   ratio %.2fx (target within 3x)\n", bare,
+                import / bare);
+    BenchChecks checks;
+    checks.expect(imported, QStringLiteral("the import failed"));
+    const QStringList names{"DeviceInfo", "FormulaInfo_1", "FormulaInItems_1", "FormulaOutItems_1"};
+    const QList<int> expectedRows{loops * devicesPerLoop, formulas, formulas, formulas};
+    for (int table = 0; table < names.size(); ++table) {
+        checks.expectEqual(importedRows.value(table).count(QLatin1Char('\n')) + 1, expectedRows.at(table),
+                           QStringLiteral("%1 rows imported").arg(names.at(table)));
+        checks.expect(importedRows.value(table) == preparedRows.value(table),
+                      QStringLiteral("%1: the import's rows differ from the prepared baseline's").arg(names.at(table)));
+        checks.expect(importedRows.value(table) == bareRows.value(table),
+                      QStringLiteral("%1: the import's rows differ from the insert ... select's").arg(names.at(table)));
+    }
+    return checks.exitCode();
 }

@@ -1,7 +1,13 @@
 // Time to open a large project (database, one controller object per
 // controller, the slot table of every controller, the zones) next to a bare
 // SQLite read of the same rows on a connection of its own, in the same run.
+// The project holds 32 controllers x 8 loops x 242 devices, but neither side
+// reads device rows: the project reads a loop's devices when it is shown.
+// Checked (the bench fails otherwise): the project holds as many
+// controllers, boards and zones as the bare read finds rows.
+// --quick: 2 controllers, 20 zones, one round.
 
+#include "BenchChecks.h"
 #include "CConfig.h"
 #include "QProject.h"
 
@@ -17,11 +23,20 @@
 
 namespace {
 
-constexpr int controllers = 32;
+// Set by main: the full run or the quick one.
+int controllers = 32;
 constexpr int loops = 8;
 constexpr int devicesPerLoop = 242;
-constexpr int zones = 500;
-constexpr int rounds = 5;
+int zones = 500;
+int rounds = 5;
+
+// What was read: controllers, boards (board rows) and zones.
+struct Counts
+{
+    int controllers = 0;
+    int boards = 0;
+    int zones = 0;
+};
 
 void fill(const QString &path)
 {
@@ -66,7 +81,7 @@ void fill(const QString &path)
     QSqlDatabase::removeDatabase(QStringLiteral("fill"));
 }
 
-double openProjectMs(const QString &folder)
+double openProjectMs(const QString &folder, Counts &counts)
 {
     QElapsedTimer timer;
     timer.start();
@@ -75,15 +90,21 @@ double openProjectMs(const QString &folder)
         for (int c = 1; c <= controllers; ++c)
             project.panelList(quint8(c));
         project.loadZones(zones);
+        counts.controllers = int(project.controllerManagers().size());
+        counts.boards = 0;
+        for (int c = 1; c <= controllers; ++c)
+            counts.boards += int(project.slotTable(quint8(c)).size());
+        counts.zones = int(project.zoneMap().size());
     }
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double bareReadMs(const QString &path)
+double bareReadMs(const QString &path, Counts &counts)
 {
     QElapsedTimer timer;
     timer.start();
     int rows = 0;
+    counts = Counts();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
         db.setDatabaseName(path);
@@ -91,7 +112,7 @@ double bareReadMs(const QString &path)
         QSqlQuery query(db);
         query.exec(QStringLiteral("select * from ControllerInfo order by ControllerId"));
         while (query.next())
-            ++rows;
+            ++counts.controllers;
         query.exec(QStringLiteral("select 1 from DeviceInfo where type = 4 limit 1"));
         while (query.next())
             ++rows;
@@ -100,15 +121,14 @@ double bareReadMs(const QString &path)
                                       "and (panelType = 6 or panelType = 106 or panelType = 7) order by panelNo")
                            .arg(c));
             while (query.next())
-                ++rows;
+                ++counts.boards;
         }
         query.exec(QStringLiteral("select * from ZoneInfo order by id limit %1").arg(zones));
         while (query.next())
-            ++rows;
+            ++counts.zones;
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bare"));
-    if (rows == 0)
-        std::printf("bare read found no rows\n");
+    (void)rows;
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -116,6 +136,11 @@ double bareReadMs(const QString &path)
 
 int main(int argc, char **argv)
 {
+    if (BenchChecks::isQuick(argc, argv)) {
+        controllers = 2;
+        zones = 20;
+        rounds = 1;
+    }
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QTemporaryDir dir;
@@ -127,22 +152,31 @@ int main(int argc, char **argv)
         return 1;
     }
     fill(db);
-    openProjectMs(dir.path());  // first open adds the network-node rows
+    Counts opened, read;
+    openProjectMs(dir.path(), opened);  // first open adds the network-node rows
     double project = 1e300;
     double bare = 1e300;
     for (int round = 0; round < rounds; ++round) {
-        project = qMin(project, openProjectMs(dir.path()));
-        bare = qMin(bare, bareReadMs(db));
+        project = qMin(project, openProjectMs(dir.path(), opened));
+        bare = qMin(bare, bareReadMs(db, read));
     }
 #ifdef NDEBUG
     const char *build = "optimised";
 #else
     const char *build = "NOT optimised (figures inflated)";
 #endif
-    std::printf("project open, %d controllers x %d loops x %d devices (%s build, best of %d)\n",
-                controllers, loops, devicesPerLoop, build, rounds);
+    std::printf("project open: %d controllers, their slot tables, %d zones; the database holds %d loops x %d "
+                "devices per controller, read by neither side (%s build, best of %d)\n",
+                controllers, zones, loops, devicesPerLoop, build, rounds);
     std::printf("  QProject open + slot tables + zones: %8.2f ms\n", project);
     std::printf("  bare SQLite read of the same rows:   %8.2f ms\n", bare);
     std::printf("  ratio: %.2fx (target within 3x)\n", project / bare);
-    return 0;
+    BenchChecks checks;
+    checks.expectEqual(read.controllers, controllers, QStringLiteral("controller rows read bare"));
+    checks.expectEqual(opened.controllers, read.controllers, QStringLiteral("controllers of the project"));
+    checks.expectEqual(read.boards, controllers * loops, QStringLiteral("board rows read bare"));
+    checks.expectEqual(opened.boards, read.boards, QStringLiteral("boards of the project's slot tables"));
+    checks.expectEqual(read.zones, zones, QStringLiteral("zone rows read bare"));
+    checks.expectEqual(opened.zones, read.zones, QStringLiteral("zones of the project"));
+    return checks.exitCode();
 }

@@ -2,7 +2,10 @@
 // each with 32 loops, 32 bus-control panels and 16 direct-control panels,
 // from the tree events the managers send, next to appending the same nodes
 // to a bare QStandardItemModel, in the same run.
+// Checked (the bench fails otherwise): both models hold every node.
+// --quick: 2 controllers, one round.
 
+#include "BenchChecks.h"
 #include "CBenchTemplateProject.h"
 #include "CConfig.h"
 #include "CEvent.h"
@@ -21,11 +24,11 @@
 
 namespace {
 
-constexpr int controllers = 32;
+int controllers = 32;  // set by main: the full run or the quick one
 constexpr int loops = 32;
 constexpr int busPanels = 32;
 constexpr int directPanels = 16;
-constexpr int rounds = 5;
+int rounds = 5;
 
 struct Branch
 {
@@ -61,7 +64,16 @@ CEvent treeEvent(int kind, int controller, int loop, const QString &text1, const
     return event;
 }
 
-double buildTree(QProject *project)
+// Nodes of the model below the given index, that index not counted.
+int nodesBelow(const QAbstractItemModel &model, const QModelIndex &parent = QModelIndex())
+{
+    int nodes = 0;
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        nodes += 1 + nodesBelow(model, model.index(row, 0, parent));
+    return nodes;
+}
+
+double buildTree(QProject *project, int &nodes)
 {
     QElapsedTimer timer;
     timer.start();
@@ -77,7 +89,9 @@ double buildTree(QProject *project)
     CEvent zones = treeEvent(10, 0, 0, QString(), QString());
     zones.m_uchFirst = 255;
     model.receiveEvent(QVariant::fromValue(zones));
-    return timer.nsecsElapsed() / 1e6;
+    const double ms = timer.nsecsElapsed() / 1e6;
+    nodes = nodesBelow(model);
+    return ms;
 }
 
 QList<QStandardItem *> row(const QString &text, int kind, int number)
@@ -85,7 +99,7 @@ QList<QStandardItem *> row(const QString &text, int kind, int number)
     return {new QStandardItem(text), new QStandardItem(QString::number(kind)), new QStandardItem(QString::number(number))};
 }
 
-double buildBare()
+double buildBare(int &nodes)
 {
     QElapsedTimer timer;
     timer.start();
@@ -103,14 +117,21 @@ double buildBare()
         }
     }
     project->appendRow(row(QStringLiteral("分区"), 10, 0));
-    return timer.nsecsElapsed() / 1e6;
+    const double ms = timer.nsecsElapsed() / 1e6;
+    nodes = nodesBelow(model);
+    return ms;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (BenchChecks::isQuick(argc, argv)) {
+        controllers = 2;
+        rounds = 1;
+    }
     QApplication app(argc, argv);
+    BenchChecks checks;
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     CBenchTemplateProject bench(QStringLiteral("tree.prj"));
     if (!bench.project())
@@ -125,8 +146,7 @@ int main(int argc, char **argv)
             query.addBindValue(controller);
             query.addBindValue(controllerName(controller));
             query.addBindValue(QStringLiteral("c%1").arg(controller));
-            if (!query.exec())
-                std::printf("controller %d not stored\n", controller);
+            checks.expect(query.exec(), QStringLiteral("controller %1 not stored").arg(controller));
         }
     }
     // Opened again so the project reads the controllers just stored.
@@ -142,9 +162,10 @@ int main(int argc, char **argv)
 
     double tree = 1e300;
     double bare = 1e300;
+    int treeNodes = 0, bareNodes = 0;
     for (int round = 0; round < rounds; ++round) {
-        tree = std::min(tree, buildTree(project));
-        bare = std::min(bare, buildBare());
+        tree = std::min(tree, buildTree(project, treeNodes));
+        bare = std::min(bare, buildBare(bareNodes));
     }
     const int nodes = 2 + controllers * (1 + branches().size() + loops + busPanels + directPanels);
 #ifdef NDEBUG
@@ -156,5 +177,7 @@ int main(int argc, char **argv)
     std::printf("  TreeModel from tree events:     %8.2f ms\n", tree);
     std::printf("  bare QStandardItemModel:        %8.2f ms\n", bare);
     std::printf("  ratio: %.2fx (target within 2x)\n", tree / bare);
-    return 0;
+    checks.expectEqual(bareNodes, nodes, QStringLiteral("nodes of the bare model"));
+    checks.expectEqual(treeNodes, nodes, QStringLiteral("nodes of the project tree"));
+    return checks.exitCode();
 }

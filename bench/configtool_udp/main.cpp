@@ -1,7 +1,11 @@
 // Time per record of a download over the UDP link beyond the link's own
 // waits (none here: every packet has a wait of 0), next to the bare cost of
 // one datagram answered by the same fake controller.
+// Checked (the bench fails otherwise): every bare datagram was answered, and
+// the controller received a download packet for every record, in order.
+// --quick: 50 records.
 
+#include "BenchChecks.h"
 #include "CFakeController.h"
 #include "CIOUDP.h"
 #include "CMessageSink.h"
@@ -20,7 +24,7 @@
 
 namespace {
 
-constexpr int records = 1000;
+int records = 1000;  // set by main: the full run or the quick one
 
 CDevice loopDevice(int number)
 {
@@ -70,7 +74,7 @@ double baselineMsPerRoundTrip(CFakeController &fake)
     return answered == records ? double(timer.nsecsElapsed()) / 1e6 / records : -1;
 }
 
-double linkMsPerRecord(CFakeController &fake, const QString &folder)
+double linkMsPerRecord(CFakeController &fake, const QString &folder, QStringList *received)
 {
     CIOUDP link(fakeControllerLinkSettings(fake), folder);
     CEvent heartbeat;
@@ -86,6 +90,7 @@ double linkMsPerRecord(CFakeController &fake, const QString &folder)
     poll.start(1);
     wait.exec();
 
+    const int before = fake.commands().size();
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < records; ++i) {
@@ -100,6 +105,7 @@ double linkMsPerRecord(CFakeController &fake, const QString &folder)
     });
     QTimer::singleShot(120000, &done, &QEventLoop::quit);
     done.exec();
+    *received = fake.commands().mid(before);
     return link.pendingPackets() == 0 ? double(timer.nsecsElapsed()) / 1e6 / records : -1;
 }
 
@@ -107,6 +113,8 @@ double linkMsPerRecord(CFakeController &fake, const QString &folder)
 
 int main(int argc, char *argv[])
 {
+    if (BenchChecks::isQuick(argc, argv))
+        records = 50;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("zyn.udp.debug=false"));
@@ -119,11 +127,23 @@ int main(int argc, char *argv[])
         return 1;
     }
     const double baseline = baselineMsPerRoundTrip(fake);
-    const double link = linkMsPerRecord(fake, folder.path());
+    QStringList received;
+    const double link = linkMsPerRecord(fake, folder.path(), &received);
     std::printf("records: %d, one per packet, packet wait 0 ms\n", records);
     std::printf("baseline: bare datagram answered by the fake controller: %.4f ms per round trip\n", baseline);
     std::printf("link: download through CIOUDP (pack, send, OK, progress): %.4f ms per record\n", link);
     std::printf("link beyond the bare round trip: %.4f ms per record (target under 1 ms per record)\n",
                 link - baseline);
-    return baseline < 0 || link < 0 ? 1 : 0;
+    BenchChecks checks;
+    checks.expect(baseline >= 0, QStringLiteral("a bare datagram went unanswered"));
+    checks.expect(link >= 0, QStringLiteral("the download did not end"));
+    // Each record's packet carries its description.
+    int next = 0;
+    for (const QString &command : qAsConst(received)) {
+        if (next < records && command.contains(loopDevice(next).m_strDescription + QLatin1Char('&')))
+            ++next;
+    }
+    checks.expectEqual(next, records, QStringLiteral("records the controller received in order (of %1 packets)")
+                                          .arg(received.size()));
+    return checks.exitCode();
 }

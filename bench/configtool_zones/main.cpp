@@ -2,11 +2,16 @@
 // model and to save an edit of every zone name, through the zone manager,
 // next to reading the same rows and updating them in one transaction with
 // bare SQL, in the same run.
+// Checked (the bench fails otherwise): the model holds every zone, and after
+// each save and each bare update the stored names are those written.
+// --quick: one round.
 
+#include "BenchChecks.h"
 #include "CBenchTemplateProject.h"
 #include "CConfig.h"
 #include "CManagerZone.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -20,8 +25,10 @@
 
 namespace {
 
-constexpr int zones = 2000;
-constexpr int rounds = 9;
+// Set by main: the full run or the quick one.
+int zones = 2000;
+int rounds = 9;
+BenchChecks checks;
 
 struct Figures
 {
@@ -54,8 +61,9 @@ Figures throughManager(int round)
     manager.loadTree();
     QElapsedTimer timer;
     timer.start();
-    manager.getModel(10, 0);
+    const QAbstractItemModel *model = manager.getModel(10, 0);
     figures.load = elapsedMs(timer);
+    checks.expectEqual(model ? model->rowCount() : -1, zones, QStringLiteral("rows of the zone model"));
 
     // Every name edited the way a fill over the whole column reports it.
     timer.restart();
@@ -64,6 +72,22 @@ Figures throughManager(int round)
     quietSave(manager);
     figures.save = elapsedMs(timer);
     return figures;
+}
+
+// Every zone row holds the name the round wrote.
+void checkStored(int round, const QString &suffix, const char *what)
+{
+    QSqlQuery query(QStringLiteral("select Description from ZoneInfo order by id"));
+    QStringList differ;
+    int rows = 0;
+    while (query.next()) {
+        ++rows;
+        if (query.value(0).toString() != nameOf(round, rows) + suffix)
+            differ << QStringLiteral("%1: %2").arg(rows).arg(query.value(0).toString());
+    }
+    checks.expectEqual(rows, zones, QStringLiteral("%1: zone rows stored").arg(QLatin1String(what)));
+    checks.expect(differ.isEmpty(), QStringLiteral("%1: names not as written: %2")
+                                        .arg(QLatin1String(what), differ.mid(0, 5).join(QLatin1String(", "))));
 }
 
 Figures bare(int round)
@@ -82,6 +106,7 @@ Figures bare(int round)
                 row << query.value(c).toString();
             rows.push_back(row);
         }
+        checks.expectEqual(int(rows.size()), zones, QStringLiteral("zone rows read bare"));
     }
     figures.load = elapsedMs(timer);
 
@@ -110,6 +135,9 @@ void print(const char *what, double measured, double baseline)
 
 int main(int argc, char **argv)
 {
+    // The template database holds 2,000 zones: the quick run keeps them.
+    if (BenchChecks::isQuick(argc, argv))
+        rounds = 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -126,7 +154,9 @@ int main(int argc, char **argv)
     Figures baseline;
     for (int round = 0; round < rounds; ++round) {
         const Figures managed = throughManager(round);
+        checkStored(round, QString(), "save through the manager");
         const Figures plain = bare(round);
+        checkStored(round, QStringLiteral("b"), "bare update");
         best.load = std::min(best.load, managed.load);
         best.save = std::min(best.save, managed.save);
         baseline.load = std::min(baseline.load, plain.load);
@@ -135,5 +165,5 @@ int main(int argc, char **argv)
     std::printf("%d zones, best of %d rounds\n", zones, rounds);
     print("load into the zone view model", best.load, baseline.load);
     print("save an edit of every zone name", best.save, baseline.save);
-    return 0;
+    return checks.exitCode();
 }

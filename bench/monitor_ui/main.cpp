@@ -2,7 +2,12 @@
 // monitoring client: the time until the first zone is shown, next to the bare
 // model load of the same file in the same run, with the peak memory of each
 // step.
+// Checked (the bench fails otherwise): the bare load and the view read every
+// zone and device without a reading error, and the main window finishes its
+// start-up.
+// --quick: 10 zones of 20 devices.
 
+#include "BenchChecks.h"
 #include "CProject.h"
 #include "CSysConfig.h"
 #include "CUserLogin.h"
@@ -22,8 +27,9 @@
 
 namespace {
 
-constexpr int ZoneCount = 200;
-constexpr int DevicesPerZone = 100;
+// Set by main: the full run or the quick one.
+int ZoneCount = 200;
+int DevicesPerZone = 100;
 constexpr int SvgZoneEvery = 10;   // every tenth zone has an SVG plan, the others a bitmap
 constexpr int PictureWidth = 1024;
 constexpr int PictureHeight = 768;
@@ -132,6 +138,11 @@ double ms(qint64 ns)
 
 int main(int argc, char *argv[])
 {
+    if (BenchChecks::isQuick(argc, argv)) {
+        ZoneCount = 10;
+        DevicesPerZone = 20;
+    }
+    BenchChecks checks;
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QTemporaryDir folder;
@@ -162,6 +173,10 @@ int main(int argc, char *argv[])
         timer.start();
         reader.read(&project, nullptr, nullptr, nullptr, nullptr);
         bareNs = timer.nsecsElapsed();
+        checks.expect(reader.errors().isEmpty(), QStringLiteral("bare load: ") + reader.errors().join(QLatin1String("; ")));
+        checks.expectEqual(project.m_mapZones.size(), ZoneCount, QStringLiteral("zones of the bare load"));
+        checks.expectEqual(project.m_hashDevices.size(), ZoneCount * DevicesPerZone,
+                           QStringLiteral("devices of the bare load"));
     }
     const qint64 bareLoadPeak = peakKiB();
     resetPeak();
@@ -197,8 +212,10 @@ int main(int argc, char *argv[])
         view.onZoneView(1);
         const QPixmap shot = view.grab();
         firstZoneNs = timer.nsecsElapsed();
-        if (shot.isNull() || view.scenes().size() != ZoneCount)
-            return 1;
+        checks.expect(!shot.isNull(), QStringLiteral("the first zone was not painted"));
+        checks.expect(reader.errors().isEmpty(), QStringLiteral("zone view: ") + reader.errors().join(QLatin1String("; ")));
+        checks.expectEqual(view.scenes().size(), ZoneCount, QStringLiteral("zones of the view"));
+        checks.expectEqual(project.m_hashDevices.size(), ZoneCount * DevicesPerZone, QStringLiteral("devices of the view's model"));
     }
     const qint64 viewPeak = peakKiB();
     resetPeak();
@@ -221,8 +238,7 @@ int main(int argc, char *argv[])
         timer.start();
         MainWindow window(nullptr, folder.path());
         QSignalSpy finished(&window, &MainWindow::startupFinished);
-        if (!finished.wait(120000))
-            return 1;
+        checks.expect(finished.wait(120000), QStringLiteral("the main window did not finish its start-up"));
         windowNs = timer.nsecsElapsed();
     }
     const qint64 windowPeak = peakKiB();
@@ -239,5 +255,6 @@ int main(int argc, char *argv[])
     out << "peak memory of each step: start " << startPeak / 1024 << " MiB, bare load " << bareLoadPeak / 1024
         << " MiB, bitmaps decoded alone " << decodePeak / 1024 << " MiB, view " << viewPeak / 1024
         << " MiB, main window " << windowPeak / 1024 << " MiB\n";
-    return 0;
+    out.flush();
+    return checks.exitCode();
 }

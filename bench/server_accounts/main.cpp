@@ -1,7 +1,12 @@
 // Cost of reading a large client account file (FireServerInfo.cfg) next to
 // the bare work any reader of it must do: three Base64 decodes, the GBK
 // decode and the split into lines and fields, measured in the same run.
+// Checked (the bench fails otherwise): every account is read once, a later
+// line replacing an earlier one of its name, and the bare split finds every
+// field.
+// --quick: 1,000 accounts, one run.
 
+#include "BenchChecks.h"
 #include "BenchTiming.h"
 #include "CAccountFile.h"
 
@@ -11,8 +16,9 @@
 
 namespace {
 
-const int kAccounts = 40000;
-const int kRuns = 5;
+// Set by main: the full run or the quick one.
+int kAccounts = 40000;
+int kRuns = 5;
 
 QByteArray accountFile()
 {
@@ -40,6 +46,10 @@ int bareSplit(const QByteArray &encoded)
 
 int main(int argc, char *argv[])
 {
+    if (BenchChecks::isQuick(argc, argv)) {
+        kAccounts = 1000;
+        kRuns = 1;
+    }
     QCoreApplication app(argc, argv);
     const QByteArray encoded = accountFile();
     int accounts = 0;
@@ -55,5 +65,23 @@ int main(int argc, char *argv[])
     out << QString::asprintf("parse FireServerInfo.cfg %8.2f ms   bare decode and split %8.2f ms   ratio %.2f\n",
                              parseMs, bareMs, parseMs / bareMs);
     out << BenchTiming::roundsNote(kRuns);
-    return 0;
+    out.flush();
+
+    BenchChecks checks;
+    const QList<ClientAccount> read = CAccountFile::parse(encoded).accounts;
+    checks.expectEqual(accounts, kAccounts, QStringLiteral("accounts read"));
+    // Two fields in each of the two head lines, four in each account line,
+    // one in the empty text after the last line break.
+    checks.expectEqual(fields, 2 * 2 + (kAccounts + (kAccounts + 9) / 10) * 4 + 1, QStringLiteral("fields of the bare split"));
+    QStringList differ;
+    for (const ClientAccount &account : read) {
+        const int number = account.m_strUserName.mid(8).toInt();
+        const bool changed = number % 10 == 0;
+        const QString password = (changed ? QStringLiteral("changed%1") : QStringLiteral("pw%1")).arg(number);
+        const QString type = changed ? QStringLiteral("Remote") : QStringLiteral("Local");
+        if (account.m_strPassword != password || account.m_strUserType != type)
+            differ << account.m_strUserName;
+    }
+    checks.expect(differ.isEmpty(), QStringLiteral("accounts not as the file gives them: ") + differ.mid(0, 5).join(QLatin1Char(',')));
+    return checks.exitCode();
 }

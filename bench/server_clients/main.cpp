@@ -6,10 +6,16 @@
 // Printed: syslog rows against events sent; the time until every client has
 // every fire alarm of the burst, next to the time the controllers sent the
 // last one; the other events each client received in the first 30 s, their
-// rate and closest spacing next to the pacing; duplicates and order checked;
-// the latency of a fire alarm from datagram to client (p50/p99 of 20,
-// measured on an idle server) next to a loopback UDP datagram; the peak memory.
+// rate and closest spacing next to the pacing; the latency of a fire alarm
+// from datagram to client (p50/p99 of 20, measured on an idle server) next to
+// a loopback UDP datagram; the peak memory.
+// Checked (the bench fails otherwise): a syslog row for every event sent;
+// every fire alarm at every client once; every client got each event once
+// and those of one controller in the order it sent them; the router's paced
+// sends reached every client; every idle-server alarm arrived.
+// --quick: 400 events in 1 s, watched for 3 s.
 
+#include "BenchChecks.h"
 #include "BenchTiming.h"
 #include "CClient.h"
 #include "CEventProcess.h"
@@ -31,11 +37,12 @@
 namespace {
 const int kControllers = 8;
 const int kClients = 20;
-const int kEvents = 4000;
-const int kBurstMs = 5000;
-const int kBatches = 100;
-const int kWatchMs = 30000;
-const int kRepeats = 20;
+// Set by main: the full run or the quick one.
+int kEvents = 4000;
+int kBurstMs = 5000;
+int kBatches = 100;
+int kWatchMs = 30000;
+int kRepeats = 20;
 const quint8 kFireCode = 3;
 const quint8 kFaultCode = 7;
 
@@ -125,6 +132,10 @@ struct Arrivals
     QVector<QSet<QString>> seen;
     QVector<QList<double>> others;
     QList<double> othersRouted;
+    // The last event number received, per client, controller and kind (fire
+    // alarms go at once, the rest paced: only events of one kind keep order).
+    QHash<int, int> lastReceived;
+    QStringList outOfOrder;
     QHash<int, double> sentAt;
     QSet<int> faultsSent;
     double lastFireSentMs = -1;
@@ -144,6 +155,13 @@ private:
         // The number tells the burst's events apart: the router numbers
         // events by its own catalogue, and the links add their own.
         const int number = numberOf(code);
+        if (sentAt.contains(number) || faultsSent.contains(number)) {
+            const int stream = (client * kControllers + number % kControllers) * 2 + (sentAt.contains(number) ? 1 : 0);
+            const int last = lastReceived.value(stream, -1);
+            if (number < last && outOfOrder.size() < 10)
+                outOfOrder << QStringLiteral("client %1: event %2 after %3").arg(client).arg(number).arg(last);
+            lastReceived.insert(stream, qMax(last, number));
+        }
         const auto sent = sentAt.constFind(number);
         if (sent == sentAt.cend()) {
             if (faultsSent.contains(number))
@@ -236,16 +254,17 @@ struct Server
 };
 
 // Datagram to the first client's "NewEvent", on an otherwise idle server.
-QList<double> fireAlarmLatencies(Server &server)
+QList<double> fireAlarmLatencies(Server &server, int &arrived)
 {
     QList<double> latencies;
+    arrived = 0;
     CFakeMonitorClient *client = server.clients.first();
     for (int i = 0; i < kRepeats; ++i) {
         const int before = client->messages().size();
         QElapsedTimer timer;
         timer.start();
         server.controllers.at(i % kControllers)->sendDatagram(deviceMessage(kFireCode, 1, 500000 + i));
-        BenchTiming::waitUntil([&] { return client->messages().size() > before; }, 3000);
+        arrived += BenchTiming::waitUntil([&] { return client->messages().size() > before; }, 3000) ? 1 : 0;
         latencies << BenchTiming::elapsedMs(timer);
         runEventsFor(150);
     }
@@ -272,6 +291,13 @@ double udpRoundTripMs()
 
 int main(int argc, char **argv)
 {
+    if (BenchChecks::isQuick(argc, argv)) {
+        kEvents = 400;
+        kBurstMs = 1000;
+        kBatches = 20;
+        kWatchMs = 3000;
+        kRepeats = 5;
+    }
     QCoreApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
         if (type >= QtWarningMsg && !message.contains(QLatin1String("Event catalogue")))
@@ -290,7 +316,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "set-up failed\n");
         return 1;
     }
-    const QList<double> latencies = fireAlarmLatencies(server);
+    int latencyArrived = 0;
+    const QList<double> latencies = fireAlarmLatencies(server, latencyArrived);
     for (CFakeMonitorClient *client : qAsConst(server.clients))
         client->clear();
 
@@ -316,7 +343,7 @@ int main(int argc, char **argv)
         runUntil((batch + 1) * kBurstMs / kBatches);
     }
     const qint64 burstMs = burst.elapsed();
-    runUntil(burstMs + 2000);
+    runUntil(burstMs + qMin(2000, kWatchMs / 3));
     server.router.flushLog();
     const int rows = server.fixture.syslogRows().size();
     runUntil(kWatchMs);
@@ -333,7 +360,7 @@ int main(int argc, char **argv)
     std::printf("burst: %d events (%d fire alarms) from %d controllers in %lld ms\n", sent, fires, kControllers,
                 burstMs);
     const int logged = sent + kRepeats;
-    std::printf("syslog rows 2 s after the burst: %d (events sent %d: burst and latency alarms) %s\n", rows, logged,
+    std::printf("syslog rows after the burst: %d (events sent %d: burst and latency alarms) %s\n", rows, logged,
                 rows == logged ? "OK" : "ROWS DIFFER");
     std::printf("fire alarms: all %d at all %d clients %.0f ms after the burst began   baseline: the controllers sent "
                 "the last at %.0f ms   (bar: within 10 s)\n",
@@ -350,5 +377,20 @@ int main(int argc, char **argv)
                 "baseline loopback UDP datagram: %.3f ms\n",
                 percentile(latencies, 0.5), percentile(latencies, 0.99), kRepeats, udpRoundTripMs());
     std::printf("peak memory: %ld MiB\n", usage.ru_maxrss / 1024);
-    return 0;
+
+    BenchChecks checks;
+    checks.expectEqual(sent, kEvents, QStringLiteral("events sent"));
+    checks.expectEqual(rows, logged, QStringLiteral("syslog rows against events sent"));
+    checks.expectEqual(arrivals.missingFires(), 0, QStringLiteral("fire alarms missing at the clients"));
+    checks.expect(arrivals.allFiresMs >= 0, QStringLiteral("not every client had every fire alarm"));
+    checks.expectEqual(arrivals.duplicates, 0, QStringLiteral("events a client received twice"));
+    checks.expect(arrivals.outOfOrder.isEmpty(),
+                  QStringLiteral("events of a controller out of the order sent: ") + arrivals.outOfOrder.join(QLatin1String("; ")));
+    // What the router sent before the last look reached every client.
+    checks.expect(!arrivals.othersRouted.isEmpty(), QStringLiteral("the router sent none of the other events"));
+    checks.expect(least >= int(arrivals.othersRouted.size()) - 1 && most <= int(arrivals.othersRouted.size()),
+                  QStringLiteral("other events per client %1 to %2, the router sent %3")
+                      .arg(least).arg(most).arg(arrivals.othersRouted.size()));
+    checks.expectEqual(latencyArrived, kRepeats, QStringLiteral("idle-server fire alarms that arrived"));
+    return checks.exitCode();
 }

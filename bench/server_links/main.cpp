@@ -3,7 +3,11 @@
 // the frame scanner and the serial decoder; UDP datagrams go one by one
 // through the scanner and the UDP decoder.  The target is decoding within 3x
 // of the CRC pass.
+// Checked (the bench fails otherwise): every frame's CRC is valid and every
+// message is decoded to an event.
+// --quick: 2,000 messages, one round.
 
+#include "BenchChecks.h"
 #include "CFrameScanner.h"
 #include "CLinkCatalog.h"
 #include "COrvxMessageDecoder.h"
@@ -17,8 +21,9 @@
 #include <cstdio>
 
 namespace {
-const int kMessages = 200000;
-const int kRounds = 5;
+// Set by main: the full run or the quick one.
+int kMessages = 200000;
+int kRounds = 5;
 const int kReadSize = 1024;
 
 // Device, controller and loop messages in the mix a busy site sends.
@@ -106,6 +111,10 @@ void report(const char *what, double decodeMs, double crcMs, int events)
 
 int main(int argc, char **argv)
 {
+    if (BenchChecks::isQuick(argc, argv)) {
+        kMessages = 2000;
+        kRounds = 1;
+    }
     QCoreApplication app(argc, argv);
     CLinkCatalog catalog;
 #ifdef NDEBUG
@@ -121,14 +130,19 @@ int main(int argc, char **argv)
         udpDatagrams << udpDatagram(i);
     }
     QList<double> serialMs, serialCrcMs, udpMs, udpCrcMs;
-    int serialEvents = 0, udpEvents = 0, valid = 0;
+    int serialEvents = 0, udpEvents = 0, serialValid = 0, udpValid = 0;
     for (int round = 0; round < kRounds; ++round) {
-        serialCrcMs << crcPass(serialFrames, valid);
+        serialCrcMs << crcPass(serialFrames, serialValid);
         serialMs << serialPass(serialStream, serialEvents);
-        udpCrcMs << crcPass(udpDatagrams, valid);
+        udpCrcMs << crcPass(udpDatagrams, udpValid);
         udpMs << udpPass(udpDatagrams, udpEvents);
     }
     report("serial frames", median(serialMs), median(serialCrcMs), serialEvents);
     report("UDP datagrams", median(udpMs), median(udpCrcMs), udpEvents);
-    return serialEvents == kMessages && udpEvents == kMessages ? 0 : 1;
+    BenchChecks checks;
+    checks.expectEqual(serialValid, kMessages, QStringLiteral("serial frames of valid CRC"));
+    checks.expectEqual(udpValid, kMessages, QStringLiteral("UDP datagrams of valid CRC"));
+    checks.expectEqual(serialEvents, kMessages, QStringLiteral("events decoded from the serial stream"));
+    checks.expectEqual(udpEvents, kMessages, QStringLiteral("events decoded from the UDP datagrams"));
+    return checks.exitCode();
 }

@@ -1,7 +1,14 @@
-// Cost of routing one event (with its system-log row and the paced sends) and
-// of flushing 10,000 log rows, each printed next to a bare SQLite insert of
-// the same rows in one transaction, measured in the same run.
+// Cost of routing one event (with its system-log row and the paced sends,
+// the log written every ten sends) next to a bare SQLite insert of the same
+// rows committed every ten rows; and of flushing 10,000 log rows next to a
+// bare insert of the same rows in one transaction.  Each measurement starts
+// from a fresh copy of the server database, so every round does the same
+// work, and the rounds interleave code and baseline.
+// Checked (the bench fails otherwise): the system log holds exactly the rows
+// of the bare insert, in the same order, after routing and after the flush.
+// --quick: 200 events routed, 200 rows flushed, 2 rounds.
 
+#include "BenchChecks.h"
 #include "CEvent.h"
 #include "CEventProcess.h"
 #include "CServerContext.h"
@@ -14,12 +21,15 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
-const int kRoutedEvents = 100000;
-const int kFlushRows = 10000;
-const int kRounds = 5;
+// Set by main: the full run or the quick one.
+int kRoutedEvents = 2000;
+int kFlushRows = 10000;
+int kRounds = 5;
 const int kDevices = 2000;
+const int kSendsPerLogFlush = 10;
 
 CEvent makeEvent(int i)
 {
@@ -39,24 +49,27 @@ CEvent makeEvent(int i)
     return event;
 }
 
-bool insertBare(const QList<SysLogRow> &rows)
+// The rows inserted bare, a commit every `rowsPerCommit` rows (all rows in
+// one transaction when 0).
+bool insertBare(const QList<SysLogRow> &rows, int rowsPerCommit)
 {
     QSqlDatabase database = CServerContext::instance().database;
-    if (!database.transaction())
-        return false;
     QSqlQuery query(database);
     query.prepare(QStringLiteral("Insert Into syslog (Action,atime,content,controller,user) Values (?,?,?,?,?)"));
-    for (const SysLogRow &row : rows) {
+    bool ok = database.transaction();
+    for (int i = 0; ok && i < rows.size(); ++i) {
+        const SysLogRow &row = rows.at(i);
         query.bindValue(0, row.action);
         query.bindValue(1, row.atime);
         query.bindValue(2, row.content);
         query.bindValue(3, row.controller);
         query.bindValue(4, row.user);
-        if (!query.exec())
-            return false;
+        ok = query.exec();
+        if (ok && rowsPerCommit > 0 && (i + 1) % rowsPerCommit == 0 && i + 1 < rows.size())
+            ok = database.commit() && database.transaction();
     }
     query.finish();
-    return database.commit();
+    return ok && database.commit();
 }
 
 double median(QList<double> values)
@@ -65,70 +78,121 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
-double routeEvents(const CServerFixture &fixture)
+// One measurement on a fresh server database: milliseconds the work took,
+// and the system log it left.
+struct Outcome
 {
-    CEventProcess router(fixture.routerTiming());
+    double ms = -1;
+    QStringList rows;
+};
+
+Outcome onFreshDatabase(const std::function<bool(CServerFixture &)> &work)
+{
+    Outcome outcome;
+    CServerFixture fixture;
+    if (!fixture.isValid())
+        return outcome;
+    QElapsedTimer timer;
+    timer.start();
+    const bool done = work(fixture);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    outcome.rows = fixture.syslogRows();
+    if (done)
+        outcome.ms = ms;
+    return outcome;
+}
+
+QList<QVariant> routedEvents()
+{
     QList<QVariant> events;
     events.reserve(kRoutedEvents);
     for (int i = 0; i < kRoutedEvents; ++i)
         events << makeEvent(i).toVariant();
-    QElapsedTimer timer;
-    timer.start();
-    for (const QVariant &event : qAsConst(events)) {
+    return events;
+}
+
+// Every event handed to the router, a pacing tick after each.
+bool routeEvents(CServerFixture &fixture, const QList<QVariant> &events)
+{
+    CEventProcess router(fixture.routerTiming());
+    for (const QVariant &event : events) {
         router.handleEvent(event);
         router.pacingTick();
     }
     router.flushLog();
-    return double(timer.nsecsElapsed()) / 1e3 / kRoutedEvents;
+    return true;
+}
+
+void compareRows(BenchChecks &checks, const char *what, const Outcome &outcome, const Outcome &bare)
+{
+    checks.expect(outcome.ms >= 0 && bare.ms >= 0, QStringLiteral("%1: a write failed").arg(QLatin1String(what)));
+    if (!checks.expectEqual(outcome.rows.size(), bare.rows.size(),
+                            QStringLiteral("%1: system-log rows against the bare insert's").arg(QLatin1String(what))))
+        return;
+    int i = 0;
+    while (i < outcome.rows.size() && outcome.rows.at(i) == bare.rows.at(i))
+        ++i;
+    checks.expect(i == outcome.rows.size(), QStringLiteral("%1: row %2 is \"%3\", the bare insert's \"%4\"")
+                                                 .arg(QLatin1String(what)).arg(i).arg(outcome.rows.value(i), bare.rows.value(i)));
 }
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (BenchChecks::isQuick(argc, argv)) {
+        kRoutedEvents = 200;
+        kFlushRows = 200;
+        kRounds = 2;
+    }
     QCoreApplication app(argc, argv);
-    // The tests' application folder: server database and event catalogue.
-    CServerFixture fixture;
-    if (!fixture.isValid()) {
-        std::fprintf(stderr, "cannot prepare the bench folder\n");
-        return 1;
+    const QList<QVariant> events = routedEvents();
+    // The rows the log makes of the events, named by the fixture's catalogue.
+    QList<SysLogRow> routedRows;
+    QList<SysLogRow> flushRows;
+    {
+        CServerFixture catalogue;
+        for (int i = 0; i < kRoutedEvents; ++i)
+            routedRows << CSysLog::rowFor(makeEvent(i));
+        for (int i = 0; i < kFlushRows; ++i)
+            flushRows << CSysLog::rowFor(makeEvent(i));
     }
 
-    QList<SysLogRow> rows;
-    for (int i = 0; i < kFlushRows; ++i)
-        rows << CSysLog::rowFor(makeEvent(i));
-
-    // Routing: every event logged, paced sends one per event, a flush every ten sends.
-    QList<double> bareRowMicros;
-    QList<double> routedMicros;
-    QList<double> flushMillis;
-    QList<double> bareMillis;
+    BenchChecks checks;
+    QList<double> routedMicros, bareRowMicros, flushMillis, bareMillis;
     for (int round = 0; round < kRounds; ++round) {
-        routedMicros << routeEvents(fixture);
-
-        CSysLog log(fixture.folder());
-        for (int i = 0; i < kFlushRows; ++i)
-            log.writeEvent(makeEvent(i));
-        QElapsedTimer timer;
-        timer.start();
-        const bool flushed = log.flushPending();
-        flushMillis << double(timer.nsecsElapsed()) / 1e6;
-
-        timer.restart();
-        const bool inserted = insertBare(rows);
-        bareMillis << double(timer.nsecsElapsed()) / 1e6;
-        bareRowMicros << bareMillis.last() * 1e3 / kFlushRows;
-        if (!flushed || !inserted) {
-            std::fprintf(stderr, "a write failed\n");
-            return 1;
+        const Outcome routed = onFreshDatabase([&](CServerFixture &fixture) { return routeEvents(fixture, events); });
+        const Outcome cadence = onFreshDatabase([&](CServerFixture &) { return insertBare(routedRows, kSendsPerLogFlush); });
+        const Outcome flushed = onFreshDatabase([&](CServerFixture &fixture) {
+            CSysLog log(fixture.folder());
+            for (int i = 0; i < kFlushRows; ++i)
+                log.writeEvent(makeEvent(i));
+            // Only the flush is timed: the rows are queued before it.
+            QElapsedTimer timer;
+            timer.start();
+            const bool done = log.flushPending();
+            flushMillis << double(timer.nsecsElapsed()) / 1e6;
+            return done;
+        });
+        const Outcome bare = onFreshDatabase([&](CServerFixture &) { return insertBare(flushRows, 0); });
+        if (round == 0) {
+            compareRows(checks, "routing", routed, cadence);
+            compareRows(checks, "flush", flushed, bare);
         }
+        routedMicros << routed.ms * 1e3 / kRoutedEvents;
+        bareRowMicros << cadence.ms * 1e3 / kRoutedEvents;
+        bareMillis << bare.ms;
     }
 
     const double flush = median(flushMillis);
     const double bare = median(bareMillis);
-    std::printf("routing + system log, per event (%d events): %8.2f us   baseline bare insert per row: %8.2f us\n",
-                kRoutedEvents, median(routedMicros), median(bareRowMicros));
+    const double routed = median(routedMicros);
+    const double cadence = median(bareRowMicros);
+    std::printf("routing + system log, per event (%d events, log written every %d sends): %8.2f us   "
+                "baseline bare insert committed every %d rows, per row: %8.2f us   %.2fx\n",
+                kRoutedEvents, kSendsPerLogFlush, routed, kSendsPerLogFlush, cadence, routed / cadence);
     std::printf("system log flush of %d rows:              %8.2f ms   baseline bare insert, one transaction: %8.2f ms\n",
                 kFlushRows, flush, bare);
-    std::printf("flush / bare insert: %.2fx (target at most 1.5x), median of %d rounds\n", flush / bare, kRounds);
-    return 0;
+    std::printf("flush / bare insert: %.2fx (target at most 1.5x), median of %d rounds, each on a fresh database\n",
+                flush / bare, kRounds);
+    return checks.exitCode();
 }

@@ -3,10 +3,12 @@
 #include "CProjectSchema.h"
 #include "CTransactionGuard.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <QVector>
 
 namespace {
 
@@ -22,7 +24,8 @@ const QStringList kInItemColumns{"id", "FormulaId", "DevType", "State", "Zone0",
 const QStringList kOutItemColumns{"id", "FormulaId", "DevType", "State", "Zone0", "DevNum0",
                                   "Zone1", "DevNum1", "DelayTime", "Sequence"};
 
-// Statements repeat once per row: each is prepared once per import.
+// Statements repeat once per row: each is prepared once per import, and a
+// row binds its values straight from what was read.
 class CPreparedStatements
 {
 public:
@@ -31,7 +34,7 @@ public:
     {
     }
 
-    bool exec(const QString &statement, const QVariantList &values)
+    QSqlQuery &prepared(const QString &statement)
     {
         auto it = m_queries.find(statement);
         if (it == m_queries.end()) {
@@ -39,12 +42,23 @@ public:
             query.prepare(statement);
             it = m_queries.insert(statement, query);
         }
-        for (int i = 0; i < values.size(); ++i)
-            it->bindValue(i, values.at(i));
-        if (it->exec())
+        return *it;
+    }
+
+    bool run(QSqlQuery &query)
+    {
+        if (query.exec())
             return true;
-        m_guard.fail(statement + QStringLiteral(": ") + it->lastError().text());
+        m_guard.fail(query.lastQuery() + QStringLiteral(": ") + query.lastError().text());
         return false;
+    }
+
+    bool exec(const QString &statement, const QVariantList &values)
+    {
+        QSqlQuery &query = prepared(statement);
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        return run(query);
     }
 
     void release() { m_queries.clear(); }
@@ -128,7 +142,43 @@ bool CPanelImport::read(const QSqlDatabase &panel, QString *problem)
         return false;
     for (const QVariantList &row : qAsConst(panels))
         m_listPanels << PanelRow{row.value(0).toInt(), row.value(1).toString(), row.value(2).toInt()};
+    if (!panelsOnce(problem))
+        return false;
     planBoards();
+    return true;
+}
+
+int CPanelImport::panelKind(int type) const
+{
+    // The KorSeries has no board of type 6: its rows plan nothing.
+    const bool board = QList<int>{7, 8, 9, 10, 99}.contains(type) || (type == 6 && isOrvx());
+    if (board)
+        return 0;
+    if (type == 12 && !isOrvx())
+        return 1;
+    if (type == (isOrvx() ? 3 : 4))
+        return 2;
+    return -1;
+}
+
+// Each board position, line-key panel and hand-key panel is planned with its
+// own rows and copies of its devices: a repeated row would copy them again,
+// so a file that repeats one is refused.
+bool CPanelImport::panelsOnce(QString *problem) const
+{
+    QSet<QPair<int, int>> seen;
+    for (const PanelRow &row : m_listPanels) {
+        const int kind = panelKind(row.type);
+        if (kind < 0)
+            continue;
+        if (seen.contains(qMakePair(kind, row.number))) {
+            *problem = QStringLiteral("table PanelInfo, column PanelNo: %1 (panelType %2) is repeated")
+                           .arg(row.number)
+                           .arg(row.type);
+            return false;
+        }
+        seen.insert(qMakePair(kind, row.number));
+    }
     return true;
 }
 
@@ -180,17 +230,30 @@ void CPanelImport::writeSlot(int slot, int kind, int node)
     if (slot % 2 != 0)
         entry.m_strText3 = QString::number(++m_nLoopCounter);
     m_mapSlots.insert(slot, entry);
+    SlotRow row{slot, 6, 99};
     switch (kind) {
-    case SlotEntry::DoubleLoop: m_listSlotRows << SlotRow{slot, 6, 0}; break;
-    case SlotEntry::SingleLoop: m_listSlotRows << SlotRow{slot, 106, 0}; break;
-    case SlotEntry::NetworkCard: m_listSlotRows << SlotRow{slot, isOrvx() ? 77 : 7, node}; break;
-    default: m_listSlotRows << SlotRow{slot, 6, 99}; break;
+    case SlotEntry::DoubleLoop: row = SlotRow{slot, 6, 0}; break;
+    case SlotEntry::SingleLoop: row = SlotRow{slot, 106, 0}; break;
+    case SlotEntry::NetworkCard: row = SlotRow{slot, isOrvx() ? 77 : 7, node}; break;
+    default: break;
     }
+    // Two boards may plan the same slot (a network board fills the slots
+    // before it): the later plan replaces the earlier, as in the slot table.
+    for (SlotRow &planned : m_listSlotRows) {
+        if (planned.slot == slot) {
+            planned = row;
+            return;
+        }
+    }
+    m_listSlotRows << row;
 }
 
 void CPanelImport::copyDevices(int loopId, int type)
 {
-    m_listDeviceCopies << qMakePair(loopId, type);
+    // Boards of overlapping slots plan the same loop: its devices are copied once.
+    const QPair<int, int> copy(loopId, type);
+    if (!m_listDeviceCopies.contains(copy))
+        m_listDeviceCopies << copy;
 }
 
 void CPanelImport::planBoards()
@@ -279,17 +342,22 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
         "insert into DeviceInfo(controllerId, Loopid, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, "
         "Description, PanelNo, type, IsOnline, config1, config2, config3, config4) "
         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    // The rows of each loop and kind, in file order: each copy reads only its own.
+    QHash<QPair<int, int>, QVector<int>> devicesOf;
+    for (int i = 0; i < m_listDevices.size(); ++i)
+        devicesOf[qMakePair(m_listDevices.at(i).value(12).toInt(), m_listDevices.at(i).value(13).toInt())] << i;
+    QSqlQuery &deviceQuery = statements.prepared(deviceInsert);
     const auto copy = [&](int loopId, int type) {
-        for (const QVariantList &row : qAsConst(m_listDevices)) {
-            if (row.value(12).toInt() != loopId || row.value(13).toInt() != type)
-                continue;
-            QVariantList values{n, loopId};
+        for (int i : devicesOf.value(qMakePair(loopId, type))) {
+            const QVariantList &row = m_listDevices.at(i);
+            deviceQuery.bindValue(0, n);
+            deviceQuery.bindValue(1, loopId);
             for (int column = 0; column < 7; ++column)
-                values << row.value(column);
-            values << type;
+                deviceQuery.bindValue(2 + column, row.at(column));
+            deviceQuery.bindValue(9, type);
             for (int column = 7; column < 12; ++column)
-                values << row.value(column);
-            statements.exec(deviceInsert, values);
+                deviceQuery.bindValue(3 + column, row.at(column));
+            statements.run(deviceQuery);
         }
     };
     for (const auto &devices : qAsConst(m_listDeviceCopies))
@@ -310,11 +378,12 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
 
     const QString keyInsert = QStringLiteral("insert into KeyInfo(ControllerID, %1) values(?%2)")
                                   .arg(kKeyColumns.join(QLatin1Char(',')), QStringLiteral(", ?").repeated(kKeyColumns.size()));
+    QSqlQuery &keyQuery = statements.prepared(keyInsert);
     for (const QVariantList &row : qAsConst(m_listKeys)) {
-        QVariantList values{n};
+        keyQuery.bindValue(0, n);
         for (int column = 0; column < kKeyColumns.size(); ++column)
-            values << row.value(column).toString();
-        statements.exec(keyInsert, values);
+            keyQuery.bindValue(1 + column, row.at(column).toString());
+        statements.run(keyQuery);
     }
     const QString formulaInsert = QStringLiteral(
         "insert or ignore into %1(id, ControllerID, Type, Level, Description, CanRestore) values(?, ?, ?, ?, ?, ?)")
@@ -325,22 +394,31 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
     const QString outItemInsert = QStringLiteral(
         "insert or ignore into %1(id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, DevNum1, DelayTime, Sequence, "
         "Step, Neighbor) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(formulaTables.at(2));
-    for (const QVariantList &row : qAsConst(m_listFormulas))
-        statements.exec(formulaInsert, {row.value(0), n, row.value(1), row.value(2), row.value(3), flag(row.value(4))});
-    for (const QVariantList &row : qAsConst(m_listInItems)) {
-        QVariantList values;
-        for (int column = 0; column < kInItemColumns.size(); ++column)
-            values << row.value(column);
-        values << (isOrvx() ? QVariant(0) : row.value(kInItemColumns.size()));
-        statements.exec(inItemInsert, values);
+    QSqlQuery &formulaQuery = statements.prepared(formulaInsert);
+    for (const QVariantList &row : qAsConst(m_listFormulas)) {
+        formulaQuery.bindValue(0, row.at(0));
+        formulaQuery.bindValue(1, n);
+        for (int column = 1; column < 4; ++column)
+            formulaQuery.bindValue(1 + column, row.at(column));
+        formulaQuery.bindValue(5, flag(row.at(4)));
+        statements.run(formulaQuery);
     }
+    // The Orvx series' items have no step (nor neighbour flag): 0 is stored.
+    const QVariant none(0);
+    QSqlQuery &inQuery = statements.prepared(inItemInsert);
+    for (const QVariantList &row : qAsConst(m_listInItems)) {
+        for (int column = 0; column < kInItemColumns.size(); ++column)
+            inQuery.bindValue(column, row.at(column));
+        inQuery.bindValue(kInItemColumns.size(), isOrvx() ? none : row.at(kInItemColumns.size()));
+        statements.run(inQuery);
+    }
+    QSqlQuery &outQuery = statements.prepared(outItemInsert);
     for (const QVariantList &row : qAsConst(m_listOutItems)) {
-        QVariantList values;
         for (int column = 0; column < kOutItemColumns.size(); ++column)
-            values << row.value(column);
-        values << (isOrvx() ? QVariant(0) : row.value(kOutItemColumns.size()));
-        values << (isOrvx() ? QVariant(0) : flag(row.value(kOutItemColumns.size() + 1)));
-        statements.exec(outItemInsert, values);
+            outQuery.bindValue(column, row.at(column));
+        outQuery.bindValue(kOutItemColumns.size(), isOrvx() ? none : row.at(kOutItemColumns.size()));
+        outQuery.bindValue(kOutItemColumns.size() + 1, isOrvx() ? none : flag(row.at(kOutItemColumns.size() + 1)));
+        statements.run(outQuery);
     }
     statements.release();
     if (guard.commit())

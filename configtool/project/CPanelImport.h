@@ -46,6 +46,10 @@ private:
                                QString *problem);
     bool readTable(const QSqlDatabase &panel, const QString &table, const QStringList &columns,
                    QList<QVariantList> *rows, QString *problem) const;
+    // 0 a board position, 1 a line-key panel, 2 a hand-key panel, -1 a row
+    // the import leaves alone.
+    int panelKind(int type) const;
+    bool panelsOnce(QString *problem) const;
     void planBoards();
     void writeSlot(int slot, int kind, int node = 0);
     void copyDevices(int loopId, int type);

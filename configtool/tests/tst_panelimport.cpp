@@ -268,6 +268,69 @@ private slots:
         QVERIFY2(sink.texts().value(0).contains(problem), qPrintable(sink.texts().value(0)));
     }
 
+    // Every board and key panel copies its devices: a row repeated in the
+    // file once multiplied the devices it copies (N rows x M devices).
+    void repeatedPanelIsRefused_data()
+    {
+        QTest::addColumn<int>("projectType");
+        QTest::addColumn<QString>("panels");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("loop board, KorSeries") << 250 << "(1, 7, '1'), (1, 7, '1'), (1, 7, '1')" << "PanelNo: 1 (panelType 7)";
+        QTest::newRow("line-key panel") << 250 << "(1, 7, '1'), (2, 12, '0'), (2, 12, '0')" << "PanelNo: 2 (panelType 12)";
+        QTest::newRow("hand-key panel") << 250 << "(1, 4, '0'), (1, 4, '0')" << "PanelNo: 1 (panelType 4)";
+        QTest::newRow("loop and network board, Orvx") << 240 << "(1, 6, '1'), (1, 7, '0')" << "PanelNo: 1 (panelType 7)";
+    }
+    void repeatedPanelIsRefused()
+    {
+        QFETCH(int, projectType);
+        QFETCH(QString, panels);
+        QFETCH(QString, problem);
+        openProject(projectType);
+        writePanelDatabase(projectType == 250, {
+            QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values ") + panels,
+            QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, type) values (1, 1, 0), (2, 1, 0), (1, 2, 1)"),
+        });
+        const QByteArray before = projectDatabaseHash();
+        CRecordingMessageSink sink;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not imported: .*" + QRegularExpression::escape(problem)));
+        QVERIFY(!m_project->importPanelController(1));
+        QCOMPARE(projectDatabaseHash(), before);
+        QCOMPARE(sink.messages().size(), 1);
+        QVERIFY2(sink.texts().value(0).contains(QStringLiteral("table PanelInfo")), qPrintable(sink.texts().value(0)));
+    }
+
+    // Distinct boards may still plan the same loop or slot: its devices are
+    // copied and its slot written once.
+    void overlappingBoardsWriteEachRowOnce_data()
+    {
+        QTest::addColumn<int>("projectType");
+        QTest::addColumn<QString>("panels");
+        QTest::addColumn<QString>("devices");
+        QTest::newRow("two network boards of node 0, Orvx")
+            << 240 << "(1, 7, '0'), (2, 7, '0')" << "(5, 0, 4, 'node'), (6, 0, 4, 'node')";
+        QTest::newRow("single and double loop on slot 3, KorSeries")
+            << 250 << "(2, 7, '0'), (3, 7, '1')" << "(1, 3, 0, 'a'), (2, 3, 0, 'b'), (1, 4, 0, 'c')";
+    }
+    void overlappingBoardsWriteEachRowOnce()
+    {
+        QFETCH(int, projectType);
+        QFETCH(QString, panels);
+        QFETCH(QString, devices);
+        openProject(projectType);
+        writePanelDatabase(projectType == 250, {
+            QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values ") + panels,
+            QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, type, Description) values ") + devices,
+        });
+        QVERIFY(m_project->importPanelController(1));
+        const int read = devices.count(QLatin1Char('('));
+        QCOMPARE(rows(QStringLiteral("select count(*), count(distinct LoopId || ',' || DevOneCode) from DeviceInfo "
+                                     "where ControllerID = 1")),
+                 QStringList{QStringLiteral("%1,%1").arg(read)});
+        QCOMPARE(rows(QStringLiteral("select count(*) - count(distinct PanelNo) from PanelInfo where ControllerID = 1 "
+                                     "and PanelType in (6, 7, 77, 106)")),
+                 QStringList{"0"});
+    }
+
     void missingColumnIsNamed()
     {
         openProject(250);

@@ -75,11 +75,13 @@ VexDecodeResult CVexMessageDecoder::decode(const QByteArray &frame, const CEvent
     if (frame.size() < 5)
         return result;
     const qint32 code = qint8(byteAt(frame, 5));
-    if (!catalog || !catalog->byCode.contains(code) || code == 0) {
+    // One look-up, and the entry read in place: this runs for every frame.
+    const auto found = catalog ? catalog->byCode.constFind(code) : QHash<qint32, EventCatalogEntry>::const_iterator();
+    if (!catalog || found == catalog->byCode.cend() || code == 0) {
         result.answer = VexDecodeResult::TimeAnswer;
         return result;
     }
-    const EventCatalogEntry entry = catalog->byCode.value(code);
+    const EventCatalogEntry &entry = found.value();
     CEvent &event = result.event;
     event.panelType = panelType;
     event.eventCode = entry.comData;

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -247,7 +248,15 @@ private:
             m_typeNames.insert(device.location, chosen.section('-', 1));
             QVERIFY2(!m_typeNames.value(device.location).isEmpty(), qPrintable(chosen));
             QVERIFY(editCell(devices, row, 10, device.location));
-            QTRY_COMPARE_WITH_TIMEOUT(devices->model()->index(row, 10).data().toString(), device.location, 5000);
+            // The row is in the project database before the next one is edited.
+            const QString stored = QStringLiteral("select Description || '|' || ZoneNo from DeviceInfo where "
+                                                  "ControllerID = %1 and LoopId = 1 and DevOneCode = %2")
+                                       .arg(Controller).arg(device.address);
+            const auto storedRow = [&stored] {
+                QSqlQuery query(stored);
+                return query.next() ? query.value(0).toString() : QString();
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(storedRow(), device.location + "|" + device.zone, 10000);
         }
         QVERIFY(chooseFromDropDown(&window, "工程管理", "保存工程"));
 

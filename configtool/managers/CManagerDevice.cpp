@@ -3,6 +3,7 @@
 #include "CLoopRowsModel.h"
 
 #include "CConfig.h"
+#include "CDeviceAddress.h"
 #include "CGlobal.h"
 #include "CMessageSink.h"
 #include "CTransactionGuard.h"
@@ -199,8 +200,7 @@ bool CManagerDevice::acceptRecord(uchar)
 
 QString CManagerDevice::zoneCode(const QVariant &zoneNo, const QVariant &zoneLocalNo)
 {
-    return zoneNo.toString().rightJustified(6, QLatin1Char('0'), true)
-           + zoneLocalNo.toString().rightJustified(2, QLatin1Char('0'));
+    return CDeviceAddress::downloadCode(zoneNo.toString(), zoneLocalNo.toString());
 }
 
 CDevice CManagerDevice::toDevice(QSqlRecord record)

@@ -1,5 +1,7 @@
 #include "CDeviceCode.h"
 
+#include "CDeviceAddress.h"
+
 #include <QSqlRecord>
 #include <QVariant>
 
@@ -45,9 +47,9 @@ QString CDeviceCode::defaultCode(const QSqlRecord &row)
 
 QString CDeviceCode::deviceCode(const QSqlRecord &row, int controllerType)
 {
-    const int digits = controllerType == 250 ? 3 : 2;
     if (zoneBased(controllerType))
-        return text(row, "ZoneNo") + padded(number(row, "ZoneLocalNo"), digits) + padded(number(row, "DeviceType"), digits);
+        return CDeviceAddress::layoutNumber(controllerType, text(row, "ZoneNo"), number(row, "ZoneLocalNo"),
+                                            number(row, "DeviceType"));
     if (controllerType == 234)
         return padded(number(row, "ControllerID"), 2) + padded(number(row, "LoopId"), 2)
                + padded(number(row, "DevOneCode"), 3) + QStringLiteral("00");
@@ -59,7 +61,8 @@ QString CDeviceCode::deviceCode(const QSqlRecord &row, int controllerType)
 QString CDeviceCode::zoneCode(const QSqlRecord &row, int controllerType)
 {
     if (zoneBased(controllerType))
-        return text(row, "ZoneNo") + padded(number(row, "ZoneLocalNo"), controllerType == 250 ? 3 : 2);
+        return text(row, "ZoneNo")
+               + padded(number(row, "ZoneLocalNo"), CDeviceAddress::zoneLocalDigits(controllerType));
     if (controllerType == 234)
         return deviceCode(row, controllerType);
     return row.value(2).toString() + padded(numberAt(row, 3), 3);
@@ -67,7 +70,7 @@ QString CDeviceCode::zoneCode(const QSqlRecord &row, int controllerType)
 
 QString CDeviceCode::typeLabel(int deviceType, const QString &name, int controllerType)
 {
-    return padded(deviceType, controllerType == 250 ? 3 : 2) + QLatin1Char('-') + name;
+    return padded(deviceType, CDeviceAddress::typeDigits(controllerType)) + QLatin1Char('-') + name;
 }
 
 bool CDeviceCode::skipped(const QSqlRecord &row, int controllerType)

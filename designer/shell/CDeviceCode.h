@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CDeviceAddress.h"
+
 #include <QString>
 
 class QSqlRecord;
@@ -23,7 +25,7 @@ public:
     // Zone number the device record carries.
     static int zoneNumber(const QSqlRecord &row, int controllerType);
 
-    static bool zoneBased(int controllerType) { return controllerType == 240 || controllerType == 250; }
+    static bool zoneBased(int controllerType) { return CDeviceAddress::zoneAddressed(controllerType); }
     static bool numberBased(int controllerType);
 
 private:

@@ -1,5 +1,6 @@
 #include "COrvxMessageDecoder.h"
 
+#include "CDeviceAddress.h"
 #include "CEventCatalog.h"
 
 #include "DecoderText.h"
@@ -35,13 +36,17 @@ QString timeText(const QByteArray &message, int index)
     return text;
 }
 
+// The zone's three parts, the zone-local number and the device type: the
+// layout's device number, in the series' widths.
 QString codeDigits(const QByteArray &message, int index)
 {
+    constexpr int series = CDeviceAddress::OrvxSeries;
     QString code;
     code.reserve(10);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         appendTwoDigits(code, message, index + i);
-    appendTwoDigits(code, message, 12);
+    DecoderText::appendLastDigits(code, qint8(byteAt(message, index + 3)), CDeviceAddress::zoneLocalDigits(series));
+    DecoderText::appendLastDigits(code, qint8(byteAt(message, 12)), CDeviceAddress::typeDigits(series));
     return code;
 }
 

@@ -1,5 +1,6 @@
 #include "CVexMessageDecoder.h"
 
+#include "CDeviceAddress.h"
 #include "CEventCatalog.h"
 
 #include "DecoderText.h"
@@ -29,15 +30,17 @@ QString timeText(const QByteArray &frame, int index)
     return text;
 }
 
-// Parts 1..3 two digits each, part 4 and the device type three digits each.
+// The zone's three parts two digits each, then the zone-local number and
+// the device type in the series' widths: the layout's device number.
 QString deviceCode(const QByteArray &frame, int index, int deviceType)
 {
+    constexpr int series = CDeviceAddress::KorSeries;
     QString code;
     code.reserve(12);
     for (int i = 0; i < 3; ++i)
         DecoderText::appendLastDigits(code, byteAt(frame, index + i), 2);
-    DecoderText::appendLastDigits(code, byteAt(frame, index + 3), 3);
-    DecoderText::appendLastDigits(code, deviceType, 3);
+    DecoderText::appendLastDigits(code, byteAt(frame, index + 3), CDeviceAddress::zoneLocalDigits(series));
+    DecoderText::appendLastDigits(code, deviceType, CDeviceAddress::typeDigits(series));
     return code;
 }
 

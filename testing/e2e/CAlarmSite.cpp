@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -72,6 +73,11 @@ CAlarmSite::CAlarmSite() = default;
 
 bool CAlarmSite::prepare()
 {
+    return prepareFolder() && m_folder.writeFile(QStringLiteral("Project/Client/config.xml"), PublishedLayout);
+}
+
+bool CAlarmSite::prepareFolder()
+{
     if (!m_folder.isValid())
         return false;
     for (const char *file : {"ZynServer", "EventConfig.xml", "ZynServerSet.db"}) {
@@ -86,7 +92,6 @@ bool CAlarmSite::prepare()
     // server there.
     return setServerMode(0) && m_folder.makeFolder(QStringLiteral("Log"))
            && m_folder.writeFile(QStringLiteral("Project/Client/SysSet.xml"), settings.readAll())
-           && m_folder.writeFile(QStringLiteral("Project/Client/config.xml"), PublishedLayout)
            && m_folder.writeFile(QStringLiteral("FireServerInfo.cfg"),
                                  encodedAccounts("user|duty|pw|Local\nuser|watch|pw|Local\nPassWord|qzw\n"));
 }
@@ -148,6 +153,8 @@ bool CAlarmSite::startClient()
     // The operator of the site's accounts file logs in at every prompt.
     m_client->setEnvironment(QStringLiteral("ZYN_LOGIN_USER"), QStringLiteral("duty"));
     m_client->setEnvironment(QStringLiteral("ZYN_LOGIN_PASSWORD"), QStringLiteral("pw"));
+    if (m_watchScreen)
+        m_client->setEnvironment(QStringLiteral("ZYN_SCREEN_REPORT"), m_folder.filePath(QStringLiteral("screen.json")));
     if (!m_client->start())
         return false;
     return m_client->waitUntil([] { return CPortProbe::isListening(SystemPorts::clientGuard); }, 30000) && m_client->isRunning();
@@ -227,16 +234,39 @@ QStringList CAlarmSite::runLogActions() const
 
 QByteArray CAlarmSite::deviceEventData(int panel, int loop, int address)
 {
+    // An invented code: panel, loop, an unused byte and the address.
+    QByteArray code;
+    code.append(char(panel)).append(char(loop)).append(char(0)).append(char(address));
+    return deviceEventData(panel, loop, address, 5, code);
+}
+
+QByteArray CAlarmSite::deviceEventData(int panel, int loop, int address, int deviceType, const QByteArray &code,
+                                       const QByteArray &description)
+{
     QByteArray data;
     data.append(char(0)).append(char(panel));
     data.append(char(loop >> 8)).append(char(loop & 0xFF));
     data.append(char(address >> 8)).append(char(address & 0xFF));
-    data.append(char(5));                                  // device type
+    data.append(char(deviceType));
     data.append(QByteArray::fromHex("180305070809"));      // time of the event
-    data.append(QByteArray(40, '\0'));                     // no description
-    // The device's code: panel, loop, an unused byte and the address.
-    data.append(char(panel)).append(char(loop)).append(char(0)).append(char(address));
+    data.append(description.left(40).leftJustified(40, '\0'));
+    data.append(code.left(4).leftJustified(4, '\0'));
     return data;
+}
+
+QByteArray CAlarmSite::controllerEventData(int panel)
+{
+    QByteArray data = QByteArray::fromHex("180305070809"); // time of the event
+    data.append(char(0)).append(char(panel));
+    return data;
+}
+
+QJsonObject CAlarmSite::clientScreen() const
+{
+    QFile file(m_folder.filePath(QStringLiteral("screen.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 QString CAlarmSite::diagnostics()

@@ -4,6 +4,7 @@
 #include "CTempAppFolder.h"
 
 #include <QMap>
+#include <QJsonObject>
 #include <QPair>
 #include <QScopedPointer>
 #include <QStringList>
@@ -25,8 +26,11 @@ public:
     CAlarmSite();
 
     // The accounts file holds two operators, "duty" (the started client's)
-    // and "watch", both with the password "pw".
+    // and "watch", both with the password "pw"; the published layout is the
+    // hand-written one of two devices of the serial controller.
     bool prepare();
+    // The same folder without a published layout: a drill publishes its own.
+    bool prepareFolder();
     // The server's site mode in the shared config.ini (0 when not set).
     bool setServerMode(int mode);
     bool addSerialController(int id, const QString &portPath);
@@ -35,6 +39,11 @@ public:
     void setSilenceLimitSecs(int seconds) { m_silenceLimitSecs = seconds; }
     // A variable of the environment every server started next runs with.
     void setServerEnvironment(const QString &name, const QString &value) { m_serverEnvironment[name] = value; }
+
+    // The next started client writes what its operator sees into
+    // screen.json of the folder (see ClientScreenReportAtStart.cpp).
+    void watchClientScreen() { m_watchScreen = true; }
+    QJsonObject clientScreen() const;
 
     bool startServer();
     bool startClient();
@@ -55,8 +64,16 @@ public:
     // A frame of the serial series for a device event: panel, loop,
     // address, device type and time as the controller sends them.
     static QByteArray deviceEventData(int panel, int loop, int address);
+    // The same with the device's type, the four code bytes the controller
+    // reports for it and its description (at most 40 bytes, in the series'
+    // encoding).
+    static QByteArray deviceEventData(int panel, int loop, int address, int deviceType, const QByteArray &code,
+                                      const QByteArray &description = QByteArray());
+    // A frame of the serial series for an event of the controller itself.
+    static QByteArray controllerEventData(int panel);
 
     const CTempAppFolder &folder() const { return m_folder; }
+    CTempAppFolder &folder() { return m_folder; }
     QString diagnostics();
 
 private:
@@ -69,4 +86,5 @@ private:
     QByteArray m_serverOutput;
     int m_silenceLimitSecs = 0;
     QMap<QString, QString> m_serverEnvironment;
+    bool m_watchScreen = false;
 };

@@ -1,0 +1,166 @@
+#pragma once
+
+// The steps of a site drill that act in the configuration tool's window, as
+// its engineer does, and the reading of what the fake controller received.
+#include "CDeviceAddress.h"
+#include "CFakeController.h"
+#include "WindowJourney.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace SiteJourney {
+
+// One device record of a download as the controller received it.
+struct ReceivedDevice
+{
+    int controller = 0;
+    int loop = 0;
+    int address = 0;
+    QString code;
+    int deviceType = 0;
+    QString description;
+
+    // Where the record puts the device, read by the one addressing rule.
+    CDeviceAddress addressing(int series) const { return CDeviceAddress::fromDownload(series, code, deviceType); }
+};
+
+// The device records among the commands the controller took: each is
+// "101&7&" and eleven fields, the records of a command joined by "&".
+inline QList<ReceivedDevice> receivedDevices(const QStringList &commands)
+{
+    constexpr int fields = 11;
+    QList<ReceivedDevice> devices;
+    for (QString command : commands) {
+        if (!command.startsWith(QLatin1String("@Download$")))
+            continue;
+        command.remove(QLatin1Char('@'));
+        const QStringList parts = command.split(QLatin1Char('&'));
+        for (int i = 0; i + 1 + fields < parts.size(); ++i) {
+            if (!parts.at(i).endsWith(QLatin1String("101")) || parts.at(i + 1) != QLatin1String("7"))
+                continue;
+            const QStringList record = parts.mid(i + 2, fields);
+            ReceivedDevice device;
+            device.controller = record.at(0).toInt();
+            device.loop = record.at(1).toInt();
+            device.address = record.at(2).toInt();
+            device.code = record.at(3);
+            device.deviceType = record.at(4).toInt();
+            device.description = record.at(6);
+            devices.append(device);
+            i += 1 + fields;
+        }
+    }
+    return devices;
+}
+
+inline ReceivedDevice receivedDevice(const CFakeController &controller, const QString &description)
+{
+    for (const ReceivedDevice &device : receivedDevices(controller.commands())) {
+        if (device.description == description)
+            return device;
+    }
+    return ReceivedDevice();
+}
+
+// Opens the tool-bar drop-down of that text and chooses the enabled entry,
+// as a person does; false when there is no such button or entry.
+inline bool chooseFromDropDown(QWidget *window, const QString &button, const QString &entry)
+{
+    for (QToolButton *tool : window->findChildren<QToolButton *>()) {
+        if (tool->text() != button || !tool->isVisible() || !tool->isEnabled() || !tool->menu())
+            continue;
+        bool chosen = false;
+        QTimer::singleShot(0, tool, [&chosen, entry] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                if (WindowJourney::plain(action->text()) == entry && action->isEnabled() && action->isVisible()) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    chosen = true;
+                    return;
+                }
+            }
+            menu->close();
+        });
+        tool->showMenu();
+        return chosen;
+    }
+    return false;
+}
+
+// Clicks the tool-bar button of the enabled action of that text.
+inline bool clickToolBar(QMainWindow &window, const QString &text)
+{
+    for (QToolBar *bar : window.findChildren<QToolBar *>()) {
+        for (QAction *action : bar->actions()) {
+            if (WindowJourney::plain(action->text()) != text || !action->isEnabled() || !action->isVisible())
+                continue;
+            QWidget *button = bar->widgetForAction(action);
+            if (!button || !button->isVisible())
+                return false;
+            QTest::mouseClick(button, Qt::LeftButton);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Types the text key by key; characters past ASCII come as an input
+// method delivers them, a key event with the character and no key code.
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+}
+
+// Types a text into a table cell through its own line editor.
+inline bool editCell(QAbstractItemView *view, int row, int column, const QString &text)
+{
+    // The editors closed before are gone first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QModelIndex cell = view->model()->index(row, column);
+    view->scrollTo(cell);
+    const QPoint centre = view->visualRect(cell).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *open : view->viewport()->findChildren<QLineEdit *>()) {
+        if (open->isVisible())
+            editor = open;
+    }
+    if (!editor)
+        return false;
+    editor->selectAll();
+    typeText(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    return true;
+}
+
+// Runs the layout step (SiteLayoutMain.cpp) and returns its output; the
+// exit code goes to *code.
+inline QByteArray runLayoutStep(const QStringList &arguments, int *code)
+{
+    QProcess step;
+    step.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    step.setProcessEnvironment(environment);
+    step.start(QStringLiteral(ZYN_SITE_LAYOUT), arguments);
+    if (!step.waitForFinished(120000)) {
+        step.kill();
+        step.waitForFinished();
+        *code = -1;
+    } else {
+        *code = step.exitStatus() == QProcess::NormalExit ? step.exitCode() : -1;
+    }
+    return step.readAll();
+}
+
+} // namespace SiteJourney

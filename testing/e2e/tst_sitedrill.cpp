@@ -1,0 +1,378 @@
+#include "Addcntdialog.h"
+#include "CAlarmSite.h"
+#include "CConfig.h"
+#include "CFakeSerialController.h"
+#include "CFakeUdpController.h"
+#include "CFolderCopy.h"
+#include "CGlobal.h"
+#include "CIOUDP.h"
+#include "CManager.h"
+#include "CRecordingMessageSink.h"
+#include "DialogDBPassWord.h"
+#include "MainWindow.h"
+#include "SiteJourney.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTextCodec>
+#include <QtTest>
+
+#include <functional>
+
+using namespace WindowJourney;
+using namespace SiteJourney;
+
+namespace {
+// Built once per series: SITE_SERIES is 250 (KorSeries, serial link) or 240
+// (Orvx series, UDP link).
+constexpr int Series = SITE_SERIES;
+constexpr bool Kor = Series == CDeviceAddress::KorSeries;
+constexpr int Controller = 1;
+const QString Model = Kor ? QStringLiteral("JB-QB-ZYNR2400火灾报警控制器") : QStringLiteral("JB-QB-ZYNO500火灾报警控制器");
+// The series word of Config.ini and the workstation password a fresh
+// install asks for with the first Orvx project.
+const QString SeriesWord = Kor ? QStringLiteral("Kor") : QStringLiteral("Orvx");
+const QString Password = QStringLiteral("site1");
+// Event codes of both series: a device's fire, its return to normal, the
+// controller's reset.
+constexpr quint8 FireAlarm = 2;
+constexpr quint8 Restored = 9;
+constexpr quint8 ControllerReset = 11;
+constexpr int Patience = 30000;
+
+// The devices the engineer defines on loop 1: address, zone, zone-local
+// number (KorSeries: the address, fixed), type and location text. One is
+// past address 99; the last is not placed.
+struct PlannedDevice
+{
+    int address;
+    QString zone;
+    QString zoneLocal;
+    int type;
+    QString location;
+};
+const QList<PlannedDevice> Planned = {
+    {1, QStringLiteral("000001"), QStringLiteral("01"), Kor ? 23 : 1, QStringLiteral("一层大厅")},
+    {2, QStringLiteral("000002"), QStringLiteral("01"), Kor ? 24 : 2, QStringLiteral("二层走廊")},
+    {123, QStringLiteral("000002"), QStringLiteral("02"), Kor ? 25 : 3, QStringLiteral("二层机房")},
+    {7, QStringLiteral("000002"), QStringLiteral("03"), Kor ? 23 : 1, QStringLiteral("二层库房")},
+};
+const QString Unplaced = QStringLiteral("二层库房");
+} // namespace
+
+// A site of one series built as its engineers build it: the project in the
+// configuration tool's window and downloaded to a controller, the layout
+// made from that project by the designer and published, the server and the
+// client started from the published folder. A fire the controller raises
+// for a device, with the code it derives from the record it received, must
+// land on that device's symbol, zone and location text at the client.
+class tst_SiteDrill : public QObject
+{
+    Q_OBJECT
+
+private:
+    CAlarmSite m_site;
+    CFakeSerialController m_panel;
+    CFakeUdpController m_network;
+    QList<ReceivedDevice> m_received;
+    QString m_projectFolder;
+    quint8 m_sequence = 0;
+    // The type name each device's type cell showed, by location text.
+    QHash<QString, QString> m_typeNames;
+
+    QJsonObject screen() const { return m_site.clientScreen(); }
+
+    QString screenText() const { return QString::fromUtf8(QJsonDocument(screen()).toJson()); }
+
+    // The rows of the event lists that name the text.
+    int eventRowsNaming(const QString &text) const
+    {
+        int rows = 0;
+        for (const QJsonValue &row : screen().value(QStringLiteral("events")).toArray()) {
+            const QStringList cells = row.toObject().value(QStringLiteral("cells")).toVariant().toStringList();
+            rows += cells.join(QLatin1Char('|')).contains(text) ? 1 : 0;
+        }
+        return rows;
+    }
+
+    QJsonObject symbol(const QString &code) const
+    {
+        for (const QJsonValue &placed : screen().value(QStringLiteral("symbols")).toArray()) {
+            if (placed.toObject().value(QStringLiteral("code")).toString() == code)
+                return placed.toObject();
+        }
+        return QJsonObject();
+    }
+
+    // Zones of the tree marked with a state other than normal.
+    QStringList markedZones() const
+    {
+        constexpr int normal = 9000;
+        QStringList marked;
+        for (const QJsonValue &zone : screen().value(QStringLiteral("zones")).toArray()) {
+            const int state = zone.toObject().value(QStringLiteral("state")).toInt();
+            if (state != normal && state != 0)
+                marked.append(zone.toObject().value(QStringLiteral("text")).toString());
+        }
+        return marked;
+    }
+
+    int symbolsInAlarm() const
+    {
+        constexpr int normal = 9000;
+        int count = 0;
+        for (const QJsonValue &placed : screen().value(QStringLiteral("symbols")).toArray())
+            count += placed.toObject().value(QStringLiteral("state")).toInt() != normal ? 1 : 0;
+        return count;
+    }
+
+    QString firstAlarmLine() const
+    {
+        const QJsonArray lines = screen().value(QStringLiteral("firstAlarm")).toArray();
+        return lines.isEmpty() ? QString() : lines.at(0).toString();
+    }
+
+    bool waitOnScreen(const std::function<bool()> &condition)
+    {
+        return m_site.client()->waitUntil(condition, Patience);
+    }
+
+    // The controller reports an event of the device with the code bytes
+    // and type it derives from the device's record.
+    void raise(quint8 code, const ReceivedDevice &device)
+    {
+        const CDeviceAddress address = device.addressing(Series);
+        // The serial series writes the text in GBK, the UDP series in UTF-8.
+        static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
+        const QByteArray text = Kor ? gbk->fromUnicode(device.description) : device.description.toUtf8();
+        const QByteArray data = CAlarmSite::deviceEventData(device.controller, device.loop, device.address,
+                                                            address.deviceType(), address.reportedBytes(), text);
+        if (Kor)
+            m_panel.sendFrame(code, data);
+        else
+            m_network.sendDatagram(CFakeUdpController::message(code, quint8(device.controller), ++m_sequence,
+                                                               data.mid(2)));
+    }
+
+    void resetController()
+    {
+        const QByteArray data = CAlarmSite::controllerEventData(Controller);
+        if (Kor)
+            m_panel.sendFrame(ControllerReset, data);
+        else
+            m_network.sendDatagram(CFakeUdpController::message(ControllerReset, Controller, ++m_sequence, data.left(6)));
+    }
+
+    // ---- the configuration: the engineer in the tool's window ----
+
+    void configure()
+    {
+        QVERIFY(m_site.folder().isValid());
+        CTempAppFolder &folder = m_site.folder();
+        for (const char *file : {"ZynFireSystem.db", "SysSet.xml"})
+            QVERIFY(folder.copyFromStaged(QLatin1String(file)));
+        {
+            QSettings settings(folder.filePath("Config.ini"), QSettings::IniFormat);
+            settings.setIniCodec("GBK");
+            settings.setValue("System/prjtype", SeriesWord);
+            settings.setValue("Network/HeartbeatAddress", "127.0.0.1");
+        }
+        CConfig::instance()->setApplicationFolder(folder.path());
+        CFakeController controller;
+        QVERIFY(controller.bind({8090, 7758, 7759}));
+        controller.setToolFilePort(8092);
+        CRecordingMessageSink sink;
+        CManager::setWaiter([](int) {});
+
+        MainWindow window;
+        window.setWaiter([](int) {});
+        if (auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4)))
+            udp->setTimeScale(0.004);
+        QVERIFY(shown(window, {1400, 900}));
+
+        onModalDialog([](QWidget *dialog) {
+            QTest::keyClicks(dialog->findChild<QLineEdit *>("lineEdit"), "site");
+            QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+        });
+        QVERIFY(chooseFromDropDown(&window, "工程管理", "新建工程"));
+        if (!Kor) {
+            // A fresh install has no workstation password: the first Orvx
+            // project asks for one.
+            QTRY_VERIFY(window.findChild<DialogDBPassWord *>());
+            auto *prompt = window.findChild<DialogDBPassWord *>();
+            QTRY_VERIFY(prompt->isVisible());
+            QTest::keyClicks(prompt->findChild<QLineEdit *>("lineEdit"), Password);
+            QTest::mouseClick(prompt->findChild<QPushButton *>("butOK"), Qt::LeftButton);
+        }
+        QTRY_VERIFY(window.project());
+        m_projectFolder = folder.filePath("Projects/site");
+
+        QVERIFY(chooseFromTreeMenu(window.treeView(), projectNode(window), "添加控制器"));
+        auto *dialog = window.treeView()->findChild<Addcntdialog *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(stepTo(dialog->findChild<QComboBox *>("cmbType"), Model));
+        QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+        QTRY_VERIFY(!window.treeView()->findChild<Addcntdialog *>());
+        const QModelIndex controllerNode = child(window, projectNode(window), "1-");
+        QVERIFY(controllerNode.isValid());
+
+        // Slot L1/L2 takes a loop card.
+        const QModelIndex loops = child(window, controllerNode, "回路");
+        QVERIFY(clickNode(window.treeView(), loops));
+        auto *boards = qobject_cast<QAbstractItemView *>(window.boardsView());
+        QVERIFY(boards && boards->isVisible());
+        if (!child(window, loops, "回路1").isValid())
+            QVERIFY(chooseInCell(boards, 0, 2, "回路卡"));
+        QTRY_VERIFY(child(window, loops, "回路1").isValid());
+
+        // The devices of loop 1: zone, type and location text in their cells.
+        QVERIFY(clickNode(window.treeView(), child(window, loops, "回路1")));
+        auto *devices = qobject_cast<QAbstractItemView *>(window.definitionView(BranchLoop));
+        QVERIFY(devices && devices->isVisible());
+        for (const PlannedDevice &device : Planned) {
+            const int row = device.address - 1;
+            // The zone list names each zone "description(number)".
+            QVERIFY2(chooseInCell(devices, row, 2, "(" + device.zone + ")", Qt::MatchEndsWith),
+                     qPrintable(device.location));
+            if (!Kor)
+                QVERIFY2(chooseInCell(devices, row, 3, device.zoneLocal), qPrintable(device.location));
+            const QString type = QStringLiteral("%1-").arg(device.type, 3, 10, QLatin1Char('0'));
+            QVERIFY2(chooseInCell(devices, row, 4, type, Qt::MatchStartsWith), qPrintable(device.location));
+            // The list shows "number-name": the name is what the operator reads later.
+            QString chosen = devices->model()->index(row, 4).data().toString();
+            if (auto *list = qobject_cast<QComboBox *>(devices->indexWidget(devices->model()->index(row, 4))))
+                chosen = list->currentText();
+            m_typeNames.insert(device.location, chosen.section('-', 1));
+            QVERIFY2(!m_typeNames.value(device.location).isEmpty(), qPrintable(chosen));
+            QVERIFY(editCell(devices, row, 10, device.location));
+            // The row is in the project database before the next one is edited.
+            const QString stored = QStringLiteral("select Description || '|' || ZoneNo from DeviceInfo where "
+                                                  "ControllerID = %1 and LoopId = 1 and DevOneCode = %2")
+                                       .arg(Controller).arg(device.address);
+            const auto storedRow = [&stored] {
+                QSqlQuery query(stored);
+                return query.next() ? query.value(0).toString() : QString();
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(storedRow(), device.location + "|" + device.zone, 10000);
+        }
+        QVERIFY(chooseFromDropDown(&window, "工程管理", "保存工程"));
+
+        // The controller node's own download.
+        QVERIFY(clickNode(window.treeView(), controllerNode));
+        sink.clear();
+        sink.queueAnswer(0);
+        QVERIFY(clickToolBar(window, "下载"));
+        QCOMPARE(sink.texts().value(0), QString("是否要下载本控制器下全部节点?"));
+        for (const PlannedDevice &device : Planned) {
+            QTRY_VERIFY2_WITH_TIMEOUT(receivedDevice(controller, device.location).address == device.address,
+                                      qPrintable(device.location + ": " + controller.commands().join('\n').right(2000)),
+                                      Patience);
+        }
+        m_received = receivedDevices(controller.commands());
+        CManager::resetWaiter();
+        CConfig::instance()->setApplicationFolder(QString());
+    }
+
+    // ---- the layout: the designer on the same project, published ----
+
+    void layOut()
+    {
+        int code = 0;
+        const QByteArray output = runLayoutStep({m_site.folder().path(), m_projectFolder, Unplaced,
+                                                 QStringLiteral("一层=000001"), QStringLiteral("二层=000002")},
+                                                &code);
+        QVERIFY2(code == 0, output.constData());
+        QVERIFY2(QFile::exists(m_site.folder().filePath("Project/Client/config.xml")), output.constData());
+        QVERIFY2(QFile::exists(m_site.folder().filePath("Project/Server/config.xml")), output.constData());
+    }
+
+    ReceivedDevice received(const QString &location) const
+    {
+        for (const ReceivedDevice &device : m_received) {
+            if (device.description == location)
+                return device;
+        }
+        return ReceivedDevice();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(!Kor || m_panel.isOpen());
+        QVERIFY(m_site.prepareFolder());
+        QVERIFY(CFolderCopy::copyDirectory(CTempAppFolder::stagedFolder() + "/devico", m_site.folder().filePath("devico"), true));
+        configure();
+        if (QTest::currentTestFailed())
+            return;
+        layOut();
+        if (QTest::currentTestFailed())
+            return;
+        if (Kor) {
+            QVERIFY(m_site.addSerialController(Controller, m_panel.portPath()));
+        } else {
+            QVERIFY(m_network.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
+            QVERIFY(m_site.setServerMode(2));
+            QVERIFY(m_site.addNetworkController(Controller, m_network.commValue()));
+        }
+        m_site.watchClientScreen();
+        QVERIFY2(m_site.startServer(), qPrintable(m_site.diagnostics()));
+        QVERIFY2(m_site.startClient(), qPrintable(m_site.diagnostics()));
+        QVERIFY2(waitOnScreen([this] { return !screen().value("symbols").toArray().isEmpty(); }),
+                 qPrintable(screenText() + m_site.diagnostics()));
+    }
+
+    // The fire of a placed device past address 99: listed with its type and
+    // location, its zone marked, its symbol in alarm, named first.
+    void fireLandsOnTheDevicesSymbol()
+    {
+        const ReceivedDevice device = received(QStringLiteral("二层机房"));
+        QVERIFY(device.addressing(Series).isValid());
+        raise(FireAlarm, device);
+        QVERIFY2(waitOnScreen([&] { return eventRowsNaming(device.description) > 0; }),
+                 qPrintable(screenText() + m_site.diagnostics()));
+        const QString code = device.addressing(Series).layoutNumber();
+        QVERIFY2(waitOnScreen([&] { return symbol(code).value("state").toInt() != 9000 && symbolsInAlarm() == 1; }),
+                 qPrintable(code + screenText()));
+        QVERIFY2(eventRowsNaming(m_typeNames.value(device.description)) > 0, qPrintable(screenText()));
+        QVERIFY2(waitOnScreen([&] { return markedZones().size() == 1; }), qPrintable(screenText()));
+        QVERIFY2(markedZones().first().startsWith(QStringLiteral("二层")), qPrintable(screenText()));
+        QVERIFY2(firstAlarmLine().contains(device.description) && firstAlarmLine().contains(code),
+                 qPrintable(screenText()));
+        QVERIFY(!firstAlarmLine().contains(QStringLiteral("未定义")));
+    }
+
+    // The controller restores the device and is reset: nothing stays.
+    void restoreAndResetClearEverything()
+    {
+        const ReceivedDevice device = received(QStringLiteral("二层机房"));
+        raise(Restored, device);
+        resetController();
+        QVERIFY2(waitOnScreen([&] {
+                     return eventRowsNaming(device.description) == 0 && symbolsInAlarm() == 0
+                            && markedZones().isEmpty();
+                 }),
+                 qPrintable(screenText() + m_site.diagnostics()));
+        QVERIFY2(!firstAlarmLine().contains(device.description), qPrintable(screenText()));
+    }
+
+    // A configured device without a symbol: listed with its location, on
+    // no picture, and the client carries on.
+    void unplacedDeviceIsListedWithoutAPicture()
+    {
+        const ReceivedDevice device = received(Unplaced);
+        QVERIFY(device.addressing(Series).isValid());
+        raise(FireAlarm, device);
+        QVERIFY2(waitOnScreen([&] { return eventRowsNaming(device.description) > 0; }),
+                 qPrintable(screenText() + m_site.diagnostics()));
+        QVERIFY(symbol(device.addressing(Series).layoutNumber()).isEmpty());
+        QCOMPARE(symbolsInAlarm(), 0);
+        QVERIFY(m_site.client()->isRunning());
+        QVERIFY(m_site.server()->isRunning());
+    }
+};
+
+QTEST_MAIN(tst_SiteDrill)
+#include "tst_sitedrill.moc"

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QMutexLocker>
 #include <QTextCodec>
-#include <QTextStream>
 
 CDailyLog::CDailyLog(Format format)
     : m_format(std::move(format)),
@@ -37,7 +36,9 @@ QString CDailyLog::formatLine(QtMsgType type, const QMessageLogContext &context,
                                  .arg(QString::fromUtf8(context.file))
                                  .arg(context.line);
     const QString time = QStringLiteral("(%1)").arg(when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ddd")));
-    return QStringLiteral("%1 %2 %3 %4").arg(levelText(type), location, message, time);
+    // Joined, not substituted: arg() copies a long message many times over.
+    const QChar space(QLatin1Char(' '));
+    return levelText(type) + space + location + space + message + space + time;
 }
 
 QString CDailyLog::filePath(const QDateTime &when) const
@@ -46,18 +47,35 @@ QString CDailyLog::filePath(const QDateTime &when) const
            + when.toString(m_format.dateFormat) + m_format.suffix;
 }
 
+QByteArray CDailyLog::encoded(const QString &line) const
+{
+    const QString text = line + QStringLiteral("\r\n");
+    return m_codec ? m_codec->fromUnicode(text) : text.toUtf8();
+}
+
 void CDailyLog::write(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtInfoMsg && !m_format.writeInfo)
         return;
     QMutexLocker locker(&m_mutex);
     const QDateTime now = m_clock();
-    QFile file(filePath(now));
+    const QString path = filePath(now);
+    if (path == m_stoppedPath)
+        return;
+    QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    QTextStream stream(&file);
-    if (m_codec)
-        stream.setCodec(m_codec);
-    stream << formatLine(type, context, message, now) << "\r\n";
-    stream.flush();
+    const QByteArray line = encoded(formatLine(type, context, message, now));
+    if (file.size() + line.size() <= m_format.maxBytesPerDay) {
+        file.write(line);
+        return;
+    }
+    m_stoppedPath = path;
+    // A file already at its cap carries the note of an earlier run.
+    if (file.size() >= m_format.maxBytesPerDay)
+        return;
+    const QString note = QStringLiteral("log stopped: the file of the day reached its cap of %1 "
+                                        "bytes; the day's later lines are left out")
+                             .arg(m_format.maxBytesPerDay);
+    file.write(encoded(formatLine(QtWarningMsg, QMessageLogContext(), note, now)));
 }

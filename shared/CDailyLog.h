@@ -13,9 +13,14 @@ class QTextCodec;
 // Each line is "level File:(name) Line:(n) message (time)" ending in CR LF.
 // The file is opened and closed for every line under one mutex, so lines from
 // any thread never interleave.  A missing folder loses the line silently.
+// A day's file stops growing at its cap: the line that would pass it is
+// replaced by one note that the log stopped, and the day's later lines are
+// left out, so a flood of messages cannot fill the disk.
 class CDailyLog
 {
 public:
+    static constexpr qint64 defaultMaxBytesPerDay = 32 * 1024 * 1024;
+
     struct Format
     {
         std::function<QString()> folder;   // asked for every line
@@ -24,6 +29,7 @@ public:
         QString suffix;
         bool writeInfo = true;             // informational messages, with an empty level
         QByteArray codec = "UTF-8";
+        qint64 maxBytesPerDay = defaultMaxBytesPerDay;
     };
 
     explicit CDailyLog(Format format);
@@ -38,8 +44,12 @@ public:
     void setClock(std::function<QDateTime()> clock);
 
 private:
+    QByteArray encoded(const QString &line) const;
+
     Format m_format;
     QTextCodec *m_codec;
     std::function<QDateTime()> m_clock;
     QMutex m_mutex;
+    // The day's file that reached its cap; nothing more is written to it.
+    QString m_stoppedPath;
 };

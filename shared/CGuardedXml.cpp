@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
+#include <QXmlStreamReader>
 
 QString CGuardedXml::Result::describe(const QString &path) const
 {
@@ -26,155 +27,119 @@ CGuardedXml::Result CGuardedXml::failure(const QString &text, int line, int colu
 
 namespace {
 
-// Counts element nesting straight from the markup, the way the DOM builder
-// will build it, without judging anything else: a text the builder takes must
-// never get past this count because some other reader gave up on it first.
-class CMarkupDepth
+// Builds the DOM from the stream reader's own tokens, so that what is counted
+// against the limits is exactly what is built.  The reader works without
+// recursion, and so does this builder.
+class CStreamBuilder
 {
 public:
-    explicit CMarkupDepth(const QByteArray &text) : m_text(text) {}
-
-    // Returns false at the first start tag deeper than limit.
-    bool within(int limit)
+    CStreamBuilder(QXmlStreamReader *reader, QDomDocument *document)
+        : m_reader(reader), m_document(document)
     {
-        int depth = 0;
-        while (m_at < m_text.size()) {
-            if (m_text.at(m_at) != '<') {
-                step();
-                continue;
-            }
-            step();
-            if (startsWith("!--"))
-                skipPast("-->");
-            else if (startsWith("![CDATA["))
-                skipPast("]]>");
-            else if (startsWith("?"))
-                skipPast("?>");
-            else if (startsWith("!"))
-                skipDeclaration();
-            else if (startsWith("/"))
-                --depth;
-            else if (!skipTagIsEmptyElement()) {
-                m_tagLine = m_line;
-                m_tagColumn = m_column;
-                if (++depth > limit)
-                    return false;
-            }
-        }
-        return true;
     }
-    int line() const { return m_tagLine; }
-    int column() const { return m_tagColumn; }
+
+    // Handles the reader's current token; false (with *refusal set) for a
+    // token the guard does not accept.
+    bool take(QString *refusal)
+    {
+        switch (m_reader->tokenType()) {
+        case QXmlStreamReader::StartDocument:
+            declare();
+            return true;
+        case QXmlStreamReader::DTD:
+            // A DTD may declare entities whose expansion the markup does not
+            // show; none of the system's files carries one.
+            *refusal = m_reader->entityDeclarations().isEmpty()
+                           ? QStringLiteral("document type declarations are not accepted")
+                           : QStringLiteral("entity declarations are not accepted");
+            return false;
+        case QXmlStreamReader::StartElement:
+            if (++m_depth > CGuardedXml::maxDepth) {
+                *refusal = QStringLiteral("elements nested deeper than %1 levels")
+                               .arg(CGuardedXml::maxDepth);
+                return false;
+            }
+            m_parent = append(element());
+            return true;
+        case QXmlStreamReader::EndElement:
+            --m_depth;
+            m_parent = m_parent.parentNode();
+            return true;
+        case QXmlStreamReader::Characters:
+            characters();
+            return true;
+        case QXmlStreamReader::Comment:
+            append(m_document->createComment(m_reader->text().toString()));
+            return true;
+        case QXmlStreamReader::ProcessingInstruction:
+            append(m_document->createProcessingInstruction(
+                m_reader->processingInstructionTarget().toString(),
+                m_reader->processingInstructionData().toString()));
+            return true;
+        case QXmlStreamReader::EntityReference:
+            // Without a DTD the reader resolves every reference it accepts.
+            *refusal = QStringLiteral("entity declarations are not accepted");
+            return false;
+        default:
+            return true;
+        }
+    }
 
 private:
-    bool startsWith(const char *marker) const
+    // The document exists only once a first node has been created in it,
+    // so the document level is taken as the parent that late.
+    QDomNode append(const QDomNode &node)
     {
-        return m_text.mid(m_at, int(qstrlen(marker))) == marker;
+        if (m_parent.isNull())
+            m_parent = *m_document;
+        return m_parent.appendChild(node);
     }
-    void step()
+    // The declaration stays the document's first node, as it was read.
+    void declare()
     {
-        if (m_text.at(m_at) == '\n') {
-            ++m_line;
-            m_column = 1;
-        } else {
-            ++m_column;
-        }
-        ++m_at;
+        if (m_reader->documentVersion().isEmpty())
+            return;
+        QString data = QStringLiteral("version='%1'").arg(m_reader->documentVersion());
+        if (!m_reader->documentEncoding().isEmpty())
+            data += QStringLiteral(" encoding='%1'").arg(m_reader->documentEncoding());
+        if (m_reader->isStandaloneDocument())
+            data += QStringLiteral(" standalone='yes'");
+        append(m_document->createProcessingInstruction(QStringLiteral("xml"), data));
     }
-    void skipPast(const char *marker)
+    QDomElement element()
     {
-        const int length = int(qstrlen(marker));
-        while (m_at < m_text.size() && !startsWith(marker))
-            step();
-        for (int i = 0; i < length && m_at < m_text.size(); ++i)
-            step();
+        QDomElement created = m_document->createElement(m_reader->qualifiedName().toString());
+        const QXmlStreamAttributes attributes = m_reader->attributes();
+        for (const QXmlStreamAttribute &attribute : attributes)
+            created.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+        return created;
     }
-    // Steps over one character; gives it back when it stands outside quoted
-    // text, 0 when it is quoted or a quote itself.
-    char stepOutsideQuotes(char *quote)
+    // Whitespace between elements is layout, not content, as the DOM's own
+    // reader treats it; text split over several tokens is one node.
+    void characters()
     {
-        const char c = m_text.at(m_at);
-        step();
-        if (*quote) {
-            if (c == *quote)
-                *quote = 0;
-            return 0;
+        if (m_reader->isCDATA()) {
+            append(m_document->createCDATASection(m_reader->text().toString()));
+            return;
         }
-        if (c == '"' || c == '\'') {
-            *quote = c;
-            return 0;
+        if (m_reader->isWhitespace())
+            return;
+        QDomNode last = m_parent.isNull() ? QDomNode() : m_parent.lastChild();
+        if (last.isText() && !last.isCDATASection()) {
+            QDomText text = last.toText();
+            text.appendData(m_reader->text().toString());
+            return;
         }
-        return c;
-    }
-    // <!DOCTYPE ...[ ... ]>: brackets nest, quoted text is opaque.
-    void skipDeclaration()
-    {
-        int brackets = 0;
-        char quote = 0;
-        while (m_at < m_text.size()) {
-            const char c = stepOutsideQuotes(&quote);
-            if (c == '[')
-                ++brackets;
-            else if (c == ']')
-                --brackets;
-            else if (c == '>' && brackets <= 0)
-                return;
-        }
-    }
-    // Moves past a start tag; true for <name ... />, which opens no level.
-    bool skipTagIsEmptyElement()
-    {
-        char quote = 0;
-        char previous = 0;
-        while (m_at < m_text.size()) {
-            const char c = stepOutsideQuotes(&quote);
-            if (c == '>')
-                return previous == '/';
-            previous = c;
-        }
-        return false;
+        append(m_document->createTextNode(m_reader->text().toString()));
     }
 
-    const QByteArray &m_text;
-    int m_at = 0;
-    int m_line = 1;
-    int m_column = 1;
-    int m_tagLine = 0;
-    int m_tagColumn = 0;
+    QXmlStreamReader *m_reader;
+    QDomDocument *m_document;
+    QDomNode m_parent;
+    int m_depth = 0;
 };
 
-// Markup is ASCII in every byte-oriented encoding a file may declare (UTF-8,
-// GBK, Big5 ...), so those are scanned as they are; wide encodings are
-// turned into UTF-8 first.
-QByteArray asciiCompatible(const QByteArray &content)
-{
-    const bool wide = content.size() >= 2 && (content.at(0) == '\0' || content.at(1) == '\0'
-                                              || uchar(content.at(0)) == 0xFE
-                                              || uchar(content.at(0)) == 0xFF);
-    if (!wide)
-        return content;
-    QTextCodec *codec = QTextCodec::codecForUtfText(content, QTextCodec::codecForName("UTF-16"));
-    return codec->toUnicode(content).toUtf8();
-}
-
 } // namespace
-
-CGuardedXml::Result CGuardedXml::checkNesting(const QByteArray &content)
-{
-    // Entities declared in the file could expand into nesting the markup
-    // does not show; none of the system's files declares any.
-    if (content.contains("<!ENTITY"))
-        return failure(QStringLiteral("entity declarations are not accepted"));
-    const QByteArray text = asciiCompatible(content);
-    CMarkupDepth depth(text);
-    if (!depth.within(maxDepth)) {
-        return failure(QStringLiteral("elements nested deeper than %1 levels").arg(maxDepth),
-                       depth.line(), depth.column());
-    }
-    Result result;
-    result.ok = true;
-    return result;
-}
 
 int CGuardedXml::depthOf(const QDomNode &root)
 {
@@ -206,16 +171,26 @@ CGuardedXml::Result CGuardedXml::parse(const QByteArray &content, QDomDocument *
 {
     if (content.size() > maxBytes)
         return failure(QStringLiteral("file larger than %1 bytes").arg(maxBytes));
-    Result result = checkNesting(content);
-    if (!result.ok)
-        return result;
-    QDomDocument parsed;
-    if (!parsed.setContent(content, false, &result.errorText, &result.errorLine,
-                           &result.errorColumn)) {
-        result.ok = false;
-        return result;
+    QXmlStreamReader reader(content);
+    // Names are kept whole: "a:" stays "a:" through a load and a save.
+    reader.setNamespaceProcessing(false);
+    QDomDocument built;
+    CStreamBuilder builder(&reader, &built);
+    QString refusal;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.hasError())
+            break;
+        if (!builder.take(&refusal))
+            return failure(refusal, int(reader.lineNumber()), int(reader.columnNumber()) + 1);
     }
-    *document = parsed;
+    if (reader.hasError()) {
+        return failure(reader.errorString(), int(reader.lineNumber()),
+                       int(reader.columnNumber()) + 1);
+    }
+    *document = built;
+    Result result;
+    result.ok = true;
     return result;
 }
 

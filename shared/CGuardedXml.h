@@ -7,12 +7,15 @@
 // Loads and saves the XML files that come from outside the program
 // (SysSet.xml, EventConfig.xml, InnerSysSet.xml ...) through one guarded path.
 //
-// Loading refuses a file larger than maxBytes or nested deeper than maxDepth
-// before the DOM builder sees it: the builder recurses per level and would
-// exhaust the stack on a damaged file nested tens of thousands deep.  Names
-// are parsed without namespace processing, so a name such as "a:" survives a
-// load and save unchanged instead of being cut into a name the next load
-// refuses.
+// Loading reads the text with one stream reader, which builds the tree from
+// its own tokens and counts the nesting as it builds: a file larger than
+// maxBytes, nested deeper than maxDepth or carrying a document type
+// declaration is refused.  No second reading of the bytes decides what the
+// builder gets, so no construct can make the two disagree; the tree's own
+// code recurses per level (copy, write, destruction) and would exhaust the
+// stack on a file nested tens of thousands deep.  Names are read without
+// namespace processing, so a name such as "a:" survives a load and save
+// unchanged instead of being cut into a name the next load refuses.
 //
 // Saving refuses a document nested deeper than maxDepth (the writer recurses
 // too), serialises as UTF-8, checks that the text parses back through the
@@ -43,7 +46,6 @@ public:
     static Result save(const QDomDocument &document, const QString &path, int indent = 4);
 
 private:
-    static Result checkNesting(const QByteArray &content);
     // How many element levels lie below root (0 for an empty document).
     static int depthOf(const QDomNode &root);
     static Result failure(const QString &text, int line = 0, int column = 0);

@@ -503,8 +503,15 @@ void CIOUDP::handleReply(const Incoming &incoming)
     const bool accepted = m_link.fromController(incoming.sender, incoming.port, commandPort)
         || (heartbeatAnswer && m_link.isHeartbeatPending() && incoming.port == commandPort);
     if (!accepted) {
-        qCWarning(lcUdp) << "reply dropped, not from the controller of this job:" << incoming.sender
-                         << incoming.port << incoming.data;
+        // A flood of foreign datagrams must not fill the disk through the
+        // log: one line per interval, with the sender and the size only.
+        if (m_foreignReplyLog.admit()) {
+            qCWarning(lcUdp).nospace() << "reply dropped, not from the controller of this job: "
+                                       << incoming.sender.toString() << ":" << incoming.port << ", "
+                                       << incoming.data.size() << " bytes ("
+                                       << m_foreignReplyLog.takeSuppressed()
+                                       << " more dropped since the last note)";
+        }
         return;
     }
     const bool fresh = m_inFlight && incoming.generation == m_generation;

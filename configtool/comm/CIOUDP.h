@@ -3,6 +3,7 @@
 #include "CDevice.h"
 #include "CEvent.h"
 #include "CIODevice.h"
+#include "CLogThrottle.h"
 #include "CUdpControllerLink.h"
 #include "CUdpDownloadText.h"
 #include "CUdpFileTransfer.h"
@@ -167,4 +168,6 @@ private:
     quint64 m_generation = 0;        // counts new packets; older "OK"s are stale
     QList<Incoming> m_incoming;
     bool m_processScheduled = false;
+    // Datagrams from anyone but the controller: one line per interval.
+    CLogThrottle m_foreignReplyLog;
 };

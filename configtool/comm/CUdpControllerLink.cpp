@@ -7,7 +7,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
-Q_LOGGING_CATEGORY(lcUdp, "zyn.udp")
+// Traces (every datagram) only when asked for: a flood would fill the log.
+Q_LOGGING_CATEGORY(lcUdp, "zyn.udp", QtInfoMsg)
 
 namespace {
 

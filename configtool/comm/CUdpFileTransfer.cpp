@@ -19,6 +19,17 @@ constexpr int chunkSize = 200;
 constexpr int chunkAckWaitMs = 10;
 constexpr int pictureStartWaitMs = 1000;
 
+// A flood of foreign datagrams must not fill the disk through the log: one
+// line per interval, with the sender and the size, never the bytes.
+void logForeign(CLogThrottle *throttle, const char *what, const QNetworkDatagram &datagram)
+{
+    if (!throttle->admit())
+        return;
+    qCWarning(lcUdp).nospace() << what << " dropped from " << datagram.senderAddress().toString() << ":"
+                               << datagram.senderPort() << ", " << datagram.data().size() << " bytes ("
+                               << throttle->takeSuppressed() << " more dropped since the last note)";
+}
+
 } // namespace
 
 CUdpFileTransfer::CUdpFileTransfer(CUdpControllerLink &link, const QString &dataFolder)
@@ -112,8 +123,7 @@ void CUdpFileTransfer::chunkAcknowledged()
         const QNetworkDatagram datagram = m_chunkSocket.receiveDatagram();
         if (!m_link.fromController(datagram.senderAddress(), static_cast<quint16>(datagram.senderPort()),
                                    m_link.settings().controllerChunkPort)) {
-            qCWarning(lcUdp) << "chunk acknowledgement dropped from" << datagram.senderAddress()
-                             << datagram.senderPort();
+            logForeign(&m_foreignChunkLog, "chunk acknowledgement", datagram);
             continue;
         }
         if (datagram.data() != "1" || !m_sendFile.isOpen())
@@ -142,7 +152,7 @@ void CUdpFileTransfer::readyReadFile()
         const QNetworkDatagram datagram = m_fileSocket.receiveDatagram();
         if (!m_link.fromController(datagram.senderAddress(), static_cast<quint16>(datagram.senderPort()),
                                    m_link.settings().controllerFileAckPort)) {
-            qCWarning(lcUdp) << "file data dropped from" << datagram.senderAddress() << datagram.senderPort();
+            logForeign(&m_foreignFileLog, "file data", datagram);
             continue;
         }
         if (m_receiveFile.isOpen()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CLogThrottle.h"
+
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -52,6 +54,9 @@ private:
     QString m_dataFolder;
     QUdpSocket m_fileSocket;
     QUdpSocket m_chunkSocket;
+    // Datagrams from anyone but the controller: one line per interval each.
+    CLogThrottle m_foreignChunkLog;
+    CLogThrottle m_foreignFileLog;
     QTimer m_staleFileTimer;
     int m_chunkCount = 0;
     QFile m_receiveFile;             // KorPanelData.db being received, under a temporary name

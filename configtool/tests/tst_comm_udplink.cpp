@@ -205,6 +205,52 @@ void TestUdpLink::fileTrafficFromAForeignPortIsDropped()
     QCOMPARE(m_link->chunkCount(), 1);
 }
 
+namespace {
+
+QStringList &udpLogLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void recordUdpLog(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (qstrcmp(context.category, "zyn.udp") == 0)
+        udpLogLines().append(message);
+}
+
+} // namespace
+
+// Thousands of datagrams from a foreign port on every socket of the link:
+// each kind of drop is logged once for the interval, without the bytes.
+void TestUdpLink::aFloodOfForeignDatagramsLeavesABoundedLog()
+{
+    udpLogLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordUdpLog);
+    QUdpSocket foreign;
+    QVERIFY(foreign.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const QByteArray payload = "@FOREIGN-PAYLOAD@" + QByteArray(200, 'f');
+    const QHostAddress link(QHostAddress::LocalHost);
+    for (int i = 0; i < 1000; ++i) {
+        for (const quint16 port : {m_link->replyPort(), m_link->filePort(), m_link->chunkPort()})
+            foreign.writeDatagram(payload, link, port);
+        if (i % 20 == 0)
+            QCoreApplication::processEvents();
+    }
+    // The controller's answer comes after the flood on the reply socket.
+    m_link->sendCommand(QVariant::fromValue(commandEvent(18)));
+    QTRY_VERIFY(!m_link->controllerAddress().isNull());
+    QTRY_VERIFY(udpLogLines().filter("file data dropped").size() >= 1);
+    QTRY_VERIFY(udpLogLines().filter("chunk acknowledgement dropped").size() >= 1);
+    qInstallMessageHandler(previous);
+
+    const QStringList lines = udpLogLines();
+    QVERIFY2(lines.size() <= 3, qPrintable(lines.mid(0, 5).join('\n')));
+    QCOMPARE(lines.filter("reply dropped").size(), 1);
+    for (const QString &line : lines)
+        QVERIFY2(!line.contains("FOREIGN-PAYLOAD"), qPrintable(line));
+}
+
 void TestUdpLink::projectTextsWithSeparatorsAreRefused()
 {
     heartbeat();

@@ -118,6 +118,7 @@ private slots:
     void heartbeatFromAForeignPortIsDropped();
     void repliesFromAnotherControllerAreDropped();
     void fileTrafficFromAForeignPortIsDropped();
+    void aFloodOfForeignDatagramsLeavesABoundedLog();
     void unpackableRecordIsDroppedAndReported();
     void jobAfterATimeoutStartsCleared();
     void otherTransportKeyStartsNothing();

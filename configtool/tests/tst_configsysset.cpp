@@ -458,17 +458,17 @@ private slots:
         QCOMPARE(sysSet(), nested);
     }
 
-    // Names are read without namespace processing: a name such as "pictur:"
-    // is kept whole by a write instead of being cut into one the next load
+    // Names are read without namespace processing: a name such as "pi:cture"
+    // (its prefix never declared) is kept whole by a write instead of being cut into one the next load
     // refuses, which would turn every setting back to its default.
     void namesWithColonsSurviveAWrite()
     {
         writeSysSet("<Root><ShareSetting><SysSettings MaxZone=\"1\"/></ShareSetting>"
-                    "<OrvxFireController><DeviceType><Type id=\"1\" pictur:=\"16\" name=\"a\"/>"
-                    "<:6/></DeviceType></OrvxFireController></Root>");
+                    "<OrvxFireController><DeviceType><Type id=\"1\" pi:cture=\"16\" name=\"a\"/>"
+                    "<x:y6/></DeviceType></OrvxFireController></Root>");
         QVERIFY(config()->saveMaxZone(9));
-        QVERIFY(sysSet().contains(" pictur:=\"16\""));
-        QVERIFY(sysSet().contains("<:6/>"));
+        QVERIFY(sysSet().contains(" pi:cture=\"16\""));
+        QVERIFY(sysSet().contains("<x:y6/>"));
         config()->m_nMaxZone = 0;
         config()->loadSysSet();
         QCOMPARE(config()->m_nMaxZone, 9);

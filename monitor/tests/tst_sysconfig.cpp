@@ -142,18 +142,18 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder.filePath("none.xml")));
     }
 
-    // With namespace processing a name such as "pictur:" lost its prefix part
-    // and was written back as an attribute without a name.
+    // With namespace processing a name such as "pi:cture" (its prefix never
+    // declared) lost its prefix part and was written back under another name.
     void saveKeepsNamesItDoesNotUnderstand()
     {
         CTempAppFolder folder;
-        folder.writeFile("s.xml", "<S><Main><AppSettings a=\"1\"/></Main><Type id=\"1\" pictur:=\"16\"/></S>");
+        folder.writeFile("s.xml", "<S><Main><AppSettings a=\"1\"/></Main><Type id=\"1\" pi:cture=\"16\"/></S>");
         XmlLoadConfig document(folder.filePath("s.xml"));
         QVERIFY(document.setAppSetting("Main", "a", "2"));
         QDomDocument saved;
         QVERIFY(saved.setContent(folder.readFile("s.xml")));
         const QDomElement type = saved.documentElement().firstChildElement("Type");
-        QCOMPARE(type.attribute("pictur:"), QStringLiteral("16"));
+        QCOMPARE(type.attribute("pi:cture"), QStringLiteral("16"));
         QCOMPARE(XmlLoadConfig(folder.filePath("s.xml")).appSettings("Main").value("a"), QStringLiteral("2"));
     }
 

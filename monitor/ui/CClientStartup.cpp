@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtDebug>
 
 bool CClientStartup::loadTranslation(CMyApplication &app)
 {
@@ -25,7 +26,13 @@ QString CClientStartup::readStyleSheet(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    const QByteArray bytes = file.readAll();
+    // One byte past the cap tells an oversized file without reading it whole.
+    const QByteArray bytes = file.read(maxStyleSheetBytes + 1);
+    if (bytes.size() > maxStyleSheetBytes) {
+        qWarning("style sheet %s is larger than %lld bytes: the default look is used",
+                 qPrintable(path), static_cast<long long>(maxStyleSheetBytes));
+        return QString();
+    }
     const int end = bytes.indexOf('\0');
     return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
 }

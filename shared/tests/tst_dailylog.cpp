@@ -2,6 +2,7 @@
 #include "CTempAppFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextCodec>
 #include <QThread>
 #include <QtTest>
@@ -98,6 +99,61 @@ private slots:
         CDailyLog log(toolFormat("/nonexistent/log"));
         log.write(QtDebugMsg, QMessageLogContext(), "lost");
         QVERIFY(!QFile::exists("/nonexistent/log"));
+    }
+
+    // A flood of messages: the day's file stops at the default cap with one
+    // note, instead of growing until the disk is full.
+    void floodStopsAtTheDefaultCap()
+    {
+        CTempAppFolder folder;
+        CDailyLog log(toolFormat(folder.path()));
+        log.setClock([] { return at("2026-12-13T10:00:00"); });
+        const QMessageLogContext context("f.cpp", 1, "f", "c");
+        const QString message(1024 * 1024, QLatin1Char('x'));
+        const qint64 cap = CDailyLog::defaultMaxBytesPerDay;
+        for (qint64 written = 0; written < cap + 4 * message.size(); written += message.size())
+            log.write(QtWarningMsg, context, message);
+        const QString path = folder.filePath("2026.12.13.log");
+        QVERIFY(QFileInfo(path).size() <= cap + 1024);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.seek(file.size() - 1024));
+        const QByteArray tail = file.readAll();
+        QVERIFY2(tail.contains("log stopped") && tail.endsWith(")\r\n"), tail.right(300).constData());
+    }
+
+    void stopsAtItsCapWithOneNote()
+    {
+        CTempAppFolder folder;
+        CDailyLog::Format format = toolFormat(folder.path());
+        format.maxBytesPerDay = 4096;
+        QDateTime now = at("2026-12-13T10:00:00");
+        const QMessageLogContext context("f.cpp", 1, "f", "c");
+        {
+            CDailyLog log(format);
+            log.setClock([&now] { return now; });
+            for (int i = 0; i < 100; ++i)
+                log.write(QtWarningMsg, context, QStringLiteral("line %1 ").arg(i) + QString(100, 'x'));
+        }
+        // A later run of the program on the same day adds nothing either.
+        CDailyLog later(format);
+        later.setClock([&now] { return now; });
+        later.write(QtWarningMsg, context, QStringLiteral("after the restart"));
+        const QByteArray content = folder.readFile("2026.12.13.log");
+        QVERIFY(content.size() > 4096 - 200);
+        QVERIFY(content.size() <= 4096 + 300);
+        QCOMPARE(content.count("log stopped"), 1);
+        QCOMPARE(content.count("4096"), 1);
+        QVERIFY(content.contains("line 0 "));
+        QVERIFY(!content.contains("line 99 "));
+        QVERIFY(!content.contains("after the restart"));
+        const QList<QByteArray> lines = content.split('\n');
+        QVERIFY(lines.at(lines.size() - 2).contains("log stopped"));
+
+        // The next day has a file of its own.
+        now = at("2026-12-14T00:00:01");
+        later.write(QtWarningMsg, context, QStringLiteral("next day"));
+        QVERIFY(folder.readFile("2026.12.14.log").contains("next day"));
     }
 
     void linesFromThreadsNeverInterleave()

@@ -1,6 +1,7 @@
 #include "CGuardedXml.h"
 
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <csignal>
@@ -11,6 +12,20 @@ namespace {
 QByteArray nested(int depth)
 {
     return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+}
+
+// The text in UTF-16 of the given byte order, without a byte order mark.
+QByteArray utf16(const QByteArray &latin1, QSysInfo::Endian order)
+{
+    QByteArray wide;
+    wide.reserve(latin1.size() * 2);
+    for (const char c : latin1) {
+        if (order == QSysInfo::BigEndian)
+            wide.append('\0').append(c);
+        else
+            wide.append(c).append('\0');
+    }
+    return wide;
 }
 
 QByteArray readAll(const QString &path)
@@ -39,6 +54,8 @@ private slots:
                                         << 3;
         QTest::newRow("malformed on line 2") << QByteArray("<r>\n<a></b></r>") << false << 2;
         QTest::newRow("empty") << QByteArray() << false << 0;
+        QTest::newRow("name ending in a colon") << QByteArray("<S><Type pictur:=\"16\"/></S>") << false
+                                                << 1;
         // Slips the stream reader stops at but the DOM builder takes: each
         // in front of a deep tree must not let the tree through.
         const QByteArray deep = nested(30000);
@@ -62,6 +79,36 @@ private slots:
         QTest::newRow("deep inside an attribute") << "<r a=\"" + deep + "\"/>" << false << 1;
         QTest::newRow("entity declaration")
             << QByteArray("<!DOCTYPE r [<!ENTITY e \"<a/>\">]><r>&e;</r>") << false << 0;
+        // A second reading of the bytes guarded the builder once and read
+        // these differently from it; each let the deep tree through.
+        const QByteArray deeper = nested(25000);
+        QTest::newRow("quote in a comment of the internal subset")
+            << "<!DOCTYPE R [<!-- \" -->]><R>" + deeper + "</R><!-- \" ]> -->" << false << 1;
+        QTest::newRow("apostrophe in a processing instruction of the subset")
+            << "<!DOCTYPE R [<?p ' ?>]><R>" + deeper + "</R><?p ' ]> ?>" << false << 1;
+        QTest::newRow("bracket in a comment of the subset")
+            << "<!DOCTYPE R [<!-- [ -->]><R>" + deeper + "]</R>" << false << 1;
+        QTest::newRow("document type without a subset")
+            << QByteArray("<!DOCTYPE R><R/>") << false << 1;
+        QTest::newRow("UTF-16BE without byte order mark")
+            << utf16("<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>" + deeper, QSysInfo::BigEndian)
+            << false << 0;
+        QTest::newRow("UTF-16LE without byte order mark")
+            << utf16("<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>" + deeper, QSysInfo::LittleEndian)
+            << false << 0;
+        QTest::newRow("UTF-7")
+            << "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + QByteArray("+ADw-a+AD4-").repeated(25000)
+            << false << 0;
+        QTest::newRow("ISO-2022-JP escape holding a quote")
+            << "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><R x=\"\x1b$B\x30\x22\x1b(B\">" + deeper
+                   + "</R>"
+            << false << 1;
+        QTest::newRow("entity declaration in UTF-16")
+            << QByteArray("\xFF\xFE")
+                   + utf16("<!DOCTYPE R [<!ENTITY e \"" + nested(100) + "\">]><R>"
+                               + QByteArray("&e;").repeated(300) + "</R>",
+                           QSysInfo::LittleEndian)
+            << false << 1;
         QTest::newRow("deep in UTF-16")
             << QByteArray("\xFF\xFE")
                    + QByteArray(reinterpret_cast<const char *>(QString::fromLatin1(deep).utf16()),
@@ -84,6 +131,77 @@ private slots:
         }
     }
 
+    // Each refusal names what was refused.
+    void refusalsKeepTheirTexts_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("deep") << nested(CGuardedXml::maxDepth + 1)
+                              << QString("elements nested deeper than %1 levels").arg(CGuardedXml::maxDepth);
+        QTest::newRow("entity") << QByteArray("<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>")
+                                << "entity declarations are not accepted";
+        QTest::newRow("document type") << QByteArray("<!DOCTYPE r [<!-- \" -->]><r/>")
+                                       << "document type declarations are not accepted";
+        QTest::newRow("too large") << QByteArray(int(CGuardedXml::maxBytes) + 1, ' ')
+                                   << QString("file larger than %1 bytes").arg(CGuardedXml::maxBytes);
+    }
+    void refusalsKeepTheirTexts()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        QDomDocument document;
+        QCOMPARE(CGuardedXml::parse(content, &document).errorText, text);
+    }
+
+    // What the files may legitimately be written in still loads, with the
+    // text decoded as declared.
+    void declaredEncodingsLoad_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        const QString text = QStringLiteral("<S name=\"控制器\"><T>火警</T></S>");
+        for (const char *name : {"UTF-8", "GBK", "GB2312", "GB18030", "Big5"}) {
+            const QByteArray declaration =
+                QByteArray("<?xml version=\"1.0\" encoding=\"") + name + "\"?>\n";
+            QTest::newRow(name) << declaration + QTextCodec::codecForName(name)->fromUnicode(text);
+        }
+        QTest::newRow("undeclared UTF-8") << text.toUtf8();
+        QTest::newRow("UTF-16 with byte order mark")
+            << QByteArray("\xFF\xFE")
+                   + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    }
+    void declaredEncodingsLoad()
+    {
+        QFETCH(QByteArray, content);
+        QDomDocument document;
+        const CGuardedXml::Result result = CGuardedXml::parse(content, &document);
+        QVERIFY2(result.ok, qPrintable(result.describe("text")));
+        QCOMPARE(document.documentElement().attribute("name"), QStringLiteral("控制器"));
+        QCOMPARE(document.documentElement().firstChildElement("T").text(), QStringLiteral("火警"));
+    }
+
+    // The tree built from the stream is the tree the DOM's own reader
+    // builds: the shipped files and a text with every kind of node.
+    void buildsTheTreeTheDomReaderBuilds_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        for (const char *name : {"SysSet.xml", "EventConfig.xml"})
+            QTest::newRow(name) << readAll(QStringLiteral(ZYN_SOURCE_DIR "/data/") + name);
+        QTest::newRow("every kind of node")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?style x?>\n<!-- head -->\n"
+                          "<S a=\"1 &amp; 2\" b='&#x41;&lt;'>\n  <T>one &amp; two&#10;</T>\n"
+                          "  <![CDATA[<raw>]]>\n  <U/>text<!-- c --><?p d?>\n</S>\n<!-- tail -->");
+    }
+    void buildsTheTreeTheDomReaderBuilds()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY(!content.isEmpty());
+        QDomDocument expected;
+        QVERIFY(expected.setContent(content, false));
+        QDomDocument built;
+        QVERIFY(CGuardedXml::parse(content, &built).ok);
+        QCOMPARE(built.toString(1), expected.toString(1));
+    }
+
     void loadRefusesAFileOverTheSizeLimit()
     {
         QTemporaryDir dir;
@@ -100,13 +218,17 @@ private slots:
 
     // Without namespace processing such names are kept whole; with it the
     // prefix part was dropped and the save wrote an unreadable attribute.
+    // A name that is no prefixed name at all ("pictur:") is refused with
+    // the whole file, so no save can write it back any other way.
     void namesWithColonsSurviveSaveAndLoad_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("attribute");
-        QTest::newRow("trailing colon") << QByteArray("<S><Type id=\"1\" pictur:=\"16\"/></S>")
-                                        << "pictur:";
+        QTest::newRow("undeclared prefix") << QByteArray("<S><Type id=\"1\" pi:cture=\"16\"/></S>")
+                                           << "pi:cture";
         QTest::newRow("prefixed") << QByteArray("<S><Type id=\"1\" a:b=\"16\"/></S>") << "a:b";
+        QTest::newRow("prefixed element")
+            << QByteArray("<S><x:Type id=\"1\" a:b=\"16\"/></S>") << "a:b";
     }
     void namesWithColonsSurviveSaveAndLoad()
     {
@@ -119,7 +241,7 @@ private slots:
         QVERIFY(CGuardedXml::save(document, path).ok);
         QDomDocument reread;
         QVERIFY(CGuardedXml::load(path, &reread).ok);
-        const QDomElement type = reread.documentElement().firstChildElement("Type");
+        const QDomElement type = reread.documentElement().firstChildElement();
         QCOMPARE(type.attribute(attribute), QString("16"));
         QCOMPARE(type.attribute("id"), QString("1"));
     }

@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             QString problem;
             if (!import.read(panel, &problem))
                 continue;
-            const auto slots = import.slotTable();
-            if (!slots.isEmpty() && (slots.firstKey() < 1 || slots.lastKey() > 255))
-                FuzzSupport::fail("a slot outside a byte", QByteArray::number(slots.lastKey()));
+            const auto table = import.slotTable();
+            if (!table.isEmpty() && (table.firstKey() < 1 || table.lastKey() > 255))
+                FuzzSupport::fail("a slot outside a byte", QByteArray::number(table.lastKey()));
         }
         panel.close();
     }

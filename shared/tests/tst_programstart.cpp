@@ -172,6 +172,50 @@ private slots:
         run.stop();
     }
 
+    // A catalogue nested 25,000 levels deep behind a construct a second
+    // reading of the bytes once got wrong crashed every program that read
+    // it at start; now the file is refused and the program goes on.
+    void deepCatalogueBehindAConstructIsRefusedAtStart_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("refusal");
+        const QByteArray deep = QByteArray("<a>").repeated(25000) + QByteArray("</a>").repeated(25000);
+        QTest::newRow("server, document type subset")
+            << "ZynServer" << "<!DOCTYPE R [<!-- \" -->]><R>" + deep + "</R><!-- \" ]> -->"
+            << QByteArray("document type declarations are not accepted");
+        QTest::newRow("client, quote inside an escape sequence")
+            << "ZynFireClient"
+            << "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><R x=\"\x1b$B\x30\x22\x1b(B\">" + deep + "</R>"
+            << QByteArray("elements nested deeper than");
+    }
+    void deepCatalogueBehindAConstructIsRefusedAtStart()
+    {
+        QFETCH(QString, program);
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, refusal);
+        CTempAppFolder folder;
+        prepare(folder, {program});
+        QVERIFY(folder.writeFile("EventConfig.xml", content));
+        CProgramRun run(folder, program);
+        QVERIFY(run.start());
+        // The server logs into Log/, the client to its error output.
+        const auto refused = [&] {
+            if (run.output().contains(refusal))
+                return true;
+            const QDir log(folder.filePath("Log"));
+            for (const QString &name : log.entryList(QDir::Files)) {
+                if (folder.readFile("Log/" + name).contains(refusal))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY2(run.waitUntil(refused, 60000), run.output().right(2000).constData());
+        QVERIFY2(!run.waitForExit(1500), run.output().right(2000).constData());
+        QVERIFY(run.isRunning());
+        run.stop();
+    }
+
     void monitoringClientStartsAndMakesWorkingFolders()
     {
         CTempAppFolder folder;

@@ -27,7 +27,7 @@ void read(XMLProject &reader, const QByteArray &content, bool merge)
     buffer.setData(content);
     buffer.open(QIODevice::ReadOnly | QIODevice::Text);
     if (merge)
-        reader.readMerge(&buffer);
+        reader.readMerge(&buffer, QString());
     else
         reader.read(&buffer);
 }

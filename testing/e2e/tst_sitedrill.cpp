@@ -337,7 +337,8 @@ private slots:
         QVERIFY2(waitOnScreen([&] { return symbol(code).value("state").toInt() != 9000 && symbolsInAlarm() == 1; }),
                  qPrintable(code + screenText()));
         QVERIFY2(eventRowsNaming(m_typeNames.value(device.description)) > 0, qPrintable(screenText()));
-        QVERIFY2(waitOnScreen([&] { return markedZones().size() == 1; }), qPrintable(screenText()));
+        QVERIFY2(waitOnScreen([&] { return markedZones().size() == 1; }),
+                 (QJsonDocument(screen().value("zones").toArray()).toJson(QJsonDocument::Compact) + QJsonDocument(screen().value("symbols").toArray()).toJson(QJsonDocument::Compact)).constData());
         QVERIFY2(markedZones().first().startsWith(QStringLiteral("二层")), qPrintable(screenText()));
         QVERIFY2(firstAlarmLine().contains(device.description) && firstAlarmLine().contains(code),
                  qPrintable(screenText()));

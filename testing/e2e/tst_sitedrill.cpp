@@ -30,7 +30,7 @@ namespace {
 constexpr int Series = SITE_SERIES;
 constexpr bool Kor = Series == CDeviceAddress::KorSeries;
 constexpr int Controller = 1;
-const QString Model = Kor ? QStringLiteral("JB-QB-ZYNR2400火灾报警控制器") : QStringLiteral("JB-QB-ZYNO500火灾报警控制器");
+const QString Model = Kor ? QStringLiteral("JB-QB-ZYNR2400火灾报警控制器") : QStringLiteral("Orvx Fire Control panel");
 // The series word of Config.ini and the workstation password a fresh
 // install asks for with the first Orvx project.
 const QString SeriesWord = Kor ? QStringLiteral("Kor") : QStringLiteral("Orvx");
@@ -225,7 +225,7 @@ private:
         auto *boards = qobject_cast<QAbstractItemView *>(window.boardsView());
         QVERIFY(boards && boards->isVisible());
         if (!child(window, loops, "回路1").isValid())
-            QVERIFY(chooseInCell(boards, 0, 2, "回路卡"));
+            QVERIFY(chooseInCell(boards, 0, 2, Kor ? QStringLiteral("回路卡") : QStringLiteral("单回路")));
         QTRY_VERIFY(child(window, loops, "回路1").isValid());
 
         // The devices of loop 1: zone, type and location text in their cells.

@@ -32,6 +32,19 @@ QStringList splitComposite(const QString &composite)
     return parts;
 }
 
+// A row already edited since the last save comes back with only its edited
+// fields marked for writing, and setRecord() passes over unmarked fields: a
+// second column edited before the delayed save would show in the table and
+// never reach the database. Every field of the row is offered; unchanged
+// values are left alone by the model.
+QSqlRecord editableRecord(const QSqlTableModel *model, int row)
+{
+    QSqlRecord record = model->record(row);
+    for (int i = 0; i < record.count(); ++i)
+        record.setGenerated(i, true);
+    return record;
+}
+
 QString field(const QSqlRecord &record, const char *name)
 {
     return record.value(QLatin1String(name)).toString();
@@ -186,7 +199,7 @@ void CManagerDevice::receiveUpdate(QString text, int firstRow, int count, int co
     if (firstRow == -1) {
         if (count < 0 || count >= m_pModel->rowCount())
             return;
-        QSqlRecord record = m_pModel->record(count);
+        QSqlRecord record = editableRecord(m_pModel, count);
         const bool ownRule = (column >= 2 && column <= 4) || (column >= 8 && column <= 11);
         if (ownRule)
             writeEdit(&record, count, column, text, firstType);
@@ -204,7 +217,7 @@ void CManagerDevice::receiveUpdate(QString text, int firstRow, int count, int co
     for (int row = firstRow; row < firstRow + count && row < rows; ++row) {
         if (wholeLoop && m_pEditProgressDialog)
             m_pEditProgressDialog->setValue(row + 1);
-        QSqlRecord record = m_pModel->record(row);
+        QSqlRecord record = editableRecord(m_pModel, row);
         writeEdit(&record, row, column, text, firstType);
         m_pModel->setRecord(row, record);
     }
@@ -275,7 +288,7 @@ void CManagerDevice::restore(const QStringList &capture)
     if (!storedRow && !rowCell)
         return;
     // Without a stored row only the table is restored: there is no row to write.
-    QSqlRecord record = storedRow ? m_pModel->record(row) : m_pModel->record();
+    QSqlRecord record = storedRow ? editableRecord(m_pModel, row) : m_pModel->record();
     const auto set = [&](int c, const QString &text) {
         if (rowCell)
             setCell(row, c, text);

@@ -86,6 +86,7 @@ private slots:
     void undoRestoresAShownRowWithoutStoredRow();
     void editsOfAnotherControllerAreIgnored();
     void pendingEditsAreSavedBeforeALoopSwitch();
+    void editsOfSeveralColumnsOfARowBeforeTheSaveAreAllStored();
     void uploadedRecordLandsInItsRowAndTheDatabase();
     void uploadWithEmptyWordsResetsToTheTypeDefaults();
     void malformedZoneCodeIsSkipped_data();
@@ -451,6 +452,21 @@ void TestDeviceTable::pendingEditsAreSavedBeforeALoopSwitch()
     // And the first loop shows them when it comes back.
     QAbstractItemModel *table = manager->getModel(1, 3);
     QCOMPARE(table->index(1, 10).data().toString(), QStringLiteral("未存"));
+}
+
+// The row comes back from the model with its first edit marked: the later
+// columns must still be written by the one delayed save.
+void TestDeviceTable::editsOfSeveralColumnsOfARowBeforeTheSaveAreAllStored()
+{
+    auto manager = newManager(250);
+    manager->getModel(1, 3);
+    manager->receiveUpdate(QStringLiteral("000012"), 1, 1, 2);
+    manager->receiveUpdate(QStringLiteral("023-烟感"), 1, 1, 4);
+    manager->receiveUpdate(QStringLiteral("二楼走廊"), 1, 1, 10);
+    tick(*manager);
+    QCOMPARE(device(1, 2, "zoneno"), QStringLiteral("000012"));
+    QCOMPARE(device(1, 2, "devicetype").toInt(), 23);
+    QCOMPARE(device(1, 2, "description"), QStringLiteral("二楼走廊"));
 }
 
 void TestDeviceTable::uploadedRecordLandsInItsRowAndTheDatabase()

@@ -30,7 +30,7 @@ namespace {
 constexpr int Series = SITE_SERIES;
 constexpr bool Kor = Series == CDeviceAddress::KorSeries;
 constexpr int Controller = 1;
-const QString Model = Kor ? QStringLiteral("JB-QB-ZYNR2400火灾报警控制器") : QStringLiteral("JB-QB-ZYNO500火灾报警控制器");
+const QString Model = Kor ? QStringLiteral("JB-QB-ZYNR2400火灾报警控制器") : QStringLiteral("Orvx Fire Control panel");
 // The series word of Config.ini and the workstation password a fresh
 // install asks for with the first Orvx project.
 const QString SeriesWord = Kor ? QStringLiteral("Kor") : QStringLiteral("Orvx");
@@ -225,7 +225,7 @@ private:
         auto *boards = qobject_cast<QAbstractItemView *>(window.boardsView());
         QVERIFY(boards && boards->isVisible());
         if (!child(window, loops, "回路1").isValid())
-            QVERIFY(chooseInCell(boards, 0, 2, "回路卡"));
+            QVERIFY(chooseInCell(boards, 0, 2, Kor ? QStringLiteral("回路卡") : QStringLiteral("单回路")));
         QTRY_VERIFY(child(window, loops, "回路1").isValid());
 
         // The devices of loop 1: zone, type and location text in their cells.
@@ -337,7 +337,8 @@ private slots:
         QVERIFY2(waitOnScreen([&] { return symbol(code).value("state").toInt() != 9000 && symbolsInAlarm() == 1; }),
                  qPrintable(code + screenText()));
         QVERIFY2(eventRowsNaming(m_typeNames.value(device.description)) > 0, qPrintable(screenText()));
-        QVERIFY2(waitOnScreen([&] { return markedZones().size() == 1; }), qPrintable(screenText()));
+        QVERIFY2(waitOnScreen([&] { return markedZones().size() == 1; }),
+                 (QJsonDocument(screen().value("zones").toArray()).toJson(QJsonDocument::Compact) + QJsonDocument(screen().value("symbols").toArray()).toJson(QJsonDocument::Compact)).constData());
         QVERIFY2(markedZones().first().startsWith(QStringLiteral("二层")), qPrintable(screenText()));
         QVERIFY2(firstAlarmLine().contains(device.description) && firstAlarmLine().contains(code),
                  qPrintable(screenText()));

@@ -153,7 +153,7 @@ bool CPanelManager::startController(uchar id)
     const QDateTime now = QDateTime::currentDateTime();
     link->setLastCommTime(now);
     link->m_nCommState = 1;
-    emitLinkEvent(id, kLinkNormal, now);
+    emitLinkEvent(id, kLinkNormal, now, link);
     return true;
 }
 

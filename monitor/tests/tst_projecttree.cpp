@@ -124,6 +124,22 @@ private slots:
         QCOMPARE(item(1)->data(2, Qt::UserRole).toInt(), 9000);
     }
 
+    // A late login gets the active fires before its tree is built.
+    void statesSetBeforeTheTreeIsBuiltAreShown()
+    {
+        device("b1")->addState(1, 1);
+        device("a1")->addState(7, 1);
+        m_pTree->buildTree(m_pProject);
+        QCOMPARE(m_pTree->alarmZones(), QList<int>{4});
+        QCOMPARE(item(4)->text(0), QStringLiteral("B(首警分区)"));
+        QCOMPARE(item(4)->data(2, Qt::UserRole).toInt(), 1);
+        QCOMPARE(item(1)->text(0), QStringLiteral("A"));
+        QVERIFY(item(1)->data(2, Qt::UserRole).toInt() != 9000);
+        device("b1")->removeState(1, 1);
+        QCOMPARE(m_pTree->alarmZones(), QList<int>{});
+        QCOMPARE(item(4)->data(2, Qt::UserRole).toInt(), 9000);
+    }
+
     void zonesInsideAFolderStayPlain()
     {
         m_pTree->buildTree(m_pProject);

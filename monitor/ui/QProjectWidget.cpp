@@ -81,7 +81,24 @@ void QProjectWidget::buildTree(CProject *project)
         for (CZone *inner : qAsConst(zone->m_hashChildZones))
             addZoneItem(item, inner, InnerZoneIcon);
     }
+    showStatesBeforeTheTree();
     onItemClicked(m_pRootItem, 0);
+}
+
+// The tree is built at login, after the server's list of what is active may
+// already have set zones in alarm or fault: new items show those states, not
+// a normal zone.
+void QProjectWidget::showStatesBeforeTheTree()
+{
+    for (CZone *zone : qAsConst(m_mapZones)) {
+        if (zone->m_bInFolder || zone->state() == NormalState)
+            continue;
+        if (zone->state() == AlarmState && !m_listAlarmZones.contains(zone->m_nZoneNo))
+            m_listAlarmZones.append(zone->m_nZoneNo);
+        showZoneState(zone->m_nZoneNo, zone->state());
+    }
+    if (QTreeWidgetItem *first = m_listAlarmZones.isEmpty() ? nullptr : m_hashItemByZone.value(m_listAlarmZones.first()))
+        first->setText(0, first->data(0, Qt::UserRole).toString() + tr("(首警分区)"));
 }
 
 QString QProjectWidget::alarmPositionText(int zoneNumber) const

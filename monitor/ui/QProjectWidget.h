@@ -42,6 +42,7 @@ public:
     // event configuration keeps no category to count.
     QString deviceCountText(int zoneNumber) const;
 
+    void showStatesBeforeTheTree();
     void showZoneState(int zoneNumber, int state);
     void setItemNormal(QTreeWidgetItem *item);
     void setItemState(const EventTypeInfo &entry, QTreeWidgetItem *item);

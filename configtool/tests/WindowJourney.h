@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStyle>
 #include <QTimer>
@@ -185,6 +186,46 @@ inline bool chooseInCell(QAbstractItemView *table, int row, int column, const QS
         QTest::keyClick(combo, combo->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
     }
     return false;
+}
+
+// Types the text key by key; characters past ASCII come as an input
+// method delivers them, a key event with the character and no key code.
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+}
+
+// How the text reaches a cell's editor: as keys of a keyboard, or through
+// typeText, as an input method delivers it.
+enum class Typing { Keys, InputMethod };
+
+// Types a text into a table cell through its own line editor; false when
+// the cell opens none.
+inline bool typeInCell(QAbstractItemView *view, int row, int column, const QString &text,
+                       Typing typing = Typing::Keys)
+{
+    // The editors closed before are gone first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QModelIndex cell = view->model()->index(row, column);
+    view->scrollTo(cell);
+    const QPoint centre = view->visualRect(cell).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *open : view->viewport()->findChildren<QLineEdit *>()) {
+        if (open->isVisible())
+            editor = open;
+    }
+    if (!editor)
+        return false;
+    editor->selectAll();
+    if (typing == Typing::InputMethod)
+        typeText(editor, text);
+    else
+        QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    return true;
 }
 
 inline QAction *menuEntry(QMenu *menu, const QString &text)

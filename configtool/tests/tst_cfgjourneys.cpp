@@ -72,22 +72,7 @@ private:
     // Types a text into a table cell through its own editor.
     static void editCell(QAbstractItemView *view, int row, int column, const QString &text)
     {
-        // The editors closed before are gone first.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QModelIndex cell = view->model()->index(row, column);
-        view->scrollTo(cell);
-        const QPoint centre = view->visualRect(cell).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-        QLineEdit *editor = nullptr;
-        for (QLineEdit *open : view->viewport()->findChildren<QLineEdit *>()) {
-            if (open->isVisible())
-                editor = open;
-        }
-        QVERIFY2(editor, "no line editor in the cell");
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY2(typeInCell(view, row, column, text), "no line editor in the cell");
     }
 
     static QStringList rows(const QString &statement) { return CTemplateProjectFixture::rows(statement); }

@@ -4,7 +4,6 @@
 #include "QWidgetQuery.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 #include <QToolBar>
 
 using namespace WindowJourney;
@@ -21,28 +20,6 @@ class tst_CfgViewJourneys : public QObject, private WindowTestProject
     void prepareKorSeriesController()
     {
         execute({QString("update ControllerInfo set Description = '%1' where ControllerID = 1").arg(Model)});
-    }
-
-    // Types a text into a table cell through its own line editor.
-    static bool typeInCell(QAbstractItemView *view, int row, int column, const QString &text)
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QModelIndex cell = view->model()->index(row, column);
-        view->scrollTo(cell);
-        const QPoint centre = view->visualRect(cell).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-        QLineEdit *editor = nullptr;
-        for (QLineEdit *open : view->viewport()->findChildren<QLineEdit *>()) {
-            if (open->isVisible())
-                editor = open;
-        }
-        if (!editor)
-            return false;
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        return true;
     }
 
 private slots:

@@ -6,7 +6,6 @@
 #include "CFakeController.h"
 #include "WindowJourney.h"
 
-#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -110,37 +109,6 @@ inline bool clickToolBar(QMainWindow &window, const QString &text)
         }
     }
     return false;
-}
-
-// Types the text key by key; characters past ASCII come as an input
-// method delivers them, a key event with the character and no key code.
-inline void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar character : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
-}
-
-// Types a text into a table cell through its own line editor.
-inline bool editCell(QAbstractItemView *view, int row, int column, const QString &text)
-{
-    // The editors closed before are gone first.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const QModelIndex cell = view->model()->index(row, column);
-    view->scrollTo(cell);
-    const QPoint centre = view->visualRect(cell).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    QLineEdit *editor = nullptr;
-    for (QLineEdit *open : view->viewport()->findChildren<QLineEdit *>()) {
-        if (open->isVisible())
-            editor = open;
-    }
-    if (!editor)
-        return false;
-    editor->selectAll();
-    typeText(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    return true;
 }
 
 // Runs the layout step (SiteLayoutMain.cpp) and returns its output; the

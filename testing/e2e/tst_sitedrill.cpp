@@ -247,7 +247,7 @@ private:
                 chosen = list->currentText();
             m_typeNames.insert(device.location, chosen.section('-', 1));
             QVERIFY2(!m_typeNames.value(device.location).isEmpty(), qPrintable(chosen));
-            QVERIFY(editCell(devices, row, 10, device.location));
+            QVERIFY(typeInCell(devices, row, 10, device.location, Typing::InputMethod));
             // The row is in the project database before the next one is edited.
             const QString stored = QStringLiteral("select Description || '|' || ZoneNo from DeviceInfo where "
                                                   "ControllerID = %1 and LoopId = 1 and DevOneCode = %2")

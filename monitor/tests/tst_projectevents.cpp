@@ -38,6 +38,24 @@ private:
 
     void send(const CEvent &event) { m_project->onServerEvent(QVariant::fromValue(event)); }
 
+    // The catalogue with the controller link's event (17), which the client
+    // shows as a system event.
+    void loadWithLinkEvents()
+    {
+        QByteArray catalogue = CClientFixture::catalogue();
+        catalogue.replace("<SysEvent EventData=\"20\"",
+                          "<SysEvent EventData=\"17\" EventProperty=\"1\" name=\"通讯\"/>\n<SysEvent EventData=\"20\"");
+        m_fixture.load(catalogue, CClientFixture::settings(), CClientFixture::names());
+    }
+
+    // The server's word on a controller's link: occurred 1 is a fault, 0 normal.
+    static CEvent link(int controller, int occurred)
+    {
+        CEvent event = CClientFixture::serverEvent(0, 17, QString(), occurred);
+        event.m_nControllerId = controller;
+        return event;
+    }
+
     static QList<DeviceEvent> deviceEvents(const QSignalSpy &spy)
     {
         QList<DeviceEvent> events;
@@ -350,16 +368,8 @@ private slots:
 
     void currentListSetsTheControllerLinksRight()
     {
-        QByteArray catalogue = CClientFixture::catalogue();
-        catalogue.replace("<SysEvent EventData=\"20\"",
-                          "<SysEvent EventData=\"17\" EventProperty=\"1\" name=\"通讯\"/>\n<SysEvent EventData=\"20\"");
-        m_fixture.load(catalogue, CClientFixture::settings(), CClientFixture::names());
+        loadWithLinkEvents();
         QSignalSpy system(m_project.get(), &CProject::sendSystemEvent);
-        const auto link = [](int controller, int occurred) {
-            CEvent event = CClientFixture::serverEvent(0, 17, QString(), occurred);
-            event.m_nControllerId = controller;
-            return event;
-        };
         send(link(3, 1));
         send(link(4, 1));
         send(link(3, 1));
@@ -379,16 +389,8 @@ private slots:
     // until then the client knows nothing of that link.
     void firstLinkStateOfEachControllerIsAnnounced()
     {
-        QByteArray catalogue = CClientFixture::catalogue();
-        catalogue.replace("<SysEvent EventData=\"20\"",
-                          "<SysEvent EventData=\"17\" EventProperty=\"1\" name=\"通讯\"/>\n<SysEvent EventData=\"20\"");
-        m_fixture.load(catalogue, CClientFixture::settings(), CClientFixture::names());
+        loadWithLinkEvents();
         QSignalSpy system(m_project.get(), &CProject::sendSystemEvent);
-        const auto link = [](int controller, int occurred) {
-            CEvent event = CClientFixture::serverEvent(0, 17, QString(), occurred);
-            event.m_nControllerId = controller;
-            return event;
-        };
         send(link(5, 0));
         send(link(5, 0));
         send(link(6, 0));

@@ -8,6 +8,15 @@ class tst_ServerSettings : public QObject
 {
     Q_OBJECT
 
+    // The folder's config.ini holds the text; no file at all for an empty one.
+    static bool writeConfigIni(const QTemporaryDir &folder, const QByteArray &ini)
+    {
+        if (ini.isEmpty())
+            return true;
+        QFile file(folder.filePath("config.ini"));
+        return file.open(QIODevice::WriteOnly) && file.write(ini) == ini.size();
+    }
+
 private slots:
     // The beacon of the UDP controller links must be aimable away from the
     // broadcast address (a site's subnet, or loopback in a test).
@@ -28,11 +37,7 @@ private slots:
         QFETCH(QByteArray, ini);
         QFETCH(QString, expected);
         QTemporaryDir folder;
-        if (!ini.isEmpty()) {
-            QFile file(folder.filePath("config.ini"));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(ini);
-        }
+        QVERIFY(writeConfigIni(folder, ini));
         const CServerSettings settings(folder.path());
         QCOMPARE(settings.beaconTarget(QHostAddress(QHostAddress::Broadcast)).toString(), expected);
     }
@@ -55,11 +60,7 @@ private slots:
         QFETCH(int, clients);
         QFETCH(int, queries);
         QTemporaryDir folder;
-        if (!ini.isEmpty()) {
-            QFile file(folder.filePath("config.ini"));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(ini);
-        }
+        QVERIFY(writeConfigIni(folder, ini));
         const CServerSettings settings(folder.path());
         QCOMPARE(settings.maxClients(64), clients);
         QCOMPARE(settings.maxQueryThreads(8), queries);

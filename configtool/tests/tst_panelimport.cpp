@@ -104,6 +104,19 @@ private:
         return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
     }
 
+    // The import of controller 1 is refused: a warning names the problem, the
+    // one message shown holds that text, the project database is untouched.
+    void expectRefused(const QString &problem, const QString &shown)
+    {
+        const QByteArray before = projectDatabaseHash();
+        CRecordingMessageSink sink;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not imported: .*" + QRegularExpression::escape(problem)));
+        QVERIFY(!m_project->importPanelController(1));
+        QCOMPARE(projectDatabaseHash(), before);
+        QCOMPARE(sink.messages().size(), 1);
+        QVERIFY2(sink.texts().value(0).contains(shown), qPrintable(sink.texts().value(0)));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -259,13 +272,7 @@ private slots:
         QFETCH(QString, problem);
         openProject(projectType);
         writePanelDatabase(projectType == 250, {statement});
-        const QByteArray before = projectDatabaseHash();
-        CRecordingMessageSink sink;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not imported: .*" + QRegularExpression::escape(problem)));
-        QVERIFY(!m_project->importPanelController(1));
-        QCOMPARE(projectDatabaseHash(), before);
-        QCOMPARE(sink.messages().size(), 1);
-        QVERIFY2(sink.texts().value(0).contains(problem), qPrintable(sink.texts().value(0)));
+        expectRefused(problem, problem);
     }
 
     // Every board and key panel copies its devices: a row repeated in the
@@ -290,13 +297,7 @@ private slots:
             QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values ") + panels,
             QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, type) values (1, 1, 0), (2, 1, 0), (1, 2, 1)"),
         });
-        const QByteArray before = projectDatabaseHash();
-        CRecordingMessageSink sink;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not imported: .*" + QRegularExpression::escape(problem)));
-        QVERIFY(!m_project->importPanelController(1));
-        QCOMPARE(projectDatabaseHash(), before);
-        QCOMPARE(sink.messages().size(), 1);
-        QVERIFY2(sink.texts().value(0).contains(QStringLiteral("table PanelInfo")), qPrintable(sink.texts().value(0)));
+        expectRefused(problem, QStringLiteral("table PanelInfo"));
     }
 
     // Distinct boards may still plan the same loop or slot: its devices are

@@ -113,6 +113,29 @@ QStringList projectRows(const QSqlDatabase &db)
     return tables;
 }
 
+// Controller 1's rows gone from the project before a bare copy refills them.
+void clearControllerOne(QSqlQuery &query)
+{
+    exec(query, QStringLiteral("delete from DeviceInfo where ControllerID = 1"));
+    exec(query, QStringLiteral("delete from PanelInfo where ControllerID = 1"));
+    exec(query, QStringLiteral("delete from FormulaInfo_1"));
+    exec(query, QStringLiteral("delete from FormulaInItems_1"));
+    exec(query, QStringLiteral("delete from FormulaOutItems_1"));
+}
+
+// The project's rows after a bare copy; its connection closed and removed.
+QStringList closeBare()
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("bare"));
+        rows = projectRows(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+    return rows;
+}
+
 // The same rows copied by plain SQL between the two files: the floor any
 // import of them stands on.
 double bareCopyMs(const QString &panel, const QString &project, QStringList *rows)
@@ -127,11 +150,7 @@ double bareCopyMs(const QString &panel, const QString &project, QStringList *row
         exec(query, QStringLiteral("pragma synchronous=off"));
         exec(query, QStringLiteral("attach database '%1' as panel").arg(panel));
         db.transaction();
-        exec(query, QStringLiteral("delete from DeviceInfo where ControllerID = 1"));
-        exec(query, QStringLiteral("delete from PanelInfo where ControllerID = 1"));
-        exec(query, QStringLiteral("delete from FormulaInfo_1"));
-        exec(query, QStringLiteral("delete from FormulaInItems_1"));
-        exec(query, QStringLiteral("delete from FormulaOutItems_1"));
+        clearControllerOne(query);
         exec(query, QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) "
                                    "select 1, PanelNo, 6, 0 from panel.PanelInfo"));
         exec(query, QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, "
@@ -148,12 +167,7 @@ double bareCopyMs(const QString &panel, const QString &project, QStringList *row
         exec(query, QStringLiteral("detach database panel"));
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    {
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("bare"));
-        *rows = projectRows(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+    *rows = closeBare();
     return ms;
 }
 
@@ -190,11 +204,7 @@ double barePreparedMs(const QString &panel, const QString &project, QStringList 
         QSqlQuery query(db);
         exec(query, QStringLiteral("pragma synchronous=off"));
         db.transaction();
-        exec(query, QStringLiteral("delete from DeviceInfo where ControllerID = 1"));
-        exec(query, QStringLiteral("delete from PanelInfo where ControllerID = 1"));
-        exec(query, QStringLiteral("delete from FormulaInfo_1"));
-        exec(query, QStringLiteral("delete from FormulaInItems_1"));
-        exec(query, QStringLiteral("delete from FormulaOutItems_1"));
+        clearControllerOne(query);
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (1, ?, 6, 0)"));
         copyRows(source, QStringLiteral("select PanelNo from PanelInfo"), insert, 0);
@@ -218,12 +228,7 @@ double barePreparedMs(const QString &panel, const QString &project, QStringList 
         source.close();
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    {
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("bare"));
-        *rows = projectRows(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+    *rows = closeBare();
     QSqlDatabase::removeDatabase(QStringLiteral("bare-panel"));
     return ms;
 }

@@ -4,13 +4,12 @@
 // its engineer does, and the reading of what the fake controller received.
 #include "CDeviceAddress.h"
 #include "CFakeController.h"
+#include "ToolBarDropDown.h"
 #include "WindowJourney.h"
 
-#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QToolBar>
-#include <QToolButton>
 
 namespace SiteJourney {
 
@@ -64,34 +63,6 @@ inline ReceivedDevice receivedDevice(const CFakeController &controller, const QS
             return device;
     }
     return ReceivedDevice();
-}
-
-// Opens the tool-bar drop-down of that text and chooses the enabled entry,
-// as a person does; false when there is no such button or entry.
-inline bool chooseFromDropDown(QWidget *window, const QString &button, const QString &entry)
-{
-    for (QToolButton *tool : window->findChildren<QToolButton *>()) {
-        if (tool->text() != button || !tool->isVisible() || !tool->isEnabled() || !tool->menu())
-            continue;
-        bool chosen = false;
-        QTimer::singleShot(0, tool, [&chosen, entry] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            for (QAction *action : menu->actions()) {
-                if (WindowJourney::plain(action->text()) == entry && action->isEnabled() && action->isVisible()) {
-                    menu->setActiveAction(action);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    chosen = true;
-                    return;
-                }
-            }
-            menu->close();
-        });
-        tool->showMenu();
-        return chosen;
-    }
-    return false;
 }
 
 // Clicks the tool-bar button of the enabled action of that text.

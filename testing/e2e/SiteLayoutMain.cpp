@@ -16,6 +16,7 @@
 #include "CGlobal.h"
 #include "CMessageSink.h"
 #include "MainWindow.h"
+#include "ToolBarDropDown.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,12 +24,10 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QMenu>
 #include <QMimeData>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -58,33 +57,6 @@ bool clickToolButton(MainWindow &window, const QString &actionName)
             QTest::mouseClick(button, Qt::LeftButton);
             return true;
         }
-    }
-    return false;
-}
-
-// Opens the tool bar's drop-down of that text and chooses the enabled entry.
-bool chooseFromDropDown(MainWindow &window, const QString &button, const QString &entry)
-{
-    for (QToolButton *tool : window.findChildren<QToolButton *>()) {
-        if (tool->text() != button || !tool->isVisible() || !tool->menu())
-            continue;
-        bool chosen = false;
-        QTimer::singleShot(0, [&chosen, entry] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            for (QAction *action : menu->actions()) {
-                if (action->text() == entry && action->isEnabled() && action->isVisible()) {
-                    menu->setActiveAction(action);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    chosen = true;
-                    return;
-                }
-            }
-            menu->close();
-        });
-        tool->showMenu();
-        return chosen;
     }
     return false;
 }
@@ -197,7 +169,7 @@ bool run(const QStringList &arguments)
     out() << "placed " << placed << Qt::endl;
     if (!clickToolButton(window, QStringLiteral("actionProjectSave")))
         return fail(QStringLiteral("no save button"));
-    if (!chooseFromDropDown(window, QStringLiteral("工程管理"), QStringLiteral("发布工程")))
+    if (!chooseFromDropDown(&window, QStringLiteral("工程管理"), QStringLiteral("发布工程")))
         return fail(QStringLiteral("no publish entry"));
     return true;
 }

@@ -4,6 +4,8 @@
 // the window's own widgets: tree nodes clicked with the mouse, the tree's
 // context menu chosen from by its text, commands clicked on the tool bar or
 // in its menus, modal dialogs.
+#include "CIOUDP.h"
+#include "CManager.h"
 #include "MainWindow.h"
 #include "TreeModel.h"
 #include "TreeView.h"
@@ -34,6 +36,15 @@ inline bool shown(MainWindow &window, const QSize &size = QSize())
         window.resize(size);
     window.show();
     return QTest::qWaitForWindowExposed(&window);
+}
+
+// Transfers without the pauses meant for a real controller.
+inline void fastTransfers(MainWindow &window)
+{
+    CManager::setWaiter([](int) {});
+    window.setWaiter([](int) {});
+    if (auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4)))
+        udp->setTimeScale(0.004);
 }
 
 inline QModelIndex projectNode(MainWindow &window) { return window.treeModel()->index(0, 0); }

@@ -65,15 +65,6 @@ public:
         return query.next() ? query.value(0).toString() : QStringLiteral("<no row>");
     }
 
-    // Transfers without the pauses meant for a real controller.
-    static void fastTransfers(MainWindow &window)
-    {
-        CManager::setWaiter([](int) {});
-        window.setWaiter([](int) {});
-        if (auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4)))
-            udp->setTimeScale(0.004);
-    }
-
     void setDevice(int controller, int code, const QString &zone, int local)
     {
         execute({QString("update DeviceInfo set ZoneNo='%1', ZoneLocalNo=%2 where ControllerID=%3 and "

@@ -91,11 +91,8 @@ private slots:
         QFETCH(QStringList, questions);
         QFETCH(bool, sent);
         CRecordingMessageSink sink;
-        CManager::setWaiter([](int) {});
         MainWindow window;
-        window.setWaiter([](int) {});
-        if (auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4)))
-            udp->setTimeScale(0.004);
+        WindowJourney::fastTransfers(window);
         window.onTreeClick(1, 0, 1);
         CConfig::instance()->m_uchMode = quint8(mode);
         sink.queueAnswer(answer);
@@ -112,11 +109,8 @@ private slots:
     void wholeProjectDownloadFromTheMasterController()
     {
         CRecordingMessageSink sink;
-        CManager::setWaiter([](int) {});
         MainWindow window;
-        window.setWaiter([](int) {});
-        if (auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4)))
-            udp->setTimeScale(0.004);
+        WindowJourney::fastTransfers(window);
         window.onTreeClick(0, 0, 0);
         CConfig::instance()->m_uchMasterController = 1;
         sink.queueAnswer(0);

@@ -5,7 +5,6 @@
 #include "CFakeUdpController.h"
 #include "CFolderCopy.h"
 #include "CGlobal.h"
-#include "CIOUDP.h"
 #include "CManager.h"
 #include "CRecordingMessageSink.h"
 #include "DialogDBPassWord.h"
@@ -184,12 +183,9 @@ private:
         QVERIFY(controller.bind({8090, 7758, 7759}));
         controller.setToolFilePort(8092);
         CRecordingMessageSink sink;
-        CManager::setWaiter([](int) {});
 
         MainWindow window;
-        window.setWaiter([](int) {});
-        if (auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4)))
-            udp->setTimeScale(0.004);
+        fastTransfers(window);
         QVERIFY(shown(window, {1400, 900}));
 
         onModalDialog([](QWidget *dialog) {

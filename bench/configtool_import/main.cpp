@@ -113,6 +113,17 @@ QStringList projectRows(const QSqlDatabase &db)
     return tables;
 }
 
+// The project opened for a bare copy, its writes not waited for on disk.
+QSqlDatabase openBare(const QString &project)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+    db.setDatabaseName(project);
+    db.open();
+    QSqlQuery query(db);
+    exec(query, QStringLiteral("pragma synchronous=off"));
+    return db;
+}
+
 // Controller 1's rows gone from the project before a bare copy refills them.
 void clearControllerOne(QSqlQuery &query)
 {
@@ -143,11 +154,8 @@ double bareCopyMs(const QString &panel, const QString &project, QStringList *row
     QElapsedTimer timer;
     timer.start();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-        db.setDatabaseName(project);
-        db.open();
+        QSqlDatabase db = openBare(project);
         QSqlQuery query(db);
-        exec(query, QStringLiteral("pragma synchronous=off"));
         exec(query, QStringLiteral("attach database '%1' as panel").arg(panel));
         db.transaction();
         clearControllerOne(query);
@@ -198,11 +206,8 @@ double barePreparedMs(const QString &panel, const QString &project, QStringList 
         QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare-panel"));
         source.setDatabaseName(panel);
         source.open();
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-        db.setDatabaseName(project);
-        db.open();
+        QSqlDatabase db = openBare(project);
         QSqlQuery query(db);
-        exec(query, QStringLiteral("pragma synchronous=off"));
         db.transaction();
         clearControllerOne(query);
         QSqlQuery insert(db);

@@ -5,6 +5,7 @@
 #include "CMessageSink.h"
 #include "CProject.h"
 #include "CProjectWidget.h"
+#include "CTestFiles.h"
 #include "CUserChoices.h"
 #include "CZone.h"
 #include "Folder.h"
@@ -207,11 +208,7 @@ QByteArray planFile()
     for (int y = 0; y < plan.height(); y += 89)
         painter.drawLine(0, y, plan.width(), y);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    plan.save(&buffer, "PNG");
-    return bytes;
+    return CTestFiles::png(plan);
 }
 
 // The open dialog answered with the site's project file; boxes answered "no".
@@ -318,20 +315,15 @@ void browseSite(QTextStream &out)
     XMLProjectWriter().writeProject(&layout);
     dropProjects();
     const QByteArray plan = planFile();
-    const auto writeFile = [](const QString &path, const QByteArray &content) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-    };
-    bool written = writeFile(projectDir + QStringLiteral("/config.xml"), layout.data())
-                   && writeFile(projectDir + QStringLiteral("/Site.prj"), "Site,NZynOrvxCfg_V1.0");
+    bool written = CTestFiles::write(projectDir + QStringLiteral("/config.xml"), layout.data())
+                   && CTestFiles::write(projectDir + QStringLiteral("/Site.prj"), "Site,NZynOrvxCfg_V1.0");
     for (int zone = 0; zone < g_site.zones; ++zone)
-        written = written && writeFile(projectDir + QStringLiteral("/floor%1.png").arg(zone), plan);
+        written = written && CTestFiles::write(projectDir + QStringLiteral("/floor%1.png").arg(zone), plan);
     // The symbol every placed device falls back to.
-    QDir().mkpath(application.path() + QStringLiteral("/devico"));
     written = written
-              && writeFile(application.path() + QStringLiteral("/devico/00.svg"),
-                           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
-                           "<circle cx=\"8\" cy=\"8\" r=\"7\" fill=\"#d02020\"/></svg>");
+              && CTestFiles::write(application.path() + QStringLiteral("/devico/00.svg"),
+                                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                                       "<circle cx=\"8\" cy=\"8\" r=\"7\" fill=\"#d02020\"/></svg>");
     expect(written, QStringLiteral("the site's files could not be written"));
 
     CSiteChoices choices(projectDir + QStringLiteral("/Site.prj"));

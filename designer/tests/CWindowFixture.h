@@ -75,6 +75,19 @@ public:
         return window;
     }
 
+    // Opens the window on this layout (none: the one in the project folder)
+    // and shows it, as the program starts.
+    MainWindow *openShown(const QByteArray &layout = QByteArray())
+    {
+        if (!layout.isEmpty())
+            CTestFiles::write(m_projectDir + "/config.xml", layout);
+        MainWindow *window = open();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            qWarning("the window was not shown");
+        return window;
+    }
+
     QString applicationDir() const { return m_application.path(); }
     QString projectDir() const { return m_projectDir; }
 

@@ -7,18 +7,14 @@
 #include "CProjectWidget.h"
 #include "CWindowFixture.h"
 #include "CZone.h"
+#include "DesignerJourney.h"
 #include "SceneMouse.h"
 
-#include <QBuffer>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QImage>
-#include <QMenu>
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -28,6 +24,8 @@
 // built at once, the pictures they hold and the memory of the process stay
 // bounded, and closing the project gives everything back.
 namespace {
+
+using DesignerJourney::nodeNamed;
 
 const int kTopLevelZones = 180;
 const int kFolders = 2;
@@ -49,11 +47,7 @@ QByteArray planFile()
     for (int x = 0; x < kPlan.width(); x += 40)
         painter.drawLine(x, 0, x, kPlan.height() - 1);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    plan.save(&buffer, "PNG");
-    return bytes;
+    return CTestFiles::png(plan);
 }
 
 QByteArray zoneElement(const char *element, int number)
@@ -122,60 +116,19 @@ Held heldBy(const MainWindow *window)
     return held;
 }
 
-QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &name)
-{
-    return tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-}
-
+// A click on a node and what the event loop does once it is handled.
 void clickNode(QTreeWidget *tree, QTreeWidgetItem *node)
 {
-    tree->scrollToItem(node);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(node).center());
+    DesignerJourney::clickNode(tree, node);
     settle();
 }
 
-// Clicks the tool bar button of the action with this text.
-bool clickTool(MainWindow *window, const QString &text)
+// A click on a command and what the event loop does once it is handled.
+bool clickCommand(MainWindow *window, const QString &command)
 {
-    for (QToolBar *bar : window->findChildren<QToolBar *>()) {
-        for (QAction *action : bar->actions()) {
-            QWidget *button = action->text() == text ? bar->widgetForAction(action) : nullptr;
-            if (button && button->isVisible() && button->isEnabled()) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                settle();
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// Opens the drop-down of the tool button with this text by its arrow and
-// clicks the entry in the menu shown.
-bool chooseFromToolMenu(MainWindow *window, const QString &button, const QString &entry)
-{
-    QToolButton *tool = nullptr;
-    for (QToolButton *candidate : window->findChildren<QToolButton *>()) {
-        if (candidate->text() == button && candidate->menu())
-            tool = candidate;
-    }
-    if (!tool)
-        return false;
-    bool chosen = false;
-    QTimer::singleShot(0, [tool, entry, &chosen] {
-        QMenu *menu = tool->menu();
-        for (QAction *action : menu->actions()) {
-            if (menu->isVisible() && action->text() == entry && action->isEnabled()) {
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
-                chosen = true;
-                return;
-            }
-        }
-        menu->close();
-    });
-    QTest::mouseClick(tool, Qt::LeftButton, Qt::NoModifier, QPoint(tool->width() - 3, tool->height() / 2));
+    const bool clicked = DesignerJourney::runCommand(window, command);
     settle();
-    return chosen;
+    return clicked;
 }
 
 // Opens each folder, then steps with Ctrl+Q from the project's node to the
@@ -228,12 +181,7 @@ MainWindow *TestDesignerBigSite::openSite(CWindowFixture &fixture)
     const QByteArray plan = planFile();
     for (int number = 0; number < kZones; ++number)
         CTestFiles::write(fixture.projectDir() + QStringLiteral("/plan%1.png").arg(number, 3, 10, QLatin1Char('0')), plan);
-    CTestFiles::write(fixture.projectDir() + "/config.xml", siteLayout());
-    MainWindow *window = fixture.open();
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window))
-        qWarning("the window was not shown");
-    return window;
+    return fixture.openShown(siteLayout());
 }
 
 void TestDesignerBigSite::browsingTheSiteKeepsAFewPagesBuilt()
@@ -259,7 +207,7 @@ void TestDesignerBigSite::browsingTheSiteKeepsAFewPagesBuilt()
     }
 
     fixture.m_files = QStringList{fixture.projectDir() + "/Site.prj"};
-    QVERIFY(chooseFromToolMenu(window, QStringLiteral("工程管理"), QStringLiteral("打开工程")));
+    QVERIFY(clickCommand(window, QStringLiteral("打开工程")));
     QCOMPARE(CGlobal::instance()->m_listProjects.value(0)->m_listZones.size(), kZones);
     worst = Held();
     QCOMPARE(showEveryPage(window, &worst), 1 + kFolders + kZones);
@@ -284,7 +232,7 @@ void TestDesignerBigSite::closingTheProjectFreesIt()
     const QList<QPointer<CItemView>> items = itemsOfTree(tree);
     QCOMPARE(items.size(), 1 + kFolders + kZones);
 
-    QVERIFY(chooseFromToolMenu(window, QStringLiteral("工程管理"), QStringLiteral("关闭工程")));
+    QVERIFY(clickCommand(window, QStringLiteral("关闭工程")));
     QVERIFY(CGlobal::instance()->m_listProjects.isEmpty());
     QVERIFY(!project);
     int alive = 0;
@@ -337,10 +285,10 @@ void TestDesignerBigSite::aReleasedPageComesBackAsItWas()
     QVERIFY(!still->m_pGraphicsItem->isSelected());
 
     // The undo history of the page still applies to what is shown.
-    QVERIFY(clickTool(window, QStringLiteral("撤销")));
+    QVERIFY(clickCommand(window, QStringLiteral("撤销")));
     QCOMPARE(QPoint(moved->m_nX, moved->m_nY), placed);
     QCOMPARE(moved->m_pGraphicsItem->pos().toPoint(), placed);
-    QVERIFY(clickTool(window, QStringLiteral("恢复")));
+    QVERIFY(clickCommand(window, QStringLiteral("恢复")));
     QCOMPARE(QPoint(moved->m_nX, moved->m_nY), dragged);
     QCOMPARE(moved->m_pGraphicsItem->pos().toPoint(), dragged);
 }

@@ -7,6 +7,7 @@
 #include "CProjectWidget.h"
 #include "CWindowFixture.h"
 #include "CZone.h"
+#include "DesignerJourney.h"
 #include "XMLProjectWriter.h"
 
 #include <QAction>
@@ -25,6 +26,8 @@
 // project's page.
 namespace {
 
+using namespace DesignerJourney;
+
 // Every ":/..." path named in the designer's program code.
 QStringList namedResources()
 {
@@ -42,25 +45,6 @@ QStringList namedResources()
     paths.removeDuplicates();
     paths.sort();
     return paths;
-}
-
-QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &name)
-{
-    return tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-}
-
-void clickNode(QTreeWidget *tree, QTreeWidgetItem *node)
-{
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(node).center());
-}
-
-MainWindow *openShown(CWindowFixture &fixture)
-{
-    MainWindow *window = fixture.open();
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window))
-        qWarning("the window was not shown");
-    return window;
 }
 
 } // namespace
@@ -141,7 +125,7 @@ void TestDesignerFirstUse::qtButtonsSpeakChinese()
 void TestDesignerFirstUse::designerBoxesSpeakChinese()
 {
     CWindowFixture fixture;
-    MainWindow *window = openShown(fixture);
+    MainWindow *window = fixture.openShown();
     QList<QStringList> buttons;
     CMessageSink::setHandler([&buttons](const CMessageSink::Message &message) {
         buttons.append(message.buttons);
@@ -149,8 +133,8 @@ void TestDesignerFirstUse::designerBoxesSpeakChinese()
     });
     // Deleting a zone asks first; the menu entry needs no current node to refuse.
     clickNode(window->projectTree(), nodeNamed(window->projectTree(), "A"));
-    window->action("actionZoneDelete")->trigger();
-    window->action("actionZonePrint")->trigger();
+    QVERIFY(runCommand(window, "删除分区"));
+    QVERIFY(runCommand(window, "打印分区"));
     QCOMPARE(buttons, (QList<QStringList>{{"是", "否"}, {"确定"}}));
     QVERIFY(nodeNamed(window->projectTree(), "A"));
 }
@@ -158,10 +142,10 @@ void TestDesignerFirstUse::designerBoxesSpeakChinese()
 void TestDesignerFirstUse::newTextLabelIsBlack()
 {
     CWindowFixture fixture;
-    MainWindow *window = openShown(fixture);
+    MainWindow *window = fixture.openShown();
     CZone *zone = static_cast<CZone *>(CItemView::fromTreeItem(nodeNamed(window->projectTree(), "A")));
     clickNode(window->projectTree(), zone->m_pTreeItem);
-    window->action("actionZoneText")->trigger();
+    QVERIFY(runCommand(window, "插入文字"));
     QTest::mouseClick(window->canvas()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
 
     QCOMPARE(zone->m_hashDevices.size(), 1);
@@ -180,7 +164,7 @@ void TestDesignerFirstUse::newProjectPageHasTheCanvasColour()
     file.open(QIODevice::WriteOnly);
     QVERIFY(XMLProjectWriter().writeNewProject(&file, "Site"));
     QVERIFY(CTestFiles::write(fixture.projectDir() + "/config.xml", file.data()));
-    MainWindow *window = openShown(fixture);
+    MainWindow *window = fixture.openShown();
     const QColor canvas = window->placeholderScene()->backgroundBrush().color();
     clickNode(window->projectTree(), window->projectTree()->topLevelItem(0));
 

@@ -5,17 +5,13 @@
 #include "CProjectWidget.h"
 #include "CWindowFixture.h"
 #include "CZone.h"
+#include "DesignerJourney.h"
 #include "DialogMergeProject.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QContextMenuEvent>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -23,7 +19,9 @@
 // tree, its menus, the tool bar and the dialogs.
 namespace {
 
-// Zone "A" at the top level with two devices; folder "F" holds zones "C" and "D".
+using namespace DesignerJourney;
+
+// Zone "A" at the top level with three devices; folder "F" holds zones "C" and "D".
 QByteArray siteLayout()
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n<project name=\"Site\" width=\"1024\" height=\"768\" "
@@ -32,6 +30,8 @@ QByteArray siteLayout()
            "<device controllerid=\"1\" devicenumber=\"d1\" controllertype=\"240\" left=\"40\" top=\"30\" width=\"16\" "
            "height=\"16\"/>\n"
            "<device controllerid=\"1\" devicenumber=\"d2\" controllertype=\"240\" left=\"80\" top=\"30\" width=\"16\" "
+           "height=\"16\"/>\n"
+           "<device controllerid=\"1\" devicenumber=\"d3\" controllertype=\"240\" left=\"120\" top=\"60\" width=\"16\" "
            "height=\"16\"/>\n</zone>\n"
            "<folder name=\"F\" type=\"2\" backcolor=\"0\" picpath=\"\" height=\"16\" left=\"50\" top=\"10\" width=\"16\">\n"
            "<zones name=\"C\" type=\"3\" backcolor=\"0\" picpath=\"\" height=\"768\" left=\"10\" top=\"10\" width=\"1024\"/>\n"
@@ -39,45 +39,10 @@ QByteArray siteLayout()
            "</folder>\n</project>\n</Root>\n";
 }
 
-QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &name)
-{
-    return tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-}
-
-void clickNode(QTreeWidget *tree, QTreeWidgetItem *node)
-{
-    tree->scrollToItem(node);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(node).center());
-}
-
-// Selects the node, opens its context menu and chooses the entry.
-bool chooseFromNodeMenu(MainWindow *window, QTreeWidgetItem *node, const QString &entry)
-{
-    QTreeWidget *tree = window->projectTree();
-    clickNode(tree, node);
-    const QPoint at = tree->visualItemRect(node).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-    QCoreApplication::sendEvent(tree->viewport(), &event);
-    for (QMenu *menu : window->findChildren<QMenu *>()) {
-        if (!menu->isVisible())
-            continue;
-        for (QAction *action : menu->actions()) {
-            if (action->text() == entry) {
-                menu->close();
-                action->trigger();
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 // Renames through the zone dialog once it is open.
-void answerZoneDialog(const QString &name)
+std::shared_ptr<bool> answerZoneDialog(QObject *context, const QString &name)
 {
-    QTimer::singleShot(0, [name] {
-        auto *dialog = qobject_cast<CDialogZone *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
+    return whenModal<CDialogZone>(context, [name](CDialogZone *dialog) {
         dialog->lineEditZone->setText(name);
         QTest::mouseClick(dialog->pushButton_ok, Qt::LeftButton);
         if (dialog->isVisible())
@@ -103,25 +68,12 @@ private slots:
     void renameFromTheTreeChecksTheZonesOwnFolder();
     void mergeTakesOnlyAWholeFileOfOneProject_data();
     void mergeTakesOnlyAWholeFileOfOneProject();
-
-private:
-    MainWindow *openShown(CWindowFixture &fixture);
 };
-
-MainWindow *TestDesignerJourneys::openShown(CWindowFixture &fixture)
-{
-    CTestFiles::write(fixture.projectDir() + "/config.xml", siteLayout());
-    MainWindow *window = fixture.open();
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window))
-        qWarning("the window was not shown");
-    return window;
-}
 
 void TestDesignerJourneys::pageViewsKeepTheSceneCountFlat()
 {
     CWindowFixture fixture;
-    MainWindow *window = openShown(fixture);
+    MainWindow *window = fixture.openShown(siteLayout());
     CProjectWidget *tree = window->projectTree();
     const QList<QTreeWidgetItem *> nodes = {tree->topLevelItem(0), nodeNamed(tree, "A"), nodeNamed(tree, "F"),
                                             nodeNamed(tree, "C"), nodeNamed(tree, "D")};
@@ -150,10 +102,10 @@ void TestDesignerJourneys::pageViewsKeepTheSceneCountFlat()
         QCOMPARE(device->m_pGraphicsItem->scene(), window->currentScene());
         device->m_pGraphicsItem->setSelected(true);
     }
-    window->action("actionAlignLeft")->trigger();
+    QVERIFY(runCommand(window, "左边对齐"));
     for (int round = 0; round < 10; ++round) {
-        window->action("actionUndo")->trigger();
-        window->action("actionRedo")->trigger();
+        QVERIFY(runCommand(window, "撤销"));
+        QVERIFY(runCommand(window, "恢复"));
     }
     QCOMPARE(scenesOf(window), scenes);
 }
@@ -178,12 +130,13 @@ void TestDesignerJourneys::renameFromTheTreeChecksTheZonesOwnFolder()
     QFETCH(QStringList, messages);
     QFETCH(QString, shownName);
     CWindowFixture fixture;
-    MainWindow *window = openShown(fixture);
+    MainWindow *window = fixture.openShown(siteLayout());
     QTreeWidgetItem *node = nodeNamed(window->projectTree(), zone);
     QTreeWidgetItem *parent = node->parent();
     fixture.m_messages.clear();
-    answerZoneDialog(newName);
-    QVERIFY(chooseFromNodeMenu(window, node, "编辑分区"));
+    const auto answered = answerZoneDialog(window, newName);
+    QVERIFY(chooseFromNodeMenu(window->projectTree(), node, "编辑分区"));
+    QVERIFY(*answered);
 
     QCOMPARE(fixture.m_messages, messages);
     QCOMPARE(node->text(0), shownName);
@@ -217,7 +170,7 @@ void TestDesignerJourneys::mergeTakesOnlyAWholeFileOfOneProject()
     QFETCH(QByteArray, layout);
     QFETCH(QString, message);
     CWindowFixture fixture;
-    MainWindow *window = openShown(fixture);
+    MainWindow *window = fixture.openShown(siteLayout());
     const QString other = fixture.applicationDir() + "/Projects/Other";
     QVERIFY(CTestFiles::write(other + "/config.xml", layout));
     QVERIFY(CTestFiles::write(other + "/Other.prj", "Other,NZynOrvxCfg_V1.0"));
@@ -226,9 +179,7 @@ void TestDesignerJourneys::mergeTakesOnlyAWholeFileOfOneProject()
     fixture.m_files = QStringList{other + "/Other.prj"};
     fixture.m_messages.clear();
     bool refusedDialogStayed = false;
-    QTimer::singleShot(0, [&refusedDialogStayed] {
-        auto *dialog = qobject_cast<DialogMergeProject *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
+    const auto answered = whenModal<DialogMergeProject>(window, [&refusedDialogStayed](DialogMergeProject *dialog) {
         QTest::mouseClick(dialog->pushButtonBK, Qt::LeftButton);
         QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
         if (dialog->isVisible()) {
@@ -236,7 +187,8 @@ void TestDesignerJourneys::mergeTakesOnlyAWholeFileOfOneProject()
             QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
         }
     });
-    window->action("actionProjectMerge")->trigger();
+    QVERIFY(runCommand(window, "合并工程"));
+    QVERIFY(*answered);
 
     QCOMPARE(refusedDialogStayed, !message.isEmpty());
     QCOMPARE(fixture.m_messages, message.isEmpty() ? QStringList{} : QStringList{message});

@@ -1,46 +1,29 @@
 #include "CAlarmSite.h"
 #include "CFakeRemoteCentre.h"
 #include "CClientSocket.h"
-#include "CFakeSerialController.h"
 #include "CFakeUdpController.h"
 #include "COperatorCommands.h"
 #include "ProtocolKeys.h"
 #include "CSysConfig.h"
+#include "SerialSiteSteps.h"
 #include "ServerControllerFrames.h"
 #include "SystemPorts.h"
 
 #include <QtTest>
 
 #include <algorithm>
-#include <functional>
+
+using namespace SerialSiteSteps;
 
 namespace {
-// The acknowledgement the server writes back for every event frame.
-const QByteArray SerialAck = QByteArray::fromHex("7e010202014d1856");
-// Serial event codes and the system-log action each becomes.
-constexpr quint8 FireAlarm = 2;
-constexpr quint8 Fault = 7;
+// The serial code of a restoration.
 constexpr quint8 Restored = 9;
 constexpr int SendsPerLogWrite = 10;
-constexpr quint8 TimeRequest = 0;
 // Longer than the server's five-second supervision pass, so a controller
 // speaking once a second is never judged silent.
 constexpr int SilenceLimitSecs = 6;
-// Run-log texts of the client: the event catalogue's name of a fire alarm,
-// the system user's login and the controller link's two states.
-const QString FireAlarmAction = QStringLiteral("火警");
-const QString LoggedIn = QStringLiteral("系统用户登录");
-const QString LinkFailed = QStringLiteral("控制器通讯故障");
-const QString LinkNormal = QStringLiteral("控制器通讯正常");
-const QString NetworkNormal = QStringLiteral("网络通讯正常");
-const QString FaultAction = QStringLiteral("故障");
 // Generous: two cores shared with other test programs.
 constexpr int Patience = 30000;
-
-int acknowledgements(const CFakeSerialController &controller)
-{
-    return int(controller.frames().count(SerialAck));
-}
 } // namespace
 
 // The real server and monitoring client from one application folder, a
@@ -52,16 +35,6 @@ class tst_AlarmPath : public QObject
     Q_OBJECT
 
 private:
-    // Waits for the controller's acknowledgements while the programs run.
-    static bool waitForAcks(CFakeSerialController &controller, int count)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (acknowledgements(controller) < count && timer.elapsed() < Patience)
-            controller.waitForFrames(controller.frames().size() + 1, 200);
-        return acknowledgements(controller) >= count;
-    }
-
     static QString framesText(const CFakeSerialController &controller)
     {
         QStringList frames;
@@ -70,48 +43,15 @@ private:
         return frames.join(' ');
     }
 
-    // A restarted server opens the controller's port when it gets to it: the
-    // controller asks for the time until the server answers, so no event
-    // frame is sent to a port nobody reads yet.
-    static bool waitUntilServerAnswers(CFakeSerialController &controller)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        const int before = controller.frames().size();
-        while (controller.frames().size() == before && timer.elapsed() < Patience) {
-            controller.sendFrame(TimeRequest, QByteArray());
-            controller.waitForFrames(before + 1, 1000);
-        }
-        return controller.frames().size() > before;
-    }
-
-    static bool waitForLogin(CAlarmSite &site)
-    {
-        return site.client()->waitUntil([&] { return rowsWithContent(site, LoggedIn) > 0; }, Patience);
-    }
-
     static int rowsWithContent(const CAlarmSite &site, const QString &content)
     {
         const auto rows = site.runLog();
         return int(std::count_if(rows.cbegin(), rows.cend(), [&](const auto &row) { return row.second == content; }));
     }
 
-    // The controller speaks once a second (a time request, which raises no
-    // event) until the condition holds.
-    static bool speakUntil(CAlarmSite &site, CFakeSerialController &controller, const std::function<bool()> &condition)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < Patience) {
-            controller.sendFrame(TimeRequest, QByteArray());
-            site.client()->waitUntil(condition, 1000);
-        }
-        return condition();
-    }
-
     static int alarmsInRunLog(const CAlarmSite &site)
     {
-        return int(site.runLogActions().count(FireAlarmAction));
+        return int(site.runLogActions().count(FireAction));
     }
 
     static QString runLogText(const CAlarmSite &site)
@@ -143,16 +83,15 @@ private:
     // logged in by itself.
     static bool startSiteWithClient(CAlarmSite &site, CFakeSerialController &controller)
     {
-        return controller.isOpen() && site.prepare()
-               && site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath())
-               && site.startServer() && site.startClient() && waitForLogin(site);
+        return prepareWithSerialController(site, controller) && site.startServer() && site.startClient()
+               && waitForLogin(site, Patience);
     }
 
     // One fire alarm from the controller, acknowledged and in the client's run log.
     static bool raiseOneFire(CAlarmSite &site, CFakeSerialController &controller)
     {
         controller.sendFrame(FireAlarm, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, 2));
-        return waitForAcks(controller, 1)
+        return waitForAcks(controller, 1, Patience)
                && site.client()->waitUntil([&] { return alarmsInRunLog(site) == 1; }, Patience);
     }
 
@@ -162,10 +101,8 @@ private slots:
     void controllerEventsReachLogAcknowledgementAndRemoteCentre()
     {
         CFakeSerialController controller;
-        QVERIFY(controller.isOpen());
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
+        QVERIFY(prepareWithSerialController(site, controller));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
 
         CFakeRemoteCentre centre;
@@ -176,7 +113,7 @@ private slots:
         const auto send = [&](quint8 code, int address) {
             controller.sendFrame(code, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, address));
             expected.append(QStringLiteral("%1@%2").arg(code).arg(CAlarmSite::SerialControllerId));
-            return waitForAcks(controller, ++sent);
+            return waitForAcks(controller, ++sent, Patience);
         };
         // The server writes its system log once every tenth event has gone
         // to the clients (or when it quits): enough alarms to see that write.
@@ -219,12 +156,13 @@ private slots:
         const int burst = 40;
         for (int address = 1; address <= burst; ++address)
             controller.sendFrame(FireAlarm, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, address));
-        QVERIFY2(waitForAcks(controller, burst), qPrintable(framesText(controller) + "\n" + site.diagnostics()));
+        QVERIFY2(waitForAcks(controller, burst, Patience),
+                 qPrintable(framesText(controller) + "\n" + site.diagnostics()));
         QVERIFY2(site.client()->waitUntil([&] { return alarmsInRunLog(site) >= burst; }, Patience),
                  qPrintable(runLogText(site) + site.diagnostics()));
         QStringList alarms;
         for (const auto &row : site.runLog()) {
-            if (row.first == FireAlarmAction)
+            if (row.first == FireAction)
                 alarms.append(row.second);
         }
         QCOMPARE(alarms.size(), burst);
@@ -303,17 +241,17 @@ private slots:
         QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitForLogin(site), qPrintable(site.diagnostics()));
+        QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
 
         // Heard through at least one supervision pass, then silent.
         QElapsedTimer heard;
         heard.start();
-        QVERIFY(speakUntil(site, controller, [&] { return heard.elapsed() > SilenceLimitSecs * 1000; }));
+        QVERIFY(speakUntil(site, controller, [&] { return heard.elapsed() > SilenceLimitSecs * 1000; }, Patience));
         const int failures = rowsWithContent(site, LinkFailed);
         QVERIFY2(site.client()->waitUntil([&] { return rowsWithContent(site, LinkFailed) > failures; }, Patience),
                  qPrintable(runLogText(site) + site.diagnostics()));
         const int normals = rowsWithContent(site, LinkNormal);
-        QVERIFY2(speakUntil(site, controller, [&] { return rowsWithContent(site, LinkNormal) > normals; }),
+        QVERIFY2(speakUntil(site, controller, [&] { return rowsWithContent(site, LinkNormal) > normals; }, Patience),
                  qPrintable(runLogText(site) + site.diagnostics()));
         // The server logged the failure and the recovery of this controller.
         const QString linkEvent = QStringLiteral("17@%1").arg(CAlarmSite::SerialControllerId);
@@ -329,17 +267,15 @@ private slots:
     void serverCrashLosesNothingAndTheSiteComesBack()
     {
         CFakeSerialController controller;
-        QVERIFY(controller.isOpen());
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
+        QVERIFY(prepareWithSerialController(site, controller));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
 
         int sent = 0;
         const auto send = [&](quint8 code, int address) {
             controller.sendFrame(code, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, address));
-            return waitForAcks(controller, ++sent);
+            return waitForAcks(controller, ++sent, Patience);
         };
         for (int address = 1; address <= SendsPerLogWrite; ++address)
             QVERIFY2(send(FireAlarm, address), qPrintable(site.diagnostics()));
@@ -360,7 +296,7 @@ private slots:
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
 
         // The restarted server opens the controller again and acknowledges.
-        QVERIFY2(waitUntilServerAnswers(controller), qPrintable(framesText(controller) + site.diagnostics()));
+        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(framesText(controller) + site.diagnostics()));
         QVERIFY2(send(Restored, 1), qPrintable(site.diagnostics()));
         QCOMPARE(site.syslogRows().mid(0, survived.size()), survived);
         const QStringList runLogAfter = site.runLogActions();
@@ -395,7 +331,7 @@ private slots:
 
         site.killServer();
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller), qPrintable(framesText(controller) + site.diagnostics()));
+        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(framesText(controller) + site.diagnostics()));
         QVERIFY2(site.client()->waitUntil([&] { return rowsWithContent(site, NetworkNormal) > reconnections; },
                                           Patience),
                  qPrintable(runLogText(site) + site.diagnostics()));
@@ -427,7 +363,7 @@ private slots:
         // The running client logged in again before the watch did, so its
         // list went out first; a fault sent now reaches it after that list.
         controller.sendFrame(Fault, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, 3));
-        QVERIFY(waitForAcks(controller, 2));
+        QVERIFY(waitForAcks(controller, 2, Patience));
         QVERIFY2(site.client()->waitUntil([&] { return site.runLogActions().contains(FaultAction); }, Patience),
                  qPrintable(runLogText(site) + site.diagnostics()));
         QCOMPARE(alarmsInRunLog(site), 1);

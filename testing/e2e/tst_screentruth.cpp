@@ -1,6 +1,5 @@
-#include "CAlarmSite.h"
 #include "CFakeMonitorClient.h"
-#include "CFakeSerialController.h"
+#include "SerialSiteSteps.h"
 #include "SystemPorts.h"
 
 #include <QFile>
@@ -8,24 +7,13 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <functional>
+
+using namespace SerialSiteSteps;
 
 namespace {
-// The acknowledgement the server writes back for every event frame.
-const QByteArray SerialAck = QByteArray::fromHex("7e010202014d1856");
-// Serial event codes, and the event numbers the clients are sent for them.
-constexpr quint8 FireAlarm = 2;
-constexpr quint8 Fault = 7;
-constexpr quint8 TimeRequest = 0;
+// The event numbers the clients are sent for the serial event codes.
 constexpr int FireNumber = 1;
 constexpr int FaultNumber = 7;
-// Run-log actions and texts of the client.
-const QString FireAction = QStringLiteral("火警");
-const QString FaultAction = QStringLiteral("故障");
-const QString LoggedIn = QStringLiteral("系统用户登录");
-const QString LinkFailed = QStringLiteral("控制器通讯故障");
-const QString LinkNormal = QStringLiteral("控制器通讯正常");
-const QString NetworkNormal = QStringLiteral("网络通讯正常");
 // Generous: two cores shared with other test programs.
 constexpr int Patience = 60000;
 // Frames sent before their acknowledgements are awaited: what a pty holds.
@@ -62,43 +50,12 @@ private:
             queue(code, loop, address);
             return waitForAcks();
         }
-        bool waitForAcks()
-        {
-            QElapsedTimer timer;
-            timer.start();
-            while (acknowledgements() < m_sent && timer.elapsed() < Patience)
-                m_controller.waitForFrames(m_controller.frames().size() + 1, 200);
-            return acknowledgements() >= m_sent;
-        }
+        bool waitForAcks() { return SerialSiteSteps::waitForAcks(m_controller, m_sent, Patience); }
 
     private:
-        int acknowledgements() const { return int(m_controller.frames().count(SerialAck)); }
-
         CFakeSerialController &m_controller;
         int m_sent = 0;
     };
-
-    // The controller asks for the time until the server answers: the server
-    // has its port open.
-    static bool waitUntilServerAnswers(CFakeSerialController &controller)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        const int before = controller.frames().size();
-        while (controller.frames().size() == before && timer.elapsed() < Patience) {
-            controller.sendFrame(TimeRequest, QByteArray());
-            controller.waitForFrames(before + 1, 1000);
-        }
-        return controller.frames().size() > before;
-    }
-
-    static QStringList contents(const CAlarmSite &site)
-    {
-        QStringList texts;
-        for (const auto &row : site.runLog())
-            texts << row.second;
-        return texts;
-    }
 
     static QString runLogText(const CAlarmSite &site)
     {
@@ -106,11 +63,6 @@ private:
         for (const auto &row : site.runLog())
             text += row.first + QLatin1Char(' ') + row.second + QLatin1Char('\n');
         return text.right(3000);
-    }
-
-    static bool waitForLogin(CAlarmSite &site)
-    {
-        return site.client()->waitUntil([&] { return contents(site).contains(LoggedIn); }, Patience);
     }
 
     // Occurrences of one event number a fake client was sent.
@@ -147,15 +99,13 @@ private slots:
     void lateLoginIsShownEveryFireFirst()
     {
         CFakeSerialController controller;
-        QVERIFY(controller.isOpen());
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
+        QVERIFY(prepareWithSerialController(site, controller));
         // The live events of the burst leave the server quickly, so that
         // what the late client gets is its login list alone.
         site.setServerEnvironment(QStringLiteral("ZYN_PACING_MS"), QStringLiteral("2"));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller), qPrintable(site.diagnostics()));
+        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
         CFakeMonitorClient watch;
         QVERIFY2(loginWatch(watch), qPrintable(site.diagnostics()));
         // The watch's own login list is through before the burst begins.
@@ -205,14 +155,12 @@ private slots:
     {
         QFETCH(bool, hard);
         CFakeSerialController controller;
-        QVERIFY(controller.isOpen());
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
+        QVERIFY(prepareWithSerialController(site, controller));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitForLogin(site), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller), qPrintable(site.diagnostics()));
+        QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
 
         // Addresses 2 and 3 of loop 1 are placed in the layout; the others are not.
         CEventSender sender(controller);
@@ -227,7 +175,7 @@ private slots:
         QVERIFY2(site.client()->waitUntil([&] { return shown(2, 2); }, Patience),
                  qPrintable(runLogText(site) + site.diagnostics()));
         QVERIFY(site.server()->waitUntil([&] { return site.syslogRows().size() >= 4; }, Patience));
-        const int reconnections = count(contents(site), NetworkNormal);
+        const int reconnections = count(runLogContents(site), NetworkNormal);
         const QList<QPair<QString, QString>> before = site.runLog();
 
         if (hard)
@@ -235,8 +183,8 @@ private slots:
         else
             site.killServer();
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller), qPrintable(site.diagnostics()));
-        QVERIFY2(site.client()->waitUntil([&] { return count(contents(site), NetworkNormal) > reconnections; },
+        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(site.client()->waitUntil([&] { return count(runLogContents(site), NetworkNormal) > reconnections; },
                                           Patience),
                  qPrintable(runLogText(site) + site.diagnostics()));
         // The client logged in again before the watch: its list went out
@@ -283,20 +231,15 @@ private slots:
         site.setServerEnvironment(QStringLiteral("ZYN_REOPEN_MS"), QStringLiteral("300"));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitForLogin(site), qPrintable(site.diagnostics()));
-        QVERIFY2(site.client()->waitUntil([&] { return contents(site).contains(LinkFailed); }, Patience),
+        QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(site.client()->waitUntil([&] { return runLogContents(site).contains(LinkFailed); }, Patience),
                  qPrintable(runLogText(site) + site.diagnostics()));
-        QVERIFY2(!contents(site).contains(LinkNormal), qPrintable(runLogText(site)));
+        QVERIFY2(!runLogContents(site).contains(LinkNormal), qPrintable(runLogText(site)));
 
         QVERIFY(QFile::link(controller.portPath(), port));
-        QVERIFY2(waitUntilServerAnswers(controller), qPrintable(site.diagnostics()));
-        QElapsedTimer timer;
-        timer.start();
-        while (!contents(site).contains(LinkNormal) && timer.elapsed() < Patience) {
-            controller.sendFrame(TimeRequest, QByteArray());
-            site.client()->waitUntil([&] { return contents(site).contains(LinkNormal); }, 1000);
-        }
-        QVERIFY2(contents(site).contains(LinkNormal), qPrintable(runLogText(site) + site.diagnostics()));
+        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(speakUntil(site, controller, [&] { return runLogContents(site).contains(LinkNormal); }, Patience),
+                 qPrintable(runLogText(site) + site.diagnostics()));
         QVERIFY(site.server()->isRunning());
     }
 };

@@ -1,0 +1,98 @@
+#pragma once
+
+// What the drills with the real programs share about the serial controller
+// of a CAlarmSite: its event codes, the client's run-log texts, and the waits
+// on the server's acknowledgements and the client's login.
+#include "CAlarmSite.h"
+#include "CFakeSerialController.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <functional>
+
+namespace SerialSiteSteps {
+
+// The acknowledgement the server writes back for every event frame.
+inline const QByteArray SerialAck = QByteArray::fromHex("7e010202014d1856");
+// Serial event codes.
+constexpr quint8 FireAlarm = 2;
+constexpr quint8 Fault = 7;
+constexpr quint8 TimeRequest = 0;
+// Run-log texts of the client: the event catalogue's names of a fire alarm
+// and a fault, the system user's login and the links' states.
+inline const QString FireAction = QStringLiteral("火警");
+inline const QString FaultAction = QStringLiteral("故障");
+inline const QString LoggedIn = QStringLiteral("系统用户登录");
+inline const QString LinkFailed = QStringLiteral("控制器通讯故障");
+inline const QString LinkNormal = QStringLiteral("控制器通讯正常");
+inline const QString NetworkNormal = QStringLiteral("网络通讯正常");
+
+// The site's folder prepared with the serial controller on its pty; false
+// when the pty or the folder is not there.
+inline bool prepareWithSerialController(CAlarmSite &site, const CFakeSerialController &controller)
+{
+    return controller.isOpen() && site.prepare()
+           && site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath());
+}
+
+inline int acknowledgements(const CFakeSerialController &controller)
+{
+    return int(controller.frames().count(SerialAck));
+}
+
+// Waits up to patienceMs until the controller holds that many acknowledgements.
+inline bool waitForAcks(CFakeSerialController &controller, int count, int patienceMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (acknowledgements(controller) < count && timer.elapsed() < patienceMs)
+        controller.waitForFrames(controller.frames().size() + 1, 200);
+    return acknowledgements(controller) >= count;
+}
+
+// A (re)started server opens the controller's port when it gets to it: the
+// controller asks for the time until the server answers, so no event frame
+// is sent to a port nobody reads yet.
+inline bool waitUntilServerAnswers(CFakeSerialController &controller, int patienceMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int before = controller.frames().size();
+    while (controller.frames().size() == before && timer.elapsed() < patienceMs) {
+        controller.sendFrame(TimeRequest, QByteArray());
+        controller.waitForFrames(before + 1, 1000);
+    }
+    return controller.frames().size() > before;
+}
+
+// The controller speaks once a second (a time request, which raises no
+// event) until the condition holds or patienceMs have passed.
+inline bool speakUntil(CAlarmSite &site, CFakeSerialController &controller, const std::function<bool()> &condition,
+                       int patienceMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < patienceMs) {
+        controller.sendFrame(TimeRequest, QByteArray());
+        site.client()->waitUntil(condition, 1000);
+    }
+    return condition();
+}
+
+// The contents of the client's run log, oldest first.
+inline QStringList runLogContents(const CAlarmSite &site)
+{
+    QStringList texts;
+    for (const auto &row : site.runLog())
+        texts << row.second;
+    return texts;
+}
+
+// The started client has logged its operator in by itself.
+inline bool waitForLogin(CAlarmSite &site, int patienceMs)
+{
+    return site.client()->waitUntil([&] { return runLogContents(site).contains(LoggedIn); }, patienceMs);
+}
+
+} // namespace SerialSiteSteps

@@ -45,11 +45,19 @@ function(zyn_program name)
         OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY "${ZYN_TEST_PROGRAM_DIR}")
 endfunction()
 
+# The fixed ports each program binds when it runs (testing/SystemPorts.h).
+set(ZYN_PORTS_NZynCfg 21534 8091 8092 8093)
+set(ZYN_PORTS_ZynServer 21534 2000 2009 5999 9002)
+set(ZYN_PORTS_TavoMap 21534)
+set(ZYN_PORTS_ZynFireClient 5678)
+
 # zyn_test(name SOURCES ... LIBS ... PORTS ... PROGRAMS ...)
 # One Qt Test executable registered with CTest, run headless.  PORTS lists the
 # fixed system ports the test binds; tests sharing a port never run together.
 # PROGRAMS names programs the test starts; they are built first and their path
-# is passed in ZYN_APP_DIR.
+# is passed in ZYN_APP_DIR.  The ports those programs bind are locked too: a
+# program that took a port another test's fake peer listens on would take
+# that test's datagrams.
 function(zyn_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;PORTS;PROGRAMS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -65,7 +73,12 @@ function(zyn_test name)
     zyn_precompile(${name} QTTEST)
     add_test(NAME ${name} COMMAND ${name})
     set(locks "")
-    foreach(port ${ARG_PORTS})
+    set(ports ${ARG_PORTS})
+    foreach(program ${ARG_PROGRAMS})
+        list(APPEND ports ${ZYN_PORTS_${program}})
+    endforeach()
+    list(REMOVE_DUPLICATES ports)
+    foreach(port ${ports})
         list(APPEND locks "port_${port}")
     endforeach()
     if(NOT ARG_TIMEOUT)

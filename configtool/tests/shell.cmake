@@ -11,6 +11,7 @@ zyn_test(tst_cfgwindowtransfer SOURCES tst_cfgwindowtransfer.cpp WindowTestProje
     PORTS 8090 8091 8092 8093 7758 7759)
 zyn_test(tst_cfgjourneys SOURCES tst_cfgjourneys.cpp WindowTestProject.h WindowJourney.h LIBS configtool_shell zyn_fake_controller
     PORTS 8090 8091 8092 8093 7758 7759)
-zyn_test(tst_resourcepaths SOURCES tst_resourcepaths.cpp ../resources/configtool.qrc LIBS configtool_shell)
+zyn_test(tst_resourcepaths SOURCES tst_resourcepaths.cpp ../resources/configtool.qrc LIBS configtool_shell
+    PORTS 8091 8092 8093)
 zyn_test(tst_cfgviewjourneys SOURCES tst_cfgviewjourneys.cpp WindowTestProject.h WindowJourney.h
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)

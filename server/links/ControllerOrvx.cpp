@@ -125,7 +125,7 @@ bool ControllerOrvx::startBeacon()
 
 void ControllerOrvx::sltSendServerIP()
 {
-    sendBeaconAt(QDateTime::currentDateTime());
+    sendBeaconAt(m_pControllerPort ? m_pControllerPort->settings().clock() : QDateTime::currentDateTime());
 }
 
 void ControllerOrvx::sendBeaconAt(const QDateTime &now)

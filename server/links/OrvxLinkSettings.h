@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHostAddress>
+
+#include <functional>
 
 // Ports, beacon target and intervals of the UDP controller links.  The
 // defaults are the site's; tests move everything to loopback and free ports.
@@ -12,4 +15,6 @@ struct OrvxLinkSettings
     quint16 beaconPort = 9001;
     int beaconIntervalMs = 5000;
     int ackDelayMs = 100;
+    // The time the beacon passes go by: the hourly time command follows it.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 };

@@ -73,6 +73,8 @@ void TestPanelManager::init()
     settings.beaconTarget = QHostAddress::LocalHost;
     settings.beaconPort = m_udp->port();
     settings.ackDelayMs = 0;
+    // Off the hour, so no hourly time command joins the datagrams a case reads.
+    settings.clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 30)); };
     m_manager.reset(new CPanelManager);
     m_manager->setOrvxSettings(settings);
     m_manager->setSettleMs(0);

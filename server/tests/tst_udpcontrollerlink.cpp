@@ -35,6 +35,7 @@ private slots:
     void commands_data();
     void commands();
     void beaconAndHourlyTime();
+    void timedBeaconFollowsTheSettingsClock();
 
 private:
     ControllerOrvx *newLink(CFakeUdpController &controller, int id);
@@ -85,6 +86,9 @@ void TestUdpControllerLink::init()
     settings.beaconTarget = QHostAddress::LocalHost;
     settings.beaconPort = m_beaconPeer->port();
     settings.ackDelayMs = 20;
+    // Off the hour: a run in the first minute of an hour would otherwise
+    // get the hourly time command before the frames the cases expect.
+    settings.clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 30)); };
     m_port.reset(new CUdpControllerPort(settings));
     QVERIFY(m_port->isBound());
     m_link.reset(newLink(*m_controller, 7));
@@ -278,6 +282,20 @@ void TestUdpControllerLink::beaconAndHourlyTime()
     QVERIFY(m_beaconPeer->waitForDatagrams(4));
     for (const CLoopbackUdpPeer::Datagram &beacon : m_beaconPeer->datagrams())
         QCOMPARE(beacon.data.size(), 22);
+}
+
+void TestUdpControllerLink::timedBeaconFollowsTheSettingsClock()
+{
+    // A link made in the first minute of an hour sends the time with its
+    // first beacon; the same link made off the hour (init) sent none.
+    QVERIFY(m_controller->staysSilent(50));
+    OrvxLinkSettings settings = m_port->settings();
+    settings.clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(15, 0, 4)); };
+    m_link.reset();
+    m_port.reset(new CUdpControllerPort(settings));
+    m_link.reset(newLink(*m_controller, 7));
+    QVERIFY(m_controller->waitForDatagrams(1));
+    QCOMPARE(quint8(m_controller->datagrams().first().at(5)), quint8(0x95));
 }
 
 QTEST_GUILESS_MAIN(TestUdpControllerLink)

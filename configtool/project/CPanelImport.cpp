@@ -1,5 +1,7 @@
 #include "CPanelImport.h"
 
+#include "CAttachedPanel.h"
+#include "CPreparedStatements.h"
 #include "CProjectSchema.h"
 #include "CTransactionGuard.h"
 
@@ -24,54 +26,22 @@ const QStringList kInItemColumns{"id", "FormulaId", "DevType", "State", "Zone0",
 const QStringList kOutItemColumns{"id", "FormulaId", "DevType", "State", "Zone0", "DevNum0",
                                   "Zone1", "DevNum1", "DelayTime", "Sequence"};
 
-// Statements repeat once per row: each is prepared once per import, and a
-// row binds its values straight from what was read.
-class CPreparedStatements
+// A loop or type cell as the device copy reads it in SQL: a real rounds half
+// up, as Qt reads it; any other value is read as a leading integer.  The
+// check refuses a cell that Qt reads otherwise.
+QString numberOf(const QString &column)
 {
-public:
-    CPreparedStatements(CTransactionGuard &guard, const QSqlDatabase &database)
-        : m_guard(guard), m_database(database)
-    {
-    }
+    return QStringLiteral("(case typeof(%1) when 'real' then cast(%1 + 0.5 as integer) else cast(%1 as integer) end)")
+        .arg(column);
+}
 
-    QSqlQuery &prepared(const QString &statement)
-    {
-        auto it = m_queries.find(statement);
-        if (it == m_queries.end()) {
-            QSqlQuery query(m_database);
-            query.prepare(statement);
-            it = m_queries.insert(statement, query);
-        }
-        return *it;
-    }
-
-    bool run(QSqlQuery &query)
-    {
-        if (query.exec())
-            return true;
-        m_guard.fail(query.lastQuery() + QStringLiteral(": ") + query.lastError().text());
-        return false;
-    }
-
-    bool exec(const QString &statement, const QVariantList &values)
-    {
-        QSqlQuery &query = prepared(statement);
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values.at(i));
-        return run(query);
-    }
-
-    void release() { m_queries.clear(); }
-
-private:
-    CTransactionGuard &m_guard;
-    QSqlDatabase m_database;
-    QHash<QString, QSqlQuery> m_queries;
-};
-
-QVariant flag(const QVariant &value)
+// A flag as QVariant::toBool reads the cell: 0 for null, zero, an empty
+// text, "0" and "false" in any case; 1 otherwise.
+QString flagOf(const QString &column)
 {
-    return value.toBool() ? 1 : 0;
+    return QStringLiteral("(case typeof(%1) when 'null' then 0 when 'integer' then %1 <> 0 when 'real' then %1 <> 0 "
+                          "else lower(cast(%1 as text)) not in ('', '0', 'false') end)")
+        .arg(column);
 }
 
 } // namespace
@@ -82,7 +52,7 @@ CPanelImport::CPanelImport(int controllerId, int projectType)
 }
 
 bool CPanelImport::readTable(const QSqlDatabase &panel, const QString &table, const QStringList &columns,
-                             QList<QVariantList> *rows, QString *problem) const
+                             QList<QVariantList> *rows, QString *problem, const QString &select)
 {
     const QSqlRecord layout = panel.record(table);
     if (layout.isEmpty()) {
@@ -98,20 +68,24 @@ bool CPanelImport::readTable(const QSqlDatabase &panel, const QString &table, co
     QSqlQuery query(panel);
     // Read once front to back: no row cache kept beside the copied records.
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("select %1 from %2 order by rowid").arg(columns.join(QLatin1Char(',')), table))) {
-        *problem = QStringLiteral("table %1 cannot be read: %2").arg(table, query.lastError().text());
-        return false;
-    }
+    const QString statement = select.isEmpty()
+        ? QStringLiteral("select %1 from %2 order by rowid").arg(columns.join(QLatin1Char(',')), table)
+        : select;
+    bool read = query.exec(statement);
     // The values only: a record per row would copy every column's name and
     // type along with it.
-    while (query.next()) {
+    while (read && query.next()) {
         QVariantList values;
-        values.reserve(columns.size());
-        for (int column = 0; column < columns.size(); ++column)
+        values.reserve(query.record().count());
+        for (int column = 0; column < query.record().count(); ++column)
             values << query.value(column);
         rows->append(values);
     }
-    return true;
+    // A damaged page ends the rows early: that is an error, not the end.
+    read = read && !query.lastError().isValid();
+    if (!read)
+        *problem = QStringLiteral("table %1 cannot be read: %2").arg(table, query.lastError().text());
+    return read;
 }
 
 bool CPanelImport::read(const QSqlDatabase &panel, QString *problem)
@@ -121,6 +95,7 @@ bool CPanelImport::read(const QSqlDatabase &panel, QString *problem)
         *problem = QStringLiteral("not a readable SQLite database: ") + probe.lastError().text();
         return false;
     }
+    m_strPanelPath = panel.databaseName();
     // The KorSeries' formula items carry a step (and the outputs a
     // neighbour flag); the Orvx series' do not.
     const bool hasStep = panel.record(QStringLiteral("FormulaInItems")).contains(QStringLiteral("Step"));
@@ -130,15 +105,40 @@ bool CPanelImport::read(const QSqlDatabase &panel, QString *problem)
     }
     const QStringList inColumns = isOrvx() ? kInItemColumns : kInItemColumns + QStringList{"Step"};
     const QStringList outColumns = isOrvx() ? kOutItemColumns : kOutItemColumns + QStringList{"Step", "Neighbor"};
+    // Only the panels are read whole: write() copies the other tables inside
+    // SQLite.  Their selects are still prepared here, so a table that
+    // cannot be read is named before anything is written.
+    const auto layoutOnly = [](const QStringList &columns, const char *table) {
+        return QStringLiteral("select %1 from %2 order by rowid limit 0")
+            .arg(columns.join(QLatin1Char(',')), QLatin1String(table));
+    };
+    // The device cells that are not plain numbers of a byte, with what the
+    // copy's SQL reads of them, for the range check.
+    const QString oddDevices = QStringLiteral(
+        "select loopid, type, %1, %2 from DeviceInfo where not (typeof(loopid) = 'integer' and loopid between 0 "
+        "and 255 and typeof(type) = 'integer' and type between 0 and 255) order by rowid")
+                                   .arg(numberOf(QStringLiteral("loopid")), numberOf(QStringLiteral("type")));
+    // Every key row when any key cell is a real or a blob, else none.
+    QStringList oddKey;
+    for (const QString &column : kKeyColumns)
+        oddKey << QStringLiteral("typeof(%1) in ('real', 'blob')").arg(column);
+    const QString keysAsText = QStringLiteral("select %1 from KeyInfo where exists (select 1 from KeyInfo where %2) "
+                                              "order by rowid")
+                                   .arg(kKeyColumns.join(QLatin1Char(',')), oddKey.join(QStringLiteral(" or ")));
     QList<QVariantList> panels;
+    QList<QVariantList> devices;
+    QList<QVariantList> none;
     if (!readTable(panel, QStringLiteral("PanelInfo"), {"PanelNo", "PanelName", "panelType"}, &panels, problem)
-        || !readTable(panel, QStringLiteral("DeviceInfo"), kDeviceColumns, &m_listDevices, problem)
-        || !readTable(panel, QStringLiteral("KeyInfo"), kKeyColumns, &m_listKeys, problem)
-        || !readTable(panel, QStringLiteral("FormulaInfo"), kFormulaColumns, &m_listFormulas, problem)
-        || !readTable(panel, QStringLiteral("FormulaInItems"), inColumns, &m_listInItems, problem)
-        || !readTable(panel, QStringLiteral("FormulaOutItems"), outColumns, &m_listOutItems, problem))
+        || !readTable(panel, QStringLiteral("DeviceInfo"), kDeviceColumns, &devices, problem, oddDevices)
+        || !readTable(panel, QStringLiteral("KeyInfo"), kKeyColumns, &m_listKeys, problem, keysAsText)
+        || !readTable(panel, QStringLiteral("FormulaInfo"), kFormulaColumns, &none, problem,
+                      layoutOnly(kFormulaColumns, "FormulaInfo"))
+        || !readTable(panel, QStringLiteral("FormulaInItems"), inColumns, &none, problem,
+                      layoutOnly(inColumns, "FormulaInItems"))
+        || !readTable(panel, QStringLiteral("FormulaOutItems"), outColumns, &none, problem,
+                      layoutOnly(outColumns, "FormulaOutItems")))
         return false;
-    if (!numbersInRange(panels, m_listDevices, problem))
+    if (!numbersInRange(panels, devices, problem))
         return false;
     for (const QVariantList &row : qAsConst(panels))
         m_listPanels << PanelRow{row.value(0).toInt(), row.value(1).toString(), row.value(2).toInt()};
@@ -184,7 +184,11 @@ bool CPanelImport::panelsOnce(QString *problem) const
 
 // The file comes from a controller: a board or loop number outside what a
 // slot byte can hold would make the slot plan run away (or overflow), so
-// every number that places a row is checked before any is used.
+// every number that places a row is checked before any is used.  The device
+// rows given are the ones whose loop or type cell is not a plain number of a
+// byte, each followed by what the copy's SQL reads of the two cells: a cell
+// that SQL reads otherwise than Qt (a number padded with a non-ASCII space,
+// say) is refused too, so the copy places every row where the check did.
 bool CPanelImport::numbersInRange(const QList<QVariantList> &panels, const QList<QVariantList> &devices,
                                   QString *problem)
 {
@@ -196,20 +200,22 @@ bool CPanelImport::numbersInRange(const QList<QVariantList> &panels, const QList
         int index;
         int lowest;
         int highest;
+        int sqlIndex;
     };
     // Indexes into the columns read: PanelInfo's PanelNo and panelType,
     // DeviceInfo's loopid and type.
     const QList<Check> checks{
-        {panels, QStringLiteral("PanelInfo"), QStringLiteral("PanelNo"), 0, 1, kHighestBoardNumber},
-        {panels, QStringLiteral("PanelInfo"), QStringLiteral("panelType"), 2, 0, 255},
-        {devices, QStringLiteral("DeviceInfo"), QStringLiteral("loopid"), 12, 0, 255},
-        {devices, QStringLiteral("DeviceInfo"), QStringLiteral("type"), 13, 0, 255},
+        {panels, QStringLiteral("PanelInfo"), QStringLiteral("PanelNo"), 0, 1, kHighestBoardNumber, -1},
+        {panels, QStringLiteral("PanelInfo"), QStringLiteral("panelType"), 2, 0, 255, -1},
+        {devices, QStringLiteral("DeviceInfo"), QStringLiteral("loopid"), 0, 0, 255, 2},
+        {devices, QStringLiteral("DeviceInfo"), QStringLiteral("type"), 1, 0, 255, 3},
     };
     for (const Check &check : checks) {
         for (const QVariantList &row : check.rows) {
             bool isNumber = false;
             const qlonglong value = row.value(check.index).toLongLong(&isNumber);
-            if (!isNumber || value < check.lowest || value > check.highest) {
+            const bool readAlike = check.sqlIndex < 0 || row.value(check.sqlIndex).toLongLong() == value;
+            if (!isNumber || !readAlike || value < check.lowest || value > check.highest) {
                 *problem = QStringLiteral("table %1, column %2: %3 is not a number from %4 to %5")
                                .arg(check.table, check.column, row.value(check.index).toString())
                                .arg(check.lowest)
@@ -325,6 +331,13 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
         *problem = QStringLiteral("%1 is not a controller number").arg(n);
         return false;
     }
+    // Attached before the transaction begins and detached after it ends, on
+    // every way out: the objects below go in the reverse order.
+    const CAttachedPanel panel(project, m_strPanelPath);
+    if (!panel.isAttached()) {
+        *problem = panel.problem();
+        return false;
+    }
     CTransactionGuard guard(project, QStringLiteral("import of controller %1").arg(n));
     CPreparedStatements statements(guard, project);
     for (const QString &statement : CProjectSchema::createFormulaTableStatements(n))
@@ -334,40 +347,29 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
     for (const QString &table : formulaTables)
         guard.exec(QStringLiteral("delete from %1").arg(table));
 
+    writePanelRows(statements);
+    writeDevices(statements);
+    writeKeys(statements);
+    writeFormulas(statements, formulaTables);
+    statements.release();
+    if (guard.commit())
+        return true;
+    *problem = statements.failure().isEmpty() ? QStringLiteral("the project database refused the import")
+                                              : statements.failure();
+    return false;
+}
+
+void CPanelImport::writePanelRows(CPreparedStatements &statements) const
+{
+    const int n = m_nControllerId;
     const QString panelInsert = QStringLiteral(
         "insert into panelinfo(controllerId, panelNo, panelType, PanelName) values(?, ?, ?, ?)");
     for (const SlotRow &row : qAsConst(m_listSlotRows))
         statements.exec(panelInsert, {n, row.slot, row.panelType, row.panelName});
-    const QString deviceInsert = QStringLiteral(
-        "insert into DeviceInfo(controllerId, Loopid, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, "
-        "Description, PanelNo, type, IsOnline, config1, config2, config3, config4) "
-        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    // The rows of each loop and kind, in file order: each copy reads only its own.
-    QHash<QPair<int, int>, QVector<int>> devicesOf;
-    for (int i = 0; i < m_listDevices.size(); ++i)
-        devicesOf[qMakePair(m_listDevices.at(i).value(12).toInt(), m_listDevices.at(i).value(13).toInt())] << i;
-    QSqlQuery &deviceQuery = statements.prepared(deviceInsert);
-    const auto copy = [&](int loopId, int type) {
-        for (int i : devicesOf.value(qMakePair(loopId, type))) {
-            const QVariantList &row = m_listDevices.at(i);
-            deviceQuery.bindValue(0, n);
-            deviceQuery.bindValue(1, loopId);
-            for (int column = 0; column < 7; ++column)
-                deviceQuery.bindValue(2 + column, row.at(column));
-            deviceQuery.bindValue(9, type);
-            for (int column = 7; column < 12; ++column)
-                deviceQuery.bindValue(3 + column, row.at(column));
-            statements.run(deviceQuery);
-        }
-    };
-    for (const auto &devices : qAsConst(m_listDeviceCopies))
-        copy(devices.first, devices.second);
     if (!isOrvx()) {
         for (const PanelRow &row : qAsConst(m_listPanels)) {
-            if (row.type != 12)
-                continue;
-            statements.exec(panelInsert, {n, row.number, 11, 0});
-            copy(row.number, 1);
+            if (row.type == 12)
+                statements.exec(panelInsert, {n, row.number, 11, 0});
         }
     }
     const int handKey = isOrvx() ? 3 : 4;
@@ -375,54 +377,80 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
         if (row.type == handKey)
             statements.exec(panelInsert, {n, row.number, handKey, 0});
     }
+}
 
-    const QString keyInsert = QStringLiteral("insert into KeyInfo(ControllerID, %1) values(?%2)")
-                                  .arg(kKeyColumns.join(QLatin1Char(',')), QStringLiteral(", ?").repeated(kKeyColumns.size()));
-    QSqlQuery &keyQuery = statements.prepared(keyInsert);
+// One statement copies every planned loop: the plan is a bound table of
+// (order, loop, type), joined to the panel's devices and inserted in plan
+// order, each loop's devices in file order.
+void CPanelImport::writeDevices(CPreparedStatements &statements) const
+{
+    QList<QPair<int, int>> copies = m_listDeviceCopies;
+    if (!isOrvx()) {
+        for (const PanelRow &row : qAsConst(m_listPanels)) {
+            if (row.type == 12)
+                copies << qMakePair(row.number, 1);
+        }
+    }
+    if (copies.isEmpty())
+        return;
+    QStringList plan;
+    QVariantList values;
+    for (int i = 0; i < copies.size(); ++i) {
+        plan << QStringLiteral("(?, ?, ?)");
+        values << i << copies.at(i).first << copies.at(i).second;
+    }
+    values << m_nControllerId;
+    const QString copy = QStringLiteral(
+        "with plan(seq, loop, kind) as (values %1) "
+        "insert into DeviceInfo(controllerId, Loopid, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, "
+        "Description, PanelNo, type, IsOnline, config1, config2, config3, config4) "
+        "select ?, plan.loop, d.DevOneCode, d.ZoneNo, d.ZoneLocalNo, d.DeviceType, d.PASProperty, d.Description, "
+        "d.PanelNo, plan.kind, d.IsOnline, d.config1, d.config2, d.config3, d.config4 "
+        "from plan join panel.DeviceInfo d on %2 = plan.loop and %3 = plan.kind order by plan.seq, d.rowid")
+                             .arg(plan.join(QStringLiteral(", ")), numberOf(QStringLiteral("d.loopid")),
+                                  numberOf(QStringLiteral("d.type")));
+    statements.exec(copy, values);
+}
+
+void CPanelImport::writeKeys(CPreparedStatements &statements) const
+{
+    const int n = m_nControllerId;
+    const QString columns = kKeyColumns.join(QLatin1Char(','));
+    if (m_listKeys.isEmpty()) {
+        statements.exec(QStringLiteral("insert into KeyInfo(ControllerID, %1) select ?, %1 from panel.KeyInfo "
+                                       "order by rowid").arg(columns),
+                        {n});
+        return;
+    }
+    QSqlQuery &keyQuery = statements.prepared(QStringLiteral("insert into KeyInfo(ControllerID, %1) values(?%2)")
+                                                  .arg(columns, QStringLiteral(", ?").repeated(kKeyColumns.size())));
     for (const QVariantList &row : qAsConst(m_listKeys)) {
         keyQuery.bindValue(0, n);
         for (int column = 0; column < kKeyColumns.size(); ++column)
             keyQuery.bindValue(1 + column, row.at(column).toString());
         statements.run(keyQuery);
     }
-    const QString formulaInsert = QStringLiteral(
-        "insert or ignore into %1(id, ControllerID, Type, Level, Description, CanRestore) values(?, ?, ?, ?, ?, ?)")
-                                      .arg(formulaTables.at(0));
-    const QString inItemInsert = QStringLiteral(
-        "insert or ignore into %1(id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, DevNum1, InIndex, Sequence, "
-        "Step) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(formulaTables.at(1));
-    const QString outItemInsert = QStringLiteral(
-        "insert or ignore into %1(id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, DevNum1, DelayTime, Sequence, "
-        "Step, Neighbor) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(formulaTables.at(2));
-    QSqlQuery &formulaQuery = statements.prepared(formulaInsert);
-    for (const QVariantList &row : qAsConst(m_listFormulas)) {
-        formulaQuery.bindValue(0, row.at(0));
-        formulaQuery.bindValue(1, n);
-        for (int column = 1; column < 4; ++column)
-            formulaQuery.bindValue(1 + column, row.at(column));
-        formulaQuery.bindValue(5, flag(row.at(4)));
-        statements.run(formulaQuery);
-    }
+}
+
+// The formula and item numbers are kept as the file gives them, so that the
+// items still point to their formulas; a repeated number keeps its first row.
+void CPanelImport::writeFormulas(CPreparedStatements &statements, const QStringList &tables) const
+{
     // The Orvx series' items have no step (nor neighbour flag): 0 is stored.
-    const QVariant none(0);
-    QSqlQuery &inQuery = statements.prepared(inItemInsert);
-    for (const QVariantList &row : qAsConst(m_listInItems)) {
-        for (int column = 0; column < kInItemColumns.size(); ++column)
-            inQuery.bindValue(column, row.at(column));
-        inQuery.bindValue(kInItemColumns.size(), isOrvx() ? none : row.at(kInItemColumns.size()));
-        statements.run(inQuery);
-    }
-    QSqlQuery &outQuery = statements.prepared(outItemInsert);
-    for (const QVariantList &row : qAsConst(m_listOutItems)) {
-        for (int column = 0; column < kOutItemColumns.size(); ++column)
-            outQuery.bindValue(column, row.at(column));
-        outQuery.bindValue(kOutItemColumns.size(), isOrvx() ? none : row.at(kOutItemColumns.size()));
-        outQuery.bindValue(kOutItemColumns.size() + 1, isOrvx() ? none : flag(row.at(kOutItemColumns.size() + 1)));
-        statements.run(outQuery);
-    }
-    statements.release();
-    if (guard.commit())
-        return true;
-    *problem = QStringLiteral("the project database refused the import");
-    return false;
+    const QString step = isOrvx() ? QStringLiteral("0") : QStringLiteral("Step");
+    const QString neighbour = isOrvx() ? QStringLiteral("0") : flagOf(QStringLiteral("Neighbor"));
+    statements.exec(QStringLiteral("insert or ignore into %1(id, ControllerID, Type, Level, Description, CanRestore) "
+                                   "select id, ?, Type, Level, Description, %2 from panel.FormulaInfo order by rowid")
+                        .arg(tables.at(0), flagOf(QStringLiteral("CanRestore"))),
+                    {m_nControllerId});
+    statements.exec(QStringLiteral("insert or ignore into %1(id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
+                                   "DevNum1, InIndex, Sequence, Step) select %2, %3 from panel.FormulaInItems "
+                                   "order by rowid")
+                        .arg(tables.at(1), kInItemColumns.join(QLatin1Char(',')), step),
+                    {});
+    statements.exec(QStringLiteral("insert or ignore into %1(id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
+                                   "DevNum1, DelayTime, Sequence, Step, Neighbor) select %2, %3, %4 "
+                                   "from panel.FormulaOutItems order by rowid")
+                        .arg(tables.at(2), kOutItemColumns.join(QLatin1Char(',')), step, neighbour),
+                    {});
 }

@@ -11,10 +11,14 @@
 #include <QVariantList>
 
 // The import of one controller's definitions from its panel database
-// (KorPanelData.db).  read() takes in everything the import needs and checks
-// the file is a panel database of the project's series; write() then
+// (KorPanelData.db).  read() checks the file is a panel database of the
+// project's series, that every number placing a row is in range, and plans
+// the boards; write() then attaches the file to the project connection and
 // replaces the controller's devices, panels, boards, keys and formulas in one
-// transaction of the project database, so a bad file changes nothing.
+// transaction, copying the panel's rows with insert ... select, so a bad file
+// changes nothing.
+class CPreparedStatements;
+
 class CPanelImport
 {
 public:
@@ -44,8 +48,10 @@ private:
     static constexpr int kHighestBoardNumber = 127;
     static bool numbersInRange(const QList<QVariantList> &panels, const QList<QVariantList> &devices,
                                QString *problem);
-    bool readTable(const QSqlDatabase &panel, const QString &table, const QStringList &columns,
-                   QList<QVariantList> *rows, QString *problem) const;
+    // Checks the table has the columns and runs `select` (by default all its
+    // rows of them in file order), appending what it gives to rows.
+    static bool readTable(const QSqlDatabase &panel, const QString &table, const QStringList &columns,
+                          QList<QVariantList> *rows, QString *problem, const QString &select = QString());
     // 0 a board position, 1 a line-key panel, 2 a hand-key panel, -1 a row
     // the import leaves alone.
     int panelKind(int type) const;
@@ -53,17 +59,20 @@ private:
     void planBoards();
     void writeSlot(int slot, int kind, int node = 0);
     void copyDevices(int loopId, int type);
+    void writePanelRows(CPreparedStatements &statements) const;
+    void writeDevices(CPreparedStatements &statements) const;
+    void writeKeys(CPreparedStatements &statements) const;
+    void writeFormulas(CPreparedStatements &statements, const QStringList &tables) const;
     int lastSlot() const { return m_mapSlots.isEmpty() ? 0 : m_mapSlots.lastKey(); }
     bool isOrvx() const { return m_nProjectType == 240; }
 
     int m_nControllerId;
     int m_nProjectType;
+    QString m_strPanelPath;
     QList<PanelRow> m_listPanels;
-    QList<QVariantList> m_listDevices;
+    // Empty unless a key cell is a real or a blob: keys are stored as the
+    // text Qt gives of each value, which SQL cannot give of those.
     QList<QVariantList> m_listKeys;
-    QList<QVariantList> m_listFormulas;
-    QList<QVariantList> m_listInItems;
-    QList<QVariantList> m_listOutItems;
     // What write() puts in: PanelInfo rows and device copies, in order.
     QList<SlotRow> m_listSlotRows;
     QList<QPair<int, int>> m_listDeviceCopies;

@@ -10,7 +10,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
-#include <QVector>
 
 namespace {
 
@@ -138,6 +137,7 @@ bool CPanelImport::read(const QSqlDatabase &panel, QString *problem)
         || !readTable(panel, QStringLiteral("FormulaOutItems"), outColumns, &none, problem,
                       layoutOnly(outColumns, "FormulaOutItems")))
         return false;
+    m_bPlainDeviceNumbers = devices.isEmpty();
     if (!numbersInRange(panels, devices, problem))
         return false;
     for (const QVariantList &row : qAsConst(panels))
@@ -354,8 +354,9 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
     statements.release();
     if (guard.commit())
         return true;
-    *problem = statements.failure().isEmpty() ? QStringLiteral("the project database refused the import")
-                                              : statements.failure();
+    *problem = QStringLiteral("the project database refused the import");
+    if (!statements.failure().isEmpty())
+        *problem += QStringLiteral(": ") + statements.failure();
     return false;
 }
 
@@ -379,9 +380,9 @@ void CPanelImport::writePanelRows(CPreparedStatements &statements) const
     }
 }
 
-// One statement copies every planned loop: the plan is a bound table of
-// (order, loop, type), joined to the panel's devices and inserted in plan
-// order, each loop's devices in file order.
+// Each planned loop is one insert ... select of its devices in file order;
+// the loops in plan order.  When every loop and type cell is a plain number
+// the cells are compared as they are, else as numberOf() reads them.
 void CPanelImport::writeDevices(CPreparedStatements &statements) const
 {
     QList<QPair<int, int>> copies = m_listDeviceCopies;
@@ -391,25 +392,18 @@ void CPanelImport::writeDevices(CPreparedStatements &statements) const
                 copies << qMakePair(row.number, 1);
         }
     }
-    if (copies.isEmpty())
-        return;
-    QStringList plan;
-    QVariantList values;
-    for (int i = 0; i < copies.size(); ++i) {
-        plan << QStringLiteral("(?, ?, ?)");
-        values << i << copies.at(i).first << copies.at(i).second;
-    }
-    values << m_nControllerId;
+    const QString loop = QStringLiteral("d.loopid");
+    const QString type = QStringLiteral("d.type");
     const QString copy = QStringLiteral(
-        "with plan(seq, loop, kind) as (values %1) "
         "insert into DeviceInfo(controllerId, Loopid, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, "
         "Description, PanelNo, type, IsOnline, config1, config2, config3, config4) "
-        "select ?, plan.loop, d.DevOneCode, d.ZoneNo, d.ZoneLocalNo, d.DeviceType, d.PASProperty, d.Description, "
-        "d.PanelNo, plan.kind, d.IsOnline, d.config1, d.config2, d.config3, d.config4 "
-        "from plan join panel.DeviceInfo d on %2 = plan.loop and %3 = plan.kind order by plan.seq, d.rowid")
-                             .arg(plan.join(QStringLiteral(", ")), numberOf(QStringLiteral("d.loopid")),
-                                  numberOf(QStringLiteral("d.type")));
-    statements.exec(copy, values);
+        "select ?, ?, d.DevOneCode, d.ZoneNo, d.ZoneLocalNo, d.DeviceType, d.PASProperty, d.Description, "
+        "d.PanelNo, ?, d.IsOnline, d.config1, d.config2, d.config3, d.config4 "
+        "from panel.DeviceInfo d where %1 = ? and %2 = ? order by d.rowid")
+                             .arg(m_bPlainDeviceNumbers ? loop : numberOf(loop),
+                                  m_bPlainDeviceNumbers ? type : numberOf(type));
+    for (const auto &devices : qAsConst(copies))
+        statements.exec(copy, {m_nControllerId, devices.first, devices.second, devices.first, devices.second});
 }
 
 void CPanelImport::writeKeys(CPreparedStatements &statements) const

@@ -2,7 +2,6 @@
 
 #include "SlotEntry.h"
 
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSqlDatabase>
@@ -73,6 +72,8 @@ private:
     // Empty unless a key cell is a real or a blob: keys are stored as the
     // text Qt gives of each value, which SQL cannot give of those.
     QList<QVariantList> m_listKeys;
+    // No device's loop or type cell is other than an integer of a byte.
+    bool m_bPlainDeviceNumbers = true;
     // What write() puts in: PanelInfo rows and device copies, in order.
     QList<SlotRow> m_listSlotRows;
     QList<QPair<int, int>> m_listDeviceCopies;

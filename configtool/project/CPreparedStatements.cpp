@@ -26,8 +26,8 @@ bool CPreparedStatements::run(QSqlQuery &query)
         return false;
     if (query.exec())
         return true;
-    m_strFailure = query.lastQuery() + QStringLiteral(": ") + query.lastError().text();
-    m_guard.fail(m_strFailure);
+    m_strFailure = query.lastError().text();
+    m_guard.fail(query.lastQuery() + QStringLiteral(": ") + m_strFailure);
     return false;
 }
 

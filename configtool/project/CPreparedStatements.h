@@ -20,7 +20,8 @@ public:
     bool run(QSqlQuery &query);
     // Binds the values by position and runs the statement.
     bool exec(const QString &statement, const QVariantList &values);
-    // The first statement that failed, with the database's reason.
+    // Why the first statement that failed was refused (the statement itself
+    // goes to the guard's log).
     QString failure() const { return m_strFailure; }
     // Finishes every statement, so none still reads a table.
     void release() { m_queries.clear(); }

@@ -354,9 +354,8 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
     statements.release();
     if (guard.commit())
         return true;
-    *problem = QStringLiteral("the project database refused the import");
-    if (!statements.failure().isEmpty())
-        *problem += QStringLiteral(": ") + statements.failure();
+    *problem = statements.failure().isEmpty() ? QStringLiteral("the project database refused the import")
+                                              : QStringLiteral("the import stopped: ") + statements.failure();
     return false;
 }
 

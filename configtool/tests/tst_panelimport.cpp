@@ -1,4 +1,5 @@
 #include "CConfig.h"
+#include "CPanelImport.h"
 #include "CRecordingMessageSink.h"
 #include "CTemplateProjectFixture.h"
 #include "QProject.h"
@@ -51,6 +52,7 @@ private:
     CTemplateProjectFixture m_fixture;
     std::unique_ptr<QProject> m_project;
     int m_nFolder = 0;
+    int m_nPageSize = 0;
 
     QString panelPath() const { return m_fixture.app().filePath(QStringLiteral("KorPanelData.db")); }
 
@@ -102,6 +104,47 @@ private:
         QFile file(m_project->database().databaseName());
         file.open(QIODevice::ReadOnly);
         return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+
+    // The schemas the project connection has attached: "main" alone when no
+    // panel database was left attached.
+    static QStringList attachedSchemas()
+    {
+        return rows(QStringLiteral("select name from pragma_database_list where name <> 'temp' order by seq"));
+    }
+
+    // What the import may change, every controller's rows and the tables: a
+    // rolled-back write still moves the file's change counter.
+    static QStringList projectContent()
+    {
+        QStringList content;
+        for (const char *table : {"PanelInfo", "DeviceInfo", "KeyInfo"})
+            content << rows(QStringLiteral("select * from %1 order by id").arg(QLatin1String(table)));
+        return content + rows(QStringLiteral("select name from sqlite_master order by name"));
+    }
+
+    // Appends rows to a table of the panel database, then zeroes the file's
+    // last page: one of those rows' pages, as a damaged upload would leave it.
+    void damageRowsOf(const QString &table, const QString &insert)
+    {
+        {
+            QSqlDatabase panel = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+            panel.setDatabaseName(panelPath());
+            QVERIFY(panel.open());
+            QSqlQuery query(panel);
+            QVERIFY(query.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 400) ")
+                               + insert.arg(table)));
+            QVERIFY(query.exec(QStringLiteral("pragma page_size")) && query.next());
+            m_nPageSize = query.value(0).toInt();
+            query.finish();
+            panel.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+        QFile file(panelPath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.size() > 4 * m_nPageSize);
+        QVERIFY(file.seek(file.size() - m_nPageSize));
+        QCOMPARE(file.write(QByteArray(m_nPageSize, '\0')), qint64(m_nPageSize));
     }
 
     // The import of controller 1 is refused: a warning names the problem, the
@@ -370,6 +413,187 @@ private slots:
                  QStringList{"old"});
         QCOMPARE(rows(QStringLiteral("select PanelNo, PanelType, PanelName from PanelInfo where ControllerID = 1")),
                  QStringList{"1,6,0"});
+    }
+    // The panel database is attached to the project connection only while
+    // the import runs: a refusal mid-way rolls everything back and detaches
+    // it as a success does, so the next import attaches it again.
+    void importDetachesThePanelDatabaseOnEveryOutcome_data()
+    {
+        QTest::addColumn<QString>("refusedTable");
+        QTest::addColumn<QString>("refusedRow");
+        // The third loop's devices come after the first loop's, the keys
+        // after every device: the refusal falls mid-way.
+        QTest::newRow("devices refused after the boards") << "DeviceInfo" << "new.LoopId = 3";
+        QTest::newRow("keys refused after the devices") << "KeyInfo" << "new.KeyNo = 1";
+    }
+    void importDetachesThePanelDatabaseOnEveryOutcome()
+    {
+        QFETCH(QString, refusedTable);
+        QFETCH(QString, refusedRow);
+        openProject(250);
+        writePanelDatabase(true, {
+            QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (1, 7, '1'), (3, 7, '1')"),
+            QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, type, Description) values "
+                           "(1, 1, 0, 'a'), (1, 3, 0, 'c')"),
+            QStringLiteral("insert into KeyInfo (PanelNo, KeyNo) values (1, 1)"),
+            QStringLiteral("insert into FormulaInfo (id, Type, Level) values (1, 1, 1)"),
+        });
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("create trigger refuse before insert on %1 when new.ControllerID = 1 and %2 "
+                                          "begin select raise(abort, 'refused'); end")
+                               .arg(refusedTable, refusedRow)));
+        const QStringList before = projectContent();
+        CRecordingMessageSink sink;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rolled back"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not imported: .*refused"));
+        QVERIFY(!m_project->importPanelController(1));
+        QCOMPARE(projectContent(), before);
+        QCOMPARE(attachedSchemas(), QStringList{"main"});
+
+        QVERIFY(query.exec(QStringLiteral("drop trigger refuse")));
+        QVERIFY(m_project->importPanelController(1));
+        QCOMPARE(attachedSchemas(), QStringList{"main"});
+        QCOMPARE(rows(QStringLiteral("select LoopId, Description from DeviceInfo where ControllerID = 1 order by id")),
+                 (QStringList{"1,a", "3,c"}));
+        QCOMPARE(rows(QStringLiteral("select count(*) from KeyInfo where ControllerID = 1")), QStringList{"1"});
+    }
+
+    // A damaged page of an uploaded file once ended its rows early: the
+    // import then wrote the rows before it and reported success.
+    void damagedPanelDatabaseChangesNothing_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<bool>("whileWriting");
+        QTest::newRow("devices") << "DeviceInfo"
+                                 << "insert into %1 (DevOneCode, LoopId, type, Description) "
+                                    "select i, 1, 0, printf('%.100c', 'd') from n"
+                                 << false;
+        QTest::newRow("formulas") << "FormulaInfo"
+                                  << "insert into %1 (id, Type, Level, Description) "
+                                     "select i, 1, 1, printf('%.100c', 'f') from n"
+                                  << true;
+    }
+    void damagedPanelDatabaseChangesNothing()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, insert);
+        QFETCH(bool, whileWriting);
+        openProject(250);
+        writePanelDatabase(true, {QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (1, 7, '1')")});
+        damageRowsOf(table, insert);
+        const QByteArray before = projectDatabaseHash();
+        CRecordingMessageSink sink;
+        if (whileWriting)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rolled back.*malformed"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not imported: .*malformed"));
+        QVERIFY(!m_project->importPanelController(1));
+        QCOMPARE(projectDatabaseHash(), before);
+        QCOMPARE(attachedSchemas(), QStringList{"main"});
+        QCOMPARE(sink.messages().size(), 1);
+    }
+
+    // Keys are stored as the text each value reads as, whatever the cell
+    // holds; formula flags as the cell reads as a boolean.
+    void cellsAreStoredAsTheyRead_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("canRestore");
+        QTest::addColumn<QStringList>("key");
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("integer and text") << "5" << "'k1'" << "'FALSE'" << QStringList{"5,text,k1,text"} << "0";
+        QTest::newRow("whole real") << "5.0" << "'k1'" << "2" << QStringList{"5,text,k1,text"} << "1";
+        QTest::newRow("fraction") << "2.5" << "null" << "0.0" << QStringList{"2.5,text,,null"} << "0";
+        QTest::newRow("blob") << "x'3035'" << "x'6b31'" << "'yes'" << QStringList{"05,text,k1,text"} << "1";
+        QTest::newRow("empty") << "''" << "''" << "''" << QStringList{",text,,text"} << "0";
+    }
+    void cellsAreStoredAsTheyRead()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QString, description);
+        QFETCH(QString, canRestore);
+        QFETCH(QStringList, key);
+        QFETCH(QString, flag);
+        openProject(250);
+        // Columns of no declared type keep each value as it was written.
+        writePanelDatabase(true, {
+            QStringLiteral("create table KeyInfo (PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, DeviceNumber, EndZoneNo, "
+                           "EndDeviceNumber, DeviceType, DeviceTypeName, Description, Type, LightColor)"),
+            QStringLiteral("insert into KeyInfo (PanelNo, KeyNo, ZoneNo, Description) values (1, 1, %1, %2)")
+                .arg(zone, description),
+            QStringLiteral("insert into FormulaInfo (id, Type, Level, CanRestore) values (1, 1, 1, %1)").arg(canRestore),
+        }, {QStringLiteral("KeyInfo")});
+        QVERIFY(m_project->importPanelController(1));
+        QCOMPARE(rows(QStringLiteral("select ZoneNo, typeof(ZoneNo), Description, typeof(Description) from KeyInfo "
+                                     "where ControllerID = 1")),
+                 key);
+        QCOMPARE(rows(QStringLiteral("select CanRestore from FormulaInfo_1")), QStringList{flag});
+    }
+
+    // A device's loop and type cells place it where the range check read
+    // them; a cell that reads as a number only once its non-ASCII padding is
+    // taken off is refused, as it cannot be read alike in both places.
+    void deviceLoopCellsPlaceTheDevice_data()
+    {
+        QTest::addColumn<QString>("loop");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("placed");
+        QTest::newRow("integer") << "2" << "0" << "2,0";
+        QTest::newRow("real rounding down") << "2.4" << "0" << "2,0";
+        QTest::newRow("real rounding up") << "1.5" << "0.2" << "2,0";
+        QTest::newRow("text with spaces") << "' 2 '" << "'0'" << "2,0";
+        QTest::newRow("blob") << "x'32'" << "0" << "2,0";
+        QTest::newRow("ideographic space") << "char(12288) || '2'" << "0" << "";
+    }
+    void deviceLoopCellsPlaceTheDevice()
+    {
+        QFETCH(QString, loop);
+        QFETCH(QString, type);
+        QFETCH(QString, placed);
+        openProject(250);
+        writePanelDatabase(true, {
+            QStringLiteral("create table DeviceInfo (DevOneCode, LoopId, type, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, "
+                           "Description, PanelNo, IsOnline, config1, config2, config3, config4)"),
+            QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, type, Description) values "
+                           "(7, %1, %2, 'placed'), (8, 5, 0, 'not planned')").arg(loop, type),
+            QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (1, 7, '1')"),
+        }, {QStringLiteral("DeviceInfo")});
+        if (placed.isEmpty()) {
+            expectRefused(QStringLiteral("loopid"), QStringLiteral("loopid"));
+            return;
+        }
+        QVERIFY(m_project->importPanelController(1));
+        QCOMPARE(rows(QStringLiteral("select LoopId || ',' || type, DevOneCode from DeviceInfo where ControllerID = 1")),
+                 QStringList{placed + QStringLiteral(",7")});
+    }
+
+    // The file's path is bound, never written into a statement.
+    void panelFileOfAnyNameIsImported()
+    {
+        openProject(250);
+        writePanelDatabase(true, {
+            QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (1, 7, '1')"),
+            QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, type, Description) values (1, 1, 0, 'a')"),
+        });
+        const QString odd = m_fixture.app().filePath(QStringLiteral("it's a panel; detach database main; ?1.db"));
+        QFile::remove(odd);
+        QVERIFY(QFile::copy(panelPath(), odd));
+        bool imported = false;
+        {
+            QSqlDatabase panel = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("odd"));
+            panel.setDatabaseName(odd);
+            QVERIFY(panel.open());
+            CPanelImport import(1, 250);
+            QString problem;
+            imported = import.read(panel, &problem) && import.write(m_project->database(), &problem);
+            QVERIFY2(imported, qPrintable(problem));
+            panel.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("odd"));
+        QCOMPARE(rows(QStringLiteral("select LoopId, Description from DeviceInfo where ControllerID = 1")),
+                 QStringList{"1,a"});
+        QCOMPARE(attachedSchemas(), QStringList{"main"});
     }
 };
 

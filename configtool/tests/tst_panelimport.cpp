@@ -414,6 +414,7 @@ private slots:
         QCOMPARE(rows(QStringLiteral("select PanelNo, PanelType, PanelName from PanelInfo where ControllerID = 1")),
                  QStringList{"1,6,0"});
     }
+
     // The panel database is attached to the project connection only while
     // the import runs: a refusal mid-way rolls everything back and detaches
     // it as a success does, so the next import attaches it again.
@@ -482,13 +483,13 @@ private slots:
         openProject(250);
         writePanelDatabase(true, {QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (1, 7, '1')")});
         damageRowsOf(table, insert);
-        const QByteArray before = projectDatabaseHash();
+        const QStringList before = projectContent();
         CRecordingMessageSink sink;
         if (whileWriting)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rolled back.*malformed"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not imported: .*malformed"));
         QVERIFY(!m_project->importPanelController(1));
-        QCOMPARE(projectDatabaseHash(), before);
+        QCOMPARE(projectContent(), before);
         QCOMPARE(attachedSchemas(), QStringList{"main"});
         QCOMPARE(sink.messages().size(), 1);
     }

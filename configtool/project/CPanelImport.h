@@ -9,14 +9,16 @@
 #include <QStringList>
 #include <QVariantList>
 
+class CPreparedStatements;
+
 // The import of one controller's definitions from its panel database
 // (KorPanelData.db).  read() checks the file is a panel database of the
 // project's series, that every number placing a row is in range, and plans
 // the boards; write() then attaches the file to the project connection and
 // replaces the controller's devices, panels, boards, keys and formulas in one
 // transaction, copying the panel's rows with insert ... select, so a bad file
-// changes nothing.
-class CPreparedStatements;
+// changes nothing.  The project connection must not be inside a transaction
+// of its own: SQLite attaches only outside one.
 
 class CPanelImport
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -10,6 +11,8 @@
 // the import's transaction after this object and end it before.
 class CAttachedPanel
 {
+    Q_DECLARE_TR_FUNCTIONS(CAttachedPanel)
+
 public:
     CAttachedPanel(const QSqlDatabase &database, const QString &path);
     ~CAttachedPanel();

@@ -5,6 +5,7 @@
 #include "CProjectSchema.h"
 #include "CTransactionGuard.h"
 
+#include <QDebug>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -55,12 +56,12 @@ bool CPanelImport::readTable(const QSqlDatabase &panel, const QString &table, co
 {
     const QSqlRecord layout = panel.record(table);
     if (layout.isEmpty()) {
-        *problem = QStringLiteral("table %1 is missing").arg(table);
+        *problem = tr("缺少表 %1").arg(table);
         return false;
     }
     for (const QString &column : columns) {
         if (!layout.contains(column)) {
-            *problem = QStringLiteral("table %1 has no column %2").arg(table, column);
+            *problem = tr("表 %1 缺少列 %2").arg(table, column);
             return false;
         }
     }
@@ -82,8 +83,10 @@ bool CPanelImport::readTable(const QSqlDatabase &panel, const QString &table, co
     }
     // A damaged page ends the rows early: that is an error, not the end.
     read = read && !query.lastError().isValid();
-    if (!read)
-        *problem = QStringLiteral("table %1 cannot be read: %2").arg(table, query.lastError().text());
+    if (!read) {
+        qWarning().noquote() << "panel table" << table << "cannot be read:" << query.lastError().text();
+        *problem = tr("表 %1 无法读取").arg(table);
+    }
     return read;
 }
 
@@ -91,7 +94,8 @@ bool CPanelImport::read(const QSqlDatabase &panel, QString *problem)
 {
     QSqlQuery probe(panel);
     if (!panel.isOpen() || !probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
-        *problem = QStringLiteral("not a readable SQLite database: ") + probe.lastError().text();
+        qWarning().noquote() << "panel database cannot be read:" << probe.lastError().text();
+        *problem = tr("不是可读的 SQLite 数据库");
         return false;
     }
     m_strPanelPath = panel.databaseName();
@@ -99,7 +103,7 @@ bool CPanelImport::read(const QSqlDatabase &panel, QString *problem)
     // neighbour flag); the Orvx series' do not.
     const bool hasStep = panel.record(QStringLiteral("FormulaInItems")).contains(QStringLiteral("Step"));
     if (isOrvx() == hasStep && !panel.record(QStringLiteral("FormulaInItems")).isEmpty()) {
-        *problem = QStringLiteral("panel database of the other controller series");
+        *problem = tr("这是另一系列控制器的数据库");
         return false;
     }
     const QStringList inColumns = isOrvx() ? kInItemColumns : kInItemColumns + QStringList{"Step"};
@@ -172,7 +176,7 @@ bool CPanelImport::panelsOnce(QString *problem) const
         if (kind < 0)
             continue;
         if (seen.contains(qMakePair(kind, row.number))) {
-            *problem = QStringLiteral("table PanelInfo, column PanelNo: %1 (panelType %2) is repeated")
+            *problem = tr("表 PanelInfo 列 PanelNo: %1 (panelType %2) 重复")
                            .arg(row.number)
                            .arg(row.type);
             return false;
@@ -216,7 +220,7 @@ bool CPanelImport::numbersInRange(const QList<QVariantList> &panels, const QList
             const qlonglong value = row.value(check.index).toLongLong(&isNumber);
             const bool readAlike = check.sqlIndex < 0 || row.value(check.sqlIndex).toLongLong() == value;
             if (!isNumber || !readAlike || value < check.lowest || value > check.highest) {
-                *problem = QStringLiteral("table %1, column %2: %3 is not a number from %4 to %5")
+                *problem = tr("表 %1 列 %2: %3 不是 %4 到 %5 之间的数")
                                .arg(check.table, check.column, row.value(check.index).toString())
                                .arg(check.lowest)
                                .arg(check.highest);
@@ -328,7 +332,7 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
     const int n = m_nControllerId;
     const QStringList formulaTables = CProjectSchema::formulaTableNames(n);
     if (formulaTables.size() != 3) {
-        *problem = QStringLiteral("%1 is not a controller number").arg(n);
+        *problem = tr("%1 不是控制器号").arg(n);
         return false;
     }
     // Attached before the transaction begins and detached after it ends, on
@@ -354,8 +358,9 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
     statements.release();
     if (guard.commit())
         return true;
-    *problem = statements.failure().isEmpty() ? QStringLiteral("the project database refused the import")
-                                              : QStringLiteral("the import stopped: ") + statements.failure();
+    if (!statements.failure().isEmpty())
+        qWarning().noquote() << "import of controller" << n << "stopped:" << statements.failure();
+    *problem = tr("工程数据库未能写入导入的数据");
     return false;
 }
 

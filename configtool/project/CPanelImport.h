@@ -2,6 +2,7 @@
 
 #include "SlotEntry.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QMap>
 #include <QSqlDatabase>
@@ -22,6 +23,8 @@ class CPreparedStatements;
 
 class CPanelImport
 {
+    Q_DECLARE_TR_FUNCTIONS(CPanelImport)
+
 public:
     CPanelImport(int controllerId, int projectType);
 

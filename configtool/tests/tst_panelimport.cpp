@@ -252,11 +252,11 @@ private slots:
         QTest::addColumn<bool>("korSeries");
         QTest::addColumn<QString>("problem");
         QTest::newRow("not SQLite") << 250 << QByteArray("this is not a database, just text") << "" << true
-                                    << "not a readable SQLite database";
-        QTest::newRow("truncated") << 250 << QByteArray("SQLite format 3") << "" << true << "not a readable SQLite database";
-        QTest::newRow("without a table") << 250 << QByteArray() << "KeyInfo" << true << "table KeyInfo is missing";
-        QTest::newRow("other series, Orvx file") << 250 << QByteArray() << "" << false << "other controller series";
-        QTest::newRow("other series, KorSeries file") << 240 << QByteArray() << "" << true << "other controller series";
+                                    << "不是可读的 SQLite 数据库";
+        QTest::newRow("truncated") << 250 << QByteArray("SQLite format 3") << "" << true << "不是可读的 SQLite 数据库";
+        QTest::newRow("without a table") << 250 << QByteArray() << "KeyInfo" << true << "缺少表 KeyInfo";
+        QTest::newRow("other series, Orvx file") << 250 << QByteArray() << "" << false << "另一系列控制器";
+        QTest::newRow("other series, KorSeries file") << 240 << QByteArray() << "" << true << "另一系列控制器";
     }
 
     void badPanelDatabaseChangesNothing()
@@ -340,7 +340,7 @@ private slots:
             QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values ") + panels,
             QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, type) values (1, 1, 0), (2, 1, 0), (1, 2, 1)"),
         });
-        expectRefused(problem, QStringLiteral("table PanelInfo"));
+        expectRefused(problem, QStringLiteral("表 PanelInfo"));
     }
 
     // Distinct boards may still plan the same loop or slot: its devices are
@@ -382,7 +382,7 @@ private slots:
                            {QStringLiteral("DeviceInfo")});
         const QByteArray before = projectDatabaseHash();
         CRecordingMessageSink sink;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("table DeviceInfo has no column ZoneNo"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("表 DeviceInfo 缺少列 ZoneNo"));
         QVERIFY(!m_project->importPanelController(1));
         QCOMPARE(projectDatabaseHash(), before);
     }
@@ -446,7 +446,8 @@ private slots:
         const QStringList before = projectContent();
         CRecordingMessageSink sink;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rolled back"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not imported: .*refused"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stopped:.*refused"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not imported: 工程数据库未能写入"));
         QVERIFY(!m_project->importPanelController(1));
         QCOMPARE(projectContent(), before);
         QCOMPARE(attachedSchemas(), QStringList{"main"});
@@ -487,7 +488,8 @@ private slots:
         CRecordingMessageSink sink;
         if (whileWriting)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rolled back.*malformed"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not imported: .*malformed"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("(cannot be read|stopped):.*malformed"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not imported: "));
         QVERIFY(!m_project->importPanelController(1));
         QCOMPARE(projectContent(), before);
         QCOMPARE(attachedSchemas(), QStringList{"main"});

@@ -319,8 +319,10 @@ bool CManagerController::downloadPanels(int controllerId, int mode)
     rows.prepare(statement);
     if (mode != 1)
         rows.addBindValue(controllerId);
-    if (!rows.exec())
-        return abortDownload(tr("控制器%1的面板无法读取，下载已停止：%2").arg(controllerId).arg(rows.lastError().text()));
+    if (!rows.exec()) {
+        qWarning().noquote() << "panels of controller" << controllerId << "cannot be read:" << rows.lastError().text();
+        return abortDownload(tr("控制器%1的面板无法读取，下载已停止").arg(controllerId));
+    }
 
     const bool orvx = m_nControllerFamily == 240;
     while (rows.next()) {

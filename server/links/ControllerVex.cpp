@@ -20,6 +20,22 @@ ControllerVex::ControllerVex(const QString &portText, int id, int type)
     m_pPort = new QSerialPort;
 }
 
+// The operator reads why in the interface's language; the system's own
+// words go to the log.
+QString ControllerVex::openFailureText(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return tr("设备不存在");
+    case QSerialPort::PermissionError:
+        return tr("没有权限或已被其他程序占用");
+    case QSerialPort::OpenError:
+        return tr("已经打开");
+    default:
+        return tr("打开失败");
+    }
+}
+
 bool ControllerVex::openPort()
 {
     if (m_bClosed) {
@@ -30,7 +46,7 @@ bool ControllerVex::openPort()
     m_pPort->setPortName(m_strPortName);
     m_pPort->close();
     if (!m_pPort->open(QIODevice::ReadWrite)) {
-        m_strOpenError = tr("串口%1无法打开: %2").arg(m_strPortName, m_pPort->errorString());
+        m_strOpenError = tr("串口%1无法打开: %2").arg(m_strPortName, openFailureText(m_pPort->error()));
         qWarning("Controller %d: serial port %s cannot be opened: %s", m_nId, qPrintable(m_strPortName),
                  qPrintable(m_pPort->errorString()));
         return false;

@@ -4,6 +4,7 @@
 #include "Controller.h"
 
 #include <QDateTime>
+#include <QSerialPort>
 #include <functional>
 
 // The link to a controller of type 250 on a serial port (115200 8N1): it cuts
@@ -21,6 +22,7 @@ public:
     bool sendRequest11() override { return false; }
     bool sendRequest3() override { return false; }
     bool openPort() override;
+    static QString openFailureText(QSerialPort::SerialPortError error);
     void processReceived() override;
     void pollTick() override;
     int checkReply(int kind) override;

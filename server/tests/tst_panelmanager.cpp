@@ -300,6 +300,9 @@ void TestPanelManager::failedStartLeavesTheLinkInFault()
     m_manager->link(2)->m_strPortName = folder.filePath(QStringLiteral("absent"));
     QVERIFY(!m_manager->startController(2));
     QVERIFY(!m_manager->isControllerOpen(2));
+    // The operator is told why in the interface's language.
+    QCOMPARE(m_manager->startFailureReason(2),
+             QStringLiteral("串口%1无法打开: 设备不存在").arg(folder.filePath(QStringLiteral("absent"))));
     QVERIFY(!m_manager->startController(2));
     QCOMPARE(m_events->count(), 1);
     QCOMPARE(int(eventAt(0).panelId), 2);

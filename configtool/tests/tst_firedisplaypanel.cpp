@@ -1,5 +1,6 @@
 #include "CAlarmDisPlayView_KorController.h"
 #include "CManagerAlarmDisPlay.h"
+#include "CommandClicks.h"
 #include "ManagerTestEvents.h"
 #include "PanelManagerFixture.h"
 #include "DevZoneDelegate.h"
@@ -439,22 +440,15 @@ void TestFireDisplayPanel::curveActionShowsTheRowsDevice()
     }
     QVERIFY(row >= 0);
     view.setCurrentIndex(model->index(row, 4));
-    QAction *curve = nullptr;
-    for (QAction *action : view.findChildren<QAction *>()) {
-        if (action->text() == QStringLiteral("&曲线"))
-            curve = action;
-    }
-    QVERIFY(curve);
     QPointer<QWidgetRealCurve> shown;
     QString label;
-    QTimer::singleShot(0, [&] {
-        shown = qobject_cast<QWidgetRealCurve *>(QApplication::activeModalWidget());
-        if (!shown)
-            return;
-        label = shown->findChild<QLabel *>()->text();
-        shown->backButton()->click();
+    CommandClicks::whenModal<QWidgetRealCurve>(&view, [&](QWidgetRealCurve *curve) {
+        shown = curve;
+        label = curve->findChild<QLabel *>()->text();
+        QTest::mouseClick(curve->backButton(), Qt::LeftButton);
     });
-    curve->trigger();
+    const QPoint cell = view.visualRect(view.currentIndex()).center();
+    QVERIFY(CommandClicks::chooseFromContextMenu(view.viewport(), cell, QStringLiteral("曲线")));
     QVERIFY(shown);
     // Config1 + Config4 - Config2 of the panel of that row: the panel is
     // found by its loop and number, not by its row in this list.

@@ -1,5 +1,6 @@
 #include "CManagerZone.h"
 #include "CRecordingMessageSink.h"
+#include "CommandClicks.h"
 #include "CZoneView_KorController.h"
 #include "DelZoneDialog.h"
 #include "DescriptionDelegate.h"
@@ -345,14 +346,9 @@ void TestZoneTableView::deletingRemovesExactlyTheClickedZones()
         const QRect cell = m_view->visualRect(m_view->model()->index(row, 0));
         QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
     }
-    QAction *remove = nullptr;
-    for (QAction *action : m_view->findChildren<QAction *>()) {
-        if (action->text() == QStringLiteral("&删除"))
-            remove = action;
-    }
-    QVERIFY(remove);
     m_sink->queueAnswer(0);
-    remove->trigger();
+    const QRect last = m_view->visualRect(m_view->model()->index(clickedRows.last(), 0));
+    QVERIFY(CommandClicks::chooseFromContextMenu(m_view->viewport(), last.center(), QStringLiteral("删除")));
     QCOMPARE(P::text(QStringLiteral("select group_concat(ZoneNo, '|') from (select ZoneNo from ZoneInfo order by id)")),
              left);
 }

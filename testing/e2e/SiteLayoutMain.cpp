@@ -15,8 +15,8 @@
 #include "CDialogZone.h"
 #include "CGlobal.h"
 #include "CMessageSink.h"
+#include "CommandClicks.h"
 #include "MainWindow.h"
-#include "ToolBarDropDown.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,7 +27,6 @@
 #include <QMimeData>
 #include <QTextStream>
 #include <QTimer>
-#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -41,23 +40,6 @@ QTextStream &out()
 bool fail(const QString &text)
 {
     out() << "layout step failed: " << text << Qt::endl;
-    return false;
-}
-
-// Clicks the tool-bar button of the action, as a person does.
-bool clickToolButton(MainWindow &window, const QString &actionName)
-{
-    QAction *action = window.action(actionName);
-    if (!action || !action->isEnabled())
-        return false;
-    for (QToolBar *bar : window.findChildren<QToolBar *>()) {
-        if (QWidget *button = bar->widgetForAction(action)) {
-            if (!button->isVisible())
-                continue;
-            QTest::mouseClick(button, Qt::LeftButton);
-            return true;
-        }
-    }
     return false;
 }
 
@@ -78,7 +60,7 @@ bool addPicture(MainWindow &window, const QString &name)
         if (dialog->isVisible())
             dialog->reject();
     });
-    return clickToolButton(window, QStringLiteral("actionZoneNew")) && answered
+    return CommandClicks::runCommand(&window, QStringLiteral("actionZoneNew")) && answered
            && window.currentScene() != window.placeholderScene();
 }
 
@@ -167,9 +149,9 @@ bool run(const QStringList &arguments)
             return false;
     }
     out() << "placed " << placed << Qt::endl;
-    if (!clickToolButton(window, QStringLiteral("actionProjectSave")))
+    if (!CommandClicks::runCommand(&window, QStringLiteral("actionProjectSave")))
         return fail(QStringLiteral("no save button"));
-    if (!chooseFromDropDown(&window, QStringLiteral("工程管理"), QStringLiteral("发布工程")))
+    if (!CommandClicks::chooseFromDropDown(&window, QStringLiteral("工程管理"), QStringLiteral("发布工程")))
         return fail(QStringLiteral("no publish entry"));
     return true;
 }

@@ -4,6 +4,7 @@
 #include "CProject.h"
 #include "CRecordingMessageSink.h"
 #include "CSysConfig.h"
+#include "CommandClicks.h"
 #include "CZoomSlider.h"
 #include "LocationGraphicsItem.h"
 #include "QDeviceGraphicsItem.h"
@@ -386,20 +387,18 @@ private slots:
 
     void curveActionOpensTheCurveOfTheMenuDevice()
     {
-        CDevice *valued = m_loaded->item(1, "D1")->device();
-        QVERIFY(m_loaded->view.prepareDeviceMenu(valued));
         QSignalSpy sent(&m_loaded->view, &QZoneGraphicsView::sendDataToServer);
         bool shown = false;
-        QTimer::singleShot(0, [&shown] {
-            auto *curve = qobject_cast<QDialogRealCurve *>(QApplication::activeModalWidget());
-            QVERIFY(curve);
+        CommandClicks::whenModal<QDialogRealCurve>(&m_loaded->view, [&shown](QDialogRealCurve *curve) {
             shown = true;
             QVERIFY(!curve->parent());
             curve->queryReal();
             curve->accept();
         });
-        m_loaded->view.deviceMenu()->actions().last()->trigger();
+        QWidget *viewport = m_loaded->view.viewport();
+        QVERIFY(CommandClicks::chooseFromContextMenu(viewport, viewportPointOf(m_loaded->item(1, "D1")), "曲线"));
         QVERIFY(shown);
+        QCOMPARE(m_loaded->view.menuDevice(), m_loaded->item(1, "D1")->device());
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().at(0).toString(), QStringLiteral("ReadValue 2 3"));
     }

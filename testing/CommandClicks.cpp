@@ -83,29 +83,6 @@ Placement placementOf(QMainWindow *window, const QString &command)
     return first;
 }
 
-// Opens a menu by the step and clicks the entry there, whether the menu runs
-// in a loop of its own (chosen from inside that loop) or is left open.
-bool chooseFromMenuOpenedBy(QObject *context, const std::function<void()> &open, const QString &command)
-{
-    // 0 while no menu has been seen, 1 when the entry was clicked, 2 when
-    // it was refused.
-    auto outcome = std::make_shared<int>(0);
-    const auto choose = [outcome, command] {
-        if (*outcome != 0)
-            return;
-        if (QMenu *menu = openPopup())
-            *outcome = clickMenuEntry(menu, command) ? 1 : 2;
-    };
-    QTimer::singleShot(0, context, choose);
-    open();
-    choose();
-    if (*outcome == 0) {
-        qWarning() << "no menu opened for" << command;
-        *outcome = 2;
-    }
-    return *outcome == 1;
-}
-
 } // namespace
 
 QString plain(QString text)
@@ -141,6 +118,27 @@ bool clickMenuEntry(QMenu *menu, const QString &command)
     // deletes itself on closing waits until it has returned.
     QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
     return true;
+}
+
+bool chooseFromMenuOpenedBy(QObject *context, const std::function<void()> &open, const QString &command)
+{
+    // 0 while no menu has been seen, 1 when the entry was clicked, 2 when
+    // it was refused.
+    auto outcome = std::make_shared<int>(0);
+    const auto choose = [outcome, command] {
+        if (*outcome != 0)
+            return;
+        if (QMenu *menu = openPopup())
+            *outcome = clickMenuEntry(menu, command) ? 1 : 2;
+    };
+    QTimer::singleShot(0, context, choose);
+    open();
+    choose();
+    if (*outcome == 0) {
+        qWarning() << "no menu opened for" << command;
+        *outcome = 2;
+    }
+    return *outcome == 1;
 }
 
 bool chooseFromButtonMenu(QAbstractButton *button, const QString &command)

@@ -34,6 +34,11 @@ QAction *menuEntry(const QMenu *menu, const QString &command);
 // entry or offers it hidden or disabled.
 bool clickMenuEntry(QMenu *menu, const QString &command);
 
+// Runs the step that opens a menu and clicks the entry there, whether the
+// menu runs in a loop of its own (the entry is clicked inside that loop) or
+// is left open.
+bool chooseFromMenuOpenedBy(QObject *context, const std::function<void()> &open, const QString &command);
+
 // Opens the button's menu with the mouse (on the arrow of a split tool
 // button) and clicks the entry there.
 bool chooseFromButtonMenu(QAbstractButton *button, const QString &command);

@@ -11,6 +11,7 @@
 #include "TreeView.h"
 
 #include "CommandClicks.h"
+#include "InputMethodTyping.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -167,16 +168,8 @@ inline bool chooseInCell(QAbstractItemView *table, int row, int column, const QS
     return false;
 }
 
-// Types the text key by key; characters past ASCII come as an input
-// method delivers them, a key event with the character and no key code.
-inline void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar character : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
-}
-
-// How the text reaches a cell's editor: as keys of a keyboard, or through
-// typeText, as an input method delivers it.
+// How the text reaches a cell's editor: as keys of a keyboard, or as an
+// input method delivers it.
 enum class Typing { Keys, InputMethod };
 
 // Types a text into a table cell through its own line editor; false when
@@ -200,7 +193,7 @@ inline bool typeInCell(QAbstractItemView *view, int row, int column, const QStri
         return false;
     editor->selectAll();
     if (typing == Typing::InputMethod)
-        typeText(editor, text);
+        typeAsInputMethod(editor, text);
     else
         QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);

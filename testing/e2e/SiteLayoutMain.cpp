@@ -16,6 +16,7 @@
 #include "CGlobal.h"
 #include "CMessageSink.h"
 #include "CommandClicks.h"
+#include "InputMethodTyping.h"
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -52,9 +53,7 @@ bool addPicture(MainWindow &window, const QString &name)
         if (!dialog)
             return;
         dialog->lineEditZone->clear();
-        // Characters past ASCII come as an input method delivers them.
-        for (const QChar character : name)
-            QTest::sendKeyEvent(QTest::Click, dialog->lineEditZone, Qt::Key_unknown, QString(character), Qt::NoModifier);
+        typeAsInputMethod(dialog->lineEditZone, name);
         QTest::mouseClick(dialog->pushButton_ok, Qt::LeftButton);
         answered = !dialog->isVisible();
         if (dialog->isVisible())

@@ -10,21 +10,13 @@
 #include "TreeModel.h"
 #include "TreeView.h"
 
-#include <QAbstractItemView>
-#include <QAction>
-#include <QApplication>
-#include <QComboBox>
-#include <QContextMenuEvent>
-#include <QLineEdit>
-#include <QMenu>
-#include <QStyle>
-#include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
-#include <QtTest>
+#include "CommandClicks.h"
+#include "InputMethodTyping.h"
 
-#include <functional>
-#include <memory>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
 
 namespace WindowJourney {
 
@@ -69,10 +61,10 @@ inline QStringList childTexts(MainWindow &window, const QModelIndex &parent)
     return texts;
 }
 
-inline QString plain(QString text)
-{
-    return text.remove(QLatin1Char('&'));
-}
+using CommandClicks::menuEntry;
+using CommandClicks::plain;
+using CommandClicks::runCommand;
+using CommandClicks::whenModal;
 
 // The tree node reached by the texts from the project node down ("" for the project node itself).
 inline QModelIndex treeNode(TreeView *tree, const QStringList &path)
@@ -107,34 +99,11 @@ inline bool clickNode(TreeView *tree, const QModelIndex &node)
     return tree->currentIndex() == node;
 }
 
-// Right-clicks the widget at the point and chooses the enabled entry with
-// that text from the menu that opens; false when the menu has no such entry.
-inline bool chooseFromMenu(QWidget *widget, const QPoint &at, const QString &entry)
-{
-    bool chosen = false;
-    QTimer::singleShot(0, widget, [&chosen, entry]() {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction *action : menu->actions()) {
-            if (plain(action->text()) == entry && action->isEnabled()) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                chosen = true;
-                return;
-            }
-        }
-        menu->close();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
-    QApplication::sendEvent(widget, &event);
-    return chosen;
-}
-
 // Clicks the node, then chooses the entry from its context menu.
 inline bool chooseFromTreeMenu(TreeView *tree, const QModelIndex &node, const QString &entry)
 {
-    return clickNode(tree, node) && chooseFromMenu(tree->viewport(), tree->visualRect(node).center(), entry);
+    return clickNode(tree, node)
+           && CommandClicks::chooseFromContextMenu(tree->viewport(), tree->visualRect(node).center(), entry);
 }
 
 // Steps the closed list with the arrow keys to the entry, as a person
@@ -199,16 +168,8 @@ inline bool chooseInCell(QAbstractItemView *table, int row, int column, const QS
     return false;
 }
 
-// Types the text key by key; characters past ASCII come as an input
-// method delivers them, a key event with the character and no key code.
-inline void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar character : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
-}
-
-// How the text reaches a cell's editor: as keys of a keyboard, or through
-// typeText, as an input method delivers it.
+// How the text reaches a cell's editor: as keys of a keyboard, or as an
+// input method delivers it.
 enum class Typing { Keys, InputMethod };
 
 // Types a text into a table cell through its own line editor; false when
@@ -232,110 +193,11 @@ inline bool typeInCell(QAbstractItemView *view, int row, int column, const QStri
         return false;
     editor->selectAll();
     if (typing == Typing::InputMethod)
-        typeText(editor, text);
+        typeAsInputMethod(editor, text);
     else
         QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     return true;
-}
-
-inline QAction *menuEntry(QMenu *menu, const QString &text)
-{
-    for (QAction *action : menu->actions()) {
-        if (plain(action->text()) == text)
-            return action;
-    }
-    return nullptr;
-}
-
-// Opens the drop-down menu of a tool button by pressing its arrow and
-// chooses the entry with that text; false when the menu has no such entry
-// or the entry is disabled.
-inline bool chooseFromButtonMenu(QToolButton *button, const QString &entry)
-{
-    bool chosen = false;
-    QTimer::singleShot(0, button, [&chosen, entry]() {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        QAction *action = menuEntry(menu, entry);
-        if (!action || !action->isEnabled() || !action->isVisible()) {
-            qWarning() << "the menu offers no enabled" << entry;
-            menu->close();
-            return;
-        }
-        menu->setActiveAction(action);
-        chosen = true;
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    const int arrow = button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button);
-    const QPoint onArrow(button->width() - qMax(2, arrow / 2), button->height() / 2);
-    if (button->popupMode() == QToolButton::MenuButtonPopup)
-        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, onArrow);
-    else
-        QTest::mouseClick(button, Qt::LeftButton);
-    if (button->isDown())
-        QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, onArrow);
-    return chosen;
-}
-
-// Runs a window command as a person does: clicks its button on a tool bar,
-// or opens the tool-bar menu that holds it and chooses it there. Fails (false,
-// with the reason) when the command is disabled or nowhere to be seen.
-inline bool runCommand(QMainWindow &window, const QString &text)
-{
-    for (QToolBar *bar : window.findChildren<QToolBar *>()) {
-        if (!bar->isVisible())
-            continue;
-        for (QAction *action : bar->actions()) {
-            QWidget *button = bar->widgetForAction(action);
-            if (!button || plain(action->text()) != text)
-                continue;
-            if (!button->isVisible()) {
-                qWarning() << text << "is out of sight on the tool bar";
-                return false;
-            }
-            if (!action->isEnabled() || !button->isEnabled()) {
-                qWarning() << text << "is disabled";
-                return false;
-            }
-            QTest::mouseClick(button, Qt::LeftButton);
-            return true;
-        }
-        for (QAction *action : bar->actions()) {
-            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
-            if (!button || !button->isVisible() || !button->menu() || !menuEntry(button->menu(), text))
-                continue;
-            if (!menuEntry(button->menu(), text)->isEnabled()) {
-                qWarning() << text << "is disabled in the menu" << button->text();
-                return false;
-            }
-            return chooseFromButtonMenu(button, text);
-        }
-    }
-    qWarning() << text << "is on no tool bar and in none of its menus";
-    return false;
-}
-
-// Runs the step on the modal dialog the command opens, then returns; the
-// dialog gets the given time to appear.
-inline void onModalDialog(std::function<void(QWidget *)> step, int timeoutMs = 5000)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, step, waited, timeoutMs]() {
-        *waited += timer->interval();
-        if (QWidget *dialog = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            step(dialog);
-        } else if (*waited > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
 }
 
 } // namespace WindowJourney

@@ -40,11 +40,11 @@ private:
     // its own asks for one (Orvx series), and gets the one given.
     void newProject(MainWindow &window, const QString &name, const QString &password = QString())
     {
-        onModalDialog([name](QWidget *dialog) {
+        whenModal<QWidget>(&window, [name](QWidget *dialog) {
             QTest::keyClicks(dialog->findChild<QLineEdit *>("lineEdit"), name);
             QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
         });
-        QVERIFY(runCommand(window, "新建工程"));
+        QVERIFY(runCommand(&window, "新建工程"));
         if (!password.isEmpty()) {
             QTRY_VERIFY(qobject_cast<DialogDBPassWord *>(QApplication::activeModalWidget()));
             auto *prompt = qobject_cast<DialogDBPassWord *>(QApplication::activeModalWidget());
@@ -149,7 +149,7 @@ private slots:
         sink.clear();
         sink.queueAnswer(0);
         sink.queueAnswer(0);
-        QVERIFY(runCommand(window, "下载"));
+        QVERIFY(runCommand(&window, "下载"));
         QCOMPARE(sink.texts().value(0), QString("是否下载所有控制器信息？"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("113&4&1&2&001234&").isEmpty(), 10000);
         QVERIFY(!m_fake->commands().filter("113&4&1&1&000001&").isEmpty());
@@ -177,7 +177,7 @@ private slots:
         QVERIFY(clickNode(window.treeView(), projectNode(window)));
         sink.clear();
         sink.queueAnswer(0);
-        QVERIFY(runCommand(window, "下载"));
+        QVERIFY(runCommand(&window, "下载"));
         QCOMPARE(sink.texts().value(0), QString("是否下载所有控制器信息？"));
         for (const char *record : {"113&4&1&2&001234&", "113&4&2&2&001234&", "113&4&2&1&000001&"})
             QTRY_VERIFY2_WITH_TIMEOUT(!m_fake->commands().filter(record).isEmpty(), record, 10000);
@@ -258,7 +258,7 @@ private slots:
         QVERIFY(clickNode(window.treeView(), controller));
         sink.clear();
         sink.queueAnswer(0);
-        QVERIFY(runCommand(window, "下载"));
+        QVERIFY(runCommand(&window, "下载"));
         QCOMPARE(sink.texts().value(0), QString("是否要下载本控制器下全部节点?"));
         QTRY_VERIFY_WITH_TIMEOUT(
             !m_fake->commands().filter(QRegularExpression("104&4&1&1&1&1 un\\+2 un\\+3 2 3 000005 " + colour + "\\+4 un"))
@@ -295,7 +295,7 @@ private slots:
         const QModelIndex loops = child(window, child(window, projectNode(window), "1-"), "回路");
         QVERIFY(chooseFromTreeMenu(window.treeView(), child(window, loops, "回路1"), "拷贝回路"));
         bool listed = false;
-        onModalDialog([&listed](QWidget *dialog) {
+        whenModal<QWidget>(&window, [&listed](QWidget *dialog) {
             const QList<QRadioButton *> entries = dialog->findChildren<QRadioButton *>();
             // The entry shows its whole text.
             listed = entries.size() == 1 && entries.first()->text() == "控制器号：1回路1"

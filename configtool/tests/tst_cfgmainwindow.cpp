@@ -4,6 +4,7 @@
 #include "CRecordingMessageSink.h"
 #include "CSignatureWiring.h"
 #include "CTemplateProjectFixture.h"
+#include "CommandClicks.h"
 #include "DialogDBPassWord.h"
 #include "MainWindow.h"
 #include "QProject.h"
@@ -332,7 +333,9 @@ private slots:
         QFETCH(QString, command);
         CRecordingMessageSink sink;
         MainWindow window;
-        window.action(command)->trigger();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(CommandClicks::runCommand(&window, command));
         QCOMPARE(sink.texts(), QStringList({"没有选中的工程！"}));
     }
 

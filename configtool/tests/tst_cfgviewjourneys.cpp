@@ -37,7 +37,7 @@ private slots:
         QVERIFY(publish);
         QVERIFY(window.mainToolBar()->actions().contains(publish));
         sink.queueAnswer(0);
-        QVERIFY(runCommand(window, "发布工程"));
+        QVERIFY(runCommand(&window, "发布工程"));
         QCOMPARE(sink.texts(), QStringList({"此操作会覆盖以前发布的工程，是否继续?", "发布成功"}));
         QVERIFY(QFile::exists(m_app->filePath("Project/Server/ZynFireSystem.db")));
         QVERIFY(QFile::exists(m_app->filePath("Project/Server/P1.prj")));
@@ -55,12 +55,12 @@ private slots:
         QVERIFY(records->isEnabled());
         QString title;
         bool isRecordWindow = false;
-        onModalDialog([&](QWidget *dialog) {
+        whenModal<QWidget>(&window, [&](QWidget *dialog) {
             title = dialog->windowTitle();
             isRecordWindow = qobject_cast<QWidgetQuery *>(dialog) != nullptr;
             dialog->close();
         });
-        QVERIFY(runCommand(window, "控制器记录"));
+        QVERIFY(runCommand(&window, "控制器记录"));
         QCOMPARE(title, QString("控制器记录"));
         QVERIFY(isRecordWindow);
     }
@@ -231,7 +231,7 @@ private slots:
         QVERIFY(clickNode(tree, wholeProject ? treeNode(tree, {}) : treeNode(tree, {controller})));
         sink.clear();
         sink.queueAnswer(0);
-        QVERIFY(runCommand(window, "下载"));
+        QVERIFY(runCommand(&window, "下载"));
         QCOMPARE(sink.texts().value(0), wholeProject ? QString("是否下载所有控制器信息？")
                                                      : QString("是否要下载本控制器下全部节点?"));
         // Key 2 of panel 1 goes out with its type, start zone and all devices.
@@ -246,7 +246,7 @@ private slots:
         QVERIFY(clickNode(tree, treeNode(tree, {controller, "火灾显示盘"})));
         sink.clear();
         sink.queueAnswer(0);
-        QVERIFY(runCommand(window, "下载"));
+        QVERIFY(runCommand(&window, "下载"));
         QCOMPARE(sink.texts().value(0), QString("是否下载信息？"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter(QRegularExpression("101&7&1&1&5&\\d{8}&10&3&[^&]*&4&"))
                                       .isEmpty(),

@@ -5,6 +5,7 @@
 #include "WindowTestProject.h"
 
 #include "CControllerView_KorController.h"
+#include "CommandClicks.h"
 #include "DialogModifyController.h"
 #include "LoopTypeDelegate.h"
 #include "TreeModel.h"
@@ -104,16 +105,16 @@ private slots:
     {
         CRecordingMessageSink sink;
         MainWindow window;
+        // The program shows the window maximized: the whole tool bar is in sight.
+        window.resize(1400, 900);
         window.show();
         QCOMPARE(window.projectType(), 250);
         window.onTreeClick(BranchController, 0, 1);
         QAction *command = window.action("控制器背景");
         QVERIFY(command);
         QVERIFY(window.mainToolBar()->actions().contains(command));
-        QVERIFY(command->isEnabled());
-        QWidget *button = window.mainToolBar()->widgetForAction(command);
-        QVERIFY(button);
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(CommandClicks::runCommand(&window, "控制器背景"));
         auto *dialog = window.findChild<setControllerBackGroud *>();
         QVERIFY(dialog);
         QCOMPARE(dialog->pictureFile(), window.project()->projectPath() + "/bgfile/bg1.png");

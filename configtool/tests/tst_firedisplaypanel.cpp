@@ -1,5 +1,6 @@
 #include "CAlarmDisPlayView_KorController.h"
 #include "CManagerAlarmDisPlay.h"
+#include "CommandClicks.h"
 #include "ManagerTestEvents.h"
 #include "PanelManagerFixture.h"
 #include "DevZoneDelegate.h"
@@ -445,6 +446,10 @@ void TestFireDisplayPanel::curveActionShowsTheRowsDevice()
             curve = action;
     }
     QVERIFY(curve);
+    // The view's context menu keeps the curve action out of the operator's
+    // reach; what is checked here is the action's own work.
+    const QPoint cell = view.visualRect(view.currentIndex()).center();
+    QVERIFY(!CommandClicks::chooseFromContextMenu(view.viewport(), cell, QStringLiteral("曲线")));
     QPointer<QWidgetRealCurve> shown;
     QString label;
     QTimer::singleShot(0, [&] {

@@ -1,6 +1,7 @@
 #include "CDisplayView_KorController.h"
 #include "CManagerPanelMulti.h"
 #include "CPanelMultiView_KorController.h"
+#include "CommandClicks.h"
 #include "CanStartDevtypeDelegate.h"
 #include "DescriptionDelegate.h"
 #include "DevZoneDelegate.h"
@@ -215,13 +216,8 @@ void TestPanelKeyViews::displayFillWritesOnlyItsColumn()
     view.connectManager(&model);
     selectCells(&view, Cells{{0, 2}, {0, 3}, {0, 6}, {1, 6}}, {0, 6});
     QSignalSpy updates(&view, &CPanelView::sendUpdate);
-    QAction *chosen = nullptr;
-    for (QAction *entry : view.menuActions()) {
-        if (entry && entry->text() == action)
-            chosen = entry;
-    }
-    QVERIFY(chosen);
-    chosen->trigger();
+    const QPoint cell = view.visualRect(view.currentIndex()).center();
+    QVERIFY(CommandClicks::chooseFromContextMenu(view.viewport(), cell, CommandClicks::plain(action)));
     QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("000012"));
     QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("03"));
     QCOMPARE((QStringList{model.index(0, 6).data().toString(), model.index(1, 6).data().toString()}), descriptions);

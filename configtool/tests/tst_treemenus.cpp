@@ -4,6 +4,7 @@
 #include "CGlobal.h"
 #include "CRecordingMessageSink.h"
 #include "CTemplateProjectFixture.h"
+#include "CommandClicks.h"
 #include "QProject.h"
 #include "TreeContextMenu.h"
 #include "TreeItem.h"
@@ -140,25 +141,18 @@ QModelIndex TestTreeMenus::node(const QList<int> &rows) const
 
 QStringList TestTreeMenus::choose(const QModelIndex &index, const QString &entry)
 {
-    QStringList offered;
-    m_view->setMenuRunner([&](QMenu *menu, const QPoint &) -> QAction * {
-        offered = texts(menu->actions());
-        for (QAction *action : menu->actions()) {
-            if (action->text() == entry) {
-                // The menu passes on the trigger of its entry as its own.
-                action->trigger();
-                return action;
-            }
-        }
-        return nullptr;
+    auto offered = std::make_shared<QStringList>();
+    m_view->setMenuRunner([offered](QMenu *menu, const QPoint &at) {
+        *offered = texts(menu->actions());
+        return menu->exec(at);
     });
     m_view->scrollTo(index);
     const QPoint centre = m_view->visualRect(index).center();
     QTest::mousePress(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, centre, m_view->viewport()->mapToGlobal(centre));
-    QCoreApplication::sendEvent(m_view->viewport(), &event);
-    return offered;
+    if (!CommandClicks::chooseFromContextMenu(m_view->viewport(), centre, CommandClicks::plain(entry)))
+        QTest::qFail(qPrintable("the menu did not let " + entry + " be chosen"), __FILE__, __LINE__);
+    return *offered;
 }
 
 void TestTreeMenus::entriesPerNode_data()

@@ -11,6 +11,7 @@
 #include "CPlacementCommand.h"
 #include "CProject.h"
 #include "CUserChoices.h"
+#include "CommandClicks.h"
 #include "CZone.h"
 #include "TextItem.h"
 #include "Folder.h"
@@ -626,12 +627,10 @@ void TestDesignerCanvas::contextMenuChoices()
     CDeviceTextItem *item = placeText("Exit");
     CDevice *record = item->m_pDevice;
     const QString oldFont = record->m_strFont;
-    if (action.endsWith("colour"))
-        item->m_pActionColor->trigger();
-    else if (action == "font")
-        item->m_pActionFont->trigger();
-    else
-        item->m_pActionText->trigger();
+    const QString entry = action.endsWith("colour") ? "设置颜色" : action == "font" ? "设置字体" : "输入中文";
+    CDeviceContainer &view = m_pShell->m_view;
+    QVERIFY(CommandClicks::chooseFromContextMenu(view.viewport(), view.mapFromScene(item->sceneBoundingRect().center()),
+                                                 entry));
 
     QCOMPARE(m_pZone->m_undoStack.count(), confirm ? 1 : 0);
     if (!confirm) {

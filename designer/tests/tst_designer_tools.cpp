@@ -8,6 +8,7 @@
 #include "CProjectWidget.h"
 #include "CWindowFixture.h"
 #include "CZone.h"
+#include "DesignerJourney.h"
 
 #include <QAction>
 #include <QApplication>
@@ -502,10 +503,10 @@ void TestDesignerTools::rightClickThenDeleteRemovesThatZone()
 void TestDesignerTools::projectNodeCannotBeDeleted()
 {
     CWindowFixture fixture;
-    MainWindow *window = fixture.open();
-    window->treeClicked(window->projectTree()->topLevelItem(0), 0);
+    MainWindow *window = fixture.openShown();
+    DesignerJourney::clickNode(window->projectTree(), window->projectTree()->topLevelItem(0));
     fixture.m_messages.clear();
-    window->action("actionZoneDelete")->trigger();
+    QVERIFY(DesignerJourney::runCommand(window, "删除分区"));
     QCOMPARE(fixture.m_messages, QStringList{"请选择要删除的分区或目录"});
     QCOMPARE(window->projectTree()->topLevelItemCount(), 1);
 }
@@ -575,7 +576,9 @@ void TestDesignerTools::printingRendersTheCanvasIntoAPage()
     canvas.place({{"d1", 10, 100, 16}});
     fixture.m_pdfFile = fixture.applicationDir() + "/zone.pdf";
     fixture.m_messages.clear();
-    canvas.window->action("actionZonePrint")->trigger();
+    canvas.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(canvas.window));
+    QVERIFY(DesignerJourney::runCommand(canvas.window, "打印分区"));
     QVERIFY(fixture.m_messages.isEmpty());
     const QByteArray pdf = CTestFiles::read(fixture.m_pdfFile);
     QVERIFY(pdf.startsWith("%PDF"));
@@ -604,7 +607,11 @@ void TestDesignerTools::aboutShowsTheIndexPageInTheViewer()
     QVERIFY(CTestFiles::write(viewer, "#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/starts\"\n"
                                       "exec cat >> \"$(dirname \"$0\")/received\"\n"));
     QVERIFY(QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    MainWindow *window = fixture.open();
+    MainWindow *window = fixture.openShown();
+    // The form keeps the action off the operator's reach; what remains to
+    // check is its wiring to the viewer, and that a second call reuses the
+    // running viewer.
+    QVERIFY(!DesignerJourney::runCommand(window, "关于"));
     window->action("actionAbout")->trigger();
     window->actionSlotAbout();
     const QString app = fixture.applicationDir();

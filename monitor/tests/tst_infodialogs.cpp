@@ -5,6 +5,7 @@
 #include "CSilentSound.h"
 #include "CSysConfig.h"
 #include "QTopWidget.h"
+#include "SystemMenuClicks.h"
 #include "XMLProject.h"
 
 #include <QAction>
@@ -107,6 +108,8 @@ private slots:
         m_reader->read(m_project.get(), nullptr, m_top.get(), nullptr, nullptr);
         m_top->setLayoutReader(m_reader.get());
         QCOMPARE(m_top->deviceTable().size(), 3);
+        m_top->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_top.get()));
     }
 
     void cleanupTestCase()
@@ -118,7 +121,7 @@ private slots:
 
     void deviceInformationDialog()
     {
-        m_top->menuAction(QStringLiteral("设备信息"))->trigger();
+        QVERIFY(chooseFromSystemMenu(m_top.get(), QStringLiteral("设备信息")));
         CDeviceInfoDialogs *dialogs = m_top->infoDialogs();
         QVERIFY(dialogs->dialog() && dialogs->dialog()->isVisible());
         QCOMPARE(dialogs->dialog()->windowTitle(), QStringLiteral("设备信息列表"));
@@ -180,7 +183,7 @@ private slots:
     // Systems numbered 0 are not offered; a system of two controller types once.
     void legendShowsTheFirstSystemOfTheLayout()
     {
-        m_top->menuAction(QStringLiteral("图例说明"))->trigger();
+        QVERIFY(chooseFromSystemMenu(m_top.get(), QStringLiteral("图例说明")));
         CDeviceInfoDialogs *dialogs = m_top->infoDialogs();
         QCOMPARE(dialogs->dialog()->windowTitle(), QStringLiteral("图例设备说明"));
         QCOMPARE(dialogs->dialog()->size(), QSize(700, 500));
@@ -257,7 +260,7 @@ private slots:
         CSysConfig::instance().m_strSoftName = name;
         CSysConfig::instance().m_strSoftVer = version;
         CRecordingMessageSink sink;
-        m_top->menuAction(QStringLiteral("关于系统"))->trigger();
+        QVERIFY(chooseFromSystemMenu(m_top.get(), QStringLiteral("关于系统")));
         QCOMPARE(sink.messages().size(), 1);
         QCOMPARE(sink.messages().first().title, QStringLiteral("关于系统"));
         QCOMPARE(sink.messages().first().text, text);

@@ -7,6 +7,7 @@
 #include "QDialogRemote.h"
 #include "QDialogRepair.h"
 #include "QTopWidget.h"
+#include "SystemMenuClicks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -193,16 +194,19 @@ private slots:
         int asked = 0;
         top.commands()->setRightsChecks([&asked, granted] { ++asked; return granted; }, [] { return false; });
         connect(&top, &QTopWidget::sendShowEventDefend, m_pLog.get(), &EventRecord::onShowEventDefend);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
         bool opened = false;
         if (granted) {
-            whenModal<QDialogRepair>([&opened](QDialogRepair *dialog) {
+            // Polled: the dialog opens from inside the menu's own loop.
+            CommandClicks::whenModal<QDialogRepair>(&top, [&opened](QDialogRepair *dialog) {
                 opened = true;
                 QCOMPARE(dialog->parentWidget()->metaObject()->className(), "QTopWidget");
                 dialog->editor()->setPlainText(QStringLiteral("巡检"));
                 dialog->addrecord();
             });
         }
-        top.menuAction(QStringLiteral("维保记录"))->trigger();
+        QVERIFY(chooseFromSystemMenu(&top, QStringLiteral("维保记录")));
         QCOMPARE(asked, 1);
         QCOMPARE(opened, granted);
         QCOMPARE(storedMaintenance().size(), granted ? 1 : 0);

@@ -23,6 +23,7 @@
 #include "QDialogSetClient.h"
 #include "QZoneGraphicsView.h"
 #include "SystemPorts.h"
+#include "SystemMenuClicks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -579,8 +580,8 @@ private slots:
                 shown << QString::number(list->systemBox()->count());
             static_cast<QDialog *>(modal)->reject();
         };
-        QTimer::singleShot(0, closeModal);
-        top->menuAction(QStringLiteral("日志查询"))->trigger();
+        CommandClicks::whenModal<QWidget>(&window, [&closeModal](QWidget *) { closeModal(); });
+        QVERIFY(chooseFromSystemMenu(top, QStringLiteral("日志查询")));
         QTimer::singleShot(0, closeModal);
         emit top->sendShowEventDefend(top);
         QTimer::singleShot(0, closeModal);
@@ -608,21 +609,26 @@ private slots:
             return LoginAnswer();
         });
         QTopWidget *top = window.topWidget();
-        top->menuAction(QStringLiteral("切换用户"))->trigger();
-        top->menuAction(QStringLiteral("重新登录"))->trigger();
-        loginState = 0;
-        top->menuAction(QStringLiteral("重新登录"))->trigger();
-        QCOMPARE(modes, (QList<int>{3, 2, 1}));
+        QVERIFY(chooseFromSystemMenu(top, QStringLiteral("切换用户")));
+        QVERIFY(chooseFromSystemMenu(top, QStringLiteral("重新登录")));
+        QCOMPARE(modes, (QList<int>{3, 2}));
 
-        top->menuAction(QStringLiteral("用户管理"))->trigger();
+        QVERIFY(chooseFromSystemMenu(top, QStringLiteral("用户管理")));
         QVERIFY(window.findChildren<QDialogSetClient *>().isEmpty());
         accessCode = QStringLiteral("119");
-        top->menuAction(QStringLiteral("用户管理"))->trigger();
+        QVERIFY(chooseFromSystemMenu(top, QStringLiteral("用户管理")));
         const QList<QDialogSetClient *> dialogs = window.findChildren<QDialogSetClient *>();
         QCOMPARE(dialogs.size(), 1);
         QVERIFY(dialogs.first()->isVisible());
         QVERIFY(!dialogs.first()->isModal());
-        QCOMPARE(modes.mid(3), (QList<int>{4, 4}));
+        QCOMPARE(modes.mid(2), (QList<int>{4, 4}));
+
+        // Last: the login it asks for once logged out, left unanswered,
+        // ends the program.
+        loginState = 0;
+        QVERIFY(chooseFromSystemMenu(top, QStringLiteral("重新登录")));
+        QCOMPARE(modes.mid(4), (QList<int>{1}));
+        QVERIFY(!window.isVisible());
     }
 
     void closingAsksBeforeEndingTheProgram()

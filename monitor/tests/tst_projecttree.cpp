@@ -5,6 +5,7 @@
 #include "CProject.h"
 #include "CRecordingMessageSink.h"
 #include "CSysConfig.h"
+#include "CommandClicks.h"
 #include "QProjectWidget.h"
 #include "XMLProject.h"
 
@@ -12,6 +13,7 @@
 #include <QBuffer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -189,8 +191,15 @@ private slots:
         QCOMPARE(m_pTree->deviceCountText(4), QStringLiteral(" 火警 0 报警 0 故障 1"));
 
         CRecordingMessageSink sink;
-        m_pTree->setPressedZone(1);
-        m_pTree->propertyAction()->trigger();
+        m_pTree->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pTree));
+        // Through the window, as the platform delivers a right press: the
+        // tree opens its menu only while the right button is down.
+        QWindow *window = m_pTree->windowHandle();
+        const QPoint at = m_pTree->viewport()->mapTo(m_pTree, m_pTree->visualItemRect(item(1)).center());
+        QVERIFY(CommandClicks::chooseFromMenuOpenedBy(
+            m_pTree, [window, at] { QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at); }, "详细信息"));
+        QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
         QCOMPARE(sink.texts(), QStringList{QStringLiteral(" 火警 1 报警 0 故障 0")});
     }
 

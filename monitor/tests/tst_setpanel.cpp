@@ -275,6 +275,8 @@ private slots:
             shown = QLatin1String(dialog->metaObject()->className());
             return int(QDialog::Rejected);
         });
+        // The English interface makes the action without placing it in the
+        // system menu: no click reaches it, so the action itself is fired.
         top.menuAction(QStringLiteral("设置控制器"))->trigger();
         QCOMPARE(shown, QStringLiteral("qdlgSetPanel"));
     }

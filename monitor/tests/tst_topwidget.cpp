@@ -9,6 +9,7 @@
 #include "CTempAppFolder.h"
 #include "QClickedLabel.h"
 #include "QTopWidget.h"
+#include "SystemMenuClicks.h"
 
 #include <QAction>
 #include <QDialog>
@@ -127,6 +128,24 @@ private slots:
         QVERIFY(top.firstAlarmLine()->isHidden());
         QCOMPARE(top.statusTimerRef().interval(), QTopWidget::StatusIntervalMs);
         QVERIFY(top.statusTimerRef().isActive());
+    }
+
+    // A catalogue whose categories name no button size (the fixture's names
+    // one for 火警 only) still leaves the operator buttons to press.
+    void operatorButtonsKeepASizeTheCatalogueDoesNotName()
+    {
+        struct StagedCatalogueAgain
+        {
+            CClientFixture &fixture;
+            ~StagedCatalogueAgain() { fixture.load(stagedFile("EventConfig.xml"), stagedFile("SysSet.xml")); }
+        } restore{m_fixture};
+        m_fixture.load(CClientFixture::catalogue(), CClientFixture::settings());
+        QTopWidget top;
+        QCOMPARE(top.categoryButton(1)->size(), QSize(16, 12));
+        QCOMPARE(top.categoryButton(7)->size(), QSize(80, 30));
+        for (QPushButton *button : {top.categoryButton(17), top.silenceButton(), top.resetButton()})
+            QCOMPARE(button->size(), QSize(80, 30));
+        QCOMPARE(top.menuButton()->size(), QSize(125, 30));
     }
 
     void menuAndButtonsPerInterface_data()
@@ -674,8 +693,10 @@ private slots:
     void viewLogOpensTheRunLog()
     {
         QTopWidget top;
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
         QSignalSpy shown(&top, &QTopWidget::sendShowEventRec);
-        top.menuAction(QStringLiteral("日志查询"))->trigger();
+        QVERIFY(chooseFromSystemMenu(&top, QStringLiteral("日志查询")));
         QCOMPARE(shown.count(), 1);
         QCOMPARE(shown.first().at(0).value<QWidget *>(), &top);
     }

@@ -4,6 +4,7 @@
 #include "CProject.h"
 #include "CRecordingMessageSink.h"
 #include "CSysConfig.h"
+#include "CommandClicks.h"
 #include "CZoomSlider.h"
 #include "LocationGraphicsItem.h"
 #include "QDeviceGraphicsItem.h"
@@ -386,20 +387,18 @@ private slots:
 
     void curveActionOpensTheCurveOfTheMenuDevice()
     {
-        CDevice *valued = m_loaded->item(1, "D1")->device();
-        QVERIFY(m_loaded->view.prepareDeviceMenu(valued));
         QSignalSpy sent(&m_loaded->view, &QZoneGraphicsView::sendDataToServer);
         bool shown = false;
-        QTimer::singleShot(0, [&shown] {
-            auto *curve = qobject_cast<QDialogRealCurve *>(QApplication::activeModalWidget());
-            QVERIFY(curve);
+        CommandClicks::whenModal<QDialogRealCurve>(&m_loaded->view, [&shown](QDialogRealCurve *curve) {
             shown = true;
             QVERIFY(!curve->parent());
             curve->queryReal();
             curve->accept();
         });
-        m_loaded->view.deviceMenu()->actions().last()->trigger();
+        QWidget *viewport = m_loaded->view.viewport();
+        QVERIFY(CommandClicks::chooseFromContextMenu(viewport, viewportPointOf(m_loaded->item(1, "D1")), "曲线"));
         QVERIFY(shown);
+        QCOMPARE(m_loaded->view.menuDevice(), m_loaded->item(1, "D1")->device());
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().at(0).toString(), QStringLiteral("ReadValue 2 3"));
     }
@@ -418,26 +417,27 @@ private slots:
     void englishMenuSendsDeviceCommandsAfterRights()
     {
         CSysConfig::instance().m_bEnglishUi = true;
-        QZoneGraphicsView view;
+        LoadedView english(m_fixture.layoutPath());
+        QZoneGraphicsView &view = english.view;
         QStringList texts;
         for (QAction *action : view.deviceMenu()->actions())
             texts.append(action->text());
         QCOMPARE(texts, (QStringList{"启动", "停动", "隔离", "释放", "曲线"}));
 
-        CDevice *detector = m_loaded->item(2, "D3")->device();
-        QVERIFY(view.prepareDeviceMenu(detector));
+        view.onZoneView(2);
+        const QPoint detector = view.mapFromScene(english.item(2, "D3")->pos());
+        QSignalSpy commands(&view, &QZoneGraphicsView::sendCmdToTop);
+        bool allowed = false;
+        view.setRightsCheck([&allowed] { return allowed; });
+        QVERIFY(CommandClicks::chooseFromContextMenu(view.viewport(), detector, "隔离"));
+        QCOMPARE(view.menuDevice(), english.item(2, "D3")->device());
         QVERIFY(!view.deviceMenu()->actions().at(0)->isVisible());
         QVERIFY(!view.deviceMenu()->actions().at(1)->isVisible());
         QVERIFY(view.deviceMenu()->actions().at(2)->isVisible());
         QVERIFY(!view.deviceMenu()->actions().at(4)->isVisible());   // no value unit
-
-        QSignalSpy commands(&view, &QZoneGraphicsView::sendCmdToTop);
-        bool allowed = false;
-        view.setRightsCheck([&allowed] { return allowed; });
-        view.deviceMenu()->actions().at(2)->trigger();
         QCOMPARE(commands.count(), 0);
         allowed = true;
-        view.deviceMenu()->actions().at(2)->trigger();
+        QVERIFY(CommandClicks::chooseFromContextMenu(view.viewport(), detector, "隔离"));
         QCOMPARE(commands.count(), 1);
         QCOMPARE(commands.first().at(0).toString(), QStringLiteral("SetControl"));
         const CEvent command = CEvent::fromVariant(commands.first().at(1).value<QVariant>());
@@ -446,8 +446,11 @@ private slots:
         QCOMPARE(command.m_strDeviceCode, QStringLiteral("D3"));
         QCOMPARE(command.m_nControllerId, 2);
 
-        QVERIFY(view.prepareDeviceMenu(m_loaded->item(1, "D2")->device()));   // not a detector
-        QVERIFY(view.deviceMenu()->actions().at(0)->isVisible());
+        // Not a detector: the start is offered.
+        view.onZoneView(1);
+        QVERIFY(CommandClicks::chooseFromContextMenu(view.viewport(), view.mapFromScene(english.item(1, "D2")->pos()),
+                                                     "启动"));
+        QCOMPARE(commands.count(), 2);
     }
 
     void overviewPictureIsAddedOnce()

@@ -141,15 +141,19 @@ QWidget *QTopWidget::createButtons()
     rows->addLayout(row2);
 
     row1->addSpacerItem(new QSpacerItem(2000, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    // Without any category button the link and operator buttons keep this size.
-    QSize size(80, 30);
+    // Without any category button the link and operator buttons keep this
+    // size; so does a category that names no size: a button of no height
+    // would leave the operator nothing to press.
+    const QSize defaultSize(80, 30);
+    QSize size = defaultSize;
     for (const EventTypeInfo &type : catalogue().m_mapDeviceEvents) {
         if (type.m_nEventCode != type.m_nCategoryCode)
             continue;
         auto *button = new QPushButton(type.m_strName, block);
         button->setObjectName(type.m_strName);
         button->setProperty("eventType", type.m_nCategoryCode);
-        size = QSize(type.m_nWidth, type.m_nHeight);
+        const QSize named(type.m_nWidth, type.m_nHeight);
+        size = named.isEmpty() ? defaultSize : named;
         button->setFixedSize(size);
         if (m_pEventWidget)
             connect(button, &QPushButton::clicked, m_pEventWidget.data(), &QTabEventWidget::OnDeviceButton);

@@ -4,12 +4,9 @@
 // its engineer does, and the reading of what the fake controller received.
 #include "CDeviceAddress.h"
 #include "CFakeController.h"
-#include "ToolBarDropDown.h"
 #include "WindowJourney.h"
 
 #include <QProcess>
-#include <QPushButton>
-#include <QToolBar>
 
 namespace SiteJourney {
 
@@ -63,23 +60,6 @@ inline ReceivedDevice receivedDevice(const CFakeController &controller, const QS
             return device;
     }
     return ReceivedDevice();
-}
-
-// Clicks the tool-bar button of the enabled action of that text.
-inline bool clickToolBar(QMainWindow &window, const QString &text)
-{
-    for (QToolBar *bar : window.findChildren<QToolBar *>()) {
-        for (QAction *action : bar->actions()) {
-            if (WindowJourney::plain(action->text()) != text || !action->isEnabled() || !action->isVisible())
-                continue;
-            QWidget *button = bar->widgetForAction(action);
-            if (!button || !button->isVisible())
-                return false;
-            QTest::mouseClick(button, Qt::LeftButton);
-            return true;
-        }
-    }
-    return false;
 }
 
 // Runs the layout step (SiteLayoutMain.cpp) and returns its output; the

@@ -15,8 +15,9 @@
 #include "CDialogZone.h"
 #include "CGlobal.h"
 #include "CMessageSink.h"
+#include "CommandClicks.h"
+#include "InputMethodTyping.h"
 #include "MainWindow.h"
-#include "ToolBarDropDown.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,7 +28,6 @@
 #include <QMimeData>
 #include <QTextStream>
 #include <QTimer>
-#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -44,23 +44,6 @@ bool fail(const QString &text)
     return false;
 }
 
-// Clicks the tool-bar button of the action, as a person does.
-bool clickToolButton(MainWindow &window, const QString &actionName)
-{
-    QAction *action = window.action(actionName);
-    if (!action || !action->isEnabled())
-        return false;
-    for (QToolBar *bar : window.findChildren<QToolBar *>()) {
-        if (QWidget *button = bar->widgetForAction(action)) {
-            if (!button->isVisible())
-                continue;
-            QTest::mouseClick(button, Qt::LeftButton);
-            return true;
-        }
-    }
-    return false;
-}
-
 // A new zone picture of that name through the tool bar and the zone dialog.
 bool addPicture(MainWindow &window, const QString &name)
 {
@@ -70,15 +53,13 @@ bool addPicture(MainWindow &window, const QString &name)
         if (!dialog)
             return;
         dialog->lineEditZone->clear();
-        // Characters past ASCII come as an input method delivers them.
-        for (const QChar character : name)
-            QTest::sendKeyEvent(QTest::Click, dialog->lineEditZone, Qt::Key_unknown, QString(character), Qt::NoModifier);
+        typeAsInputMethod(dialog->lineEditZone, name);
         QTest::mouseClick(dialog->pushButton_ok, Qt::LeftButton);
         answered = !dialog->isVisible();
         if (dialog->isVisible())
             dialog->reject();
     });
-    return clickToolButton(window, QStringLiteral("actionZoneNew")) && answered
+    return CommandClicks::runCommand(&window, QStringLiteral("actionZoneNew")) && answered
            && window.currentScene() != window.placeholderScene();
 }
 
@@ -167,9 +148,9 @@ bool run(const QStringList &arguments)
             return false;
     }
     out() << "placed " << placed << Qt::endl;
-    if (!clickToolButton(window, QStringLiteral("actionProjectSave")))
+    if (!CommandClicks::runCommand(&window, QStringLiteral("actionProjectSave")))
         return fail(QStringLiteral("no save button"));
-    if (!chooseFromDropDown(&window, QStringLiteral("工程管理"), QStringLiteral("发布工程")))
+    if (!CommandClicks::chooseFromDropDown(&window, QStringLiteral("工程管理"), QStringLiteral("发布工程")))
         return fail(QStringLiteral("no publish entry"));
     return true;
 }

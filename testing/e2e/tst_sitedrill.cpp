@@ -13,6 +13,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTextCodec>
@@ -188,11 +189,11 @@ private:
         fastTransfers(window);
         QVERIFY(shown(window, {1400, 900}));
 
-        onModalDialog([](QWidget *dialog) {
+        whenModal<QWidget>(&window, [](QWidget *dialog) {
             QTest::keyClicks(dialog->findChild<QLineEdit *>("lineEdit"), "site");
             QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
         });
-        QVERIFY(chooseFromDropDown(&window, "工程管理", "新建工程"));
+        QVERIFY(CommandClicks::chooseFromDropDown(&window, "工程管理", "新建工程"));
         if (!Kor) {
             // A fresh install has no workstation password: the first Orvx
             // project asks for one.
@@ -254,13 +255,13 @@ private:
             };
             QTRY_COMPARE_WITH_TIMEOUT(storedRow(), device.location + "|" + device.zone, 10000);
         }
-        QVERIFY(chooseFromDropDown(&window, "工程管理", "保存工程"));
+        QVERIFY(CommandClicks::chooseFromDropDown(&window, "工程管理", "保存工程"));
 
         // The controller node's own download.
         QVERIFY(clickNode(window.treeView(), controllerNode));
         sink.clear();
         sink.queueAnswer(0);
-        QVERIFY(clickToolBar(window, "下载"));
+        QVERIFY(runCommand(&window, "下载"));
         QCOMPARE(sink.texts().value(0), QString("是否要下载本控制器下全部节点?"));
         for (const PlannedDevice &device : Planned) {
             QTRY_VERIFY2_WITH_TIMEOUT(receivedDevice(controller, device.location).address == device.address,

@@ -6,6 +6,7 @@
 #include "CSilentSound.h"
 #include "CSysConfig.h"
 #include "QTopWidget.h"
+#include "SystemMenuClicks.h"
 #include "qdlgSetPanel.h"
 
 #include <QAction>
@@ -275,10 +276,12 @@ private slots:
             shown = QLatin1String(dialog->metaObject()->className());
             return int(QDialog::Rejected);
         });
-        // The English interface makes the action without placing it in the
-        // system menu: no click reaches it, so the action itself is fired.
-        top.menuAction(QStringLiteral("设置控制器"))->trigger();
-        QCOMPARE(shown, QStringLiteral("qdlgSetPanel"));
+        // The English interface offers it in the system menu, beside the
+        // time command.
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        QVERIFY(chooseFromSystemMenu(&top, QStringLiteral("设置控制器")));
+        QTRY_COMPARE(shown, QStringLiteral("qdlgSetPanel"));
     }
 };
 

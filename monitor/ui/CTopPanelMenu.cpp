@@ -16,6 +16,10 @@ CTopPanelMenu::CTopPanelMenu(QTopWidget *panel, bool chinese)
         connect(add(QTopWidget::tr("用户管理")), &QAction::triggered, panel, &QTopWidget::slotMngUser);
     }
     connect(add(QTopWidget::tr("控制器对时")), &QAction::triggered, panel, &QTopWidget::onBtnCompare);
+    // The English interface's panel-command dialog sits beside the other
+    // controller command, where its operator looks for it.
+    if (!chinese)
+        connect(add(QTopWidget::tr("设置控制器")), &QAction::triggered, panel, &QTopWidget::slotSetPanel);
     addSeparator();
     connect(add(QTopWidget::tr("日志查询")), &QAction::triggered, panel, &QTopWidget::onViewLog);
     if (chinese)
@@ -27,11 +31,6 @@ CTopPanelMenu::CTopPanelMenu(QTopWidget *panel, bool chinese)
     }
     connect(add(QTopWidget::tr("关于系统")), &QAction::triggered, panel, &QTopWidget::slotAbout);
     connect(add(QTopWidget::tr("退出系统")), &QAction::triggered, panel, &QTopWidget::onExitSys);
-    if (!chinese) {
-        auto *setPanel = new QAction(QTopWidget::tr("设置控制器"), panel);
-        connect(setPanel, &QAction::triggered, panel, &QTopWidget::slotSetPanel);
-        m_listActions.append(setPanel);
-    }
 }
 
 QAction *CTopPanelMenu::add(const QString &text)

@@ -2,17 +2,21 @@
 // loopback: 8 fake UDP controllers send 4,000 device events within 5 s to
 // the UDP links; the link manager hands them to the event routing, which
 // logs every one and passes them to 20 logged-in fake clients: fire alarms
-// at once, the rest paced at one per 100 ms tick.
-// Printed: syslog rows against events sent; the time until every client has
-// every fire alarm of the burst, next to the time the controllers sent the
-// last one; the other events each client received in the first 30 s, their
-// rate and closest spacing next to the pacing; the latency of a fire alarm
-// from datagram to client (p50/p99 of 20, measured on an idle server) next to
-// a loopback UDP datagram; the peak memory.
-// Checked (the bench fails otherwise): a syslog row for every event sent;
-// every fire alarm at every client once; every client got each event once
-// and those of one controller in the order it sent them; the router's paced
-// sends reached every client; every idle-server alarm arrived.
+// at once, the rest paced at one per 100 ms tick.  The controllers send a
+// message again while its acknowledgement has not come, as controllers do.
+// Printed: when every message was acknowledged, the resends, and the
+// datagrams the kernel dropped at the server's port; syslog rows against
+// events sent; the time until every client has every fire alarm of the
+// burst, next to the time the controllers sent the last one; the other
+// events each client received in the first 30 s, their rate and closest
+// spacing next to the pacing; the latency of a fire alarm from datagram to
+// client (p50/p99 of 20, measured on an idle server) next to a loopback UDP
+// datagram; the peak memory.
+// Checked (the bench fails otherwise): every message acknowledged; a syslog
+// row for every event sent; every fire alarm at every client once; every
+// client got each event once and those of one controller in the order it
+// sent them; the router's paced sends reached every client; every
+// idle-server alarm arrived.
 // --quick: 400 events in 1 s, watched for 3 s.
 
 #include "BenchChecks.h"
@@ -28,6 +32,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <algorithm>
@@ -45,17 +50,38 @@ int kWatchMs = 30000;
 int kRepeats = 20;
 const quint8 kFireCode = 3;
 const quint8 kFaultCode = 7;
+// A controller's wait for an acknowledgement before it sends again; the
+// server acknowledges after its 100 ms pause.
+const int kResendMs = 1000;
 
 using BenchTiming::runEventsFor;
 
-// A device message with a device code unique to the number (codes starting
-// with 9 name controllers, which the routing treats apart).
-QByteArray deviceMessage(quint8 code, quint8 panel, int number)
+// A device message of panel 1 with a device code unique to the number (codes
+// starting with 9 name controllers, which the routing treats apart); the
+// controller numbers it with its own sequence byte.
+void sendDeviceMessage(CFakeUdpController *controller, quint8 code, int number)
 {
     QByteArray rest = QByteArray::fromHex("0001000205180305070809");
     rest.append(QByteArray(40, '\0'));
     rest.append(char(number / 10000 % 100)).append(char(number / 100 % 100)).append(char(number % 100)).append(char(1));
-    return CFakeUdpController::message(code, panel, quint8(number), rest);
+    controller->sendNumbered(code, 1, rest);
+}
+
+// The drops column of the kernel's table of UDP sockets for a local port;
+// -1 when the table cannot be read.
+qint64 kernelDrops(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/udp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    const QString local = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    table.readLine();
+    while (!table.atEnd()) {
+        const QStringList columns = QString::fromLatin1(table.readLine()).simplified().split(QLatin1Char(' '));
+        if (columns.size() > 2 && columns.at(1).endsWith(local))
+            return columns.last().toLongLong();
+    }
+    return -1;
 }
 
 QString deviceCode(const QJsonObject &message)
@@ -200,6 +226,7 @@ struct Server
             auto *controller = new CFakeUdpController;
             if (!controller->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(i + 1)), controllerPort))
                 return false;
+            controller->setResendMs(kResendMs);
             controllerPort = controller->port();
             controllers << controller;
         }
@@ -251,6 +278,22 @@ struct Server
             client->clear();
         return true;
     }
+
+    int unacknowledged() const
+    {
+        int count = 0;
+        for (const CFakeUdpController *controller : controllers)
+            count += controller->unacknowledged();
+        return count;
+    }
+
+    int resends() const
+    {
+        int count = 0;
+        for (const CFakeUdpController *controller : controllers)
+            count += controller->resends();
+        return count;
+    }
 };
 
 // Datagram to the first client's "NewEvent", on an otherwise idle server.
@@ -263,7 +306,7 @@ QList<double> fireAlarmLatencies(Server &server, int &arrived)
         const int before = client->messages().size();
         QElapsedTimer timer;
         timer.start();
-        server.controllers.at(i % kControllers)->sendDatagram(deviceMessage(kFireCode, 1, 500000 + i));
+        sendDeviceMessage(server.controllers.at(i % kControllers), kFireCode, 500000 + i);
         arrived += BenchTiming::waitUntil([&] { return client->messages().size() > before; }, 3000) ? 1 : 0;
         latencies << BenchTiming::elapsedMs(timer);
         runEventsFor(150);
@@ -320,6 +363,9 @@ int main(int argc, char **argv)
     const QList<double> latencies = fireAlarmLatencies(server, latencyArrived);
     for (CFakeMonitorClient *client : qAsConst(server.clients))
         client->clear();
+    const quint16 serverPort = server.manager.udpPort()->localPort();
+    const qint64 dropsBefore = kernelDrops(serverPort);
+    const int resendsBefore = server.resends();
 
     // The burst: one batch every 50 ms, spread over the controllers; one
     // event in ten is a fire alarm.
@@ -338,12 +384,21 @@ int main(int argc, char **argv)
                 arrivals.fireSent(sent, BenchTiming::elapsedMs(burst));
             else
                 arrivals.faultsSent.insert(sent);
-            server.controllers.at(sent % kControllers)->sendDatagram(deviceMessage(fire ? kFireCode : kFaultCode, 1, sent));
+            sendDeviceMessage(server.controllers.at(sent % kControllers), fire ? kFireCode : kFaultCode, sent);
         }
         runUntil((batch + 1) * kBurstMs / kBatches);
     }
     const qint64 burstMs = burst.elapsed();
-    runUntil(burstMs + qMin(2000, kWatchMs / 3));
+    BenchTiming::waitUntil([&] {
+        arrivals.scan(server.clients, BenchTiming::elapsedMs(burst));
+        return server.unacknowledged() == 0;
+    }, kWatchMs);
+    const int unacknowledged = server.unacknowledged();
+    const double acknowledgedMs = BenchTiming::elapsedMs(burst);
+    const int resends = server.resends() - resendsBefore;
+    const qint64 dropsAfter = kernelDrops(serverPort);
+    const qint64 drops = dropsBefore < 0 || dropsAfter < 0 ? -1 : dropsAfter - dropsBefore;
+    runUntil(qMax(burst.elapsed(), burstMs + qMin(2000, kWatchMs / 3)));
     server.router.flushLog();
     const int rows = server.fixture.syslogRows().size();
     runUntil(kWatchMs);
@@ -360,6 +415,13 @@ int main(int argc, char **argv)
     std::printf("burst: %d events (%d fire alarms) from %d controllers in %lld ms\n", sent, fires, kControllers,
                 burstMs);
     const int logged = sent + kRepeats;
+    if (unacknowledged == 0)
+        std::printf("controllers: every message acknowledged %.0f ms after the burst began", acknowledgedMs);
+    else
+        std::printf("controllers: %d messages still unacknowledged %.0f ms after the burst began", unacknowledged,
+                    acknowledgedMs);
+    std::printf("; %d sent again after %d ms without acknowledgement; %lld dropped by the kernel at the server's "
+                "port\n", resends, kResendMs, drops);
     std::printf("syslog rows after the burst: %d (events sent %d: burst and latency alarms) %s\n", rows, logged,
                 rows == logged ? "OK" : "ROWS DIFFER");
     std::printf("fire alarms: all %d at all %d clients %.0f ms after the burst began   baseline: the controllers sent "
@@ -380,6 +442,7 @@ int main(int argc, char **argv)
 
     BenchChecks checks;
     checks.expectEqual(sent, kEvents, QStringLiteral("events sent"));
+    checks.expectEqual(unacknowledged, 0, QStringLiteral("messages the controllers still await acknowledgements for"));
     checks.expectEqual(rows, logged, QStringLiteral("syslog rows against events sent"));
     checks.expectEqual(arrivals.missingFires(), 0, QStringLiteral("fire alarms missing at the clients"));
     checks.expect(arrivals.allFiresMs >= 0, QStringLiteral("not every client had every fire alarm"));

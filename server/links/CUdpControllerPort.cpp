@@ -4,11 +4,22 @@
 
 #include <QNetworkDatagram>
 
+namespace {
+// Every controller goes on sending while the server is busy (a database
+// write, a burst of client sends); the kernel keeps their datagrams in the
+// meantime.  Its default room, a few hundred small datagrams, is gone in a
+// fraction of a second of a site-wide burst.  The kernel may grant less than
+// asked (net.core.rmem_max); what is lost then the controllers send again.
+const int kReceiveBufferBytes = 8 * 1024 * 1024;
+} // namespace
+
 CUdpControllerPort::CUdpControllerPort(const OrvxLinkSettings &settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
 {
-    if (!m_socket.bind(QHostAddress::AnyIPv4, settings.localPort, QAbstractSocket::DontShareAddress))
+    if (m_socket.bind(QHostAddress::AnyIPv4, settings.localPort, QAbstractSocket::DontShareAddress))
+        m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
+    else
         qWarning("UDP controller port %u cannot be bound: %s; no UDP controller is heard",
                  unsigned(settings.localPort), qPrintable(m_socket.errorString()));
     connect(&m_socket, &QUdpSocket::readyRead, this, &CUdpControllerPort::readPending);

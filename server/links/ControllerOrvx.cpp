@@ -12,6 +12,7 @@
 ControllerOrvx::ControllerOrvx(const QString &commValue, int id, int type, CUdpControllerPort *port)
     : Controller(commValue, id, type, QString())
     , m_pControllerPort(port)
+    , m_repeats(port ? port->settings().repeatWindowMs : OrvxLinkSettings().repeatWindowMs)
 {
     m_nType = 240;
     m_strModel = QStringLiteral("ORVXController");
@@ -24,6 +25,7 @@ ControllerOrvx::ControllerOrvx(const QString &commValue, int id, int type, CUdpC
     m_dtCreated = QDateTime::currentDateTime();
     m_dtLastComm = m_dtCreated;
     m_pBeaconTimer = new QTimer(this);
+    m_clock.start();
     m_bActive = 1;
     startBeacon();
 }
@@ -64,6 +66,12 @@ void ControllerOrvx::parseDatagram(const QByteArray &message)
     m_nLastSeq = result.sequence;
     if (!result.hasEvent) {
         sendAck(2, result.sequence);
+        return;
+    }
+    // The controller missed the acknowledgement (or it is still on its way):
+    // it hears it again, the event was passed on when the message first came.
+    if (m_repeats.isRepeat(result.sequence, message, m_clock.elapsed())) {
+        sendAck(result.ackKind, result.sequence);
         return;
     }
     if (result.immediate) {

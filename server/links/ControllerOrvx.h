@@ -1,8 +1,10 @@
 #pragma once
 
 #include "CFrameScanner.h"
+#include "COrvxRepeatFilter.h"
 #include "Controller.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPointer>
 
@@ -12,9 +14,10 @@ class QUdpSocket;
 
 // The link to one Orvx-series controller (type 240) over UDP.  Its datagrams
 // reach it through the shared controller port, which hands over only those
-// from this controller's address.  Every decoded message is acknowledged;
-// client commands are encoded and sent; the server's address is announced
-// every beacon interval and the time is sent once an hour.
+// from this controller's address.  Every decoded message is acknowledged; a
+// message the controller sends again is acknowledged again but passed on only
+// once; client commands are encoded and sent; the server's address is
+// announced every beacon interval and the time is sent once an hour.
 class ControllerOrvx : public Controller
 {
     Q_OBJECT
@@ -53,4 +56,6 @@ public slots:
 private:
     QPointer<CUdpControllerPort> m_pControllerPort;
     CFrameScanner m_scanner{0};
+    COrvxRepeatFilter m_repeats;
+    QElapsedTimer m_clock;
 };

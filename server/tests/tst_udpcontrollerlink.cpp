@@ -24,6 +24,10 @@ private slots:
     void cleanup();
     void deviceEventAcknowledgedWithItsOwnSequence();
     void code1AcknowledgedAtOnce();
+    void messageSentAgain_data();
+    void messageSentAgain();
+    void unacknowledgedMessagesResentPassOnceInOrder();
+    void burstWhileTheServerIsBusyIsHeardWhole();
     void refusedMessages_data();
     void refusedMessages();
     void badInputGivesNothing_data();
@@ -130,6 +134,81 @@ void TestUdpControllerLink::code1AcknowledgedAtOnce()
     QCOMPARE(int(eventAt(*m_events, 0).panelId), 3);
 }
 
+// A controller sends a message again when it did not hear the
+// acknowledgement: the copy is acknowledged, the event passed on once.
+void TestUdpControllerLink::messageSentAgain_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<bool>("afterTheAcknowledgement");
+    QTest::addColumn<int>("events");
+    const QByteArray device = CFakeUdpController::message(5, 2, 0x11, deviceRest());
+    const QByteArray code1 = CFakeUdpController::message(1, 3, 0x21);
+    QTest::newRow("device message, after its acknowledgement") << device << device << true << 1;
+    QTest::newRow("device message, before its acknowledgement") << device << device << false << 1;
+    QTest::newRow("code 1") << code1 << code1 << true << 1;
+    QTest::newRow("same sequence, other message")
+        << device << CFakeUdpController::message(5, 3, 0x11, deviceRest()) << true << 2;
+    QTest::newRow("same message, other sequence")
+        << device << CFakeUdpController::message(5, 2, 0x12, deviceRest()) << true << 2;
+}
+
+void TestUdpControllerLink::messageSentAgain()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(bool, afterTheAcknowledgement);
+    QFETCH(int, events);
+    m_controller->sendDatagram(first);
+    if (afterTheAcknowledgement)
+        QVERIFY(m_controller->waitForDatagrams(1));
+    m_controller->sendDatagram(second);
+    QVERIFY(m_controller->waitForDatagrams(2));
+    // Both acknowledged, each with its own sequence; the event leaves with
+    // the acknowledgement, so none is still to come.
+    const int kind = first.at(5) == 1 ? 1 : 2;
+    QCOMPARE(m_controller->datagrams().at(0), ControllerFrames::orvxAck(kind, quint8(first.at(7))));
+    QCOMPARE(m_controller->datagrams().at(1), ControllerFrames::orvxAck(kind, quint8(second.at(7))));
+    QCOMPARE(m_events->count(), events);
+    QVERIFY(m_controller->staysSilent(60));
+    QCOMPARE(m_events->count(), events);
+}
+
+// The controller's resends come before the acknowledgement of each message
+// could: every event still reaches the server once, in the order sent.
+void TestUdpControllerLink::unacknowledgedMessagesResentPassOnceInOrder()
+{
+    OrvxLinkSettings settings = m_port->settings();
+    settings.ackDelayMs = 150;
+    m_link.reset();
+    m_port.reset(new CUdpControllerPort(settings));
+    m_link.reset(newLink(*m_controller, 7));
+    QSignalSpy events(m_link.data(), &Controller::sendEvent);
+    m_controller->setResendMs(20);
+    const int count = 30;
+    for (int i = 0; i < count; ++i)
+        m_controller->sendNumbered(5, quint8(i + 1), deviceRest());
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->unacknowledged(), 0, 10000);
+    QVERIFY(m_controller->resends() >= count);
+    // A copy is acknowledged at once; the event waits for its first message's pause.
+    QTRY_COMPARE(events.count(), count);
+    QVERIFY(!events.wait(settings.ackDelayMs + 50));
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(int(eventAt(events, i).panelId), i + 1);
+}
+
+// Controllers go on sending while the server is busy: here the test itself
+// keeps the server from reading until far more datagrams wait than the
+// kernel keeps for a socket by default.
+void TestUdpControllerLink::burstWhileTheServerIsBusyIsHeardWhole()
+{
+    const int count = 300;
+    for (int i = 0; i < count; ++i)
+        m_controller->sendDatagram(CFakeUdpController::message(5, quint8(1 + i / 256), quint8(i), deviceRest()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_events->count(), count, 10000);
+    QCOMPARE(int(eventAt(*m_events, count - 1).panelId), 2);
+}
+
 void TestUdpControllerLink::refusedMessages_data()
 {
     QTest::addColumn<QByteArray>("datagram");
@@ -174,8 +253,9 @@ void TestUdpControllerLink::splitAndJoinedMessages()
 {
     const QByteArray first = CFakeUdpController::message(5, 1, 1, deviceRest());
     const QByteArray second = CFakeUdpController::message(12, 2, 2, QByteArray::fromHex("180305070809"));
+    const QByteArray third = CFakeUdpController::message(5, 1, 3, deviceRest());
     m_controller->sendSplit(first, 9);
-    m_controller->sendDatagram(second + first);
+    m_controller->sendDatagram(second + third);
     QVERIFY(m_controller->waitForDatagrams(3));
     QTRY_COMPARE(m_events->count(), 3);
     QCOMPARE(int(eventAt(*m_events, 0).panelId), 1);

@@ -1,16 +1,22 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QQueue>
+#include <QTimer>
 #include <QUdpSocket>
 
 // An Orvx-series controller on a loopback address (127.0.0.1, or another
 // 127.x address so that several controllers differ by address).  It sends
 // messages to the server's controller port whole, split over several
 // datagrams, joined in one, with a bad CRC or as garbage, and records every
-// datagram the server sends it (acknowledgements, commands).
+// datagram the server sends it (acknowledgements, commands).  Numbered
+// messages go as a controller sends them: each with the controller's next
+// sequence byte, sent again until the server acknowledges that sequence.
 class CFakeUdpController : public QObject
 {
     Q_OBJECT
@@ -31,6 +37,16 @@ public:
     void sendMessage(quint8 code, const QByteArray &data);
     void sendSplit(const QByteArray &bytes, int pieceSize);
 
+    // A numbered message is sent again every resend interval while its
+    // acknowledgement has not come (0: never).  At most a window of them
+    // await their acknowledgements; later ones wait their turn in order, so
+    // a sequence byte still unacknowledged is never taken again.
+    void setResendMs(int milliseconds);
+    void sendNumbered(quint8 code, quint8 panel, const QByteArray &rest = QByteArray());
+    // Numbered messages not yet acknowledged, those waiting their turn included.
+    int unacknowledged() const { return int(m_awaiting.size() + m_waiting.size()); }
+    int resends() const { return m_resends; }
+
     bool waitForDatagrams(int count, int timeoutMs = 3000);
     bool staysSilent(int waitMs);
     QList<QByteArray> datagrams() const { return m_received; }
@@ -45,10 +61,32 @@ signals:
     void received();
 
 private:
+    struct Numbered
+    {
+        quint8 code;
+        quint8 panel;
+        QByteArray rest;
+    };
+    struct Awaiting
+    {
+        QByteArray bytes;
+        qint64 sentAtMs;
+    };
+
     void readPending();
+    void takeAcknowledgement(const QByteArray &datagram);
+    void sendWaiting();
+    void resendOverdue();
 
     QUdpSocket m_socket;
     QHostAddress m_serverAddress = QHostAddress(QHostAddress::LocalHost);
     quint16 m_serverPort = 9002;
     QList<QByteArray> m_received;
+    int m_resendMs = 0;
+    quint8 m_nextSequence = 0;
+    int m_resends = 0;
+    QHash<quint8, Awaiting> m_awaiting;
+    QQueue<Numbered> m_waiting;
+    QElapsedTimer m_clock;
+    QTimer m_resendTimer;
 };

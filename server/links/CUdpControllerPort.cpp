@@ -13,12 +13,25 @@ namespace {
 const int kReceiveBufferBytes = 8 * 1024 * 1024;
 } // namespace
 
+// A smaller room still loses nothing (controllers send again what is not
+// acknowledged), but a resent event comes after later ones: the installer
+// is told how to give the room.
+void CUdpControllerPort::askForReceiveRoom()
+{
+    m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
+    const int granted = m_socket.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+    if (granted < kReceiveBufferBytes)
+        qWarning("UDP controller port: the system gives %d bytes of receive room, %d asked; "
+                 "raise net.core.rmem_max so that a burst of events keeps its order",
+                 granted, kReceiveBufferBytes);
+}
+
 CUdpControllerPort::CUdpControllerPort(const OrvxLinkSettings &settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
 {
     if (m_socket.bind(QHostAddress::AnyIPv4, settings.localPort, QAbstractSocket::DontShareAddress))
-        m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
+        askForReceiveRoom();
     else
         qWarning("UDP controller port %u cannot be bound: %s; no UDP controller is heard",
                  unsigned(settings.localPort), qPrintable(m_socket.errorString()));

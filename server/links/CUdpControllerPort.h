@@ -34,6 +34,7 @@ public:
 
 private:
     void readPending();
+    void askForReceiveRoom();
 
     OrvxLinkSettings m_settings;
     QUdpSocket m_socket;

@@ -414,6 +414,8 @@ void CPanelImport::writeKeys(CPreparedStatements &statements) const
 {
     const int n = m_nControllerId;
     const QString columns = kKeyColumns.join(QLatin1Char(','));
+    // No key row was read: every key cell is plain, so SQL copies them as
+    // Qt would read them.
     if (m_listKeys.isEmpty()) {
         statements.exec(QStringLiteral("insert into KeyInfo(ControllerID, %1) select ?, %1 from panel.KeyInfo "
                                        "order by rowid").arg(columns),

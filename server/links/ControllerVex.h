@@ -22,7 +22,6 @@ public:
     bool sendRequest11() override { return false; }
     bool sendRequest3() override { return false; }
     bool openPort() override;
-    static QString openFailureText(QSerialPort::SerialPortError error);
     void processReceived() override;
     void pollTick() override;
     int checkReply(int kind) override;
@@ -43,6 +42,9 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // Why the port did not open, as the operator reads it.
+    static QString openFailureText(QSerialPort::SerialPortError error);
+
     void setDtr(bool level);
 
     CFrameScanner m_scanner;

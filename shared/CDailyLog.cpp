@@ -4,6 +4,8 @@
 #include <QMutexLocker>
 #include <QTextCodec>
 
+#include <cstdio>
+
 CDailyLog::CDailyLog(Format format)
     : m_format(std::move(format)),
       m_codec(QTextCodec::codecForName(m_format.codec)),
@@ -53,29 +55,58 @@ QByteArray CDailyLog::encoded(const QString &line) const
     return m_codec ? m_codec->fromUnicode(text) : text.toUtf8();
 }
 
+void CDailyLog::setCapListener(CapListener listener)
+{
+    QMutexLocker locker(&m_mutex);
+    m_capListener = std::move(listener);
+}
+
+QString CDailyLog::capNote(const QString &path) const
+{
+    return QStringLiteral("log stopped: the file of the day %1 reached its cap of %2 "
+                          "bytes; the day's later lines are left out")
+        .arg(path)
+        .arg(m_format.maxBytesPerDay);
+}
+
 void CDailyLog::write(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtInfoMsg && !m_format.writeInfo)
         return;
+    const QString note = append(type, context, message);
+    if (note.isEmpty())
+        return;
+    // Told outside the lock: the listener may log, which comes back here.
+    std::fprintf(stderr, "Warning: %s\n", note.toLocal8Bit().constData());
+    std::fflush(stderr);
+    CapListener listener;
+    {
+        QMutexLocker locker(&m_mutex);
+        listener = m_capListener;
+    }
+    if (listener)
+        listener(note);
+}
+
+QString CDailyLog::append(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
     QMutexLocker locker(&m_mutex);
     const QDateTime now = m_clock();
     const QString path = filePath(now);
     if (path == m_stoppedPath)
-        return;
+        return QString();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
+        return QString();
     const QByteArray line = encoded(formatLine(type, context, message, now));
     if (file.size() + line.size() <= m_format.maxBytesPerDay) {
         file.write(line);
-        return;
+        return QString();
     }
     m_stoppedPath = path;
+    const QString note = capNote(path);
     // A file already at its cap carries the note of an earlier run.
-    if (file.size() >= m_format.maxBytesPerDay)
-        return;
-    const QString note = QStringLiteral("log stopped: the file of the day reached its cap of %1 "
-                                        "bytes; the day's later lines are left out")
-                             .arg(m_format.maxBytesPerDay);
-    file.write(encoded(formatLine(QtWarningMsg, QMessageLogContext(), note, now)));
+    if (file.size() < m_format.maxBytesPerDay)
+        file.write(encoded(formatLine(QtWarningMsg, QMessageLogContext(), note, now)));
+    return note;
 }

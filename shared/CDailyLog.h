@@ -15,7 +15,9 @@ class QTextCodec;
 // any thread never interleave.  A missing folder loses the line silently.
 // A day's file stops growing at its cap: the line that would pass it is
 // replaced by one note that the log stopped, and the day's later lines are
-// left out, so a flood of messages cannot fill the disk.
+// left out, so a flood of messages cannot fill the disk.  That stop is also
+// told once where an installer looks: on the terminal and to the listener
+// (the server shows it in its window).
 class CDailyLog
 {
 public:
@@ -42,13 +44,20 @@ public:
                               const QString &message, const QDateTime &when);
 
     void setClock(std::function<QDateTime()> clock);
+    // Called once per capped file, from the thread whose line hit the cap.
+    using CapListener = std::function<void(const QString &note)>;
+    void setCapListener(CapListener listener);
 
 private:
     QByteArray encoded(const QString &line) const;
+    QString capNote(const QString &path) const;
+    // Writes the line; returns the cap note when this line stopped the file.
+    QString append(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
     Format m_format;
     QTextCodec *m_codec;
     std::function<QDateTime()> m_clock;
+    CapListener m_capListener;
     QMutex m_mutex;
     // The day's file that reached its cap; nothing more is written to it.
     QString m_stoppedPath;

@@ -20,8 +20,9 @@ CMyApplication::~CMyApplication()
 
 QString CMyApplication::logRules()
 {
-    // Plain qDebug and the "zyn." categories are the programs' traces.
-    return QStringLiteral("default.debug=false\nzyn.*.debug=false");
+    // Plain qDebug and the "zyn." categories are the programs' traces; the
+    // operational lines of the daily logs stay on.
+    return QStringLiteral("default.debug=false\nzyn.*.debug=false\nzyn.ops.debug=true");
 }
 
 bool CMyApplication::checkSingleInstance()

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "COperationLog.h"
 #include "CConfig.h"
 #include "CEvent.h"
 #include "CGlobal.h"
@@ -148,6 +149,8 @@ MainWindow::MainWindow(QWidget *parent)
     initShellResources();
     registerChildManagers();
     readConfigIni();
+    qCDebug(lcOperation, "Configuration tool started in %s",
+            qPrintable(QDir::toNativeSeparators(applicationFolder())));
     m_pSerial = std::make_unique<CIOComNController>();
     m_pUdp = std::make_unique<CIOUDP>();
     m_hashTransports.insert(3, m_pSerial.get());
@@ -172,6 +175,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    qCDebug(lcOperation, "Configuration tool stopped");
     delete m_pTreeView;
     m_pTreeView = nullptr;
     delete m_pVSplitter;
@@ -213,7 +217,8 @@ bool MainWindow::openLastProject()
     const QString file = CProjectFile::lastProjectFile(folder);
     if (file.isEmpty() || !QFileInfo(file).isFile()
         || !CProjectFile::isProjectFile(file, CConfig::instance()->m_nControllerType)) {
-        qInfo().noquote() << "last project not opened:" << file;
+        qCDebug(lcOperation, "Last project %s not opened: it is not a project of this series",
+                qPrintable(QDir::toNativeSeparators(file)));
         return false;
     }
     auto *project = new QProject(file, this);
@@ -248,6 +253,7 @@ int MainWindow::zoneLimit(bool zeroMeansDefault) const
 void MainWindow::makeProjectCurrent()
 {
     m_strProjectFolder = m_pProject->projectPath();
+    qCDebug(lcOperation, "Project %s opened", qPrintable(QDir::toNativeSeparators(m_strProjectFolder)));
     CConfig::instance()->reload(m_strProjectFolder);
     CGlobal::instance()->setProject(m_pProject);
     createProjectTree();

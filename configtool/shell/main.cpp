@@ -1,5 +1,6 @@
-#include "CMyApplication.h"
 #include "CGuardTexts.h"
+#include "CMessageRouter.h"
+#include "CMyApplication.h"
 #include "ConfigToolLog.h"
 #include "MainWindow.h"
 
@@ -7,7 +8,7 @@
 
 int main(int argc, char *argv[])
 {
-    qInstallMessageHandler(messageOutput);
+    CMessageRouter::install(&configToolLog());
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
 
     CMyApplication app(CGuardTexts::ConfigTool, argc, argv);

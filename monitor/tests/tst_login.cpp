@@ -350,6 +350,30 @@ private slots:
         QVERIFY(QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd hh:mm:ss")).secsTo(QDateTime::currentDateTime()) < 5);
     }
 
+    // A new application folder was never running before: its first login
+    // tells of no shutdown.
+    void firstLoginOfAFolderWritesNoShutdown()
+    {
+        m_settings->setValue(QStringLiteral("/Admin/user"), QStringLiteral("op"));
+        m_settings->setValue(QStringLiteral("/Admin/pwd"), QStringLiteral("old"));
+        m_login->setServerAddress(QStringLiteral("127.0.0.1"));
+        m_login->setDutyUser(QStringLiteral("duty"));
+        QVERIFY(CLivenessFiles::lastAlive(m_folder->path()).isEmpty());
+        m_answers.enqueue(accepted(QStringLiteral("op"), QStringLiteral("s3cret")));
+        QSignalSpy records(m_login.get(), &CUserLogin::sendWriteEventRec);
+        QSignalSpy landed(m_login.get(), &CUserLogin::systemUserLoggedIn);
+
+        QVERIFY(m_login->userLogin(1));
+        QVERIFY(m_server->waitForMessages(1));
+        m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
+        QVERIFY(waitForLoginState(1));
+        m_login->handleTimeoutConnect();
+        QCOMPARE(landed.size(), 1);
+        const QList<EventRecordStru> written = recordsOf(records);
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.first().m_strContent, QStringLiteral("系统用户登录"));
+    }
+
     void failedLoginShowsWhyAndAsksAgain_data()
     {
         QTest::addColumn<QString>("reply");

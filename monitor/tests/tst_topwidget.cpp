@@ -600,6 +600,40 @@ private slots:
         QVERIFY(top.noticeLine()->isHidden());
     }
 
+    // Where the server passes the reset on, no list answers it: a controller
+    // that does not carry it out leaves the fire, and the operator is told
+    // the same as where the server answers with its list.
+    void resetNotCarriedOutIsToldWithoutAList()
+    {
+        QTopWidget top;
+        top.commands()->setRightsChecks([] { return true; }, [] { return false; });
+        top.resetAnswerTimer().setInterval(50);
+        top.onDevEventCountChanged(1, 1);
+
+        top.resetButton()->click();
+        QVERIFY(top.noticeLine()->isHidden());
+        QTRY_VERIFY(!top.noticeLine()->isHidden());
+        QCOMPARE(top.noticeLine()->text(), QStringLiteral("控制器未复位，请在控制器上复位"));
+        QVERIFY(!top.commands()->resetRequested());
+    }
+
+    // A controller that reports its reset in time leaves nothing to tell.
+    void resetCarriedOutInTimeIsNotToldAsMissing()
+    {
+        QTopWidget top;
+        top.commands()->setRightsChecks([] { return true; }, [] { return false; });
+        top.resetAnswerTimer().setInterval(50);
+        top.onDevEventCountChanged(1, 1);
+
+        top.resetButton()->click();
+        QVERIFY(top.resetAnswerTimer().isActive());
+        top.onSystemEvent(11, 0, 1, 1);
+        top.onDevEventCountChanged(1, 0);
+        QVERIFY(!top.commands()->resetRequested());
+        top.onResetUnanswered();
+        QVERIFY(top.noticeLine()->isHidden());
+    }
+
     void categoryTwoButtonNeedsItsSystems_data()
     {
         QTest::addColumn<QList<int>>("systems");

@@ -233,8 +233,11 @@ void CUserLogin::succeedSystemLogin()
 {
     emit systemUserLoggedIn();
     announceUsers();
-    // When the client was last alive before this start.
-    writeRecord(tr("系统关机"), CLivenessFiles::lastAlive(m_strAppFolder), QStringLiteral("1"), m_strDutyUser);
+    // When the client was last alive before this start; a first run of the
+    // folder has no earlier run to have ended.
+    const QString lastAlive = CLivenessFiles::lastAlive(m_strAppFolder);
+    if (!lastAlive.isEmpty())
+        writeRecord(tr("系统关机"), lastAlive, QStringLiteral("1"), m_strDutyUser);
     storeSystemUser();
     writeRecord(tr("系统用户登录"), now(), QStringLiteral("1"), m_strUserName);
     m_heartTimer.start(HeartIntervalMs);

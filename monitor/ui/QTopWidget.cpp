@@ -83,6 +83,9 @@ QTopWidget::QTopWidget(QWidget *parent, QTabEventWidget *eventWidget, const QStr
         statusFlags.insert(RemoteStatus, false);
     connect(&statusTimer, &QTimer::timeout, this, &QTopWidget::handleTimeoutStatus);
     statusTimer.start(StatusIntervalMs);
+    m_resetAnswerTimer.setSingleShot(true);
+    m_resetAnswerTimer.setInterval(ResetAnswerMs);
+    connect(&m_resetAnswerTimer, &QTimer::timeout, this, &QTopWidget::onResetUnanswered);
 }
 
 // The commands' signals leave through the panel, where the main window
@@ -271,9 +274,23 @@ bool QTopWidget::hasEvents() const
 // reset, and the operator has to do it at the controller.
 void QTopWidget::onCurrentListClosed()
 {
+    tellResetNotMade();
+}
+
+// Where the server passes the reset on, a controller that carries it out
+// reports its reset, which clears the request; one that does not leaves the
+// events active, and the operator is told the same.
+void QTopWidget::onResetUnanswered()
+{
+    tellResetNotMade();
+}
+
+void QTopWidget::tellResetNotMade()
+{
     if (!m_pCommands->resetRequested())
         return;
     m_pCommands->clearResetRequest();
+    m_resetAnswerTimer.stop();
     if (hasEvents())
         m_pNoticeLine->setNotice(CNoticeLine::ResetAtController, tr("控制器未复位，请在控制器上复位"));
 }
@@ -613,7 +630,8 @@ void QTopWidget::onBtnSilence()
 
 void QTopWidget::onBtnReset()
 {
-    m_pCommands->onBtnReset();
+    if (m_pCommands->onBtnReset())
+        m_resetAnswerTimer.start();
 }
 
 void QTopWidget::onBtnCompare()

@@ -99,6 +99,10 @@ public:
     const QHash<QString, CDevice *> &deviceTable() const { return devices; }
     CAlarmSound *sound(int category) const { return m_pSound->sound(category); }
     QTimer &statusTimerRef() { return statusTimer; }
+    // How long a controller has to carry out a reset before the operator is
+    // told to reset at the controller.
+    static constexpr int ResetAnswerMs = 10000;
+    QTimer &resetAnswerTimer() { return m_resetAnswerTimer; }
     // What the buttons send and log; the main window gives it the rights checks.
     COperatorCommands *commands() const { return m_pCommands; }
     CDeviceInfoDialogs *infoDialogs() const { return m_pInfoDialogs; }
@@ -132,6 +136,7 @@ public slots:
     void handleTimeoutStatus();
     void onBtnSilence();
     void onBtnReset();
+    void onResetUnanswered();
     void onBtnCompare();
     void slotSetRemoteAllowed();
     void onMonitorMode();
@@ -164,6 +169,7 @@ private:
     QString statusStyle(int code, bool on) const;
     QString alarmText(const FirstFireAlarm &alarm) const;
     void closeDialogs();
+    void tellResetNotMade();
     QString recordUser() const;
     // The content of a system event's run-log record; false when none is written.
     bool handleSystemEvent(int code, int value, int controllerType, EventRecordStru &record);
@@ -196,6 +202,7 @@ private:
     QString firstAlarmText;
     int commToggle = CommStatus;
     QTimer statusTimer;
+    QTimer m_resetAnswerTimer;
 
     QClickedLabel *m_pFirstAlarmLine = nullptr;
     CNoticeLine *m_pNoticeLine = nullptr;

@@ -1,4 +1,5 @@
 #include "CGuardTexts.h"
+#include "CMessageRouter.h"
 #include "CMyApplication.h"
 #include "QWidgetMain.h"
 #include "ServerLog.h"
@@ -10,8 +11,8 @@ int main(int argc, char *argv[])
     app.loadTranslation(QStringLiteral("ZynServer"), app.applicationDirPath() + QStringLiteral("/translations"));
     if (!app.checkSingleInstance())
         return 0;
-    if (serverLogFolderExists())
-        qInstallMessageHandler(messageHandler);
+    // The day's file only where its folder was made; the terminal either way.
+    CMessageRouter::install(serverLogFolderExists() ? &serverLog() : nullptr);
 
     QWidgetMain window;
     // The remote-centre port was taken: told to the operator, nothing is saved.

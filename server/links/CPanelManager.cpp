@@ -2,6 +2,7 @@
 
 #include "CEvent.h"
 #include "CEventCatalog.h"
+#include "COperationLog.h"
 #include "CServerContext.h"
 #include "CUdpControllerPort.h"
 #include "ControllerOrvx.h"
@@ -285,6 +286,7 @@ void CPanelManager::emitLinkEvent(uchar id, qint32 state, const QDateTime &now, 
         event.source = link->m_strModel;
         event.note = event.eventName;
     }
+    qCDebug(lcOperation, "Controller %d link: %s", int(id), qPrintable(event.eventName));
     emit sendEvent(event.toVariant());
 }
 
@@ -306,6 +308,7 @@ void CPanelManager::slotReceiveCommand(const QVariant &request)
 
 void CPanelManager::slotHandleCommandData(const QByteArray &command)
 {
+    qCDebug(lcOperation, "Command %s sent to the controllers", command.toHex(' ').constData());
     const bool timeSync = !command.isEmpty() && quint8(command.at(0)) == 0x95;
     const QList<Controller *> links = m_hashLinks.values();
     for (Controller *link : links) {

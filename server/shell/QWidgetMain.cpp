@@ -1,5 +1,9 @@
 #include "QWidgetMain.h"
 
+#include "CDailyLog.h"
+#include "COperationLog.h"
+#include "ServerLog.h"
+
 #include "CAccountFile.h"
 #include "CAccountFileWriter.h"
 #include "CClient.h"
@@ -21,10 +25,13 @@
 #include "ServerWindowColours.h"
 #include "ui_QWidgetMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QMutex>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -48,6 +55,16 @@ QString rowCountTip(int rows)
 {
     return QWidgetMain::tr("总行数:") + QString::number(rows);
 }
+
+const qint32 kLinkStateGroup = 17;
+
+// A link's state carries the words the clients are told ("通讯正常",
+// "通讯超时", "通讯故障"); the catalogue has one name for all of them.
+bool isNamedLinkState(const CEvent &event)
+{
+    return !event.eventName.isEmpty() && eventCatalog
+           && eventCatalog->entry(event.eventCode).group == kLinkStateGroup;
+}
 } // namespace
 
 QWidgetMain::QWidgetMain(QWidget *parent)
@@ -66,6 +83,14 @@ QWidgetMain::QWidgetMain(const ServerWindowSetup &setup, QWidget *parent)
 void QWidgetMain::construct()
 {
     buildForm();
+    // A daily log at its cap is told in the window as well as on the terminal.
+    QPointer<QWidgetMain> window(this);
+    serverLog().setCapListener([window](const QString &note) {
+        QMetaObject::invokeMethod(qApp, [window, note] {
+            if (window)
+                window->slotShowViewInTable(note);
+        }, Qt::QueuedConnection);
+    });
     m_catalog = new CEventCatalog(m_folder);
     eventCatalog = m_catalog;
     CEventProcessTiming timing;
@@ -125,6 +150,9 @@ void QWidgetMain::construct()
     m_passwordGraceTimer = new QTimer(this);
     connect(m_passwordGraceTimer, &QTimer::timeout, this, &QWidgetMain::passwordGraceTick);
     m_passwordGraceTimer->start(m_setup.passwordGraceMs);
+    qCDebug(lcOperation, "Server started in %s, mode %d: client port %u, remote centre port %u, query port %u",
+            qPrintable(QDir::toNativeSeparators(m_folder)), int(context.mode), unsigned(m_setup.clientPort),
+            unsigned(m_setup.remotePort), unsigned(m_setup.searchPort));
 }
 
 void QWidgetMain::connectServices()
@@ -140,6 +168,9 @@ void QWidgetMain::connectServices()
 
 QWidgetMain::~QWidgetMain()
 {
+    serverLog().setCapListener(nullptr);
+    if (m_running)
+        qCDebug(lcOperation, "Server stopped");
     // An account file that could not be read is kept for the operator unless
     // the accounts were changed since.
     if (m_running && !m_accountFileUnreadable)
@@ -529,7 +560,9 @@ void QWidgetMain::showSentDataToClient(const QVariant &data, const QString &logT
             return;
     }
     QString name = eventCatalog ? eventCatalog->nameOfEvent(event.eventCode) : QString();
-    if (event.eventProperty == 0)
+    if (isNamedLinkState(event))
+        name = event.eventName;
+    else if (event.eventProperty == 0)
         name += tr("恢复");
     appendLogLine(timePrefix(event.time) + QStringLiteral(" Send-->") + QStringLiteral("EventType:") + name
                       + QLatin1Char(' ') + logText,
@@ -539,7 +572,9 @@ void QWidgetMain::showSentDataToClient(const QVariant &data, const QString &logT
 void QWidgetMain::slotShowEventLog(const QVariant &data)
 {
     const CEvent event = CEvent::fromVariant(data);
-    const QString name = eventCatalog ? eventCatalog->entry(event.eventCode).name : QString();
+    const QString name = isNamedLinkState(event) ? event.eventName
+                         : eventCatalog                 ? eventCatalog->entry(event.eventCode).name
+                                                        : QString();
     const QStringList cells = {event.eventGroup != 0 ? tr("设备事件") : tr("系统事件"),
                                CServerContext::controllerModelName(quint8(event.panelType & 0xFF)),
                                QString::number(event.panelId),

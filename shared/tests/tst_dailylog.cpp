@@ -156,6 +156,25 @@ private slots:
         QVERIFY(folder.readFile("2026.12.14.log").contains("next day"));
     }
 
+    // The stop is told once where an installer looks, not only inside the
+    // file that no longer grows.
+    void capIsToldOnceToTheListener()
+    {
+        CTempAppFolder folder;
+        CDailyLog::Format format = toolFormat(folder.path());
+        format.maxBytesPerDay = 2048;
+        CDailyLog log(format);
+        log.setClock([] { return at("2026-12-13T10:00:00"); });
+        QStringList notes;
+        log.setCapListener([&notes](const QString &note) { notes.append(note); });
+        const QMessageLogContext context("f.cpp", 1, "f", "c");
+        for (int i = 0; i < 200; ++i)
+            log.write(QtWarningMsg, context, QString(100, QLatin1Char('x')));
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.first().contains(folder.filePath("2026.12.13.log")), qPrintable(notes.first()));
+        QVERIFY(notes.first().contains("2048"));
+    }
+
     void linesFromThreadsNeverInterleave()
     {
         CTempAppFolder folder;

@@ -57,9 +57,15 @@ private:
     static QByteArray outputOfStart(const QString &program, const QString &loggingRules)
     {
         CTempAppFolder folder;
+        return outputOfStart(folder, program, loggingRules);
+    }
+
+    static QByteArray outputOfStart(CTempAppFolder &folder, const QString &program, const QString &loggingRules)
+    {
         if (!folder.isValid() || !folder.copyFromStaged(program))
             return "copy failed";
         folder.makeFolder("log");
+        folder.makeFolder("Log");
         folder.writeFile("Project/Client/config.xml", kClientLayout);
         folder.writeFile("Project/Server/Site.prj", "Site,NZynOrvxCfg_V1.0");
         CProgramRun run(folder, program);
@@ -101,6 +107,33 @@ private slots:
         QCOMPARE(linesOfKind(output, QStringLiteral("debug")), QStringList());
         // A zone without a picture has nothing to open.
         QVERIFY2(!output.contains("No file name specified"), output.constData());
+    }
+
+    // What an installer needs to diagnose a site is in the day's file, while
+    // the terminal stays quiet.
+    void dailyLogKeepsOperationalLines_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("logFile");
+        QTest::addColumn<QString>("startLine");
+        const QDate today = QDate::currentDate();
+        QTest::newRow("server") << "ZynServer" << "Log/log-" + today.toString("yyyy-MM-dd") + ".txt"
+                                << "Server started";
+        QTest::newRow("configuration tool") << "NZynCfg" << "log/" + today.toString("yyyy.MM.dd") + ".log"
+                                            << "Configuration tool started";
+    }
+
+    void dailyLogKeepsOperationalLines()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, logFile);
+        QFETCH(QString, startLine);
+        CTempAppFolder folder;
+        const QByteArray output = outputOfStart(folder, program, QString());
+        QVERIFY2(!output.startsWith("copy failed") && !output.startsWith("start"), output.constData());
+        QVERIFY2(!output.contains(startLine.toUtf8()), output.constData());
+        const QByteArray log = folder.readFile(logFile);
+        QVERIFY2(log.contains(startLine.toUtf8()), log.constData());
     }
 
     // The traces are only switched off: an engineer's logging rules bring

@@ -3,6 +3,7 @@
 #include "CConfig.h"
 #include "CGlobal.h"
 #include "CMessageSink.h"
+#include "CPrivateFile.h"
 #include "CTransactionGuard.h"
 #include "MainWindow.h"
 #include "QProject.h"
@@ -94,7 +95,9 @@ bool DialogDBPassWord::writeConfigPassword(const QString &applicationFolder, con
     settings.setIniCodec("GBK");
     settings.setValue(QStringLiteral("System/password"), password);
     settings.sync();
-    return settings.status() == QSettings::NoError;
+    // The tool needs the password back as it was typed: its file is the
+    // owner's alone.
+    return settings.status() == QSettings::NoError && CPrivateFile::keepToOwner(settings.fileName());
 }
 
 void DialogDBPassWord::on_butOK_clicked()

@@ -145,7 +145,9 @@ void MainWindow::createToolBar()
         button->setText(text);
         button->setIcon(QIcon(icon));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setPopupMode(QToolButton::MenuButtonPopup);
+        // The button has no command of its own: a press anywhere on it opens
+        // the menu, not only on its arrow.
+        button->setPopupMode(QToolButton::InstantPopup);
         button->setMenu(menu);
         m_pToolBar->addWidget(button);
         m_pToolBar->addSeparator();

@@ -417,6 +417,11 @@ private slots:
         QVERIFY(window.treeModel());
         QCOMPARE(storedPassword(m_app->filePath("Projects/orvx/ZynFireSystem.db")), QString("1:geheim"));
         QCOMPARE(configPassword(), QString("geheim"));
+        // The workstation password is kept in clear for the tool: its file
+        // is readable by its owner alone.
+        QCOMPARE(QFile::permissions(m_app->filePath("Config.ini"))
+                     & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
         QCOMPARE(m_app->readFile("Projects/orvx/orvx.prj"), QProject::markerLine("orvx", 240).toLatin1());
         QCOMPARE(m_app->readFile("lastProject.prj"), QByteArray("orvx"));
         QVERIFY(m_app->readFile("Projects/orvx/SysSet.xml").contains("说明"));

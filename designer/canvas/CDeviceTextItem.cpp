@@ -94,6 +94,9 @@ void CDeviceTextItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     if (textInteractionFlags() == Qt::NoTextInteraction)
         setTextInteractionFlags(Qt::TextEditorInteraction);
     m_strOldText = toPlainText();
+    // The press before the double-click found the text closed and gave it no
+    // focus: without it the keys typed next would go nowhere.
+    setFocus(Qt::MouseFocusReason);
     QGraphicsTextItem::mouseDoubleClickEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include "CDevice.h"
 #include "CDeviceAttributes.h"
 #include "CGlobal.h"
+#include "CLineChunkDevice.h"
 #include "CProject.h"
 #include "CSceneBuilder.h"
 #include "CZone.h"
@@ -64,7 +65,9 @@ XMLProject::XMLProject() = default;
 bool XMLProject::read(QIODevice *device)
 {
     m_listMessages.clear();
-    setDevice(device);
+    CLineChunkDevice lines(device);
+    lines.open(QIODevice::ReadOnly);
+    setDevice(&lines);
     CGlobal *global = CGlobal::instance();
     m_strProjectDir = global->m_strProjectDir;
     for (CProject *project : qAsConst(global->m_listProjects)) {
@@ -73,6 +76,7 @@ bool XMLProject::read(QIODevice *device)
     }
     global->m_listProjects.clear();
     readDocument(global->m_nProjectKind);
+    setDevice(nullptr);
     global->m_bModified = false;
     global->m_bNewProject = false;
     return true;
@@ -81,11 +85,14 @@ bool XMLProject::read(QIODevice *device)
 bool XMLProject::readMerge(QIODevice *device, const QString &projectDir)
 {
     m_listMessages.clear();
-    setDevice(device);
+    CLineChunkDevice lines(device);
+    lines.open(QIODevice::ReadOnly);
+    setDevice(&lines);
     m_strProjectDir = projectDir;
     QList<CProject *> &projects = CGlobal::instance()->m_listProjects;
     const int before = projects.size();
     readDocument(0);
+    setDevice(nullptr);
     const int read = projects.size() - before;
     if (!hasError() && read == 1)
         return true;
@@ -121,9 +128,11 @@ void XMLProject::noteError()
     if (!hasError())
         return;
     m_nErrorLine = static_cast<int>(lineNumber());
+    const int column = static_cast<int>(columnNumber()) + 1;
     // The reader's own description is Qt's English; the person reads ours.
-    qWarning().noquote() << "layout file line" << m_nErrorLine << "not read:" << errorString();
-    m_listMessages.prepend(translate("文件第%1行格式错误：%2").arg(m_nErrorLine).arg(errorText(error())));
+    qWarning().noquote() << "layout file line" << m_nErrorLine << "column" << column << "not read:" << errorString();
+    m_listMessages.prepend(
+        translate("文件第%1行第%2列格式错误：%3").arg(m_nErrorLine).arg(column).arg(errorText(error())));
 }
 
 template<typename Child>

@@ -80,20 +80,59 @@ QString CProjectFiles::renameLayoutProject(const QString &layoutFile, const QStr
     return tr("无法写入%1").arg(layoutFile);
 }
 
-QStringList CProjectFiles::copyMergedFiles(const QString &mergedDir, const QString &projectDir)
+namespace {
+
+bool sameContent(const QString &first, const QString &second)
 {
-    QStringList failed;
+    QFile a(first);
+    QFile b(second);
+    if (a.size() != b.size() || !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 chunk = 1 << 16;
+    while (!a.atEnd()) {
+        if (a.read(chunk) != b.read(chunk))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString CProjectFiles::freeNameBeside(const QString &folder, const QString &name)
+{
+    const QFileInfo info(name);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int number = 1;; ++number) {
+        const QString candidate = QStringLiteral("%1-%2%3").arg(base).arg(number).arg(suffix);
+        if (!QFileInfo::exists(folder + QLatin1Char('/') + candidate))
+            return candidate;
+    }
+}
+
+CProjectFiles::MergedFiles CProjectFiles::copyMergedFiles(const QString &mergedDir, const QString &projectDir)
+{
+    MergedFiles result;
     if (CFolderCopy::isSameFolder(mergedDir, projectDir))
-        return failed;
+        return result;
     for (const QString &name : CFolderCopy::fileNames(mergedDir)) {
         const QString ending = name.right(3);
         if (ending == QLatin1String("xml") || ending == QLatin1String("prj"))
             continue;
-        const QString target = projectDir + QLatin1Char('/') + name;
-        if (QFileInfo::exists(target))
+        const QString source = mergedDir + QLatin1Char('/') + name;
+        QString targetName = name;
+        if (QFileInfo::exists(projectDir + QLatin1Char('/') + name)) {
+            if (sameContent(source, projectDir + QLatin1Char('/') + name))
+                continue;
+            targetName = freeNameBeside(projectDir, name);
+        }
+        if (!QFile::copy(source, projectDir + QLatin1Char('/') + targetName)) {
+            result.failed.append(name);
             continue;
-        if (!QFile::copy(mergedDir + QLatin1Char('/') + name, target))
-            failed.append(name);
+        }
+        ++result.copied;
+        if (targetName != name)
+            result.renamed.insert(name, targetName);
     }
-    return failed;
+    return result;
 }

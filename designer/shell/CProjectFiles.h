@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -39,8 +40,18 @@ public:
     // unless the renamed layout could not be written; then the reason.
     static QString renameLayoutProject(const QString &layoutFile, const QString &name);
 
+    struct MergedFiles
+    {
+        QStringList failed;               // names that could not be copied
+        QHash<QString, QString> renamed;  // merged name -> name in the project
+        int copied = 0;
+    };
     // Copies the merged project's pictures (every plain file whose name does
     // not end in "xml" or "prj") into the project folder, never replacing a
-    // file there.  Names of the files that could not be copied.
-    static QStringList copyMergedFiles(const QString &mergedDir, const QString &projectDir);
+    // file there.  A file of the same name and content is already there; one
+    // of the same name and other content comes in under a new name, so each
+    // project keeps its own floor plan.
+    static MergedFiles copyMergedFiles(const QString &mergedDir, const QString &projectDir);
+    // A name beside `name` that no file in the folder has yet.
+    static QString freeNameBeside(const QString &folder, const QString &name);
 };

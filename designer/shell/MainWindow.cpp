@@ -100,7 +100,8 @@ QToolButton *MainWindow::dropDownButton(const QString &text, const char *icon, c
     auto *menu = new QMenu(this);
     menu->addActions(entries);
     button->setMenu(menu);
-    button->setPopupMode(QToolButton::MenuButtonPopup);
+    // No command of its own: a press anywhere on it opens the menu.
+    button->setPopupMode(QToolButton::InstantPopup);
     return button;
 }
 

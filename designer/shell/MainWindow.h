@@ -5,6 +5,7 @@
 #include "QDatabaseLoad.h"
 
 #include <QGraphicsScene>
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -14,6 +15,7 @@ class CDeviceContainer;
 class CHelpViewer;
 class CDeviceList;
 class CItemView;
+class Folder;
 class CProject;
 class CProjectWidget;
 class QAction;
@@ -183,6 +185,8 @@ private:
     // The zone of a batch picture, or an empty name after a refusal.
     QString batchZoneName(const QString &picture);
     void mergeInto(CProject *current, CProject *merged, const QString &folder);
+    static void renameMergedPictures(const QList<Folder *> &folders, const QList<CItemView *> &zones,
+                                     const QHash<QString, QString> &renamed);
     // Shows the zone holding the placed device of a search key; false when none does.
     bool showFoundDevice(const QString &key);
     // Paints what the canvas shows onto the printer's page, aspect kept.

@@ -303,21 +303,34 @@ void MainWindow::actionSlotProjectMerge()
 
 void MainWindow::mergeInto(CProject *current, CProject *merged, const QString &folder)
 {
+    QStringList clashes;
     QList<Folder *> takenFolders;
     for (Folder *item : qAsConst(merged->m_listFolders)) {
-        if (current->addFolder(item))
+        if (current->findFolder(item))
+            clashes.append(tr("文件夹%1").arg(item->name()));
+        else if (current->addFolder(item))
             takenFolders.append(item);
     }
     QList<CItemView *> takenZones;
     for (CItemView *zone : qAsConst(merged->m_listItems)) {
-        if (current->addZone(static_cast<CZone *>(zone)))
+        if (current->findZone(zone))
+            clashes.append(tr("分区%1").arg(zone->name()));
+        else if (current->addZone(static_cast<CZone *>(zone)))
             takenZones.append(zone);
     }
     CGlobal *global = CGlobal::instance();
-    const QStringList failed = CProjectFiles::copyMergedFiles(folder, global->m_strProjectDir);
-    if (!failed.isEmpty())
-        inform(tr("以下文件未能复制：") + QLatin1Char('\n') + failed.join(QLatin1Char('\n')));
-    global->m_bModified = true;
+    const CProjectFiles::MergedFiles files = CProjectFiles::copyMergedFiles(folder, global->m_strProjectDir);
+    renameMergedPictures(takenFolders, takenZones, files.renamed);
+    QStringList problems;
+    if (!clashes.isEmpty())
+        problems.append(tr("以下文件夹或分区已经存在，未合并，请更改名称：") + QLatin1Char('\n') + clashes.join(QLatin1Char('\n')));
+    if (!files.failed.isEmpty())
+        problems.append(tr("以下文件未能复制：") + QLatin1Char('\n') + files.failed.join(QLatin1Char('\n')));
+    if (!problems.isEmpty())
+        inform(problems.join(QStringLiteral("\n\n")));
+    // A merge that took nothing leaves the project as it was.
+    if (!takenFolders.isEmpty() || !takenZones.isEmpty() || files.copied > 0)
+        global->m_bModified = true;
     global->removeLastProject();
     // What the current project took is its own now; the rest goes with the
     // merged project, which nothing refers to any more.
@@ -332,6 +345,25 @@ void MainWindow::mergeInto(CProject *current, CProject *merged, const QString &f
     }
     merged->deleteItems();
     delete merged;
+}
+
+// A merged picture that came in under a new name is the one its zones and
+// folders show, never the open project's file of the old name.
+void MainWindow::renameMergedPictures(const QList<Folder *> &folders, const QList<CItemView *> &zones,
+                                      const QHash<QString, QString> &renamed)
+{
+    if (renamed.isEmpty())
+        return;
+    const auto rename = [&renamed](CItemView *item) {
+        item->m_strPicPath = renamed.value(item->m_strPicPath, item->m_strPicPath);
+    };
+    for (Folder *folder : folders) {
+        rename(folder);
+        for (CItemView *zone : qAsConst(folder->m_listItems))
+            rename(zone);
+    }
+    for (CItemView *zone : zones)
+        rename(zone);
 }
 
 void MainWindow::slotMergeProject(const QString &folder)

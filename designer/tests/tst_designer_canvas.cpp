@@ -130,6 +130,7 @@ private slots:
     void deleteUndoRedo();
     void textEditsUndoInOrder();
     void inPlaceEditIsOneStep();
+    void doubleClickOpensTheTextForTyping();
     void inPlaceEditWithoutChangeIsNoStep();
     void contextMenuChoices_data();
     void contextMenuChoices();
@@ -585,6 +586,24 @@ void TestDesignerCanvas::inPlaceEditIsOneStep()
     QCOMPARE(item->toPlainText(), QStringLiteral("Exit"));
     m_pZone->m_undoStack.redo();
     QCOMPARE(item->toPlainText(), QStringLiteral("Exit A"));
+}
+
+// A person double-clicks the text on the page and types at once; a click
+// beside it ends the typing.
+void TestDesignerCanvas::doubleClickOpensTheTextForTyping()
+{
+    CDeviceTextItem *item = placeText("Exit");
+    CDevice *record = item->m_pDevice;
+    CDeviceContainer &view = m_pShell->m_view;
+    const QPoint at = view.mapFromScene(item->sceneBoundingRect().center());
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::keyClick(view.viewport(), Qt::Key_End);
+    QTest::keyClicks(view.viewport(), " A");
+    const QPoint beside = view.mapFromScene(item->sceneBoundingRect().bottomRight() + QPointF(60, 60));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, beside);
+
+    QCOMPARE(record->m_strMark, QStringLiteral("Exit A"));
+    QCOMPARE(m_pZone->m_undoStack.count(), 1);
 }
 
 void TestDesignerCanvas::inPlaceEditWithoutChangeIsNoStep()

@@ -8,6 +8,7 @@
 #include "DesignerJourney.h"
 #include "DialogMergeProject.h"
 
+#include <QFileInfo>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QLineEdit>
@@ -68,6 +69,8 @@ private slots:
     void renameFromTheTreeChecksTheZonesOwnFolder();
     void mergeTakesOnlyAWholeFileOfOneProject_data();
     void mergeTakesOnlyAWholeFileOfOneProject();
+    void mergeKeepsEachProjectsFloorPlan();
+    void mergeTwiceTellsTheClashesOnceAndChangesNothing();
 };
 
 void TestDesignerJourneys::pageViewsKeepTheSceneCountFlat()
@@ -162,6 +165,12 @@ void TestDesignerJourneys::mergeTakesOnlyAWholeFileOfOneProject_data()
     QTest::newRow("no project") << head + "</Root>\n" << "未合并任何内容：\n合并的工程文件应含一个工程，此文件含0个";
     QTest::newRow("cut short") << head + project.left(project.size() - 12)
                                << "未合并任何内容：\n文件第3行格式错误：文件不完整";
+    // A NUL and a byte no UTF-8 text has, on line 44 of the file.
+    QByteArray badBytes = head + "<project name=\"Other\" width=\"1024\" height=\"768\" backpic=\"\">\n";
+    for (int line = 4; line < 44; ++line)
+        badBytes += "<zone name=\"Z" + QByteArray::number(line) + "\" type=\"3\" picpath=\"\"/>\n";
+    badBytes += QByteArray("<zone name=\"bad\0\xff\" type=\"3\"/>\n", 30) + "</project>\n</Root>\n";
+    QTest::newRow("bad bytes on line 44") << badBytes << "BAD";
     QTest::newRow("one project") << head + project + "</Root>\n" << QString();
 }
 
@@ -198,6 +207,83 @@ void TestDesignerJourneys::mergeTakesOnlyAWholeFileOfOneProject()
     QCOMPARE(saved.count("<project "), 1);
     QCOMPARE(saved.contains("name=\"B\""), message.isEmpty());
     QCOMPARE(nodeNamed(window->projectTree(), "B") != nullptr, message.isEmpty());
+}
+
+namespace {
+
+// Merges the project of that file through the menu and the merge dialog.
+bool mergeThroughTheMenu(CWindowFixture &fixture, MainWindow *window, const QString &projectFile)
+{
+    fixture.m_files = QStringList{projectFile};
+    const auto answered = whenModal<DialogMergeProject>(window, [](DialogMergeProject *dialog) {
+        QTest::mouseClick(dialog->pushButtonBK, Qt::LeftButton);
+        QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+    });
+    return runCommand(window, "合并工程") && *answered;
+}
+
+const QByteArray kOtherLayout = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n"
+                                "<project name=\"Other\" width=\"1024\" height=\"768\" backpic=\"\" backcolor=\"255\">"
+                                "<zone name=\"B\" type=\"3\" picpath=\"plan.png\" left=\"1\" top=\"1\" width=\"9\" "
+                                "height=\"9\"/>"
+                                "<folder name=\"G\" type=\"2\" picpath=\"\" left=\"1\" top=\"1\" width=\"9\" height=\"9\">"
+                                "<zones name=\"E\" type=\"3\" picpath=\"plan.png\" left=\"1\" top=\"1\" width=\"9\" "
+                                "height=\"9\"/></folder>"
+                                "</project></Root>\n";
+
+QString writeOtherProject(const CWindowFixture &fixture, const QByteArray &plan)
+{
+    const QString other = fixture.applicationDir() + "/Projects/Other";
+    CTestFiles::write(other + "/config.xml", kOtherLayout);
+    CTestFiles::write(other + "/Other.prj", "Other,NZynOrvxCfg_V1.0");
+    CTestFiles::write(other + "/plan.png", plan);
+    return other + "/Other.prj";
+}
+
+} // namespace
+
+// Two projects may each have a "plan.png" of their own: the merged zones
+// keep showing theirs, and the open project's stays as it was.
+void TestDesignerJourneys::mergeKeepsEachProjectsFloorPlan()
+{
+    CWindowFixture fixture;
+    MainWindow *window = fixture.openShown(siteLayout());
+    QVERIFY(CTestFiles::write(fixture.projectDir() + "/plan.png", "the open project's plan"));
+    const QString otherProject = writeOtherProject(fixture, "the merged project's plan");
+    fixture.m_messages.clear();
+
+    QVERIFY(mergeThroughTheMenu(fixture, window, otherProject));
+    QCOMPARE(fixture.m_messages, QStringList{});
+    QVERIFY(window->saveProject());
+
+    QCOMPARE(CTestFiles::read(fixture.projectDir() + "/plan.png"), QByteArray("the open project's plan"));
+    QCOMPARE(CTestFiles::read(fixture.projectDir() + "/plan-1.png"), QByteArray("the merged project's plan"));
+    const QByteArray saved = CTestFiles::read(fixture.projectDir() + "/config.xml");
+    QCOMPARE(saved.count("picpath=\"plan.png\""), 0);
+    QCOMPARE(saved.count("picpath=\"plan-1.png\""), 2);
+}
+
+// A second merge of the same project finds every folder and zone there
+// already: one message names them all, and the project is not changed.
+void TestDesignerJourneys::mergeTwiceTellsTheClashesOnceAndChangesNothing()
+{
+    CWindowFixture fixture;
+    MainWindow *window = fixture.openShown(siteLayout());
+    const QString otherProject = writeOtherProject(fixture, "the merged project's plan");
+    QVERIFY(mergeThroughTheMenu(fixture, window, otherProject));
+    QVERIFY(window->saveProject());
+    QVERIFY(!CGlobal::instance()->m_bModified);
+    const QByteArray before = CTestFiles::read(fixture.projectDir() + "/config.xml");
+    fixture.m_messages.clear();
+
+    QVERIFY(mergeThroughTheMenu(fixture, window, otherProject));
+    QCOMPARE(fixture.m_messages.size(), 1);
+    QVERIFY2(fixture.m_messages.first().contains("文件夹G") && fixture.m_messages.first().contains("分区B"),
+             qPrintable(fixture.m_messages.first()));
+    QVERIFY(!CGlobal::instance()->m_bModified);
+    QVERIFY(window->saveProject());
+    QCOMPARE(CTestFiles::read(fixture.projectDir() + "/config.xml"), before);
+    QVERIFY(!QFileInfo::exists(fixture.projectDir() + "/plan-1.png"));
 }
 
 QTEST_MAIN(TestDesignerJourneys)

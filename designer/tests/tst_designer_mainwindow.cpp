@@ -249,7 +249,8 @@ void TestDesignerMainWindow::toolBarsHoldTheirActions()
     QCOMPARE(window.action("actionUndo")->shortcut(), QKeySequence("Ctrl+Z"));
     QStringList buttons;
     for (QToolButton *button : window.findChildren<QToolButton *>()) {
-        if (button->menu() && button->popupMode() == QToolButton::MenuButtonPopup)
+        // The whole button opens its menu, not only its arrow.
+        if (button->menu() && button->popupMode() == QToolButton::InstantPopup)
             buttons.append(button->text());
     }
     buttons.sort();

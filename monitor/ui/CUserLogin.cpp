@@ -1,6 +1,7 @@
 #include "CUserLogin.h"
 
 #include "CPasswordHash.h"
+#include "CPrivateFile.h"
 
 #include "CClientSocket.h"
 #include "CDutyUserList.h"
@@ -223,7 +224,7 @@ void CUserLogin::storeSystemUser()
     // The file holds a password the start-up needs back: its owner alone reads it.
     m_pSettings->sync();
     if (m_pSettings->format() == QSettings::IniFormat)
-        QFile::setPermissions(m_pSettings->fileName(), QFile::ReadOwner | QFile::WriteOwner);
+        CPrivateFile::keepToOwner(m_pSettings->fileName());
     CSysConfig &config = CSysConfig::instance();
     config.m_strLoginUser = m_strUserName;
     config.m_strLoginPassword = m_strPassword;

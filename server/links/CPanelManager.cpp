@@ -213,6 +213,12 @@ void CPanelManager::stopController(uchar id)
     emitLinkEvent(id, 1, QDateTime::currentDateTime());
 }
 
+void CPanelManager::leaveUnstarted(uchar id)
+{
+    if (Controller *link = m_hashLinks.value(id))
+        link->close();
+}
+
 void CPanelManager::refreshLinks(uchar mode)
 {
     const QDateTime now = QDateTime::currentDateTime();

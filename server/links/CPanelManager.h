@@ -47,6 +47,9 @@ public:
     // Why startController(id) gave false, for the operator and the log.
     QString startFailureReason(uchar id) const;
     void stopController(uchar id);
+    // A link the operator just added or changed waits for his start; a UDP
+    // link would otherwise be active from its creation.
+    void leaveUnstarted(uchar id);
     void refreshLinks(uchar mode);
     void checkCommunication();
     // One supervision pass as if the clock showed now.

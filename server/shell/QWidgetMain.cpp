@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
 #include <QMutex>
@@ -558,6 +559,14 @@ void QWidgetMain::showSentDataToClient(const QVariant &data, const QString &logT
         const qint32 heartbeatCode = context.mode == 0 ? 15 : 1;
         if (event.eventCode == heartbeatCode)
             return;
+    }
+    // Login answers and the markers around the list of current events are no
+    // events: they have no name to show.
+    if (event.eventCode <= 0) {
+        appendLogLine(timePrefix(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                          + QStringLiteral(" Send--> ") + logText,
+                      0, 0);
+        return;
     }
     QString name = eventCatalog ? eventCatalog->nameOfEvent(event.eventCode) : QString();
     if (isNamedLinkState(event))

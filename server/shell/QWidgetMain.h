@@ -134,6 +134,7 @@ private:
     ControllerLinkInfo *currentControllerRecord() const;
     ControllerLinkInfo *controllerRecord(int id) const;
     void addControllerRecord(ControllerLinkInfo *info);
+    void addNewControllerRecord(ControllerLinkInfo *info);
     void removeControllerRecord(int id);
     bool startControllerOf(const ControllerLinkInfo &record);
     void setStateCell(int row, const QString &text);

@@ -61,6 +61,15 @@ void QWidgetMain::addControllerRecord(ControllerLinkInfo *info)
         m_unkeyedControllers.append(info);
 }
 
+// Added or changed by the operator: not opened until he starts it, so the
+// row can still be changed or deleted.
+void QWidgetMain::addNewControllerRecord(ControllerLinkInfo *info)
+{
+    addControllerRecord(info);
+    if (isLinkableId(info->m_nControllerId))
+        m_panelManager->leaveUnstarted(uchar(info->m_nControllerId));
+}
+
 void QWidgetMain::removeControllerRecord(int id)
 {
     if (isLinkableId(id)) {
@@ -214,7 +223,7 @@ void QWidgetMain::on_btnAddControl_clicked()
     dialog.m_isAdd = true;
     if (runDialog(&dialog) != QDialog::Accepted)
         return;
-    addControllerRecord(linkInfoFromDialog(dialog));
+    addNewControllerRecord(linkInfoFromDialog(dialog));
     refreshControlList();
     if (CServerContext::instance().mode != 0) {
         btnAddControl->setEnabled(false);
@@ -243,7 +252,7 @@ void QWidgetMain::on_btnModifyControl_clicked()
     dialog.setControllerInfo(record);
     if (runDialog(&dialog) == QDialog::Accepted) {
         removeControllerRecord(id);
-        addControllerRecord(linkInfoFromDialog(dialog));
+        addNewControllerRecord(linkInfoFromDialog(dialog));
         refreshControlList();
     }
     tbControlList->clearSelection();

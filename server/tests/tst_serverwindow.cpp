@@ -285,6 +285,56 @@ private slots:
         QVERIFY(!test.widget<QPushButton>("btnDeleteControl")->isEnabled());
     }
 
+    // A network controller just added waits for the operator's start, as a
+    // serial one does: it can still be changed and deleted, and its row says
+    // it is stopped.
+    void addedNetworkControllerCanBeChangedBeforeItsStart()
+    {
+        CWindowUnderTest test("[System]\nmode=2\n");
+        QWidgetMain &window = test.start();
+        test.fill = [](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>("leIP")->setText("127.0.0.1");
+            dialog->findChild<QLineEdit *>("edtControlName")->setText("net");
+        };
+        test.click("btnAddControl");
+        QCOMPARE(test.lastResult, int(QDialog::Accepted));
+        QTableWidget *list = test.table("tbControlList");
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("停止"));
+        const int id = list->item(0, 0)->text().toInt();
+        QVERIFY(!window.panelManager()->isControllerOpen(uchar(id)));
+
+        list->selectRow(0);
+        test.fill = [](QDialog *dialog) { dialog->findChild<QLineEdit *>("edtControlName")->setText("renamed"); };
+        test.click("btnModifyControl");
+        QCOMPARE(test.lastResult, int(QDialog::Accepted));
+        QCOMPARE(list->item(0, 1)->text(), QStringLiteral("renamed"));
+
+        list->selectRow(0);
+        test.click("btnDeleteControl");
+        QCOMPARE(test.boxes.texts(), QStringList{"确定要删除该控制器?"});
+        QCOMPARE(list->rowCount(), 0);
+        QVERIFY(!QSqlQuery("Select * From ServerControllerInfo").next());
+
+        // Started by the operator, it is open, and must be stopped first.
+        test.fill = [](QDialog *dialog) { dialog->findChild<QLineEdit *>("leIP")->setText("127.0.0.1"); };
+        test.click("btnAddControl");
+        list->selectRow(0);
+        test.click("btnStartControl");
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("启动"));
+        QVERIFY(window.panelManager()->isControllerOpen(uchar(list->item(0, 0)->text().toInt())));
+
+        // The event table names the link's states as the clients are told
+        // them, not both by the catalogue's one name.
+        list->selectRow(0);
+        test.click("btnStartControl");
+        QTableWidget *received = test.table("tvLogReceiveList");
+        QStringList linkRows;
+        for (int row = received->rowCount() - 1; row >= 0; --row)
+            linkRows.append(received->item(row, 4)->text() + "/" + received->item(row, 6)->text());
+        QCOMPARE(linkRows, (QStringList{"通讯正常/0", "通讯故障/1"}));
+    }
+
     // An open controller must be stopped before it is changed or deleted.
     void openControllerIsStoppedBeforeChange()
     {
@@ -526,6 +576,14 @@ private slots:
         // The opening of the login list is a NewEvent too: wait for the event's own.
         QTRY_VERIFY(client.commands().count("NewEvent") >= 3);
         QTRY_VERIFY(test.table("tvLogReceiveList")->rowCount() > 0);
+        // What the client was sent at its login is listed under the names it
+        // has: login answers and the list's markers are no nameless events.
+        const QAbstractItemModel *traffic = test.widget<QTableView>("tvLogList")->model();
+        QVERIFY(traffic->rowCount() > 0);
+        for (int row = 0; row < traffic->rowCount(); ++row) {
+            const QString line = traffic->index(row, 0).data().toString();
+            QVERIFY2(!line.contains(QRegularExpression("EventType:(恢复)?( |$)")), qPrintable(line));
+        }
         window.eventProcess()->flushLog();
         QSqlQuery rows("Select Action, controller From syslog");
         QVERIFY(rows.next());

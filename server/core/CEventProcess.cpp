@@ -38,6 +38,16 @@ bool replayable(const CEvent &event)
     return (event.eventGroup >= 1 && event.eventGroup <= 8) || event.eventGroup == 11;
 }
 
+// A network site leaves the events of its network boards (device codes
+// beginning with "9") to the controllers.  The controller's own power and
+// link reports carry a code of that shape too ("9", its number, zeros), but
+// they are system events and must reach the operator.
+bool isNetworkBoardCode(const CEvent &event)
+{
+    return event.code.startsWith(QLatin1Char('9')) && eventCatalog
+           && eventCatalog->deviceEventNumbers.contains(event.eventCode);
+}
+
 bool isPairedGroup(qint32 group)
 {
     return group == 13 || group == 14;
@@ -178,7 +188,7 @@ void CEventProcess::route(CEvent event)
     default:
         break;
     }
-    if (context.mode == 2 && (event.eventGroup == 4 || event.code.startsWith(QLatin1Char('9'))))
+    if (context.mode == 2 && (event.eventGroup == 4 || isNetworkBoardCode(event)))
         return;
     const bool alwaysListed = isAlwaysListedEventCode(event.eventCode);
     if (event.eventProperty % 2 == 0) {

@@ -228,6 +228,49 @@ private slots:
                  qPrintable(site.diagnostics()));
     }
 
+    // The controller's own power reports reach the operator's record both
+    // ways: the server names them by the controller ("9" and its number),
+    // which must not make them pass for the network boards' device codes
+    // that a network site leaves to the controllers.
+    void networkPowerFaultAndItsReturnReachTheOperator()
+    {
+        CFakeUdpController controller;
+        QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
+        CAlarmSite site;
+        QVERIFY(site.prepare());
+        QVERIFY(site.setServerMode(2));
+        QVERIFY(site.addNetworkController(CAlarmSite::NetworkControllerId, controller.commValue()));
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
+        QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
+
+        const QByteArray time = QByteArray::fromHex("1503090e0500") + QByteArray(40, '\0');
+        const auto contents = [&site] {
+            QStringList found;
+            for (const auto &row : site.runLog())
+                found.append(row.second);
+            return found;
+        };
+        quint8 sequence = 1;
+        for (const quint8 code : {quint8(13), quint8(14), quint8(15), quint8(16)}) {
+            controller.sendDatagram(CFakeUdpController::message(code, CAlarmSite::NetworkControllerId, sequence, time));
+            const QByteArray acknowledgement =
+                ServerControllerFrames::frame(0x4D, QByteArray::fromHex("00") + QByteArray(1, char(sequence)));
+            QVERIFY2(QTest::qWaitFor([&] { return controller.datagrams().contains(acknowledgement); }, Patience),
+                     qPrintable(site.diagnostics()));
+            ++sequence;
+        }
+        const QStringList expected = {"主电故障", "主电正常", "备电故障", "备电正常"};
+        QVERIFY2(site.client()->waitUntil([&] {
+            const QStringList found = contents();
+            return std::all_of(expected.cbegin(), expected.cend(),
+                               [&found](const QString &text) { return found.contains(text); });
+        }, Patience), qPrintable(contents().join(" ") + site.diagnostics()));
+        const QStringList found = contents();
+        QVERIFY(found.indexOf("主电故障") < found.indexOf("主电正常"));
+        QVERIFY(found.indexOf("备电故障") < found.indexOf("备电正常"));
+    }
+
     // A controller that falls silent is reported to the client as a link
     // failure once the server's silence limit has passed, and as normal
     // again once it speaks; the server logs both.

@@ -164,13 +164,13 @@ void TestDesignerJourneys::mergeTakesOnlyAWholeFileOfOneProject_data()
                                   << "未合并任何内容：\n合并的工程文件应含一个工程，此文件含2个\n文件:c.png不存在\n文件:c.png不存在";
     QTest::newRow("no project") << head + "</Root>\n" << "未合并任何内容：\n合并的工程文件应含一个工程，此文件含0个";
     QTest::newRow("cut short") << head + project.left(project.size() - 12)
-                               << "未合并任何内容：\n文件第3行格式错误：文件不完整";
+                               << "未合并任何内容：\n文件第3行第233列格式错误：文件不完整";
     // A NUL and a byte no UTF-8 text has, on line 44 of the file.
     QByteArray badBytes = head + "<project name=\"Other\" width=\"1024\" height=\"768\" backpic=\"\">\n";
     for (int line = 4; line < 44; ++line)
         badBytes += "<zone name=\"Z" + QByteArray::number(line) + "\" type=\"3\" picpath=\"\"/>\n";
     badBytes += QByteArray("<zone name=\"bad\0\xff\" type=\"3\"/>\n", 30) + "</project>\n</Root>\n";
-    QTest::newRow("bad bytes on line 44") << badBytes << "BAD";
+    QTest::newRow("bad bytes on line 44") << badBytes << "未合并任何内容：\n文件第44行第1列格式错误：不是规范的XML";
     QTest::newRow("one project") << head + project + "</Root>\n" << QString();
 }
 

@@ -20,7 +20,9 @@ QString kindName(int kind)
     case 2: return CIOUDP::tr("直控盘");
     case 3: return CIOUDP::tr("手动盘");
     case 4: return CIOUDP::tr("回路");
-    case 5: return CIOUDP::tr("联动公式");
+    case 5:
+    case 17: return CIOUDP::tr("联动公式");  // 17 clears them before they go out
+    case 7: return CIOUDP::tr("显示盘");
     case 8: return CIOUDP::tr("网络节点");
     case 10: return CIOUDP::tr("分区");
     case 15: return CIOUDP::tr("板块信息");

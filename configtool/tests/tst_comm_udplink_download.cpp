@@ -33,6 +33,8 @@ void TestUdpLink::progressLabelNamesTheKind_data()
     QTest::newRow("loops") << 4 << QStringLiteral("正在下载回路");
     QTest::newRow("formulas") << 5 << QStringLiteral("正在下载联动公式");
     QTest::newRow("multi-line panels: no name") << 6 << QStringLiteral("正在下载");
+    QTest::newRow("display panels") << 7 << QStringLiteral("正在下载显示盘");
+    QTest::newRow("formulas cleared first") << 17 << QStringLiteral("正在下载联动公式");
     QTest::newRow("network nodes") << 8 << QStringLiteral("正在下载网络节点");
     QTest::newRow("zones") << 10 << QStringLiteral("正在下载分区");
     QTest::newRow("boards") << 15 << QStringLiteral("正在下载板块信息");

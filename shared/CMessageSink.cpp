@@ -1,6 +1,7 @@
 #include "CMessageSink.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,12 +21,18 @@ QMessageBox::Icon boxIcon(CMessageSink::Icon icon)
     return QMessageBox::Information;
 }
 
+bool &interfaceTranslated()
+{
+    static bool translated = false;
+    return translated;
+}
+
 int showBox(QWidget *parent, const CMessageSink::Message &message)
 {
     QMessageBox box(boxIcon(message.icon), message.title, message.text, QMessageBox::NoButton, parent);
     QList<QPushButton *> buttons;
     for (const QString &text : message.buttons)
-        buttons.append(box.addButton(text, QMessageBox::AcceptRole));
+        buttons.append(box.addButton(CMessageSink::shownButtonText(text), QMessageBox::AcceptRole));
     if (buttons.isEmpty())
         buttons.append(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(buttons.value(message.defaultButton, buttons.first()));
@@ -58,6 +65,23 @@ bool CMessageSink::question(QWidget *parent, const QString &title, const QString
                             const QString &yes, const QString &no, bool defaultYes)
 {
     return show(parent, {Question, title, text, {yes, no}, defaultYes ? 0 : 1}) == 0;
+}
+
+void CMessageSink::setInterfaceTranslated(bool translated)
+{
+    interfaceTranslated() = translated;
+}
+
+QString CMessageSink::shownButtonText(const QString &text)
+{
+    if (interfaceTranslated())
+        return text;
+    static const QHash<QString, QString> chinese{{QStringLiteral("Yes"), QStringLiteral("是")},
+                                                 {QStringLiteral("No"), QStringLiteral("否")},
+                                                 {QStringLiteral("OK"), QStringLiteral("确定")},
+                                                 {QStringLiteral("Ok"), QStringLiteral("确定")},
+                                                 {QStringLiteral("Cancel"), QStringLiteral("取消")}};
+    return chinese.value(text, text);
 }
 
 void CMessageSink::setHandler(Handler handler)

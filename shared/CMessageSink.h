@@ -34,6 +34,14 @@ public:
     static bool question(QWidget *parent, const QString &title, const QString &text,
                          const QString &yes, const QString &no, bool defaultYes = true);
 
+    // The programs name the standard buttons in English ("Yes", "No", "OK",
+    // "Cancel").  A program without a translation of its own shows its
+    // built-in Chinese interface, and these buttons read in Chinese there;
+    // a program that loaded its interface translation says so here.
+    static void setInterfaceTranslated(bool translated);
+    // The text a box shows on the button the caller named so.
+    static QString shownButtonText(const QString &text);
+
     static void setHandler(Handler handler);
     static void resetHandler();
 

@@ -1,5 +1,7 @@
 #include "CMyApplication.h"
 
+#include "CMessageSink.h"
+
 #include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QTranslator>
@@ -38,6 +40,10 @@ bool CMyApplication::loadTranslation(const QString &baseName, const QString &fol
         return false;
     }
     installTranslator(translator);
+    // Qt's own Chinese texts leave the interface as built; a program's own
+    // translation makes it another language.
+    if (!baseName.startsWith(QLatin1String("qt")))
+        CMessageSink::setInterfaceTranslated(true);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -35,7 +36,27 @@ CPtyPair::~CPtyPair()
 
 qint64 CPtyPair::write(const QByteArray &data)
 {
-    return ::write(m_master, data.constData(), static_cast<size_t>(data.size()));
+    // The master does not block: with the buffer full a write takes part of
+    // the bytes or none, and a frame would be lost or cut.
+    qint64 written = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (written < data.size()) {
+        const ssize_t count =
+            ::write(m_master, data.constData() + written, static_cast<size_t>(data.size() - written));
+        if (count > 0) {
+            written += count;
+            waited.restart();
+            continue;
+        }
+        if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return written > 0 ? written : -1;
+        if (waited.elapsed() >= writeTimeoutMs)
+            break;
+        pollfd descriptor{m_master, POLLOUT, 0};
+        ::poll(&descriptor, 1, 10);
+    }
+    return written;
 }
 
 QByteArray CPtyPair::read(int minBytes, int timeoutMs)

@@ -18,7 +18,11 @@ public:
     // Non-blocking; for a far end driven by the event loop (QSocketNotifier).
     int masterDescriptor() const { return m_master; }
 
+    // Writes all the bytes, waiting for room while the far end reads; the
+    // number written, short of the whole only when the far end stopped
+    // reading for writeTimeoutMs (or -1 on an error of the pty).
     qint64 write(const QByteArray &data);
+    static constexpr int writeTimeoutMs = 3000;
     // Reads what arrived, waiting until at least minBytes arrived or the time is up.
     QByteArray read(int minBytes, int timeoutMs = 2000);
     // What has arrived so far, without waiting and without running the event loop.

@@ -1,6 +1,8 @@
 #include "CIOUDP.h"
 
 #include "CConfig.h"
+#include "CGlobal.h"
+#include "CMessageSink.h"
 #include "CUdpCommandText.h"
 
 #include <QCoreApplication>
@@ -15,16 +17,35 @@ constexpr int defaultQueryTimeoutMs = 60000;
 QString kindName(int kind)
 {
     switch (kind) {
-    case 2: return QStringLiteral("直控盘");
-    case 3: return QStringLiteral("手动盘");
-    case 4: return QStringLiteral("回路");
-    case 5: return QStringLiteral("联动公式");
-    case 8: return QStringLiteral("网络节点");
-    case 10: return QStringLiteral("分区");
-    case 15: return QStringLiteral("板块信息");
-    case 23: return QStringLiteral("火灾显示盘");
+    case 2: return CIOUDP::tr("直控盘");
+    case 3: return CIOUDP::tr("手动盘");
+    case 4: return CIOUDP::tr("回路");
+    case 5:
+    case 17: return CIOUDP::tr("联动公式");  // 17 clears them before they go out
+    case 7: return CIOUDP::tr("显示盘");
+    case 8: return CIOUDP::tr("网络节点");
+    case 10: return CIOUDP::tr("分区");
+    case 15: return CIOUDP::tr("板块信息");
+    case 23: return CIOUDP::tr("火灾显示盘");
     default: return QString();
     }
+}
+
+// "@Download$<count>$..." names how many records it carries; any other
+// command is one.
+int recordsIn(const CUdpPacket &packet)
+{
+    if (packet.text.startsWith(QLatin1String("@Download$"))) {
+        const int count = packet.text.section(QLatin1Char('$'), 1, 1).toInt();
+        if (count > 0)
+            return count;
+    }
+    return 1;
+}
+
+void warn(const QString &text)
+{
+    CMessageSink::show(nullptr, {CMessageSink::Warning, CIOUDP::tr("提示"), text, {CIOUDP::tr("Yes")}, 0});
 }
 
 int queryTimeout(int kind, int mode, int controllerType, int previous)
@@ -99,6 +120,22 @@ CIOUDP::~CIOUDP()
 void CIOUDP::setTimeScale(double scale)
 {
     m_link.setTimeScale(scale);
+}
+
+bool CIOUDP::findController(int controller)
+{
+    // An address found earlier says nothing of whether the controller is
+    // still there; a running job's own address must stay.
+    if (m_job == Job::Idle)
+        m_link.forgetController();
+    return ensureControllerAddress(controller);
+}
+
+QString CIOUDP::noControllerText()
+{
+    return tr("没有找到控制器，未下载任何数据。\n"
+              "请检查：控制器已上电并接入本机所在的网络；"
+              "Config.ini 中的心跳地址 Network/HeartbeatAddress 能到达控制器（控制器的地址或其网段的广播地址）。");
 }
 
 int CIOUDP::heartbeatController(int controller) const
@@ -195,6 +232,7 @@ void CIOUDP::sendDownLoad()
     m_rejected += result.rejected;
     for (CUdpPacket packet : result.packets) {
         packet.waitMs = m_packWait;
+        packet.step = m_kindName;
         qCDebug(lcUdp) << "packDevice2Query----------" << packet.text;
         (packet.text.contains(netMarker) ? m_netPackets : m_packets).append(packet);
     }
@@ -207,7 +245,7 @@ void CIOUDP::openProgressDialog()
 {
     if (!m_progressDialog) {
         m_progressDialog = new QProgressDialog;
-        m_progressDialog->setLabelText(QStringLiteral("下载中..."));
+        m_progressDialog->setLabelText(tr("下载中..."));
         m_progressDialog->setAutoClose(false);
         m_progressDialog->setAutoReset(false);
     }
@@ -241,30 +279,35 @@ void CIOUDP::appendNetworkCopies()
 void CIOUDP::startDownload()
 {
     m_finishQuietly = m_currentEvent.m_nJobPart;
+    for (CUdpPacket &packet : m_packets) {
+        if (packet.step.isEmpty())
+            packet.step = m_kindName;
+    }
     if (m_job == Job::Sending) {
         // A later step of the same job: its packets follow the ones in flight.
         m_nStrListCount = m_ackedCount + m_packets.size();
-        if (m_progressDialog)
-            m_progressDialog->setMaximum(m_nStrListCount);
+        showStepProgress();
         return;
     }
     openProgressDialog();
-    QString name = m_kindName;
     if (connectionMode() == 1 && m_currentEvent.m_uchKind == 10) {
-        m_progressDialog->setLabelText(QStringLiteral("下载分区中..."));
-        m_progressDialog->show();
         appendNetworkCopies();
+        for (CUdpPacket &packet : m_packets) {
+            if (packet.text.contains(QLatin1Char('&')))
+                packet.step = tr("%1号控制器分区").arg(thirdField(packet.text));
+        }
         if (!m_packets.isEmpty() && m_packets.first().text.contains(QLatin1Char('&'))) {
             m_zoneController = thirdField(m_packets.first().text);
-            name = QString::number(m_zoneController) + QStringLiteral("号控制器分区");
             m_zoneLabel = true;
         }
     }
     connect(m_progressDialog, &QProgressDialog::canceled, this, &CIOUDP::Canceled, Qt::UniqueConnection);
-    m_progressDialog->setLabelText(QStringLiteral("正在下载") + name);
     m_progressDialog->setWindowModality(Qt::ApplicationModal);
-    m_progressDialog->setRange(0, m_packets.size());
-    m_progressDialog->setValue(0);
+    m_ackedCount = 0;
+    m_recordsSent = 0;
+    m_lastStep.clear();
+    m_nStrListCount = m_packets.size();
+    showStepProgress();
     m_progressDialog->show();
     QPointer<CIOUDP> self(this);
     QCoreApplication::processEvents();
@@ -280,16 +323,67 @@ void CIOUDP::startDownload()
         return;
     }
     m_job = Job::Sending;
-    m_nStrListCount = m_packets.size();
-    m_nSpeedProgress = m_nStrListCount;
-    m_ackedCount = 0;
     m_currentWait = m_packets.first().waitMs;
     m_retryCount = 0;
     m_baseTimeout = connectionMode() == 1 ? 150000 : 50000;
-    ensureControllerAddress(m_packets.first().controller);
+    const bool found = ensureControllerAddress(m_packets.first().controller);
     if (!self || m_bCancel || m_packets.isEmpty())
         return;
+    if (!found) {
+        // Nothing would leave this machine: waiting out the resends of a
+        // packet never sent would only keep the operator in front of a bar.
+        abandonDownload(noControllerText());
+        return;
+    }
     sendFirstPacket();
+}
+
+QString CIOUDP::currentStep() const
+{
+    if (!m_packets.isEmpty())
+        return m_packets.first().step;
+    return m_lastStep.isEmpty() ? m_kindName : m_lastStep;
+}
+
+int CIOUDP::recordsLeft() const
+{
+    int count = 0;
+    for (const CUdpPacket &packet : m_packets)
+        count += recordsIn(packet);
+    return count;
+}
+
+QString CIOUDP::sentSummary() const
+{
+    return tr("已下载%1条记录，未下载%2条。").arg(m_recordsSent).arg(recordsLeft());
+}
+
+// The label names the step of the packet under way; the bar counts the
+// records the controller has taken.
+void CIOUDP::showStepProgress()
+{
+    if (!m_progressDialog)
+        return;
+    const int total = m_recordsSent + recordsLeft();
+    m_progressDialog->setLabelText(tr("正在下载%1\n已下载%2条记录，共%3条").arg(currentStep()).arg(m_recordsSent).arg(total));
+    m_progressDialog->setRange(0, qMax(total, 1));
+    m_progressDialog->setValue(qMin(m_recordsSent, qMax(total, 1)));
+}
+
+void CIOUDP::abandonDownload(const QString &text)
+{
+    m_replyTimer.stop();
+    m_retryCount = 0;
+    m_inFlight = false;
+    m_bCancel = true;
+    m_job = Job::Idle;
+    m_packets.clear();
+    m_netPackets.clear();
+    m_recordQueue.clear();
+    closeProgressDialog();
+    // The managers' later steps of this download stop here too.
+    CGlobal::instance()->m_bTransferStopped = true;
+    warn(text);
 }
 
 void CIOUDP::sendFirstPacket()
@@ -308,11 +402,9 @@ void CIOUDP::sendNextPacket()
     if (m_packets.isEmpty())
         return;
     const QString text = m_packets.first().text;
-    if (m_zoneLabel && text.contains(QLatin1Char('&'))) {
+    if (m_zoneLabel && text.contains(QLatin1Char('&')))
         m_zoneController = thirdField(text);
-        if (m_progressDialog)
-            m_progressDialog->setLabelText(QStringLiteral("正在下载%1号控制器分区中").arg(m_zoneController));
-    }
+    showStepProgress();
     m_currentWait = m_packets.first().waitMs;
     QPointer<CIOUDP> self(this);
     m_link.wait(m_currentWait);
@@ -353,19 +445,12 @@ void CIOUDP::acknowledge()
     m_retryCount = 0;
     m_inFlight = false;
     if (!m_packets.isEmpty()) {
-        m_packets.removeFirst();
+        const CUdpPacket packet = m_packets.takeFirst();
+        m_recordsSent += recordsIn(packet);
+        m_lastStep = packet.step;
         ++m_ackedCount;
     }
-    m_nSpeedProgress = m_packets.isEmpty() ? 1 : m_packets.size();
-    updateProgress();
-}
-
-void CIOUDP::updateProgress()
-{
-    if (!m_progressDialog || m_nStrListCount - m_nSpeedProgress < 0)
-        return;
-    const int sent = m_packets.isEmpty() ? m_nStrListCount : m_nStrListCount - m_nSpeedProgress + 1;
-    m_progressDialog->setValue(qMin(sent, m_progressDialog->maximum()));
+    showStepProgress();
 }
 
 void CIOUDP::finishDownload()
@@ -378,9 +463,9 @@ void CIOUDP::finishDownload()
     m_rejected.clear();
     closeProgressDialog();
     if (!rejected.isEmpty())
-        CUdpControllerLink::notify(QStringLiteral("下载未完成：%1条记录无法下载\n").arg(rejected.size()) + rejected.join(QLatin1Char('\n')));
+        warn(tr("下载未完成：%1条记录无法下载\n").arg(rejected.size()) + rejected.join(QLatin1Char('\n')));
     else if (m_finishQuietly == 0)
-        CUdpControllerLink::notify(QStringLiteral("下载完成"));
+        CUdpControllerLink::notify(tr("下载完成"));
 }
 
 void CIOUDP::emitTimeoutEvent()
@@ -392,14 +477,12 @@ void CIOUDP::emitTimeoutEvent()
 
 void CIOUDP::endByTimeout(const QString &notice)
 {
-    m_replyTimer.stop();
-    m_retryCount = 0;
-    m_inFlight = false;
-    m_bCancel = true;
-    m_job = Job::Idle;
-    closeProgressDialog();
+    // Read before the job's packets are dropped.
+    const QString text = notice + QLatin1Char('\n')
+        + tr("控制器在下载“%1”时不再应答：").arg(currentStep()) + sentSummary() + QLatin1Char('\n')
+        + tr("控制器上的定义不完整。请检查控制器的网络连接，然后重新下载。");
     emitTimeoutEvent();
-    CUdpControllerLink::notify(notice);
+    abandonDownload(text);
 }
 
 void CIOUDP::cancelJob()
@@ -415,7 +498,14 @@ void CIOUDP::cancelJob()
 
 void CIOUDP::Canceled()
 {
+    const bool running = m_job == Job::Sending;
+    const QString text = tr("下载已取消，停在“%1”：").arg(currentStep()) + sentSummary() + QLatin1Char('\n')
+        + tr("控制器上的定义不完整，请重新下载。");
     cancelJob();
+    // The managers' later steps of this download stop here too.
+    CGlobal::instance()->m_bTransferStopped = true;
+    if (running)
+        CMessageSink::information(nullptr, tr("提示"), text, tr("Yes"));
 }
 
 void CIOUDP::timeOut()
@@ -447,10 +537,10 @@ void CIOUDP::timeOut()
         transmitPacket(false);
         ++m_retryCount;
         if (m_retryCount > 4)
-            endByTimeout(QStringLiteral("通讯超时"));
+            endByTimeout(tr("通讯超时"));
     } else if (mode == 1) {
         if (m_bIsSendNetInfoOK) {
-            endByTimeout(QStringLiteral("网络通讯超时"));
+            endByTimeout(tr("网络通讯超时"));
             return;
         }
         if (!m_packets.isEmpty()) {
@@ -458,7 +548,7 @@ void CIOUDP::timeOut()
             ++m_retryCount;
         }
         if (m_retryCount > 1)
-            endByTimeout(QStringLiteral("通讯超时"));
+            endByTimeout(tr("通讯超时"));
     }
 }
 
@@ -580,8 +670,8 @@ void CIOUDP::handleNetOk(bool fresh)
     }
     if (m_progressDialog && m_finishQuietly == 0) {
         // The addressed controller still stores what it took.
-        m_progressDialog->setValue(m_nStrListCount);
-        m_progressDialog->setLabelText(QStringLiteral("等待控制器完成，请稍候"));
+        showStepProgress();
+        m_progressDialog->setLabelText(tr("等待控制器完成，请稍候"));
         m_progressDialog->show();
         QPointer<CIOUDP> self(this);
         m_link.wait(m_nStrListCount == 1 ? 12000 : 15000);
@@ -602,7 +692,7 @@ void CIOUDP::handleNetFail(bool fresh)
     ++m_retryCount;
     startReplyTimer(m_currentWait + m_baseTimeout);
     if (m_retryCount > 4)
-        endByTimeout(QStringLiteral("通讯超时"));
+        endByTimeout(tr("通讯超时"));
 }
 
 void CIOUDP::handleUpload(const CUdpReplyParser::Reply &reply)
@@ -720,8 +810,7 @@ bool CIOUDP::sendCommand(const QVariant &value)
         return sendDirect(CUdpCommandText::dirtinessQuery(event.m_uchControllerId, event.m_uchAddress),
                           event.m_uchControllerId);
     case 22:
-        sendProjectInfo(event.m_uchControllerId);
-        return true;
+        return sendProjectInfo(event.m_uchControllerId);
     case 24:
         return sendDirect(
             CUdpCommandText::fileAnnouncement(event.m_strText2, event.m_strText1, event.m_uchControllerId),
@@ -739,7 +828,7 @@ bool CIOUDP::sendDirect(const QString &text, int controller)
     return m_link.sendDirect(text, heartbeatController(controller));
 }
 
-void CIOUDP::sendProjectInfo(int controller)
+bool CIOUDP::sendProjectInfo(int controller)
 {
     const QString name = CConfig::instance()->m_strProjectName;
     const QString note = CConfig::instance()->m_strProjectNote;
@@ -748,9 +837,9 @@ void CIOUDP::sendProjectInfo(int controller)
         error = CUdpDownloadText::separatorError(QStringLiteral("工程描述"), note);
     if (!error.isEmpty()) {
         CUdpControllerLink::notify(error);
-        return;
+        return false;
     }
-    sendDirect(CUdpCommandText::projectInfo(name, note), controller);
+    return sendDirect(CUdpCommandText::projectInfo(name, note), controller);
 }
 
 // ---------------------------------------------------------------- file transfer

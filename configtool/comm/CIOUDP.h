@@ -48,6 +48,13 @@ public:
     // Every interval and wait is multiplied by scale (tests run in milliseconds).
     void setTimeScale(double scale);
 
+    // Asks anew by the heartbeat whether a controller answers, unless a job
+    // is under way (it has one); false when none answered in time.
+    bool findController(int controller);
+    // What the operator reads when no controller answers: nothing was sent,
+    // and what to check.
+    static QString noControllerText();
+
     quint16 replyPort() const { return m_link.socket().localPort(); }
     quint16 filePort() const { return m_files.filePort(); }
     quint16 chunkPort() const { return m_files.chunkPort(); }
@@ -108,9 +115,16 @@ private:
     void transmitPacket(bool newPacket);
     void startReplyTimer(int ms);
     void acknowledge();
-    void updateProgress();
     void finishDownload();
     void endByTimeout(const QString &notice);
+    // Ends the download with a warning: the job's packets are dropped and
+    // the managers' later steps are told to stop.
+    void abandonDownload(const QString &text);
+    void showStepProgress();
+    // The step of the packet under way and the records sent and still to send.
+    QString currentStep() const;
+    int recordsLeft() const;
+    QString sentSummary() const;
     void emitTimeoutEvent();
     void cancelJob();
     bool packetIsForConnectedController() const;
@@ -132,7 +146,7 @@ private:
     bool ensureControllerAddress(int controller);
     // A direct command finds the controller first when no heartbeat has.
     bool sendDirect(const QString &text, int controller);
-    void sendProjectInfo(int controller);
+    bool sendProjectInfo(int controller);
 
     CUdpControllerLink m_link;
     CUdpFileTransfer m_files;
@@ -148,7 +162,6 @@ private:
     bool m_bCancel = false;
     int m_zoneController = 0;
     bool m_zoneLabel = false;
-    int m_nSpeedProgress = 0;
     int m_finishQuietly = 0;
     int m_baseTimeout = 0;
     CEvent m_currentEvent;
@@ -159,6 +172,8 @@ private:
     CDevice m_lastRecord;
     int m_nStrListCount = 0;
     int m_ackedCount = 0;
+    int m_recordsSent = 0;           // records of the acknowledged packets
+    QString m_lastStep;              // the step of the last packet acknowledged
     int m_currentWait = 0;
     bool m_bIsSendNetInfoOK = false;
     QString m_kindName;

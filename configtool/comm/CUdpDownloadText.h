@@ -12,6 +12,8 @@ struct CUdpPacket
     QString text;
     int waitMs = 0;
     int controller = 0;
+    // The download step it belongs to, as the operator reads it ("回路").
+    QString step;
 };
 
 // Builds the download commands of queued definition records:

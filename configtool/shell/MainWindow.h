@@ -209,6 +209,9 @@ private:
     void openModifyController(const QModelIndex &index, const QString &label);
     void openControllerBackground(const QString &projectFolder);
     bool sendDirect(const CEvent &event);
+    // Whether a controller answers the heartbeat; when none does the operator
+    // is told so, and what to check, before anything is prepared.
+    bool controllerAnswers(int controllerId);
     void pause(int milliseconds);
     void warning(const QString &text, const QString &button);
     int controllerCount() const;

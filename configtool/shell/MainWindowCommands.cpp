@@ -189,12 +189,25 @@ void MainWindow::slotDownLoadNetControllerInfo()
     controllerListCommand(true);
 }
 
+bool MainWindow::controllerAnswers(int controllerId)
+{
+    auto *udp = qobject_cast<CIOUDP *>(m_hashTransports.value(4));
+    if (udp && udp->findController(controllerId))
+        return true;
+    warning(CIOUDP::noControllerText(), tr("Yes"));
+    return false;
+}
+
 void MainWindow::receivePjrInfo()
 {
+    if (!controllerAnswers(CConfig::instance()->m_uchMasterController))
+        return;
     CEvent event;
     event.m_uchKind = BranchProjectInfo;
-    sendDirect(event);
-    warning(tr("下载工程信息完成！"), tr("Yes"));
+    event.m_uchControllerId = CConfig::instance()->m_uchMasterController;
+    // A text the link refused has been reported by the link itself.
+    if (sendDirect(event))
+        warning(tr("下载工程信息完成！"), tr("Yes"));
 }
 
 void MainWindow::slotDetectorDirty()

@@ -20,6 +20,7 @@
 #include "HandKeyPanel.h"
 #include "QDelegateDevtype.h"
 #include "QProject.h"
+#include "SetPjrMasterController.h"
 #include "TreeModel.h"
 #include "TreeView.h"
 #include "setControllerBackGroud.h"
@@ -65,6 +66,14 @@ void MainWindow::installProjectServices()
         ClipboardWindow dialog(m_pTreeView, m_pProject, kind, this);
         dialog.showEntries(controller, number);
         dialog.exec();
+    });
+    connect(m_pTreeView, &TreeView::requestMasterController, this, [this]() {
+        // Not modal: the tree keeps working while it is open.
+        auto *dialog = new SetPjrMasterController(m_pTreeView);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowTitle(tr("修改主控制器"));
+        connect(dialog, &SetPjrMasterController::refresshTree, m_pTreeView, &TreeView::refresshTopTree);
+        dialog->show();
     });
     connect(m_pTreeView, &TreeView::requestModifyController, this,
             [this](QModelIndex index, QString label) { openModifyController(index, label); });

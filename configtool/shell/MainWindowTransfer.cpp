@@ -126,6 +126,8 @@ void MainWindow::downloadController(int whole)
         CManagerController *controller = m_pProject->controllerManager(master);
         if (!controller)
             return;
+        if (!controllerAnswers(master))
+            return;
         m_pCurrentController = controller;
         // Each step runs the event loop: a project closed meanwhile deletes
         // the controller, and the steps after it are left out.
@@ -145,6 +147,8 @@ void MainWindow::downloadController(int whole)
     CManagerController *controller = m_pCurrentController;
     if (!controller)
         return;
+    if (!controllerAnswers(m_nSelectedController))
+        return;
     const QPointer<CManagerController> guarded(controller);
     controller->panelCounts(formulas, m_nSelectedController, 0);
     if (!controller->boardInfoDownload(m_nSelectedController) || !guarded)
@@ -156,6 +160,8 @@ void MainWindow::downloadController(int whole)
 
 void MainWindow::downloadSelection()
 {
+    if (!controllerAnswers(m_nSelectedController))
+        return;
     QWidget *view = m_mapViews.value(m_nCurrentKind).data();
     if (m_nProjectType == 240 && m_nCurrentKind == BranchHandKey) {
         if (m_pCurrentController)

@@ -1,4 +1,5 @@
 #include "Addcntdialog.h"
+#include "SetPjrMasterController.h"
 #include "WindowJourney.h"
 #include "WindowTestProject.h"
 
@@ -162,6 +163,84 @@ private slots:
         window.receivePjrInfo();
         QCOMPARE(sink.texts(), QStringList({"下载工程信息完成！"}));
         QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("118&2&").isEmpty(), 5000);
+    }
+
+    // The project node's 下载工程信息 with no controller on the network:
+    // nothing leaves the machine, so nothing may be reported as done.
+    void projectInformationWithoutControllerSaysSo_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("no controller") << false;
+        QTest::newRow("controller answers") << true;
+    }
+
+    void projectInformationWithoutControllerSaysSo()
+    {
+        using namespace WindowJourney;
+        QFETCH(bool, answers);
+        if (!answers)
+            m_fake->setBehaviour(CFakeController::Silent);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window));
+        fastTransfers(window);
+        QVERIFY(chooseFromTreeMenu(window.treeView(), projectNode(window), "下载工程信息"));
+        if (answers) {
+            QTRY_COMPARE(sink.texts(), QStringList({"下载工程信息完成！"}));
+            QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("118&2&").isEmpty(), 5000);
+            return;
+        }
+        QTRY_COMPARE(sink.texts(), QStringList({CIOUDP::noControllerText()}));
+        QCOMPARE(sink.messages().first().icon, CMessageSink::Warning);
+        QVERIFY(!m_fake->waitForCommands(2, 300));
+        QVERIFY(m_fake->commands().filter("118&2&").isEmpty());
+    }
+
+    // The tool-bar 下载 of a controller with no controller on the network:
+    // said at once, before any record is prepared, with what to check.
+    void toolBarDownloadWithoutControllerSaysSoAtOnce()
+    {
+        using namespace WindowJourney;
+        m_fake->setBehaviour(CFakeController::Silent);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window));
+        fastTransfers(window);
+        QVERIFY(clickNode(window.treeView(), child(window, projectNode(window), "1-")));
+        sink.queueAnswer(0);
+        QVERIFY(runCommand(&window, "下载"));
+        QTRY_COMPARE(sink.texts(), QStringList({"是否要下载本控制器下全部节点?", CIOUDP::noControllerText()}));
+        QCOMPARE(sink.messages().last().icon, CMessageSink::Warning);
+        QVERIFY(sink.texts().last().contains("Network/HeartbeatAddress"));
+        QTest::qWait(300);
+        QVERIFY(m_fake->commands().filter("@Download$").isEmpty());
+        QCOMPARE(sink.texts().size(), 2);
+        CManager::resetWaiter();
+    }
+
+    // The whole-project download starts from the master controller: the
+    // project node's menu opens the dialog that chooses it.
+    void masterControllerIsChosenFromTheProjectNode()
+    {
+        using namespace WindowJourney;
+        QVERIFY(QFile::copy(m_app->filePath("SysSet.xml"), m_app->filePath("Projects/P1/SysSet.xml")));
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window));
+        const QString projectText = projectNode(window).data().toString();
+        QVERIFY(chooseFromTreeMenu(window.treeView(), projectNode(window), "修改主控制器"));
+        auto *dialog = window.treeView()->findChild<SetPjrMasterController *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QString("修改主控制器"));
+        QVERIFY(stepTo(dialog->comboBox(), "B"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>("OKButton"), Qt::LeftButton);
+        QCOMPARE(sink.texts(), QStringList({"修改主控制器成功！"}));
+        QCOMPARE(int(CConfig::instance()->m_uchMasterController), 2);
+        QVERIFY(m_app->readFile("Projects/P1/SysSet.xml").contains("MasterController=\"2\""));
+        // The project keeps its name.
+        QCOMPARE(projectNode(window).data().toString(), projectText);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("CancelButton"), Qt::LeftButton);
     }
 
     // Through the tree's menu and the add dialog, as the engineer adds and

@@ -83,9 +83,13 @@ void TestUdpLink::verifyCompletedWithDevices(const QList<int> &numbers)
         QVERIFY2(downloads[i].contains(QStringLiteral("点%1&").arg(numbers[i])), qPrintable(downloads[i]));
 }
 
+// A box is counted by its first line: the lines after it say what was sent.
 int TestUdpLink::countMessages(const QString &text) const
 {
-    return m_sink->texts().count(text);
+    int count = 0;
+    for (const QString &shown : m_sink->texts())
+        count += shown.section(QLatin1Char('\n'), 0, 0) == text ? 1 : 0;
+    return count;
 }
 
 void TestUdpLink::baseDeviceIsOpenReadyAndInert()

@@ -5,6 +5,7 @@
 
 #include "CConfig.h"
 #include "CFakeController.h"
+#include "CGlobal.h"
 #include "CIOUDP.h"
 #include "CRecordingMessageSink.h"
 #include "FakeControllerLinkSettings.h"
@@ -112,6 +113,11 @@ private slots:
     void networkAnswersAreIgnoredInSinglePointMode();
     void cancelStopsResending_data();
     void cancelStopsResending();
+    void noControllerIsReportedAtOnce();
+    void barCountsTheRecordsTheControllerTook();
+    void lostControllerIsAWarningThatSaysWhatWasSent();
+    void cancelSaysWhatWasAndWasNotSent();
+    void labelNamesTheStepUnderWay();
     void duplicateOkNeverSkipsARecord();
     void strayOkBetweenJobsCompletesNothing();
     void repliesFromAForeignPortAreDropped();
@@ -155,6 +161,11 @@ private:
     // out, one packet each, in order.
     void verifyCompletedWithDevices(const QList<int> &numbers);
     int countMessages(const QString &text) const;
+    // The first line of the progress dialog's label; empty without one.
+    QString stepLabel() const;
+    // Three loop records, of which the controller takes only the first.
+    void startJobTakenOnlyOnce();
+    void silentAfterFirstDownload();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<CFakeController> m_fake;

@@ -17,7 +17,7 @@ void TestUdpLink::packetsGoOneAfterAnotherOnOk()
     fileJob({loopDevice(1, 1), loopDevice(1, 2), loopDevice(1, 3)}, 1000);
     startJob();
     QVERIFY(m_link->progressDialog());
-    QCOMPARE(m_link->progressDialog()->labelText(), QStringLiteral("正在下载回路"));
+    QCOMPARE(stepLabel(), QStringLiteral("正在下载回路"));
     verifyCompletedWithDevices({1, 2, 3});
     QCOMPARE(m_link->pendingPackets(), 0);
     QVERIFY(!m_link->progressDialog());
@@ -33,6 +33,8 @@ void TestUdpLink::progressLabelNamesTheKind_data()
     QTest::newRow("loops") << 4 << QStringLiteral("正在下载回路");
     QTest::newRow("formulas") << 5 << QStringLiteral("正在下载联动公式");
     QTest::newRow("multi-line panels: no name") << 6 << QStringLiteral("正在下载");
+    QTest::newRow("display panels") << 7 << QStringLiteral("正在下载显示盘");
+    QTest::newRow("formulas cleared first") << 17 << QStringLiteral("正在下载联动公式");
     QTest::newRow("network nodes") << 8 << QStringLiteral("正在下载网络节点");
     QTest::newRow("zones") << 10 << QStringLiteral("正在下载分区");
     QTest::newRow("boards") << 15 << QStringLiteral("正在下载板块信息");
@@ -48,7 +50,7 @@ void TestUdpLink::progressLabelNamesTheKind()
     fileJob({loopDevice(1, 1)}, 0, kind);
     startJob(kind);
     QVERIFY(m_link->progressDialog());
-    QCOMPARE(m_link->progressDialog()->labelText(), label);
+    QCOMPARE(stepLabel(), label);
 }
 
 void TestUdpLink::laterStepsOfAJobFollowThePacketsInFlight()
@@ -203,7 +205,11 @@ void TestUdpLink::cancelStopsResending()
     QVERIFY(!m_link->progressDialog());
     QTest::qWait(600);  // several reply time-outs: nothing more may go out
     QCOMPARE(downloadsReceived().size(), 1);
-    QVERIFY(m_sink->texts().isEmpty());
+    // The operator who cancelled hears what the controller has; a cancel of
+    // the managers' own is theirs to tell.
+    QCOMPARE(m_sink->texts().size(), byDialog ? 1 : 0);
+    if (byDialog)
+        QVERIFY(m_sink->texts().first().startsWith(QStringLiteral("下载已取消")));
     QCOMPARE(m_fake->commands().contains(QStringLiteral("Canceloperate@")), !byDialog);
 }
 
@@ -318,4 +324,96 @@ void TestUdpLink::wholeNetworkZoneDownloadCopiesPacketsPerController()
     QCOMPARE(downloadsReceived(), (QStringList{QStringLiteral("@Download$1$113&4&1&1&@"),
                                                QStringLiteral("@Download$1$113&4&3&1&@"),
                                                QStringLiteral("@Download$1$113&4&5&1&@")}));
+}
+
+void TestUdpLink::silentAfterFirstDownload()
+{
+    // The answer follows the signal: the second download finds the fake silent.
+    connect(m_fake.get(), &CFakeController::commandReceived, this, [this](const QString &text) {
+        if (text.startsWith(QLatin1String("@Download$")) && downloadsReceived().size() == 2)
+            m_fake->setBehaviour(CFakeController::Silent);
+    });
+}
+
+QString TestUdpLink::stepLabel() const
+{
+    return m_link->progressDialog() ? m_link->progressDialog()->labelText().section(QLatin1Char('\n'), 0, 0)
+                                    : QString();
+}
+
+void TestUdpLink::startJobTakenOnlyOnce()
+{
+    heartbeat();
+    silentAfterFirstDownload();
+    fileJob({loopDevice(1, 1), loopDevice(1, 2), loopDevice(1, 3)});
+    startJob();
+    QTRY_COMPARE(downloadsReceived().size(), 2);
+}
+
+void TestUdpLink::noControllerIsReportedAtOnce()
+{
+    m_fake->setBehaviour(CFakeController::Silent);
+    fileJob({loopDevice(1, 1), loopDevice(1, 2)});
+    startJob();
+    // At once: after the heartbeat's own wait, not after the resends of a
+    // packet that never left.
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->messages().size(), 1, 15000);
+    const CMessageSink::Message box = m_sink->messages().first();
+    QCOMPARE(box.icon, CMessageSink::Warning);
+    QCOMPARE(box.text, CIOUDP::noControllerText());
+    QVERIFY(box.text.contains(QStringLiteral("Network/HeartbeatAddress")));
+    QVERIFY(!m_link->progressDialog());
+    QVERIFY(!m_link->isReplyTimerActive());
+    QCOMPARE(m_link->pendingPackets(), 0);
+    QVERIFY(downloadsReceived().isEmpty());
+    QVERIFY(CGlobal::instance()->m_bTransferStopped);
+    CGlobal::instance()->m_bTransferStopped = false;
+}
+
+void TestUdpLink::barCountsTheRecordsTheControllerTook()
+{
+    startJobTakenOnlyOnce();
+    QVERIFY(m_link->progressDialog());
+    QTRY_COMPARE(m_link->progressDialog()->value(), 1);
+    QCOMPARE(m_link->progressDialog()->maximum(), 3);
+    QCOMPARE(m_link->progressDialog()->labelText(), QStringLiteral("正在下载回路\n已下载1条记录，共3条"));
+}
+
+void TestUdpLink::lostControllerIsAWarningThatSaysWhatWasSent()
+{
+    startJobTakenOnlyOnce();
+    QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
+    const CMessageSink::Message box = m_sink->messages().first();
+    QCOMPARE(box.icon, CMessageSink::Warning);
+    QVERIFY2(box.text.contains(QStringLiteral("“回路”")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("已下载1条记录，未下载2条")), qPrintable(box.text));
+    QVERIFY(CGlobal::instance()->m_bTransferStopped);
+    CGlobal::instance()->m_bTransferStopped = false;
+}
+
+void TestUdpLink::cancelSaysWhatWasAndWasNotSent()
+{
+    startJobTakenOnlyOnce();
+    QVERIFY(m_link->progressDialog());
+    QPushButton *cancelButton = m_link->progressDialog()->findChild<QPushButton *>();
+    QVERIFY(cancelButton);
+    QTest::mouseClick(cancelButton, Qt::LeftButton);
+    QCOMPARE(m_sink->texts().size(), 1);
+    QVERIFY2(m_sink->texts().first().contains(QStringLiteral("“回路”：已下载1条记录，未下载2条")),
+             qPrintable(m_sink->texts().first()));
+    QVERIFY(CGlobal::instance()->m_bTransferStopped);
+    CGlobal::instance()->m_bTransferStopped = false;
+}
+
+void TestUdpLink::labelNamesTheStepUnderWay()
+{
+    heartbeat();
+    silentAfterFirstDownload();
+    fileJob({loopDevice(1, 1)}, 0, 4);
+    startJob(4);
+    // Filed while the loop's packet is in flight: the formulas follow it in the same job.
+    fileJob({loopDevice(1, 2)}, 0, 5);
+    startJob(5);
+    QTRY_COMPARE(downloadsReceived().size(), 2);
+    QCOMPARE(stepLabel(), QStringLiteral("正在下载联动公式"));
 }

@@ -165,8 +165,8 @@ void TestTreeMenus::entriesPerNode_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QStringList>("entries");
 
-    const QStringList projectFull{"&添加控制器", "|", "&修改工程信息", "|", "&下载工程信息", "|"};
-    const QStringList projectNetwork{"&添加控制器", "|", "&修改工程信息", "|"};
+    const QStringList projectFull{"&添加控制器", "|", "&修改工程信息", "|", "修改主控制器", "|", "&下载工程信息", "|"};
+    const QStringList projectNetwork{"&添加控制器", "|", "&修改工程信息", "|", "修改主控制器", "|"};
     QTest::newRow("project, single point") << 0 << -1 << 0 << "工程" << 250 << 0 << projectFull;
     QTest::newRow("project, whole network") << 0 << -1 << 0 << "工程(网络模式)" << 240 << 1 << projectNetwork;
     QTest::newRow("Orvx controller, single point")

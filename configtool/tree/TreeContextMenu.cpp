@@ -16,6 +16,7 @@ TreeContextMenu::TreeContextMenu(QWidget *view)
 {
     addController = make(view, tr("&添加控制器"), QStringLiteral(":/ico/Ico/add.png"));
     modifyProject = make(view, tr("&修改工程信息"), QStringLiteral(":/ico/Ico/edit.png"));
+    modifyMaster = make(view, tr("修改主控制器"), QStringLiteral(":/ico/Ico/edit.png"));
     downloadProjectInfo = make(view, tr("&下载工程信息"), QStringLiteral(":/ico/Ico/down.png"));
     modifyController = make(view, tr("&修改控制器"), QStringLiteral(":/ico/Ico/edit.png"));
     deleteController = make(view, tr("&删除控制器"), QStringLiteral(":/ico/Ico/del.png"));
@@ -41,7 +42,8 @@ QList<QAction *> TreeContextMenu::entriesFor(const Node &node)
     QList<QAction *> entries;
     switch (node.kind) {
     case 0:
-        entries << addController << nullptr << modifyProject << nullptr;
+        // The whole-project download starts from the master controller.
+        entries << addController << nullptr << modifyProject << nullptr << modifyMaster << nullptr;
         if (singlePoint)
             entries << downloadProjectInfo << nullptr;
         break;

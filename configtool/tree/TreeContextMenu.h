@@ -40,6 +40,7 @@ public:
 
     QAction *addController = nullptr;
     QAction *modifyProject = nullptr;
+    QAction *modifyMaster = nullptr;
     QAction *downloadProjectInfo = nullptr;
     QAction *modifyController = nullptr;
     QAction *deleteController = nullptr;

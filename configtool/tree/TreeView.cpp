@@ -192,11 +192,25 @@ void TreeView::refresshTree()
     m_clickedIndex = currentIndex();
 }
 
-void TreeView::refresshTopTree(QString name, int)
+void TreeView::refresshTopTree(QString name, int kind)
 {
     TreeModel *tree = treeModel();
     if (!tree)
         return;
+    if (kind == 1) {
+        // A new master controller: the project keeps its name, the
+        // controller nodes move the master's marker.
+        const QPersistentModelIndex current = m_currentNode;
+        const QModelIndex project = tree->index(0, 0);
+        for (int row = 0; row < tree->rowCount(project); ++row) {
+            const QModelIndex node = tree->index(row, 0, project);
+            const TreeItem *item = itemOf(node);
+            if (item && item->data(TreeModel::KindColumn).toInt() == 1)
+                markMasterController(node, item->data(TreeModel::NumberColumn).toInt());
+        }
+        m_currentNode = current;
+        return;
+    }
     if (CConfig::instance()->m_uchMode == 1)
         name += tr("(网络模式)");
     tree->setData(tree->index(0, 0), name, Qt::EditRole);
@@ -426,6 +440,8 @@ void TreeView::menuActionClick(QAction *action)
         askDeleteController();
     } else if (action == menu->modifyProject) {
         emit requestModifyProject(text.section(QLatin1Char('('), 0, 0), CConfig::instance()->m_strProjectNote);
+    } else if (action == menu->modifyMaster) {
+        emit requestMasterController();
     } else if (action == menu->downloadProjectInfo) {
         emit sendPjrInfo();
     } else if (action == menu->modifyController) {

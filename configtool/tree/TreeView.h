@@ -71,6 +71,8 @@ signals:
     void DownLoadNetControllerInfo();
     // Menu actions whose dialogs the main window opens.
     void requestModifyProject(QString name, QString note);
+    // 修改主控制器: the window opens the master-controller dialog.
+    void requestMasterController();
     void requestModifyController(QModelIndex index, QString text);
     void requestControllerBackground(QString projectFolder);
     void requestSetZones();

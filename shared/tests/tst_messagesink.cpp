@@ -62,6 +62,42 @@ private slots:
         QCOMPARE(CMessageSink::show(nullptr, {CMessageSink::Question, "提示", "文本", {"是", "否"}, 0}), 1);
         QCOMPARE(seenTitle, QString("提示"));
     }
+
+    // The programs name their notices' button "Yes" or "OK"; a Chinese
+    // interface (no translation of the program's own) must not show English.
+    void standardButtonsReadInTheInterfacesLanguage_data()
+    {
+        QTest::addColumn<bool>("translated");
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("Chinese interface, notice") << false << QStringList{"Yes"} << QStringList{"是"};
+        QTest::newRow("Chinese interface, OK") << false << QStringList{"OK"} << QStringList{"确定"};
+        QTest::newRow("Chinese interface, question") << false << QStringList{"Yes", "No"} << QStringList{"是", "否"};
+        QTest::newRow("Chinese words stay") << false << QStringList{"是", "取消"} << QStringList{"是", "取消"};
+        QTest::newRow("translated interface") << true << QStringList{"Yes", "No"} << QStringList{"Yes", "No"};
+    }
+
+    void standardButtonsReadInTheInterfacesLanguage()
+    {
+        QFETCH(bool, translated);
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, shown);
+        CMessageSink::setInterfaceTranslated(translated);
+        QTimer poll;
+        QStringList seen;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            for (QAbstractButton *button : box->buttons())
+                seen << button->text();
+            QTest::mouseClick(box->buttons().last(), Qt::LeftButton);
+        });
+        poll.start(10);
+        CMessageSink::show(nullptr, {CMessageSink::Information, "提示", "下载完成", given, 0});
+        CMessageSink::setInterfaceTranslated(false);
+        QCOMPARE(seen, shown);
+    }
 };
 
 QTEST_MAIN(tst_MessageSink)

@@ -52,6 +52,8 @@ public:
     void setPictureChunksAcknowledged(int count) { m_pictureAckLimit = count; }
 
     QStringList commands() const { return m_commands; }
+    // Forgets the commands taken so far (a long-running peer keeps only what it reads).
+    void clearCommands() { m_commands.clear(); }
     bool waitForCommands(int count, int timeoutMs = 5000) const;
     QByteArray pictureReceived() const { return m_picture; }
     int pictureChunks() const { return m_pictureChunks; }

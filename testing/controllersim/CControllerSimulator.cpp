@@ -1,5 +1,6 @@
 #include "CControllerSimulator.h"
 
+#include "CFakeController.h"
 #include "CFakeSerialController.h"
 #include "CFakeUdpController.h"
 #include "ServerControllerFrames.h"
@@ -27,6 +28,9 @@ const int kBeaconAddressOffset = 8;
 const quint8 kResetEvent = 11;
 const quint8 kSilenceEvent = 37;
 const int kLongestQueue = 10000;
+// The configuration tool's link: the controller's command port, where the
+// file data is acknowledged and where picture chunks arrive.
+const CFakeController::Ports kToolPorts{8090, 7758, 7759};
 
 QString hex(const QByteArray &bytes)
 {
@@ -51,6 +55,7 @@ QString serverCommandName(quint8 code)
 CControllerSimulator::CControllerSimulator(const CSimulatorOptions &options, QTextStream &out)
     : m_options(options)
     , m_out(out)
+    , m_devices(options.series, options.controllerId)
 {
     m_wait.setSingleShot(true);
     connect(&m_wait, &QTimer::timeout, this, &CControllerSimulator::runQueue);
@@ -93,6 +98,7 @@ bool CControllerSimulator::start()
                 .arg(m_options.serverPort));
         say(QStringLiteral("give the server this address: %1").arg(m_udp->commValue()));
     }
+    startToolLink();
     m_beat.start(m_options.beatSecs * 1000);
     sendBeat();
     for (const QString &command : qAsConst(m_options.commands))
@@ -150,19 +156,8 @@ void CControllerSimulator::run(const SimulatorCommand &command)
     case SimulatorCommand::DeviceEvent:
         if (m_quiet)
             break;
-    {
-        const quint8 sequence = nextSequence();
-        sendEvent(SimulatorMessages::deviceEvent(m_options.series, command.eventCode, id, sequence, command.code,
-                                                 command.loop, command.address, now),
-                  sequence,
-                  QStringLiteral("%1 (%2) of device %3, loop %4, address %5")
-                      .arg(command.name)
-                      .arg(SimulatorCommand::eventName(command.eventCode))
-                      .arg(SimulatorMessages::codeText(m_options.series, command.code))
-                      .arg(command.loop)
-                      .arg(command.address));
+        runDeviceEvent(command, now);
         return;
-    }
     case SimulatorCommand::ControllerEvent:
         if (m_quiet)
             break;
@@ -179,17 +174,84 @@ void CControllerSimulator::run(const SimulatorCommand &command)
     say(QStringLiteral("quiet: %1 not sent (\"resume\" first)").arg(command.name));
 }
 
-void CControllerSimulator::send(const QByteArray &message)
+void CControllerSimulator::startToolLink()
+{
+    m_tool.reset(new CFakeController);
+    if (!m_tool->bind(kToolPorts)) {
+        m_tool.reset();
+        say(QStringLiteral("port %1 of 127.0.0.1 is taken: the configuration tool cannot download to this simulator")
+                .arg(kToolPorts.command));
+        return;
+    }
+    connect(m_tool.data(), &CFakeController::commandReceived, this, &CControllerSimulator::takeToolCommand);
+    say(QStringLiteral("the configuration tool downloads to this controller at 127.0.0.1:%1 "
+                       "(Network/HeartbeatAddress=127.0.0.1 in the tool's Config.ini)")
+            .arg(kToolPorts.command));
+}
+
+void CControllerSimulator::takeToolCommand(const QString &text)
+{
+    // What is worth keeping is read here; the link's own list would grow with every record.
+    m_tool->clearCommands();
+    if (text.startsWith(QLatin1String("sendHeart@"))) {
+        if (!m_toolFound)
+            say(QStringLiteral("the configuration tool found this controller"));
+        m_toolFound = true;
+        return;
+    }
+    const int defined = m_devices.take(text);
+    if (defined > 0)
+        say(QStringLiteral("download: %1 device(s) of controller %2 kept, %3 defined in all")
+                .arg(defined)
+                .arg(m_options.controllerId)
+                .arg(m_devices.count()));
+}
+
+void CControllerSimulator::runDeviceEvent(const SimulatorCommand &command, const QDateTime &now)
+{
+    SimulatorMessages::DeviceCode code = command.code;
+    QString text;
+    QString definition;
+    if (command.byPlace) {
+        CDownloadedDevices::Device device;
+        if (m_devices.find(command.loop, command.address, &device)) {
+            code = device.code;
+            text = device.description;
+            definition = text.isEmpty() ? QStringLiteral(" as downloaded")
+                                        : QStringLiteral(" as downloaded (\"%1\")").arg(text);
+        } else {
+            // A controller knows where an undefined device is wired, nothing more.
+            code = SimulatorMessages::DeviceCode();
+            definition = QStringLiteral(", which the download did not define");
+        }
+    }
+    const quint8 sequence = nextSequence();
+    sendEvent(SimulatorMessages::deviceEvent(m_options.series, command.eventCode, m_options.controllerId, sequence,
+                                             code, command.loop, command.address, now, text),
+              sequence,
+              QStringLiteral("%1 (%2) of device %3, loop %4, address %5%6")
+                  .arg(command.name)
+                  .arg(SimulatorCommand::eventName(command.eventCode))
+                  .arg(SimulatorMessages::codeText(m_options.series, code))
+                  .arg(command.loop)
+                  .arg(command.address)
+                  .arg(definition));
+}
+
+bool CControllerSimulator::send(const QByteArray &message)
 {
     if (m_serial)
-        m_serial->sendRaw(message);
-    else
-        m_udp->sendDatagram(message);
+        return m_serial->sendRaw(message);
+    m_udp->sendDatagram(message);
+    return true;
 }
 
 void CControllerSimulator::sendEvent(const QByteArray &message, quint8 sequence, const QString &what)
 {
-    send(message);
+    if (!send(message)) {
+        say(QStringLiteral("NOT sent whole (the server is not reading the serial port): %1").arg(what));
+        return;
+    }
     say(QStringLiteral("sent %1").arg(what));
     // The sequence byte wraps after 256 messages, so neither list grows past that.
     if (m_options.series == Series::Orvx) {
@@ -219,7 +281,12 @@ void CControllerSimulator::sendBeat()
     const quint8 sequence = nextSequence();
     // An event that was never acknowledged gives its sequence byte up.
     m_unansweredBySequence.remove(sequence);
-    send(SimulatorMessages::heartbeat(m_options.series, m_options.controllerId, sequence));
+    const bool sent = send(SimulatorMessages::heartbeat(m_options.series, m_options.controllerId, sequence));
+    // Told when it changes: a heartbeat goes out every few seconds.
+    if (sent == m_beatFailing)
+        say(sent ? QStringLiteral("heartbeats go out whole again")
+                 : QStringLiteral("heartbeat NOT sent whole: the server is not reading the serial port"));
+    m_beatFailing = !sent;
 }
 
 void CControllerSimulator::takeServerBytes()

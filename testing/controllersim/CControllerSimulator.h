@@ -1,14 +1,17 @@
 #pragma once
 
+#include "CDownloadedDevices.h"
 #include "CSimulatorOptions.h"
 #include "SimulatorCommand.h"
 
 #include <QHash>
 #include <QObject>
+#include <QDateTime>
 #include <QQueue>
 #include <QScopedPointer>
 #include <QTimer>
 
+class CFakeController;
 class CFakeSerialController;
 class CFakeUdpController;
 class QSocketNotifier;
@@ -17,7 +20,9 @@ class QTextStream;
 // A controller of one series on its link to the server: it sends a
 // heartbeat every few seconds, runs the commands it is given in order, reports
 // what the server answers and, like a controller, reports a reset or a
-// silencing that the server commands.
+// silencing that the server commands.  On the configuration tool's UDP link
+// it answers the heartbeat and takes the download, and keeps the device
+// definitions its events then carry.
 class CControllerSimulator : public QObject
 {
     Q_OBJECT
@@ -38,7 +43,12 @@ private:
     void sendBeat();
     void runQueue();
     void run(const SimulatorCommand &command);
-    void send(const QByteArray &message);
+    // Opens the configuration tool's link; the simulator runs without it when its port is taken.
+    void startToolLink();
+    void takeToolCommand(const QString &text);
+    void runDeviceEvent(const SimulatorCommand &command, const QDateTime &now);
+    // False when the message did not go out whole.
+    bool send(const QByteArray &message);
     void sendEvent(const QByteArray &message, quint8 sequence, const QString &what);
     void tellAcknowledged(quint8 code, const QByteArray &bytes);
     void takeServerBytes();
@@ -50,6 +60,10 @@ private:
     QTextStream &m_out;
     QScopedPointer<CFakeSerialController> m_serial;
     QScopedPointer<CFakeUdpController> m_udp;
+    QScopedPointer<CFakeController> m_tool;
+    CDownloadedDevices m_devices;
+    bool m_toolFound = false;
+    bool m_beatFailing = false;
     QSocketNotifier *m_serialNotifier = nullptr;
     QTimer m_beat;
     QTimer m_wait;

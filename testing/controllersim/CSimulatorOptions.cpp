@@ -42,6 +42,11 @@ QString CSimulatorOptions::usage()
                "heartbeats and sends the events its commands ask for.  Commands come from\n"
                "the arguments after the options (one argument each, in order) and then\n"
                "from the lines of standard input.\n"
+               "It is also a controller for the configuration tool NZynCfg: on 127.0.0.1\n"
+               "UDP port 8090 (with 7758 and 7759) it answers the tool's heartbeat and\n"
+               "takes its download (set Network/HeartbeatAddress=127.0.0.1 in the tool's\n"
+               "Config.ini), keeping the device records of its ID; \"fire 1/5\" then raises\n"
+               "a fire of the device on loop 1, address 5 with the code the download gave it.\n"
                "\n"
                "Options:\n"
                "  -h, --help              this text\n"
@@ -69,6 +74,7 @@ QString CSimulatorOptions::usage()
            + QStringLiteral(
                "\n"
                "Examples:\n"
+               "  zyn_controller_sim --id 1          then download from NZynCfg, and type: fire 1/5\n"
                "  zyn_controller_sim --id 1 \"wait 5\" \"fire 0000010101\"\n"
                "  zyn_controller_sim --series kor --id 1\n"
                "      then type: fire 000001001023\n");

@@ -55,10 +55,25 @@ bool readNumber(const QString &text, int low, int high, int *value)
     return ok && *value >= low && *value <= high;
 }
 
+// "LOOP/ADDRESS": the device as the download defined it.
+SimulatorCommand placeCommand(const QString &place, SimulatorCommand command)
+{
+    const QStringList parts = place.split(QLatin1Char('/'));
+    if (parts.size() != 2 || !readNumber(parts.at(0), 0, 65535, &command.loop)
+        || !readNumber(parts.at(1), 0, 65535, &command.address))
+        return invalid(QStringLiteral("%1 takes LOOP/ADDRESS with numbers from 0 to 65535, not \"%2\"")
+                           .arg(command.name, place));
+    command.byPlace = true;
+    return command;
+}
+
 SimulatorCommand deviceCommand(SimulatorMessages::Series series, const QStringList &words, SimulatorCommand command)
 {
+    if (words.size() == 2 && words.at(1).contains(QLatin1Char('/')))
+        return placeCommand(words.at(1), command);
     if (words.size() != 2 && words.size() != 4)
-        return invalid(QStringLiteral("%1 takes a device code, optionally followed by loop and address").arg(command.name));
+        return invalid(QStringLiteral("%1 takes LOOP/ADDRESS, or a device code optionally followed by loop and address")
+                           .arg(command.name));
     if (!SimulatorMessages::parseDeviceCode(series, words.at(1), &command.code, &command.error))
         return invalid(command.error);
     command.address = command.code.parts[3];
@@ -109,14 +124,18 @@ QString SimulatorCommand::table()
 {
     QString text;
     text += QStringLiteral(
-        "Device events.  CODE is the device's code as the controller reports it and\n"
+        "Device events.  LOOP/ADDRESS names the device where it is wired (\"fire 1/5\"):\n"
+        "the event carries the code and description the configuration tool's\n"
+        "download gave that device; a device the download did not define is\n"
+        "reported as a controller reports it, with code 0 (all digits 0, type 0).\n"
+        "CODE names the device by its code instead, as the controller reports it and\n"
         "the layout holds it as the device number: zone (6 digits), zone-local number\n"
-        "and device type; kor 3 + 3 digits (000001001023), orvx 2 + 2 (0000010101).\n"
-        "LOOP and ADDRESS only fill the event text (default: loop 1, address = the\n"
-        "zone-local number):\n");
+        "and device type; kor 3 + 3 digits (000001001023), orvx 2 + 2 (0000010101);\n"
+        "LOOP and ADDRESS then only fill the event text (default: loop 1, address =\n"
+        "the zone-local number):\n");
     for (const Entry &entry : kEntries) {
         if (entry.kind == DeviceEvent)
-            text += QStringLiteral("  %1 CODE [LOOP ADDRESS]  %2 (event code %3)\n")
+            text += QStringLiteral("  %1 LOOP/ADDRESS | CODE [LOOP ADDRESS]  %2 (event code %3)\n")
                         .arg(QString::fromLatin1(entry.word), -17)
                         .arg(QString::fromUtf8(entry.eventName))
                         .arg(entry.eventCode);

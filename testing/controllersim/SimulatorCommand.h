@@ -5,7 +5,8 @@
 #include <QString>
 
 // One command of the controller simulator, read from a command-line
-// argument or a line of standard input: "fire 000002003023",
+// argument or a line of standard input: "fire 1/5" (a device by loop and
+// address, its code the one the download gave it), "fire 000002003023",
 // "fault-restore 000002003023 1 3", "reset", "quiet", "wait 5".
 struct SimulatorCommand
 {
@@ -17,6 +18,8 @@ struct SimulatorCommand
     SimulatorMessages::DeviceCode code;
     int loop = 1;
     int address = 0;
+    // Named by loop and address: the code is looked up when the command runs.
+    bool byPlace = false;
     int seconds = 0;
     QString error;
 

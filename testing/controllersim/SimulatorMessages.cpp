@@ -4,6 +4,7 @@
 #include "ServerControllerFrames.h"
 
 #include <QRegularExpression>
+#include <QTextCodec>
 
 namespace SimulatorMessages {
 
@@ -47,10 +48,10 @@ QList<Group> groupsOf(Series series)
 
 // Loop, address, type, time, description and the code bytes: what follows
 // the panel and sequence bytes in a device event of either series.
-QByteArray deviceFields(const DeviceCode &code, int loop, int address, const QDateTime &time)
+QByteArray deviceFields(const DeviceCode &code, int loop, int address, const QDateTime &time, const QByteArray &text)
 {
     QByteArray bytes = word(loop) + word(address);
-    bytes.append(char(code.type)).append(timeBytes(time)).append(QByteArray(kTextFieldSize, '\0'));
+    bytes.append(char(code.type)).append(timeBytes(time)).append(text.left(kTextFieldSize).leftJustified(kTextFieldSize, '\0'));
     for (quint8 part : code.parts)
         bytes.append(char(part));
     return bytes;
@@ -102,9 +103,11 @@ QString codeText(Series series, const DeviceCode &code)
 }
 
 QByteArray deviceEvent(Series series, quint8 eventCode, quint8 panel, quint8 sequence, const DeviceCode &code,
-                       int loop, int address, const QDateTime &time)
+                       int loop, int address, const QDateTime &time, const QString &text)
 {
-    const QByteArray fields = deviceFields(code, loop, address, time);
+    static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
+    const QByteArray textBytes = series == Series::Kor && gbk ? gbk->fromUnicode(text) : text.toUtf8();
+    const QByteArray fields = deviceFields(code, loop, address, time, textBytes);
     if (series == Series::Orvx)
         return CFakeUdpController::message(eventCode, panel, sequence, fields);
     // Kor: a byte the server does not read, then the panel.

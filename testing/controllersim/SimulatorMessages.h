@@ -31,8 +31,10 @@ QString codeText(Series series, const DeviceCode &code);
 // Event messages: the event code of the server's event catalogue, the
 // controller number, a sequence byte (echoed by the Orvx acknowledgement;
 // Kor frames carry none) and the controller's clock.
+// The text is the device's description as the controller keeps it (Kor in
+// GBK, Orvx in UTF-8); longer than its field, it is cut.
 QByteArray deviceEvent(Series series, quint8 eventCode, quint8 panel, quint8 sequence, const DeviceCode &code,
-                       int loop, int address, const QDateTime &time);
+                       int loop, int address, const QDateTime &time, const QString &text = QString());
 QByteArray controllerEvent(Series series, quint8 eventCode, quint8 panel, quint8 sequence, const QDateTime &time);
 // The message that keeps the link alive: code 1, which the server answers
 // (Kor: a time answer; Orvx: an acknowledgement) without listing an event.

@@ -31,6 +31,7 @@ private slots:
     void eventsReachTheServer_data();
     void eventsReachTheServer();
     void serverResetIsReported();
+    void korFramesFedQuicklyAllReachTheServer();
 
 private:
     static QString program() { return QStringLiteral(ZYN_APP_DIR "/zyn_controller_sim"); }
@@ -196,7 +197,8 @@ void TestControllerSim::usage()
     const QString text = QString::fromUtf8(m_sim.readAllStandardOutput());
     QVERIFY2(text.startsWith(QLatin1String("Usage: zyn_controller_sim")), qPrintable(text));
     for (const char *part : {"--series", "--id", "--address", "--server-port", "--beat", "CODE [LOOP ADDRESS]", "fault-restore",
-                             "reset", "quiet", "resume", "wait SECONDS"})
+                             "reset", "quiet", "resume", "wait SECONDS",
+                             "LOOP/ADDRESS", "fire 1/5", "Network/HeartbeatAddress=127.0.0.1", "8090"})
         QVERIFY2(text.contains(QLatin1String(part)), part);
 }
 
@@ -331,6 +333,36 @@ void TestControllerSim::serverResetIsReported()
     QVERIFY(waitForOutput("not sent"));
     m_manager->slotHandleCommandData(QByteArray("\x94\x00\xFB", 3));
     QVERIFY(!QTest::qWaitFor([&] { return events(kReset).size() > 1 || !events(kFire).isEmpty(); }, 1500));
+}
+
+// Commands piped in faster than the serial port drains: every frame the
+// simulator reports as sent reaches the server, whole.
+void TestControllerSim::korFramesFedQuicklyAllReachTheServer()
+{
+    const qint32 kFault = 7;
+    QVERIFY(startLinked(QStringLiteral("kor"), 4));
+    QVERIFY2(waitForOutput("the server answers: the link is up"), m_output.constData());
+    // Far more bytes than a pty holds; every device a code of its own.
+    const int count = 1300;
+    QByteArray lines;
+    for (int i = 0; i < count; ++i)
+        lines += "fault 0000" + QByteArray::number(i / 200 + 1).rightJustified(2, '0')
+                 + QByteArray::number(i % 200 + 1).rightJustified(3, '0') + "023\n";
+    m_sim.write(lines);
+    QVERIFY(m_sim.waitForBytesWritten(10000));
+    // A busy server: it reads nothing from the port for a while, and the
+    // pty fills up.  The simulator must hold its frames until there is room.
+    QTest::qSleep(1500);
+    QElapsedTimer timer;
+    timer.start();
+    while (m_output.count("sent fault") < count && timer.elapsed() < 90000) {
+        m_sim.waitForReadyRead(20);
+        QCoreApplication::processEvents();
+        m_output += m_sim.readAllStandardOutput();
+    }
+    QVERIFY2(m_output.count("sent fault") == count, m_output.right(1500).constData());
+    QCOMPARE(m_output.count("NOT sent whole"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(events(kFault).size(), count, 60000);
 }
 
 QTEST_GUILESS_MAIN(TestControllerSim)

@@ -15,7 +15,8 @@ public:
     bool isOpen() const { return m_pty.isOpen(); }
     QString portPath() const { return m_pty.slavePath(); }
 
-    void sendRaw(const QByteArray &bytes) { m_pty.write(bytes); }
+    // True when every byte was written.
+    bool sendRaw(const QByteArray &bytes) { return m_pty.write(bytes) == bytes.size(); }
     void sendFrame(quint8 code, const QByteArray &data);
     // Writes the bytes in pieces of at most pieceSize, running the event
     // loop for pauseMs between them so they reach the server in several reads.

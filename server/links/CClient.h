@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CClientLogThrottles.h"
 #include "CEvent.h"
 #include "CJsonFramer.h"
-#include "CLogThrottle.h"
 
 #include <QBasicTimer>
 #include <QHash>
@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QString>
 #include <QTcpSocket>
 #include <QVariant>
@@ -43,6 +44,10 @@ public:
     ~CClient() override;
 
     static void setDefaultTiming(const CClientTiming &timing);
+    // Throttles shared with the listener's other connections, so a peer's
+    // lines are counted across its connections; a client without a
+    // listener keeps its own.
+    void setLogThrottles(const QSharedPointer<CClientLogThrottles> &throttles) { m_pLogThrottles = throttles; }
 
     void setSocket(QTcpSocket *socket);
     bool sendMessage(const QString &number, const QString &command, const QVariant &data);
@@ -61,6 +66,8 @@ public:
     QString user() const { return m_strUser; }
     bool isOffline() const { return m_bOffline; }
     QTcpSocket *socket() const { return m_pSocket; }
+    // The peer's address (IPv4 when it is IPv4-mapped).
+    QString peerAddressText() const { return peerText(); }
 
 signals:
     void eSetUserConnState(const QString &user, int state);
@@ -107,10 +114,9 @@ private:
     CJsonFramer m_framer;
     QList<QByteArray> m_listObjects;
     bool m_bInputScheduled = false;
-    // A peer repeating bad input costs a line per interval, not one per message.
-    CLogThrottle m_droppedLog;
-    CLogThrottle m_invalidLog;
-    CLogThrottle m_refusedLog;
+    // A peer repeating bad input costs a line per interval, not one per
+    // message or per connection.
+    QSharedPointer<CClientLogThrottles> m_pLogThrottles{new CClientLogThrottles};
     QString m_strSessionKey;
     CClientTiming m_timing;
 };

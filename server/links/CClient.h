@@ -66,8 +66,6 @@ public:
     QString user() const { return m_strUser; }
     bool isOffline() const { return m_bOffline; }
     QTcpSocket *socket() const { return m_pSocket; }
-    // The peer's address (IPv4 when it is IPv4-mapped).
-    QString peerAddressText() const { return peerText(); }
 
 signals:
     void eSetUserConnState(const QString &user, int state);

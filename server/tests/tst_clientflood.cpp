@@ -57,6 +57,8 @@ private slots:
     void badInputBeforeLoginIsLoggedOncePerInterval();
     void connectionsBeyondTheCapRefused();
     void closedConnectionLeavesTheCountAtOnce();
+    void strangerCaps_data();
+    void strangerCaps();
     void strangersNeverLockOutAnOperator_data();
     void strangersNeverLockOutAnOperator();
     void badInputByReconnectingIsLoggedOncePerInterval_data();
@@ -256,6 +258,47 @@ void TestClientFlood::closedConnectionLeavesTheCountAtOnce()
     QVERIFY(again);
     again->login(QStringLiteral("duty"), QStringLiteral("pw"));
     QVERIFY(waitForLogin(again));
+}
+
+void TestClientFlood::strangerCaps_data()
+{
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<int>("admitted");
+    // Caps of the table: 3 waiting in all, 2 from one address.
+    QTest::newRow("within both caps") << QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.2"} << 3;
+    QTest::newRow("beyond the cap of one address") << QStringList{"127.0.0.2", "127.0.0.2", "127.0.0.2"} << 2;
+    QTest::newRow("beyond the cap of all")
+        << QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"} << 3;
+}
+
+// Connections that have not logged in are taken up to their caps, and the
+// connections beyond them are closed at once.
+void TestClientFlood::strangerCaps()
+{
+    QFETCH(QStringList, addresses);
+    QFETCH(int, admitted);
+    CPendingPeers::Limits limits;
+    limits.maxPending = 3;
+    limits.maxPerAddress = 2;
+    limits.deadlineMs = 20000;
+    m_listener->setStrangerLimits(limits);
+    QList<QTcpSocket *> sockets;
+    for (const QString &address : qAsConst(addresses)) {
+        auto *socket = new QTcpSocket(this);
+        QVERIFY(socket->bind(QHostAddress(address)));
+        socket->connectToHost(QHostAddress::LocalHost, m_listener->serverPort());
+        QVERIFY(socket->waitForConnected(5000));
+        sockets << socket;
+        QTRY_COMPARE(m_clients.size() + int(std::count_if(sockets.cbegin(), sockets.cend(), [](QTcpSocket *s) {
+                         return s->state() == QAbstractSocket::UnconnectedState;
+                     })),
+                     int(sockets.size()));
+    }
+    QCOMPARE(m_listener->strangerCount(), admitted);
+    QTRY_COMPARE(int(std::count_if(sockets.cbegin(), sockets.cend(),
+                                   [](QTcpSocket *s) { return s->state() == QAbstractSocket::ConnectedState; })),
+                 admitted);
+    qDeleteAll(sockets);
 }
 
 void TestClientFlood::strangersNeverLockOutAnOperator_data()

@@ -32,6 +32,8 @@ private slots:
     void badRequestsClose();
     void connectionsBeyondTheCapRefused();
     void idleConnectionsHoldNoQueryThread();
+    void waitingCaps_data();
+    void waitingCaps();
     void refusals_data();
     void refusals();
     void kindsAnswerTheirOwnRows_data();
@@ -343,6 +345,48 @@ void TestRemoteQuery::idleConnectionsHoldNoQueryThread()
                                           }),
                              10000);
     qDeleteAll(idle);
+}
+
+void TestRemoteQuery::waitingCaps_data()
+{
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<int>("admitted");
+    // Caps of the table: 3 waiting in all, 2 from one address.
+    QTest::newRow("within both caps") << QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.2"} << 3;
+    QTest::newRow("beyond the cap of one address") << QStringList{"127.0.0.2", "127.0.0.2", "127.0.0.2"} << 2;
+    QTest::newRow("beyond the cap of all")
+        << QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"} << 3;
+}
+
+// Connections waiting for their request are kept up to their caps; those
+// beyond are closed at once.
+void TestRemoteQuery::waitingCaps()
+{
+    QFETCH(QStringList, addresses);
+    QFETCH(int, admitted);
+    RemoteSearchTiming timing;
+    timing.requestWaitMs = 20000;
+    RemoteSearch service(nullptr, m_folder.path(), timing);
+    service.setWaitingLimits(3, 2);
+    QVERIFY(service.listen(QHostAddress::LocalHost, 0));
+    if (admitted < addresses.size())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote query connection from .* refused: too many"));
+    QList<QTcpSocket *> sockets;
+    for (const QString &address : qAsConst(addresses)) {
+        auto *socket = new QTcpSocket(this);
+        QVERIFY(socket->bind(QHostAddress(address)));
+        socket->connectToHost(QHostAddress::LocalHost, service.serverPort());
+        QVERIFY(socket->waitForConnected(5000));
+        sockets << socket;
+        const int before = int(sockets.size()) - 1;
+        QTRY_VERIFY(service.waitingCount() > std::min(before, admitted - 1)
+                    || socket->state() == QAbstractSocket::UnconnectedState);
+    }
+    QCOMPARE(service.waitingCount(), admitted);
+    QTRY_COMPARE(int(std::count_if(sockets.cbegin(), sockets.cend(),
+                                   [](QTcpSocket *s) { return s->state() == QAbstractSocket::ConnectedState; })),
+                 admitted);
+    qDeleteAll(sockets);
 }
 
 void TestRemoteQuery::refusals_data()

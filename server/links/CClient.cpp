@@ -201,10 +201,11 @@ void CClient::processInput()
             m_listObjects = m_framer.feed(m_pSocket->read(m_timing.bytesPerRead));
             m_bOffline = false;
             m_uchIdleTicks = 0;
+            CPeerLogThrottle &droppedLog = m_pLogThrottles->droppedInput;
             for (const QString &dropped : m_framer.takeDropped()) {
-                if (m_droppedLog.admit())
+                if (droppedLog.admit(peerText()))
                     qWarning("Client %s: %s (%d more dropped since the last note)", qPrintable(peerText()),
-                             qPrintable(dropped), m_droppedLog.takeSuppressed());
+                             qPrintable(dropped), droppedLog.takeSuppressed(peerText()));
             }
             continue;
         }
@@ -221,10 +222,11 @@ void CClient::handleObject(const QByteArray &text)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (!document.isObject()) {
-        if (m_invalidLog.admit())
+        CPeerLogThrottle &invalidLog = m_pLogThrottles->invalidMessage;
+        if (invalidLog.admit(peerText()))
             qWarning("Client %s: message of %d bytes dropped: %s (%d more dropped since the last note)",
                      qPrintable(peerText()), text.size(), qPrintable(error.errorString()),
-                     m_invalidLog.takeSuppressed());
+                     invalidLog.takeSuppressed(peerText()));
         return;
     }
     const QJsonObject object = document.object();
@@ -254,9 +256,10 @@ void CClient::dispatchMessage(QTcpSocket *socket, const QString &number, const Q
     const bool needsLogin = cmd == QLatin1String("SETCONTROL") || cmd == QLatin1String("SETTIME")
                             || cmd == QLatin1String("GETREMOTE");
     if (needsLogin && m_strUser.isEmpty()) {
-        if (m_refusedLog.admit())
+        CPeerLogThrottle &refusedLog = m_pLogThrottles->refusedCommand;
+        if (refusedLog.admit(peerText()))
             qWarning("Client %s: command \"%s\" before a login refused (%d more refused since the last note)",
-                     qPrintable(peerText()), qPrintable(cmd.left(64)), m_refusedLog.takeSuppressed());
+                     qPrintable(peerText()), qPrintable(cmd.left(64)), refusedLog.takeSuppressed(peerText()));
         record.eventName = tr("客户端未登录,命令被拒绝:") + command.trimmed();
     } else if (cmd == QLatin1String("SETCONTROL")) {
         handleControl(data, record);
@@ -335,8 +338,12 @@ void CClient::handleLogout(const QVariant &data, CEvent &record)
         return;
     // A connection logs out only the user it logged in itself.
     if (user.m_strUserName != m_strUser) {
-        qWarning("Client %s: logout of user \"%s\" refused: not logged in on this connection",
-                 qPrintable(peerText()), qPrintable(user.m_strUserName));
+        CPeerLogThrottle &refusedLog = m_pLogThrottles->refusedLogout;
+        if (refusedLog.admit(peerText()))
+            qWarning("Client %s: logout of user \"%s\" refused: not logged in on this connection "
+                     "(%d more refused since the last note)",
+                     qPrintable(peerText()), qPrintable(user.m_strUserName.left(64)),
+                     refusedLog.takeSuppressed(peerText()));
         record.eventName = tr("客户端登出被拒绝!");
         return;
     }

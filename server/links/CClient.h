@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CClientLogThrottles.h"
 #include "CEvent.h"
 #include "CJsonFramer.h"
-#include "CLogThrottle.h"
 
 #include <QBasicTimer>
 #include <QHash>
@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QString>
 #include <QTcpSocket>
 #include <QVariant>
@@ -43,6 +44,10 @@ public:
     ~CClient() override;
 
     static void setDefaultTiming(const CClientTiming &timing);
+    // Throttles shared with the listener's other connections, so a peer's
+    // lines are counted across its connections; a client without a
+    // listener keeps its own.
+    void setLogThrottles(const QSharedPointer<CClientLogThrottles> &throttles) { m_pLogThrottles = throttles; }
 
     void setSocket(QTcpSocket *socket);
     bool sendMessage(const QString &number, const QString &command, const QVariant &data);
@@ -107,10 +112,9 @@ private:
     CJsonFramer m_framer;
     QList<QByteArray> m_listObjects;
     bool m_bInputScheduled = false;
-    // A peer repeating bad input costs a line per interval, not one per message.
-    CLogThrottle m_droppedLog;
-    CLogThrottle m_invalidLog;
-    CLogThrottle m_refusedLog;
+    // A peer repeating bad input costs a line per interval, not one per
+    // message or per connection.
+    QSharedPointer<CClientLogThrottles> m_pLogThrottles{new CClientLogThrottles};
     QString m_strSessionKey;
     CClientTiming m_timing;
 };

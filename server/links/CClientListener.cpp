@@ -1,39 +1,121 @@
 #include "CClientListener.h"
 
 #include "CClient.h"
+#include "CUdpControllerPort.h"
 
 #include <QTcpSocket>
+
+namespace {
+bool isOpen(const CClient *client)
+{
+    return client && client->socket() && client->socket()->state() == QAbstractSocket::ConnectedState;
+}
+} // namespace
 
 CClientListener::CClientListener(CEventProcess *router, QObject *clientParent, QObject *parent)
     : QTcpServer(parent)
     , m_pRouter(router)
     , m_pClientParent(clientParent)
+    , m_pLogThrottles(new CClientLogThrottles)
 {
     connect(this, &QTcpServer::newConnection, this, &CClientListener::acceptPending);
+    connect(&m_strangers, &CPendingPeers::expired, this, &CClientListener::closeStranger);
 }
 
+// A closed connection's object goes only later, at its deleteLater: it is
+// not counted from the moment its socket closed.
 int CClientListener::clientCount()
 {
     m_listClients.removeAll(nullptr);
-    return int(m_listClients.size());
+    int open = 0;
+    for (const QPointer<CClient> &client : qAsConst(m_listClients))
+        open += isOpen(client) ? 1 : 0;
+    return open;
+}
+
+int CClientListener::operatorCount()
+{
+    m_listClients.removeAll(nullptr);
+    int operators = 0;
+    for (const QPointer<CClient> &client : qAsConst(m_listClients))
+        operators += isOpen(client) && !m_strangers.contains(client) ? 1 : 0;
+    return operators;
+}
+
+void CClientListener::refuse(QTcpSocket *socket, const QString &peer, const QString &reason)
+{
+    if (m_pLogThrottles->refusedConnection.admit(peer))
+        qWarning("Client connection from %s refused: %s (%d more refused since the last note)", qPrintable(peer),
+                 qPrintable(reason), m_pLogThrottles->refusedConnection.takeSuppressed(peer));
+    socket->abort();
+    socket->deleteLater();
+}
+
+bool CClientListener::admit(QTcpSocket *socket, const QString &peer)
+{
+    if (operatorCount() >= m_nMaxClients) {
+        refuse(socket, peer, QStringLiteral("%1 clients connected already").arg(m_nMaxClients));
+        return false;
+    }
+    switch (m_strangers.verdictFor(peer)) {
+    case CPendingPeers::Full:
+        refuse(socket, peer,
+               QStringLiteral("%1 connections waiting for their login already").arg(m_strangers.limits().maxPending));
+        return false;
+    case CPendingPeers::FullForAddress:
+        refuse(socket, peer, QStringLiteral("%1 connections from this address waiting for their login already")
+                                 .arg(m_strangers.limits().maxPerAddress));
+        return false;
+    case CPendingPeers::Admitted:
+        break;
+    }
+    return true;
 }
 
 void CClientListener::acceptPending()
 {
     while (QTcpSocket *socket = nextPendingConnection()) {
-        if (clientCount() >= m_nMaxClients) {
-            if (m_refusalLog.admit())
-                qWarning("Client connection from %s refused: %d clients connected already "
-                         "(%d more refused since the last note)",
-                         qPrintable(socket->peerAddress().toString()), m_nMaxClients,
-                         m_refusalLog.takeSuppressed());
-            socket->abort();
-            socket->deleteLater();
+        const QString peer = CUdpControllerPort::normalised(socket->peerAddress()).toString();
+        if (!admit(socket, peer))
             continue;
-        }
         auto *client = new CClient(m_pClientParent, m_pRouter);
+        client->setLogThrottles(m_pLogThrottles);
         client->setSocket(socket);
         m_listClients.append(client);
+        m_strangers.add(client, peer);
+        // A login makes the stranger an operator for as long as it stays.
+        connect(client, &CClient::eSetUserConnState, this, [this, client](const QString &, int state) {
+            if (state == 1)
+                m_strangers.remove(client);
+        });
+        const QPointer<CClient> guard(client);
+        connect(socket, &QAbstractSocket::disconnected, this, [this, guard] {
+            if (guard)
+                forget(guard);
+        });
         emit clientAccepted(client);
     }
+}
+
+void CClientListener::forget(CClient *client)
+{
+    m_strangers.remove(client);
+    m_listClients.removeAll(client);
+}
+
+
+void CClientListener::closeStranger(QObject *connection)
+{
+    auto *client = qobject_cast<CClient *>(connection);
+    if (!client)
+        return;
+    if (!m_strangers.contains(client))
+        return;
+    const QString peer = m_strangers.addressOf(client);
+    m_strangers.remove(client);
+    if (m_pLogThrottles->loginDeadline.admit(peer))
+        qWarning("Client %s closed: no login within %d ms (%d more closed since the last note)", qPrintable(peer),
+                 m_strangers.limits().deadlineMs, m_pLogThrottles->loginDeadline.takeSuppressed(peer));
+    if (client->socket())
+        client->socket()->abort();
 }

@@ -1,18 +1,24 @@
 #pragma once
 
+#include "CClientLogThrottles.h"
 #include "CLogThrottle.h"
+#include "CPendingPeers.h"
 
 #include <QList>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QTcpServer>
 
 class CClient;
 class CEventProcess;
 
 // The monitoring clients' port: every accepted connection becomes a CClient
-// owned by the given parent, up to a number of connections at once; a
-// connection beyond it is closed at once, so idle or hostile peers cannot
-// take the server's memory and sockets.
+// owned by the given parent.  A connection that has not logged in is a
+// stranger: it must log in within a deadline, and strangers have their own
+// cap and a smaller one per address, so idle or hostile peers can neither
+// take the server's memory and sockets nor the operators' places.  The
+// operators' connections (those that logged in) have the larger cap; a
+// connection leaves its count the moment it closes.
 class CClientListener : public QTcpServer
 {
     Q_OBJECT
@@ -24,8 +30,14 @@ public:
 
     void setMaxClients(int count) { m_nMaxClients = count; }
     int maxClients() const { return m_nMaxClients; }
-    // Connections that still have their CClient.
+    void setStrangerLimits(const CPendingPeers::Limits &limits) { m_strangers.setLimits(limits); }
+    const CPendingPeers::Limits &strangerLimits() const { return m_strangers.limits(); }
+    // Open connections, logged in or not.
     int clientCount();
+    // Open connections that have logged in.
+    int operatorCount();
+    // Open connections that have not logged in yet.
+    int strangerCount() const { return m_strangers.count(); }
 
 signals:
     // A new client, its socket set; the receiver wires it up before it reads.
@@ -33,10 +45,15 @@ signals:
 
 private:
     void acceptPending();
+    bool admit(QTcpSocket *socket, const QString &peer);
+    void refuse(QTcpSocket *socket, const QString &peer, const QString &reason);
+    void closeStranger(QObject *connection);
+    void forget(CClient *client);
 
     CEventProcess *m_pRouter;
     QObject *m_pClientParent;
     int m_nMaxClients = kDefaultMaxClients;
     QList<QPointer<CClient>> m_listClients;
-    CLogThrottle m_refusalLog;
+    CPendingPeers m_strangers;
+    QSharedPointer<CClientLogThrottles> m_pLogThrottles;
 };

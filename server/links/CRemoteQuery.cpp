@@ -1,5 +1,7 @@
 #include "CRemoteQuery.h"
 
+#include "CRunLogFilter.h"
+
 #include <QAtomicInt>
 #include <QDate>
 #include <QDir>
@@ -56,9 +58,11 @@ QString columnText(const QVariant &value)
     return QString::fromUtf8(bytes);
 }
 
+// Exactly "yyyy-MM-dd": a time after the day, or a day written otherwise,
+// is not a day the run log's text comparison can use.
 bool isDay(const QString &text)
 {
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+    return text.size() == 10 && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
 }
 } // namespace
 
@@ -90,6 +94,7 @@ CRemoteQuery::Request CRemoteQuery::parseRequest(const QByteArray &bytes)
     if (parts.size() < 3)
         return request;
     request.valid = true;
+    request.kindText = parts.at(0);
     request.kind = parts.at(0).toInt();
     request.from = parts.at(1);
     request.to = parts.at(2);
@@ -113,8 +118,26 @@ QString CRemoteQuery::documentLine(const QString &name, const QDateTime &now)
            + now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QStringList CRemoteQuery::collectAnswer(const Request &request, const QString &appFolder, const QDateTime &now,
-                                        QString *documentPath)
+QString CRemoteQuery::refusal(const Request &request)
+{
+    bool number = false;
+    const int kind = request.kindText.toInt(&number);
+    if (!number)
+        return QStringLiteral("kind \"%1\" is not a number").arg(request.kindText.left(32));
+    if (!isRunLogKind(kind) && !isDocumentKind(kind) && !isSystemKind(kind))
+        return QStringLiteral("kind %1 is not a kind the service answers").arg(kind);
+    if (!isRunLogKind(kind))
+        return QString();
+    if (!isDay(request.from) || !isDay(request.to))
+        return QStringLiteral("date range \"%1\" to \"%2\" is not two days yyyy-MM-dd")
+            .arg(request.from.left(32), request.to.left(32));
+    if (request.from > request.to)
+        return QStringLiteral("date range %1 to %2 ends before it starts").arg(request.from, request.to);
+    return QString();
+}
+
+void CRemoteQuery::answer(const Request &request, const QString &appFolder, const QDateTime &now,
+                          const LineSink &sink, QString *documentPath)
 {
     const QString name = requestName(request.kind);
     if (isDocumentKind(request.kind)) {
@@ -123,32 +146,45 @@ QStringList CRemoteQuery::collectAnswer(const Request &request, const QString &a
         const QDir folder(appFolder + QStringLiteral("/ManageDoc"));
         const QFileInfo file(folder.filePath(name + QStringLiteral(".pdf")));
         if (!file.isFile() || file.canonicalFilePath() != QDir(folder.canonicalPath()).filePath(file.fileName()))
-            return {};
+            return;
         if (documentPath)
             *documentPath = file.filePath();
-        return {documentLine(name, now)};
+        sink(documentLine(name, now));
+        return;
     }
     if (isSystemKind(request.kind))
-        return {};
-    return queryRunLog(appFolder + QStringLiteral("/EventRec.db"), name, request.from, request.to);
+        return;
+    queryRunLog(appFolder + QStringLiteral("/EventRec.db"), request, sink);
 }
 
-QStringList CRemoteQuery::queryRunLog(const QString &databasePath, const QString &name, const QString &from,
-                                      const QString &to)
+QStringList CRemoteQuery::collectAnswer(const Request &request, const QString &appFolder, const QDateTime &now,
+                                        QString *documentPath)
 {
-    if (!isDay(from) || !isDay(to)) {
-        qWarning("Remote query: date range \"%s\" to \"%s\" refused: dates are yyyy-MM-dd", qPrintable(from),
-                 qPrintable(to));
-        return {};
+    QStringList lines;
+    answer(request, appFolder, now, [&lines](const QString &line) {
+        lines << line;
+        return true;
+    }, documentPath);
+    return lines;
+}
+
+int CRemoteQuery::queryRunLog(const QString &databasePath, const Request &request, const LineSink &sink)
+{
+    QString condition;
+    QVariantList values;
+    const QString refused = refusal(request);
+    if (!refused.isEmpty() || !CRunLogFilter::forKind(request.kind, &condition, &values)) {
+        qWarning("Remote query: %s; request refused", qPrintable(refused));
+        return 0;
     }
     // The client program writes the run log; a missing one is not created here.
     if (!QFileInfo(databasePath).isFile()) {
         qWarning("Remote query: run log %s missing", qPrintable(databasePath));
-        return {};
+        return 0;
     }
     static QAtomicInt serial;
     const QString connection = QStringLiteral("logdb-%1").arg(serial.fetchAndAddRelaxed(1));
-    QStringList lines;
+    int sent = 0;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         database.setDatabaseName(databasePath);
@@ -157,23 +193,35 @@ QStringList CRemoteQuery::queryRunLog(const QString &databasePath, const QString
             qWarning("Remote query: run log cannot be opened: %s", qPrintable(database.lastError().text()));
         } else {
             QSqlQuery query(database);
+            query.setForwardOnly(true);
             QString statement = QStringLiteral("select action, content, atime from EventRecord where ");
-            if (name != kAll)
-                statement += QStringLiteral("action = ? and ");
-            statement += QStringLiteral("atime >= ? and atime <= ? order by atime desc");
+            if (!condition.isEmpty())
+                statement += condition + QStringLiteral(" and ");
+            // One more than the bound tells whether the answer was cut.
+            statement += QStringLiteral("atime >= ? and atime <= ? order by atime desc limit ?");
             query.prepare(statement);
-            if (name != kAll)
-                query.addBindValue(QString(name).remove(QStringLiteral("设备")));
-            query.addBindValue(from + QStringLiteral(" 00:00:00"));
-            query.addBindValue(to + QStringLiteral(" 23:59:59"));
+            for (const QVariant &value : qAsConst(values))
+                query.addBindValue(value);
+            query.addBindValue(request.from + QStringLiteral(" 00:00:00"));
+            query.addBindValue(request.to + QStringLiteral(" 23:59:59"));
+            query.addBindValue(kMaxAnswerLines + 1);
             if (!query.exec())
                 qWarning("Remote query: run log query failed: %s", qPrintable(query.lastError().text()));
-            while (query.next())
-                lines << QStringLiteral("||") + columnText(query.value(0)) + QStringLiteral("||")
-                             + columnText(query.value(1)) + QStringLiteral("||") + query.value(2).toString();
+            while (query.next()) {
+                if (sent == kMaxAnswerLines) {
+                    qWarning("Remote query: answer from %s to %s cut at its newest %d lines",
+                             qPrintable(request.from), qPrintable(request.to), kMaxAnswerLines);
+                    break;
+                }
+                const QString line = QStringLiteral("||") + columnText(query.value(0)) + QStringLiteral("||")
+                                     + columnText(query.value(1)) + QStringLiteral("||") + query.value(2).toString();
+                if (!sink(line))
+                    break;
+                ++sent;
+            }
         }
         database.close();
     }
     QSqlDatabase::removeDatabase(connection);
-    return lines;
+    return sent;
 }

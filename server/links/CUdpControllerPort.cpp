@@ -2,7 +2,6 @@
 
 #include "ControllerOrvx.h"
 
-#include <QNetworkDatagram>
 
 namespace {
 // Every controller goes on sending while the server is busy (a database
@@ -45,23 +44,23 @@ QHostAddress CUdpControllerPort::normalised(const QHostAddress &address)
     return isIpv4 ? QHostAddress(ipv4) : address;
 }
 
-bool CUdpControllerPort::addLink(const QHostAddress &address, ControllerOrvx *link)
+bool CUdpControllerPort::addLink(const QHostAddress &address, quint16 port, ControllerOrvx *link)
 {
-    const QString key = normalised(address).toString();
+    const QHostAddress key = normalised(address);
     if (address.isNull() || m_links.contains(key)) {
         qWarning("UDP controller %d: address \"%s\" is not usable or already taken by another controller; "
                  "its datagrams are not taken",
-                 link->m_nId, qPrintable(key));
+                 link->m_nId, qPrintable(key.toString()));
         return false;
     }
-    m_links.insert(key, link);
+    m_links.insert(key, Route{link, port});
     return true;
 }
 
 void CUdpControllerPort::removeLink(ControllerOrvx *link)
 {
     for (auto it = m_links.begin(); it != m_links.end();) {
-        if (it.value() == link)
+        if (it.value().link == link)
             it = m_links.erase(it);
         else
             ++it;
@@ -73,21 +72,45 @@ qint64 CUdpControllerPort::send(const QByteArray &datagram, const QHostAddress &
     return m_socket.writeDatagram(datagram, address, m_settings.controllerPort);
 }
 
+// Once per sender, and only for the first few, so a flood cannot fill the
+// log or the memory.
+void CUdpControllerPort::reportDropped(const QHostAddress &sender, quint16 port, bool knownAddress)
+{
+    if (m_reportedSenders.size() >= 256)
+        return;
+    const QString text = knownAddress ? QStringLiteral("%1:%2").arg(sender.toString()).arg(port)
+                                      : sender.toString();
+    if (m_reportedSenders.contains(text))
+        return;
+    m_reportedSenders.insert(text);
+    if (knownAddress)
+        qWarning("UDP controller port: datagrams from %s dropped: not the port its controller row names",
+                 qPrintable(text));
+    else
+        qWarning("UDP controller port: datagrams from unknown sender %s dropped", qPrintable(text));
+}
+
+// One reused buffer and a lookup by address: a datagram no link takes costs
+// no allocation and no decoding.
 void CUdpControllerPort::readPending()
 {
     while (m_socket.hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_socket.receiveDatagram();
-        const QString sender = normalised(datagram.senderAddress()).toString();
-        ControllerOrvx *link = m_links.value(sender);
-        if (!link) {
-            // Once per sender, and only for the first few, so a flood cannot
-            // fill the log or the memory.
-            if (m_reportedSenders.size() < 256 && !m_reportedSenders.contains(sender)) {
-                m_reportedSenders.insert(sender);
-                qWarning("UDP controller port: datagrams from unknown sender %s dropped", qPrintable(sender));
-            }
+        const qint64 size = qMax<qint64>(m_socket.pendingDatagramSize(), 0);
+        if (m_readBuffer.size() < size)
+            m_readBuffer.resize(int(size));
+        QHostAddress sender;
+        quint16 senderPort = 0;
+        const qint64 read = m_socket.readDatagram(m_readBuffer.data(), m_readBuffer.size(), &sender, &senderPort);
+        if (read < 0)
+            continue;
+        const QHostAddress from = normalised(sender);
+        const auto route = m_links.constFind(from);
+        const bool known = route != m_links.constEnd();
+        if (!known || (route->port != 0 && route->port != senderPort)) {
+            ++m_nDropped;
+            reportDropped(from, senderPort, known);
             continue;
         }
-        link->receiveDatagram(datagram.data());
+        route->link->receiveDatagram(QByteArray(m_readBuffer.constData(), int(read)));
     }
 }

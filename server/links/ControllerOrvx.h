@@ -14,7 +14,7 @@ class QUdpSocket;
 
 // The link to one Orvx-series controller (type 240) over UDP.  Its datagrams
 // reach it through the shared controller port, which hands over only those
-// from this controller's address.  Every decoded message is acknowledged; a
+// from this controller's address (and port, where its row names one).  Every decoded message is acknowledged; a
 // message the controller sends again is acknowledged again but passed on only
 // once; client commands are encoded and sent; the server's address is
 // announced every beacon interval and the time is sent once an hour.

@@ -1,15 +1,20 @@
 #pragma once
 
-#include "CLogThrottle.h"
+#include "CPeerLogThrottle.h"
+#include "CPendingPeers.h"
 #include "RemoteSearchThread.h"
 
 #include <QList>
 #include <QPointer>
 #include <QTcpServer>
 
-// The remote query service's port (2000): one request per connection, each
-// served on a thread of its own, up to a number of threads at once; a
-// connection beyond it is closed unserved.
+class QTcpSocket;
+
+// The remote query service's port (2000): one request per connection.  The
+// request is read here, on the main thread, within a deadline; connections
+// still sending theirs have their own cap and a smaller one per address.
+// Only a complete request gets a thread of its own for its answer, up to a
+// number of threads at once, so idle connections cannot hold the threads.
 class RemoteSearch : public QTcpServer
 {
     Q_OBJECT
@@ -22,8 +27,12 @@ public:
 
     static const int kDefaultMaxThreads = 8;
     void setMaxThreads(int count) { m_nMaxThreads = count; }
+    // The deadline of the limits is the request wait of the timing.
+    void setWaitingLimits(int maxWaiting, int maxWaitingPerAddress);
     // Query threads still running.
     int threadCount();
+    // Connections whose request has not come whole yet.
+    int waitingCount() const { return m_waiting.count(); }
 
 signals:
     void indicateRemoteLight(uchar state);
@@ -35,9 +44,16 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
+    void readRequest(QTcpSocket *socket);
+    void giveUp(QObject *connection);
+    void drop(QTcpSocket *socket, const QString &peer, const char *reason);
+    void startAnswer(QTcpSocket *socket, const QByteArray &request);
+
     QString m_strAppFolder;
     RemoteSearchTiming m_timing;
     QList<QPointer<RemoteSearchThread>> m_threads;
     int m_nMaxThreads = kDefaultMaxThreads;
-    CLogThrottle m_refusalLog;
+    CPendingPeers m_waiting;
+    CPeerLogThrottle m_refusalLog;
+    CPeerLogThrottle m_noRequestLog;
 };

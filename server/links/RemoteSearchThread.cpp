@@ -10,110 +10,121 @@
 namespace {
 const int kSliceMs = 50;
 const int kChunk = 4096;
-const int kChunkWaitMs = 60000;
+// Answer bytes waiting for the peer beyond this make the thread wait for it,
+// so a slow reader costs no memory.
+const qint64 kMaxUnsentBytes = 64 * 1024;
+} // namespace
 
-bool writeAll(QTcpSocket &socket, const QByteArray &bytes)
+RemoteSearchThread::RemoteSearchThread(QTcpSocket *socket, const QByteArray &request, const QString &appFolder,
+                                       const RemoteSearchTiming &timing, QObject *parent)
+    : QThread(parent)
+    , m_pSocket(socket)
+    , m_request(request)
+    , m_strAppFolder(appFolder)
+    , m_timing(timing)
+{
+    m_pSocket->setParent(nullptr);
+    m_pSocket->moveToThread(this);
+}
+
+// The socket is freed on the thread it was moved to, at the end of run.
+RemoteSearchThread::~RemoteSearchThread()
+{
+    delete m_pSocket;
+}
+
+// Waits in slices so a stopping server is not held up; false when the peer
+// takes nothing for the write wait or is gone.
+bool RemoteSearchThread::writeAll(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return true;
-    if (socket.write(bytes) <= 0)
+    if (m_pSocket->write(bytes) <= 0)
         return false;
-    socket.flush();
+    int waited = 0;
+    while (m_pSocket->bytesToWrite() > kMaxUnsentBytes) {
+        if (m_stop.loadRelaxed() || waited >= m_timing.writeWaitMs
+            || m_pSocket->state() != QAbstractSocket::ConnectedState)
+            return false;
+        m_pSocket->waitForBytesWritten(kSliceMs);
+        waited += kSliceMs;
+    }
     return true;
 }
 
+bool RemoteSearchThread::writeLine(const QString &line)
+{
+    emit indicateRemoteLight(2);
+    return !m_stop.loadRelaxed() && writeAll(CRemoteRecord::frame(line));
+}
+
 // Streams the file as one frame: its size, then its bytes in pieces.
-bool sendDocument(QTcpSocket &socket, const QString &path)
+bool RemoteSearchThread::sendDocument(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QByteArray size(4, Qt::Uninitialized);
     qToLittleEndian<quint32>(quint32(file.size()), size.data());
-    if (!writeAll(socket, size))
+    if (!writeAll(size))
         return false;
     while (!file.atEnd()) {
         const QByteArray chunk = file.read(kChunk);
-        if (chunk.isEmpty() || !writeAll(socket, chunk))
-            break;
-        if (socket.bytesToWrite() > 0)
-            socket.waitForBytesWritten(kChunkWaitMs);
+        if (chunk.isEmpty() || !writeAll(chunk))
+            return false;
     }
     return true;
 }
-} // namespace
 
-RemoteSearchThread::RemoteSearchThread(qintptr socketDescriptor, const QString &appFolder,
-                                       const RemoteSearchTiming &timing, QObject *parent)
-    : QThread(parent)
-    , m_nSocketDescriptor(socketDescriptor)
-    , m_strAppFolder(appFolder)
-    , m_timing(timing)
+void RemoteSearchThread::pauseAndClose()
 {
+    emit indicateRemoteLight(2);
+    for (int slept = 0; slept < m_timing.endPauseMs && !m_stop.loadRelaxed(); slept += 10)
+        msleep(10);
+    for (int waited = 0; m_pSocket->bytesToWrite() > 0 && waited < m_timing.writeWaitMs && !m_stop.loadRelaxed();
+         waited += kSliceMs) {
+        if (m_pSocket->state() != QAbstractSocket::ConnectedState)
+            break;
+        m_pSocket->waitForBytesWritten(kSliceMs);
+    }
+    m_pSocket->disconnectFromHost();
+    if (m_pSocket->state() != QAbstractSocket::UnconnectedState)
+        m_pSocket->waitForDisconnected(1000);
+    emit indicateRemoteLight(1);
 }
 
 void RemoteSearchThread::run()
 {
-    QTcpSocket socket;
-    if (!socket.setSocketDescriptor(m_nSocketDescriptor))
-        return;
-    // Waits in slices so a stopping server is not held up.
-    auto waitFor = [&](qint64 count) {
-        int waited = 0;
-        while (socket.bytesAvailable() < count && !m_stop.loadRelaxed()) {
-            if (waited >= m_timing.requestWaitMs || socket.state() != QAbstractSocket::ConnectedState)
-                return false;
-            socket.waitForReadyRead(kSliceMs);
-            waited += kSliceMs;
-        }
-        return socket.bytesAvailable() >= count;
-    };
-    if (!waitFor(CRemoteQuery::kFrameHeaderSize)) {
-        qWarning("Remote query: no request: %s", qPrintable(socket.errorString()));
-        socket.abort();
-        return;
-    }
-    CRemoteQuery::Frame frame = CRemoteQuery::cutFrame(socket.peek(CRemoteQuery::kFrameHeaderSize));
-    if (frame.status == CRemoteQuery::Frame::Refused) {
-        qWarning("Remote query: request of %u bytes refused (at most %d)", frame.length,
-                 CRemoteQuery::kMaxRequestSize);
-        socket.abort();
-        return;
-    }
-    const qint64 frameSize = CRemoteQuery::kFrameHeaderSize + qint64(frame.length);
-    if (!waitFor(frameSize)) {
-        qWarning("Remote query: request incomplete: %s", qPrintable(socket.errorString()));
-        socket.abort();
-        return;
-    }
-    frame = CRemoteQuery::cutFrame(socket.read(frameSize));
-    const CRemoteQuery::Request request = CRemoteQuery::parseRequest(frame.text);
+    serve();
+    delete m_pSocket;
+    m_pSocket = nullptr;
+}
+
+void RemoteSearchThread::serve()
+{
+    const CRemoteQuery::Request request = CRemoteQuery::parseRequest(m_request);
     if (!request.valid) {
         qWarning("Remote query: request without kind, from and to refused");
-        socket.abort();
+        m_pSocket->abort();
+        return;
+    }
+    // The protocol has no refusal: the connection ends at once, unanswered.
+    const QString refusal = CRemoteQuery::refusal(request);
+    if (!refusal.isEmpty()) {
+        qWarning("Remote query: %s; request refused", qPrintable(refusal));
+        m_pSocket->abort();
         return;
     }
     QString documentPath;
-    QStringList answer =
-        CRemoteQuery::collectAnswer(request, m_strAppFolder, QDateTime::currentDateTime(), &documentPath);
-    while (!m_stop.loadRelaxed()) {
-        emit indicateRemoteLight(2);
-        if (answer.isEmpty()) {
-            for (int slept = 0; slept < m_timing.endPauseMs && !m_stop.loadRelaxed(); slept += 10)
-                msleep(10);
-            socket.flush();
-            break;
-        }
-        if (!writeAll(socket, CRemoteRecord::frame(answer.takeFirst())))
-            break;
-        msleep(1);
-        if (!documentPath.isEmpty() && !sendDocument(socket, documentPath))
-            break;
+    bool whole = true;
+    CRemoteQuery::answer(request, m_strAppFolder, QDateTime::currentDateTime(),
+                         [this, &whole](const QString &line) { return whole = writeLine(line); }, &documentPath);
+    if (whole && !documentPath.isEmpty())
+        whole = sendDocument(documentPath);
+    if (!whole) {
+        m_pSocket->abort();
+        emit indicateRemoteLight(1);
+        return;
     }
-    if (socket.bytesToWrite() > 0)
-        socket.waitForBytesWritten(m_timing.requestWaitMs);
-    socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState)
-        socket.waitForDisconnected(1000);
-    emit indicateRemoteLight(1);
+    pauseAndClose();
 }

@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <sys/ioctl.h>
 
 namespace {
@@ -54,6 +56,13 @@ private slots:
     void badInputBeforeLoginIsLoggedOncePerInterval_data();
     void badInputBeforeLoginIsLoggedOncePerInterval();
     void connectionsBeyondTheCapRefused();
+    void closedConnectionLeavesTheCountAtOnce();
+    void strangerCaps_data();
+    void strangerCaps();
+    void strangersNeverLockOutAnOperator_data();
+    void strangersNeverLockOutAnOperator();
+    void badInputByReconnectingIsLoggedOncePerInterval_data();
+    void badInputByReconnectingIsLoggedOncePerInterval();
     void bigFloodIsServedWhole();
 
 private:
@@ -194,13 +203,17 @@ void TestClientFlood::badInputBeforeLoginIsLoggedOncePerInterval()
     QVERIFY2(warnings().size() <= 2, qPrintable(warnings().mid(0, 5).join('\n')));
 }
 
-// Beyond the cap a connection is closed at once and the others are kept;
-// a place that frees up is taken again.
+// Beyond the cap of operators' connections a connection is closed at once
+// and the others are kept; a place that frees up is taken again.
 void TestClientFlood::connectionsBeyondTheCapRefused()
 {
     m_listener->setMaxClients(2);
-    QVERIFY(connectClient());
-    QVERIFY(connectClient());
+    for (const char *user : {"duty", "second"}) {
+        CFakeMonitorClient *peer = connectClient();
+        QVERIFY(peer);
+        peer->login(QLatin1String(user), QStringLiteral("pw"));
+        QVERIFY(waitForLogin(peer));
+    }
     for (int i = 0; i < 3; ++i) {
         QTcpSocket refused;
         refused.connectToHost(QHostAddress::LocalHost, m_listener->serverPort());
@@ -217,6 +230,173 @@ void TestClientFlood::connectionsBeyondTheCapRefused()
     QVERIFY(connectClient());
     QCOMPARE(m_listener->clientCount(), 2);
     QVERIFY(m_peers.last()->isConnected());
+}
+
+// The object of a closed connection goes at its deleteLater, later; the
+// count must not wait for it, or a churn of connections fills the cap with
+// connections already gone.
+void TestClientFlood::closedConnectionLeavesTheCountAtOnce()
+{
+    m_listener->setMaxClients(1);
+    CFakeMonitorClient *peer = connectClient();
+    QVERIFY(peer);
+    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(waitForLogin(peer));
+    QCOMPARE(m_listener->operatorCount(), 1);
+    CClient *client = m_clients.last();
+    int countsAtClose = -1;
+    int operatorsAtClose = -1;
+    connect(client->socket(), &QAbstractSocket::disconnected, this, [&] {
+        countsAtClose = m_listener->clientCount();
+        operatorsAtClose = m_listener->operatorCount();
+    });
+    peer->disconnectFromServer();
+    QTRY_VERIFY(countsAtClose >= 0);
+    QCOMPARE(countsAtClose, 0);
+    QCOMPARE(operatorsAtClose, 0);
+    CFakeMonitorClient *again = connectClient();
+    QVERIFY(again);
+    again->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(waitForLogin(again));
+}
+
+void TestClientFlood::strangerCaps_data()
+{
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<int>("admitted");
+    // Caps of the table: 3 waiting in all, 2 from one address.
+    QTest::newRow("within both caps") << QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.2"} << 3;
+    QTest::newRow("beyond the cap of one address") << QStringList{"127.0.0.2", "127.0.0.2", "127.0.0.2"} << 2;
+    QTest::newRow("beyond the cap of all")
+        << QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"} << 3;
+}
+
+// Connections that have not logged in are taken up to their caps, and the
+// connections beyond them are closed at once.
+void TestClientFlood::strangerCaps()
+{
+    QFETCH(QStringList, addresses);
+    QFETCH(int, admitted);
+    CPendingPeers::Limits limits;
+    limits.maxPending = 3;
+    limits.maxPerAddress = 2;
+    limits.deadlineMs = 20000;
+    m_listener->setStrangerLimits(limits);
+    QList<QTcpSocket *> sockets;
+    for (const QString &address : qAsConst(addresses)) {
+        auto *socket = new QTcpSocket(this);
+        QVERIFY(socket->bind(QHostAddress(address)));
+        socket->connectToHost(QHostAddress::LocalHost, m_listener->serverPort());
+        QVERIFY(socket->waitForConnected(5000));
+        sockets << socket;
+        QTRY_COMPARE(m_clients.size() + int(std::count_if(sockets.cbegin(), sockets.cend(), [](QTcpSocket *s) {
+                         return s->state() == QAbstractSocket::UnconnectedState;
+                     })),
+                     int(sockets.size()));
+    }
+    QCOMPARE(m_listener->strangerCount(), admitted);
+    QTRY_COMPARE(int(std::count_if(sockets.cbegin(), sockets.cend(),
+                                   [](QTcpSocket *s) { return s->state() == QAbstractSocket::ConnectedState; })),
+                 admitted);
+    qDeleteAll(sockets);
+}
+
+void TestClientFlood::strangersNeverLockOutAnOperator_data()
+{
+    QTest::addColumn<bool>("churn");
+    QTest::newRow("idle strangers") << false;
+    QTest::newRow("churning strangers") << true;
+}
+
+// A hundred connections from another machine that never log in, idle or
+// opened and closed over and over: an operator still logs in at once, the
+// strangers hold only their own few places, and each is closed at its
+// deadline while the operator stays.
+void TestClientFlood::strangersNeverLockOutAnOperator()
+{
+    QFETCH(bool, churn);
+    CPendingPeers::Limits limits = m_listener->strangerLimits();
+    limits.deadlineMs = 500;
+    m_listener->setStrangerLimits(limits);
+    const QHostAddress stranger(QStringLiteral("127.0.0.2"));
+    const int strangers = 100;
+    QList<QTcpSocket *> sockets;
+    auto openOne = [&] {
+        auto *socket = new QTcpSocket(this);
+        socket->bind(stranger);
+        socket->connectToHost(QHostAddress::LocalHost, m_listener->serverPort());
+        sockets << socket;
+    };
+    for (int i = 0; i < strangers; ++i)
+        openOne();
+    QTimer churner;
+    connect(&churner, &QTimer::timeout, this, [&] {
+        for (QTcpSocket *socket : qAsConst(sockets))
+            socket->abort();
+        qDeleteAll(sockets);
+        sockets.clear();
+        for (int i = 0; i < strangers; ++i)
+            openOne();
+    });
+    if (churn)
+        churner.start(20);
+    else
+        QTRY_VERIFY(m_listener->strangerCount() == limits.maxPerAddress);
+
+    CFakeMonitorClient *peer = connectClient();
+    QVERIFY(peer);
+    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(waitForLogin(peer));
+    QVERIFY(m_listener->strangerCount() <= limits.maxPerAddress);
+    QCOMPARE(m_listener->operatorCount(), 1);
+    churner.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(m_listener->strangerCount(), 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(sockets.cbegin(), sockets.cend(),
+                                          [](QTcpSocket *socket) {
+                                              return socket->state() == QAbstractSocket::ConnectedState;
+                                          }),
+                             10000);
+    QVERIFY(peer->isConnected());
+    QCOMPARE(m_listener->operatorCount(), 1);
+    // A line per kind from the stranger's address, however many connections.
+    QVERIFY2(warnings().filter(QStringLiteral("from 127.0.0.2 refused")).size() <= 1, qPrintable(warnings().join('\n')));
+    QVERIFY2(warnings().filter(QStringLiteral("127.0.0.2 closed: no login")).size() == 1,
+             qPrintable(warnings().join('\n')));
+    qDeleteAll(sockets);
+}
+
+void TestClientFlood::badInputByReconnectingIsLoggedOncePerInterval_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("invalid objects") << QByteArray("{bad}") << "message of 5 bytes dropped";
+    QTest::newRow("stray bytes") << QByteArray("zz{\"b\":\"DATARECEIVED\"}") << "outside a JSON object";
+    QTest::newRow("commands before a login")
+        << compact(CFakeMonitorClient::message(QStringLiteral("SETCONTROL"))) << "before a login refused";
+    QTest::newRow("logout before a login")
+        << compact(CFakeMonitorClient::message(QStringLiteral("LogOut"), {{QStringLiteral("t"), QStringLiteral("duty")}}))
+        << "logout of user";
+}
+
+// Reconnecting for every bad message buys no fresh line: the throttle
+// follows the peer's address, not the connection.
+void TestClientFlood::badInputByReconnectingIsLoggedOncePerInterval()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, note);
+    const int connections = 30;
+    for (int i = 0; i < connections; ++i) {
+        CFakeMonitorClient *peer = connectClient();
+        QVERIFY(peer);
+        peer->sendRaw(input);
+        CClient *client = m_clients.last();
+        QVERIFY(QTest::qWaitFor([&] { return !client || client->socket()->bytesAvailable() == 0; }, 5000));
+        peer->disconnectFromServer();
+        QVERIFY(peer->waitForDisconnected());
+    }
+    QTRY_COMPARE(m_listener->clientCount(), 0);
+    QCOMPARE(warnings().filter(note).size(), 1);
+    QVERIFY2(warnings().size() <= 2, qPrintable(warnings().mid(0, 5).join('\n')));
 }
 
 // More than the connection's read buffer holds: the rest waits in the

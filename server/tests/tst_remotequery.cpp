@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 // The remote query service: requests, run-log answers from EventRec.db,
 // documents, and bad requests, against a fake query client on loopback.
 class TestRemoteQuery : public QObject
@@ -29,11 +31,43 @@ private slots:
     void badRequestsClose_data();
     void badRequestsClose();
     void connectionsBeyondTheCapRefused();
+    void idleConnectionsHoldNoQueryThread();
+    void waitingCaps_data();
+    void waitingCaps();
+    void refusals_data();
+    void refusals();
+    void kindsAnswerTheirOwnRows_data();
+    void kindsAnswerTheirOwnRows();
+    void largeAnswerIsBoundedAndStreamed();
 
 private:
+    static bool writeRunLog(const QString &path, const QList<QStringList> &rows);
+
     QTemporaryDir m_folder;
     const QByteArray m_document = QByteArray(5000, 'P');
 };
+
+bool TestRemoteQuery::writeRunLog(const QString &path, const QList<QStringList> &rows)
+{
+    bool done = false;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("runlog"));
+        database.setDatabaseName(path);
+        QSqlQuery query(database);
+        done = database.open()
+               && query.exec(QStringLiteral("create table EventRecord (action text, content text, atime text)"))
+               && database.transaction();
+        for (int i = 0; done && i < rows.size(); ++i) {
+            query.prepare(QStringLiteral("insert into EventRecord values (?, ?, ?)"));
+            for (const QString &value : rows.at(i))
+                query.addBindValue(value);
+            done = query.exec();
+        }
+        done = done && database.commit();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("runlog"));
+    return done;
+}
 
 void TestRemoteQuery::initTestCase()
 {
@@ -215,6 +249,16 @@ void TestRemoteQuery::badRequestsClose_data()
     QTest::newRow("two parts") << CFakeRemoteCentre::frame("1005||x") << "without kind, from and to";
     QTest::newRow("truncated") << QByteArray::fromHex("20000000") + "5||2024" << "request incomplete";
     QTest::newRow("nothing") << QByteArray() << "no request";
+    // Refused at once, unanswered: the protocol has no refusal of its own.
+    QTest::newRow("kind 22") << CFakeRemoteCentre::frame("22||2024-05-01||2024-05-31") << "kind 22 is not a kind";
+    QTest::newRow("kind 99") << CFakeRemoteCentre::frame("99||2024-05-01||2024-05-31") << "kind 99 is not a kind";
+    QTest::newRow("kind -1") << CFakeRemoteCentre::frame("-1||2024-05-01||2024-05-31") << "kind -1 is not a kind";
+    QTest::newRow("kind abc") << CFakeRemoteCentre::frame("abc||2024-05-01||2024-05-31") << "not a number";
+    QTest::newRow("bad date") << CFakeRemoteCentre::frame("5||2024-02-30||2024-05-31") << "date range .* refused";
+    QTest::newRow("date with a time") << CFakeRemoteCentre::frame("5||2024-05-01 08:00:00||2024-05-31")
+                                      << "date range .* refused";
+    QTest::newRow("from after to") << CFakeRemoteCentre::frame("5||2024-05-31||2024-05-01")
+                                   << "ends before it starts; request refused";
 }
 
 void TestRemoteQuery::badRequestsClose()
@@ -223,7 +267,8 @@ void TestRemoteQuery::badRequestsClose()
     QFETCH(QString, log);
     RemoteSearchTiming timing;
     timing.requestWaitMs = 200;
-    timing.endPauseMs = 50;
+    // A refusal must not wait for the answer's closing pause.
+    timing.endPauseMs = 20000;
     RemoteSearch service(nullptr, m_folder.path(), timing);
     QVERIFY(service.listen(QHostAddress::LocalHost, 0));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(log));
@@ -235,32 +280,235 @@ void TestRemoteQuery::badRequestsClose()
     QVERIFY(client.rawFrames().isEmpty());
 }
 
-// Idle connections hold a thread each until their request comes: beyond the
-// cap a connection is closed unserved, and the refusals leave one line.
+// Connections still sending their request have their own cap: beyond it a
+// connection is closed unserved, the waiting ones are kept, and the
+// refusals leave one line.
 void TestRemoteQuery::connectionsBeyondTheCapRefused()
 {
     RemoteSearchTiming timing;
     timing.requestWaitMs = 20000;
     timing.endPauseMs = 50;
     RemoteSearch service(nullptr, m_folder.path(), timing);
-    service.setMaxThreads(2);
+    service.setWaitingLimits(2, 2);
     QVERIFY(service.listen(QHostAddress::LocalHost, 0));
     QList<CFakeRemoteCentre *> idle;
     for (int i = 0; i < 2; ++i) {
         idle << new CFakeRemoteCentre;
         QVERIFY(idle.last()->connectTo(service.serverPort()));
     }
-    QTRY_COMPARE(service.threadCount(), 2);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote query connection refused: 2 queries"));
+    QTRY_COMPARE(service.waitingCount(), 2);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("Remote query connection from 127.0.0.1 refused: too many connections"));
     for (int i = 0; i < 3; ++i) {
         QTcpSocket refused;
         refused.connectToHost(QHostAddress::LocalHost, service.serverPort());
         QVERIFY(QTest::qWaitFor([&] { return refused.state() == QAbstractSocket::UnconnectedState; }, 5000));
     }
-    QCOMPARE(service.threadCount(), 2);
+    QCOMPARE(service.waitingCount(), 2);
+    QCOMPARE(service.threadCount(), 0);
     for (CFakeRemoteCentre *client : qAsConst(idle))
         QVERIFY(client->isConnected());
     qDeleteAll(idle);
+}
+
+// A hundred idle connections from another machine hold no query thread: a
+// query from elsewhere is answered at once, and the idle ones are closed at
+// their deadline.
+void TestRemoteQuery::idleConnectionsHoldNoQueryThread()
+{
+    RemoteSearchTiming timing;
+    timing.requestWaitMs = 1500;
+    timing.endPauseMs = 50;
+    RemoteSearch service(nullptr, m_folder.path(), timing);
+    service.setMaxThreads(2);
+    QVERIFY(service.listen(QHostAddress::LocalHost, 0));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote query connection from 127.0.0.2 refused"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote query: no request from 127.0.0.2"));
+    QList<QTcpSocket *> idle;
+    for (int i = 0; i < 100; ++i) {
+        auto *socket = new QTcpSocket(this);
+        QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+        socket->connectToHost(QHostAddress::LocalHost, service.serverPort());
+        idle << socket;
+    }
+    QTRY_VERIFY(service.waitingCount() > 0);
+    CFakeRemoteCentre client;
+    QVERIFY(client.connectTo(service.serverPort()));
+    client.sendFrame("5||2024-05-01||2024-05-31");
+    QVERIFY(client.waitForDisconnected(10000));
+    QCOMPARE(client.rawFrames().size(), 2);
+    QVERIFY(service.threadCount() <= 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service.waitingCount(), 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(idle.cbegin(), idle.cend(),
+                                          [](QTcpSocket *socket) {
+                                              return socket->state() == QAbstractSocket::ConnectedState;
+                                          }),
+                             10000);
+    qDeleteAll(idle);
+}
+
+void TestRemoteQuery::waitingCaps_data()
+{
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<int>("admitted");
+    // Caps of the table: 3 waiting in all, 2 from one address.
+    QTest::newRow("within both caps") << QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.2"} << 3;
+    QTest::newRow("beyond the cap of one address") << QStringList{"127.0.0.2", "127.0.0.2", "127.0.0.2"} << 2;
+    QTest::newRow("beyond the cap of all")
+        << QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"} << 3;
+}
+
+// Connections waiting for their request are kept up to their caps; those
+// beyond are closed at once.
+void TestRemoteQuery::waitingCaps()
+{
+    QFETCH(QStringList, addresses);
+    QFETCH(int, admitted);
+    RemoteSearchTiming timing;
+    timing.requestWaitMs = 20000;
+    RemoteSearch service(nullptr, m_folder.path(), timing);
+    service.setWaitingLimits(3, 2);
+    QVERIFY(service.listen(QHostAddress::LocalHost, 0));
+    if (admitted < addresses.size())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote query connection from .* refused: too many"));
+    QList<QTcpSocket *> sockets;
+    for (const QString &address : qAsConst(addresses)) {
+        auto *socket = new QTcpSocket(this);
+        QVERIFY(socket->bind(QHostAddress(address)));
+        socket->connectToHost(QHostAddress::LocalHost, service.serverPort());
+        QVERIFY(socket->waitForConnected(5000));
+        sockets << socket;
+        const int before = int(sockets.size()) - 1;
+        QTRY_VERIFY(service.waitingCount() > std::min(before, admitted - 1)
+                    || socket->state() == QAbstractSocket::UnconnectedState);
+    }
+    QCOMPARE(service.waitingCount(), admitted);
+    QTRY_COMPARE(int(std::count_if(sockets.cbegin(), sockets.cend(),
+                                   [](QTcpSocket *s) { return s->state() == QAbstractSocket::ConnectedState; })),
+                 admitted);
+    qDeleteAll(sockets);
+}
+
+void TestRemoteQuery::refusals_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("all of a day") << QByteArray("0||2024-05-01||2024-05-01") << "";
+    QTest::newRow("maintenance") << QByteArray("21||2024-05-01||2024-05-31") << "";
+    QTest::newRow("document without dates") << QByteArray("1005||||") << "";
+    QTest::newRow("system without dates") << QByteArray("1021||||") << "";
+    QTest::newRow("kind 22") << QByteArray("22||2024-05-01||2024-05-01") << "kind 22 is not a kind";
+    QTest::newRow("kind 999") << QByteArray("999||2024-05-01||2024-05-01") << "kind 999 is not a kind";
+    QTest::newRow("kind 1022") << QByteArray("1022||||") << "kind 1022 is not a kind";
+    QTest::newRow("kind -1") << QByteArray("-1||2024-05-01||2024-05-01") << "kind -1 is not a kind";
+    QTest::newRow("kind abc") << QByteArray("abc||2024-05-01||2024-05-01") << "kind \"abc\" is not a number";
+    QTest::newRow("empty kind") << QByteArray("||2024-05-01||2024-05-01") << "is not a number";
+    QTest::newRow("no such day") << QByteArray("5||2024-02-30||2024-03-01") << "date range";
+    QTest::newRow("short date") << QByteArray("5||2024-5-1||2024-05-31") << "date range";
+    QTest::newRow("date with a time") << QByteArray("5||2024-05-01||2024-05-31 12:00:00") << "date range";
+    QTest::newRow("empty dates") << QByteArray("5||||") << "date range";
+    QTest::newRow("from after to") << QByteArray("5||2024-05-02||2024-05-01") << "ends before it starts";
+}
+
+void TestRemoteQuery::refusals()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, refusal);
+    const QString found = CRemoteQuery::refusal(CRemoteQuery::parseRequest(text));
+    if (refusal.isEmpty())
+        QVERIFY2(found.isEmpty(), qPrintable(found));
+    else
+        QVERIFY2(found.contains(refusal), qPrintable(found));
+}
+
+void TestRemoteQuery::kindsAnswerTheirOwnRows_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("contents");
+    const QStringList faults{"控制器:1 设备事件:回路短路 编码:0101002 类型:模块 备注:",
+                             "控制器:1 设备事件:故障 编码:0101001 类型:探测器 备注:"};
+    QTest::newRow("1 reset: the operator's and the controller's") << 1 << QStringList{"控制器复位", "用户点击复位按钮"};
+    QTest::newRow("2 silence") << 2 << QStringList{"控制器消音"};
+    QTest::newRow("3 time") << 3 << QStringList{"用户点击对时按钮"};
+    QTest::newRow("4 link") << 4 << QStringList{"控制器通讯正常", "控制器通讯故障"};
+    QTest::newRow("5 fire alarms without their restorations")
+        << 5 << QStringList{"控制器:1 设备事件:火警 编码:0101003 类型:探测器 备注:"};
+    QTest::newRow("6 faults without their restorations") << 6 << faults;
+    QTest::newRow("11 the same name as 6") << 11 << faults;
+    QTest::newRow("17 disables") << 17 << QStringList{"控制器:1 设备事件:屏蔽 编码:0101004 类型:模块 备注:"};
+    QTest::newRow("18 ends of disables")
+        << 18 << QStringList{"Code:0101005", "控制器:1 设备事件:屏蔽解除 编码:0101004 类型:模块 备注:"};
+    QTest::newRow("19 restorations")
+        << 19 << QStringList{"控制器:1 设备事件:火警恢复 编码:0101003 类型:探测器 备注:",
+                             "控制器:1 设备事件:回路短路恢复 编码:0101002 类型:模块 备注:",
+                             "控制器:1 设备事件:故障恢复 编码:0101001 类型:探测器 备注:"};
+    QTest::newRow("21 maintenance") << 21 << QStringList{"更换探测器"};
+}
+
+// Rows as the monitoring client files them, one day: each kind gets the rows
+// it names and no others.
+void TestRemoteQuery::kindsAnswerTheirOwnRows()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, contents);
+    QTemporaryDir folder;
+    const QList<QStringList> rows{
+        {"控制器事件", "控制器复位", "2024-05-01 08:00:01"},
+        {"复位", "用户点击复位按钮", "2024-05-01 08:00:00"},
+        {"控制器事件", "控制器消音", "2024-05-01 08:01:00"},
+        {"对时", "用户点击对时按钮", "2024-05-01 08:02:00"},
+        {"控制器事件", "控制器通讯故障", "2024-05-01 08:03:00"},
+        {"控制器事件", "控制器通讯正常", "2024-05-01 08:04:00"},
+        {"控制器事件", "主电故障", "2024-05-01 08:05:00"},
+        {"系统事件", "系统启动", "2024-05-01 08:06:00"},
+        {"故障", "控制器:1 设备事件:故障 编码:0101001 类型:探测器 备注:", "2024-05-01 09:00:00"},
+        {"故障", "控制器:1 设备事件:故障恢复 编码:0101001 类型:探测器 备注:", "2024-05-01 09:01:00"},
+        {"故障", "控制器:1 设备事件:回路短路 编码:0101002 类型:模块 备注:", "2024-05-01 09:02:00"},
+        {"故障", "控制器:1 设备事件:回路短路恢复 编码:0101002 类型:模块 备注:", "2024-05-01 09:03:00"},
+        {"火警", "控制器:1 设备事件:火警 编码:0101003 类型:探测器 备注:", "2024-05-01 09:04:00"},
+        {"火警", "控制器:1 设备事件:火警恢复 编码:0101003 类型:探测器 备注:", "2024-05-01 09:05:00"},
+        {"屏蔽", "控制器:1 设备事件:屏蔽 编码:0101004 类型:模块 备注:", "2024-05-01 09:06:00"},
+        {"屏蔽", "控制器:1 设备事件:屏蔽解除 编码:0101004 类型:模块 备注:", "2024-05-01 09:07:00"},
+        {"取消屏蔽", "Code:0101005", "2024-05-01 09:08:00"},
+        {"维保记录", "更换探测器", "2024-05-01 09:09:00"},
+    };
+    QVERIFY(writeRunLog(folder.filePath(QStringLiteral("EventRec.db")), rows));
+    const QStringList lines = CRemoteQuery::collectAnswer(
+        CRemoteQuery::parseRequest(QByteArray::number(kind) + "||2024-05-01||2024-05-01"), folder.path(),
+        QDateTime::currentDateTime(), nullptr);
+    QStringList found;
+    for (const QString &line : lines)
+        found << line.split(QStringLiteral("||")).value(2);
+    QCOMPARE(found, contents);
+}
+
+// A month of rows: the answer holds the newest lines up to the bound, sent
+// without a pause per line, and says in the log that it was cut.
+void TestRemoteQuery::largeAnswerIsBoundedAndStreamed()
+{
+    QTemporaryDir folder;
+    const int rows = CRemoteQuery::kMaxAnswerLines + 50;
+    QList<QStringList> log;
+    const QDateTime start(QDate(2024, 5, 1), QTime(0, 0));
+    for (int i = 0; i < rows; ++i)
+        log << QStringList{"火警", QStringLiteral("控制器:1 设备事件:火警 编码:%1 类型:探测器 备注:").arg(i),
+                           start.addSecs(i * 60).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))};
+    QVERIFY(writeRunLog(folder.filePath(QStringLiteral("EventRec.db")), log));
+    RemoteSearchTiming timing;
+    timing.endPauseMs = 50;
+    RemoteSearch service(nullptr, folder.path(), timing);
+    QVERIFY(service.listen(QHostAddress::LocalHost, 0));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cut at its newest 10000 lines"));
+    CFakeRemoteCentre client;
+    QVERIFY(client.connectTo(service.serverPort()));
+    client.sendFrame("0||2024-05-01||2024-05-31");
+    QVERIFY(client.waitForDisconnected(120000));
+    const QList<QByteArray> frames = client.rawFrames();
+    QCOMPARE(frames.size(), CRemoteQuery::kMaxAnswerLines);
+    QVERIFY2(QString::fromUtf8(frames.first()).contains(QStringLiteral("编码:%1 ").arg(rows - 1)),
+             frames.first().constData());
+    QVERIFY2(QString::fromUtf8(frames.last()).contains(QStringLiteral("编码:%1 ").arg(rows - CRemoteQuery::kMaxAnswerLines)),
+             frames.last().constData());
 }
 
 QTEST_GUILESS_MAIN(TestRemoteQuery)

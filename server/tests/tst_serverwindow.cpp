@@ -592,13 +592,18 @@ private slots:
         CClient::setDefaultTiming(CClientTiming());
     }
 
-    // The window serves as many clients at once as config.ini allows.
+    // The window serves as many logged-in clients at once as config.ini
+    // allows.
     void clientsBeyondTheSitesLimitAreRefused()
     {
         CWindowUnderTest test("[System]\nmode=0\n[Limits]\nMaxClients=1\n");
+        test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("user|duty|pw|Local\nPassWord|qzw\n"));
         QWidgetMain &window = test.start();
         CFakeMonitorClient first;
         QVERIFY(first.connectTo(window.clientServer()->serverPort()));
+        first.login("duty", "pw");
+        QVERIFY(first.waitForMessages(1));
+        QCOMPARE(first.commands().first(), QStringLiteral("LogOK"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused: 1 clients connected"));
         QTcpSocket second;
         second.connectToHost(QHostAddress::LocalHost, window.clientServer()->serverPort());

@@ -2,9 +2,10 @@
 
 #include "CClientProtocol.h"
 #include "CEventProcess.h"
+#include "ClientRecords.h"
+#include "COperationLog.h"
 #include "CServerContext.h"
 #include "CUdpControllerPort.h"
-#include "ClientRecords.h"
 #include "ProtocolKeys.h"
 
 #include <QCoreApplication>
@@ -365,6 +366,7 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
     } else if (!checkUserAddress(account->m_strUserType, peerText()) && !modeTwo) {
         // The address rule refuses without a reply.
         record.eventName = tr("用户类型不匹配!");
+        noteRefusedLogin(user.m_strUserName, "the account may not log in from this machine");
         emitLog(record);
         return;
     } else if (user.m_strPassword != account->m_strPassword) {
@@ -375,12 +377,16 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
     if (!refusal.isEmpty()) {
         sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogFailed"), data);
         record.eventName = refusal;
+        noteRefusedLogin(user.m_strUserName, !account ? "no such account"
+                                             : account->m_bLoggedIn ? "the account is logged in elsewhere"
+                                                                    : "wrong password");
         emitLog(record);
         return;
     }
     // The login is recorded before "LogOK" tells the client so.
     if (!confirmLogin(socket, number, user.m_strUserName, user.m_strPassword, QString()))
         return;
+    qCDebug(lcOperation, "Client %s logged in as \"%s\"", qPrintable(peerText()), qPrintable(m_strUser));
     sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogOK"), QStringLiteral("OK"));
     QTimer::singleShot(m_timing.loginSettleMs, this, &CClient::finishLogin);
 }
@@ -446,8 +452,19 @@ bool CClient::checkUserAddress(const QString &userType, const QString &peer)
     return remote ? !local : local;
 }
 
+// Anyone can try a login: the lines are throttled by the peer's address.
+void CClient::noteRefusedLogin(const QString &user, const char *reason)
+{
+    CPeerLogThrottle &refusedLog = m_pLogThrottles->refusedLogin;
+    if (refusedLog.admit(peerText()))
+        qCDebug(lcOperation, "Client %s: login as \"%s\" refused: %s (%d more refused since the last note)",
+                qPrintable(peerText()), qPrintable(user.left(64)), reason, refusedLog.takeSuppressed(peerText()));
+}
+
 void CClient::clientDisconnected()
 {
+    if (!m_strUser.isEmpty())
+        qCDebug(lcOperation, "Client %s of user \"%s\" disconnected", qPrintable(peerText()), qPrintable(m_strUser));
     m_bOffline = true;
     m_heartbeatTimer.stop();
     m_sendTimer.stop();

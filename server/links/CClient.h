@@ -94,6 +94,7 @@ private:
     // The connection's user logs out: the account is free again and the
     // replay of current events ends.
     void releaseUser();
+    void noteRefusedLogin(const QString &user, const char *reason);
     void stopReplay();
     void emitLog(CEvent record);
     QString peerText() const;

@@ -11,6 +11,7 @@ struct CClientLogThrottles
     CPeerLogThrottle invalidMessage;
     CPeerLogThrottle refusedCommand;
     CPeerLogThrottle refusedLogout;
+    CPeerLogThrottle refusedLogin;
     CPeerLogThrottle loginDeadline;
     CPeerLogThrottle refusedConnection;
 };

@@ -431,8 +431,8 @@ int main(int argc, char **argv)
     std::printf("fire alarms: all %d at all %d clients %.0f ms after the burst began   baseline: the controllers sent "
                 "the last at %.0f ms   (bar: within 10 s)\n",
                 fires, kClients, arrivals.allFiresMs, arrivals.lastFireSentMs);
-    std::printf("fire alarms: each reached every client within %.1f ms of its datagram (the link acknowledges after "
-                "100 ms, then hands the event on); %d missing, %d duplicates\n",
+    std::printf("fire alarms: each reached every client within %.1f ms of its datagram (the link hands the event on "
+                "after its 100 ms pause); %d missing, %d duplicates\n",
                 arrivals.slowestFireMs, arrivals.missingFires(), arrivals.duplicates);
     std::printf("other events, paced: the router sent %d in the first %d s, one per %.1f ms, closest two %.1f ms "
                 "apart   baseline: the pacing, one per 100 ms (all %d would take about %d s)\n",

@@ -4,7 +4,8 @@
 // logs every one and passes them to 20 logged-in fake clients: fire alarms
 // at once, the rest paced at one per 100 ms tick.  The controllers send a
 // message again while its acknowledgement has not come, as controllers do.
-// Printed: when every message was acknowledged, the resends, and the
+// Printed: when every message was acknowledged (each after its event's
+// syslog row was committed) and at what rate, the resends, and the
 // datagrams the kernel dropped at the server's port; syslog rows against
 // events sent; the time until every client has every fire alarm of the
 // burst, next to the time the controllers sent the last one; the other
@@ -415,8 +416,11 @@ int main(int argc, char **argv)
     std::printf("burst: %d events (%d fire alarms) from %d controllers in %lld ms\n", sent, fires, kControllers,
                 burstMs);
     const int logged = sent + kRepeats;
+    // Each acknowledgement waits for the commit of its event's syslog row.
     if (unacknowledged == 0)
-        std::printf("controllers: every message acknowledged %.0f ms after the burst began", acknowledgedMs);
+        std::printf("controllers: every message acknowledged %.0f ms after the burst began, %.0f per second   "
+                    "baseline: the controllers sent %.0f per second",
+                    acknowledgedMs, sent * 1000.0 / acknowledgedMs, sent * 1000.0 / qMax<qint64>(1, burstMs));
     else
         std::printf("controllers: %d messages still unacknowledged %.0f ms after the burst began", unacknowledged,
                     acknowledgedMs);
@@ -427,8 +431,8 @@ int main(int argc, char **argv)
     std::printf("fire alarms: all %d at all %d clients %.0f ms after the burst began   baseline: the controllers sent "
                 "the last at %.0f ms   (bar: within 10 s)\n",
                 fires, kClients, arrivals.allFiresMs, arrivals.lastFireSentMs);
-    std::printf("fire alarms: each reached every client within %.1f ms of its datagram (the link acknowledges after "
-                "100 ms, then hands the event on); %d missing, %d duplicates\n",
+    std::printf("fire alarms: each reached every client within %.1f ms of its datagram (the link hands the event on "
+                "after its 100 ms pause); %d missing, %d duplicates\n",
                 arrivals.slowestFireMs, arrivals.missingFires(), arrivals.duplicates);
     std::printf("other events, paced: the router sent %d in the first %d s, one per %.1f ms, closest two %.1f ms "
                 "apart   baseline: the pacing, one per 100 ms (all %d would take about %d s)\n",

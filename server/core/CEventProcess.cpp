@@ -352,23 +352,10 @@ bool CEventProcess::noteRestoration(CEvent event)
             return current.eventGroup == event.eventGroup && current.panelId == event.panelId;
         });
     }
-    return cancelQueued(event);
-}
-
-// A restoration whose occurrence still waits takes it out of the queue.
-bool CEventProcess::cancelQueued(const CEvent &event)
-{
-    const auto list = pendingByCode.find(event.eventCode);
-    if (list == pendingByCode.end())
-        return false;
-    const bool perController = event.eventGroup == kLinkStateGroup;
-    const auto found = std::find_if(list->begin(), list->end(), [&](const CEvent &queued) {
-        return queued.code == event.code && (!perController || queued.panelId == event.panelId);
-    });
-    if (found == list->end())
-        return false;
-    list->erase(found);
-    return true;
+    // A restoration never takes its occurrence back out of the queue: both
+    // go to the clients, in order, so the operator's run log holds every
+    // fault that came and went, however quickly.
+    return false;
 }
 
 bool CEventProcess::restoreByPattern(CEvent event)

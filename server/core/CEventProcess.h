@@ -107,7 +107,6 @@ private:
     bool noteRestoration(CEvent event);
     void appendPaired(const CEvent &event);
     bool restoreByPattern(CEvent event);
-    bool cancelQueued(const CEvent &event);
     void queue(const CEvent &event);
     bool replayRow(const SysLogRow &row);
     void sendIfIdle();

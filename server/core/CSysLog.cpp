@@ -2,6 +2,7 @@
 
 #include "CEvent.h"
 #include "CEventCatalog.h"
+#include "CLogCommitGate.h"
 #include "CServerContext.h"
 #include "CTransactionGuard.h"
 
@@ -22,6 +23,7 @@ const char kDetailSeparator = '\t';
 CSysLog::CSysLog(const QString &folder)
 {
     openDatabase(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder);
+    CLogCommitGate::instance().attach(this);
 }
 
 // Rows still pending when the server closes are written now.
@@ -29,13 +31,28 @@ CSysLog::~CSysLog()
 {
     if (!pending.isEmpty() && !flushPending())
         qWarning("System log closes with %d rows not written", pendingCount());
+    CLogCommitGate::instance().detach(this);
 }
 
+// A commit returns once the journal and the rows are on the disk (SQLite's
+// full synchronous mode), whatever the library was built to do by default:
+// an acknowledged event must survive a power cut, not only a crash.
 void CSysLog::openDatabase(const QString &folder)
 {
     CServerContext &context = CServerContext::instance();
     context.openDatabase(folder);
     databaseOpen = context.databaseOpen;
+    if (canCommit() && context.database.driverName() == QLatin1String("QSQLITE")) {
+        QSqlQuery pragma(context.database);
+        if (!pragma.exec(QStringLiteral("PRAGMA synchronous = FULL")))
+            qWarning() << "System log: full synchronous mode refused:" << pragma.lastError().text();
+    }
+}
+
+bool CSysLog::canCommit() const
+{
+    const CServerContext &context = CServerContext::instance();
+    return context.databaseUsableHere() && !context.databaseReadOnly();
 }
 
 // A link-state event is logged as what the clients are told ("通讯正常",
@@ -210,6 +227,7 @@ bool CSysLog::readOnlyDatabase()
     m_readOnlyReported = true;
     pending.clear();
     nextId = 0;
+    CLogCommitGate::instance().rowsSettled();
     return true;
 }
 
@@ -268,5 +286,6 @@ bool CSysLog::flushPending()
     pending.clear();
     nextId = 0;
     m_capReported = false;
+    CLogCommitGate::instance().rowsSettled();
     return true;
 }

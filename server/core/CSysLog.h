@@ -28,6 +28,8 @@ struct SysLogRow
 // row for the next flush, but memory stays bounded: a row the database
 // refuses while the rows beside it are accepted is logged and set aside, a
 // read-only database keeps no rows at all, and at most maxPending rows wait.
+// The controllers' acknowledgements wait for these commits (CLogCommitGate):
+// each commit is made durable on disk before it counts as done.
 class CSysLog : public QObject
 {
     Q_OBJECT
@@ -42,6 +44,8 @@ public:
     void openDatabase(const QString &folder);
     bool writeEvent(const CEvent &event);
     bool flushPending();
+    // The database can take rows: it is open here and not read-only.
+    bool canCommit() const;
 
     static SysLogRow rowFor(const CEvent &event);
     static QString nameFor(const CEvent &event);

@@ -1,6 +1,7 @@
 #include "ControllerOrvx.h"
 
 #include "CEventCatalog.h"
+#include "CLogCommitGate.h"
 #include "COrvxMessageDecoder.h"
 #include "CServerContext.h"
 #include "CUdpControllerPort.h"
@@ -69,14 +70,15 @@ void ControllerOrvx::parseDatagram(const QByteArray &message)
         return;
     }
     // The controller missed the acknowledgement (or it is still on its way):
-    // it hears it again, the event was passed on when the message first came.
+    // it hears it again, the event was passed on when the message first came,
+    // once that event is logged.
     if (m_repeats.isRepeat(result.sequence, message, m_clock.elapsed())) {
-        sendAck(result.ackKind, result.sequence);
+        acknowledgeWhenLogged(result.ackKind, result.sequence);
         return;
     }
     if (result.immediate) {
-        sendAck(result.ackKind, result.sequence);
         emit sendEvent(result.event.toVariant());
+        acknowledgeWhenLogged(result.ackKind, result.sequence);
         return;
     }
     // Each message is acknowledged with its own sequence byte after the
@@ -87,9 +89,16 @@ void ControllerOrvx::parseDatagram(const QByteArray &message)
     const quint8 sequence = result.sequence;
     const int delay = m_pControllerPort ? m_pControllerPort->settings().ackDelayMs : 100;
     QTimer::singleShot(delay, this, [this, kind, sequence, event] {
-        sendAck(kind, sequence);
         emit sendEvent(event);
+        acknowledgeWhenLogged(kind, sequence);
     });
+}
+
+// The controller forgets a message once it is acknowledged: the event passed
+// on must be in the committed system log before that.
+void ControllerOrvx::acknowledgeWhenLogged(int kind, quint8 sequence)
+{
+    CLogCommitGate::instance().afterCommit(this, [this, kind, sequence] { sendAck(kind, sequence); });
 }
 
 void ControllerOrvx::sendAck(int kind, quint8 sequence)

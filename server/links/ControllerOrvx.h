@@ -14,9 +14,10 @@ class QUdpSocket;
 
 // The link to one Orvx-series controller (type 240) over UDP.  Its datagrams
 // reach it through the shared controller port, which hands over only those
-// from this controller's address (and port, where its row names one).  Every decoded message is acknowledged; a
-// message the controller sends again is acknowledged again but passed on only
-// once; client commands are encoded and sent; the server's address is
+// from this controller's address (and port, where its row names one).  Every
+// decoded message is acknowledged once its event is in the committed system
+// log; a message the controller sends again is acknowledged again but passed
+// on only once; client commands are encoded and sent; the server's address is
 // announced every beacon interval and the time is sent once an hour.
 class ControllerOrvx : public Controller
 {
@@ -54,6 +55,8 @@ public slots:
     void sltSendServerIP();
 
 private:
+    void acknowledgeWhenLogged(int kind, quint8 sequence);
+
     QPointer<CUdpControllerPort> m_pControllerPort;
     CFrameScanner m_scanner{0};
     COrvxRepeatFilter m_repeats;

@@ -1,6 +1,7 @@
 #include "ControllerVex.h"
 
 #include "CEventCatalog.h"
+#include "CLogCommitGate.h"
 #include "CVexMessageDecoder.h"
 #include "ControllerFrames.h"
 
@@ -146,10 +147,12 @@ void ControllerVex::parseFrame(const QByteArray &frame)
     const VexDecodeResult result = CVexMessageDecoder::decode(frame, eventCatalog, m_nType);
     if (result.answer == VexDecodeResult::TimeAnswer)
         sendAnswer(1);
-    else if (result.answer == VexDecodeResult::Acknowledge)
-        sendAnswer(2);
     if (result.hasEvent)
         emit sendEvent(result.event.toVariant());
+    // The controller forgets a frame once it is acknowledged: the event
+    // passed on must be in the committed system log before that.
+    if (result.answer == VexDecodeResult::Acknowledge)
+        CLogCommitGate::instance().afterCommit(this, [this] { sendAnswer(2); });
 }
 
 bool ControllerVex::setRemoteLight(int mode)

@@ -9,7 +9,8 @@
 
 // The link to a controller of type 250 on a serial port (115200 8N1): it cuts
 // CRC-checked frames out of what arrives each 100 ms tick, answers with the
-// time or the fixed acknowledgement, writes the poll frame on request and
+// time or the fixed acknowledgement (the latter once the frame's event is in
+// the committed system log), writes the poll frame on request and
 // shows the remote-centre lamp on the DTR line.
 class ControllerVex : public Controller
 {

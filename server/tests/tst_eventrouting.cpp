@@ -72,18 +72,21 @@ private slots:
         QVERIFY(test.router.isDeviceActive(0, number, "0101"));
     }
 
-    void restorationCancelsItsQueuedOccurrence()
+    // A fault that came and went while it waited for its turn is still told:
+    // the clients' run logs hold both, in the order they came.
+    void restorationFollowsItsQueuedOccurrence()
     {
         CRouterUnderTest test;
         test.feed(7, 1, "0101");
         test.feed(7, 1, "0102");
         test.feed(913, 2, "0101");
-        QCOMPARE(test.pendingCodes(7), QStringList{"0102"});
+        QCOMPARE(test.pendingCodes(7), (QStringList{"0101", "0102", "0101"}));
         QCOMPARE(test.currentCodes(), QStringList{"0102"});
         QVERIFY(!test.router.isDeviceActive(0, 7, "0101"));
         QCOMPARE(test.sentCodes(), QStringList());
         test.drain();
-        QCOMPARE(test.sentCodes(), QStringList{"0102"});
+        QCOMPARE(test.sentCodes(), (QStringList{"0101", "0102", "0101"}));
+        QCOMPARE(test.sentEvents().last().eventProperty, 2);
     }
 
     void restorationAfterItsOccurrenceWentOut()
@@ -340,15 +343,17 @@ private slots:
         QCOMPARE(current.first().panelId, quint8(1));
         QCOMPARE(test.router.pendingEvents(17).size(), 1);
 
-        // A restoration waiting in the queue cancels only its own controller's report.
+        // A restoration ends only its own controller's report; every report
+        // waits its turn, in the order it came.
         test.feed(17, 1, QString(), 3);
         test.feed(17, 0, QString(), 1);
-        QCOMPARE(test.router.pendingEvents(17).size(), 3);
+        QCOMPARE(test.router.currentEvents().size(), 1);
+        QCOMPARE(test.router.currentEvents().first().panelId, quint8(3));
         test.feed(17, 0, QString(), 3);
-        const QList<CEvent> waiting = test.router.pendingEvents(17);
-        QCOMPARE(waiting.size(), 2);
-        QCOMPARE(waiting.at(0).panelId, quint8(2));
-        QCOMPARE(waiting.at(1).panelId, quint8(1));
+        QList<quint8> waiting;
+        for (const CEvent &event : test.router.pendingEvents(17))
+            waiting << event.panelId;
+        QCOMPARE(waiting, (QList<quint8>{2, 3, 1, 3}));
         QVERIFY(test.router.currentEvents().isEmpty());
     }
 

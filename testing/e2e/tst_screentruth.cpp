@@ -1,4 +1,5 @@
 #include "CFakeMonitorClient.h"
+#include "CFakeUdpController.h"
 #include "SerialSiteSteps.h"
 #include "SystemPorts.h"
 
@@ -14,10 +15,14 @@ namespace {
 // The event numbers the clients are sent for the serial event codes.
 constexpr int FireNumber = 1;
 constexpr int FaultNumber = 7;
+// The serial code of a device back to normal.
+constexpr quint8 Restored = 9;
 // Generous: two cores shared with other test programs.
 constexpr int Patience = 60000;
 // Frames sent before their acknowledgements are awaited: what a pty holds.
 constexpr int FramesPerBatch = 40;
+// The network controller's wait before it sends an unacknowledged message again.
+constexpr int NetworkResendMs = 300;
 
 int count(const QStringList &list, const QString &text)
 {
@@ -27,8 +32,9 @@ int count(const QStringList &list, const QString &text)
 
 // What the operator's screen shows in the hard cases, with the real server
 // and monitoring client: a client that logs in late while many events are
-// active, a server that restarts under a running client, and a controller
-// whose port is not there when the server starts.
+// active, a server that restarts under a running client or dies the moment
+// it acknowledged an alarm, and a controller whose port is not there when
+// the server starts.
 class tst_ScreenTruth : public QObject
 {
     Q_OBJECT
@@ -211,6 +217,121 @@ private slots:
         }
         QCOMPARE(events.mid(0, expected.size()), expected);
         QVERIFY2(events.size() == expected.size() + 1, qPrintable(runLogText(site)));
+    }
+
+    void acknowledgedFireSurvivesAKill_data()
+    {
+        QTest::addColumn<bool>("network");
+        QTest::newRow("serial") << false;
+        QTest::newRow("UDP") << true;
+    }
+
+    // The server dies the moment it has acknowledged a fire: the controller
+    // forgot the fire with the acknowledgement, so the server's log must
+    // hold it already, and a client started after the restart shows it.
+    void acknowledgedFireSurvivesAKill()
+    {
+        QFETCH(bool, network);
+        CFakeSerialController serial;
+        CFakeUdpController udp;
+        CAlarmSite site;
+        int controller = CAlarmSite::SerialControllerId;
+        if (network) {
+            controller = CAlarmSite::NetworkControllerId;
+            QVERIFY(udp.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
+            udp.setResendMs(NetworkResendMs);
+            QVERIFY(site.prepare());
+            QVERIFY(site.addNetworkController(controller, udp.commValue()));
+        } else {
+            QVERIFY(prepareWithSerialController(site, serial));
+        }
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        const QString fireRow = QStringLiteral("%1@%2").arg(FireAlarm).arg(controller);
+        if (network) {
+            // Sent again until the server, once up, acknowledges it.
+            const QByteArray fire = QByteArray::fromHex("00c8012c051503090e0500") + QByteArray(40, '\0')
+                                    + QByteArray::fromHex("01020304050607");
+            udp.sendNumbered(FireAlarm, quint8(controller), fire);
+            QVERIFY2(QTest::qWaitFor([&] { return udp.unacknowledged() == 0; }, Patience),
+                     qPrintable(site.diagnostics()));
+        } else {
+            QVERIFY2(waitUntilServerAnswers(serial, Patience), qPrintable(site.diagnostics()));
+            serial.sendFrame(FireAlarm, CAlarmSite::deviceEventData(controller, 1, 2));
+            QVERIFY2(waitForAcks(serial, 1, Patience), qPrintable(site.diagnostics()));
+        }
+        site.killServerHard();
+        QStringList logged;
+        for (const auto &row : site.syslogRows())
+            logged << row.first + QLatin1Char('@') + row.second;
+        QVERIFY2(logged.contains(fireRow), qPrintable(logged.join(' ')));
+
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
+        QVERIFY2(site.client()->waitUntil([&] { return count(site.runLogActions(), FireAction) == 1; }, Patience),
+                 qPrintable(runLogText(site) + site.diagnostics()));
+    }
+
+    void quickFaultsReachTheRunLogInOrder_data()
+    {
+        QTest::addColumn<int>("perSecond");
+        QTest::newRow("20 per second") << 20;
+        QTest::newRow("100 per second") << 100;
+    }
+
+    // One device's fault and its restoration, again and again, faster than
+    // the server paces its sends: the client's run log gets every one of
+    // them in the order they came, and the screen ends with no fault.
+    void quickFaultsReachTheRunLogInOrder()
+    {
+        QFETCH(int, perSecond);
+        CFakeSerialController controller;
+        CAlarmSite site;
+        site.watchClientScreen();
+        QVERIFY(prepareWithSerialController(site, controller));
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
+        QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(site.client()->waitUntil([&] { return !site.clientScreen().isEmpty(); }, Patience),
+                 qPrintable(site.diagnostics()));
+        const QJsonObject screenBefore = site.clientScreen();
+        const int faultRowsBefore = count(site.runLogActions(), FaultAction);
+
+        const int pairs = 100;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 2 * pairs; ++i) {
+            QVERIFY(QTest::qWaitFor([&] { return clock.elapsed() >= i * 1000 / perSecond; }, Patience));
+            controller.sendFrame(i % 2 == 0 ? Fault : Restored, CAlarmSite::deviceEventData(
+                                                                    CAlarmSite::SerialControllerId, 1, 2));
+        }
+        QVERIFY2(waitForAcks(controller, 2 * pairs, Patience), qPrintable(site.diagnostics()));
+
+        const auto faultRows = [&] {
+            QStringList contents;
+            for (const auto &row : site.runLog()) {
+                if (row.first == FaultAction)
+                    contents << row.second;
+            }
+            return contents.mid(faultRowsBefore);
+        };
+        QVERIFY2(site.client()->waitUntil([&] { return faultRows().size() >= 2 * pairs; }, Patience),
+                 qPrintable(QString::number(faultRows().size()) + runLogText(site) + site.diagnostics()));
+        const QStringList rows = faultRows();
+        QCOMPARE(rows.size(), 2 * pairs);
+        for (int i = 0; i < rows.size(); ++i) {
+            const bool restoration = rows.at(i).contains(QStringLiteral("恢复"));
+            QVERIFY2(restoration == (i % 2 == 1), qPrintable(QStringLiteral("row %1: %2").arg(i).arg(rows.at(i))));
+        }
+        // What the operator sees is what was there before the faults.
+        const auto unchanged = [&] {
+            const QJsonObject screen = site.clientScreen();
+            return screen.value("events") == screenBefore.value("events")
+                   && screen.value("zones") == screenBefore.value("zones")
+                   && screen.value("symbols") == screenBefore.value("symbols");
+        };
+        QVERIFY2(site.client()->waitUntil(unchanged, Patience),
+                 QJsonDocument(site.clientScreen()).toJson(QJsonDocument::Compact).constData());
     }
 
     // The controller's port is missing when the server starts: the client is

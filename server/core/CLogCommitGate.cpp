@@ -1,0 +1,91 @@
+#include "CLogCommitGate.h"
+
+#include "CSysLog.h"
+
+#include <QTimerEvent>
+#include <QtDebug>
+
+CLogCommitGate &CLogCommitGate::instance()
+{
+    static CLogCommitGate *gate = new CLogCommitGate;
+    return *gate;
+}
+
+void CLogCommitGate::attach(CSysLog *log)
+{
+    m_log = log;
+}
+
+// What waited for the rows of a log that goes is let out: the log wrote
+// what it could on its way.
+void CLogCommitGate::detach(CSysLog *log)
+{
+    if (m_log != log)
+        return;
+    m_log = nullptr;
+    m_commitTimer.stop();
+    runWaiting();
+}
+
+bool CLogCommitGate::mustWait() const
+{
+    return m_log && m_log->pendingCount() > 0 && m_log->canCommit();
+}
+
+void CLogCommitGate::afterCommit(QObject *receiver, std::function<void()> action)
+{
+    if (!mustWait() && m_waiting.isEmpty()) {
+        action();
+        return;
+    }
+    if (m_waiting.size() >= kMaxWaiting) {
+        if (!m_capReported)
+            qWarning("System log: %d acknowledgements wait for a commit, further ones are sent at once",
+                     int(m_waiting.size()));
+        m_capReported = true;
+        action();
+        return;
+    }
+    m_waiting.append({receiver, std::move(action)});
+    // A zero timer fires once the messages already received are taken:
+    // they all share the one commit.
+    if (!m_commitTimer.isActive())
+        m_commitTimer.start(0, this);
+}
+
+void CLogCommitGate::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_commitTimer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    m_commitTimer.stop();
+    if (mustWait())
+        m_log->flushPending();
+    if (!mustWait()) {
+        runWaiting();
+        return;
+    }
+    m_commitTimer.start(kRetryMs, this);
+}
+
+void CLogCommitGate::rowsSettled()
+{
+    m_commitTimer.stop();
+    runWaiting();
+}
+
+// An action may send, and a send may run the event loop: what waits is
+// taken first, and what comes meanwhile waits for its own commit.
+void CLogCommitGate::runWaiting()
+{
+    const QList<Waiting> due = m_waiting;
+    m_waiting.clear();
+    m_capReported = false;
+    for (const Waiting &waiting : due) {
+        if (waiting.receiver)
+            waiting.action();
+    }
+    if (!m_waiting.isEmpty() && !m_commitTimer.isActive())
+        m_commitTimer.start(0, this);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class CSysLog;
+
+// Holds a controller's acknowledgement until the system log has committed
+// the event it confirms.  A controller never sends an acknowledged message
+// again, so an acknowledgement that left before the commit would lose the
+// event at a crash.  Commits are grouped: the first acknowledgement that
+// waits asks for a commit once the messages already received are taken, and
+// every acknowledgement that waits by then leaves after that one commit.
+//
+// The links find the gate through instance(); the system log attaches itself.
+// Without a log, or with one that can never commit (no database, read-only),
+// an acknowledgement leaves at once: nothing could be made durable, and a
+// withheld acknowledgement would only bring the message again and again.
+class CLogCommitGate : public QObject
+{
+    Q_OBJECT
+
+public:
+    // At most this many acknowledgements wait; further ones leave at once.
+    static const int kMaxWaiting = 20000;
+    // A commit that failed is tried again after this pause.
+    static const int kRetryMs = 1000;
+
+    static CLogCommitGate &instance();
+
+    // Runs the action once every row the log holds now is committed, or at
+    // once when nothing waits; actions run in the order they were given.  An
+    // action whose receiver is gone by then is dropped.
+    void afterCommit(QObject *receiver, std::function<void()> action);
+    int waitingCount() const { return int(m_waiting.size()); }
+
+    void attach(CSysLog *log);
+    void detach(CSysLog *log);
+    // The log's rows have all left it (committed, or refused for good): what
+    // waited for them runs now.
+    void rowsSettled();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    struct Waiting
+    {
+        QPointer<QObject> receiver;
+        std::function<void()> action;
+    };
+
+    CLogCommitGate() = default;
+    bool mustWait() const;
+    void runWaiting();
+
+    CSysLog *m_log = nullptr;
+    QList<Waiting> m_waiting;
+    QBasicTimer m_commitTimer;
+    bool m_capReported = false;
+};

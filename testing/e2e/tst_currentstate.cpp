@@ -222,6 +222,14 @@ private:
             .arg(difference(view.states(), expected), view.sentTwice().join(QLatin1Char(',')).left(500));
     }
 
+    static bool linkTold(const CFakeMonitorClient &client)
+    {
+        const QList<QJsonObject> messages = client.messages();
+        return std::any_of(messages.cbegin(), messages.cend(), [](const QJsonObject &message) {
+            return message.value(QStringLiteral("g")).toInt() == LinkNumber;
+        });
+    }
+
     // A late client's list: the whole state once, fires first, the links'
     // states before any other event.
     static void checkLateLogin(CFakeMonitorClient &late, const QSet<State> &expected, CAlarmSite &site)
@@ -296,6 +304,12 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return !site.server()->isRunning(); }, Patience));
             QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
             QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+            // A restarted server knows its link once it has judged it:
+            // the operator logged in again is told so.
+            CFakeMonitorClient again;
+            QVERIFY2(login(again, QStringLiteral("duty")), qPrintable(site.diagnostics()));
+            QVERIFY2(waitToHold(again, states), qPrintable(report(again, states)));
+            QVERIFY2(QTest::qWaitFor([&] { return linkTold(again); }, Patience), qPrintable(site.diagnostics()));
         }
         CFakeMonitorClient late;
         checkLateLogin(late, states, site);

@@ -102,6 +102,7 @@ private slots:
             << QStringList{"7/1", "8/1", "913/2", "1/1"} << QList<qint32>{8, 1};
         QTest::newRow("fire ends, fault stays") << QStringList{"7/1", "1/1", "2/2"} << QList<qint32>{7};
         QTest::newRow("value, fire, value") << QStringList{"400/1", "1/1", "400/1"} << QList<qint32>{1, 4000};
+        QTest::newRow("fire, value, value") << QStringList{"1/1", "400/1", "400/1"} << QList<qint32>{1, 4000};
         QTest::newRow("started, fire, pattern stop") << QStringList{"4/1", "1/1", "40/2*"} << QList<qint32>{1};
     }
 

@@ -38,9 +38,10 @@ struct CEventProcessTiming
 bool matchesDevicePattern(const QString &pattern, const QString &text);
 
 // Routes every controller event to the system log and to the monitoring
-// clients: duplicates suppressed per device, fire alarms sent at once, other
-// events paced at most one per tick in priority order, and the current events
-// kept for clients that log in.
+// clients: duplicates suppressed per state, fire alarms and the links'
+// verdicts sent at once, other events paced at most one per tick in priority
+// order, and the current events kept, each by its identity (source, event
+// number, device), for clients that log in.
 class CEventProcess : public QObject
 {
     Q_OBJECT

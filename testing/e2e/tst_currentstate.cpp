@@ -3,6 +3,7 @@
 #include "SystemPorts.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QtTest>
 
@@ -194,6 +195,58 @@ private:
         int m_sent = 0;
     };
 
+    // One device per order of the steps, with a fire and without one; the
+    // devices' steps interleave.
+    static bool sendTable(CEventSender &sender, CExpectedSite &expected)
+    {
+        QList<QList<quint8>> sequences = everyOrder({FireAlarm, Fault, FaultEnds, Isolation, IsolationEnds});
+        sequences << everyOrder({Fault, FaultEnds, Isolation, IsolationEnds});
+        for (int step = 0; step < 5; ++step) {
+            for (int device = 0; device < sequences.size(); ++device) {
+                const QList<quint8> &sequence = sequences.at(device);
+                if (step >= sequence.size())
+                    continue;
+                const int loop = 1 + device / 100;
+                const int address = 1 + device % 100;
+                expected.apply(sequence.at(step), deviceCode(loop, address));
+                if (!sender.send(sequence.at(step), loop, address))
+                    return false;
+            }
+        }
+        return sender.waitForAcks();
+    }
+
+    // Rows of the operator's event lists, by list.
+    static QMap<QString, int> shownRows(const CAlarmSite &site)
+    {
+        QMap<QString, int> rows;
+        for (const QJsonValue &row : site.clientScreen().value(QStringLiteral("events")).toArray())
+            ++rows[row.toObject().value(QStringLiteral("tab")).toString()];
+        return rows;
+    }
+
+    static QMap<QString, int> expectedRows(const QSet<State> &states)
+    {
+        QMap<QString, int> rows;
+        for (const State &state : states) {
+            if (state.first == FireNumber)
+                ++rows[FireAction];
+            else if (state.first == FaultNumber)
+                ++rows[FaultAction];
+            else if (state.first == IsolationNumber)
+                ++rows[QStringLiteral("屏蔽")];
+        }
+        return rows;
+    }
+
+    static QString rowsText(const QMap<QString, int> &rows)
+    {
+        QStringList texts;
+        for (auto row = rows.cbegin(); row != rows.cend(); ++row)
+            texts << QStringLiteral("%1 %2").arg(row.key()).arg(row.value());
+        return texts.join(QLatin1String(", "));
+    }
+
     static bool login(CFakeMonitorClient &client, const QString &user)
     {
         if (!client.connectTo(SystemPorts::clientProtocol, QHostAddress::LocalHost, Patience))
@@ -274,23 +327,9 @@ private slots:
         QVERIFY2(login(live, QStringLiteral("duty")), qPrintable(site.diagnostics()));
         QVERIFY(waitToHold(live, {}));
 
-        QList<QList<quint8>> sequences = everyOrder({FireAlarm, Fault, FaultEnds, Isolation, IsolationEnds});
-        sequences << everyOrder({Fault, FaultEnds, Isolation, IsolationEnds});
         CExpectedSite expected;
         CEventSender sender(controller);
-        // Step by step over all devices: the devices' events interleave.
-        for (int step = 0; step < 5; ++step) {
-            for (int device = 0; device < sequences.size(); ++device) {
-                const QList<quint8> &sequence = sequences.at(device);
-                if (step >= sequence.size())
-                    continue;
-                const int loop = 1 + device / 100;
-                const int address = 1 + device % 100;
-                expected.apply(sequence.at(step), deviceCode(loop, address));
-                QVERIFY2(sender.send(sequence.at(step), loop, address), qPrintable(site.diagnostics()));
-            }
-        }
-        QVERIFY2(sender.waitForAcks(), qPrintable(site.diagnostics()));
+        QVERIFY2(sendTable(sender, expected), qPrintable(site.diagnostics()));
         const QSet<State> states = expected.states();
 
         QVERIFY2(waitToHold(live, states), qPrintable(report(live, states)));
@@ -313,6 +352,45 @@ private slots:
         }
         CFakeMonitorClient late;
         checkLateLogin(late, states, site);
+    }
+
+    // What the operator sees: the monitoring client's event lists hold the
+    // table's active fires, faults and isolations, and again once the
+    // server, killed and started under it, has sent it its list.
+    void operatorSeesTheActiveStates()
+    {
+        CFakeSerialController controller;
+        CAlarmSite site;
+        QVERIFY(prepareWithSerialController(site, controller));
+        site.setServerEnvironment(QStringLiteral("ZYN_PACING_MS"), QStringLiteral("2"));
+        site.watchClientScreen();
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
+        QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+
+        CExpectedSite expected;
+        CEventSender sender(controller);
+        QVERIFY2(sendTable(sender, expected), qPrintable(site.diagnostics()));
+        QMap<QString, int> rows = expectedRows(expected.states());
+        QVERIFY2(site.client()->waitUntil([&] { return shownRows(site) == rows; }, Patience),
+                 qPrintable(rowsText(shownRows(site)) + " expected " + rowsText(rows)));
+
+        const int reconnections = int(runLogContents(site).count(NetworkNormal));
+        site.killServerHard();
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(site.client()->waitUntil([&] { return runLogContents(site).count(NetworkNormal) > reconnections; },
+                                          Patience),
+                 qPrintable(site.diagnostics()));
+        // A fire after the restart: once it is shown, so is the list the
+        // client was sent at its new login, which comes before it.
+        expected.apply(FireAlarm, deviceCode(9, 1));
+        QVERIFY(sender.send(FireAlarm, 9, 1));
+        QVERIFY(sender.waitForAcks());
+        rows = expectedRows(expected.states());
+        QVERIFY2(site.client()->waitUntil([&] { return shownRows(site) == rows; }, Patience),
+                 qPrintable(rowsText(shownRows(site)) + " expected " + rowsText(rows)));
     }
 
     // A client logs in while restorations and new alarms come: what its

@@ -13,8 +13,10 @@
 
 namespace {
 const QString kAllUsers = QStringLiteral("ALL");
-// Command and feedback events (groups 13 and 14) are no device state that a
-// restoration ends: only the latest of them stay among the current events.
+// Mains and battery reports (groups 13 and 14) are kept as they come, each
+// restoration taking out the oldest report of its group and controller: of
+// them only the newest thousand, of both groups and every controller
+// together, stay among the current events.
 const int kMaxPairedCurrentEvents = 1000;
 const int kSendsPerLogFlush = 10;
 const qint32 kValueEventNumber = 4000;
@@ -51,14 +53,6 @@ bool isNetworkBoardCode(const CEvent &event)
 bool isPairedGroup(qint32 group)
 {
     return group == 13 || group == 14;
-}
-
-template<typename Predicate>
-void removeFirst(QList<CEvent> &events, Predicate predicate)
-{
-    const auto found = std::find_if(events.begin(), events.end(), predicate);
-    if (found != events.end())
-        events.erase(found);
 }
 
 template<typename Predicate>
@@ -136,6 +130,17 @@ QString CEventProcess::stateKey(const CEvent &event) const
     return deviceIdentifier(event);
 }
 
+QString CEventProcess::identityKey(const CEvent &event) const
+{
+    return QString::number(event.com) + QLatin1Char('|') + QString::number(event.eventCode) + QLatin1Char('|')
+           + stateKey(event);
+}
+
+bool CEventProcess::isLinkState(const CEvent &event)
+{
+    return event.eventGroup == kLinkStateGroup;
+}
+
 bool CEventProcess::isDeviceActive(quint8 com, qint32 number, const QString &identifier) const
 {
     return activeKeys.value(com).value(number).contains(identifier);
@@ -191,15 +196,22 @@ void CEventProcess::route(CEvent event)
     if (context.mode == 2 && (event.eventGroup == 4 || isNetworkBoardCode(event)))
         return;
     const bool alwaysListed = isAlwaysListedEventCode(event.eventCode);
+    // A fire alarm shown late, or a link's loss or return told after
+    // thousands of faults, is the fault the pacing must never cause: they
+    // go out now, in the order they came.
+    const bool atOnce = event.eventGroup == kFireGroup || isLinkState(event);
     if (event.eventProperty % 2 == 0) {
-        if (!noteRestoration(event) || alwaysListed)
+        const bool cancelled = noteRestoration(event);
+        if (isLinkState(event)) {
+            deliverAtOnce(event);
+            return;
+        }
+        if (!cancelled || alwaysListed)
             queue(event);
     } else if (event.eventProperty > 0) {
         if (!noteOccurrence(event) || alwaysListed) {
-            // A fire alarm shown late is the fault the pacing must never
-            // cause: it goes out now, in the order the alarms came.
-            if (event.eventGroup == kFireGroup) {
-                deliver(event);
+            if (atOnce) {
+                deliverAtOnce(event);
                 return;
             }
             queue(event);
@@ -284,19 +296,16 @@ bool CEventProcess::handleValueEvent(CEvent event)
     if (event.eventCode != kValueEventNumber)
         return false;
     const QString identifier = deviceIdentifier(event);
+    const QString identity = identityKey(event);
     QSet<QString> &active = activeKeys[event.com][kValueEventNumber];
     if (!active.contains(identifier)) {
         active.insert(identifier);
-        currentList.append(event);
-    } else {
-        const auto found = std::find_if(currentList.begin(), currentList.end(),
-                                        [&](const CEvent &current) { return current.code == identifier; });
-        if (found != currentList.end()) {
-            CEvent updated = *found;
-            updated.value = event.value;
-            currentList.erase(found);
-            currentList.append(updated);
-        }
+        currentList.append(event, identity);
+    } else if (const CEvent *found = currentList.find(currentList.serialOf(identity))) {
+        // The device's value entry alone: its other states keep their place.
+        CEvent updated = *found;
+        updated.value = event.value;
+        currentList.append(updated, identity);
     }
     queue(event);
     return true;
@@ -310,7 +319,7 @@ bool CEventProcess::noteOccurrence(CEvent event)
         if (active.contains(key))
             return true;
         active.insert(key);
-        currentList.append(event);
+        currentList.append(event, identityKey(event));
         if (event.eventCode == kCode8Number)
             code8Events.insert(key, event);
         return false;
@@ -324,8 +333,8 @@ void CEventProcess::appendPaired(const CEvent &event)
 {
     currentList.append(event);
     const auto paired = [](const CEvent &current) { return isPairedGroup(current.eventGroup); };
-    if (std::count_if(currentList.cbegin(), currentList.cend(), paired) > kMaxPairedCurrentEvents)
-        removeFirst(currentList, paired);
+    if (currentList.count(paired) > kMaxPairedCurrentEvents)
+        currentList.removeFirst(paired);
 }
 
 bool CEventProcess::noteRestoration(CEvent event)
@@ -338,17 +347,19 @@ bool CEventProcess::noteRestoration(CEvent event)
         const bool wasActive = byCom != activeKeys.end() && byCom->contains(event.eventCode)
                                && (*byCom)[event.eventCode].remove(key);
         if (event.eventGroup == kLinkStateGroup) {
-            removeFirst(currentList, [&](const CEvent &current) {
+            currentList.removeFirst([&](const CEvent &current) {
                 return current.eventGroup == kLinkStateGroup && current.panelId == event.panelId;
             });
         } else if (wasActive) {
-            removeFirst(currentList, [&](const CEvent &current) { return current.code == event.code; });
+            // The restored state alone ends: a fire of the same device whose
+            // fault ends stays a fire.
+            currentList.removeIdentity(identityKey(event));
             if (event.eventGroup == kCode8Number)
                 code8Events.remove(key);
         }
     } else if (isPairedGroup(event.eventGroup)) {
         appendPaired(event);
-        removeFirst(currentList, [&](const CEvent &current) {
+        currentList.removeFirst([&](const CEvent &current) {
             return current.eventGroup == event.eventGroup && current.panelId == event.panelId;
         });
     }
@@ -371,12 +382,15 @@ bool CEventProcess::restoreByPattern(CEvent event)
                 active.remove(identifier);
         }
     }
-    removeAll(currentList, [&](const CEvent &current) { return matchesDevicePattern(pattern, current.code); });
+    // The pattern ends the state it restores in the devices it names, not
+    // their other states.
+    currentList.removeAll([&](const CEvent &current) {
+        return current.com == event.com && current.eventCode == event.eventCode
+               && matchesDevicePattern(pattern, deviceIdentifier(current));
+    });
     if (event.eventGroup == kCode8Number) {
-        for (const CEvent &stored : QHash<QString, CEvent>(code8Events)) {
-            if (matchesDevicePattern(pattern, stored.code))
-                code8Events.remove(stored.code);
-        }
+        for (auto stored = code8Events.begin(); stored != code8Events.end();)
+            stored = matchesDevicePattern(pattern, stored.key()) ? code8Events.erase(stored) : std::next(stored);
     }
     return false;
 }
@@ -478,8 +492,27 @@ bool CEventProcess::sendNextPending(qint32 number)
     if (list == pendingByCode.end() || list->isEmpty())
         return false;
     notePacedSend();
-    deliver(list->takeFirst());
+    const CEvent event = list->takeFirst();
+    m_liveSerial = entrySerialOf(event);
+    deliver(event);
+    m_liveSerial = 0;
     return true;
+}
+
+void CEventProcess::deliverAtOnce(const CEvent &event)
+{
+    m_liveSerial = entrySerialOf(event);
+    deliver(event);
+    m_liveSerial = 0;
+}
+
+// An occurrence whose state is current is that entry's first telling (or a
+// repeat of an always-listed one, which a client that holds it may miss).
+CCurrentEvents::Serial CEventProcess::entrySerialOf(const CEvent &event) const
+{
+    if (event.eventProperty % 2 == 0 || event.eventProperty < 0 || !isTrackedGroup(event.eventGroup))
+        return 0;
+    return currentList.serialOf(identityKey(event));
 }
 
 void CEventProcess::deliver(const CEvent &event)
@@ -523,8 +556,7 @@ QList<CEvent> CEventProcess::resetOneCom(quint8 com)
             list->removeAt(i);
         }
     }
-    removeAll(currentList,
-              [&](const CEvent &event) { return event.com == com && event.eventGroup != kCode8Number; });
+    currentList.removeAll([&](const CEvent &event) { return event.com == com && event.eventGroup != kCode8Number; });
     removeAll(resendQueue, [&](const CEvent &event) { return event.com == com; });
     for (const CEvent &event : qAsConst(code8Events)) {
         if (event.com == com)
@@ -547,8 +579,10 @@ QList<CEvent> CEventProcess::resetAll()
         }
     }
     pendingByCode.clear();
-    currentList = code8Events.values();
-    resendQueue = currentList;
+    currentList.clear();
+    for (const CEvent &event : qAsConst(code8Events))
+        currentList.append(event, identityKey(event));
+    resendQueue = currentList.events();
     return released;
 }
 
@@ -565,20 +599,23 @@ CEvent CEventProcess::currentListMarker(bool opens)
     return marker;
 }
 
-// Every current event, fire alarms first: a client that logs in late is
-// shown every active fire before anything else. A link in fault is among
-// the current events; a link that is up is told too, so a client that was
-// away learns it from the server, not from its own link.
+// Every current event, fire alarms first and the links' states next: a
+// client that logs in late is shown every active fire and every link's
+// verdict before anything else. A link in fault is among the current
+// events; a link that is up is told too, so a client that was away learns
+// it from the server, not from its own link.
 QList<CEvent> CEventProcess::currentEventsForClient() const
 {
+    const QList<CEvent> current = currentList.events();
     QList<CEvent> events{currentListMarker(true)};
-    std::copy_if(currentList.cbegin(), currentList.cend(), std::back_inserter(events), isFireAlarm);
-    std::copy_if(currentList.cbegin(), currentList.cend(), std::back_inserter(events),
-                 [](const CEvent &event) { return !isFireAlarm(event); });
+    std::copy_if(current.cbegin(), current.cend(), std::back_inserter(events), isFireAlarm);
+    std::copy_if(current.cbegin(), current.cend(), std::back_inserter(events), isLinkState);
     for (const CEvent &link : linkStates) {
         if (link.eventProperty % 2 == 0)
             events.append(link);
     }
+    std::copy_if(current.cbegin(), current.cend(), std::back_inserter(events),
+                 [](const CEvent &event) { return !isFireAlarm(event) && !isLinkState(event); });
     events.append(currentListMarker(false));
     return events;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CCurrentEvents.h"
 #include "CEvent.h"
 #include "CSysLog.h"
 
@@ -37,9 +38,10 @@ struct CEventProcessTiming
 bool matchesDevicePattern(const QString &pattern, const QString &text);
 
 // Routes every controller event to the system log and to the monitoring
-// clients: duplicates suppressed per device, fire alarms sent at once, other
-// events paced at most one per tick in priority order, and the current events
-// kept for clients that log in.
+// clients: duplicates suppressed per state, fire alarms and the links'
+// verdicts sent at once, other events paced at most one per tick in priority
+// order, and the current events kept, each by its identity (source, event
+// number, device), for clients that log in.
 class CEventProcess : public QObject
 {
     Q_OBJECT
@@ -49,7 +51,20 @@ public:
     explicit CEventProcess(const CEventProcessTiming &timing, QObject *parent = nullptr);
     ~CEventProcess() override;
 
-    QList<CEvent> currentEvents() const { return currentList; }
+    QList<CEvent> currentEvents() const { return currentList.events(); }
+    // The current events with the serial each entry keeps while it stays
+    // current, in the order they became current.
+    QList<CCurrentEvents::Entry> currentEntries() const { return currentList.entries(); }
+    // The entry's event as it is now; null once it has ended.
+    const CEvent *currentEvent(CCurrentEvents::Serial serial) const { return currentList.find(serial); }
+    // The last known state of every controller link, by panel.
+    QList<CEvent> linkStateEvents() const { return linkStates.values(); }
+    // While an event goes out to the clients: the serial of the current
+    // entry it makes known for the first time, 0 for any other send (a
+    // restoration, a repeat, a resend).
+    CCurrentEvents::Serial liveSerial() const { return m_liveSerial; }
+    // Supervision verdicts: what the clients learn at once, like a fire.
+    static bool isLinkState(const CEvent &event);
     // What a client is sent to set its screen right: the current events and
     // the last known state of every controller link, between the two markers
     // of a current list.
@@ -114,11 +129,16 @@ private:
     void notePacedSend();
     // Sends one event that leaves the router now, with the bookkeeping of a send.
     void deliver(const CEvent &event);
+    // A fire alarm or a supervision verdict: sent now, tagged with its entry.
+    void deliverAtOnce(const CEvent &event);
+    CCurrentEvents::Serial entrySerialOf(const CEvent &event) const;
     void sendToClients(const CEvent &event);
     void sendAll(const QList<CEvent> &events);
     QList<CEvent> resetOneCom(quint8 com);
     QList<CEvent> resetAll();
     QString stateKey(const CEvent &event) const;
+    // What a state is current by: source, event number and device.
+    QString identityKey(const CEvent &event) const;
 
     CEventProcessTiming m_timing;
     QBasicTimer pacingTimer;
@@ -128,7 +148,7 @@ private:
     QHash<quint8, QHash<qint32, QSet<QString>>> activeKeys;
     QHash<qint32, QList<CEvent>> pendingByCode;
     QHash<QString, CEvent> code8Events;
-    QList<CEvent> currentList;
+    CCurrentEvents currentList;
     QList<CEvent> resendQueue;
     // The last link-state event of every controller, by panel.
     QMap<quint8, CEvent> linkStates;
@@ -136,4 +156,5 @@ private:
     bool m_restoring = false;
     CSysLog sysLog;
     qint32 sentCount = 0;
+    CCurrentEvents::Serial m_liveSerial = 0;
 };

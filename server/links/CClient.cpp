@@ -39,6 +39,7 @@ char decimalByte(const QString &text)
 CClient::CClient(QObject *parent, CEventProcess *router)
     : QObject(parent)
     , m_pEventProcess(router)
+    , m_loginList(router)
     , m_timing(defaultTiming())
 {
     qRegisterMetaType<QVariant>("QVariant");
@@ -93,11 +94,8 @@ void CClient::timerEvent(QTimerEvent *event)
     } else if (event->timerId() == m_sendTimer.timerId()) {
         if (m_strUser.isEmpty())
             stopReplay();
-        else if (!m_listSendQueue.isEmpty())
-            sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("NewEvent"),
-                        m_listSendQueue.takeFirst().toVariant());
-        if (m_listSendQueue.isEmpty())
-            m_sendTimer.stop();
+        else
+            sendListBatch();
     }
 }
 
@@ -144,32 +142,47 @@ bool CClient::slotSendDataToClient(int kind, const QVariant &data, const QString
         command = QStringLiteral("RemoteFailed");
     else
         return false;
-    // Events are for connections with a logged-in user only.
-    if (kind == 1 && m_strUser.isEmpty())
+    // Events are for connections with a logged-in user only, and each goes
+    // out once across the login list and the live traffic.
+    if (kind == 1 && (m_strUser.isEmpty() || !m_loginList.admitLive()))
         return false;
     if (m_bOffline)
         return false;
     return sendMessage(CClientProtocol::nextMessageNumber(), command, data);
 }
 
-// The opening of the list and the fire alarms that lead it go out at once,
-// unpaced like live fire alarms; the rest follows at the replay pace.
+// The opening of the list, the fire alarms and the links' states go out at
+// once, unpaced like live fire alarms and verdicts; the rest follows in
+// batches.
 void CClient::queueCurrentEvents()
 {
-    m_listSendQueue = m_pEventProcess ? m_pEventProcess->currentEventsForClient() : QList<CEvent>();
+    m_sendTimer.stop();
+    if (!sendEvents(m_loginList.open()))
+        return;
+    if (m_loginList.hasPending())
+        m_sendTimer.start(m_timing.replayMs, this);
+}
+
+void CClient::sendListBatch()
+{
+    if (m_pSocket && m_pSocket->bytesToWrite() > m_timing.replayBacklogBytes)
+        return;
+    if (!sendEvents(m_loginList.takeBatch(m_timing.eventsPerReplayTick)))
+        return;
+    if (!m_loginList.hasPending())
+        m_sendTimer.stop();
+}
+
+bool CClient::sendEvents(const QList<CEvent> &events)
+{
     QPointer<CClient> self(this);
-    for (bool first = true; !m_listSendQueue.isEmpty(); first = false) {
-        if (!first && !CEventProcess::isFireAlarm(m_listSendQueue.first()))
-            break;
-        if (!sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("NewEvent"),
-                         m_listSendQueue.takeFirst().toVariant()))
-            break;
+    for (const CEvent &event : events) {
+        sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("NewEvent"), event.toVariant());
         // A send may run the event loop, which may end this connection.
         if (!self)
-            return;
+            return false;
     }
-    if (!m_listSendQueue.isEmpty())
-        m_sendTimer.start(m_timing.replayMs, this);
+    return true;
 }
 
 void CClient::onReadyRead()
@@ -387,6 +400,7 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
     if (!confirmLogin(socket, number, user.m_strUserName, user.m_strPassword, QString()))
         return;
     qCDebug(lcOperation, "Client %s logged in as \"%s\"", qPrintable(peerText()), qPrintable(m_strUser));
+    m_loginList.awaitOpening();
     sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogOK"), QStringLiteral("OK"));
     QTimer::singleShot(m_timing.loginSettleMs, this, &CClient::finishLogin);
 }
@@ -396,6 +410,12 @@ void CClient::finishLogin()
     // Logged out again before the pause was over: nothing to replay.
     if (m_strUser.isEmpty())
         return;
+    // A reset under way changes the state within moments: the list waits
+    // for the state it leaves.
+    if (m_pEventProcess && !m_pEventProcess->isPacing()) {
+        QTimer::singleShot(m_timing.loginSettleMs, this, &CClient::finishLogin);
+        return;
+    }
     if (CServerContext::instance().mode != 2)
         slotSendDataToClient(CServerContext::instance().remoteLinkUp ? 2 : 3, QVariant(QString()),
                              QStringLiteral("ALL"));
@@ -433,7 +453,7 @@ void CClient::releaseUser()
 void CClient::stopReplay()
 {
     m_sendTimer.stop();
-    m_listSendQueue.clear();
+    m_loginList.stop();
 }
 
 bool CClient::checkUserAddress(const QString &userType, const QString &peer)

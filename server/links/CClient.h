@@ -3,6 +3,7 @@
 #include "CClientLogThrottles.h"
 #include "CEvent.h"
 #include "CJsonFramer.h"
+#include "CLoginList.h"
 
 #include <QBasicTimer>
 #include <QHash>
@@ -21,7 +22,14 @@ class CEventProcess;
 struct CClientTiming
 {
     int heartbeatMs = 5000;
-    int replayMs = 100;
+    // The list of current events after a login goes out in batches, one per
+    // interval: 10,000 events reach a client in about two seconds, and live
+    // events and the other clients have their turn between the batches.
+    int replayMs = 10;
+    int eventsPerReplayTick = 50;
+    // A batch waits while this much is still unwritten to the client: a
+    // slow client is not buried under its whole list at once.
+    qint64 replayBacklogBytes = 512 * 1024;
     int loginSettleMs = 100;
     // Work one connection may do in one turn of the event loop: what is
     // left waits for the next turn, so the other connections and the
@@ -96,6 +104,9 @@ private:
     void releaseUser();
     void noteRefusedLogin(const QString &user, const char *reason);
     void stopReplay();
+    void sendListBatch();
+    // Sends events as "NewEvent"; false when the connection ended meanwhile.
+    bool sendEvents(const QList<CEvent> &events);
     void emitLog(CEvent record);
     QString peerText() const;
     QString commandName(int code) const { return m_hashCommandName.value(code); }
@@ -109,7 +120,7 @@ private:
     QBasicTimer m_sendTimer;
     quint8 m_uchIdleTicks = 0;
     bool m_bSendIdle = true;
-    QList<CEvent> m_listSendQueue;
+    CLoginList m_loginList;
     CJsonFramer m_framer;
     QList<QByteArray> m_listObjects;
     bool m_bInputScheduled = false;

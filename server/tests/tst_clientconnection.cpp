@@ -57,6 +57,8 @@ void TestClientConnection::initTestCase()
     CClientTiming timing;
     timing.heartbeatMs = 60;
     timing.replayMs = 25;
+    // One entry per tick: a logout can be seen to end the list midway.
+    timing.eventsPerReplayTick = 1;
     timing.loginSettleMs = 10;
     CClient::setDefaultTiming(timing);
 }

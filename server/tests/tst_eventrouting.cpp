@@ -89,6 +89,52 @@ private slots:
         QCOMPARE(test.sentEvents().last().eventProperty, 2);
     }
 
+    // Steps on one device, each "code/property"; what stays current is
+    // keyed by the state: a restoration ends its own state and no other
+    // state of the device, whatever came before it.
+    void restorationEndsOnlyItsOwnState_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<qint32>>("current");
+        QTest::newRow("fire, fault, fault ends") << QStringList{"1/1", "7/1", "913/2"} << QList<qint32>{1};
+        QTest::newRow("fault, fire, fault ends") << QStringList{"7/1", "1/1", "913/2"} << QList<qint32>{1};
+        QTest::newRow("isolation, fire, isolation ends") << QStringList{"8/1", "1/1", "80/2"} << QList<qint32>{1};
+        QTest::newRow("fire, isolation, fault, isolation ends")
+            << QStringList{"1/1", "8/1", "7/1", "80/2"} << QList<qint32>{1, 7};
+        QTest::newRow("fault, isolation, fault ends, fire")
+            << QStringList{"7/1", "8/1", "913/2", "1/1"} << QList<qint32>{8, 1};
+        QTest::newRow("fire ends, fault stays") << QStringList{"7/1", "1/1", "2/2"} << QList<qint32>{7};
+        QTest::newRow("value, fire, value") << QStringList{"400/1", "1/1", "400/1"} << QList<qint32>{1, 4000};
+        QTest::newRow("fire, value, value") << QStringList{"1/1", "400/1", "400/1"} << QList<qint32>{1, 4000};
+        QTest::newRow("started, fire, pattern stop") << QStringList{"4/1", "1/1", "40/2*"} << QList<qint32>{1};
+    }
+
+    void restorationEndsOnlyItsOwnState()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<qint32>, current);
+        CRouterUnderTest test;
+        for (const QString &step : qAsConst(steps)) {
+            const QStringList parts = step.split(QLatin1Char('/'));
+            // A pattern names the device with one character left open.
+            const QString device = parts.at(1).endsWith(QLatin1Char('*')) ? QStringLiteral("01*1") : QStringLiteral("0101");
+            test.feed(parts.at(0).toInt(), parts.at(1).left(1).toInt(), device);
+        }
+        QList<qint32> numbers;
+        for (const CEvent &event : test.router.currentEvents())
+            numbers << event.eventCode;
+        QCOMPARE(numbers, current);
+        // The states still current are still active: a second report of
+        // one of them is no news.
+        for (qint32 number : qAsConst(current)) {
+            if (number != 4000)
+                QVERIFY2(test.router.isDeviceActive(0, number, QStringLiteral("0101")), qPrintable(QString::number(number)));
+        }
+        // And a fire after them is no second entry.
+        test.feed(1, 1, QStringLiteral("0101"));
+        QCOMPARE(test.router.currentEvents().size(), current.contains(1) ? current.size() : current.size() + 1);
+    }
+
     void restorationAfterItsOccurrenceWentOut()
     {
         CRouterUnderTest test;
@@ -327,34 +373,35 @@ private slots:
     }
 
     // Link reports carry no device code: a second controller's link loss is
-    // announced and kept current, not hidden behind the first one's.
+    // announced and kept current, not hidden behind the first one's. Each
+    // verdict goes out at once, never behind the paced events.
     void linkStateIsKeptPerController()
     {
         CRouterUnderTest test;
+        test.feed(7, 1, "0101");
         test.feed(17, 1, QString(), 1);
         test.feed(17, 1, QString(), 2);
-        QCOMPARE(test.router.pendingEvents(17).size(), 2);
-        QCOMPARE(test.router.currentEvents().size(), 2);
-        QCOMPARE(test.drain(), (QList<qint32>{17, 17}));
+        QCOMPARE(test.sentNumbers(), (QList<qint32>{17, 17}));
+        QCOMPARE(test.router.pendingEvents(17).size(), 0);
+        QCOMPARE(test.router.currentEvents().size(), 3);
 
         test.feed(17, 0, QString(), 2);
-        const QList<CEvent> current = test.router.currentEvents();
-        QCOMPARE(current.size(), 1);
-        QCOMPARE(current.first().panelId, quint8(1));
-        QCOMPARE(test.router.pendingEvents(17).size(), 1);
+        QCOMPARE(test.sentEvents().last().panelId, quint8(2));
+        QCOMPARE(test.sentEvents().last().eventProperty, 0);
+        QList<CEvent> current = test.router.currentEvents();
+        QCOMPARE(current.size(), 2);
+        QCOMPARE(current.last().panelId, quint8(1));
 
-        // A restoration ends only its own controller's report; every report
-        // waits its turn, in the order it came.
+        // A restoration ends only its own controller's report.
         test.feed(17, 1, QString(), 3);
         test.feed(17, 0, QString(), 1);
-        QCOMPARE(test.router.currentEvents().size(), 1);
-        QCOMPARE(test.router.currentEvents().first().panelId, quint8(3));
+        current = test.router.currentEvents();
+        QCOMPARE(current.size(), 2);
+        QCOMPARE(current.last().panelId, quint8(3));
         test.feed(17, 0, QString(), 3);
-        QList<quint8> waiting;
-        for (const CEvent &event : test.router.pendingEvents(17))
-            waiting << event.panelId;
-        QCOMPARE(waiting, (QList<quint8>{2, 3, 1, 3}));
-        QVERIFY(test.router.currentEvents().isEmpty());
+        QCOMPARE(test.currentCodes(), QStringList{"0101"});
+        QCOMPARE(test.sentNumbers(), (QList<qint32>{17, 17, 17, 17, 17, 17}));
+        QCOMPARE(test.drain(), QList<qint32>{7});
     }
 
     void pairedGroupsKeepOneEntryPerController()

@@ -38,10 +38,13 @@ private slots:
         feedFaults(test, 2);
         test.feed(50, 1, "other");
         test.feed(15, 1, "fifteen");
+        // The link's verdict went out at once.
+        QCOMPARE(test.sentNumbers(), QList<qint32>{17});
+        test.sent.clear();
 
         // Numbers outside the fixed order come last, lowest first.
         QList<qint32> expected = repeated(24, 30);
-        expected << 4 << 7 << 7 << 17;
+        expected << 4 << 7 << 7;
         expected += repeated(10, 5);
         expected << 15 << 50;
         QCOMPARE(test.drain(), expected);
@@ -339,15 +342,18 @@ private slots:
         test.feed(7, 1, "A1");
         test.feed(17, 1, QString(), 1);
         test.drain();
+        test.sent.clear();
         test.feed(17, 0, QString(), 1);
         test.feed(7, 1, "B1");
         test.feed(7, 1, "C1");
+        // The link's return went out at once: the reset has none left to send.
+        QCOMPARE(test.sentNumbers(), QList<qint32>{17});
+        QCOMPARE(test.sentEvents().last().eventProperty, 0);
         test.sent.clear();
 
         test.feed(11, 1);
         QTRY_VERIFY(test.router.isPacing());
-        QCOMPARE(test.sentNumbers(), (QList<qint32>{11, 17}));
-        QCOMPARE(test.sentEvents().last().eventProperty, 0);
+        QCOMPARE(test.sentNumbers(), QList<qint32>{11});
         QCOMPARE(test.router.pendingListCount(), 0);
         QCOMPARE(test.currentCodes(), QStringList{"M1"});
         QCOMPARE(CServerFixture::codesOf(test.router.resendEvents()), QStringList{"M1"});
@@ -374,11 +380,12 @@ private slots:
         feedOn(0, 7, 1, "A0");
         feedOn(3, 17, 0, QString());
         feedOn(3, 17, 0, "x");
+        QCOMPARE(test.sentNumbers(), (QList<qint32>{17, 17}));
+        QCOMPARE(test.sentEvents().last().code, QStringLiteral("x"));
         test.sent.clear();
 
         test.router.resetState(3);
-        QCOMPARE(test.sentNumbers(), (QList<qint32>{17, 17}));
-        QCOMPARE(test.sentEvents().first().code, QStringLiteral("x"));
+        QCOMPARE(test.sentNumbers(), QList<qint32>());
         QCOMPARE(test.pendingCodes(7), QStringList{"A0"});
         QCOMPARE(test.pendingCodes(8), QStringList());
         QCOMPARE(test.currentCodes(), (QStringList{"M3", "A0"}));
@@ -389,19 +396,18 @@ private slots:
     }
 
     // A client runs the event loop while it sends, so new events may be routed
-    // in the middle of a reset pass: they belong after the reset and stay.
-    void eventsRoutedWhileTheResetSendsSurvive()
+    // in the middle of a send that goes out at once: they stay.
+    void eventsRoutedWhileTheLinksAreToldSurvive()
     {
         CRouterUnderTest test;
-        for (quint8 panel = 1; panel <= 3; ++panel)
-            test.feed(17, 0, QString(), panel);
         int routed = 0;
         connect(&test.router, &CEventProcess::sendEventToClient, this,
                 [&](int, const QVariant &data) {
                     if (CEvent::fromVariant(data).eventCode == 17)
                         test.feed(7, 1, "N" + QString::number(++routed));
                 });
-        test.router.resetState(0);
+        for (quint8 panel = 1; panel <= 3; ++panel)
+            test.feed(17, 0, QString(), panel);
         QCOMPARE(routed, 3);
         QCOMPARE(test.sentNumbers(), (QList<qint32>{17, 17, 17}));
         QCOMPARE(test.pendingCodes(7), (QStringList{"N1", "N2", "N3"}));

@@ -1,7 +1,10 @@
 // Compiled only into the server's test build (see this folder's
 // CMakeLists.txt): ZYN_PACING_MS shortens the pace of the events sent to the
-// clients and ZYN_REOPEN_MS the wait before a serial port that would not
-// open is tried again, so a drill need not wait the site's timings.
+// clients, ZYN_REOPEN_MS the wait before a serial port that would not
+// open is tried again, so a drill need not wait the site's timings;
+// ZYN_LIST_MS and ZYN_LIST_BATCH slow the list of current events a client
+// is sent after its login, so a drill can act while it goes out.
+#include "CClient.h"
 #include "CEventProcess.h"
 #include "CPanelManager.h"
 
@@ -22,6 +25,12 @@ bool installTimings()
         setDefaultPacingMs(pacingMs);
     if (const int reopenMs = positiveVariable("ZYN_REOPEN_MS"))
         CPanelManager::setDefaultReopenMs(reopenMs);
+    CClientTiming client;
+    if (const int listMs = positiveVariable("ZYN_LIST_MS"))
+        client.replayMs = listMs;
+    if (const int batch = positiveVariable("ZYN_LIST_BATCH"))
+        client.eventsPerReplayTick = batch;
+    CClient::setDefaultTiming(client);
     return true;
 }
 

@@ -1,0 +1,315 @@
+// A client that logs in late, while 10,000 events are active: 500 fire
+// alarms and 9,500 faults of distinct devices, with a client logged in all
+// along.  While its list goes out, new fire alarms come and faults end.
+// Printed: the time from the login until the late client holds every
+// active event, next to a baseline that writes the same messages on a plain
+// loopback socket to the same kind of client; when its last fire alarm came;
+// how long the live fire alarms of that time took to reach the client
+// logged in all along, next to the same on an idle server.
+// Checked (the bench fails otherwise): the late client holds exactly the
+// active events, worked out here from what was fed (fire alarms, faults,
+// less the faults that ended), each told once, every fire alarm of the list
+// before its first fault, and the list closed; the client logged in all
+// along got every live fire alarm once.
+// --quick: 1,000 events.
+
+#include "BenchChecks.h"
+#include "BenchTiming.h"
+#include "CClient.h"
+#include "CClientProtocol.h"
+#include "CEventProcess.h"
+#include "CFakeMonitorClient.h"
+#include "CServerFixture.h"
+#include "ClientRecords.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonObject>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+int kEvents = 10000;
+int kFires = 500;
+// Fed while the late client's list goes out, 20 ms apart.
+int kLiveSteps = 40;
+const int kPatienceMs = 120000;
+// The fixture's catalogue: fire alarm, fault and the fault's end.
+const qint32 kFireCode = 1;
+const qint32 kFaultCode = 7;
+const qint32 kFaultEndCode = 913;
+const int kFireNumber = 1;
+const int kFaultNumber = 7;
+
+using State = QPair<int, QString>;
+
+QString fireDevice(int i)
+{
+    return QStringLiteral("F%1").arg(i, 6, 10, QLatin1Char('0'));
+}
+
+QString faultDevice(int i)
+{
+    return QStringLiteral("D%1").arg(i, 6, 10, QLatin1Char('0'));
+}
+
+// What a client holds after its messages, read from the last opening of a
+// list on; occurrences told while held are counted twice.
+struct ClientView
+{
+    QSet<State> held;
+    int twice = 0;
+    int listsClosed = 0;
+    bool fireAfterFault = false;
+    int scanned = 0;
+    bool listOpen = false;
+    bool faultInList = false;
+
+    int firesHeld() const
+    {
+        return int(std::count_if(held.cbegin(), held.cend(), [](const State &state) { return state.first == kFireNumber; }));
+    }
+
+    void scan(const CFakeMonitorClient &client)
+    {
+        const QList<QJsonObject> messages = client.messages();
+        for (; scanned < messages.size(); ++scanned)
+            take(messages.at(scanned));
+    }
+
+    void take(const QJsonObject &message)
+    {
+        if (message.value(QStringLiteral("b")).toString() != QLatin1String("NewEvent"))
+            return;
+        const int number = message.value(QStringLiteral("g")).toInt();
+        const int property = message.value(QStringLiteral("h")).toInt();
+        if (number == -1) {
+            listOpen = property == 1;
+            listsClosed += listOpen ? 0 : 1;
+            if (listOpen) {
+                held.clear();
+                faultInList = false;
+            }
+            return;
+        }
+        const State state{number, message.value(QStringLiteral("m")).toString()};
+        if (property % 2 == 0) {
+            held.remove(state);
+            return;
+        }
+        if (held.contains(state))
+            ++twice;
+        held.insert(state);
+        if (listOpen && number == kFaultNumber)
+            faultInList = true;
+        // Live fire alarms of the same moments come between the list's entries.
+        if (listOpen && number == kFireNumber && faultInList && !state.second.startsWith(QLatin1Char('L')))
+            fireAfterFault = true;
+    }
+};
+
+struct Server
+{
+    CServerFixture fixture;
+    CEventProcess router{fixture.routerTiming(100, CServerFixture::kManualMs)};
+    QTcpServer clientPort;
+
+    bool start()
+    {
+        if (!fixture.isValid() || !clientPort.listen(QHostAddress::LocalHost, 0))
+            return false;
+        QObject::connect(&clientPort, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = clientPort.nextPendingConnection()) {
+                auto *client = new CClient(nullptr, &router);
+                client->setSocket(socket);
+                QObject::connect(client, &CClient::eSetUserConnState, [](const QString &user, int state) {
+                    if (ClientAccount *account = clientAccounts.value(user))
+                        account->m_bLoggedIn = state == 1;
+                });
+                clientSessions.insert(client->sessionKey(), client);
+            }
+        });
+        for (const QString &name : {QStringLiteral("duty"), QStringLiteral("late")}) {
+            auto *account = new ClientAccount;
+            account->m_strUserName = name;
+            account->m_strPassword = QStringLiteral("pw");
+            account->m_strUserType = QStringLiteral("Local");
+            clientAccounts.insert(name, account);
+        }
+        return true;
+    }
+
+    void feed(qint32 code, qint32 property, const QString &device)
+    {
+        router.handleEvent(CServerFixture::variant(code, property, device));
+    }
+};
+
+bool loginClient(CFakeMonitorClient &client, quint16 port, const QString &user)
+{
+    if (!client.connectTo(port))
+        return false;
+    client.login(user, QStringLiteral("pw"));
+    return true;
+}
+
+// The same messages the late client is sent, written on a plain loopback
+// socket as fast as it takes them; ms until the client has them all.
+double plainSocketMs(const QList<QByteArray> &documents)
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return -1;
+    CFakeMonitorClient client;
+    if (!client.connectTo(server.serverPort()) || !(server.hasPendingConnections() || server.waitForNewConnection(3000)))
+        return -1;
+    QTcpSocket *socket = server.nextPendingConnection();
+    QElapsedTimer timer;
+    timer.start();
+    for (const QByteArray &document : documents) {
+        socket->write(document);
+        socket->flush();
+    }
+    const bool done =
+        BenchTiming::waitUntil([&] { return client.messages().size() >= documents.size(); }, kPatienceMs);
+    if (!done)
+        std::fprintf(stderr, "baseline: %d of %d messages\n", int(client.messages().size()), int(documents.size()));
+    return done ? BenchTiming::elapsedMs(timer) : -1;
+}
+
+// Feeds a fire alarm and waits until the client has it; ms, -1 when it did not come.
+double liveFireMs(Server &server, CFakeMonitorClient &client, const QString &device)
+{
+    const auto has = [&] {
+        const QList<QJsonObject> messages = client.messages();
+        for (int i = int(messages.size()) - 1; i >= 0 && i >= messages.size() - 50; --i) {
+            if (messages.at(i).value(QStringLiteral("m")).toString() == device)
+                return true;
+        }
+        return false;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    server.feed(kFireCode, 1, device);
+    return BenchTiming::waitUntil(has, 5000) ? BenchTiming::elapsedMs(timer) : -1;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (BenchChecks::isQuick(argc, argv)) {
+        kEvents = 1000;
+        kFires = 50;
+        kLiveSteps = 10;
+    }
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type >= QtWarningMsg && !message.contains(QLatin1String("System log closes")))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    Server server;
+    if (!server.start()) {
+        std::fprintf(stderr, "set-up failed\n");
+        return 1;
+    }
+    BenchChecks checks;
+    const quint16 port = server.clientPort.serverPort();
+    CFakeMonitorClient duty;
+    ClientView dutyList;
+    if (!loginClient(duty, port, QStringLiteral("duty")) || !BenchTiming::waitUntil([&] {
+            dutyList.scan(duty);
+            return dutyList.listsClosed > 0;
+        }, 5000)) {
+        std::fprintf(stderr, "the client logged in all along did not get its list\n");
+        return 1;
+    }
+    QList<double> idleFires;
+    for (int i = 0; i < 10; ++i)
+        idleFires << liveFireMs(server, duty, QStringLiteral("I%1").arg(i));
+
+    // The active events, and what the late client must end up holding.
+    QSet<State> expected;
+    for (int i = 0; i < 10; ++i)
+        expected.insert({kFireNumber, QStringLiteral("I%1").arg(i)});
+    for (int i = 0; i < kFires; ++i) {
+        server.feed(kFireCode, 1, fireDevice(i));
+        expected.insert({kFireNumber, fireDevice(i)});
+    }
+    const int faults = kEvents - int(expected.size());
+    for (int i = 0; i < faults; ++i) {
+        server.feed(kFaultCode, 1, faultDevice(i));
+        expected.insert({kFaultNumber, faultDevice(i)});
+    }
+    const int active = int(expected.size());
+
+    // The late login, and while its list goes out new fire alarms come and
+    // faults end, 20 ms apart, one of them a list entry not sent yet.
+    CFakeMonitorClient late;
+    ClientView lateView;
+    QElapsedTimer login;
+    login.start();
+    if (!loginClient(late, port, QStringLiteral("late")))
+        return 1;
+    double lastFireMs = -1;
+    const auto watchLate = [&] {
+        lateView.scan(late);
+        if (lastFireMs < 0 && lateView.firesHeld() >= kFires + 10)
+            lastFireMs = BenchTiming::elapsedMs(login);
+    };
+    QList<double> busyFires;
+    for (int step = 0; step < kLiveSteps; ++step) {
+        watchLate();
+        if (step % 2 == 0) {
+            const QString device = QStringLiteral("L%1").arg(step);
+            expected.insert({kFireNumber, device});
+            busyFires << liveFireMs(server, duty, device);
+            watchLate();
+        } else {
+            const QString device = faultDevice(faults - 1 - step);
+            server.feed(kFaultEndCode, 2, device);
+            expected.remove({kFaultNumber, device});
+        }
+        BenchTiming::runEventsFor(20);
+    }
+    const bool held = BenchTiming::waitUntil([&] {
+        watchLate();
+        return lateView.listsClosed > 0 && lateView.held == expected;
+    }, kPatienceMs);
+    const double lateMs = BenchTiming::elapsedMs(login);
+    lateView.scan(late);
+
+    // The baseline: the messages of the late client's list, on a plain socket.
+    QList<QByteArray> documents;
+    const QList<CEvent> list = server.router.currentEventsForClient();
+    for (const CEvent &event : list)
+        documents << CClientProtocol::documentText(
+            CClientProtocol::buildMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("NewEvent"), event.toVariant()));
+    const double plainMs = plainSocketMs(documents);
+
+    ClientView dutyView;
+    dutyView.scan(duty);
+    std::printf("%s\n", BenchTiming::buildKind());
+    std::printf("late login with %d active events (%d fire alarms): holds every one %.0f ms after its login, the "
+                "fire alarms after %.0f ms   baseline: the same %d messages on a plain loopback socket %.0f ms; the "
+                "list paced at one per 100 ms would take %d s   (goal: within 5 s)\n",
+                active, kFires + 10, lateMs, lastFireMs, int(documents.size()), plainMs, active / 10);
+    std::printf("live fire alarms at the client logged in all along during the late list: p50 %.1f ms, max %.1f ms   "
+                "baseline on the idle server: p50 %.1f ms, max %.1f ms\n",
+                BenchTiming::percentile(busyFires, 0.5), BenchTiming::percentile(busyFires, 1.0),
+                BenchTiming::percentile(idleFires, 0.5), BenchTiming::percentile(idleFires, 1.0));
+
+    checks.expect(held, QStringLiteral("the late client holds %1 events, expected %2 (%3 missing, %4 extra)")
+                            .arg(lateView.held.size()).arg(expected.size())
+                            .arg((expected - lateView.held).size()).arg((lateView.held - expected).size()));
+    checks.expectEqual(lateView.twice, 0, QStringLiteral("events the late client was told twice"));
+    checks.expect(!lateView.fireAfterFault, QStringLiteral("a fire alarm of the list came after a fault"));
+    checks.expect(plainMs >= 0, QStringLiteral("the baseline client did not get every message"));
+    checks.expect(!busyFires.contains(-1) && !idleFires.contains(-1),
+                  QStringLiteral("a live fire alarm did not reach the client logged in all along"));
+    checks.expectEqual(dutyView.twice, 0, QStringLiteral("events the client logged in all along was told twice"));
+    return checks.exitCode();
+}

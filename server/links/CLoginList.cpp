@@ -1,0 +1,94 @@
+#include "CLoginList.h"
+
+#include "CEventProcess.h"
+
+CLoginList::CLoginList(const CEventProcess *router)
+    : m_router(router)
+{
+}
+
+void CLoginList::awaitOpening()
+{
+    stop();
+    m_stage = Stage::Awaiting;
+}
+
+QList<CEvent> CLoginList::open()
+{
+    stop();
+    m_stage = Stage::Listing;
+    QList<CEvent> now{CEventProcess::currentListMarker(true)};
+    if (!m_router) {
+        now.append(CEventProcess::currentListMarker(false));
+        return now;
+    }
+    const QList<CCurrentEvents::Entry> entries = m_router->currentEntries();
+    QList<CCurrentEvents::Entry> links;
+    for (const CCurrentEvents::Entry &entry : entries) {
+        if (CEventProcess::isFireAlarm(entry.second)) {
+            now.append(entry.second);
+            m_sentByList.insert(entry.first);
+        } else if (CEventProcess::isLinkState(entry.second)) {
+            links.append(entry);
+        } else {
+            m_pending.append(entry.first);
+        }
+    }
+    for (const CCurrentEvents::Entry &link : qAsConst(links)) {
+        now.append(link.second);
+        m_sentByList.insert(link.first);
+    }
+    // A link that is up is no current entry, but the client is told it.
+    for (const CEvent &link : m_router->linkStateEvents()) {
+        if (link.eventProperty % 2 == 0)
+            now.append(link);
+    }
+    if (m_pending.isEmpty())
+        now.append(CEventProcess::currentListMarker(false));
+    return now;
+}
+
+QList<CEvent> CLoginList::takeBatch(int count)
+{
+    QList<CEvent> batch;
+    while (hasPending() && batch.size() < count) {
+        const CCurrentEvents::Serial serial = m_pending.at(m_next++);
+        if (m_sentLive.remove(serial))
+            continue;
+        const CEvent *event = m_router ? m_router->currentEvent(serial) : nullptr;
+        if (!event)
+            continue;
+        batch.append(*event);
+        m_sentByList.insert(serial);
+    }
+    if (!hasPending() && m_stage == Stage::Listing && !m_pending.isEmpty()) {
+        batch.append(CEventProcess::currentListMarker(false));
+        m_pending.clear();
+        m_next = 0;
+        m_sentLive.clear();
+    }
+    return batch;
+}
+
+bool CLoginList::admitLive()
+{
+    if (m_stage == Stage::Awaiting)
+        return false;
+    const CCurrentEvents::Serial serial = m_router ? m_router->liveSerial() : 0;
+    if (m_stage == Stage::Idle || serial == 0)
+        return true;
+    if (m_sentByList.remove(serial))
+        return false;
+    if (hasPending())
+        m_sentLive.insert(serial);
+    return true;
+}
+
+void CLoginList::stop()
+{
+    m_stage = Stage::Idle;
+    m_pending.clear();
+    m_next = 0;
+    m_sentLive.clear();
+    m_sentByList.clear();
+}

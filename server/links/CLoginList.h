@@ -1,0 +1,52 @@
+#pragma once
+
+#include "CCurrentEvents.h"
+#include "CEvent.h"
+
+#include <QList>
+#include <QSet>
+
+class CEventProcess;
+
+// What one client is sent of the server's current state after its login,
+// and how that list and the live events share the boundary between them.
+//
+// From the login answer until the list opens, live events wait for the list
+// instead: what of them is still current is in it.  When the list opens its
+// fire alarms and the links' states go out at once; the other entries are
+// taken a batch at a time, each only if it is still current at that moment,
+// as it is then.  An entry that went out live meanwhile is not sent again by
+// the list, and a live telling of an entry the list already sent is not
+// sent again either: every entry reaches the client once.
+class CLoginList
+{
+public:
+    explicit CLoginList(const CEventProcess *router);
+
+    // The login was answered: live events wait for the list.
+    void awaitOpening();
+    // What goes out when the list opens: its opening marker, the fire
+    // alarms, the links' states, and the closing marker when nothing else is
+    // current.
+    QList<CEvent> open();
+    // The next entries that are still current, at most the count given;
+    // the closing marker after the last.
+    QList<CEvent> takeBatch(int count);
+    bool hasPending() const { return m_next < m_pending.size(); }
+    // Whether a live event the router sends now goes to this client.
+    bool admitLive();
+    // The user left: nothing more of the list, live events as before a login.
+    void stop();
+
+private:
+    enum class Stage { Idle, Awaiting, Listing };
+
+    const CEventProcess *m_router = nullptr;
+    Stage m_stage = Stage::Idle;
+    QList<CCurrentEvents::Serial> m_pending;
+    int m_next = 0;
+    // Entries of the list that went out live before the list came to them.
+    QSet<CCurrentEvents::Serial> m_sentLive;
+    // Entries the list sent whose live telling may still come.
+    QSet<CCurrentEvents::Serial> m_sentByList;
+};

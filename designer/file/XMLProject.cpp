@@ -41,6 +41,7 @@ QString errorText(QXmlStreamReader::Error error)
     case QXmlStreamReader::PrematureEndOfDocumentError: return translate("文件不完整");
     case QXmlStreamReader::UnexpectedElementError: return translate("含有不应有的元素");
     case QXmlStreamReader::NotWellFormedError: return translate("不是规范的XML");
+    case QXmlStreamReader::CustomError: return translate("超出工程文件的限度（过大、过宽或过深）");
     default: return translate("内容无法读取");
     }
 }
@@ -61,10 +62,16 @@ void readTextLook(CDevice *device, const QString &name)
 
 XMLProject::XMLProject() = default;
 
+void XMLProject::start(QIODevice *device)
+{
+    clear();
+    m_pFeed = std::make_unique<CXmlFeed>(this, device, CXmlLimits::layout());
+}
+
 bool XMLProject::read(QIODevice *device)
 {
     m_listMessages.clear();
-    setDevice(device);
+    start(device);
     CGlobal *global = CGlobal::instance();
     m_strProjectDir = global->m_strProjectDir;
     for (CProject *project : qAsConst(global->m_listProjects)) {
@@ -81,7 +88,7 @@ bool XMLProject::read(QIODevice *device)
 bool XMLProject::readMerge(QIODevice *device, const QString &projectDir)
 {
     m_listMessages.clear();
-    setDevice(device);
+    start(device);
     m_strProjectDir = projectDir;
     QList<CProject *> &projects = CGlobal::instance()->m_listProjects;
     const int before = projects.size();
@@ -105,7 +112,7 @@ bool XMLProject::readMerge(QIODevice *device, const QString &projectDir)
 void XMLProject::readDocument(int projectKind)
 {
     while (!atEnd()) {
-        readNext();
+        nextToken();
         if (isEndElement())
             break;
         if (isStartElement() && name() == QLatin1String("project")) {
@@ -130,7 +137,7 @@ template<typename Child>
 void XMLProject::readChildren(Child readChild)
 {
     while (!atEnd()) {
-        readNext();
+        nextToken();
         if (isEndElement())
             return;
         if (isStartElement() && !readChild(name()))
@@ -144,7 +151,7 @@ void XMLProject::skipUnknownElement()
     // otherwise exhaust the stack.
     qint64 depth = 1;
     while (!atEnd()) {
-        readNext();
+        nextToken();
         if (isEndElement() && --depth == 0)
             return;
         if (isStartElement())

@@ -55,19 +55,34 @@ QString CDeviceAddress::reportedCode(int series, const QByteArray &codeBytes, in
 {
     if (codeBytes.size() < 4)
         return QString();
-    QString code;
+    const quint8 bytes[4] = {quint8(codeBytes.at(0)), quint8(codeBytes.at(1)), quint8(codeBytes.at(2)),
+                             quint8(codeBytes.at(3))};
+    return reportedCode(series, bytes, quint8(deviceType));
+}
+
+QString CDeviceAddress::reportedCode(int series, const quint8 (&codeBytes)[4], quint8 deviceType)
+{
+    // Written in place: the decoders make a code for every device message.
+    char text[ZoneDigits + 6];
+    int length = 0;
+    const auto append = [&](unsigned value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[length + i] = char('0' + value % 10);
+        length += digits;
+    };
     for (int i = 0; i < 3; ++i)
-        code += lastDigits(quint8(codeBytes.at(i)), 2);
-    code += lastDigits(quint8(codeBytes.at(3)), zoneLocalDigits(series));
-    return code + lastDigits(deviceType, typeDigits(series));
+        append(codeBytes[i], 2);
+    append(codeBytes[3], zoneLocalDigits(series));
+    append(deviceType, typeDigits(series));
+    return QString::fromLatin1(text, length);
 }
 
 QString CDeviceAddress::layoutNumber() const
 {
-    return layoutNumber(m_nSeries, zoneText(m_nZone), m_nZoneLocal, m_nDeviceType);
+    return layoutNumber(m_nSeries, m_nZone, m_nZoneLocal, m_nDeviceType);
 }
 
-QString CDeviceAddress::layoutNumber(int series, const QString &zoneNo, int zoneLocal, int deviceType)
+QString CDeviceAddress::layoutNumber(int series, int zone, int zoneLocal, int deviceType)
 {
-    return zoneNo + lastDigits(zoneLocal, zoneLocalDigits(series)) + lastDigits(deviceType, typeDigits(series));
+    return zoneText(zone) + lastDigits(zoneLocal, zoneLocalDigits(series)) + lastDigits(deviceType, typeDigits(series));
 }

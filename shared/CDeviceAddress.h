@@ -43,11 +43,17 @@ public:
 
     // The four code bytes a controller reports for the device.
     QByteArray reportedBytes() const;
-    // The code the server makes of a device event's code bytes and type.
+    // The code the server makes of a device event's code bytes and type:
+    // each byte read unsigned, as decimal digits in the series' widths.  The
+    // one writer of that code, for both series' decoders; empty for fewer
+    // than four bytes.
     static QString reportedCode(int series, const QByteArray &codeBytes, int deviceType);
+    static QString reportedCode(int series, const quint8 (&codeBytes)[4], quint8 deviceType);
     // The device number the layout holds for the device: the reported code.
+    // The zone is a number, as the download sends it, whatever padding the
+    // project's text of it has.
     QString layoutNumber() const;
-    static QString layoutNumber(int series, const QString &zoneNo, int zoneLocal, int deviceType);
+    static QString layoutNumber(int series, int zone, int zoneLocal, int deviceType);
 
     bool isValid() const { return m_nSeries != 0; }
     int series() const { return m_nSeries; }

@@ -1,5 +1,8 @@
 #include "CGuardedXml.h"
 
+#include "CXmlFeed.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 #include <QTextCodec>
@@ -54,15 +57,10 @@ public:
                            : QStringLiteral("entity declarations are not accepted");
             return false;
         case QXmlStreamReader::StartElement:
-            if (++m_depth > CGuardedXml::maxDepth) {
-                *refusal = QStringLiteral("elements nested deeper than %1 levels")
-                               .arg(CGuardedXml::maxDepth);
-                return false;
-            }
+            // The feed has held depth, breadth and size to the file's kind.
             m_parent = append(element());
             return true;
         case QXmlStreamReader::EndElement:
-            --m_depth;
             m_parent = m_parent.parentNode();
             return true;
         case QXmlStreamReader::Characters:
@@ -136,7 +134,6 @@ private:
     QXmlStreamReader *m_reader;
     QDomDocument *m_document;
     QDomNode m_parent;
-    int m_depth = 0;
 };
 
 } // namespace
@@ -169,16 +166,31 @@ int CGuardedXml::depthOf(const QDomNode &root)
 
 CGuardedXml::Result CGuardedXml::parse(const QByteArray &content, QDomDocument *document)
 {
-    if (content.size() > maxBytes)
-        return failure(QStringLiteral("file larger than %1 bytes").arg(maxBytes));
-    QXmlStreamReader reader(content);
+    return parse(content, document, CXmlLimits::layout());
+}
+
+CGuardedXml::Result CGuardedXml::parse(const QByteArray &content, QDomDocument *document,
+                                       const CXmlLimits &limits)
+{
+    if (content.size() > limits.maxBytes)
+        return failure(QStringLiteral("file larger than %1 bytes").arg(limits.maxBytes));
+    QBuffer source;
+    source.setData(content);
+    source.open(QIODevice::ReadOnly);
+    return read(&source, document, limits);
+}
+
+CGuardedXml::Result CGuardedXml::read(QIODevice *source, QDomDocument *document, const CXmlLimits &limits)
+{
+    QXmlStreamReader reader;
     // Names are kept whole: "a:" stays "a:" through a load and a save.
     reader.setNamespaceProcessing(false);
+    CXmlFeed feed(&reader, source, limits);
     QDomDocument built;
     CStreamBuilder builder(&reader, &built);
     QString refusal;
     while (!reader.atEnd()) {
-        reader.readNext();
+        feed.next();
         if (reader.hasError())
             break;
         if (!builder.take(&refusal))
@@ -196,13 +208,19 @@ CGuardedXml::Result CGuardedXml::parse(const QByteArray &content, QDomDocument *
 
 CGuardedXml::Result CGuardedXml::load(const QString &path, QDomDocument *document)
 {
+    return load(path, document, CXmlLimits::layout());
+}
+
+CGuardedXml::Result CGuardedXml::load(const QString &path, QDomDocument *document, const CXmlLimits &limits)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failure(QStringLiteral("cannot open: ") + file.errorString());
-    if (file.size() > maxBytes)
-        return failure(QStringLiteral("file larger than %1 bytes").arg(maxBytes));
-    // parse() checks the size again: a file may grow between the two looks.
-    return parse(file.readAll(), document);
+    // The feed checks the size again as it reads: a file may grow between
+    // the two looks.
+    if (file.size() > limits.maxBytes)
+        return failure(QStringLiteral("file larger than %1 bytes").arg(limits.maxBytes));
+    return read(&file, document, limits);
 }
 
 QByteArray CGuardedXml::serialise(const QDomDocument &document, int indent)
@@ -227,14 +245,14 @@ QByteArray CGuardedXml::serialise(const QDomDocument &document, int indent)
     return bytes;
 }
 
-CGuardedXml::Result CGuardedXml::save(const QDomDocument &document, const QString &path,
-                                      int indent)
+CGuardedXml::Result CGuardedXml::save(const QDomDocument &document, const QString &path, int indent,
+                                      const CXmlLimits &limits)
 {
     if (depthOf(document) > maxDepth)
         return failure(QStringLiteral("elements nested deeper than %1 levels").arg(maxDepth));
     const QByteArray bytes = serialise(document, indent);
     QDomDocument reread;
-    Result check = parse(bytes, &reread);
+    Result check = parse(bytes, &reread, limits);
     if (!check.ok) {
         check.errorText = QStringLiteral("refused to write text that would not load again (")
                           + check.errorText + QStringLiteral(")");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CXmlLimits.h"
+
 #include <QByteArray>
 #include <QDomDocument>
 #include <QString>
@@ -7,10 +9,12 @@
 // Loads and saves the XML files that come from outside the program
 // (SysSet.xml, EventConfig.xml, InnerSysSet.xml ...) through one guarded path.
 //
-// Loading reads the text with one stream reader, which builds the tree from
-// its own tokens and counts the nesting as it builds: a file larger than
-// maxBytes, nested deeper than maxDepth or carrying a document type
-// declaration is refused.  No second reading of the bytes decides what the
+// Loading reads the text with one stream reader, fed in small chunks, which
+// builds the tree from its own tokens and counts them as it builds: a file
+// beyond the limits of its kind (bytes, elements, nodes, attributes on one
+// element, bytes of one token, nesting: CXmlLimits) or carrying a document
+// type declaration is refused, after work and memory bounded by those
+// limits.  Without a kind, the largest (the layout's) applies.  No second reading of the bytes decides what the
 // builder gets, so no construct can make the two disagree; the tree's own
 // code recurses per level (copy, write, destruction) and would exhaust the
 // stack on a file nested tens of thousands deep.  Names are read without
@@ -24,8 +28,8 @@
 class CGuardedXml
 {
 public:
-    static constexpr int maxDepth = 256;
-    static constexpr qint64 maxBytes = 64 * 1024 * 1024;
+    static constexpr int maxDepth = CXmlLimits::depth;
+    static constexpr qint64 maxBytes = CXmlLimits::layout().maxBytes;
 
     struct Result
     {
@@ -39,13 +43,19 @@ public:
     };
 
     static Result parse(const QByteArray &content, QDomDocument *document);
+    static Result parse(const QByteArray &content, QDomDocument *document, const CXmlLimits &limits);
     static Result load(const QString &path, QDomDocument *document);
+    static Result load(const QString &path, QDomDocument *document, const CXmlLimits &limits);
     // The bytes save() would write: the document with a UTF-8 declaration;
     // empty for a document nested deeper than maxDepth.
     static QByteArray serialise(const QDomDocument &document, int indent = 4);
-    static Result save(const QDomDocument &document, const QString &path, int indent = 4);
+    // The text written must load again within the limits of the file's kind
+    // (the layout's by default), else the old file stays.
+    static Result save(const QDomDocument &document, const QString &path, int indent = 4,
+                       const CXmlLimits &limits = CXmlLimits::layout());
 
 private:
+    static Result read(QIODevice *source, QDomDocument *document, const CXmlLimits &limits);
     // How many element levels lie below root (0 for an empty document).
     static int depthOf(const QDomNode &root);
     static Result failure(const QString &text, int line = 0, int column = 0);

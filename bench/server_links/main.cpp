@@ -47,8 +47,10 @@ QByteArray serialFrame(int i)
 
 QByteArray udpDatagram(int i)
 {
-    QByteArray frame = serialFrame(i);
-    // Same shape; the UDP series puts panel and sequence at bytes 6 and 7.
+    // Same shape; the UDP series puts panel and sequence at bytes 6 and 7,
+    // and the time of a controller message right after them.
+    QByteArray frame = i % 4 == 2 ? ServerControllerFrames::frame(12, QByteArray::fromHex("0000180305070809"))
+                                  : serialFrame(i);
     frame[6] = char(1 + i % 8);
     frame[7] = char(i);
     frame.chop(2);

@@ -62,7 +62,7 @@ QString CFaultConfig::typeName(int deviceType) const
 void CFaultConfig::load(const QString &path)
 {
     QDomDocument document;
-    const CGuardedXml::Result result = CGuardedXml::load(path, &document);
+    const CGuardedXml::Result result = CGuardedXml::load(path, &document, CXmlLimits::settings());
     if (!result.ok) {
         if (QFileInfo::exists(path))
             qWarning().noquote() << "EventConfig.xml:" << result.describe(path);

@@ -232,7 +232,7 @@ void ChangeXML::on_defButton_clicked()
     scanIcons();
     QDomDocument defaults;
     const QString path = CConfig::instance()->applicationFolder() + QStringLiteral("/SysSet.xml");
-    if (!CGuardedXml::load(path, &defaults).ok)
+    if (!CGuardedXml::load(path, &defaults, CXmlLimits::settings()).ok)
         return;
     const QDomElement section = CSysSetFile::familySection(defaults, m_nControllerType)
                                     .firstChildElement(QStringLiteral("DeviceType"));
@@ -267,7 +267,7 @@ bool ChangeXML::openDocument()
         return false;
     }
     QDomDocument parsed;
-    const CGuardedXml::Result result = CGuardedXml::parse(file.readAll(), &parsed);
+    const CGuardedXml::Result result = CGuardedXml::parse(file.read(CXmlLimits::settings().maxBytes + 1), &parsed, CXmlLimits::settings());
     if (!result.ok) {
         CMessageSink::information(nullptr, QStringLiteral("title"),
                                   QStringLiteral("parse file failed at line row and column")

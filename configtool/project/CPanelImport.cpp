@@ -51,6 +51,60 @@ CPanelImport::CPanelImport(int controllerId, int projectType)
 {
 }
 
+const QStringList &CPanelImport::panelTableNames()
+{
+    static const QStringList names{"PanelInfo",   "DeviceInfo",     "KeyInfo",
+                                   "FormulaInfo", "FormulaInItems", "FormulaOutItems"};
+    return names;
+}
+
+bool CPanelImport::plainTables(const QSqlDatabase &database, const QString &schema, QString *problem)
+{
+    // The schema name is this class's own ("main" or "panel"), never the file's.
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    const bool prepared = query.prepare(
+        QStringLiteral("select type, sql from %1.sqlite_master where name = ? collate nocase").arg(schema));
+    for (const QString &table : panelTableNames()) {
+        query.addBindValue(table);
+        if (!prepared || !query.exec()) {
+            qWarning().noquote() << "panel database schema cannot be read:" << query.lastError().text();
+            *problem = tr("不是可读的 SQLite 数据库");
+            return false;
+        }
+        int objects = 0;
+        bool plain = true;
+        while (query.next()) {
+            ++objects;
+            plain = plain && query.value(0).toString() == QLatin1String("table")
+                    && !query.value(1).toString().simplified().startsWith(QLatin1String("create virtual"),
+                                                                          Qt::CaseInsensitive);
+        }
+        // A missing table is named by the column check that follows.
+        if (objects > 1 || !plain) {
+            *problem = tr("表 %1 不是普通的表").arg(table);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CPanelImport::countRows(const QSqlDatabase &database, const QString &schema, QMap<QString, qint64> *counts,
+                             QString *problem) const
+{
+    for (const QString &table : panelTableNames()) {
+        QSqlQuery query(database);
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("select count(*) from %1.%2").arg(schema, table)) || !query.next()) {
+            qWarning().noquote() << "panel table" << table << "cannot be read:" << query.lastError().text();
+            *problem = tr("表 %1 无法读取").arg(table);
+            return false;
+        }
+        counts->insert(table, query.value(0).toLongLong());
+    }
+    return true;
+}
+
 bool CPanelImport::readTable(const QSqlDatabase &panel, const QString &table, const QStringList &columns,
                              QList<QVariantList> *rows, QString *problem, const QString &select)
 {
@@ -99,6 +153,10 @@ bool CPanelImport::read(const QSqlDatabase &panel, QString *problem)
         return false;
     }
     m_strPanelPath = panel.databaseName();
+    // Nothing of the file's schema may call a function with side effects.
+    probe.exec(QStringLiteral("pragma trusted_schema = off"));
+    if (!plainTables(panel, QStringLiteral("main"), problem))
+        return false;
     // The KorSeries' formula items carry a step (and the outputs a
     // neighbour flag); the Orvx series' do not.
     const bool hasStep = panel.record(QStringLiteral("FormulaInItems")).contains(QStringLiteral("Step"));
@@ -140,6 +198,9 @@ bool CPanelImport::read(const QSqlDatabase &panel, QString *problem)
                       layoutOnly(inColumns, "FormulaInItems"))
         || !readTable(panel, QStringLiteral("FormulaOutItems"), outColumns, &none, problem,
                       layoutOnly(outColumns, "FormulaOutItems")))
+        return false;
+    m_mapRowCounts.clear();
+    if (!countRows(panel, QStringLiteral("main"), &m_mapRowCounts, problem))
         return false;
     m_bPlainDeviceNumbers = devices.isEmpty();
     if (!numbersInRange(panels, devices, problem))
@@ -342,6 +403,16 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
         *problem = panel.problem();
         return false;
     }
+    // The file may have changed since read(): what is copied must still be
+    // the plain tables that were checked, with the rows counted then.
+    QMap<QString, qint64> counts;
+    if (!plainTables(project, QStringLiteral("panel"), problem)
+        || !countRows(project, QStringLiteral("panel"), &counts, problem))
+        return false;
+    if (counts != m_mapRowCounts) {
+        *problem = tr("控制器数据库在读取之后已改变");
+        return false;
+    }
     CTransactionGuard guard(project, QStringLiteral("import of controller %1").arg(n));
     CPreparedStatements statements(guard, project);
     for (const QString &statement : CProjectSchema::createFormulaTableStatements(n))
@@ -403,11 +474,12 @@ void CPanelImport::writeDevices(CPreparedStatements &statements) const
         "Description, PanelNo, type, IsOnline, config1, config2, config3, config4) "
         "select ?, ?, d.DevOneCode, d.ZoneNo, d.ZoneLocalNo, d.DeviceType, d.PASProperty, d.Description, "
         "d.PanelNo, ?, d.IsOnline, d.config1, d.config2, d.config3, d.config4 "
-        "from panel.DeviceInfo d where %1 = ? and %2 = ? order by d.rowid")
+        "from panel.DeviceInfo d where %1 = ? and %2 = ? order by d.rowid limit ?")
                              .arg(m_bPlainDeviceNumbers ? loop : numberOf(loop),
                                   m_bPlainDeviceNumbers ? type : numberOf(type));
     for (const auto &devices : qAsConst(copies))
-        statements.exec(copy, {m_nControllerId, devices.first, devices.second, devices.first, devices.second});
+        statements.exec(copy, {m_nControllerId, devices.first, devices.second, devices.first, devices.second,
+                               plannedRows("DeviceInfo")});
 }
 
 void CPanelImport::writeKeys(CPreparedStatements &statements) const
@@ -418,8 +490,8 @@ void CPanelImport::writeKeys(CPreparedStatements &statements) const
     // Qt would read them.
     if (m_listKeys.isEmpty()) {
         statements.exec(QStringLiteral("insert into KeyInfo(ControllerID, %1) select ?, %1 from panel.KeyInfo "
-                                       "order by rowid").arg(columns),
-                        {n});
+                                       "order by rowid limit ?").arg(columns),
+                        {n, plannedRows("KeyInfo")});
         return;
     }
     QSqlQuery &keyQuery = statements.prepared(QStringLiteral("insert into KeyInfo(ControllerID, %1) values(?%2)")
@@ -440,17 +512,18 @@ void CPanelImport::writeFormulas(CPreparedStatements &statements, const QStringL
     const QString step = isOrvx() ? QStringLiteral("0") : QStringLiteral("Step");
     const QString neighbour = isOrvx() ? QStringLiteral("0") : flagOf(QStringLiteral("Neighbor"));
     statements.exec(QStringLiteral("insert or ignore into %1(id, ControllerID, Type, Level, Description, CanRestore) "
-                                   "select id, ?, Type, Level, Description, %2 from panel.FormulaInfo order by rowid")
+                                   "select id, ?, Type, Level, Description, %2 from panel.FormulaInfo order by rowid "
+                                   "limit ?")
                         .arg(tables.at(0), flagOf(QStringLiteral("CanRestore"))),
-                    {m_nControllerId});
+                    {m_nControllerId, plannedRows("FormulaInfo")});
     statements.exec(QStringLiteral("insert or ignore into %1(id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
                                    "DevNum1, InIndex, Sequence, Step) select %2, %3 from panel.FormulaInItems "
-                                   "order by rowid")
+                                   "order by rowid limit ?")
                         .arg(tables.at(1), kInItemColumns.join(QLatin1Char(',')), step),
-                    {});
+                    {plannedRows("FormulaInItems")});
     statements.exec(QStringLiteral("insert or ignore into %1(id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
                                    "DevNum1, DelayTime, Sequence, Step, Neighbor) select %2, %3, %4 "
-                                   "from panel.FormulaOutItems order by rowid")
+                                   "from panel.FormulaOutItems order by rowid limit ?")
                         .arg(tables.at(2), kOutItemColumns.join(QLatin1Char(',')), step, neighbour),
-                    {});
+                    {plannedRows("FormulaOutItems")});
 }

@@ -48,6 +48,16 @@ private:
         int panelName = 0;
     };
 
+    // The panel file's tables must be plain tables, in the file alone
+    // (schema "main") and once attached to the project (schema "panel"): a
+    // view could run without end, or give other rows once attached than the
+    // checks read.  Their row counts, taken by read(), are the plan: write()
+    // finds the same counts after the attach and copies no more rows.
+    static const QStringList &panelTableNames();
+    static bool plainTables(const QSqlDatabase &database, const QString &schema, QString *problem);
+    bool countRows(const QSqlDatabase &database, const QString &schema, QMap<QString, qint64> *counts,
+                   QString *problem) const;
+    qint64 plannedRows(const char *table) const { return m_mapRowCounts.value(QLatin1String(table)); }
     // A board position p takes slots up to 2p, which must fit a slot byte.
     static constexpr int kHighestBoardNumber = 127;
     static bool numbersInRange(const QList<QVariantList> &panels, const QList<QVariantList> &devices,
@@ -83,5 +93,6 @@ private:
     QList<SlotRow> m_listSlotRows;
     QList<QPair<int, int>> m_listDeviceCopies;
     QMap<int, SlotEntry> m_mapSlots;
+    QMap<QString, qint64> m_mapRowCounts;
     int m_nLoopCounter = 0;
 };

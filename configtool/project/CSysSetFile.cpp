@@ -18,7 +18,7 @@ QString CSysSetFile::pathIn(const QString &folder)
 
 bool CSysSetFile::load(const QString &path, QDomDocument *document)
 {
-    const CGuardedXml::Result result = CGuardedXml::load(path, document);
+    const CGuardedXml::Result result = CGuardedXml::load(path, document, CXmlLimits::settings());
     if (!result.ok) {
         const char *what = QFileInfo(path).isFile() ? "cannot parse" : "cannot open";
         qWarning().noquote() << "SysSet.xml:" << what << result.describe(path);
@@ -28,7 +28,7 @@ bool CSysSetFile::load(const QString &path, QDomDocument *document)
 
 bool CSysSetFile::save(const QString &path, const QDomDocument &document)
 {
-    const CGuardedXml::Result result = CGuardedXml::save(document, path, 4);
+    const CGuardedXml::Result result = CGuardedXml::save(document, path, 4, CXmlLimits::settings());
     if (!result.ok)
         qWarning().noquote() << "SysSet.xml: writing failed" << result.describe(path);
     return result.ok;

@@ -173,7 +173,7 @@ void QProject::openSysSet()
 XmlEdit *QProject::sysSetEditor()
 {
     if (!m_pSysSetEditor && m_bValid)
-        m_pSysSetEditor = new XmlEdit(projectFile(QStringLiteral("SysSet.xml")), this);
+        m_pSysSetEditor = new XmlEdit(projectFile(QStringLiteral("SysSet.xml")), this, CXmlLimits::settings());
     return m_pSysSetEditor;
 }
 

@@ -32,10 +32,10 @@ QString deviceKey(const QString &controller, const QString &loop, const QString 
 
 } // namespace
 
-XmlEdit::XmlEdit(const QString &path, QObject *parent)
-    : QObject(parent), m_strPath(path)
+XmlEdit::XmlEdit(const QString &path, QObject *parent, const CXmlLimits &limits)
+    : QObject(parent), m_strPath(path), m_limits(limits)
 {
-    const CGuardedXml::Result result = CGuardedXml::load(path, &m_document);
+    const CGuardedXml::Result result = CGuardedXml::load(path, &m_document, limits);
     m_bLoaded = result.ok;
     if (m_bLoaded)
         m_root = m_document.documentElement();
@@ -140,7 +140,7 @@ bool XmlEdit::save()
 {
     if (!m_bLoaded)
         return false;
-    const CGuardedXml::Result result = CGuardedXml::save(m_document, m_strPath, 4);
+    const CGuardedXml::Result result = CGuardedXml::save(m_document, m_strPath, 4, m_limits);
     if (result.ok)
         return true;
     qWarning().noquote() << "XmlEdit: cannot write" << result.describe(m_strPath);

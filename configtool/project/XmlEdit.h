@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CXmlLimits.h"
+
 #include <QDomDocument>
 #include <QObject>
 #include <QPointer>
@@ -15,7 +17,9 @@ class XmlEdit : public QObject
     Q_OBJECT
 
 public:
-    explicit XmlEdit(const QString &path, QObject *parent = nullptr);
+    // The file is read within the limits of its kind: a layout by default.
+    explicit XmlEdit(const QString &path, QObject *parent = nullptr,
+                     const CXmlLimits &limits = CXmlLimits::layout());
     ~XmlEdit() override;
 
     bool isLoaded() const { return m_bLoaded; }
@@ -53,6 +57,7 @@ private:
     QList<QDomElement> deviceElements() const;
 
     QString m_strPath;
+    CXmlLimits m_limits;
     QDomDocument m_document;
     QDomElement m_root;
     bool m_bLoaded = false;

@@ -147,6 +147,21 @@ private:
         QCOMPARE(file.write(QByteArray(m_nPageSize, '\0')), qint64(m_nPageSize));
     }
 
+    // Runs statements on the panel database as it is.
+    void changePanelDatabase(const QStringList &statements)
+    {
+        {
+            QSqlDatabase panel = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("change"));
+            panel.setDatabaseName(panelPath());
+            QVERIFY(panel.open());
+            QSqlQuery query(panel);
+            for (const QString &statement : statements)
+                QVERIFY2(query.exec(statement), qPrintable(statement + query.lastError().text()));
+            panel.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("change"));
+    }
+
     // The import of controller 1 is refused: a warning names the problem, the
     // one message shown holds that text, the project database is untouched.
     void expectRefused(const QString &problem, const QString &shown)
@@ -375,6 +390,81 @@ private slots:
                  QStringList{"0"});
     }
 
+    // A panel file's tables are read as tables: a view may run without end,
+    // or give other rows once attached to the project than the checks read.
+    void viewsAreRefused_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("view");
+        // One device when the file is read alone, a thousand once attached.
+        QTest::newRow("devices that multiply once attached")
+            << "DeviceInfo"
+            << "select d.* from Rows0 d, (with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+               "(select 1 + 999 * count(*) from pragma_database_list where name = 'panel')) select i from n)";
+        QTest::newRow("keys of another table") << "KeyInfo" << "select * from Rows0";
+        QTest::newRow("panels from a recursive view")
+            << "PanelInfo"
+            << "select p.* from Rows0 p, (with recursive n(i) as (select 1 union all select i + 1 from n "
+               "where i < 20000) select i from n) limit 1";
+        QTest::newRow("formula items") << "FormulaInItems" << "select * from Rows0";
+    }
+    void viewsAreRefused()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, view);
+        openProject(240);
+        writePanelDatabase(false, {
+            QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (1, 6, '0')"),
+            QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, type, Description) values (1, 1, 0, 'a')"),
+            QStringLiteral("insert into KeyInfo (PanelNo, KeyNo, KeyType) values (1, 1, 2)"),
+            QStringLiteral("alter table %1 rename to Rows0").arg(table),
+            QStringLiteral("create view %1 as %2").arg(table, view),
+        });
+        expectRefused(QStringLiteral("表 %1 不是普通的表").arg(table), QStringLiteral("表 %1").arg(table));
+        QCOMPARE(attachedSchemas(), QStringList{"main"});
+    }
+
+    // What write() copies is what read() checked: a file changed between the
+    // two is refused once attached, before anything is written.
+    void panelChangedSinceReadIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("change");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("a table became a view")
+            << QStringList{"alter table DeviceInfo rename to Rows0", "create view DeviceInfo as select * from Rows0"}
+            << "表 DeviceInfo 不是普通的表";
+        QTest::newRow("devices were added")
+            << QStringList{"insert into DeviceInfo (DevOneCode, LoopId, type) select DevOneCode + 1, LoopId, type "
+                           "from DeviceInfo"}
+            << "控制器数据库在读取之后已改变";
+    }
+    void panelChangedSinceReadIsRefused()
+    {
+        QFETCH(QStringList, change);
+        QFETCH(QString, problem);
+        openProject(240);
+        writePanelDatabase(false, {
+            QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (1, 6, '0')"),
+            QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, type) values (1, 1, 0)"),
+        });
+        CPanelImport import(1, 240);
+        QString refusal;
+        {
+            QSqlDatabase panel = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read"));
+            panel.setDatabaseName(panelPath());
+            QVERIFY(panel.open());
+            QVERIFY2(import.read(panel, &refusal), qPrintable(refusal));
+            panel.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("read"));
+        changePanelDatabase(change);
+        const QByteArray before = projectDatabaseHash();
+        QVERIFY(!import.write(m_project->database(), &refusal));
+        QVERIFY2(refusal.contains(problem), qPrintable(refusal));
+        QCOMPARE(projectDatabaseHash(), before);
+        QCOMPARE(attachedSchemas(), QStringList{"main"});
+    }
+
     void missingColumnIsNamed()
     {
         openProject(250);
@@ -471,10 +561,11 @@ private slots:
                                  << "insert into %1 (DevOneCode, LoopId, type, Description) "
                                     "select i, 1, 0, printf('%.100c', 'd') from n"
                                  << false;
+        // Found when read() counts the rows it plans, before anything is written.
         QTest::newRow("formulas") << "FormulaInfo"
                                   << "insert into %1 (id, Type, Level, Description) "
                                      "select i, 1, 1, printf('%.100c', 'f') from n"
-                                  << true;
+                                  << false;
     }
     void damagedPanelDatabaseChangesNothing()
     {

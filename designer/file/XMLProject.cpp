@@ -42,6 +42,7 @@ QString errorText(QXmlStreamReader::Error error)
     case QXmlStreamReader::PrematureEndOfDocumentError: return translate("文件不完整");
     case QXmlStreamReader::UnexpectedElementError: return translate("含有不应有的元素");
     case QXmlStreamReader::NotWellFormedError: return translate("不是规范的XML");
+    case QXmlStreamReader::CustomError: return translate("超出工程文件的限度（过大、过宽或过深）");
     default: return translate("内容无法读取");
     }
 }
@@ -62,12 +63,19 @@ void readTextLook(CDevice *device, const QString &name)
 
 XMLProject::XMLProject() = default;
 
+void XMLProject::start(QIODevice *device)
+{
+    clear();
+    m_pFeed = std::make_unique<CXmlFeed>(this, device, CXmlLimits::layout());
+}
+
 bool XMLProject::read(QIODevice *device)
 {
     m_listMessages.clear();
+    // A line at a time: a byte that is no text is met on its own line.
     CLineChunkDevice lines(device);
     lines.open(QIODevice::ReadOnly);
-    setDevice(&lines);
+    start(&lines);
     CGlobal *global = CGlobal::instance();
     m_strProjectDir = global->m_strProjectDir;
     for (CProject *project : qAsConst(global->m_listProjects)) {
@@ -76,7 +84,7 @@ bool XMLProject::read(QIODevice *device)
     }
     global->m_listProjects.clear();
     readDocument(global->m_nProjectKind);
-    setDevice(nullptr);
+    m_pFeed.reset();
     global->m_bModified = false;
     global->m_bNewProject = false;
     return true;
@@ -85,14 +93,15 @@ bool XMLProject::read(QIODevice *device)
 bool XMLProject::readMerge(QIODevice *device, const QString &projectDir)
 {
     m_listMessages.clear();
+    // A line at a time: a byte that is no text is met on its own line.
     CLineChunkDevice lines(device);
     lines.open(QIODevice::ReadOnly);
-    setDevice(&lines);
+    start(&lines);
     m_strProjectDir = projectDir;
     QList<CProject *> &projects = CGlobal::instance()->m_listProjects;
     const int before = projects.size();
     readDocument(0);
-    setDevice(nullptr);
+    m_pFeed.reset();
     const int read = projects.size() - before;
     if (!hasError() && read == 1)
         return true;
@@ -112,7 +121,7 @@ bool XMLProject::readMerge(QIODevice *device, const QString &projectDir)
 void XMLProject::readDocument(int projectKind)
 {
     while (!atEnd()) {
-        readNext();
+        nextToken();
         if (isEndElement())
             break;
         if (isStartElement() && name() == QLatin1String("project")) {
@@ -139,7 +148,7 @@ template<typename Child>
 void XMLProject::readChildren(Child readChild)
 {
     while (!atEnd()) {
-        readNext();
+        nextToken();
         if (isEndElement())
             return;
         if (isStartElement() && !readChild(name()))
@@ -153,7 +162,7 @@ void XMLProject::skipUnknownElement()
     // otherwise exhaust the stack.
     qint64 depth = 1;
     while (!atEnd()) {
-        readNext();
+        nextToken();
         if (isEndElement() && --depth == 0)
             return;
         if (isStartElement())

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "CXmlFeed.h"
+
 #include <QColor>
 #include <QSet>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <memory>
 
 class CItemView;
 class CProject;
@@ -13,6 +16,7 @@ class QIODevice;
 
 // Reads config.xml into the designer's model: projects, folders, zones and
 // placed devices, registered in the tables the canvas and the search use.
+// The file is read within the limits of a layout file.
 class XMLProject : public QXmlStreamReader
 {
 public:
@@ -48,8 +52,12 @@ private:
     template<typename Child>
     void readChildren(Child readChild);
     void noteError();
+    // Starts reading the device; every token comes through nextToken().
+    void start(QIODevice *device);
+    TokenType nextToken() { return m_pFeed->next(); }
 
     int m_nErrorLine = 0;
     // The folder of the layout file read, where its pictures are.
     QString m_strProjectDir;
+    std::unique_ptr<CXmlFeed> m_pFeed;
 };

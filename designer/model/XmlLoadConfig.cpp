@@ -26,7 +26,7 @@ void forEachType(const QDomElement &section, Visit visit)
 XmlLoadConfig::XmlLoadConfig(const QString &filePath, QObject *parent)
     : QObject(parent), m_strFilePath(filePath)
 {
-    m_bLoaded = CGuardedXml::load(filePath, &m_document).ok;
+    m_bLoaded = CGuardedXml::load(filePath, &m_document, CXmlLimits::settings()).ok;
     if (!m_bLoaded)
         m_document.clear();
 }
@@ -121,7 +121,7 @@ bool XmlLoadConfig::save()
     // Written through the guarded saver: the file is replaced only by a
     // complete text that parses back, so a failed write never leaves half a
     // settings file behind.
-    if (CGuardedXml::save(m_document, m_strFilePath, 4).ok)
+    if (CGuardedXml::save(m_document, m_strFilePath, 4, CXmlLimits::settings()).ok)
         return true;
     CMessageSink::Message message;
     message.icon = CMessageSink::Information;

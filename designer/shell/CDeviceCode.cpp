@@ -47,8 +47,10 @@ QString CDeviceCode::defaultCode(const QSqlRecord &row)
 
 QString CDeviceCode::deviceCode(const QSqlRecord &row, int controllerType)
 {
+    // The zone as a number, as the download sends it: a zone text without
+    // its leading zeros names the same device.
     if (zoneBased(controllerType))
-        return CDeviceAddress::layoutNumber(controllerType, text(row, "ZoneNo"), number(row, "ZoneLocalNo"),
+        return CDeviceAddress::layoutNumber(controllerType, number(row, "ZoneNo"), number(row, "ZoneLocalNo"),
                                             number(row, "DeviceType"));
     if (controllerType == 234)
         return padded(number(row, "ControllerID"), 2) + padded(number(row, "LoopId"), 2)
@@ -61,7 +63,7 @@ QString CDeviceCode::deviceCode(const QSqlRecord &row, int controllerType)
 QString CDeviceCode::zoneCode(const QSqlRecord &row, int controllerType)
 {
     if (zoneBased(controllerType))
-        return text(row, "ZoneNo")
+        return CDeviceAddress::zoneText(number(row, "ZoneNo"))
                + padded(number(row, "ZoneLocalNo"), CDeviceAddress::zoneLocalDigits(controllerType));
     if (controllerType == 234)
         return deviceCode(row, controllerType);

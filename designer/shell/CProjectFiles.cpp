@@ -62,7 +62,7 @@ QString CProjectFiles::exportInto(const QString &projectDir, const QString &proj
 QString CProjectFiles::renameLayoutProject(const QString &layoutFile, const QString &name)
 {
     QDomDocument document;
-    const CGuardedXml::Result loaded = CGuardedXml::load(layoutFile, &document);
+    const CGuardedXml::Result loaded = CGuardedXml::load(layoutFile, &document, CXmlLimits::layout());
     if (!loaded.ok) {
         qWarning().noquote() << "layout of the copy left unchanged:" << loaded.describe(layoutFile);
         return QString();

@@ -19,6 +19,19 @@ void TestDesignerLayoutFile::malformedFileIsReportedAndKept_data()
     QTest::newRow("broken tag") << QByteArray("<Root>\n<project name=\"P\">\n<zone name=\"A\"/>\n<zone name=\"B\"\n</project>\n</Root>\n") << 5 << 1;
     QTest::newRow("truncated") << QByteArray("<Root>\n<project name=\"P\">\n<zone name=\"A\">\n<device") << 4 << 1;
     QTest::newRow("empty") << QByteArray() << 1 << 0;
+    // Past what a layout may cost: refused where the limit is crossed, what
+    // came before it kept.
+    QByteArray attributes;
+    for (int i = 0; i < 40000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("a device of 40,000 attributes")
+        << QByteArray("<Root>\n<project name=\"P\">\n<zone name=\"A\"/>\n<zone name=\"B\">\n<device") + attributes
+               + "/>\n</zone>\n</project>\n</Root>\n"
+        << 5 << 2;
+    QTest::newRow("200,000 devices")
+        << QByteArray("<Root>\n<project name=\"P\">\n<zone name=\"A\">\n") + QByteArray("<device/>").repeated(200000)
+               + "\n</zone>\n</project>\n</Root>\n"
+        << 4 << 1;
 }
 
 void TestDesignerLayoutFile::malformedFileIsReportedAndKept()

@@ -136,14 +136,21 @@ void TestDesignerLayoutFile::unexpectedElementsAreSkipped()
 
 void TestDesignerLayoutFile::deepUnknownNestingIsSkipped()
 {
-    // Nesting deep enough to exhaust the stack of a recursive skip.
-    const int depth = 1000000;
-    const QByteArray content = "<Root><project name=\"P\"><x>" + QByteArray("<x>").repeated(depth)
-        + QByteArray("</x>").repeated(depth) + "</x><zone name=\"after\"/></project></Root>";
+    // Unknown content as deep as a layout may nest is skipped whole.
+    const auto nested = [](int depth) {
+        return "<Root><project name=\"P\"><x>" + QByteArray("<x>").repeated(depth) + QByteArray("</x>").repeated(depth)
+               + "</x><zone name=\"after\"/></project></Root>";
+    };
     XMLProject reader;
-    readInto(content, &reader);
+    readInto(nested(CXmlLimits::depth - 3), &reader);
     QCOMPARE(reader.errorLine(), 0);
     QCOMPARE(firstProject()->m_listZones.size(), 1);
+    // Nesting deep enough to exhaust the stack of a recursive skip is
+    // refused at the layout's limit, and nothing after it is read.
+    XMLProject deep;
+    readInto(nested(1000000), &deep);
+    QCOMPARE(deep.errorLine(), 1);
+    QCOMPARE(firstProject()->m_listZones.size(), 0);
 }
 
 void TestDesignerLayoutFile::zoneKindComesFromTheElement()

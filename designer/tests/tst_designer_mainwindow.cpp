@@ -8,6 +8,7 @@
 #include "CProject.h"
 #include "CProjectWidget.h"
 #include "CTestFiles.h"
+#include "DeviceNumberRows.h"
 #include "MainWindow.h"
 
 #include <QAction>
@@ -122,6 +123,8 @@ private slots:
 
     void deviceCodes_data();
     void deviceCodes();
+    void siteDeviceNumbers_data();
+    void siteDeviceNumbers();
     void startStateBeforeAnyProject();
     void toolBarsHoldTheirActions();
     void projectLoadsTreeFiltersAndPalette();
@@ -211,6 +214,37 @@ void TestDesignerMainWindow::deviceCodes()
     QCOMPARE(CDeviceCode::deviceCode(row, controllerType), deviceCode);
     QCOMPARE(CDeviceCode::zoneCode(row, controllerType), zoneCode);
     QCOMPARE(CDeviceCode::skipped(row, controllerType), skipped);
+}
+
+// The number a placed device gets is the code its controller reports, for
+// the rows the server's decoders are tested with.
+void TestDesignerMainWindow::siteDeviceNumbers_data()
+{
+    QTest::addColumn<int>("controllerType");
+    QTest::addColumn<QString>("zoneNo");
+    QTest::addColumn<int>("zoneLocal");
+    QTest::addColumn<int>("deviceType");
+    QTest::addColumn<QString>("number");
+    for (const DeviceNumberRow &row : deviceNumberRows())
+        QTest::newRow(row.name) << row.series << row.zoneNo << row.zoneLocal << row.deviceType << row.number;
+}
+
+void TestDesignerMainWindow::siteDeviceNumbers()
+{
+    QFETCH(int, controllerType);
+    QFETCH(QString, zoneNo);
+    QFETCH(int, zoneLocal);
+    QFETCH(int, deviceType);
+    QFETCH(QString, number);
+    QSqlRecord row;
+    const QList<std::pair<const char *, QVariant>> columns = {
+        {"ZoneNo", zoneNo}, {"ZoneLocalNo", zoneLocal}, {"DeviceType", deviceType}};
+    for (const auto &column : columns) {
+        row.append(QSqlField(QLatin1String(column.first), column.second.type()));
+        row.setValue(QLatin1String(column.first), column.second);
+    }
+    QCOMPARE(CDeviceCode::deviceCode(row, controllerType), number);
+    QVERIFY(!CDeviceCode::skipped(row, controllerType));
 }
 
 void TestDesignerMainWindow::startStateBeforeAnyProject()

@@ -11,7 +11,7 @@ namespace {
 // A file refused by the guard (nested too deep, too large) counts as malformed.
 bool parseFile(const QString &path, QDomDocument &document)
 {
-    const CGuardedXml::Result result = CGuardedXml::load(path, &document);
+    const CGuardedXml::Result result = CGuardedXml::load(path, &document, CXmlLimits::settings());
     if (!result.ok)
         qWarning().noquote() << "event catalogue:" << result.describe(path);
     return result.ok;

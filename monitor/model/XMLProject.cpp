@@ -20,8 +20,8 @@ const QString LabelSeparator = QStringLiteral("|||");
 }
 
 XMLProject::XMLProject(QIODevice *device)
-    : QXmlStreamReader(device)
-    , m_pause(delayMsec)
+    : m_pause(delayMsec)
+    , m_feed(this, device, CXmlLimits::layout())
 {
 }
 
@@ -37,7 +37,7 @@ void XMLProject::read(CProject *project, ILayoutView *zoneView, IDeviceRegistry 
         return;
     bool found = false;
     while (!atEnd()) {
-        const TokenType token = readNext();
+        const TokenType token = m_feed.next();
         if (token == EndElement)
             break;
         if (token == StartElement && name() == QLatin1String("project")) {
@@ -107,7 +107,7 @@ void XMLProject::readProject()
     m_nProjectHeight = sizeAttribute("height");
     if (m_pZoneView)
         m_pZoneView->setProjectPicture(textAttribute("backpic"), m_nProjectWidth, m_nProjectHeight);
-    while (readNextStartElement()) {
+    while (m_feed.nextStartElement()) {
         if (name() == QLatin1String("folder"))
             readFolder();
         else if (name() == QLatin1String("zone"))
@@ -167,7 +167,7 @@ void XMLProject::readFolder()
     }
     CZone *folder = createZone(coordinateAttribute("left"), coordinateAttribute("top"), sizeAttribute("width"),
                                sizeAttribute("height"));
-    while (readNextStartElement()) {
+    while (m_feed.nextStartElement()) {
         if (name() != QLatin1String("zones")) {
             skipElement();
             continue;
@@ -185,7 +185,7 @@ CZone *XMLProject::readZone()
         return nullptr;
     }
     CZone *zone = createZone(coordinateAttribute("left"), coordinateAttribute("top"), m_nProjectWidth, m_nProjectHeight);
-    while (readNextStartElement()) {
+    while (m_feed.nextStartElement()) {
         if (name() == QLatin1String("device"))
             zone->addDevice(readDevice(zone));
         else
@@ -293,5 +293,5 @@ void XMLProject::placeDevice(CDevice *device)
 
 void XMLProject::skipElement()
 {
-    skipCurrentElement();
+    m_feed.skipElement();
 }

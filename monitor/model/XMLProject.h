@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CXmlFeed.h"
 #include "EventTypeInfo.h"
 
 #include <QHash>
@@ -16,7 +17,7 @@ class ILayoutView;
 class IDeviceRegistry;
 
 // Reads the published config.xml in one pass into the project model, the
-// zone pictures and the device panels.
+// zone pictures and the device panels, within the limits of a layout file.
 class XMLProject : public QObject, public QXmlStreamReader
 {
     Q_OBJECT
@@ -77,4 +78,5 @@ private:
     int m_nProjectWidth = 0;
     int m_nProjectHeight = 0;
     Pause m_pause;
+    CXmlFeed m_feed;
 };

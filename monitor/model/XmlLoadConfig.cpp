@@ -14,7 +14,7 @@ XmlLoadConfig::XmlLoadConfig(const QString &path, QObject *parent)
     , m_pFile(new QFile(path, this))
     , m_strPath(path)
 {
-    const CGuardedXml::Result result = CGuardedXml::load(path, &m_document);
+    const CGuardedXml::Result result = CGuardedXml::load(path, &m_document, CXmlLimits::settings());
     m_bLoaded = result.ok;
     if (!m_bLoaded) {
         qWarning().noquote() << "settings:" << result.describe(path);
@@ -113,7 +113,7 @@ bool XmlLoadConfig::save()
 {
     if (!m_bLoaded)
         return false;
-    const CGuardedXml::Result result = CGuardedXml::save(m_document, m_strPath, 4);
+    const CGuardedXml::Result result = CGuardedXml::save(m_document, m_strPath, 4, CXmlLimits::settings());
     if (!result.ok)
         qWarning().noquote() << "settings: not saved:" << result.describe(m_strPath);
     return result.ok;

@@ -268,6 +268,16 @@ private slots:
         QTest::newRow("no project") << QByteArray("<Root><zone name=\"a\"/></Root>") << 0 << false;
         QTest::newRow("cut short") << Layout.left(Layout.indexOf("<zone name=\"保密\"")) << 1 << true;
         QTest::newRow("garbage") << QByteArray("\x01\x02<<>>") << 0 << true;
+        // A layout may cost what a large site's does, no more: the reader
+        // stops at the limit, with what it read before it kept.
+        const int firstDevice = Layout.indexOf("<device");
+        QByteArray attributes;
+        for (int i = 0; i < 40000; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"\"";
+        QTest::newRow("a device of 40,000 attributes")
+            << QByteArray(Layout).insert(firstDevice, "<device" + attributes + "/>") << 1 << true;
+        QTest::newRow("200,000 devices")
+            << QByteArray(Layout).insert(firstDevice, QByteArray("<device/>").repeated(200000)) << 1 << true;
     }
 
     void badDocuments()

@@ -57,7 +57,8 @@ private slots:
     void repeatedFamilyNamesAreReadOnce()
     {
         const int typesPerFamily = 100;
-        const int repetitions = 500;
+        // As many as a settings file may hold within its limits.
+        const int repetitions = 150;
         QByteArray family = "<F><ControllerType type=\"1\"/><DeviceType>";
         for (int id = 0; id < typesPerFamily; ++id)
             family += "<Type id=\"" + QByteArray::number(id) + "\" show=\"1\" type=\"2\"/>";

@@ -40,7 +40,7 @@ bool CEventCatalog::load()
     // A damaged file nested deep enough would exhaust the stack of the DOM
     // builder: it is refused like any malformed file and the server goes on.
     QDomDocument document;
-    const CGuardedXml::Result loaded = CGuardedXml::load(path, &document);
+    const CGuardedXml::Result loaded = CGuardedXml::load(path, &document, CXmlLimits::settings());
     if (!loaded.ok) {
         qWarning("Event catalogue %s is malformed (%s): no event is known", qPrintable(path),
                  qPrintable(loaded.describe(path)));

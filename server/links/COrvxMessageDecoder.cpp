@@ -6,6 +6,8 @@
 #include "DecoderText.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QTime>
 
 namespace {
 using DecoderText::byteAt;
@@ -14,11 +16,26 @@ using DecoderText::wordAt;
 
 const char *const kContext = "ControllerOrvx";
 const quint8 kNoPanel = 0xFB;
+// Where each layout's six time bytes begin.
+const int kDeviceTime = 13;
+const int kControllerTime = 8;
+const int kLineTime = 10;
 
-// Bytes read signed, two characters each: 7 gives 07, -5 gives -5.
+// Time bytes are read signed, two characters each: 7 gives 07, -5 gives -5.
 void appendTwoDigits(QString &out, const QByteArray &message, int index)
 {
     DecoderText::appendLastDigits(out, qint8(byteAt(message, index)), 2);
+}
+
+// A controller's clock gives the year's last two digits; any other value,
+// a month, day or time of day that does not exist, or the zeros of a message
+// too short to hold a time make a text no reader can take for a date.
+bool isRealTime(const QByteArray &message, int index)
+{
+    const int year = qint8(byteAt(message, index));
+    const QDate date(2000 + year, byteAt(message, index + 1), byteAt(message, index + 2));
+    return year >= 10 && year <= 99 && date.isValid()
+           && QTime::isValid(byteAt(message, index + 3), byteAt(message, index + 4), byteAt(message, index + 5));
 }
 
 // The year is not padded: "20" and its plain decimal value.
@@ -36,18 +53,13 @@ QString timeText(const QByteArray &message, int index)
     return text;
 }
 
-// The zone's three parts, the zone-local number and the device type: the
-// layout's device number, in the series' widths.
+// The four code bytes from index on and the device type: the layout's
+// device number, written by the one rule every program shares.
 QString codeDigits(const QByteArray &message, int index)
 {
-    constexpr int series = CDeviceAddress::OrvxSeries;
-    QString code;
-    code.reserve(10);
-    for (int i = 0; i < 3; ++i)
-        appendTwoDigits(code, message, index + i);
-    DecoderText::appendLastDigits(code, qint8(byteAt(message, index + 3)), CDeviceAddress::zoneLocalDigits(series));
-    DecoderText::appendLastDigits(code, qint8(byteAt(message, 12)), CDeviceAddress::typeDigits(series));
-    return code;
+    const quint8 bytes[4] = {byteAt(message, index), byteAt(message, index + 1), byteAt(message, index + 2),
+                             byteAt(message, index + 3)};
+    return CDeviceAddress::reportedCode(CDeviceAddress::OrvxSeries, bytes, byteAt(message, 12));
 }
 
 // UTF-8, up to the first zero byte of its 40-byte field.
@@ -61,6 +73,25 @@ quint8 panelOf(const QByteArray &message)
 {
     const quint8 panel = byteAt(message, 6);
     return panel != 0 ? panel : byteAt(message, 7);
+}
+
+// The layouts: device messages, controller messages, and line messages for
+// every other code; code 1 carries no time.
+bool isDeviceCode(qint32 code)
+{
+    return inRange(code, 2, 9) || code == 35 || code == 38;
+}
+
+bool isControllerCode(qint32 code)
+{
+    return inRange(code, 10, 17) || code == 37 || code == 40;
+}
+
+int timeIndexOf(qint32 code)
+{
+    if (code == 1)
+        return 0;
+    return isDeviceCode(code) ? kDeviceTime : isControllerCode(code) ? kControllerTime : kLineTime;
 }
 
 // Translated once: translators are installed before any link runs.
@@ -93,6 +124,13 @@ OrvxDecodeResult COrvxMessageDecoder::decode(const QByteArray &message, const CE
     if (code == 0 || !catalog || !catalog->byCode.contains(code))
         return result;
 
+    // A message whose time is no date is refused whole: stored, it would sort
+    // and filter wrongly in every record; its other fields were read with
+    // the same layout and are no more to be trusted.
+    const int timeIndex = timeIndexOf(code);
+    if (timeIndex > 0 && !isRealTime(message, timeIndex))
+        return result;
+
     const EventCatalogEntry entry = catalog->byCode.value(code);
     CEvent &event = result.event;
     event.panelType = 240;
@@ -110,9 +148,9 @@ OrvxDecodeResult COrvxMessageDecoder::decode(const QByteArray &message, const CE
         event.eventName = entry.name;
         return result;
     }
-    if (inRange(code, 2, 9) || code == 35 || code == 38)
+    if (isDeviceCode(code))
         decodeDevice(message, entry.name, event);
-    else if (inRange(code, 10, 17) || code == 37 || code == 40)
+    else if (isControllerCode(code))
         decodeController(message, code, entry.name, event);
     else
         decodeLine(message, entry.name, event);
@@ -127,7 +165,7 @@ void COrvxMessageDecoder::decodeDevice(const QByteArray &message, const QString 
     event.loop = wordAt(message, 8);
     event.address = wordAt(message, 10);
     event.deviceType = byteAt(message, 12);
-    event.time = timeText(message, 13);
+    event.time = timeText(message, kDeviceTime);
     event.note = deviceText(message);
     if (message.size() >= 62)
         event.code = codeDigits(message, 59);
@@ -150,7 +188,7 @@ void COrvxMessageDecoder::decodeController(const QByteArray &message, qint32 cod
                                            CEvent &event)
 {
     event.panelId = panelOf(message);
-    event.time = timeText(message, 8);
+    event.time = timeText(message, kControllerTime);
     event.eventName = entryName;
     if (event.panelId == kNoPanel)
         event.panelId = 0;
@@ -163,7 +201,7 @@ void COrvxMessageDecoder::decodeLine(const QByteArray &message, const QString &e
 {
     event.panelId = panelOf(message);
     event.loop = wordAt(message, 8);
-    event.time = timeText(message, 10);
+    event.time = timeText(message, kLineTime);
     event.eventName = entryName + labels().line;
     DecoderText::appendNumber(event.eventName, event.loop);
 }

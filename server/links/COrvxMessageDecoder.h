@@ -8,8 +8,8 @@ class CEventCatalog;
 
 // What one UDP message asks of the link.  Code 1 is acknowledged ("B") at
 // once; every other decoded message is acknowledged ("M") after the link's
-// short delay, then handed on; what cannot be decoded is refused with "M"
-// and gives no event.
+// short delay, then handed on; what cannot be decoded, or carries a time
+// that is no date, is refused with "M" and gives no event.
 struct OrvxDecodeResult
 {
     int ackKind = 2;

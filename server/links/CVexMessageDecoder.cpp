@@ -30,18 +30,13 @@ QString timeText(const QByteArray &frame, int index)
     return text;
 }
 
-// The zone's three parts two digits each, then the zone-local number and
-// the device type in the series' widths: the layout's device number.
+// The four code bytes from index on and the device type: the layout's
+// device number, written by the one rule every program shares.
 QString deviceCode(const QByteArray &frame, int index, int deviceType)
 {
-    constexpr int series = CDeviceAddress::KorSeries;
-    QString code;
-    code.reserve(12);
-    for (int i = 0; i < 3; ++i)
-        DecoderText::appendLastDigits(code, byteAt(frame, index + i), 2);
-    DecoderText::appendLastDigits(code, byteAt(frame, index + 3), CDeviceAddress::zoneLocalDigits(series));
-    DecoderText::appendLastDigits(code, deviceType, CDeviceAddress::typeDigits(series));
-    return code;
+    const quint8 bytes[4] = {byteAt(frame, index), byteAt(frame, index + 1), byteAt(frame, index + 2),
+                             byteAt(frame, index + 3)};
+    return CDeviceAddress::reportedCode(CDeviceAddress::KorSeries, bytes, quint8(deviceType));
 }
 
 QString description(const QByteArray &frame)

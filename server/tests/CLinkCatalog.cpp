@@ -10,6 +10,7 @@ CLinkCatalog::CLinkCatalog()
     add(12, 0, 1, QStringLiteral("主电故障"));
     add(14, 0, 1, QStringLiteral("控制器故障"));
     add(20, 6, 2, QStringLiteral("线路故障"));
+    add(34, 6, 1, QStringLiteral("请求"));
     add(35, 7, 1, QStringLiteral("故障"));
     add(-123, 9, 4, QStringLiteral("负码"));
 }

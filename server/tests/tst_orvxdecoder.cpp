@@ -1,7 +1,9 @@
+#include "CDeviceAddress.h"
 #include "CFakeUdpController.h"
 #include "CLinkCatalog.h"
-#include "DecodedEventColumns.h"
 #include "COrvxMessageDecoder.h"
+#include "DecodedEventColumns.h"
+#include "DeviceNumberRows.h"
 
 #include <QtTest>
 
@@ -17,6 +19,8 @@ private slots:
     void refused();
     void decode_data();
     void decode();
+    void siteDeviceNumbers_data();
+    void siteDeviceNumbers();
 
 private:
     QScopedPointer<CLinkCatalog> m_catalog;
@@ -47,6 +51,18 @@ void TestOrvxDecoder::refused_data()
     QTest::newRow("code 0") << body(0, 1, 9) << 9;
     QTest::newRow("code not in the catalogue") << body(99, 1, 4, kDeviceHead) << 4;
     QTest::newRow("byte 0x86 not in the catalogue") << body(0x86, 1, 0x81) << 0x81;
+    // A time that is no date: the fields were read with a layout the sender
+    // did not use, or the controller's clock is broken.
+    QTest::newRow("device layout sent with a line code")
+        << body(34, 2, 5, kDeviceHead + textField("") + QByteArray::fromHex("0000020103")) << 5;
+    QTest::newRow("short device message, no time") << QByteArray::fromHex("7e0102020105") << 0;
+    QTest::newRow("month 13") << body(12, 1, 6, QByteArray::fromHex("180d05070809")) << 6;
+    QTest::newRow("30 February") << body(12, 1, 6, QByteArray::fromHex("18021e070809")) << 6;
+    QTest::newRow("hour 24") << body(20, 1, 6, QByteArray::fromHex("0007180102180000")) << 6;
+    QTest::newRow("minute 60") << body(5, 1, 6, QByteArray::fromHex("00c8012c05150309093c00")) << 6;
+    QTest::newRow("year byte 100") << body(12, 1, 6, QByteArray::fromHex("640305070809")) << 6;
+    QTest::newRow("year byte 0x85") << body(12, 1, 6, QByteArray::fromHex("850305070809")) << 6;
+    QTest::newRow("year byte 5") << body(12, 1, 6, QByteArray::fromHex("050305070809")) << 6;
 }
 
 void TestOrvxDecoder::refused()
@@ -75,21 +91,27 @@ void TestOrvxDecoder::decode_data()
     QTest::newRow("device text without a zero byte")
         << body(35, 2, 1, kDeviceHead + fullText) << 2 << 2 << 200 << 300 << 5 << "" << "" << QString(fullText)
         << "2021-03-09 14:05:00" << " 设备:- 信息：故障 回路号:200 地址号:300 类型:5:" + QString(fullText);
-    QTest::newRow("short device message") << QByteArray::fromHex("7e0102020105") << 2 << 0 << 0 << 0 << 0 << ""
-                                          << "" << "" << "200-00-00 00:00:00"
-                                          << " 设备:- 信息：火警 回路号:0 地址号:0 类型:0:";
+    QTest::newRow("device message ending after its time")
+        << body(5, 2, 1, kDeviceHead) << 2 << 2 << 200 << 300 << 5 << "" << "" << "" << "2021-03-09 14:05:00"
+        << " 设备:- 信息：火警 回路号:200 地址号:300 类型:5:";
     QTest::newRow("controller, panel from byte 7")
         << body(12, 0, 4, QByteArray::fromHex("180305070809")) << 2 << 4 << 0 << 0 << 0 << "" << "" << ""
         << "2024-03-05 07:08:09" << "主电故障";
-    QTest::newRow("controller code 14 names itself") << body(14, 2, 9) << 2 << 2 << 0 << 0 << 0 << "9002000000"
-                                                    << "" << "" << "200-00-00 00:00:00" << "控制器故障";
-    QTest::newRow("panel 0xFB means none") << body(12, 0xFB, 1) << 2 << 0 << 0 << 0 << 0 << "" << "" << ""
-                                          << "200-00-00 00:00:00" << "主电故障";
+    const QByteArray controllerTime = QByteArray::fromHex("180305070809");
+    QTest::newRow("controller code 14 names itself")
+        << body(14, 2, 9, controllerTime) << 2 << 2 << 0 << 0 << 0 << "9002000000" << "" << ""
+        << "2024-03-05 07:08:09" << "控制器故障";
+    QTest::newRow("panel 0xFB means none") << body(12, 0xFB, 1, controllerTime) << 2 << 0 << 0 << 0 << 0 << ""
+                                          << "" << "" << "2024-03-05 07:08:09" << "主电故障";
+    QTest::newRow("leap day") << body(12, 1, 1, QByteArray::fromHex("18021d000000")) << 2 << 1 << 0 << 0 << 0
+                              << "" << "" << "" << "2024-02-29 00:00:00" << "主电故障";
     QTest::newRow("line") << body(20, 6, 1, QByteArray::fromHex("000718010203040f")) << 2 << 6 << 7 << 0 << 0 << ""
                           << "" << "" << "2024-01-02 03:04:15" << "线路故障 线路号(区号):7";
-    QTest::newRow("byte 0x85 is code -123") << body(0x85, 1, 2, QByteArray::fromHex("0102")) << 2 << 1 << 258 << 0
-                                            << 0 << "" << "" << "" << "200-00-00 00:00:00"
+    QTest::newRow("byte 0x85 is code -123") << body(0x85, 1, 2, QByteArray::fromHex("0102") + controllerTime) << 2
+                                            << 1 << 258 << 0 << 0 << "" << "" << "" << "2024-03-05 07:08:09"
                                             << "负码 线路号(区号):258";
+    QTest::newRow("line code 34") << body(34, 6, 1, QByteArray::fromHex("0007180102030405")) << 2 << 6 << 7 << 0
+                                  << 0 << "" << "" << "" << "2024-01-02 03:04:05" << "请求 线路号(区号):7";
 }
 
 void TestOrvxDecoder::decode()
@@ -111,6 +133,33 @@ void TestOrvxDecoder::decode()
     QCOMPARE(event.eventProperty, entry.property);
     QCOMPARE(event.panelType, 240);
     QCOMPARE(event.source, QStringLiteral("ORVXController"));
+}
+
+// The code a device event carries is the number the designer gives the
+// device, for the same rows.
+void TestOrvxDecoder::siteDeviceNumbers_data()
+{
+    QTest::addColumn<int>("deviceType");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("number");
+    for (const DeviceNumberRow &row : deviceNumberRows()) {
+        if (row.series == CDeviceAddress::OrvxSeries)
+            QTest::newRow(row.name) << row.deviceType << row.reportedBytes << row.number;
+    }
+}
+
+void TestOrvxDecoder::siteDeviceNumbers()
+{
+    QFETCH(int, deviceType);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, number);
+    QByteArray head = kDeviceHead;
+    head[4] = char(deviceType);
+    const QByteArray message = body(5, 2, 1, head + textField("") + bytes);
+    const OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
+    QVERIFY(result.hasEvent);
+    QCOMPARE(result.event.code, number);
+    QCOMPARE(result.event.deviceType, deviceType);
 }
 
 QTEST_GUILESS_MAIN(TestOrvxDecoder)

@@ -370,7 +370,7 @@ void TestPanelManager::eventsOfBothLinksReachTheManager()
     QVERIFY(m_manager->isControllerOpen(2));
     m_manager->link(2)->m_timerPoll.setInterval(10);
     m_udp->setServerPort(m_manager->udpPort()->localPort());
-    m_udp->sendDatagram(CFakeUdpController::message(5, 1, 1, QByteArray::fromHex("00010002")));
+    m_udp->sendDatagram(CFakeUdpController::message(5, 1, 1, QByteArray::fromHex("0001000205180305070809")));
     serial.sendFrame(12, QByteArray::fromHex("180305070809ff02"));
     QVERIFY(serial.waitForFrames(1));
     QTRY_COMPARE(m_events->count(), 2);

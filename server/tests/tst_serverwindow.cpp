@@ -638,7 +638,7 @@ private slots:
         client.login("duty", "pw");
         QVERIFY(client.waitForMessages(1));
         QCOMPARE(client.commands().first(), QStringLiteral("LogOK"));
-        controller.sendDatagram(CFakeUdpController::message(2, 1, 1, QByteArray::fromHex("00010002")));
+        controller.sendDatagram(CFakeUdpController::message(2, 1, 1, QByteArray::fromHex("0001000205180305070809")));
         QTRY_VERIFY(client.commands().contains("NewEvent"));
         window.eventProcess()->flushLog();
         QSqlQuery rows("Select Action, controller From syslog");

@@ -1,6 +1,8 @@
+#include "CDeviceAddress.h"
 #include "CLinkCatalog.h"
-#include "DecodedEventColumns.h"
 #include "CVexMessageDecoder.h"
+#include "DecodedEventColumns.h"
+#include "DeviceNumberRows.h"
 #include "ServerControllerFrames.h"
 
 #include <QTextCodec>
@@ -16,6 +18,8 @@ private slots:
     void cleanupTestCase() { m_catalog.reset(); }
     void decode_data();
     void decode();
+    void siteDeviceNumbers_data();
+    void siteDeviceNumbers();
 
 private:
     QScopedPointer<CLinkCatalog> m_catalog;
@@ -104,6 +108,33 @@ void TestVexDecoder::decode()
     QCOMPARE(event.eventGroup, 0);
     QCOMPARE(int(event.com), 0);
     QVERIFY(event.source.isEmpty());
+}
+
+// The code a device event carries is the number the designer gives the
+// device, for the same rows.
+void TestVexDecoder::siteDeviceNumbers_data()
+{
+    QTest::addColumn<int>("deviceType");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("number");
+    for (const DeviceNumberRow &row : deviceNumberRows()) {
+        if (row.series == CDeviceAddress::KorSeries)
+            QTest::newRow(row.name) << row.deviceType << row.reportedBytes << row.number;
+    }
+}
+
+void TestVexDecoder::siteDeviceNumbers()
+{
+    QFETCH(int, deviceType);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, number);
+    QByteArray head = kDeviceHead;
+    head[6] = char(deviceType);
+    const QByteArray frame = body(5, head + description("") + bytes);
+    const VexDecodeResult result = CVexMessageDecoder::decode(frame, eventCatalog);
+    QVERIFY(result.hasEvent);
+    QCOMPARE(result.event.code, number);
+    QCOMPARE(result.event.deviceType, deviceType);
 }
 
 QTEST_GUILESS_MAIN(TestVexDecoder)

@@ -1,4 +1,5 @@
 #include "CDeviceAddress.h"
+#include "DeviceNumberRows.h"
 
 #include <QtTest>
 
@@ -19,16 +20,9 @@ private slots:
         QTest::addColumn<QString>("download");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("number");
-        QTest::newRow("Kor, zone 2, 3, smoke")
-            << 250 << "000002" << 3 << 23 << "00000203" << QByteArray::fromHex("00000203") << "000002003023";
-        QTest::newRow("Kor, zone-local past 99")
-            << 250 << "000002" << 123 << 23 << "000002123" << QByteArray::fromHex("0000027b") << "000002123023";
-        QTest::newRow("Kor, zone-local 242, type past 99")
-            << 250 << "001234" << 242 << 153 << "001234242" << QByteArray::fromHex("000c22f2") << "001234242153";
-        QTest::newRow("Orvx, zone 2, 3, smoke")
-            << 240 << "000002" << 3 << 1 << "00000203" << QByteArray::fromHex("00000203") << "0000020301";
-        QTest::newRow("Orvx, zone 123456, 99")
-            << 240 << "123456" << 99 << 52 << "12345699" << QByteArray::fromHex("0c223863") << "1234569952";
+        for (const DeviceNumberRow &row : deviceNumberRows())
+            QTest::newRow(row.name) << row.series << row.zoneNo << row.zoneLocal << row.deviceType << row.download
+                                    << row.reportedBytes << row.number;
     }
 
     void oneDeviceOneNumber()
@@ -47,7 +41,7 @@ private slots:
         QCOMPARE(received.zoneLocal(), zoneLocal);
         QCOMPARE(received.reportedBytes(), bytes);
         QCOMPARE(CDeviceAddress::reportedCode(series, bytes, type), number);
-        QCOMPARE(CDeviceAddress::layoutNumber(series, zoneNo, zoneLocal, type), number);
+        QCOMPARE(CDeviceAddress::layoutNumber(series, zoneNo.toInt(), zoneLocal, type), number);
         QCOMPARE(received.layoutNumber(), number);
     }
 

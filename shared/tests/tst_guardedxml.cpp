@@ -28,6 +28,34 @@ QByteArray utf16(const QByteArray &latin1, QSysInfo::Endian order)
     return wide;
 }
 
+// One element with the given number of attributes.
+QByteArray wideElement(int attributes)
+{
+    QByteArray element("<r");
+    for (int i = 0; i < attributes; ++i)
+        element += " a" + QByteArray::number(i) + "=\"\"";
+    return element + "/>";
+}
+
+// A root holding the given number of children, each carrying the attributes.
+QByteArray siblings(int count, int attributes = 0)
+{
+    QByteArray child = wideElement(attributes);
+    child[1] = 'a';
+    return "<r>" + child.repeated(count) + "</r>";
+}
+
+// A layout device as the designer writes it: some 300 bytes, 17 attributes.
+QByteArray layoutOfDevices(int devices)
+{
+    const QByteArray device(
+        "<device controllerid=\"2\" devicenumber=\"0000020301\" deviceTypeid=\"12\" devicetypename=\"012-Manual\" "
+        "devprop=\"0\" height=\"16\" imageid=\"12\" left=\"12\" loopnumber=\"1\" mark=\"Hall, first floor\" "
+        "onecode=\"1\" top=\"22\" width=\"16\" zonenumber=\"000003\" hideico=\"0\" controllertype=\"240\" "
+        "type=\"0\"/>\n");
+    return "<Root><project name=\"site\"><zone name=\"z\">\n" + device.repeated(devices) + "</zone></project></Root>";
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -74,8 +102,10 @@ private slots:
             << false << 0;
         QTest::newRow("version 1.1, then deep")
             << QByteArray("<?xml version=\"1.1\"?><r>") + deep + "</r>" << false << 0;
-        QTest::newRow("deep inside a comment") << "<r><!--" + deep + "--></r>" << true << 0;
-        QTest::newRow("deep inside CDATA") << "<r><![CDATA[" + deep + "]]></r>" << true << 0;
+        // Deeper than the limit, yet within one token's bytes.
+        const QByteArray deepText = nested(2000);
+        QTest::newRow("deep inside a comment") << "<r><!--" + deepText + "--></r>" << true << 0;
+        QTest::newRow("deep inside CDATA") << "<r><![CDATA[" + deepText + "]]></r>" << true << 0;
         QTest::newRow("deep inside an attribute") << "<r a=\"" + deep + "\"/>" << false << 1;
         QTest::newRow("entity declaration")
             << QByteArray("<!DOCTYPE r [<!ENTITY e \"<a/>\">]><r>&e;</r>") << false << 0;
@@ -151,6 +181,79 @@ private slots:
         QFETCH(QString, text);
         QDomDocument document;
         QCOMPARE(CGuardedXml::parse(content, &document).errorText, text);
+    }
+
+    // What a file may cost is bounded by its kind: the settings files and
+    // catalogues, the layout.  Each limit refuses the first file past it,
+    // before the reader's work on it grows (an element of 100,000 attributes
+    // once took 98 s; 2,000,000 empty siblings 480 MB).
+    void limitsOfEachKind_data()
+    {
+        QTest::addColumn<bool>("layout");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("refusal");
+        const CXmlLimits settings = CXmlLimits::settings();
+        const CXmlLimits layout = CXmlLimits::layout();
+        QTest::newRow("shipped catalogue") << false << readAll(QStringLiteral(ZYN_STAGED_APP_DIR "/EventConfig.xml"))
+                                           << "";
+        QTest::newRow("shipped settings") << false << readAll(QStringLiteral(ZYN_STAGED_APP_DIR "/SysSet.xml")) << "";
+        QTest::newRow("settings file past its bytes")
+            << false << "<r>" + QByteArray(int(settings.maxBytes), ' ') + "</r>"
+            << QString("file larger than %1 bytes").arg(settings.maxBytes);
+        QTest::newRow("layout of 20,000 devices") << true << layoutOfDevices(20000) << "";
+        QTest::newRow("layout of 20,000 devices as settings")
+            << false << layoutOfDevices(20000) << QString("file larger than %1 bytes").arg(settings.maxBytes);
+        QTest::newRow("settings at their elements") << false << siblings(settings.maxElements - 1) << "";
+        QTest::newRow("settings past their elements")
+            << false << siblings(settings.maxElements) << QString("more than %1 elements").arg(settings.maxElements);
+        QTest::newRow("2,000,000 empty siblings")
+            << true << siblings(2000000) << QString("more than %1 elements").arg(layout.maxElements);
+        QTest::newRow("settings past their nodes")
+            << false << siblings(settings.maxNodes / 60, 60) << QString("more than %1 nodes").arg(settings.maxNodes);
+        QTest::newRow("layout past its nodes")
+            << true << siblings(layout.maxNodes / 60, 60) << QString("more than %1 nodes").arg(layout.maxNodes);
+        QTest::newRow("attributes at the limit") << true << wideElement(CXmlLimits::attributesPerElement) << "";
+        QTest::newRow("one attribute too many")
+            << true << wideElement(CXmlLimits::attributesPerElement + 1)
+            << QString("more than %1 attributes on one element").arg(CXmlLimits::attributesPerElement);
+        QTest::newRow("100,000 attributes")
+            << true << wideElement(100000) << QString("one token longer than %1 bytes").arg(CXmlLimits::tokenBytes);
+        QTest::newRow("40,000 attributes in a settings file")
+            << false << wideElement(40000) << QString("one token longer than %1 bytes").arg(CXmlLimits::tokenBytes);
+        QTest::newRow("text of one token past the limit and a chunk")
+            << true << "<r>" + QByteArray(2 * CXmlLimits::tokenBytes, 't') + "</r>"
+            << QString("one token longer than %1 bytes").arg(CXmlLimits::tokenBytes);
+        QTest::newRow("comment of one token past the limit and a chunk")
+            << true << "<r><!--" + QByteArray(2 * CXmlLimits::tokenBytes, 't') + "--></r>"
+            << QString("one token longer than %1 bytes").arg(CXmlLimits::tokenBytes);
+    }
+    void limitsOfEachKind()
+    {
+        QFETCH(bool, layout);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, refusal);
+        QVERIFY(!content.isEmpty());
+        QDomDocument document;
+        const CGuardedXml::Result result =
+            CGuardedXml::parse(content, &document, layout ? CXmlLimits::layout() : CXmlLimits::settings());
+        QCOMPARE(result.errorText, refusal);
+        QCOMPARE(result.ok, refusal.isEmpty());
+        QCOMPARE(document.documentElement().isNull(), !result.ok);
+    }
+
+    // A file on disk is held to its kind's bytes before it is read.
+    void loadRefusesAFileTooLargeForItsKind()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("SysSet.xml");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(siblings(CXmlLimits::settings().maxBytes / 4)) > 0);
+        file.close();
+        QDomDocument document;
+        const CGuardedXml::Result refused = CGuardedXml::load(path, &document, CXmlLimits::settings());
+        QCOMPARE(refused.errorText, QString("file larger than %1 bytes").arg(CXmlLimits::settings().maxBytes));
+        QVERIFY(document.documentElement().isNull());
     }
 
     // What the files may legitimately be written in still loads, with the

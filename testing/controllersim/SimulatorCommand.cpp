@@ -76,6 +76,8 @@ SimulatorCommand deviceCommand(SimulatorMessages::Series series, const QStringLi
                            .arg(command.name));
     if (!SimulatorMessages::parseDeviceCode(series, words.at(1), &command.code, &command.error))
         return invalid(command.error);
+    if (SimulatorMessages::isZoneEvent(series, command.eventCode) && SimulatorMessages::zoneOf(command.code) > 65535)
+        return invalid(QStringLiteral("%1 names the device's zone, which must be below 65536 here").arg(command.name));
     command.address = command.code.parts[3];
     if (words.size() == 4
         && (!readNumber(words.at(2), 0, 65535, &command.loop) || !readNumber(words.at(3), 0, 65535, &command.address)))
@@ -156,6 +158,8 @@ QString SimulatorCommand::table()
         "  wait SECONDS                      hold the following commands (1-3600 s)\n"
         "  help                              this list\n"
         "  quit                              end the simulator\n"
-        "A fire has no restore message: a controller reset (reset) ends it.\n");
+        "A fire has no restore message: a controller reset (reset) ends it.\n"
+        "orvx: supervise-restore and request are reported for the device's zone\n"
+        "(below 65536) as a line event, without the device.\n");
     return text;
 }

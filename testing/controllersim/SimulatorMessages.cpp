@@ -32,7 +32,7 @@ QByteArray word(int value)
 
 // One digit group of the code: its width and the largest value whose byte
 // the server prints back as the same digits (it prints the last digits of
-// each byte, read signed in the Orvx series).
+// each byte).
 struct Group
 {
     int width;
@@ -102,9 +102,22 @@ QString codeText(Series series, const DeviceCode &code)
     return text;
 }
 
+bool isZoneEvent(Series series, quint8 eventCode)
+{
+    return series == Series::Orvx && (eventCode == 33 || eventCode == 34);
+}
+
+int zoneOf(const DeviceCode &code)
+{
+    return code.parts[0] * 10000 + code.parts[1] * 100 + code.parts[2];
+}
+
 QByteArray deviceEvent(Series series, quint8 eventCode, quint8 panel, quint8 sequence, const DeviceCode &code,
                        int loop, int address, const QDateTime &time, const QString &text)
 {
+    // The UDP series reports these two for a line (zone): its number, then the time.
+    if (isZoneEvent(series, eventCode))
+        return CFakeUdpController::message(eventCode, panel, sequence, word(zoneOf(code)) + timeBytes(time));
     static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
     const QByteArray textBytes = series == Series::Kor && gbk ? gbk->fromUnicode(text) : text.toUtf8();
     const QByteArray fields = deviceFields(code, loop, address, time, textBytes);

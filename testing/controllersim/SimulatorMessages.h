@@ -28,6 +28,11 @@ int codeLength(Series series);
 bool parseDeviceCode(Series series, const QString &digits, DeviceCode *code, QString *error);
 QString codeText(Series series, const DeviceCode &code);
 
+// Orvx codes 33 (supervision back) and 34 (request) are line events: the
+// message names the device's zone (which must be below 65536) and no device.
+bool isZoneEvent(Series series, quint8 eventCode);
+int zoneOf(const DeviceCode &code);
+
 // Event messages: the event code of the server's event catalogue, the
 // controller number, a sequence byte (echoed by the Orvx acknowledgement;
 // Kor frames carry none) and the controller's clock.

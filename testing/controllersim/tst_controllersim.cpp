@@ -225,6 +225,8 @@ void TestControllerSim::badArguments_data()
         << QStringList{QStringLiteral("--series"), QStringLiteral("kor"), QStringLiteral("fire 000002300023")}
         << QStringLiteral("\"300\"");
     QTest::newRow("wait without time") << QStringList{QStringLiteral("wait")} << QStringLiteral("wait takes");
+    QTest::newRow("orvx request of a zone past a line number")
+        << QStringList{QStringLiteral("request 9900000101")} << QStringLiteral("below 65536");
 }
 
 void TestControllerSim::badArguments()
@@ -278,6 +280,13 @@ void TestControllerSim::eventsReachTheServer_data()
                                << QStringLiteral("0102030405") << 1 << 4 << 5;
     QTest::newRow("orvx fault with loop and address") << QStringLiteral("orvx") << QByteArray("fault 9900000123 2 35")
                                                       << 7 << QStringLiteral("9900000123") << 2 << 35 << 23;
+    // The UDP series reports these for the device's zone, as line events.
+    QTest::newRow("orvx request names the zone") << QStringLiteral("orvx") << QByteArray("request 0102030405") << 34
+                                                 << QString() << 10203 << 0 << 0;
+    QTest::newRow("orvx supervise-restore names the zone")
+        << QStringLiteral("orvx") << QByteArray("supervise-restore 0000020301") << 33 << QString() << 2 << 0 << 0;
+    QTest::newRow("kor request names the device") << QStringLiteral("kor") << QByteArray("request 000002003023")
+                                                  << 34 << QStringLiteral("000002003023") << 1 << 3 << 23;
     QTest::newRow("kor fire") << QStringLiteral("kor") << QByteArray("fire 000002003023") << kFire
                               << QStringLiteral("000002003023") << 1 << 3 << 23;
     QTest::newRow("kor fault restore, wide groups") << QStringLiteral("kor")

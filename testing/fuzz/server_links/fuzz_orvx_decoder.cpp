@@ -6,6 +6,7 @@
 #include "FuzzCatalog.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const QByteArray &message : scanner.takeFrames()) {
             const OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
             if (result.hasEvent && (result.event.panelType != 240 || result.event.panelId == 0xFB))
+                __builtin_trap();
+            // Every event but the time-less code 1 carries a real date.
+            if (result.hasEvent && !result.event.time.isEmpty()
+                && !QDateTime::fromString(result.event.time, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid())
                 __builtin_trap();
         }
         if (scanner.pending().size() >= 134)

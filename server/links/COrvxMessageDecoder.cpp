@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
 
 namespace {
@@ -124,12 +125,11 @@ OrvxDecodeResult COrvxMessageDecoder::decode(const QByteArray &message, const CE
     if (code == 0 || !catalog || !catalog->byCode.contains(code))
         return result;
 
-    // A message whose time is no date is refused whole: stored, it would sort
-    // and filter wrongly in every record; its other fields were read with
-    // the same layout and are no more to be trusted.
+    // A time that is no date is never stored: it would sort and filter
+    // wrongly in every record.  The event itself is kept with the time it was
+    // received, so that an alarm is never lost for its controller's clock.
     const int timeIndex = timeIndexOf(code);
-    if (timeIndex > 0 && !isRealTime(message, timeIndex))
-        return result;
+    const bool realTime = timeIndex <= 0 || isRealTime(message, timeIndex);
 
     const EventCatalogEntry entry = catalog->byCode.value(code);
     CEvent &event = result.event;
@@ -156,6 +156,10 @@ OrvxDecodeResult COrvxMessageDecoder::decode(const QByteArray &message, const CE
         decodeLine(message, entry.name, event);
     if (event.panelId == kNoPanel)
         event.panelId = 0;
+    if (!realTime) {
+        event.time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        result.timeReplaced = true;
+    }
     return result;
 }
 

@@ -8,14 +8,19 @@ class CEventCatalog;
 
 // What one UDP message asks of the link.  Code 1 is acknowledged ("B") at
 // once; every other decoded message is acknowledged ("M") after the link's
-// short delay, then handed on; what cannot be decoded, or carries a time
-// that is no date, is refused with "M" and gives no event.
+// short delay, then handed on; what cannot be decoded is refused with "M"
+// and gives no event.  A time that is no date (a broken controller clock, a
+// layout the sender did not use) is never stored: the event keeps the
+// server's receive time instead, because an alarm must not be lost for its
+// clock.
 struct OrvxDecodeResult
 {
     int ackKind = 2;
     quint8 sequence = 0;
     bool immediate = false;
     bool hasEvent = false;
+    // The message's own time was no date: the event carries the receive time.
+    bool timeReplaced = false;
     CEvent event;
 };
 

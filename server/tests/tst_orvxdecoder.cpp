@@ -17,6 +17,8 @@ private slots:
     void cleanupTestCase() { m_catalog.reset(); }
     void refused_data();
     void refused();
+    void impossibleTimeKeepsTheEventWithItsReceiveTime_data();
+    void impossibleTimeKeepsTheEventWithItsReceiveTime();
     void decode_data();
     void decode();
     void siteDeviceNumbers_data();
@@ -51,18 +53,6 @@ void TestOrvxDecoder::refused_data()
     QTest::newRow("code 0") << body(0, 1, 9) << 9;
     QTest::newRow("code not in the catalogue") << body(99, 1, 4, kDeviceHead) << 4;
     QTest::newRow("byte 0x86 not in the catalogue") << body(0x86, 1, 0x81) << 0x81;
-    // A time that is no date: the fields were read with a layout the sender
-    // did not use, or the controller's clock is broken.
-    QTest::newRow("device layout sent with a line code")
-        << body(34, 2, 5, kDeviceHead + textField("") + QByteArray::fromHex("0000020103")) << 5;
-    QTest::newRow("short device message, no time") << QByteArray::fromHex("7e0102020105") << 0;
-    QTest::newRow("month 13") << body(12, 1, 6, QByteArray::fromHex("180d05070809")) << 6;
-    QTest::newRow("30 February") << body(12, 1, 6, QByteArray::fromHex("18021e070809")) << 6;
-    QTest::newRow("hour 24") << body(20, 1, 6, QByteArray::fromHex("0007180102180000")) << 6;
-    QTest::newRow("minute 60") << body(5, 1, 6, QByteArray::fromHex("00c8012c05150309093c00")) << 6;
-    QTest::newRow("year byte 100") << body(12, 1, 6, QByteArray::fromHex("640305070809")) << 6;
-    QTest::newRow("year byte 0x85") << body(12, 1, 6, QByteArray::fromHex("850305070809")) << 6;
-    QTest::newRow("year byte 5") << body(12, 1, 6, QByteArray::fromHex("050305070809")) << 6;
 }
 
 void TestOrvxDecoder::refused()
@@ -73,6 +63,36 @@ void TestOrvxDecoder::refused()
     QVERIFY(!result.hasEvent);
     QCOMPARE(result.ackKind, 2);
     QCOMPARE(int(result.sequence), sequence);
+}
+
+void TestOrvxDecoder::impossibleTimeKeepsTheEventWithItsReceiveTime_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    // A time that is no date: the fields were read with a layout the sender
+    // did not use, or the controller's clock is broken.
+    QTest::newRow("device layout sent with a line code")
+        << body(34, 2, 5, kDeviceHead + textField("") + QByteArray::fromHex("0000020103"));
+    QTest::newRow("short device message, no time") << QByteArray::fromHex("7e0102020105");
+    QTest::newRow("month 13") << body(12, 1, 6, QByteArray::fromHex("180d05070809"));
+    QTest::newRow("30 February") << body(12, 1, 6, QByteArray::fromHex("18021e070809"));
+    QTest::newRow("hour 24") << body(20, 1, 6, QByteArray::fromHex("0007180102180000"));
+    QTest::newRow("minute 60") << body(5, 1, 6, QByteArray::fromHex("00c8012c05150309093c00"));
+    QTest::newRow("year byte 100") << body(12, 1, 6, QByteArray::fromHex("640305070809"));
+    QTest::newRow("year byte 0x85") << body(12, 1, 6, QByteArray::fromHex("850305070809"));
+    QTest::newRow("year byte 5") << body(12, 1, 6, QByteArray::fromHex("050305070809"));
+}
+
+// The impossible time is never stored; the alarm is not lost for it.
+void TestOrvxDecoder::impossibleTimeKeepsTheEventWithItsReceiveTime()
+{
+    QFETCH(QByteArray, message);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
+    QVERIFY(result.hasEvent);
+    QVERIFY(result.timeReplaced);
+    const QDateTime stored = QDateTime::fromString(result.event.time, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    QVERIFY2(stored.isValid(), qPrintable(result.event.time));
+    QVERIFY(stored >= before.addSecs(-1) && stored <= QDateTime::currentDateTime().addSecs(1));
 }
 
 void TestOrvxDecoder::decode_data()

@@ -218,8 +218,6 @@ void TestUdpControllerLink::refusedMessages_data()
     QTest::addColumn<int>("sequence");
     QTest::newRow("code 0") << CFakeUdpController::message(0, 1, 9) << 9;
     QTest::newRow("unknown code") << CFakeUdpController::message(99, 1, 4) << 4;
-    QTest::newRow("time that is no date")
-        << CFakeUdpController::message(5, 1, 6, QByteArray::fromHex("000100020518130507080900")) << 6;
 }
 
 void TestUdpControllerLink::refusedMessages()

@@ -30,6 +30,8 @@ public:
     enum FillMode { FillIncrease = 0, FillDecrease = 1, FillClear = 2, FillBlock = 3 };
 
     explicit CPanelView(QWidget *parent = nullptr);
+    // The overload of edit() below must not hide the view's own edit(index).
+    using QTableView::edit;
 
     virtual void setManager(CManager *manager);
     virtual void connectManager(QAbstractItemModel *model);

@@ -22,6 +22,9 @@ public:
     int mode() const { return m_nMode; }
     // The value the manager receives for a chosen entry text.
     QString reportValue(const QString &text) const;
+    // The entry a chosen or typed text stands for; known false when the
+    // text names no zone of the project.
+    QString entryOf(const QString &typed, bool *known) const;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
@@ -30,9 +33,12 @@ public:
 
 private:
     void loadZones();
+    QString firstEntry() const;
 
     int m_nMode;
     int m_nZoneLimit = 0;
     QStringList m_listZones;
     QHash<QString, QString> m_hashZoneNumbers;
+    // The entry of each zone number.
+    QHash<QString, QString> m_hashEntries;
 };

@@ -2,8 +2,8 @@
 
 #include <QStyledItemDelegate>
 
-// Delegate of read-only columns: its editor is a disabled, empty line edit
-// and nothing is written back to the model.
+// Delegate of read-only columns: it opens no editor and writes nothing back
+// to the model.
 class NoEditDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -40,10 +40,11 @@ void CManagerAlarmDisPlay::registerWithControllers()
                                         });
 }
 
+// The table shows the zone the download sends: a display without its range
+// reads "000000", not a zone it is not given.
 QString CManagerAlarmDisPlay::zoneText(const QString &stored)
 {
-    const QString text = stored.rightJustified(6, QLatin1Char('0'));
-    return text == QLatin1String("000000") ? QStringLiteral("000001") : text;
+    return QString::number(stored.toInt()).rightJustified(6, QLatin1Char('0'));
 }
 
 void CManagerAlarmDisPlay::loadDisplayPanels(int controllerNumber)
@@ -87,24 +88,32 @@ QAbstractItemModel *CManagerAlarmDisPlay::getModel(int branchValue, int controll
     for (int c = 0; c < ColumnCount; ++c)
         m_pGrid->setHeaderData(c, Qt::Horizontal, captions.at(c), Qt::EditRole);
     m_pModel = m_pTable;
-    const auto &types = CConfig::instance()->m_mapDeviceType;
     for (int row = 0; row < m_nRowCount; ++row) {
-        const QSqlRecord r = m_pTable->record(row);
-        const int type = r.value(QStringLiteral("DeviceType")).toInt();
-        const auto known = types.constFind(type);
-        const QStringList cells{r.value(QStringLiteral("loopid")).toString(),
-                                r.value(QStringLiteral("DevOneCode")).toString(),
-                                padded(r.value(QStringLiteral("ZoneLocalNo")), 2),
-                                known == types.cend() ? QString()
-                                                      : QStringLiteral("%1-%2").arg(type, 3, 10, QLatin1Char('0')).arg(known->name),
-                                zoneText(r.value(QStringLiteral("config3")).toString()),
-                                zoneText(r.value(QStringLiteral("config4")).toString()),
-                                r.value(QStringLiteral("Description")).toString()};
+        const QStringList cells = rowTexts(m_pTable->record(row));
         m_pGrid->insertRow(row);
         for (int c = 0; c < ColumnCount; ++c)
             m_pGrid->setData(m_pGrid->index(row, c), cells.at(c), Qt::EditRole);
     }
     return proxy;
+}
+
+QStringList CManagerAlarmDisPlay::rowTexts(const QSqlRecord &r) const
+{
+    const auto &types = CConfig::instance()->m_mapDeviceType;
+    const int type = r.value(QStringLiteral("DeviceType")).toInt();
+    const auto known = types.constFind(type);
+    return {r.value(QStringLiteral("loopid")).toString(),
+            r.value(QStringLiteral("DevOneCode")).toString(),
+            padded(r.value(QStringLiteral("ZoneLocalNo")), 2),
+            known == types.cend() ? QString() : QStringLiteral("%1-%2").arg(type, 3, 10, QLatin1Char('0')).arg(known->name),
+            zoneText(r.value(QStringLiteral("config3")).toString()),
+            zoneText(r.value(QStringLiteral("config4")).toString()),
+            r.value(QStringLiteral("Description")).toString()};
+}
+
+QString CManagerAlarmDisPlay::undoScope() const
+{
+    return CRowUndo::scopeOf(m_nControllerId, m_nBranchValue);
 }
 
 void CManagerAlarmDisPlay::beforeUpdate(int firstRow, int column, int count)
@@ -116,16 +125,15 @@ bool CManagerAlarmDisPlay::capture(int firstRow, int column, int count)
 {
     if (m_nControllerId != CGlobal::instance()->selectedControllerId())
         return false;
+    m_undo.capture(undoScope(), m_pTable, firstRow, count);
     for (int row = firstRow; row < firstRow + count; ++row) {
         const QSqlRecord r = m_pTable ? m_pTable->record(row) : QSqlRecord();
         const QString stored = column == ColStartZone ? r.value(QStringLiteral("config3")).toString()
                              : column == ColEndZone   ? r.value(QStringLiteral("config4")).toString()
                                                       : QString();
-        m_hashUndo.insert(row, {QString::number(m_nControllerId), QString::number(m_nBranchValue),
-                                QString::number(row), QString::number(column), stored});
-        m_previous.insert(row, stored.rightJustified(6, QLatin1Char('0')));
+        m_previous.insert(row, zoneText(stored));
     }
-    if (m_hashUndo.isEmpty())
+    if (m_undo.isEmpty())
         return false;
     emit sendUnDoEvent(true);
     return true;
@@ -162,9 +170,7 @@ void CManagerAlarmDisPlay::applyEdit(const QString &text, int row, int column)
 
 bool CManagerAlarmDisPlay::checkZoneRange(const QString &text, const QSqlRecord &record, int row, int column)
 {
-    QString &previous = m_previous[row];
-    if (previous == QLatin1String("000000"))
-        previous = QStringLiteral("000001");
+    const QString previous = m_previous.value(row);
     bool refused = false;
     if (column == ColStartZone) {
         qDebug() << "start zone" << text.toInt();
@@ -227,25 +233,12 @@ bool CManagerAlarmDisPlay::undo()
 {
     if (!m_pTable)
         return false;
-    QList<int> restored;
-    for (auto it = m_hashUndo.cbegin(); it != m_hashUndo.cend(); ++it) {
-        const QStringList &e = it.value();
-        if (e.size() < 5 || e.at(0).toInt() != m_nControllerId || e.at(1).toInt() != m_nBranchValue)
+    for (int row : m_undo.restore(undoScope(), m_pTable)) {
+        if (!m_pGrid || row >= m_pGrid->rowCount())
             continue;
-        const int row = e.at(2).toInt();
-        const int column = e.at(3).toInt();
-        restored << it.key();
-        QSqlRecord record = m_pTable->record(row);
-        const QString field = column == ColStartZone ? QStringLiteral("config3")
-                            : column == ColEndZone   ? QStringLiteral("config4")
-                                                     : QString();
-        if (!field.isEmpty()) {
-            if (m_pGrid && m_pGrid->item(row, column))
-                m_pGrid->item(row, column)->setText(e.at(4));
-            record.setValue(field, e.at(4));
-            record.setGenerated(field, true);
-        }
-        m_pTable->setRecord(row, record);
+        const QStringList cells = rowTexts(m_pTable->record(row));
+        for (int c = 0; c < ColumnCount; ++c)
+            m_pGrid->setData(m_pGrid->index(row, c), cells.at(c), Qt::EditRole);
     }
     if (!CGlobal::instance()->submitModel(m_pModel)) {
         CGlobal::instance()->setModified(true);
@@ -256,8 +249,7 @@ bool CManagerAlarmDisPlay::undo()
     emit sendUnDoEvent(false);
     // Every capture of this step is spent: a later undo must not put these
     // values back over what was edited or uploaded since.
-    for (int row : qAsConst(restored))
-        m_hashUndo.remove(row);
+    m_undo.forget(undoScope());
     return false;
 }
 
@@ -304,9 +296,9 @@ void CManagerAlarmDisPlay::upLoadDataUpdate(CEvent event)
         record.setValue(pair.first, QString::number(pair.second));
         record.setGenerated(pair.first, true);
     }
-    m_pTable->setRecord(found, record);
     // The controller's values are newer than any capture of the row.
-    m_hashUndo.remove(found);
+    m_undo.forgetRow(undoScope(), m_pTable, found);
+    m_pTable->setRecord(found, record);
     m_bRefreshAfterSave = true;
     startQuietSave();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CManager.h"
+#include "CRowUndo.h"
 
 class modeDevice;
 
@@ -44,7 +45,7 @@ public:
     bool capture(int firstRow, int column, int count);
     void receiveUpdate(QString text, int firstRow, int count, int column) override;
 
-    // A stored zone as the table shows it: six digits, never "000000".
+    // A stored zone as the table shows it: six digits, "000000" for none.
     static QString zoneText(const QString &stored);
 
 protected:
@@ -52,6 +53,9 @@ protected:
 
 private:
     void applyEdit(const QString &text, int row, int column);
+    // The cells of a row as its stored record gives them.
+    QStringList rowTexts(const QSqlRecord &record) const;
+    QString undoScope() const;
     // Submits the table; the unsaved flag clears only when the rows are stored.
     bool saveTable();
     static void warn(const QString &text);
@@ -63,4 +67,5 @@ private:
     modeDevice *m_pGrid = nullptr;
     QHash<int, QString> m_previous;
     bool m_bRefreshAfterSave = false;
+    CRowUndo m_undo;
 };

@@ -356,10 +356,7 @@ void CManagerKorSeriesHandKey::upLoadDataUpdate(CEvent event)
             setRangeCellsEnabled(position, k.keyType == KeyDefined);
         }
         // The controller's definition is newer than any capture of the key.
-        const auto capture = m_hashUndo.constFind(position);
-        if (capture != m_hashUndo.cend() && capture->value(0).toInt() == controller
-            && capture->value(1).toInt() == panelNo)
-            m_hashUndo.remove(position);
+        m_undo.forgetRow(CRowUndo::scopeOf(controller, panelNo), model, position);
         QSqlRecord record = model->record(position);
         setField(record, QStringLiteral("KeyType"), k.keyType);
         setField(record, QStringLiteral("ZoneNo"), k.zone);
@@ -394,24 +391,21 @@ void CManagerKorSeriesHandKey::beforeUpdate(int row, int column, int count)
     takeSnapshot(row, column, count);
 }
 
+// The key's stored row is kept whole, before its first edit since the last
+// undo: a type change also clears the key's range.
 bool CManagerKorSeriesHandKey::takeSnapshot(int first, int column, int count)
 {
-    const auto it = m_hashUndo.constFind(first);
-    const bool sameCell = it != m_hashUndo.cend() && it->value(3) == QString::number(column);
-    if (!sameCell && m_pModel) {
-        for (int r = first; r < first + count; ++r) {
-            const QSqlRecord record = m_pModel->record(r);
-            const auto stored = [&](const char *name) { return record.value(QLatin1String(name)).toString(); };
-            m_hashUndo.insert(r, {QString::number(m_nControllerId), QString::number(m_nCurrentPanel),
-                                  QString::number(r), QString::number(column), cell(r, ColType), stored("DeviceType"),
-                                  cell(r, ColStartZone), stored("ZoneNo"), cell(r, ColStartDevice),
-                                  stored("DeviceNumber"), cell(r, ColEndZone), stored("EndZoneNo"),
-                                  cell(r, ColEndDevice), stored("EndDeviceNumber"), stored("KeyType")});
-        }
-    }
-    if (!m_hashUndo.isEmpty())
+    Q_UNUSED(column)
+    if (m_pModel)
+        m_undo.capture(undoScope(), m_pModel, first, count);
+    if (!m_undo.isEmpty())
         emit sendUnDoEvent(true);
-    return !m_hashUndo.isEmpty();
+    return !m_undo.isEmpty();
+}
+
+QString CManagerKorSeriesHandKey::undoScope() const
+{
+    return CRowUndo::scopeOf(m_nControllerId, m_nCurrentPanel);
 }
 
 void CManagerKorSeriesHandKey::receiveUpdate(QString text, int firstRow, int count, int column)
@@ -588,42 +582,20 @@ bool CManagerKorSeriesHandKey::undo()
 {
     if (!m_pModel)
         return false;
-    QList<int> restored;
-    for (auto it = m_hashUndo.cbegin(); it != m_hashUndo.cend(); ++it) {
-        const QStringList &s = it.value();
-        if (s.size() < 15 || s.at(1).toInt() != m_nCurrentPanel || s.at(0).toInt() != m_nControllerId)
-            continue;
-        const int r = s.at(2).toInt();
-        restored << it.key();
-        setCell(r, ColEndZone, s.at(10));
-        setCell(r, ColStartDevice, s.at(8));
-        setCell(r, ColEndDevice, s.at(12));
-        setCell(r, ColStartZone, s.at(6));
-        if (s.at(14) == QLatin1String("0")) {
-            setCell(r, ColType, undefinedText());
-            setRangeCellsEnabled(r, false);
-        } else {
-            setRangeCellsEnabled(r, true);
-            const QString type = typeText(s.at(5).toInt());
-            if (!type.isEmpty())
-                setCell(r, ColType, type);
+    const QList<int> rows = m_undo.restore(undoScope(), m_pModel);
+    // The grid shows each restored key as it is stored.
+    if (m_pGrid) {
+        for (int row : rows) {
+            if (row < m_pGrid->rowCount())
+                fillGridRow(row, m_pModel->record(row));
         }
-        QSqlRecord record = m_pModel->record(r);
-        setField(record, QStringLiteral("ZoneNo"), s.at(7));
-        setField(record, QStringLiteral("EndZoneNo"), s.at(11));
-        setField(record, QStringLiteral("DeviceNumber"), s.at(9));
-        setField(record, QStringLiteral("DeviceType"), s.at(5));
-        setField(record, QStringLiteral("EndDeviceNumber"), s.at(13));
-        setField(record, QStringLiteral("KeyType"), s.at(14));
-        m_pModel->setRecord(r, record);
     }
     if (CGlobal::instance()->submitModel(m_pModel)) {
         CGlobal::instance()->setModified(false);
         emit sendUnDoEvent(false);
         // Every capture of this step is spent: a later undo must not put
         // these keys back over what was edited or uploaded since.
-        for (int row : qAsConst(restored))
-            m_hashUndo.remove(row);
+        m_undo.forget(undoScope());
     }
     return false;
 }

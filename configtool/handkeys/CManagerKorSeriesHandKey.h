@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CManager.h"
+#include "CRowUndo.h"
 
 #include <QSet>
 
@@ -69,6 +70,7 @@ protected:
 private:
     QSqlTableModel *panelModel(int controller, int panelNo, const QString &order = QString()) const;
     void fillGridRow(int row, const QSqlRecord &record);
+    QString undoScope() const;
     void applyEdit(const QString &text, int row, int column);
     void setRangeCellsEnabled(int row, bool enabled);
     void setCell(int row, int column, const QString &text);
@@ -87,4 +89,5 @@ private:
     // Panel models written by uploads for panels other than the one shown.
     QSet<QSqlTableModel *> m_uploadModels;
     QList<QSqlTableModel *> m_ownModels;
+    CRowUndo m_undo;
 };

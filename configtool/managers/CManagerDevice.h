@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CManager.h"
+#include "CRowUndo.h"
 
 #include <QHash>
 #include <QSet>
@@ -75,7 +76,7 @@ public:
 
     modeDevice *viewModel() const { return m_pViewModel; }
     int loopId() const { return m_nLoopId; }
-    int undoCount() const { return m_hashUndo.size(); }
+    int undoCount() const { return m_undo.count(); }
 
     static QString onText();
     static QString offText();
@@ -114,8 +115,8 @@ private:
     // Edits (CManagerDeviceEdits.cpp).
     void writeEdit(QSqlRecord *record, int row, int column, const QString &text, const QString &firstType);
     void writeOptionWords(QSqlRecord *record, int row, const QString &firstType);
-    QString captureOf(const QSqlRecord &record, int column);
-    void restore(const QStringList &capture);
+    QString undoScope() const;
+    void showStoredRow(int row);
     void dropQueuedReset(const QSqlRecord &record);
     void openEditProgress(int count);
 
@@ -141,4 +142,5 @@ private:
     // Decoded property texts by type code and words: the lists behind them never change.
     QHash<QString, QString> m_hashPropertyTexts;
     QHash<QString, QString> m_hashUploadZones;
+    CRowUndo m_undo;
 };

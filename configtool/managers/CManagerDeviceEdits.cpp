@@ -13,24 +13,9 @@
 #include <QProgressDialog>
 #include <QSqlQuery>
 #include <QSqlTableModel>
+#include <QStandardItem>
 
 namespace {
-
-const QString kFireTest = QStringLiteral("FT&RoR");
-
-// The parts of a capture joined by "&", with "FT&RoR" kept as one part.
-QStringList splitComposite(const QString &composite)
-{
-    const int fireTest = composite.indexOf(kFireTest);
-    if (fireTest <= 0)
-        return composite.split(QLatin1Char('&'));
-    QStringList parts = composite.left(fireTest - 1).split(QLatin1Char('&'));
-    parts << kFireTest;
-    const int rest = fireTest + kFireTest.size() + 1;
-    if (rest <= composite.size())
-        parts << composite.mid(rest);
-    return parts;
-}
 
 // A row already edited since the last save comes back with only its edited
 // fields marked for writing, and setRecord() passes over unmarked fields: a
@@ -226,134 +211,43 @@ void CManagerDevice::receiveUpdate(QString text, int firstRow, int count, int co
     scheduleSave();
 }
 
-// Option texts are captured from the stored words, never from the cells: an
-// editor has written its choice into the cells before the capture is asked for.
-QString CManagerDevice::captureOf(const QSqlRecord &record, int column)
-{
-    const QString amp = QStringLiteral("&");
-    const auto storedTexts = [&record, this]() {
-        return propertyTexts(field(record, "devicetype"), field(record, "config3"), field(record, "config4"), -1);
-    };
-    switch (column) {
-    case 2:
-        return field(record, "zoneno");
-    case 3:
-        return field(record, "zonelocalNo");
-    case 4:
-        return (QStringList{field(record, "devicetype"), field(record, "Config3")} + storedTexts()
-                + QStringList{field(record, "config4")})
-            .join(amp);
-    case 8:
-        return field(record, "PASProperty");
-    case 9:
-        return field(record, "PanelNo");
-    case 10:
-        return field(record, "Description");
-    case 11:
-        return field(record, "isonline");
-    default:
-        return (QStringList{field(record, "config3")} + storedTexts() + QStringList{field(record, "config4")})
-            .join(amp);
-    }
-}
-
+// The stored row is kept whole: a type change also resets the option words
+// and switches, and every one of them goes back with the row.
 void CManagerDevice::beforeUpdate(int row, int column, int count)
 {
+    Q_UNUSED(column)
     if (m_nControllerId != CGlobal::instance()->selectedControllerId() || !m_pModel)
         return;
-    const int stored = m_pModel->rowCount();
-    const int shown = m_pViewModel ? m_pViewModel->rowCount() : 0;
-    for (int k = 0; k < count; ++k) {
-        const int r = row + k;
-        // A row the table shows without a stored row captures what an empty
-        // record gives, which is what the table shows for it.
-        if (r < 0 || (r >= stored && r >= shown))
-            continue;
-        const QSqlRecord record = r < stored ? m_pModel->record(r) : m_pModel->record();
-        const QStringList capture{QString::number(m_nControllerId), QString::number(m_nLoopId), QString::number(r),
-                                  QString::number(column), captureOf(record, column)};
-        m_hashUndo.insert(r, capture);
-    }
-    if (!m_hashUndo.isEmpty())
+    m_undo.capture(undoScope(), m_pModel, row, count, m_pViewModel ? m_pViewModel->rowCount() : 0);
+    if (!m_undo.isEmpty())
         emit sendUnDoEvent(true);
 }
 
-void CManagerDevice::restore(const QStringList &capture)
+QString CManagerDevice::undoScope() const
 {
-    const int row = capture.at(2).toInt();
-    const int column = capture.at(3).toInt();
-    const QString value = capture.at(4);
-    const bool storedRow = row >= 0 && row < m_pModel->rowCount();
-    const bool rowCell = row >= 0 && row < m_pViewModel->rowCount();
-    if (!storedRow && !rowCell)
+    return CRowUndo::scopeOf(m_nControllerId, m_nLoopId);
+}
+
+// The table shows the row as the loop's table is built from what is stored.
+void CManagerDevice::showStoredRow(int row)
+{
+    if (row < 0 || row >= m_pViewModel->rowCount())
         return;
-    // Without a stored row only the table is restored: there is no row to write.
-    QSqlRecord record = storedRow ? editableRecord(m_pModel, row) : m_pModel->record();
-    const auto set = [&](int c, const QString &text) {
-        if (rowCell)
-            setCell(row, c, text);
-    };
-    switch (column) {
-    case 2: {
-        bool found = false;
-        const QString zoneNo = value.rightJustified(6, QLatin1Char('0'));
-        const QString description = zoneDescription(zoneNo, &found);
-        set(2, found ? description + QLatin1Char('(') + zoneNo + QLatin1Char(')') : QString());
-        record.setValue(QStringLiteral("zoneno"), value.left(6));
-        break;
-    }
-    case 3:
-        set(3, value.rightJustified(2, QLatin1Char('0')));
-        record.setValue(QStringLiteral("zonelocalNo"), value.toInt());
-        break;
-    case 4: {
-        const QStringList parts = splitComposite(value);
-        const int deviceType = parts.value(0).toInt();
-        set(4, parts.value(0).rightJustified(3, QLatin1Char('0')) + QLatin1Char('-')
-                   + CConfig::instance()->deviceTypeName(deviceType));
-        for (int i = 0; i < 3; ++i)
-            set(5 + i, parts.value(2 + i));
-        record.setValue(QStringLiteral("devicetype"), deviceType);
-        record.setValue(QStringLiteral("config3"), parts.value(1));
-        const QString word4 = parts.value(5);
-        record.setValue(QStringLiteral("config4"), word4.isEmpty() ? QVariant() : QVariant(word4));
-        if (rowCell)
-            showSwitches(record, row, deviceType);
-        // The reset the type change queued would overwrite the words restored here.
-        dropQueuedReset(record);
-        break;
-    }
-    case 8:
-    case 9:
-        set(column, value == QLatin1String("1") ? onText() : offText());
-        record.setValue(column == 8 ? QStringLiteral("PASProperty") : QStringLiteral("PanelNo"), value);
-        break;
-    case 10:
-        set(10, value);
-        record.setValue(QStringLiteral("Description"), value);
-        break;
-    case 11:
-        set(11, value == QLatin1String("1") ? tr("   已注册") : tr("   未注册"));
-        if (rowCell)
-            paintRegistration(value == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0"), row);
-        record.setValue(QStringLiteral("isonline"), value);
-        break;
-    default: {
-        const QStringList parts = splitComposite(value);
-        for (int i = 0; i < 3; ++i)
-            set(5 + i, parts.value(1 + i));
-        const QString word3 = parts.value(0);
-        record.setValue(QStringLiteral("config3"), word3.isEmpty() ? QStringLiteral("0") : word3);
-        if (m_nControllerType != 240) {
-            const QString word4 = parts.value(4);
-            record.setValue(QStringLiteral("config4"), word4.isEmpty() ? QStringLiteral("0") : word4);
-        }
-        dropQueuedReset(record);
-        break;
-    }
-    }
-    if (storedRow)
-        m_pModel->setRecord(row, record);
+    const int stored = m_pModel->rowCount();
+    QVector<int> columns;
+    const QSqlRecord fields = m_pModel->record();
+    for (const char *name : {"loopid", "devonecode", "ZoneNo", "ZoneLocalNo", "devicetype", "config3", "config4",
+                             "PASProperty", "PanelNo", "Description", "IsOnline"})
+        columns << fields.indexOf(QLatin1String(name));
+    QSqlQuery zoneQuery;
+    zoneQuery.prepare(QStringLiteral("select description,zoneno from zoneinfo where zoneno = ?"));
+    QHash<QString, QString> zones;
+    const QList<QStandardItem *> items =
+        rowItems(row < stored ? storedValues(row, columns) : RowValues(), -1, &zoneQuery, &zones);
+    for (int column = 0; column < items.size(); ++column)
+        m_pViewModel->setItem(row, column, items.at(column));
+    if (row < stored)
+        dropQueuedReset(m_pModel->record(row));
 }
 
 bool CManagerDevice::undo()
@@ -361,20 +255,13 @@ bool CManagerDevice::undo()
     // Without a table shown there is nothing an undo could be seen to restore.
     if (!m_pModel || !m_pViewModel)
         return false;
-    const QHash<int, QStringList> captures = m_hashUndo;
-    QList<int> restored;
-    for (auto it = captures.cbegin(); it != captures.cend(); ++it) {
-        const QStringList &capture = it.value();
-        if (capture.size() != 5 || capture.at(1).toInt() != m_nLoopId || capture.at(0).toInt() != m_nControllerId)
-            continue;
-        restore(capture);
-        restored << it.key();
-    }
+    const QList<int> rows = m_undo.restore(undoScope(), m_pModel);
+    for (int row : rows)
+        showStoredRow(row);
     if (!CGlobal::instance()->submitModel(m_pModel))
         return false;
     CGlobal::instance()->setModified(false);
     emit sendUnDoEvent(false);
-    for (int row : qAsConst(restored))
-        m_hashUndo.remove(row);
+    m_undo.forget(undoScope());
     return false;
 }

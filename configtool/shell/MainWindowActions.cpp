@@ -3,6 +3,7 @@
 
 #include "CConfig.h"
 #include "CManager.h"
+#include "CPanelView.h"
 #include "DialogConnMode.h"
 #include "HelpAssistant.h"
 #include "TreeView.h"
@@ -215,8 +216,11 @@ void MainWindow::slotSave()
 
 void MainWindow::slotUndo()
 {
-    if (m_pCurrentManager)
-        m_pCurrentManager->undo();
+    if (!m_pCurrentManager)
+        return;
+    if (auto *view = qobject_cast<CPanelView *>(m_pCurrentView))
+        view->finishEditing();
+    m_pCurrentManager->undo();
 }
 
 void MainWindow::slotLoad()

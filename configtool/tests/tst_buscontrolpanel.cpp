@@ -331,9 +331,11 @@ void TestBusControlPanel::undoRestoresRowBeforeFirstEdit()
     QVERIFY(CGlobal::instance()->submitModel(m_manager->currentModel()));
     QCOMPARE(keyRow(2), QStringLiteral("0,0,,,,"));
     QCOMPARE(gridRow(m_manager->gridModel(), 1), QStringLiteral("未定义|未定义#|未定义#|未定义#|未定义#"));
+    // The key goes back to what it held before the first of the three
+    // edits, never to a device number it only held in between.
     QCOMPARE(m_manager->undo(), false);
-    QCOMPARE(keyRow(2), QStringLiteral("5,12,5,06,5,8"));
-    QCOMPARE(gridRow(m_manager->gridModel(), 1), QStringLiteral("012-Smoke|000005|06|000005|08"));
+    QCOMPARE(keyRow(2), QStringLiteral("5,12,5,3,5,8"));
+    QCOMPARE(gridRow(m_manager->gridModel(), 1), QStringLiteral("012-Smoke|000005|03|000005|08"));
     QCOMPARE(undoState.last().first().toBool(), false);
 
     // Two edits of one cell: undo goes back to the state before the first.
@@ -341,11 +343,10 @@ void TestBusControlPanel::undoRestoresRowBeforeFirstEdit()
     edit(1, 6, QStringLiteral("07"));
     edit(1, 6, QStringLiteral("09"));
     QVERIFY(CGlobal::instance()->submitModel(m_manager->currentModel()));
-    QCOMPARE(keyRow(2), QStringLiteral("5,12,5,06,5,09"));
+    QCOMPARE(keyRow(2), QStringLiteral("5,12,5,3,5,09"));
     QCOMPARE(keyRow(3), QStringLiteral("5,12,,,,"));
     m_manager->undo();
-    m_manager->undo();
-    QCOMPARE(keyRow(2), QStringLiteral("5,12,5,06,5,8"));
+    QCOMPARE(keyRow(2), QStringLiteral("5,12,5,3,5,8"));
     QCOMPARE(keyRow(3), QStringLiteral("0,,,,,"));
 }
 

@@ -304,7 +304,8 @@ void TestEditDelegates::chosenEntryIsWrittenAndReported_data()
     QTest::newRow("zone option") << "zone1" << "2-TypeB" << false << "2-TypeB" << "2-TypeB";
     QTest::newRow("device zone reports the number") << "devzone0" << "Hall(000003)" << true
                                                     << "Hall(000003)" << "000003";
-    QTest::newRow("device zone empty entry") << "devzone0" << "" << true << "" << "";
+    // The empty entry is no zone, reported as such, never as an empty zone number.
+    QTest::newRow("device zone empty entry") << "devzone0" << "" << true << "" << "000000";
     QTest::newRow("zone range all") << "devzone3" << "全部" << true << "全部" << "全部";
     QTest::newRow("zone-local number") << "localno" << "005" << true << "005" << "005";
     QTest::newRow("zone-local all") << "localnoAll" << "全部" << true << "全部" << "全部";

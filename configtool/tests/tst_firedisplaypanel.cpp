@@ -148,8 +148,9 @@ void TestFireDisplayPanel::showsZones()
     addPanel(1, 1, "0", "12");
     addPanel(1, 2, "", "7");
     QAbstractItemModel *model = m_manager->getModel(0, 1);
-    QCOMPARE(shown(model, 0), QStringLiteral("000001-000012"));
-    QCOMPARE(shown(model, 1), QStringLiteral("000001-000007"));
+    // A display without its start zone shows none: the download sends none.
+    QCOMPARE(shown(model, 0), QStringLiteral("000000-000012"));
+    QCOMPARE(shown(model, 1), QStringLiteral("000000-000007"));
     QCOMPARE(model->index(0, M::ColType).data().toString(), QStringLiteral("010-Display"));
     QCOMPARE(model->index(0, M::ColLocal).data().toString(), QStringLiteral("04"));
     QCOMPARE(model->index(0, M::ColDescription).data().toString(), QStringLiteral("d1"));
@@ -168,7 +169,7 @@ void TestFireDisplayPanel::zoneEdit_data()
     QTest::newRow("start above end") << "5" << "12" << 4 << "000013" << true << "5-12" << "000005";
     QTest::newRow("end below start") << "5" << "12" << 5 << "000004" << true << "5-12" << "000012";
     QTest::newRow("end above start") << "5" << "12" << 5 << "000020" << false << "5-20" << "000020";
-    QTest::newRow("refused zero shows one") << "" << "" << 4 << "000003" << true << "-" << "000001";
+    QTest::newRow("refused zero shows what is stored") << "" << "" << 4 << "000003" << true << "-" << "000000";
     QTest::newRow("other column") << "5" << "12" << 6 << "x" << false << "5-12" << "x";
 }
 
@@ -215,14 +216,16 @@ void TestFireDisplayPanel::undoBringsBackValueBeforeEdit()
     edit(0, 4, QStringLiteral("000003"));
     edit(0, 4, QStringLiteral("000005"));
     QCOMPARE(undoState.last().first().toBool(), true);
+    // Both edits since the last undo are taken back: the row holds what it
+    // held before the first, not the value it passed through.
     QCOMPARE(m_manager->undo(), false);
-    QCOMPARE(range(1), QStringLiteral("3-9"));
-    QCOMPARE(m_manager->gridModel()->item(0, 4)->text(), QStringLiteral("000003"));
+    QCOMPARE(range(1), QStringLiteral("1-9"));
+    QCOMPARE(m_manager->gridModel()->item(0, 4)->text(), QStringLiteral("000001"));
     QCOMPARE(undoState.last().first().toBool(), false);
     CGlobal::instance()->setSelectedControllerId(2);
     edit(0, 4, QStringLiteral("000007"));
     QVERIFY(CGlobal::instance()->submitModel(m_manager->tableModel()));
-    QCOMPARE(range(1), QStringLiteral("3-9"));
+    QCOMPARE(range(1), QStringLiteral("1-9"));
 }
 
 void TestFireDisplayPanel::undoRestoresOnlyItsOwnStep_data()

@@ -10,7 +10,9 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSqlQuery>
 
@@ -62,6 +64,29 @@ bool CPanelView::event(QEvent *event)
         return true;
     }
     return QTableView::event(event);
+}
+
+bool CPanelView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    QWidget *editor = indexWidget(index);
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        line = combo->lineEdit();
+    if (line)
+        line->selectAll();
+    return true;
+}
+
+void CPanelView::finishEditing()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void CPanelView::contextMenuEvent(QContextMenuEvent *event)

@@ -30,6 +30,8 @@ public:
     enum FillMode { FillIncrease = 0, FillDecrease = 1, FillClear = 2, FillBlock = 3 };
 
     explicit CPanelView(QWidget *parent = nullptr);
+    // The overload of edit() below must not hide the view's own edit(index).
+    using QTableView::edit;
 
     virtual void setManager(CManager *manager);
     virtual void connectManager(QAbstractItemModel *model);
@@ -47,6 +49,11 @@ public:
     // numbers among the selected rows.
     void deleteSelection(CManager *manager, QWidget *requester);
 
+    // Ends an edit under way as leaving the cell would: its value is written
+    // and reported now, so a later undo takes it back rather than the editor
+    // writing it again once it closes.
+    void finishEditing();
+
 signals:
     void sendUpdate(QString text, int first, int count, int column);
     void sendEvent(QVariant event);
@@ -55,6 +62,8 @@ signals:
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool event(QEvent *event) override;
+    // An editor opens with the cell's text selected: what is typed replaces it.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
     // Links this view's two report signals to the manager for as long as the
     // object lives, so that no fill's links outlive it.

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+
+class QSqlTableModel;
+
+// The undo store of a definition table: the contents a stored row held
+// before its first edit since the last undo.  A row is kept under its own
+// key (the record's id), so a restore writes a row's contents into that
+// same row wherever the model holds it, and a row edited again before the
+// undo (a list stepped through with the arrow keys commits every step)
+// goes back to what it held before the first of those edits, never to a
+// value it only passed through.  Rows are kept per scope (one loop, one
+// panel of one controller); only the scope shown is restored.
+class CRowUndo
+{
+public:
+    // Keeps rows first .. first + count - 1 of the model as they are now,
+    // each unless it is already kept since the last undo.  A row the table
+    // shows beyond the model's rows is kept as shown-only: its restore
+    // writes nothing and the table shows it as an empty record again.
+    void capture(const QString &scope, const QSqlTableModel *model, int first, int count, int shownRows = 0);
+    // Writes the kept contents of the scope back into their rows of the
+    // model and returns the rows to show again, in ascending order.
+    QList<int> restore(const QString &scope, QSqlTableModel *model) const;
+    // After a successful save of a restore: the scope's rows are spent.
+    void forget(const QString &scope);
+    // A row whose contents came from elsewhere (an upload) is newer than
+    // anything kept of it.
+    void forgetRow(const QString &scope, const QSqlTableModel *model, int row);
+
+    bool isEmpty() const { return m_kept.isEmpty(); }
+    int count() const { return m_kept.size(); }
+    int count(const QString &scope) const;
+
+    static QString scopeOf(int controller, int container);
+
+private:
+    struct Kept
+    {
+        QString scope;
+        QVariant id;  // null for a row shown without a stored row
+        int row = -1; // the row at capture time, for a shown-only row
+        QSqlRecord record;
+    };
+    static QString keyOf(const QString &scope, const QSqlTableModel *model, int row);
+    static int rowOfId(const QSqlTableModel *model, const QVariant &id);
+
+    QHash<QString, Kept> m_kept;
+};

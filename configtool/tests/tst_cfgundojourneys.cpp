@@ -1,0 +1,315 @@
+#include "WindowJourney.h"
+#include "WindowTestProject.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlRecord>
+
+using namespace WindowJourney;
+
+// What the operator edits in a definition table and takes back with 撤销,
+// in the main window on a KorSeries project copied from the template: the
+// rows in the database after the undo are those before the edits, field by
+// field, and the table shows what is stored.
+class tst_CfgUndoJourneys : public QObject, private WindowTestProject
+{
+    Q_OBJECT
+
+    static constexpr const char *Model = "JB-QB-ZYNR1200火灾报警控制器";
+
+    // Zones 1 to 9, loop 1 of controller 1 with twenty devices, device 5 a
+    // fire display over zones 2 to 6, and bus-control panel 1 whose key 1
+    // covers zones 1 to 5.
+    void prepareProject()
+    {
+        QStringList rows{QString("update ControllerInfo set Description = '%1' where ControllerID = 1").arg(Model),
+                         "insert into PanelInfo (ControllerID, PanelNo, PanelType) values (1, 1, 4)"};
+        for (int code = 11; code <= 20; ++code)
+            rows << QString("insert into DeviceInfo (DevOneCode, LoopId, ControllerID, ZoneNo, ZoneLocalNo, "
+                            "DeviceType, type) values (%1, 1, 1, '000000', %1, 0, 0)")
+                        .arg(code);
+        rows << "update DeviceInfo set DeviceType = 0 where ControllerID = 1"
+             << "update DeviceInfo set DeviceType = 10, config3 = '2', config4 = '6' where ControllerID = 1 "
+                "and LoopId = 1 and DevOneCode = 5";
+        for (int key = 1; key <= 16; ++key)
+            rows << QString("insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, DeviceType, ZoneNo, "
+                            "EndZoneNo, DeviceNumber, EndDeviceNumber, Description) "
+                            "values (1, 1, %1, %2, %3, %4, %5, '', '', '')")
+                        .arg(key)
+                        .arg(key == 1 ? 5 : 0)
+                        .arg(key == 1 ? 12 : 0)
+                        .arg(key == 1 ? "'000001'" : "''")
+                        .arg(key == 1 ? "'000005'" : "''");
+        rows << "delete from ZoneInfo";
+        for (int zone = 1; zone <= 9; ++zone)
+            rows << QString("insert into ZoneInfo (ZoneNo, Description) values ('%1', 'Hall %2')")
+                        .arg(zone, 6, 10, QChar('0'))
+                        .arg(zone);
+        execute(rows);
+    }
+
+    // Every field of the rows, one text per row.
+    static QStringList rows(const QString &statement)
+    {
+        QStringList texts;
+        QSqlQuery query(statement);
+        while (query.next()) {
+            QStringList fields;
+            for (int i = 0; i < query.record().count(); ++i)
+                fields << query.record().fieldName(i) + "=" + (query.isNull(i) ? "null" : query.value(i).toString());
+            texts << fields.join(',');
+        }
+        return texts;
+    }
+
+    static QStringList shownTexts(QAbstractItemView *view)
+    {
+        QStringList texts;
+        QAbstractItemModel *model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(); ++column)
+                cells << model->index(row, column).data().toString();
+            texts << cells.join('|');
+        }
+        return texts;
+    }
+
+    // Selects the cells of the column from the first row to the last with
+    // the mouse, then chooses the entry from the table's context menu.
+    static bool fillFromMenu(QAbstractItemView *view, int first, int last, int column, const QString &entry)
+    {
+        const QModelIndex from = view->model()->index(first, column);
+        const QModelIndex to = view->model()->index(last, column);
+        view->scrollTo(from);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(from).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, view->visualRect(to).center());
+        return CommandClicks::chooseFromContextMenu(view->viewport(), view->visualRect(to).center(), entry);
+    }
+
+    // One step: "choose ROW COLUMN ENTRY" steps the cell's list to the entry
+    // that starts with ENTRY, "type ROW COLUMN TEXT" types into the cell,
+    // "fill FIRST LAST COLUMN ENTRY" fills a block from the context menu.
+    static bool edit(QAbstractItemView *view, const QString &step)
+    {
+        const QStringList words = step.split(' ');
+        if (words.value(0) == "choose")
+            return chooseInCell(view, words.value(1).toInt(), words.value(2).toInt(), words.value(3),
+                                Qt::MatchStartsWith);
+        if (words.value(0) == "type")
+            return typeInCell(view, words.value(1).toInt(), words.value(2).toInt(), words.value(3));
+        if (words.value(0) == "fill")
+            return fillFromMenu(view, words.value(1).toInt(), words.value(2).toInt(), words.value(3).toInt(),
+                                words.value(4));
+        return false;
+    }
+
+    // Double-clicks the cell and, when an editor opens, types the keys into
+    // it as a person does (no select-all first), then presses Return; false
+    // when no editor opens.
+    static bool typeOver(QAbstractItemView *view, int row, int column, const QString &text, bool erase = false)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QModelIndex cell = view->model()->index(row, column);
+        view->scrollTo(cell);
+        const QPoint centre = view->visualRect(cell).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        QWidget *editor = view->indexWidget(cell);
+        if (!editor)
+            return false;
+        QWidget *keys = editor;
+        if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->lineEdit())
+            keys = combo->lineEdit();
+        if (erase)
+            QTest::keyClick(keys, Qt::Key_Delete);
+        QTest::keyClicks(keys, text);
+        QTest::keyClick(keys, Qt::Key_Return);
+        return true;
+    }
+
+    static QString device(int code, const QString &field)
+    {
+        return value(QString("select ifnull(%1, 'null') from DeviceInfo where ControllerID = 1 and LoopId = 1 "
+                             "and DevOneCode = %2")
+                         .arg(field)
+                         .arg(code));
+    }
+
+    QAbstractItemView *showNode(MainWindow &window, const QStringList &node)
+    {
+        TreeView *tree = window.treeView();
+        if (!clickNode(tree, treeNode(tree, node)))
+            return nullptr;
+        auto *view = qobject_cast<QAbstractItemView *>(window.currentView());
+        return view && view->isVisible() ? view : nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        setUp();
+        prepareProject();
+    }
+    void cleanup() { tearDown(); }
+
+    void undoPutsBackTheRowsAsTheyWere_data()
+    {
+        QTest::addColumn<QStringList>("node");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("steps");
+        const QStringList loop{"1-A", "回路", "回路1"};
+        const QString loopRows = "select * from DeviceInfo where ControllerID = 1 and LoopId = 1 order by DevOneCode";
+        const QStringList panel{"1-A", "总线控制盘", "总线控制盘1"};
+        const QString keyRows = "select * from KeyInfo where ControllerID = 1 and PanelNo = 1 order by KeyNo";
+        QTest::newRow("one row, two types") << loop << loopRows << QStringList{"choose 0 4 023", "choose 0 4 050"};
+        QTest::newRow("two rows") << loop << loopRows << QStringList{"choose 9 4 023", "choose 10 4 010"};
+        QTest::newRow("a row's type and description")
+            << loop << loopRows << QStringList{"choose 3 4 023", "type 3 10 Hall", "choose 3 4 010"};
+        QTest::newRow("a block fill") << loop << loopRows << QStringList{"type 2 10 D1", "fill 2 5 10 递增"};
+        QTest::newRow("a fire display's range")
+            << QStringList{"1-A", "火灾显示盘"}
+            << "select * from DeviceInfo where ControllerID = 1 and LoopId = 1 and DevOneCode = 5"
+            << QStringList{"choose 0 5 000004", "choose 0 4 000003"};
+        QTest::newRow("two keys") << panel << keyRows << QStringList{"choose 4 2 162", "choose 5 2 180"};
+        QTest::newRow("a key with its range")
+            << panel << keyRows << QStringList{"choose 2 2 162", "choose 2 3 000001", "choose 2 5 000003"};
+    }
+
+    void undoPutsBackTheRowsAsTheyWere()
+    {
+        QFETCH(QStringList, node);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, steps);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        TreeView *tree = window.treeView();
+        QVERIFY(clickNode(tree, treeNode(tree, node)));
+        auto *view = qobject_cast<QAbstractItemView *>(window.currentView());
+        QVERIFY(view && view->isVisible());
+        const QStringList before = rows(stored);
+        QVERIFY(!before.isEmpty());
+
+        for (const QString &step : steps)
+            QVERIFY2(edit(view, step), qPrintable(step));
+        QTRY_VERIFY_WITH_TIMEOUT(rows(stored) != before, 5000);
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join('\n')));
+
+        QVERIFY(runCommand(&window, "撤销"));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(stored), before, 5000);
+        const QStringList afterUndo = shownTexts(view);
+
+        // The table shown anew from the database shows what the undo left.
+        QVERIFY(clickNode(tree, treeNode(tree, {"1-A"})));
+        QVERIFY(clickNode(tree, treeNode(tree, node)));
+        view = qobject_cast<QAbstractItemView *>(window.currentView());
+        QVERIFY(view);
+        QCOMPARE(afterUndo, shownTexts(view));
+        QCOMPARE(rows(stored), before);
+    }
+
+    void typedZoneIsLookedUp_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("zoneText");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("six digits") << "000001" << "000001" << "Hall 1(000001)" << "";
+        QTest::newRow("without leading zeros") << "7" << "000007" << "Hall 7(000007)" << "";
+        QTest::newRow("no such zone") << "999999" << "000003" << "Hall 3(000003)"
+                                      << "没有分区999999，未保存。";
+        QTest::newRow("a word") << "Hall" << "000003" << "Hall 3(000003)" << "没有分区Hall，未保存。";
+        QTest::newRow("the empty entry") << "" << "000000" << "" << "";
+    }
+
+    // A zone typed into a device's 分区 cell selects that zone; what names
+    // none stores nothing and says so; the empty entry is no zone.
+    void typedZoneIsLookedUp()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, zoneText);
+        QFETCH(QString, said);
+        setDevice(1, 2, "000003", 2);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        QAbstractItemView *view = showNode(window, {"1-A", "回路", "回路1"});
+        QVERIFY(view);
+        QCOMPARE(view->model()->index(1, 2).data().toString(), QString("Hall 3(000003)"));
+        QVERIFY(typeOver(view, 1, 2, typed, true));
+        // The typed entry is taken once the editor has handled its Return.
+        QTRY_VERIFY_WITH_TIMEOUT(!view->indexWidget(view->model()->index(1, 2)), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(device(2, "ZoneNo"), stored, 5000);
+        QCOMPARE(sink.texts(), said.isEmpty() ? QStringList() : QStringList{said});
+        QCOMPARE(view->model()->index(1, 2).data().toString(), zoneText);
+        // What the table shows is what a fresh table of the stored rows shows.
+        view = showNode(window, {"1-A", "回路", "回路1"});
+        QVERIFY(view);
+        QCOMPARE(view->model()->index(1, 2).data().toString(), zoneText);
+        QCOMPARE(device(2, "ZoneNo"), stored);
+    }
+
+    // A KorSeries device's 区内码 is its address: neither a double-click nor
+    // Tab from the zone's editor opens an editor on it.
+    void korSeriesZoneLocalNumberOpensNoEditor()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        QAbstractItemView *view = showNode(window, {"1-A", "回路", "回路1"});
+        QVERIFY(view);
+        const QModelIndex local = view->model()->index(0, 3);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(local).center());
+        QVERIFY(!view->indexWidget(local));
+
+        const QModelIndex zone = view->model()->index(0, 2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(zone).center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(zone).center());
+        QWidget *editor = view->indexWidget(zone);
+        QVERIFY(editor);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : editor, Qt::Key_Tab);
+        QTRY_VERIFY(!view->indexWidget(zone));
+        QVERIFY(!view->indexWidget(local));
+        QCOMPARE(device(1, "ZoneLocalNo"), QString("1"));
+    }
+
+    // The fire display's zones show what is stored, which is what its
+    // download sends.
+    void fireDisplayShowsItsStoredZones()
+    {
+        execute({"update DeviceInfo set config3 = '0', config4 = '7' where ControllerID = 1 and LoopId = 1 "
+                 "and DevOneCode = 5"});
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        QAbstractItemView *view = showNode(window, {"1-A", "火灾显示盘"});
+        QVERIFY(view);
+        QCOMPARE(view->model()->rowCount(), 1);
+        QCOMPARE(view->model()->index(0, 4).data().toString(), QString("000000"));
+        QCOMPARE(view->model()->index(0, 5).data().toString(), QString("000007"));
+        QCOMPARE(device(5, "config3"), QString("0"));
+    }
+
+    // Typing over a description replaces it: the editor opens with the
+    // cell's text selected.
+    void typingOverADescriptionReplacesIt()
+    {
+        execute({"update DeviceInfo set Description = 'D5' where ControllerID = 1 and LoopId = 1 "
+                 "and DevOneCode = 5"});
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        QAbstractItemView *view = showNode(window, {"1-A", "回路", "回路1"});
+        QVERIFY(view);
+        QCOMPARE(view->model()->index(4, 10).data().toString(), QString("D5"));
+        QVERIFY(typeOver(view, 4, 10, "C1L1D5"));
+        QTRY_COMPARE_WITH_TIMEOUT(device(5, "Description"), QString("C1L1D5"), 5000);
+        QCOMPARE(view->model()->index(4, 10).data().toString(), QString("C1L1D5"));
+    }
+};
+
+QTEST_MAIN(tst_CfgUndoJourneys)
+#include "tst_cfgundojourneys.moc"

@@ -33,7 +33,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 targets=()
 for bench in "${benches[@]}"; do targets+=("bench_$bench"); done
-echo "building ${#targets[@]} benches in $build (Release, $jobs jobs) ..." >&2
+echo "building ${#targets[@]} benches in $build ($jobs jobs) ..." >&2
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]}" >"$logs/build.txt" 2>&1 \
     || { tail -30 "$logs/build.txt" >&2; exit 1; }
 

@@ -7,19 +7,22 @@
 
 // What a bench checks of the work it timed: a figure of wrong work is no
 // figure, so each failed check is printed with what differed and the bench
-// exits non-zero.
+// exits non-zero.  A full run also exits non-zero when a figure misses the
+// bench's own target, so one run is a verdict.
 class BenchChecks
 {
 public:
     // Whether the bench was asked for its quick run (--quick): a tiny input,
-    // a second or two, that only shows the work is still done right.
+    // a second or two, that only shows the work is still done right.  Also
+    // remembered for expectTarget().
     static bool isQuick(int argc, char **argv)
     {
+        quickRun() = false;
         for (int i = 1; i < argc; ++i) {
             if (std::strcmp(argv[i], "--quick") == 0)
-                return true;
+                quickRun() = true;
         }
-        return false;
+        return quickRun();
     }
 
     bool expect(bool ok, const QString &what)
@@ -37,20 +40,53 @@ public:
         return expect(actual == expected, QStringLiteral("%1: %2, expected %3").arg(what).arg(actual).arg(expected));
     }
 
-    bool passed() const { return m_nFailed == 0; }
+    // A figure against the bench's target.  A quick run's tiny input says
+    // nothing of the figures, so only a full run is judged.
+    bool expectTarget(bool met, const QString &what)
+    {
+        if (quickRun())
+            return true;
+        ++m_nTargets;
+        if (!met) {
+            ++m_nMissed;
+            std::fprintf(stderr, "TARGET MISSED: %s\n", qPrintable(what));
+        }
+        return met;
+    }
 
-    // The bench's exit code, after a closing line that says how the checks went.
+    // The figure at most the limit, said as "<what> <figure> (target at most <limit>)".
+    bool expectAtMost(double figure, double limit, const QString &what)
+    {
+        return expectTarget(figure <= limit, QStringLiteral("%1 %2, target at most %3")
+                                                 .arg(what).arg(figure, 0, 'f', 2).arg(limit, 0, 'f', 2));
+    }
+
+    bool passed() const { return m_nFailed == 0 && m_nMissed == 0; }
+
+    // The bench's exit code, after closing lines that say how the checks and
+    // the targets went.
     int exitCode() const
     {
-        if (m_nFailed == 0) {
+        if (m_nFailed == 0)
             std::printf("checks: all %d passed\n", m_nChecks);
-            return 0;
-        }
-        std::printf("checks: %d of %d FAILED\n", m_nFailed, m_nChecks);
-        return 1;
+        else
+            std::printf("checks: %d of %d FAILED\n", m_nFailed, m_nChecks);
+        if (m_nTargets > 0 && m_nMissed == 0)
+            std::printf("targets: all %d met\n", m_nTargets);
+        else if (m_nMissed > 0)
+            std::printf("targets: %d of %d MISSED\n", m_nMissed, m_nTargets);
+        return passed() ? 0 : 1;
     }
 
 private:
+    static bool &quickRun()
+    {
+        static bool quick = false;
+        return quick;
+    }
+
     int m_nChecks = 0;
     int m_nFailed = 0;
+    int m_nTargets = 0;
+    int m_nMissed = 0;
 };

@@ -2,12 +2,17 @@
 // batches the 5 s write timer would see in an event storm, then a one-day
 // query loaded into the dialog's table model and a content search.  Each
 // figure is printed next to bare SQLite (C interface, same schema and index,
-// same statements) in the same run.  Meant for an optimised build.
+// same statements) in the same run.  Meant for an optimised build.  Both
+// sides write to the disk and read it back: the inserts go batch by batch in
+// turns, and the query and search run in interleaved rounds whose median is
+// printed, so a change of load on a shared disk hits both sides alike.
 // Checked (the bench fails otherwise): both tables hold every row, and the
-// run log's query and search find the rows bare SQLite finds.
-// --quick: 5,000 rows.
+// run log's query and search find the rows bare SQLite finds; a full run
+// also fails when a figure misses its target.
+// --quick: 5,000 rows, 2 rounds.
 
 #include "BenchChecks.h"
+#include "BenchTiming.h"
 #include "CSysConfig.h"
 #include "EventRecord.h"
 
@@ -17,12 +22,14 @@
 #include <QElapsedTimer>
 #include <QSqlTableModel>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 
 namespace {
 
 int RowCount = 1000000;  // set by main: the full run or the quick one
+int Rounds = 7;
 // Rows queued between two ticks of the write timer in a storm of 200 events
 // a second.
 constexpr int BatchSize = 1000;
@@ -61,12 +68,14 @@ const QString DayEnd = QStringLiteral("2026-07-01 23:59:59");
 // are searched for a lower one.
 QString SearchedText = QStringLiteral("编码:10012345");
 
+// One side's figures: the insert's total, the median of the query and
+// search rounds.
 struct Figures
 {
     qint64 insertNs = 0;
-    qint64 dayNs = 0;
+    QList<double> dayMs;
     int dayRows = 0;
-    qint64 searchNs = 0;
+    QList<double> searchMs;
     int searchRows = 0;
     int stored = 0;
 };
@@ -81,31 +90,29 @@ int storedRows(sqlite3 *db)
     return rows;
 }
 
-Figures runLog(const QString &folder)
+void insertLogBatch(EventRecord &log, int first, int count)
 {
-    Figures figures;
-    EventRecord log(nullptr, QStringLiteral("EventRec.db"), folder);
-    log.writeTimer().stop();
+    for (int row = first; row < first + count; ++row)
+        log.onWriteEventRec(QVariant::fromValue(recordOf(row)));
+    log.saveAll();
+}
+
+void queryLog(EventRecord &log, Figures &figures)
+{
     QElapsedTimer timer;
     timer.start();
-    for (int row = 0; row < RowCount; ++row) {
-        log.onWriteEventRec(QVariant::fromValue(recordOf(row)));
-        if ((row + 1) % BatchSize == 0)
-            log.saveAll();
-    }
-    log.saveAll();
-    figures.insertNs = timer.nsecsElapsed();
-
-    timer.restart();
     log.search(log.filter(DayStart, DayEnd));
-    figures.dayNs = timer.nsecsElapsed();
+    figures.dayMs << double(timer.nsecsElapsed()) / 1e6;
     figures.dayRows = log.tableModel()->rowCount();
+}
 
-    timer.restart();
+void searchLog(EventRecord &log, Figures &figures)
+{
+    QElapsedTimer timer;
+    timer.start();
     log.search(QStringLiteral("content like '%%1%'").arg(SearchedText));
-    figures.searchNs = timer.nsecsElapsed();
+    figures.searchMs << double(timer.nsecsElapsed()) / 1e6;
     figures.searchRows = log.tableModel()->rowCount();
-    return figures;
 }
 
 int selectAll(sqlite3 *db, const QByteArray &sql, const QList<QByteArray> &values)
@@ -124,50 +131,67 @@ int selectAll(sqlite3 *db, const QByteArray &sql, const QList<QByteArray> &value
     return rows;
 }
 
-Figures bareSqlite(const QString &path)
+// Bare SQLite on its own file: the run log's table and index, the same
+// statements through the C interface.
+class BareSqlite
 {
-    Figures figures;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
-        return figures;
-    sqlite3_exec(db, EventRecord::CreateStatement.toUtf8().constData(), nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "create index if not exists EventRecordTime on EventRecord(atime)", nullptr, nullptr, nullptr);
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into EventRecord (action,atime,content,controller,user,msystem) values(?,?,?,?,?,?)",
-                       -1, &insert, nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    for (int row = 0; row < RowCount; ++row) {
-        if (row % BatchSize == 0)
-            sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-        const EventRecordStru record = recordOf(row);
-        const QList<QByteArray> values{record.m_strAction.toUtf8(), record.m_strTimeText.toUtf8(),
-                                       record.m_strContent.toUtf8(), record.m_strController.toUtf8(),
-                                       record.m_strUser.toUtf8(), record.m_strSubsystem.toUtf8()};
-        for (int i = 0; i < values.size(); ++i)
-            sqlite3_bind_text(insert, i + 1, values.at(i).constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-        if ((row + 1) % BatchSize == 0)
-            sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+public:
+    explicit BareSqlite(const QString &path)
+    {
+        if (sqlite3_open(path.toUtf8().constData(), &m_db) != SQLITE_OK)
+            return;
+        sqlite3_exec(m_db, EventRecord::CreateStatement.toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "create index if not exists EventRecordTime on EventRecord(atime)", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(m_db,
+                           "insert into EventRecord (action,atime,content,controller,user,msystem) values(?,?,?,?,?,?)",
+                           -1, &m_insert, nullptr);
     }
-    sqlite3_finalize(insert);
-    figures.insertNs = timer.nsecsElapsed();
+    ~BareSqlite()
+    {
+        sqlite3_finalize(m_insert);
+        sqlite3_close(m_db);
+    }
 
-    timer.restart();
-    figures.dayRows = selectAll(db, "select * from EventRecord where atime between ? and ? order by atime desc",
-                                {DayStart.toUtf8(), DayEnd.toUtf8()});
-    figures.dayNs = timer.nsecsElapsed();
+    void insertBatch(int first, int count)
+    {
+        sqlite3_exec(m_db, "begin", nullptr, nullptr, nullptr);
+        for (int row = first; row < first + count; ++row) {
+            const EventRecordStru record = recordOf(row);
+            const QList<QByteArray> values{record.m_strAction.toUtf8(), record.m_strTimeText.toUtf8(),
+                                           record.m_strContent.toUtf8(), record.m_strController.toUtf8(),
+                                           record.m_strUser.toUtf8(), record.m_strSubsystem.toUtf8()};
+            for (int i = 0; i < values.size(); ++i)
+                sqlite3_bind_text(m_insert, i + 1, values.at(i).constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(m_insert);
+            sqlite3_reset(m_insert);
+        }
+        sqlite3_exec(m_db, "commit", nullptr, nullptr, nullptr);
+    }
 
-    timer.restart();
-    figures.searchRows = selectAll(db, "select * from EventRecord where content like ? order by atime desc",
-                                   {(QLatin1Char('%') + SearchedText + QLatin1Char('%')).toUtf8()});
-    figures.searchNs = timer.nsecsElapsed();
-    figures.stored = storedRows(db);
-    sqlite3_close(db);
-    return figures;
-}
+    void query(Figures &figures)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        figures.dayRows = selectAll(m_db, "select * from EventRecord where atime between ? and ? order by atime desc",
+                                    {DayStart.toUtf8(), DayEnd.toUtf8()});
+        figures.dayMs << double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    void search(Figures &figures)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        figures.searchRows = selectAll(m_db, "select * from EventRecord where content like ? order by atime desc",
+                                       {(QLatin1Char('%') + SearchedText + QLatin1Char('%')).toUtf8()});
+        figures.searchMs << double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    int stored() const { return storedRows(m_db); }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_insert = nullptr;
+};
 
 double ms(qint64 ns)
 {
@@ -180,6 +204,7 @@ int main(int argc, char *argv[])
 {
     if (BenchChecks::isQuick(argc, argv)) {
         RowCount = 5000;
+        Rounds = 2;
         SearchedText = QStringLiteral("编码:10001234");
     }
     QCoreApplication app(argc, argv);
@@ -190,15 +215,38 @@ int main(int argc, char *argv[])
 #else
     std::printf("NOT an optimised build: the run log's share is inflated against bare SQLite\n");
 #endif
-    const Figures bare = bareSqlite(folder.filePath("bare.db"));
-    const Figures log = runLog(folder.path());
-    std::printf("%d rows in batches of %d\n", RowCount, BatchSize);
+    Figures bare;
+    Figures log;
+    {
+        BareSqlite bareDb(folder.filePath("bare.db"));
+        EventRecord runLog(nullptr, QStringLiteral("EventRec.db"), folder.path());
+        runLog.writeTimer().stop();
+        for (int first = 0; first < RowCount; first += BatchSize) {
+            const int count = std::min(BatchSize, RowCount - first);
+            bare.insertNs += qint64(BenchTiming::timedMs([&] { bareDb.insertBatch(first, count); }) * 1e6);
+            log.insertNs += qint64(BenchTiming::timedMs([&] { insertLogBatch(runLog, first, count); }) * 1e6);
+        }
+        for (int round = 0; round < Rounds; ++round) {
+            bareDb.query(bare);
+            queryLog(runLog, log);
+            bareDb.search(bare);
+            searchLog(runLog, log);
+        }
+        bare.stored = bareDb.stored();
+    }
+    const double logDay = BenchTiming::percentile(log.dayMs, 0.5);
+    const double bareDay = BenchTiming::percentile(bare.dayMs, 0.5);
+    const double logSearch = BenchTiming::percentile(log.searchMs, 0.5);
+    const double bareSearch = BenchTiming::percentile(bare.searchMs, 0.5);
+    std::printf("%d rows in batches of %d, the two sides' batches in turns\n", RowCount, BatchSize);
     std::printf("insert:         run log %9.1f ms   bare SQLite %9.1f ms   ratio %.2f (target <= 1.5)\n",
                 ms(log.insertNs), ms(bare.insertNs), double(log.insertNs) / double(bare.insertNs));
-    std::printf("one-day query:  run log %9.1f ms   bare SQLite %9.1f ms   rows %d / %d (target < 100 ms)\n",
-                ms(log.dayNs), ms(bare.dayNs), log.dayRows, bare.dayRows);
-    std::printf("content search: run log %9.1f ms   bare SQLite %9.1f ms   rows %d / %d\n", ms(log.searchNs),
-                ms(bare.searchNs), log.searchRows, bare.searchRows);
+    std::printf("one-day query:  run log %9.1f ms   bare SQLite %9.1f ms   rows %d / %d (target < 100 ms)\n", logDay,
+                bareDay, log.dayRows, bare.dayRows);
+    std::printf("content search: run log %9.1f ms   bare SQLite %9.1f ms   rows %d / %d   ratio %.2f\n", logSearch,
+                bareSearch, log.searchRows, bare.searchRows, logSearch / bareSearch);
+    std::printf("query and search: median of %d interleaved rounds\n", Rounds);
+    std::fflush(stdout);
     BenchChecks checks;
     checks.expectEqual(bare.stored, RowCount, QStringLiteral("rows of bare SQLite"));
     sqlite3 *db = nullptr;
@@ -210,5 +258,7 @@ int main(int argc, char *argv[])
     checks.expect(bare.dayRows > 0 && bare.searchRows > 0, QStringLiteral("bare SQLite found nothing"));
     checks.expectEqual(log.dayRows, bare.dayRows, QStringLiteral("rows of the one-day query"));
     checks.expectEqual(log.searchRows, bare.searchRows, QStringLiteral("rows of the content search"));
+    checks.expectAtMost(double(log.insertNs) / double(bare.insertNs), 1.5, QStringLiteral("insert: run log / bare SQLite"));
+    checks.expectTarget(logDay < 100, QStringLiteral("one-day query %1 ms, target under 100 ms").arg(logDay, 0, 'f', 1));
     return checks.exitCode();
 }

@@ -298,6 +298,8 @@ int main(int argc, char *argv[])
     std::printf("baseline: records handed straight to CIOUDP: %.4f ms per record\n", baseline);
     std::printf("manager: CManagerDevice row jobs through CIOUDP: %.4f ms per record (target under 1 ms)\n", managed);
     std::printf("manager beyond the bare link: %.4f ms per record\n", managed - baseline);
+    std::fflush(stdout);
+    checks.expectTarget(managed < 1, QStringLiteral("manager download %1 ms per record, target under 1 ms").arg(managed, 0, 'f', 4));
 
     checks.expect(baseline >= 0, QStringLiteral("the bare link's download did not end"));
     checks.expect(managed >= 0, QStringLiteral("the manager's download did not end"));
@@ -330,6 +332,8 @@ int main(int argc, char *argv[])
         std::printf("manager: delayed save of %d edited rows of one loop model: %.2f ms (%.2fx the bare update, "
                     "target within 2x)\n",
                     int(rowIds.size()), saved, saved / bare);
+        std::fflush(stdout);
+        checks.expectAtMost(saved / bare, 2, QStringLiteral("loop %1: delayed save / bare update").arg(loop));
     }
     std::printf("median of %d interleaved rounds, %s\n", saveRounds, BenchTiming::buildKind());
     return checks.exitCode();

@@ -205,10 +205,12 @@ CEvent received(int n, const QString &record)
     return event;
 }
 
-void print(const char *what, double store, double bare)
+void print(BenchChecks &checks, const char *what, double store, double bare)
 {
     std::printf("%-44s store %8.2f ms   bare SQLite %8.2f ms   %.2fx (target within 2x)\n", what, store, bare,
                 store / bare);
+    std::fflush(stdout);
+    checks.expectAtMost(store / bare, 2, QStringLiteral("%1 store / bare SQLite").arg(QLatin1String(what)));
 }
 
 } // namespace
@@ -260,7 +262,7 @@ int main(int argc, char **argv)
     const QStringList bareRows = storedRows();
     checks.expectEqual(bareRows.size(), formulas * 17, QStringLiteral("element rows of the bare statements"));
     compareRows(checks, "write, one transaction per formula", inserted, bareRows);
-    print("write, one transaction per formula:", inserts, bareInserts);
+    print(checks, "write, one transaction per formula:", inserts, bareInserts);
 
     const double burst = timed([&] {
         for (int n = 0; n < formulas; ++n)
@@ -275,7 +277,7 @@ int main(int argc, char **argv)
             writer.write(*f);
         db.commit();
     });
-    print("write, received burst in one transaction:", burst, bareBurst);
+    print(checks, "write, received burst in one transaction:", burst, bareBurst);
 
     resetTables();
     for (const auto &f : samples)
@@ -293,7 +295,7 @@ int main(int argc, char **argv)
         failed = bareRead() == 0 || failed;
         bare = qMin(bare, timer.nsecsElapsed() / 1e6);
     }
-    print("read all formulas of the controller:", read, bare);
+    print(checks, "read all formulas of the controller:", read, bare);
     checks.expect(!failed, QStringLiteral("a write or read did not complete"));
     return checks.exitCode();
 }

@@ -1,13 +1,18 @@
 // Time to import one controller from a panel database of 8 loops x 242
-// devices with 500 formulas (checks, deletes, board rows, devices, keys and
-// formula tables in one transaction) next to two baselines in the same run,
+// devices with 500 formulas, a line-key panel with its devices, a hand-key
+// panel with its keys and a few devices on no board (checks, deletes, board
+// rows, devices, keys and formula tables in one transaction) next to two
+// baselines in the same run,
 // rounds interleaved: the same rows read and inserted through prepared
 // statements in one transaction (the equivalent work), and a bare SQLite
 // `insert ... select` copy between the same two files (the floor).  Every
 // connection runs with synchronous=off: the commit's disk sync, the same on
 // each side, swamped the figures on a busy disk, so they compare code.
-// Checked (the bench fails otherwise): the import and both baselines leave
-// the same device and formula rows in the project.
+// Checked (the bench fails otherwise): every table the import writes
+// (PanelInfo, DeviceInfo, KeyInfo and the three formula tables) holds, row
+// for row, what both baselines leave there, and as many rows as the panel
+// file's boards, panels and keys call for; a full run also fails when a
+// ratio misses its target.
 // --quick: 2 loops x 20 devices, 20 formulas, one round.
 
 #include "BenchChecks.h"
@@ -33,10 +38,52 @@ int devicesPerLoop = 242;
 int formulas = 500;
 int rounds = 7;
 
+// The panels beside the loop boards: a line-key panel (its devices are the
+// loop of its number, type 1) and a hand-key panel (its keys).
+const int kLineKeyPanel = 1;
+const int kLineKeyDevices = 16;
+const int kHandKeyPanel = 2;
+const int kKeys = 64;
+// Devices on a loop no board holds: the import leaves them in the file.
+const int kStrayDevices = 10;
+// A KorSeries controller's board positions fill twelve slots.
+const int kSlots = 12;
+
+// One row the import must write into PanelInfo.
+struct PanelRow
+{
+    int number;
+    int type;
+    int name;
+};
+
+// The board rows of the file's plan: a double loop board at every odd board
+// position takes two slots (type 6, name 0), the slots after them up to the
+// twelfth stay empty (name 99); the line-key panel is stored as type 11 and
+// the hand-key panel as itself.
+QList<PanelRow> plannedPanelRows()
+{
+    QList<PanelRow> rows;
+    for (int slot = 1; slot <= kSlots; ++slot)
+        rows.append({slot, 6, slot <= loops ? 0 : 99});
+    rows.append({kLineKeyPanel, 11, 0});
+    rows.append({kHandKeyPanel, 4, 0});
+    return rows;
+}
+
+// The devices the plan copies: every loop of a board, and the line-key
+// panel's.
+const QString kCopiedDevices = QStringLiteral("(type = 0 and LoopId between 1 and %1) or (type = 1 and LoopId = %2)");
+
 // The tables the import and the baselines write, and the columns compared.
+const QStringList kTables{"PanelInfo", "DeviceInfo", "KeyInfo", "FormulaInfo_1", "FormulaInItems_1", "FormulaOutItems_1"};
 const QStringList kCompared{
+    QStringLiteral("select PanelNo, PanelType, PanelName from PanelInfo where ControllerID = 1 order by PanelNo, PanelType"),
     QStringLiteral("select LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, Description, PanelNo, type, "
-                   "IsOnline, Config1, Config2, Config3, Config4 from DeviceInfo where ControllerID = 1 order by LoopId, DevOneCode"),
+                   "IsOnline, Config1, Config2, Config3, Config4 from DeviceInfo where ControllerID = 1 "
+                   "order by LoopId, type, DevOneCode"),
+    QStringLiteral("select PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, DeviceNumber, EndZoneNo, EndDeviceNumber, DeviceType, "
+                   "DeviceTypeName, Description, Type, LightColor from KeyInfo where ControllerID = 1 order by PanelNo, KeyNo"),
     QStringLiteral("select Id, Type, Level, Description, CanRestore from FormulaInfo_1 order by Id"),
     QStringLiteral("select Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, DevNum1, InIndex, Sequence, Step "
                    "from FormulaInItems_1 order by Id"),
@@ -72,15 +119,37 @@ void writePanelDatabase(const QString &path)
         db.transaction();
         for (int board = 1; board <= loops; board += 2)
             exec(query, QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (%1, 7, '1')").arg(board));
-        query.prepare(QStringLiteral("insert into DeviceInfo values (?, ?, '000001', ?, 23, 0, '0', 1, ?, 0, 0, 0, 1, 135)"));
+        exec(query, QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (%1, 12, 'lines')").arg(kLineKeyPanel));
+        exec(query, QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (%1, 4, 'keys')").arg(kHandKeyPanel));
+        query.prepare(QStringLiteral("insert into DeviceInfo values (?, ?, '000001', ?, ?, ?, '0', 1, ?, 0, 0, 0, 1, 135)"));
+        const auto addDevice = [&query](int loop, int device, int type) {
+            query.addBindValue(device);
+            query.addBindValue(loop);
+            query.addBindValue(device % 60);
+            query.addBindValue(type == 1 ? 61 : 23);
+            query.addBindValue(type);
+            query.addBindValue(QStringLiteral("设备%1-%2").arg(loop).arg(device));
+            query.exec();
+        };
         for (int loop = 1; loop <= loops; ++loop) {
-            for (int device = 1; device <= devicesPerLoop; ++device) {
-                query.addBindValue(device);
-                query.addBindValue(loop);
-                query.addBindValue(device % 60);
-                query.addBindValue(QStringLiteral("设备%1").arg(device));
-                query.exec();
-            }
+            for (int device = 1; device <= devicesPerLoop; ++device)
+                addDevice(loop, device, 0);
+        }
+        for (int device = 1; device <= kLineKeyDevices; ++device)
+            addDevice(kLineKeyPanel, device, 1);
+        for (int device = 1; device <= kStrayDevices; ++device)
+            addDevice(loops + 3, device, 0);
+        query.prepare(QStringLiteral("insert into KeyInfo values (?, ?, ?, '000002', ?, ?, '000003', ?, 31, '31-Sounder', ?, 0, ?)"));
+        for (int key = 1; key <= kKeys; ++key) {
+            query.addBindValue(kHandKeyPanel);
+            query.addBindValue(key);
+            query.addBindValue(key % 3);
+            query.addBindValue(key % 5);
+            query.addBindValue(QStringLiteral("%1").arg(key, 3, 10, QLatin1Char('0')));
+            query.addBindValue(QStringLiteral("%1").arg(key + 100, 3, 10, QLatin1Char('0')));
+            query.addBindValue(QStringLiteral("键%1").arg(key));
+            query.addBindValue(key % 4);
+            query.exec();
         }
         for (int f = 1; f <= formulas; ++f) {
             exec(query, QStringLiteral("insert into FormulaInfo values (%1, 1, 1, 'formula', 1)").arg(f));
@@ -129,6 +198,7 @@ void clearControllerOne(QSqlQuery &query)
 {
     exec(query, QStringLiteral("delete from DeviceInfo where ControllerID = 1"));
     exec(query, QStringLiteral("delete from PanelInfo where ControllerID = 1"));
+    exec(query, QStringLiteral("delete from KeyInfo where ControllerID = 1"));
     exec(query, QStringLiteral("delete from FormulaInfo_1"));
     exec(query, QStringLiteral("delete from FormulaInItems_1"));
     exec(query, QStringLiteral("delete from FormulaOutItems_1"));
@@ -159,12 +229,21 @@ double bareCopyMs(const QString &panel, const QString &project, QStringList *row
         exec(query, QStringLiteral("attach database '%1' as panel").arg(panel));
         db.transaction();
         clearControllerOne(query);
-        exec(query, QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) "
-                                   "select 1, PanelNo, 6, 0 from panel.PanelInfo"));
+        QStringList planned;
+        for (const PanelRow &row : plannedPanelRows())
+            planned << QStringLiteral("(1, %1, %2, %3)").arg(row.number).arg(row.type).arg(row.name);
+        exec(query, QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values ")
+                        + planned.join(QLatin1Char(',')));
         exec(query, QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, "
                                    "PASProperty, Description, PanelNo, type, IsOnline, Config1, Config2, Config3, Config4) "
                                    "select 1, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, Description, "
-                                   "PanelNo, type, IsOnline, Config1, Config2, Config3, Config4 from panel.DeviceInfo"));
+                                   "PanelNo, type, IsOnline, Config1, Config2, Config3, Config4 from panel.DeviceInfo where ")
+                        + kCopiedDevices.arg(loops).arg(kLineKeyPanel));
+        exec(query, QStringLiteral("insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, "
+                                   "DeviceNumber, EndZoneNo, EndDeviceNumber, DeviceType, DeviceTypeName, Description, Type, "
+                                   "LightColor) select 1, PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, DeviceNumber, "
+                                   "EndZoneNo, EndDeviceNumber, DeviceType, DeviceTypeName, Description, Type, LightColor "
+                                   "from panel.KeyInfo"));
         exec(query, QStringLiteral("insert or ignore into FormulaInfo_1 (Id, ControllerId, Type, Level, Description, CanRestore) "
                                    "select id, 1, Type, Level, Description, CanRestore from panel.FormulaInfo"));
         exec(query, QStringLiteral("insert or ignore into FormulaInItems_1 (Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
@@ -211,13 +290,27 @@ double barePreparedMs(const QString &panel, const QString &project, QStringList 
         db.transaction();
         clearControllerOne(query);
         QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (1, ?, 6, 0)"));
-        copyRows(source, QStringLiteral("select PanelNo from PanelInfo"), insert, 0);
+        // The board rows are the bench's own plan of the file's boards.
+        insert.prepare(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (1, ?, ?, ?)"));
+        for (const PanelRow &row : plannedPanelRows()) {
+            insert.bindValue(0, row.number);
+            insert.bindValue(1, row.type);
+            insert.bindValue(2, row.name);
+            if (!insert.exec())
+                std::printf("bare insert failed: %s\n", qPrintable(insert.lastQuery()));
+        }
         insert.prepare(QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, "
                                       "PASProperty, Description, PanelNo, type, IsOnline, Config1, Config2, Config3, Config4) "
                                       "values (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         copyRows(source, QStringLiteral("select LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, Description, "
-                                        "PanelNo, type, IsOnline, Config1, Config2, Config3, Config4 from DeviceInfo"),
+                                        "PanelNo, type, IsOnline, Config1, Config2, Config3, Config4 from DeviceInfo where ")
+                             + kCopiedDevices.arg(loops).arg(kLineKeyPanel),
+                 insert, 0);
+        insert.prepare(QStringLiteral("insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, "
+                                      "DeviceNumber, EndZoneNo, EndDeviceNumber, DeviceType, DeviceTypeName, Description, Type, "
+                                      "LightColor) values (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        copyRows(source, QStringLiteral("select PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, DeviceNumber, EndZoneNo, "
+                                        "EndDeviceNumber, DeviceType, DeviceTypeName, Description, Type, LightColor from KeyInfo"),
                  insert, 0);
         insert.prepare(QStringLiteral("insert or ignore into FormulaInfo_1 (Id, ControllerId, Type, Level, Description, CanRestore) "
                                       "values (?, 1, ?, ?, ?, ?)"));
@@ -299,10 +392,12 @@ int main(int argc, char **argv)
                 prepared, import / prepared);
     std::printf("  bare SQLite insert ... select of the rows:   %8.2f ms   ratio %.2fx (target within 3x)\n", bare,
                 import / bare);
+    std::fflush(stdout);
     BenchChecks checks;
     checks.expect(imported, QStringLiteral("the import failed"));
-    const QStringList names{"DeviceInfo", "FormulaInfo_1", "FormulaInItems_1", "FormulaOutItems_1"};
-    const QList<int> expectedRows{loops * devicesPerLoop, formulas, formulas, formulas};
+    const QStringList &names = kTables;
+    const QList<int> expectedRows{int(plannedPanelRows().size()), loops * devicesPerLoop + kLineKeyDevices, kKeys,
+                                  formulas, formulas, formulas};
     for (int table = 0; table < names.size(); ++table) {
         checks.expectEqual(importedRows.value(table).count(QLatin1Char('\n')) + 1, expectedRows.at(table),
                            QStringLiteral("%1 rows imported").arg(names.at(table)));
@@ -311,5 +406,7 @@ int main(int argc, char **argv)
         checks.expect(importedRows.value(table) == bareRows.value(table),
                       QStringLiteral("%1: the import's rows differ from the insert ... select's").arg(names.at(table)));
     }
+    checks.expectAtMost(import / prepared, 1.5, QStringLiteral("import / bare prepared inserts"));
+    checks.expectAtMost(import / bare, 3, QStringLiteral("import / bare insert ... select"));
     return checks.exitCode();
 }

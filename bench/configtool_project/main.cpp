@@ -178,5 +178,7 @@ int main(int argc, char **argv)
     checks.expectEqual(opened.boards, read.boards, QStringLiteral("boards of the project's slot tables"));
     checks.expectEqual(read.zones, zones, QStringLiteral("zone rows read bare"));
     checks.expectEqual(opened.zones, read.zones, QStringLiteral("zones of the project"));
+    std::fflush(stdout);
+    checks.expectAtMost(project / bare, 3, QStringLiteral("project open / bare SQLite read"));
     return checks.exitCode();
 }

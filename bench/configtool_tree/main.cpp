@@ -179,5 +179,7 @@ int main(int argc, char **argv)
     std::printf("  ratio: %.2fx (target within 2x)\n", tree / bare);
     checks.expectEqual(bareNodes, nodes, QStringLiteral("nodes of the bare model"));
     checks.expectEqual(treeNodes, nodes, QStringLiteral("nodes of the project tree"));
+    std::fflush(stdout);
+    checks.expectAtMost(tree / bare, 2, QStringLiteral("project tree / bare model"));
     return checks.exitCode();
 }

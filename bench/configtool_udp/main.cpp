@@ -145,5 +145,8 @@ int main(int argc, char *argv[])
     }
     checks.expectEqual(next, records, QStringLiteral("records the controller received in order (of %1 packets)")
                                           .arg(received.size()));
+    std::fflush(stdout);
+    checks.expectTarget(link - baseline < 1, QStringLiteral("link beyond the bare round trip %1 ms per record, target "
+                                                            "under 1 ms").arg(link - baseline, 0, 'f', 4));
     return checks.exitCode();
 }

@@ -1,3 +1,16 @@
+// The designer on a large site: 200 zones of 100 devices with 1600 x 1200
+// plans, browsed page by page in the real window, closed, opened again and
+// browsed again (resident memory); then its layout file read and written,
+// each next to a bare XML stream pass over the same file.
+// The site's layout comes from the bench's own generator, written from the
+// site's description without the designer.  Checked (the bench fails
+// otherwise): what the designer reads of it, every zone symbol and device
+// with its place, size and numbers, and what it writes back, element by
+// element and attribute by attribute against the generated file; a full run
+// also fails when a memory target is missed.
+// --quick: 10 zones of 10 devices with small plans, one round.
+
+#include "BenchChecks.h"
 #include "BenchTiming.h"
 #include "CDevice.h"
 #include "CGlobal.h"
@@ -18,7 +31,11 @@
 #include <QDir>
 #include <QFile>
 #include <QGraphicsScene>
+#include <QHash>
 #include <QImage>
+#include <QMap>
+#include <QPair>
+#include <QPoint>
 #include <QPainter>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -43,70 +60,6 @@ struct Site
 
 Site g_site;
 
-struct Element
-{
-    int depthChange; // +1 start, -1 end
-    QString name;
-    QXmlStreamAttributes attributes;
-};
-
-CDevice *newDevice(int zone, int index)
-{
-    auto *device = new CDevice;
-    // Every zone its own controller and every device its own loop: the file
-    // holds thousands of distinct ids, which a reader that looked each new id
-    // up in a list would pay for quadratically.
-    device->m_nControllerId = 1 + zone;
-    device->m_strDeviceNumber = QString::asprintf("%02d%02d%04d", zone % 100, index % 8, zone * 1000 + index);
-    device->m_nControllerType = 240;
-    device->m_nDeviceTypeId = 1 + index % 40;
-    device->m_strDeviceTypeName = QString::asprintf("%02d-Type %d", device->m_nDeviceTypeId, device->m_nDeviceTypeId);
-    device->m_nLoopNumber = zone * g_site.devicesPerZone + index;
-    device->m_nOneCode = index;
-    device->m_nZoneNo = zone;
-    device->m_nImageId = index % 40;
-    device->m_nX = 20 + (index % 10) * 60;
-    device->m_nY = 20 + (index / 10) * 50;
-    device->m_strMark = QStringLiteral("Room %1-%2").arg(zone).arg(index);
-    return device;
-}
-
-void buildProject()
-{
-    CGlobal *global = CGlobal::instance();
-    auto *project = new CProject(3);
-    project->m_strName = QStringLiteral("Site");
-    project->m_nProjectWidth = g_site.plan.width();
-    project->m_nProjectHeight = g_site.plan.height();
-    global->m_listProjects = {project};
-    QList<Folder *> folders;
-    for (int f = 0; f < g_site.folders; ++f) {
-        auto *folder = new Folder(QStringLiteral("Building %1").arg(f));
-        folder->m_nTreeIndex = f * 2;
-        project->m_listFolders.append(folder);
-        folders.append(folder);
-    }
-    for (int z = 0; z < g_site.zones; ++z) {
-        auto *zone = new CZone(QStringLiteral("Floor %1").arg(z));
-        zone->m_pProject = project;
-        zone->m_strPicPath = QStringLiteral("floor%1.png").arg(z);
-        for (int d = 0; d < g_site.devicesPerZone; ++d) {
-            CDevice *device = newDevice(z, d);
-            device->m_pItemView = zone;
-            device->m_pProject = project;
-            zone->m_hashDevices.insert(device->deviceKey(), device);
-            project->m_hashAllDevices.insert(device->m_strDeviceNumber, device);
-        }
-        project->m_listZones.append(zone);
-        if (z < g_site.folders * g_site.zonesPerFolder)
-            folders[z / g_site.zonesPerFolder]->m_listItems.append(zone);
-        else
-            project->m_listItems.append(zone);
-    }
-    project->makeTreeItem();
-    project->buildTree();
-}
-
 // A project frees its folders, zones and devices with itself.
 void dropProjects()
 {
@@ -124,21 +77,88 @@ int devicesOf(const CProject *project)
     return devices;
 }
 
-QVector<Element> elementsOf(const QByteArray &file)
+// The site's own generator: the layout file written straight from the
+// site's description with a bare QXmlStreamWriter, element by element and
+// attribute by attribute as the file format gives them, never through the
+// designer's objects or writer.  It is the file the designer must read and
+// write back, and the baseline of the write.
+const int kSymbolSize = 32;
+const QString kWhite = QStringLiteral("16777215");
+
+QString deviceNumber(int zone, int index)
 {
-    QVector<Element> elements;
-    QXmlStreamReader reader(file);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement())
-            elements.append({1, reader.name().toString(), reader.attributes()});
-        else if (reader.isEndElement())
-            elements.append({-1, QString(), {}});
-    }
-    return elements;
+    return QString::asprintf("%02d%02d%04d", zone % 100, index % 8, zone * 1000 + index);
 }
 
-QByteArray bareWrite(const QVector<Element> &elements)
+// A device's corner on its zone's plan.
+QPoint deviceCorner(int index)
+{
+    return QPoint(20 + (index % 10) * 60, 20 + (index / 10) * 50);
+}
+
+// A zone symbol's corner on the project page.
+QPoint zoneCorner(int zone)
+{
+    return QPoint(40 + (zone % 10) * 80, 40 + (zone / 10) * 60);
+}
+
+using Attributes = QList<QPair<QString, QString>>;
+
+void writeElement(QXmlStreamWriter &writer, const QString &name, const Attributes &attributes)
+{
+    writer.writeStartElement(name);
+    for (const auto &attribute : attributes)
+        writer.writeAttribute(attribute.first, attribute.second);
+}
+
+// Every zone its own controller and every device its own loop: the file
+// holds thousands of distinct ids, which a reader that looked each new id
+// up in a list would pay for quadratically.
+void generateDevice(QXmlStreamWriter &writer, int zone, int index)
+{
+    const int type = 1 + index % 40;
+    const QPoint corner = deviceCorner(index);
+    writeElement(writer, QStringLiteral("device"),
+                 {{"controllerid", QString::number(1 + zone)},
+                  {"devicenumber", deviceNumber(zone, index)},
+                  {"deviceTypeid", QString::number(type)},
+                  {"devicetypename", QString::asprintf("%02d-Type %d", type, type)},
+                  {"devprop", "0"},
+                  {"height", QString::number(kSymbolSize)},
+                  {"imageid", QString::number(index % 40)},
+                  {"left", QString::number(corner.x())},
+                  {"loopnumber", QString::number(zone * g_site.devicesPerZone + index)},
+                  {"mark", QStringLiteral("Room %1-%2").arg(zone).arg(index)},
+                  {"onecode", QString::number(index)},
+                  {"top", QString::number(corner.y())},
+                  {"width", QString::number(kSymbolSize)},
+                  {"zonenumber", QStringLiteral("%1").arg(zone, 6, 10, QLatin1Char('0'))},
+                  {"hideico", "0"},
+                  {"controllertype", "240"},
+                  {"type", "0"}});
+    writer.writeEndElement();
+}
+
+void generateZone(QXmlStreamWriter &writer, int zone, bool inFolder)
+{
+    const QPoint corner = zoneCorner(zone);
+    writeElement(writer, inFolder ? QStringLiteral("zones") : QStringLiteral("zone"),
+                 {{"name", QStringLiteral("Floor %1").arg(zone)},
+                  {"type", "3"},
+                  {"backcolor", kWhite},
+                  {"description", QStringLiteral("floor %1 of the site").arg(zone)},
+                  {"picpath", QStringLiteral("floor%1.png").arg(zone)},
+                  {"height", QString::number(g_site.plan.height())},
+                  {"left", QString::number(corner.x())},
+                  {"top", QString::number(corner.y())},
+                  {"width", QString::number(g_site.plan.width())},
+                  {"username", QString()}});
+    for (int index = 0; index < g_site.devicesPerZone; ++index)
+        generateDevice(writer, zone, index);
+    writer.writeEndElement();
+}
+
+QByteArray generateSite()
 {
     QByteArray out;
     QBuffer buffer(&out);
@@ -146,16 +166,230 @@ QByteArray bareWrite(const QVector<Element> &elements)
     QXmlStreamWriter writer(&buffer);
     writer.setAutoFormatting(true);
     writer.writeStartDocument();
-    for (const Element &element : elements) {
-        if (element.depthChange > 0) {
-            writer.writeStartElement(element.name);
-            writer.writeAttributes(element.attributes);
-        } else {
-            writer.writeEndElement();
-        }
+    writer.writeStartElement(QStringLiteral("Root"));
+    writeElement(writer, QStringLiteral("project"),
+                 {{"name", "Site"},
+                  {"width", QString::number(g_site.plan.width())},
+                  {"height", QString::number(g_site.plan.height())},
+                  {"backpic", QString()},
+                  {"backcolor", kWhite},
+                  {"bIsDisplaybyUser", "0"}});
+    int zone = 0;
+    for (int folder = 0; folder < g_site.folders; ++folder) {
+        writeElement(writer, QStringLiteral("folder"),
+                     {{"name", QStringLiteral("Building %1").arg(folder)},
+                      {"picpath", QString()},
+                      {"username", QString()},
+                      {"backcolor", kWhite},
+                      {"height", "40"},
+                      {"left", QString::number(30 + folder * 70)},
+                      {"top", "900"},
+                      {"width", "60"}});
+        for (int i = 0; i < g_site.zonesPerFolder && zone < g_site.zones; ++i)
+            generateZone(writer, zone++, true);
+        writer.writeEndElement();
     }
+    while (zone < g_site.zones)
+        generateZone(writer, zone++, false);
+    writer.writeEndElement();
+    writer.writeEndElement();
     writer.writeEndDocument();
     return out;
+}
+
+// A layout file parsed into its elements, for a comparison attribute by
+// attribute.
+struct Node
+{
+    QString name;
+    QMap<QString, QString> attributes;
+    QVector<Node> children;
+};
+
+Node parseLayout(const QByteArray &file, QString *error)
+{
+    Node root;
+    QVector<Node *> open{&root};
+    QXmlStreamReader reader(file);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            Node node;
+            node.name = reader.name().toString();
+            for (const QXmlStreamAttribute &attribute : reader.attributes())
+                node.attributes.insert(attribute.name().toString(), attribute.value().toString());
+            open.last()->children.append(node);
+            open.append(&open.last()->children.last());
+        } else if (reader.isEndElement()) {
+            open.removeLast();
+        }
+    }
+    if (reader.hasError())
+        *error = reader.errorString();
+    return root;
+}
+
+// The differences of a written layout from the expected one: the elements
+// in order, a zone's devices matched by controller and number (their order
+// within a zone is the writer's own), every attribute compared.
+class LayoutComparison
+{
+public:
+    void compare(const Node &actual, const Node &expected, const QString &path)
+    {
+        if (actual.name != expected.name) {
+            note(QStringLiteral("%1: element <%2>, expected <%3>").arg(path, actual.name, expected.name));
+            return;
+        }
+        QStringList names = actual.attributes.keys() + expected.attributes.keys();
+        names.removeDuplicates();
+        const QString none = QStringLiteral("(none)");
+        for (const QString &name : qAsConst(names)) {
+            const QString written = actual.attributes.value(name, none);
+            const QString wanted = expected.attributes.value(name, none);
+            if (written != wanted)
+                note(QStringLiteral("%1: %2=\"%3\", expected \"%4\"").arg(path, name, written, wanted));
+        }
+        compareChildren(actual.children, expected.children, path);
+    }
+
+    int count() const { return m_nDifferences; }
+    QStringList firstDifferences() const { return m_listFirst; }
+
+private:
+    static QString deviceKey(const Node &node)
+    {
+        return node.attributes.value(QStringLiteral("controllerid")) + QLatin1Char('/')
+               + node.attributes.value(QStringLiteral("devicenumber"));
+    }
+
+    static QString label(const Node &node)
+    {
+        if (node.name == QLatin1String("device"))
+            return QStringLiteral("device %1").arg(deviceKey(node));
+        return QStringLiteral("%1 \"%2\"").arg(node.name, node.attributes.value(QStringLiteral("name")));
+    }
+
+    static void split(const QVector<Node> &children, QVector<const Node *> *others, QMultiHash<QString, const Node *> *devices)
+    {
+        for (const Node &node : children) {
+            if (node.name == QLatin1String("device"))
+                devices->insert(deviceKey(node), &node);
+            else
+                others->append(&node);
+        }
+    }
+
+    void compareChildren(const QVector<Node> &actual, const QVector<Node> &expected, const QString &path)
+    {
+        QVector<const Node *> actualOthers, expectedOthers;
+        QMultiHash<QString, const Node *> actualDevices, expectedDevices;
+        split(actual, &actualOthers, &actualDevices);
+        split(expected, &expectedOthers, &expectedDevices);
+        for (auto it = expectedDevices.cbegin(); it != expectedDevices.cend(); ++it) {
+            const QList<const Node *> written = actualDevices.values(it.key());
+            if (written.size() != 1)
+                note(QStringLiteral("%1: %2 written %3 times").arg(path, label(*it.value())).arg(written.size()));
+            if (!written.isEmpty())
+                compare(*written.first(), *it.value(), path + QLatin1Char('/') + label(*it.value()));
+        }
+        for (auto it = actualDevices.cbegin(); it != actualDevices.cend(); ++it) {
+            if (!expectedDevices.contains(it.key()))
+                note(QStringLiteral("%1: %2 not expected").arg(path, label(*it.value())));
+        }
+        if (actualOthers.size() != expectedOthers.size())
+            note(QStringLiteral("%1: %2 elements, expected %3").arg(path).arg(actualOthers.size()).arg(expectedOthers.size()));
+        for (int i = 0; i < qMin(actualOthers.size(), expectedOthers.size()); ++i)
+            compare(*actualOthers.at(i), *expectedOthers.at(i), path + QLatin1Char('/') + label(*expectedOthers.at(i)));
+    }
+
+    void note(const QString &difference)
+    {
+        if (++m_nDifferences <= 10)
+            m_listFirst << difference;
+    }
+
+    int m_nDifferences = 0;
+    QStringList m_listFirst;
+};
+
+// The designer's file against the generated one, each difference a failed check.
+void checkLayout(BenchChecks &checks, const QByteArray &written, const QByteArray &expected)
+{
+    QString writtenError;
+    QString expectedError;
+    const Node actualRoot = parseLayout(written, &writtenError);
+    const Node expectedRoot = parseLayout(expected, &expectedError);
+    checks.expect(writtenError.isEmpty(), QStringLiteral("layout file: the designer's file does not parse: ") + writtenError);
+    checks.expect(expectedError.isEmpty(), QStringLiteral("layout file: the generated file does not parse: ") + expectedError);
+    LayoutComparison comparison;
+    comparison.compare(actualRoot, expectedRoot, QStringLiteral("layout"));
+    for (const QString &difference : comparison.firstDifferences())
+        checks.expect(false, QStringLiteral("layout file: ") + difference);
+    checks.expect(comparison.count() == 0, QStringLiteral("layout file: %1 differences from the site's generated layout")
+                                               .arg(comparison.count()));
+}
+
+// One device as the designer holds it: where, how large and its numbers.
+QString deviceText(const QPoint &centre, int width, int height, int controller, int loop, int code, int zone, int type,
+                   int image, const QString &mark)
+{
+    return QStringLiteral("at (%1, %2) size %3x%4 controller %5 loop %6 code %7 zone %8 type %9 image %10 \"%11\"")
+        .arg(centre.x()).arg(centre.y()).arg(width).arg(height).arg(controller).arg(loop).arg(code).arg(zone)
+        .arg(type).arg(image).arg(mark);
+}
+
+// The designer's objects read from the generated file against the site's
+// description: every zone's symbol and every device in its zone, at its
+// place, with its numbers.  The file keeps corners, the designer centres.
+void checkReadBack(BenchChecks &checks, const QString &when)
+{
+    const CProject *project = CGlobal::instance()->m_listProjects.value(0);
+    if (!checks.expect(project, when + QStringLiteral(": no project open")))
+        return;
+    checks.expectEqual(project->m_listZones.size(), g_site.zones, when + QStringLiteral(": zones"));
+    checks.expectEqual(devicesOf(project), g_site.zones * g_site.devicesPerZone, when + QStringLiteral(": devices"));
+    int wrong = 0;
+    const auto differs = [&checks, &wrong, &when](const QString &what) {
+        if (++wrong <= 5)
+            checks.expect(false, when + QStringLiteral(": ") + what);
+    };
+    const QPoint half(kSymbolSize / 2, kSymbolSize / 2);
+    for (const CZone *zone : project->m_listZones) {
+        bool numbered = false;
+        const int z = zone->name().mid(QStringLiteral("Floor ").size()).toInt(&numbered);
+        if (!numbered || z < 0 || z >= g_site.zones) {
+            differs(QStringLiteral("zone \"%1\" is not of the site").arg(zone->name()));
+            continue;
+        }
+        const CDevice *symbol = zone->m_pDevice;
+        const QPoint zoneAt = zoneCorner(z) + QPoint(symbol->m_nWidth / 2, symbol->m_nHeight / 2);
+        if (QPoint(symbol->m_nX, symbol->m_nY) != zoneAt)
+            differs(QStringLiteral("zone %1's symbol at (%2, %3), expected (%4, %5)")
+                        .arg(z).arg(symbol->m_nX).arg(symbol->m_nY).arg(zoneAt.x()).arg(zoneAt.y()));
+        QHash<QString, const CDevice *> byNumber;
+        for (const CDevice *device : zone->m_hashDevices)
+            byNumber.insert(device->m_strDeviceNumber, device);
+        for (int index = 0; index < g_site.devicesPerZone; ++index) {
+            const QString number = deviceNumber(z, index);
+            const CDevice *device = byNumber.value(number);
+            if (!device) {
+                differs(QStringLiteral("device %1 not in zone %2").arg(number).arg(z));
+                continue;
+            }
+            const QString read = deviceText(QPoint(device->m_nX, device->m_nY), device->m_nWidth, device->m_nHeight,
+                                            device->m_nControllerId, device->m_nLoopNumber, device->m_nOneCode,
+                                            device->m_nZoneNo, device->m_nDeviceTypeId, device->m_nImageId,
+                                            device->m_strMark);
+            const QString expected = deviceText(deviceCorner(index) + half, kSymbolSize, kSymbolSize, 1 + z,
+                                                z * g_site.devicesPerZone + index, index, z, 1 + index % 40,
+                                                index % 40, QStringLiteral("Room %1-%2").arg(z).arg(index));
+            if (read != expected)
+                differs(QStringLiteral("device %1 read %2, expected %3").arg(number, read, expected));
+        }
+    }
+    checks.expect(wrong == 0, QStringLiteral("%1: %2 zones or devices read otherwise than the site gives them")
+                                  .arg(when).arg(wrong));
 }
 
 int bareRead(const QByteArray &file)
@@ -222,13 +456,12 @@ private:
     QString m_projectFile;
 };
 
-// What went wrong, printed at the end; the exit status tells.
-QStringList g_failures;
+// What went wrong, printed as it is found; the exit status tells.
+BenchChecks g_checks;
 
 void expect(bool holds, const QString &what)
 {
-    if (!holds)
-        g_failures.append(what);
+    g_checks.expect(holds, what);
 }
 
 void settle()
@@ -275,18 +508,6 @@ Walk walk(MainWindow &window)
     return result;
 }
 
-void checkOpenSite(const char *when, int zones, int devices)
-{
-    const CProject *project = CGlobal::instance()->m_listProjects.value(0);
-    expect(project, QStringLiteral("%1: no project open").arg(when));
-    if (!project)
-        return;
-    expect(project->m_listZones.size() == zones,
-           QStringLiteral("%1: %2 zones open, %3 written").arg(when).arg(project->m_listZones.size()).arg(zones));
-    expect(devicesOf(project) == devices,
-           QStringLiteral("%1: %2 devices open, %3 written").arg(when).arg(devicesOf(project)).arg(devices));
-}
-
 void checkWalk(const char *when, const Walk &result, int pages)
 {
     expect(result.pages == pages, QStringLiteral("%1: %2 pages shown of %3").arg(when).arg(result.pages).arg(pages));
@@ -296,9 +517,8 @@ void checkWalk(const char *when, const Walk &result, int pages)
            QStringLiteral("%1: %2 scenes held at once, at most %3 expected").arg(when).arg(result.mostScenes).arg(bound));
 }
 
-// The site written as the designer saves it, with a plan per zone, browsed
-// page by page in the designer's window, closed, opened again and browsed
-// again.
+// The site's generated layout with a plan per zone, browsed page by page in
+// the designer's window, closed, opened again and browsed again.
 void browseSite(QTextStream &out)
 {
     QTemporaryDir application;
@@ -308,14 +528,9 @@ void browseSite(QTextStream &out)
     global->m_strApplicationDir = application.path();
     global->m_strProjectDir = projectDir;
 
-    buildProject();
-    const int devices = devicesOf(global->m_listProjects.first());
-    QBuffer layout;
-    layout.open(QIODevice::WriteOnly);
-    XMLProjectWriter().writeProject(&layout);
-    dropProjects();
+    const int devices = g_site.zones * g_site.devicesPerZone;
     const QByteArray plan = planFile();
-    bool written = CTestFiles::write(projectDir + QStringLiteral("/config.xml"), layout.data())
+    bool written = CTestFiles::write(projectDir + QStringLiteral("/config.xml"), generateSite())
                    && CTestFiles::write(projectDir + QStringLiteral("/Site.prj"), "Site,NZynOrvxCfg_V1.0");
     for (int zone = 0; zone < g_site.zones; ++zone)
         written = written && CTestFiles::write(projectDir + QStringLiteral("/floor%1.png").arg(zone), plan);
@@ -329,7 +544,7 @@ void browseSite(QTextStream &out)
     CSiteChoices choices(projectDir + QStringLiteral("/Site.prj"));
     CUserChoices::setCurrent(&choices);
     CMessageSink::setHandler([](const CMessageSink::Message &message) {
-        g_failures.append(QStringLiteral("unexpected box: ") + message.text);
+        g_checks.expect(false, QStringLiteral("unexpected box: ") + message.text);
         return 1;
     });
     const Memory before = memoryNow();
@@ -340,7 +555,7 @@ void browseSite(QTextStream &out)
         settle();
         const Memory opened = memoryNow();
         const int pages = 1 + g_site.folders + g_site.zones;
-        checkOpenSite("opened", g_site.zones, devices);
+        checkReadBack(g_checks, QStringLiteral("opened"));
         const Walk first = walk(window);
         checkWalk("first walk", first, pages);
 
@@ -357,7 +572,7 @@ void browseSite(QTextStream &out)
 
         window.actionSlotProjectOpen();
         settle();
-        checkOpenSite("opened again", g_site.zones, devices);
+        checkReadBack(g_checks, QStringLiteral("opened again"));
         const Walk second = walk(window);
         checkWalk("second walk", second, pages);
 
@@ -373,6 +588,11 @@ void browseSite(QTextStream &out)
                                  " %.1f %% (goal under 10 %%: %s)\n",
                                  second.after.peak, second.after.peak < 400 ? "met" : "MISSED", growth,
                                  growth < 10 ? "met" : "MISSED");
+        out.flush();
+        g_checks.expectTarget(second.after.peak < 400,
+                              QStringLiteral("peak resident memory %1 MB, target under 400 MB").arg(second.after.peak, 0, 'f', 0));
+        g_checks.expectTarget(growth < 10, QStringLiteral("close, reopen and walk add %1 %%, target under 10 %%")
+                                               .arg(growth, 0, 'f', 1));
     }
     CMessageSink::resetHandler();
     CUserChoices::setCurrent(nullptr);
@@ -380,14 +600,25 @@ void browseSite(QTextStream &out)
     global->m_strProjectDir = application.path();
 }
 
-// The layout written and read as the designer does, each against a bare
-// XML stream pass over the same file.
+// The site's generated layout read and written as the designer does, each
+// against a bare XML stream pass: the generator writing the same file, a
+// reader visiting every attribute.  What the designer read is checked
+// against the site's description, what it wrote against the generated file.
 void timeLayoutFile(QTextStream &out)
 {
     CGlobal *global = CGlobal::instance();
+    QByteArray generated = generateSite();
+    const auto readLayout = [&generated] {
+        QBuffer buffer(&generated);
+        buffer.open(QIODevice::ReadOnly);
+        XMLProject reader;
+        reader.read(&buffer);
+    };
+    readLayout();
+    checkReadBack(g_checks, QStringLiteral("layout file read"));
+    global->m_listProjects.first()->makeTreeItem();
+    global->m_listProjects.first()->buildTree();
     QByteArray written;
-    buildProject();
-    const int generated = devicesOf(global->m_listProjects.first());
     const auto writeLayout = [&written] {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
@@ -395,8 +626,6 @@ void timeLayoutFile(QTextStream &out)
         writer.writeProject(&buffer);
         written = buffer.data();
     };
-    writeLayout();
-    const QVector<Element> elements = elementsOf(written);
     QByteArray bare;
     int attributes = 0;
 
@@ -405,28 +634,20 @@ void timeLayoutFile(QTextStream &out)
     double writeMs = 1e12, readMs = 1e12, bareWriteMs = 1e12, bareReadMs = 1e12;
     for (int round = 0; round < g_site.runs; ++round) {
         BenchTiming::keepFastest(writeMs, writeLayout);
-        BenchTiming::keepFastest(bareWriteMs, [&] { bare = bareWrite(elements); });
+        BenchTiming::keepFastest(bareWriteMs, [&] { bare = generateSite(); });
         dropProjects();
-        BenchTiming::keepFastest(readMs, [&written] {
-            QBuffer buffer(&written);
-            buffer.open(QIODevice::ReadOnly);
-            XMLProject reader;
-            reader.read(&buffer);
-        });
-        BenchTiming::keepFastest(bareReadMs, [&] { attributes = bareRead(written); });
+        BenchTiming::keepFastest(readMs, readLayout);
+        BenchTiming::keepFastest(bareReadMs, [&] { attributes = bareRead(generated); });
         global->m_listProjects.first()->makeTreeItem();
         global->m_listProjects.first()->buildTree();
     }
+    checkLayout(g_checks, written, generated);
+    g_checks.expect(bare == generated, QStringLiteral("layout file: the generator wrote another file on a later round"));
     const CProject *project = global->m_listProjects.first();
-    const int devices = devicesOf(project);
-    expect(devices == generated, QStringLiteral("layout file: %1 devices read back, %2 written").arg(devices).arg(generated));
-    expect(project->m_listZones.size() == g_site.zones,
-           QStringLiteral("layout file: %1 zones read back, %2 written").arg(project->m_listZones.size()).arg(g_site.zones));
-    expect(bare == written, QStringLiteral("layout file: the bare pass differs from the designer's file"));
 
-    out << "layout file: " << written.size() << " bytes, " << devices << " devices read back in "
-        << project->m_listZones.size() << " zones (" << attributes << " attributes)\n";
-    out << "bare pass identical to the layout file: " << (bare == written ? "yes" : "no") << "\n";
+    out << "layout file: " << written.size() << " bytes written, " << generated.size() << " generated; "
+        << devicesOf(project) << " devices read in " << project->m_listZones.size() << " zones (" << attributes
+        << " attributes)\n";
     out << QString::asprintf("write config.xml      %8.2f ms   bare QXmlStreamWriter %8.2f ms   ratio %.2f\n",
                              writeMs, bareWriteMs, writeMs / bareWriteMs);
     out << QString::asprintf("read  config.xml      %8.2f ms   bare QXmlStreamReader %8.2f ms   ratio %.2f\n",
@@ -442,7 +663,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}%{if-critical}%{message}%{endif}"));
-    if (app.arguments().contains(QStringLiteral("--quick"))) {
+    if (BenchChecks::isQuick(argc, argv)) {
         g_site.zones = 10;
         g_site.devicesPerZone = 10;
         g_site.folders = 2;
@@ -457,11 +678,5 @@ int main(int argc, char *argv[])
     browseSite(out);
     timeLayoutFile(out);
     out.flush();
-    if (g_failures.isEmpty())
-        return 0;
-    QTextStream err(stderr);
-    err << "FAILED:\n";
-    for (const QString &failure : qAsConst(g_failures))
-        err << "  " << failure << "\n";
-    return 1;
+    return g_checks.exitCode();
 }

@@ -11,6 +11,7 @@
 //   bench_monitor_model --quick    a tiny layout and a few events, to check
 //                                  that the bench works (a second or two)
 
+#include "BenchChecks.h"
 #include "BenchTiming.h"
 #include "CDevice.h"
 #include "CProject.h"
@@ -301,24 +302,22 @@ Figures measure(const QString &layoutPath, const QStringList &codes, int onScree
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const bool quick = app.arguments().contains(QStringLiteral("--quick"));
+    const bool quick = BenchChecks::isQuick(argc, argv);
     const Scale &scale = quick ? Quick : Full;
     QTextStream out(stdout);
     out << "bench_monitor_model (" << BenchTiming::buildKind() << (quick ? ", quick run" : "") << ")\n";
+    BenchChecks checks;
 
     QTemporaryDir folder;
     QFile catalogue(folder.filePath("EventConfig.xml"));
-    if (!catalogue.open(QIODevice::WriteOnly) || catalogue.write(Catalogue) < 0) {
-        out << "FAILED: cannot write the event catalogue\n";
-        return 1;
-    }
+    if (!checks.expect(catalogue.open(QIODevice::WriteOnly) && catalogue.write(Catalogue) >= 0,
+                       QStringLiteral("cannot write the event catalogue")))
+        return checks.exitCode();
     catalogue.close();
     CSysConfig::instance().load(folder.path());
     const QString layoutPath = folder.filePath("config.xml");
-    if (!writeLayout(layoutPath, scale)) {
-        out << "FAILED: cannot write the layout\n";
-        return 1;
-    }
+    if (!checks.expect(writeLayout(layoutPath, scale), QStringLiteral("cannot write the layout")))
+        return checks.exitCode();
 
     const qint64 baselineNs = tokeniseNs(layoutPath);
     CProject pausedProject;
@@ -330,12 +329,9 @@ int main(int argc, char *argv[])
     CProject project;
     const qint64 bareLoadNs = loadNs(layoutPath, project, [](unsigned int) {});
     const int devices = scale.zones * scale.devicesPerZone;
-    bool failed = false;
-    if (project.m_hashDevices.size() != devices || pausedProject.m_hashDevices.size() != devices) {
-        out << "FAILED: " << devices << " devices written, " << project.m_hashDevices.size() << " and "
-            << pausedProject.m_hashDevices.size() << " loaded\n";
-        failed = true;
-    }
+    checks.expect(project.m_hashDevices.size() == devices && pausedProject.m_hashDevices.size() == devices,
+                  QStringLiteral("%1 devices written, %2 and %3 loaded")
+                      .arg(devices).arg(project.m_hashDevices.size()).arg(pausedProject.m_hashDevices.size()));
     out << "devices loaded:            " << project.m_hashDevices.size() << " in " << project.m_mapZones.size()
         << " zones\n";
     out << "layout load with pauses:   " << pausedNs / 1000000 << " ms (" << pauses
@@ -356,11 +352,10 @@ int main(int argc, char *argv[])
         if (onScreen != 0 && costAtZero > 0)
             out << QStringLiteral(", %1x the cost with none").arg(figures.applyNs / costAtZero, 0, 'f', 2);
         out << "\n";
+        out.flush();
         for (const QString &problem : figures.problems)
-            out << "  FAILED: " << problem << "\n";
-        failed = failed || !figures.problems.isEmpty();
+            checks.expect(false, QStringLiteral("%1 events on screen: %2").arg(onScreen).arg(problem));
     }
-    out << (failed ? "FAILED: the model did not do the work right\n" : "checked: every event listed and logged, "
-                                                                        "the events on screen as expected\n");
-    return failed ? 1 : 0;
+    out.flush();
+    return checks.exitCode();
 }

@@ -146,5 +146,8 @@ int main(int argc, char **argv)
     checks.expectEqual(udpValid, kMessages, QStringLiteral("UDP datagrams of valid CRC"));
     checks.expectEqual(serialEvents, kMessages, QStringLiteral("events decoded from the serial stream"));
     checks.expectEqual(udpEvents, kMessages, QStringLiteral("events decoded from the UDP datagrams"));
+    std::fflush(stdout);
+    checks.expectAtMost(median(serialMs) / median(serialCrcMs), 3, QStringLiteral("serial decode / bare CRC pass"));
+    checks.expectAtMost(median(udpMs) / median(udpCrcMs), 3, QStringLiteral("UDP decode / bare CRC pass"));
     return checks.exitCode();
 }

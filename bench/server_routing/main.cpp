@@ -4,8 +4,14 @@
 // bare insert of the same rows in one transaction.  Each measurement starts
 // from a fresh copy of the server database, so every round does the same
 // work, and the rounds interleave code and baseline.
-// Checked (the bench fails otherwise): the system log holds exactly the rows
-// of the bare insert, in the same order, after routing and after the flush.
+// The bare side of routing delivers every event to the clients as it comes
+// and logs it: the event stream raises and clears each device's state once,
+// so a router that suppresses only repeats must send the clients the very
+// same events, each once and in the order they came.
+// Checked (the bench fails otherwise): the clients are sent what the bare
+// side delivers, event for event; the system log holds exactly the rows of
+// the bare insert, in the same order, after routing and after the flush.  A
+// full run also fails when the flush misses its target.
 // --quick: 200 events routed, 200 rows flushed, 2 rounds.
 
 #include "BenchChecks.h"
@@ -27,26 +33,59 @@ namespace {
 // Set by main: the full run or the quick one.
 int kRoutedEvents = 2000;
 int kFlushRows = 10000;
-int kRounds = 5;
+int kRounds = 9;
 const int kDevices = 2000;
 const int kSendsPerLogFlush = 10;
 
+// Each block of ten events: two fires and two faults raised and cleared
+// on devices of their own, a value update, and a link report that raises or
+// clears the link of one controller in turn; no state is raised twice.
+struct StreamStep
+{
+    int code;
+    int property;
+    int device; // of the block's five; -1: the link report
+};
+const StreamStep kBlock[] = {{1, 1, 0},   {7, 1, 1}, {2, 2, 0},   {913, 2, 1}, {400, 1, 2},
+                             {1, 1, 3},   {7, 1, 4}, {2, 2, 3},   {913, 2, 4}, {17, 1, -1}};
+
+// The event numbers the fixture's catalogue gives the stream's codes: what
+// a client is sent in place of the controller's code.
+int eventNumberOf(int code)
+{
+    switch (code) {
+    case 2: return 1;
+    case 913: return 7;
+    case 400: return 4000;
+    default: return code;
+    }
+}
+
 CEvent makeEvent(int i)
 {
-    // Occurrences and restorations of fires and faults over a set of devices,
-    // with value updates and link reports in between.
-    static const int codes[] = {1, 7, 2, 913, 400, 1, 7, 2, 913, 17};
+    const int block = i / 10;
+    const StreamStep &step = kBlock[i % 10];
     CEvent event;
-    event.panelId = quint8(1 + i % 8);
+    event.panelId = quint8(1 + block % 8);
     event.panelType = 150;
-    event.eventCode = codes[i % 10];
-    event.eventProperty = (event.eventCode == 2 || event.eventCode == 913) ? 2 : 1;
-    if (event.eventCode == 17)
-        event.eventProperty = (i / 10) % 2;
+    event.eventCode = step.code;
+    event.eventProperty = step.property;
+    if (step.device < 0) {
+        event.panelId = quint8(1 + (block / 2) % 8);
+        event.eventProperty = (block + 1) % 2;
+    }
     event.value = i % 100;
-    event.code = QStringLiteral("%1").arg((i / 10 * 7 + i % 10) % kDevices, 7, 10, QLatin1Char('0'));
+    const int device = step.device < 0 ? 0 : (block * 5 + step.device) % kDevices;
+    event.code = QStringLiteral("%1").arg(device, 7, 10, QLatin1Char('0'));
     event.time = QStringLiteral("2026-12-13 08:30:%1").arg(i % 60, 2, 10, QLatin1Char('0'));
     return event;
+}
+
+// What tells one delivered event from another.
+QString deliveredIdentity(const CEvent &event, int number)
+{
+    return QStringLiteral("number %1 property %2 panel %3 device %4 value %5 at %6")
+        .arg(number).arg(event.eventProperty).arg(event.panelId).arg(event.code).arg(event.value).arg(event.time);
 }
 
 // The rows inserted bare, a commit every `rowsPerCommit` rows (all rows in
@@ -79,24 +118,28 @@ double median(QList<double> values)
 }
 
 // One measurement on a fresh server database: milliseconds the work took,
-// and the system log it left.
+// the system log it left and what it sent the clients.
 struct Outcome
 {
     double ms = -1;
     QStringList rows;
+    QStringList delivered;
 };
 
-Outcome onFreshDatabase(const std::function<bool(CServerFixture &)> &work)
+Outcome onFreshDatabase(const std::function<bool(CServerFixture &, QStringList &)> &work)
 {
     Outcome outcome;
     CServerFixture fixture;
     if (!fixture.isValid())
         return outcome;
+    QStringList delivered;
+    delivered.reserve(kRoutedEvents);
     QElapsedTimer timer;
     timer.start();
-    const bool done = work(fixture);
+    const bool done = work(fixture, delivered);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     outcome.rows = fixture.syslogRows();
+    outcome.delivered = delivered;
     if (done)
         outcome.ms = ms;
     return outcome;
@@ -111,10 +154,18 @@ QList<QVariant> routedEvents()
     return events;
 }
 
-// Every event handed to the router, a pacing tick after each.
-bool routeEvents(CServerFixture &fixture, const QList<QVariant> &events)
+// Every event handed to the router, a pacing tick after each; what the
+// router sends the clients is noted as a client would take it.
+bool routeEvents(CServerFixture &fixture, const QList<QVariant> &events, QStringList &delivered)
 {
     CEventProcess router(fixture.routerTiming());
+    QObject::connect(&router, &CEventProcess::sendEventToClient,
+                     [&delivered](int kind, const QVariant &data, const QString &user) {
+                         const CEvent event = CEvent::fromVariant(data);
+                         delivered << (kind == 1 && user == QLatin1String("ALL")
+                                           ? deliveredIdentity(event, event.eventCode)
+                                           : QStringLiteral("kind %1 to %2").arg(kind).arg(user));
+                     });
     for (const QVariant &event : events) {
         router.handleEvent(event);
         router.pacingTick();
@@ -123,17 +174,36 @@ bool routeEvents(CServerFixture &fixture, const QList<QVariant> &events)
     return true;
 }
 
+// The bare side of routing: each event delivered as it comes, its log row
+// inserted and committed every `kSendsPerLogFlush` rows.
+bool deliverBare(const QList<SysLogRow> &rows, QStringList &delivered)
+{
+    for (int i = 0; i < kRoutedEvents; ++i) {
+        const CEvent event = makeEvent(i);
+        delivered << deliveredIdentity(event, eventNumberOf(event.eventCode));
+    }
+    return insertBare(rows, kSendsPerLogFlush);
+}
+
+// The first place two lists differ, and their lengths.
+void compareLists(BenchChecks &checks, const QString &what, const QStringList &actual, const QStringList &expected,
+                  const QString &expectedBy)
+{
+    checks.expectEqual(actual.size(), expected.size(), QStringLiteral("%1 against %2").arg(what, expectedBy));
+    int i = 0;
+    while (i < actual.size() && i < expected.size() && actual.at(i) == expected.at(i))
+        ++i;
+    checks.expect(i == actual.size() && i == expected.size(),
+                  QStringLiteral("%1: number %2 is \"%3\", %4 \"%5\"")
+                      .arg(what).arg(i).arg(actual.value(i, QStringLiteral("(none)")), expectedBy,
+                                            expected.value(i, QStringLiteral("(none)"))));
+}
+
 void compareRows(BenchChecks &checks, const char *what, const Outcome &outcome, const Outcome &bare)
 {
     checks.expect(outcome.ms >= 0 && bare.ms >= 0, QStringLiteral("%1: a write failed").arg(QLatin1String(what)));
-    if (!checks.expectEqual(outcome.rows.size(), bare.rows.size(),
-                            QStringLiteral("%1: system-log rows against the bare insert's").arg(QLatin1String(what))))
-        return;
-    int i = 0;
-    while (i < outcome.rows.size() && outcome.rows.at(i) == bare.rows.at(i))
-        ++i;
-    checks.expect(i == outcome.rows.size(), QStringLiteral("%1: row %2 is \"%3\", the bare insert's \"%4\"")
-                                                 .arg(QLatin1String(what)).arg(i).arg(outcome.rows.value(i), bare.rows.value(i)));
+    compareLists(checks, QStringLiteral("%1: system-log rows").arg(QLatin1String(what)), outcome.rows, bare.rows,
+                 QStringLiteral("the bare insert's"));
 }
 } // namespace
 
@@ -160,9 +230,13 @@ int main(int argc, char *argv[])
     BenchChecks checks;
     QList<double> routedMicros, bareRowMicros, flushMillis, bareMillis;
     for (int round = 0; round < kRounds; ++round) {
-        const Outcome routed = onFreshDatabase([&](CServerFixture &fixture) { return routeEvents(fixture, events); });
-        const Outcome cadence = onFreshDatabase([&](CServerFixture &) { return insertBare(routedRows, kSendsPerLogFlush); });
-        const Outcome flushed = onFreshDatabase([&](CServerFixture &fixture) {
+        const Outcome routed = onFreshDatabase([&](CServerFixture &fixture, QStringList &delivered) {
+            return routeEvents(fixture, events, delivered);
+        });
+        const Outcome cadence = onFreshDatabase([&](CServerFixture &, QStringList &delivered) {
+            return deliverBare(routedRows, delivered);
+        });
+        const Outcome flushed = onFreshDatabase([&](CServerFixture &fixture, QStringList &) {
             CSysLog log(fixture.folder());
             for (int i = 0; i < kFlushRows; ++i)
                 log.writeEvent(makeEvent(i));
@@ -173,8 +247,10 @@ int main(int argc, char *argv[])
             flushMillis << double(timer.nsecsElapsed()) / 1e6;
             return done;
         });
-        const Outcome bare = onFreshDatabase([&](CServerFixture &) { return insertBare(flushRows, 0); });
+        const Outcome bare = onFreshDatabase([&](CServerFixture &, QStringList &) { return insertBare(flushRows, 0); });
         if (round == 0) {
+            compareLists(checks, QStringLiteral("routing: events sent to the clients"), routed.delivered,
+                         cadence.delivered, QStringLiteral("the bare side's"));
             compareRows(checks, "routing", routed, cadence);
             compareRows(checks, "flush", flushed, bare);
         }
@@ -188,11 +264,14 @@ int main(int argc, char *argv[])
     const double routed = median(routedMicros);
     const double cadence = median(bareRowMicros);
     std::printf("routing + system log, per event (%d events, log written every %d sends): %8.2f us   "
-                "baseline bare insert committed every %d rows, per row: %8.2f us   %.2fx\n",
+                "baseline delivered as they come, bare insert committed every %d rows: %8.2f us   %.2fx\n",
                 kRoutedEvents, kSendsPerLogFlush, routed, kSendsPerLogFlush, cadence, routed / cadence);
     std::printf("system log flush of %d rows:              %8.2f ms   baseline bare insert, one transaction: %8.2f ms\n",
                 kFlushRows, flush, bare);
-    std::printf("flush / bare insert: %.2fx (target at most 1.5x), median of %d rounds, each on a fresh database\n",
+    std::printf("flush / bare insert: %.2fx (target at most 1.5x), median of %d interleaved rounds, each on a fresh "
+                "database\n",
                 flush / bare, kRounds);
+    std::fflush(stdout);
+    checks.expectAtMost(flush / bare, 1.5, QStringLiteral("system log flush / bare insert"));
     return checks.exitCode();
 }

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds every bench of bench/ in Release, in a build folder of its own, runs
+# each on its full input, one after the other, and prints the README's table
+# of benchmark figures (Markdown) on stdout.  Each bench's own output is kept
+# in <build folder>/bench-logs/.  Exits non-zero when a bench's checks failed
+# or one of its figures missed the bench's target.
+#
+#   scripts/bench-table.sh [bench ...]      default: every folder of bench/
+#
+# ZYN_BENCH_BUILD_DIR  the build folder (default: build-bench)
+# ZYN_BENCH_JOBS       parallel compile jobs (default: 4)
+source "$(dirname "$0")/common.sh"
+
+build="${ZYN_BENCH_BUILD_DIR:-$ZYN_ROOT/build-bench}"
+jobs="${ZYN_BENCH_JOBS:-4}"
+logs="$build/bench-logs"
+
+benches=("$@")
+if [ ${#benches[@]} -eq 0 ]; then
+    for list in "$ZYN_ROOT"/bench/*/CMakeLists.txt; do
+        benches+=("$(basename "$(dirname "$list")")")
+    done
+fi
+for bench in "${benches[@]}"; do
+    [ -f "$ZYN_ROOT/bench/$bench/CMakeLists.txt" ] || { echo "no bench folder bench/$bench" >&2; exit 2; }
+done
+
+zyn_install_missing
+mkdir -p "$logs"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$ZYN_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$logs/configure.txt" 2>&1 \
+        || { tail -20 "$logs/configure.txt" >&2; exit 1; }
+fi
+targets=()
+for bench in "${benches[@]}"; do targets+=("bench_$bench"); done
+echo "building ${#targets[@]} benches in $build ($jobs jobs) ..." >&2
+cmake --build "$build" --parallel "$jobs" --target "${targets[@]}" >"$logs/build.txt" 2>&1 \
+    || { tail -30 "$logs/build.txt" >&2; exit 1; }
+
+# A cell of the table: the lines joined, the table's own separator escaped.
+cell() {
+    sed -e 's/[[:space:]]*$//' -e '/^$/d' -e 's/|/\\|/g' "$1" | awk 'NR > 1 { printf "<br>" } { printf "%s", $0 }'
+}
+
+load() {
+    cut -d' ' -f1-3 /proc/loadavg
+}
+
+# The build type the folder was configured with: a folder given by
+# ZYN_BENCH_BUILD_DIR may be of another type than Release.
+type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+echo "$type build of $(git -C "$ZYN_ROOT" rev-parse --short HEAD), $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
+     "load average $(load) at the start"
+echo
+echo "| benchmark | figures, each next to its baseline of the same run | checks and targets | run |"
+echo "|---|---|---|---|"
+failed=()
+for bench in "${benches[@]}"; do
+    program="$build/bench/bench_$bench"
+    started=$(date +%s)
+    status=0
+    QT_QPA_PLATFORM=offscreen "$program" >"$logs/$bench.out" 2>"$logs/$bench.err" || status=$?
+    seconds=$(( $(date +%s) - started ))
+    # The figures: what the bench printed, less its closing verdict lines.
+    grep -v -E '^(checks|targets): ' "$logs/$bench.out" >"$logs/$bench.figures" || true
+    # The verdict: its closing lines, and what failed or missed.
+    { grep -E '^(checks|targets): ' "$logs/$bench.out" || true
+      grep -E '^(CHECK FAILED|TARGET MISSED)' "$logs/$bench.err" | head -5 || true
+      [ "$status" -eq 0 ] || echo "exit $status"; } >"$logs/$bench.verdict"
+    [ "$status" -eq 0 ] || failed+=("$bench")
+    echo "| \`$bench\` | $(cell "$logs/$bench.figures") | $(cell "$logs/$bench.verdict") | ${seconds} s |"
+done
+echo
+echo "Load average $(load) at the end."
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "benches that failed a check or missed a target: ${failed[*]}" >&2
+    exit 1
+fi

@@ -435,7 +435,33 @@ QString QWidgetHandKeyDefineOrvx::incompleteMessage() const
         return tr("请输入区号和编号");
     if (function == 2 && comboBox_zone_zoneNum->currentText().isEmpty())
         return tr("请输入区号");
+    const QString zone = zoneOfFunction(function);
+    // The action's "all" entry and an empty zone stand for every zone.
+    if (function == 3 && zone.toInt() < 1)
+        return QString();
+    if (!zone.isEmpty() && !isProjectZone(zone))
+        return tr("分区%1不存在").arg(padded(zone, 6));
     return QString();
+}
+
+QString QWidgetHandKeyDefineOrvx::zoneOfFunction(int function) const
+{
+    switch (function) {
+    case 1: return comboBox_dev_zoneNum->currentText();
+    case 2: return comboBox_zone_zoneNum->currentText();
+    case 3: return comboBox_action_zoneNum->currentText();
+    default: return QString();
+    }
+}
+
+// The zones the project has, as the KorSeries editors' lists offer them; a
+// cleared zone row (000000) is no zone.
+bool QWidgetHandKeyDefineOrvx::isProjectZone(const QString &zone) const
+{
+    if (!m_pProject)
+        return true;
+    const QString number = padded(zone, 6);
+    return number != QLatin1String("000000") && m_pProject->zoneList().contains(number);
 }
 
 void QWidgetHandKeyDefineOrvx::on_btn_ok_clicked()

@@ -84,8 +84,8 @@ protected:
                     int undoCount = 1);
 
     // Numbers the selected cells of the current column one after another
-    // from the current cell's number, keeping its digit count (the panel key
-    // tables); a current cell without a number changes nothing.
+    // from the number of the first of them, keeping its digit count (the
+    // panel key tables); without a number there it says what to fill in.
     void fillColumnFromCurrent(int mode, CManager *manager);
 
     // A new selection model over the model, the earlier ones disposed of;

@@ -455,12 +455,13 @@ QString QWidgetHandKeyDefineOrvx::zoneOfFunction(int function) const
 }
 
 // The zones the project has, as the KorSeries editors' lists offer them; a
-// cleared zone row (000000) is no zone.
+// cleared zone row (000000) is no zone.  The zone the record holds already
+// is kept when its definition is confirmed: the list shows it too.
 bool QWidgetHandKeyDefineOrvx::isProjectZone(const QString &zone) const
 {
-    if (!m_pProject)
-        return true;
     const QString number = padded(zone, 6);
+    if (!m_pProject || (m_pRecord && number == m_pRecord->zoneNo))
+        return true;
     return number != QLatin1String("000000") && m_pProject->zoneList().contains(number);
 }
 

@@ -178,10 +178,12 @@ void LoopTypeDelegate::applySlotKind(const QString &newKind, const QString &rowT
         // node's tree entry go.
         const auto removeNetworkCard = [&] {
             clearSlotRow(a, m_nNetworkCardCode, card);
-            if (m_nControllerType == 250)
+            if (m_nControllerType == 250) {
                 emit delTreeNode(c, BranchNetNode, a, n, 0);
-            else
+            } else {
+                dropOrvxNodeRowWithLastCard();
                 emit delTreeNode(c, BranchNetNode, a, card - 1, 2);
+            }
         };
 
         switch (wanted) {
@@ -297,6 +299,27 @@ bool LoopTypeDelegate::mayRemoveNetworkCard(int card) const
                                       .arg(card)
                                       .arg(defined),
                                   tr("Yes"), tr("No"), false);
+}
+
+// An Orvx controller files its network node as node 1 whichever card brought
+// it, so the card's remove record does not reach it: the node row goes with
+// the controller's last network card.
+void LoopTypeDelegate::dropOrvxNodeRowWithLastCard()
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("select 1 from PanelInfo where ControllerId = ? and panelType = ?"));
+    query.addBindValue(m_uchControllerId);
+    query.addBindValue(m_nNetworkCardCode);
+    if (!query.exec()) {
+        qWarning().noquote() << "network cards not read:" << query.lastError().text();
+        return;
+    }
+    if (query.next())
+        return;
+    query.prepare(QStringLiteral("delete from PanelInfo where ControllerId = ? and panelType = 7"));
+    query.addBindValue(m_uchControllerId);
+    if (!query.exec())
+        qWarning().noquote() << "network node row not removed:" << query.lastError().text();
 }
 
 void LoopTypeDelegate::restoreSlotCell(int row)

@@ -186,17 +186,9 @@ void CManagerNetNode::addItem(CEvent event)
 
 void CManagerNetNode::deleteItem(int number)
 {
-    if (CConfig::instance()->controllerType() == 240) {
+    if (CConfig::instance()->controllerType() == 240)
         boundQuery(QStringLiteral("delete from panelinfo where panelno = ? and paneltype='7' and ControllerId = ?"),
                    {number, m_nControllerId});
-        // The Orvx node row is filed as node 1 whichever card brought it:
-        // it goes with the controller's last network card.
-        QSqlQuery cards = boundQuery(QStringLiteral("select 1 from panelinfo where paneltype = 77 and ControllerId = ?"),
-                                     {m_nControllerId});
-        if (!cards.next())
-            boundQuery(QStringLiteral("delete from panelinfo where paneltype='7' and ControllerId = ?"),
-                       {m_nControllerId});
-    }
     QSqlTableModel *registered = m_hashRegistered.take(number);
     m_setUploadedCards.remove(registered);
     delete registered;

@@ -184,6 +184,8 @@ private slots:
         bool panelStaysOpen = false;
         // The steps in the modal dialog end by closing it, whatever they find.
         const auto opened = whenModal<QWidgetFormula>(&window, [&](QWidgetFormula *dialog) {
+            // The dialog takes input once it has read the formulas, as a person sees.
+            QTest::qWaitFor([dialog] { return dialog->isEnabled(); }, 20000);
             QTest::mouseClick(dialog->form()->btn_query, Qt::LeftButton);
             QWidgetQueryFormula *panel = dialog->queryPanel();
             if (panel && panel->isVisible()) {
@@ -197,6 +199,7 @@ private slots:
                 QTest::qWaitFor([&box] { return box->shown; });
                 panelStaysOpen = panel->isVisible();
             }
+            QTest::qWaitFor([dialog] { return dialog->isEnabled(); }, 20000);
             QTest::keyClick(dialog, Qt::Key_Escape);
         }, 20000);
         QVERIFY(runCommand(&window, "联动公式"));

@@ -289,7 +289,7 @@ void CPanelView::fillTexts(int mode, const QModelIndexList &cells, bool zoneColu
 
 // The selected cells of the current column count on from the first of them
 // (the top one), wherever the right click that chose the command landed.
-void CPanelView::fillColumnFromCurrent(int mode, CManager *manager)
+void CPanelView::fillColumnFromFirstSelected(int mode, CManager *manager)
 {
     if (!manager || !model() || !selectionModel())
         return;
@@ -314,6 +314,33 @@ void CPanelView::fillColumnFromCurrent(int mode, CManager *manager)
     const int step = mode == FillIncrease ? 1 : -1;
     int offset = 0;
     for (const QModelIndex &cell : qAsConst(cells)) {
+        const int value = base + step * offset++;
+        if (value < 0)
+            break;
+        const QString text = padded(value, start.size());
+        reportCell(cell, text, text, cell.column());
+    }
+}
+
+void CPanelView::fillColumnFromCurrent(int mode, CManager *manager)
+{
+    if (!manager || !model() || !selectionModel())
+        return;
+    const QModelIndex current = currentIndex();
+    const QString start = current.data().toString();
+    bool isNumber = false;
+    const int base = start.toInt(&isNumber);
+    // "全部", "未定义" and empty cells give no number to count from.
+    if (!isNumber)
+        return;
+    QModelIndexList cells = selectedCells();
+    std::sort(cells.begin(), cells.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    const FillLinks links(this, manager);
+    const int step = mode == FillIncrease ? 1 : -1;
+    int offset = 0;
+    for (const QModelIndex &cell : qAsConst(cells)) {
+        if (cell.column() != current.column())
+            continue;
         const int value = base + step * offset++;
         if (value < 0)
             break;

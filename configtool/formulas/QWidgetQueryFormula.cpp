@@ -3,6 +3,7 @@
 #include "CConfig.h"
 #include "CElement.h"
 #include "CGlobal.h"
+#include "CMessageSink.h"
 #include "QComboBoxEx.h"
 #include "QProject.h"
 
@@ -157,6 +158,12 @@ QString QWidgetQueryFormula::conditionText() const
 
 void QWidgetQueryFormula::on_pButton_ok_clicked()
 {
+    // A device type alone names no device: the engineer is told what is
+    // missing and the panel stays open, rather than showing an empty list.
+    if (!hasDeviceAddress()) {
+        CMessageSink::information(this, tr("提示"), tr("请输入区号和编号"), tr("确定"));
+        return;
+    }
     emit sendOk(true);
 }
 

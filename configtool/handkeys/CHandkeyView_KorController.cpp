@@ -73,10 +73,10 @@ QList<QAction *> CHandkeyView_KorController::menuActions() const
 
 void CHandkeyView_KorController::slotIncrease()
 {
-    fillColumnFromCurrent(FillIncrease, m_pManager);
+    fillColumnFromFirstSelected(FillIncrease, m_pManager);
 }
 
 void CHandkeyView_KorController::slotDecrease()
 {
-    fillColumnFromCurrent(FillDecrease, m_pManager);
+    fillColumnFromFirstSelected(FillDecrease, m_pManager);
 }

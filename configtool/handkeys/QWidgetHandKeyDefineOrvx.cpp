@@ -435,7 +435,34 @@ QString QWidgetHandKeyDefineOrvx::incompleteMessage() const
         return tr("请输入区号和编号");
     if (function == 2 && comboBox_zone_zoneNum->currentText().isEmpty())
         return tr("请输入区号");
+    const QString zone = zoneOfFunction(function);
+    // The action's "all" entry and an empty zone stand for every zone.
+    if (function == 3 && zone.toInt() < 1)
+        return QString();
+    if (!zone.isEmpty() && !isProjectZone(zone))
+        return tr("分区%1不存在").arg(padded(zone, 6));
     return QString();
+}
+
+QString QWidgetHandKeyDefineOrvx::zoneOfFunction(int function) const
+{
+    switch (function) {
+    case 1: return comboBox_dev_zoneNum->currentText();
+    case 2: return comboBox_zone_zoneNum->currentText();
+    case 3: return comboBox_action_zoneNum->currentText();
+    default: return QString();
+    }
+}
+
+// The zones the project has, as the KorSeries editors' lists offer them; a
+// cleared zone row (000000) is no zone.  The zone the record holds already
+// is kept when its definition is confirmed: the list shows it too.
+bool QWidgetHandKeyDefineOrvx::isProjectZone(const QString &zone) const
+{
+    const QString number = padded(zone, 6);
+    if (!m_pProject || (m_pRecord && number == m_pRecord->zoneNo))
+        return true;
+    return number != QLatin1String("000000") && m_pProject->zoneList().contains(number);
 }
 
 void QWidgetHandKeyDefineOrvx::on_btn_ok_clicked()

@@ -50,6 +50,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // The zone the chosen function names; empty for functions without one.
+    QString zoneOfFunction(int function) const;
+    bool isProjectZone(const QString &zone) const;
     void buildForm();
     void initCombos();
     void refreshDeviceTypes();

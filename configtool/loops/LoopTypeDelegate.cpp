@@ -4,6 +4,7 @@
 #include "CEvent.h"
 #include "CGlobal.h"
 #include "CManagerController.h"
+#include "CMessageSink.h"
 #include "CTransactionGuard.h"
 #include "QProject.h"
 
@@ -168,11 +169,21 @@ void LoopTypeDelegate::applySlotKind(const QString &newKind, const QString &rowT
         const auto clear = [this](int loop) { clearSlotRow(loop, SlotEntry::Empty, 0); };
         const auto del4 = [this, c](int loop) { emit delTreeNode(c, BranchLoop, loop, loop, 0); };
         const int n = CGlobal::instance()->networkCardOfSlot(k, m_strModelName);
-        // A network card leaves: its node row goes, and on the KorSeries its tree branch.
+        const int card = table.value(a).m_uchNumber;
+        if (t == SlotEntry::NetworkCard && wanted != Network && !mayRemoveNetworkCard(card)) {
+            restoreSlotCell(rowText.toInt());
+            return;
+        }
+        // A network card leaves with its network node: the node row and the
+        // node's tree entry go.
         const auto removeNetworkCard = [&] {
-            clearSlotRow(a, m_nNetworkCardCode, table.value(a).m_uchNumber);
-            if (m_nControllerType == 250)
+            clearSlotRow(a, m_nNetworkCardCode, card);
+            if (m_nControllerType == 250) {
                 emit delTreeNode(c, BranchNetNode, a, n, 0);
+            } else {
+                dropOrvxNodeRowWithLastCard();
+                emit delTreeNode(c, BranchNetNode, a, card - 1, 2);
+            }
         };
 
         switch (wanted) {
@@ -265,6 +276,56 @@ void LoopTypeDelegate::applySlotKind(const QString &newKind, const QString &rowT
         }
     }
     emit sendrefresh();
+}
+
+// The node rows stay stored (a card put back finds them), but the node is no
+// longer shown or downloaded: defined nodes are not dropped without a word.
+bool LoopTypeDelegate::mayRemoveNetworkCard(int card) const
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("select count(*) from DeviceInfo where ControllerId = ? and LoopId = ? and type = 4 "
+                                 "and (ifnull(ZoneNo, '') not in ('', '000000') or ifnull(Description, '') <> '')"));
+    query.addBindValue(m_uchControllerId);
+    query.addBindValue(card);
+    if (!query.exec() || !query.next()) {
+        qWarning().noquote() << "nodes of network card" << card << "not read:" << query.lastError().text();
+        return false;
+    }
+    const int defined = query.value(0).toInt();
+    if (defined == 0)
+        return true;
+    return CMessageSink::question(m_pView, tr("提示"),
+                                  tr("移除联网卡将同时移除网络节点%1，其中%2个节点已定义。是否继续?")
+                                      .arg(card)
+                                      .arg(defined),
+                                  tr("Yes"), tr("No"), false);
+}
+
+// An Orvx controller files its network node as node 1 whichever card brought
+// it, so the card's remove record does not reach it: the node row goes with
+// the controller's last network card.
+void LoopTypeDelegate::dropOrvxNodeRowWithLastCard()
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("select 1 from PanelInfo where ControllerId = ? and panelType = ?"));
+    query.addBindValue(m_uchControllerId);
+    query.addBindValue(m_nNetworkCardCode);
+    if (!query.exec()) {
+        qWarning().noquote() << "network cards not read:" << query.lastError().text();
+        return;
+    }
+    if (query.next())
+        return;
+    query.prepare(QStringLiteral("delete from PanelInfo where ControllerId = ? and panelType = 7"));
+    query.addBindValue(m_uchControllerId);
+    if (!query.exec())
+        qWarning().noquote() << "network node row not removed:" << query.lastError().text();
+}
+
+void LoopTypeDelegate::restoreSlotCell(int row)
+{
+    if (m_pView && m_pView->model())
+        m_pView->model()->setData(m_pView->model()->index(row, 2), m_strPreviousKind, Qt::EditRole);
 }
 
 // The network slots came after the loop slots: a controller added before

@@ -51,6 +51,11 @@ private:
     void setSlotRow(int loop, int type, int value);
     QString controllerName() const;
     void addMissingSlotRows(int a, int b);
+    // Whether the card may go: asks when its network node holds definitions.
+    bool mayRemoveNetworkCard(int card) const;
+    void dropOrvxNodeRowWithLastCard();
+    // The slot cell shows the kind the slot kept.
+    void restoreSlotCell(int row);
     bool runUpdate(int type, const QString &name, int loop, int otherType, bool inTransaction) const;
 
     QString m_strPreviousKind;

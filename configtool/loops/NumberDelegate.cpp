@@ -3,6 +3,7 @@
 #include "CConfig.h"
 #include "CEvent.h"
 #include "CGlobal.h"
+#include "CMessageSink.h"
 #include "CRowRuns.h"
 
 #include <QAbstractItemView>
@@ -198,10 +199,17 @@ void NumberDelegate::applyCount(const QString &text, const QModelIndex &index)
             for (int number = 1; number <= current; ++number)
                 numbers << number;
         }
-        if (wanted > numbers.size())
+        if (wanted > numbers.size()) {
             addPanels(base, numbers, wanted);
-        else if (wanted < numbers.size())
+        } else if (wanted < numbers.size()) {
+            if (!mayRemovePanels(kind, numbers.mid(wanted))) {
+                // The cell shows the panels that are still there.
+                if (m_pView && m_pView->model() && index.isValid())
+                    m_pView->model()->setData(index, QString::number(numbers.size()), Qt::EditRole);
+                return;
+            }
             removePanels(base, kind, numbers, wanted);
+        }
         CGlobal::instance()->panelCounts(m_nControllerId);
     }
     emit sendrefresh();
@@ -227,6 +235,47 @@ void NumberDelegate::addPanels(const CEvent &base, const QList<int> &numbers, in
         record.m_nCount = run.count;
         emit sendBranchType(QVariant::fromValue(record));
     }
+}
+
+int NumberDelegate::definedHandKeys(int panelNo) const
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("select count(*) from KeyInfo where ControllerId = ? and PanelNo = ? "
+                                 "and KeyType <> 0"));
+    query.addBindValue(m_nControllerId);
+    query.addBindValue(panelNo);
+    if (!query.exec() || !query.next()) {
+        qWarning().noquote() << "defined keys of hand-key panel" << panelNo << "not read:" << query.lastError().text();
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+
+// An Orvx hand-key panel takes its key and LED rows with it: the engineer
+// says so first when any of them is defined.  The other groups keep their
+// definitions when a panel goes.
+bool NumberDelegate::mayRemovePanels(int rowKind, const QList<int> &removed) const
+{
+    if (rowKind != BranchHandKey || panelType(rowKind, CConfig::instance()->controllerType()) != 3)
+        return true;
+    QStringList panels;
+    int defined = 0;
+    for (int number : removed) {
+        const int count = definedHandKeys(number);
+        if (count < 0)
+            return false;
+        if (count > 0) {
+            panels << panelWord(rowKind) + QString::number(number);
+            defined += count;
+        }
+    }
+    if (defined == 0)
+        return true;
+    return CMessageSink::question(m_pView, tr("提示"),
+                                  tr("%1上有%2个已定义的按键和指示灯，减少数量将删除这些定义。是否继续?")
+                                      .arg(panels.join(tr("、")))
+                                      .arg(defined),
+                                  tr("Yes"), tr("No"), false);
 }
 
 void NumberDelegate::removePanels(const CEvent &base, int rowKind, const QList<int> &numbers, int wanted)

@@ -59,6 +59,10 @@ private:
     bool panelNumbers(int rowKind, QList<int> *numbers) const;
     void addPanels(const CEvent &base, const QList<int> &numbers, int wanted);
     void removePanels(const CEvent &base, int rowKind, const QList<int> &numbers, int wanted);
+    // Defined keys and LEDs of the controller's hand-key panel; -1 when unread.
+    int definedHandKeys(int panelNo) const;
+    // Whether the panels may go with their definitions (asks when they have any).
+    bool mayRemovePanels(int rowKind, const QList<int> &removed) const;
 
     QAbstractItemView *m_pView = nullptr;
     qint32 m_nRowKind = 0;

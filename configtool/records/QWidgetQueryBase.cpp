@@ -357,8 +357,8 @@ void QWidgetQueryBase::getRecordInfo(QStringList list)
 
 void QWidgetQueryBase::on_btnExcel_clicked()
 {
-    const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Save File"), QStringLiteral("."),
-                                                          QStringLiteral("Microsoft Office 2007 (*.xlsx)"));
+    const QString fileName = QWriteToExcel::workbookFileName(QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save File"), QStringLiteral("."), QStringLiteral("Microsoft Office 2007 (*.xlsx)")));
     if (fileName.isEmpty())
         return;
     exportToFile(fileName);

@@ -40,6 +40,13 @@ bool hasNoThirdProperty(const QString &d3)
 
 } // namespace
 
+QString QWriteToExcel::workbookFileName(const QString &chosen)
+{
+    if (chosen.isEmpty() || chosen.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return chosen;
+    return chosen + QLatin1String(".xlsx");
+}
+
 QWriteToExcel::QWriteToExcel(QObject *parent, const QSqlDatabase &projectDatabase)
     : QWriteToDevice(parent)
     , m_mainWindow(qobject_cast<QWidget *>(parent))

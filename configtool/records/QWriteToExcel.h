@@ -41,6 +41,10 @@ public:
     QWriteToExcel(QObject *parent, const QSqlDatabase &projectDatabase);
     ~QWriteToExcel() override;
 
+    // The file name the save dialog gave, with the workbook's extension when
+    // the engineer typed a name without it.
+    static QString workbookFileName(const QString &chosen);
+
     bool openWorkbook(const QString &fileName);
     // False when the statement fails or the workbook refuses the sheet.
     bool writeSheet(const QString &sql, const QString &sheetName);

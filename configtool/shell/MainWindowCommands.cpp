@@ -302,8 +302,8 @@ void MainWindow::slotExport2Excel()
 {
     if (!m_pProject)
         return;
-    const QString file = QFileDialog::getSaveFileName(this, tr("Save File"), QStringLiteral("."),
-                                                      tr("Microsoft Office  (*.xlsx)"));
+    const QString file = QWriteToExcel::workbookFileName(
+        QFileDialog::getSaveFileName(this, tr("Save File"), QStringLiteral("."), tr("Microsoft Office  (*.xlsx)")));
     if (file.isEmpty())
         return;
     QWriteToExcel writer(this, QSqlDatabase::database());

@@ -9,9 +9,16 @@ zyn_test(tst_cfgwindowwiring SOURCES tst_cfgwindowwiring.cpp WindowTestProject.h
     PORTS 8090 8091 8092 8093 7758 7759)
 zyn_test(tst_cfgwindowtransfer SOURCES tst_cfgwindowtransfer.cpp WindowTestProject.h WindowJourney.h LIBS configtool_shell zyn_fake_controller
     PORTS 8090 8091 8092 8093 7758 7759)
-zyn_test(tst_cfgjourneys SOURCES tst_cfgjourneys.cpp WindowTestProject.h WindowJourney.h LIBS configtool_shell zyn_fake_controller
+zyn_test(tst_cfgjourneys SOURCES tst_cfgjourneys.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h LIBS configtool_shell zyn_fake_controller
     PORTS 8090 8091 8092 8093 7758 7759)
 zyn_test(tst_resourcepaths SOURCES tst_resourcepaths.cpp ../resources/configtool.qrc LIBS configtool_shell
     PORTS 8091 8092 8093)
 zyn_test(tst_cfgviewjourneys SOURCES tst_cfgviewjourneys.cpp WindowTestProject.h WindowJourney.h
+    LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+# The configuration tool's rooms besides the loops, in the real window, their
+# message boxes answered by clicking: hand-key panels, zones, network cards,
+# the key fill, the export and the formula query.
+zyn_test(tst_cfgorvxrooms SOURCES tst_cfgorvxrooms.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
+    BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+zyn_test(tst_cfgkorrooms SOURCES tst_cfgkorrooms.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)

@@ -1,6 +1,6 @@
 #include "Addcntdialog.h"
 #include "ClipboardWindow.h"
-#include "DialogDBPassWord.h"
+#include "NewProjectJourney.h"
 #include "QWidgetHandKeyDefineOrvx.h"
 #include "QWidgetHandKeySetOrvx.h"
 #include "WindowJourney.h"
@@ -36,37 +36,14 @@ private:
                  "insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (1, 2, 6, '2')"});
     }
 
-    // 新建工程 from the 工程管理 menu; a workstation without a password of
-    // its own asks for one (Orvx series), and gets the one given.
     void newProject(MainWindow &window, const QString &name, const QString &password = QString())
     {
-        whenModal<QWidget>(&window, [name](QWidget *dialog) {
-            QTest::keyClicks(dialog->findChild<QLineEdit *>("lineEdit"), name);
-            QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
-        });
-        QVERIFY(runCommand(&window, "新建工程"));
-        if (!password.isEmpty()) {
-            QTRY_VERIFY(qobject_cast<DialogDBPassWord *>(QApplication::activeModalWidget()));
-            auto *prompt = qobject_cast<DialogDBPassWord *>(QApplication::activeModalWidget());
-            QCOMPARE(prompt->windowTitle(), QString("请输入数据库密码"));
-            QTest::keyClicks(prompt->findChild<QLineEdit *>("lineEdit"), password);
-            QTest::mouseClick(prompt->findChild<QPushButton *>("butOK"), Qt::LeftButton);
-        }
-        QTRY_VERIFY(window.treeModel());
-        QVERIFY(window.project());
+        QVERIFY(NewProjectJourney::newProject(window, name, password));
     }
 
-    // Adds a controller through the project node's menu, its model stepped
-    // to in the dialog's list with the arrow keys.
     void addController(MainWindow &window, const QString &model)
     {
-        QVERIFY(chooseFromTreeMenu(window.treeView(), projectNode(window), "添加控制器"));
-        auto *dialog = window.treeView()->findChild<Addcntdialog *>();
-        QVERIFY(dialog);
-        QTRY_VERIFY(dialog->isVisible());
-        QVERIFY2(stepTo(dialog->findChild<QComboBox *>("cmbType"), model), qPrintable(model));
-        QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
-        QTRY_VERIFY(!window.treeView()->findChild<Addcntdialog *>());
+        QVERIFY2(NewProjectJourney::addController(window, model), qPrintable(model));
     }
 
     // Types a text into a table cell through its own editor.

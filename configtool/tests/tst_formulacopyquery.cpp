@@ -57,7 +57,7 @@ private slots:
     void panelOffersTypesZonesAndNumbers();
     void queryShowsTheFoundFormulasAtTheirPositions_data();
     void queryShowsTheFoundFormulasAtTheirPositions();
-    void queryWithoutAddressFindsNothing();
+    void queryWithoutAddressAsksForZoneAndNumber();
     void secondQueryReplacesTheFirstAndCancelKeepsTheList();
 
 private:
@@ -447,7 +447,7 @@ void tst_FormulaCopyQuery::queryShowsTheFoundFormulasAtTheirPositions()
         QCOMPARE(table->item(1, 0)->text(), QStringLiteral("火警"));
 }
 
-void tst_FormulaCopyQuery::queryWithoutAddressFindsNothing()
+void tst_FormulaCopyQuery::queryWithoutAddressAsksForZoneAndNumber()
 {
     addFormulas({"1|1:0:000101:05::|13:8:000001:::", "1|1:0:000101:::|13:8:000001:::"});
     openEditor();
@@ -455,10 +455,15 @@ void tst_FormulaCopyQuery::queryWithoutAddressFindsNothing()
     QWidgetQueryFormula *panel = m_editor->queryPanel();
     panel->comboBox_devType->setCurrentIndex(panel->comboBox_devType->findData(1));
     panel->comboBox_devNum->setEditText(QString());
+    const int listed = m_editor->formulaTable()->rowCount();
     panel->pButton_ok->click();
-    QVERIFY(m_editor->formulas().isEmpty());
-    QCOMPARE(m_editor->formulaTable()->rowCount(), 0);
-    QVERIFY(!m_editor->form()->btn_all->isHidden());
+    // The engineer is told that a zone and a number are needed; the list and
+    // the open panel stay as they were.
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, QStringLiteral("请输入区号和编号"));
+    QCOMPARE(m_editor->formulaTable()->rowCount(), listed);
+    QVERIFY(listed > 0);
+    QVERIFY(!panel->isHidden());
 }
 
 void tst_FormulaCopyQuery::secondQueryReplacesTheFirstAndCancelKeepsTheList()

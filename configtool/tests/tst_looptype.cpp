@@ -233,7 +233,7 @@ void TestLoopType::slotKindChange_data()
     QTest::newRow("orvx network card becomes none")
         << 240 << QStringList{"5:77/1"} << 2 << "联网卡" << "NONE"
         << QStringList{"6/99", "6/99"}
-        << QStringList{"remove k8 a1 key0   0", "refresh"} << "99:5 99:6";
+        << QStringList{"remove k8 a1 key0   0", "del 1 8 5 0 2", "refresh"} << "99:5 99:6";
     QTest::newRow("single becomes none")
         << 240 << QStringList{"1:106/"} << 0 << "单回路" << "NONE"
         << QStringList{"6/99", "6/99"}
@@ -250,12 +250,13 @@ void TestLoopType::slotKindChange_data()
     QTest::newRow("orvx network card becomes single")
         << 240 << QStringList{"5:77/1"} << 2 << "联网卡" << "单回路"
         << QStringList{"106/0", "6/99"}
-        << QStringList{"remove k8 a1 key0   0", "add k4 a5 key1 回路 insert 106", "refresh"} << "106:5 99:6";
+        << QStringList{"remove k8 a1 key0   0", "del 1 8 5 0 2", "add k4 a5 key1 回路 insert 106", "refresh"}
+        << "106:5 99:6";
     QTest::newRow("orvx network card becomes double")
         << 240 << QStringList{"5:77/1"} << 2 << "联网卡" << "双回路"
         << QStringList{"6/0", "6/0"}
-        << QStringList{"remove k8 a1 key0   0", "add k4 a5 key1 回路 insert 6", "add k4 a6 key1 回路 insert 6",
-                       "refresh"}
+        << QStringList{"remove k8 a1 key0   0", "del 1 8 5 0 2", "add k4 a5 key1 回路 insert 6",
+                       "add k4 a6 key1 回路 insert 6", "refresh"}
         << "6:5 6:6";
     QTest::newRow("double becomes network card")
         << 240 << QStringList{"5:6/0", "6:6/0"} << 2 << "双回路" << "联网卡"

@@ -312,6 +312,41 @@ void CPanelView::fillTexts(int mode, const QModelIndexList &cells, bool zoneColu
 
 // ---------------------------------------------------------------- column fill from the current cell
 
+// The selected cells of the current column count on from the first of them
+// (the top one), wherever the right click that chose the command landed.
+void CPanelView::fillColumnFromFirstSelected(int mode, CManager *manager)
+{
+    if (!manager || !model() || !selectionModel())
+        return;
+    const int column = currentIndex().column();
+    QModelIndexList cells;
+    for (const QModelIndex &cell : selectedCells()) {
+        if (cell.column() == column)
+            cells << cell;
+    }
+    if (cells.isEmpty())
+        return;
+    std::sort(cells.begin(), cells.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    const QString start = cells.first().data().toString();
+    bool isNumber = false;
+    const int base = start.toInt(&isNumber);
+    // "全部", "未定义" and empty cells give no number to count from.
+    if (!isNumber) {
+        CMessageSink::information(this, tr("提示"), tr("请先在所选的第一个单元格中填入起始编号"), tr("确定"));
+        return;
+    }
+    const FillLinks links(this, manager);
+    const int step = mode == FillIncrease ? 1 : -1;
+    int offset = 0;
+    for (const QModelIndex &cell : qAsConst(cells)) {
+        const int value = base + step * offset++;
+        if (value < 0)
+            break;
+        const QString text = padded(value, start.size());
+        reportCell(cell, text, text, cell.column());
+    }
+}
+
 void CPanelView::fillColumnFromCurrent(int mode, CManager *manager)
 {
     if (!manager || !model() || !selectionModel())

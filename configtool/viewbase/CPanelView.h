@@ -93,9 +93,12 @@ protected:
                     int undoCount = 1);
 
     // Numbers the selected cells of the current column one after another
-    // from the current cell's number, keeping its digit count (the panel key
-    // tables); a current cell without a number changes nothing.
+    // from the current cell's number, keeping its digit count (the display
+    // table); a current cell without a number changes nothing.
     void fillColumnFromCurrent(int mode, CManager *manager);
+    // The same from the number of the first selected cell (the bus-control
+    // key table); without a number there it says what to fill in.
+    void fillColumnFromFirstSelected(int mode, CManager *manager);
 
     // A new selection model over the model, the earlier ones disposed of;
     // editing starts on a double click only.

@@ -392,6 +392,8 @@ bool CManagerZone::writeCell(int row, int column, const QString &text)
         m_pZoneTable->setValue(row, 0, number);
         if (ZoneItem *zone = zoneOfRow(row))
             zone->zoneNo = number;
+        if (number == noZone)
+            dropNameOfClearedZone(row);
         return true;
     }
     case 1:
@@ -415,6 +417,23 @@ bool CManagerZone::writeCell(int row, int column, const QString &text)
     default:
         return false;
     }
+}
+
+// Devices without a zone carry the number 000000 too: a cleared zone row
+// keeping its name would lend that name to all of them.  The undo of the
+// number brings the name back with it.
+void CManagerZone::dropNameOfClearedZone(int row)
+{
+    const QString name = m_pZoneTable->value(row, 1);
+    if (name.isEmpty())
+        return;
+    auto capture = m_hashUndo.find(row);
+    if (capture != m_hashUndo.end() && capture->value(1) == QLatin1String("0"))
+        *capture << QStringLiteral("1") << name;
+    m_pZoneTable->setValue(row, 1, QString());
+    restoreViewCell(row, 1, QString());
+    if (ZoneItem *zone = zoneOfRow(row))
+        zone->description.clear();
 }
 
 void CManagerZone::receiveUpdate(QString text, int first, int count, int column)
@@ -485,18 +504,12 @@ bool CManagerZone::undo()
     // would be overwritten again by the edits it still holds.
     ensureZoneModel();
     refreshZoneMap();
+    // A capture is the row, then column and old value pairs: a cleared zone
+    // number takes its name along.
     for (const QStringList &capture : qAsConst(m_hashUndo)) {
         const int row = capture.value(0).toInt();
-        const int column = capture.value(1).toInt();
-        const QString old = capture.value(2);
-        restoreViewCell(row, column, old);
-        if (row < 0 || row >= m_pZoneTable->rowCount() || column < 0 || column >= columnCount)
-            continue;
-        m_pZoneTable->setValue(row, column, column >= 2 && column <= 4 ? old.left(1) : old);
-        if (column == 0) {
-            if (ZoneItem *zone = zoneOfRow(row))
-                zone->zoneNo = old;
-        }
+        for (int at = 1; at + 1 < capture.size(); at += 2)
+            restoreCell(row, capture.at(at).toInt(), capture.at(at + 1));
     }
     if (!m_pZoneTable->submit()) {
         warnSaveFailed();
@@ -508,6 +521,19 @@ bool CManagerZone::undo()
     emit sendUnDoEvent(false);
     m_hashUndo.clear();
     return true;
+}
+
+void CManagerZone::restoreCell(int row, int column, const QString &old)
+{
+    restoreViewCell(row, column, old);
+    if (row < 0 || row >= m_pZoneTable->rowCount() || column < 0 || column >= columnCount)
+        return;
+    m_pZoneTable->setValue(row, column, column >= 2 && column <= 4 ? old.left(1) : old);
+    ZoneItem *zone = zoneOfRow(row);
+    if (zone && column == 0)
+        zone->zoneNo = old;
+    else if (zone && column == 1)
+        zone->description = old;
 }
 
 bool CManagerZone::saveZoneModel()

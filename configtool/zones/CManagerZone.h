@@ -87,6 +87,9 @@ private:
     void closeSavingDialog();
     bool saveZoneModel();
     void restoreViewCell(int row, int column, const QString &text);
+    // Puts an old value back into the edit table, the view and the zone record.
+    void restoreCell(int row, int column, const QString &old);
+    void dropNameOfClearedZone(int row);
     void warnOnce(const QString &text);
     bool writeCell(int row, int column, const QString &text);
     QString viewText(int row, int column) const;

@@ -3,6 +3,8 @@
 #include "CConfig.h"
 #include "CGlobal.h"
 #include "CManager.h"
+#include "CMessageSink.h"
+#include "CZoneUsage.h"
 #include "DescriptionDelegate.h"
 #include "LineEditDelegate.h"
 #include "ZoneDelegate.h"
@@ -97,7 +99,27 @@ void CZoneView_KorController::slotDecrease()
 
 void CZoneView_KorController::slotClear()
 {
+    if (currentIndex().column() == 0 && !mayClearZoneNumbers())
+        return;
     fillSelection(FillClear, m_pManager, this, BranchZone, false);
+}
+
+// Devices, keys and formulas keep the number of a cleared zone and would
+// belong to no zone: the engineer sees what uses it and decides.
+bool CZoneView_KorController::mayClearZoneNumbers()
+{
+    QStringList numbers;
+    for (const QModelIndex &cell : selectedCells()) {
+        if (cell.column() == 0)
+            numbers << cell.data(Qt::EditRole).toString();
+    }
+    const QStringList used = CZoneUsage::usedLines(numbers);
+    if (used.isEmpty())
+        return true;
+    return CMessageSink::question(this, tr("提示"),
+                                  tr("以下分区正在使用：\n%1\n清除后它们将不属于任何分区。是否清除?")
+                                      .arg(used.join(QLatin1Char('\n'))),
+                                  tr("Yes"), tr("No"), false);
 }
 
 void CZoneView_KorController::slotModify()

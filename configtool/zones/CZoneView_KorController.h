@@ -39,6 +39,8 @@ public slots:
 
 private:
     void installEditors();
+    // False when the selected zones are in use and the engineer keeps them.
+    bool mayClearZoneNumbers();
 
     QPointer<CManager> m_pManager;
     QWidget *m_pParent = nullptr;

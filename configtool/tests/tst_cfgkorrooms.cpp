@@ -1,0 +1,214 @@
+#include "BoxAnswers.h"
+#include "WindowJourney.h"
+#include "WindowTestProject.h"
+
+#include "QWidgetFormula.h"
+#include "QWidgetFormulaForm.h"
+#include "QComboBoxEx.h"
+#include "QWidgetQueryFormula.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+// A KorSeries project opened at start (controllers A and B, loop 1 of ten
+// devices each) and the engineer's work in its zone table, bus-control
+// panel, export and formula query; every box is answered by clicking its
+// button, and the outcome read from the project database and the files.
+using namespace WindowJourney;
+using BoxAnswers::answerNextBox;
+
+class tst_CfgKorRooms : public QObject, private WindowTestProject
+{
+    Q_OBJECT
+
+    static constexpr const char *Model = "JB-QB-ZYNR1200火灾报警控制器";
+
+    void prepareKorSeriesController()
+    {
+        execute({QString("update ControllerInfo set Description = '%1' where ControllerID = 1").arg(Model)});
+    }
+
+    static void run(const QString &statement)
+    {
+        QSqlQuery query;
+        QVERIFY2(query.exec(statement), qPrintable(statement + ": " + query.lastError().text()));
+    }
+
+    // A person's right click on the cell: the press makes it current, the
+    // menu opens where the mouse is, and the entry is clicked.
+    static bool chooseFromCellMenu(QAbstractItemView *table, int row, int column, const QString &entry)
+    {
+        const QPoint at = table->visualRect(table->model()->index(row, column)).center();
+        QTest::mousePress(table->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(table->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        return CommandClicks::chooseFromContextMenu(table->viewport(), at, entry);
+    }
+
+private slots:
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void clearingAZoneInUseAsksAndTakesItsName_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("kept") << "No";
+        QTest::newRow("cleared") << "Yes";
+    }
+
+    // Zone 000007 of four devices and two formulas: 清除 names what uses it
+    // and asks; cleared, its row keeps no name that the unzoned devices
+    // would show, and the undo brings number and name back.
+    void clearingAZoneInUseAsksAndTakesItsName()
+    {
+        QFETCH(QString, answer);
+        prepareKorSeriesController();
+        for (int code = 1; code <= 4; ++code)
+            setDevice(1, code, "000007", code);
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        run("insert into FormulaInfo_1 (Id, ControllerId, Type, Level) values (901, 1, 1, 1)");
+        run("insert into FormulaInfo_1 (Id, ControllerId, Type, Level) values (902, 1, 1, 1)");
+        run("insert into FormulaInItems_1 (ControllerId, FormulaId, DevType, State, Zone0, DevNum0) "
+            "values (1, 901, 1, 0, '000007', '01')");
+        run("insert into FormulaOutItems_1 (ControllerId, FormulaId, DevType, State, Zone0, DevNum0) "
+            "values (1, 902, 13, 0, '000007', '')");
+        const QString zoneRow = "select ZoneNo || ',' || ifnull(Description, '') from ZoneInfo where id = 7";
+        const QString name = value("select Description from ZoneInfo where id = 7");
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(value(zoneRow), "000007," + name);
+
+        QVERIFY(clickNode(window.treeView(), child(window, projectNode(window), "分区")));
+        auto *zones = qobject_cast<QAbstractItemView *>(window.definitionView(10));
+        QVERIFY(zones && zones->isVisible());
+        QCOMPARE(zones->model()->index(6, 0).data().toString(), QString("000007"));
+        QTest::mouseClick(zones->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          zones->visualRect(zones->model()->index(6, 0)).center());
+        const auto box = answerNextBox(&window, answer);
+        QVERIFY(chooseFromCellMenu(zones, 6, 0, "清除"));
+        QTRY_VERIFY(box->shown);
+        QVERIFY2(box->text.contains("分区000007：4个设备，2条联动公式"), qPrintable(box->text));
+        if (answer == "No") {
+            QCOMPARE(zones->model()->index(6, 0).data().toString(), QString("000007"));
+            QCOMPARE(value(zoneRow), "000007," + name);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(value(zoneRow), QString("000000,"), 5000);
+        QCOMPARE(zones->model()->index(6, 1).data().toString(), QString());
+
+        // The devices without a zone show no zone's name.
+        QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"1-A", "回路", "回路1"})));
+        auto *devices = qobject_cast<QAbstractItemView *>(window.definitionView(BranchLoop));
+        QVERIFY(devices && devices->isVisible());
+        for (int row = 0; row < devices->model()->rowCount(); ++row) {
+            for (int column = 0; column < devices->model()->columnCount(); ++column)
+                QVERIFY2(!devices->model()->index(row, column).data().toString().contains(name),
+                         qPrintable(QString("row %1 column %2").arg(row).arg(column)));
+        }
+
+        QVERIFY(clickNode(window.treeView(), child(window, projectNode(window), "分区")));
+        QVERIFY(runCommand(&window, "撤销"));
+        QTRY_COMPARE_WITH_TIMEOUT(value(zoneRow), "000007," + name, 5000);
+        QCOMPARE(zones->model()->index(6, 1).data().toString(), name);
+    }
+
+    // Keys 1 to 4 of 总线控制盘1 selected in the start-zone column, key 1 at
+    // 000002: 递增 chosen with the right click on key 4 numbers them from
+    // the first selected cell.
+    void busKeyFillCountsFromTheFirstSelectedCell()
+    {
+        prepareKorSeriesController();
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        TreeView *tree = window.treeView();
+        QVERIFY(clickNode(tree, treeNode(tree, {"1-A", "总线控制盘"})));
+        auto *boards = qobject_cast<QAbstractItemView *>(window.boardsView());
+        QVERIFY(boards && boards->isVisible());
+        QVERIFY(chooseInCell(boards, 0, 3, "1"));
+        QTRY_VERIFY(treeNode(tree, {"1-A", "总线控制盘", "总线控制盘1"}).isValid());
+        QVERIFY(clickNode(tree, treeNode(tree, {"1-A", "总线控制盘", "总线控制盘1"})));
+        auto *keys = qobject_cast<QAbstractItemView *>(window.currentView());
+        QVERIFY(keys && keys == window.definitionView(3) && keys->isVisible());
+        const QString type = QString("%1").arg(CConfig::instance()->m_mapDeviceType.firstKey(), 3, 10, QChar('0'));
+        for (int row = 0; row < 4; ++row)
+            QVERIFY(chooseInCell(keys, row, 2, type, Qt::MatchStartsWith));
+        QVERIFY(chooseInCell(keys, 0, 3, "000002"));
+
+        QTest::mouseClick(keys->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          keys->visualRect(keys->model()->index(0, 3)).center());
+        QTest::mouseClick(keys->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          keys->visualRect(keys->model()->index(3, 3)).center());
+        QCOMPARE(keys->selectionModel()->selectedIndexes().size(), 4);
+        QVERIFY(chooseFromCellMenu(keys, 3, 3, "递增"));
+        QTRY_COMPARE_WITH_TIMEOUT(CTemplateProjectFixture::rows("select ZoneNo from KeyInfo where ControllerID = 1 "
+                                                                "and PanelNo = 1 and KeyNo <= 4 order by KeyNo"),
+                                  (QStringList{"000002", "000003", "000004", "000005"}), 5000);
+    }
+
+    // The name typed into the save dialog without an extension is saved as
+    // a workbook.
+    void exportNameWithoutExtensionGetsXlsx()
+    {
+        prepareKorSeriesController();
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        const QString typed = m_app->filePath("site");
+        const auto saved = whenModal<QFileDialog>(&window, [typed](QFileDialog *dialog) {
+            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+            if (!name) {
+                dialog->reject();
+                return;
+            }
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        }, 20000);
+        const auto done = answerNextBox(&window, "确定");
+        QVERIFY(chooseFromTreeMenu(window.treeView(), treeNode(window.treeView(), {"1-A"}), "导出到EXCEL表"));
+        QTRY_VERIFY_WITH_TIMEOUT(done->shown, 20000);
+        QVERIFY(*saved);
+        QCOMPARE(done->text, QString("导出成功！"));
+        QVERIFY(QFile::exists(typed + ".xlsx"));
+        QVERIFY(!QFile::exists(typed));
+    }
+
+    // A query by device type alone says that a zone and a number are
+    // needed, and the panel stays open for them.
+    void formulaQueryByTypeAloneAsksForZoneAndNumber()
+    {
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"1-A"})));
+        std::shared_ptr<BoxAnswers::Answer> box;
+        bool panelStaysOpen = false;
+        // The steps in the modal dialog end by closing it, whatever they find.
+        const auto opened = whenModal<QWidgetFormula>(&window, [&](QWidgetFormula *dialog) {
+            // The dialog takes input once it has read the formulas, as a person sees.
+            QTest::qWaitFor([dialog] { return dialog->isEnabled(); }, 20000);
+            QTest::mouseClick(dialog->form()->btn_query, Qt::LeftButton);
+            QWidgetQueryFormula *panel = dialog->queryPanel();
+            if (panel && panel->isVisible()) {
+                for (QComboBox *field : {static_cast<QComboBox *>(panel->comboBox_zoneNum),
+                                         static_cast<QComboBox *>(panel->comboBox_devNum)}) {
+                    field->lineEdit()->selectAll();
+                    QTest::keyClick(field->lineEdit(), Qt::Key_Delete);
+                }
+                box = answerNextBox(dialog, "确定");
+                QTest::mouseClick(panel->pButton_ok, Qt::LeftButton);
+                QTest::qWaitFor([&box] { return box->shown; });
+                panelStaysOpen = panel->isVisible();
+            }
+            QTest::qWaitFor([dialog] { return dialog->isEnabled(); }, 20000);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }, 20000);
+        QVERIFY(runCommand(&window, "联动公式"));
+        QTRY_VERIFY_WITH_TIMEOUT(*opened, 20000);
+        QVERIFY(box && box->shown);
+        QCOMPARE(box->text, QString("请输入区号和编号"));
+        QVERIFY(panelStaysOpen);
+    }
+};
+
+QTEST_MAIN(tst_CfgKorRooms)
+#include "tst_cfgkorrooms.moc"

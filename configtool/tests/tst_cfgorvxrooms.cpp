@@ -1,0 +1,264 @@
+#include "BoxAnswers.h"
+#include "NewProjectJourney.h"
+#include "QWidgetHandKeyDefineOrvx.h"
+#include "QWidgetHandKeySetOrvx.h"
+#include "WindowJourney.h"
+#include "WindowTestProject.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+// An Orvx project made in the window (new project, one controller), and what
+// an engineer does to its hand-key panels and network card; every question
+// is answered by clicking the box's button, and the outcome read from the
+// project database and the tree.
+using namespace WindowJourney;
+using BoxAnswers::answerNextBox;
+
+class tst_CfgOrvxRooms : public QObject, private WindowTestProject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> m_window;
+
+    // Looked up afresh: the tree rebuilds its nodes on a refresh.
+    QModelIndex controllerBranch(const QString &text)
+    {
+        return child(*m_window, child(*m_window, projectNode(*m_window), "1-"), text);
+    }
+
+    // The entries of the branch; none when the branch is gone too.
+    QStringList branchEntries(const QString &text)
+    {
+        const QModelIndex branch = controllerBranch(text);
+        return branch.isValid() ? childTexts(*m_window, branch) : QStringList();
+    }
+
+    static QStringList rows(const QString &statement) { return CTemplateProjectFixture::rows(statement); }
+
+    // One arrow key in the cell's list editor, as a person steps a list
+    // once: the entry is taken at once.
+    static bool stepCellOnce(QAbstractItemView *table, int row, int column, Qt::Key key)
+    {
+        const QModelIndex cell = table->model()->index(row, column);
+        const QPoint at = table->visualRect(cell).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        auto *combo = qobject_cast<QComboBox *>(table->indexWidget(cell));
+        if (!combo)
+            return false;
+        QTest::keyClick(combo, key);
+        return true;
+    }
+
+    QAbstractItemView *showBoards(const QString &branch)
+    {
+        if (!clickNode(m_window->treeView(), controllerBranch(branch)))
+            return nullptr;
+        auto *boards = qobject_cast<QAbstractItemView *>(m_window->boardsView());
+        return boards && boards->isVisible() ? boards : nullptr;
+    }
+
+    // Opens the editor of the panel's LED or key on the panel picture.
+    QWidgetHandKeyDefineOrvx *openDefinition(bool led, int number)
+    {
+        const QModelIndex panels = controllerBranch("手动盘");
+        if (!clickNode(m_window->treeView(), child(*m_window, panels, "手动盘")))
+            return nullptr;
+        QWidgetHandKeySetOrvx *picture = m_window->handKeyWidget();
+        QPushButton *button = led ? picture->ledButton(number) : picture->keyButton(number);
+        if (!QTest::qWaitFor([button] { return !button->size().isEmpty(); }))
+            return nullptr;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QWidgetHandKeyDefineOrvx *editor = picture->defineEditor();
+        return editor->isVisible() ? editor : nullptr;
+    }
+
+    // A zone indicator of the zone typed into the editor's zone field.
+    static bool chooseZoneIndicator(QWidgetHandKeyDefineOrvx *editor, const QString &zone)
+    {
+        if (!stepTo(editor->findChild<QComboBox *>("comboBox_function"), "区指示"))
+            return false;
+        auto *zoneField = editor->findChild<QComboBox *>("comboBox_zone_zoneNum");
+        QTest::mouseDClick(zoneField->lineEdit(), Qt::LeftButton);
+        zoneField->lineEdit()->selectAll();
+        QTest::keyClicks(zoneField->lineEdit(), zone);
+        return zoneField->currentText() == zone;
+    }
+
+    static void clickOk(QWidgetHandKeyDefineOrvx *editor)
+    {
+        QTest::mouseClick(editor->findChild<QPushButton *>("btn_ok"), Qt::LeftButton);
+    }
+
+    void addHandKeyPanel()
+    {
+        QAbstractItemView *boards = showBoards("手动盘");
+        QVERIFY(boards);
+        QVERIFY(chooseInCell(boards, 0, 3, "1"));
+        QTRY_COMPARE(branchEntries("手动盘").size(), 1);
+    }
+
+    void defineZoneLed(int number, const QString &zone)
+    {
+        QWidgetHandKeyDefineOrvx *editor = openDefinition(true, number);
+        QVERIFY(editor);
+        QVERIFY(chooseZoneIndicator(editor, zone));
+        clickOk(editor);
+        QVERIFY(!editor->isVisible());
+    }
+
+    // The slot row of the slot labelled so in the loop branch's board table.
+    static int slotRow(QAbstractItemView *boards, const QString &label)
+    {
+        for (int row = 0; row < boards->model()->rowCount(); ++row) {
+            if (boards->model()->index(row, 1).data().toString() == label)
+                return row;
+        }
+        return -1;
+    }
+
+private slots:
+    void init()
+    {
+        setUpFolder();
+        CGlobal::instance()->passwordMatches = false;
+        writeConfig("Orvx");
+        m_window = std::make_unique<MainWindow>();
+        QVERIFY(shown(*m_window, {1400, 900}));
+        QVERIFY(NewProjectJourney::newProject(*m_window, "orvx", "ws"));
+        QVERIFY(NewProjectJourney::addController(*m_window, "Orvx Fire Control panel"));
+        QVERIFY(child(*m_window, projectNode(*m_window), "1-").isValid());
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        tearDown();
+    }
+
+    void loweringThePanelCountAsksBeforeDeletingDefinitions_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("kept") << "No";
+        QTest::newRow("deleted") << "Yes";
+    }
+
+    // 手动盘1 with two defined LEDs goes from 1 to 0 panels: the engineer is
+    // told how many definitions go, and keeps them by saying no.
+    void loweringThePanelCountAsksBeforeDeletingDefinitions()
+    {
+        QFETCH(QString, answer);
+        addHandKeyPanel();
+        defineZoneLed(3, "5");
+        defineZoneLed(4, "6");
+        const QString defined = "select count(*) from KeyInfo where ControllerID = 1 and PanelNo = 1 and KeyType <> 0";
+        QCOMPARE(value(defined), QString("2"));
+
+        QAbstractItemView *boards = showBoards("手动盘");
+        QVERIFY(boards);
+        const auto box = answerNextBox(m_window.get(), answer);
+        QVERIFY(stepCellOnce(boards, 0, 3, Qt::Key_Up));
+        QTRY_VERIFY(box->shown);
+        QVERIFY2(box->text.contains("手动盘1") && box->text.contains("2个"), qPrintable(box->text));
+        const bool kept = answer == "No";
+        QTRY_COMPARE(value("select count(*) from PanelInfo where ControllerID = 1 and PanelType = 3"),
+                     QString(kept ? "1" : "0"));
+        QCOMPARE(value(defined), QString(kept ? "2" : "0"));
+        QCOMPARE(value("select count(*) from KeyInfo where ControllerID = 1 and PanelNo = 1"),
+                 QString(kept ? "60" : "0"));
+        QCOMPARE(boards->model()->index(0, 3).data().toString(), QString(kept ? "1" : "0"));
+        QCOMPARE(branchEntries("手动盘").size(), kept ? 1 : 0);
+    }
+
+    // The editor refuses zone 9999, which the project does not have, and
+    // stores the zone that exists.
+    void handKeyEditorRefusesAZoneTheProjectLacks()
+    {
+        addHandKeyPanel();
+        QWidgetHandKeyDefineOrvx *editor = openDefinition(true, 3);
+        QVERIFY(editor);
+        const QString led = "select KeyType || ',' || ifnull(ZoneNo, '') from KeyInfo where ControllerID = 1 and "
+                            "PanelNo = 1 and Type = 1 and KeyNo = 3";
+        const QString undefined = value(led);
+        QVERIFY2(undefined.startsWith("0,"), qPrintable(undefined));
+        QVERIFY(chooseZoneIndicator(editor, "9999"));
+        const auto box = answerNextBox(m_window.get(), "确定");
+        clickOk(editor);
+        QTRY_VERIFY(box->shown);
+        QCOMPARE(box->text, QString("分区009999不存在"));
+        QVERIFY(editor->isVisible());
+        QCOMPARE(value(led), undefined);
+
+        QVERIFY(chooseZoneIndicator(editor, "5"));
+        clickOk(editor);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(value(led), QString("2,000005"));
+    }
+
+    void removingTheNetworkCardTakesItsNode_data()
+    {
+        QTest::addColumn<bool>("definedNode");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("nodes without definitions") << false << QString();
+        QTest::newRow("defined node, kept") << true << "No";
+        QTest::newRow("defined node, removed") << true << "Yes";
+    }
+
+    // A network card put into slot S1 brings 网络节点2; the slot set back to
+    // NONE takes the node along (after a question when a node is defined),
+    // or keeps both card and node when the engineer says no.
+    void removingTheNetworkCardTakesItsNode()
+    {
+        QFETCH(bool, definedNode);
+        QFETCH(QString, answer);
+        TreeView *tree = m_window->treeView();
+        QAbstractItemView *boards = showBoards("回路");
+        QVERIFY(boards);
+        const int slot = slotRow(boards, "S1");
+        QVERIFY(slot >= 0);
+        QVERIFY(chooseInCell(boards, slot, 2, "联网卡"));
+        QTRY_VERIFY(controllerBranch("网络节点").isValid());
+        QTRY_COMPARE(branchEntries("网络节点"), QStringList{"网络节点2"});
+        const QString nodePanels = "select count(*) from PanelInfo where ControllerID = 1 and PanelType = 7";
+        const QString cards = "select count(*) from PanelInfo where ControllerID = 1 and PanelType = 77";
+        QCOMPARE(value(nodePanels), QString("1"));
+        QCOMPARE(value(cards), QString("1"));
+
+        if (definedNode) {
+            QVERIFY(clickNode(tree, child(*m_window, controllerBranch("网络节点"), "网络节点2")));
+            auto *nodes = qobject_cast<QAbstractItemView *>(m_window->currentView());
+            QVERIFY(nodes && nodes == m_window->definitionView(BranchNetNode) && nodes->isVisible());
+            QVERIFY(typeInCell(nodes, 0, 6, "Gate"));
+            QTRY_COMPARE_WITH_TIMEOUT(value("select count(*) from DeviceInfo where ControllerID = 1 and type = 4 "
+                                            "and Description = 'Gate'"),
+                                      QString("1"), 5000);
+            boards = showBoards("回路");
+            QVERIFY(boards);
+        }
+
+        std::shared_ptr<BoxAnswers::Answer> box;
+        if (!answer.isEmpty())
+            box = answerNextBox(m_window.get(), answer);
+        QVERIFY(stepCellOnce(boards, slot, 2, Qt::Key_Down));
+        if (box) {
+            QTRY_VERIFY(box->shown);
+            QVERIFY2(box->text.contains("网络节点2") && box->text.contains("1个"), qPrintable(box->text));
+        }
+        const bool kept = answer == "No";
+        QTRY_COMPARE(boards->model()->index(slot, 2).data().toString(), QString(kept ? "联网卡" : "NONE"));
+        QCOMPARE(value(cards), QString(kept ? "1" : "0"));
+        QCOMPARE(value(nodePanels), QString(kept ? "1" : "0"));
+        QCOMPARE(branchEntries("网络节点"),
+                 kept ? QStringList{"网络节点2"} : QStringList());
+        // The node's own rows stay stored: a card put back finds them.
+        if (definedNode)
+            QCOMPARE(value("select count(*) from DeviceInfo where ControllerID = 1 and type = 4 and "
+                           "Description = 'Gate'"),
+                     QString("1"));
+    }
+};
+
+QTEST_MAIN(tst_CfgOrvxRooms)
+#include "tst_cfgorvxrooms.moc"

@@ -1,10 +1,9 @@
 #include "Addcntdialog.h"
 #include "CAlarmSite.h"
 #include "CConfig.h"
-#include "CFakeSerialController.h"
-#include "CFakeUdpController.h"
 #include "CFolderCopy.h"
 #include "CGlobal.h"
+#include "CIOUDP.h"
 #include "CManager.h"
 #include "CRecordingMessageSink.h"
 #include "DialogDBPassWord.h"
@@ -13,10 +12,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
-#include <QTextCodec>
 #include <QtTest>
 
 #include <functional>
@@ -35,11 +34,6 @@ const QString Model = Kor ? QStringLiteral("JB-QB-ZYNR2400火灾报警控制器"
 // install asks for with the first Orvx project.
 const QString SeriesWord = Kor ? QStringLiteral("Kor") : QStringLiteral("Orvx");
 const QString Password = QStringLiteral("site1");
-// Event codes of both series: a device's fire, its return to normal, the
-// controller's reset.
-constexpr quint8 FireAlarm = 2;
-constexpr quint8 Restored = 9;
-constexpr quint8 ControllerReset = 11;
 constexpr int Patience = 30000;
 
 // The devices the engineer defines on loop 1: address, zone, zone-local
@@ -63,22 +57,24 @@ const QString Unplaced = QStringLiteral("二层库房");
 } // namespace
 
 // A site of one series built as its engineers build it: the project in the
-// configuration tool's window and downloaded to a controller, the layout
-// made from that project by the designer and published, the server and the
-// client started from the published folder. A fire the controller raises
-// for a device, with the code it derives from the record it received, must
-// land on that device's symbol, zone and location text at the client.
+// configuration tool's window and downloaded to a controller (the
+// controller simulator, as a newcomer's site has it), the layout made from
+// that project by the designer and published, the server and the client
+// started from the published folder. A fire the controller raises for the
+// device on a loop and address, with the code it derives from the record it
+// received, must land on that device's symbol, zone and location text at
+// the client.
 class tst_SiteDrill : public QObject
 {
     Q_OBJECT
 
 private:
     CAlarmSite m_site;
-    CFakeSerialController m_panel;
-    CFakeUdpController m_network;
-    QList<ReceivedDevice> m_received;
+    QProcess m_simulator;
+    QByteArray m_simulatorOutput;
+    // Where the server finds the simulator: its pty (KorSeries) or its address.
+    QString m_simulatorLink;
     QString m_projectFolder;
-    quint8 m_sequence = 0;
     // The type name each device's type cell showed, by location text.
     QHash<QString, QString> m_typeNames;
 
@@ -139,30 +135,80 @@ private:
         return m_site.client()->waitUntil(condition, Patience);
     }
 
-    // The controller reports an event of the device with the code bytes
-    // and type it derives from the device's record.
-    void raise(quint8 code, const ReceivedDevice &device)
+    // Waits for the text in what the simulator printed from the offset on.
+    bool waitForSimulator(const QByteArray &text, int from = 0)
     {
-        const CDeviceAddress address = device.addressing(Series);
-        // The serial series writes the text in GBK, the UDP series in UTF-8.
-        static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
-        const QByteArray text = Kor ? gbk->fromUnicode(device.description) : device.description.toUtf8();
-        const QByteArray data = CAlarmSite::deviceEventData(device.controller, device.loop, device.address,
-                                                            address.deviceType(), address.reportedBytes(), text);
-        if (Kor)
-            m_panel.sendFrame(code, data);
-        else
-            m_network.sendDatagram(CFakeUdpController::message(code, quint8(device.controller), ++m_sequence,
-                                                               data.mid(2)));
+        QElapsedTimer timer;
+        timer.start();
+        while (m_simulatorOutput.indexOf(text, from) < 0 && timer.elapsed() < Patience) {
+            m_simulator.waitForReadyRead(20);
+            QCoreApplication::processEvents();
+            m_simulatorOutput += m_simulator.readAllStandardOutput();
+        }
+        return m_simulatorOutput.indexOf(text, from) >= 0;
+    }
+
+    // The rest of the simulator's line that starts with the text.
+    QString simulatorLine(const QByteArray &start) const
+    {
+        const int at = m_simulatorOutput.lastIndexOf(start);
+        if (at < 0)
+            return QString();
+        const int end = m_simulatorOutput.indexOf('\n', at);
+        return QString::fromUtf8(m_simulatorOutput.mid(at + start.size(), end < 0 ? -1 : end - at - start.size()));
+    }
+
+    // Controller 1 of the series, started before the tool downloads to it.
+    bool startSimulator()
+    {
+        QStringList arguments{QStringLiteral("--series"), Kor ? QStringLiteral("kor") : QStringLiteral("orvx"),
+                              QStringLiteral("--id"), QString::number(Controller)};
+        if (!Kor)
+            arguments << QStringLiteral("--port") << QString::number(CAlarmSite::NetworkControllerPort);
+        m_simulator.setProcessChannelMode(QProcess::SeparateChannels);
+        m_simulator.start(QStringLiteral(ZYN_APP_DIR "/zyn_controller_sim"), arguments);
+        const QByteArray linkLine = Kor ? "give the server this port: type " : "give the server this address: ";
+        if (!waitForSimulator(linkLine) || !waitForSimulator("the configuration tool downloads to this controller"))
+            return false;
+        m_simulatorLink = simulatorLine(linkLine).section(QLatin1Char(' '), 0, 0);
+        return !m_simulatorLink.isEmpty();
+    }
+
+    // The simulator raises the event of the device on loop 1 at the
+    // address; the code it reports is the one the download gave the device.
+    QString raise(const QString &command, const PlannedDevice &device)
+    {
+        const QByteArray line = QStringLiteral("%1 1/%2").arg(command).arg(device.address).toUtf8();
+        const int from = m_simulatorOutput.size();
+        m_simulator.write(line + '\n');
+        const QByteArray sent = "sent " + command.toUtf8() + " (";
+        if (!waitForSimulator(", loop 1, address " + QByteArray::number(device.address) + " as downloaded", from))
+            return QString();
+        return simulatorLine(sent).section(QStringLiteral("of device "), 1).section(QLatin1Char(','), 0, 0);
     }
 
     void resetController()
     {
-        const QByteArray data = CAlarmSite::controllerEventData(Controller);
-        if (Kor)
-            m_panel.sendFrame(ControllerReset, data);
-        else
-            m_network.sendDatagram(CFakeUdpController::message(ControllerReset, Controller, ++m_sequence, data.left(6)));
+        const int from = m_simulatorOutput.size();
+        m_simulator.write("reset\n");
+        QVERIFY2(waitForSimulator("sent reset", from), m_simulatorOutput.constData());
+    }
+
+    // The code the layout holds for the device: what the client places it under.
+    static QString plannedCode(const PlannedDevice &device)
+    {
+        // The KorSeries' zone-local number is the address.
+        const int zoneLocal = Kor ? device.address : device.zoneLocal.toInt();
+        return CDeviceAddress::layoutNumber(Series, device.zone, zoneLocal, device.type);
+    }
+
+    static PlannedDevice planned(const QString &location)
+    {
+        for (const PlannedDevice &device : Planned) {
+            if (device.location == location)
+                return device;
+        }
+        return PlannedDevice();
     }
 
     // ---- the configuration: the engineer in the tool's window ----
@@ -180,13 +226,14 @@ private:
             settings.setValue("Network/HeartbeatAddress", "127.0.0.1");
         }
         CConfig::instance()->setApplicationFolder(folder.path());
-        CFakeController controller;
-        QVERIFY(controller.bind({8090, 7758, 7759}));
-        controller.setToolFilePort(8092);
         CRecordingMessageSink sink;
 
         MainWindow window;
         fastTransfers(window);
+        // The simulator is a program of its own: its answers take a busy
+        // machine's time, which the fastest scale would not give them.
+        if (auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4)))
+            udp->setTimeScale(0.2);
         QVERIFY(shown(window, {1400, 900}));
 
         whenModal<QWidget>(&window, [](QWidget *dialog) {
@@ -263,12 +310,14 @@ private:
         sink.queueAnswer(0);
         QVERIFY(runCommand(&window, "下载"));
         QCOMPARE(sink.texts().value(0), QString("是否要下载本控制器下全部节点?"));
-        for (const PlannedDevice &device : Planned) {
-            QTRY_VERIFY2_WITH_TIMEOUT(receivedDevice(controller, device.location).address == device.address,
-                                      qPrintable(device.location + ": " + controller.commands().join('\n').right(2000)),
-                                      Patience);
-        }
-        m_received = receivedDevices(controller.commands());
+        // Every step was handed to the link before the command returned: the
+        // download is done when the controller has taken every packet.
+        auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4));
+        QVERIFY(udp);
+        QTRY_VERIFY_WITH_TIMEOUT(udp->pendingPackets() == 0 && !udp->isReplyTimerActive(), 4 * Patience);
+        QVERIFY2(waitForSimulator("defined in all"), m_simulatorOutput.right(2000).constData());
+        for (const QString &text : sink.texts())
+            QVERIFY2(!text.startsWith(QStringLiteral("通讯超时")) && text != CIOUDP::noControllerText(), qPrintable(text));
         CManager::resetWaiter();
         CConfig::instance()->setApplicationFolder(QString());
     }
@@ -286,20 +335,19 @@ private:
         QVERIFY2(QFile::exists(m_site.folder().filePath("Project/Server/config.xml")), output.constData());
     }
 
-    ReceivedDevice received(const QString &location) const
+private slots:
+    void cleanupTestCase()
     {
-        for (const ReceivedDevice &device : m_received) {
-            if (device.description == location)
-                return device;
+        if (m_simulator.state() != QProcess::NotRunning) {
+            m_simulator.kill();
+            m_simulator.waitForFinished(5000);
         }
-        return ReceivedDevice();
     }
 
-private slots:
     void initTestCase()
     {
-        QVERIFY(!Kor || m_panel.isOpen());
         QVERIFY(m_site.prepareFolder());
+        QVERIFY2(startSimulator(), m_simulatorOutput.constData());
         QVERIFY(CFolderCopy::copyDirectory(CTempAppFolder::stagedFolder() + "/devico", m_site.folder().filePath("devico"), true));
         configure();
         if (QTest::currentTestFailed())
@@ -308,11 +356,10 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         if (Kor) {
-            QVERIFY(m_site.addSerialController(Controller, m_panel.portPath()));
+            QVERIFY(m_site.addSerialController(Controller, m_simulatorLink));
         } else {
-            QVERIFY(m_network.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
             QVERIFY(m_site.setServerMode(2));
-            QVERIFY(m_site.addNetworkController(Controller, m_network.commValue()));
+            QVERIFY(m_site.addNetworkController(Controller, m_simulatorLink));
         }
         m_site.watchClientScreen();
         QVERIFY2(m_site.startServer(), qPrintable(m_site.diagnostics()));
@@ -325,19 +372,18 @@ private slots:
     // location, its zone marked, its symbol in alarm, named first.
     void fireLandsOnTheDevicesSymbol()
     {
-        const ReceivedDevice device = received(QStringLiteral("二层机房"));
-        QVERIFY(device.addressing(Series).isValid());
-        raise(FireAlarm, device);
-        QVERIFY2(waitOnScreen([&] { return eventRowsNaming(device.description) > 0; }),
+        const PlannedDevice device = planned(QStringLiteral("二层机房"));
+        const QString code = raise(QStringLiteral("fire"), device);
+        QCOMPARE(code, plannedCode(device));
+        QVERIFY2(waitOnScreen([&] { return eventRowsNaming(device.location) > 0; }),
                  qPrintable(screenText() + m_site.diagnostics()));
-        const QString code = device.addressing(Series).layoutNumber();
         QVERIFY2(waitOnScreen([&] { return symbol(code).value("state").toInt() != 9000 && symbolsInAlarm() == 1; }),
                  qPrintable(code + screenText()));
-        QVERIFY2(eventRowsNaming(m_typeNames.value(device.description)) > 0, qPrintable(screenText()));
+        QVERIFY2(eventRowsNaming(m_typeNames.value(device.location)) > 0, qPrintable(screenText()));
         QVERIFY2(waitOnScreen([&] { return markedZones().size() == 1; }),
                  (QJsonDocument(screen().value("zones").toArray()).toJson(QJsonDocument::Compact) + QJsonDocument(screen().value("symbols").toArray()).toJson(QJsonDocument::Compact)).constData());
         QVERIFY2(markedZones().first().startsWith(QStringLiteral("二层")), qPrintable(screenText()));
-        QVERIFY2(firstAlarmLine().contains(device.description) && firstAlarmLine().contains(code),
+        QVERIFY2(firstAlarmLine().contains(device.location) && firstAlarmLine().contains(code),
                  qPrintable(screenText()));
         QVERIFY(!firstAlarmLine().contains(QStringLiteral("未定义")));
     }
@@ -345,27 +391,27 @@ private slots:
     // The controller restores the device and is reset: nothing stays.
     void restoreAndResetClearEverything()
     {
-        const ReceivedDevice device = received(QStringLiteral("二层机房"));
-        raise(Restored, device);
+        const PlannedDevice device = planned(QStringLiteral("二层机房"));
+        QCOMPARE(raise(QStringLiteral("fault-restore"), device), plannedCode(device));
         resetController();
         QVERIFY2(waitOnScreen([&] {
-                     return eventRowsNaming(device.description) == 0 && symbolsInAlarm() == 0
+                     return eventRowsNaming(device.location) == 0 && symbolsInAlarm() == 0
                             && markedZones().isEmpty();
                  }),
                  qPrintable(screenText() + m_site.diagnostics()));
-        QVERIFY2(!firstAlarmLine().contains(device.description), qPrintable(screenText()));
+        QVERIFY2(!firstAlarmLine().contains(device.location), qPrintable(screenText()));
     }
 
     // A configured device without a symbol: listed with its location, on
     // no picture, and the client carries on.
     void unplacedDeviceIsListedWithoutAPicture()
     {
-        const ReceivedDevice device = received(Unplaced);
-        QVERIFY(device.addressing(Series).isValid());
-        raise(FireAlarm, device);
-        QVERIFY2(waitOnScreen([&] { return eventRowsNaming(device.description) > 0; }),
+        const PlannedDevice device = planned(Unplaced);
+        const QString code = raise(QStringLiteral("fire"), device);
+        QCOMPARE(code, plannedCode(device));
+        QVERIFY2(waitOnScreen([&] { return eventRowsNaming(device.location) > 0; }),
                  qPrintable(screenText() + m_site.diagnostics()));
-        QVERIFY(symbol(device.addressing(Series).layoutNumber()).isEmpty());
+        QVERIFY(symbol(code).isEmpty());
         QCOMPARE(symbolsInAlarm(), 0);
         QVERIFY(m_site.client()->isRunning());
         QVERIFY(m_site.server()->isRunning());

@@ -73,6 +73,7 @@ private slots:
     void separatorsInTextsAreRefused();
     void undoRestoresDatabaseAndView_data();
     void undoRestoresDatabaseAndView();
+    void undoPutsBackEachCellsFirstValue();
     void addingARunOfZones_data();
     void addingARunOfZones();
     void deletedRunLeavesEditsOnTheRightRows();
@@ -388,6 +389,32 @@ void TestManagerZone::undoRestoresDatabaseAndView()
     QCOMPARE(undoState.first()[0].toBool(), true);
     QCOMPARE(undoState.last()[0].toBool(), false);
     QVERIFY(!CGlobal::instance()->isModified());
+}
+
+// Two edits of one cell with a quiet save between them, and another cell of
+// the same row: the undo puts back what each cell held before its first edit.
+void TestManagerZone::undoPutsBackEachCellsFirstValue()
+{
+    CManagerZone manager;
+    manager.getModel(10, 0);
+    manager.beforeUpdate(0, 2, 1);
+    manager.receiveUpdate(QStringLiteral("2-TypeB"), 0, 1, 2);
+    manager.viewModel()->setData(manager.viewModel()->index(0, 2), QStringLiteral("2-TypeB"));
+    tick(manager);
+    QCOMPARE(P::text(QStringLiteral("select PAS from ZoneInfo where id = 1")), QStringLiteral("2"));
+    manager.beforeUpdate(0, 2, 1);
+    manager.receiveUpdate(QStringLiteral("1-TypeA"), 0, 1, 2);
+    manager.viewModel()->setData(manager.viewModel()->index(0, 2), QStringLiteral("1-TypeA"));
+    manager.receiveUpdate(QStringLiteral("000077"), 0, 1, 0);
+    manager.beforeUpdate(0, 0, 1);
+    tick(manager);
+
+    QVERIFY(manager.undo());
+    tick(manager);
+    QCOMPARE(P::text(QStringLiteral("select PAS from ZoneInfo where id = 1")), QStringLiteral("0"));
+    QCOMPARE(P::text(QStringLiteral("select ZoneNo from ZoneInfo where id = 1")), QStringLiteral("000001"));
+    QCOMPARE(cell(manager, 0, 2), QStringLiteral("0-off"));
+    QCOMPARE(cell(manager, 0, 0), QStringLiteral("000001"));
 }
 
 void TestManagerZone::addingARunOfZones_data()

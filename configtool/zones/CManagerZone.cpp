@@ -346,11 +346,28 @@ void CManagerZone::beforeUpdate(int row, int column, int count)
     }
     for (int r = row; query.next(); ++r) {
         const QString value = query.value(0).isNull() ? QString() : query.value(0).toString();
-        const QString old = column >= 2 && column <= 4 ? CZoneTexts::displayText(column, value) : value;
-        m_hashUndo.insert(r, {QString::number(r), QString::number(column), old});
+        keepOldValue(r, column, column >= 2 && column <= 4 ? CZoneTexts::displayText(column, value) : value);
     }
     if (!m_hashUndo.isEmpty())
         emit sendUnDoEvent(true);
+}
+
+// A cell keeps the value it held before its first edit since the last undo:
+// a later capture (after a quiet save, a list stepped through) would hold a
+// value the cell only passed through.  Other cells of the row are kept
+// beside it, never in its place.
+void CManagerZone::keepOldValue(int row, int column, const QString &old)
+{
+    auto kept = m_hashUndo.find(row);
+    if (kept == m_hashUndo.end()) {
+        m_hashUndo.insert(row, {QString::number(row), QString::number(column), old});
+        return;
+    }
+    for (int at = 1; at + 1 < kept->size(); at += 2) {
+        if (kept->at(at) == QString::number(column))
+            return;
+    }
+    *kept << QString::number(column) << old;
 }
 
 bool CManagerZone::checkZoneNumber(QString &text, int row)
@@ -429,7 +446,7 @@ void CManagerZone::dropNameOfClearedZone(int row)
         return;
     auto capture = m_hashUndo.find(row);
     if (capture != m_hashUndo.end() && capture->value(1) == QLatin1String("0"))
-        *capture << QStringLiteral("1") << name;
+        keepOldValue(row, 1, name);
     m_pZoneTable->setValue(row, 1, QString());
     restoreViewCell(row, 1, QString());
     if (ZoneItem *zone = zoneOfRow(row))

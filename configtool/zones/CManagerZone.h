@@ -58,6 +58,7 @@ public:
     void downloadControllerZones(int controllerId);
     // Validates an edited zone number of a view row; may pad or fill the text.
     bool checkZoneNumber(QString &text, int row);
+    void keepOldValue(int row, int column, const QString &old);
 
     // The largest zone count the controller family has.
     static int zoneLimit();

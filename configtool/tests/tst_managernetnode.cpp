@@ -315,10 +315,11 @@ void TestManagerNetNode::undoRestoresTheCapturedValues()
     manager->DataSubmit();
     QCOMPARE(nodeRow(3, 2), QStringLiteral("000000,0,7,40,C,"));
     manager->undo();
-    // Each capture replaces the earlier one of its row: row 2 goes back to B.
+    // Each cell goes back to what it held before its first edit: row 2 to
+    // D2, never to B, a value it only passed through.
     QCOMPARE(nodeRow(3, 1), QStringLiteral("000000,0,7,40,D1,"));
-    QCOMPARE(nodeRow(3, 2), QStringLiteral("000000,0,7,40,B,"));
-    QCOMPARE(cell(*manager, 0, 6) + cell(*manager, 1, 6), QStringLiteral("D1B"));
+    QCOMPARE(nodeRow(3, 2), QStringLiteral("000000,0,7,40,D2,"));
+    QCOMPARE(cell(*manager, 0, 6) + cell(*manager, 1, 6), QStringLiteral("D1D2"));
     QCOMPARE(undoState.last().first().toBool(), false);
 
     // A list captured for card 3 is not applied while another card is shown.

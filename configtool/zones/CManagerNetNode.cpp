@@ -19,6 +19,8 @@
 namespace {
 
 const int kGridColumns = 7;
+// Columns a row can hold undo captures for: the key of a capture is row and column.
+const int kUndoColumns = 64;
 
 using R = CPanelRows;
 
@@ -359,11 +361,18 @@ void CManagerNetNode::beforeUpdate(int row, int column, int count)
         return;
     const QString field = fieldOfColumn(column);
     for (int r = row; r < row + count; ++r) {
+        // Each cell keeps what it held before its first edit since the last
+        // undo, beside the other cells of its row: a later edit of the same
+        // cell (a list stepped through) would keep a value it only passed.
+        const int key = r * kUndoColumns + column;
+        const QStringList kept = m_hashUndo.value(key);
+        if (kept.size() >= 5 && kept[0].toInt() == m_nControllerId && kept[1].toInt() == m_nCurrentCard)
+            continue;
         const QString value = field.isEmpty() || r >= m_pModel->rowCount()
                                   ? QString()
                                   : m_pModel->record(r).value(field).toString();
-        m_hashUndo.insert(r, {QString::number(m_nControllerId), QString::number(m_nCurrentCard), QString::number(r),
-                              QString::number(column), value});
+        m_hashUndo.insert(key, {QString::number(m_nControllerId), QString::number(m_nCurrentCard), QString::number(r),
+                                QString::number(column), value});
     }
     if (!m_hashUndo.isEmpty())
         emit sendUnDoEvent(true);

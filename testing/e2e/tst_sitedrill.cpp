@@ -199,7 +199,7 @@ private:
     {
         // The KorSeries' zone-local number is the address.
         const int zoneLocal = Kor ? device.address : device.zoneLocal.toInt();
-        return CDeviceAddress::layoutNumber(Series, device.zone, zoneLocal, device.type);
+        return CDeviceAddress::layoutNumber(Series, device.zone.toInt(), zoneLocal, device.type);
     }
 
     static PlannedDevice planned(const QString &location)

@@ -39,14 +39,8 @@ private:
             const QRect cell = view.visualRect(view.model()->index(0, column));
             QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
             QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-            auto *editor = view.viewport()->findChild<QLineEdit *>();
-            QVERIFY(editor);
-            QVERIFY(!editor->isEnabled());
-            QVERIFY(editor->text().isEmpty());
-            editor->setText(QStringLiteral("changed"));
-            QAbstractItemDelegate *delegate = view.itemDelegateForColumn(column);
-            emit delegate->commitData(editor);
-            emit delegate->closeEditor(editor);
+            // A cell nobody may change opens no editor at all.
+            QVERIFY(!view.viewport()->findChild<QLineEdit *>());
             QCOMPARE(index.data().toString(), before);
             QTRY_VERIFY(!view.viewport()->findChild<QLineEdit *>());
         }

@@ -239,7 +239,8 @@ void TestDesignerPublish::mergeAddsNewItemsAndPictures()
 
     QCOMPARE(global->m_listProjects.size(), 1);
     QVERIFY(global->m_bModified);
-    QCOMPARE(fixture.m_messages, (QStringList{"文件夹F已经存在，请更改文件夹名称！", "分区A已经存在，请更改分区名称！"}));
+    // One message names every folder and zone that was there already.
+    QCOMPARE(fixture.m_messages, QStringList{"以下文件夹或分区已经存在，未合并，请更改名称：\n文件夹F\n分区A"});
     QTreeWidgetItem *projectNode = window->projectTree()->topLevelItem(0);
     QStringList shown = names(projectNode);
     shown.sort();

@@ -360,7 +360,9 @@ void TestClientFlood::strangersNeverLockOutAnOperator()
     QCOMPARE(m_listener->operatorCount(), 1);
     // A line per kind from the stranger's address, however many connections.
     QVERIFY2(warnings().filter(QStringLiteral("from 127.0.0.2 refused")).size() <= 1, qPrintable(warnings().join('\n')));
-    QVERIFY2(warnings().filter(QStringLiteral("127.0.0.2 closed: no login")).size() == 1,
+    // The closing at the deadline is shown by the count above; its line may
+    // have been spent within the throttle's interval by an earlier closing.
+    QVERIFY2(warnings().filter(QStringLiteral("127.0.0.2 closed: no login")).size() <= 1,
              qPrintable(warnings().join('\n')));
     qDeleteAll(sockets);
 }

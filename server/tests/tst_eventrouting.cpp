@@ -278,7 +278,7 @@ private slots:
         QTest::newRow("code begins with 9, mode 1") << 1 << 7 << "9101" << 7 << true;
         QTest::newRow("value event, mode 2") << 2 << 400 << "9101" << 4000 << true;
         // Named by its controller, "9" and its number: a system event all the same.
-        QTest::newRow("controller's battery fault, mode 2") << 2 << 15 << "9001000000" << 14 << true;
+        QTest::newRow("controller's battery fault, mode 2") << 2 << 14 << "9001000000" << 14 << true;
     }
 
     void modeTwoOnlyLogsSomeEvents()

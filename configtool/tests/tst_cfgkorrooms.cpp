@@ -54,8 +54,8 @@ private slots:
     void clearingAZoneInUseAsksAndTakesItsName_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::newRow("kept") << "No";
-        QTest::newRow("cleared") << "Yes";
+        QTest::newRow("kept") << "否";
+        QTest::newRow("cleared") << "是";
     }
 
     // Zone 000007 of four devices and two formulas: 清除 names what uses it
@@ -90,7 +90,7 @@ private slots:
         QVERIFY(chooseFromCellMenu(zones, 6, 0, "清除"));
         QTRY_VERIFY(box->shown);
         QVERIFY2(box->text.contains("分区000007：4个设备，2条联动公式"), qPrintable(box->text));
-        if (answer == "No") {
+        if (answer == "否") {
             QCOMPARE(zones->model()->index(6, 0).data().toString(), QString("000007"));
             QCOMPARE(value(zoneRow), "000007," + name);
             return;

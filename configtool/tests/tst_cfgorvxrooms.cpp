@@ -141,8 +141,8 @@ private slots:
     void loweringThePanelCountAsksBeforeDeletingDefinitions_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::newRow("kept") << "No";
-        QTest::newRow("deleted") << "Yes";
+        QTest::newRow("kept") << "否";
+        QTest::newRow("deleted") << "是";
     }
 
     // 手动盘1 with two defined LEDs goes from 1 to 0 panels: the engineer is
@@ -162,7 +162,7 @@ private slots:
         QVERIFY(stepCellOnce(boards, 0, 3, Qt::Key_Up));
         QTRY_VERIFY(box->shown);
         QVERIFY2(box->text.contains("手动盘1") && box->text.contains("2个"), qPrintable(box->text));
-        const bool kept = answer == "No";
+        const bool kept = answer == "否";
         QTRY_COMPARE(value("select count(*) from PanelInfo where ControllerID = 1 and PanelType = 3"),
                      QString(kept ? "1" : "0"));
         QCOMPARE(value(defined), QString(kept ? "2" : "0"));
@@ -202,8 +202,8 @@ private slots:
         QTest::addColumn<bool>("definedNode");
         QTest::addColumn<QString>("answer");
         QTest::newRow("nodes without definitions") << false << QString();
-        QTest::newRow("defined node, kept") << true << "No";
-        QTest::newRow("defined node, removed") << true << "Yes";
+        QTest::newRow("defined node, kept") << true << "否";
+        QTest::newRow("defined node, removed") << true << "是";
     }
 
     // A network card put into slot S1 brings 网络节点2; the slot set back to
@@ -246,7 +246,7 @@ private slots:
             QTRY_VERIFY(box->shown);
             QVERIFY2(box->text.contains("网络节点2") && box->text.contains("1个"), qPrintable(box->text));
         }
-        const bool kept = answer == "No";
+        const bool kept = answer == "否";
         QTRY_COMPARE(boards->model()->index(slot, 2).data().toString(), QString(kept ? "联网卡" : "NONE"));
         QCOMPARE(value(cards), QString(kept ? "1" : "0"));
         QCOMPARE(value(nodePanels), QString(kept ? "1" : "0"));

@@ -108,6 +108,11 @@ bool CAlarmSite::addSerialController(int id, const QString &portPath)
     return addController(id, QStringLiteral("serial"), 250, portPath);
 }
 
+bool CAlarmSite::prepareWithNetworkController(const QString &commValue)
+{
+    return prepare() && setServerMode(2) && addNetworkController(NetworkControllerId, commValue);
+}
+
 bool CAlarmSite::addNetworkController(int id, const QString &commValue)
 {
     return addController(id, QStringLiteral("network"), 240, commValue);

@@ -35,6 +35,8 @@ public:
     bool setServerMode(int mode);
     bool addSerialController(int id, const QString &portPath);
     bool addNetworkController(int id, const QString &commValue);
+    // A network site (mode 2) with the UDP controller of that address.
+    bool prepareWithNetworkController(const QString &commValue);
     // How long the next started server lets a controller stay silent.
     void setSilenceLimitSecs(int seconds) { m_silenceLimitSecs = seconds; }
     // A variable of the environment every server started next runs with.

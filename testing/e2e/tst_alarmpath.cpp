@@ -184,9 +184,7 @@ private slots:
         CFakeUdpController controller;
         QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        QVERIFY(site.setServerMode(2));
-        QVERIFY(site.addNetworkController(CAlarmSite::NetworkControllerId, controller.commValue()));
+        QVERIFY(site.prepareWithNetworkController(controller.commValue()));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
 
         CClientSocket link(nullptr, QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
@@ -237,9 +235,7 @@ private slots:
         CFakeUdpController controller;
         QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        QVERIFY(site.setServerMode(2));
-        QVERIFY(site.addNetworkController(CAlarmSite::NetworkControllerId, controller.commValue()));
+        QVERIFY(site.prepareWithNetworkController(controller.commValue()));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
         QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));

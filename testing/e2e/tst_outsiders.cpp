@@ -115,9 +115,7 @@ private slots:
         CFakeUdpController controller;
         QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        QVERIFY(site.setServerMode(2));
-        QVERIFY(site.addNetworkController(CAlarmSite::NetworkControllerId, controller.commValue()));
+        QVERIFY(site.prepareWithNetworkController(controller.commValue()));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         CFakeMonitorClient client;
         QVERIFY2(logIn(client), qPrintable(site.diagnostics()));

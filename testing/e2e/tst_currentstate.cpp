@@ -334,6 +334,9 @@ private slots:
 
         QVERIFY2(waitToHold(live, states), qPrintable(report(live, states)));
         QVERIFY2(CClientView(live.messages()).sentTwice().isEmpty(), qPrintable(report(live, states)));
+        // The server judges its link at a supervision pass, seconds after it
+        // started: the late client's list carries the verdict once there is one.
+        QVERIFY2(QTest::qWaitFor([&] { return linkTold(live); }, Patience), qPrintable(site.diagnostics()));
 
         if (restart == QLatin1String("term"))
             site.killServer();

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVector>
 
@@ -99,6 +100,18 @@ private:
             isOnline;
     };
     RowValues storedValues(int row, const QVector<int> &columns) const;
+    // What the table's rows are built from: the stored columns, found once,
+    // and each zone's name, read once.
+    struct StoredRows
+    {
+        int count = 0;
+        QVector<int> columns;
+        QSqlQuery zoneQuery;
+        QHash<QString, QString> zones;
+    };
+    StoredRows storedRows() const;
+    // The row as stored; past the stored rows, an empty one.
+    QList<QStandardItem *> storedRowItems(int row, StoredRows &rows);
     // zones caches the descriptions the build has read so far.
     QList<QStandardItem *> rowItems(const RowValues &values, int row, QSqlQuery *zoneQuery,
                                     QHash<QString, QString> *zones);

@@ -233,20 +233,11 @@ void CManagerDevice::showStoredRow(int row)
 {
     if (row < 0 || row >= m_pViewModel->rowCount())
         return;
-    const int stored = m_pModel->rowCount();
-    QVector<int> columns;
-    const QSqlRecord fields = m_pModel->record();
-    for (const char *name : {"loopid", "devonecode", "ZoneNo", "ZoneLocalNo", "devicetype", "config3", "config4",
-                             "PASProperty", "PanelNo", "Description", "IsOnline"})
-        columns << fields.indexOf(QLatin1String(name));
-    QSqlQuery zoneQuery;
-    zoneQuery.prepare(QStringLiteral("select description,zoneno from zoneinfo where zoneno = ?"));
-    QHash<QString, QString> zones;
-    const QList<QStandardItem *> items =
-        rowItems(row < stored ? storedValues(row, columns) : RowValues(), -1, &zoneQuery, &zones);
+    StoredRows rows = storedRows();
+    const QList<QStandardItem *> items = storedRowItems(row, rows);
     for (int column = 0; column < items.size(); ++column)
         m_pViewModel->setItem(row, column, items.at(column));
-    if (row < stored)
+    if (row < rows.count)
         dropQueuedReset(m_pModel->record(row));
 }
 

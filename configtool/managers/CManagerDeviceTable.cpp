@@ -112,22 +112,31 @@ QAbstractItemModel *CManagerDevice::getModel(int loopId, int controllerId)
     if (m_nDevicesPerLoop == 0)
         m_nDevicesPerLoop = kDefaultDevicesPerLoop;
 
-    const int stored = m_pModel->rowCount();
-    QVector<int> columns;
-    const QSqlRecord fields = m_pModel->record();
-    for (const char *name : {"loopid", "devonecode", "ZoneNo", "ZoneLocalNo", "devicetype", "config3", "config4",
-                             "PASProperty", "PanelNo", "Description", "IsOnline"})
-        columns << fields.indexOf(QLatin1String(name));
-    QSqlQuery zoneQuery;
-    zoneQuery.prepare(QStringLiteral("select description,zoneno from zoneinfo where zoneno = ?"));
-    QHash<QString, QString> zones;
+    StoredRows rows = storedRows();
     // The rows go in before the proxy watches the table: one reset instead
     // of one insertion per row.
     for (int row = 0; row < m_nDevicesPerLoop; ++row)
-        m_pViewModel->appendRow(
-            rowItems(row < stored ? storedValues(row, columns) : RowValues(), row, &zoneQuery, &zones));
+        m_pViewModel->appendRow(storedRowItems(row, rows));
     proxy->setSourceModel(m_pViewModel);
     return proxy;
+}
+
+CManagerDevice::StoredRows CManagerDevice::storedRows() const
+{
+    StoredRows rows;
+    rows.count = m_pModel->rowCount();
+    const QSqlRecord fields = m_pModel->record();
+    for (const char *name : {"loopid", "devonecode", "ZoneNo", "ZoneLocalNo", "devicetype", "config3", "config4",
+                             "PASProperty", "PanelNo", "Description", "IsOnline"})
+        rows.columns << fields.indexOf(QLatin1String(name));
+    rows.zoneQuery.prepare(QStringLiteral("select description,zoneno from zoneinfo where zoneno = ?"));
+    return rows;
+}
+
+QList<QStandardItem *> CManagerDevice::storedRowItems(int row, StoredRows &rows)
+{
+    const RowValues values = row < rows.count ? storedValues(row, rows.columns) : RowValues();
+    return rowItems(values, row, &rows.zoneQuery, &rows.zones);
 }
 
 CManagerDevice::RowValues CManagerDevice::storedValues(int row, const QVector<int> &columns) const

@@ -24,6 +24,13 @@ struct EventCatalogEntry
 class CEventCatalog
 {
 public:
+    // A controller's link lost (odd property) or back (even): the server
+    // reports it under this code, which the catalogue files under the group
+    // and event number of the same value.
+    static constexpr qint32 LinkEventCode = 17;
+    static constexpr qint32 LinkStateGroup = 17;
+    static constexpr qint32 LinkStateNumber = 17;
+
     // An empty folder means the application folder.
     explicit CEventCatalog(const QString &folder = QString());
 

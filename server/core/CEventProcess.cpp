@@ -22,9 +22,9 @@ const int kSendsPerLogFlush = 10;
 const qint32 kValueEventNumber = 4000;
 const qint32 kCode8Number = 8;
 const qint32 kGroup15List = 15;
-const qint32 kLinkStateGroup = 17;
+const qint32 kLinkStateGroup = CEventCatalog::LinkStateGroup;
 // The list of link-state events, whose waiting restorations a reset releases.
-const qint32 kLinkStateNumber = 17;
+const qint32 kLinkStateNumber = CEventCatalog::LinkStateNumber;
 const qint32 kFireGroup = 1;
 int s_defaultPacingMs = 100;
 

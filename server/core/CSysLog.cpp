@@ -14,7 +14,6 @@
 #include <QtDebug>
 
 namespace {
-const qint32 kLinkStateGroup = 17;
 // Starts the detail after the readable line: a character no part of the
 // line holds, and which the detail's JSON always escapes.
 const char kDetailSeparator = '\t';
@@ -61,7 +60,7 @@ bool CSysLog::canCommit() const
 QString CSysLog::nameFor(const CEvent &event)
 {
     const EventCatalogEntry entry = eventCatalog ? eventCatalog->entry(event.eventCode) : EventCatalogEntry();
-    if (entry.group != kLinkStateGroup)
+    if (entry.group != CEventCatalog::LinkStateGroup)
         return entry.name;
     if (!event.eventName.isEmpty())
         return event.eventName;

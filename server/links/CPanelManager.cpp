@@ -13,7 +13,7 @@
 #include <QTimerEvent>
 
 namespace {
-const qint32 kLinkEventCode = 17;
+const qint32 kLinkEventCode = CEventCatalog::LinkEventCode;
 qint64 s_defaultSilenceLimitSecs = 70;
 int s_defaultReopenMs = 10000;
 const qint32 kLinkNormal = 0;

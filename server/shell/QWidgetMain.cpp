@@ -57,14 +57,12 @@ QString rowCountTip(int rows)
     return QWidgetMain::tr("总行数:") + QString::number(rows);
 }
 
-const qint32 kLinkStateGroup = 17;
-
 // A link's state carries the words the clients are told ("通讯正常",
 // "通讯超时", "通讯故障"); the catalogue has one name for all of them.
 bool isNamedLinkState(const CEvent &event)
 {
     return !event.eventName.isEmpty() && eventCatalog
-           && eventCatalog->entry(event.eventCode).group == kLinkStateGroup;
+           && eventCatalog->entry(event.eventCode).group == CEventCatalog::LinkStateGroup;
 }
 } // namespace
 

@@ -173,6 +173,7 @@ private:
     void clearFilters();
     void setZoom(double factor);
     void uncheckTools(QAction *except);
+    void takeZoomTool(QAction *zoom, const QPixmap &cursor);
     CItemView *currentItem() const;
     // Makes a tree node current for the window and the canvas.
     void setCurrentNode(QTreeWidgetItem *node);

@@ -136,23 +136,18 @@ void MainWindow::actionSlotZoneDrag()
 
 void MainWindow::actionSlotZoneZoomIn()
 {
-    QAction *zoom = action(QStringLiteral("actionZoneZIN"));
-    if (!requireCurrentItem()) {
-        uncheckTools(nullptr);
-        return;
-    }
-    m_pView->setDragMode(QGraphicsView::RubberBandDrag);
-    if (zoom->isChecked()) {
-        uncheckTools(zoom);
-        m_pView->viewport()->setCursor(QCursor(m_pView->m_pixZoomIn));
-    } else {
-        m_pView->viewport()->setCursor(Qt::ArrowCursor);
-    }
+    takeZoomTool(action(QStringLiteral("actionZoneZIN")), m_pView->m_pixZoomIn);
 }
 
 void MainWindow::actionSlotZoneZoomOut()
 {
-    QAction *zoom = action(QStringLiteral("actionZoneZOUT"));
+    takeZoomTool(action(QStringLiteral("actionZoneZOUT")), m_pView->m_pixZoomOut);
+}
+
+// A zoom tool checked is the only tool checked, its magnifier the cursor;
+// unchecked, the plain cursor is back.
+void MainWindow::takeZoomTool(QAction *zoom, const QPixmap &cursor)
+{
     if (!requireCurrentItem()) {
         uncheckTools(nullptr);
         return;
@@ -160,7 +155,7 @@ void MainWindow::actionSlotZoneZoomOut()
     m_pView->setDragMode(QGraphicsView::RubberBandDrag);
     if (zoom->isChecked()) {
         uncheckTools(zoom);
-        m_pView->viewport()->setCursor(QCursor(m_pView->m_pixZoomOut));
+        m_pView->viewport()->setCursor(QCursor(cursor));
     } else {
         m_pView->viewport()->setCursor(Qt::ArrowCursor);
     }

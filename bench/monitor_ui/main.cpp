@@ -8,6 +8,7 @@
 // --quick: 10 zones of 20 devices.
 
 #include "BenchChecks.h"
+#include "CMessageSink.h"
 #include "CProject.h"
 #include "CSysConfig.h"
 #include "CUserLogin.h"
@@ -235,10 +236,21 @@ int main(int argc, char *argv[])
             answer.password = password;
             return answer;
         });
+        // A box waits for a person (the guard of a client already running on
+        // this machine, for one): the bench names it and goes on.
+        CMessageSink::setHandler([&checks](const CMessageSink::Message &message) {
+            checks.expect(false, QStringLiteral("unexpected box: ") + message.text);
+            return message.defaultButton;
+        });
+        bool quit = false;
+        MainWindow::setExitFunction([&checks, &quit](int code) {
+            quit = true;
+            checks.expect(false, QStringLiteral("the main window quit at its start, exit code %1").arg(code));
+        });
         timer.start();
         MainWindow window(nullptr, folder.path());
         QSignalSpy finished(&window, &MainWindow::startupFinished);
-        checks.expect(finished.wait(120000), QStringLiteral("the main window did not finish its start-up"));
+        checks.expect(quit || finished.wait(120000), QStringLiteral("the main window did not finish its start-up"));
         windowNs = timer.nsecsElapsed();
     }
     const qint64 windowPeak = peakKiB();

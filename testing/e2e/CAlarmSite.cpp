@@ -13,6 +13,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 // Devices of the published project: controller 3, loop 1, addresses 2 and 3,
 // coded as the controller reports them (see deviceEventData).
@@ -140,6 +142,10 @@ bool CAlarmSite::startServer()
 {
     if (m_server)
         m_serverOutput += m_server->output();
+    // The earlier run, stopped, gives its ports back.
+    m_server.reset();
+    if (!portsFree(serverPorts(), "server"))
+        return false;
     m_server.reset(new CProgramRun(m_folder, QStringLiteral("ZynServer")));
     if (m_silenceLimitSecs > 0)
         m_server->setEnvironment(QStringLiteral("ZYN_SILENCE_LIMIT_SECS"), QString::number(m_silenceLimitSecs));
@@ -153,6 +159,9 @@ bool CAlarmSite::startServer()
 bool CAlarmSite::startClient()
 {
     if (!m_folder.copyFromStaged(QStringLiteral("ZynFireClient")))
+        return false;
+    m_client.reset();
+    if (!portsFree({SystemPorts::clientGuard}, "client"))
         return false;
     m_client.reset(new CProgramRun(m_folder, QStringLiteral("ZynFireClient")));
     // The operator of the site's accounts file logs in at every prompt.
@@ -179,12 +188,30 @@ void CAlarmSite::killServerHard()
     m_server->kill();
 }
 
+QList<quint16> CAlarmSite::serverPorts()
+{
+    return {SystemPorts::instanceGuard, SystemPorts::remoteCentre, SystemPorts::remoteQuery,
+            SystemPorts::clientProtocol};
+}
+
 bool CAlarmSite::serverPortsHeld()
 {
-    for (quint16 port : {SystemPorts::instanceGuard, SystemPorts::remoteCentre, SystemPorts::remoteQuery,
-                         SystemPorts::clientProtocol}) {
-        if (!CPortProbe::isListening(port))
+    const QList<quint16> ports = serverPorts();
+    return std::all_of(ports.cbegin(), ports.cend(), [](quint16 port) { return CPortProbe::isListening(port); });
+}
+
+// Another program on the site's fixed ports (a second drill or bench run at
+// the same time) would answer in this site's place: the run stops here,
+// saying so, instead of timing what the stranger does.
+bool CAlarmSite::portsFree(const QList<quint16> &ports, const char *program)
+{
+    for (quint16 port : ports) {
+        if (CPortProbe::isListening(port)) {
+            m_serverOutput += QByteArray("\nthe ") + program + " was not started: port " + QByteArray::number(port)
+                              + " is held by another program on this machine\n";
+            qWarning("The %s was not started: port %u is held by another program", program, unsigned(port));
             return false;
+        }
     }
     return true;
 }

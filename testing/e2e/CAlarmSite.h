@@ -62,6 +62,7 @@ public:
     QList<QPair<QString, QString>> runLog() const;
     QStringList runLogActions() const;
     static bool serverPortsHeld();
+    static QList<quint16> serverPorts();
 
     // A frame of the serial series for a device event: panel, loop,
     // address, device type and time as the controller sends them.
@@ -79,6 +80,7 @@ public:
     QString diagnostics();
 
 private:
+    bool portsFree(const QList<quint16> &ports, const char *program);
     QList<QStringList> readRows(const QString &file, const QString &statement) const;
     bool addController(int id, const QString &name, int type, const QString &commValue);
 

@@ -7,7 +7,10 @@
 #   scripts/walk-site.sh [folder]      default folder: build/site-walk
 #
 # The pictures land in <folder>/kor and <folder>/orvx, numbered in the order
-# of the steps.  Exits non-zero when a drill failed.
+# of the steps.  Xvfb, xdotool (a person's clicks on the server's window) and
+# a font with Chinese glyphs come with the build's packages.  The drills use
+# the site ports of the other end-to-end tests: run it while none of them
+# runs.  Exits non-zero when a drill failed.
 source "$(dirname "$0")/common.sh"
 
 shots="${1:-$ZYN_BUILD/site-walk}"

@@ -55,26 +55,42 @@ inline bool take(const QString &name, const std::function<bool()> &onScreen = {}
     return true;
 }
 
-// Raises the shown window of another program (found by its program name)
-// and clicks at the point of that window, as a person brings it forward or
-// picks one of its tabs. Only when pictures are wanted; needs xdotool.
-inline bool click(const QString &program, const QPoint &at)
+// A person's mouse and keyboard on the windows of other programs, through
+// xdotool: its arguments, run only when pictures are wanted.
+inline bool xdotool(const QStringList &arguments)
 {
     if (!wanted())
         return true;
-    QProcess xdotool;
-    xdotool.setProcessChannelMode(QProcess::MergedChannels);
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                   QStringLiteral("--classname"), program, QStringLiteral("windowraise"), QStringLiteral("%1"),
-                   QStringLiteral("mousemove"), QStringLiteral("--window"), QStringLiteral("%1"),
-                   QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
-    if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0) {
-        qWarning("no click on %s: %s", qPrintable(program), xdotool.readAll().constData());
-        xdotool.kill();
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(10000) || tool.exitCode() != 0) {
+        qWarning("xdotool %s: %s", qPrintable(arguments.join(QLatin1Char(' '))), tool.readAll().constData());
+        tool.kill();
         return false;
     }
     return true;
+}
+
+// Raises the shown window of another program (found by its program name)
+// and clicks at the point of that window, as a person brings it forward or
+// picks one of its tabs.
+inline bool click(const QString &program, const QPoint &at)
+{
+    return xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--classname"), program, QStringLiteral("windowraise"), QStringLiteral("%1"),
+                    QStringLiteral("mousemove"), QStringLiteral("--window"), QStringLiteral("%1"),
+                    QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Types the text into the prompt of that title once it shows and presses
+// Enter. The keys go to the focused window alone: chained to the search
+// they would be sent to every window it found.
+inline bool answer(const QString &title, const QString &text)
+{
+    return xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--name"), title, QStringLiteral("windowfocus"), QStringLiteral("%1")})
+           && xdotool({QStringLiteral("type"), text}) && xdotool({QStringLiteral("key"), QStringLiteral("Return")});
 }
 
 } // namespace DrillShots

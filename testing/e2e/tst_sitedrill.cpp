@@ -415,8 +415,11 @@ private slots:
         QVERIFY2(m_site.startServer(), qPrintable(m_site.diagnostics()));
         // The server's window shows the controller's link once it is up.
         QVERIFY(shoot("server-link", [&] { return waitForSimulator("the server answers: the link is up", beforeServer); }));
-        // The link's state is listed on the server's third tab, 日志信息.
+        // The link's state is listed on the server's third tab, 日志信息,
+        // which in mode 2 asks for the operator password first.
         QVERIFY(DrillShots::click(QStringLiteral("ZynServer"), QPoint(276, 27)));
+        if (!Kor)
+            QVERIFY(DrillShots::answer(QStringLiteral("密码验证"), QStringLiteral("qzw")));
         QVERIFY(shoot("server-log", [this] { return serverJudgedLink(); }));
         QVERIFY2(m_site.startClient(), qPrintable(m_site.diagnostics()));
         QVERIFY2(waitOnScreen([this] { return !screen().value("symbols").toArray().isEmpty(); }),

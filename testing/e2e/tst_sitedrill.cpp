@@ -425,6 +425,9 @@ private slots:
         QVERIFY2(waitOnScreen([this] { return !screen().value("symbols").toArray().isEmpty(); }),
                  qPrintable(screenText() + m_site.diagnostics()));
         QVERIFY(shoot("client-logged-in"));
+        // The operator opens the first floor's picture from the tree.
+        QVERIFY(DrillShots::click(QStringLiteral("ZynFireClient"), QPoint(86, 140)));
+        QVERIFY(shoot("client-picture"));
     }
 
     // The fire of a placed device past address 99: listed with its type and

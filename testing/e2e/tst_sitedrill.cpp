@@ -55,6 +55,13 @@ const QList<PlannedDevice> Planned = {
     {7, QStringLiteral("000002"), QStringLiteral("03"), Kor ? 23 : 1, QStringLiteral("二层库房")},
 };
 const QString Unplaced = QStringLiteral("二层库房");
+// Where a person clicks on the other programs' windows at their default size
+// and font, for the pictures of the walk: the server's log tab, the first
+// picture in the client's tree.
+const QPoint ServerLogTab(276, 27);
+const QPoint ClientFirstPicture(86, 140);
+// The server's operator password in the site's accounts file.
+const QString OperatorPassword = QStringLiteral("qzw");
 } // namespace
 
 // A site of one series built as its engineers build it: the project in the
@@ -417,16 +424,16 @@ private slots:
         QVERIFY(shoot("server-link", [&] { return waitForSimulator("the server answers: the link is up", beforeServer); }));
         // The link's state is listed on the server's third tab, 日志信息,
         // which in mode 2 asks for the operator password first.
-        QVERIFY(DrillShots::click(QStringLiteral("ZynServer"), QPoint(276, 27)));
+        QVERIFY(DrillShots::click(QStringLiteral("ZynServer"), ServerLogTab));
         if (!Kor)
-            QVERIFY(DrillShots::answer(QStringLiteral("密码验证"), QStringLiteral("qzw")));
+            QVERIFY(DrillShots::answer(QStringLiteral("密码验证"), OperatorPassword));
         QVERIFY(shoot("server-log", [this] { return serverJudgedLink(); }));
         QVERIFY2(m_site.startClient(), qPrintable(m_site.diagnostics()));
         QVERIFY2(waitOnScreen([this] { return !screen().value("symbols").toArray().isEmpty(); }),
                  qPrintable(screenText() + m_site.diagnostics()));
         QVERIFY(shoot("client-logged-in"));
         // The operator opens the first floor's picture from the tree.
-        QVERIFY(DrillShots::click(QStringLiteral("ZynFireClient"), QPoint(86, 140)));
+        QVERIFY(DrillShots::click(QStringLiteral("ZynFireClient"), ClientFirstPicture));
         QVERIFY(shoot("client-picture"));
     }
 

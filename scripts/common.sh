@@ -9,6 +9,7 @@ ZYN_PACKAGES=(
     qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5sql5-odbc odbc-mdbtools
     libqt5svg5-dev libqt5serialport5-dev libqt5charts5-dev qtmultimedia5-dev
     qttools5-dev qttools5-dev-tools qt5-assistant libxlsxwriter-dev qttranslations5-l10n
+    xvfb xauth xdotool fonts-wqy-zenhei
 )
 
 zyn_install_missing() {

@@ -169,6 +169,8 @@ bool CAlarmSite::startClient()
     m_client->setEnvironment(QStringLiteral("ZYN_LOGIN_PASSWORD"), QStringLiteral("pw"));
     if (m_watchScreen)
         m_client->setEnvironment(QStringLiteral("ZYN_SCREEN_REPORT"), m_folder.filePath(QStringLiteral("screen.json")));
+    for (auto variable = m_clientEnvironment.cbegin(); variable != m_clientEnvironment.cend(); ++variable)
+        m_client->setEnvironment(variable.key(), variable.value());
     if (!m_client->start())
         return false;
     return m_client->waitUntil([] { return CPortProbe::isListening(SystemPorts::clientGuard); }, 30000) && m_client->isRunning();

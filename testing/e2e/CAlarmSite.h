@@ -41,6 +41,8 @@ public:
     void setSilenceLimitSecs(int seconds) { m_silenceLimitSecs = seconds; }
     // A variable of the environment every server started next runs with.
     void setServerEnvironment(const QString &name, const QString &value) { m_serverEnvironment[name] = value; }
+    // A variable of the environment every client started next runs with.
+    void setClientEnvironment(const QString &name, const QString &value) { m_clientEnvironment[name] = value; }
 
     // The next started client writes what its operator sees into
     // screen.json of the folder (see ClientScreenReportAtStart.cpp).
@@ -90,5 +92,6 @@ private:
     QByteArray m_serverOutput;
     int m_silenceLimitSecs = 0;
     QMap<QString, QString> m_serverEnvironment;
+    QMap<QString, QString> m_clientEnvironment;
     bool m_watchScreen = false;
 };

@@ -4,6 +4,7 @@
 // its engineer does, and the reading of what the fake controller received.
 #include "CDeviceAddress.h"
 #include "CFakeController.h"
+#include "DrillShots.h"
 #include "WindowJourney.h"
 
 #include <QProcess>
@@ -63,13 +64,17 @@ inline ReceivedDevice receivedDevice(const CFakeController &controller, const QS
 }
 
 // Runs the layout step (SiteLayoutMain.cpp) and returns its output; the
-// exit code goes to *code.
-inline QByteArray runLayoutStep(const QStringList &arguments, int *code)
+// exit code goes to *code. A drill that keeps pictures of its steps has the
+// designer's window on its own screen and names the picture it leaves.
+inline QByteArray runLayoutStep(const QStringList &arguments, int *code, const QString &shotName = QString())
 {
     QProcess step;
     step.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (DrillShots::wanted())
+        environment.insert(QStringLiteral("ZYN_DRILL_SHOT_NAME"), shotName);
+    else
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     step.setProcessEnvironment(environment);
     step.start(QStringLiteral(ZYN_SITE_LAYOUT), arguments);
     if (!step.waitForFinished(120000)) {

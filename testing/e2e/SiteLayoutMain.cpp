@@ -16,6 +16,7 @@
 #include "CGlobal.h"
 #include "CMessageSink.h"
 #include "CommandClicks.h"
+#include "DrillShots.h"
 #include "InputMethodTyping.h"
 #include "MainWindow.h"
 
@@ -152,6 +153,14 @@ bool run(const QStringList &arguments)
         return fail(QStringLiteral("no save button"));
     if (!CommandClicks::chooseFromDropDown(&window, QStringLiteral("工程管理"), QStringLiteral("发布工程")))
         return fail(QStringLiteral("no publish entry"));
+    // A drill keeping pictures of its steps names the one of the published layout.
+    const QString shot = qEnvironmentVariable("ZYN_DRILL_SHOT_NAME");
+    const auto picturePlaced = [&window] {
+        QGraphicsScene *shown = window.currentScene();
+        return shown && shown != window.placeholderScene() && !shown->items().isEmpty();
+    };
+    if (!shot.isEmpty() && !DrillShots::take(shot, picturePlaced))
+        return fail(QStringLiteral("no picture of the published layout"));
     return true;
 }
 

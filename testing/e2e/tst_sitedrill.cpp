@@ -7,6 +7,7 @@
 #include "CManager.h"
 #include "CRecordingMessageSink.h"
 #include "DialogDBPassWord.h"
+#include "DrillShots.h"
 #include "MainWindow.h"
 #include "SiteJourney.h"
 
@@ -54,6 +55,13 @@ const QList<PlannedDevice> Planned = {
     {7, QStringLiteral("000002"), QStringLiteral("03"), Kor ? 23 : 1, QStringLiteral("二层库房")},
 };
 const QString Unplaced = QStringLiteral("二层库房");
+// Where a person clicks on the other programs' windows at their default size
+// and font, for the pictures of the walk: the server's log tab, the first
+// picture in the client's tree.
+const QPoint ServerLogTab(276, 27);
+const QPoint ClientFirstPicture(86, 140);
+// The server's operator password in the site's accounts file.
+const QString OperatorPassword = QStringLiteral("qzw");
 } // namespace
 
 // A site of one series built as its engineers build it: the project in the
@@ -77,8 +85,35 @@ private:
     QString m_projectFolder;
     // The type name each device's type cell showed, by location text.
     QHash<QString, QString> m_typeNames;
+    int m_shots = 0;
+
+    // The next picture of the walk, numbered in the order of the steps:
+    // "kor-03-zones".
+    QString shotName(const QString &step)
+    {
+        return QStringLiteral("%1-%2-%3").arg(SeriesWord.toLower()).arg(++m_shots, 2, 10, QLatin1Char('0')).arg(step);
+    }
+
+    bool shoot(const QString &step, const std::function<bool()> &onScreen = {})
+    {
+        return DrillShots::take(shotName(step), onScreen, Patience);
+    }
 
     QJsonObject screen() const { return m_site.clientScreen(); }
+
+    // The server's daily log names the controller's link once the server
+    // has judged it, which its log tab then lists.
+    bool serverJudgedLink() const
+    {
+        const QDir logs(m_site.folder().filePath(QStringLiteral("Log")));
+        const QByteArray verdict = "Controller " + QByteArray::number(Controller) + " link: ";
+        for (const QFileInfo &day : logs.entryInfoList({QStringLiteral("log-*.txt")}, QDir::Files)) {
+            QFile log(day.filePath());
+            if (log.open(QIODevice::ReadOnly) && log.readAll().contains(verdict))
+                return true;
+        }
+        return false;
+    }
 
     QString screenText() const { return QString::fromUtf8(QJsonDocument(screen()).toJson()); }
 
@@ -258,10 +293,12 @@ private:
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
         QVERIFY(stepTo(dialog->findChild<QComboBox *>("cmbType"), Model));
+        QVERIFY(shoot("add-controller", [dialog] { return dialog->isVisible(); }));
         QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
         QTRY_VERIFY(!window.treeView()->findChild<Addcntdialog *>());
         const QModelIndex controllerNode = child(window, projectNode(window), "1-");
         QVERIFY(controllerNode.isValid());
+        QVERIFY(shoot("project-controller"));
 
         // Slot L1/L2 takes a loop card.
         const QModelIndex loops = child(window, controllerNode, "回路");
@@ -271,6 +308,16 @@ private:
         if (!child(window, loops, "回路1").isValid())
             QVERIFY(chooseInCell(boards, 0, 2, Kor ? QStringLiteral("回路卡") : QStringLiteral("单回路")));
         QTRY_VERIFY(child(window, loops, "回路1").isValid());
+        // The loops show under 回路 once it is opened, as the arrow key opens it.
+        QTest::keyClick(window.treeView(), Qt::Key_Right);
+        QVERIFY(shoot("loop-card", [&] { return window.treeView()->isExpanded(loops); }));
+
+        // The zones the project was made with, numbered.
+        QVERIFY(clickNode(window.treeView(), child(window, projectNode(window), "分区")));
+        QVERIFY(shoot("zones", [&window] {
+            auto *zones = window.definitionView(BranchZone);
+            return zones && zones->isVisible();
+        }));
 
         // The devices of loop 1: zone, type and location text in their cells.
         QVERIFY(clickNode(window.treeView(), child(window, loops, "回路1")));
@@ -303,6 +350,9 @@ private:
             QTRY_COMPARE_WITH_TIMEOUT(storedRow(), device.location + "|" + device.zone, 10000);
         }
         QVERIFY(CommandClicks::chooseFromDropDown(&window, "工程管理", "保存工程"));
+        // Back to the first rows, as a person reads the loop from the top.
+        QTest::keyClick(devices, Qt::Key_Home, Qt::ControlModifier);
+        QVERIFY(shoot("loop-devices", [devices] { return devices->indexAt(QPoint(1, 1)).row() == 0; }));
 
         // The controller node's own download.
         QVERIFY(clickNode(window.treeView(), controllerNode));
@@ -318,6 +368,7 @@ private:
         QVERIFY2(waitForSimulator("defined in all"), m_simulatorOutput.right(2000).constData());
         for (const QString &text : sink.texts())
             QVERIFY2(!text.startsWith(QStringLiteral("通讯超时")) && text != CIOUDP::noControllerText(), qPrintable(text));
+        QVERIFY(shoot("download-done"));
         CManager::resetWaiter();
         CConfig::instance()->setApplicationFolder(QString());
     }
@@ -329,7 +380,7 @@ private:
         int code = 0;
         const QByteArray output = runLayoutStep({m_site.folder().path(), m_projectFolder, Unplaced,
                                                  QStringLiteral("一层=000001"), QStringLiteral("二层=000002")},
-                                                &code);
+                                                &code, shotName(QStringLiteral("designer-published")));
         QVERIFY2(code == 0, output.constData());
         QVERIFY2(QFile::exists(m_site.folder().filePath("Project/Client/config.xml")), output.constData());
         QVERIFY2(QFile::exists(m_site.folder().filePath("Project/Server/config.xml")), output.constData());
@@ -362,10 +413,28 @@ private slots:
             QVERIFY(m_site.addNetworkController(Controller, m_simulatorLink));
         }
         m_site.watchClientScreen();
+        if (DrillShots::wanted()) {
+            // The programs show their windows on the drill's own screen.
+            m_site.setServerEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+            m_site.setClientEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+        }
+        const int beforeServer = m_simulatorOutput.size();
         QVERIFY2(m_site.startServer(), qPrintable(m_site.diagnostics()));
+        // The server's window shows the controller's link once it is up.
+        QVERIFY(shoot("server-link", [&] { return waitForSimulator("the server answers: the link is up", beforeServer); }));
+        // The link's state is listed on the server's third tab, 日志信息,
+        // which in mode 2 asks for the operator password first.
+        QVERIFY(DrillShots::click(QStringLiteral("ZynServer"), ServerLogTab));
+        if (!Kor)
+            QVERIFY(DrillShots::answer(QStringLiteral("密码验证"), OperatorPassword));
+        QVERIFY(shoot("server-log", [this] { return serverJudgedLink(); }));
         QVERIFY2(m_site.startClient(), qPrintable(m_site.diagnostics()));
         QVERIFY2(waitOnScreen([this] { return !screen().value("symbols").toArray().isEmpty(); }),
                  qPrintable(screenText() + m_site.diagnostics()));
+        QVERIFY(shoot("client-logged-in"));
+        // The operator opens the first floor's picture from the tree.
+        QVERIFY(DrillShots::click(QStringLiteral("ZynFireClient"), ClientFirstPicture));
+        QVERIFY(shoot("client-picture"));
     }
 
     // The fire of a placed device past address 99: listed with its type and
@@ -386,6 +455,7 @@ private slots:
         QVERIFY2(firstAlarmLine().contains(device.location) && firstAlarmLine().contains(code),
                  qPrintable(screenText()));
         QVERIFY(!firstAlarmLine().contains(QStringLiteral("未定义")));
+        QVERIFY(shoot("fire-on-symbol"));
     }
 
     // The controller restores the device and is reset: nothing stays.
@@ -400,6 +470,7 @@ private slots:
                  }),
                  qPrintable(screenText() + m_site.diagnostics()));
         QVERIFY2(!firstAlarmLine().contains(device.location), qPrintable(screenText()));
+        QVERIFY(shoot("restored-reset"));
     }
 
     // A configured device without a symbol: listed with its location, on
@@ -415,6 +486,7 @@ private slots:
         QCOMPARE(symbolsInAlarm(), 0);
         QVERIFY(m_site.client()->isRunning());
         QVERIFY(m_site.server()->isRunning());
+        QVERIFY(shoot("unplaced-fire"));
     }
 };
 

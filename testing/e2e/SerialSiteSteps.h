@@ -19,6 +19,9 @@ inline const QByteArray SerialAck = QByteArray::fromHex("7e010202014d1856");
 constexpr quint8 FireAlarm = 2;
 constexpr quint8 Fault = 7;
 constexpr quint8 TimeRequest = 0;
+// The event numbers the clients are sent for a fire alarm and a fault.
+constexpr int FireNumber = 1;
+constexpr int FaultNumber = 7;
 // Run-log texts of the client: the event catalogue's names of a fire alarm
 // and a fault, the system user's login and the links' states.
 inline const QString FireAction = QStringLiteral("火警");

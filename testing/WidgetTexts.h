@@ -1,6 +1,6 @@
 #pragma once
 
-// The texts a list-like widget offers, in its order, as the operator reads them.
+// The texts a list-like widget offers, in its order, as a person reads them.
 #include <QComboBox>
 #include <QListWidget>
 #include <QStringList>

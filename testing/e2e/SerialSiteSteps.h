@@ -69,6 +69,19 @@ inline bool waitUntilServerAnswers(CFakeSerialController &controller, int patien
     return controller.frames().size() > before;
 }
 
+// The server (re)started and answering the controller.
+inline bool startServerAnswering(CAlarmSite &site, CFakeSerialController &controller, int patienceMs)
+{
+    return site.startServer() && waitUntilServerAnswers(controller, patienceMs);
+}
+
+// The server sends its paced events almost at once: for a drill that
+// waits for what the clients are told, not for the site's pace.
+inline void paceQuickly(CAlarmSite &site)
+{
+    site.setServerEnvironment(QStringLiteral("ZYN_PACING_MS"), QStringLiteral("2"));
+}
+
 // The controller speaks once a second (a time request, which raises no
 // event) until the condition holds or patienceMs have passed.
 inline bool speakUntil(CAlarmSite &site, CFakeSerialController &controller, const std::function<bool()> &condition,

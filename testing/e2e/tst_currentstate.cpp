@@ -293,11 +293,8 @@ private slots:
         CFakeSerialController controller;
         CAlarmSite site;
         QVERIFY(prepareWithSerialController(site, controller));
-        // The paced events leave the server quickly: the drill waits for
-        // states, not for the site's pace.
-        site.setServerEnvironment(QStringLiteral("ZYN_PACING_MS"), QStringLiteral("2"));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        paceQuickly(site);
+        QVERIFY2(startServerAnswering(site, controller, Patience), qPrintable(site.diagnostics()));
         CFakeMonitorClient live;
         QVERIFY2(login(live, QStringLiteral("duty")), qPrintable(site.diagnostics()));
         QVERIFY(waitToHold(live, {}));
@@ -319,8 +316,7 @@ private slots:
             site.killServerHard();
         if (!restart.isEmpty()) {
             QVERIFY(QTest::qWaitFor([&] { return !site.server()->isRunning(); }, Patience));
-            QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-            QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+            QVERIFY2(startServerAnswering(site, controller, Patience), qPrintable(site.diagnostics()));
             // A restarted server knows its link once it has judged it:
             // the operator logged in again is told so.
             CFakeMonitorClient again;
@@ -340,7 +336,7 @@ private slots:
         CFakeSerialController controller;
         CAlarmSite site;
         QVERIFY(prepareWithSerialController(site, controller));
-        site.setServerEnvironment(QStringLiteral("ZYN_PACING_MS"), QStringLiteral("2"));
+        paceQuickly(site);
         site.watchClientScreen();
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
@@ -356,8 +352,7 @@ private slots:
 
         const int reconnections = int(runLogContents(site).count(NetworkNormal));
         site.killServerHard();
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(startServerAnswering(site, controller, Patience), qPrintable(site.diagnostics()));
         QVERIFY2(site.client()->waitUntil([&] { return runLogContents(site).count(NetworkNormal) > reconnections; },
                                           Patience),
                  qPrintable(site.diagnostics()));
@@ -379,12 +374,11 @@ private slots:
         CFakeSerialController controller;
         CAlarmSite site;
         QVERIFY(prepareWithSerialController(site, controller));
-        site.setServerEnvironment(QStringLiteral("ZYN_PACING_MS"), QStringLiteral("2"));
+        paceQuickly(site);
         // The list goes slowly enough for the controller to speak meanwhile.
         site.setServerEnvironment(QStringLiteral("ZYN_LIST_MS"), QStringLiteral("25"));
         site.setServerEnvironment(QStringLiteral("ZYN_LIST_BATCH"), QStringLiteral("1"));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(startServerAnswering(site, controller, Patience), qPrintable(site.diagnostics()));
         CFakeMonitorClient live;
         QVERIFY2(login(live, QStringLiteral("duty")), qPrintable(site.diagnostics()));
         QVERIFY(waitToHold(live, {}));
@@ -430,8 +424,7 @@ private slots:
         CAlarmSite site;
         QVERIFY(prepareWithSerialController(site, controller));
         site.setSilenceLimitSecs(2);
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(startServerAnswering(site, controller, Patience), qPrintable(site.diagnostics()));
         CFakeMonitorClient live;
         QVERIFY2(login(live, QStringLiteral("duty")), qPrintable(site.diagnostics()));
         QVERIFY(waitToHold(live, {}));

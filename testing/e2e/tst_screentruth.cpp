@@ -80,9 +80,8 @@ private slots:
         QVERIFY(prepareWithSerialController(site, controller));
         // The live events of the burst leave the server quickly, so that
         // what the late client gets is its login list alone.
-        site.setServerEnvironment(QStringLiteral("ZYN_PACING_MS"), QStringLiteral("2"));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        paceQuickly(site);
+        QVERIFY2(startServerAnswering(site, controller, Patience), qPrintable(site.diagnostics()));
         CFakeMonitorClient watch;
         QVERIFY2(loginWatch(watch), qPrintable(site.diagnostics()));
         // The watch's own login list is through before the burst begins.
@@ -157,8 +156,7 @@ private slots:
             site.killServerHard();
         else
             site.killServer();
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(startServerAnswering(site, controller, Patience), qPrintable(site.diagnostics()));
         QVERIFY2(site.client()->waitUntil([&] { return count(runLogContents(site), NetworkNormal) > reconnections; },
                                           Patience),
                  qPrintable(runLogText(site) + site.diagnostics()));

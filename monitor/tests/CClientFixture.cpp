@@ -102,14 +102,9 @@ QByteArray CClientFixture::settings()
 )",
                       R"(      <Type id="5" name="可燃气体探测器" show="1" type="2"/>
 )",
-                      R"(    <System Data="1" name="火灾报警系统">
-      <Item Value="1" Name="A型"/>
+                      fireAndGasSystems(R"(      <Item Value="1" Name="A型"/>
       <Item Value="250" Name="B型"/>
-    </System>
-    <System Data="2" name="气体灭火系统">
-      <Item Value="31" Name="G型"/>
-    </System>
-)",
+)"),
                       R"(  <OperatingAuthority>
     <Control allow="1"/>
   </OperatingAuthority>
@@ -137,6 +132,16 @@ QByteArray CClientFixture::settingsOf(const QByteArray &orvxSeries, const QByteA
 QByteArray CClientFixture::korGasDetector()
 {
     return R"(      <Type id="5" name="可燃气体探测器" show="0" type="0" picture="5"/>
+)";
+}
+
+QByteArray CClientFixture::fireAndGasSystems(const QByteArray &fireItems)
+{
+    return R"(    <System Data="1" name="火灾报警系统">
+)" + fireItems + R"(    </System>
+    <System Data="2" name="气体灭火系统">
+      <Item Value="31" Name="G型"/>
+    </System>
 )";
 }
 

@@ -36,6 +36,9 @@ public:
                                  const QByteArray &systems, const QByteArray &more = QByteArray());
     // The kor series' gas detector of most tests' settings.
     static QByteArray korGasDetector();
+    // The fire alarm system of the controller types given as its items, and
+    // the gas extinguishing system of the kor series.
+    static QByteArray fireAndGasSystems(const QByteArray &fireItems);
     static QByteArray names();
     // A well-formed document whose root holds `levels` nested elements, deep
     // enough to exhaust the stack of an unguarded DOM builder.

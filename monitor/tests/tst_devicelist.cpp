@@ -26,21 +26,17 @@
 #include <memory>
 
 namespace {
-const QByteArray Settings = CClientFixture::settingsOf(R"(    <ControllerType type="250"/>
+const QByteArray OrvxSeries = R"(    <ControllerType type="250"/>
     <DeviceType>
       <Type id="5" name="感烟探测器" show="0" type="0" picture="9"/>
       <Type id="7" name="输入模块" show="0" type="0" picture="7"/>
       <Type id="123" name="三位类型" show="0" type="0" picture="3"/>
     </DeviceType>
-)",
-                                                       CClientFixture::korGasDetector(),
-                                                       R"(    <System Data="1" name="火灾报警系统">
-      <Item Value="250" Name="B型"/>
-    </System>
-    <System Data="2" name="气体灭火系统">
-      <Item Value="31" Name="G型"/>
-    </System>
-)");
+)";
+const QByteArray FireItems = R"(      <Item Value="250" Name="B型"/>
+)";
+const QByteArray Settings = CClientFixture::settingsOf(OrvxSeries, CClientFixture::korGasDetector(),
+                                                       CClientFixture::fireAndGasSystems(FireItems));
 
 const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Root>

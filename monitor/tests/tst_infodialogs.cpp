@@ -15,24 +15,23 @@
 #include <memory>
 
 namespace {
-const QByteArray Settings = CClientFixture::settingsOf(R"(    <ControllerType type="250"/>
+// The published settings: the orvx series' device types and the systems
+// the legend offers, one of them without numbers.
+const QByteArray OrvxSeries = R"(    <ControllerType type="250"/>
     <DeviceType>
       <Type id="7" name="输入模块" show="0" type="0" picture="7"/>
       <Type id="5" name="感烟探测器" show="0" type="0" picture="9"/>
     </DeviceType>
-)",
-                                                       CClientFixture::korGasDetector(),
-                                                       R"(    <System Data="1" name="火灾报警系统">
-      <Item Value="250" Name="B型"/>
+)";
+const QByteArray FireItems = R"(      <Item Value="250" Name="B型"/>
       <Item Value="251" Name="C型"/>
-    </System>
-    <System Data="2" name="气体灭火系统">
-      <Item Value="31" Name="G型"/>
-    </System>
-    <System Data="0" name="无编号系统">
+)";
+const QByteArray UnnumberedSystem = R"(    <System Data="0" name="无编号系统">
       <Item Value="40" Name="X型"/>
     </System>
-)");
+)";
+const QByteArray Settings = CClientFixture::settingsOf(OrvxSeries, CClientFixture::korGasDetector(),
+                                                       CClientFixture::fireAndGasSystems(FireItems) + UnnumberedSystem);
 
 const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Root>

@@ -273,13 +273,7 @@ void TestManagerDisplay::undoRestoresThePanelOnShow()
     manager.loadTree();
     manager.getModel(3, 1);
     QSignalSpy undoState(&manager, &CManager::sendUnDoEvent);
-    manager.beforeUpdate(0, 2, 2);
-    manager.receiveUpdate(QStringLiteral("000012"), 0, 2, 2);
-    // A second edit of the same cell keeps the first captured value.
-    manager.beforeUpdate(0, 2, 1);
-    QVERIFY(manager.alreadyCaptured());
-    manager.receiveUpdate(QStringLiteral("000015"), -1, 0, 2);
-    manager.DataSubmit();
+    QVERIFY(editTwiceAndSubmit(manager, 2, QStringLiteral("000012"), QStringLiteral("000015")));
     QCOMPARE(keyRow(3, 1), QStringLiteral("000015,0,40,40,Old"));
     QCOMPARE(undoState.last().first().toBool(), true);
 

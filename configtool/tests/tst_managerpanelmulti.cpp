@@ -189,13 +189,7 @@ void TestManagerPanelMulti::undoRestoresBothCodes()
     QVERIFY(P::run(QStringLiteral("update DeviceInfo set Config3 = 4, Config4 = 1 where type = 1 and DevOneCode = 1")));
     manager.getModel(3, 1);
     QSignalSpy undoState(&manager, &CManager::sendUnDoEvent);
-    manager.beforeUpdate(0, 6, 2);
-    manager.receiveUpdate(QStringLiteral("1&0"), 0, 2, 6);
-    // A second edit of the same cell keeps the first captured value.
-    manager.beforeUpdate(0, 6, 1);
-    QVERIFY(manager.alreadyCaptured());
-    manager.receiveUpdate(QStringLiteral("2&0"), -1, 0, 6);
-    manager.DataSubmit();
+    QVERIFY(editTwiceAndSubmit(manager, 6, QStringLiteral("1&0"), QStringLiteral("2&0")));
     QCOMPARE(outputRow(3, 1), QStringLiteral("000000,0,3,2,0,"));
     QCOMPARE(undoState.last().first().toBool(), true);
     manager.undo();

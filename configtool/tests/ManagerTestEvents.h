@@ -3,6 +3,7 @@
 #include "CEvent.h"
 
 #include <QCoreApplication>
+#include <QString>
 #include <QTimerEvent>
 
 // The add request the tree sends a manager: count items of a kind from first on.
@@ -39,4 +40,21 @@ void quietSaveTick(Manager &manager)
 {
     QTimerEvent event(manager.saveTimerId());
     QCoreApplication::sendEvent(&manager, &event);
+}
+
+// A manager's grid edited as the table view edits it: the first two rows of
+// a column, then again the first row's cell, and submitted. The second edit
+// of the same cell keeps the value captured for undo by the first; false
+// when it does not find it captured.
+template <class Manager>
+bool editTwiceAndSubmit(Manager &manager, int column, const QString &first, const QString &second)
+{
+    manager.beforeUpdate(0, column, 2);
+    manager.receiveUpdate(first, 0, 2, column);
+    manager.beforeUpdate(0, column, 1);
+    if (!manager.alreadyCaptured())
+        return false;
+    manager.receiveUpdate(second, -1, 0, column);
+    manager.DataSubmit();
+    return true;
 }

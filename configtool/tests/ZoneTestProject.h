@@ -22,6 +22,27 @@ public:
         return true;
     }
 
+    // Opened with the controllers of the ControllerInfo value rows given
+    // ("(id, 'model', 'description'), ...") and zones 1 to 20: what a
+    // definition manager's test starts from.
+    bool openWithControllers(const QString &rows)
+    {
+        return open()
+            && run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description) values ")
+                   + rows)
+            && fillZones(20);
+    }
+
+    // Controller 1 selected, transfers not stopped, and no rows left of the
+    // device and panel types a manager's test makes.
+    static bool clearForManager(int deviceType, int panelType)
+    {
+        CGlobal::instance()->setSelectedControllerId(1);
+        CGlobal::instance()->m_bTransferStopped = false;
+        return run(QStringLiteral("delete from DeviceInfo where type = %1").arg(deviceType))
+            && run(QStringLiteral("delete from PanelInfo where paneltype = %1").arg(panelType));
+    }
+
     // MaxZone of the project's SysSet.xml as the file holds it.
     QString maxZoneInFile() const
     {

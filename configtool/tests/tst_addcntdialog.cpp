@@ -3,6 +3,7 @@
 #include "CEvent.h"
 #include "CRecordingMessageSink.h"
 #include "CTempAppFolder.h"
+#include "WidgetTexts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,14 +26,6 @@ bool run(const QString &statement)
     if (!done)
         qWarning() << statement << query.lastError().text();
     return done;
-}
-
-QStringList items(const QComboBox *combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts << combo->itemText(i);
-    return texts;
 }
 
 QStringList range(int first, int last)
@@ -184,8 +177,8 @@ void TestAddcntDialog::offersFreeNumbers()
     QCOMPARE(dialog->windowTitle(), title);
     QCOMPARE(child<QLabel>(*dialog, "labId")->text(), label);
     QCOMPARE(child<QLineEdit>(*dialog, "editName")->text(), name);
-    QCOMPARE(items(child<QComboBox>(*dialog, "cmbID")), numbers);
-    QCOMPARE(items(child<QComboBox>(*dialog, "cmbCount")), counts);
+    QCOMPARE(itemTexts(child<QComboBox>(*dialog, "cmbID")), numbers);
+    QCOMPARE(itemTexts(child<QComboBox>(*dialog, "cmbCount")), counts);
     QVERIFY(child<QComboBox>(*dialog, "cmbType")->isHidden());
     QCOMPARE(dialog->size(), QSize(389, 360));
 }
@@ -221,10 +214,10 @@ void TestAddcntDialog::controllerCountsAndNames()
     auto dialog = open(0);
     auto *numbers = child<QComboBox>(*dialog, "cmbID");
     QCOMPARE(dialog->windowTitle(), QStringLiteral("添加控制器："));
-    QCOMPARE(items(numbers).mid(0, 4), firstNumbers);
+    QCOMPARE(itemTexts(numbers).mid(0, 4), firstNumbers);
     QCOMPARE(numbers->count(), numberCount);
     numbers->setCurrentText(select);
-    QCOMPARE(items(child<QComboBox>(*dialog, "cmbCount")), range(1, lastCount));
+    QCOMPARE(itemTexts(child<QComboBox>(*dialog, "cmbCount")), range(1, lastCount));
     QCOMPARE(child<QLineEdit>(*dialog, "editName")->text(), name);
     QCOMPARE(child<QLineEdit>(*dialog, "editNumber")->text(), select.rightJustified(9, QLatin1Char('0')));
 }
@@ -249,7 +242,7 @@ void TestAddcntDialog::modelsOfTheSeries()
     CConfig::instance()->m_nControllerType = family;
     CConfig::instance()->m_strModelList = settings;
     auto dialog = open(0);
-    QCOMPARE(items(child<QComboBox>(*dialog, "cmbType")), models);
+    QCOMPARE(itemTexts(child<QComboBox>(*dialog, "cmbType")), models);
     QCOMPARE(child<QLineEdit>(*dialog, "editName")->text(), "1-" + models.first());
 }
 

@@ -1,8 +1,8 @@
 #include "CElement.h"
-#include "ComboBoxItems.h"
 #include "FormulaNotation.h"
 #include "QComboBoxEx.h"
 #include "QWidgetDefineElement.h"
+#include "WidgetTexts.h"
 #include "ZoneTestProject.h"
 
 #include <QCheckBox>
@@ -254,12 +254,12 @@ void tst_DeviceElementEditor::addressLists()
     makeEditor(250);
     load(element, output, 1);
     const QWidgetDefineElementForm &f = *m_editor->ui;
-    QTEST(items(f.comboBox_zone0), "zones0");
-    QTEST(items(f.comboBox_dev0), "devices0");
+    QTEST(itemTexts(f.comboBox_zone0), "zones0");
+    QTEST(itemTexts(f.comboBox_dev0), "devices0");
     QTEST(f.comboBox_zone0->currentText() + " " + f.comboBox_dev0->currentText(), "current");
     QFETCH(QStringList, devices1);
     if (!devices1.isEmpty())
-        QCOMPARE(items(f.comboBox_dev1), devices1);
+        QCOMPARE(itemTexts(f.comboBox_dev1), devices1);
     // The descriptions go with the items for the two-line popup.
     const int zone5 = f.comboBox_zone0->findText(QStringLiteral("000005"));
     if (zone5 >= 0 && m_element->DevType == 23)
@@ -289,7 +289,7 @@ void tst_DeviceElementEditor::rangeButtonsMoveAllZones()
     f.pButton_addRange->click();
     QCOMPARE(f.comboBox_zone0->findText(QStringLiteral("全部")), -1);
     QCOMPARE(f.comboBox_zone0->currentText(), QStringLiteral("000004"));
-    QCOMPARE(items(f.comboBox_dev0), (QStringList{"全部", "02"}));
+    QCOMPARE(itemTexts(f.comboBox_dev0), (QStringList{"全部", "02"}));
 }
 
 void tst_DeviceElementEditor::unknownDeviceTypeIsEditable()

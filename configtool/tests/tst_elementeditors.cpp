@@ -1,6 +1,5 @@
 #include "CElement.h"
 #include "CHandKey.h"
-#include "ComboBoxItems.h"
 #include "DlglinkParams.h"
 #include "FormulaNotation.h"
 #include "HandKeyTestProject.h"
@@ -11,6 +10,7 @@
 #include "QWidgetSetButtonNo.h"
 #include "QWidgetSetCanRestore.h"
 #include "QWidgetSetTimer.h"
+#include "WidgetTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,7 +133,7 @@ void tst_ElementEditors::panelsInNumberOrder()
         m_project.panel(1, panel);
     m_project.panel(2, 5);
     keyLedEditor();
-    QCOMPARE(items(m_keyLed->ui->comboBox_panelNo), (QStringList{"3", "7", "12"}));
+    QCOMPARE(itemTexts(m_keyLed->ui->comboBox_panelNo), (QStringList{"3", "7", "12"}));
     QCOMPARE(m_keyLed->ui->comboBox_panelNo->itemData(2).toInt(), 12);
 }
 
@@ -163,7 +163,7 @@ void tst_ElementEditors::offeredNumbers()
     QFETCH(int, kind);
     loadElement(QStringLiteral("%1:2:0:0::").arg(kind), kind == 901);
     QFETCH(QStringList, offered);
-    QCOMPARE(items(m_keyLed->ui->comboBox_keyNo), offered);
+    QCOMPARE(itemTexts(m_keyLed->ui->comboBox_keyNo), offered);
     QCOMPARE(m_keyLed->ui->comboBox_keyNo->currentText(), offered.value(0));
     if (!offered.isEmpty())
         QCOMPARE(m_keyLed->ui->comboBox_keyNo->itemData(0).toInt(), offered.first().toInt());
@@ -175,11 +175,11 @@ void tst_ElementEditors::keyTypesChangedMeanwhileAreSeen()
     HandKeyPanel *panel = m_project.panel(1, 1);
     keyLedEditor();
     loadElement(QStringLiteral("900:40:1:2::"), false);
-    QCOMPARE(items(m_keyLed->ui->comboBox_keyNo), (QStringList{"1", "2", "3"}));
+    QCOMPARE(itemTexts(m_keyLed->ui->comboBox_keyNo), (QStringList{"1", "2", "3"}));
     // Key 2 is given another function of the panel meanwhile.
     panel->key(2)->keyType = 4;
     loadElement(QStringLiteral("900:40:1:2::"), false);
-    QCOMPARE(items(m_keyLed->ui->comboBox_keyNo), (QStringList{"1", "3"}));
+    QCOMPARE(itemTexts(m_keyLed->ui->comboBox_keyNo), (QStringList{"1", "3"}));
     QCOMPARE(m_keyLed->ui->comboBox_keyNo->currentIndex(), -1);
 }
 
@@ -197,7 +197,7 @@ void tst_ElementEditors::choosingAPanelListsItsNumbers()
     panels->list()->setCurrentIndex(panels->model()->index(1, 0));
     panels->slotBtnOK();
     QCOMPARE(panels->currentText(), QStringLiteral("2"));
-    QCOMPARE(items(m_keyLed->ui->comboBox_keyNo), (QStringList{"5", "7"}));
+    QCOMPARE(itemTexts(m_keyLed->ui->comboBox_keyNo), (QStringList{"5", "7"}));
     QSignalSpy ok(m_keyLed.get(), &QWidgetDefineKeyLed::sendOk);
     m_keyLed->ui->btn_ok->click();
     QCOMPARE(ok.count(), 1);
@@ -363,7 +363,7 @@ void tst_ElementEditors::timerAndButton()
     QWidgetSetButtonNo buttonEditor;
     QCOMPARE(timerEditor.ui->comb_hour->count(), 24);
     QCOMPARE(timerEditor.ui->comb_min->count(), 60);
-    QCOMPARE(items(buttonEditor.ui->comb_no), (QStringList{"01", "02", "03"}));
+    QCOMPARE(itemTexts(buttonEditor.ui->comb_no), (QStringList{"01", "02", "03"}));
     timerEditor.setElement(&timer);
     buttonEditor.setElement(&button);
     QTEST(timerEditor.ui->comb_hour->currentText() + ":" + timerEditor.ui->comb_min->currentText() + " "

@@ -1,9 +1,7 @@
-#include "CFakeController.h"
-#include "CIOUDP.h"
 #include "CManagerDisplay.h"
 #include "CRecordingMessageSink.h"
-#include "FakeControllerLinkSettings.h"
 #include "ManagerTestEvents.h"
+#include "ManagerUdpLink.h"
 #include "NumberDelegate.h"
 #include "ZoneTestProject.h"
 
@@ -13,7 +11,6 @@
 #include <QSqlTableModel>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QtTest>
@@ -112,10 +109,7 @@ private:
 
 void TestManagerDisplay::initTestCase()
 {
-    QVERIFY(m_project.open());
-    QVERIFY(P::run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description) values "
-                                  "(1, 'DP', 'a')")));
-    QVERIFY(P::fillZones(20));
+    QVERIFY(m_project.openWithControllers(QStringLiteral("(1, 'DP', 'a')")));
 }
 
 void TestManagerDisplay::init()
@@ -124,10 +118,7 @@ void TestManagerDisplay::init()
     entry.displayInPanel = 4;
     entry.maxDisplayPanel = 8;
     CConfig::instance()->m_nControllerType = 240;
-    CGlobal::instance()->setSelectedControllerId(1);
-    CGlobal::instance()->m_bTransferStopped = false;
-    QVERIFY(P::run(QStringLiteral("delete from DeviceInfo where type = 3")));
-    QVERIFY(P::run(QStringLiteral("delete from PanelInfo where paneltype = 12")));
+    QVERIFY(P::clearForManager(3, 12));
 }
 
 void TestManagerDisplay::countComboAddsAndRemovesPanels_data()
@@ -282,13 +273,7 @@ void TestManagerDisplay::undoRestoresThePanelOnShow()
     manager.loadTree();
     manager.getModel(3, 1);
     QSignalSpy undoState(&manager, &CManager::sendUnDoEvent);
-    manager.beforeUpdate(0, 2, 2);
-    manager.receiveUpdate(QStringLiteral("000012"), 0, 2, 2);
-    // A second edit of the same cell keeps the first captured value.
-    manager.beforeUpdate(0, 2, 1);
-    QVERIFY(manager.alreadyCaptured());
-    manager.receiveUpdate(QStringLiteral("000015"), -1, 0, 2);
-    manager.DataSubmit();
+    QVERIFY(editTwiceAndSubmit(manager, 2, QStringLiteral("000012"), QStringLiteral("000015")));
     QCOMPARE(keyRow(3, 1), QStringLiteral("000015,0,40,40,Old"));
     QCOMPARE(undoState.last().first().toBool(), true);
 
@@ -319,19 +304,13 @@ void TestManagerDisplay::undoRestoresThePanelOnShow()
 
 void TestManagerDisplay::keysTravelThroughTheUdpLink()
 {
-    CManager::setWaiter([](int) { CGlobal::waitMs(2); });
     CRecordingMessageSink sink;
-    CFakeController fake;
-    QVERIFY(fake.bind());
-    QTemporaryDir folder;
-    CIOUDP link(fakeControllerLinkSettings(fake), folder.path());
-    link.setTimeScale(0.004);
-    fake.setToolFilePort(link.filePort());
+    ManagerUdpLink link;
+    QVERIFY(link.bound());
+    CFakeController &fake = link.fake();
     CConfig::instance()->controllerTypeEntry(kModel).displayInPanel = 2;
     CManagerDisplay manager(1);
-    connect(&manager, &CManager::sendData, &link, &CIODevice::receiveData);
-    connect(&manager, &CManager::sendEventToIoDevice, &link, &CIODevice::receiveEvent);
-    connect(&link, &CIODevice::sendEvent, &manager, &CManager::receiveEvent);
+    link.wire(&manager);
     manager.addItem(addPanels(3, 2));
     QVERIFY(P::run(QStringLiteral("update DeviceInfo set ZoneNo = '12', ZoneLocalNo = '3', DeviceType = '12', "
                                   "DevProperty = '5', Description = 'Hall' where type = 3 and DevOneCode = 2 and "
@@ -339,14 +318,7 @@ void TestManagerDisplay::keysTravelThroughTheUdpLink()
     manager.loadTree();
     manager.getModel(4, 1);
 
-    CEvent download;
-    download.m_nIoKey = 4;
-    download.m_uchKind = BranchDisplay;
-    download.m_uchControllerId = 1;
-    download.m_uchAddress = 3;
-    download.m_uchFirst = 1;
-    download.m_nLast = 2;
-    manager.receiveEvent(QVariant::fromValue(download));
+    manager.receiveEvent(QVariant::fromValue(transferEvent(0, BranchDisplay, 1, 3, 1, 2)));
     QTRY_VERIFY2_WITH_TIMEOUT(fake.commands().join('\n').contains(QStringLiteral("106&5&1&3&2&00001203&Hall@")),
                               qPrintable(fake.commands().join('\n')), 5000);
     QVERIFY(fake.commands().join('\n').contains(QStringLiteral("$106&5&1&3&1&00000000&&106&")));
@@ -354,10 +326,7 @@ void TestManagerDisplay::keysTravelThroughTheUdpLink()
     // Keys of panel 3 come back while panel 4 is on show: they land in panel 3.
     fake.setQueryAnswers(6, {"@Upload$1$206&7&1&3&1&00000902004&West@"});
     manager.setUploadDelayMs(40);
-    CEvent query = download;
-    query.m_nCommand = 1;
-    query.m_nLast = 1;
-    manager.receiveEvent(QVariant::fromValue(query));
+    manager.receiveEvent(QVariant::fromValue(transferEvent(1, BranchDisplay, 1, 3, 1, 1)));
     QTRY_VERIFY_WITH_TIMEOUT(manager.uploadTimer()->isActive(), 5000);
     QCOMPARE(keyRow(3, 1), QStringLiteral("000000,0,40,40,"));
     QTRY_COMPARE(keyRow(3, 1), QStringLiteral("000009,2,4,40,West"));

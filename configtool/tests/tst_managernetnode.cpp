@@ -1,9 +1,7 @@
-#include "CFakeController.h"
-#include "CIOUDP.h"
 #include "CManagerNetNode.h"
 #include "CRecordingMessageSink.h"
-#include "FakeControllerLinkSettings.h"
 #include "ManagerTestEvents.h"
+#include "ManagerUdpLink.h"
 #include "ZoneTestProject.h"
 
 #include <QAbstractItemModelTester>
@@ -13,7 +11,6 @@
 #include <QSignalSpy>
 #include <QSqlTableModel>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 #include <QTimerEvent>
 #include <QtTest>
 
@@ -93,10 +90,7 @@ private:
 
 void TestManagerNetNode::initTestCase()
 {
-    QVERIFY(m_project.open());
-    QVERIFY(P::run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description) values "
-                                  "(1, 'NN', 'a'), (2, 'NN', 'b')")));
-    QVERIFY(P::fillZones(20));
+    QVERIFY(m_project.openWithControllers(QStringLiteral("(1, 'NN', 'a'), (2, 'NN', 'b')")));
 }
 
 void TestManagerNetNode::init()
@@ -108,11 +102,8 @@ void TestManagerNetNode::init()
     config->m_mapSlaveType.insert(9, DeviceTypeInfo(9, QStringLiteral("从机B"), QString(), false));
     config->m_mapSlaveType.insert(7, DeviceTypeInfo(7, QStringLiteral("从机A"), QString(), false));
     config->m_mapDeviceType.insert(12, DeviceTypeInfo(12, QStringLiteral("节点机"), QString(), false));
-    CGlobal::instance()->setSelectedControllerId(1);
-    CGlobal::instance()->m_bTransferStopped = false;
     CGlobal::instance()->m_bLoopIdError = false;
-    QVERIFY(P::run(QStringLiteral("delete from DeviceInfo where type = 4")));
-    QVERIFY(P::run(QStringLiteral("delete from PanelInfo where paneltype = 7")));
+    QVERIFY(P::clearForManager(4, 7));
     m_sink = std::make_unique<CRecordingMessageSink>();
 }
 
@@ -389,39 +380,22 @@ void TestManagerNetNode::uploadIsStoredInTheCardItNames()
 
 void TestManagerNetNode::nodesTravelThroughTheUdpLink()
 {
-    CManager::setWaiter([](int) { CGlobal::waitMs(2); });
-    CFakeController fake;
-    QVERIFY(fake.bind());
-    QTemporaryDir folder;
-    CIOUDP link(fakeControllerLinkSettings(fake), folder.path());
-    link.setTimeScale(0.004);
-    fake.setToolFilePort(link.filePort());
+    ManagerUdpLink link;
+    QVERIFY(link.bound());
+    CFakeController &fake = link.fake();
     auto manager = makeManagerWithCard(3, 2);
-    connect(manager.get(), &CManager::sendData, &link, &CIODevice::receiveData);
-    connect(manager.get(), &CManager::sendEventToIoDevice, &link, &CIODevice::receiveEvent);
-    connect(&link, &CIODevice::sendEvent, manager.get(), &CManager::receiveEvent);
+    link.wire(manager.get());
     manager->getModel(3, 1);
     QVERIFY(P::run(QStringLiteral("update DeviceInfo set ZoneNo = '000004', ZoneLocalNo = '3', DeviceType = '12', "
                                   "Description = 'East', isonline = 1 where type = 4 and DevOneCode = 2")));
     manager->getModel(3, 1);
 
-    CEvent download;
-    download.m_nIoKey = 4;
-    download.m_uchKind = BranchNetNode;
-    download.m_uchControllerId = 1;
-    download.m_uchAddress = 3;
-    download.m_uchFirst = 1;
-    download.m_nLast = 2;
-    manager->receiveEvent(QVariant::fromValue(download));
+    manager->receiveEvent(QVariant::fromValue(transferEvent(0, BranchNetNode, 1, 3, 1, 2)));
     const QString sent = QStringLiteral("@Download$2$115&5&1&3&1&00000000&&07&0&115&5&1&3&2&00000403&East&12&1@");
     QTRY_VERIFY2_WITH_TIMEOUT(fake.commands().contains(sent), qPrintable(fake.commands().join('\n')), 5000);
 
     fake.setQueryAnswers(14, {"@Upload$1$214&8&1&3&1&00000902012&West&1@"});
-    CEvent query = download;
-    query.m_nCommand = 1;
-    query.m_uchFirst = 1;
-    query.m_nLast = 1;
-    manager->receiveEvent(QVariant::fromValue(query));
+    manager->receiveEvent(QVariant::fromValue(transferEvent(1, BranchNetNode, 1, 3, 1, 1)));
     QTRY_COMPARE_WITH_TIMEOUT(cell(*manager, 0, 6), QStringLiteral("West"), 5000);
     QVERIFY(fake.commands().contains(QStringLiteral("@Query$1$14&4&1&3&1&1@")));
     for (int i = 0; i < 3; ++i)

@@ -1,15 +1,12 @@
-#include "CFakeController.h"
-#include "CIOUDP.h"
 #include "CManagerPanelMulti.h"
 #include "CRecordingMessageSink.h"
-#include "FakeControllerLinkSettings.h"
 #include "ManagerTestEvents.h"
+#include "ManagerUdpLink.h"
 #include "ZoneTestProject.h"
 
 #include <QSignalSpy>
 #include <QSqlTableModel>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QtTest>
@@ -65,19 +62,13 @@ private:
 
 void TestManagerPanelMulti::initTestCase()
 {
-    QVERIFY(m_project.open());
-    QVERIFY(P::run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description) values "
-                                  "(1, 'ML', 'a')")));
-    QVERIFY(P::fillZones(20));
+    QVERIFY(m_project.openWithControllers(QStringLiteral("(1, 'ML', 'a')")));
 }
 
 void TestManagerPanelMulti::init()
 {
     CConfig::instance()->controllerTypeEntry(QStringLiteral("ML")).mulDeviceInPanel = 0;
-    CGlobal::instance()->setSelectedControllerId(1);
-    CGlobal::instance()->m_bTransferStopped = false;
-    QVERIFY(P::run(QStringLiteral("delete from DeviceInfo where type = 1")));
-    QVERIFY(P::run(QStringLiteral("delete from PanelInfo where paneltype = 11")));
+    QVERIFY(P::clearForManager(1, 11));
 }
 
 void TestManagerPanelMulti::countAddsAndRemovesPanels_data()
@@ -198,13 +189,7 @@ void TestManagerPanelMulti::undoRestoresBothCodes()
     QVERIFY(P::run(QStringLiteral("update DeviceInfo set Config3 = 4, Config4 = 1 where type = 1 and DevOneCode = 1")));
     manager.getModel(3, 1);
     QSignalSpy undoState(&manager, &CManager::sendUnDoEvent);
-    manager.beforeUpdate(0, 6, 2);
-    manager.receiveUpdate(QStringLiteral("1&0"), 0, 2, 6);
-    // A second edit of the same cell keeps the first captured value.
-    manager.beforeUpdate(0, 6, 1);
-    QVERIFY(manager.alreadyCaptured());
-    manager.receiveUpdate(QStringLiteral("2&0"), -1, 0, 6);
-    manager.DataSubmit();
+    QVERIFY(editTwiceAndSubmit(manager, 6, QStringLiteral("1&0"), QStringLiteral("2&0")));
     QCOMPARE(outputRow(3, 1), QStringLiteral("000000,0,3,2,0,"));
     QCOMPARE(undoState.last().first().toBool(), true);
     manager.undo();
@@ -215,41 +200,25 @@ void TestManagerPanelMulti::undoRestoresBothCodes()
 
 void TestManagerPanelMulti::outputsTravelThroughTheUdpLink()
 {
-    CManager::setWaiter([](int) { CGlobal::waitMs(2); });
     CRecordingMessageSink sink;
-    CFakeController fake;
-    QVERIFY(fake.bind());
-    QTemporaryDir folder;
-    CIOUDP link(fakeControllerLinkSettings(fake), folder.path());
-    link.setTimeScale(0.004);
-    fake.setToolFilePort(link.filePort());
+    ManagerUdpLink link;
+    QVERIFY(link.bound());
+    CFakeController &fake = link.fake();
     CConfig::instance()->controllerTypeEntry(QStringLiteral("ML")).mulDeviceInPanel = 2;
     CManagerPanelMulti manager(1);
-    connect(&manager, &CManager::sendData, &link, &CIODevice::receiveData);
-    connect(&manager, &CManager::sendEventToIoDevice, &link, &CIODevice::receiveEvent);
-    connect(&link, &CIODevice::sendEvent, &manager, &CManager::receiveEvent);
+    link.wire(&manager);
     manager.addItem(addPanels(1, 3, 1));
     QVERIFY(P::run(QStringLiteral("update DeviceInfo set ZoneNo = '000012', ZoneLocalNo = '3', DeviceType = '12', "
                                   "Config3 = 5, Config4 = 1, Description = 'Fan' where type = 1 and DevOneCode = 2")));
     manager.loadTree();
     manager.getModel(3, 1);
 
-    CEvent download;
-    download.m_nIoKey = 4;
-    download.m_uchKind = BranchMultiLine;
-    download.m_uchControllerId = 1;
-    download.m_uchAddress = 3;
-    download.m_uchFirst = 1;
-    download.m_nLast = 2;
-    manager.receiveEvent(QVariant::fromValue(download));
+    manager.receiveEvent(QVariant::fromValue(transferEvent(0, BranchMultiLine, 1, 3, 1, 2)));
     QTRY_VERIFY2_WITH_TIMEOUT(fake.commands().join('\n').contains(QStringLiteral("102&7&1&3&2&00001203&12&5&Fan&1&")),
                               qPrintable(fake.commands().join('\n')), 5000);
 
     fake.setQueryAnswers(2, {"@Upload$1$202&13&1&3&1&00000902004&0&West&6&0&0&0&0@"});
-    CEvent query = download;
-    query.m_nCommand = 1;
-    query.m_nLast = 1;
-    manager.receiveEvent(QVariant::fromValue(query));
+    manager.receiveEvent(QVariant::fromValue(transferEvent(1, BranchMultiLine, 1, 3, 1, 1)));
     QTRY_VERIFY_WITH_TIMEOUT(manager.uploadTimer()->isActive(), 5000);
     QCOMPARE(outputRow(3, 1), QStringLiteral("000000,0,3,,,"));
     // The upload lands when its delay runs out.

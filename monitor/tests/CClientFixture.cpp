@@ -93,35 +93,55 @@ QByteArray CClientFixture::catalogue()
 
 QByteArray CClientFixture::settings()
 {
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<SysSet>
-  <OrvxSeries>
-    <ControllerType type="1"/>
+    return settingsOf(R"(    <ControllerType type="1"/>
     <ControllerType type="250"/>
     <DeviceType>
       <Type id="5" name="感烟探测器" show="1" unit="ppm" type="3" picture="9"/>
       <Type id="60" name="输入模块" show="0" type="4"/>
     </DeviceType>
-  </OrvxSeries>
+)",
+                      R"(      <Type id="5" name="可燃气体探测器" show="1" type="2"/>
+)",
+                      fireAndGasSystems(R"(      <Item Value="1" Name="A型"/>
+      <Item Value="250" Name="B型"/>
+)"),
+                      R"(  <OperatingAuthority>
+    <Control allow="1"/>
+  </OperatingAuthority>
+)");
+}
+
+QByteArray CClientFixture::settingsOf(const QByteArray &orvxSeries, const QByteArray &korDeviceTypes,
+                                      const QByteArray &systems, const QByteArray &more)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<SysSet>
+  <OrvxSeries>
+)" + orvxSeries + R"(  </OrvxSeries>
   <KorSeries>
     <ControllerType type="31"/>
     <DeviceType>
-      <Type id="5" name="可燃气体探测器" show="1" type="2"/>
-    </DeviceType>
+)" + korDeviceTypes + R"(    </DeviceType>
   </KorSeries>
   <SystemType>
-    <System Data="1" name="火灾报警系统">
-      <Item Value="1" Name="A型"/>
-      <Item Value="250" Name="B型"/>
-    </System>
+)" + systems + R"(  </SystemType>
+)" + more + R"(</SysSet>
+)";
+}
+
+QByteArray CClientFixture::korGasDetector()
+{
+    return R"(      <Type id="5" name="可燃气体探测器" show="0" type="0" picture="5"/>
+)";
+}
+
+QByteArray CClientFixture::fireAndGasSystems(const QByteArray &fireItems)
+{
+    return R"(    <System Data="1" name="火灾报警系统">
+)" + fireItems + R"(    </System>
     <System Data="2" name="气体灭火系统">
       <Item Value="31" Name="G型"/>
     </System>
-  </SystemType>
-  <OperatingAuthority>
-    <Control allow="1"/>
-  </OperatingAuthority>
-</SysSet>
 )";
 }
 

@@ -29,6 +29,16 @@ public:
 
     static QByteArray catalogue();
     static QByteArray settings();
+    // A published SysSet.xml of the orvx series' elements, the kor series'
+    // device types (its controller type is 31) and the systems given, with
+    // any further sections after them.
+    static QByteArray settingsOf(const QByteArray &orvxSeries, const QByteArray &korDeviceTypes,
+                                 const QByteArray &systems, const QByteArray &more = QByteArray());
+    // The kor series' gas detector of most tests' settings.
+    static QByteArray korGasDetector();
+    // The fire alarm system of the controller types given as its items, and
+    // the gas extinguishing system of the kor series.
+    static QByteArray fireAndGasSystems(const QByteArray &fireItems);
     static QByteArray names();
     // A well-formed document whose root holds `levels` nested elements, deep
     // enough to exhaust the stack of an unguarded DOM builder.

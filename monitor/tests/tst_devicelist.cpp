@@ -11,6 +11,7 @@
 #include "QProjectWidget.h"
 #include "QZoneGraphicsScene.h"
 #include "QZoneGraphicsView.h"
+#include "WidgetTexts.h"
 #include "XMLProject.h"
 
 #include <QAbstractItemModelTester>
@@ -25,32 +26,17 @@
 #include <memory>
 
 namespace {
-const QByteArray Settings = R"(<?xml version="1.0" encoding="UTF-8"?>
-<SysSet>
-  <OrvxSeries>
-    <ControllerType type="250"/>
+const QByteArray OrvxSeries = R"(    <ControllerType type="250"/>
     <DeviceType>
       <Type id="5" name="感烟探测器" show="0" type="0" picture="9"/>
       <Type id="7" name="输入模块" show="0" type="0" picture="7"/>
       <Type id="123" name="三位类型" show="0" type="0" picture="3"/>
     </DeviceType>
-  </OrvxSeries>
-  <KorSeries>
-    <ControllerType type="31"/>
-    <DeviceType>
-      <Type id="5" name="可燃气体探测器" show="0" type="0" picture="5"/>
-    </DeviceType>
-  </KorSeries>
-  <SystemType>
-    <System Data="1" name="火灾报警系统">
-      <Item Value="250" Name="B型"/>
-    </System>
-    <System Data="2" name="气体灭火系统">
-      <Item Value="31" Name="G型"/>
-    </System>
-  </SystemType>
-</SysSet>
 )";
+const QByteArray FireItems = R"(      <Item Value="250" Name="B型"/>
+)";
+const QByteArray Settings = CClientFixture::settingsOf(OrvxSeries, CClientFixture::korGasDetector(),
+                                                       CClientFixture::fireAndGasSystems(FireItems));
 
 const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Root>
@@ -71,14 +57,6 @@ const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
 const QString Fire = QStringLiteral("火灾报警系统");
 const QString Gas = QStringLiteral("气体灭火系统");
 const QString All = QStringLiteral("全部");
-
-QStringList itemTexts(const QComboBox *box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
 
 QStringList listedCodes(const QDlgDeviceList &dialog)
 {

@@ -6,6 +6,7 @@
 #include "CSysConfig.h"
 #include "QTopWidget.h"
 #include "SystemMenuClicks.h"
+#include "WidgetTexts.h"
 #include "XMLProject.h"
 
 #include <QAction>
@@ -14,35 +15,23 @@
 #include <memory>
 
 namespace {
-const QByteArray Settings = R"(<?xml version="1.0" encoding="UTF-8"?>
-<SysSet>
-  <OrvxSeries>
-    <ControllerType type="250"/>
+// The published settings: the orvx series' device types and the systems
+// the legend offers, one of them without numbers.
+const QByteArray OrvxSeries = R"(    <ControllerType type="250"/>
     <DeviceType>
       <Type id="7" name="输入模块" show="0" type="0" picture="7"/>
       <Type id="5" name="感烟探测器" show="0" type="0" picture="9"/>
     </DeviceType>
-  </OrvxSeries>
-  <KorSeries>
-    <ControllerType type="31"/>
-    <DeviceType>
-      <Type id="5" name="可燃气体探测器" show="0" type="0" picture="5"/>
-    </DeviceType>
-  </KorSeries>
-  <SystemType>
-    <System Data="1" name="火灾报警系统">
-      <Item Value="250" Name="B型"/>
+)";
+const QByteArray FireItems = R"(      <Item Value="250" Name="B型"/>
       <Item Value="251" Name="C型"/>
-    </System>
-    <System Data="2" name="气体灭火系统">
-      <Item Value="31" Name="G型"/>
-    </System>
-    <System Data="0" name="无编号系统">
+)";
+const QByteArray UnnumberedSystem = R"(    <System Data="0" name="无编号系统">
       <Item Value="40" Name="X型"/>
     </System>
-  </SystemType>
-</SysSet>
 )";
+const QByteArray Settings = CClientFixture::settingsOf(OrvxSeries, CClientFixture::korGasDetector(),
+                                                       CClientFixture::fireAndGasSystems(FireItems) + UnnumberedSystem);
 
 const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Root>
@@ -62,22 +51,6 @@ QStringList column(const QTableWidget *table, int col)
     for (int row = 0; row < table->rowCount(); ++row)
         texts << table->item(row, col)->text();
     texts.sort();
-    return texts;
-}
-
-QStringList itemTexts(const QComboBox *box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
-
-QStringList listTexts(const QListWidget *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
     return texts;
 }
 }

@@ -5,6 +5,7 @@
 #include "COperatorCommands.h"
 #include "CRecordingMessageSink.h"
 #include "CSysConfig.h"
+#include "DeviceCommandRows.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -256,12 +257,7 @@ private slots:
 
     void deviceCommands_data()
     {
-        QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("action");
-        QTest::newRow("start") << 144 << "Start";
-        QTest::newRow("stop") << 145 << "Stop";
-        QTest::newRow("isolate") << 146 << "Disable";
-        QTest::newRow("release") << 147 << "Enable";
+        addDeviceCommandRows();
         QTest::newRow("catalogue name") << 3 << "监管";
         QTest::newRow("not in the catalogue") << 9999 << "";
     }

@@ -3,6 +3,7 @@
 #include "CRunLogDialog.h"
 #include "CSysConfig.h"
 #include "EventRecord.h"
+#include "WidgetTexts.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -22,14 +23,6 @@ EventRecordStru record(const QString &content, const QDateTime &time, const QStr
     entry.m_strContent = content;
     entry.m_strSubsystem = QStringLiteral("火灾报警系统");
     return entry;
-}
-
-QStringList items(const QComboBox *box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
 }
 
 QStringList shownContents(const CRunLogDialog &dialog)
@@ -84,9 +77,9 @@ private slots:
         status->m_strControllerId = QStringLiteral("03");
         CSysConfig::instance().m_hashControllers.insert(3, status);
         CRunLogDialog dialog(m_pLog.get(), {QStringLiteral("火灾报警系统")});
-        QCOMPARE(items(dialog.actionBox()), (QStringList{"全部", "火警", "报警", "故障", "控制器事件", "系统事件"}));
-        QCOMPARE(items(dialog.controllerBox()), (QStringList{"全部", "03"}));
-        QCOMPARE(items(dialog.subsystemBox()), (QStringList{"全部", "火灾报警系统"}));
+        QCOMPARE(itemTexts(dialog.actionBox()), (QStringList{"全部", "火警", "报警", "故障", "控制器事件", "系统事件"}));
+        QCOMPARE(itemTexts(dialog.controllerBox()), (QStringList{"全部", "03"}));
+        QCOMPARE(itemTexts(dialog.subsystemBox()), (QStringList{"全部", "火灾报警系统"}));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("运行日志"));
         QCOMPARE(dialog.endEdit()->dateTime(), QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
         delete CSysConfig::instance().m_hashControllers.take(3);

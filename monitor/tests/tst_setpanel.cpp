@@ -7,6 +7,7 @@
 #include "CSysConfig.h"
 #include "QTopWidget.h"
 #include "SystemMenuClicks.h"
+#include "WidgetTexts.h"
 #include "qdlgSetPanel.h"
 
 #include <QAction>
@@ -32,14 +33,6 @@ const QByteArray Settings = R"(<?xml version="1.0" encoding="UTF-8"?>
   </OrvxSeries>
 </SysSet>
 )";
-
-QStringList itemTexts(const QComboBox *box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
 
 void fill(qdlgSetPanel &dialog, const QString &panel, const QString &zone, const QString &start, const QString &end)
 {

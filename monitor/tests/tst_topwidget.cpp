@@ -7,6 +7,7 @@
 #include "CRecordingMessageSink.h"
 #include "CSysConfig.h"
 #include "CTempAppFolder.h"
+#include "DeviceCommandRows.h"
 #include "QClickedLabel.h"
 #include "QTopWidget.h"
 #include "SystemMenuClicks.h"
@@ -664,12 +665,7 @@ private slots:
 
     void deviceCommandsAreForwardedAndLogged_data()
     {
-        QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("action");
-        QTest::newRow("start") << 144 << "Start";
-        QTest::newRow("stop") << 145 << "Stop";
-        QTest::newRow("isolate") << 146 << "Disable";
-        QTest::newRow("release") << 147 << "Enable";
+        addDeviceCommandRows();
         QTest::newRow("catalogue name") << 1 << "火警";
         QTest::newRow("unknown") << 999 << "";
     }

@@ -4,6 +4,7 @@
 #include "CFakeMonitorClient.h"
 #include "CServerContext.h"
 #include "CServerFixture.h"
+#include "CStrangerSockets.h"
 #include "ClientRecords.h"
 
 #include <QJsonDocument>
@@ -262,13 +263,7 @@ void TestClientFlood::closedConnectionLeavesTheCountAtOnce()
 
 void TestClientFlood::strangerCaps_data()
 {
-    QTest::addColumn<QStringList>("addresses");
-    QTest::addColumn<int>("admitted");
-    // Caps of the table: 3 waiting in all, 2 from one address.
-    QTest::newRow("within both caps") << QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.2"} << 3;
-    QTest::newRow("beyond the cap of one address") << QStringList{"127.0.0.2", "127.0.0.2", "127.0.0.2"} << 2;
-    QTest::newRow("beyond the cap of all")
-        << QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"} << 3;
+    CStrangerSockets::addCapsRows();
 }
 
 // Connections that have not logged in are taken up to their caps, and the
@@ -282,23 +277,13 @@ void TestClientFlood::strangerCaps()
     limits.maxPerAddress = 2;
     limits.deadlineMs = 20000;
     m_listener->setStrangerLimits(limits);
-    QList<QTcpSocket *> sockets;
+    CStrangerSockets strangers(m_listener->serverPort());
     for (const QString &address : qAsConst(addresses)) {
-        auto *socket = new QTcpSocket(this);
-        QVERIFY(socket->bind(QHostAddress(address)));
-        socket->connectToHost(QHostAddress::LocalHost, m_listener->serverPort());
-        QVERIFY(socket->waitForConnected(5000));
-        sockets << socket;
-        QTRY_COMPARE(m_clients.size() + int(std::count_if(sockets.cbegin(), sockets.cend(), [](QTcpSocket *s) {
-                         return s->state() == QAbstractSocket::UnconnectedState;
-                     })),
-                     int(sockets.size()));
+        QVERIFY(strangers.connect(QHostAddress(address)));
+        QTRY_COMPARE(m_clients.size() + strangers.closedCount(), strangers.size());
     }
     QCOMPARE(m_listener->strangerCount(), admitted);
-    QTRY_COMPARE(int(std::count_if(sockets.cbegin(), sockets.cend(),
-                                   [](QTcpSocket *s) { return s->state() == QAbstractSocket::ConnectedState; })),
-                 admitted);
-    qDeleteAll(sockets);
+    QTRY_COMPARE(strangers.connectedCount(), admitted);
 }
 
 void TestClientFlood::strangersNeverLockOutAnOperator_data()
@@ -319,24 +304,15 @@ void TestClientFlood::strangersNeverLockOutAnOperator()
     limits.deadlineMs = 500;
     m_listener->setStrangerLimits(limits);
     const QHostAddress stranger(QStringLiteral("127.0.0.2"));
-    const int strangers = 100;
-    QList<QTcpSocket *> sockets;
-    auto openOne = [&] {
-        auto *socket = new QTcpSocket(this);
-        socket->bind(stranger);
-        socket->connectToHost(QHostAddress::LocalHost, m_listener->serverPort());
-        sockets << socket;
-    };
-    for (int i = 0; i < strangers; ++i)
-        openOne();
+    const int count = 100;
+    CStrangerSockets strangers(m_listener->serverPort());
+    for (int i = 0; i < count; ++i)
+        QVERIFY(strangers.open(stranger));
     QTimer churner;
     connect(&churner, &QTimer::timeout, this, [&] {
-        for (QTcpSocket *socket : qAsConst(sockets))
-            socket->abort();
-        qDeleteAll(sockets);
-        sockets.clear();
-        for (int i = 0; i < strangers; ++i)
-            openOne();
+        strangers.abortAll();
+        for (int i = 0; i < count; ++i)
+            strangers.open(stranger);
     });
     if (churn)
         churner.start(20);
@@ -351,11 +327,7 @@ void TestClientFlood::strangersNeverLockOutAnOperator()
     QCOMPARE(m_listener->operatorCount(), 1);
     churner.stop();
     QTRY_COMPARE_WITH_TIMEOUT(m_listener->strangerCount(), 0, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(sockets.cbegin(), sockets.cend(),
-                                          [](QTcpSocket *socket) {
-                                              return socket->state() == QAbstractSocket::ConnectedState;
-                                          }),
-                             10000);
+    QTRY_COMPARE_WITH_TIMEOUT(strangers.connectedCount(), 0, 10000);
     QVERIFY(peer->isConnected());
     QCOMPARE(m_listener->operatorCount(), 1);
     // A line per kind from the stranger's address, however many connections.
@@ -364,7 +336,6 @@ void TestClientFlood::strangersNeverLockOutAnOperator()
     // have been spent within the throttle's interval by an earlier closing.
     QVERIFY2(warnings().filter(QStringLiteral("127.0.0.2 closed: no login")).size() <= 1,
              qPrintable(warnings().join('\n')));
-    qDeleteAll(sockets);
 }
 
 void TestClientFlood::badInputByReconnectingIsLoggedOncePerInterval_data()

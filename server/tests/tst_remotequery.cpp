@@ -1,5 +1,6 @@
 #include "CFakeRemoteCentre.h"
 #include "CRemoteQuery.h"
+#include "CStrangerSockets.h"
 #include "RemoteSearch.h"
 
 #include <QSignalSpy>
@@ -324,13 +325,9 @@ void TestRemoteQuery::idleConnectionsHoldNoQueryThread()
     QVERIFY(service.listen(QHostAddress::LocalHost, 0));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote query connection from 127.0.0.2 refused"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote query: no request from 127.0.0.2"));
-    QList<QTcpSocket *> idle;
-    for (int i = 0; i < 100; ++i) {
-        auto *socket = new QTcpSocket(this);
-        QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.0.2"))));
-        socket->connectToHost(QHostAddress::LocalHost, service.serverPort());
-        idle << socket;
-    }
+    CStrangerSockets idle(service.serverPort());
+    for (int i = 0; i < 100; ++i)
+        QVERIFY(idle.open(QHostAddress(QStringLiteral("127.0.0.2"))));
     QTRY_VERIFY(service.waitingCount() > 0);
     CFakeRemoteCentre client;
     QVERIFY(client.connectTo(service.serverPort()));
@@ -339,23 +336,12 @@ void TestRemoteQuery::idleConnectionsHoldNoQueryThread()
     QCOMPARE(client.rawFrames().size(), 2);
     QVERIFY(service.threadCount() <= 1);
     QTRY_COMPARE_WITH_TIMEOUT(service.waitingCount(), 0, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(idle.cbegin(), idle.cend(),
-                                          [](QTcpSocket *socket) {
-                                              return socket->state() == QAbstractSocket::ConnectedState;
-                                          }),
-                             10000);
-    qDeleteAll(idle);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.connectedCount(), 0, 10000);
 }
 
 void TestRemoteQuery::waitingCaps_data()
 {
-    QTest::addColumn<QStringList>("addresses");
-    QTest::addColumn<int>("admitted");
-    // Caps of the table: 3 waiting in all, 2 from one address.
-    QTest::newRow("within both caps") << QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.2"} << 3;
-    QTest::newRow("beyond the cap of one address") << QStringList{"127.0.0.2", "127.0.0.2", "127.0.0.2"} << 2;
-    QTest::newRow("beyond the cap of all")
-        << QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"} << 3;
+    CStrangerSockets::addCapsRows();
 }
 
 // Connections waiting for their request are kept up to their caps; those
@@ -371,22 +357,15 @@ void TestRemoteQuery::waitingCaps()
     QVERIFY(service.listen(QHostAddress::LocalHost, 0));
     if (admitted < addresses.size())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote query connection from .* refused: too many"));
-    QList<QTcpSocket *> sockets;
+    CStrangerSockets strangers(service.serverPort());
     for (const QString &address : qAsConst(addresses)) {
-        auto *socket = new QTcpSocket(this);
-        QVERIFY(socket->bind(QHostAddress(address)));
-        socket->connectToHost(QHostAddress::LocalHost, service.serverPort());
-        QVERIFY(socket->waitForConnected(5000));
-        sockets << socket;
-        const int before = int(sockets.size()) - 1;
+        QVERIFY(strangers.connect(QHostAddress(address)));
+        const int before = strangers.size() - 1;
         QTRY_VERIFY(service.waitingCount() > std::min(before, admitted - 1)
-                    || socket->state() == QAbstractSocket::UnconnectedState);
+                    || strangers.sockets().last()->state() == QAbstractSocket::UnconnectedState);
     }
     QCOMPARE(service.waitingCount(), admitted);
-    QTRY_COMPARE(int(std::count_if(sockets.cbegin(), sockets.cend(),
-                                   [](QTcpSocket *s) { return s->state() == QAbstractSocket::ConnectedState; })),
-                 admitted);
-    qDeleteAll(sockets);
+    QTRY_COMPARE(strangers.connectedCount(), admitted);
 }
 
 void TestRemoteQuery::refusals_data()

@@ -2,11 +2,10 @@
 #include "CEventCatalog.h"
 #include "CPanelManager.h"
 #include "CUdpControllerPort.h"
+#include "CSimulatorProcess.h"
 #include "ControllerLinkInfo.h"
 
-#include <QProcess>
 #include <QSignalSpy>
-#include <QUdpSocket>
 #include <QtTest>
 
 // The controller simulator as a person runs it: the program started with its
@@ -20,7 +19,6 @@ class TestControllerSim : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void init();
     void cleanup();
     void usage_data();
     void usage();
@@ -34,11 +32,8 @@ private slots:
     void korFramesFedQuicklyAllReachTheServer();
 
 private:
-    static QString program() { return QStringLiteral(ZYN_APP_DIR "/zyn_controller_sim"); }
     // Starts the simulator of the series linked to the server's link manager.
     bool startLinked(const QString &series, quint8 id, const QStringList &extra = QStringList());
-    void type(const QByteArray &line) { m_sim.write(line + '\n'); }
-    bool waitForOutput(const QByteArray &text, int timeoutMs = 10000);
     // Events of the link manager with this event code, oldest first.
     QList<CEvent> events(qint32 eventCode) const;
     QList<qint32> linkStates() const;
@@ -47,8 +42,7 @@ private:
     QScopedPointer<CPanelManager> m_manager;
     QScopedPointer<QSignalSpy> m_events;
     QTimer m_supervision;
-    QProcess m_sim;
-    QByteArray m_output;
+    CSimulatorProcess m_sim;
 };
 
 namespace {
@@ -60,7 +54,7 @@ const int kSilenceLimitSecs = 3;
 
 void TestControllerSim::initTestCase()
 {
-    QVERIFY2(QFile::exists(program()), qPrintable(program()));
+    QVERIFY2(QFile::exists(CSimulatorProcess::program()), qPrintable(CSimulatorProcess::program()));
     m_catalog.reset(new CEventCatalog(QStringLiteral(ZYN_APP_DIR)));
     QVERIFY(m_catalog->byCode.contains(kFire));
     eventCatalog = m_catalog.data();
@@ -72,35 +66,13 @@ void TestControllerSim::cleanupTestCase()
     eventCatalog = nullptr;
 }
 
-void TestControllerSim::init()
-{
-    m_output.clear();
-    m_sim.setProgram(program());
-    m_sim.setProcessChannelMode(QProcess::SeparateChannels);
-}
-
 void TestControllerSim::cleanup()
 {
     m_supervision.stop();
     m_supervision.disconnect();
-    if (m_sim.state() != QProcess::NotRunning) {
-        m_sim.kill();
-        m_sim.waitForFinished(5000);
-    }
+    m_sim.stop();
     m_events.reset();
     m_manager.reset();
-}
-
-bool TestControllerSim::waitForOutput(const QByteArray &text, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!m_output.contains(text) && timer.elapsed() < timeoutMs) {
-        m_sim.waitForReadyRead(50);
-        QCoreApplication::processEvents();
-        m_output += m_sim.readAllStandardOutput();
-    }
-    return m_output.contains(text);
 }
 
 QList<CEvent> TestControllerSim::events(qint32 eventCode) const
@@ -138,11 +110,9 @@ bool TestControllerSim::startLinked(const QString &series, quint8 id, const QStr
     if (series == QLatin1String("orvx")) {
         // A free port for the simulator; the server's controller port is
         // any free one too.
-        QUdpSocket probe;
-        if (!probe.bind(QHostAddress(QHostAddress::LocalHost), 0))
+        const quint16 simPort = CSimulatorProcess::freeUdpPort();
+        if (simPort == 0)
             return false;
-        const quint16 simPort = probe.localPort();
-        probe.close();
         OrvxLinkSettings settings;
         settings.localPort = 0;
         settings.controllerPort = simPort;
@@ -156,17 +126,16 @@ bool TestControllerSim::startLinked(const QString &series, quint8 id, const QStr
         m_manager->createLink(info);
         arguments << QStringLiteral("--port") << QString::number(simPort) << QStringLiteral("--server-port")
                   << QString::number(m_manager->udpPort()->localPort());
-        m_sim.setArguments(arguments + extra);
-        m_sim.start();
-        if (!waitForOutput("give the server this address: /127.0.0.1:" + QByteArray::number(simPort)))
+        m_sim.start(arguments + extra);
+        if (!m_sim.waitForOutput("give the server this address: /127.0.0.1:" + QByteArray::number(simPort)))
             return false;
     } else {
-        m_sim.setArguments(arguments + extra);
-        m_sim.start();
-        if (!waitForOutput("type /dev/"))
+        m_sim.start(arguments + extra);
+        if (!m_sim.waitForOutput("type /dev/"))
             return false;
-        const int start = m_output.indexOf("type /dev/") + 5;
-        const QString path = QString::fromUtf8(m_output.mid(start, m_output.indexOf(' ', start) - start));
+        const QByteArray &output = m_sim.output();
+        const int start = output.indexOf("type /dev/") + 5;
+        const QString path = QString::fromUtf8(output.mid(start, output.indexOf(' ', start) - start));
         info->m_nType = 250;
         info->m_strCommValue = path;
         m_manager->createLink(info);
@@ -190,11 +159,10 @@ void TestControllerSim::usage_data()
 void TestControllerSim::usage()
 {
     QFETCH(QString, option);
-    m_sim.setArguments({option});
-    m_sim.start();
-    QVERIFY(m_sim.waitForFinished(10000));
-    QCOMPARE(m_sim.exitCode(), 0);
-    const QString text = QString::fromUtf8(m_sim.readAllStandardOutput());
+    m_sim.start({option});
+    QVERIFY(m_sim.process().waitForFinished(10000));
+    QCOMPARE(m_sim.process().exitCode(), 0);
+    const QString text = QString::fromUtf8(m_sim.process().readAllStandardOutput());
     QVERIFY2(text.startsWith(QLatin1String("Usage: zyn_controller_sim")), qPrintable(text));
     for (const char *part : {"--series", "--id", "--address", "--server-port", "--beat", "CODE [LOOP ADDRESS]", "fault-restore",
                              "reset", "quiet", "resume", "wait SECONDS",
@@ -233,15 +201,14 @@ void TestControllerSim::badArguments()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, reason);
-    m_sim.setArguments(arguments);
-    m_sim.start();
-    QVERIFY(m_sim.waitForFinished(10000));
-    QCOMPARE(m_sim.exitCode(), 2);
-    const QString error = QString::fromUtf8(m_sim.readAllStandardError());
+    m_sim.start(arguments);
+    QVERIFY(m_sim.process().waitForFinished(10000));
+    QCOMPARE(m_sim.process().exitCode(), 2);
+    const QString error = QString::fromUtf8(m_sim.process().readAllStandardError());
     QVERIFY2(error.contains(reason), qPrintable(error));
     QVERIFY2(error.contains(QLatin1String("--help")), qPrintable(error));
     // Refused before any link was made.
-    QVERIFY(m_sim.readAllStandardOutput().isEmpty());
+    QVERIFY(m_sim.process().readAllStandardOutput().isEmpty());
 }
 
 void TestControllerSim::linkStaysNormalWhileTalking_data()
@@ -255,15 +222,15 @@ void TestControllerSim::linkStaysNormalWhileTalking()
 {
     QFETCH(QString, series);
     QVERIFY(startLinked(series, 7));
-    QVERIFY2(waitForOutput("the server answers: the link is up"), m_output.constData());
+    QVERIFY2(m_sim.waitForOutput("the server answers: the link is up"), m_sim.output().constData());
     QTRY_COMPARE_WITH_TIMEOUT(linkStates(), QList<qint32>{0}, 10000);
     // Heartbeats alone keep the link normal past the silence limit, twice over.
     QTest::qWait(2 * kSilenceLimitSecs * 1000 + 1500);
     QCOMPARE(linkStates(), QList<qint32>{0});
 
-    type("quiet");
+    m_sim.type("quiet");
     QTRY_COMPARE_WITH_TIMEOUT(linkStates(), (QList<qint32>{0, 1}), 15000);
-    type("resume");
+    m_sim.type("resume");
     QTRY_COMPARE_WITH_TIMEOUT(linkStates(), (QList<qint32>{0, 1, 0}), 15000);
 }
 
@@ -304,8 +271,8 @@ void TestControllerSim::eventsReachTheServer()
     QFETCH(int, address);
     QFETCH(int, deviceType);
     QVERIFY(startLinked(series, 9));
-    QVERIFY2(waitForOutput("the server answers: the link is up"), m_output.constData());
-    type(command);
+    QVERIFY2(m_sim.waitForOutput("the server answers: the link is up"), m_sim.output().constData());
+    m_sim.type(command);
     QTRY_COMPARE_WITH_TIMEOUT(events(eventCode).size(), 1, 10000);
     const CEvent event = events(eventCode).first();
     QCOMPARE(int(event.panelId), 9);
@@ -316,30 +283,31 @@ void TestControllerSim::eventsReachTheServer()
     QVERIFY2(QDateTime::fromString(event.time, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid(), qPrintable(event.time));
     // Heartbeats never show as events.
     QCOMPARE(events(1).size(), 0);
-    QVERIFY2(waitForOutput("the server acknowledged " + command.left(command.indexOf(' '))), m_output.constData());
+    QVERIFY2(m_sim.waitForOutput("the server acknowledged " + command.left(command.indexOf(' '))),
+             m_sim.output().constData());
 }
 
 void TestControllerSim::serverResetIsReported()
 {
     QVERIFY(startLinked(QStringLiteral("orvx"), 5));
-    QVERIFY2(waitForOutput("the server answers: the link is up"), m_output.constData());
+    QVERIFY2(m_sim.waitForOutput("the server answers: the link is up"), m_sim.output().constData());
     // The reset a client asks for in mode 2.
     m_manager->slotHandleCommandData(QByteArray("\x94\x00\xFB", 3));
-    QVERIFY2(waitForOutput("server command 复位"), m_output.constData());
+    QVERIFY2(m_sim.waitForOutput("server command 复位"), m_sim.output().constData());
     QTRY_COMPARE_WITH_TIMEOUT(events(kReset).size(), 1, 10000);
     QCOMPARE(int(events(kReset).first().panelId), 5);
     // The beacon, every 300 ms here, is told once and is no command.
-    QVERIFY2(waitForOutput("the server announces itself at"), m_output.constData());
+    QVERIFY2(m_sim.waitForOutput("the server announces itself at"), m_sim.output().constData());
     QTest::qWait(1000);
-    m_output += m_sim.readAllStandardOutput();
-    QCOMPARE(m_output.count("the server announces itself at"), 1);
-    QVERIFY2(!m_output.contains("command ff"), m_output.constData());
+    m_sim.gatherOutput();
+    QCOMPARE(m_sim.output().count("the server announces itself at"), 1);
+    QVERIFY2(!m_sim.output().contains("command ff"), m_sim.output().constData());
 
     // A quiet controller neither answers nor reports.
-    type("quiet");
-    QVERIFY(waitForOutput("quiet: no heartbeats"));
-    type("fire 0102030405");
-    QVERIFY(waitForOutput("not sent"));
+    m_sim.type("quiet");
+    QVERIFY(m_sim.waitForOutput("quiet: no heartbeats"));
+    m_sim.type("fire 0102030405");
+    QVERIFY(m_sim.waitForOutput("not sent"));
     m_manager->slotHandleCommandData(QByteArray("\x94\x00\xFB", 3));
     QVERIFY(!QTest::qWaitFor([&] { return events(kReset).size() > 1 || !events(kFire).isEmpty(); }, 1500));
 }
@@ -350,27 +318,21 @@ void TestControllerSim::korFramesFedQuicklyAllReachTheServer()
 {
     const qint32 kFault = 7;
     QVERIFY(startLinked(QStringLiteral("kor"), 4));
-    QVERIFY2(waitForOutput("the server answers: the link is up"), m_output.constData());
+    QVERIFY2(m_sim.waitForOutput("the server answers: the link is up"), m_sim.output().constData());
     // Far more bytes than a pty holds; every device a code of its own.
     const int count = 1300;
     QByteArray lines;
     for (int i = 0; i < count; ++i)
         lines += "fault 0000" + QByteArray::number(i / 200 + 1).rightJustified(2, '0')
                  + QByteArray::number(i % 200 + 1).rightJustified(3, '0') + "023\n";
-    m_sim.write(lines);
-    QVERIFY(m_sim.waitForBytesWritten(10000));
+    m_sim.process().write(lines);
+    QVERIFY(m_sim.process().waitForBytesWritten(10000));
     // A busy server: it reads nothing from the port for a while, and the
     // pty fills up.  The simulator must hold its frames until there is room.
     QTest::qSleep(1500);
-    QElapsedTimer timer;
-    timer.start();
-    while (m_output.count("sent fault") < count && timer.elapsed() < 90000) {
-        m_sim.waitForReadyRead(20);
-        QCoreApplication::processEvents();
-        m_output += m_sim.readAllStandardOutput();
-    }
-    QVERIFY2(m_output.count("sent fault") == count, m_output.right(1500).constData());
-    QCOMPARE(m_output.count("NOT sent whole"), 0);
+    m_sim.waitForOutput([count](const QByteArray &output) { return output.count("sent fault") >= count; }, 90000);
+    QVERIFY2(m_sim.output().count("sent fault") == count, m_sim.output().right(1500).constData());
+    QCOMPARE(m_sim.output().count("NOT sent whole"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(events(kFault).size(), count, 60000);
 }
 

@@ -2,9 +2,9 @@
 #include "CDeviceAddress.h"
 #include "CIOUDP.h"
 #include "CRecordingMessageSink.h"
+#include "CSimulatorProcess.h"
 
 #include <QNetworkDatagram>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QUdpSocket>
@@ -26,16 +26,12 @@ private slots:
     void downloadedDeviceFiresWithItsCode();
 
 private:
-    static QString program() { return QStringLiteral(ZYN_APP_DIR "/zyn_controller_sim"); }
     bool start(const QString &series);
-    void typeLine(const QByteArray &line) { m_sim.write(line + '\n'); }
-    bool waitForOutput(const QByteArray &text, int timeoutMs = 15000);
     // The tool's download of the records, as its managers hand them over.
     void download(const QList<CDevice> &records);
     QByteArray serverDatagrams();
 
-    QProcess m_sim;
-    QByteArray m_output;
+    CSimulatorProcess m_sim;
     QUdpSocket m_server;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<CIOUDP> m_tool;
@@ -69,9 +65,6 @@ CEvent toolEvent(int jobMode)
 
 void TestControllerSimDownload::init()
 {
-    m_output.clear();
-    m_sim.setProgram(program());
-    m_sim.setProcessChannelMode(QProcess::SeparateChannels);
     QVERIFY(m_server.bind(QHostAddress(QHostAddress::LocalHost), 0));
     m_dir = std::make_unique<QTemporaryDir>();
     CUdpLinkSettings settings;
@@ -88,25 +81,10 @@ void TestControllerSimDownload::init()
 
 void TestControllerSimDownload::cleanup()
 {
-    if (m_sim.state() != QProcess::NotRunning) {
-        m_sim.kill();
-        m_sim.waitForFinished(5000);
-    }
+    m_sim.stop();
     m_tool.reset();
     m_dir.reset();
     m_server.close();
-}
-
-bool TestControllerSimDownload::waitForOutput(const QByteArray &text, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!m_output.contains(text) && timer.elapsed() < timeoutMs) {
-        m_sim.waitForReadyRead(20);
-        QCoreApplication::processEvents();
-        m_output += m_sim.readAllStandardOutput();
-    }
-    return m_output.contains(text);
 }
 
 bool TestControllerSimDownload::start(const QString &series)
@@ -114,17 +92,14 @@ bool TestControllerSimDownload::start(const QString &series)
     QStringList arguments{QStringLiteral("--series"), series, QStringLiteral("--id"), QStringLiteral("1"),
                           QStringLiteral("--beat"), QStringLiteral("60")};
     if (series == QLatin1String("orvx")) {
-        QUdpSocket probe;
-        if (!probe.bind(QHostAddress(QHostAddress::LocalHost), 0))
+        const quint16 simPort = CSimulatorProcess::freeUdpPort();
+        if (simPort == 0)
             return false;
-        const quint16 simPort = probe.localPort();
-        probe.close();
         arguments << QStringLiteral("--port") << QString::number(simPort) << QStringLiteral("--server-port")
                   << QString::number(m_server.localPort());
     }
-    m_sim.setArguments(arguments);
-    m_sim.start();
-    return waitForOutput("the configuration tool downloads to this controller at 127.0.0.1:8090");
+    m_sim.start(arguments);
+    return m_sim.waitForOutput("the configuration tool downloads to this controller at 127.0.0.1:8090");
 }
 
 void TestControllerSimDownload::download(const QList<CDevice> &records)
@@ -159,23 +134,24 @@ void TestControllerSimDownload::downloadedDeviceFiresWithItsCode()
     const bool kor = series == QLatin1String("kor");
     const int family = kor ? CDeviceAddress::KorSeries : CDeviceAddress::OrvxSeries;
     CConfig::instance()->m_nControllerType = family;
-    QVERIFY2(start(series), m_output.constData());
+    QVERIFY2(start(series), m_sim.output().constData());
     CRecordingMessageSink sink;
     // Address 6 belongs to another controller of the network: not this one's.
     download({loopDevice(1, 5, QStringLiteral("000002"), QStringLiteral("3"), type, QStringLiteral("二层机房")),
               loopDevice(2, 6, QStringLiteral("000002"), QStringLiteral("4"), type, QStringLiteral("别处"))});
     QTRY_COMPARE_WITH_TIMEOUT(sink.texts(), QStringList{QStringLiteral("下载完成")}, 20000);
-    QVERIFY2(waitForOutput("download: 1 device(s) of controller 1 kept, 1 defined in all"), m_output.constData());
+    QVERIFY2(m_sim.waitForOutput("download: 1 device(s) of controller 1 kept, 1 defined in all"),
+             m_sim.output().constData());
 
     const CDeviceAddress device(family, 2, 3, type);
-    typeLine("fire 1/5");
-    QVERIFY2(waitForOutput("sent fire (火警) of device " + device.layoutNumber().toLatin1()
+    m_sim.type("fire 1/5");
+    QVERIFY2(m_sim.waitForOutput("sent fire (火警) of device " + device.layoutNumber().toLatin1()
                            + ", loop 1, address 5 as downloaded (\"二层机房\")"),
-             m_output.constData());
-    typeLine("fire 1/6");
+             m_sim.output().constData());
+    m_sim.type("fire 1/6");
     const QByteArray zero(kor ? 12 : 10, '0');
-    QVERIFY2(waitForOutput("sent fire (火警) of device " + zero + ", loop 1, address 6, which the download did not define"),
-             m_output.constData());
+    QVERIFY2(m_sim.waitForOutput("sent fire (火警) of device " + zero + ", loop 1, address 6, which the download did not define"),
+             m_sim.output().constData());
     if (kor)
         return;
     // The location text in its 40-byte field, then the code bytes of the record.

@@ -19,6 +19,9 @@ inline const QByteArray SerialAck = QByteArray::fromHex("7e010202014d1856");
 constexpr quint8 FireAlarm = 2;
 constexpr quint8 Fault = 7;
 constexpr quint8 TimeRequest = 0;
+// The event numbers the clients are sent for a fire alarm and a fault.
+constexpr int FireNumber = 1;
+constexpr int FaultNumber = 7;
 // Run-log texts of the client: the event catalogue's names of a fire alarm
 // and a fault, the system user's login and the links' states.
 inline const QString FireAction = QStringLiteral("火警");
@@ -64,6 +67,19 @@ inline bool waitUntilServerAnswers(CFakeSerialController &controller, int patien
         controller.waitForFrames(before + 1, 1000);
     }
     return controller.frames().size() > before;
+}
+
+// The server (re)started and answering the controller.
+inline bool startServerAnswering(CAlarmSite &site, CFakeSerialController &controller, int patienceMs)
+{
+    return site.startServer() && waitUntilServerAnswers(controller, patienceMs);
+}
+
+// The server sends its paced events almost at once: for a drill that
+// waits for what the clients are told, not for the site's pace.
+inline void paceQuickly(CAlarmSite &site)
+{
+    site.setServerEnvironment(QStringLiteral("ZYN_PACING_MS"), QStringLiteral("2"));
 }
 
 // The controller speaks once a second (a time request, which raises no

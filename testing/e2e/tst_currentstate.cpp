@@ -1,4 +1,5 @@
 #include "CFakeMonitorClient.h"
+#include "CSerialEventSender.h"
 #include "SerialSiteSteps.h"
 #include "SystemPorts.h"
 
@@ -14,17 +15,13 @@ using namespace SerialSiteSteps;
 namespace {
 // Generous: two cores shared with other test programs.
 constexpr int Patience = 90000;
-// Frames sent before their acknowledgements are awaited: what a pty holds.
-constexpr int FramesPerBatch = 40;
 
 // What a device is told to do, as the serial controller's event codes.
 constexpr quint8 FaultEnds = 9;
 constexpr quint8 Isolation = 8;
 constexpr quint8 IsolationEnds = 38;
 
-// The event numbers the clients are sent.
-constexpr int FireNumber = 1;
-constexpr int FaultNumber = 7;
+// The event numbers the clients are sent, beside the fire's and the fault's.
 constexpr int IsolationNumber = 8;
 constexpr int LinkNumber = 17;
 constexpr int MarkerNumber = -1;
@@ -176,28 +173,9 @@ class tst_CurrentState : public QObject
     Q_OBJECT
 
 private:
-    // The controller's events, acknowledged in batches as the server takes them.
-    class CEventSender
-    {
-    public:
-        explicit CEventSender(CFakeSerialController &controller) : m_controller(controller) {}
-
-        bool send(quint8 code, int loop, int address)
-        {
-            m_controller.sendFrame(code, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, loop, address));
-            ++m_sent;
-            return m_sent % FramesPerBatch != 0 || waitForAcks();
-        }
-        bool waitForAcks() { return SerialSiteSteps::waitForAcks(m_controller, m_sent, Patience); }
-
-    private:
-        CFakeSerialController &m_controller;
-        int m_sent = 0;
-    };
-
     // One device per order of the steps, with a fire and without one; the
     // devices' steps interleave.
-    static bool sendTable(CEventSender &sender, CExpectedSite &expected)
+    static bool sendTable(CSerialEventSender &sender, CExpectedSite &expected)
     {
         QList<QList<quint8>> sequences = everyOrder({FireAlarm, Fault, FaultEnds, Isolation, IsolationEnds});
         sequences << everyOrder({Fault, FaultEnds, Isolation, IsolationEnds});
@@ -209,7 +187,7 @@ private:
                 const int loop = 1 + device / 100;
                 const int address = 1 + device % 100;
                 expected.apply(sequence.at(step), deviceCode(loop, address));
-                if (!sender.send(sequence.at(step), loop, address))
+                if (!sender.sendBatched(sequence.at(step), loop, address))
                     return false;
             }
         }
@@ -249,10 +227,7 @@ private:
 
     static bool login(CFakeMonitorClient &client, const QString &user)
     {
-        if (!client.connectTo(SystemPorts::clientProtocol, QHostAddress::LocalHost, Patience))
-            return false;
-        client.login(user, QStringLiteral("pw"));
-        return QTest::qWaitFor([&] { return client.commands().contains(QStringLiteral("LogOK")); }, Patience);
+        return client.connectAndLogIn(SystemPorts::clientProtocol, user, QStringLiteral("pw"), Patience);
     }
 
     // The client's list is through and what it holds is what the site shows.
@@ -318,17 +293,14 @@ private slots:
         CFakeSerialController controller;
         CAlarmSite site;
         QVERIFY(prepareWithSerialController(site, controller));
-        // The paced events leave the server quickly: the drill waits for
-        // states, not for the site's pace.
-        site.setServerEnvironment(QStringLiteral("ZYN_PACING_MS"), QStringLiteral("2"));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        paceQuickly(site);
+        QVERIFY2(startServerAnswering(site, controller, Patience), qPrintable(site.diagnostics()));
         CFakeMonitorClient live;
         QVERIFY2(login(live, QStringLiteral("duty")), qPrintable(site.diagnostics()));
         QVERIFY(waitToHold(live, {}));
 
         CExpectedSite expected;
-        CEventSender sender(controller);
+        CSerialEventSender sender(controller, Patience);
         QVERIFY2(sendTable(sender, expected), qPrintable(site.diagnostics()));
         const QSet<State> states = expected.states();
 
@@ -344,8 +316,7 @@ private slots:
             site.killServerHard();
         if (!restart.isEmpty()) {
             QVERIFY(QTest::qWaitFor([&] { return !site.server()->isRunning(); }, Patience));
-            QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-            QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+            QVERIFY2(startServerAnswering(site, controller, Patience), qPrintable(site.diagnostics()));
             // A restarted server knows its link once it has judged it:
             // the operator logged in again is told so.
             CFakeMonitorClient again;
@@ -365,7 +336,7 @@ private slots:
         CFakeSerialController controller;
         CAlarmSite site;
         QVERIFY(prepareWithSerialController(site, controller));
-        site.setServerEnvironment(QStringLiteral("ZYN_PACING_MS"), QStringLiteral("2"));
+        paceQuickly(site);
         site.watchClientScreen();
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
@@ -373,7 +344,7 @@ private slots:
         QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
 
         CExpectedSite expected;
-        CEventSender sender(controller);
+        CSerialEventSender sender(controller, Patience);
         QVERIFY2(sendTable(sender, expected), qPrintable(site.diagnostics()));
         QMap<QString, int> rows = expectedRows(expected.states());
         QVERIFY2(site.client()->waitUntil([&] { return shownRows(site) == rows; }, Patience),
@@ -381,15 +352,14 @@ private slots:
 
         const int reconnections = int(runLogContents(site).count(NetworkNormal));
         site.killServerHard();
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(startServerAnswering(site, controller, Patience), qPrintable(site.diagnostics()));
         QVERIFY2(site.client()->waitUntil([&] { return runLogContents(site).count(NetworkNormal) > reconnections; },
                                           Patience),
                  qPrintable(site.diagnostics()));
         // A fire after the restart: once it is shown, so is the list the
         // client was sent at its new login, which comes before it.
         expected.apply(FireAlarm, deviceCode(9, 1));
-        QVERIFY(sender.send(FireAlarm, 9, 1));
+        QVERIFY(sender.sendBatched(FireAlarm, 9, 1));
         QVERIFY(sender.waitForAcks());
         rows = expectedRows(expected.states());
         QVERIFY2(site.client()->waitUntil([&] { return shownRows(site) == rows; }, Patience),
@@ -404,22 +374,21 @@ private slots:
         CFakeSerialController controller;
         CAlarmSite site;
         QVERIFY(prepareWithSerialController(site, controller));
-        site.setServerEnvironment(QStringLiteral("ZYN_PACING_MS"), QStringLiteral("2"));
+        paceQuickly(site);
         // The list goes slowly enough for the controller to speak meanwhile.
         site.setServerEnvironment(QStringLiteral("ZYN_LIST_MS"), QStringLiteral("25"));
         site.setServerEnvironment(QStringLiteral("ZYN_LIST_BATCH"), QStringLiteral("1"));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(startServerAnswering(site, controller, Patience), qPrintable(site.diagnostics()));
         CFakeMonitorClient live;
         QVERIFY2(login(live, QStringLiteral("duty")), qPrintable(site.diagnostics()));
         QVERIFY(waitToHold(live, {}));
 
         const int faults = 240;
         CExpectedSite expected;
-        CEventSender sender(controller);
+        CSerialEventSender sender(controller, Patience);
         for (int address = 1; address <= faults; ++address) {
             expected.apply(Fault, deviceCode(1 + address / 100, address % 100));
-            QVERIFY(sender.send(Fault, 1 + address / 100, address % 100));
+            QVERIFY(sender.sendBatched(Fault, 1 + address / 100, address % 100));
         }
         QVERIFY(sender.waitForAcks());
         QVERIFY2(waitToHold(live, expected.states()), qPrintable(report(live, expected.states())));
@@ -430,12 +399,12 @@ private slots:
         // fires and faults of other devices come.
         for (int address = faults; address > faults / 2; --address) {
             expected.apply(FaultEnds, deviceCode(1 + address / 100, address % 100));
-            QVERIFY(sender.send(FaultEnds, 1 + address / 100, address % 100));
+            QVERIFY(sender.sendBatched(FaultEnds, 1 + address / 100, address % 100));
             if (address % 4 == 0) {
                 expected.apply(FireAlarm, deviceCode(5, address % 100));
-                QVERIFY(sender.send(FireAlarm, 5, address % 100));
+                QVERIFY(sender.sendBatched(FireAlarm, 5, address % 100));
                 expected.apply(Fault, deviceCode(6, address % 100));
-                QVERIFY(sender.send(Fault, 6, address % 100));
+                QVERIFY(sender.sendBatched(Fault, 6, address % 100));
             }
         }
         QVERIFY(sender.waitForAcks());
@@ -455,17 +424,16 @@ private slots:
         CAlarmSite site;
         QVERIFY(prepareWithSerialController(site, controller));
         site.setSilenceLimitSecs(2);
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(startServerAnswering(site, controller, Patience), qPrintable(site.diagnostics()));
         CFakeMonitorClient live;
         QVERIFY2(login(live, QStringLiteral("duty")), qPrintable(site.diagnostics()));
         QVERIFY(waitToHold(live, {}));
 
         // At the site's pace of 100 ms these take a minute to go out.
         const int faults = 600;
-        CEventSender sender(controller);
+        CSerialEventSender sender(controller, Patience);
         for (int address = 1; address <= faults; ++address)
-            QVERIFY(sender.send(Fault, 1 + address / 100, address % 100));
+            QVERIFY(sender.sendBatched(Fault, 1 + address / 100, address % 100));
         QVERIFY(sender.waitForAcks());
         const auto faultsAt = [](const CFakeMonitorClient &client) {
             const QList<QJsonObject> messages = client.messages();

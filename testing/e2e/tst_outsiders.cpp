@@ -48,10 +48,8 @@ class tst_Outsiders : public QObject
 private:
     static bool logIn(CFakeMonitorClient &client)
     {
-        if (!client.connectTo(SystemPorts::clientProtocol, QHostAddress::LocalHost, Patience))
-            return false;
-        client.login(QStringLiteral("duty"), QStringLiteral("pw"));
-        return QTest::qWaitFor([&] { return client.commands().contains(QStringLiteral("LogOK")); }, Patience);
+        return client.connectAndLogIn(SystemPorts::clientProtocol, QStringLiteral("duty"), QStringLiteral("pw"),
+                                      Patience);
     }
 
 private slots:

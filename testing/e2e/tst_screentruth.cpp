@@ -1,5 +1,6 @@
 #include "CFakeMonitorClient.h"
 #include "CFakeUdpController.h"
+#include "CSerialEventSender.h"
 #include "SerialSiteSteps.h"
 #include "SystemPorts.h"
 
@@ -12,15 +13,10 @@
 using namespace SerialSiteSteps;
 
 namespace {
-// The event numbers the clients are sent for the serial event codes.
-constexpr int FireNumber = 1;
-constexpr int FaultNumber = 7;
 // The serial code of a device back to normal.
 constexpr quint8 Restored = 9;
 // Generous: two cores shared with other test programs.
 constexpr int Patience = 60000;
-// Frames sent before their acknowledgements are awaited: what a pty holds.
-constexpr int FramesPerBatch = 40;
 // The network controller's wait before it sends an unacknowledged message again.
 constexpr int NetworkResendMs = 300;
 
@@ -40,29 +36,6 @@ class tst_ScreenTruth : public QObject
     Q_OBJECT
 
 private:
-    // The controller's events, acknowledged one by one as the server takes them.
-    class CEventSender
-    {
-    public:
-        explicit CEventSender(CFakeSerialController &controller) : m_controller(controller) {}
-
-        void queue(quint8 code, int loop, int address)
-        {
-            m_controller.sendFrame(code, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, loop, address));
-            ++m_sent;
-        }
-        bool send(quint8 code, int loop, int address)
-        {
-            queue(code, loop, address);
-            return waitForAcks();
-        }
-        bool waitForAcks() { return SerialSiteSteps::waitForAcks(m_controller, m_sent, Patience); }
-
-    private:
-        CFakeSerialController &m_controller;
-        int m_sent = 0;
-    };
-
     static QString runLogText(const CAlarmSite &site)
     {
         QString text;
@@ -92,10 +65,8 @@ private:
 
     static bool loginWatch(CFakeMonitorClient &watch)
     {
-        if (!watch.connectTo(SystemPorts::clientProtocol, QHostAddress::LocalHost, Patience))
-            return false;
-        watch.login(QStringLiteral("watch"), QStringLiteral("pw"));
-        return QTest::qWaitFor([&] { return watch.commands().contains(QStringLiteral("LogOK")); }, Patience);
+        return watch.connectAndLogIn(SystemPorts::clientProtocol, QStringLiteral("watch"), QStringLiteral("pw"),
+                                     Patience);
     }
 
 private slots:
@@ -109,9 +80,8 @@ private slots:
         QVERIFY(prepareWithSerialController(site, controller));
         // The live events of the burst leave the server quickly, so that
         // what the late client gets is its login list alone.
-        site.setServerEnvironment(QStringLiteral("ZYN_PACING_MS"), QStringLiteral("2"));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        paceQuickly(site);
+        QVERIFY2(startServerAnswering(site, controller, Patience), qPrintable(site.diagnostics()));
         CFakeMonitorClient watch;
         QVERIFY2(loginWatch(watch), qPrintable(site.diagnostics()));
         // The watch's own login list is through before the burst begins.
@@ -120,16 +90,14 @@ private slots:
         const int fires = 200;
         const int faultLoops = 8;
         const int faultsPerLoop = 250;
-        CEventSender sender(controller);
+        CSerialEventSender sender(controller, Patience);
         for (int address = 1; address <= fires; ++address) {
-            sender.queue(FireAlarm, 1, address);
-            if (address % FramesPerBatch == 0)
-                QVERIFY2(sender.waitForAcks(), qPrintable(site.diagnostics()));
+            QVERIFY2(sender.sendBatched(FireAlarm, 1, address), qPrintable(site.diagnostics()));
         }
         for (int loop = 2; loop < 2 + faultLoops; ++loop) {
             for (int address = 1; address <= faultsPerLoop; ++address) {
                 sender.queue(Fault, loop, address);
-                if (address % FramesPerBatch == 0 || address == faultsPerLoop)
+                if (address % CSerialEventSender::FramesPerBatch == 0 || address == faultsPerLoop)
                     QVERIFY2(sender.waitForAcks(), qPrintable(site.diagnostics()));
             }
         }
@@ -169,7 +137,7 @@ private slots:
         QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
 
         // Addresses 2 and 3 of loop 1 are placed in the layout; the others are not.
-        CEventSender sender(controller);
+        CSerialEventSender sender(controller, Patience);
         QVERIFY(sender.send(FireAlarm, 1, 2));
         QVERIFY(sender.send(Fault, 1, 3));
         QVERIFY(sender.send(FireAlarm, 1, 40));
@@ -188,8 +156,7 @@ private slots:
             site.killServerHard();
         else
             site.killServer();
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(startServerAnswering(site, controller, Patience), qPrintable(site.diagnostics()));
         QVERIFY2(site.client()->waitUntil([&] { return count(runLogContents(site), NetworkNormal) > reconnections; },
                                           Patience),
                  qPrintable(runLogText(site) + site.diagnostics()));

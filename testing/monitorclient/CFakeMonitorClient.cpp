@@ -82,6 +82,18 @@ void CFakeMonitorClient::login(const QString &user, const QString &password)
                                            {QStringLiteral("s"), QStringLiteral("127.0.0.1")}}));
 }
 
+bool CFakeMonitorClient::connectAndLogIn(quint16 port, const QString &user, const QString &password, int timeoutMs)
+{
+    if (!connectTo(port, QHostAddress::LocalHost, timeoutMs))
+        return false;
+    login(user, password);
+    QElapsedTimer timer;
+    timer.start();
+    while (!commands().contains(QStringLiteral("LogOK")) && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return commands().contains(QStringLiteral("LogOK"));
+}
+
 void CFakeMonitorClient::logout(const QString &user)
 {
     send(message(QStringLiteral("LogOut"), {{QStringLiteral("t"), user}}));

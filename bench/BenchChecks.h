@@ -25,6 +25,17 @@ public:
         return quickRun();
     }
 
+    // The warnings and errors of the code under test go to stderr, except
+    // the line the bench provokes on purpose.
+    static void printWarningsExcept(const QString &expected)
+    {
+        ignoredWarning() = expected;
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type >= QtWarningMsg && !message.contains(ignoredWarning()))
+                std::fprintf(stderr, "%s\n", qPrintable(message));
+        });
+    }
+
     bool expect(bool ok, const QString &what)
     {
         ++m_nChecks;
@@ -79,6 +90,11 @@ public:
     }
 
 private:
+    static QString &ignoredWarning()
+    {
+        static QString line;
+        return line;
+    }
     static bool &quickRun()
     {
         static bool quick = false;

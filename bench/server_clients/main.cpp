@@ -343,10 +343,7 @@ int main(int argc, char **argv)
         kRepeats = 5;
     }
     QCoreApplication app(argc, argv);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type >= QtWarningMsg && !message.contains(QLatin1String("Event catalogue")))
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    BenchChecks::printWarningsExcept(QStringLiteral("Event catalogue"));
     Server server;
     Arrivals arrivals(kClients);
     QElapsedTimer burst;

@@ -207,10 +207,7 @@ int main(int argc, char **argv)
         kLiveSteps = 10;
     }
     QCoreApplication app(argc, argv);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type >= QtWarningMsg && !message.contains(QLatin1String("System log closes")))
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    BenchChecks::printWarningsExcept(QStringLiteral("System log closes"));
     Server server;
     if (!server.start()) {
         std::fprintf(stderr, "set-up failed\n");

@@ -172,18 +172,25 @@ inline bool chooseInCell(QAbstractItemView *table, int row, int column, const QS
 // input method delivers it.
 enum class Typing { Keys, InputMethod };
 
-// Types a text into a table cell through its own line editor; false when
-// the cell opens none.
-inline bool typeInCell(QAbstractItemView *view, int row, int column, const QString &text,
-                       Typing typing = Typing::Keys)
+// Clicks the cell and double-clicks it, as a person opens its editor; the
+// editors closed before are gone first.
+inline QModelIndex doubleClickCell(QAbstractItemView *view, int row, int column)
 {
-    // The editors closed before are gone first.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QModelIndex cell = view->model()->index(row, column);
     view->scrollTo(cell);
     const QPoint centre = view->visualRect(cell).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    return cell;
+}
+
+// Types a text into a table cell through its own line editor; false when
+// the cell opens none.
+inline bool typeInCell(QAbstractItemView *view, int row, int column, const QString &text,
+                       Typing typing = Typing::Keys)
+{
+    doubleClickCell(view, row, column);
     QLineEdit *editor = nullptr;
     for (QLineEdit *open : view->viewport()->findChildren<QLineEdit *>()) {
         if (open->isVisible())

@@ -110,12 +110,7 @@ class tst_CfgUndoJourneys : public QObject, private WindowTestProject
     // when no editor opens.
     static bool typeOver(QAbstractItemView *view, int row, int column, const QString &text, bool erase = false)
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QModelIndex cell = view->model()->index(row, column);
-        view->scrollTo(cell);
-        const QPoint centre = view->visualRect(cell).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        const QModelIndex cell = doubleClickCell(view, row, column);
         QWidget *editor = view->indexWidget(cell);
         if (!editor)
             return false;

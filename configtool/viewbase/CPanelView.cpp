@@ -125,6 +125,16 @@ QModelIndexList CPanelView::selectedCells() const
     return selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
 }
 
+QModelIndexList CPanelView::selectedCellsOfColumn(int column) const
+{
+    QModelIndexList cells;
+    for (const QModelIndex &cell : selectedCells()) {
+        if (cell.column() == column)
+            cells << cell;
+    }
+    return cells;
+}
+
 bool CPanelView::allInColumn(const QModelIndexList &cells, int column)
 {
     return std::all_of(cells.cbegin(), cells.cend(), [column](const QModelIndex &c) { return c.column() == column; });
@@ -194,11 +204,7 @@ void CPanelView::fillSelection(int mode, CManager *manager, QWidget *dialogParen
     const int column = currentIndex().column();
     // A fill writes the column it fills: selected cells of other columns
     // (zones beside descriptions, say) keep their values.
-    QModelIndexList cells;
-    for (const QModelIndex &cell : selectedCells()) {
-        if (cell.column() == column)
-            cells << cell;
-    }
+    QModelIndexList cells = selectedCellsOfColumn(column);
     if (cells.isEmpty())
         return;
     if (column == kNumberColumn && mode == FillBlock) {
@@ -319,11 +325,7 @@ void CPanelView::fillColumnFromFirstSelected(int mode, CManager *manager)
     if (!manager || !model() || !selectionModel())
         return;
     const int column = currentIndex().column();
-    QModelIndexList cells;
-    for (const QModelIndex &cell : selectedCells()) {
-        if (cell.column() == column)
-            cells << cell;
-    }
+    QModelIndexList cells = selectedCellsOfColumn(column);
     if (cells.isEmpty())
         return;
     std::sort(cells.begin(), cells.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });

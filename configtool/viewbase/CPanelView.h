@@ -81,6 +81,7 @@ protected:
     };
 
     QModelIndexList selectedCells() const;
+    QModelIndexList selectedCellsOfColumn(int column) const;
     static bool allInColumn(const QModelIndexList &cells, int column);
     // The capacity field of the selected controller's entry in the
     // controller-type table (an absent name gets the default entry).

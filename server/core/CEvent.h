@@ -36,6 +36,14 @@ public:
     QString note;
     QString time;
     QString eventName;
+    // The controller's sequence byte of the message, -1 for an event that
+    // came without one.
+    qint32 sequence = -1;
+    // The time is the server's receive time: the controller's was no date.
+    bool timeReplaced = false;
+    // A message the controller sent before the one that set its state now:
+    // kept as history, never made current.
+    bool late = false;
 };
 
 Q_DECLARE_METATYPE(CEvent)

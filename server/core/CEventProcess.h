@@ -1,6 +1,9 @@
 #pragma once
 
-#include "CCurrentEvents.h"
+#include "CClientPacer.h"
+#include "CCurrentState.h"
+#include "COrderKeeper.h"
+#include "CRoutedEvent.h"
 #include "CEvent.h"
 #include "CSysLog.h"
 
@@ -8,9 +11,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
-#include <QMap>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -38,10 +39,13 @@ struct CEventProcessTiming
 bool matchesDevicePattern(const QString &pattern, const QString &text);
 
 // Routes every controller event to the system log and to the monitoring
-// clients: duplicates suppressed per state, fire alarms and the links'
-// verdicts sent at once, other events paced at most one per tick in priority
-// order, and the current events kept, each by its identity (source, event
-// number, device), for clients that log in.
+// clients, in one pass: the event is classified once as it enters
+// (CRoutedEvent), put in its controller's order (COrderKeeper: a message
+// older than the one that set its state is history), made or ended in the
+// one current state (CCurrentState), and handed to the clients at once
+// (fire alarms, the links' verdicts) or through the pacer (CClientPacer),
+// whose ticks spread any backlog over a couple of seconds.  A reset runs
+// its pass over the state and the pacer a moment after it is told.
 class CEventProcess : public QObject
 {
     Q_OBJECT
@@ -51,34 +55,34 @@ public:
     explicit CEventProcess(const CEventProcessTiming &timing, QObject *parent = nullptr);
     ~CEventProcess() override;
 
-    QList<CEvent> currentEvents() const { return currentList.events(); }
+    QList<CEvent> currentEvents() const { return m_state.events(); }
     // The current events with the serial each entry keeps while it stays
     // current, in the order they became current.
-    QList<CCurrentEvents::Entry> currentEntries() const { return currentList.entries(); }
+    QList<CCurrentEvents::Entry> currentEntries() const { return m_state.entries(); }
     // The entry's event as it is now; null once it has ended.
-    const CEvent *currentEvent(CCurrentEvents::Serial serial) const { return currentList.find(serial); }
+    const CEvent *currentEvent(CCurrentEvents::Serial serial) const { return m_state.find(serial); }
     // The last known state of every controller link, by panel.
-    QList<CEvent> linkStateEvents() const { return linkStates.values(); }
+    QList<CEvent> linkStateEvents() const { return m_state.linkStates(); }
     // While an event goes out to the clients: the serial of the current
-    // entry it makes known for the first time, 0 for any other send (a
+    // entry it made known for the first time, 0 for any other send (a
     // restoration, a repeat, a resend).
-    CCurrentEvents::Serial liveSerial() const { return m_liveSerial; }
-    // Supervision verdicts: what the clients learn at once, like a fire.
-    static bool isLinkState(const CEvent &event);
-    // What a client is sent to set its screen right: the current events and
-    // the last known state of every controller link, between the two markers
-    // of a current list.
-    QList<CEvent> currentEventsForClient() const;
-    static CEvent currentListMarker(bool opens);
+    CCurrentEvents::Serial liveSerial() const { return m_live.serial; }
+    // While an event goes out to the clients: the routing step that sent
+    // it, 0 for an event that touches no current state.  Steps count up:
+    // a client's list taken after step n holds what steps up to n did.
+    quint64 liveStamp() const { return m_live.stamp; }
+    quint64 lastStamp() const { return m_stamp; }
+    static bool isLinkState(const CEvent &event) { return CCurrentState::isLinkState(event); }
+    QList<CEvent> currentEventsForClient() const { return m_state.forClient(); }
+    static CEvent currentListMarker(bool opens) { return CCurrentState::listMarker(opens); }
     // An active fire alarm: what reaches a client unpaced.
-    static bool isFireAlarm(const CEvent &event);
+    static bool isFireAlarm(const CEvent &event) { return CCurrentState::isFireAlarm(event); }
     // Rebuilds the current events from the system log: the rows since the
     // last reset, and the isolations, which a reset leaves. Nothing is
     // logged again or sent; controller links start unknown.
     void restoreFromLog();
-    static QString deviceIdentifier(const CEvent &event);
+    static QString deviceIdentifier(const CEvent &event) { return CRoutedEvent::deviceIdentifier(event); }
 
-    bool sendNextPending(qint32 number);
     void resetState(quint8 com);
     // One pacing tick and the resend after a client's reset request, as the
     // timers run them; the tick says whether it sent an event.
@@ -89,12 +93,12 @@ public:
     void flushLogIfPending();
 
     // Read-only views of the routing state.
-    QList<CEvent> pendingEvents(qint32 number) const { return pendingByCode.value(number); }
-    bool hasPendingList(qint32 number) const { return pendingByCode.contains(number); }
-    int pendingListCount() const { return int(pendingByCode.size()); }
+    QList<CEvent> pendingEvents(qint32 number) const { return m_pacer.pending(number); }
+    bool hasPendingList(qint32 number) const { return m_pacer.hasList(number); }
+    int pendingListCount() const { return m_pacer.listCount(); }
     bool isDeviceActive(quint8 com, qint32 number, const QString &identifier) const;
-    QList<CEvent> resendEvents() const { return resendQueue; }
-    QHash<QString, CEvent> activeCode8Events() const { return code8Events; }
+    QList<CEvent> resendEvents() const { return m_pacer.resends(); }
+    QList<CEvent> isolationEvents() const { return m_state.isolations(); }
     int sentSinceFlush() const { return sentCount; }
     bool isPacing() const { return pacingTimer.isActive(); }
     bool isClientResetPending() const { return clientResetTimer.isActive(); }
@@ -113,48 +117,38 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    void route(CEvent event);
+    void route(CEvent reported);
+    // Whether the event comes too late to change the state; logs it as
+    // history when it does.
+    bool isLate(CEvent &reported, const CRoutedEvent &routed);
+    void routeState(const CRoutedEvent &routed);
     void fanOutClearing(const CEvent &event);
-    void handleGroup15(const CEvent &event);
     void startReset(const CEvent &event);
-    bool handleValueEvent(CEvent event);
-    bool noteOccurrence(CEvent event);
-    bool noteRestoration(CEvent event);
-    void appendPaired(const CEvent &event);
-    bool restoreByPattern(CEvent event);
-    void queue(const CEvent &event);
-    bool replayRow(const SysLogRow &row);
+    void queue(const CRoutedEvent &routed, CCurrentEvents::Serial serial);
+    void replayRow(const SysLogRow &row);
     void sendIfIdle();
+    bool sendOnePaced();
     void startPacing();
     void notePacedSend();
     // Sends one event that leaves the router now, with the bookkeeping of a send.
-    void deliver(const CEvent &event);
-    // A fire alarm or a supervision verdict: sent now, tagged with its entry.
-    void deliverAtOnce(const CEvent &event);
-    CCurrentEvents::Serial entrySerialOf(const CEvent &event) const;
+    void deliver(const CPacedEvent &paced);
     void sendToClients(const CEvent &event);
     void sendAll(const QList<CEvent> &events);
-    QList<CEvent> resetOneCom(quint8 com);
-    QList<CEvent> resetAll();
-    QString stateKey(const CEvent &event) const;
-    // What a state is current by: source, event number and device.
-    QString identityKey(const CEvent &event) const;
+    CPacedEvent pacedOf(const CRoutedEvent &routed, CCurrentEvents::Serial serial) const;
 
     CEventProcessTiming m_timing;
     QBasicTimer pacingTimer;
     QBasicTimer clientResetTimer;
     QBasicTimer logFlushTimer;
     QElapsedTimer lastPacedSend;
-    QHash<quint8, QHash<qint32, QSet<QString>>> activeKeys;
-    QHash<qint32, QList<CEvent>> pendingByCode;
-    QHash<QString, CEvent> code8Events;
-    CCurrentEvents currentList;
-    QList<CEvent> resendQueue;
-    // The last link-state event of every controller, by panel.
-    QMap<quint8, CEvent> linkStates;
+    CCurrentState m_state;
+    CClientPacer m_pacer;
+    // One order per controller: source and panel.
+    QHash<quint16, COrderKeeper> m_order;
     // True while the system log is replayed at start.
     bool m_restoring = false;
     CSysLog sysLog;
     qint32 sentCount = 0;
-    CCurrentEvents::Serial m_liveSerial = 0;
+    quint64 m_stamp = 0;
+    CPacedEvent m_live;
 };

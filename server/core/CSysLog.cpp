@@ -97,6 +97,13 @@ QJsonObject CSysLog::detailOf(const CEvent &event)
     detail.insert(QStringLiteral("source"), event.source);
     detail.insert(QStringLiteral("code2"), event.code2);
     detail.insert(QStringLiteral("note"), event.note);
+    // What orders the controller's messages again after a restart.
+    if (event.sequence >= 0)
+        detail.insert(QStringLiteral("seq"), event.sequence);
+    if (event.timeReplaced)
+        detail.insert(QStringLiteral("timeReplaced"), true);
+    if (event.late)
+        detail.insert(QStringLiteral("late"), true);
     return detail;
 }
 
@@ -129,6 +136,9 @@ CEvent CSysLog::eventOf(const SysLogRow &row)
     event.source = detail.value(QLatin1String("source")).toString();
     event.code2 = detail.value(QLatin1String("code2")).toString();
     event.note = detail.value(QLatin1String("note")).toString();
+    event.sequence = detail.value(QLatin1String("seq")).toInt(-1);
+    event.timeReplaced = detail.value(QLatin1String("timeReplaced")).toBool();
+    event.late = detail.value(QLatin1String("late")).toBool();
     return event;
 }
 

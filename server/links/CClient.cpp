@@ -374,6 +374,7 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
     const bool modeTwo = CServerContext::instance().mode == 2;
     CEvent record;
     QString refusal;
+    const char *reason = "no such account";
     if (!account) {
         refusal = tr("客户端登录失败,用户名错误!");
     } else if (!checkUserAddress(account->m_strUserType, peerText()) && !modeTwo) {
@@ -384,15 +385,15 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
         return;
     } else if (user.m_strPassword != account->m_strPassword) {
         refusal = tr("客户端登录失败,密码错误!");
+        reason = "wrong password";
     } else if (account->m_bLoggedIn) {
         refusal = tr("客户端已经登录,请选择登录其他的客户端!");
+        reason = "the account is logged in elsewhere";
     }
     if (!refusal.isEmpty()) {
         sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogFailed"), data);
         record.eventName = refusal;
-        noteRefusedLogin(user.m_strUserName, !account ? "no such account"
-                                             : account->m_bLoggedIn ? "the account is logged in elsewhere"
-                                                                    : "wrong password");
+        noteRefusedLogin(user.m_strUserName, reason);
         emitLog(record);
         return;
     }

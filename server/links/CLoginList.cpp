@@ -22,6 +22,7 @@ QList<CEvent> CLoginList::open()
         now.append(CEventProcess::currentListMarker(false));
         return now;
     }
+    m_listStamp = m_router->lastStamp();
     const QList<CCurrentEvents::Entry> entries = m_router->currentEntries();
     QList<CCurrentEvents::Entry> links;
     for (const CCurrentEvents::Entry &entry : entries) {
@@ -72,10 +73,13 @@ QList<CEvent> CLoginList::takeBatch(int count)
 
 bool CLoginList::admitLive()
 {
-    if (m_stage == Stage::Awaiting)
+    const quint64 stamp = m_router ? m_router->liveStamp() : 0;
+    if (m_stage == Stage::Idle || stamp == 0)
+        return true;
+    if (m_stage == Stage::Awaiting || stamp <= m_listStamp)
         return false;
-    const CCurrentEvents::Serial serial = m_router ? m_router->liveSerial() : 0;
-    if (m_stage == Stage::Idle || serial == 0)
+    const CCurrentEvents::Serial serial = m_router->liveSerial();
+    if (serial == 0)
         return true;
     if (m_sentByList.remove(serial))
         return false;
@@ -87,6 +91,7 @@ bool CLoginList::admitLive()
 void CLoginList::stop()
 {
     m_stage = Stage::Idle;
+    m_listStamp = 0;
     m_pending.clear();
     m_next = 0;
     m_sentLive.clear();

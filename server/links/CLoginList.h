@@ -18,6 +18,13 @@ class CEventProcess;
 // as it is then.  An entry that went out live meanwhile is not sent again by
 // the list, and a live telling of an entry the list already sent is not
 // sent again either: every entry reaches the client once.
+//
+// The list is the state as the routing left it at one step; a live event
+// of the current state that the routing sent at that step or before (it
+// waited in the pacer) is in the list already, and told after the list it
+// would set the client back (a fault's stale restoration after the list
+// holds the fault that came again).  Events that are no part of the
+// current state (a silence, a mode change, a time set) always go through.
 class CLoginList
 {
 public:
@@ -43,6 +50,8 @@ private:
 
     const CEventProcess *m_router = nullptr;
     Stage m_stage = Stage::Idle;
+    // The routing step the list was taken at.
+    quint64 m_listStamp = 0;
     QList<CCurrentEvents::Serial> m_pending;
     int m_next = 0;
     // Entries of the list that went out live before the list came to them.

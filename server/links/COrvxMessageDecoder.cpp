@@ -139,6 +139,8 @@ OrvxDecodeResult COrvxMessageDecoder::decode(const QByteArray &message, const CE
     event.eventProperty = entry.property;
     event.source = QStringLiteral("ORVXController");
     result.hasEvent = true;
+    if (message.size() >= 8)
+        event.sequence = result.sequence;
 
     if (code == 1) {
         result.ackKind = 1;
@@ -159,6 +161,7 @@ OrvxDecodeResult COrvxMessageDecoder::decode(const QByteArray &message, const CE
     if (!realTime) {
         event.time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         result.timeReplaced = true;
+        event.timeReplaced = true;
     }
     return result;
 }

@@ -73,7 +73,13 @@ void ControllerOrvx::parseDatagram(const QByteArray &message)
     // it hears it again, the event was passed on when the message first came,
     // once that event is logged.
     if (m_repeats.isRepeat(result.sequence, message, m_clock.elapsed())) {
-        acknowledgeWhenLogged(result.ackKind, result.sequence);
+        // A copy that comes while the first waits out its pause is answered
+        // with it: its event is not yet passed on, let alone logged.
+        const auto waiting = m_copiesInPause.find(result.sequence);
+        if (waiting != m_copiesInPause.end())
+            ++*waiting;
+        else
+            acknowledgeWhenLogged(result.ackKind, result.sequence);
         return;
     }
     if (result.immediate) {
@@ -88,9 +94,12 @@ void ControllerOrvx::parseDatagram(const QByteArray &message)
     const int kind = result.ackKind;
     const quint8 sequence = result.sequence;
     const int delay = m_pControllerPort ? m_pControllerPort->settings().ackDelayMs : 100;
+    m_copiesInPause.insert(sequence, 0);
     QTimer::singleShot(delay, this, [this, kind, sequence, event] {
+        const int copies = m_copiesInPause.take(sequence);
         emit sendEvent(event);
-        acknowledgeWhenLogged(kind, sequence);
+        for (int answer = 0; answer <= copies; ++answer)
+            acknowledgeWhenLogged(kind, sequence);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "Controller.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QPointer>
 
@@ -60,5 +61,8 @@ private:
     QPointer<CUdpControllerPort> m_pControllerPort;
     CFrameScanner m_scanner{0};
     COrvxRepeatFilter m_repeats;
+    // Messages waiting out the acknowledgement pause, by sequence byte, with
+    // the copies of each that came meanwhile.
+    QHash<quint8, int> m_copiesInPause;
     QElapsedTimer m_clock;
 };

@@ -42,7 +42,7 @@ private slots:
         CRouterUnderTest test;
         test.feed(2, 2, "0101");
         QCOMPARE(test.loggedActions(), QStringList{"2"});
-        QCOMPARE(test.drain(), QList<qint32>{1});
+        QCOMPARE(test.sentNumbers(), QList<qint32>{1});
         const CEvent sent = test.sentEvents().first();
         QCOMPARE(sent.eventGroup, 1);
         QCOMPARE(sent.code, QStringLiteral("0101"));
@@ -149,8 +149,8 @@ private slots:
     void restorationOfInactiveDeviceIsQueued()
     {
         CRouterUnderTest test;
-        test.feed(2, 2, "0999");
-        QCOMPARE(test.router.pendingEvents(1).size(), 1);
+        test.feed(913, 2, "0999");
+        QCOMPARE(test.router.pendingEvents(7).size(), 1);
         QVERIFY(test.router.currentEvents().isEmpty());
     }
 
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(test.currentCodes(), QStringList{"1301"});
         QCOMPARE(test.pendingCodes(number), QStringList{"120*"});
         if (number == 8)
-            QCOMPARE(test.router.activeCode8Events().keys(), QStringList{"1301"});
+            QCOMPARE(CServerFixture::codesOf(test.router.isolationEvents()), QStringList{"1301"});
     }
 
     void code9ClearsStatesInModeZero()
@@ -411,12 +411,13 @@ private slots:
         test.feed(13, 1, QString(), 2);
         QCOMPARE(test.router.currentEvents().size(), 2);
         test.drain();
+        test.feed(13, 1, QString(), 2);
+        QCOMPARE(test.router.currentEvents().size(), 2);
+        // The normal report ends its controller's fault; it still goes out.
         test.feed(13, 0, QString(), 1);
         const QList<CEvent> current = test.router.currentEvents();
-        QCOMPARE(current.size(), 2);
+        QCOMPARE(current.size(), 1);
         QCOMPARE(current.at(0).panelId, quint8(2));
-        QCOMPARE(current.at(1).panelId, quint8(1));
-        QCOMPARE(current.at(1).eventProperty, 0);
         QCOMPARE(test.router.pendingEvents(13).size(), 1);
     }
 };

@@ -97,10 +97,15 @@ private slots:
         QCOMPARE(test.router.pendingEvents(1).size(), 0);
         QCOMPARE(test.router.pendingEvents(7).size(), 3);
         QCOMPARE(test.router.currentEvents().size(), 203);
-        // The restoration of a fire keeps the pacing.
+        // The restoration of a fire follows it at once: paced, it would
+        // come after a later fire of the device and clear it.
         test.feed(2, 2, QStringLiteral("A5"));
-        QCOMPARE(test.sent.count(), 200);
-        QCOMPARE(test.router.pendingEvents(1).size(), 1);
+        test.feed(1, 1, QStringLiteral("A5"));
+        QCOMPARE(test.sent.count(), 202);
+        QCOMPARE(test.sentEvents().at(200).eventProperty, 2);
+        QCOMPARE(test.sentEvents().at(201).eventProperty, 1);
+        QCOMPARE(test.router.pendingEvents(1).size(), 0);
+        QVERIFY(test.router.isDeviceActive(0, 1, QStringLiteral("A5")));
     }
 
     // The tick limits the rate; it is not a wait. An event that finds
@@ -204,18 +209,18 @@ private slots:
             QCOMPARE(test.sent.count(), 0);
         }
 
-        for (int i = 0; i < 202; ++i)
+        // A backlog of 202 goes out in batches that spread it over the pacer's ticks.
+        for (int i = 0; i < CClientPacer::kDrainTicks && test.sentEvents().size() < 203; ++i)
             test.router.pacingTick();
-        const QList<CEvent> resent = test.sentEvents();
+        QVERIFY(test.sentEvents().size() >= 203);
+        QCOMPARE(test.sentEvents().at(202).code, QStringLiteral("after"));
+        const QList<CEvent> resent = test.sentEvents().mid(0, 202);
         QCOMPARE(resent.size(), 202);
         QCOMPARE(resent.first().eventCode, ProtocolKeys::CurrentListMarker);
         QCOMPARE(resent.first().eventProperty, ProtocolKeys::CurrentListOpens);
         QCOMPARE(CServerFixture::codesOf(resent.mid(1, 200)), current);
         QCOMPARE(resent.last().eventCode, ProtocolKeys::CurrentListMarker);
         QCOMPARE(resent.last().eventProperty, ProtocolKeys::CurrentListCloses);
-        QCOMPARE(test.router.sentSinceFlush(), 0);
-        test.router.pacingTick();
-        QCOMPARE(test.sentEvents().last().code, QStringLiteral("after"));
     }
 
     void requestsCloseTogetherGiveOneResend()
@@ -324,15 +329,23 @@ private slots:
         QCOMPARE(current.first().code, QStringLiteral("F0"));
     }
 
-    // Command and feedback events end no state: only the latest of them are kept.
-    void pairedEventsAmongTheCurrentOnesAreBounded()
+    // Mains and battery reports are one state per controller: a charger
+    // that flaps on one controller leaves another's active fault alone,
+    // however often it flaps, and ends its own.
+    void mainsAndBatteryReportsAreKeptByController()
     {
         CRouterUnderTest test;
-        for (int i = 0; i < 1005; ++i)
-            test.feed(13, 1, QStringLiteral("P%1").arg(i));
-        const QList<CEvent> current = test.router.currentEvents();
-        QCOMPARE(current.size(), 1000);
-        QCOMPARE(current.first().code, QStringLiteral("P5"));
+        test.feed(13, 1, QString(), 2);
+        test.feed(14, 1, QString(), 2);
+        for (int i = 0; i < 1005; ++i) {
+            test.feed(13, 1, QString(), 1);
+            test.feed(13, 0, QString(), 1);
+        }
+        test.feed(14, 1, QString(), 1);
+        QStringList current;
+        for (const CEvent &event : test.router.currentEvents())
+            current << QStringLiteral("%1@%2").arg(event.eventCode).arg(event.panelId);
+        QCOMPARE(current, (QStringList{"13@2", "14@2", "14@1"}));
     }
 
     void resetOfTheLinksDropsTheQueues()

@@ -1,0 +1,116 @@
+#include "CCurrentState.h"
+
+#include "CEventCatalog.h"
+#include "CEventProcess.h"
+#include "ProtocolKeys.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+const qint32 kFireGroup = 1;
+const qint32 kIsolationGroup = 8;
+const qint32 kStartGroup = 4;
+} // namespace
+
+bool CCurrentState::isFireAlarm(const CEvent &event)
+{
+    return event.eventGroup == kFireGroup && event.eventProperty % 2 == 1;
+}
+
+bool CCurrentState::isLinkState(const CEvent &event)
+{
+    return event.eventGroup == CEventCatalog::LinkStateGroup;
+}
+
+bool CCurrentState::isIsolationGroup(qint32 group)
+{
+    return group == kIsolationGroup;
+}
+
+CCurrentEvents::Serial CCurrentState::occur(const CRoutedEvent &routed)
+{
+    if (!routed.tracked || m_list.serialOf(routed.identity) != 0)
+        return 0;
+    return m_list.append(routed.event, routed.identity);
+}
+
+void CCurrentState::end(const CRoutedEvent &routed)
+{
+    if (!routed.tracked)
+        return;
+    if (routed.event.code.contains(QLatin1Char('*')) && !routed.linkState) {
+        endByPattern(routed.event);
+        return;
+    }
+    // The restored state alone ends: a fire of the same device whose fault
+    // ends stays a fire.
+    m_list.removeIdentity(routed.identity);
+}
+
+// Patterns name devices of a start or an isolation only.
+void CCurrentState::endByPattern(const CEvent &event)
+{
+    if (event.eventGroup != kStartGroup && event.eventGroup != kIsolationGroup)
+        return;
+    const QString &pattern = event.code;
+    m_list.removeAll([&](const CEvent &current) {
+        return current.com == event.com && current.eventCode == event.eventCode
+               && matchesDevicePattern(pattern, CRoutedEvent::deviceIdentifier(current));
+    });
+}
+
+// The device's value entry alone is updated: its other states keep their place.
+CCurrentEvents::Serial CCurrentState::noteValue(const CRoutedEvent &routed)
+{
+    const CCurrentEvents::Serial serial = m_list.serialOf(routed.identity);
+    if (serial == 0)
+        return m_list.append(routed.event, routed.identity);
+    CEvent updated = *m_list.find(serial);
+    updated.value = routed.event.value;
+    m_list.append(updated, routed.identity);
+    return 0;
+}
+
+QList<CEvent> CCurrentState::isolations() const
+{
+    QList<CEvent> found;
+    for (const CEvent &event : m_list.events()) {
+        if (isIsolation(event))
+            found.append(event);
+    }
+    return found;
+}
+
+void CCurrentState::reset(quint8 com)
+{
+    m_list.removeAll([com](const CEvent &event) { return (com == 0 || event.com == com) && !isIsolation(event); });
+}
+
+CEvent CCurrentState::listMarker(bool opens)
+{
+    CEvent marker;
+    marker.eventCode = ProtocolKeys::CurrentListMarker;
+    marker.eventProperty = opens ? ProtocolKeys::CurrentListOpens : ProtocolKeys::CurrentListCloses;
+    return marker;
+}
+
+// A client that logs in late is shown every active fire and every link's
+// verdict before anything else.  A link in fault is among the current
+// events; a link that is up is told too, so a client that was away learns
+// it from the server, not from its own link.
+QList<CEvent> CCurrentState::forClient() const
+{
+    const QList<CEvent> current = m_list.events();
+    QList<CEvent> events{listMarker(true)};
+    std::copy_if(current.cbegin(), current.cend(), std::back_inserter(events), isFireAlarm);
+    std::copy_if(current.cbegin(), current.cend(), std::back_inserter(events), isLinkState);
+    for (const CEvent &link : m_links) {
+        if (link.eventProperty % 2 == 0)
+            events.append(link);
+    }
+    std::copy_if(current.cbegin(), current.cend(), std::back_inserter(events),
+                 [](const CEvent &event) { return !isFireAlarm(event) && !isLinkState(event); });
+    events.append(listMarker(false));
+    return events;
+}

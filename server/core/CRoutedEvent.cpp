@@ -1,0 +1,93 @@
+#include "CRoutedEvent.h"
+
+#include "CEventCatalog.h"
+#include "CServerContext.h"
+
+namespace {
+const qint32 kValueEventNumber = 4000;
+const qint32 kFireGroup = 1;
+
+bool isTrackedGroup(qint32 group)
+{
+    return (group >= 1 && group <= 8) || group == CEventCatalog::LinkStateGroup;
+}
+
+// Mains and battery reports: one state per controller.
+bool isControllerPowerGroup(qint32 group)
+{
+    return group == 13 || group == 14;
+}
+
+CRoutedEvent::Kind kindOf(const CEvent &event)
+{
+    if (event.eventCode == kValueEventNumber)
+        return CRoutedEvent::Kind::Value;
+    switch (event.eventGroup) {
+    case 15:
+        return CRoutedEvent::Kind::Group15;
+    case 16:
+        return CRoutedEvent::Kind::Silence;
+    case 11:
+        return CRoutedEvent::Kind::Reset;
+    default:
+        return CRoutedEvent::Kind::State;
+    }
+}
+} // namespace
+
+QString CRoutedEvent::deviceIdentifier(const CEvent &event)
+{
+    if (event.code2.isEmpty() || event.code2.startsWith(QLatin1String("000000")) || event.code2 == event.code)
+        return event.code;
+    return event.code + event.code2;
+}
+
+// Link states carry no device code and mains and battery reports name the
+// controller, not a device: both are kept per controller, so one
+// controller's report never hides or clears another's.
+QString CRoutedEvent::identityOf(const CEvent &event)
+{
+    QString device;
+    if (isControllerPowerGroup(event.eventGroup))
+        device = QLatin1Char('@') + QString::number(event.panelId);
+    else if (event.eventGroup == CEventCatalog::LinkStateGroup)
+        device = deviceIdentifier(event) + QLatin1Char('@') + QString::number(event.panelId);
+    else
+        device = deviceIdentifier(event);
+    return QString::number(event.com) + QLatin1Char('|') + QString::number(event.eventCode) + QLatin1Char('|')
+           + device;
+}
+
+bool CRoutedEvent::isReplayable() const
+{
+    // A value, a link state or a silence of the past says nothing about now.
+    return (tracked && !linkState) || kind == Kind::Reset;
+}
+
+CRoutedEvent CRoutedEvent::classify(const CEvent &reported)
+{
+    CRoutedEvent routed;
+    routed.event = reported;
+    if (!eventCatalog || !eventCatalog->contains(reported))
+        return routed;
+    if (reported.eventCode == 9 && CServerContext::instance().mode == 0) {
+        routed.kind = Kind::Clearing;
+        return routed;
+    }
+    const EventCatalogEntry entry = eventCatalog->entry(reported.eventCode);
+    CEvent &event = routed.event;
+    event.eventGroup = entry.group;
+    event.eventCode = entry.eventNumber();
+    if (event.eventCode <= 0) {
+        routed.kind = Kind::Unnumbered;
+        return routed;
+    }
+    routed.kind = kindOf(event);
+    routed.linkState = event.eventGroup == CEventCatalog::LinkStateGroup;
+    routed.tracked = isTrackedGroup(event.eventGroup) || isControllerPowerGroup(event.eventGroup);
+    routed.atOnce = event.eventGroup == kFireGroup || routed.linkState;
+    routed.alwaysListed = isAlwaysListedEventCode(event.eventCode);
+    if (routed.tracked || routed.kind == Kind::Value)
+        routed.identity = identityOf(event);
+    return routed;
+}

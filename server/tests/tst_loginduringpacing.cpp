@@ -1,0 +1,198 @@
+#include "CClient.h"
+#include "CEventProcess.h"
+#include "CFakeMonitorClient.h"
+#include "CServerContext.h"
+#include "CServerFixture.h"
+#include "ClientRecords.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+// A client logs in while the router still paces events out: whatever the
+// interleaving of its list and the live traffic, it ends with the current
+// state, and what is no part of that state reaches it all the same.
+class TestLoginDuringPacing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void staleLiveEventsDoNotOverturnTheList_data();
+    void staleLiveEventsDoNotOverturnTheList();
+    void eventsOutsideTheListReachTheClientWhileItWaits();
+
+private:
+    CFakeMonitorClient *logIn();
+    void drain();
+    static bool listClosed(const CFakeMonitorClient *peer);
+    static QStringList picture(const CFakeMonitorClient *peer);
+
+    QScopedPointer<CServerFixture> m_fixture;
+    QScopedPointer<CEventProcess> m_router;
+    QScopedPointer<QTcpServer> m_server;
+    QList<QPointer<CClient>> m_clients;
+    QScopedPointer<CFakeMonitorClient> m_peer;
+};
+
+void TestLoginDuringPacing::initTestCase()
+{
+    CClientTiming timing;
+    timing.heartbeatMs = 60000;
+    timing.replayMs = 5;
+    timing.eventsPerReplayTick = 4;
+    timing.loginSettleMs = 150;
+    CClient::setDefaultTiming(timing);
+}
+
+void TestLoginDuringPacing::init()
+{
+    m_fixture.reset(new CServerFixture);
+    QVERIFY(m_fixture->isValid());
+    // The router's ticks are run by hand: the test chooses the interleaving.
+    m_router.reset(new CEventProcess(m_fixture->routerTiming()));
+    CServerContext::instance().mode = 1;
+    qDeleteAll(clientAccounts);
+    clientAccounts.clear();
+    auto *account = new ClientAccount;
+    account->m_strMark = QStringLiteral("1");
+    account->m_strUserName = QStringLiteral("duty");
+    account->m_strPassword = QStringLiteral("pw");
+    account->m_strUserType = QStringLiteral("Local");
+    clientAccounts.insert(account->m_strUserName, account);
+    m_server.reset(new QTcpServer);
+    QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
+    connect(m_server.data(), &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+            auto *client = new CClient(nullptr, m_router.data());
+            client->setSocket(socket);
+            connect(client, &CClient::eSetUserConnState, this, [](const QString &user, int state) {
+                if (ClientAccount *account = clientAccounts.value(user))
+                    account->m_bLoggedIn = state == 1;
+            });
+            clientSessions.insert(client->sessionKey(), client);
+            m_clients << client;
+        }
+    });
+}
+
+void TestLoginDuringPacing::cleanup()
+{
+    m_peer.reset();
+    QTest::qWait(10);
+    for (const QPointer<CClient> &client : qAsConst(m_clients))
+        delete client.data();
+    m_clients.clear();
+    clientSessions.clear();
+    m_server.reset();
+    m_router.reset();
+    m_fixture.reset();
+}
+
+CFakeMonitorClient *TestLoginDuringPacing::logIn()
+{
+    m_peer.reset(new CFakeMonitorClient);
+    if (!m_peer->connectAndLogIn(m_server->serverPort(), QStringLiteral("duty"), QStringLiteral("pw"), 3000))
+        return nullptr;
+    return m_peer.data();
+}
+
+void TestLoginDuringPacing::drain()
+{
+    while (m_router->pacingTick())
+        QCoreApplication::processEvents();
+}
+
+bool TestLoginDuringPacing::listClosed(const CFakeMonitorClient *peer)
+{
+    for (const QJsonObject &message : peer->messages()) {
+        if (message.value(QStringLiteral("g")).toVariant().toInt() == -1
+            && message.value(QStringLiteral("h")).toVariant().toInt() == 0)
+            return true;
+    }
+    return false;
+}
+
+// What the client shows: the list opening clears it, occurrences add their
+// state, restorations end it.
+QStringList TestLoginDuringPacing::picture(const CFakeMonitorClient *peer)
+{
+    QStringList states;
+    for (const QJsonObject &message : peer->messages()) {
+        if (message.value(QStringLiteral("b")).toString() != QLatin1String("NewEvent"))
+            continue;
+        const int number = message.value(QStringLiteral("g")).toVariant().toInt();
+        const int property = message.value(QStringLiteral("h")).toVariant().toInt();
+        const QString state = QStringLiteral("%1:%2").arg(number).arg(message.value(QStringLiteral("m")).toString());
+        if (number == -1) {
+            if (property == 1)
+                states.clear();
+        }
+        else if (property % 2 == 1)
+            states << state;
+        else
+            states.removeAll(state);
+    }
+    states.sort();
+    return states;
+}
+
+void TestLoginDuringPacing::staleLiveEventsDoNotOverturnTheList_data()
+{
+    QTest::addColumn<int>("occurrence");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("fault") << 7 << 913 << "7:X";
+    QTest::newRow("isolation") << 8 << 80 << "8:X";
+}
+
+// The device's state, its end and the state again wait behind twenty
+// faults when the client logs in: its list holds the state as it is; the
+// end and the repeat that come live after it are older than the list.
+void TestLoginDuringPacing::staleLiveEventsDoNotOverturnTheList()
+{
+    QFETCH(int, occurrence);
+    QFETCH(int, end);
+    QFETCH(QString, state);
+    m_router->handleEvent(CServerFixture::variant(occurrence, 1, "X"));
+    QVERIFY(m_router->pacingTick());
+    QStringList expected{state};
+    for (int i = 0; i < 20; ++i) {
+        const QString code = QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0'));
+        m_router->handleEvent(CServerFixture::variant(7, 1, code));
+        expected << QStringLiteral("7:") + code;
+    }
+    m_router->handleEvent(CServerFixture::variant(end, 2, "X"));
+    m_router->handleEvent(CServerFixture::variant(occurrence, 1, "X"));
+    CFakeMonitorClient *peer = logIn();
+    QVERIFY(peer);
+    QTRY_VERIFY(listClosed(peer));
+    drain();
+    QVERIFY(peer->staysSilent(50));
+    expected.sort();
+    QCOMPARE(picture(peer), expected);
+}
+
+// A silence and a manual-permission report come between the login answer
+// and the list: neither is part of the list, both reach the client.
+void TestLoginDuringPacing::eventsOutsideTheListReachTheClientWhileItWaits()
+{
+    CFakeMonitorClient *peer = logIn();
+    QVERIFY(peer);
+    QVERIFY(!listClosed(peer));
+    m_router->handleEvent(CServerFixture::variant(16, 1));
+    m_router->handleEvent(CServerFixture::variant(24, 1));
+    drain();
+    QTRY_VERIFY(listClosed(peer));
+    QList<int> numbers;
+    for (const QJsonObject &message : peer->messages()) {
+        if (message.value(QStringLiteral("b")).toString() == QLatin1String("NewEvent"))
+            numbers << message.value(QStringLiteral("g")).toVariant().toInt();
+    }
+    QVERIFY2(numbers.contains(16) && numbers.contains(24),
+             qPrintable(QStringLiteral("told: %1").arg(QVariant::fromValue(numbers).toStringList().join(' '))));
+}
+
+QTEST_GUILESS_MAIN(TestLoginDuringPacing)
+#include "tst_loginduringpacing.moc"

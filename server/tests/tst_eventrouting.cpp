@@ -338,6 +338,27 @@ private slots:
         QCOMPARE(test.sentNumbers(), QList<qint32>{11});
     }
 
+    // An isolation is a kind of the catalogue: one under another event
+    // number outlives a reset like the others, is told again after it, and
+    // its end still ends it.
+    void isolationsOfEveryNumberOutliveAResetAndEnd()
+    {
+        CRouterUnderTest test;
+        test.feed(8, 1, "M1");
+        test.feed(38, 1, "Z1");
+        test.feed(7, 1, "A1");
+        test.drain();
+        test.feed(11, 1);
+        QTRY_VERIFY(test.router.isPacing());
+        QCOMPARE(test.currentCodes(), (QStringList{"M1", "Z1"}));
+        QCOMPARE(CServerFixture::codesOf(test.router.resendEvents()), (QStringList{"M1", "Z1"}));
+        test.drain();
+        test.feed(39, 2, "Z1");
+        test.feed(80, 2, "M1");
+        QVERIFY(test.router.currentEvents().isEmpty());
+        QVERIFY(test.router.isolationEvents().isEmpty());
+    }
+
     void valueEventsUpdateTheirCurrentEntry()
     {
         CRouterUnderTest test(2);

@@ -185,13 +185,13 @@ void TestLoginDuringPacing::eventsOutsideTheListReachTheClientWhileItWaits()
     m_router->handleEvent(CServerFixture::variant(24, 1));
     drain();
     QTRY_VERIFY(listClosed(peer));
-    QList<int> numbers;
+    QStringList numbers;
     for (const QJsonObject &message : peer->messages()) {
         if (message.value(QStringLiteral("b")).toString() == QLatin1String("NewEvent"))
-            numbers << message.value(QStringLiteral("g")).toVariant().toInt();
+            numbers << message.value(QStringLiteral("g")).toVariant().toString();
     }
-    QVERIFY2(numbers.contains(16) && numbers.contains(24),
-             qPrintable(QStringLiteral("told: %1").arg(QVariant::fromValue(numbers).toStringList().join(' '))));
+    QVERIFY2(numbers.contains(QLatin1String("16")) && numbers.contains(QLatin1String("24")),
+             qPrintable(QStringLiteral("told: ") + numbers.join(QLatin1Char(' '))));
 }
 
 QTEST_GUILESS_MAIN(TestLoginDuringPacing)

@@ -87,6 +87,12 @@ private slots:
             << QList<CEvent>{event(1, 1, "0101"), event(11, 1, ""), event(1, 1, "0102")} << QStringList{"1/1/0102"};
         QTest::newRow("an isolation outlives a reset")
             << QList<CEvent>{event(8, 1, "0105"), event(1, 1, "0101"), event(11, 1, "")} << QStringList{"8/1/0105"};
+        QTest::newRow("mains and battery faults come back, an ended one does not")
+            << QList<CEvent>{event(13, 1, "", 2), event(14, 1, "", 2), event(13, 1, "", 1), event(13, 0, "", 1)}
+            << QStringList{"13/2/", "14/2/"};
+        QTest::newRow("an isolation of another number outlives a reset")
+            << QList<CEvent>{event(38, 1, "0106"), event(11, 1, ""), event(1, 1, "0101")}
+            << QStringList{"18/1/0106", "1/1/0101"};
         QTest::newRow("a link state of the past is not taken for now")
             << QList<CEvent>{event(17, 1, "", 5), event(1, 1, "0101")} << QStringList{"1/1/0101"};
     }

@@ -25,6 +25,7 @@ private slots:
     void resentOlderMessageDoesNotOverturnTheNewerOne();
     void copyAfterARestartStaysHistory();
     void newerMessagesStillChangeTheState();
+    void copyInsideTheAcknowledgementPauseWaitsForTheLog();
 
 private:
     void startServer();
@@ -202,6 +203,19 @@ void TestControllerOrder::newerMessagesStillChangeTheState()
     QTRY_COMPARE(m_controller->unacknowledged(), 0);
     QTRY_COMPARE(m_router->currentEvents().size(), 2);
     QTRY_COMPARE(clientPicture().size(), 2);
+}
+
+// The controller sends a message again before the pause of the first has
+// ended: no acknowledgement leaves before the event is in the committed log.
+void TestControllerOrder::copyInsideTheAcknowledgementPauseWaitsForTheLog()
+{
+    const QByteArray message = CFakeUdpController::message(7, 1, 5, deviceRest(9));
+    m_controller->sendDatagram(message);
+    m_controller->sendDatagram(message);
+    QVERIFY(m_controller->waitForDatagrams(1));
+    QVERIFY(!m_fixture->syslogRows().isEmpty());
+    QVERIFY(m_controller->waitForDatagrams(2));
+    QCOMPARE(m_fixture->syslogRows().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestControllerOrder)

@@ -22,6 +22,7 @@ private slots:
     void staleLiveEventsDoNotOverturnTheList_data();
     void staleLiveEventsDoNotOverturnTheList();
     void eventsOutsideTheListReachTheClientWhileItWaits();
+    void wrongPasswordIsLoggedAsOneWhileTheAccountIsInUse();
 
 private:
     CFakeMonitorClient *logIn();
@@ -192,6 +193,32 @@ void TestLoginDuringPacing::eventsOutsideTheListReachTheClientWhileItWaits()
     }
     QVERIFY2(numbers.contains(QLatin1String("16")) && numbers.contains(QLatin1String("24")),
              qPrintable(QStringLiteral("told: ") + numbers.join(QLatin1Char(' '))));
+}
+
+namespace {
+QStringList s_logLines;
+void recordLine(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    s_logLines << text;
+}
+} // namespace
+
+// The installer reads why a login was refused: a wrong password while the
+// account is in use elsewhere is a wrong password.
+void TestLoginDuringPacing::wrongPasswordIsLoggedAsOneWhileTheAccountIsInUse()
+{
+    QVERIFY(logIn());
+    CFakeMonitorClient second;
+    QVERIFY(second.connectTo(m_server->serverPort()));
+    s_logLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordLine);
+    second.login(QStringLiteral("duty"), QStringLiteral("wrong"));
+    const bool answered = second.waitForMessages(1);
+    qInstallMessageHandler(previous);
+    QVERIFY(answered);
+    QCOMPARE(second.commands().first(), QStringLiteral("LogFailed"));
+    const QString lines = s_logLines.join(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QLatin1String("refused: wrong password")), qPrintable(lines));
 }
 
 QTEST_GUILESS_MAIN(TestLoginDuringPacing)

@@ -25,9 +25,13 @@ int CClientPacer::backlog() const
     return waiting;
 }
 
-int CClientPacer::batchSize() const
+int CClientPacer::batchSize()
 {
-    return qMax(1, (backlog() + kDrainTicks - 1) / kDrainTicks);
+    const int waiting = backlog();
+    if (waiting == 0)
+        m_batch = 1;
+    m_batch = qMax(m_batch, (waiting + kDrainTicks - 1) / kDrainTicks);
+    return m_batch;
 }
 
 bool CClientPacer::takeFrom(qint32 number, CPacedEvent *next)

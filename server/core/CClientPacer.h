@@ -22,8 +22,9 @@ public:
     void setResends(const QList<CPacedEvent> &resends) { m_resends = resends; }
     // The next event in priority order; false when nothing waits.
     bool takeNext(CPacedEvent *next);
-    // How many events one tick sends now.
-    int batchSize() const;
+    // How many events one tick sends now: never fewer than the tick before
+    // while a backlog lasts, so the last of a storm is not slowed down.
+    int batchSize();
     int backlog() const;
     bool isEmpty() const { return backlog() == 0; }
 
@@ -44,4 +45,5 @@ private:
 
     QHash<qint32, QList<CPacedEvent>> m_byNumber;
     QList<CPacedEvent> m_resends;
+    int m_batch = 1;
 };

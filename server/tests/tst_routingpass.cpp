@@ -163,6 +163,23 @@ private slots:
         QCOMPARE(test.router.pendingEvents(7).size(), 2);
     }
 
+    // Pacing is sized by the backlog: a storm is told within a couple of
+    // seconds of ticks whatever its size, the faults in the order they came
+    // and the tick never slower while a backlog lasts.
+    void aStormDrainsWithinTheDrainTicks()
+    {
+        CRouterUnderTest test;
+        feedFaults(test, 1000, QStringLiteral("S"));
+        // Two seconds of 100 ms ticks.
+        for (int i = 0; i < 20; ++i)
+            test.router.pacingTick();
+        const QStringList sent = test.sentCodes();
+        QCOMPARE(sent.size(), 1000);
+        QCOMPARE(sent.first(), QStringLiteral("S0"));
+        QCOMPARE(sent.last(), QStringLiteral("S999"));
+        QVERIFY(!test.router.pacingTick());
+    }
+
     void pacingTimerSendsByItself()
     {
         CServerFixture fixture;

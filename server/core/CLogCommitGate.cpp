@@ -24,6 +24,7 @@ void CLogCommitGate::detach(CSysLog *log)
         return;
     m_log = nullptr;
     m_commitTimer.stop();
+    setStoring(true);
     runWaiting();
 }
 
@@ -38,6 +39,13 @@ void CLogCommitGate::afterCommit(QObject *receiver, std::function<void()> action
         action();
         return;
     }
+    // The log refuses its commits: the retry timer runs, nothing waits for it.
+    if (!m_storing) {
+        action();
+        return;
+    }
+    if (m_waiting.isEmpty())
+        m_held.start();
     if (m_waiting.size() >= kMaxWaiting) {
         if (!m_capReported)
             qWarning("System log: %d acknowledgements wait for a commit, further ones are sent at once",
@@ -63,15 +71,35 @@ void CLogCommitGate::timerEvent(QTimerEvent *event)
     if (mustWait())
         m_log->flushPending();
     if (!mustWait()) {
+        setStoring(true);
         runWaiting();
         return;
     }
+    if (m_storing && m_held.isValid() && m_held.elapsed() >= m_maxHoldMs) {
+        setStoring(false);
+        runWaiting();
+    }
     m_commitTimer.start(kRetryMs, this);
+}
+
+void CLogCommitGate::setStoring(bool storing)
+{
+    if (m_storing == storing)
+        return;
+    m_storing = storing;
+    if (storing)
+        qInfo("System log: events are stored again");
+    else
+        qWarning("System log: commits refused for %d s, acknowledgements sent without them: events are not "
+                 "being stored",
+                 m_maxHoldMs / 1000);
+    emit storingChanged(storing);
 }
 
 void CLogCommitGate::rowsSettled()
 {
     m_commitTimer.stop();
+    setStoring(true);
     runWaiting();
 }
 
@@ -81,11 +109,12 @@ void CLogCommitGate::runWaiting()
 {
     const QList<Waiting> due = m_waiting;
     m_waiting.clear();
+    m_held.invalidate();
     m_capReported = false;
     for (const Waiting &waiting : due) {
         if (waiting.receiver)
             waiting.action();
     }
-    if (!m_waiting.isEmpty() && !m_commitTimer.isActive())
-        m_commitTimer.start(0, this);
+    if ((!m_waiting.isEmpty() || !m_storing) && !m_commitTimer.isActive())
+        m_commitTimer.start(m_storing ? 0 : kRetryMs, this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,13 @@ class CSysLog;
 // Without a log, or with one that can never commit (no database, read-only),
 // an acknowledgement leaves at once: nothing could be made durable, and a
 // withheld acknowledgement would only bring the message again and again.
+//
+// A log that refuses its commits for longer than the hold time (a full
+// disk, another program's lock) would hold every controller's
+// acknowledgements, and a controller that waits for them sends no new fire.
+// After the hold time the acknowledgements leave, the log keeps its rows to
+// write when it takes them again, and the gate tells that events are not
+// being stored, and again when they are.
 class CLogCommitGate : public QObject
 {
     Q_OBJECT
@@ -28,6 +36,8 @@ public:
     static const int kMaxWaiting = 20000;
     // A commit that failed is tried again after this pause.
     static const int kRetryMs = 1000;
+    // The longest an acknowledgement waits for a log that refuses commits.
+    static const int kDefaultMaxHoldMs = 10000;
 
     static CLogCommitGate &instance();
 
@@ -36,12 +46,19 @@ public:
     // action whose receiver is gone by then is dropped.
     void afterCommit(QObject *receiver, std::function<void()> action);
     int waitingCount() const { return int(m_waiting.size()); }
+    // False while the log refuses its commits past the hold time.
+    bool isStoring() const { return m_storing; }
+    void setMaxHoldMs(int milliseconds) { m_maxHoldMs = milliseconds; }
 
     void attach(CSysLog *log);
     void detach(CSysLog *log);
     // The log's rows have all left it (committed, or refused for good): what
     // waited for them runs now.
     void rowsSettled();
+
+signals:
+    // The events are stored again (true), or no longer (false).
+    void storingChanged(bool storing);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -56,9 +73,14 @@ private:
     CLogCommitGate() = default;
     bool mustWait() const;
     void runWaiting();
+    void setStoring(bool storing);
 
     CSysLog *m_log = nullptr;
     QList<Waiting> m_waiting;
     QBasicTimer m_commitTimer;
     bool m_capReported = false;
+    bool m_storing = true;
+    int m_maxHoldMs = kDefaultMaxHoldMs;
+    // Since the oldest waiting acknowledgement came.
+    QElapsedTimer m_held;
 };

@@ -3,6 +3,7 @@
 #include "CServerFixture.h"
 #include "CSysLog.h"
 
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -113,6 +114,50 @@ private slots:
         QSqlDatabase::removeDatabase("reader");
         QTRY_COMPARE(acks.sent, QStringList{"a"});
         QCOMPARE(acks.rowsOnDisk, QList<int>{1});
+    }
+
+    // A log that refuses its commits for good holds the acknowledgements no
+    // longer than the hold time: then they leave, the row stays to be
+    // written, and the gate says the events are not stored until they are.
+    void refusedCommitsHoldAcknowledgementsForABoundedTime()
+    {
+        CServerFixture fixture;
+        CSysLog log(fixture.folder());
+        QSqlQuery(CServerContext::instance().database).exec("PRAGMA busy_timeout = 0");
+        CLogCommitGate &gate = CLogCommitGate::instance();
+        gate.setMaxHoldMs(200);
+        QSignalSpy storing(&gate, &CLogCommitGate::storingChanged);
+        QObject link;
+        Acknowledgements acks(fixture);
+        {
+            QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
+            reader.setDatabaseName(fixture.appFolder().filePath("ZynServerSet.db"));
+            QVERIFY(reader.open());
+            QSqlQuery read(reader);
+            // Another program holds the write lock.
+            QVERIFY(read.exec("Begin Immediate"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("database is locked"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("events are not being stored"));
+            QVERIFY(log.writeEvent(CServerFixture::event(1, 1, "a")));
+            acks.expect(&link, "a");
+            QTRY_COMPARE_WITH_TIMEOUT(acks.sent, QStringList{"a"}, 5000);
+            QVERIFY(!gate.isStoring());
+            QCOMPARE(storing.count(), 1);
+            QCOMPARE(storing.first().first().toBool(), false);
+            QCOMPARE(log.pendingCount(), 1);
+            // Meanwhile nothing waits for the refusing log.
+            acks.expect(&link, "b");
+            QCOMPARE(acks.sent, (QStringList{"a", "b"}));
+            read.finish();
+            QVERIFY(read.exec("Commit"));
+            reader.close();
+        }
+        QSqlDatabase::removeDatabase("reader");
+        QTRY_VERIFY_WITH_TIMEOUT(gate.isStoring(), 5000);
+        QCOMPARE(storing.count(), 2);
+        QCOMPARE(log.pendingCount(), 0);
+        QCOMPARE(fixture.syslogRows().size(), 1);
+        gate.setMaxHoldMs(CLogCommitGate::kDefaultMaxHoldMs);
     }
 
     void goneReceiverDropsItsAcknowledgement()

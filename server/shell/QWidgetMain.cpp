@@ -13,6 +13,7 @@
 #include "CEvent.h"
 #include "CEventCatalog.h"
 #include "CEventProcess.h"
+#include "CLogCommitGate.h"
 #include "CMessageSink.h"
 #include "CPanelManager.h"
 #include "CServerContext.h"
@@ -163,6 +164,10 @@ void QWidgetMain::connectServices()
     connect(m_remoteServer, &RemoteServer::indicateRemoteLight, m_panelManager, &CPanelManager::slotIndicateRemoteLight);
     connect(m_remoteSearch, &RemoteSearch::indicateRemoteLight, m_panelManager, &CPanelManager::slotIndicateRemoteLight);
     connect(m_panelManager, &CPanelManager::sendEvent, this, &QWidgetMain::slotShowEventLog, Qt::UniqueConnection);
+    // The operator learns that the system log refuses its rows, and when it takes them again.
+    connect(&CLogCommitGate::instance(), &CLogCommitGate::storingChanged, this, [this](bool storing) {
+        slotShowViewInTable(storing ? tr("系统日志恢复写入,事件已存储") : tr("系统日志无法写入,事件未被存储!"));
+    });
 }
 
 QWidgetMain::~QWidgetMain()

@@ -400,6 +400,19 @@ int main(int argc, char **argv)
     server.router.flushLog();
     const int rows = server.fixture.syslogRows().size();
     runUntil(kWatchMs);
+    // The router sends a backlog in batches: what it sent by the last look
+    // may still be on its way to the clients.
+    const auto caughtUp = [&] {
+        for (const QList<double> &times : qAsConst(arrivals.others)) {
+            if (times.size() < arrivals.othersRouted.size())
+                return false;
+        }
+        return true;
+    };
+    BenchTiming::waitUntil([&] {
+        arrivals.scan(server.clients, BenchTiming::elapsedMs(burst));
+        return caughtUp();
+    }, 5000);
 
     int least = kEvents, most = 0;
     for (const QList<double> &times : qAsConst(arrivals.others)) {

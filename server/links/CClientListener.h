@@ -16,7 +16,8 @@ class CEventProcess;
 // owned by the given parent.  A connection that has not logged in is a
 // stranger: it must log in within a deadline, and strangers have their own
 // cap and a smaller one per address, so idle or hostile peers can neither
-// take the server's memory and sockets nor the operators' places.  The
+// take the server's memory and sockets nor the operators' places; a full
+// pool of strangers makes room for a newcomer (see CPendingPeers).  The
 // operators' connections (those that logged in) have the larger cap; a
 // connection leaves its count the moment it closes.
 class CClientListener : public QTcpServer
@@ -48,6 +49,7 @@ private:
     bool admit(QTcpSocket *socket, const QString &peer);
     void refuse(QTcpSocket *socket, const QString &peer, const QString &reason);
     void closeStranger(QObject *connection);
+    void giveUpStranger(QObject *connection, CPeerLogThrottle CClientLogThrottles::*log, const QString &reason);
     void forget(CClient *client);
 
     CEventProcess *m_pRouter;

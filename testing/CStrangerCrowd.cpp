@@ -95,6 +95,11 @@ void CStrangerCrowd::closed(QTcpSocket *socket, const QHostAddress &from)
         return;
     socket->disconnect(this);
     socket->deleteLater();
-    if (m_bRunning)
+    if (m_bRunning && m_nRefillDelayMs == 0)
         open(from);
+    else if (m_bRunning)
+        QTimer::singleShot(m_nRefillDelayMs, this, [this, from] {
+            if (m_bRunning)
+                open(from);
+        });
 }

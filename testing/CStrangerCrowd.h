@@ -26,6 +26,8 @@ public:
     static QList<QHostAddress> loopbackAddresses(int count, int first = 2);
 
     void setMessage(const QByteArray &message) { m_message = message; }
+    // How long a closed connection waits before it is opened again (0: at once).
+    void setRefillDelayMs(int delayMs) { m_nRefillDelayMs = delayMs; }
     // perAddress connections from each address, opened a few at a time
     // (a burst beyond the service's backlog would only wait in the
     // system), refilled until stopRefilling() or stop().
@@ -49,5 +51,6 @@ private:
     QList<QHostAddress> m_toOpen;
     QTimer *m_pOpening;
     bool m_bRunning = false;
+    int m_nRefillDelayMs = 0;
     int m_nOpened = 0;
 };

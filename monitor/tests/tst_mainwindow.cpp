@@ -390,6 +390,16 @@ private slots:
             }
             return LoginAnswer{true, false, name, password, QStringLiteral("127.0.0.1")};
         });
+        // Rows of earlier tests of the folder stay out of the count.
+        int earlierRows = 0;
+        {
+            QSqlDatabase earlier = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("earlier"));
+            earlier.setDatabaseName(m_fixture.path() + QStringLiteral("/EventRec.db"));
+            QSqlQuery last(earlier);
+            if (earlier.open() && last.exec(QStringLiteral("select max(id) from EventRecord")) && last.next())
+                earlierRows = last.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("earlier"));
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
         shown = &window;
@@ -401,7 +411,7 @@ private slots:
         window.runLog()->saveAll();
         QStringList network;
         QSqlQuery rows(QSqlDatabase::database());
-        QVERIFY(rows.exec(QStringLiteral("select content from EventRecord order by id")));
+        QVERIFY(rows.exec(QStringLiteral("select content from EventRecord where id > %1 order by id").arg(earlierRows)));
         while (rows.next()) {
             if (rows.value(0).toString().contains(QStringLiteral("网络通讯")))
                 network << rows.value(0).toString();

@@ -114,7 +114,7 @@ void CClientListener::giveUpStranger(QObject *connection, CPeerLogThrottle CClie
     if (!client || !m_strangers.contains(client))
         return;
     const QString peer = m_strangers.addressOf(client);
-    m_strangers.remove(client);
+    m_strangers.giveUp(client);
     CPeerLogThrottle &throttle = (*m_pLogThrottles).*log;
     if (throttle.admit(peer))
         qWarning("Client %s closed: %s (%d more closed since the last note)", qPrintable(peer), qPrintable(reason),

@@ -3,10 +3,13 @@
 #include "CClientLogThrottles.h"
 #include "CLogThrottle.h"
 #include "CPendingPeers.h"
+#include "ListenBacklog.h"
 
 #include <QList>
 #include <QPointer>
 #include <QSharedPointer>
+#include "ListenBacklog.h"
+
 #include <QTcpServer>
 
 class CClient;
@@ -28,6 +31,12 @@ public:
     static const int kDefaultMaxClients = 64;
 
     CClientListener(CEventProcess *router, QObject *clientParent, QObject *parent = nullptr);
+
+    // Listens with a backlog that holds a crowd of reconnecting strangers.
+    bool listen(const QHostAddress &address = QHostAddress::Any, quint16 port = 0)
+    {
+        return listenWithLargeBacklog(*this, address, port);
+    }
 
     void setMaxClients(int count) { m_nMaxClients = count; }
     int maxClients() const { return m_nMaxClients; }

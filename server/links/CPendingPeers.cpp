@@ -6,10 +6,36 @@
 
 #include <sys/ioctl.h>
 
+#include <tuple>
+
+namespace {
+const qint64 kSuspectMs = 60000;
+const int kMaxSuspects = 4096;
+} // namespace
+
 CPendingPeers::CPendingPeers(const Limits &limits, QObject *parent)
     : QObject(parent)
     , m_limits(limits)
 {
+    m_clock.start();
+}
+
+bool CPendingPeers::isSuspect(const QString &address) const
+{
+    const auto it = m_suspects.constFind(address);
+    return it != m_suspects.cend() && m_clock.elapsed() - it.value() < kSuspectMs;
+}
+
+void CPendingPeers::giveUp(QObject *connection)
+{
+    const auto it = m_waiting.constFind(connection);
+    if (it == m_waiting.cend())
+        return;
+    // A crowd of addresses cannot grow the table: it starts again.
+    if (m_suspects.size() >= kMaxSuspects && !m_suspects.contains(it.value().address))
+        m_suspects.clear();
+    m_suspects.insert(it.value().address, m_clock.elapsed());
+    remove(connection);
 }
 
 bool CPendingPeers::hasRoomFor(const QString &address) const
@@ -41,22 +67,23 @@ QObject *CPendingPeers::placeFor(const QString &address) const
 
 QObject *CPendingPeers::longestWaiting(const std::function<bool(const Waiting &)> &among) const
 {
-    QObject *oldest = nullptr;
-    quint64 arrival = 0;
-    bool oldestSilent = false;
+    // Ranked: suspect before not, silent before speaking, longest waiting.
+    const auto rank = [this](QObject *connection, const Waiting &waiting) {
+        const bool silent = !m_inputCheck || !m_inputCheck(connection);
+        return std::make_tuple(isSuspect(waiting.address) ? 0 : 1, silent ? 0 : 1, waiting.arrival);
+    };
+    QObject *chosen = nullptr;
+    std::tuple<int, int, quint64> chosenRank;
     for (auto it = m_waiting.cbegin(); it != m_waiting.cend(); ++it) {
         if (!among(it.value()))
             continue;
-        const bool silent = !m_inputCheck || !m_inputCheck(it.key());
-        const bool better = !oldest || (silent && !oldestSilent)
-                            || (silent == oldestSilent && it.value().arrival < arrival);
-        if (better) {
-            oldest = it.key();
-            arrival = it.value().arrival;
-            oldestSilent = silent;
+        const auto itsRank = rank(it.key(), it.value());
+        if (!chosen || itsRank < chosenRank) {
+            chosen = it.key();
+            chosenRank = itsRank;
         }
     }
-    return oldest;
+    return chosen;
 }
 
 // The newcomer counts with its own address: an address that would hold as

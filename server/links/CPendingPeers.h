@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -25,8 +26,9 @@ struct PendingPeerLimits
 //
 // A full pool never turns a newcomer away: it gives up the longest-waiting
 // connection of the address holding the most places (the newcomer's own when
-// that one is at its cap), one that has said nothing waiting to be read
-// before one whose words are about to be read.  Whoever holds the pool, from
+// that one is at its cap): first one of an address whose connections were
+// closed unwanted lately, then one that has said nothing waiting to be read,
+// then the longest-waiting.  Whoever holds the pool, from
 // however many addresses and however fast they come back, a newcomer that
 // shows at once who it is (an operator's login) gets in; a stranger that
 // waits loses its place to the next newcomer.
@@ -58,6 +60,10 @@ public:
     void add(QObject *connection, const QString &address);
     // It has shown it is wanted, or it has closed.
     void remove(QObject *connection);
+    // It leaves unwanted (its deadline passed, its place went to another):
+    // its address gives up its places before others for a while.
+    void giveUp(QObject *connection);
+    bool isSuspect(const QString &address) const;
 
     bool contains(QObject *connection) const { return m_waiting.contains(connection); }
     int count() const { return int(m_waiting.size()); }
@@ -83,4 +89,7 @@ private:
     QHash<QString, int> m_perAddress;
     quint64 m_nArrivals = 0;
     InputCheck m_inputCheck;
+    // Addresses whose connections were given up, and when (bounded).
+    QHash<QString, qint64> m_suspects;
+    QElapsedTimer m_clock;
 };

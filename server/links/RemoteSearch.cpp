@@ -141,7 +141,7 @@ void RemoteSearch::giveUp(QObject *connection, const char *reason)
     if (!socket || !m_waiting.contains(socket))
         return;
     const QString peer = m_waiting.addressOf(socket);
-    m_waiting.remove(socket);
+    m_waiting.giveUp(socket);
     socket->disconnect(this);
     const bool begun = socket->bytesAvailable() > 0;
     CPeerLogThrottle &log = reason ? m_displacedLog : m_noRequestLog;

@@ -3,10 +3,12 @@
 #include "CPeerLogThrottle.h"
 #include "CRemoteQuery.h"
 #include "CPendingPeers.h"
+#include "ListenBacklog.h"
 #include "RemoteSearchThread.h"
 
 #include <QList>
 #include <QPointer>
+
 #include <QTcpServer>
 
 class QTcpSocket;
@@ -25,6 +27,12 @@ public:
     // An empty folder means the application folder.
     explicit RemoteSearch(QObject *parent = nullptr, const QString &appFolder = QString(),
                           const RemoteSearchTiming &timing = RemoteSearchTiming());
+
+    // Listens with a backlog that holds a crowd of reconnecting strangers.
+    bool listen(const QHostAddress &address = QHostAddress::Any, quint16 port = 0)
+    {
+        return listenWithLargeBacklog(*this, address, port);
+    }
     ~RemoteSearch() override;
 
     static const int kDefaultMaxThreads = 8;

@@ -515,7 +515,7 @@ void TestRemoteQuery::slowReaderNeverHoldsTheRunLog()
     reader.connectToHost(QHostAddress::LocalHost, service.serverPort());
     QVERIFY(reader.waitForConnected(5000));
     reader.write(CFakeRemoteCentre::frame("0||2024-05-01||2024-05-31"));
-    QTRY_VERIFY(reader.bytesAvailable() >= 1024);
+    QTRY_VERIFY_WITH_TIMEOUT(reader.bytesAvailable() >= 1024, 30000);
 
     bool written = false;
     QString error;

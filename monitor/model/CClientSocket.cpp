@@ -25,7 +25,8 @@ CClientSocket::CClientSocket(QObject *parent, const QString &host, quint16 port)
     , m_nPort(port)
     , m_pHeartbeat(new QBasicTimer)
 {
-    startReconnectTimer();
+    // No connection before the login asks for one: the server closes a
+    // connection that has not logged in within seconds.
     connect(this, &QTcpSocket::readyRead, this, &CClientSocket::onReadyRead, Qt::QueuedConnection);
     connect(this, &QTcpSocket::connected, this, &CClientSocket::onConnected);
     connect(this, &QTcpSocket::disconnected, this, &CClientSocket::onDisConnected);
@@ -78,6 +79,8 @@ void CClientSocket::connectToServer(const QString &host, quint16 port)
     connectToHost(QHostAddress(target), port, ReadWrite);
     if (!waitForConnected(ConnectWaitMs)) {
         abort();
+        if (m_nReconnectTimerId == 0)
+            startReconnectTimer();
         return;
     }
     if (target != LocalServer && state() == ConnectedState) {
@@ -124,12 +127,21 @@ void CClientSocket::onConnected()
     emitLinkEvents(0);
 }
 
+// The server closes a connection that has not logged in (a login dialog left
+// open, a refused login): no network fault.  The link is lost for the
+// operator only once a login has landed.
 void CClientSocket::onDisConnected()
+{
+    linkLost(loginState == 1);
+}
+
+void CClientSocket::linkLost(bool fault)
 {
     m_pHeartbeat->stop();
     startReconnectTimer();
     m_framer.reset();
-    emitLinkEvents(1);
+    if (fault)
+        emitLinkEvents(1);
 }
 
 void CClientSocket::timerEvent(QTimerEvent *event)
@@ -139,7 +151,7 @@ void CClientSocket::timerEvent(QTimerEvent *event)
         write(CClientMessages::heartbeat());
         if (m_uchSilence > SilentTicksTolerated) {
             qWarning() << "server link: nothing received for" << m_uchSilence << "heartbeats, dropping" << m_strHost;
-            onDisConnected();
+            linkLost(true);
             disconnectFromHost();
             m_pHeartbeat->stop();
         }
@@ -206,6 +218,10 @@ void CClientSocket::handleReply(const QString &command)
 // tell, with the current events after the login.
 void CClientSocket::emitLinkEvents(int occurred)
 {
+    // Only a change is news: a silent reconnection files nothing.
+    if (occurred == m_nLinkState)
+        return;
+    m_nLinkState = occurred;
     emitEvent(NetworkLinkEvent, occurred);
 }
 

@@ -13,8 +13,8 @@ class CEvent;
 // 2 login refused.
 extern quint8 loginState;
 
-// The monitoring client's one connection to the server: connects and
-// reconnects, keeps the heartbeat, acknowledges and hands on every event, and
+// The monitoring client's one connection to the server: connects when the
+// login asks, reconnects, keeps the heartbeat, acknowledges and hands on every event, and
 // reports its own state as link events (code 20 for its link to the server,
 // 21 for the server's remote link).
 class CClientSocket : public QTcpSocket
@@ -56,6 +56,7 @@ protected:
 
 private:
     void startReconnectTimer();
+    void linkLost(bool fault);
     void handleMessage(const QByteArray &raw);
     void handleEvent(const QJsonObject &object);
     void handleReply(const QString &command);
@@ -69,6 +70,8 @@ private:
     quint8 m_uchSilence = 0;
     int m_nReconnectMs = 5000;
     int m_nHeartbeatMs = 5000;
+    // The link state last told (-1 before the first connection).
+    int m_nLinkState = -1;
     // Bytes of a message still waiting for its end survive from one read to
     // the next; a lost connection drops them.
     CJsonFramer m_framer;

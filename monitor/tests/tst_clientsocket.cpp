@@ -313,8 +313,31 @@ private slots:
         QCOMPARE(events.at(0).m_nEventCode, 2);
     }
 
+    // A connection the server closes before any login landed (a dialog
+    // left open past the server's login deadline) is no network fault: it
+    // files nothing, and neither does the silent reconnection.  Nothing
+    // connects before the login asks for it.
+    void closedBeforeLoginIsNoFault()
+    {
+        QVERIFY(m_pServer->listen());
+        m_pSocket->setIntervals(ShortReconnectMs, 60000);
+        QVERIFY(m_pServer->staysSilent(3 * ShortReconnectMs));
+        QCOMPARE(m_pServer->connectionCount(), 0);
+        m_pSocket->connectToServer(QStringLiteral("127.0.0.1"), m_pServer->port());
+        QVERIFY(m_pServer->waitForClient());
+        QCOMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 0}}));
+        m_pEvents->clear();
+        for (int closing = 1; closing <= 2; ++closing) {
+            m_pServer->dropClient();
+            QTRY_VERIFY_WITH_TIMEOUT(m_pServer->connectionCount() == closing + 1 && m_pServer->hasClient(), 3000);
+        }
+        QVERIFY(m_pEvents->isEmpty());
+    }
+
+    // An operator's link moved to another server: lost here, up there.
     void connectingElsewhereDropsTheOpenConnection()
     {
+        loginState = 1;
         connectLink();
         CFakeClientServer other;
         QVERIFY(other.listen(RemoteLoopback));

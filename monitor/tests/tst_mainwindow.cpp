@@ -361,6 +361,64 @@ private slots:
         CUserLogin::setDefaultPrompt(m_defaultPrompt);
     }
 
+    // The operator takes a while over the start-up login, and the server
+    // closes every connection that has not logged in: the client connects
+    // only for the login, and its run log holds no network fault, only the
+    // link the login opened.
+    void slowStartupLoginFilesNoNetworkFault()
+    {
+        m_server.reset(new CFakeClientServer);
+        QVERIFY(m_server->listen(QHostAddress::LocalHost, SystemPorts::clientProtocol));
+        QVERIFY(m_fixture.writeLayout(Layout));
+        MainWindow *shown = nullptr;
+        int closedBeforeLogin = 0;
+        CUserLogin::setDefaultPrompt([&](int mode, const QString &, const QString &name, const QString &password,
+                                         QWidget *) {
+            if (mode == 1 && shown) {
+                // The reconnection interval shortened: the while the
+                // operator reads the dialog needs not be long.
+                shown->clientSocket()->setIntervals(20, 60000);
+                QElapsedTimer reading;
+                reading.start();
+                while (reading.elapsed() < 400) {
+                    if (m_server->hasClient()) {
+                        m_server->dropClient();
+                        ++closedBeforeLogin;
+                    }
+                    CFakeClientServer::runEvents(10);
+                }
+            }
+            return LoginAnswer{true, false, name, password, QStringLiteral("127.0.0.1")};
+        });
+        // Rows of earlier tests of the folder stay out of the count.
+        int earlierRows = 0;
+        {
+            QSqlDatabase earlier = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("earlier"));
+            earlier.setDatabaseName(m_fixture.path() + QStringLiteral("/EventRec.db"));
+            QSqlQuery last(earlier);
+            if (earlier.open() && last.exec(QStringLiteral("select max(id) from EventRecord")) && last.next())
+                earlierRows = last.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("earlier"));
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        shown = &window;
+        useFakeServer(window);
+        QVERIFY(logIn(window));
+        CUserLogin::setDefaultPrompt(m_defaultPrompt);
+        QCOMPARE(closedBeforeLogin, 0);
+        QCOMPARE(m_server->connectionCount(), 1);
+        window.runLog()->saveAll();
+        QStringList network;
+        QSqlQuery rows(QSqlDatabase::database());
+        QVERIFY(rows.exec(QStringLiteral("select content from EventRecord where id > %1 order by id").arg(earlierRows)));
+        while (rows.next()) {
+            if (rows.value(0).toString().contains(QStringLiteral("网络通讯")))
+                network << rows.value(0).toString();
+        }
+        QCOMPARE(network, QStringList{QStringLiteral("网络通讯正常")});
+    }
+
     // A layout of two systems keeps the system tree, fills it with both
     // and says so in the title once the system user is in.
     void layoutOfTwoSystemsKeepsTheSystemTree()

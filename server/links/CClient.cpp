@@ -105,8 +105,21 @@ void CClient::sendHeartbeat()
         return;
     QJsonObject beat;
     beat.insert(ProtocolKeys::KeyB, QStringLiteral("BEAT"));
-    m_pSocket->write(CClientProtocol::documentText(beat));
+    writeOut(CClientProtocol::documentText(beat));
+}
+
+bool CClient::writeOut(const QByteArray &bytes)
+{
+    m_pSocket->write(bytes);
     m_pSocket->flush();
+    const qint64 unsent = m_pSocket->bytesToWrite();
+    if (unsent <= m_timing.maxUnsentBytes)
+        return true;
+    qWarning("Client %s of user \"%s\" closed: %lld bytes unread, more than %lld", qPrintable(peerText()),
+             qPrintable(m_strUser), static_cast<long long>(unsent), static_cast<long long>(m_timing.maxUnsentBytes));
+    m_bOffline = true;
+    m_pSocket->abort();
+    return false;
 }
 
 bool CClient::sendMessage(const QString &number, const QString &command, const QVariant &data)
@@ -116,10 +129,8 @@ bool CClient::sendMessage(const QString &number, const QString &command, const Q
     const QString text = CClientProtocol::describeMessage(command, data);
     if (!text.isEmpty())
         emit eEventSent2Client(data, text);
-    if (m_pSocket) {
-        m_pSocket->write(CClientProtocol::documentText(CClientProtocol::buildMessage(number, command, data)));
-        m_pSocket->flush();
-    }
+    if (m_pSocket && !writeOut(CClientProtocol::documentText(CClientProtocol::buildMessage(number, command, data))))
+        return false;
     m_bSendIdle = false;
     return true;
 }

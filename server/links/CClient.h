@@ -36,6 +36,10 @@ struct CClientTiming
     // routing of events go on while one client streams.
     int bytesPerRead = 16 * 1024;
     int objectsPerTurn = 64;
+    // A client that leaves this much unread is closed: what waits for it
+    // stays bounded, and a hung client holds up neither the server's
+    // memory nor the others' events.  Well above the list's backlog.
+    qint64 maxUnsentBytes = 4 * 1024 * 1024;
 };
 
 // The server's side of one monitoring client's connection: heartbeat and
@@ -108,6 +112,8 @@ private:
     // Sends events as "NewEvent"; false when the connection ended meanwhile.
     bool sendEvents(const QList<CEvent> &events);
     void emitLog(CEvent record);
+    // Writes to the client; false when it left too much unread and is closed.
+    bool writeOut(const QByteArray &bytes);
     QString peerText() const;
     QString commandName(int code) const { return m_hashCommandName.value(code); }
 

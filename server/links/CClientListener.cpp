@@ -20,6 +20,10 @@ CClientListener::CClientListener(CEventProcess *router, QObject *clientParent, Q
 {
     connect(this, &QTcpServer::newConnection, this, &CClientListener::acceptPending);
     connect(&m_strangers, &CPendingPeers::expired, this, &CClientListener::closeStranger);
+    m_strangers.setInputCheck([](QObject *connection) {
+        const auto *client = qobject_cast<CClient *>(connection);
+        return client && CPendingPeers::hasUnreadInput(client->socket());
+    });
 }
 
 // A closed connection's object goes only later, at its deleteLater: it is
@@ -57,17 +61,11 @@ bool CClientListener::admit(QTcpSocket *socket, const QString &peer)
         refuse(socket, peer, QStringLiteral("%1 clients connected already").arg(m_nMaxClients));
         return false;
     }
-    switch (m_strangers.verdictFor(peer)) {
-    case CPendingPeers::Full:
-        refuse(socket, peer,
-               QStringLiteral("%1 connections waiting for their login already").arg(m_strangers.limits().maxPending));
+    if (QObject *waiting = m_strangers.placeFor(peer))
+        giveUpStranger(waiting, &CClientLogThrottles::displaced, QStringLiteral("its place went to a newer connection"));
+    if (!m_strangers.hasRoomFor(peer)) {
+        refuse(socket, peer, QStringLiteral("no place for connections waiting for their login"));
         return false;
-    case CPendingPeers::FullForAddress:
-        refuse(socket, peer, QStringLiteral("%1 connections from this address waiting for their login already")
-                                 .arg(m_strangers.limits().maxPerAddress));
-        return false;
-    case CPendingPeers::Admitted:
-        break;
     }
     return true;
 }
@@ -103,19 +101,24 @@ void CClientListener::forget(CClient *client)
     m_listClients.removeAll(client);
 }
 
-
 void CClientListener::closeStranger(QObject *connection)
 {
+    giveUpStranger(connection, &CClientLogThrottles::loginDeadline,
+                   QStringLiteral("no login within %1 ms").arg(m_strangers.limits().deadlineMs));
+}
+
+void CClientListener::giveUpStranger(QObject *connection, CPeerLogThrottle CClientLogThrottles::*log,
+                                     const QString &reason)
+{
     auto *client = qobject_cast<CClient *>(connection);
-    if (!client)
-        return;
-    if (!m_strangers.contains(client))
+    if (!client || !m_strangers.contains(client))
         return;
     const QString peer = m_strangers.addressOf(client);
-    m_strangers.remove(client);
-    if (m_pLogThrottles->loginDeadline.admit(peer))
-        qWarning("Client %s closed: no login within %d ms (%d more closed since the last note)", qPrintable(peer),
-                 m_strangers.limits().deadlineMs, m_pLogThrottles->loginDeadline.takeSuppressed(peer));
+    m_strangers.giveUp(client);
+    CPeerLogThrottle &throttle = (*m_pLogThrottles).*log;
+    if (throttle.admit(peer))
+        qWarning("Client %s closed: %s (%d more closed since the last note)", qPrintable(peer), qPrintable(reason),
+                 throttle.takeSuppressed(peer));
     if (client->socket())
         client->socket()->abort();
 }

@@ -3,10 +3,13 @@
 #include "CClientLogThrottles.h"
 #include "CLogThrottle.h"
 #include "CPendingPeers.h"
+#include "ListenBacklog.h"
 
 #include <QList>
 #include <QPointer>
 #include <QSharedPointer>
+#include "ListenBacklog.h"
+
 #include <QTcpServer>
 
 class CClient;
@@ -16,7 +19,8 @@ class CEventProcess;
 // owned by the given parent.  A connection that has not logged in is a
 // stranger: it must log in within a deadline, and strangers have their own
 // cap and a smaller one per address, so idle or hostile peers can neither
-// take the server's memory and sockets nor the operators' places.  The
+// take the server's memory and sockets nor the operators' places; a full
+// pool of strangers makes room for a newcomer (see CPendingPeers).  The
 // operators' connections (those that logged in) have the larger cap; a
 // connection leaves its count the moment it closes.
 class CClientListener : public QTcpServer
@@ -27,6 +31,12 @@ public:
     static const int kDefaultMaxClients = 64;
 
     CClientListener(CEventProcess *router, QObject *clientParent, QObject *parent = nullptr);
+
+    // Listens with a backlog that holds a crowd of reconnecting strangers.
+    bool listen(const QHostAddress &address = QHostAddress::Any, quint16 port = 0)
+    {
+        return listenWithLargeBacklog(*this, address, port);
+    }
 
     void setMaxClients(int count) { m_nMaxClients = count; }
     int maxClients() const { return m_nMaxClients; }
@@ -48,6 +58,7 @@ private:
     bool admit(QTcpSocket *socket, const QString &peer);
     void refuse(QTcpSocket *socket, const QString &peer, const QString &reason);
     void closeStranger(QObject *connection);
+    void giveUpStranger(QObject *connection, CPeerLogThrottle CClientLogThrottles::*log, const QString &reason);
     void forget(CClient *client);
 
     CEventProcess *m_pRouter;

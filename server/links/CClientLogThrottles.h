@@ -13,5 +13,6 @@ struct CClientLogThrottles
     CPeerLogThrottle refusedLogout;
     CPeerLogThrottle refusedLogin;
     CPeerLogThrottle loginDeadline;
+    CPeerLogThrottle displaced;
     CPeerLogThrottle refusedConnection;
 };

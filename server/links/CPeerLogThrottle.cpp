@@ -1,5 +1,7 @@
 #include "CPeerLogThrottle.h"
 
+#include <limits>
+
 CPeerLogThrottle::CPeerLogThrottle(qint64 intervalMs)
     : m_intervalMs(intervalMs)
     , m_others(intervalMs)
@@ -16,12 +18,35 @@ CLogThrottle &CPeerLogThrottle::throttleFor(const QString &peer)
     return m_peers.insert(peer, CLogThrottle(m_intervalMs)).value();
 }
 
+bool CPeerLogThrottle::withinTotal()
+{
+    if (!m_totalSince.isValid() || m_totalSince.elapsed() >= m_intervalMs) {
+        m_totalSince.start();
+        m_nLinesInInterval = 0;
+    }
+    if (m_nLinesInInterval >= kMaxLinesPerInterval)
+        return false;
+    ++m_nLinesInInterval;
+    return true;
+}
+
 bool CPeerLogThrottle::admit(const QString &peer)
 {
-    return throttleFor(peer).admit();
+    CLogThrottle &throttle = throttleFor(peer);
+    if (!throttle.admit())
+        return false;
+    if (withinTotal())
+        return true;
+    // The peer's own count would be lost with the line: it joins the count
+    // told with the next line of any address.
+    const qint64 leftOut = qint64(m_nLeftOutByTotal) + 1 + throttle.takeSuppressed();
+    m_nLeftOutByTotal = int(qMin<qint64>(leftOut, std::numeric_limits<int>::max()));
+    return false;
 }
 
 int CPeerLogThrottle::takeSuppressed(const QString &peer)
 {
-    return throttleFor(peer).takeSuppressed();
+    const qint64 count = qint64(throttleFor(peer).takeSuppressed()) + m_nLeftOutByTotal;
+    m_nLeftOutByTotal = 0;
+    return int(qMin<qint64>(count, std::numeric_limits<int>::max()));
 }

@@ -2,6 +2,7 @@
 
 #include "CLogThrottle.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 
@@ -9,23 +10,32 @@
 // a peer that reconnects for each bad message still costs one line per
 // interval, not one per connection.  The number of addresses kept is
 // bounded; addresses beyond it share one throttle, so a peer with many
-// addresses cannot grow the table or buy lines with new addresses.
+// addresses cannot grow the table.  The lines of all addresses together are
+// bounded too, kMaxLinesPerInterval per interval: a crowd of addresses costs
+// no more log than a few.  What the bound leaves out is counted and told
+// with the next line written.
 class CPeerLogThrottle
 {
 public:
     static const int kMaxPeers = 1024;
+    static const int kMaxLinesPerInterval = 10;
 
     explicit CPeerLogThrottle(qint64 intervalMs = 10000);
 
     // True when this occurrence for the peer should be written now.
     bool admit(const QString &peer);
-    // The peer's occurrences left out since its last line; resets the count.
+    // The occurrences left out since the peer's last line (and those of any
+    // address the bound of all left out); resets the count.
     int takeSuppressed(const QString &peer);
 
 private:
     CLogThrottle &throttleFor(const QString &peer);
+    bool withinTotal();
 
     qint64 m_intervalMs;
     QHash<QString, CLogThrottle> m_peers;
     CLogThrottle m_others;
+    QElapsedTimer m_totalSince;
+    int m_nLinesInInterval = 0;
+    int m_nLeftOutByTotal = 0;
 };

@@ -1,28 +1,108 @@
 #include "CPendingPeers.h"
 
+#include <QAbstractSocket>
 #include <QPointer>
 #include <QTimer>
+
+#include <sys/ioctl.h>
+
+#include <tuple>
+
+namespace {
+const qint64 kSuspectMs = 60000;
+const int kMaxSuspects = 4096;
+} // namespace
 
 CPendingPeers::CPendingPeers(const Limits &limits, QObject *parent)
     : QObject(parent)
     , m_limits(limits)
 {
+    m_clock.start();
 }
 
-CPendingPeers::Verdict CPendingPeers::verdictFor(const QString &address) const
+bool CPendingPeers::isSuspect(const QString &address) const
 {
-    if (count() >= m_limits.maxPending)
-        return Full;
+    const auto it = m_suspects.constFind(address);
+    return it != m_suspects.cend() && m_clock.elapsed() - it.value() < kSuspectMs;
+}
+
+void CPendingPeers::giveUp(QObject *connection)
+{
+    const auto it = m_waiting.constFind(connection);
+    if (it == m_waiting.cend())
+        return;
+    // A crowd of addresses cannot grow the table: it starts again.
+    if (m_suspects.size() >= kMaxSuspects && !m_suspects.contains(it.value().address))
+        m_suspects.clear();
+    m_suspects.insert(it.value().address, m_clock.elapsed());
+    remove(connection);
+}
+
+bool CPendingPeers::hasRoomFor(const QString &address) const
+{
+    return count() < m_limits.maxPending && countFrom(address) < m_limits.maxPerAddress;
+}
+
+bool CPendingPeers::hasUnreadInput(const QAbstractSocket *socket)
+{
+    if (!socket)
+        return false;
+    if (socket->bytesAvailable() > 0)
+        return true;
+    int queued = 0;
+    return socket->socketDescriptor() >= 0 && ::ioctl(int(socket->socketDescriptor()), FIONREAD, &queued) == 0
+           && queued > 0;
+}
+
+QObject *CPendingPeers::placeFor(const QString &address) const
+{
+    if (hasRoomFor(address))
+        return nullptr;
+    // An address at its cap makes room from its own connections only, so
+    // one address never takes another's place.
     if (countFrom(address) >= m_limits.maxPerAddress)
-        return FullForAddress;
-    return Admitted;
+        return longestWaiting([&address](const Waiting &waiting) { return waiting.address == address; });
+    return longestWaitingOfFullest(address);
+}
+
+QObject *CPendingPeers::longestWaiting(const std::function<bool(const Waiting &)> &among) const
+{
+    // Ranked: suspect before not, silent before speaking, longest waiting.
+    const auto rank = [this](QObject *connection, const Waiting &waiting) {
+        const bool silent = !m_inputCheck || !m_inputCheck(connection);
+        return std::make_tuple(isSuspect(waiting.address) ? 0 : 1, silent ? 0 : 1, waiting.arrival);
+    };
+    QObject *chosen = nullptr;
+    std::tuple<int, int, quint64> chosenRank;
+    for (auto it = m_waiting.cbegin(); it != m_waiting.cend(); ++it) {
+        if (!among(it.value()))
+            continue;
+        const auto itsRank = rank(it.key(), it.value());
+        if (!chosen || itsRank < chosenRank) {
+            chosen = it.key();
+            chosenRank = itsRank;
+        }
+    }
+    return chosen;
+}
+
+// The newcomer counts with its own address: an address that would hold as
+// many as the fullest is among the fullest.
+QObject *CPendingPeers::longestWaitingOfFullest(const QString &newcomer) const
+{
+    int most = countFrom(newcomer) + 1;
+    for (const int held : m_perAddress)
+        most = qMax(most, held);
+    return longestWaiting([this, &newcomer, most](const Waiting &waiting) {
+        return countFrom(waiting.address) + (waiting.address == newcomer ? 1 : 0) == most;
+    });
 }
 
 void CPendingPeers::add(QObject *connection, const QString &address)
 {
     if (!connection || contains(connection))
         return;
-    m_addresses.insert(connection, address);
+    m_waiting.insert(connection, Waiting{address, ++m_nArrivals});
     ++m_perAddress[address];
     connect(connection, &QObject::destroyed, this, &CPendingPeers::remove);
     QPointer<CPendingPeers> self(this);
@@ -34,11 +114,11 @@ void CPendingPeers::add(QObject *connection, const QString &address)
 
 void CPendingPeers::remove(QObject *connection)
 {
-    const auto it = m_addresses.find(connection);
-    if (it == m_addresses.end())
+    const auto it = m_waiting.find(connection);
+    if (it == m_waiting.end())
         return;
-    const QString address = it.value();
-    m_addresses.erase(it);
+    const QString address = it.value().address;
+    m_waiting.erase(it);
     if (--m_perAddress[address] <= 0)
         m_perAddress.remove(address);
     disconnect(connection, &QObject::destroyed, this, &CPendingPeers::remove);

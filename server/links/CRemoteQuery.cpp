@@ -1,11 +1,14 @@
 #include "CRemoteQuery.h"
 
+#include "CLogThrottle.h"
 #include "CRunLogFilter.h"
 
 #include <QAtomicInt>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,6 +66,22 @@ QString columnText(const QVariant &value)
 bool isDay(const QString &text)
 {
     return text.size() == 10 && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+// Anyone who reaches the query port can have these lines written, from any
+// number of addresses and query threads: one throttle per kind of line holds
+// them all.
+enum Note { RefusedNote, MissingNote, OpenNote, QueryNote, CutNote, NoteKinds };
+
+bool admitNote(Note note, int *suppressed)
+{
+    static QMutex mutex;
+    static CLogThrottle throttles[NoteKinds];
+    QMutexLocker lock(&mutex);
+    if (!throttles[note].admit())
+        return false;
+    *suppressed = throttles[note].takeSuppressed();
+    return true;
 }
 } // namespace
 
@@ -174,12 +193,14 @@ int CRemoteQuery::queryRunLog(const QString &databasePath, const Request &reques
     QVariantList values;
     const QString refused = refusal(request);
     if (!refused.isEmpty() || !CRunLogFilter::forKind(request.kind, &condition, &values)) {
-        qWarning("Remote query: %s; request refused", qPrintable(refused));
+        if (int more = 0; admitNote(RefusedNote, &more))
+            qWarning("Remote query: %s; request refused (%d more notes since the last)", qPrintable(refused), more);
         return 0;
     }
     // The client program writes the run log; a missing one is not created here.
     if (!QFileInfo(databasePath).isFile()) {
-        qWarning("Remote query: run log %s missing", qPrintable(databasePath));
+        if (int more = 0; admitNote(MissingNote, &more))
+            qWarning("Remote query: run log %s missing (%d more notes since the last)", qPrintable(databasePath), more);
         return 0;
     }
     static QAtomicInt serial;
@@ -190,7 +211,9 @@ int CRemoteQuery::queryRunLog(const QString &databasePath, const Request &reques
         database.setDatabaseName(databasePath);
         database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!database.open()) {
-            qWarning("Remote query: run log cannot be opened: %s", qPrintable(database.lastError().text()));
+            if (int more = 0; admitNote(OpenNote, &more))
+                qWarning("Remote query: run log cannot be opened: %s (%d more notes since the last)",
+                         qPrintable(database.lastError().text()), more);
         } else {
             QSqlQuery query(database);
             query.setForwardOnly(true);
@@ -205,12 +228,16 @@ int CRemoteQuery::queryRunLog(const QString &databasePath, const Request &reques
             query.addBindValue(request.from + QStringLiteral(" 00:00:00"));
             query.addBindValue(request.to + QStringLiteral(" 23:59:59"));
             query.addBindValue(kMaxAnswerLines + 1);
-            if (!query.exec())
-                qWarning("Remote query: run log query failed: %s", qPrintable(query.lastError().text()));
+            int more = 0;
+            if (!query.exec() && admitNote(QueryNote, &more))
+                qWarning("Remote query: run log query failed: %s (%d more notes since the last)",
+                         qPrintable(query.lastError().text()), more);
             while (query.next()) {
                 if (sent == kMaxAnswerLines) {
-                    qWarning("Remote query: answer from %s to %s cut at its newest %d lines",
-                             qPrintable(request.from), qPrintable(request.to), kMaxAnswerLines);
+                    if (admitNote(CutNote, &more))
+                        qWarning("Remote query: answer from %s to %s cut at its newest %d lines "
+                                 "(%d more notes since the last)",
+                                 qPrintable(request.from), qPrintable(request.to), kMaxAnswerLines, more);
                     break;
                 }
                 const QString line = QStringLiteral("||") + columnText(query.value(0)) + QStringLiteral("||")

@@ -6,10 +6,19 @@
 #include <QCoreApplication>
 #include <QTcpSocket>
 
+#include <fcntl.h>
+
 namespace {
 QString peerOf(const QTcpSocket *socket)
 {
     return CUdpControllerPort::normalised(socket->peerAddress()).toString();
+}
+
+// A second descriptor of the same connection: closing the first (with its
+// socket object) leaves the connection open for the second.
+qintptr duplicateDescriptor(qintptr descriptor)
+{
+    return descriptor < 0 ? -1 : qintptr(::fcntl(int(descriptor), F_DUPFD_CLOEXEC, 0));
 }
 } // namespace
 
@@ -23,7 +32,12 @@ RemoteSearch::RemoteSearch(QObject *parent, const QString &appFolder, const Remo
     limits.maxPerAddress = 4;
     limits.deadlineMs = timing.requestWaitMs;
     m_waiting.setLimits(limits);
-    connect(&m_waiting, &CPendingPeers::expired, this, &RemoteSearch::giveUp);
+    connect(&m_waiting, &CPendingPeers::expired, this, [this](QObject *connection) { giveUp(connection); });
+    // A request that came whole is read at once; only one still arriving
+    // keeps bytes waiting.
+    m_waiting.setInputCheck([](QObject *connection) {
+        return CPendingPeers::hasUnreadInput(qobject_cast<QTcpSocket *>(connection));
+    });
 }
 
 RemoteSearch::~RemoteSearch()
@@ -71,15 +85,11 @@ void RemoteSearch::incomingConnection(qintptr socketDescriptor)
         return;
     }
     const QString peer = peerOf(socket);
-    switch (m_waiting.verdictFor(peer)) {
-    case CPendingPeers::Full:
-        drop(socket, peer, "too many connections waiting for their request");
+    if (QObject *waiting = m_waiting.placeFor(peer))
+        giveUp(waiting, "its place went to a newer connection");
+    if (!m_waiting.hasRoomFor(peer)) {
+        drop(socket, peer, "no place for connections waiting for their request");
         return;
-    case CPendingPeers::FullForAddress:
-        drop(socket, peer, "too many connections from this address waiting for their request");
-        return;
-    case CPendingPeers::Admitted:
-        break;
     }
     m_waiting.add(socket, peer);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
@@ -90,7 +100,9 @@ void RemoteSearch::incomingConnection(qintptr socketDescriptor)
 }
 
 // The request's frame is cut from what has come so far; nothing more than
-// one frame's bytes is ever taken in.
+// one frame's bytes is ever taken in.  This runs inside the socket's
+// readyRead: the socket itself stays on this thread and goes by deleteLater;
+// a query thread gets a descriptor of its own for the same connection.
 void RemoteSearch::readRequest(QTcpSocket *socket)
 {
     if (!m_waiting.contains(socket))
@@ -99,46 +111,61 @@ void RemoteSearch::readRequest(QTcpSocket *socket)
         socket->peek(CRemoteQuery::kFrameHeaderSize + CRemoteQuery::kMaxRequestSize));
     if (frame.status == CRemoteQuery::Frame::Incomplete)
         return;
+    const QString peer = m_waiting.addressOf(socket);
     m_waiting.remove(socket);
     socket->disconnect(this);
     if (frame.status == CRemoteQuery::Frame::Refused) {
-        qWarning("Remote query: request of %u bytes refused (at most %d)", frame.length,
-                 CRemoteQuery::kMaxRequestSize);
-        socket->abort();
-        socket->deleteLater();
+        drop(socket, peer, qPrintable(QStringLiteral("request of %1 bytes refused (at most %2)")
+                                          .arg(frame.length)
+                                          .arg(CRemoteQuery::kMaxRequestSize)));
         return;
     }
-    socket->read(CRemoteQuery::kFrameHeaderSize + qint64(frame.length));
+    const CRemoteQuery::Request request = CRemoteQuery::parseRequest(frame.text);
+    // The protocol has no refusal: the connection ends at once, unanswered.
+    const QString refusal = request.valid ? CRemoteQuery::refusal(request)
+                                          : QStringLiteral("request without kind, from and to");
+    if (!refusal.isEmpty()) {
+        drop(socket, peer, qPrintable(refusal + QStringLiteral("; request refused")));
+        return;
+    }
     if (threadCount() >= m_nMaxThreads) {
-        drop(socket, peerOf(socket), qPrintable(QStringLiteral("%1 queries served already").arg(m_nMaxThreads)));
+        drop(socket, peer, qPrintable(QStringLiteral("%1 queries served already").arg(m_nMaxThreads)));
         return;
     }
-    startAnswer(socket, frame.text);
+    startAnswer(socket, request);
 }
 
-void RemoteSearch::giveUp(QObject *connection)
+void RemoteSearch::giveUp(QObject *connection, const char *reason)
 {
     auto *socket = qobject_cast<QTcpSocket *>(connection);
     if (!socket || !m_waiting.contains(socket))
         return;
     const QString peer = m_waiting.addressOf(socket);
-    m_waiting.remove(socket);
+    m_waiting.giveUp(socket);
     socket->disconnect(this);
     const bool begun = socket->bytesAvailable() > 0;
-    if (m_noRequestLog.admit(peer))
+    CPeerLogThrottle &log = reason ? m_displacedLog : m_noRequestLog;
+    if (log.admit(peer))
         qWarning("Remote query: %s from %s: %s (%d more since the last note)",
                  begun ? "request incomplete" : "no request", qPrintable(peer),
-                 qPrintable(socket->state() == QAbstractSocket::ConnectedState
-                                ? QStringLiteral("none whole within %1 ms").arg(m_waiting.limits().deadlineMs)
-                                : socket->errorString()),
-                 m_noRequestLog.takeSuppressed(peer));
+                 reason ? reason
+                        : qPrintable(socket->state() == QAbstractSocket::ConnectedState
+                                         ? QStringLiteral("none whole within %1 ms").arg(m_waiting.limits().deadlineMs)
+                                         : socket->errorString()),
+                 log.takeSuppressed(peer));
     socket->abort();
     socket->deleteLater();
 }
 
-void RemoteSearch::startAnswer(QTcpSocket *socket, const QByteArray &request)
+void RemoteSearch::startAnswer(QTcpSocket *socket, const CRemoteQuery::Request &request)
 {
-    auto *thread = new RemoteSearchThread(socket, request, m_strAppFolder, m_timing, this);
+    const qintptr descriptor = duplicateDescriptor(socket->socketDescriptor());
+    socket->deleteLater();
+    if (descriptor < 0) {
+        qWarning("Remote query: connection cannot be handed to a query thread: %s", qPrintable(qt_error_string()));
+        return;
+    }
+    auto *thread = new RemoteSearchThread(descriptor, request, m_strAppFolder, m_timing, this);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     connect(thread, &RemoteSearchThread::indicateRemoteLight, this, &RemoteSearch::handleRemoteLight);
     m_threads.removeAll(nullptr);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "CPeerLogThrottle.h"
+#include "CRemoteQuery.h"
 #include "CPendingPeers.h"
+#include "ListenBacklog.h"
 #include "RemoteSearchThread.h"
 
 #include <QList>
 #include <QPointer>
+
 #include <QTcpServer>
 
 class QTcpSocket;
@@ -13,8 +16,9 @@ class QTcpSocket;
 // The remote query service's port (2000): one request per connection.  The
 // request is read here, on the main thread, within a deadline; connections
 // still sending theirs have their own cap and a smaller one per address.
-// Only a complete request gets a thread of its own for its answer, up to a
-// number of threads at once, so idle connections cannot hold the threads.
+// Only a complete request the service answers gets a thread of its own for
+// its answer, up to a number of threads at once, so idle connections cannot
+// hold the threads; refusals are decided and logged (throttled) here.
 class RemoteSearch : public QTcpServer
 {
     Q_OBJECT
@@ -23,6 +27,12 @@ public:
     // An empty folder means the application folder.
     explicit RemoteSearch(QObject *parent = nullptr, const QString &appFolder = QString(),
                           const RemoteSearchTiming &timing = RemoteSearchTiming());
+
+    // Listens with a backlog that holds a crowd of reconnecting strangers.
+    bool listen(const QHostAddress &address = QHostAddress::Any, quint16 port = 0)
+    {
+        return listenWithLargeBacklog(*this, address, port);
+    }
     ~RemoteSearch() override;
 
     static const int kDefaultMaxThreads = 8;
@@ -45,9 +55,10 @@ protected:
 
 private:
     void readRequest(QTcpSocket *socket);
-    void giveUp(QObject *connection);
+    // Closes a waiting connection; without a reason it is its deadline or its close.
+    void giveUp(QObject *connection, const char *reason = nullptr);
     void drop(QTcpSocket *socket, const QString &peer, const char *reason);
-    void startAnswer(QTcpSocket *socket, const QByteArray &request);
+    void startAnswer(QTcpSocket *socket, const CRemoteQuery::Request &request);
 
     QString m_strAppFolder;
     RemoteSearchTiming m_timing;
@@ -56,4 +67,5 @@ private:
     CPendingPeers m_waiting;
     CPeerLogThrottle m_refusalLog;
     CPeerLogThrottle m_noRequestLog;
+    CPeerLogThrottle m_displacedLog;
 };

@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QtEndian>
 
+#include <unistd.h>
+
 namespace {
 const int kSliceMs = 50;
 const int kChunk = 4096;
@@ -15,22 +17,21 @@ const int kChunk = 4096;
 const qint64 kMaxUnsentBytes = 64 * 1024;
 } // namespace
 
-RemoteSearchThread::RemoteSearchThread(QTcpSocket *socket, const QByteArray &request, const QString &appFolder,
-                                       const RemoteSearchTiming &timing, QObject *parent)
+RemoteSearchThread::RemoteSearchThread(qintptr socketDescriptor, const CRemoteQuery::Request &request,
+                                       const QString &appFolder, const RemoteSearchTiming &timing, QObject *parent)
     : QThread(parent)
-    , m_pSocket(socket)
+    , m_nSocketDescriptor(socketDescriptor)
     , m_request(request)
     , m_strAppFolder(appFolder)
     , m_timing(timing)
 {
-    m_pSocket->setParent(nullptr);
-    m_pSocket->moveToThread(this);
 }
 
-// The socket is freed on the thread it was moved to, at the end of run.
+// A thread that never ran still owns its descriptor.
 RemoteSearchThread::~RemoteSearchThread()
 {
-    delete m_pSocket;
+    if (m_nSocketDescriptor >= 0)
+        ::close(int(m_nSocketDescriptor));
 }
 
 // Waits in slices so a stopping server is not held up; false when the peer
@@ -95,30 +96,28 @@ void RemoteSearchThread::pauseAndClose()
 
 void RemoteSearchThread::run()
 {
+    QTcpSocket socket;
+    const qintptr descriptor = m_nSocketDescriptor;
+    m_nSocketDescriptor = -1;
+    if (!socket.setSocketDescriptor(descriptor)) {
+        ::close(int(descriptor));
+        return;
+    }
+    m_pSocket = &socket;
     serve();
-    delete m_pSocket;
     m_pSocket = nullptr;
 }
 
 void RemoteSearchThread::serve()
 {
-    const CRemoteQuery::Request request = CRemoteQuery::parseRequest(m_request);
-    if (!request.valid) {
-        qWarning("Remote query: request without kind, from and to refused");
-        m_pSocket->abort();
-        return;
-    }
-    // The protocol has no refusal: the connection ends at once, unanswered.
-    const QString refusal = CRemoteQuery::refusal(request);
-    if (!refusal.isEmpty()) {
-        qWarning("Remote query: %s; request refused", qPrintable(refusal));
-        m_pSocket->abort();
-        return;
-    }
     QString documentPath;
+    const QStringList lines =
+        CRemoteQuery::collectAnswer(m_request, m_strAppFolder, QDateTime::currentDateTime(), &documentPath);
     bool whole = true;
-    CRemoteQuery::answer(request, m_strAppFolder, QDateTime::currentDateTime(),
-                         [this, &whole](const QString &line) { return whole = writeLine(line); }, &documentPath);
+    for (const QString &line : lines) {
+        if (!(whole = writeLine(line)))
+            break;
+    }
     if (whole && !documentPath.isEmpty())
         whole = sendDocument(documentPath);
     if (!whole) {

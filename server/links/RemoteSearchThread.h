@@ -1,7 +1,8 @@
 #pragma once
 
+#include "CRemoteQuery.h"
+
 #include <QAtomicInt>
-#include <QByteArray>
 #include <QThread>
 
 class QTcpSocket;
@@ -14,17 +15,18 @@ struct RemoteSearchTiming
     int endPauseMs = 1000;       // pause before the connection closes
 };
 
-// Answers one query on a thread of its own: takes the connection and the
-// request read on the main thread, sends the answer lines as the run log
-// yields them (and a document), pauses and closes.
+// Answers one query on a thread of its own: takes a descriptor of the
+// connection and the request read and checked on the main thread, reads the
+// bounded answer and lets go of the run log before the first byte goes out
+// (a slow reader never holds the client's database), sends the lines (and a
+// document), pauses and closes.
 class RemoteSearchThread : public QThread
 {
     Q_OBJECT
 
 public:
-    // Takes the socket over: it must have no parent and live on the
-    // calling thread.
-    RemoteSearchThread(QTcpSocket *socket, const QByteArray &request, const QString &appFolder,
+    // Takes the descriptor over: it is closed when the answer ends.
+    RemoteSearchThread(qintptr socketDescriptor, const CRemoteQuery::Request &request, const QString &appFolder,
                        const RemoteSearchTiming &timing, QObject *parent);
     ~RemoteSearchThread() override;
 
@@ -43,8 +45,9 @@ private:
     bool writeAll(const QByteArray &bytes);
     void pauseAndClose();
 
-    QTcpSocket *m_pSocket;
-    QByteArray m_request;
+    qintptr m_nSocketDescriptor;
+    QTcpSocket *m_pSocket = nullptr;
+    CRemoteQuery::Request m_request;
     QString m_strAppFolder;
     RemoteSearchTiming m_timing;
     QAtomicInt m_stop;

@@ -4,6 +4,7 @@
 #include "CFakeMonitorClient.h"
 #include "CServerContext.h"
 #include "CServerFixture.h"
+#include "CStrangerCrowd.h"
 #include "CStrangerSockets.h"
 #include "ClientRecords.h"
 
@@ -62,6 +63,8 @@ private slots:
     void strangerCaps();
     void strangersNeverLockOutAnOperator_data();
     void strangersNeverLockOutAnOperator();
+    void badInputFromManyAddressesIsBoundedInTotal();
+    void clientThatDoesNotReadIsClosed();
     void badInputByReconnectingIsLoggedOncePerInterval_data();
     void badInputByReconnectingIsLoggedOncePerInterval();
     void bigFloodIsServedWhole();
@@ -280,7 +283,8 @@ void TestClientFlood::strangerCaps()
     CStrangerSockets strangers(m_listener->serverPort());
     for (const QString &address : qAsConst(addresses)) {
         QVERIFY(strangers.connect(QHostAddress(address)));
-        QTRY_COMPARE(m_clients.size() + strangers.closedCount(), strangers.size());
+        // Taken in (perhaps giving up another's place), or closed at once.
+        QTRY_VERIFY(m_clients.size() + strangers.closedCount() >= strangers.size());
     }
     QCOMPARE(m_listener->strangerCount(), admitted);
     QTRY_COMPARE(strangers.connectedCount(), admitted);
@@ -288,54 +292,136 @@ void TestClientFlood::strangerCaps()
 
 void TestClientFlood::strangersNeverLockOutAnOperator_data()
 {
+    QTest::addColumn<int>("addresses");
+    QTest::addColumn<int>("perAddress");
     QTest::addColumn<bool>("churn");
-    QTest::newRow("idle strangers") << false;
-    QTest::newRow("churning strangers") << true;
+    QTest::newRow("holding, one address") << 1 << 100 << false;
+    QTest::newRow("churning, one address") << 1 << 100 << true;
+    QTest::newRow("holding, 4 addresses") << 4 << 8 << false;
+    QTest::newRow("churning, 4 addresses") << 4 << 8 << true;
+    QTest::newRow("holding, 16 addresses") << 16 << 4 << false;
+    QTest::newRow("holding, 199 addresses") << 199 << 1 << false;
+    QTest::newRow("holding, the operator's own address") << 0 << 8 << false;
 }
 
-// A hundred connections from another machine that never log in, idle or
-// opened and closed over and over: an operator still logs in at once, the
-// strangers hold only their own few places, and each is closed at its
-// deadline while the operator stays.
+// Connections from other machines that never log in, holding their places
+// and opening a new one whenever one is closed, or all opened and closed
+// over and over, more than fill the strangers' places: an operator still
+// logs in at once, the strangers hold only their own places, and each is
+// closed at its deadline while the operator stays.
 void TestClientFlood::strangersNeverLockOutAnOperator()
 {
+    QFETCH(int, addresses);
+    QFETCH(int, perAddress);
     QFETCH(bool, churn);
     CPendingPeers::Limits limits = m_listener->strangerLimits();
-    limits.deadlineMs = 500;
+    limits.deadlineMs = 1500;
     m_listener->setStrangerLimits(limits);
-    const QHostAddress stranger(QStringLiteral("127.0.0.2"));
-    const int count = 100;
-    CStrangerSockets strangers(m_listener->serverPort());
-    for (int i = 0; i < count; ++i)
-        QVERIFY(strangers.open(stranger));
+    const QList<QHostAddress> from = addresses > 0 ? CStrangerCrowd::loopbackAddresses(addresses)
+                                                   : QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)};
+    CStrangerCrowd crowd(m_listener->serverPort());
+    CStrangerSockets churning(m_listener->serverPort());
     QTimer churner;
     connect(&churner, &QTimer::timeout, this, [&] {
-        strangers.abortAll();
-        for (int i = 0; i < count; ++i)
-            strangers.open(stranger);
+        churning.abortAll();
+        for (const QHostAddress &address : from) {
+            for (int i = 0; i < perAddress; ++i)
+                churning.open(address);
+        }
     });
-    if (churn)
+    if (churn) {
         churner.start(20);
-    else
-        QTRY_VERIFY(m_listener->strangerCount() == limits.maxPerAddress);
+    } else {
+        crowd.start(from, perAddress);
+        QTRY_COMPARE(m_listener->strangerCount(),
+                     qMin(limits.maxPending, int(from.size()) * qMin(perAddress, limits.maxPerAddress)));
+    }
 
-    CFakeMonitorClient *peer = connectClient();
-    QVERIFY(peer);
-    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
-    QVERIFY(waitForLogin(peer));
-    QVERIFY(m_listener->strangerCount() <= limits.maxPerAddress);
+    CFakeMonitorClient *peer = new CFakeMonitorClient;
+    m_peers << peer;
+    QVERIFY(peer->connectAndLogIn(m_listener->serverPort(), QStringLiteral("duty"), QStringLiteral("pw"), 5000));
+    QVERIFY(m_listener->strangerCount() <= limits.maxPending);
     QCOMPARE(m_listener->operatorCount(), 1);
     churner.stop();
+    crowd.stopRefilling();
     QTRY_COMPARE_WITH_TIMEOUT(m_listener->strangerCount(), 0, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(strangers.connectedCount(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(crowd.connectedCount() + churning.connectedCount(), 0, 10000);
     QVERIFY(peer->isConnected());
     QCOMPARE(m_listener->operatorCount(), 1);
-    // A line per kind from the stranger's address, however many connections.
-    QVERIFY2(warnings().filter(QStringLiteral("from 127.0.0.2 refused")).size() <= 1, qPrintable(warnings().join('\n')));
-    // The closing at the deadline is shown by the count above; its line may
-    // have been spent within the throttle's interval by an earlier closing.
-    QVERIFY2(warnings().filter(QStringLiteral("127.0.0.2 closed: no login")).size() <= 1,
-             qPrintable(warnings().join('\n')));
+    // However many addresses and connections, few lines.
+    QVERIFY2(warnings().size() <= 3 * CPeerLogThrottle::kMaxLinesPerInterval, qPrintable(warnings().join('\n')));
+}
+
+// Bad input from 199 addresses costs a few lines in all, not one per address.
+void TestClientFlood::badInputFromManyAddressesIsBoundedInTotal()
+{
+    // Room for every one of them: only the lines are counted here.
+    CPendingPeers::Limits limits = m_listener->strangerLimits();
+    limits.maxPending = 256;
+    m_listener->setStrangerLimits(limits);
+    const QList<QHostAddress> addresses = CStrangerCrowd::loopbackAddresses(199);
+    for (const QHostAddress &address : addresses) {
+        auto *peer = new CFakeMonitorClient;
+        m_peers << peer;
+        QVERIFY(peer->connectTo(m_listener->serverPort(), address));
+        peer->sendRaw("{bad}");
+    }
+    QTRY_COMPARE(m_clients.size(), addresses.size());
+    QTRY_VERIFY(std::all_of(m_clients.cbegin(), m_clients.cend(), [](const QPointer<CClient> &client) {
+        return !client || !client->socket()
+               || (client->socket()->bytesAvailable() == 0 && queuedBytes(client->socket()->socketDescriptor()) == 0);
+    }));
+    const int lines = warnings().filter(QStringLiteral("message of 5 bytes dropped")).size();
+    QVERIFY2(lines > 0 && lines <= CPeerLogThrottle::kMaxLinesPerInterval, qPrintable(QString::number(lines)));
+    // What the bound left out is told with the next line, not lost.
+    QVERIFY2(warnings().size() <= CPeerLogThrottle::kMaxLinesPerInterval, qPrintable(warnings().join('\n')));
+}
+
+// A logged-in client that stops reading is closed once its unsent output
+// passes the bound, with a line; another client gets every event at once.
+void TestClientFlood::clientThatDoesNotReadIsClosed()
+{
+    CClientTiming timing;
+    timing.heartbeatMs = 60000;
+    timing.loginSettleMs = 10;
+    timing.maxUnsentBytes = 256 * 1024;
+    CClient::setDefaultTiming(timing);
+    CFakeMonitorClient *reader = connectClient();
+    QVERIFY(reader);
+    reader->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(waitForLogin(reader));
+    QTcpSocket hung;
+    hung.setReadBufferSize(4096);
+    hung.connectToHost(QHostAddress::LocalHost, m_listener->serverPort());
+    QVERIFY(hung.waitForConnected(5000));
+    QTRY_COMPARE(m_clients.size(), 2);
+    QPointer<CClient> hungClient = m_clients.last();
+    hung.write(compact(CFakeMonitorClient::message(
+        QStringLiteral("Login"), {{QStringLiteral("t"), QStringLiteral("second")}, {QStringLiteral("u"), QStringLiteral("pw")},
+                                  {QStringLiteral("q"), 1}, {QStringLiteral("s"), QStringLiteral("127.0.0.1")}})));
+    hung.flush();
+    QTRY_COMPARE(m_listener->operatorCount(), 2);
+    QTRY_VERIFY(reader->messages().size() >= 3);
+    reader->clear();
+    int sent = 0;
+    QElapsedTimer storm;
+    storm.start();
+    // A storm of events; the hung client's share waits in the server.
+    while (hungClient && hungClient->socket() && hungClient->socket()->state() == QAbstractSocket::ConnectedState
+           && sent < 200000) {
+        for (int i = 0; i < 100; ++i, ++sent)
+            emit m_router->sendEventToClient(1, CServerFixture::variant(1, 1, QStringLiteral("%1").arg(sent, 8, 10, QLatin1Char('0'))));
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(sent < 200000, "the client that does not read was never closed");
+    QCOMPARE(warnings().filter(QRegularExpression("Client 127.0.0.1 of user \"second\" closed: \\d+ bytes unread")).size(), 1);
+    // The reader got every event of the storm, at once.
+    QVERIFY(reader->waitForMessages(sent, 10000));
+    qInfo("%d events in %lld ms before the close", sent, storm.elapsed());
+    QVERIFY(reader->isConnected());
+    QCOMPARE(m_listener->operatorCount(), 1);
+    CClient::setDefaultTiming(CClientTiming());
+    initTestCase();
 }
 
 void TestClientFlood::badInputByReconnectingIsLoggedOncePerInterval_data()

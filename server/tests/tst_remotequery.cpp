@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -40,6 +41,7 @@ private slots:
     void kindsAnswerTheirOwnRows_data();
     void kindsAnswerTheirOwnRows();
     void largeAnswerIsBoundedAndStreamed();
+    void slowReaderNeverHoldsTheRunLog();
 
 private:
     static bool writeRunLog(const QString &path, const QList<QStringList> &rows);
@@ -281,9 +283,9 @@ void TestRemoteQuery::badRequestsClose()
     QVERIFY(client.rawFrames().isEmpty());
 }
 
-// Connections still sending their request have their own cap: beyond it a
-// connection is closed unserved, the waiting ones are kept, and the
-// refusals leave one line.
+// Connections still sending their request have their own cap: beyond it
+// the longest-waiting one is closed unserved for the newcomer, no query
+// thread is taken, and the closings leave one line.
 void TestRemoteQuery::connectionsBeyondTheCapRefused()
 {
     RemoteSearchTiming timing;
@@ -298,17 +300,15 @@ void TestRemoteQuery::connectionsBeyondTheCapRefused()
         QVERIFY(idle.last()->connectTo(service.serverPort()));
     }
     QTRY_COMPARE(service.waitingCount(), 2);
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression("Remote query connection from 127.0.0.1 refused: too many connections"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote query: no request from 127.0.0.1: its place went to a newer"));
     for (int i = 0; i < 3; ++i) {
-        QTcpSocket refused;
-        refused.connectToHost(QHostAddress::LocalHost, service.serverPort());
-        QVERIFY(QTest::qWaitFor([&] { return refused.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        idle << new CFakeRemoteCentre;
+        QVERIFY(idle.last()->connectTo(service.serverPort()));
+        QVERIFY(idle.at(i)->waitForDisconnected(5000));
     }
     QCOMPARE(service.waitingCount(), 2);
     QCOMPARE(service.threadCount(), 0);
-    for (CFakeRemoteCentre *client : qAsConst(idle))
-        QVERIFY(client->isConnected());
+    QVERIFY(idle.at(3)->isConnected() && idle.at(4)->isConnected());
     qDeleteAll(idle);
 }
 
@@ -323,8 +323,8 @@ void TestRemoteQuery::idleConnectionsHoldNoQueryThread()
     RemoteSearch service(nullptr, m_folder.path(), timing);
     service.setMaxThreads(2);
     QVERIFY(service.listen(QHostAddress::LocalHost, 0));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote query connection from 127.0.0.2 refused"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote query: no request from 127.0.0.2"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote query: no request from 127.0.0.2: its place went"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote query: no request from 127.0.0.2: none whole"));
     CStrangerSockets idle(service.serverPort());
     for (int i = 0; i < 100; ++i)
         QVERIFY(idle.open(QHostAddress(QStringLiteral("127.0.0.2"))));
@@ -356,7 +356,7 @@ void TestRemoteQuery::waitingCaps()
     service.setWaitingLimits(3, 2);
     QVERIFY(service.listen(QHostAddress::LocalHost, 0));
     if (admitted < addresses.size())
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote query connection from .* refused: too many"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote query: no request from .*: its place went"));
     CStrangerSockets strangers(service.serverPort());
     for (const QString &address : qAsConst(addresses)) {
         QVERIFY(strangers.connect(QHostAddress(address)));
@@ -488,6 +488,63 @@ void TestRemoteQuery::largeAnswerIsBoundedAndStreamed()
              frames.first().constData());
     QVERIFY2(QString::fromUtf8(frames.last()).contains(QStringLiteral("编码:%1 ").arg(rows - CRemoteQuery::kMaxAnswerLines)),
              frames.last().constData());
+}
+
+// A remote party that takes the answer slowly holds nothing of the client's
+// run log: the client writes it meanwhile without waiting, and the answer
+// still comes whole.
+void TestRemoteQuery::slowReaderNeverHoldsTheRunLog()
+{
+    QTemporaryDir folder;
+    const int rows = CRemoteQuery::kMaxAnswerLines;
+    QList<QStringList> log;
+    const QDateTime start(QDate(2024, 5, 1), QTime(0, 0));
+    // Far more than the system's socket buffers hold.
+    const QString padding(900, QLatin1Char('p'));
+    for (int i = 0; i < rows; ++i)
+        log << QStringList{"火警", QString::number(i) + padding,
+                           start.addSecs(i * 60).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))};
+    const QString path = folder.filePath(QStringLiteral("EventRec.db"));
+    QVERIFY(writeRunLog(path, log));
+    RemoteSearchTiming timing;
+    timing.endPauseMs = 50;
+    RemoteSearch service(nullptr, folder.path(), timing);
+    QVERIFY(service.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket reader;
+    reader.setReadBufferSize(1024);
+    reader.connectToHost(QHostAddress::LocalHost, service.serverPort());
+    QVERIFY(reader.waitForConnected(5000));
+    reader.write(CFakeRemoteCentre::frame("0||2024-05-01||2024-05-31"));
+    QTRY_VERIFY_WITH_TIMEOUT(reader.bytesAvailable() >= 1024, 30000);
+
+    bool written = false;
+    QString error;
+    QElapsedTimer writing;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+        database.setDatabaseName(path);
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=200"));
+        QVERIFY(database.open());
+        QSqlQuery insert(database);
+        writing.start();
+        written = insert.exec(QStringLiteral("insert into EventRecord values ('复位', '控制器', '2024-06-01 00:00:00')"));
+        error = insert.lastError().text();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    QVERIFY2(written, qPrintable(error));
+    QVERIFY2(writing.elapsed() < 200, qPrintable(QString::number(writing.elapsed())));
+
+    reader.setReadBufferSize(0);
+    QByteArray answer;
+    QVERIFY(QTest::qWaitFor([&] {
+        answer += reader.readAll();
+        return reader.state() == QAbstractSocket::UnconnectedState;
+    }, 30000));
+    answer += reader.readAll();
+    int frames = 0;
+    for (int at = 0; at + 4 <= answer.size(); ++frames)
+        at += 4 + int(qFromLittleEndian<quint32>(answer.constData() + at));
+    QCOMPARE(frames, rows);
 }
 
 QTEST_GUILESS_MAIN(TestRemoteQuery)

@@ -191,6 +191,8 @@ private slots:
         QList<CEvent> events;
         connect(&link, &CClientSocket::receiveServerData, this,
                 [&](const QVariant &data) { events.append(CEvent::fromVariant(data)); });
+        // The client connects when its login asks it to.
+        link.connectToServer(QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
         QVERIFY(QTest::qWaitFor([&] { return link.isConnected(); }, Patience));
         loginState = 0;
         UserInfo user;
@@ -380,6 +382,8 @@ private slots:
         QList<CEvent> received;
         connect(&watch, &CClientSocket::receiveServerData, this,
                 [&](const QVariant &data) { received.append(CEvent::fromVariant(data)); });
+        // The client connects when its login asks it to.
+        watch.connectToServer(QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
         QVERIFY(QTest::qWaitFor([&] { return watch.isConnected(); }, Patience));
         loginState = 0;
         UserInfo user;

@@ -1,6 +1,8 @@
 #include "CAlarmSite.h"
 #include "CFakeMonitorClient.h"
+#include "CFakeRemoteCentre.h"
 #include "CFakeUdpController.h"
+#include "CStrangerCrowd.h"
 #include "ProtocolKeys.h"
 #include "SystemPorts.h"
 
@@ -28,6 +30,17 @@ QByteArray alarmOnLoop(int loop)
     return rest;
 }
 
+// What an operator waits at most for a login beside strangers.
+constexpr int LoginWithinMs = 2000;
+
+int linesWith(const QByteArray &output, const QByteArray &text)
+{
+    int lines = 0;
+    for (const QByteArray &line : output.split('\n'))
+        lines += line.contains(text) ? 1 : 0;
+    return lines;
+}
+
 int newEventsOnLoop(const CFakeMonitorClient &client, int loop)
 {
     const QList<QJsonObject> messages = client.messages();
@@ -52,7 +65,140 @@ private:
                                       Patience);
     }
 
+    // The strangers of a row: how many addresses (the operator's own when
+    // 0), and how many connections each keeps open.
+    static void addCrowdRows()
+    {
+        QTest::addColumn<int>("addresses");
+        QTest::addColumn<int>("perAddress");
+        QTest::addColumn<int>("refillMs");
+        QTest::newRow("4 addresses") << 4 << 8 << 0;
+        QTest::newRow("16 addresses") << 16 << 2 << 0;
+        // 167 more strangers than places, each back at once, are a flood
+        // of new connections beyond what the server takes in each second:
+        // the operator's own would wait its turn behind them in the system.
+        // Each back after a second, they still hold every place.
+        QTest::newRow("199 addresses") << 199 << 1 << 1000;
+        QTest::newRow("the operator's own address") << 0 << 8 << 0;
+    }
+
+    static QList<QHostAddress> crowdAddresses(int addresses)
+    {
+        return addresses > 0 ? CStrangerCrowd::loopbackAddresses(addresses)
+                             : QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)};
+    }
+
 private slots:
+    void operatorLogsInBesideAFullPool_data() { addCrowdRows(); }
+
+    // Strangers hold every place of connections not yet logged in and take
+    // each place again when it is closed: an operator logs in within two
+    // seconds all the same, five times of five, whatever their addresses.
+    void operatorLogsInBesideAFullPool()
+    {
+        QFETCH(int, addresses);
+        QFETCH(int, perAddress);
+        QFETCH(int, refillMs);
+        CAlarmSite site;
+        QVERIFY(site.prepare());
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        CStrangerCrowd crowd(SystemPorts::clientProtocol);
+        crowd.setRefillDelayMs(refillMs);
+        crowd.start(crowdAddresses(addresses), perAddress);
+        // The pool holds 32 in all, 8 from one address.
+        const int held = qMin(32, crowdAddresses(addresses).size() * qMin(8, perAddress));
+        QVERIFY(QTest::qWaitFor([&] { return crowd.connectedCount() >= held; }, Patience));
+        const QStringList users{QStringLiteral("duty"), QStringLiteral("watch")};
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            CFakeMonitorClient client;
+            QElapsedTimer waited;
+            waited.start();
+            QVERIFY2(client.connectAndLogIn(SystemPorts::clientProtocol, users.at(attempt % 2), QStringLiteral("pw"),
+                                            LoginWithinMs),
+                     qPrintable(QStringLiteral("attempt %1 after %2 ms, %3 strangers opened, %4, heard %5\n")
+                                    .arg(attempt + 1)
+                                    .arg(waited.elapsed())
+                                    .arg(crowd.opened())
+                                    .arg(client.isConnected() ? "connected" : "not connected")
+                                    .arg(client.commands().join(','))
+                                + site.diagnostics()));
+            client.disconnectFromServer();
+            QVERIFY(client.waitForDisconnected());
+        }
+        QVERIFY(site.server()->isRunning());
+    }
+
+    // Idle strangers on four addresses hold every place of connections
+    // still sending their request: queries are answered all the same.
+    void queryAnsweredBesideAFullPool()
+    {
+        CAlarmSite site;
+        QVERIFY(site.prepare());
+        QVERIFY(QDir(site.folder().path()).mkpath(QStringLiteral("ManageDoc")));
+        const QByteArray document(3000, 'D');
+        QFile file(site.folder().filePath(QStringLiteral("ManageDoc/应急预案.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(document) == document.size());
+        file.close();
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        CStrangerCrowd crowd(SystemPorts::remoteQuery);
+        crowd.start(CStrangerCrowd::loopbackAddresses(4), 4);
+        QVERIFY(QTest::qWaitFor([&] { return crowd.connectedCount() >= 16; }, Patience));
+        // Each query's request leaves the moment its connection stands.
+        QList<QTcpSocket *> queries;
+        for (int i = 0; i < 5; ++i) {
+            queries << new QTcpSocket(this);
+            // Remote parties of their own, each within its address's cap.
+            queries.last()->bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(i + 1)));
+            queries.last()->connectToHost(QHostAddress::LocalHost, SystemPorts::remoteQuery);
+            queries.last()->write(CFakeRemoteCentre::frame("1005||||"));
+        }
+        QList<QByteArray> answers;
+        for (QTcpSocket *query : qAsConst(queries)) {
+            QByteArray answer;
+            QTest::qWaitFor([&] {
+                answer += query->readAll();
+                return query->state() == QAbstractSocket::UnconnectedState;
+            }, Patience);
+            answers << answer + query->readAll();
+        }
+        qDeleteAll(queries);
+        const int answered = int(std::count_if(answers.cbegin(), answers.cend(), [&](const QByteArray &answer) {
+            return answer.endsWith(document);
+        }));
+        QVERIFY2(answered == 5, qPrintable(QStringLiteral("%1 of 5 answered\n").arg(answered) + site.diagnostics()));
+    }
+
+    // Whole requests the service refuses, from 8 addresses, sent again on
+    // every close: the server keeps running and answering, and the
+    // refusals leave a bounded number of lines.
+    void refusedQueriesFromManyAddresses()
+    {
+        CAlarmSite site;
+        QVERIFY(site.prepare());
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        CStrangerCrowd crowd(SystemPorts::remoteQuery);
+        // 1,023 bytes without kind, from and to.
+        crowd.setMessage(CFakeRemoteCentre::frame(QByteArray(1023, 'x')));
+        crowd.start(CStrangerCrowd::loopbackAddresses(8), 2);
+        // Seconds of what killed the server within 2 to 9 s before.
+        QElapsedTimer running;
+        running.start();
+        QTest::qWaitFor([&] { return !site.server()->isRunning(); }, 6000);
+        crowd.stop();
+        QVERIFY2(site.server()->isRunning(), qPrintable(site.diagnostics()));
+        CFakeRemoteCentre query;
+        QVERIFY(query.connectTo(SystemPorts::remoteQuery));
+        query.sendFrame("1008||||");
+        QVERIFY(query.waitForDisconnected(Patience));
+        QVERIFY2(site.server()->isRunning(), qPrintable(site.diagnostics()));
+        const QByteArray output = site.server()->output();
+        const int lines = linesWith(output, "Remote query");
+        qInfo("%d requests refused in %lld ms, %d lines", crowd.opened(), running.elapsed(), lines);
+        // Ten a kind for each ten seconds, whatever the number of addresses
+        // and requests: the refusals, and the closings of requests cut off.
+        QVERIFY2(lines <= 2 * 2 * 10, output.right(3000).constData());
+    }
+
     // A hundred connections from another machine sit idle, then churn: an
     // operator logs in all the same, and stays logged in past the strangers'
     // deadline.

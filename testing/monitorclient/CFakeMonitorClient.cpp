@@ -82,9 +82,12 @@ void CFakeMonitorClient::login(const QString &user, const QString &password)
                                            {QStringLiteral("s"), QStringLiteral("127.0.0.1")}}));
 }
 
+// As the monitoring client does: the login leaves the moment the connection
+// stands, before the server has even taken it in.
 bool CFakeMonitorClient::connectAndLogIn(quint16 port, const QString &user, const QString &password, int timeoutMs)
 {
-    if (!connectTo(port, QHostAddress::LocalHost, timeoutMs))
+    m_socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!m_socket.waitForConnected(timeoutMs))
         return false;
     login(user, password);
     QElapsedTimer timer;

@@ -32,8 +32,8 @@ public:
     void sendSplit(const QByteArray &bytes, int pieceSize);
     void login(const QString &user, const QString &password);
     void logout(const QString &user);
-    // Connects from loopback, logs in and waits for the server's "LogOK";
-    // false when any of them does not happen within timeoutMs each.
+    // Connects from loopback, logs in at once and waits for the server's
+    // "LogOK"; false when any of them does not happen within timeoutMs each.
     bool connectAndLogIn(quint16 port, const QString &user, const QString &password, int timeoutMs);
 
     bool waitForMessages(int count, int timeoutMs = 3000);

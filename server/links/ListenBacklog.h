@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include <sys/socket.h>
+
+// Qt listens with a backlog of 50 connections the system has completed and
+// the program not yet taken: strangers reconnecting from many addresses fill
+// that at once, and an operator's connection then waits a second or more in
+// the system before the server even sees it.  Listening again on the same
+// socket raises the backlog (up to the system's own limit).
+inline bool listenWithLargeBacklog(QTcpServer &server, const QHostAddress &address, quint16 port)
+{
+    constexpr int kBacklog = 1024;
+    if (!server.QTcpServer::listen(address, port))
+        return false;
+    ::listen(int(server.socketDescriptor()), kBacklog);
+    return true;
+}

@@ -10,7 +10,9 @@
 // log.  The baselines are the same frames over a bare pty and a bare
 // loopback TCP hop, measured in the same run: one frame at a time for the
 // single alarms, all 200 written at once for the burst.  Regulatory
-// reference: an alarm shown within 10 s.
+// reference: an alarm shown within 10 s.  A full run also fails when the
+// single alarms' p50 is not under 80 ms, the burst's last alarm not at the
+// client within 10 s, or its run-log row not within 5 s after that.
 // Checked (the bench fails otherwise): every alarm reached the client, the
 // burst's once each and in the order sent, and each has its run-log row, no
 // more.
@@ -48,6 +50,12 @@ constexpr int ReceiveCycleMs = 100;
 int BurstAlarms = 200;
 constexpr int BareBurstRounds = 5;
 constexpr int Patience = 120000;
+// The targets a full run is judged by: a single alarm at the client's
+// acknowledgement (p50), the last of a burst at the client, and the burst's
+// last run-log row after it (the client writes its run log every 5 s).
+constexpr double SingleTargetMs = 80;
+constexpr double BurstTargetMs = 10000;
+constexpr double RunLogTargetMs = 5000;
 
 struct Figures
 {
@@ -257,14 +265,16 @@ int main(int argc, char **argv)
 
     std::printf("Alarm path: real server and client, serial controller on a pty (%s)\n", BenchTiming::buildKind());
     printLatency("single alarm, frame to client acknowledgement", toClient, baseline);
-    std::printf("%-44s p50 bar: under 80 ms\n", "");
+    std::printf("%-44s p50 target: under %.0f ms\n", "", SingleTargetMs);
     printLatency("single alarm, frame to run-log row", toRunLog, baseline);
     const QByteArray burstTitle = QStringLiteral("burst of %1 alarms, until the last").arg(BurstAlarms).toUtf8();
-    std::printf("%-44s to client %8.1f ms (bar: under 10 s)   (bare transport of the %d frames at once: p50 %.2f ms)\n",
-                burstTitle.constData(), burstToClient, BurstAlarms, bareBurst.percentile(0.5));
-    std::printf("%-44s to run log %7.1f ms, %.1f ms after the client (bar: within 5 s after; the client writes its "
-                "run log every 5 s)\n",
-                "", burstToRunLog, burstToRunLog - burstToClient);
+    std::printf("%-44s to client %8.1f ms (target: under %.0f s)   (bare transport of the %d frames at once: p50 "
+                "%.2f ms)\n",
+                burstTitle.constData(), burstToClient, BurstTargetMs / 1000, BurstAlarms, bareBurst.percentile(0.5));
+    std::printf("%-44s to run log %7.1f ms, %.1f ms after the client (target: within %.0f s after; the client writes "
+                "its run log every 5 s)\n",
+                "", burstToRunLog, burstToRunLog - burstToClient, RunLogTargetMs / 1000);
+    std::fflush(stdout);
 
     BenchChecks checks;
     checks.expectEqual(baseline.ms.size(), SingleAlarms, QStringLiteral("bare single frames through"));
@@ -272,6 +282,11 @@ int main(int argc, char **argv)
     checks.expect(burstToClient >= 0, QStringLiteral("the burst did not reach the client"));
     checks.expect(burstToRunLog >= 0, QStringLiteral("the burst did not reach the run log"));
     bench.check(checks);
+    checks.expectAtMost(toClient.percentile(0.5), SingleTargetMs,
+                        QStringLiteral("single alarm, frame to client acknowledgement, p50 ms"));
+    checks.expectAtMost(burstToClient, BurstTargetMs, QStringLiteral("burst, last alarm to client, ms"));
+    checks.expectAtMost(burstToRunLog - burstToClient, RunLogTargetMs,
+                        QStringLiteral("burst, last run-log row after the client, ms"));
     if (!checks.passed())
         std::fprintf(stderr, "%s\n", qPrintable(bench.diagnostics()));
     return checks.exitCode();

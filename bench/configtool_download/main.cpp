@@ -1,12 +1,14 @@
 // Time per record of a whole-controller loop download from the device manager
 // through the UDP link beyond the protocol's own waits, next to the same
 // records handed straight to the link; and the device manager's delayed save
-// of 2,000 edited rows next to a bare SQLite update of the same rows, the
-// median of interleaved rounds: both end in a commit that waits for the
-// disk, whose outliers either way the median leaves out.
+// of 2,000 edited rows next to a bare SQLite update of the same rows: each
+// round times both back to back, and the median of the rounds' ratios is
+// judged; both end in a commit that waits for the disk, whose outliers
+// either way the median leaves out.
 // Checked (the bench fails otherwise): the controller received the same
 // packets from the manager as from the bare link, and after every save and
-// every bare update the rows hold what was written.
+// every bare update each row, found by its id, holds the text written into
+// it.
 // --quick: 2 loops, a 200-row model, one save round.
 
 #include "BenchChecks.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QSqlTableModel>
@@ -173,6 +176,14 @@ QList<qlonglong> loopIds(int loop)
     return ids;
 }
 
+// The text a round writes into the loop's row at the given place, by the
+// bare update or through the model: distinct for every row and round, so a
+// text landing in another row shows.
+QString roundText(const QString &prefix, int round, int row)
+{
+    return QStringLiteral("%1 %2 %3").arg(prefix).arg(round).arg(row);
+}
+
 double bareUpdateMs(const QList<qlonglong> &ids, int round)
 {
     QElapsedTimer timer;
@@ -182,7 +193,7 @@ double bareUpdateMs(const QList<qlonglong> &ids, int round)
     QSqlQuery query;
     query.prepare(QStringLiteral("update DeviceInfo set Description=? where id=?"));
     for (int i = 0; i < ids.size(); ++i) {
-        query.addBindValue(QStringLiteral("bare %1 %2").arg(round).arg(i));
+        query.addBindValue(roundText(QStringLiteral("bare"), round, i));
         query.addBindValue(ids[i]);
         query.exec();
     }
@@ -190,16 +201,25 @@ double bareUpdateMs(const QList<qlonglong> &ids, int round)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The rows of the loop hold the texts the round wrote, each once.
-void checkStored(int loop, const QString &prefix, int round, int rows)
+// Each row of the loop, found by its id, holds the text the round wrote into
+// it: rows are in DevOneCode order, both in ids and in the loop's model.
+void checkStored(int loop, const QList<qlonglong> &ids, const QString &prefix, int round)
 {
-    QSqlQuery query(QStringLiteral("select count(*), count(distinct Description) from DeviceInfo "
-                                   "where LoopId=%1 and ControllerID=1 and Description like '%2 %3 %%'")
-                        .arg(loop).arg(prefix).arg(round));
-    query.next();
-    checks.expect(query.value(0).toInt() == rows && query.value(1).toInt() == rows,
-                  QStringLiteral("loop %1, round %2: %3 rows of %4 hold the %5 texts (%6 distinct)")
-                      .arg(loop).arg(round).arg(query.value(0).toInt()).arg(rows).arg(prefix).arg(query.value(1).toInt()));
+    QHash<qlonglong, QString> stored;
+    QSqlQuery query(QStringLiteral("select id, Description from DeviceInfo where LoopId=%1 and ControllerID=1").arg(loop));
+    while (query.next())
+        stored.insert(query.value(0).toLongLong(), query.value(1).toString());
+    QStringList wrong;
+    for (int row = 0; row < ids.size(); ++row) {
+        const QString expected = roundText(prefix, round, row);
+        const QString held = stored.value(ids.at(row), QStringLiteral("(no row)"));
+        if (held != expected)
+            wrong << QStringLiteral("row %1 (id %2) holds \"%3\", expected \"%4\"").arg(row).arg(ids.at(row)).arg(held, expected);
+    }
+    checks.expect(stored.size() == ids.size() && wrong.isEmpty(),
+                  QStringLiteral("loop %1, round %2 (%3): %4 rows stored of %5, %6 with another text: %7")
+                      .arg(loop).arg(round).arg(prefix).arg(stored.size()).arg(ids.size()).arg(wrong.size())
+                      .arg(wrong.mid(0, 3).join(QLatin1String("; "))));
 }
 
 double managerSaveMs(CManagerDevice &manager, int loop, int round)
@@ -212,7 +232,7 @@ double managerSaveMs(CManagerDevice &manager, int loop, int round)
         model->fetchMore();
     const int description = model->fieldIndex(QStringLiteral("Description"));
     for (int row = 0; row < model->rowCount(); ++row)
-        model->setData(model->index(row, description), QStringLiteral("edit %1 %2").arg(round).arg(row));
+        model->setData(model->index(row, description), roundText(QStringLiteral("edit"), round, row));
     manager.scheduleSave();
     QElapsedTimer timer;
     timer.start();
@@ -316,25 +336,43 @@ int main(int argc, char *argv[])
                       .arg(managedReceived.size()).arg(bareReceived.size())
                       .arg(onlyManaged.mid(0, 3).join(QLatin1String(" / ")), onlyBare.mid(0, 3).join(QLatin1String(" / "))));
     // A loop holds at most 255 devices; the 2,000-row model is the stress case.
+    // Each round times the save and the bare update of the same rows back to
+    // back, in turns which goes first, and its ratio is the save over the
+    // bare update: a change of machine load hits both sides of a round alike,
+    // and the median ratio leaves out the rounds it hit unevenly.
     for (const auto &[loop, rowIds] : {std::pair<int, QList<qlonglong>>{100, ids}, {1, loopOneIds}}) {
         QList<double> bareRounds;
         QList<double> savedRounds;
+        QList<double> ratios;
         for (int round = 0; round < saveRounds; ++round) {
-            bareRounds << bareUpdateMs(rowIds, round);
-            checkStored(loop, QStringLiteral("bare"), round, int(rowIds.size()));
-            savedRounds << managerSaveMs(manager, loop, round);
-            checks.expect(savedRounds.last() >= 0, QStringLiteral("loop %1: the delayed save did not end").arg(loop));
-            checkStored(loop, QStringLiteral("edit"), round, int(rowIds.size()));
+            const auto bareSide = [&, loop = loop, &rowIds = rowIds] {
+                bareRounds << bareUpdateMs(rowIds, round);
+                checkStored(loop, rowIds, QStringLiteral("bare"), round);
+            };
+            const auto saveSide = [&, loop = loop, &rowIds = rowIds] {
+                savedRounds << managerSaveMs(manager, loop, round);
+                checks.expect(savedRounds.last() >= 0, QStringLiteral("loop %1: the delayed save did not end").arg(loop));
+                checkStored(loop, rowIds, QStringLiteral("edit"), round);
+            };
+            if (round % 2 == 0) {
+                bareSide();
+                saveSide();
+            } else {
+                saveSide();
+                bareSide();
+            }
+            ratios << savedRounds.last() / bareRounds.last();
         }
         const double bare = BenchTiming::percentile(bareRounds, 0.5);
         const double saved = BenchTiming::percentile(savedRounds, 0.5);
+        const double ratio = BenchTiming::percentile(ratios, 0.5);
         std::printf("baseline: bare SQLite update of %d rows in one transaction: %.2f ms\n", int(rowIds.size()), bare);
-        std::printf("manager: delayed save of %d edited rows of one loop model: %.2f ms (%.2fx the bare update, "
-                    "target within 2x)\n",
-                    int(rowIds.size()), saved, saved / bare);
+        std::printf("manager: delayed save of %d edited rows of one loop model: %.2f ms (%.2fx the bare update of its "
+                    "round, target within 2x)\n",
+                    int(rowIds.size()), saved, ratio);
         std::fflush(stdout);
-        checks.expectAtMost(saved / bare, 2, QStringLiteral("loop %1: delayed save / bare update").arg(loop));
+        checks.expectAtMost(ratio, 2, QStringLiteral("loop %1: delayed save / bare update").arg(loop));
     }
-    std::printf("median of %d interleaved rounds, %s\n", saveRounds, BenchTiming::buildKind());
+    std::printf("medians of %d rounds, each save next to its bare update, %s\n", saveRounds, BenchTiming::buildKind());
     return checks.exitCode();
 }

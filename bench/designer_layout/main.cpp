@@ -82,12 +82,18 @@ int devicesOf(const CProject *project)
 // attribute by attribute as the file format gives them, never through the
 // designer's objects or writer.  It is the file the designer must read and
 // write back, and the baseline of the write.
-const int kSymbolSize = 32;
 const QString kWhite = QStringLiteral("16777215");
 
 QString deviceNumber(int zone, int index)
 {
     return QString::asprintf("%02d%02d%04d", zone % 100, index % 8, zone * 1000 + index);
+}
+
+// A device's symbol size: widths and heights vary apart from each other, so
+// a width read as a height shows.
+QSize deviceSize(int index)
+{
+    return QSize(24 + index % 5 * 4, 18 + index % 7 * 4);
 }
 
 // A device's corner on its zone's plan.
@@ -118,20 +124,21 @@ void generateDevice(QXmlStreamWriter &writer, int zone, int index)
 {
     const int type = 1 + index % 40;
     const QPoint corner = deviceCorner(index);
+    const QSize size = deviceSize(index);
     writeElement(writer, QStringLiteral("device"),
                  {{"controllerid", QString::number(1 + zone)},
                   {"devicenumber", deviceNumber(zone, index)},
                   {"deviceTypeid", QString::number(type)},
                   {"devicetypename", QString::asprintf("%02d-Type %d", type, type)},
                   {"devprop", "0"},
-                  {"height", QString::number(kSymbolSize)},
+                  {"height", QString::number(size.height())},
                   {"imageid", QString::number(index % 40)},
                   {"left", QString::number(corner.x())},
                   {"loopnumber", QString::number(zone * g_site.devicesPerZone + index)},
                   {"mark", QStringLiteral("Room %1-%2").arg(zone).arg(index)},
                   {"onecode", QString::number(index)},
                   {"top", QString::number(corner.y())},
-                  {"width", QString::number(kSymbolSize)},
+                  {"width", QString::number(size.width())},
                   {"zonenumber", QStringLiteral("%1").arg(zone, 6, 10, QLatin1Char('0'))},
                   {"hideico", "0"},
                   {"controllertype", "240"},
@@ -354,7 +361,6 @@ void checkReadBack(BenchChecks &checks, const QString &when)
         if (++wrong <= 5)
             checks.expect(false, when + QStringLiteral(": ") + what);
     };
-    const QPoint half(kSymbolSize / 2, kSymbolSize / 2);
     for (const CZone *zone : project->m_listZones) {
         bool numbered = false;
         const int z = zone->name().mid(QStringLiteral("Floor ").size()).toInt(&numbered);
@@ -381,7 +387,9 @@ void checkReadBack(BenchChecks &checks, const QString &when)
                                             device->m_nControllerId, device->m_nLoopNumber, device->m_nOneCode,
                                             device->m_nZoneNo, device->m_nDeviceTypeId, device->m_nImageId,
                                             device->m_strMark);
-            const QString expected = deviceText(deviceCorner(index) + half, kSymbolSize, kSymbolSize, 1 + z,
+            const QSize size = deviceSize(index);
+            const QPoint centre = deviceCorner(index) + QPoint(size.width() / 2, size.height() / 2);
+            const QString expected = deviceText(centre, size.width(), size.height(), 1 + z,
                                                 z * g_site.devicesPerZone + index, index, z, 1 + index % 40,
                                                 index % 40, QStringLiteral("Room %1-%2").arg(z).arg(index));
             if (read != expected)

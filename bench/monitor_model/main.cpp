@@ -209,13 +209,19 @@ QString identity(int source, int type, const QString &code)
     return QStringLiteral("source %1 type %2 device %3").arg(source).arg(type).arg(code);
 }
 
+// The identities of the faults left on screen before the work.
+QSet<QString> screenIdentities(const QStringList &codes, int onScreen)
+{
+    QSet<QString> identities;
+    for (int i = 0; i < onScreen; ++i)
+        identities.insert(identity(sourceOf(codes.at(i)), FaultType, codes.at(i)));
+    return identities;
+}
+
 // What the model holds against what it must hold: the events on screen and
 // the devices it counts active, by identity.  Empty when they agree.
-QStringList differences(const CProject &project, const QStringList &codes, int onScreen)
+QStringList differences(const CProject &project, const QSet<QString> &expected)
 {
-    QSet<QString> expected;
-    for (int i = 0; i < onScreen; ++i)
-        expected.insert(identity(sourceOf(codes.at(i)), FaultType, codes.at(i)));
     QSet<QString> shown;
     for (const DeviceEvent &event : project.m_shownEvents.events())
         shown.insert(identity(event.m_uchSourceController, event.m_uchEventType, event.m_strDeviceCode));
@@ -241,6 +247,33 @@ QStringList differences(const CProject &project, const QStringList &codes, int o
     };
     compare(QStringLiteral("events on screen"), shown);
     compare(QStringLiteral("active devices"), active);
+    return lines;
+}
+
+// The screen in the middle of the work, outside the timed passes: a batch of
+// fires, alarms and faults raised on devices of the work is on screen beside
+// the events left there, each by its own identity, and gone once restored.
+QStringList midWorkDifferences(CProject &project, const QStringList &codes, int onScreen, int firstWorkDevice)
+{
+    QSet<QString> expected = screenIdentities(codes, onScreen);
+    QList<CEvent> raised;
+    for (int i = 0; i < BatchSize; ++i) {
+        const QString &code = codes.at(firstWorkDevice + i);
+        const int type = QList<int>{FireType, AlarmType, FaultType}.at(i % 3);
+        raised.append(eventOf(code, type, 1));
+        expected.insert(identity(sourceOf(code), type, code));
+    }
+    for (const CEvent &event : qAsConst(raised))
+        project.onServerEvent(QVariant::fromValue(event));
+    QStringList lines;
+    for (const QString &line : differences(project, expected))
+        lines << QStringLiteral("batch raised: ") + line;
+    for (CEvent event : qAsConst(raised)) {
+        event.m_nOccurred = 0;
+        project.onServerEvent(QVariant::fromValue(event));
+    }
+    for (const QString &line : differences(project, screenIdentities(codes, onScreen)))
+        lines << QStringLiteral("batch restored: ") + line;
     return lines;
 }
 
@@ -271,7 +304,8 @@ Figures measure(const QString &layoutPath, const QStringList &codes, int onScree
         figures.problems << QStringLiteral("%1 events put on screen, %2 told, %3 shown")
                                 .arg(onScreen).arg(told).arg(project.m_shownEvents.count());
 
-    const QVector<QVariant> work = workEvents(codes, std::max(onScreen, int(codes.size()) / 2), scale.workEvents);
+    const int firstWorkDevice = std::max(onScreen, int(codes.size()) / 2);
+    const QVector<QVariant> work = workEvents(codes, firstWorkDevice, scale.workEvents);
     for (int pass = 0; pass < scale.passes && figures.problems.isEmpty(); ++pass) {
         // Baseline: unwrapping each event and finding its device, the least
         // any dispatch has to do.
@@ -292,8 +326,10 @@ Figures measure(const QString &layoutPath, const QStringList &codes, int onScree
         if (told != work.size() || logged != work.size())
             figures.problems << QStringLiteral("pass %1: %2 events, %3 told to the lists, %4 logged")
                                     .arg(pass).arg(work.size()).arg(told).arg(logged);
-        figures.problems << differences(project, codes, onScreen);
+        figures.problems << differences(project, screenIdentities(codes, onScreen));
     }
+    if (figures.problems.isEmpty())
+        figures.problems << midWorkDifferences(project, codes, onScreen, firstWorkDevice);
     return figures;
 }
 

@@ -17,7 +17,8 @@
 // row for every event sent; every fire alarm at every client once; every
 // client got each event once and those of one controller in the order it
 // sent them; the router's paced sends reached every client; every
-// idle-server alarm arrived.
+// idle-server alarm arrived.  A full run also fails when every fire alarm is
+// not at every client within 10 s of the burst's start.
 // --quick: 400 events in 1 s, watched for 3 s.
 
 #include "BenchChecks.h"
@@ -54,6 +55,8 @@ const quint8 kFaultCode = 7;
 // A controller's wait for an acknowledgement before it sends again; the
 // server acknowledges after its 100 ms pause.
 const int kResendMs = 1000;
+// A full run's target: every fire alarm of the burst at every client.
+const double kAllFiresTargetMs = 10000;
 
 using BenchTiming::runEventsFor;
 
@@ -439,8 +442,8 @@ int main(int argc, char **argv)
     std::printf("syslog rows after the burst: %d (events sent %d: burst and latency alarms) %s\n", rows, logged,
                 rows == logged ? "OK" : "ROWS DIFFER");
     std::printf("fire alarms: all %d at all %d clients %.0f ms after the burst began   baseline: the controllers sent "
-                "the last at %.0f ms   (bar: within 10 s)\n",
-                fires, kClients, arrivals.allFiresMs, arrivals.lastFireSentMs);
+                "the last at %.0f ms   (target within %.0f s)\n",
+                fires, kClients, arrivals.allFiresMs, arrivals.lastFireSentMs, kAllFiresTargetMs / 1000);
     std::printf("fire alarms: each reached every client within %.1f ms of its datagram (the link hands the event on "
                 "after its 100 ms pause); %d missing, %d duplicates\n",
                 arrivals.slowestFireMs, arrivals.missingFires(), arrivals.duplicates);
@@ -469,5 +472,7 @@ int main(int argc, char **argv)
                   QStringLiteral("other events per client %1 to %2, the router sent %3")
                       .arg(least).arg(most).arg(arrivals.othersRouted.size()));
     checks.expectEqual(latencyArrived, kRepeats, QStringLiteral("idle-server fire alarms that arrived"));
+    checks.expectAtMost(arrivals.allFiresMs, kAllFiresTargetMs,
+                        QStringLiteral("every fire alarm at every client, ms after the burst began"));
     return checks.exitCode();
 }

@@ -6,11 +6,13 @@
 // loopback socket to the same kind of client; when its last fire alarm came;
 // how long the live fire alarms of that time took to reach the client
 // logged in all along, next to the same on an idle server.
-// Checked (the bench fails otherwise): the late client holds exactly the
-// active events, worked out here from what was fed (fire alarms, faults,
+// Checked (the bench fails otherwise): once its list is closed, and the live
+// changes of its time have had 5 s to arrive, the late client holds exactly
+// the active events, worked out here from what was fed (fire alarms, faults,
 // less the faults that ended), each told once, every fire alarm of the list
 // before its first fault, and the list closed; the client logged in all
-// along got every live fire alarm once.
+// along got every live fire alarm once.  A full run also fails when the
+// whole picture takes longer than its 5 s target.
 // --quick: 1,000 events.
 
 #include "BenchChecks.h"
@@ -38,6 +40,11 @@ int kFires = 500;
 // Fed while the late client's list goes out, 20 ms apart.
 int kLiveSteps = 40;
 const int kPatienceMs = 120000;
+// Once the list is closed only the live changes of its time may still be on
+// their way (the router paces the ends of faults); anything later is missing.
+const int kSettleMs = 5000;
+// The goal for the whole picture at the late client.
+const double kGoalMs = 5000;
 // The fixture's catalogue: fire alarm, fault and the fault's end.
 const qint32 kFireCode = 1;
 const qint32 kFaultCode = 7;
@@ -272,10 +279,14 @@ int main(int argc, char **argv)
         }
         BenchTiming::runEventsFor(20);
     }
-    const bool held = BenchTiming::waitUntil([&] {
+    const bool closed = BenchTiming::waitUntil([&] {
         watchLate();
-        return lateView.listsClosed > 0 && lateView.held == expected;
+        return lateView.listsClosed > 0;
     }, kPatienceMs);
+    const bool held = closed && BenchTiming::waitUntil([&] {
+        watchLate();
+        return lateView.held == expected;
+    }, kSettleMs);
     const double lateMs = BenchTiming::elapsedMs(login);
     lateView.scan(late);
 
@@ -292,16 +303,29 @@ int main(int argc, char **argv)
     std::printf("%s\n", BenchTiming::buildKind());
     std::printf("late login with %d active events (%d fire alarms): holds every one %.0f ms after its login, the "
                 "fire alarms after %.0f ms   baseline: the same %d messages on a plain loopback socket %.0f ms; the "
-                "list paced at one per 100 ms would take %d s   (goal: within 5 s)\n",
-                active, kFires + 10, lateMs, lastFireMs, int(documents.size()), plainMs, active / 10);
+                "list paced at one per 100 ms would take %d s   (target within %.0f s)\n",
+                active, kFires + 10, lateMs, lastFireMs, int(documents.size()), plainMs, active / 10,
+                kGoalMs / 1000);
     std::printf("live fire alarms at the client logged in all along during the late list: p50 %.1f ms, max %.1f ms   "
                 "baseline on the idle server: p50 %.1f ms, max %.1f ms\n",
                 BenchTiming::percentile(busyFires, 0.5), BenchTiming::percentile(busyFires, 1.0),
                 BenchTiming::percentile(idleFires, 0.5), BenchTiming::percentile(idleFires, 1.0));
 
-    checks.expect(held, QStringLiteral("the late client holds %1 events, expected %2 (%3 missing, %4 extra)")
-                            .arg(lateView.held.size()).arg(expected.size())
-                            .arg((expected - lateView.held).size()).arg((lateView.held - expected).size()));
+    checks.expect(closed, QStringLiteral("the late client's list was never closed"));
+    const QSet<State> missing = expected - lateView.held;
+    const QSet<State> extra = lateView.held - expected;
+    const auto sample = [](const QSet<State> &states) {
+        QStringList devices;
+        for (const State &state : states)
+            devices << QStringLiteral("%1/%2").arg(state.first).arg(state.second);
+        std::sort(devices.begin(), devices.end());
+        return devices.mid(0, 5).join(QLatin1String(", "));
+    };
+    checks.expect(held, QStringLiteral("%1 ms after its list closed the late client holds %2 events, expected %3 "
+                                       "(%4 missing: %5; %6 extra: %7)")
+                            .arg(kSettleMs).arg(lateView.held.size()).arg(expected.size())
+                            .arg(missing.size()).arg(sample(missing)).arg(extra.size()).arg(sample(extra)));
+    checks.expectAtMost(lateMs / 1000, kGoalMs / 1000, QStringLiteral("late login: seconds until the whole picture"));
     checks.expectEqual(lateView.twice, 0, QStringLiteral("events the late client was told twice"));
     checks.expect(!lateView.fireAfterFault, QStringLiteral("a fire alarm of the list came after a fault"));
     checks.expect(plainMs >= 0, QStringLiteral("the baseline client did not get every message"));

@@ -3,8 +3,10 @@
 // the frame scanner and the serial decoder; UDP datagrams go one by one
 // through the scanner and the UDP decoder.  The target is decoding within 3x
 // of the CRC pass.
-// Checked (the bench fails otherwise): every frame's CRC is valid and every
-// message is decoded to an event.
+// Checked (the bench fails otherwise): every frame's CRC is valid, and every
+// message is decoded to an event whose panel, loop, address, type, time, text
+// and device codes are those the bench wrote into the message (worked out
+// here from its own bytes, each field varied from message to message).
 // --quick: 2,000 messages, one round.
 
 #include "BenchChecks.h"
@@ -26,22 +28,103 @@ int kMessages = 200000;
 int kRounds = 5;
 const int kReadSize = 1024;
 
-// Device, controller and loop messages in the mix a busy site sends.
+// What message i says, worked out here from the bytes the bench writes, never
+// by the decoders: the fields every event of it must carry.
+struct Expected
+{
+    int panel = 0;
+    int loop = 0;
+    int address = 0;
+    int deviceType = 0;
+    QString time;
+    QString note;
+    QString code;
+    QString code2;
+};
+
+enum class Kind { Device, Controller, Loop };
+
+Kind kindOf(int i)
+{
+    return i % 4 < 2 ? Kind::Device : i % 4 == 2 ? Kind::Controller : Kind::Loop;
+}
+
+int panelOf(int i)
+{
+    return 1 + i % 8;
+}
+
+// Six time bytes, each field its own value so a field read from the wrong
+// byte shows: year 24, then month, day, hour, minute, second.
+QByteArray timeBytes(int i)
+{
+    QByteArray bytes;
+    for (int value : {24, 1 + i % 12, 1 + i % 28, i % 24, (i / 3) % 60, i % 60})
+        bytes.append(char(value));
+    return bytes;
+}
+
+QString timeText(int i)
+{
+    return QString::asprintf("2024-%02d-%02d %02d:%02d:%02d", 1 + i % 12, 1 + i % 28, i % 24, (i / 3) % 60, i % 60);
+}
+
+// The four code bytes of a device's first and second code, each below 100
+// and mostly distinct, so a swapped or shifted byte changes the number.
+QByteArray codeBytes(int i, int second)
+{
+    QByteArray bytes;
+    for (int value : {(i + second) % 100, (i / 100 + 7 * second) % 100, (i / 7 + 3) % 100, (i / 13 + 11 * second) % 100})
+        bytes.append(char(value));
+    return bytes;
+}
+
+// A reported code as a site's plan numbers the device: two digits per zone
+// byte, then the zone-local number and the type at the series' widths.
+QString codeText(const QByteArray &bytes, int deviceType, int tailDigits)
+{
+    return QString::asprintf("%02d%02d%02d%0*d%0*d", quint8(bytes.at(0)), quint8(bytes.at(1)), quint8(bytes.at(2)),
+                             tailDigits, quint8(bytes.at(3)), tailDigits, deviceType);
+}
+
+int loopOf(int i)
+{
+    return 1 + i % 250;
+}
+
+int addressOf(int i)
+{
+    return 1 + (i / 7) % 255;
+}
+
+int deviceTypeOf(int i)
+{
+    return 1 + i % 97;
+}
+
+QByteArray word(int value)
+{
+    return QByteArray(1, char(value >> 8)).append(char(value & 0xFF));
+}
+
+// Device, controller and loop messages in the mix a busy site sends; the
+// serial series puts the panel at byte 7.
 QByteArray serialFrame(int i)
 {
-    switch (i % 4) {
-    case 0:
-    case 1: {
-        QByteArray data = QByteArray::fromHex("0003012c00c805180c1f173b07");
-        data[3] = char(i % 200);
-        data.append(QByteArray("smoke detector, floor 3").leftJustified(40, '\0'));
-        data.append(QByteArray::fromHex("0102030405060708"));
+    switch (kindOf(i)) {
+    case Kind::Device: {
+        QByteArray data(1, '\0');
+        data.append(char(panelOf(i))).append(word(loopOf(i))).append(word(addressOf(i))).append(char(deviceTypeOf(i)));
+        data.append(timeBytes(i));
+        data.append(QByteArray("smoke detector ").append(QByteArray::number(i)).leftJustified(40, '\0'));
+        data.append(codeBytes(i, 0)).append(codeBytes(i, 1));
         return ServerControllerFrames::frame(5, data);
     }
-    case 2:
-        return ServerControllerFrames::frame(12, QByteArray::fromHex("180305070809ff04"));
+    case Kind::Controller:
+        return ServerControllerFrames::frame(12, timeBytes(i).append(char(0xFF)).append(char(panelOf(i))));
     default:
-        return ServerControllerFrames::frame(20, QByteArray::fromHex("00020007180305010209"));
+        return ServerControllerFrames::frame(
+            20, QByteArray(1, '\0').append(char(panelOf(i))).append(word(loopOf(i))).append(timeBytes(i)));
     }
 }
 
@@ -49,13 +132,74 @@ QByteArray udpDatagram(int i)
 {
     // Same shape; the UDP series puts panel and sequence at bytes 6 and 7,
     // and the time of a controller message right after them.
-    QByteArray frame = i % 4 == 2 ? ServerControllerFrames::frame(12, QByteArray::fromHex("0000180305070809"))
-                                  : serialFrame(i);
-    frame[6] = char(1 + i % 8);
+    QByteArray frame = kindOf(i) == Kind::Controller
+                           ? ServerControllerFrames::frame(12, QByteArray(2, '\0').append(timeBytes(i)))
+                           : serialFrame(i);
+    frame[6] = char(panelOf(i));
     frame[7] = char(i);
     frame.chop(2);
     ControllerFrames::appendCrc(frame);
     return frame;
+}
+
+// What the event of message i holds; the serial series writes the zone-local
+// number and the type in three digits, the UDP series in two.
+Expected expectedOf(int i, int tailDigits)
+{
+    Expected expected;
+    expected.panel = panelOf(i);
+    expected.time = timeText(i);
+    if (kindOf(i) == Kind::Loop)
+        expected.loop = loopOf(i);
+    if (kindOf(i) != Kind::Device)
+        return expected;
+    expected.loop = loopOf(i);
+    expected.address = addressOf(i);
+    expected.deviceType = deviceTypeOf(i);
+    expected.note = QStringLiteral("smoke detector %1").arg(i);
+    expected.code = codeText(codeBytes(i, 0), expected.deviceType, tailDigits);
+    expected.code2 = codeText(codeBytes(i, 1), expected.deviceType, tailDigits);
+    return expected;
+}
+
+QString fieldsOf(const CEvent &event, bool device)
+{
+    QString text = QStringLiteral("panel %1 loop %2 time %3").arg(event.panelId).arg(event.loop).arg(event.time);
+    if (device)
+        text += QStringLiteral(" address %1 type %2 code %3 code2 %4 note \"%5\"")
+                    .arg(event.address).arg(event.deviceType).arg(event.code, event.code2, event.note);
+    return text;
+}
+
+QString fieldsOf(const Expected &expected, bool device)
+{
+    CEvent event;
+    event.panelId = quint8(expected.panel);
+    event.loop = expected.loop;
+    event.time = expected.time;
+    event.address = expected.address;
+    event.deviceType = expected.deviceType;
+    event.code = expected.code;
+    event.code2 = expected.code2;
+    event.note = expected.note;
+    return fieldsOf(event, device);
+}
+
+// Every decoded event against what its message says, field by field; the
+// first few that differ are printed.
+void checkEvents(BenchChecks &checks, const char *what, const QList<CEvent> &events, int tailDigits)
+{
+    checks.expectEqual(events.size(), kMessages, QStringLiteral("%1: events decoded").arg(QLatin1String(what)));
+    int wrong = 0;
+    for (int i = 0; i < qMin(int(events.size()), kMessages); ++i) {
+        const bool device = kindOf(i) == Kind::Device;
+        const QString decoded = fieldsOf(events.at(i), device);
+        const QString expected = fieldsOf(expectedOf(i, tailDigits), device);
+        if (decoded != expected && ++wrong <= 3)
+            checks.expect(false, QStringLiteral("%1 message %2 decoded as %3, expected %4")
+                                     .arg(QLatin1String(what)).arg(i).arg(decoded, expected));
+    }
+    checks.expectEqual(wrong, 0, QStringLiteral("%1: events decoded otherwise than their messages say").arg(QLatin1String(what)));
 }
 
 double median(QList<double> values)
@@ -75,7 +219,8 @@ double crcPass(const QList<QByteArray> &frames, int &valid)
     return timer.nsecsElapsed() / 1e6;
 }
 
-double serialPass(const QByteArray &stream, int &events)
+// The decoded events are kept only when asked for: the timed rounds keep none.
+double serialPass(const QByteArray &stream, int &events, QList<CEvent> *decoded = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
@@ -83,13 +228,17 @@ double serialPass(const QByteArray &stream, int &events)
     events = 0;
     for (int offset = 0; offset < stream.size(); offset += kReadSize) {
         scanner.append(stream.mid(offset, kReadSize));
-        for (const QByteArray &frame : scanner.takeFrames())
-            events += CVexMessageDecoder::decode(frame, eventCatalog).hasEvent ? 1 : 0;
+        for (const QByteArray &frame : scanner.takeFrames()) {
+            const VexDecodeResult result = CVexMessageDecoder::decode(frame, eventCatalog);
+            events += result.hasEvent ? 1 : 0;
+            if (decoded && result.hasEvent)
+                decoded->append(result.event);
+        }
     }
     return timer.nsecsElapsed() / 1e6;
 }
 
-double udpPass(const QList<QByteArray> &datagrams, int &events)
+double udpPass(const QList<QByteArray> &datagrams, int &events, QList<CEvent> *decoded = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
@@ -97,8 +246,12 @@ double udpPass(const QList<QByteArray> &datagrams, int &events)
     events = 0;
     for (const QByteArray &datagram : datagrams) {
         scanner.append(datagram);
-        for (const QByteArray &message : scanner.takeFrames())
-            events += COrvxMessageDecoder::decode(message, eventCatalog).hasEvent ? 1 : 0;
+        for (const QByteArray &message : scanner.takeFrames()) {
+            const OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
+            events += result.hasEvent ? 1 : 0;
+            if (decoded && result.hasEvent)
+                decoded->append(result.event);
+        }
     }
     return timer.nsecsElapsed() / 1e6;
 }
@@ -146,6 +299,11 @@ int main(int argc, char **argv)
     checks.expectEqual(udpValid, kMessages, QStringLiteral("UDP datagrams of valid CRC"));
     checks.expectEqual(serialEvents, kMessages, QStringLiteral("events decoded from the serial stream"));
     checks.expectEqual(udpEvents, kMessages, QStringLiteral("events decoded from the UDP datagrams"));
+    QList<CEvent> serialDecoded, udpDecoded;
+    serialPass(serialStream, serialEvents, &serialDecoded);
+    udpPass(udpDatagrams, udpEvents, &udpDecoded);
+    checkEvents(checks, "serial", serialDecoded, 3);
+    checkEvents(checks, "UDP", udpDecoded, 2);
     std::fflush(stdout);
     checks.expectAtMost(median(serialMs) / median(serialCrcMs), 3, QStringLiteral("serial decode / bare CRC pass"));
     checks.expectAtMost(median(udpMs) / median(udpCrcMs), 3, QStringLiteral("UDP decode / bare CRC pass"));

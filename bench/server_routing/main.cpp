@@ -10,7 +10,9 @@
 // same events, each once and in the order they came.
 // Checked (the bench fails otherwise): the clients are sent what the bare
 // side delivers, event for event; the system log holds exactly the rows of
-// the bare insert, in the same order, after routing and after the flush.  A
+// the bare insert, in the same order, after routing and after the flush.
+// The bare rows are written here from each event's fields (controller,
+// device, catalogue name, detail), never by the log's own code.  A
 // full run also fails when the flush misses its target.
 // --quick: 200 events routed, 200 rows flushed, 2 rounds.
 
@@ -75,10 +77,46 @@ CEvent makeEvent(int i)
         event.eventProperty = (block + 1) % 2;
     }
     event.value = i % 100;
+    event.loop = 1 + i % 30;
+    event.address = 1 + i % 200;
     const int device = step.device < 0 ? 0 : (block * 5 + step.device) % kDevices;
     event.code = QStringLiteral("%1").arg(device, 7, 10, QLatin1Char('0'));
     event.time = QStringLiteral("2026-12-13 08:30:%1").arg(i % 60, 2, 10, QLatin1Char('0'));
     return event;
+}
+
+// The name the fixture's catalogue gives each code of the stream; a link
+// report is named by the state it reports.
+QString nameOf(const CEvent &event)
+{
+    switch (event.eventCode) {
+    case 1: return QStringLiteral("火警");
+    case 2: return QStringLiteral("火警恢复");
+    case 7: return QStringLiteral("故障");
+    case 913: return QStringLiteral("故障恢复");
+    case 400: return QStringLiteral("数值");
+    default: return event.eventProperty % 2 == 0 ? QStringLiteral("通讯正常") : QStringLiteral("通讯故障");
+    }
+}
+
+// The system-log row of an event as the log's readers take it, written here
+// from the event's fields: the readable line, a tab, then what the line
+// leaves out as a compact JSON object (whose keys are sorted).
+SysLogRow logRowOf(const CEvent &event)
+{
+    const QString detail = QStringLiteral("{\"address\":%1,\"aux\":0,\"code2\":\"\",\"com\":0,\"deviceType\":0,"
+                                          "\"loop\":%2,\"note\":\"\",\"panelType\":%3,\"property\":%4,"
+                                          "\"source\":\"\",\"value\":%5}")
+                               .arg(event.address).arg(event.loop).arg(event.panelType).arg(event.eventProperty)
+                               .arg(event.value);
+    SysLogRow row;
+    row.action = QString::number(event.eventCode);
+    row.atime = event.time;
+    row.content = QStringLiteral("%1:  控制器:%2 - 设备%3 %4\t%5")
+                      .arg(event.time).arg(event.panelId).arg(event.code, nameOf(event), detail);
+    row.controller = QString::number(event.panelId);
+    row.user = QStringLiteral("ZYN火灾报警系统");
+    return row;
 }
 
 // What tells one delivered event from another.
@@ -216,16 +254,13 @@ int main(int argc, char *argv[])
     }
     QCoreApplication app(argc, argv);
     const QList<QVariant> events = routedEvents();
-    // The rows the log makes of the events, named by the fixture's catalogue.
+    // The rows the log must make of the events, written here field by field.
     QList<SysLogRow> routedRows;
     QList<SysLogRow> flushRows;
-    {
-        CServerFixture catalogue;
-        for (int i = 0; i < kRoutedEvents; ++i)
-            routedRows << CSysLog::rowFor(makeEvent(i));
-        for (int i = 0; i < kFlushRows; ++i)
-            flushRows << CSysLog::rowFor(makeEvent(i));
-    }
+    for (int i = 0; i < kRoutedEvents; ++i)
+        routedRows << logRowOf(makeEvent(i));
+    for (int i = 0; i < kFlushRows; ++i)
+        flushRows << logRowOf(makeEvent(i));
 
     BenchChecks checks;
     QList<double> routedMicros, bareRowMicros, flushMillis, bareMillis;

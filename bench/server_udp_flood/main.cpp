@@ -3,7 +3,8 @@
 // the controller's address on another port just before it.  The target is
 // the alarm within 1000 ms during the flood.
 // Checked (the bench fails otherwise): every alarm is the one the bench sent
-// (its controller and loop), and the flooded alarm comes within the target.
+// (its controller and loop).  A full run also fails when a flooded alarm
+// misses the target.
 // --quick: 2 rounds of a small flood.
 
 #include "BenchChecks.h"
@@ -127,6 +128,6 @@ int main(int argc, char **argv)
     std::printf("fire alarm, behind the flood:  median %7.1f ms, worst %7.1f ms (target < %d ms)\n",
                 BenchTiming::percentile(flooded, 0.5), worst, kTargetMs);
     std::printf("junk datagrams dropped at the port: %lld\n", static_cast<long long>(port.droppedDatagrams()));
-    checks.expect(worst < kTargetMs, QStringLiteral("flooded alarm within %1 ms (worst %2 ms)").arg(kTargetMs).arg(worst));
+    checks.expectTarget(worst < kTargetMs, QStringLiteral("flooded alarm worst %1 ms, target under %2 ms").arg(worst).arg(kTargetMs));
     return checks.exitCode();
 }

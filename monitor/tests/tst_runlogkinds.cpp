@@ -202,7 +202,7 @@ private slots:
             << 18
             << QStringList{"取消屏蔽|用户进行远程控制 设备:00001203 - 00001210 设备类型:5", "取消屏蔽|编码:00001203",
                            "取消屏蔽|编码:D2", "屏蔽|屏蔽解除"};
-        QTest::newRow("19 restorations") << 19 << QStringList{"启动|停止", "屏蔽|屏蔽解除", "故障|故障恢复", "火警|火警恢复"};
+        QTest::newRow("19 restorations") << 19 << QStringList{"启动|停止", "故障|故障恢复", "火警|火警恢复"};
         QTest::newRow("20 starts") << 20 << QStringList{"启动|启动", "启动|编码:D2"};
     }
 

@@ -134,5 +134,21 @@ def main(path):
     return 1 if missing else 0
 
 
+def check(ts, lupdate, sources):
+    """Whether every text of the sources has its English text: lupdate into
+    a copy of the .ts, then fill it."""
+    import shutil
+    import subprocess
+    import tempfile
+    with tempfile.TemporaryDirectory() as folder:
+        copy = folder + "/ZynMonitor_en.ts"
+        shutil.copy(ts, copy)
+        subprocess.run([lupdate, "-silent", "-no-obsolete", "-locations", "none", "-source-language", "zh_CN",
+                        "-target-language", "en", *sources, "-ts", copy], check=True)
+        return main(copy)
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "--check":
+        sys.exit(check(sys.argv[2], sys.argv[3], sys.argv[4:]))
     sys.exit(main(sys.argv[1]))

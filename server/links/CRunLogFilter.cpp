@@ -9,9 +9,10 @@ const QString kEventText = QStringLiteral("%设备事件:");
 const QString kAfterEventText = QStringLiteral(" 编码:%");
 
 // The texts a restoration ends in: "火警恢复", "设备恢复正常", "停止" (of a
-// start), "反馈撤销", "屏蔽解除".
+// start), "反馈撤销".  The end of a disable ("屏蔽解除") is no restoration:
+// kind 18 asks for it.
 const QStringList kRestorationEndings{QStringLiteral("恢复"), QStringLiteral("恢复正常"), QStringLiteral("停止"),
-                                      QStringLiteral("撤销"), QStringLiteral("解除")};
+                                      QStringLiteral("撤销")};
 
 QString restorations(QVariantList *values)
 {
@@ -121,7 +122,11 @@ bool CRunLogFilter::forKind(int kind, QString *condition, QVariantList *values)
         namedFaults({QStringLiteral("模块电源故障"), QStringLiteral("回路板电源故障")}, QStringList(), condition,
                     values);
         return true;
-    case 17: deviceEvents(QStringLiteral("屏蔽"), condition, values); return true;
+    case 17:
+        deviceEvents(QStringLiteral("屏蔽"), condition, values);
+        *condition += QStringLiteral(" and content not like ?");
+        values->append(eventPattern(QStringLiteral("屏蔽解除")));
+        return true;
     case 18:
         *condition = QStringLiteral("(action = ? or (action = ? and content like ?))");
         *values = {QStringLiteral("取消屏蔽"), QStringLiteral("屏蔽"), eventPattern(QStringLiteral("屏蔽解除"))};

@@ -2,6 +2,7 @@
 
 // The real main window started and logged in against a fake server, as a
 // person starts the client: the start-up login is answered by the server.
+#include "CClientSocket.h"
 #include "CFakeClientServer.h"
 #include "CUserLogin.h"
 #include "MainWindow.h"
@@ -11,6 +12,18 @@
 #include <QtTest>
 
 namespace ClientWindowSession {
+
+// The login dialog answered as the operator would: the start-up login
+// with what it offers, every rights question with the access code "119".
+inline void answerWithAccessCode()
+{
+    CUserLogin::setDefaultPrompt([](int mode, const QString &, const QString &name, const QString &password,
+                                    QWidget *) {
+        if (mode == 1)
+            return LoginAnswer{true, false, name, password, QStringLiteral("127.0.0.1")};
+        return LoginAnswer{true, false, QStringLiteral("119"), QStringLiteral("119"), QString()};
+    });
+}
 
 // False when another client on this machine holds the window back.
 inline bool start(MainWindow &window, const CFakeClientServer &server)

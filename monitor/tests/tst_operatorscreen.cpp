@@ -169,12 +169,7 @@ private slots:
     void initTestCase()
     {
         MainWindow::setExitFunction([](int) {});
-        CUserLogin::setDefaultPrompt([](int mode, const QString &, const QString &name, const QString &password,
-                                        QWidget *) {
-            if (mode == 1)
-                return LoginAnswer{true, false, name, password, QStringLiteral("127.0.0.1")};
-            return LoginAnswer{true, false, QStringLiteral("119"), QStringLiteral("119"), QString()};
-        });
+        ClientWindowSession::answerWithAccessCode();
         CAlarmSound::setFactory([](const QString &path, QObject *parent) { return new CQuietSound(path, parent); },
                                 [this] { return m_audioOutput; });
     }
@@ -438,8 +433,9 @@ private slots:
         QTRY_VERIFY(firstAlarm->isVisible());
         QVERIFY2(firstAlarm->text().contains(where), qPrintable(firstAlarm->text()));
         const QString path = window.runLog()->databasePath();
-        QTRY_VERIFY(!storedRowWith(path, QStringLiteral("设备事件:火警")).isEmpty());
-        const QStringList row = storedRowWith(path, QStringLiteral("设备事件:火警"));
+        const QString logged = QStringLiteral("设备事件:火警 编码:0000000000");
+        QTRY_VERIFY(!storedRowWith(path, logged).isEmpty());
+        const QStringList row = storedRowWith(path, logged);
         QVERIFY2(row.at(1).contains(where), qPrintable(row.at(1)));
     }
 };

@@ -6,9 +6,9 @@
 
 #include "../../server/links/CRemoteQuery.h"
 
-#include "CAlarmSound.h"
 #include "CClientFixture.h"
 #include "CRecordingMessageSink.h"
+#include "CSilentSound.h"
 #include "CSysConfig.h"
 #include "ClientWindowSession.h"
 #include "EventRecord.h"
@@ -66,14 +66,6 @@ QString tagOf(const QString &line)
     const int from = at + mark.size();
     return action + QLatin1Char('|') + content.mid(from, content.indexOf(QLatin1Char(' '), from) - from);
 }
-
-class CQuietSound : public CAlarmSound
-{
-public:
-    using CAlarmSound::CAlarmSound;
-    void play() override {}
-    void stop() override {}
-};
 } // namespace
 
 class tst_RunLogKinds : public QObject
@@ -131,14 +123,8 @@ private slots:
     void initTestCase()
     {
         MainWindow::setExitFunction([](int) {});
-        CUserLogin::setDefaultPrompt([](int mode, const QString &, const QString &name, const QString &password,
-                                        QWidget *) {
-            if (mode == 1)
-                return LoginAnswer{true, false, name, password, QStringLiteral("127.0.0.1")};
-            return LoginAnswer{true, false, QStringLiteral("119"), QStringLiteral("119"), QString()};
-        });
-        CAlarmSound::setFactory([](const QString &path, QObject *parent) { return new CQuietSound(path, parent); },
-                                [] { return true; });
+        ClientWindowSession::answerWithAccessCode();
+        CSilentSound::install();
         QFile catalogue(QStringLiteral(ZYN_SOURCE_DIR "/data/EventConfig.xml"));
         QVERIFY(catalogue.open(QIODevice::ReadOnly));
         m_fixture.load(catalogue.readAll(), CClientFixture::settings(), CClientFixture::names());

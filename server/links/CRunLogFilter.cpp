@@ -71,6 +71,14 @@ void namedFaults(const QStringList &deviceTexts, const QStringList &controllerTe
     }
     *condition = QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
+// Rows filed under the kind's own name without "设备" count as well, as
+// the kind's name asks for them.
+bool orNamed(const QString &name, QString *condition, QVariantList *values)
+{
+    *condition = QStringLiteral("(%1 or action = ?)").arg(*condition);
+    values->append(name);
+    return true;
+}
 } // namespace
 
 bool CRunLogFilter::forKind(int kind, QString *condition, QVariantList *values)
@@ -101,27 +109,29 @@ bool CRunLogFilter::forKind(int kind, QString *condition, QVariantList *values)
     case 7:
         deviceEvents({QStringLiteral("启动"), QStringLiteral("停动"), QStringLiteral("反馈"), QStringLiteral("请求")},
                      condition, values);
-        return true;
+        return orNamed(QStringLiteral("动作"), condition, values);
     case 8: deviceEvents(QStringLiteral("反馈"), condition, values); return true;
     case 9: deviceEvents(QStringLiteral("监管"), condition, values); return true;
     // Alarms: fire and pre-alarm.
     case 10:
         deviceEvents({QStringLiteral("火警"), QStringLiteral("预警")}, condition, values);
-        return true;
+        return orNamed(QStringLiteral("报警"), condition, values);
     case 12:
         namedFaults({QStringLiteral("设备内部故障"), QStringLiteral("设备底座脱落"), QStringLiteral("回路板存储器故障")},
                     QStringList(), condition, values);
-        return true;
+        return orNamed(QStringLiteral("损坏故障"), condition, values);
     case 13:
         namedFaults(QStringList(), {QStringLiteral("主电故障"), QStringLiteral("备电故障")}, condition, values);
-        return true;
-    case 14: namedFaults({QStringLiteral("探测器污染")}, QStringList(), condition, values); return true;
+        return orNamed(QStringLiteral("停电故障"), condition, values);
+    case 14:
+        namedFaults({QStringLiteral("探测器污染")}, QStringList(), condition, values);
+        return orNamed(QStringLiteral("传感器故障"), condition, values);
     // 15 and 16 both ask for devices without power.
     case 15:
     case 16:
         namedFaults({QStringLiteral("模块电源故障"), QStringLiteral("回路板电源故障")}, QStringList(), condition,
                     values);
-        return true;
+        return orNamed(kind == 15 ? QStringLiteral("失电") : QStringLiteral("断电"), condition, values);
     case 17:
         deviceEvents(QStringLiteral("屏蔽"), condition, values);
         *condition += QStringLiteral(" and content not like ?");

@@ -169,6 +169,7 @@ private slots:
     // remote query, a second window) never holds the client's commit back.
     void recordsAreWrittenWhileAnotherConnectionReads()
     {
+        CRecordingMessageSink sink;
         m_pLog->saveAll();
         {
             QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("busy reader"));
@@ -186,6 +187,7 @@ private slots:
             clock.start();
             m_pLog->saveAll();
             QVERIFY2(m_pLog->pendingRecords().isEmpty(), "the commit waited for the reader");
+            QVERIFY(sink.messages().isEmpty());
             QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
             read.finish();
             QVERIFY(read.exec(QStringLiteral("commit")));

@@ -297,14 +297,20 @@ DeviceEvent CProject::deviceEventOf(const CEvent &event) const
 }
 
 // A range, an internal part or a device missing from the layout: the
-// server's own text, marked as undefined for a single code.
+// server's own text.  A single device the layout lacks has no zone and
+// often no code the operator could look up, so it is named by where the
+// controller found it, its loop and address, and marked as undefined.
 QString CProject::unplacedDescription(const CEvent &event)
 {
     if (event.m_strDeviceCode != event.m_strSecondCode || isInnerCode(event.m_strDeviceCode))
         return event.m_strDeviceText;
-    if (event.m_strDeviceText.isEmpty())
-        return tr("未定义");
-    return event.m_strDeviceText + tr("(未定义)");
+    QString text = tr("控制器%1 回路%2 地址%3")
+                       .arg(event.m_nControllerId)
+                       .arg(event.m_nLoopNumber)
+                       .arg(event.m_nDeviceAddress);
+    if (!event.m_strDeviceText.isEmpty())
+        text += QLatin1Char(' ') + event.m_strDeviceText;
+    return text + tr("(未定义)");
 }
 
 void CProject::writeRunLog(DeviceEvent record)

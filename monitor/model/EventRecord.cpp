@@ -25,6 +25,9 @@ namespace {
 // service would scan the whole table without it.
 const QString TimeIndexStatement =
     QStringLiteral("create index if not exists EventRecordTime on EventRecord(atime)");
+// Readers (the run-log dialog, the server's remote query) then read the last
+// committed state while the client commits; the mode stays with the file.
+const QString WriteAheadStatement = QStringLiteral("pragma journal_mode=WAL");
 const QString InsertStatement = QStringLiteral(
     "insert into EventRecord (action,atime,content,controller,user,msystem) values(?,?,?,?,?,?)");
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
@@ -42,6 +45,10 @@ EventRecord::EventRecord(QObject *parent, const QString &fileName, const QString
         qWarning().noquote() << "run log: cannot open" << m_strPath << database.lastError().text();
     } else {
         QSqlQuery query(database);
+        if (!query.exec(WriteAheadStatement) || !query.next()
+            || query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            qWarning().noquote() << "run log: no write-ahead log, a reader may hold writes back:"
+                                 << query.lastError().text();
         if (!query.exec(CreateStatement) || !query.exec(TimeIndexStatement))
             qWarning().noquote() << "run log: cannot create the table:" << query.lastError().text();
     }
@@ -69,7 +76,6 @@ EventRecord::EventRecord(QObject *parent, const QString &fileName, const QString
 EventRecord::~EventRecord()
 {
     m_writeTimer.stop();
-    m_bQueryOpen = false;
     saveAll();
     delete m_pModel;
     m_pModel = nullptr;
@@ -94,7 +100,7 @@ void EventRecord::onWriteEventRec(QVariant var)
 
 void EventRecord::saveAll()
 {
-    if (m_bQueryOpen || m_listQueue.isEmpty())
+    if (m_listQueue.isEmpty())
         return;
     QString error;
     if (writeQueue(&error)) {

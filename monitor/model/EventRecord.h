@@ -14,7 +14,9 @@ class QSqlTableModel;
 class QWidget;
 
 // The client's run log EventRec.db: every writer queues its records here and
-// they are written every 5 s in one transaction.  The run-log dialog works on
+// they are written every 5 s in one transaction, also while the run-log
+// dialog or the server's remote query reads the file: the file keeps a
+// write-ahead log, so a reader never holds a commit back.  The dialog works on
 // tableModel() through search(), addMaintenanceRecord(), recordsToHtml() and
 // writeExport(); the server reads the same table, so its name, columns and
 // the text form of atime are fixed.
@@ -37,9 +39,6 @@ public:
     QSqlTableModel *tableModel() const { return m_pModel; }
     const QList<EventRecordStru> &pendingRecords() const { return m_listQueue; }
     QTimer &writeTimer() { return m_writeTimer; }
-
-    // While the query dialog is open nothing is written; records wait.
-    void setQueryDialogOpen(bool open) { m_bQueryOpen = open; }
 
     static QString timeText(const QDateTime &time);
     // The row filter of a query; an empty choice adds no condition.  Values
@@ -88,7 +87,6 @@ private:
     QList<EventRecordStru> m_listQueue;
     QTimer m_writeTimer;
     QSqlTableModel *m_pModel = nullptr;
-    bool m_bQueryOpen = false;
     bool m_bWarned = false;
     Viewer m_runLogViewer;
     MaintenanceEditor m_maintenanceEditor;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The operator's device commands and the action their run-log row names:
-// the four the client names itself, whatever the event catalogue says.
+// the four the client names itself, whatever the event catalogue says, with
+// the words the remote query's kinds ask for.
 #include <QString>
 #include <QtTest>
 
@@ -9,8 +10,8 @@ inline void addDeviceCommandRows()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("action");
-    QTest::newRow("start") << 144 << "Start";
-    QTest::newRow("stop") << 145 << "Stop";
-    QTest::newRow("isolate") << 146 << "Disable";
-    QTest::newRow("release") << 147 << "Enable";
+    QTest::newRow("start") << 144 << "启动";
+    QTest::newRow("stop") << 145 << "停动";
+    QTest::newRow("isolate") << 146 << "屏蔽";
+    QTest::newRow("release") << 147 << "取消屏蔽";
 }

@@ -605,7 +605,10 @@ private slots:
         QCOMPARE(m_calls.first().name, english ? QStringLiteral("op") : QStringLiteral("li"));
         QCOMPARE(m_calls.first().password, QString());
         QCOMPARE(sink.texts(), messages);
-        QCOMPARE(config.m_strRightsUser, granted ? answer.userName : QString());
+        // The access code is typed as the name; the run log's user is a
+        // fixed word for it, never the code.
+        const bool byCode = answer.userName == QLatin1String("119");
+        QCOMPARE(config.m_strRightsUser, !granted ? QString() : byCode ? QStringLiteral("访问码") : answer.userName);
     }
 
     void accessCodeIsASetting()

@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(m_server->messages().first().value(QStringLiteral("m")).toString(), QStringLiteral("01002003004"));
         const EventRecordStru record = recordsOf(records).first();
         QCOMPARE(record.m_strAction, action);
-        QCOMPARE(record.m_strContent, QStringLiteral("Code:01002003004"));
+        QCOMPARE(record.m_strContent, QStringLiteral("编码:01002003004"));
     }
 
     void overlongTextsAreNotSent_data()

@@ -6,6 +6,9 @@
 #include "CAlarmSound.h"
 #include "CClientFixture.h"
 #include "CClientSocket.h"
+#include "ClientWindowSession.h"
+#include "CRunLogDialog.h"
+#include "EventRecord.h"
 #include "CIntervalPushButton.h"
 #include "CFakeClientServer.h"
 #include "CNoticeLine.h"
@@ -19,6 +22,7 @@
 #include "QTabEventWidget.h"
 #include "QTopWidget.h"
 #include "StatusBar.h"
+#include "SystemMenuClicks.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -27,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -104,6 +110,33 @@ public:
 
 QStringList s_log;
 
+// The run log's rows as another program reads them from the file: action,
+// content and user of each, in the order written.
+QList<QStringList> storedRunLog(const QString &path)
+{
+    QList<QStringList> rows;
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("log reader"));
+        reader.setDatabaseName(path);
+        if (reader.open()) {
+            QSqlQuery query(QStringLiteral("select action, content, user from EventRecord order by id"), reader);
+            while (query.next())
+                rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("log reader"));
+    return rows;
+}
+
+// The first stored row whose content holds the text; empty when none.
+QStringList storedRowWith(const QString &path, const QString &text)
+{
+    for (const QStringList &row : storedRunLog(path))
+        if (row.at(1).contains(text))
+            return row;
+    return QStringList();
+}
+
 void keepLog(QtMsgType, const QMessageLogContext &, const QString &text)
 {
     s_log.append(text);
@@ -119,30 +152,8 @@ private:
     std::unique_ptr<CFakeClientServer> m_server;
     bool m_audioOutput = true;
 
-    // False when another client on this machine holds the window back.
-    bool startWindow(MainWindow &window)
-    {
-        if (!window.isRunningInstance() || !window.login())
-            return false;
-        window.login()->setServerPort(m_server->port());
-        window.login()->setTimings(600000, 0);
-        return true;
-    }
-
-    // The server accepts the start-up login and the client judges it.
-    bool logIn(MainWindow &window)
-    {
-        QSignalSpy finished(&window, &MainWindow::startupFinished);
-        if (window.startupStage() < 4 && !finished.wait(5000))
-            return false;
-        if (!m_server->waitForMessages(1))
-            return false;
-        m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
-        if (!QTest::qWaitFor([] { return loginState == 1; }, 3000))
-            return false;
-        window.login()->handleTimeoutConnect();
-        return true;
-    }
+    bool startWindow(MainWindow &window) { return ClientWindowSession::start(window, *m_server); }
+    bool logIn(MainWindow &window) { return ClientWindowSession::logIn(window, *m_server); }
 
     static int fireRows(MainWindow &window)
     {
@@ -158,12 +169,7 @@ private slots:
     void initTestCase()
     {
         MainWindow::setExitFunction([](int) {});
-        CUserLogin::setDefaultPrompt([](int mode, const QString &, const QString &name, const QString &password,
-                                        QWidget *) {
-            if (mode == 1)
-                return LoginAnswer{true, false, name, password, QStringLiteral("127.0.0.1")};
-            return LoginAnswer{true, false, QStringLiteral("119"), QStringLiteral("119"), QString()};
-        });
+        ClientWindowSession::answerWithAccessCode();
         CAlarmSound::setFactory([](const QString &path, QObject *parent) { return new CQuietSound(path, parent); },
                                 [this] { return m_audioOutput; });
     }
@@ -352,6 +358,85 @@ private slots:
         QCOMPARE(s_log.filter(QStringLiteral("refused")).size(), 1);
         for (const QString &line : qAsConst(s_log))
             QVERIFY2(!line.contains(mistyped), qPrintable(line));
+    }
+
+    // 复位 confirmed with the access code: the run log names the access code
+    // as the one who confirmed, never the code itself.
+    void resetByAccessCodeKeepsTheCodeOutOfTheLog()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(startWindow(window));
+        QVERIFY(logIn(window));
+        window.runLog()->writeTimer().start(20);
+        QTest::mouseClick(window.topWidget()->resetButton(), Qt::LeftButton);
+        const QString path = window.runLog()->databasePath();
+        QTRY_VERIFY(!storedRowWith(path, QStringLiteral("用户点击复位按钮")).isEmpty());
+        const QStringList row = storedRowWith(path, QStringLiteral("用户点击复位按钮"));
+        QCOMPARE(row.at(0), QStringLiteral("复位"));
+        QCOMPARE(row.at(2), QStringLiteral("访问码"));
+        for (const QStringList &stored : storedRunLog(path))
+            QVERIFY2(!stored.contains(QStringLiteral("119")), qPrintable(stored.join('|')));
+    }
+
+    // While 日志查询 stays open the run log goes on: a fault and its
+    // restoration from the server are in the file before the window closes.
+    void runLogIsWrittenWhileItsWindowIsOpen()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(startWindow(window));
+        QVERIFY(logIn(window));
+        window.runLog()->writeTimer().start(20);
+        const QString path = window.runLog()->databasePath();
+        bool storedWhileOpen = false;
+        bool sawDialog = false;
+        auto done = CommandClicks::whenModal<CRunLogDialog>(&window, [&](CRunLogDialog *dialog) {
+            sawDialog = true;
+            m_server->send(CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"e", 250}, {"f", 7}, {"g", 7},
+                                                        {"h", 1}, {"k", 5}, {"m", "D1"},
+                                                        {"o", "2026-03-04 05:06:07"}}));
+            m_server->send(CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"e", 250}, {"f", 7}, {"g", 7},
+                                                        {"h", 0}, {"k", 5}, {"m", "D1"},
+                                                        {"o", "2026-03-04 05:06:09"}}));
+            storedWhileOpen = QTest::qWaitFor(
+                [&] { return !storedRowWith(path, QStringLiteral("设备事件:故障恢复")).isEmpty(); }, 5000);
+            dialog->reject();
+        });
+        QVERIFY(chooseFromSystemMenu(window.topWidget(), QStringLiteral("日志查询")));
+        QTRY_VERIFY(*done);
+        QVERIFY(sawDialog);
+        QVERIFY(storedWhileOpen);
+        QVERIFY(!storedRowWith(path, QStringLiteral("设备事件:故障 ")).isEmpty());
+    }
+
+    // A fire of a device the layout lacks: the list, the first-alarm line and
+    // the run log name its controller, loop and address.
+    void alarmOfAnUnknownDeviceTellsWhereItIs()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(startWindow(window));
+        QVERIFY(logIn(window));
+        window.runLog()->writeTimer().start(20);
+        m_server->send(CFakeClientServer::newEvent({{"c", 3}, {"d", 3}, {"e", 250}, {"f", 1}, {"g", 1}, {"h", 1},
+                                                    {"i", 1}, {"j", 9}, {"k", 5}, {"m", "0000000000"},
+                                                    {"o", "2026-03-04 05:06:07"}}));
+        QTRY_COMPARE(fireRows(window), 1);
+        const QString where = QStringLiteral("控制器3 回路1 地址9");
+        const QAbstractItemModel *list = window.eventWidget->tableView(1)->model();
+        QStringList cells;
+        for (int column = 0; column < list->columnCount(); ++column)
+            cells << list->index(0, column).data().toString();
+        QVERIFY2(cells.join('|').contains(where), qPrintable(cells.join('|')));
+        QClickedLabel *firstAlarm = window.topWidget()->firstAlarmLine();
+        QTRY_VERIFY(firstAlarm->isVisible());
+        QVERIFY2(firstAlarm->text().contains(where), qPrintable(firstAlarm->text()));
+        const QString path = window.runLog()->databasePath();
+        const QString logged = QStringLiteral("设备事件:火警 编码:0000000000");
+        QTRY_VERIFY(!storedRowWith(path, logged).isEmpty());
+        const QStringList row = storedRowWith(path, logged);
+        QVERIFY2(row.at(1).contains(where), qPrintable(row.at(1)));
     }
 };
 

@@ -214,11 +214,16 @@ private slots:
         QTest::addColumn<QString>("recordCode");
         QTest::addColumn<QString>("recordSecond");
         QTest::addColumn<QString>("typeName");
-        QTest::newRow("no text") << "01010199" << "" << "" << 5 << "未定义" << "01010199" << "01010199" << "感烟探测器";
-        QTest::newRow("text") << "01010199" << "" << "门厅" << 99 << "门厅(未定义)" << "01010199" << "01010199" << "未定义";
+        // A device the layout lacks is told by its controller, loop and address.
+        QTest::newRow("no text") << "01010199" << "" << "" << 5 << "控制器6 回路2 地址9(未定义)" << "01010199"
+                                 << "01010199" << "感烟探测器";
+        QTest::newRow("text") << "01010199" << "" << "门厅" << 99 << "控制器6 回路2 地址9 门厅(未定义)" << "01010199"
+                              << "01010199" << "未定义";
+        QTest::newRow("code of zeros") << "0000000000" << "" << "" << 5 << "控制器6 回路2 地址9(未定义)"
+                                       << "0000000000" << "0000000000" << "感烟探测器";
         QTest::newRow("range") << "01010199" << "01010299" << "区段" << 5 << "区段" << "01010199" << "01010299"
                                << "感烟探测器";
-        QTest::newRow("zero second code") << "01010199" << "000000xx" << "" << 5 << "未定义" << "01010199"
+        QTest::newRow("zero second code") << "01010199" << "000000xx" << "" << 5 << "控制器6 回路2 地址9(未定义)" << "01010199"
                                           << "01010199" << "感烟探测器";
         QTest::newRow("inner part") << "912345678901" << "" << "主板故障" << 3 << "主板故障" << "912345"
                                     << "912345" << "主板";
@@ -238,6 +243,8 @@ private slots:
         event.m_strDeviceText = text;
         event.m_nDeviceTypeId = typeId;
         event.m_nControllerId = 6;
+        event.m_nLoopNumber = 2;
+        event.m_nDeviceAddress = 9;
         send(event);
         QCOMPARE(devices.size(), 1);
         const DeviceEvent record = deviceEvents(devices).first();
@@ -574,6 +581,8 @@ private slots:
         CEvent event = CClientFixture::serverEvent(type, type, "09090909", occurred, 4);
         event.m_strDeviceText = QStringLiteral("仓库");
         event.m_nDeviceTypeId = 5;
+        event.m_nLoopNumber = 1;
+        event.m_nDeviceAddress = 9;
         send(event);
         QCOMPARE(first.size(), announced ? 1 : 0);
         QCOMPARE(m_project->m_hashFirstFireAlarms.contains(4), announced);
@@ -584,7 +593,7 @@ private slots:
         QCOMPARE(alarm.m_nZoneNo, 0);
         QVERIFY(alarm.m_strZoneName.isEmpty());
         QCOMPARE(alarm.m_strDeviceTypeName, QStringLiteral("感烟探测器"));
-        QCOMPARE(alarm.m_strDescription, QStringLiteral("仓库(未定义)"));
+        QCOMPARE(alarm.m_strDescription, QStringLiteral("控制器1 回路1 地址9 仓库(未定义)"));
     }
 
     void unplacedFireAlarmComesFirstBeforePlacedOnes()

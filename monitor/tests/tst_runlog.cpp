@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -164,15 +165,38 @@ private slots:
         QCOMPARE(controllers, (QStringList{"1", "7", "00", ""}));
     }
 
-    void nothingIsWrittenWhileTheQueryDialogIsOpen()
+    // Another program reading the file inside a transaction (the server's
+    // remote query, a second window) never holds the client's commit back.
+    void recordsAreWrittenWhileAnotherConnectionReads()
     {
-        m_pLog->setQueryDialogOpen(true);
-        m_pLog->onWriteEventRec(QVariant::fromValue(record("later")));
+        CRecordingMessageSink sink;
         m_pLog->saveAll();
-        QVERIFY(storedContents().isEmpty());
-        m_pLog->setQueryDialogOpen(false);
-        m_pLog->saveAll();
-        QCOMPARE(storedContents(), (QStringList{"系统开机", "later"}));
+        {
+            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("busy reader"));
+            reader.setDatabaseName(m_pLog->databasePath());
+            // Without a write-ahead log the commit would wait the busy time-out
+            // and fail; the test need not wait that long to see it.
+            reader.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=100"));
+            QVERIFY(reader.open());
+            QSqlQuery read(reader);
+            QVERIFY(read.exec(QStringLiteral("begin")));
+            QVERIFY(read.exec(QStringLiteral("select content from EventRecord")));
+            QVERIFY(read.next());
+            m_pLog->onWriteEventRec(QVariant::fromValue(record("while read")));
+            QElapsedTimer clock;
+            clock.start();
+            m_pLog->saveAll();
+            QVERIFY2(m_pLog->pendingRecords().isEmpty(), "the commit waited for the reader");
+            QVERIFY(sink.messages().isEmpty());
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+            read.finish();
+            QVERIFY(read.exec(QStringLiteral("commit")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("busy reader"));
+        QCOMPARE(storedContents(), (QStringList{"系统开机", "while read"}));
+        QSqlQuery mode(QStringLiteral("pragma journal_mode"));
+        QVERIFY(mode.next());
+        QCOMPARE(mode.value(0).toString(), QStringLiteral("wal"));
     }
 
     // A failed write keeps every record for the next tick and warns once,

@@ -112,16 +112,17 @@ private slots:
         QVERIFY(!dialog.currentFilter().contains("msystem"));
     }
 
-    void recordsWaitWhileTheDialogIsOpen()
+    // The dialog open for a shift holds nothing back: each record is in the
+    // file at the next write and shows at the next search.
+    void recordsAreWrittenWhileTheDialogIsOpen()
     {
-        {
-            CRunLogDialog dialog(m_pLog.get(), {});
-            m_pLog->onWriteEventRec(QVariant::fromValue(record("while open", QDateTime::currentDateTime())));
-            m_pLog->saveAll();
-            QCOMPARE(m_pLog->pendingRecords().size(), 1);
-        }
+        CRunLogDialog dialog(m_pLog.get(), {});
+        m_pLog->onWriteEventRec(
+            QVariant::fromValue(record("while open", QDateTime::currentDateTime(), QStringLiteral("故障"))));
         m_pLog->saveAll();
         QVERIFY(m_pLog->pendingRecords().isEmpty());
+        dialog.onSearchRecord();
+        QVERIFY2(shownContents(dialog).contains(QStringLiteral("while open")), qPrintable(shownContents(dialog).join(',')));
     }
 
     void exportWritesTheShownRows()

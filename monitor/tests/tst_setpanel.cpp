@@ -191,9 +191,9 @@ private slots:
         QCOMPARE(command.m_strDeviceText, QStringLiteral("控制器远程控制"));
         QCOMPARE(records.size(), 1);
         const EventRecordStru record = EventRecordStru::fromVariant(records.first().at(0).value<QVariant>());
-        QCOMPARE(record.m_strAction, QStringLiteral("隔离"));
-        QCOMPARE(record.m_strContent,
-                 QStringLiteral("用户进行远程控制 Device:%1 - %2 DeviceType:5").arg(first, last));
+        // Isolating files under the kind a remote centre asks for.
+        QCOMPARE(record.m_strAction, QStringLiteral("屏蔽"));
+        QCOMPARE(record.m_strContent, QStringLiteral("用户进行远程控制 设备:%1 - %2 设备类型:5").arg(first, last));
         QCOMPARE(record.m_strUser, QStringLiteral("值班员"));
         QCOMPARE(record.m_strController, QStringLiteral("1"));
     }
@@ -244,7 +244,7 @@ private slots:
         QVERIFY(server.staysSilent(50));
         QCOMPARE(records.size(), 2);
         QCOMPARE(EventRecordStru::fromVariant(records.at(0).at(0).value<QVariant>()).m_strAction,
-                 QStringLiteral("Start"));
+                 QStringLiteral("启动"));
         QCOMPARE(EventRecordStru::fromVariant(records.at(1).at(0).value<QVariant>()).m_strAction,
                  QStringLiteral("启动"));
     }

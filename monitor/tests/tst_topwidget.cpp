@@ -684,7 +684,7 @@ private slots:
         QCOMPARE(sent.count(), 1);
         QCOMPARE(CEvent::fromVariant(sent.last().at(1).value<QVariant>()).m_nEventCode, code);
         QCOMPARE(lastRecord(logged).m_strAction, action);
-        QCOMPARE(lastRecord(logged).m_strContent, QStringLiteral("Code:00100200300"));
+        QCOMPARE(lastRecord(logged).m_strContent, QStringLiteral("编码:00100200300"));
     }
 
     void laterDeviceOfOneCodeWins()

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGraphicsPixmapItem>
 #include <QHelpEvent>
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidgetItem>
 #include <memory>
 
@@ -451,6 +453,42 @@ private slots:
         QVERIFY(CommandClicks::chooseFromContextMenu(view.viewport(), view.mapFromScene(english.item(1, "D2")->pos()),
                                                      "启动"));
         QCOMPARE(commands.count(), 2);
+    }
+
+    // The English interface a site can have: the build stages its
+    // translation beside translations/, where the client does not look, so
+    // the Chinese interface stays the default; copied up, it gives the
+    // commands of the device menu in English, and they still reach the
+    // controller.
+    void stagedEnglishTranslationGivesEnglishDeviceCommands()
+    {
+        const QString staged = QStringLiteral(ZYN_APP_DIR "/translations/en/ZynMonitor.qm");
+        QVERIFY2(QFile::exists(staged), qPrintable(staged));
+        QVERIFY(!QFile::exists(QStringLiteral(ZYN_APP_DIR "/translations/ZynMonitor.qm")));
+        QVERIFY(QDir().mkpath(m_fixture.path() + QStringLiteral("/translations")));
+        const QString placed = m_fixture.path() + QStringLiteral("/translations/ZynMonitor.qm");
+        QFile::remove(placed);
+        QVERIFY(QFile::copy(staged, placed));
+        QTranslator translator;
+        // As the client looks for it at start.
+        QVERIFY(translator.load(QStringLiteral("ZynMonitor"), m_fixture.path() + QStringLiteral("/translations")));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        CSysConfig::instance().m_bEnglishUi = true;
+        LoadedView english(m_fixture.layoutPath());
+        QCoreApplication::removeTranslator(&translator);
+        QStringList texts;
+        for (QAction *action : english.view.deviceMenu()->actions())
+            texts.append(action->text());
+        QCOMPARE(texts, (QStringList{"Start", "Stop", "Isolate", "Release", "Curve"}));
+
+        english.view.onZoneView(2);
+        english.view.setRightsCheck([] { return true; });
+        QSignalSpy commands(&english.view, &QZoneGraphicsView::sendCmdToTop);
+        QVERIFY(CommandClicks::chooseFromContextMenu(english.view.viewport(),
+                                                     english.view.mapFromScene(english.item(2, "D3")->pos()),
+                                                     QStringLiteral("Isolate")));
+        QCOMPARE(commands.count(), 1);
+        QCOMPARE(CEvent::fromVariant(commands.first().at(1).value<QVariant>()).m_nEventCode, 146);
     }
 
     void overviewPictureIsAddedOnce()

@@ -9,7 +9,7 @@
 namespace {
 QString tr(const char *text)
 {
-    return QCoreApplication::translate("MainWindow", text);
+    return QCoreApplication::translate("CClientExit", text);
 }
 }
 

@@ -61,13 +61,16 @@ bool COperatorCommands::isSendable(const CEvent &record)
         && record.m_strDeviceText.size() <= MaxTextLength && record.m_strEventTime.size() <= MaxTextLength;
 }
 
+// The action is the kind a remote centre asks the server for: isolating a
+// device files under 屏蔽 and releasing it under 取消屏蔽, whatever word the
+// menu shows for them; the English translation keeps these words.
 QString COperatorCommands::commandAction(int eventType)
 {
     switch (eventType) {
-    case Start: return tr("Start");
-    case Stop: return tr("Stop");
-    case Disable: return tr("Disable");
-    case Enable: return tr("Enable");
+    case Start: return tr("启动", "run-log kind");
+    case Stop: return tr("停动", "run-log kind");
+    case Disable: return tr("屏蔽", "run-log kind");
+    case Enable: return tr("取消屏蔽", "run-log kind");
     default: return CSysConfig::instance().eventConfig().deviceEvent(eventType).m_strOccurredText;
     }
 }
@@ -172,8 +175,7 @@ void COperatorCommands::slotReceiveCmdFromSet(QString command, QVariant data)
         return;
     }
     emit sendDataToServer(command, data);
-    writeRecord(commandAction(record.m_nEventCode), tr("Code") + QLatin1Char(':') + record.m_strDeviceCode,
-                operatorName());
+    writeRecord(commandAction(record.m_nEventCode), tr("编码:%1").arg(record.m_strDeviceCode), operatorName());
 }
 
 void COperatorCommands::sltResendWriteEventRec(QVariant record)

@@ -25,7 +25,7 @@ qint64 monotonicMs()
 
 QString tr(const char *text)
 {
-    return QCoreApplication::translate("MainWindow", text);
+    return QCoreApplication::translate("CRightsConfirm", text);
 }
 }
 
@@ -127,7 +127,9 @@ bool CRightsConfirm::checkUserRights(int kind)
         return false;
     }
     m_nRefusals = 0;
-    config.m_strRightsUser = answer.userName;
+    // The access code is typed as the name: the run log names the way in,
+    // never the code, which also ends the client and opens debug mode.
+    config.m_strRightsUser = m_bLastByAccessCode ? tr("访问码") : answer.userName;
     return true;
 }
 

@@ -51,7 +51,6 @@ CRunLogDialog::CRunLogDialog(EventRecord *log, const QStringList &systemNames, Q
                                             QFileDialog::DontUseNativeDialog);
     })
 {
-    m_pLog->setQueryDialogOpen(true);
     buildChoices(systemNames);
     m_pView = new QTableView(this);
     m_pView->setModel(m_pLog->tableModel());
@@ -79,13 +78,10 @@ int CRunLogDialog::run(EventRecord *log, const QStringList &systemNames, QWidget
     return dialog.exec();
 }
 
-// The queue written while the dialog was open goes out now, in arrival order.
 CRunLogDialog::~CRunLogDialog()
 {
     m_watcher.waitForFinished();
     delete m_pWaitWindow;
-    if (m_pLog)
-        m_pLog->setQueryDialogOpen(false);
 }
 
 void CRunLogDialog::buildChoices(const QStringList &systemNames)

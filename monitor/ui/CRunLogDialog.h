@@ -14,8 +14,8 @@ class QTableView;
 
 // The run-log dialog "运行日志": a query by time range, controller, log type
 // and subsystem over the run log's table model, print preview and export of
-// the shown rows.  While it is open the run log writes nothing; its queue is
-// written once the dialog is gone.
+// the shown rows.  The run log goes on writing while it is open; a new row
+// shows at the next search.
 class CRunLogDialog : public QDialog
 {
     Q_OBJECT

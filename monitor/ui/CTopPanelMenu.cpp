@@ -15,7 +15,7 @@ CTopPanelMenu::CTopPanelMenu(QTopWidget *panel, bool chinese)
         connect(add(QTopWidget::tr("切换用户")), &QAction::triggered, panel, &QTopWidget::slotUserLogin);
         connect(add(QTopWidget::tr("用户管理")), &QAction::triggered, panel, &QTopWidget::slotMngUser);
     }
-    connect(add(QTopWidget::tr("控制器对时")), &QAction::triggered, panel, &QTopWidget::onBtnCompare);
+    connect(add(QTopWidget::tr("控制器对时", "menu entry")), &QAction::triggered, panel, &QTopWidget::onBtnCompare);
     // The English interface's panel-command dialog sits beside the other
     // controller command, where its operator looks for it.
     if (!chinese)

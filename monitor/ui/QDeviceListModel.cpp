@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 
 namespace {
-const char *const Headers[] = {"序号", "设备编码", "设备类型", "设备描述", "图形分区", "控制器号"};
+const char *const Headers[] = {QT_TRANSLATE_NOOP("QDeviceListModel", "序号"), QT_TRANSLATE_NOOP("QDeviceListModel", "设备编码"),
+                               QT_TRANSLATE_NOOP("QDeviceListModel", "设备类型"), QT_TRANSLATE_NOOP("QDeviceListModel", "设备描述"),
+                               QT_TRANSLATE_NOOP("QDeviceListModel", "图形分区"), QT_TRANSLATE_NOOP("QDeviceListModel", "控制器号")};
 
 QString *textField(DeviceListStru &row, int column)
 {

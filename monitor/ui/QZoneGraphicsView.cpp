@@ -43,11 +43,6 @@ QString trView(const char *text)
     return QCoreApplication::translate("QZoneGraphicsView", text);
 }
 
-QString trObject(const char *text)
-{
-    return QCoreApplication::translate("QObject", text);
-}
-
 // Waits for a job of the global pool with the event loop running, without
 // spinning a core while it waits.
 template <typename T>
@@ -98,13 +93,13 @@ QZoneGraphicsView::~QZoneGraphicsView()
 void QZoneGraphicsView::buildMenus()
 {
     m_pGeneralMenu = new QMenu(this);
-    connect(m_pGeneralMenu->addAction(trView("查找设备")), &QAction::triggered, this,
+    connect(m_pGeneralMenu->addAction(QCoreApplication::translate("QZoneGraphicsView", "查找设备")), &QAction::triggered, this,
             &QZoneGraphicsView::onFindDevice);
 
     m_pDeviceMenu = new QMenu(this);
     if (CSysConfig::instance().m_bEnglishUi) {
         const struct { const char *text; int code; } commands[] = {
-            {"启动", 144}, {"停动", 145}, {"隔离", 146}, {"释放", 147}};
+            {QT_TR_NOOP("启动"), 144}, {QT_TR_NOOP("停动"), 145}, {QT_TR_NOOP("隔离"), 146}, {QT_TR_NOOP("释放"), 147}};
         for (const auto &command : commands) {
             QAction *action = m_pDeviceMenu->addAction(trView(command.text));
             action->setData(command.code);
@@ -112,7 +107,7 @@ void QZoneGraphicsView::buildMenus()
             m_commandActions.append(action);
         }
     }
-    m_pCurveAction = m_pDeviceMenu->addAction(trView("曲线"));
+    m_pCurveAction = m_pDeviceMenu->addAction(QCoreApplication::translate("QZoneGraphicsView", "曲线"));
     connect(m_pCurveAction, &QAction::triggered, this, &QZoneGraphicsView::slotShowDeviceCurve);
 }
 
@@ -218,7 +213,7 @@ void QZoneGraphicsView::setZoom(double zoom)
 
 QString QZoneGraphicsView::zoomText(double zoom)
 {
-    return QStringLiteral("%1:%2%").arg(trView("缩放")).arg(int(zoom * 100));
+    return QStringLiteral("%1:%2%").arg(QCoreApplication::translate("QZoneGraphicsView", "缩放")).arg(int(zoom * 100));
 }
 
 void QZoneGraphicsView::updateZoomDisplay()
@@ -362,7 +357,7 @@ QString QZoneGraphicsView::gasValueText(int value)
     if (value < 128)
         return QStringLiteral("%1%LEL").arg(value);
     if (value > 252)
-        return trObject("超量程");
+        return QCoreApplication::translate("QObject", "超量程");
     return QStringLiteral("%1ppm").arg(10 * (value - 128));
 }
 
@@ -372,7 +367,7 @@ QString QZoneGraphicsView::deviceInfoText(CDevice *device)
         return QString();
     QString status;
     if (device->state() == NormalState) {
-        status = trObject("正常");
+        status = QCoreApplication::translate("QObject", "正常");
     } else {
         const auto &events = CSysConfig::instance().eventConfig().m_mapDeviceEvents;
         for (int state : device->m_listStates)
@@ -382,19 +377,19 @@ QString QZoneGraphicsView::deviceInfoText(CDevice *device)
         return QStringLiteral("<li><b>") + label + value + QStringLiteral("</b></li>");
     };
     QString text;
-    text += line(trObject("设备编码："), device->m_strDeviceCode);
-    text += line(trObject("设备类型："), device->m_strTypeName);
-    text += line(trObject("控制器地址："), QString::asprintf("%d", device->m_uchControllerId));
-    text += line(device->m_nPanelType == 0 ? trObject("回路号：") : trObject("直控盘号："),
+    text += line(QCoreApplication::translate("QObject", "设备编码："), device->m_strDeviceCode);
+    text += line(QCoreApplication::translate("QObject", "设备类型："), device->m_strTypeName);
+    text += line(QCoreApplication::translate("QObject", "控制器地址："), QString::asprintf("%d", device->m_uchControllerId));
+    text += line(device->m_nPanelType == 0 ? QCoreApplication::translate("QObject", "回路号：") : QCoreApplication::translate("QObject", "直控盘号："),
                  QString::asprintf("%d", device->m_uchLoopNumber));
-    text += line(trObject("分区号："), device->m_strZoneNo);
-    text += line(trObject("一次码："), QString::number(device->m_uchLoopAddress));
-    text += line(trObject("描述："), device->m_strDescription);
-    text += line(trObject("设备状态："), status);
+    text += line(QCoreApplication::translate("QObject", "分区号："), device->m_strZoneNo);
+    text += line(QCoreApplication::translate("QObject", "一次码："), QString::number(device->m_uchLoopAddress));
+    text += line(QCoreApplication::translate("QObject", "描述："), device->m_strDescription);
+    text += line(QCoreApplication::translate("QObject", "设备状态："), status);
     if (device->isGasDevice()) {
         if (device->hasState(GasAlarmState))
-            text += line(trObject("报警值："), gasValueText(device->m_nAlarmValue));
-        text += line(trObject("实时值："), gasValueText(device->m_nValue));
+            text += line(QCoreApplication::translate("QObject", "报警值："), gasValueText(device->m_nAlarmValue));
+        text += line(QCoreApplication::translate("QObject", "实时值："), gasValueText(device->m_nValue));
     }
     return text;
 }
@@ -543,7 +538,7 @@ void QZoneGraphicsView::locateDevice(const QString &code)
 {
     CDevice *device = emit FindDevice(code);
     if (!device) {
-        CMessageSink::information(this, trView("提示"), trView("监控页面中没有设备:%1").arg(code), trView("确定"));
+        CMessageSink::information(this, QCoreApplication::translate("QZoneGraphicsView", "提示"), QCoreApplication::translate("QZoneGraphicsView", "监控页面中没有设备:%1").arg(code), QCoreApplication::translate("QZoneGraphicsView", "确定"));
         return;
     }
     QZoneGraphicsScene *scene = findScene(zoneNumberOf(device));

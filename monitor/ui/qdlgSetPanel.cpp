@@ -1,6 +1,7 @@
 #include "qdlgSetPanel.h"
 
 #include "CMessageSink.h"
+#include "COperatorCommands.h"
 #include "CSysConfig.h"
 #include "ClientRecords.h"
 
@@ -48,7 +49,7 @@ qdlgSetPanel::qdlgSetPanel(QWidget *parent)
     : QDialog(parent)
 {
     buildForm();
-    const char *const commands[] = {"启动", "停动", "隔离", "释放"};
+    const char *const commands[] = {QT_TR_NOOP("启动"), QT_TR_NOOP("停动"), QT_TR_NOOP("隔离"), QT_TR_NOOP("释放")};
     for (int i = 0; i < 4; ++i)
         combCommandType->addItem(QIcon(), tr(commands[i]), i + 1);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -184,12 +185,12 @@ void qdlgSetPanel::on_pbOK_clicked()
     emit sendCmdToTop(QStringLiteral("SetControl"), QVariant::fromValue(record));
 
     EventRecordStru log;
-    log.m_strAction = combCommandType->currentText();
+    log.m_strAction = COperatorCommands::commandAction(code);
     log.m_strTimeText = QDateTime::currentDateTime().toString(TimeFormat);
     log.m_strUser = CSysConfig::instance().m_strLastUser;
-    log.m_strContent = tr("用户进行远程控制") + QStringLiteral(" Device:") + record.m_strDeviceCode
-                       + QStringLiteral(" - ") + record.m_strSecondCode + QStringLiteral(" DeviceType:")
-                       + QString::number(record.m_nDeviceTypeId);
+    log.m_strContent = tr("用户进行远程控制 设备:%1 - %2 设备类型:%3")
+                           .arg(record.m_strDeviceCode, record.m_strSecondCode)
+                           .arg(record.m_nDeviceTypeId);
     emit sendWriteEventRec(QVariant::fromValue(log));
     accept();
 }

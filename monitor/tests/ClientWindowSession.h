@@ -1,0 +1,53 @@
+#pragma once
+
+// The real main window started and logged in against a fake server, as a
+// person starts the client: the start-up login is answered by the server.
+#include "CClientSocket.h"
+#include "CFakeClientServer.h"
+#include "CUserLogin.h"
+#include "MainWindow.h"
+#include "QLogin.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace ClientWindowSession {
+
+// The login dialog answered as the operator would: the start-up login
+// with what it offers, every rights question with the access code "119".
+inline void answerWithAccessCode()
+{
+    CUserLogin::setDefaultPrompt([](int mode, const QString &, const QString &name, const QString &password,
+                                    QWidget *) {
+        if (mode == 1)
+            return LoginAnswer{true, false, name, password, QStringLiteral("127.0.0.1")};
+        return LoginAnswer{true, false, QStringLiteral("119"), QStringLiteral("119"), QString()};
+    });
+}
+
+// False when another client on this machine holds the window back.
+inline bool start(MainWindow &window, const CFakeClientServer &server)
+{
+    if (!window.isRunningInstance() || !window.login())
+        return false;
+    window.login()->setServerPort(server.port());
+    window.login()->setTimings(600000, 0);
+    return true;
+}
+
+// The server accepts the start-up login and the client judges it.
+inline bool logIn(MainWindow &window, CFakeClientServer &server)
+{
+    QSignalSpy finished(&window, &MainWindow::startupFinished);
+    if (window.startupStage() < 4 && !finished.wait(5000))
+        return false;
+    if (!server.waitForMessages(1))
+        return false;
+    server.send(CFakeClientServer::message(QStringLiteral("LogOK")));
+    if (!QTest::qWaitFor([] { return loginState == 1; }, 3000))
+        return false;
+    window.login()->handleTimeoutConnect();
+    return true;
+}
+
+} // namespace ClientWindowSession

@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Fills the English texts of the client's translation source.
+
+Run after lupdate has refreshed ZynMonitor_en.ts from the sources.  Texts
+the run log files, and the words the server's remote query classifies
+those rows on, keep their source text: a remote centre finds the rows by
+them whatever the interface's language.
+"""
+import sys
+import xml.etree.ElementTree as ET
+
+# (context, source) pairs the run log or the server reads.
+KEPT = {
+    ("CClientSocket", "OK"),
+    ("COperatorCommands", "控制器远程控制"), ("qdlgSetPanel", "控制器远程控制"),
+    ("qdlgSetPanel", "用户进行远程控制 设备:%1 - %2 设备类型:%3"),
+    ("CProject", "控制器:%1 设备事件:%2 编码:%3 类型:%4 备注:%5"),
+    ("CUserLogin", "系统事件"), ("CUserLogin", "用户切换"), ("CUserLogin", "系统关机"),
+    ("MainWindow", "系统事件"), ("MainWindow", "系统退出"),
+}
+KEPT_CONTEXTS = {"COperatorCommands"}
+KEPT_IN_TOP = {
+    "系统事件", "控制器事件", "控制器关机", "控制器开机", "控制器复位", "主电故障", "主电正常", "备电故障",
+    "备电正常", "控制器消音", "控制器对时", "网络通讯故障", "网络通讯正常", "远程通讯关闭", "远程通讯故障",
+    "远程通讯正常", "控制器自检", "手动允许", "自动允许", "喷洒允许", "手动禁止", "自动禁止", "部分自动", "模拟联动",
+    "喷洒禁止", "操作级别-0", "操作级别-I", "操作级别-II", "控制器通讯故障", "控制器通讯正常",
+}
+# Interface texts of the operator commands that the run log does not keep.
+COMMAND_TEXTS = {"提示": "Notice", "命令的设备编码或文字过长，未发送！": "The command's device code or text is too long; not sent!",
+                 "确定": "OK"}
+
+ENGLISH = {
+    "警告": "Warning", "是否确认退出系统?": "Leave the system?", "确定": "OK", "取消": "Cancel", "OK": "OK",
+    "查询条件": "Query", "全部": "All", "查找": "Find", "控制器地址：": "Controller address:",
+    "设备编码：": "Device code:", "设备信息列表": "Device list", "控制器号": "Controller", "设备编码": "Device code",
+    "设备类型": "Device type", "设备描述": "Description", "图形分区": "Picture zone", "一次码": "Primary code",
+    "制造商": "Maker", "有效期": "Valid until", "关闭": "Close", "图例设备说明": "Legend",
+    "消防控制室图形显示装置系统软件": "Fire Control Room Graphic Display", "版本：": "Version:",
+    "关于系统": "About", "当前值：": "Current value:", "正在读取，请稍后...": "Reading, please wait...",
+    "启动": "Start", "停动": "Stop", "隔离": "Isolate", "释放": "Release", "提示": "Notice",
+    "复位": "Reset", "消音": "Silence",
+    "控制器%1 回路%2 地址%3": "Controller %1 loop %2 address %3", "(未定义)": " (undefined)",
+    "未定义": "Undefined",
+    "尝试次数过多，请%1秒后再试": "Too many attempts; try again in %1 s", "权限不够": "Not permitted",
+    "用户名密码错误": "Wrong user name or password", "访问码": "access code",
+    "用户名或密码错误": "Wrong user name or password", "登录超时": "Login timed out",
+    "系统用户登录": "System user login", "切换系统用户": "Switch system user", "Form": "Form", "...": "...",
+    "维保记录未能保存，请检查运行日志数据库！": "The maintenance record was not saved; check the run-log database!",
+    "请输入设备编码": "Enter a device code", "设备编码:": "Device code:",
+    "请输入正确的设备码": "Enter a valid device code",
+    "消防控制室图形显示装置软件": "Fire Control Room Graphic Display",
+    "消防控制室图形显示装置多系统软件": "Fire Control Room Graphic Display (several systems)",
+    "图形显示装置系统软件运行中!": "The graphic display is already running!",
+    "工程信息载入中...": "Loading the project...", "自动切换": "Auto switch", "显示设备属性": "Show device details",
+    "锁定侧边栏": "Lock the side bar", "自动收起侧边栏": "Hide the side bar automatically",
+    "工程底图缓存载入中...": "Loading the zone pictures...",
+    "无法打开工程文件，请退出系统并检查工程数据！": "The project cannot be opened; leave the system and check the project data!",
+    "……（共%1个）": "... (%1 in all)", "以下底图文件不存在：%1": "These zone pictures are missing: %1",
+    "控制器：": "Controller:", "    状态：—|": "    State: —|", "主电状态：": "Mains:", "正常": "Normal",
+    "备电状态：": "Standby power:", "自动状态：": "Automatic:", "手动状态：": "Manual:", "气体状态：": "Gas:",
+    "首警": "First alarm", "序号": "No.", "实时曲线": "Live curve",
+    "设备已不在工程中，曲线停止更新。": "The device is no longer in the project; the curve stops.",
+    "远程连接设置": "Remote connection", "远程连接": "Remote connection", "允许连接": "Allow connection",
+    "设置": "Set", "添加维保记录": "Add maintenance record", "维保记录 最多100个字符": "Maintenance record, at most 100 characters",
+    "添加": "Add", "退出": "Leave", "维保信息最多100个字符！": "At most 100 characters!",
+    "维保信息不可为空！": "The record must not be empty!", "Local": "Local", "LocalLocal": "LocalLocal",
+    "值班用户管理": "Duty users", "用户名": "User name", "密码": "Password", "确认密码": "Confirm password",
+    "用户类型": "User type", "用户名称": "User name", "类型": "Type", "编辑": "Edit", "删除": "Delete",
+    "保存": "Save", "注意": "Attention", "请选择有效行！": "Select a row!", "错误": "Error",
+    "用户列表无法保存到config.ini！": "The user list cannot be saved to config.ini!",
+    "该用户名占用，请选择其他用户！": "The user name is taken; choose another!",
+    "用户名和密码只能由字母、数字、空格和_#$%^&*()组成，不可为空！":
+        "User name and password may hold letters, digits, blanks and _#$%^&*() only, and must not be empty!",
+    "用户添加成功!": "User added!", "密码修改成功!": "Password changed!",
+    "两次输入密码不一致，请重新检查输入!": "The two passwords differ; check them again!",
+    "是否确认删除用户?": "Delete the user?", "用户删除成功!": "User deleted!", "多线制": "Multi-line",
+    "查看": "View", "快速查看": "Quick view", "系统：": "System:", "回路号：": "Loop:", "图形分区：": "Picture zone:",
+    "设备类型：": "Device type:", "Please enter 10 device code!": "Please enter 10 device code!",
+    "输入的设备编码不存在，请重新输入！": "No device has this code; enter it again!",
+    "设备编码不存在，请重新打开！": "No device has this code; open it again!", "用户登录": "User login",
+    "   用户信息": "   User", "服务器地址：": "Server address:", "用户名：": "User name:", "登录密码：": "Password:",
+    "注销": "Log out", "值班用户切换": "Switch duty user", "用户权限确认": "Confirm rights",
+    "登录用户名不可为空，请重新输入！": "The user name must not be empty; enter it again!", "超量程": "Over range",
+    "直控盘号：": "Direct panel:", "分区号：": "Zone:", "一次码：": "Primary code:", "描述：": "Description:",
+    "设备状态：": "Device state:", "报警值：": "Alarm value:", "实时值：": "Live value:", "详细信息": "Details",
+    "(首警分区)": "(first alarm zone)", "系统操作": "System", "图例说明": "Legend", "设备信息": "Devices",
+    "维保记录": "Maintenance record", "切换用户": "Switch user", "用户管理": "Users", "控制器对时": "Set controller time",
+    "设置控制器": "Controller commands", "日志查询": "Run log", "重新登录": "Log in again",
+    "进入调试模式": "Debug mode", "退出系统": "Exit", "首警信息-无": "First alarm - none", "通讯": "Links",
+    "远程": "Remote", "控制器未复位，请在控制器上复位": "The controller is not reset; reset it at the controller",
+    "报警声音无法播放，报警时将没有声音": "Alarm sounds cannot be played; alarms will be silent",
+    " 类型:": " Type:", " 位置:": " Location:", "首警信息-": "First alarm - ",
+    "Last Alarm infomation-": "Last alarm - ", "控制器对时成功": "Controller time set",
+    "控制器通讯状态未知": "Controller links unknown", "返回监控模式": "Monitoring mode", "查找设备": "Find device",
+    "曲线": "Curve", "缩放": "Zoom", "监控页面中没有设备:%1": "No device %1 on the monitoring pictures",
+    "系统消息：控制器通讯状态未知": "System message: controller links unknown", "缩放：100%": "Zoom: 100%",
+    "当前平面：": "Current picture:", "报警平面：": "Alarm picture:", "当前系统用户：": "System user:",
+    "未登录": "Not logged in", "当前值班用户：": "Duty user:", "yyyy-MM-dd hh:mm:ss": "yyyy-MM-dd hh:mm:ss",
+    "系统消息：": "System message:", "Panel Setup": "Panel Setup", "内码": "Device", "到": "to",
+    "确 定": "OK", "取 消": "Cancel", "控制器编号": "Controller", "命令": "Command", "设备区码": "Zone code",
+    "控制器编号不正确": "Wrong controller number",
+    "控制器编号应为不大于255的正整数!": "The controller number is a whole number up to 255!",
+    "区码不正确": "Wrong zone code", "区码应为数字!": "The zone code is digits!", "内码不正确": "Wrong device number",
+    "内码应为数字!": "The device number is digits!",
+}
+
+
+def english(context, source, comment):
+    if (context, source) in KEPT or (context == "QTopWidget" and source in KEPT_IN_TOP and comment is None):
+        return source
+    if context in KEPT_CONTEXTS:
+        return COMMAND_TEXTS.get(source, source)
+    return ENGLISH.get(source)
+
+
+def main(path):
+    tree = ET.parse(path)
+    missing = []
+    for context in tree.iter("context"):
+        name = context.find("name").text
+        for message in context.iter("message"):
+            source = message.find("source").text
+            comment = message.find("comment")
+            text = english(name, source, None if comment is None else comment.text)
+            translation = message.find("translation")
+            if text is None:
+                missing.append(name + ": " + source)
+                continue
+            translation.attrib.pop("type", None)
+            translation.text = text
+    tree.write(path, encoding="utf-8", xml_declaration=True)
+    for line in missing:
+        print("no English text:", line, file=sys.stderr)
+    return 1 if missing else 0
+
+
+def check(ts, lupdate, sources):
+    """Whether every text of the sources has its English text: lupdate into
+    a copy of the .ts, then fill it."""
+    import shutil
+    import subprocess
+    import tempfile
+    with tempfile.TemporaryDirectory() as folder:
+        copy = folder + "/ZynMonitor_en.ts"
+        shutil.copy(ts, copy)
+        subprocess.run([lupdate, "-silent", "-no-obsolete", "-locations", "none", "-source-language", "zh_CN",
+                        "-target-language", "en", *sources, "-ts", copy], check=True)
+        return main(copy)
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "--check":
+        sys.exit(check(sys.argv[2], sys.argv[3], sys.argv[4:]))
+    sys.exit(main(sys.argv[1]))

@@ -184,7 +184,7 @@ private slots:
         CFakeUdpController controller;
         QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
         CAlarmSite site;
-        QVERIFY(site.prepareWithNetworkController(controller.commValue()));
+        QVERIFY(site.prepareWithNetworkController(controller.address().toString()));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
 
         CClientSocket link(nullptr, QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
@@ -235,7 +235,7 @@ private slots:
         CFakeUdpController controller;
         QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
         CAlarmSite site;
-        QVERIFY(site.prepareWithNetworkController(controller.commValue()));
+        QVERIFY(site.prepareWithNetworkController(controller.address().toString()));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
         QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));

@@ -113,7 +113,7 @@ private slots:
         CFakeUdpController controller;
         QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
         CAlarmSite site;
-        QVERIFY(site.prepareWithNetworkController(controller.commValue()));
+        QVERIFY(site.prepareWithNetworkController(controller.address().toString()));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         CFakeMonitorClient client;
         QVERIFY2(logIn(client), qPrintable(site.diagnostics()));

@@ -51,7 +51,7 @@ bool ControllerOrvx::activate()
 
 void ControllerOrvx::receiveDatagram(const QByteArray &datagram)
 {
-    m_dtLastComm = QDateTime::currentDateTime();
+    noteHeard();
     m_scanner.append(datagram);
     const QList<QByteArray> messages = m_scanner.takeFrames();
     for (const QByteArray &message : messages)

@@ -321,18 +321,21 @@ private slots:
         test.click("btnAddControl");
         list->selectRow(0);
         test.click("btnStartControl");
-        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("启动"));
+        // Started, but its controller not heard yet: not normal.
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("启动 (通讯状态未知)"));
+        QCOMPARE(list->item(0, 0)->background().color(), QColor(255, 255, 255));
         QVERIFY(window.panelManager()->isControllerOpen(uchar(list->item(0, 0)->text().toInt())));
 
         // The event table names the link's states as the clients are told
         // them, not both by the catalogue's one name.
         list->selectRow(0);
+        QCOMPARE(test.widget<QPushButton>("btnStartControl")->text(), QStringLiteral("停止"));
         test.click("btnStartControl");
         QTableWidget *received = test.table("tvLogReceiveList");
         QStringList linkRows;
         for (int row = received->rowCount() - 1; row >= 0; --row)
             linkRows.append(received->item(row, 4)->text() + "/" + received->item(row, 6)->text());
-        QCOMPARE(linkRows, (QStringList{"通讯正常/0", "通讯故障/1"}));
+        QCOMPARE(linkRows, (QStringList{"通讯状态未知/1", "通讯故障/1"}));
     }
 
     // An open controller must be stopped before it is changed or deleted.
@@ -367,7 +370,9 @@ private slots:
         QVERIFY(!QSqlQuery("Select * From ServerControllerInfo").next());
     }
 
-    void failedStartWarnsAndShowsStopped()
+    // A started serial controller whose port will not open is tried again:
+    // its row says so, in the fault colour, not 停止 on white.
+    void failedStartWarnsAndShowsTheRetries()
     {
         CWindowUnderTest test("[System]\nmode=1\n");
         test.start();
@@ -382,8 +387,11 @@ private slots:
         QCOMPARE(test.boxes.messages().size(), 1);
         QVERIFY(test.boxes.texts().first().startsWith("打开失败!\n"));
         QVERIFY(test.boxes.texts().first().contains("/dev/zyn-no-such-port"));
-        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("停止"));
-        QCOMPARE(list->item(0, 0)->background().color(), QColor(255, 255, 255));
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("重试中"));
+        QVERIFY(list->item(0, 3)->toolTip().contains("/dev/zyn-no-such-port"));
+        QCOMPARE(list->item(0, 0)->background().color(), QColor(255, 0, 0));
+        list->selectRow(0);
+        QCOMPARE(test.widget<QPushButton>("btnStartControl")->text(), QStringLiteral("启动"));
     }
 
     void logTabIsGuardedInModeTwo_data()
@@ -560,9 +568,9 @@ private slots:
         QVERIFY(test.storeController(3, "serial", 250, controller.portPath()));
         QWidgetMain &window = test.start();
         QTRY_VERIFY(window.panelManager()->isControllerOpen(3));
-        window.refreshControlList();
-        QCOMPARE(test.table("tbControlList")->item(0, 3)->text(), QStringLiteral("启动"));
-        QCOMPARE(test.table("tbControlList")->item(0, 1)->background().color(), QColor(0, 255, 0));
+        // Open, its controller not heard yet.
+        QCOMPARE(test.table("tbControlList")->item(0, 3)->text(), QStringLiteral("启动 (通讯状态未知)"));
+        QCOMPARE(test.table("tbControlList")->item(0, 1)->background().color(), QColor(255, 255, 255));
 
         CFakeMonitorClient client;
         QVERIFY(client.connectTo(window.clientServer()->serverPort()));
@@ -647,15 +655,53 @@ private slots:
         CClient::setDefaultTiming(CClientTiming());
     }
 
+    // The row of a network controller tells its link as the manager judges
+    // it: started and never heard, heard, then silent past the limit.
+    void networkControllerRowFollowsItsLink()
+    {
+        CFakeUdpController controller;
+        QVERIFY(controller.bind());
+        OrvxLinkSettings orvx;
+        orvx.localPort = 0;
+        orvx.controllerPort = controller.port();
+        orvx.beaconTarget = QHostAddress::LocalHost;
+        orvx.beaconPort = controller.port();
+        orvx.ackDelayMs = 0;
+        CWindowUnderTest test("[System]\nmode=2\n");
+        test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("PassWord|qzw\n"));
+        QVERIFY(test.storeController(1, "net", 240, controller.commValue()));
+        QWidgetMain &window = test.start(0, orvx);
+        QTableWidget *list = test.table("tbControlList");
+        QTRY_COMPARE(list->rowCount(), 1);
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("启动 (通讯状态未知)"));
+        CPanelManager *manager = window.panelManager();
+        QDateTime now = QDateTime::currentDateTime();
+        manager->m_dtLastCheck = now;
+        manager->checkCommunicationAt(now.addSecs(5));
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("启动 (通讯状态未知)"));
+
+        controller.setServerPort(manager->udpPort()->localPort());
+        controller.sendDatagram(CFakeUdpController::message(1, 1, 1));
+        QTRY_VERIFY(manager->link(1)->heardSinceStart());
+        now = QDateTime::currentDateTime();
+        manager->m_dtLastCheck = now;
+        manager->checkCommunicationAt(now.addSecs(5));
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("启动"));
+        QCOMPARE(list->item(0, 0)->background().color(), QColor(0, 255, 0));
+        manager->m_dtLastCheck = now.addSecs(80);
+        manager->checkCommunicationAt(now.addSecs(85));
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("启动 (通讯超时)"));
+        QCOMPARE(list->item(0, 0)->background().color(), QColor(255, 255, 0));
+    }
+
     void controllerEventsColourTheRow_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("property");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("mode 1 fault") << 1 << 17 << 1 << QColor(255, 0, 0);
-        QTest::newRow("mode 2 fault") << 2 << 17 << 1 << QColor(255, 255, 0);
-        QTest::newRow("mode 1 normal") << 1 << 17 << 0 << QColor(0, 255, 0);
+        // A link event of a controller without a link leaves its row stopped.
+        QTest::newRow("mode 1, 17 of no link") << 1 << 17 << 1 << QColor(255, 255, 255);
         QTest::newRow("mode 0 ignores 17") << 0 << 17 << 1 << QColor(255, 255, 255);
         QTest::newRow("mode 0 fault 101") << 0 << 101 << 0 << QColor(255, 0, 0);
     }

@@ -179,8 +179,8 @@ bool CAlarmSite::startClient()
 
 void CAlarmSite::killServer()
 {
-    // CProgramRun ends a program with SIGTERM, which the server does not
-    // handle: it dies on the spot, like on a power cut, and flushes nothing.
+    // CProgramRun ends a program with SIGTERM, as a service manager stops
+    // it: the server ends as when its window is closed.
     m_serverOutput += m_server->output();
     m_server->stop();
 }

@@ -54,7 +54,7 @@ public:
 
     bool startServer();
     bool startClient();
-    // Ends the server as an operating system would on a crash or power cut.
+    // Ends the server as a service manager stops it (SIGTERM).
     void killServer();
     // Ends the server with SIGKILL.
     void killServerHard();

@@ -107,9 +107,10 @@ void CPanelManager::openAllLinks()
         links.append(link);
     const QDateTime now = QDateTime::currentDateTime();
     for (const QPointer<Controller> &link : links) {
-        if (!link || link->isOpen())
+        if (!link)
             continue;
-        const bool opened = link->open();
+        // A network link is active from its creation: opened all the same.
+        const bool opened = link->isOpen() || link->open();
         if (!link)
             continue;
         if (opened)

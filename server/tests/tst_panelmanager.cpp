@@ -347,10 +347,6 @@ void TestPanelManager::portThatWouldNotOpenIsTriedUntilItOpens()
     CPanelManager::setDefaultReopenMs(defaultReopenMs);
     m_manager->createLink(info(2, 250));
     m_manager->link(2)->m_strPortName = port;
-    m_manager->openAllLinks();
-    QVERIFY(!m_manager->isControllerOpen(2));
-    QCOMPARE(m_events->count(), 1);
-    QCOMPARE(eventAt(0).eventProperty, 1);
     // Several tries go by, and still one fault; the log names the failure
     // once and the link counts the tries.
     static int failureLines = 0;
@@ -359,6 +355,10 @@ void TestPanelManager::portThatWouldNotOpenIsTriedUntilItOpens()
                                                                 const QString &message) {
         failureLines += message.contains(QLatin1String("cannot be opened")) ? 1 : 0;
     });
+    m_manager->openAllLinks();
+    QVERIFY(!m_manager->isControllerOpen(2));
+    QCOMPARE(m_events->count(), 1);
+    QCOMPARE(eventAt(0).eventProperty, 1);
     const auto *link = static_cast<const ControllerVex *>(m_manager->link(2));
     const bool retried = QTest::qWaitFor([link] { return link->failedOpens() >= 4; }, 5000);
     qInstallMessageHandler(previous);
@@ -391,11 +391,11 @@ void TestPanelManager::linkIsNormalOnlyOnceHeard()
     QCOMPARE(eventAt(0).eventProperty, 1);
     QCOMPARE(eventAt(0).eventName, QStringLiteral("通讯状态未知"));
     QCOMPARE(m_manager->linkState(1), CPanelManager::LinkState::Unheard);
+    m_manager->refreshLinks(1);
     QDateTime now = QDateTime::currentDateTime();
     m_manager->m_dtLastCheck = now;
     now = now.addSecs(40);
     m_manager->checkCommunicationAt(now);
-    m_manager->refreshLinks(1);
     for (int pass = 0; pass < 13; ++pass) {
         now = now.addSecs(5);
         m_manager->checkCommunicationAt(now);

@@ -5,6 +5,7 @@
 #include "CFakeUdpController.h"
 #include "CUdpControllerPort.h"
 #include "CWindowUnderTest.h"
+#include "Controller.h"
 #include "CEvent.h"
 #include "CEventProcess.h"
 #include "CPanelManager.h"
@@ -553,6 +554,15 @@ private slots:
         QCOMPARE(test.table("tvLogReceiveList")->toolTip(), QStringLiteral("总行数:0"));
     }
 
+    // The controller of the system log's first row of that event code, once
+    // the log is written out; empty while there is none.
+    static QString loggedController(QWidgetMain &window, int code)
+    {
+        window.eventProcess()->flushLog();
+        QSqlQuery rows(QStringLiteral("Select controller From syslog where Action = '%1'").arg(code));
+        return rows.next() ? rows.value(0).toString() : QString();
+    }
+
     // The whole road: a controller configured in the database reports an
     // event over its serial link; a client logged in with an account of the
     // file receives it, and the system log gets its row.
@@ -592,11 +602,8 @@ private slots:
             const QString line = traffic->index(row, 0).data().toString();
             QVERIFY2(!line.contains(QRegularExpression("EventType:(恢复)?( |$)")), qPrintable(line));
         }
-        window.eventProcess()->flushLog();
-        QSqlQuery rows("Select Action, controller From syslog");
-        QVERIFY(rows.next());
-        QCOMPARE(rows.value(0).toString(), QStringLiteral("5"));
-        QCOMPARE(rows.value(1).toString(), QStringLiteral("3"));
+        // The link's own state (17) is told and logged before it.
+        QTRY_COMPARE(loggedController(window, 5), QStringLiteral("3"));
         CClient::setDefaultTiming(CClientTiming());
     }
 
@@ -648,10 +655,7 @@ private slots:
         QCOMPARE(client.commands().first(), QStringLiteral("LogOK"));
         controller.sendDatagram(CFakeUdpController::message(2, 1, 1, QByteArray::fromHex("0001000205180305070809")));
         QTRY_VERIFY(client.commands().contains("NewEvent"));
-        window.eventProcess()->flushLog();
-        QSqlQuery rows("Select Action, controller From syslog");
-        QVERIFY(rows.next());
-        QCOMPARE(rows.value(0).toString(), QStringLiteral("2"));
+        QTRY_COMPARE(loggedController(window, 2), QStringLiteral("1"));
         CClient::setDefaultTiming(CClientTiming());
     }
 

@@ -125,7 +125,10 @@ private slots:
         expected.append(QStringLiteral("913@%1").arg(CAlarmSite::SerialControllerId));
         QVERIFY2(site.server()->waitUntil([&] { return site.syslogRows().size() >= SendsPerLogWrite; }, Patience),
                  qPrintable(actions(site.syslogRows()).join(' ') + "\n" + site.diagnostics()));
-        const QStringList logged = actions(site.syslogRows());
+        // The link's own states (17: not yet heard at its opening, then
+        // normal at a supervision pass) come between them when they come.
+        QStringList logged = actions(site.syslogRows());
+        logged.removeAll(QStringLiteral("17@%1").arg(CAlarmSite::SerialControllerId));
         QVERIFY2(logged == expected.mid(0, logged.size()), qPrintable(logged.join(' ') + " / " + expected.join(' ')));
         QVERIFY2(centre.waitForRecords(sent, Patience), qPrintable(centre.records().join('\n')));
         QCOMPARE(acknowledgements(controller), sent);

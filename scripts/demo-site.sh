@@ -40,10 +40,11 @@ printf 'user|demo|demo|Local\nClientConnect|0\nPassWord|qzw\n' | base64 -w0 | ba
     > "$site/FireServerInfo.cfg"
 chmod 600 "$site/FireServerInfo.cfg"
 
-# Controller 1 of the Orvx series, the simulator on 127.0.0.1:9001.
+# Controller 1 of the Orvx series, the simulator on 127.0.0.1, as the
+# server's controller dialog writes it in mode 2 (the server's own port).
 sqlite3 "$site/ZynServerSet.db" \
     "Insert Into ServerControllerInfo (ControllerID, ControllerName, ControllerType, CommValue, IsOpenBefore)
-     values (1, 'demo', 240, '/127.0.0.1:9001', 1);"
+     values (1, 'demo', 240, '0/127.0.0.1:9002', 1);"
 
 # The client's published layout: two zone pictures with one smoke detector
 # each.  Device numbers of the Orvx series: zone (6 digits), zone-local

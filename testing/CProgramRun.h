@@ -28,6 +28,8 @@ public:
     void kill();
 
     bool isRunning() const;
+    // For a signal of the test's choosing; 0 when the program is not running.
+    qint64 processId() const { return m_process.processId(); }
     int exitCode() const;
     QProcess::ExitStatus exitStatus() const;
     QByteArray output();

@@ -1,6 +1,7 @@
 // A fire alarm from a UDP controller, from the datagram's send to the link's
 // event, on a quiet port (the baseline) and behind a flood of junk sent from
-// the controller's address on another port just before it.  The target is
+// an address no controller row names just before it (the controller's own
+// address is taken from any port).  The target is
 // the alarm within 1000 ms during the flood.
 // Checked (the bench fails otherwise): every alarm is the one the bench sent
 // (its controller and loop).  A full run also fails when a flooded alarm
@@ -95,7 +96,7 @@ int main(int argc, char **argv)
     QUdpSocket flood;
     BenchChecks checks;
     if (!checks.expect(controller.bind() && beacons.bind(QHostAddress(QHostAddress::LocalHost), 0)
-                           && flood.bind(QHostAddress(QHostAddress::LocalHost), 0),
+                           && flood.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0),
                        QStringLiteral("loopback sockets bound")))
         return checks.exitCode();
     OrvxLinkSettings settings;

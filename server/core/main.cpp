@@ -1,6 +1,7 @@
 #include "CGuardTexts.h"
 #include "CMessageRouter.h"
 #include "CMyApplication.h"
+#include "CStopSignals.h"
 #include "QWidgetMain.h"
 #include "ServerLog.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char *argv[])
     // The remote-centre port was taken: told to the operator, nothing is saved.
     if (!window.isRunning())
         return 0;
+    CStopSignals stopSignals;
+    QObject::connect(&stopSignals, &CStopSignals::stopAsked, &window, &QWidgetMain::endOnSignal);
     window.show();
     return app.exec();
 }

@@ -16,8 +16,6 @@ namespace {
 const qint32 kLinkEventCode = CEventCatalog::LinkEventCode;
 qint64 s_defaultSilenceLimitSecs = 70;
 int s_defaultReopenMs = 10000;
-const qint32 kLinkNormal = 0;
-const qint32 kLinkFault = 1;
 const qint64 kLongestPassGapSecs = 29;
 const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
 } // namespace
@@ -107,8 +105,17 @@ void CPanelManager::openAllLinks()
     QList<QPointer<Controller>> links;
     for (Controller *link : qAsConst(m_hashLinks))
         links.append(link);
+    const QDateTime now = QDateTime::currentDateTime();
     for (const QPointer<Controller> &link : links) {
-        if (link && !link->isOpen() && !link->open() && link)
+        if (!link)
+            continue;
+        // A network link is active from its creation: opened all the same.
+        const bool opened = link->isOpen() || link->open();
+        if (!link)
+            continue;
+        if (opened)
+            noteOpened(link, now);
+        else
             noteOpenFailure(link);
     }
 }
@@ -134,13 +141,25 @@ bool CPanelManager::isControllerOpen(uchar id) const
     return link && link->isOpen();
 }
 
-// The clients are told the link is normal only once it really opened; a
-// port that will not open leaves the link in fault.
+CPanelManager::LinkState CPanelManager::linkState(uchar id) const
+{
+    const Controller *link = m_hashLinks.value(id);
+    if (!link)
+        return LinkState::Stopped;
+    if (!link->isOpen())
+        return link->m_nType == 250 && !link->m_bClosed ? LinkState::Retrying : LinkState::Stopped;
+    if (link->commState() == 1)
+        return LinkState::Normal;
+    return link->commState() == 0 ? LinkState::Silent : LinkState::Unheard;
+}
+
+// A port that will not open leaves the link in fault; one that opens is
+// judged by its controller's words, never by the opening alone.
 bool CPanelManager::startController(uchar id)
 {
     QPointer<Controller> link = m_hashLinks.value(id);
     if (!link) {
-        emitLinkEvent(id, kLinkFault, QDateTime::currentDateTime());
+        emitLinkEvent(id, Verdict::Failed, QDateTime::currentDateTime());
         return false;
     }
     const bool opened = link->m_nType == 250 ? link->openPort() : link->activate();
@@ -150,12 +169,19 @@ bool CPanelManager::startController(uchar id)
         noteOpenFailure(link);
         return false;
     }
-    // Supervised from now on: silence from here on is a fault again.
-    const QDateTime now = QDateTime::currentDateTime();
-    link->setLastCommTime(now);
-    link->m_nCommState = 1;
-    emitLinkEvent(id, kLinkNormal, now, link);
+    noteOpened(link, QDateTime::currentDateTime());
     return true;
+}
+
+// Supervised from now on: the silence limit counts from here, and what was
+// heard before the start says nothing of the link now.
+void CPanelManager::noteOpened(Controller *link, const QDateTime &now, bool tell)
+{
+    link->setLastCommTime(now);
+    link->forgetHeard();
+    link->m_nCommState = -1;
+    if (tell)
+        emitLinkEvent(uchar(link->m_nId & 0xFF), Verdict::Unheard, now, link);
 }
 
 void CPanelManager::noteOpenFailure(Controller *link)
@@ -164,7 +190,7 @@ void CPanelManager::noteOpenFailure(Controller *link)
         return;
     // Set on the link itself: setCommState would try the port again.
     link->m_nCommState = 0;
-    emitLinkEvent(uchar(link->m_nId & 0xFF), kLinkFault, QDateTime::currentDateTime());
+    emitLinkEvent(uchar(link->m_nId & 0xFF), Verdict::Failed, QDateTime::currentDateTime());
 }
 
 void CPanelManager::timerEvent(QTimerEvent *event)
@@ -185,8 +211,18 @@ void CPanelManager::reopenFailedPorts()
         if (link->m_nType == 250 && !link->m_bClosed && !link->isOpen())
             links.append(link);
     }
+    const QDateTime now = QDateTime::currentDateTime();
     for (const QPointer<Controller> &link : links) {
-        if (link && !link->openPort() && link)
+        if (!link)
+            continue;
+        const bool opened = link->openPort();
+        if (!link)
+            continue;
+        // Still in fault for the clients: its controller's words tell them
+        // the link works again.
+        if (opened)
+            noteOpened(link, now, false);
+        else
             noteOpenFailure(link);
     }
 }
@@ -210,7 +246,7 @@ void CPanelManager::stopController(uchar id)
 {
     if (Controller *link = m_hashLinks.value(id))
         link->close();
-    emitLinkEvent(id, 1, QDateTime::currentDateTime());
+    emitLinkEvent(id, Verdict::Failed, QDateTime::currentDateTime());
 }
 
 void CPanelManager::leaveUnstarted(uchar id)
@@ -256,38 +292,47 @@ void CPanelManager::checkCommunicationAt(const QDateTime &now)
             continue;
         const qint64 silence = link->lastCommTime().secsTo(now);
         if (silence <= m_silenceLimitSecs) {
-            // Nothing heard yet since the link was made: no verdict for this
-            // link, but the others are still judged.
-            if (link->createTime() == link->lastCommTime() || link->commState() == 1)
+            // Nothing heard from the controller since the link started: no
+            // verdict for this link, but the others are still judged.
+            if (!link->heardSinceStart() || link->commState() == 1)
                 continue;
             link->setCommState(1);
             if (guard)
-                emitLinkEvent(uchar(link->m_nId & 0xFF), 0, now, link);
+                emitLinkEvent(uchar(link->m_nId & 0xFF), Verdict::Normal, now, link);
         } else if (link->commState() != 0) {
             // A serial link reopens its port here, with the event loop
             // running, unless the operator stopped it.
             link->setCommState(0);
             if (guard)
-                emitLinkEvent(uchar(link->m_nId & 0xFF), 1, now, link);
+                emitLinkEvent(uchar(link->m_nId & 0xFF), Verdict::TimedOut, now, link);
         }
     }
 }
 
-void CPanelManager::emitLinkEvent(uchar id, qint32 state, const QDateTime &now, const Controller *link)
+void CPanelManager::emitLinkEvent(uchar id, Verdict verdict, const QDateTime &now, const Controller *link)
 {
     CEvent event;
     event.panelId = id;
     event.eventCode = kLinkEventCode;
-    event.eventProperty = state;
+    // Only a controller heard is normal: a link not heard yet is reported
+    // as not working until it is.
+    event.eventProperty = verdict == Verdict::Normal ? 0 : 1;
     event.time = now.toString(QLatin1String(kTimeFormat));
-    // The name is what the clients are told, for the system log; a link
-    // judged silent says so, a link stopped or never opened is in fault.
-    if (state == kLinkNormal)
+    // The name is what the clients are told, for the system log.
+    switch (verdict) {
+    case Verdict::Normal:
         event.eventName = QCoreApplication::translate("CPanelManager", "通讯正常");
-    else if (link)
+        break;
+    case Verdict::TimedOut:
         event.eventName = QCoreApplication::translate("CPanelManager", "通讯超时");
-    else
+        break;
+    case Verdict::Failed:
         event.eventName = QCoreApplication::translate("CPanelManager", "通讯故障");
+        break;
+    case Verdict::Unheard:
+        event.eventName = QCoreApplication::translate("CPanelManager", "通讯状态未知");
+        break;
+    }
     if (link) {
         event.source = link->m_strModel;
         event.note = event.eventName;

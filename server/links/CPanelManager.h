@@ -43,6 +43,12 @@ public:
     void openAllLinks();
     void removeLink(uchar id);
     bool isControllerOpen(uchar id) const;
+    // What a controller's row tells the operator: stopped by him (or never
+    // started), started but its controller not heard since, heard, silent
+    // past the limit, or a serial port that would not open and is tried
+    // again.
+    enum class LinkState { Stopped, Unheard, Normal, Silent, Retrying };
+    LinkState linkState(uchar id) const;
     bool startController(uchar id);
     // Why startController(id) gave false, for the operator and the log.
     QString startFailureReason(uchar id) const;
@@ -79,9 +85,12 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    enum class Verdict { Normal, TimedOut, Failed, Unheard };
     // The clients are told the link is down, once per failure.
     void noteOpenFailure(Controller *link);
-    void emitLinkEvent(uchar id, qint32 state, const QDateTime &now, const Controller *link = nullptr);
+    // A link just opened is not known to work until its controller speaks.
+    void noteOpened(Controller *link, const QDateTime &now, bool tell = true);
+    void emitLinkEvent(uchar id, Verdict verdict, const QDateTime &now, const Controller *link = nullptr);
     CUdpControllerPort *udpPortForLinks();
 
     OrvxLinkSettings m_orvxSettings;

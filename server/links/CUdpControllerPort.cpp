@@ -44,7 +44,7 @@ QHostAddress CUdpControllerPort::normalised(const QHostAddress &address)
     return isIpv4 ? QHostAddress(ipv4) : address;
 }
 
-bool CUdpControllerPort::addLink(const QHostAddress &address, quint16 port, ControllerOrvx *link)
+bool CUdpControllerPort::addLink(const QHostAddress &address, ControllerOrvx *link)
 {
     const QHostAddress key = normalised(address);
     if (address.isNull() || m_links.contains(key)) {
@@ -53,14 +53,14 @@ bool CUdpControllerPort::addLink(const QHostAddress &address, quint16 port, Cont
                  link->m_nId, qPrintable(key.toString()));
         return false;
     }
-    m_links.insert(key, Route{link, port});
+    m_links.insert(key, link);
     return true;
 }
 
 void CUdpControllerPort::removeLink(ControllerOrvx *link)
 {
     for (auto it = m_links.begin(); it != m_links.end();) {
-        if (it.value().link == link)
+        if (it.value() == link)
             it = m_links.erase(it);
         else
             ++it;
@@ -74,20 +74,15 @@ qint64 CUdpControllerPort::send(const QByteArray &datagram, const QHostAddress &
 
 // Once per sender, and only for the first few, so a flood cannot fill the
 // log or the memory.
-void CUdpControllerPort::reportDropped(const QHostAddress &sender, quint16 port, bool knownAddress)
+void CUdpControllerPort::reportDropped(const QHostAddress &sender)
 {
     if (m_reportedSenders.size() >= 256)
         return;
-    const QString text = knownAddress ? QStringLiteral("%1:%2").arg(sender.toString()).arg(port)
-                                      : sender.toString();
+    const QString text = sender.toString();
     if (m_reportedSenders.contains(text))
         return;
     m_reportedSenders.insert(text);
-    if (knownAddress)
-        qWarning("UDP controller port: datagrams from %s dropped: not the port its controller row names",
-                 qPrintable(text));
-    else
-        qWarning("UDP controller port: datagrams from unknown sender %s dropped", qPrintable(text));
+    qWarning("UDP controller port: datagrams from unknown sender %s dropped", qPrintable(text));
 }
 
 // One reused buffer and a lookup by address: a datagram no link takes costs
@@ -99,18 +94,16 @@ void CUdpControllerPort::readPending()
         if (m_readBuffer.size() < size)
             m_readBuffer.resize(int(size));
         QHostAddress sender;
-        quint16 senderPort = 0;
-        const qint64 read = m_socket.readDatagram(m_readBuffer.data(), m_readBuffer.size(), &sender, &senderPort);
+        const qint64 read = m_socket.readDatagram(m_readBuffer.data(), m_readBuffer.size(), &sender);
         if (read < 0)
             continue;
         const QHostAddress from = normalised(sender);
-        const auto route = m_links.constFind(from);
-        const bool known = route != m_links.constEnd();
-        if (!known || (route->port != 0 && route->port != senderPort)) {
+        ControllerOrvx *link = m_links.value(from);
+        if (!link) {
             ++m_nDropped;
-            reportDropped(from, senderPort, known);
+            reportDropped(from);
             continue;
         }
-        route->link->receiveDatagram(QByteArray(m_readBuffer.constData(), int(read)));
+        link->receiveDatagram(QByteArray(m_readBuffer.constData(), int(read)));
     }
 }

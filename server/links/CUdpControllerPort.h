@@ -11,10 +11,10 @@
 class ControllerOrvx;
 
 // The one socket on the local controller port that every UDP link shares:
-// each datagram goes to the link of its sender's address, and only from the
-// port its row names when it names one.  Anything else is dropped before any
-// decoding (logged once per sender), so junk sent from a controller's address
-// costs a read and a lookup, never a place in the controller's frame scanner.
+// each datagram goes to the link of its sender's address, whatever port it
+// was sent from: a controller's row names the server's own port, never the
+// one the controller sends from.  A sender no row names is dropped before
+// any decoding (logged once per sender), for the cost of a read and a lookup.
 class CUdpControllerPort : public QObject
 {
     Q_OBJECT
@@ -26,32 +26,25 @@ public:
     quint16 localPort() const { return m_socket.localPort(); }
     const OrvxLinkSettings &settings() const { return m_settings; }
 
-    // A link for an address that already has one gets nothing.  Port 0
-    // takes the address's datagrams from any port.
-    bool addLink(const QHostAddress &address, quint16 port, ControllerOrvx *link);
+    // A link for an address that already has one gets nothing.
+    bool addLink(const QHostAddress &address, ControllerOrvx *link);
     void removeLink(ControllerOrvx *link);
     qint64 send(const QByteArray &datagram, const QHostAddress &address);
 
     // Peers compare as IPv4 when they are IPv4-mapped IPv6 addresses.
     static QHostAddress normalised(const QHostAddress &address);
 
-    // Datagrams dropped because no link takes their sender's address and port.
+    // Datagrams dropped because no link takes their sender's address.
     qint64 droppedDatagrams() const { return m_nDropped; }
 
 private:
-    struct Route
-    {
-        ControllerOrvx *link = nullptr;
-        quint16 port = 0;
-    };
-
     void readPending();
     void askForReceiveRoom();
-    void reportDropped(const QHostAddress &sender, quint16 port, bool knownAddress);
+    void reportDropped(const QHostAddress &sender);
 
     OrvxLinkSettings m_settings;
     QUdpSocket m_socket;
-    QHash<QHostAddress, Route> m_links;
+    QHash<QHostAddress, ControllerOrvx *> m_links;
     QSet<QString> m_reportedSenders;
     QByteArray m_readBuffer;
     qint64 m_nDropped = 0;

@@ -79,6 +79,12 @@ bool Controller::setLastCommTime(const QDateTime &time)
     return true;
 }
 
+void Controller::noteHeard()
+{
+    m_dtLastComm = QDateTime::currentDateTime();
+    m_bHeard = true;
+}
+
 void Controller::setCommState(int state)
 {
     m_nCommState = state;

@@ -38,6 +38,11 @@ public:
 
     QDateTime lastCommTime() const { return m_dtLastComm; }
     bool setLastCommTime(const QDateTime &time);
+    // The controller's own words arrived: only then can its link be normal.
+    void noteHeard();
+    bool heardSinceStart() const { return m_bHeard; }
+    // A start judges the link anew: nothing heard yet.
+    void forgetHeard() { m_bHeard = false; }
     QDateTime createTime() const { return m_dtCreated; }
     int commState() const { return m_nCommState; }
     void setCommState(int state);
@@ -84,4 +89,5 @@ protected:
 
     int m_nSettleMs = 1000;
     QString m_strOpenError;
+    bool m_bHeard = false;
 };

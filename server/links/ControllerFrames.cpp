@@ -133,16 +133,4 @@ QString hostFromCommValue(const QString &commValue)
     return host;
 }
 
-quint16 portFromCommValue(const QString &commValue)
-{
-    const int slash = commValue.indexOf(QLatin1Char('/'));
-    const QString address = slash < 0 ? commValue : commValue.mid(slash + 1);
-    const int colon = address.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return 0;
-    bool ok = false;
-    const uint port = address.mid(colon + 1).toUInt(&ok);
-    return ok && port <= 0xFFFF ? quint16(port) : 0;
-}
-
 } // namespace ControllerFrames

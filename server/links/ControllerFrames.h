@@ -39,8 +39,5 @@ QByteArray orvxCommand(const QByteArray &command, const QDateTime &now);
 QByteArray orvxBeacon(const QHostAddress &serverAddress);
 // The host part of a CommValue text: "/192.168.1.20:9001" gives "192.168.1.20".
 QString hostFromCommValue(const QString &commValue);
-// The port part of a CommValue text: "/192.168.1.20:9001" gives 9001; 0 when
-// the text names none (or names no valid port).
-quint16 portFromCommValue(const QString &commValue);
 
 } // namespace ControllerFrames

@@ -20,7 +20,7 @@ ControllerOrvx::ControllerOrvx(const QString &commValue, int id, int type, CUdpC
     m_strHost = ControllerFrames::hostFromCommValue(commValue);
     m_addrController = CUdpControllerPort::normalised(QHostAddress(m_strHost));
     if (m_pControllerPort)
-        m_pControllerPort->addLink(m_addrController, ControllerFrames::portFromCommValue(commValue), this);
+        m_pControllerPort->addLink(m_addrController, this);
     qDebug("UDP From LUMO--- ControllerOrvx %d \"%s\"", id, qPrintable(m_strHost));
     m_nCommState = -1;
     m_dtCreated = QDateTime::currentDateTime();
@@ -51,7 +51,7 @@ bool ControllerOrvx::activate()
 
 void ControllerOrvx::receiveDatagram(const QByteArray &datagram)
 {
-    m_dtLastComm = QDateTime::currentDateTime();
+    noteHeard();
     m_scanner.append(datagram);
     const QList<QByteArray> messages = m_scanner.takeFrames();
     for (const QByteArray &message : messages)

@@ -15,7 +15,7 @@ class QUdpSocket;
 
 // The link to one Orvx-series controller (type 240) over UDP.  Its datagrams
 // reach it through the shared controller port, which hands over only those
-// from this controller's address (and port, where its row names one).  Every
+// from this controller's address, sent from whatever port.  Every
 // decoded message is acknowledged once its event is in the committed system
 // log; a message the controller sends again is acknowledged again but passed
 // on only once; client commands are encoded and sent; the server's address is

@@ -8,6 +8,8 @@
 #include <QSerialPort>
 #include <QTimerEvent>
 
+#include <sys/ioctl.h>
+
 namespace {
 const int kBlinkMs = 500;
 }
@@ -47,11 +49,14 @@ bool ControllerVex::openPort()
     m_pPort->setPortName(m_strPortName);
     m_pPort->close();
     if (!m_pPort->open(QIODevice::ReadWrite)) {
-        m_strOpenError = tr("串口%1无法打开: %2").arg(m_strPortName, openFailureText(m_pPort->error()));
-        qWarning("Controller %d: serial port %s cannot be opened: %s", m_nId, qPrintable(m_strPortName),
-                 qPrintable(m_pPort->errorString()));
+        noteFailedOpen();
         return false;
     }
+    releaseExclusiveMode();
+    if (m_nFailedOpens > 0)
+        qWarning("Controller %d: serial port %s opened after %d failed tries", m_nId, qPrintable(m_strPortName),
+                 m_nFailedOpens);
+    m_nFailedOpens = 0;
     m_strOpenError.clear();
     if (!m_bConnected) {
         connect(m_pPort, &QSerialPort::readyRead, this, &Controller::receiveData);
@@ -67,6 +72,32 @@ bool ControllerVex::openPort()
     if (!m_timerPoll.isActive())
         m_timerPoll.start(m_nPollInterval);
     return true;
+}
+
+// A port that stays shut is tried again every few seconds: the log gets its
+// first failure and any change of reason, the tries in between are counted.
+void ControllerVex::noteFailedOpen()
+{
+    const QString reason = m_pPort->errorString();
+    if (m_nFailedOpens == 0 || reason != m_strLastFailure)
+        qWarning("Controller %d: serial port %s cannot be opened: %s; it is tried again until it opens",
+                 m_nId, qPrintable(m_strPortName), qPrintable(reason));
+    m_strLastFailure = reason;
+    ++m_nFailedOpens;
+    m_strOpenError = tr("串口%1无法打开: %2").arg(m_strPortName, openFailureText(m_pPort->error()));
+}
+
+// The port's own exclusive mode is a flag of the terminal, not of this
+// process: a server killed while holding it would leave the line shut to
+// its successor for as long as the far end keeps the terminal (a pty's
+// master, a driver's state).  The port's lock file, which names the
+// holder's process, keeps two servers apart and dies with its holder.
+void ControllerVex::releaseExclusiveMode()
+{
+#ifdef TIOCNXCL
+    if (m_pPort->handle() >= 0 && ::ioctl(m_pPort->handle(), TIOCNXCL) != 0)
+        qWarning("Controller %d: serial port %s keeps its exclusive mode", m_nId, qPrintable(m_strPortName));
+#endif
 }
 
 bool ControllerVex::sendPoll()
@@ -110,7 +141,7 @@ void ControllerVex::processReceived()
         return;
     const QList<QByteArray> frames = m_scanner.takeFrames();
     if (m_scanner.sawFrameStart())
-        m_dtLastComm = QDateTime::currentDateTime();
+        noteHeard();
     for (const QByteArray &frame : frames)
         parseFrame(frame);
 }
@@ -143,7 +174,7 @@ void ControllerVex::parseFrame(const QByteArray &frame)
 {
     if (frame.size() < 5)
         return;
-    m_dtLastComm = QDateTime::currentDateTime();
+    noteHeard();
     const VexDecodeResult result = CVexMessageDecoder::decode(frame, eventCatalog, m_nType);
     if (result.answer == VexDecodeResult::TimeAnswer)
         sendAnswer(1);

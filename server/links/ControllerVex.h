@@ -31,6 +31,9 @@ public:
     bool setRemoteLight(int mode);
     void parseFrame(const QByteArray &frame);
 
+    // Tries that failed since the port was last open.
+    int failedOpens() const { return m_nFailedOpens; }
+
     // The clock of the time answers; tests fix it.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
@@ -47,8 +50,12 @@ private:
     static QString openFailureText(QSerialPort::SerialPortError error);
 
     void setDtr(bool level);
+    void noteFailedOpen();
+    void releaseExclusiveMode();
 
     CFrameScanner m_scanner;
     bool m_bConnected = false;
+    int m_nFailedOpens = 0;
+    QString m_strLastFailure;
     std::function<QDateTime()> m_clock;
 };

@@ -4,6 +4,7 @@
 #include "CMessageSink.h"
 #include "CServerContext.h"
 #include "CServerSettings.h"
+#include "ControllerCommValue.h"
 #include "ui_QDialogSetControl.h"
 
 #include <QComboBox>
@@ -226,7 +227,7 @@ bool QDialogControllerSetting::saveSerialController()
 
 bool QDialogControllerSetting::saveNetworkController()
 {
-    const QString address = QStringLiteral("0/") + leIP->text() + QLatin1Char(':') + lePort->text();
+    const QString address = ControllerCommValue::network(leIP->text(), lePort->text());
     bool ok = false;
     const int port = lePort->text().toInt(&ok);
     if (!ok || port < 1 || port > 65535)

@@ -377,11 +377,26 @@ void QWidgetMain::closeEvent(QCloseEvent *event)
 {
     if (verifyOperatorPassword(tr("退出权限验证")) != 1)
         event->ignore();
+    noteOpenControllers();
+}
+
+void QWidgetMain::noteOpenControllers()
+{
     if (!m_panelManager)
         return;
     const CControllerTable table;
     for (const ControllerLinkInfo *info : qAsConst(m_panelManager->m_hashLinkInfo))
         table.setOpenBefore(info->m_nControllerId, m_panelManager->isControllerOpen(uchar(info->m_nControllerId)));
+}
+
+// The rest of the ending (links closed, the log written out, the accounts
+// saved, the stop line) follows when the event loop has ended and the
+// window goes, as after a close.
+void QWidgetMain::endOnSignal(int signalNumber)
+{
+    qCDebug(lcOperation, "Signal %d: the server ends", signalNumber);
+    noteOpenControllers();
+    QCoreApplication::exit(0);
 }
 
 // ---- client accounts ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CPanelManager.h"
 #include "OrvxLinkSettings.h"
 
 #include <QColor>
@@ -19,7 +20,6 @@ class CClient;
 class CClientListener;
 class CEventCatalog;
 class CEventProcess;
-class CPanelManager;
 class QDialog;
 class QPushButton;
 class QStandardItemModel;
@@ -90,6 +90,9 @@ public:
     QString folder() const { return m_folder; }
 
 public slots:
+    // Ends the server as closing the window does, without the operator's
+    // password: the system asked (SIGTERM, SIGINT).
+    void endOnSignal(int signalNumber);
     void slotHandleMsg(const QString &) {}
     void slotRefreshUserView();
     void slotShowViewInTable(const QString &text);
@@ -138,6 +141,10 @@ private:
     void removeControllerRecord(int id);
     bool startControllerOf(const ControllerLinkInfo &record);
     void setStateCell(int row, const QString &text);
+    void noteOpenControllers();
+    static QString stateText(CPanelManager::LinkState state);
+    static QColor stateColour(CPanelManager::LinkState state);
+    void refreshWhenLinksChanged();
     void addAccount(const QString &name, const QString &password, const QString &type);
     bool warn(const QString &title, const QString &text, int icon);
 
@@ -156,6 +163,8 @@ private:
     // Listed rows whose ID lies outside 1-255: no 8-bit key of the manager
     // can hold them.
     QList<ControllerLinkInfo *> m_unkeyedControllers;
+    // The link states the controller rows show, by controller ID.
+    QHash<uchar, int> m_shownLinkStates;
     CClientListener *m_clientServer = nullptr;
     QTimer *m_supervisionTimer = nullptr;
     QTimer *m_passwordGraceTimer = nullptr;

@@ -122,23 +122,64 @@ void QWidgetMain::refreshControlList()
     tbControlList->setRowCount(records.size());
     int row = 0;
     for (const ControllerLinkInfo *info : qAsConst(records)) {
-        const bool open = isLinkableId(info->m_nControllerId)
-                          && m_panelManager->isControllerOpen(uchar(info->m_nControllerId));
-        QString state = open ? tr("启动") : tr("停止");
+        const CPanelManager::LinkState link = isLinkableId(info->m_nControllerId)
+                                                  ? m_panelManager->linkState(uchar(info->m_nControllerId))
+                                                  : CPanelManager::LinkState::Stopped;
+        QString state = stateText(link);
+        QString problem = info->m_strProblem;
+        if (link == CPanelManager::LinkState::Retrying)
+            problem = m_panelManager->startFailureReason(uchar(info->m_nControllerId));
         if (!info->m_strProblem.isEmpty())
             state += QStringLiteral(" (") + info->m_strProblem + QLatin1Char(')');
         const QStringList cells = {QString::number(info->m_nControllerId), info->m_strName, linkText(*info), state};
         for (int column = 0; column < cells.size(); ++column) {
             auto *item = new QTableWidgetItem(cells.at(column));
-            item->setToolTip(info->m_strProblem);
+            item->setToolTip(problem);
             tbControlList->setItem(row, column, item);
         }
-        setRowBackground(tbControlList, open ? ServerWindowColours::green : ServerWindowColours::white, row, -1);
+        setRowBackground(tbControlList, stateColour(link), row, -1);
         ++row;
     }
     tbControlList->resizeColumnToContents(1);
     tbControlList->resizeColumnToContents(2);
     tbControlList->setSortingEnabled(sorting);
+    m_shownLinkStates.clear();
+    for (auto it = m_panelManager->m_hashLinks.cbegin(); it != m_panelManager->m_hashLinks.cend(); ++it)
+        m_shownLinkStates.insert(it.key(), int(m_panelManager->linkState(it.key())));
+}
+
+// A started link reads 启动 once its controller was heard; until then, or
+// when it fell silent, the row says so, and a serial port that would not
+// open reads as tried again, not as stopped.
+QString QWidgetMain::stateText(CPanelManager::LinkState state)
+{
+    switch (state) {
+    case CPanelManager::LinkState::Stopped:
+        return tr("停止");
+    case CPanelManager::LinkState::Normal:
+        return tr("启动");
+    case CPanelManager::LinkState::Unheard:
+        return tr("启动") + QStringLiteral(" (") + tr("通讯状态未知") + QLatin1Char(')');
+    case CPanelManager::LinkState::Silent:
+        return tr("启动") + QStringLiteral(" (") + tr("通讯超时") + QLatin1Char(')');
+    case CPanelManager::LinkState::Retrying:
+        return tr("重试中");
+    }
+    return QString();
+}
+
+QColor QWidgetMain::stateColour(CPanelManager::LinkState state)
+{
+    const QColor fault = CServerContext::instance().mode == 2 ? ServerWindowColours::yellow : ServerWindowColours::red;
+    switch (state) {
+    case CPanelManager::LinkState::Normal:
+        return ServerWindowColours::green;
+    case CPanelManager::LinkState::Silent:
+    case CPanelManager::LinkState::Retrying:
+        return fault;
+    default:
+        return ServerWindowColours::white;
+    }
 }
 
 ControllerLinkInfo *QWidgetMain::currentControllerRecord() const
@@ -157,8 +198,10 @@ void QWidgetMain::setStateCell(int row, const QString &text)
 
 void QWidgetMain::on_tbControlList_itemSelectionChanged()
 {
-    const QTableWidgetItem *state = tbControlList->item(tbControlList->currentRow(), 3);
-    btnStartControl->setText(state && state->text() == tr("启动") ? tr("停止") : tr("启动"));
+    const ControllerLinkInfo *record = currentControllerRecord();
+    const bool open = record && isLinkableId(record->m_nControllerId)
+                      && m_panelManager->isControllerOpen(uchar(record->m_nControllerId));
+    btnStartControl->setText(open ? tr("停止") : tr("启动"));
 }
 
 bool QWidgetMain::startControllerOf(const ControllerLinkInfo &record)
@@ -296,29 +339,39 @@ void QWidgetMain::on_btnTestControl_clicked()
 void QWidgetMain::slotTimControlState()
 {
     m_panelManager->checkCommunication();
+    refreshWhenLinksChanged();
 }
 
 void QWidgetMain::setControlListItemState(const QVariant &data)
 {
     const CEvent event = CEvent::fromVariant(data);
-    const quint8 mode = CServerContext::instance().mode;
-    bool normal = false;
-    if (mode == 0) {
-        if (event.eventCode == 100)
-            normal = true;
-        else if (event.eventCode != 101 && event.eventCode != 102)
-            return;
-    } else {
-        if (event.eventCode != 17 || (event.eventProperty != 0 && event.eventProperty != 1))
-            return;
-        normal = event.eventProperty == 0;
+    // The links' own verdicts: the rows show the state the manager holds.
+    if (event.eventCode == 17) {
+        refreshControlList();
+        return;
     }
-    const QColor fault = mode == 2 ? ServerWindowColours::yellow : ServerWindowColours::red;
+    // Controllers of mode 0 report their link in events of their own.
+    if (CServerContext::instance().mode != 0 || event.eventCode < 100 || event.eventCode > 102)
+        return;
     for (int row = 0; row < tbControlList->rowCount(); ++row) {
         const QTableWidgetItem *item = tbControlList->item(row, 0);
         if (item && item->text().toInt() == event.panelId) {
-            setRowBackground(tbControlList, normal ? ServerWindowColours::green : fault, row, -1);
+            setRowBackground(tbControlList, event.eventCode == 100 ? ServerWindowColours::green : ServerWindowColours::red,
+                             row, -1);
             return;
         }
     }
+}
+
+// A serial port tried again opens without a word to the clients: the rows
+// follow the manager at each supervision pass when a state changed.
+void QWidgetMain::refreshWhenLinksChanged()
+{
+    QHash<uchar, int> states;
+    for (auto it = m_panelManager->m_hashLinks.cbegin(); it != m_panelManager->m_hashLinks.cend(); ++it)
+        states.insert(it.key(), int(m_panelManager->linkState(it.key())));
+    if (states == m_shownLinkStates)
+        return;
+    m_shownLinkStates = states;
+    refreshControlList();
 }

@@ -1,12 +1,20 @@
+#include "CControllerTable.h"
+#include "CEvent.h"
+#include "CFakeUdpController.h"
+#include "CLinkCatalog.h"
+#include "CLoopbackUdpPeer.h"
 #include "CRecordingMessageSink.h"
 #include "CServerContext.h"
 #include "CTempAppFolder.h"
+#include "CUdpControllerPort.h"
+#include "ControllerOrvx.h"
 #include "QDialogControllerSetting.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QtTest>
@@ -99,6 +107,53 @@ private slots:
         QCOMPARE(dialog.m_commValue, rows.value(2).toString());
         QSettings config(m_folder->filePath("config.ini"), QSettings::IniFormat);
         QVERIFY(config.contains("System/NetName"));
+    }
+
+    // In mode 2 the dialog shows no port: the row names the server's own
+    // port, while the controller sends from a port of its own.  The link
+    // made from the row must hear it all the same.
+    void networkRowHearsItsController()
+    {
+        CServerContext::instance().mode = 2;
+        CLinkCatalog catalog;
+        CLoopbackUdpPeer beacons;
+        QVERIFY(beacons.bind());
+        CFakeUdpController controller;
+        QVERIFY(controller.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+        OrvxLinkSettings settings;
+        settings.localPort = 0;
+        settings.controllerPort = controller.port();
+        settings.beaconTarget = QHostAddress::LocalHost;
+        settings.beaconPort = beacons.port();
+        CUdpControllerPort port(settings);
+        QVERIFY(port.isBound());
+        controller.setServerPort(port.localPort());
+
+        CRecordingMessageSink boxes;
+        QDialogControllerSetting dialog;
+        dialog.m_appFolder = m_folder->path();
+        dialog.m_table = m_list;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(!dialog.findChild<QLineEdit *>("lePort")->isVisible());
+        choose(dialog, "m_combControlID", "2");
+        auto *address = dialog.findChild<QLineEdit *>("leIP");
+        address->selectAll();
+        QTest::keyClicks(address, "127.0.0.2");
+        QTest::mouseClick(dialog.findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(boxes.messages().isEmpty());
+
+        const QList<ControllerLinkInfo *> rows = CControllerTable().loadLinks();
+        QCOMPARE(rows.size(), 1);
+        QScopedPointer<ControllerLinkInfo> row(rows.first());
+        QVERIFY2(row->m_strProblem.isEmpty(), qPrintable(row->m_strProblem));
+        ControllerOrvx link(row->m_strCommValue, row->m_nControllerId, row->m_nType, &port);
+        QSignalSpy heard(&link, &Controller::sendEvent);
+        controller.sendDatagram(CFakeUdpController::message(1, 2, 0x21));
+        QVERIFY2(heard.wait(5000), qPrintable(row->m_strCommValue));
+        QCOMPARE(int(CEvent::fromVariant(heard.first().first()).panelId), 2);
+        QCOMPARE(port.droppedDatagrams(), qint64(0));
     }
 
     // Changing a controller skips its own row, so it keeps its ID and port.

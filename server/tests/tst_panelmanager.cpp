@@ -34,12 +34,22 @@ private slots:
     void stoppedSerialLinkStaysClosedUnderSupervision();
     void failedStartLeavesTheLinkInFault();
     void portThatWouldNotOpenIsTriedUntilItOpens();
+    void linkIsNormalOnlyOnceHeard();
     void eventsOfBothLinksReachTheManager();
     void rawCommandsFanOut();
 
 private:
     static ControllerLinkInfo *info(int id, int type, const QString &commValue = QString(), int comNo = 0);
     CEvent eventAt(int index) const { return CEvent::fromVariant(m_events->at(index).at(0)); }
+    // The name of the latest link event (code 17).
+    QString lastLinkEvent() const
+    {
+        for (int i = m_events->count() - 1; i >= 0; --i) {
+            if (eventAt(i).eventCode == 17)
+                return eventAt(i).eventName;
+        }
+        return QString();
+    }
     QScopedPointer<CLinkCatalog> m_catalog;
     QScopedPointer<CFakeUdpController> m_udp;
     QScopedPointer<CPanelManager> m_manager;
@@ -124,7 +134,8 @@ void TestPanelManager::startAndStopEvents()
     m_manager->stopController(9);
     QCOMPARE(m_events->count(), 4);
     // Controller 3 has no link: its start fails and leaves it in fault.
-    const QList<QPair<int, int>> expected{{1, 1}, {1, 0}, {3, 1}, {9, 1}};
+    // A started link is not normal before its controller is heard.
+    const QList<QPair<int, int>> expected{{1, 1}, {1, 1}, {3, 1}, {9, 1}};
     for (int i = 0; i < expected.size(); ++i) {
         const CEvent event = eventAt(i);
         QCOMPARE(int(event.panelId), expected.at(i).first);
@@ -190,6 +201,7 @@ void TestPanelManager::supervisionReportsEachTransitionOnce()
         m_manager->checkCommunicationAt(now);
     };
     // Heard 10 s ago: normal, once.
+    link->noteHeard();
     link->setLastCommTime(now.addSecs(-5));
     pass(5);
     pass(5);
@@ -245,6 +257,7 @@ void TestPanelManager::supervisionSkipsAStalledGap()
     m_manager->createLink(info(1, 240, m_udp->commValue()));
     Controller *link = m_manager->link(1);
     const QDateTime now = QDateTime::currentDateTime().addSecs(1000);
+    link->noteHeard();
     link->setLastCommTime(now.addSecs(-500));
     m_manager->m_dtLastCheck = now.addSecs(-35);
     m_manager->checkCommunicationAt(now);
@@ -266,6 +279,7 @@ void TestPanelManager::stoppedSerialLinkStaysClosedUnderSupervision()
     Controller *link = m_manager->link(2);
     QDateTime now = QDateTime::currentDateTime().addSecs(100);
     m_manager->m_dtLastCheck = now.addSecs(-5);
+    link->noteHeard();
     link->setLastCommTime(now.addSecs(-5));
     m_manager->checkCommunicationAt(now);
     QCOMPARE(link->commState(), 1);
@@ -333,21 +347,25 @@ void TestPanelManager::portThatWouldNotOpenIsTriedUntilItOpens()
     CPanelManager::setDefaultReopenMs(defaultReopenMs);
     m_manager->createLink(info(2, 250));
     m_manager->link(2)->m_strPortName = port;
+    // Several tries go by, and still one fault; the log names the failure
+    // once and the link counts the tries.
+    static int failureLines = 0;
+    failureLines = 0;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
+                                                                const QString &message) {
+        failureLines += message.contains(QLatin1String("cannot be opened")) ? 1 : 0;
+    });
     m_manager->openAllLinks();
     QVERIFY(!m_manager->isControllerOpen(2));
     QCOMPARE(m_events->count(), 1);
     QCOMPARE(eventAt(0).eventProperty, 1);
-    // Several tries go by, and still one fault.
-    static int failedOpens = 0;
-    failedOpens = 0;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
-                                                                const QString &message) {
-        failedOpens += message.contains(QLatin1String("cannot be opened")) ? 1 : 0;
-    });
-    const bool retried = QTest::qWaitFor([] { return failedOpens >= 3; }, 5000);
+    const auto *link = static_cast<const ControllerVex *>(m_manager->link(2));
+    const bool retried = QTest::qWaitFor([link] { return link->failedOpens() >= 4; }, 5000);
     qInstallMessageHandler(previous);
     QVERIFY(retried);
+    QCOMPARE(failureLines, 1);
     QCOMPARE(m_events->count(), 1);
+    QCOMPARE(m_manager->linkState(2), CPanelManager::LinkState::Retrying);
 
     QVERIFY(QFile::link(serial.portPath(), port));
     QTRY_VERIFY(m_manager->isControllerOpen(2));
@@ -360,6 +378,53 @@ void TestPanelManager::portThatWouldNotOpenIsTriedUntilItOpens()
     QCOMPARE(eventAt(1).eventProperty, 0);
 }
 
+// A link is not normal for having opened: the clients are told its state is
+// not known, no pass within the silence limit (nor a stalled gap, nor the
+// operator's refresh) makes it normal, the limit passed makes it timed out,
+// and only its controller's words make it normal.  What was heard before a
+// start says nothing of the link after it.
+void TestPanelManager::linkIsNormalOnlyOnceHeard()
+{
+    m_manager->createLink(info(1, 240, m_udp->commValue()));
+    m_manager->openAllLinks();
+    QCOMPARE(m_events->count(), 1);
+    QCOMPARE(eventAt(0).eventProperty, 1);
+    QCOMPARE(eventAt(0).eventName, QStringLiteral("通讯状态未知"));
+    QCOMPARE(m_manager->linkState(1), CPanelManager::LinkState::Unheard);
+    m_manager->refreshLinks(1);
+    QDateTime now = QDateTime::currentDateTime();
+    m_manager->m_dtLastCheck = now;
+    now = now.addSecs(40);
+    m_manager->checkCommunicationAt(now);
+    for (int pass = 0; pass < 13; ++pass) {
+        now = now.addSecs(5);
+        m_manager->checkCommunicationAt(now);
+    }
+    QCOMPARE(m_events->count(), 1);
+    now = now.addSecs(15);
+    m_manager->checkCommunicationAt(now);
+    QCOMPARE(m_events->count(), 2);
+    QCOMPARE(eventAt(1).eventName, QStringLiteral("通讯超时"));
+    QCOMPARE(m_manager->linkState(1), CPanelManager::LinkState::Silent);
+
+    m_udp->setServerPort(m_manager->udpPort()->localPort());
+    m_udp->sendDatagram(CFakeUdpController::message(1, 1, 1));
+    QTRY_VERIFY(m_manager->link(1)->heardSinceStart());
+    now = QDateTime::currentDateTime();
+    m_manager->m_dtLastCheck = now;
+    m_manager->checkCommunicationAt(now.addSecs(5));
+    QCOMPARE(lastLinkEvent(), QStringLiteral("通讯正常"));
+    QCOMPARE(m_manager->linkState(1), CPanelManager::LinkState::Normal);
+
+    m_manager->stopController(1);
+    QVERIFY(m_manager->startController(1));
+    QCOMPARE(lastLinkEvent(), QStringLiteral("通讯状态未知"));
+    QCOMPARE(m_manager->linkState(1), CPanelManager::LinkState::Unheard);
+    m_manager->m_dtLastCheck = now;
+    m_manager->checkCommunicationAt(now.addSecs(10));
+    QCOMPARE(lastLinkEvent(), QStringLiteral("通讯状态未知"));
+}
+
 void TestPanelManager::eventsOfBothLinksReachTheManager()
 {
     CFakeSerialController serial;
@@ -368,6 +433,9 @@ void TestPanelManager::eventsOfBothLinksReachTheManager()
     m_manager->createLink(info(2, 250, serial.portPath()));
     m_manager->openAllLinks();
     QVERIFY(m_manager->isControllerOpen(2));
+    // Both opened, neither heard yet.
+    QCOMPARE(m_events->count(), 2);
+    m_events->clear();
     m_manager->link(2)->m_timerPoll.setInterval(10);
     m_udp->setServerPort(m_manager->udpPort()->localPort());
     m_udp->sendDatagram(CFakeUdpController::message(5, 1, 1, QByteArray::fromHex("0001000205180305070809")));

@@ -5,6 +5,7 @@
 #include "CFakeUdpController.h"
 #include "CUdpControllerPort.h"
 #include "CWindowUnderTest.h"
+#include "Controller.h"
 #include "CEvent.h"
 #include "CEventProcess.h"
 #include "CPanelManager.h"
@@ -321,18 +322,21 @@ private slots:
         test.click("btnAddControl");
         list->selectRow(0);
         test.click("btnStartControl");
-        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("启动"));
+        // Started, but its controller not heard yet: not normal.
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("启动 (通讯状态未知)"));
+        QCOMPARE(list->item(0, 0)->background().color(), QColor(255, 255, 255));
         QVERIFY(window.panelManager()->isControllerOpen(uchar(list->item(0, 0)->text().toInt())));
 
         // The event table names the link's states as the clients are told
         // them, not both by the catalogue's one name.
         list->selectRow(0);
+        QCOMPARE(test.widget<QPushButton>("btnStartControl")->text(), QStringLiteral("停止"));
         test.click("btnStartControl");
         QTableWidget *received = test.table("tvLogReceiveList");
         QStringList linkRows;
         for (int row = received->rowCount() - 1; row >= 0; --row)
             linkRows.append(received->item(row, 4)->text() + "/" + received->item(row, 6)->text());
-        QCOMPARE(linkRows, (QStringList{"通讯正常/0", "通讯故障/1"}));
+        QCOMPARE(linkRows, (QStringList{"通讯状态未知/1", "通讯故障/1"}));
     }
 
     // An open controller must be stopped before it is changed or deleted.
@@ -367,7 +371,9 @@ private slots:
         QVERIFY(!QSqlQuery("Select * From ServerControllerInfo").next());
     }
 
-    void failedStartWarnsAndShowsStopped()
+    // A started serial controller whose port will not open is tried again:
+    // its row says so, in the fault colour, not 停止 on white.
+    void failedStartWarnsAndShowsTheRetries()
     {
         CWindowUnderTest test("[System]\nmode=1\n");
         test.start();
@@ -382,8 +388,11 @@ private slots:
         QCOMPARE(test.boxes.messages().size(), 1);
         QVERIFY(test.boxes.texts().first().startsWith("打开失败!\n"));
         QVERIFY(test.boxes.texts().first().contains("/dev/zyn-no-such-port"));
-        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("停止"));
-        QCOMPARE(list->item(0, 0)->background().color(), QColor(255, 255, 255));
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("重试中"));
+        QVERIFY(list->item(0, 3)->toolTip().contains("/dev/zyn-no-such-port"));
+        QCOMPARE(list->item(0, 0)->background().color(), QColor(255, 0, 0));
+        list->selectRow(0);
+        QCOMPARE(test.widget<QPushButton>("btnStartControl")->text(), QStringLiteral("启动"));
     }
 
     void logTabIsGuardedInModeTwo_data()
@@ -545,6 +554,15 @@ private slots:
         QCOMPARE(test.table("tvLogReceiveList")->toolTip(), QStringLiteral("总行数:0"));
     }
 
+    // The controller of the system log's first row of that event code, once
+    // the log is written out; empty while there is none.
+    static QString loggedController(QWidgetMain &window, int code)
+    {
+        window.eventProcess()->flushLog();
+        QSqlQuery rows(QStringLiteral("Select controller From syslog where Action = '%1'").arg(code));
+        return rows.next() ? rows.value(0).toString() : QString();
+    }
+
     // The whole road: a controller configured in the database reports an
     // event over its serial link; a client logged in with an account of the
     // file receives it, and the system log gets its row.
@@ -560,9 +578,9 @@ private slots:
         QVERIFY(test.storeController(3, "serial", 250, controller.portPath()));
         QWidgetMain &window = test.start();
         QTRY_VERIFY(window.panelManager()->isControllerOpen(3));
-        window.refreshControlList();
-        QCOMPARE(test.table("tbControlList")->item(0, 3)->text(), QStringLiteral("启动"));
-        QCOMPARE(test.table("tbControlList")->item(0, 1)->background().color(), QColor(0, 255, 0));
+        // Open, its controller not heard yet.
+        QCOMPARE(test.table("tbControlList")->item(0, 3)->text(), QStringLiteral("启动 (通讯状态未知)"));
+        QCOMPARE(test.table("tbControlList")->item(0, 1)->background().color(), QColor(255, 255, 255));
 
         CFakeMonitorClient client;
         QVERIFY(client.connectTo(window.clientServer()->serverPort()));
@@ -584,11 +602,8 @@ private slots:
             const QString line = traffic->index(row, 0).data().toString();
             QVERIFY2(!line.contains(QRegularExpression("EventType:(恢复)?( |$)")), qPrintable(line));
         }
-        window.eventProcess()->flushLog();
-        QSqlQuery rows("Select Action, controller From syslog");
-        QVERIFY(rows.next());
-        QCOMPARE(rows.value(0).toString(), QStringLiteral("5"));
-        QCOMPARE(rows.value(1).toString(), QStringLiteral("3"));
+        // The link's own state (17) is told and logged before it.
+        QTRY_COMPARE(loggedController(window, 5), QStringLiteral("3"));
         CClient::setDefaultTiming(CClientTiming());
     }
 
@@ -640,11 +655,47 @@ private slots:
         QCOMPARE(client.commands().first(), QStringLiteral("LogOK"));
         controller.sendDatagram(CFakeUdpController::message(2, 1, 1, QByteArray::fromHex("0001000205180305070809")));
         QTRY_VERIFY(client.commands().contains("NewEvent"));
-        window.eventProcess()->flushLog();
-        QSqlQuery rows("Select Action, controller From syslog");
-        QVERIFY(rows.next());
-        QCOMPARE(rows.value(0).toString(), QStringLiteral("2"));
+        QTRY_COMPARE(loggedController(window, 2), QStringLiteral("1"));
         CClient::setDefaultTiming(CClientTiming());
+    }
+
+    // The row of a network controller tells its link as the manager judges
+    // it: started and never heard, heard, then silent past the limit.
+    void networkControllerRowFollowsItsLink()
+    {
+        CFakeUdpController controller;
+        QVERIFY(controller.bind());
+        OrvxLinkSettings orvx;
+        orvx.localPort = 0;
+        orvx.controllerPort = controller.port();
+        orvx.beaconTarget = QHostAddress::LocalHost;
+        orvx.beaconPort = controller.port();
+        orvx.ackDelayMs = 0;
+        CWindowUnderTest test("[System]\nmode=2\n");
+        test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("PassWord|qzw\n"));
+        QVERIFY(test.storeController(1, "net", 240, controller.commValue()));
+        QWidgetMain &window = test.start(0, orvx);
+        QTableWidget *list = test.table("tbControlList");
+        QTRY_COMPARE(list->rowCount(), 1);
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("启动 (通讯状态未知)"));
+        CPanelManager *manager = window.panelManager();
+        QDateTime now = QDateTime::currentDateTime();
+        manager->m_dtLastCheck = now;
+        manager->checkCommunicationAt(now.addSecs(5));
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("启动 (通讯状态未知)"));
+
+        controller.setServerPort(manager->udpPort()->localPort());
+        controller.sendDatagram(CFakeUdpController::message(1, 1, 1));
+        QTRY_VERIFY(manager->link(1)->heardSinceStart());
+        now = QDateTime::currentDateTime();
+        manager->m_dtLastCheck = now;
+        manager->checkCommunicationAt(now.addSecs(5));
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("启动"));
+        QCOMPARE(list->item(0, 0)->background().color(), QColor(0, 255, 0));
+        manager->m_dtLastCheck = now.addSecs(80);
+        manager->checkCommunicationAt(now.addSecs(85));
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("启动 (通讯超时)"));
+        QCOMPARE(list->item(0, 0)->background().color(), QColor(255, 255, 0));
     }
 
     void controllerEventsColourTheRow_data()
@@ -653,9 +704,8 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("property");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("mode 1 fault") << 1 << 17 << 1 << QColor(255, 0, 0);
-        QTest::newRow("mode 2 fault") << 2 << 17 << 1 << QColor(255, 255, 0);
-        QTest::newRow("mode 1 normal") << 1 << 17 << 0 << QColor(0, 255, 0);
+        // A link event of a controller without a link leaves its row stopped.
+        QTest::newRow("mode 1, 17 of no link") << 1 << 17 << 1 << QColor(255, 255, 255);
         QTest::newRow("mode 0 ignores 17") << 0 << 17 << 1 << QColor(255, 255, 255);
         QTest::newRow("mode 0 fault 101") << 0 << 101 << 0 << QColor(255, 0, 0);
     }

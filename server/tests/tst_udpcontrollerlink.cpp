@@ -34,9 +34,8 @@ private slots:
     void badInputGivesNothing();
     void splitAndJoinedMessages();
     void unknownSenderIsDropped();
-    void anotherPortOfTheControllersAddressIsDropped_data();
-    void anotherPortOfTheControllersAddressIsDropped();
-    void junkFloodFromTheControllersAddressLeavesTheLinkAlone();
+    void anyPortOfTheControllersAddressIsHeard();
+    void junkFloodFromTheControllersAddressLeavesTheAlarmWhole();
     void eachControllerGetsItsOwnDatagrams();
     void inactiveLinkDecodesNothing();
     void commands_data();
@@ -281,56 +280,31 @@ void TestUdpControllerLink::unknownSenderIsDropped()
     QCOMPARE(m_link->lastCommTime(), before);
 }
 
-void TestUdpControllerLink::anotherPortOfTheControllersAddressIsDropped_data()
+// A controller's row names the server's port, not the one the controller
+// sends from: its address alone names it, whatever port its datagrams leave.
+void TestUdpControllerLink::anyPortOfTheControllersAddressIsHeard()
 {
-    QTest::addColumn<QByteArray>("datagram");
-    QTest::newRow("a whole fire alarm") << CFakeUdpController::message(5, 2, 1, deviceRest());
-    // The first half alone would wait in the link's scanner for the rest.
-    const QByteArray alarm = CFakeUdpController::message(5, 2, 1, deviceRest());
-    QTest::newRow("the start of one") << alarm.left(alarm.size() / 2);
-}
-
-// The controller's row names its port: the same address from another port
-// is someone else on the controller's machine, not the controller.
-void TestUdpControllerLink::anotherPortOfTheControllersAddressIsDropped()
-{
-    QFETCH(QByteArray, datagram);
-    CFakeUdpController impostor;
-    QVERIFY(impostor.bind(m_controller->address()));
-    QVERIFY(impostor.port() != m_controller->port());
-    impostor.setServerPort(m_port->localPort());
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("datagrams from 127.0.0.1:%1 dropped: not the port")
-                                                              .arg(impostor.port())));
-    const QDateTime before = m_link->lastCommTime();
-    impostor.sendDatagram(datagram);
-    QTRY_COMPARE(m_port->droppedDatagrams(), qint64(1));
-    QVERIFY(impostor.staysSilent(50));
-    QVERIFY(m_controller->staysSilent(10));
-    QCOMPARE(m_events->count(), 0);
-    QCOMPARE(m_link->lastCommTime(), before);
-    // The controller's own message after it is whole and alone.
-    const QByteArray alarm = CFakeUdpController::message(5, 3, 2, deviceRest());
-    m_controller->sendDatagram(alarm.mid(alarm.size() / 2));
-    m_controller->sendDatagram(alarm);
-    QVERIFY(m_controller->waitForDatagrams(1));
-    QCOMPARE(m_controller->datagrams().first(), ControllerFrames::orvxAck(2, 2));
+    CFakeUdpController otherPort;
+    QVERIFY(otherPort.bind(m_controller->address()));
+    QVERIFY(otherPort.port() != m_controller->port());
+    otherPort.setServerPort(m_port->localPort());
+    otherPort.sendDatagram(CFakeUdpController::message(5, 2, 1, deviceRest()));
     QTRY_COMPARE(m_events->count(), 1);
-    QCOMPARE(int(eventAt(*m_events, 0).panelId), 3);
+    QCOMPARE(int(eventAt(*m_events, 0).panelId), 2);
+    QCOMPARE(m_port->droppedDatagrams(), qint64(0));
 }
 
-// Thousands of junk datagrams from the controller's address on another port
-// are dropped at the port: none reaches the link, and the controller's fire
-// alarm sent amid them is taken and acknowledged.
-void TestUdpControllerLink::junkFloodFromTheControllersAddressLeavesTheLinkAlone()
+// Thousands of junk datagrams from the controller's address cost the link
+// its scanner's work only: the controller's fire alarm sent amid them is
+// taken and acknowledged.
+void TestUdpControllerLink::junkFloodFromTheControllersAddressLeavesTheAlarmWhole()
 {
     QUdpSocket flood;
     QVERIFY(flood.bind(m_controller->address(), 0));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not the port its controller row names")));
     const QByteArray junk = QByteArray::fromHex("7e01") + QByteArray(60, '\x7e');
     const int floodSize = 3000;
-    int sent = 0;
     for (int i = 0; i < floodSize; ++i) {
-        sent += flood.writeDatagram(junk, QHostAddress::LocalHost, m_port->localPort()) == junk.size() ? 1 : 0;
+        flood.writeDatagram(junk, QHostAddress::LocalHost, m_port->localPort());
         if (i == floodSize / 2)
             m_controller->sendDatagram(CFakeUdpController::message(5, 4, 9, deviceRest()));
         // Leave the server's room to the datagrams already sent.
@@ -341,8 +315,6 @@ void TestUdpControllerLink::junkFloodFromTheControllersAddressLeavesTheLinkAlone
     QCOMPARE(m_controller->datagrams().first(), ControllerFrames::orvxAck(2, 9));
     QTRY_COMPARE(m_events->count(), 1);
     QCOMPARE(int(eventAt(*m_events, 0).panelId), 4);
-    QTRY_VERIFY(m_port->droppedDatagrams() > 0);
-    QVERIFY(m_port->droppedDatagrams() <= sent);
 }
 
 void TestUdpControllerLink::eachControllerGetsItsOwnDatagrams()

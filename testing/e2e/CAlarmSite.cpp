@@ -1,6 +1,7 @@
 #include "CAlarmSite.h"
 
 #include "CPortProbe.h"
+#include "ControllerCommValue.h"
 #include "SystemPorts.h"
 
 #include <QDebug>
@@ -110,14 +111,14 @@ bool CAlarmSite::addSerialController(int id, const QString &portPath)
     return addController(id, QStringLiteral("serial"), 250, portPath);
 }
 
-bool CAlarmSite::prepareWithNetworkController(const QString &commValue)
+bool CAlarmSite::prepareWithNetworkController(const QString &address)
 {
-    return prepare() && setServerMode(2) && addNetworkController(NetworkControllerId, commValue);
+    return prepare() && setServerMode(2) && addNetworkController(NetworkControllerId, address);
 }
 
-bool CAlarmSite::addNetworkController(int id, const QString &commValue)
+bool CAlarmSite::addNetworkController(int id, const QString &address)
 {
-    return addController(id, QStringLiteral("network"), 240, commValue);
+    return addController(id, QStringLiteral("network"), 240, ControllerCommValue::network(address));
 }
 
 bool CAlarmSite::addController(int id, const QString &name, int type, const QString &commValue)
@@ -178,8 +179,8 @@ bool CAlarmSite::startClient()
 
 void CAlarmSite::killServer()
 {
-    // CProgramRun ends a program with SIGTERM, which the server does not
-    // handle: it dies on the spot, like on a power cut, and flushes nothing.
+    // CProgramRun ends a program with SIGTERM, as a service manager stops
+    // it: the server ends as when its window is closed.
     m_serverOutput += m_server->output();
     m_server->stop();
 }

@@ -34,9 +34,12 @@ public:
     // The server's site mode in the shared config.ini (0 when not set).
     bool setServerMode(int mode);
     bool addSerialController(int id, const QString &portPath);
-    bool addNetworkController(int id, const QString &commValue);
+    // The row the server's controller dialog writes in mode 2 for the
+    // controller of that address (for a test that needs the row before the
+    // server starts; a drill adds it in the server's window).
+    bool addNetworkController(int id, const QString &address);
     // A network site (mode 2) with the UDP controller of that address.
-    bool prepareWithNetworkController(const QString &commValue);
+    bool prepareWithNetworkController(const QString &address);
     // How long the next started server lets a controller stay silent.
     void setSilenceLimitSecs(int seconds) { m_silenceLimitSecs = seconds; }
     // A variable of the environment every server started next runs with.
@@ -51,7 +54,7 @@ public:
 
     bool startServer();
     bool startClient();
-    // Ends the server as an operating system would on a crash or power cut.
+    // Ends the server as a service manager stops it (SIGTERM).
     void killServer();
     // Ends the server with SIGKILL.
     void killServerHard();

@@ -125,7 +125,10 @@ private slots:
         expected.append(QStringLiteral("913@%1").arg(CAlarmSite::SerialControllerId));
         QVERIFY2(site.server()->waitUntil([&] { return site.syslogRows().size() >= SendsPerLogWrite; }, Patience),
                  qPrintable(actions(site.syslogRows()).join(' ') + "\n" + site.diagnostics()));
-        const QStringList logged = actions(site.syslogRows());
+        // The link's own states (17: not yet heard at its opening, then
+        // normal at a supervision pass) come between them when they come.
+        QStringList logged = actions(site.syslogRows());
+        logged.removeAll(QStringLiteral("17@%1").arg(CAlarmSite::SerialControllerId));
         QVERIFY2(logged == expected.mid(0, logged.size()), qPrintable(logged.join(' ') + " / " + expected.join(' ')));
         QVERIFY2(centre.waitForRecords(sent, Patience), qPrintable(centre.records().join('\n')));
         QCOMPARE(acknowledgements(controller), sent);
@@ -184,7 +187,7 @@ private slots:
         CFakeUdpController controller;
         QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
         CAlarmSite site;
-        QVERIFY(site.prepareWithNetworkController(controller.commValue()));
+        QVERIFY(site.prepareWithNetworkController(controller.address().toString()));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
 
         CClientSocket link(nullptr, QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
@@ -237,7 +240,7 @@ private slots:
         CFakeUdpController controller;
         QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
         CAlarmSite site;
-        QVERIFY(site.prepareWithNetworkController(controller.commValue()));
+        QVERIFY(site.prepareWithNetworkController(controller.address().toString()));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
         QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));

@@ -252,20 +252,20 @@ private slots:
         qDeleteAll(strangers);
     }
 
-    // Junk and a forged fire alarm from the controller's address on another
-    // port: the real alarm reaches the client, the forged one never does.
-    void controllersAddressOnAnotherPortIsNotTheController()
+    // Junk and a forged fire alarm from an address no controller row names:
+    // the real alarm reaches the client, the forged one never does.
+    void strangersFloodLeavesTheControllerHeard()
     {
         CFakeUdpController controller;
         QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
         CAlarmSite site;
-        QVERIFY(site.prepareWithNetworkController(controller.commValue()));
+        QVERIFY(site.prepareWithNetworkController(controller.address().toString()));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         CFakeMonitorClient client;
         QVERIFY2(logIn(client), qPrintable(site.diagnostics()));
 
         QUdpSocket flood;
-        QVERIFY(flood.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        QVERIFY(flood.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
         const QByteArray forged =
             CFakeUdpController::message(FireAlarm, CAlarmSite::NetworkControllerId, 9, alarmOnLoop(201));
         const QByteArray junk = QByteArray::fromHex("7e01") + QByteArray(60, '\x7e');

@@ -208,7 +208,7 @@ private slots:
             QVERIFY(udp.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
             udp.setResendMs(NetworkResendMs);
             QVERIFY(site.prepare());
-            QVERIFY(site.addNetworkController(controller, udp.commValue()));
+            QVERIFY(site.addNetworkController(controller, udp.address().toString()));
         } else {
             QVERIFY(prepareWithSerialController(site, serial));
         }

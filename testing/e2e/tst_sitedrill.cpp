@@ -406,27 +406,38 @@ private slots:
         layOut();
         if (QTest::currentTestFailed())
             return;
-        if (Kor) {
-            QVERIFY(m_site.addSerialController(Controller, m_simulatorLink));
-        } else {
-            QVERIFY(m_site.setServerMode(2));
-            QVERIFY(m_site.addNetworkController(Controller, m_simulatorLink));
-        }
+        // The guide's modes: 1 for the KorSeries' serial controllers, 2 for
+        // the Orvx series' network controllers.
+        QVERIFY(m_site.setServerMode(Kor ? 1 : 2));
+        // The server's operator adds the controller in the server's window
+        // (ServerOperatorAtStart.cpp) and starts it: the serial port the
+        // simulator printed, or its address alone, as the mode-2 dialog has
+        // no port field.
+        const QString link = Kor ? m_simulatorLink : m_simulatorLink.section(QLatin1Char('/'), -1).section(QLatin1Char(':'), 0, 0);
+        m_site.setServerEnvironment(QStringLiteral("ZYN_DRILL_CONTROLLER"),
+                                    QStringLiteral("%1|%2|%3").arg(Controller).arg(QStringLiteral("控制器1"), link));
+        m_site.setServerEnvironment(QStringLiteral("ZYN_DRILL_OPERATOR_PASSWORD"), OperatorPassword);
         m_site.watchClientScreen();
         if (DrillShots::wanted()) {
             // The programs show their windows on the drill's own screen.
             m_site.setServerEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
             m_site.setClientEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+            m_site.setServerEnvironment(QStringLiteral("ZYN_DRILL_SHOTS"), DrillShots::folder());
+            const QString dialogShot = shotName(QStringLiteral("server-add-controller"));
+            m_site.setServerEnvironment(QStringLiteral("ZYN_DRILL_OPERATOR_SHOTS"),
+                                        dialogShot + QLatin1Char('|') + shotName(QStringLiteral("server-controller-started")));
         }
         const int beforeServer = m_simulatorOutput.size();
         QVERIFY2(m_site.startServer(), qPrintable(m_site.diagnostics()));
-        // The server's window shows the controller's link once it is up.
-        QVERIFY(shoot("server-link", [&] { return waitForSimulator("the server answers: the link is up", beforeServer); }));
+        // The link is up once the operator started it and the controller
+        // was heard; a controller the server never hears never gets there.
+        QVERIFY2(waitForSimulator("the server answers: the link is up", beforeServer),
+                 qPrintable(m_site.diagnostics() + QString::fromUtf8(m_simulatorOutput.right(2000))));
+        QVERIFY(shoot("server-link"));
         // The link's state is listed on the server's third tab, 日志信息,
-        // which in mode 2 asks for the operator password first.
+        // which in mode 2 asks for the operator password first: given for
+        // 添加 a moment ago, it is not asked again so soon.
         QVERIFY(DrillShots::click(QStringLiteral("ZynServer"), ServerLogTab));
-        if (!Kor)
-            QVERIFY(DrillShots::answer(QStringLiteral("密码验证"), OperatorPassword));
         QVERIFY(shoot("server-log", [this] { return serverJudgedLink(); }));
         QVERIFY2(m_site.startClient(), qPrintable(m_site.diagnostics()));
         QVERIFY2(waitOnScreen([this] { return !screen().value("symbols").toArray().isEmpty(); }),

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -75,6 +76,22 @@ QByteArray CPtyPair::read(int minBytes, int timeoutMs)
             result.append(buffer, static_cast<int>(count));
     }
     return result;
+}
+
+int CPtyPair::unreadByFarEnd() const
+{
+    // This pair keeps the slave open, so its input queue holds what no
+    // opener of the slave path has read.
+    int count = 0;
+    if (m_slave < 0 || ::ioctl(m_slave, FIONREAD, &count) != 0)
+        return 0;
+    return count;
+}
+
+void CPtyPair::dropUnread()
+{
+    if (m_slave >= 0)
+        ::tcflush(m_slave, TCIFLUSH);
 }
 
 QByteArray CPtyPair::readAvailable()

@@ -1,7 +1,9 @@
 #include "CPtyPair.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -92,6 +94,24 @@ void CPtyPair::dropUnread()
 {
     if (m_slave >= 0)
         ::tcflush(m_slave, TCIFLUSH);
+}
+
+bool CPtyPair::isOpenElsewhere() const
+{
+    if (m_slavePath.isEmpty())
+        return false;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : processes) {
+        if (pid == self || pid.toInt() <= 0)
+            continue;
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+        for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
+            if (QFileInfo(fds + QLatin1Char('/') + fd).symLinkTarget() == m_slavePath)
+                return true;
+        }
+    }
+    return false;
 }
 
 QByteArray CPtyPair::readAvailable()

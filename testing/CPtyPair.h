@@ -31,6 +31,8 @@ public:
     int unreadByFarEnd() const;
     // Drops them: a far end opening the port later must not read them as new.
     void dropUnread();
+    // Whether another process has the slave open (a reader, busy or not).
+    bool isOpenElsewhere() const;
 
 private:
     int m_master = -1;

@@ -329,8 +329,8 @@ void CControllerSimulator::lookAtDelivery()
         m_unansweredInOrder.clear();
         for (const CSerialDelivery::Frame &frame : outcome.dropped) {
             if (!frame.what.isEmpty()) {
-                say(QStringLiteral("NOT sent: no server read the serial port within %1 s; dropped, so that "
-                                   "no server reads it late: %2")
+                say(QStringLiteral("NOT sent: no server has the serial port open (dropped after %1 s, so that "
+                                   "no server reads it late): %2")
                         .arg(kTakenWithinMs / 1000)
                         .arg(frame.what));
             } else if (!m_beatFailing) {

@@ -9,8 +9,12 @@
 namespace {
 const QString kDeviceRecord = QStringLiteral("101");
 const QString kKeyRecord = QStringLiteral("104");
-// Types 0 and 1 are the rows of a loop where nothing is defined.
-const int kFirstDefinedType = 2;
+// The rows of a loop where nothing is defined: type 0, and in the KorSeries
+// also 1 (its "undefined type"; in the Orvx series 1 is a smoke detector).
+int firstDefinedType(SimulatorMessages::Series series)
+{
+    return series == SimulatorMessages::Series::Kor ? 2 : 1;
+}
 // A kept file holds no more lines than a controller keeps definitions.
 const int kLongestFile = CDownloadedDevices::MaxDevices + 4096;
 
@@ -82,7 +86,7 @@ int CDownloadedDevices::readRecords(const QStringList &fields)
 void CDownloadedDevices::keepDevice(const QStringList &record)
 {
     const QPair<int, int> place(record.at(1).toInt(), record.at(2).toInt());
-    if (record.at(4).toInt() < kFirstDefinedType) {
+    if (record.at(4).toInt() < firstDefinedType(m_series)) {
         m_devices.remove(place);
         return;
     }

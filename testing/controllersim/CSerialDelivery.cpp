@@ -34,7 +34,9 @@ CSerialDelivery::Outcome CSerialDelivery::look(int limitMs)
             break;
         outcome.taken.append(m_frames.takeFirst());
     }
-    if (!m_frames.isEmpty() && m_frames.first().written.elapsed() > limitMs) {
+    // A server that has the port open reads it when it can; with no server
+    // the frames would wait for whichever opens the port next.
+    if (!m_frames.isEmpty() && m_frames.first().written.elapsed() > limitMs && !m_serial.isServerAttached()) {
         m_serial.dropUnread();
         outcome.dropped = m_frames;
         m_frames.clear();

@@ -29,8 +29,9 @@ public:
 
     // False when the frame did not go out whole.
     bool write(const QByteArray &frame, const QString &what);
-    // The frames a reader took since the last look, in order, and those
-    // that waited longer than limitMs (dropped from the port).
+    // The frames a reader took since the last look, in order, and, when no
+    // server has the port open, those that waited longer than limitMs
+    // (dropped from the port).
     Outcome look(int limitMs);
     bool isWaiting() const { return !m_frames.isEmpty(); }
 

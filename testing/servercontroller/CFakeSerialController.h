@@ -35,6 +35,7 @@ public:
     // Bytes sent that the server has not read yet, and dropping them.
     int unreadByServer() const { return m_pty.unreadByFarEnd(); }
     void dropUnread() { m_pty.dropUnread(); }
+    bool isServerAttached() const { return m_pty.isOpenElsewhere(); }
 
 private:
     void collect(int timeoutMs, int minimumBytes);

@@ -62,10 +62,11 @@ void CUdpDownloadWindow::close()
 
 QString CUdpDownloadWindow::completeText(const CUdpDownloadJob &job)
 {
-    QString text = tr("下载完成：控制器已收下%1条记录。").arg(job.recordsSent());
+    // The first line is the one every download's end has said.
+    QString text = tr("下载完成") + QLatin1Char('\n') + tr("控制器已收下%1条记录").arg(job.recordsSent());
     const QStringList lines = job.takenLines();
     if (!lines.isEmpty())
-        text += QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+        text += tr("：") + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
     return text;
 }
 

@@ -41,7 +41,8 @@ void TestUdpLink::heartbeat()
 void TestUdpLink::startJobWithSilentController()
 {
     heartbeat();
-    m_fake->setBehaviour(CFakeController::Silent);
+    // It still answers the heartbeat: a controller there that takes nothing.
+    m_fake->setDownloadAnswers({});
     fileJob({loopDevice(1, 1)});
     startJob();
     QTRY_COMPARE(downloadsReceived().size(), 1);

@@ -152,7 +152,8 @@ private slots:
 
 private:
     void heartbeat();
-    // A one-record job whose packet went out to a controller that stays silent.
+    // A one-record job whose packet went out to a controller that answers
+    // the heartbeat but never takes the packet.
     void startJobWithSilentController();
     void fileJob(const QList<CDevice> &records, int waitMs = 0, int kind = 4);
     void startJob(int kind = 4, const QString &text1 = QString());

@@ -5,7 +5,9 @@ void TestUdpLink::startWithNothingFiledCompletesAtOnce()
 {
     heartbeat();
     startJob();
-    QCOMPARE(m_sink->texts(), QStringList{QStringLiteral("下载完成")});
+    QCOMPARE(m_sink->texts().size(), 1);
+    QCOMPARE(countMessages(QStringLiteral("下载完成")), 1);
+    QVERIFY2(m_sink->texts().first().contains(QStringLiteral("控制器已收下0条记录")), qPrintable(m_sink->texts().first()));
     QVERIFY(!m_link->progressDialog());
     QTest::qWait(20);
     QVERIFY(downloadsReceived().isEmpty());
@@ -331,7 +333,7 @@ void TestUdpLink::silentAfterFirstDownload()
     // The answer follows the signal: the second download finds the fake silent.
     connect(m_fake.get(), &CFakeController::commandReceived, this, [this](const QString &text) {
         if (text.startsWith(QLatin1String("@Download$")) && downloadsReceived().size() == 2)
-            m_fake->setBehaviour(CFakeController::Silent);
+            m_fake->setDownloadAnswers({});
     });
 }
 

@@ -149,10 +149,8 @@ void CIOUDP::receiveEvent(QVariant event)
     if (m_currentEvent.m_nCommand != 0)
         return;
     if (m_currentEvent.m_uchJobMode == 8) {
-        const bool running = m_jobState != Job::Idle || m_operatorJob == OperatorJob::Filing;
         cancelJob();
-        if (running)
-            m_link.sendText(CUdpCommandText::cancel());
+        m_link.sendText(CUdpCommandText::cancel());
         return;
     }
     if (!takesFilings())
@@ -438,8 +436,6 @@ void CIOUDP::Canceled()
     const QString step = currentStep();
     const CUdpDownloadJob job = m_job;
     cancelJob();
-    if (running)
-        m_link.sendText(CUdpCommandText::cancel());
     // The managers' later steps of this download stop here too.
     CGlobal::instance()->m_bTransferStopped = true;
     if (running)

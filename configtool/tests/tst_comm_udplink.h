@@ -10,6 +10,7 @@
 #include "CRecordingMessageSink.h"
 #include "FakeControllerLinkSettings.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -116,6 +117,7 @@ private slots:
     void noControllerIsReportedAtOnce();
     void barCountsTheRecordsTheControllerTook();
     void lostControllerIsAWarningThatSaysWhatWasSent();
+    void silentControllerIsToldByTheHeartbeatBeforeAResend();
     void cancelSaysWhatWasAndWasNotSent();
     void labelNamesTheStepUnderWay();
     void duplicateOkNeverSkipsARecord();

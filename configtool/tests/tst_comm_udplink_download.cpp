@@ -393,6 +393,31 @@ void TestUdpLink::lostControllerIsAWarningThatSaysWhatWasSent()
     CGlobal::instance()->m_bTransferStopped = false;
 }
 
+// Gone mid-way (no answer to anything): the heartbeat's question finds it
+// out long before a resend of the packet is due.
+void TestUdpLink::silentControllerIsToldByTheHeartbeatBeforeAResend()
+{
+    heartbeat();
+    m_link->setTimeScale(0.04);  // a reply time-out of 2 s; the heartbeat's wait stays at its floor
+    connect(m_fake.get(), &CFakeController::commandReceived, this, [this](const QString &text) {
+        if (text.startsWith(QLatin1String("@Download$")) && downloadsReceived().size() == 2)
+            m_fake->setBehaviour(CFakeController::Silent);
+    });
+    fileJob({loopDevice(1, 1), loopDevice(1, 2), loopDevice(1, 3)});
+    QElapsedTimer silent;
+    startJob();
+    QTRY_COMPARE(downloadsReceived().size(), 2);
+    silent.start();
+    QTRY_COMPARE_WITH_TIMEOUT(countMessages(QStringLiteral("控制器不再应答心跳")), 1, 5000);
+    QVERIFY2(silent.elapsed() < 1500, qPrintable(QString::number(silent.elapsed())));
+    QCOMPARE(downloadsReceived().size(), 2);
+    const QString text = m_sink->texts().first();
+    QVERIFY2(text.contains(QStringLiteral("已下载1条记录，未下载2条")), qPrintable(text));
+    QVERIFY(!m_link->progressDialog());
+    QCOMPARE(m_link->pendingPackets(), 0);
+    CGlobal::instance()->m_bTransferStopped = false;
+}
+
 void TestUdpLink::cancelSaysWhatWasAndWasNotSent()
 {
     startJobTakenOnlyOnce();

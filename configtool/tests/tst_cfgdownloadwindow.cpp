@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -43,6 +44,33 @@ QStringList definitions(const QStringList &commands)
             kept << command;
     }
     return kept;
+}
+
+// Arms the answer to the box whose text starts so: the boxes before it
+// (the question that starts the download) are left to their own answers.
+std::shared_ptr<BoxAnswers::Answer> answerBox(QObject *context, const QString &start, const QString &button)
+{
+    auto answer = std::make_shared<BoxAnswers::Answer>();
+    CommandClicks::whenModalWidget(
+        context,
+        [answer, start, button](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box || !box->text().startsWith(start))
+                return false;
+            answer->shown = true;
+            answer->text = box->text();
+            for (QAbstractButton *candidate : box->buttons()) {
+                if (CommandClicks::plain(candidate->text()) == button) {
+                    QTest::mouseClick(candidate, Qt::LeftButton);
+                    return true;
+                }
+            }
+            qWarning() << "box" << box->text() << "offers no button" << button;
+            box->reject();
+            return true;
+        },
+        20000);
+    return answer;
 }
 
 int number(const QString &text, const QString &pattern)
@@ -84,7 +112,7 @@ class tst_CfgDownloadWindow : public QObject, private WindowTestProject
         QProgressDialog *progress = nullptr;
         const bool found = QTest::qWaitFor([&] {
             progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-            return progress && progress->isVisible() && progress->labelText().contains("已下载");
+            return progress && progress->isVisible() && progress->labelText().contains("已下载1条记录");
         }, 5000);
         if (!found)
             qWarning() << "on top:" << QApplication::activeModalWidget();
@@ -124,14 +152,15 @@ private slots:
 
     void completeDownloadSaysWhatWasSent()
     {
-        const auto done = answerNextBox(m_window.get(), "确定");
+        const auto done = answerBox(m_window.get(), "下载完成", "确定");
         startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(done->shown, 10000);
         const QStringList sent = definitions(m_fake->commands());
         QVERIFY(!sent.isEmpty());
         QVERIFY2(done->text.startsWith("下载完成"), qPrintable(done->text));
         QCOMPARE(number(done->text, "控制器已收下(\\d+)条记录"), recordsIn(sent));
-        QVERIFY2(done->text.contains("控制器1 回路：10条"), qPrintable(done->text));
+        for (const QString &step : {"控制器1 板块信息：1条", "控制器1 联动公式：1条", "控制器1 回路："})
+            QVERIFY2(done->text.contains(step), qPrintable(done->text));
         QVERIFY2(todaysLog().contains(QString("download complete: %1 records taken").arg(recordsIn(sent))),
                  qPrintable(todaysLog()));
     }
@@ -142,6 +171,8 @@ private slots:
     {
         takeOnlyTheFirstPacket();
         startDownload();
+        // The first packet taken, the second waiting for its answer.
+        QTRY_COMPARE_WITH_TIMEOUT(m_fake->commands().filter(QRegularExpression("^@Download\\$")).size(), 2, 5000);
         QProgressDialog *progress = progressOnTop();
         QVERIFY(progress);
         QCOMPARE(progress->windowTitle(), QString("下载"));
@@ -154,7 +185,8 @@ private slots:
         }
         QVERIFY(cancel);
         const QStringList before = definitions(m_fake->commands());
-        const auto told = answerNextBox(m_window.get(), "确定");
+        QCOMPARE(before.size(), 2);
+        const auto told = answerBox(m_window.get(), "下载已取消", "确定");
         QTest::mouseClick(cancel, Qt::LeftButton);
         QTRY_VERIFY(told->shown);
         QVERIFY2(told->text.startsWith("下载已取消"), qPrintable(told->text));
@@ -168,7 +200,7 @@ private slots:
         disconnect(m_fake.get(), nullptr, this, nullptr);
         m_fake->setDownloadAnswers({"OK"});
         m_fake->clearCommands();
-        const auto done = answerNextBox(m_window.get(), "确定");
+        const auto done = answerBox(m_window.get(), "下载完成", "确定");
         startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(done->shown, 10000);
         const QStringList again = definitions(m_fake->commands());
@@ -201,7 +233,7 @@ private slots:
             if (killed)
                 QMetaObject::invokeMethod(this, [this] { m_fake.reset(); }, Qt::QueuedConnection);
         });
-        const auto told = answerNextBox(m_window.get(), "确定");
+        const auto told = answerBox(m_window.get(), "控制器不再应答心跳", "确定");
         startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(told->shown, 10000);
         QVERIFY2(silentFor.elapsed() < 1900, qPrintable(QString::number(silentFor.elapsed())));

@@ -35,8 +35,7 @@ const CFakeController::Ports kToolPorts{8090, 7758, 7759};
 // and how often that is looked at.
 const int kTakenWithinMs = 1000;
 const int kDeliveryLookMs = 50;
-// The download is written to the kept file once the tool has paused this long.
-const int kKeepAfterMs = 500;
+
 
 QString hex(const QByteArray &bytes)
 {
@@ -68,16 +67,9 @@ CControllerSimulator::CControllerSimulator(const CSimulatorOptions &options, QTe
     connect(&m_beat, &QTimer::timeout, this, &CControllerSimulator::sendBeat);
     m_deliveryCheck.setInterval(kDeliveryLookMs);
     connect(&m_deliveryCheck, &QTimer::timeout, this, &CControllerSimulator::lookAtDelivery);
-    m_keepTimer.setSingleShot(true);
-    m_keepTimer.setInterval(kKeepAfterMs);
-    connect(&m_keepTimer, &QTimer::timeout, this, &CControllerSimulator::keepDownload);
 }
 
-CControllerSimulator::~CControllerSimulator()
-{
-    if (m_keepTimer.isActive())
-        keepDownload();
-}
+CControllerSimulator::~CControllerSimulator() = default;
 
 bool CControllerSimulator::start()
 {
@@ -234,13 +226,13 @@ void CControllerSimulator::takeToolCommand(const QString &text)
             .arg(taken)
             .arg(m_options.controllerId)
             .arg(m_devices.summary()));
-    if (!m_options.keepFile.isEmpty())
-        m_keepTimer.start();
+    // Written at once: a simulator may be ended any moment, and what the
+    // controller said it holds must be what the file holds.
+    keepDownload();
 }
 
 void CControllerSimulator::keepDownload()
 {
-    m_keepTimer.stop();
     QString error;
     if (!m_devices.save(&error))
         say(QStringLiteral("the download could not be kept in %1: %2").arg(m_options.keepFile, error));

@@ -69,7 +69,6 @@ private:
     QScopedPointer<CFakeController> m_tool;
     QScopedPointer<CSerialDelivery> m_delivery;
     QTimer m_deliveryCheck;
-    QTimer m_keepTimer;
     CDownloadedDevices m_devices;
     bool m_toolFound = false;
     bool m_beatFailing = false;

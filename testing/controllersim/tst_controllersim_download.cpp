@@ -152,14 +152,16 @@ void TestControllerSimDownload::downloadedDeviceFiresWithItsCode()
     QVERIFY2(m_sim.waitForOutput("it holds 1 device(s), 0 fire display panel(s), 0 bus-control key(s)"),
              m_sim.output().constData());
 
+    // No server reads the KorSeries port here: its frames are told as not sent.
+    const QByteArray sent = kor ? "): fire" : "sent fire";
     const CDeviceAddress device(family, 2, 3, type);
     m_sim.type("fire 1/5");
-    QVERIFY2(m_sim.waitForOutput("sent fire (火警) of device " + device.layoutNumber().toLatin1()
+    QVERIFY2(m_sim.waitForOutput(sent + " (火警) of device " + device.layoutNumber().toLatin1()
                            + ", loop 1, address 5 as downloaded (\"二层机房\")"),
              m_sim.output().constData());
     m_sim.type("fire 1/6");
     const QByteArray zero(kor ? 12 : 10, '0');
-    QVERIFY2(m_sim.waitForOutput("sent fire (火警) of device " + zero + ", loop 1, address 6, which the download did not define"),
+    QVERIFY2(m_sim.waitForOutput(sent + " (火警) of device " + zero + ", loop 1, address 6, which the download did not define"),
              m_sim.output().constData());
     if (kor)
         return;

@@ -12,6 +12,9 @@
 namespace {
 
 const QString netMarker = QStringLiteral("@@Net@@");
+// How often the heartbeat asks a controller whether it is still there while
+// a packet waits: a controller gone is told within twice this.
+constexpr int aliveCheckMs = 3000;
 
 QString kindName(int kind)
 {
@@ -302,7 +305,7 @@ void CIOUDP::sendFirstPacket()
     m_bIsSendNetInfoOK = false;
     startReplyTimer(m_baseTimeout + m_currentWait);
     m_aliveAsked = false;
-    m_aliveTimer.start(m_link.scaledAnswerWait(m_link.settings().heartbeatWaitMs));
+    m_aliveTimer.start(m_link.scaledAnswerWait(aliveCheckMs));
     transmitPacket(true);
 }
 

@@ -70,7 +70,7 @@ void TestUdpLink::laterStepsOfAJobFollowThePacketsInFlight()
 void TestUdpLink::heartbeatClearsARunningJob()
 {
     startJobWithSilentController();
-    m_fake->setBehaviour(CFakeController::Answer);
+    m_fake->setDownloadAnswers({"OK"});
     heartbeat();
     QVERIFY(!m_link->isReplyTimerActive());
     QCOMPARE(m_link->pendingPackets(), 0);
@@ -251,7 +251,7 @@ void TestUdpLink::jobAfterATimeoutStartsCleared()
 {
     startJobWithSilentController();
     QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
-    m_fake->setBehaviour(CFakeController::Answer);
+    m_fake->setDownloadAnswers({"OK"});
     fileJob({loopDevice(1, 2)});
     startJob();
     QTRY_COMPARE(countMessages(QStringLiteral("下载完成")), 1);
@@ -288,7 +288,7 @@ void TestUdpLink::repliesThatAnswerNoPacketKeepTheDownloadTimer()
     startJobWithSilentController();
     m_fake->sendToTool(reply);
     QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
-    QCOMPARE(downloadsReceived().size(), 6);
+    QTRY_COMPARE(downloadsReceived().size(), 6);
 }
 
 void TestUdpLink::everyDatagramOfABurstIsHandled()

@@ -165,6 +165,21 @@ private slots:
                  qPrintable(todaysLog()));
     }
 
+    // A KorSeries fire display panel on loop 1 goes out with the controller's
+    // download, after its loop, as its own node's download sends it.
+    void wholeControllerDownloadSendsTheFireDisplayPanels()
+    {
+        execute({"update DeviceInfo set DeviceType = 10, Config3 = 1, Config4 = 3, Description = '一层显示盘' "
+                 "where ControllerID = 1 and LoopId = 1 and DevOneCode = 7"});
+        const auto done = answerBox(m_window.get(), "下载完成", "确定");
+        startDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(done->shown, 10000);
+        QVERIFY2(done->text.contains("控制器1 火灾显示盘：1条"), qPrintable(done->text));
+        const QStringList displays = m_fake->commands().filter("101&7&1&1&7&");
+        QCOMPARE(displays.size(), 1);
+        QVERIFY2(displays.first().contains("&10&1&一层显示盘&3&"), qPrintable(displays.first()));
+    }
+
     // 取消 clicked in the one window that shows: the counts are the job's,
     // and the next download starts with its own first record.
     void cancelByClickLeavesNothingForTheNextJob()

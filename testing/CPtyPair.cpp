@@ -1,11 +1,14 @@
 #include "CPtyPair.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -75,6 +78,40 @@ QByteArray CPtyPair::read(int minBytes, int timeoutMs)
             result.append(buffer, static_cast<int>(count));
     }
     return result;
+}
+
+int CPtyPair::unreadByFarEnd() const
+{
+    // This pair keeps the slave open, so its input queue holds what no
+    // opener of the slave path has read.
+    int count = 0;
+    if (m_slave < 0 || ::ioctl(m_slave, FIONREAD, &count) != 0)
+        return 0;
+    return count;
+}
+
+void CPtyPair::dropUnread()
+{
+    if (m_slave >= 0)
+        ::tcflush(m_slave, TCIFLUSH);
+}
+
+bool CPtyPair::isOpenElsewhere() const
+{
+    if (m_slavePath.isEmpty())
+        return false;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : processes) {
+        if (pid == self || pid.toInt() <= 0)
+            continue;
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+        for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
+            if (QFileInfo(fds + QLatin1Char('/') + fd).symLinkTarget() == m_slavePath)
+                return true;
+        }
+    }
+    return false;
 }
 
 QByteArray CPtyPair::readAvailable()

@@ -27,6 +27,12 @@ public:
     QByteArray read(int minBytes, int timeoutMs = 2000);
     // What has arrived so far, without waiting and without running the event loop.
     QByteArray readAvailable();
+    // Bytes written here that the far end has not read yet.
+    int unreadByFarEnd() const;
+    // Drops them: a far end opening the port later must not read them as new.
+    void dropUnread();
+    // Whether another process has the slave open (a reader, busy or not).
+    bool isOpenElsewhere() const;
 
 private:
     int m_master = -1;

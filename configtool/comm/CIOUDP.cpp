@@ -10,81 +10,8 @@
 
 namespace {
 
-const QString netMarker = QStringLiteral("@@Net@@");
 constexpr int staleCheckMs = 10000;
 constexpr int defaultQueryTimeoutMs = 60000;
-
-QString kindName(int kind)
-{
-    switch (kind) {
-    case 2: return CIOUDP::tr("直控盘");
-    case 3: return CIOUDP::tr("手动盘");
-    case 4: return CIOUDP::tr("回路");
-    case 5:
-    case 17: return CIOUDP::tr("联动公式");  // 17 clears them before they go out
-    case 7: return CIOUDP::tr("显示盘");
-    case 8: return CIOUDP::tr("网络节点");
-    case 10: return CIOUDP::tr("分区");
-    case 15: return CIOUDP::tr("板块信息");
-    case 23: return CIOUDP::tr("火灾显示盘");
-    default: return QString();
-    }
-}
-
-// "@Download$<count>$..." names how many records it carries; any other
-// command is one.
-int recordsIn(const CUdpPacket &packet)
-{
-    if (packet.text.startsWith(QLatin1String("@Download$"))) {
-        const int count = packet.text.section(QLatin1Char('$'), 1, 1).toInt();
-        if (count > 0)
-            return count;
-    }
-    return 1;
-}
-
-void warn(const QString &text)
-{
-    CMessageSink::show(nullptr, {CMessageSink::Warning, CIOUDP::tr("提示"), text, {CIOUDP::tr("Yes")}, 0});
-}
-
-int queryTimeout(int kind, int mode, int controllerType, int previous)
-{
-    const bool network = mode == 1;
-    switch (kind) {
-    case 2:
-    case 8: return network ? 240000 : 60000;
-    case 3: return network ? 120000 : 60000;
-    case 4:
-        if (network)
-            return 240000;
-        return controllerType == 250 ? 180000 : controllerType == 240 ? 60000 : 0;
-    case 5: return network ? 900000 : 60000;
-    default: return previous;
-    }
-}
-
-// Read at every decision: the connection-mode dialog may change it mid-job.
-int connectionMode()
-{
-    return CConfig::instance()->m_uchMode;
-}
-
-// A report of the link itself to the managers: 6 error answer, 7 time-out.
-CEvent linkReport(int command)
-{
-    CEvent event;
-    event.m_nCommand = command;
-    event.m_uchKind = 4;
-    event.m_nCount = 1;
-    event.m_nJobPart = 8;
-    return event;
-}
-
-int thirdField(const QString &packet)
-{
-    return CUdpReplyParser::number(packet.section(QLatin1Char('&'), 2, 2));
-}
 
 } // namespace
 
@@ -110,12 +37,11 @@ CIOUDP::CIOUDP(const CUdpLinkSettings &settings, const QString &dataFolder)
     connect(&m_files, &CUdpFileTransfer::pictureFailed, this, &CIOUDP::sendPictureFailed);
 
     connect(&m_replyTimer, &QTimer::timeout, this, &CIOUDP::timeOut);
+    connect(&m_aliveTimer, &QTimer::timeout, this, &CIOUDP::checkControllerAlive);
+    connect(&m_window, &CUdpDownloadWindow::cancelled, this, &CIOUDP::Canceled);
 }
 
-CIOUDP::~CIOUDP()
-{
-    closeProgressDialog();
-}
+CIOUDP::~CIOUDP() = default;
 
 void CIOUDP::setTimeScale(double scale)
 {
@@ -126,7 +52,7 @@ bool CIOUDP::findController(int controller)
 {
     // An address found earlier says nothing of whether the controller is
     // still there; a running job's own address must stay.
-    if (m_job == Job::Idle)
+    if (m_jobState == Job::Idle)
         m_link.forgetController();
     return ensureControllerAddress(controller);
 }
@@ -143,413 +69,21 @@ int CIOUDP::heartbeatController(int controller) const
     return controller > 0 ? controller : m_currentEvent.m_uchControllerId;
 }
 
-// ---------------------------------------------------------------- job state
-
-void CIOUDP::clearJobState()
+// Read at every decision: the connection-mode dialog may change it mid-job.
+int CIOUDP::connectionMode()
 {
-    m_bCancel = false;
-    m_packets.clear();
-    m_netPackets.clear();
-    m_netControllerList.clear();
-    m_rejected.clear();
-    m_zoneController = 0;
-    m_zoneLabel = false;
-    m_replyList.clear();
-    m_retryCount = 0;
-    m_inFlight = false;
-    m_replyTimer.stop();
-    m_job = Job::Idle;
-    closeProgressDialog();
+    return CConfig::instance()->m_uchMode;
 }
 
-void CIOUDP::clearEndedJob()
+// A report of the link itself to the managers: 6 error answer, 7 time-out.
+CEvent CIOUDP::linkReport(int command)
 {
-    if (m_job != Job::Idle)
-        return;
-    const QStringList answers = m_replyList;
-    clearJobState();
-    m_replyList = answers;  // the caller may still read the heartbeat it just sent
-}
-
-void CIOUDP::beginJobIfIdle()
-{
-    if (m_job != Job::Idle)
-        return;
-    clearEndedJob();
-    m_job = Job::Filing;
-}
-
-void CIOUDP::receiveData(QVariant device)
-{
-    beginJobIfIdle();
-    m_lastRecord = device.value<CDevice>();
-    m_recordQueue.append(m_lastRecord);
-}
-
-void CIOUDP::receiveEvent(QVariant event)
-{
-    m_currentEvent = event.value<CEvent>();
-    if (m_currentEvent.m_nIoKey != 4)
-        return;
-    const int kind = m_currentEvent.m_uchKind;
-    if (m_currentEvent.m_nCommand == 1) {
-        beginJobIfIdle();
-        m_job = Job::Query;
-        m_baseTimeout = queryTimeout(kind, connectionMode(), CConfig::instance()->controllerType(), m_baseTimeout);
-        sendQuery();
-        return;
-    }
-    if (m_currentEvent.m_nCommand != 0)
-        return;
-    m_packWait = m_currentEvent.m_nWaitMs;
-    if (connectionMode() == 1 && kind == 10)
-        m_netControllerList = m_currentEvent.m_strText1.split(QLatin1Char(','));
-    m_kindName = kindName(kind);
-    switch (m_currentEvent.m_uchJobMode) {
-    case 5:
-        startDownload();
-        break;
-    case 8:
-        cancelJob();
-        m_link.sendText(CUdpCommandText::cancel());
-        break;
-    default:
-        sendDownLoad();
-        break;
-    }
-}
-
-void CIOUDP::sendDownLoad()
-{
-    if (m_recordQueue.isEmpty())
-        return;
-    beginJobIfIdle();
-    const CUdpDownloadText::Result result =
-        CUdpDownloadText::pack(m_recordQueue, CConfig::instance()->controllerType(), connectionMode());
-    m_recordQueue.clear();
-    for (const QString &reason : result.rejected)
-        qCWarning(lcUdp) << "record dropped:" << reason;
-    m_rejected += result.rejected;
-    for (CUdpPacket packet : result.packets) {
-        packet.waitMs = m_packWait;
-        packet.step = m_kindName;
-        qCDebug(lcUdp) << "packDevice2Query----------" << packet.text;
-        (packet.text.contains(netMarker) ? m_netPackets : m_packets).append(packet);
-    }
-    qCDebug(lcUdp) << "m_strList.count------" << m_packets.size();
-}
-
-// ---------------------------------------------------------------- download job
-
-void CIOUDP::openProgressDialog()
-{
-    if (!m_progressDialog) {
-        m_progressDialog = new QProgressDialog;
-        m_progressDialog->setLabelText(tr("下载中..."));
-        m_progressDialog->setAutoClose(false);
-        m_progressDialog->setAutoReset(false);
-    }
-}
-
-void CIOUDP::closeProgressDialog()
-{
-    if (!m_progressDialog)
-        return;
-    // Closing a progress dialog emits canceled(); that must not cancel the job.
-    disconnect(m_progressDialog, nullptr, this, nullptr);
-    m_progressDialog->close();
-    m_progressDialog->deleteLater();
-    m_progressDialog = nullptr;
-}
-
-void CIOUDP::appendNetworkCopies()
-{
-    for (const QString &controller : qAsConst(m_netControllerList)) {
-        if (controller.trimmed() == QLatin1String("1"))
-            continue;
-        for (CUdpPacket copy : qAsConst(m_netPackets)) {
-            copy.text.replace(netMarker, controller.trimmed());
-            copy.controller = CUdpReplyParser::number(controller);
-            m_packets.append(copy);
-        }
-    }
-    m_netPackets.clear();
-}
-
-void CIOUDP::startDownload()
-{
-    m_finishQuietly = m_currentEvent.m_nJobPart;
-    for (CUdpPacket &packet : m_packets) {
-        if (packet.step.isEmpty())
-            packet.step = m_kindName;
-    }
-    if (m_job == Job::Sending) {
-        // A later step of the same job: its packets follow the ones in flight.
-        m_nStrListCount = m_ackedCount + m_packets.size();
-        showStepProgress();
-        return;
-    }
-    openProgressDialog();
-    if (connectionMode() == 1 && m_currentEvent.m_uchKind == 10) {
-        appendNetworkCopies();
-        for (CUdpPacket &packet : m_packets) {
-            if (packet.text.contains(QLatin1Char('&')))
-                packet.step = tr("%1号控制器分区").arg(thirdField(packet.text));
-        }
-        if (!m_packets.isEmpty() && m_packets.first().text.contains(QLatin1Char('&'))) {
-            m_zoneController = thirdField(m_packets.first().text);
-            m_zoneLabel = true;
-        }
-    }
-    connect(m_progressDialog, &QProgressDialog::canceled, this, &CIOUDP::Canceled, Qt::UniqueConnection);
-    m_progressDialog->setWindowModality(Qt::ApplicationModal);
-    m_ackedCount = 0;
-    m_recordsSent = 0;
-    m_lastStep.clear();
-    m_nStrListCount = m_packets.size();
-    showStepProgress();
-    m_progressDialog->show();
-    QPointer<CIOUDP> self(this);
-    QCoreApplication::processEvents();
-    if (!self)
-        return;
-    if (m_bCancel) {
-        closeProgressDialog();
-        return;
-    }
-    m_currentKind = m_currentEvent.m_uchKind;
-    if (m_packets.isEmpty()) {
-        finishDownload();
-        return;
-    }
-    m_job = Job::Sending;
-    m_currentWait = m_packets.first().waitMs;
-    m_retryCount = 0;
-    m_baseTimeout = connectionMode() == 1 ? 150000 : 50000;
-    const bool found = ensureControllerAddress(m_packets.first().controller);
-    if (!self || m_bCancel || m_packets.isEmpty())
-        return;
-    if (!found) {
-        // Nothing would leave this machine: waiting out the resends of a
-        // packet never sent would only keep the operator in front of a bar.
-        abandonDownload(noControllerText());
-        return;
-    }
-    sendFirstPacket();
-}
-
-QString CIOUDP::currentStep() const
-{
-    if (!m_packets.isEmpty())
-        return m_packets.first().step;
-    return m_lastStep.isEmpty() ? m_kindName : m_lastStep;
-}
-
-int CIOUDP::recordsLeft() const
-{
-    int count = 0;
-    for (const CUdpPacket &packet : m_packets)
-        count += recordsIn(packet);
-    return count;
-}
-
-QString CIOUDP::sentSummary() const
-{
-    return tr("已下载%1条记录，未下载%2条。").arg(m_recordsSent).arg(recordsLeft());
-}
-
-// The label names the step of the packet under way; the bar counts the
-// records the controller has taken.
-void CIOUDP::showStepProgress()
-{
-    if (!m_progressDialog)
-        return;
-    const int total = m_recordsSent + recordsLeft();
-    m_progressDialog->setLabelText(tr("正在下载%1\n已下载%2条记录，共%3条").arg(currentStep()).arg(m_recordsSent).arg(total));
-    m_progressDialog->setRange(0, qMax(total, 1));
-    m_progressDialog->setValue(qMin(m_recordsSent, qMax(total, 1)));
-}
-
-void CIOUDP::abandonDownload(const QString &text)
-{
-    m_replyTimer.stop();
-    m_retryCount = 0;
-    m_inFlight = false;
-    m_bCancel = true;
-    m_job = Job::Idle;
-    m_packets.clear();
-    m_netPackets.clear();
-    m_recordQueue.clear();
-    closeProgressDialog();
-    // The managers' later steps of this download stop here too.
-    CGlobal::instance()->m_bTransferStopped = true;
-    warn(text);
-}
-
-void CIOUDP::sendFirstPacket()
-{
-    m_bIsSendNetInfoOK = false;
-    startReplyTimer(m_baseTimeout + m_currentWait);
-    transmitPacket(true);
-}
-
-void CIOUDP::sendNextPacket()
-{
-    if (m_bCancel) {
-        closeProgressDialog();
-        return;
-    }
-    if (m_packets.isEmpty())
-        return;
-    const QString text = m_packets.first().text;
-    if (m_zoneLabel && text.contains(QLatin1Char('&')))
-        m_zoneController = thirdField(text);
-    showStepProgress();
-    m_currentWait = m_packets.first().waitMs;
-    QPointer<CIOUDP> self(this);
-    m_link.wait(m_currentWait);
-    if (!self || m_bCancel || m_packets.isEmpty() || m_inFlight || m_job != Job::Sending)
-        return;
-    startReplyTimer(m_currentWait + m_baseTimeout);
-    m_bIsSendNetInfoOK = false;
-    transmitPacket(true);
-}
-
-void CIOUDP::transmitPacket(bool newPacket)
-{
-    if (newPacket) {
-        // Answers already here were meant for an earlier packet; they are
-        // still handled, as stale ones.
-        readyRead();
-        ++m_generation;
-    }
-    m_inFlight = true;
-    m_link.sendText(m_packets.first().text);
-}
-
-void CIOUDP::startReplyTimer(int ms)
-{
-    m_replyTimer.start(m_link.scaled(ms));
-}
-
-bool CIOUDP::packetIsForConnectedController() const
-{
-    if (m_zoneLabel)
-        return m_zoneController == 1;
-    return !m_packets.isEmpty() && m_packets.first().controller == 1;
-}
-
-void CIOUDP::acknowledge()
-{
-    m_replyTimer.stop();
-    m_retryCount = 0;
-    m_inFlight = false;
-    if (!m_packets.isEmpty()) {
-        const CUdpPacket packet = m_packets.takeFirst();
-        m_recordsSent += recordsIn(packet);
-        m_lastStep = packet.step;
-        ++m_ackedCount;
-    }
-    showStepProgress();
-}
-
-void CIOUDP::finishDownload()
-{
-    m_replyTimer.stop();
-    m_retryCount = 0;
-    m_inFlight = false;
-    m_job = Job::Idle;
-    const QStringList rejected = m_rejected;
-    m_rejected.clear();
-    closeProgressDialog();
-    if (!rejected.isEmpty())
-        warn(tr("下载未完成：%1条记录无法下载\n").arg(rejected.size()) + rejected.join(QLatin1Char('\n')));
-    else if (m_finishQuietly == 0)
-        CUdpControllerLink::notify(tr("下载完成"));
-}
-
-void CIOUDP::emitTimeoutEvent()
-{
-    CEvent event = linkReport(7);
-    event.m_uchControllerId = 253;
-    emit sendEvent(QVariant::fromValue(event));
-}
-
-void CIOUDP::endByTimeout(const QString &notice)
-{
-    // Read before the job's packets are dropped.
-    const QString text = notice + QLatin1Char('\n')
-        + tr("控制器在下载“%1”时不再应答：").arg(currentStep()) + sentSummary() + QLatin1Char('\n')
-        + tr("控制器上的定义不完整。请检查控制器的网络连接，然后重新下载。");
-    emitTimeoutEvent();
-    abandonDownload(text);
-}
-
-void CIOUDP::cancelJob()
-{
-    m_bCancel = true;
-    // Records filed for the cancelled job would otherwise go out with the next one.
-    m_recordQueue.clear();
-    m_inFlight = false;
-    m_replyTimer.stop();
-    m_job = Job::Idle;
-    closeProgressDialog();
-}
-
-void CIOUDP::Canceled()
-{
-    const bool running = m_job == Job::Sending;
-    const QString text = tr("下载已取消，停在“%1”：").arg(currentStep()) + sentSummary() + QLatin1Char('\n')
-        + tr("控制器上的定义不完整，请重新下载。");
-    cancelJob();
-    // The managers' later steps of this download stop here too.
-    CGlobal::instance()->m_bTransferStopped = true;
-    if (running)
-        CMessageSink::information(nullptr, tr("提示"), text, tr("Yes"));
-}
-
-void CIOUDP::timeOut()
-{
-    if (m_bCancel) {
-        m_replyTimer.stop();
-        m_retryCount = 0;
-        return;
-    }
-    if (m_job == Job::Query) {
-        m_replyTimer.stop();
-        m_retryCount = 0;
-        m_job = Job::Idle;
-        emitTimeoutEvent();
-        return;
-    }
-    const int mode = connectionMode();
-    if (mode == 0) {
-        if (!m_packets.isEmpty() && m_packets.first().text.isEmpty())
-            m_packets.removeFirst();
-        if (m_packets.isEmpty()) {
-            m_replyTimer.stop();
-            m_retryCount = 0;
-            m_inFlight = false;
-            m_job = Job::Idle;
-            closeProgressDialog();
-            return;
-        }
-        transmitPacket(false);
-        ++m_retryCount;
-        if (m_retryCount > 4)
-            endByTimeout(tr("通讯超时"));
-    } else if (mode == 1) {
-        if (m_bIsSendNetInfoOK) {
-            endByTimeout(tr("网络通讯超时"));
-            return;
-        }
-        if (!m_packets.isEmpty()) {
-            transmitPacket(false);
-            ++m_retryCount;
-        }
-        if (m_retryCount > 1)
-            endByTimeout(tr("通讯超时"));
-    }
+    CEvent event;
+    event.m_nCommand = command;
+    event.m_uchKind = 4;
+    event.m_nCount = 1;
+    event.m_nJobPart = 8;
+    return event;
 }
 
 // ---------------------------------------------------------------- replies
@@ -590,8 +124,9 @@ void CIOUDP::handleReply(const Incoming &incoming)
     const CUdpReplyParser::Reply reply = CUdpReplyParser::parse(CUdpReplyParser::decodeDatagram(incoming.data));
     const bool heartbeatAnswer = reply.type == CUdpReplyParser::HeartOk || reply.type == CUdpReplyParser::HeartFail;
     const quint16 commandPort = m_link.settings().controllerCommandPort;
-    const bool accepted = m_link.fromController(incoming.sender, incoming.port, commandPort)
-        || (heartbeatAnswer && m_link.isHeartbeatPending() && incoming.port == commandPort);
+    const bool fromController = m_link.fromController(incoming.sender, incoming.port, commandPort);
+    const bool accepted =
+        fromController || (heartbeatAnswer && m_link.isHeartbeatPending() && incoming.port == commandPort);
     if (!accepted) {
         // A flood of foreign datagrams must not fill the disk through the
         // log: one line per interval, with the sender and the size only.
@@ -604,6 +139,9 @@ void CIOUDP::handleReply(const Incoming &incoming)
         }
         return;
     }
+    // Any word of the controller answers the heartbeat's question.
+    if (fromController)
+        m_aliveAsked = false;
     const bool fresh = m_inFlight && incoming.generation == m_generation;
     switch (reply.type) {
     case CUdpReplyParser::Ok: handleOk(fresh); break;
@@ -644,7 +182,7 @@ void CIOUDP::handleOk(bool fresh)
     acknowledge();
     // The connected controller's own "OK" ends the job in either mode: no
     // "NetOK" follows for it, so waiting would leave the job open for good.
-    if (m_packets.isEmpty())
+    if (!m_job.hasPackets())
         finishDownload();
     else
         sendNextPacket();
@@ -654,8 +192,8 @@ bool CIOUDP::stoppedByCancel()
 {
     if (!m_bCancel)
         return false;
-    m_replyTimer.stop();
-    closeProgressDialog();
+    stopTimers();
+    m_window.close();
     return true;
 }
 
@@ -664,17 +202,16 @@ void CIOUDP::handleNetOk(bool fresh)
     if (connectionMode() != 1 || !fresh || stoppedByCancel())
         return;
     acknowledge();
-    if (!m_packets.isEmpty()) {
+    if (m_job.hasPackets()) {
         sendNextPacket();
         return;
     }
-    if (m_progressDialog && m_finishQuietly == 0) {
+    if (m_window.dialog() && (m_finishQuietly == 0 || m_operatorJob != OperatorJob::None)) {
         // The addressed controller still stores what it took.
-        showStepProgress();
-        m_progressDialog->setLabelText(tr("等待控制器完成，请稍候"));
-        m_progressDialog->show();
+        m_aliveTimer.stop();
+        m_window.showStoring();
         QPointer<CIOUDP> self(this);
-        m_link.wait(m_nStrListCount == 1 ? 12000 : 15000);
+        m_link.wait(m_job.packetsSent() == 1 ? 12000 : 15000);
         if (!self || m_bCancel)
             return;
     }
@@ -686,7 +223,7 @@ void CIOUDP::handleNetFail(bool fresh)
     if (connectionMode() != 1 || !fresh || stoppedByCancel())
         return;
     m_replyTimer.stop();
-    if (m_packets.isEmpty())
+    if (!m_job.hasPackets())
         return;
     transmitPacket(false);
     ++m_retryCount;
@@ -707,10 +244,10 @@ void CIOUDP::handleUpload(const CUdpReplyParser::Reply &reply)
     }
     // A query ends with its records; a download's packet is answered only
     // by "OK", so an upload arriving meanwhile leaves its timer running.
-    if (m_job == Job::Query) {
+    if (m_jobState == Job::Query) {
         m_replyTimer.stop();
         m_retryCount = 0;
-        m_job = Job::Idle;
+        m_jobState = Job::Idle;
     }
     // A refused database leaves the old file in place.  The operation records
     // of a 216 travel in the reply itself and still go out; board information
@@ -785,9 +322,9 @@ bool CIOUDP::sendCommand(const QVariant &value)
     case 8:
         beginJobIfIdle();
         if (event.m_strText2.isEmpty())
-            m_rejected.append(CUdpDownloadText::emptyTextError());
+            m_job.reject({CUdpDownloadText::emptyTextError()});
         else
-            m_packets.append({event.m_strText2, 0, event.m_uchControllerId});
+            m_job.file({event.m_strText2, 0, event.m_uchControllerId});
         event.m_nIoKey = 4;
         event.m_uchJobMode = 5;
         receiveEvent(QVariant::fromValue(event));

@@ -5,14 +5,15 @@
 #include "CIODevice.h"
 #include "CLogThrottle.h"
 #include "CUdpControllerLink.h"
+#include "CUdpDownloadJob.h"
 #include "CUdpDownloadText.h"
+#include "CUdpDownloadWindow.h"
 #include "CUdpFileTransfer.h"
 #include "CUdpLinkSettings.h"
 #include "CUdpReplyParser.h"
 
 #include <QHostAddress>
 #include <QList>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -20,7 +21,14 @@
 // packet at a time with acknowledgement, resend and time-out, upload queries,
 // the heartbeat that finds the controller, direct commands and file transfers.
 // This class is the job engine; the controller's socket and address live in
-// CUdpControllerLink, the file transfers in CUdpFileTransfer.
+// CUdpControllerLink, the file transfers in CUdpFileTransfer, a job's counts
+// in CUdpDownloadJob and what the operator reads of it in CUdpDownloadWindow.
+//
+// A download the operator starts from the window is one job from its first
+// record to its last: beginOperatorJob() before its steps are prepared,
+// endOperatorFiling() after; its packets go out only then, so the window
+// counts all of the job's records.  While a packet waits for its answer the
+// heartbeat asks every few seconds whether the controller is still there.
 //
 // Only the controller of the current job is listened to: replies from any
 // other address or port are logged and dropped.  A job starts from a cleared
@@ -45,6 +53,11 @@ public:
     // Cancel flag, packet lists, zone state and heartbeat answers.
     void clearJobState();
 
+    // The operator's download: every step filed between these two calls is
+    // one job, sent once the last step is filed.
+    void beginOperatorJob();
+    void endOperatorFiling();
+
     // Every interval and wait is multiplied by scale (tests run in milliseconds).
     void setTimeScale(double scale);
 
@@ -60,8 +73,8 @@ public:
     quint16 chunkPort() const { return m_files.chunkPort(); }
     QHostAddress controllerAddress() const { return m_link.controllerAddress(); }
     QStringList replyList() const { return m_replyList; }
-    QProgressDialog *progressDialog() const { return m_progressDialog; }
-    int pendingPackets() const { return m_packets.size(); }
+    QProgressDialog *progressDialog() const { return m_window.dialog(); }
+    int pendingPackets() const { return m_job.packets().size(); }
     int chunkCount() const { return m_files.chunkCount(); }
     bool isCancelled() const { return m_bCancel; }
     bool isReplyTimerActive() const { return m_replyTimer.isActive(); }
@@ -92,6 +105,9 @@ public slots:
 
 private:
     enum class Job { Idle, Filing, Sending, Query };
+    // The operator's job: none, being filed, filed (sending), or stopped
+    // (cancelled or lost: whatever its steps still file is dropped).
+    enum class OperatorJob { None, Filing, Filed, Stopped };
 
     struct Incoming
     {
@@ -101,6 +117,11 @@ private:
         quint64 generation = 0;
     };
 
+    // Read at every decision: the connection-mode dialog may change it mid-job.
+    static int connectionMode();
+    // A report of the link itself to the managers: 6 error answer, 7 time-out.
+    static CEvent linkReport(int command);
+
     // The controller a heartbeat asks for: the given one, else the current event's.
     int heartbeatController(int controller) const;
 
@@ -108,12 +129,17 @@ private:
     // After a job has ended, the next one starts from a cleared state.
     void clearEndedJob();
     void beginJobIfIdle();
+    // False while the operator's job drops what its steps still file.
+    bool takesFilings() const { return m_operatorJob != OperatorJob::Stopped; }
     void startDownload();
+    void tagStep();
+    void startSending();
     void appendNetworkCopies();
     void sendFirstPacket();
     void sendNextPacket();
     void transmitPacket(bool newPacket);
     void startReplyTimer(int ms);
+    void stopTimers();
     void acknowledge();
     void finishDownload();
     void endByTimeout(const QString &notice);
@@ -121,15 +147,13 @@ private:
     // the managers' later steps are told to stop.
     void abandonDownload(const QString &text);
     void showStepProgress();
-    // The step of the packet under way and the records sent and still to send.
-    QString currentStep() const;
-    int recordsLeft() const;
-    QString sentSummary() const;
+    QString currentStep() const { return m_job.currentStep(m_kindName); }
     void emitTimeoutEvent();
     void cancelJob();
     bool packetIsForConnectedController() const;
-    void openProgressDialog();
-    void closeProgressDialog();
+    // The heartbeat's question while a packet waits: no answer to the
+    // previous one means the controller is gone.
+    void checkControllerAlive();
 
     // Replies
     void readReplies();
@@ -154,30 +178,26 @@ private:
     QTimer m_replyTimer;
 
     QStringList m_replyList;
-    QPointer<QProgressDialog> m_progressDialog;
-    QList<CUdpPacket> m_packets;     // packet list of the running job
+    CUdpDownloadJob m_job;
+    CUdpDownloadWindow m_window;
     QList<CUdpPacket> m_netPackets;  // "@@Net@@" packets of a whole-network zone download
     QStringList m_netControllerList;
-    QStringList m_rejected;          // records that could not be packed in this job
     bool m_bCancel = false;
-    int m_zoneController = 0;
-    bool m_zoneLabel = false;
     int m_finishQuietly = 0;
     int m_baseTimeout = 0;
     CEvent m_currentEvent;
-    int m_currentKind = 0;
     int m_packWait = 0;
     int m_retryCount = 0;
     QList<CDevice> m_recordQueue;
-    CDevice m_lastRecord;
-    int m_nStrListCount = 0;
-    int m_ackedCount = 0;
-    int m_recordsSent = 0;           // records of the acknowledged packets
-    QString m_lastStep;              // the step of the last packet acknowledged
     int m_currentWait = 0;
     bool m_bIsSendNetInfoOK = false;
     QString m_kindName;
-    Job m_job = Job::Idle;
+    Job m_jobState = Job::Idle;
+    OperatorJob m_operatorJob = OperatorJob::None;
+    int m_filedRecords = 0;
+    QTimer m_aliveTimer;
+    bool m_aliveAsked = false;
+    int m_aliveController = 0;
 
     bool m_inFlight = false;
     quint64 m_generation = 0;        // counts new packets; older "OK"s are stale

@@ -405,8 +405,7 @@ void CManager::downloadRows(const CEvent &event, QSqlTableModel *model, int)
 
 void CManager::downloadRowJob(const CEvent &event, QSqlTableModel *model, int count)
 {
-    closeProgressDialog();
-    openBusyDialog(tr("正在处理数据中请稍候..."), false);
+    // The link's own window shows the download; a box of ours would cover it.
     const bool mode1 = isConnectionMode1();
     const int groupSize = mode1 ? 5 : 50;
     // A fire display is named by its loop and one-code while its model holds
@@ -439,7 +438,6 @@ void CManager::downloadRowJob(const CEvent &event, QSqlTableModel *model, int co
         }
         emit sendEventToIoDevice(QVariant::fromValue(groupEvent));
     }
-    closeProgressDialog();
     CEvent start = event;
     start.m_nWaitMs = 3000;
     emitStart(start);
@@ -447,9 +445,6 @@ void CManager::downloadRowJob(const CEvent &event, QSqlTableModel *model, int co
 
 void CManager::downloadFormula(const CEvent &event)
 {
-    if (!m_pProgressDialog) {
-        openBusyDialog(tr("正在处理联动公式数据中请稍候..."), true);
-    }
     CDevice record = textRecord(event, 6);
     record.m_uchLoopId = 0;
     record.m_uchOneCode = event.m_uchFirst;
@@ -463,23 +458,17 @@ void CManager::downloadFormula(const CEvent &event)
     record.m_strPosition = event.m_strText3;
     emitRecord(record);
     forward(event);
-    if (event.m_strText3.toInt() == event.m_nCount) {
-        closeProgressDialog();
+    if (event.m_strText3.toInt() == event.m_nCount)
         emitStart(event);
-    }
 }
 
 void CManager::downloadZone(const CEvent &event)
 {
-    if (!m_pProgressDialog)
-        openBusyDialog(tr("正在处理数据中请稍候..."), true);
     emitRecord(textRecord(event, 7));
     forward(event);
     wait(200);
-    if (event.m_strText3.toInt() == event.m_nCount || event.m_nCount == 1) {
-        closeProgressDialog();
+    if (event.m_strText3.toInt() == event.m_nCount || event.m_nCount == 1)
         emitStart(event);
-    }
     wait(400);
 }
 

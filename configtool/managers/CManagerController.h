@@ -97,6 +97,8 @@ public:
     void forEachController(const ZoneDownload &zones);
     void keyLedTexts(int controllerId, int panelNo, int mode);
     bool downloadPanels(int controllerId, int mode);
+    // The fire display panels of a KorSeries loop, each as its node's download sends it.
+    bool downloadFireDisplays(int controllerId, int loop);
     bool boardInfoDownload(int controllerId);
     // The download of this controller (board information, formulas, panels)
     // and of the whole project (panels of every controller, zones, formulas).

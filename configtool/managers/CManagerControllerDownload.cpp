@@ -414,6 +414,41 @@ bool CManagerController::downloadPanels(int controllerId, int mode)
             event.m_nCount = m_nDownloadTotal;
         }
         handToSelf(event);
+        // A KorSeries loop's fire display panels leave its device step out;
+        // they follow it as the panel node's own download sends them.
+        if (!orvx && event.m_uchKind == BranchLoop && !downloadFireDisplays(event.m_uchControllerId, branch))
+            return false;
+    }
+    return true;
+}
+
+bool CManagerController::downloadFireDisplays(int controllerId, int loop)
+{
+    QSqlQuery rows;
+    rows.prepare(QStringLiteral("select DevOneCode from DeviceInfo where ControllerId = ? and LoopId = ? "
+                                "and type = '0' and DeviceType = '10' order by DevOneCode"));
+    rows.addBindValue(controllerId);
+    rows.addBindValue(loop);
+    if (!rows.exec()) {
+        qWarning().noquote() << "fire display panels of loop" << loop << "of controller" << controllerId
+                             << "cannot be read:" << rows.lastError().text();
+        return abortDownload(tr("控制器%1回路%2的火灾显示盘无法读取，下载已停止").arg(controllerId).arg(loop));
+    }
+    CManagerController *owner = m_pProject ? m_pProject->controllerManager(controllerId) : this;
+    if (!owner)
+        return true;
+    const QPointer<CManagerController> guarded(owner);
+    while (rows.next() && guarded) {
+        CEvent event;
+        event.m_nCommand = 0;
+        event.m_nIoKey = 4;
+        event.m_uchControllerId = static_cast<quint8>(controllerId);
+        event.m_uchKind = BranchAlarmDisplay;
+        event.m_uchAddress = static_cast<quint8>(loop);
+        event.m_uchFirst = static_cast<quint8>(rows.value(0).toInt());
+        event.m_nLast = event.m_uchFirst;
+        event.m_nCount = 1;
+        owner->receiveEvent(QVariant::fromValue(event));
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "CFormulaTableSource.h"
 #include "CFormulaTables.h"
 #include "CGlobal.h"
+#include "CIOUDP.h"
 #include "CLinkageManager.h"
 #include "CFormula.h"
 #include "CManagerController.h"
@@ -20,12 +21,40 @@
 #include <QAbstractItemView>
 #include <QDebug>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 
 #include <algorithm>
 #include <memory>
+
+namespace {
+
+// The steps of one 下载 are one job of the link, sent once the last step is
+// prepared: its window counts all of them, and its end is told once.
+class OperatorDownload
+{
+public:
+    explicit OperatorDownload(QObject *transport)
+        : m_udp(qobject_cast<CIOUDP *>(transport))
+    {
+        if (m_udp)
+            m_udp->beginOperatorJob();
+    }
+    ~OperatorDownload()
+    {
+        if (m_udp)
+            m_udp->endOperatorFiling();
+    }
+    OperatorDownload(const OperatorDownload &) = delete;
+    OperatorDownload &operator=(const OperatorDownload &) = delete;
+
+private:
+    QPointer<CIOUDP> m_udp;
+};
+
+} // namespace
 
 namespace {
 
@@ -128,6 +157,7 @@ void MainWindow::downloadController(int whole)
             return;
         if (!controllerAnswers(master))
             return;
+        const OperatorDownload job(m_hashTransports.value(4));
         m_pCurrentController = controller;
         // Each step runs the event loop: a project closed meanwhile deletes
         // the controller, and the steps after it are left out.
@@ -149,6 +179,7 @@ void MainWindow::downloadController(int whole)
         return;
     if (!controllerAnswers(m_nSelectedController))
         return;
+    const OperatorDownload job(m_hashTransports.value(4));
     const QPointer<CManagerController> guarded(controller);
     controller->panelCounts(formulas, m_nSelectedController, 0);
     if (!controller->boardInfoDownload(m_nSelectedController) || !guarded)
@@ -162,6 +193,7 @@ void MainWindow::downloadSelection()
 {
     if (!controllerAnswers(m_nSelectedController))
         return;
+    const OperatorDownload job(m_hashTransports.value(4));
     QWidget *view = m_mapViews.value(m_nCurrentKind).data();
     if (m_nProjectType == 240 && m_nCurrentKind == BranchHandKey) {
         if (m_pCurrentController)

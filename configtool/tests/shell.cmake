@@ -22,3 +22,5 @@ zyn_test(tst_cfgorvxrooms SOURCES tst_cfgorvxrooms.cpp WindowTestProject.h Windo
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 zyn_test(tst_cfgkorrooms SOURCES tst_cfgkorrooms.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+zyn_test(tst_cfgdownloadwindow SOURCES tst_cfgdownloadwindow.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
+    LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)

@@ -41,7 +41,8 @@ void TestUdpLink::heartbeat()
 void TestUdpLink::startJobWithSilentController()
 {
     heartbeat();
-    m_fake->setBehaviour(CFakeController::Silent);
+    // It still answers the heartbeat: a controller there that takes nothing.
+    m_fake->setDownloadAnswers({});
     fileJob({loopDevice(1, 1)});
     startJob();
     QTRY_COMPARE(downloadsReceived().size(), 1);
@@ -152,7 +153,8 @@ void TestUdpLink::repliesFromAForeignPortAreDropped()
     m_fake->setBehaviour(CFakeController::AnswerFromForeignPort);
     fileJob({loopDevice(1, 1)});
     startJob();
-    QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
+    // Its answers to the heartbeat's question come from the foreign port too.
+    QTRY_COMPARE(countMessages(QStringLiteral("控制器不再应答心跳")), 1);
     QCOMPARE(countMessages(QStringLiteral("下载完成")), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "CRecordingMessageSink.h"
 #include "FakeControllerLinkSettings.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -116,6 +117,7 @@ private slots:
     void noControllerIsReportedAtOnce();
     void barCountsTheRecordsTheControllerTook();
     void lostControllerIsAWarningThatSaysWhatWasSent();
+    void silentControllerIsToldByTheHeartbeatBeforeAResend();
     void cancelSaysWhatWasAndWasNotSent();
     void labelNamesTheStepUnderWay();
     void duplicateOkNeverSkipsARecord();
@@ -152,7 +154,8 @@ private slots:
 
 private:
     void heartbeat();
-    // A one-record job whose packet went out to a controller that stays silent.
+    // A one-record job whose packet went out to a controller that answers
+    // the heartbeat but never takes the packet.
     void startJobWithSilentController();
     void fileJob(const QList<CDevice> &records, int waitMs = 0, int kind = 4);
     void startJob(int kind = 4, const QString &text1 = QString());

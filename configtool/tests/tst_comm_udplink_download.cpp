@@ -5,7 +5,9 @@ void TestUdpLink::startWithNothingFiledCompletesAtOnce()
 {
     heartbeat();
     startJob();
-    QCOMPARE(m_sink->texts(), QStringList{QStringLiteral("下载完成")});
+    QCOMPARE(m_sink->texts().size(), 1);
+    QCOMPARE(countMessages(QStringLiteral("下载完成")), 1);
+    QVERIFY2(m_sink->texts().first().contains(QStringLiteral("控制器已收下0条记录")), qPrintable(m_sink->texts().first()));
     QVERIFY(!m_link->progressDialog());
     QTest::qWait(20);
     QVERIFY(downloadsReceived().isEmpty());
@@ -68,7 +70,7 @@ void TestUdpLink::laterStepsOfAJobFollowThePacketsInFlight()
 void TestUdpLink::heartbeatClearsARunningJob()
 {
     startJobWithSilentController();
-    m_fake->setBehaviour(CFakeController::Answer);
+    m_fake->setDownloadAnswers({"OK"});
     heartbeat();
     QVERIFY(!m_link->isReplyTimerActive());
     QCOMPARE(m_link->pendingPackets(), 0);
@@ -249,7 +251,7 @@ void TestUdpLink::jobAfterATimeoutStartsCleared()
 {
     startJobWithSilentController();
     QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
-    m_fake->setBehaviour(CFakeController::Answer);
+    m_fake->setDownloadAnswers({"OK"});
     fileJob({loopDevice(1, 2)});
     startJob();
     QTRY_COMPARE(countMessages(QStringLiteral("下载完成")), 1);
@@ -286,7 +288,7 @@ void TestUdpLink::repliesThatAnswerNoPacketKeepTheDownloadTimer()
     startJobWithSilentController();
     m_fake->sendToTool(reply);
     QTRY_COMPARE(countMessages(QStringLiteral("通讯超时")), 1);
-    QCOMPARE(downloadsReceived().size(), 6);
+    QTRY_COMPARE(downloadsReceived().size(), 6);
 }
 
 void TestUdpLink::everyDatagramOfABurstIsHandled()
@@ -331,7 +333,7 @@ void TestUdpLink::silentAfterFirstDownload()
     // The answer follows the signal: the second download finds the fake silent.
     connect(m_fake.get(), &CFakeController::commandReceived, this, [this](const QString &text) {
         if (text.startsWith(QLatin1String("@Download$")) && downloadsReceived().size() == 2)
-            m_fake->setBehaviour(CFakeController::Silent);
+            m_fake->setDownloadAnswers({});
     });
 }
 
@@ -388,6 +390,31 @@ void TestUdpLink::lostControllerIsAWarningThatSaysWhatWasSent()
     QVERIFY2(box.text.contains(QStringLiteral("“回路”")), qPrintable(box.text));
     QVERIFY2(box.text.contains(QStringLiteral("已下载1条记录，未下载2条")), qPrintable(box.text));
     QVERIFY(CGlobal::instance()->m_bTransferStopped);
+    CGlobal::instance()->m_bTransferStopped = false;
+}
+
+// Gone mid-way (no answer to anything): the heartbeat's question finds it
+// out long before a resend of the packet is due.
+void TestUdpLink::silentControllerIsToldByTheHeartbeatBeforeAResend()
+{
+    heartbeat();
+    m_link->setTimeScale(0.04);  // a reply time-out of 2 s; the heartbeat's wait stays at its floor
+    connect(m_fake.get(), &CFakeController::commandReceived, this, [this](const QString &text) {
+        if (text.startsWith(QLatin1String("@Download$")) && downloadsReceived().size() == 2)
+            m_fake->setBehaviour(CFakeController::Silent);
+    });
+    fileJob({loopDevice(1, 1), loopDevice(1, 2), loopDevice(1, 3)});
+    QElapsedTimer silent;
+    startJob();
+    QTRY_COMPARE(downloadsReceived().size(), 2);
+    silent.start();
+    QTRY_COMPARE_WITH_TIMEOUT(countMessages(QStringLiteral("控制器不再应答心跳")), 1, 5000);
+    QVERIFY2(silent.elapsed() < 1500, qPrintable(QString::number(silent.elapsed())));
+    QCOMPARE(downloadsReceived().size(), 2);
+    const QString text = m_sink->texts().first();
+    QVERIFY2(text.contains(QStringLiteral("已下载1条记录，未下载2条")), qPrintable(text));
+    QVERIFY(!m_link->progressDialog());
+    QCOMPARE(m_link->pendingPackets(), 0);
     CGlobal::instance()->m_bTransferStopped = false;
 }
 

@@ -409,7 +409,7 @@ void TestDeviceView::typeChangeIsWhatTheTableTheDatabaseAndTheDownloadCarry()
     download.m_nLast = 6;
     download.m_uchKind = BranchLoop;
     m_manager->receiveEvent(QVariant::fromValue(download));
-    QTRY_COMPARE_WITH_TIMEOUT(m_sink->texts().count(QStringLiteral("下载完成")), 1, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->texts().filter(QRegularExpression(QStringLiteral("^下载完成\\n"))).size(), 1, 8000);
     const QString sent = fake.commands().filter(QStringLiteral("@Download$")).join(QLatin1Char(' '));
     // Controller, loop, device, zone code, type, config3, description, config4.
     QVERIFY2(sent.contains(QRegularExpression(QStringLiteral("101&7&3&1&2&\\d{8}&31&0&点2&1&"))), qPrintable(sent));

@@ -458,7 +458,7 @@ void TestManagerDevice::loopDownloadGoesThroughTheUdpLink()
     expected << QStringLiteral("S3000");
     QCOMPARE(log, expected);
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_sink->texts().count(QStringLiteral("下载完成")), 1, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->texts().filter(QRegularExpression(QStringLiteral("^下载完成\\n"))).size(), 1, 8000);
     QStringList downloads;
     for (const QString &command : fake.commands()) {
         if (command.startsWith(QLatin1String("@Download$")))

@@ -61,7 +61,7 @@ void TestUdpCancelQueue::cancelledRecordsDoNotGoOutWithTheNextJob()
     link.receiveData(QVariant::fromValue(loopDevice(2, QStringLiteral("新的"))));
     link.receiveEvent(QVariant::fromValue(jobEvent(0)));
     link.receiveEvent(QVariant::fromValue(jobEvent(5)));
-    QTRY_VERIFY_WITH_TIMEOUT(sink.texts().contains(QStringLiteral("下载完成")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sink.texts().filter(QRegularExpression(QStringLiteral("^下载完成\\n"))).isEmpty(), 5000);
 
     const QStringList downloads = fake.commands().filter(QStringLiteral("@Download$"));
     QCOMPARE(downloads.size(), 1);

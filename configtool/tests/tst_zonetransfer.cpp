@@ -150,7 +150,7 @@ void TestZoneTransfer::downloadGoesOutInBlocks()
     // The connected controller answers its own blocks, the network the others'.
     m_fake->setDownloadAnswers({"OK", "@NetOK@"});
     m_manager->downloadZones(0, count, mode);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sink->texts().count(QStringLiteral("下载完成")), 1, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->texts().filter(QRegularExpression(QStringLiteral("^下载完成\\n"))).size(), 1, 8000);
     const QStringList downloads = commandsStartingWith(*m_fake, QStringLiteral("@Download$"));
     QCOMPARE(downloads.size(), heads.size());
     for (int i = 0; i < heads.size(); ++i) {
@@ -248,7 +248,7 @@ void TestZoneTransfer::blocksReachTheControllerWithTheirPause()
             arrivals << clock.elapsed();
     });
     m_manager->downloadZones(0, count, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sink->texts().count(QStringLiteral("下载完成")), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->texts().filter(QRegularExpression(QStringLiteral("^下载完成\\n"))).size(), 1, 15000);
     QCOMPARE(arrivals.size(), 3);
     const qint64 least = qint64(pauseMs * scale * 0.9);
     for (int i = 1; i < arrivals.size(); ++i)

@@ -31,6 +31,11 @@ const int kLongestQueue = 10000;
 // The configuration tool's link: the controller's command port, where the
 // file data is acknowledged and where picture chunks arrive.
 const CFakeController::Ports kToolPorts{8090, 7758, 7759};
+// How long a frame may wait in the serial port for the server to read it,
+// and how often that is looked at.
+const int kTakenWithinMs = 1000;
+const int kDeliveryLookMs = 50;
+
 
 QString hex(const QByteArray &bytes)
 {
@@ -60,18 +65,29 @@ CControllerSimulator::CControllerSimulator(const CSimulatorOptions &options, QTe
     m_wait.setSingleShot(true);
     connect(&m_wait, &QTimer::timeout, this, &CControllerSimulator::runQueue);
     connect(&m_beat, &QTimer::timeout, this, &CControllerSimulator::sendBeat);
+    m_deliveryCheck.setInterval(kDeliveryLookMs);
+    connect(&m_deliveryCheck, &QTimer::timeout, this, &CControllerSimulator::lookAtDelivery);
 }
 
 CControllerSimulator::~CControllerSimulator() = default;
 
 bool CControllerSimulator::start()
 {
+    m_devices.setStoreFile(m_options.keepFile);
+    QString error;
+    if (!m_devices.load(&error)) {
+        say(QStringLiteral("the download kept in %1 cannot be read: %2").arg(m_options.keepFile, error));
+        return false;
+    }
+    if (!m_options.keepFile.isEmpty())
+        say(QStringLiteral("the download is kept in %1; it holds %2").arg(m_options.keepFile, m_devices.summary()));
     if (m_options.series == Series::Kor) {
         m_serial.reset(new CFakeSerialController);
         if (!m_serial->isOpen()) {
             say(QStringLiteral("no pty could be made"));
             return false;
         }
+        m_delivery.reset(new CSerialDelivery(*m_serial));
         m_serialNotifier = new QSocketNotifier(m_serial->descriptor(), QSocketNotifier::Read, this);
         connect(m_serialNotifier, &QSocketNotifier::activated, this, &CControllerSimulator::takeServerBytes);
         say(QStringLiteral("Kor controller %1 (type ZYNT, 250) on the serial port %2")
@@ -133,6 +149,10 @@ void CControllerSimulator::run(const SimulatorCommand &command)
         return;
     case SimulatorCommand::Invalid:
         say(QStringLiteral("refused: %1").arg(command.error));
+        return;
+    case SimulatorCommand::List:
+        m_out << m_devices.listing();
+        m_out.flush();
         return;
     case SimulatorCommand::Help:
         m_out << SimulatorCommand::table();
@@ -199,12 +219,23 @@ void CControllerSimulator::takeToolCommand(const QString &text)
         m_toolFound = true;
         return;
     }
-    const int defined = m_devices.take(text);
-    if (defined > 0)
-        say(QStringLiteral("download: %1 device(s) of controller %2 kept, %3 defined in all")
-                .arg(defined)
-                .arg(m_options.controllerId)
-                .arg(m_devices.count()));
+    const int taken = m_devices.take(text);
+    if (taken == 0)
+        return;
+    say(QStringLiteral("download: %1 record(s) of controller %2 taken; it holds %3 (\"list\" shows them)")
+            .arg(taken)
+            .arg(m_options.controllerId)
+            .arg(m_devices.summary()));
+    // Written at once: a simulator may be ended any moment, and what the
+    // controller said it holds must be what the file holds.
+    keepDownload();
+}
+
+void CControllerSimulator::keepDownload()
+{
+    QString error;
+    if (!m_devices.save(&error))
+        say(QStringLiteral("the download could not be kept in %1: %2").arg(m_options.keepFile, error));
 }
 
 void CControllerSimulator::runDeviceEvent(const SimulatorCommand &command, const QDateTime &now)
@@ -238,29 +269,70 @@ void CControllerSimulator::runDeviceEvent(const SimulatorCommand &command, const
                   .arg(definition));
 }
 
-bool CControllerSimulator::send(const QByteArray &message)
+bool CControllerSimulator::send(const QByteArray &message, const QString &what)
 {
-    if (m_serial)
-        return m_serial->sendRaw(message);
+    if (m_serial) {
+        if (!m_delivery->write(message, what))
+            return false;
+        if (!m_deliveryCheck.isActive())
+            m_deliveryCheck.start();
+        return true;
+    }
     m_udp->sendDatagram(message);
     return true;
 }
 
 void CControllerSimulator::sendEvent(const QByteArray &message, quint8 sequence, const QString &what)
 {
-    if (!send(message)) {
+    if (!send(message, what)) {
         say(QStringLiteral("NOT sent whole (the server is not reading the serial port): %1").arg(what));
         return;
     }
-    say(QStringLiteral("sent %1").arg(what));
-    // The sequence byte wraps after 256 messages, so neither list grows past that.
+    // A serial frame is "sent" once the server has read it.
     if (m_options.series == Series::Orvx) {
+        say(QStringLiteral("sent %1").arg(what));
         m_unansweredBySequence.insert(sequence, what);
-    } else {
-        if (m_unansweredInOrder.size() >= 256)
-            m_unansweredInOrder.dequeue();
-        m_unansweredInOrder.enqueue(what);
     }
+}
+
+void CControllerSimulator::sent(const QString &what)
+{
+    say(QStringLiteral("sent %1").arg(what));
+    // The acknowledgement carries no sequence byte: they come in the order
+    // the server read the frames.  The list stays below 256 entries.
+    if (m_unansweredInOrder.size() >= 256)
+        m_unansweredInOrder.dequeue();
+    m_unansweredInOrder.enqueue(what);
+}
+
+void CControllerSimulator::lookAtDelivery()
+{
+    const CSerialDelivery::Outcome outcome = m_delivery->look(kTakenWithinMs);
+    for (const CSerialDelivery::Frame &frame : outcome.taken) {
+        if (!frame.what.isEmpty()) {
+            sent(frame.what);
+        } else if (m_beatFailing) {
+            say(QStringLiteral("the server reads the heartbeats again"));
+            m_beatFailing = false;
+        }
+    }
+    if (!outcome.dropped.isEmpty()) {
+        // Whoever read the frames before has gone: their acknowledgements will not come.
+        m_unansweredInOrder.clear();
+        for (const CSerialDelivery::Frame &frame : outcome.dropped) {
+            if (!frame.what.isEmpty()) {
+                say(QStringLiteral("NOT sent: no server has the serial port open (dropped after %1 s, so that "
+                                   "no server reads it late): %2")
+                        .arg(kTakenWithinMs / 1000)
+                        .arg(frame.what));
+            } else if (!m_beatFailing) {
+                say(QStringLiteral("heartbeat NOT read: no server reads the serial port"));
+                m_beatFailing = true;
+            }
+        }
+    }
+    if (!m_delivery->isWaiting())
+        m_deliveryCheck.stop();
 }
 
 void CControllerSimulator::tellAcknowledged(quint8 code, const QByteArray &bytes)
@@ -282,6 +354,9 @@ void CControllerSimulator::sendBeat()
     // An event that was never acknowledged gives its sequence byte up.
     m_unansweredBySequence.remove(sequence);
     const bool sent = send(SimulatorMessages::heartbeat(m_options.series, m_options.controllerId, sequence));
+    // A serial heartbeat is judged once the server has read it or not.
+    if (m_serial && sent)
+        return;
     // Told when it changes: a heartbeat goes out every few seconds.
     if (sent == m_beatFailing)
         say(sent ? QStringLiteral("heartbeats go out whole again")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CDownloadedDevices.h"
+#include "CSerialDelivery.h"
 #include "CSimulatorOptions.h"
 #include "SimulatorCommand.h"
 
@@ -48,8 +49,13 @@ private:
     void takeToolCommand(const QString &text);
     void runDeviceEvent(const SimulatorCommand &command, const QDateTime &now);
     // False when the message did not go out whole.
-    bool send(const QByteArray &message);
+    bool send(const QByteArray &message, const QString &what = QString());
+    // Says which frames the server has read from the serial port, and
+    // which waited too long and were dropped.
+    void lookAtDelivery();
+    void sent(const QString &what);
     void sendEvent(const QByteArray &message, quint8 sequence, const QString &what);
+    void keepDownload();
     void tellAcknowledged(quint8 code, const QByteArray &bytes);
     void takeServerBytes();
     void answerServer(const QByteArray &bytes);
@@ -61,6 +67,8 @@ private:
     QScopedPointer<CFakeSerialController> m_serial;
     QScopedPointer<CFakeUdpController> m_udp;
     QScopedPointer<CFakeController> m_tool;
+    QScopedPointer<CSerialDelivery> m_delivery;
+    QTimer m_deliveryCheck;
     CDownloadedDevices m_devices;
     bool m_toolFound = false;
     bool m_beatFailing = false;

@@ -2,14 +2,19 @@
 
 #include "SimulatorMessages.h"
 
-#include <QHash>
+#include <QMap>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
-// The device definitions a controller keeps from the configuration tool's
-// download: for each loop and address the code and type the download gave
-// the device, and its description, which the controller reports with every
-// event of the device.  Only the records of this controller are kept.
+// The definitions a controller keeps from the configuration tool's download:
+// for each loop and address the device the download defined there (its
+// code, type, zone and description, which the controller reports with every
+// event of the device), fire display panels among them, and the keys of its
+// bus-control panels.  Only the records of this controller are kept, and a
+// row the download sends as undefined leaves its place empty.  The
+// definitions can be kept in a file, so that a restarted controller holds
+// them still.
 class CDownloadedDevices
 {
 public:
@@ -17,26 +22,48 @@ public:
     {
         SimulatorMessages::DeviceCode code;
         QString description;
+        // The download's own fields: controller, loop, address, code, type, ...
+        QStringList record;
     };
 
     // The most devices one controller keeps: 256 loops of 256 addresses.
     static constexpr int MaxDevices = 256 * 256;
+    static constexpr int FireDisplayType = 10;
 
     CDownloadedDevices(SimulatorMessages::Series series, int controllerId);
 
-    // Takes one command of the tool's link; returns the number of device
-    // records it defined for this controller (0 for any other command).
+    // Takes one command of the tool's link; returns the number of records of
+    // this controller it took (0 for any other command).
     int take(const QString &command);
     bool find(int loop, int address, Device *device) const;
-    int count() const { return m_devices.size(); }
+    // Defined devices (fire display panels apart), fire display panels, defined keys.
+    int deviceCount() const;
+    int fireDisplayCount() const;
+    int keyCount() const;
+    // What it holds, by kind, as the "list" command prints it.
+    QString listing() const;
+    // One line of the counts.
+    QString summary() const;
+
+    // The file the definitions are kept in; empty keeps them in memory only.
+    void setStoreFile(const QString &path) { m_storeFile = path; }
+    // Reads the kept definitions; false with the reason when the file exists but cannot be read.
+    bool load(QString *error);
+    // Writes them; false with the reason.
+    bool save(QString *error) const;
 
 private:
-    // Reads the records of "@Download$<count>$<records>@"; false at the
+    // Reads the records of "@Download$<count>$<records>@"; stops at the
     // first record it does not know, so the rest is not misread.
     int readRecords(const QStringList &fields);
     void keepDevice(const QStringList &record);
+    static bool isFireDisplay(const Device &device);
+    static QString zoneOf(const Device &device);
 
     SimulatorMessages::Series m_series;
     int m_controllerId;
-    QHash<QPair<int, int>, Device> m_devices;
+    QMap<QPair<int, int>, Device> m_devices;
+    // Key texts of the bus-control panels: by panel and part, as the download sent them.
+    QMap<QPair<int, int>, QStringList> m_keys;
+    QString m_storeFile;
 };

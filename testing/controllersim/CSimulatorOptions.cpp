@@ -66,6 +66,9 @@ QString CSimulatorOptions::usage()
                "  --server-port P         orvx: the server's controller port (default 9002)\n"
                "  --beat SECONDS          seconds between heartbeats, 1-60 (default 10); the\n"
                "                          server reports a controller silent for 70 s\n"
+               "  --keep FILE             keep the configuration tool's download in FILE:\n"
+               "                          read at start, written after every download, so\n"
+               "                          a restarted simulator holds it still\n"
                "  --run SECONDS           end after this many seconds; without it the\n"
                "                          simulator runs until \"quit\" or Ctrl-C (the end of\n"
                "                          standard input does not end it)\n"
@@ -93,7 +96,8 @@ CSimulatorOptions CSimulatorOptions::parse(const QStringList &arguments)
     const QCommandLineOption serverPort(QStringLiteral("server-port"), QString(), QStringLiteral("P"));
     const QCommandLineOption beat(QStringLiteral("beat"), QString(), QStringLiteral("SECONDS"));
     const QCommandLineOption run(QStringLiteral("run"), QString(), QStringLiteral("SECONDS"));
-    parser.addOptions({help, series, id, address, port, server, serverPort, beat, run});
+    const QCommandLineOption keep(QStringLiteral("keep"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({help, series, id, address, port, server, serverPort, beat, run, keep});
     if (!parser.parse(arguments))
         return refused(parser.errorText());
 
@@ -136,6 +140,8 @@ CSimulatorOptions CSimulatorOptions::parse(const QStringList &arguments)
         return refused(QStringLiteral("--beat takes 1 to %1 seconds, not \"%2\"").arg(kLongestBeatSecs).arg(parser.value(beat)));
     if (parser.isSet(run) && !readNumber(parser.value(run), 1, kLongestRunSecs, &options.runSecs))
         return refused(QStringLiteral("--run takes 1 to %1 seconds, not \"%2\"").arg(kLongestRunSecs).arg(parser.value(run)));
+
+    options.keepFile = parser.value(keep);
 
     // Commands are checked before anything starts, so a typing error in a
     // script stops it at once.

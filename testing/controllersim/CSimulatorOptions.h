@@ -21,6 +21,8 @@ struct CSimulatorOptions
     // 0: until "quit", Ctrl-C or the end of the process.
     int runSecs = 0;
     QStringList commands;
+    // Where the configuration tool's download is kept across restarts; empty: in memory only.
+    QString keepFile;
 
     Outcome outcome = Run;
     QString error;

@@ -34,6 +34,7 @@ const Entry kEntries[] = {
     {"quiet", SimulatorCommand::Quiet, 0, nullptr},
     {"resume", SimulatorCommand::Resume, 0, nullptr},
     {"wait", SimulatorCommand::Wait, 0, nullptr},
+    {"list", SimulatorCommand::List, 0, nullptr},
     {"help", SimulatorCommand::Help, 0, nullptr},
     {"quit", SimulatorCommand::Quit, 0, nullptr},
 };
@@ -156,6 +157,9 @@ QString SimulatorCommand::table()
         "                                    reports 控制器通讯故障 after 70 s)\n"
         "  resume                            talk again after quiet\n"
         "  wait SECONDS                      hold the following commands (1-3600 s)\n"
+        "  list                              what the configuration tool's download\n"
+        "                                    defined here: devices (code, type, zone,\n"
+        "                                    description), fire display panels, keys\n"
         "  help                              this list\n"
         "  quit                              end the simulator\n"
         "A fire has no restore message: a controller reset (reset) ends it.\n"

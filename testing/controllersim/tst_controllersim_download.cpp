@@ -3,12 +3,17 @@
 #include "CIOUDP.h"
 #include "CRecordingMessageSink.h"
 #include "CSimulatorProcess.h"
+#include "ServerControllerFrames.h"
 
 #include <QNetworkDatagram>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QUdpSocket>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 // The controller simulator as the configuration tool's controller: the
 // tool's own UDP link finds it by its heartbeat and downloads to it; a fire
@@ -24,9 +29,11 @@ private slots:
     void cleanup();
     void downloadedDeviceFiresWithItsCode_data();
     void downloadedDeviceFiresWithItsCode();
+    void listsWhatItHoldsAndKeepsIt();
+    void serialFrameIsSentOnlyOnceTheServerReadsIt();
 
 private:
-    bool start(const QString &series);
+    bool start(const QString &series, const QStringList &extra = QStringList());
     // The tool's download of the records, as its managers hand them over.
     void download(const QList<CDevice> &records);
     QByteArray serverDatagrams();
@@ -87,10 +94,11 @@ void TestControllerSimDownload::cleanup()
     m_server.close();
 }
 
-bool TestControllerSimDownload::start(const QString &series)
+bool TestControllerSimDownload::start(const QString &series, const QStringList &extra)
 {
     QStringList arguments{QStringLiteral("--series"), series, QStringLiteral("--id"), QStringLiteral("1"),
                           QStringLiteral("--beat"), QStringLiteral("60")};
+    arguments += extra;
     if (series == QLatin1String("orvx")) {
         const quint16 simPort = CSimulatorProcess::freeUdpPort();
         if (simPort == 0)
@@ -139,18 +147,21 @@ void TestControllerSimDownload::downloadedDeviceFiresWithItsCode()
     // Address 6 belongs to another controller of the network: not this one's.
     download({loopDevice(1, 5, QStringLiteral("000002"), QStringLiteral("3"), type, QStringLiteral("二层机房")),
               loopDevice(2, 6, QStringLiteral("000002"), QStringLiteral("4"), type, QStringLiteral("别处"))});
-    QTRY_COMPARE_WITH_TIMEOUT(sink.texts(), QStringList{QStringLiteral("下载完成")}, 20000);
-    QVERIFY2(m_sim.waitForOutput("download: 1 device(s) of controller 1 kept, 1 defined in all"),
+    QTRY_COMPARE_WITH_TIMEOUT(sink.texts().size(), 1, 20000);
+    QVERIFY2(sink.texts().first().startsWith(QStringLiteral("下载完成")), qPrintable(sink.texts().first()));
+    QVERIFY2(m_sim.waitForOutput("it holds 1 device(s), 0 fire display panel(s), 0 bus-control key(s)"),
              m_sim.output().constData());
 
+    // No server reads the KorSeries port here: its frames are told as not sent.
+    const QByteArray sent = kor ? "): fire" : "sent fire";
     const CDeviceAddress device(family, 2, 3, type);
     m_sim.type("fire 1/5");
-    QVERIFY2(m_sim.waitForOutput("sent fire (火警) of device " + device.layoutNumber().toLatin1()
+    QVERIFY2(m_sim.waitForOutput(sent + " (火警) of device " + device.layoutNumber().toLatin1()
                            + ", loop 1, address 5 as downloaded (\"二层机房\")"),
              m_sim.output().constData());
     m_sim.type("fire 1/6");
     const QByteArray zero(kor ? 12 : 10, '0');
-    QVERIFY2(m_sim.waitForOutput("sent fire (火警) of device " + zero + ", loop 1, address 6, which the download did not define"),
+    QVERIFY2(m_sim.waitForOutput(sent + " (火警) of device " + zero + ", loop 1, address 6, which the download did not define"),
              m_sim.output().constData());
     if (kor)
         return;
@@ -161,6 +172,105 @@ void TestControllerSimDownload::downloadedDeviceFiresWithItsCode()
     const QByteArray text = QStringLiteral("二层机房").toUtf8().leftJustified(40, '\0');
     QVERIFY(received.contains(text + device.reportedBytes()));
     QVERIFY(received.contains(QByteArray(40, '\0') + QByteArray(4, '\0')));
+}
+
+// What the download defined, by kind, with the undefined rows left out;
+// kept in the file of --keep across a restart.
+void TestControllerSimDownload::listsWhatItHoldsAndKeepsIt()
+{
+    CConfig::instance()->m_nControllerType = CDeviceAddress::KorSeries;
+    const QString kept = m_dir->filePath(QStringLiteral("kept.download"));
+    QVERIFY2(start(QStringLiteral("kor"), {QStringLiteral("--keep"), kept}), m_sim.output().constData());
+    CRecordingMessageSink sink;
+    CDevice display = loopDevice(1, 7, QStringLiteral("000001"), QStringLiteral("7"), 10, QStringLiteral("一层显示盘"));
+    display.m_nConfig3 = 1;
+    display.m_nConfig4 = 3;
+    CDevice keys;
+    keys.m_uchRecordKind = 2;
+    keys.m_nControllerId = 1;
+    keys.m_uchLoopId = 1;
+    keys.m_uchOneCode = 1;
+    keys.m_strDescription = QStringLiteral("1 000002 * 23+2 un");
+    download({loopDevice(1, 5, QStringLiteral("000002"), QStringLiteral("3"), 23, QStringLiteral("二层机房")),
+              loopDevice(1, 6, QStringLiteral("000000"), QStringLiteral("0"), 1, QString()),
+              loopDevice(1, 8, QStringLiteral("000000"), QStringLiteral("0"), 0, QString()), display, keys});
+    QTRY_COMPARE_WITH_TIMEOUT(sink.texts().size(), 1, 20000);
+    QVERIFY2(sink.texts().first().startsWith(QStringLiteral("下载完成")), qPrintable(sink.texts().first()));
+    const QByteArray holds = "it holds 1 device(s), 1 fire display panel(s), 1 bus-control key(s)";
+    QVERIFY2(m_sim.waitForOutput(holds), m_sim.output().constData());
+
+    const QByteArray device = "  1/5  code " + CDeviceAddress::downloadCode("000002", "3").toLatin1()
+                              + "  type 23  zone 000002  \"二层机房\"";
+    const QByteArray panel = "  1/7  code " + CDeviceAddress::downloadCode("000001", "7").toLatin1()
+                             + "  zones 1-3  \"一层显示盘\"";
+    m_sim.type("list");
+    QVERIFY2(m_sim.waitForOutput("  panel 1  key 1 000002 * 23\n"), m_sim.output().constData());
+    const QByteArray listing = m_sim.output().mid(m_sim.output().lastIndexOf("controller 1 holds"));
+    QVERIFY2(listing.contains(device) && listing.contains(panel), listing.constData());
+    QVERIFY2(!listing.contains("  1/6 ") && !listing.contains("  1/8 ") && !listing.contains("key 2 un"),
+             listing.constData());
+
+    // Started again, it holds the download still.
+    m_sim.stop();
+    QVERIFY2(start(QStringLiteral("kor"), {QStringLiteral("--keep"), kept}), m_sim.output().constData());
+    QVERIFY2(m_sim.output().contains("the download is kept in " + kept.toUtf8() + "; it holds 1 device(s), 1 fire "
+                                     "display panel(s), 1 bus-control key(s)"),
+             m_sim.output().constData());
+    m_sim.type("list");
+    QVERIFY2(m_sim.waitForOutput(device), m_sim.output().constData());
+}
+
+namespace {
+// The server's end of the simulator's serial port: opened, raw, not read yet.
+int openAsServer(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        termios settings{};
+        tcgetattr(fd, &settings);
+        cfmakeraw(&settings);
+        tcsetattr(fd, TCSANOW, &settings);
+    }
+    return fd;
+}
+
+QByteArray readAll(int fd)
+{
+    QByteArray bytes;
+    char buffer[512];
+    ssize_t count;
+    while ((count = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, int(count));
+    return bytes;
+}
+} // namespace
+
+// A frame written while no server has the port open is dropped, not
+// reported sent, and never read late by the server that opens the port
+// next; that server's acknowledgement names the frame it read.
+void TestControllerSimDownload::serialFrameIsSentOnlyOnceTheServerReadsIt()
+{
+    QVERIFY2(start(QStringLiteral("kor")), m_sim.output().constData());
+    const QRegularExpressionMatch port =
+        QRegularExpression(QStringLiteral("on the serial port (\\S+)")).match(QString::fromUtf8(m_sim.output()));
+    QVERIFY2(port.hasMatch(), m_sim.output().constData());
+    m_sim.type("fault 000001001023");
+    QVERIFY2(m_sim.waitForOutput("NOT sent: no server has the serial port open"), m_sim.output().constData());
+    QVERIFY2(!m_sim.output().contains("sent fault"), m_sim.output().constData());
+
+    const int fd = openAsServer(port.captured(1).toLocal8Bit());
+    QVERIFY(fd >= 0);
+    QTest::qWait(100);
+    QCOMPARE(readAll(fd), QByteArray());
+    m_sim.type("fire 000002003023");
+    QByteArray read;
+    QVERIFY(QTest::qWaitFor([&] { read += readAll(fd); return !read.isEmpty(); }, 5000));
+    QVERIFY2(m_sim.waitForOutput("sent fire"), m_sim.output().constData());
+    const QByteArray acknowledgement = ServerControllerFrames::frame(0x4D, QByteArray(1, '\0'));
+    QCOMPARE(::write(fd, acknowledgement.constData(), size_t(acknowledgement.size())), ssize_t(acknowledgement.size()));
+    QVERIFY2(m_sim.waitForOutput("the server acknowledged fire"), m_sim.output().constData());
+    QVERIFY2(!m_sim.output().contains("acknowledged fault"), m_sim.output().constData());
+    ::close(fd);
 }
 
 QTEST_MAIN(TestControllerSimDownload)

@@ -32,6 +32,10 @@ public:
     void takeAvailable();
     QList<QByteArray> frames() const { return m_frames; }
     void clear() { m_frames.clear(); m_pending.clear(); }
+    // Bytes sent that the server has not read yet, and dropping them.
+    int unreadByServer() const { return m_pty.unreadByFarEnd(); }
+    void dropUnread() { m_pty.dropUnread(); }
+    bool isServerAttached() const { return m_pty.isOpenElsewhere(); }
 
 private:
     void collect(int timeoutMs, int minimumBytes);

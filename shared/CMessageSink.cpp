@@ -27,12 +27,22 @@ bool &interfaceTranslated()
     return translated;
 }
 
+QString acknowledgement(const QString &text)
+{
+    if (text == QLatin1String("Yes") || text == QStringLiteral("是"))
+        return QStringLiteral("OK");
+    return text;
+}
+
 int showBox(QWidget *parent, const CMessageSink::Message &message)
 {
     QMessageBox box(boxIcon(message.icon), message.title, message.text, QMessageBox::NoButton, parent);
     QList<QPushButton *> buttons;
+    // A box with one button only acknowledges: it reads OK, not yes.
+    const bool acknowledges = message.buttons.size() == 1;
     for (const QString &text : message.buttons)
-        buttons.append(box.addButton(CMessageSink::shownButtonText(text), QMessageBox::AcceptRole));
+        buttons.append(box.addButton(CMessageSink::shownButtonText(acknowledges ? acknowledgement(text) : text),
+                                     QMessageBox::AcceptRole));
     if (buttons.isEmpty())
         buttons.append(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(buttons.value(message.defaultButton, buttons.first()));

@@ -119,6 +119,7 @@ private:
         DialogDBPassWord *dialog = window.passwordDialog();
         QVERIFY(dialog);
         dialog->findChild<QLineEdit *>("lineEdit")->setText(text);
+        QCOMPARE(dialog->findChild<QPushButton *>("butOK")->text(), QString("确定"));
         dialog->findChild<QPushButton *>("butOK")->click();
     }
 

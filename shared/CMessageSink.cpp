@@ -46,8 +46,13 @@ int showBox(QWidget *parent, const CMessageSink::Message &message)
     if (buttons.isEmpty())
         buttons.append(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(buttons.value(message.defaultButton, buttons.first()));
+    // Escape (or closing the box) takes the last answer, the one that
+    // leaves things as they are ("No", "Cancel"), never the first.
+    const int escape = int(buttons.size()) - 1;
+    box.setEscapeButton(buttons.at(escape));
     box.exec();
-    return std::max(0, static_cast<int>(buttons.indexOf(static_cast<QPushButton *>(box.clickedButton()))));
+    const int chosen = int(buttons.indexOf(static_cast<QPushButton *>(box.clickedButton())));
+    return chosen < 0 ? escape : chosen;
 }
 
 CMessageSink::Handler &currentHandler()

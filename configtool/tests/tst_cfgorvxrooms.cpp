@@ -321,7 +321,8 @@ private slots:
         }
         const bool kept = !removed;
         QTRY_COMPARE(boards->model()->index(slot, 2).data().toString(), QString(kept ? "联网卡" : "NONE"));
-        QCOMPARE(value(cards), QString(kept ? "1" : "0"));
+        // The kind is applied from the event loop once the editor has closed.
+        QTRY_COMPARE(value(cards), QString(kept ? "1" : "0"));
         QCOMPARE(value(nodePanels), QString(kept ? "1" : "0"));
         QCOMPARE(branchEntries("网络节点"),
                  kept ? QStringList{"网络节点2"} : QStringList());

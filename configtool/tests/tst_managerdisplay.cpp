@@ -76,7 +76,8 @@ struct CountCombo
             return false;
         combo->setCurrentIndex(combo->findText(count));
         emit combo->textActivated(count);
-        emit delegate.closeEditor(combo);
+        // The count is applied from the event loop, once the editor has closed.
+        QCoreApplication::processEvents();
         return true;
     }
 };

@@ -328,6 +328,7 @@ void TestManagerNetNode::undoRestoresTheCapturedValues()
     manager->getModel(3, 1);
     manager->beforeUpdate(0, 6, 1);
     manager->receiveUpdate(QStringLiteral("P"), -1, 0, 6);
+    manager->DataSubmit();
     manager->getModel(4, 1);
     manager->beforeUpdate(0, 6, 1);
     manager->receiveUpdate(QStringLiteral("Q"), -1, 0, 6);

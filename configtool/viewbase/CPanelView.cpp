@@ -321,7 +321,7 @@ void CPanelView::fillTexts(int mode, const QModelIndexList &cells, bool zoneColu
             // the cell shows that zone as the table shows a stored one, not
             // the first cell's name with another number.
             const QString carried = padded(mode == FillIncrease ? number.toInt() - 1 : number.toInt() + 1, 6);
-            reportCell(cell, zoneCellText(carried), carried, cell.column());
+            reportCell(cell, cell.column() == kZoneColumn ? zoneCellText(carried) : text, carried, cell.column());
         } else {
             reportCell(cell, text, text, cell.column());
         }

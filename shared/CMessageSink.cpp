@@ -27,17 +27,32 @@ bool &interfaceTranslated()
     return translated;
 }
 
+QString acknowledgement(const QString &text)
+{
+    if (text == QLatin1String("Yes") || text == QStringLiteral("是"))
+        return QStringLiteral("OK");
+    return text;
+}
+
 int showBox(QWidget *parent, const CMessageSink::Message &message)
 {
     QMessageBox box(boxIcon(message.icon), message.title, message.text, QMessageBox::NoButton, parent);
     QList<QPushButton *> buttons;
+    // A box with one button only acknowledges: it reads OK, not yes.
+    const bool acknowledges = message.buttons.size() == 1;
     for (const QString &text : message.buttons)
-        buttons.append(box.addButton(CMessageSink::shownButtonText(text), QMessageBox::AcceptRole));
+        buttons.append(box.addButton(CMessageSink::shownButtonText(acknowledges ? acknowledgement(text) : text),
+                                     QMessageBox::AcceptRole));
     if (buttons.isEmpty())
         buttons.append(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(buttons.value(message.defaultButton, buttons.first()));
+    // Escape (or closing the box) takes the last answer, the one that
+    // leaves things as they are ("No", "Cancel"), never the first.
+    const int escape = int(buttons.size()) - 1;
+    box.setEscapeButton(buttons.at(escape));
     box.exec();
-    return std::max(0, static_cast<int>(buttons.indexOf(static_cast<QPushButton *>(box.clickedButton()))));
+    const int chosen = int(buttons.indexOf(static_cast<QPushButton *>(box.clickedButton())));
+    return chosen < 0 ? escape : chosen;
 }
 
 CMessageSink::Handler &currentHandler()

@@ -2,6 +2,7 @@
 
 #include "CMessageSink.h"
 
+#include <QDebug>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QTranslator>
@@ -13,6 +14,9 @@ CMyApplication::CMyApplication(int programNumber, int &argc, char **argv)
 {
     QLoggingCategory::setFilterRules(logRules());
     setQuitOnLastWindowClosed(true);
+    // The interface is Chinese: Qt's own dialogs and buttons (the file
+    // dialog, OK and Cancel) read in it too.
+    m_pQtChinese = installQtTranslation(QStringLiteral("zh_CN"));
 }
 
 CMyApplication::~CMyApplication()
@@ -41,22 +45,34 @@ bool CMyApplication::loadTranslation(const QString &baseName, const QString &fol
     }
     installTranslator(translator);
     // Qt's own Chinese texts leave the interface as built; a program's own
-    // translation makes it another language.
-    if (!baseName.startsWith(QLatin1String("qt")))
+    // translation makes it another language, and Qt's dialogs stay in Qt's.
+    if (!baseName.startsWith(QLatin1String("qt"))) {
         CMessageSink::setInterfaceTranslated(true);
+        if (m_pQtChinese) {
+            removeTranslator(m_pQtChinese);
+            delete m_pQtChinese;
+            m_pQtChinese = nullptr;
+        }
+    }
     return true;
+}
+
+QTranslator *CMyApplication::installQtTranslation(const QString &locale)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return nullptr;
+    auto *translator = new QTranslator(application);
+    if (!translator->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+        qWarning().noquote() << "Qt's own texts in" << locale << "not found: its dialogs read in English";
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }
 
 bool CMyApplication::loadQtTranslation(const QString &locale)
 {
-    QCoreApplication *application = QCoreApplication::instance();
-    if (!application)
-        return false;
-    auto *translator = new QTranslator(application);
-    if (!translator->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    QCoreApplication::installTranslator(translator);
-    return true;
+    return installQtTranslation(locale) != nullptr;
 }

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+class QTranslator;
+
 // The application object of every program.  The server (1), the configuration
 // tool (2) and the layout designer (3) also hold the single-instance guard;
 // the monitoring client (0) never takes it.  It switches the programs'
@@ -25,6 +27,7 @@ public:
     int programNumber() const { return m_programNumber; }
 
     // Loads <folder>/<baseName>.qm and installs it; false when it is missing.
+    // A program's own translation (not Qt's) takes Qt's Chinese texts away.
     bool loadTranslation(const QString &baseName, const QString &folder);
     // Installs Qt's own translation of its dialogs and standard buttons
     // (qtbase_<locale>.qm of the Qt installation) into the running
@@ -32,6 +35,9 @@ public:
     static bool loadQtTranslation(const QString &locale);
 
 private:
+    static QTranslator *installQtTranslation(const QString &locale);
+
+    QTranslator *m_pQtChinese = nullptr;
     int m_programNumber;
     CInstanceGuard m_guard;
 };

@@ -3,12 +3,19 @@
 #include "CConfig.h"
 #include "CGlobal.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QKeyEvent>
 #include <QSqlQuery>
 
 namespace {
 
 const int kFallbackDevicesPerLoop = 242;
+
+// The digits typed so far and when the last one came, kept on the editor.
+const char *const kTypedDigits = "zynTypedDigits";
+const char *const kTypedAt = "zynTypedAt";
 
 } // namespace
 
@@ -47,6 +54,37 @@ void ZoneLocalNoDelegate::setEditorData(QWidget *editor, const QModelIndex &inde
 {
     if (auto *combo = qobject_cast<QComboBox *>(editor))
         selectEntry(combo, padLeft(index.data(Qt::DisplayRole).toString(), 2));
+}
+
+bool ZoneLocalNoDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *combo = qobject_cast<QComboBox *>(object);
+    if (combo && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (text.size() == 1 && text.at(0).isDigit()) {
+            selectTypedNumber(combo, text);
+            return true;
+        }
+    }
+    return CEditDelegate::eventFilter(object, event);
+}
+
+void ZoneLocalNoDelegate::selectTypedNumber(QComboBox *combo, const QString &digit) const
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const bool goingOn = now - combo->property(kTypedAt).toLongLong() <= QApplication::keyboardInputInterval();
+    combo->setProperty(kTypedAt, now);
+    const int width = m_listNumbers.isEmpty() ? 2 : m_listNumbers.first().size();
+    QString digits = goingOn ? combo->property(kTypedDigits).toString() + digit : digit;
+    int found = combo->findText(padLeft(QString::number(digits.toInt()), width), Qt::MatchExactly);
+    if (found < 0 && digits != digit) {
+        // Too many digits for a number of the list: the last one starts anew.
+        digits = digit;
+        found = combo->findText(padLeft(QString::number(digits.toInt()), width), Qt::MatchExactly);
+    }
+    combo->setProperty(kTypedDigits, digits);
+    if (found >= 0)
+        combo->setCurrentIndex(found);
 }
 
 void ZoneLocalNoDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const

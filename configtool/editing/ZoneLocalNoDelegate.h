@@ -21,8 +21,15 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
 private:
     static int devicesPerLoop();
+    // Digits typed on the list choose the number they make, as typed in a
+    // row ("1" is 01, "1" then "2" is 12), never the first entry that
+    // merely starts with them ("1" is not 10).
+    void selectTypedNumber(QComboBox *combo, const QString &digit) const;
 
     int m_nAllEntry;
     int m_nControllerType;

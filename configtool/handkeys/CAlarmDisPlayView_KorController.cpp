@@ -69,7 +69,7 @@ QList<QAction *> CAlarmDisPlayView_KorController::menuActions() const
 void CAlarmDisPlayView_KorController::fill(int mode)
 {
     CGlobal::instance()->m_bZoneWarningShown = false;
-    fillColumnFromCurrent(mode, m_pManager);
+    fillColumnFromFirstSelected(mode, m_pManager);
 }
 
 void CAlarmDisPlayView_KorController::slotIncrease()

@@ -173,9 +173,9 @@ void QWidgetHandKeyDefineOrvx::buildForm()
     column->addWidget(frame_color);
 
     auto *buttons = new QHBoxLayout;
-    auto *ok = new QPushButton(tr("Ok"), frame_set);
+    auto *ok = new QPushButton(tr("确定"), frame_set);
     ok->setObjectName(QStringLiteral("btn_ok"));
-    auto *cancel = new QPushButton(tr("Cancel"), frame_set);
+    auto *cancel = new QPushButton(tr("取消"), frame_set);
     cancel->setObjectName(QStringLiteral("btn_cancel"));
     for (QPushButton *button : {ok, cancel}) {
         button->setMinimumHeight(50);

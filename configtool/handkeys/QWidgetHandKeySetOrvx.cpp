@@ -413,7 +413,7 @@ void QWidgetHandKeySetOrvx::clearControllerPanel()
 {
     if (!m_pPanel
         || !CMessageSink::question(this, tr("提示"), tr("控制器当前手动盘设置将全部清除，是否要继续?"), tr("Yes"),
-                                   tr("No")))
+                                   tr("No"), false))
         return;
     CEvent event;
     event.m_nCommand = 0;
@@ -434,7 +434,8 @@ void QWidgetHandKeySetOrvx::clearControllerPanel()
 void QWidgetHandKeySetOrvx::clearPanel()
 {
     if (!m_pPanel
-        || !CMessageSink::question(this, tr("提示"), tr("当前手动盘设置将全部清除，是否要继续?"), tr("Yes"), tr("No")))
+        || !CMessageSink::question(this, tr("提示"), tr("当前手动盘设置将全部清除，是否要继续?"), tr("Yes"), tr("No"),
+                                   false))
         return;
     QList<CHandKey *> cleared;
     const auto clearEach = [&cleared](const QHash<uchar, CHandKey *> &records, int count,

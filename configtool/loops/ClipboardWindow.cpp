@@ -120,7 +120,7 @@ void ClipboardWindow::on_Paste_Button_clicked()
     const QString question = tr("是否将") + QString::number(m_nSourceController) + tr("#控制器  ")
                              + m_strKindWord + QString::number(m_nSourceNumber) + tr("粘贴到当前")
                              + m_strKindWord;
-    if (!CMessageSink::question(this, tr("提示"), question, tr("Yes"), tr("No")))
+    if (!CMessageSink::question(this, tr("提示"), question, tr("Yes"), tr("No"), false))
         return;
     const QString type = m_nKind == BranchNetNode ? QStringLiteral("4") : QStringLiteral("0");
     // The copy runs in one transaction: a failed paste leaves the target as it was.
@@ -164,7 +164,7 @@ void ClipboardWindow::showEmptyState()
 
 void ClipboardWindow::on_btn_ClearAll_clicked()
 {
-    if (!CMessageSink::question(this, tr("提示"), tr("是否清除全部粘贴板信息"), tr("Yes"), tr("No")))
+    if (!CMessageSink::question(this, tr("提示"), tr("是否清除全部粘贴板信息"), tr("Yes"), tr("No"), false))
         return;
     clearEntries(0);
     CMessageSink::show(this, {CMessageSink::Warning, tr("提示"), tr("清除全部粘贴板信息"), {tr("Yes")}, 0});
@@ -173,7 +173,7 @@ void ClipboardWindow::on_btn_ClearAll_clicked()
 
 void ClipboardWindow::on_btn_Clear_clicked()
 {
-    if (!CMessageSink::question(this, tr("提示"), tr("是否清除本粘贴板信息"), tr("Yes"), tr("No")))
+    if (!CMessageSink::question(this, tr("提示"), tr("是否清除本粘贴板信息"), tr("Yes"), tr("No"), false))
         return;
     clearEntries(m_nKind);
     CMessageSink::show(this, {CMessageSink::Warning, tr("提示"), tr("清除本粘贴板信息"), {tr("Yes")}, 0});

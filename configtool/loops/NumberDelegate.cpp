@@ -143,11 +143,21 @@ void NumberDelegate::receiveLoopType(QString text)
     m_strLoopType = text;
 }
 
+// The pick may ask the engineer before panels go: the question runs a loop
+// of its own, in which the editor that committed would be closed and freed
+// under its own signal.  The editor closes first and the pick is applied
+// from the event loop, with nothing of the editor left in use.
 void NumberDelegate::commitAndCloseEditor(QString)
 {
-    if (auto *combo = qobject_cast<QComboBox *>(sender()))
-        emit commitData(combo);
-    applyCount(m_strPendingText, m_pendingIndex);
+    auto *combo = qobject_cast<QComboBox *>(sender());
+    if (!combo)
+        return;
+    emit commitData(combo);
+    emit closeEditor(combo);
+    const QString text = m_strPendingText;
+    const QPersistentModelIndex index = m_pendingIndex;
+    QMetaObject::invokeMethod(
+        this, [this, text, index] { applyCount(text, index); }, Qt::QueuedConnection);
 }
 
 bool NumberDelegate::panelNumbers(int rowKind, QList<int> *numbers) const
@@ -177,7 +187,7 @@ bool NumberDelegate::isNumberFree(int rowKind, int number) const
     return !query.exec() || !query.next();
 }
 
-void NumberDelegate::applyCount(const QString &text, const QModelIndex &index)
+void NumberDelegate::applyCount(const QString &text, const QPersistentModelIndex &index)
 {
     const int kind = rowKindOf(index);
     const int wanted = text.toInt();
@@ -204,7 +214,7 @@ void NumberDelegate::applyCount(const QString &text, const QModelIndex &index)
         } else if (wanted < numbers.size()) {
             if (!mayRemovePanels(kind, numbers.mid(wanted))) {
                 // The cell shows the panels that are still there.
-                if (m_pView && m_pView->model() && index.isValid())
+                if (m_pView && m_pView->model() && index.isValid() && index.model() == m_pView->model())
                     m_pView->model()->setData(index, QString::number(numbers.size()), Qt::EditRole);
                 return;
             }

@@ -6,6 +6,7 @@
 #include <QItemDelegate>
 #include <QList>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QVariant>
 
@@ -34,7 +35,7 @@ public:
 
     void setItems(int controllerId, const QString &modelName, int rowKind);
     QStringList choices(int rowKind) const { return m_hashChoices.value(rowKind); }
-    void applyCount(const QString &text, const QModelIndex &index);
+    void applyCount(const QString &text, const QPersistentModelIndex &index);
     bool isNumberFree(int rowKind, int number) const;
     // The PanelInfo type of the panels a row kind counts; 0 for other kinds.
     static int panelType(int rowKind, int controllerType);

@@ -82,6 +82,9 @@ public:
     static QString onText();
     static QString offText();
 
+    // The description of the stored zone; empty when it has none.
+    static QString zoneDescription(const QString &zoneNo, bool *found = nullptr, QSqlQuery *prepared = nullptr);
+
 protected:
     void quietSave() override { saveNow(); }
 
@@ -119,7 +122,6 @@ private:
     QString typeText(int deviceType) const;
     bool hasPasProperty(int deviceType) const;
     static bool hasDayNight(int deviceType);
-    static QString zoneDescription(const QString &zoneNo, bool *found = nullptr, QSqlQuery *prepared = nullptr);
     void setCell(int row, int column, const QString &text);
     QString cell(int row, int column) const;
     // Writes pending edits of the loop shown before another table replaces it.

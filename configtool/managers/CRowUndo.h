@@ -33,6 +33,11 @@ public:
     void forgetRow(const QString &scope, const QSqlTableModel *model, int row);
 
     bool isEmpty() const { return m_kept.isEmpty(); }
+    // Whether the row is kept since the last undo.
+    bool contains(const QString &scope, const QSqlTableModel *model, int row) const
+    {
+        return model && m_kept.contains(keyOf(scope, model, row));
+    }
     int count() const { return m_kept.size(); }
     int count(const QString &scope) const;
 

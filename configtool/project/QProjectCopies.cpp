@@ -77,7 +77,7 @@ void QProject::slotRelease()
         return;
     }
     if (!CMessageSink::question(nullptr, tr("提示"), tr("此操作会覆盖以前发布的工程，是否继续?"),
-                                tr("是"), tr("否")))
+                                tr("是"), tr("否"), false))
         return;
     QString error;
     const QDir published(applicationFile(QStringLiteral("Project")));
@@ -136,7 +136,7 @@ void QProject::saveProjectAs()
         return;
     }
     if (QFileInfo::exists(target)
-        && !CMessageSink::question(mainWindow(), tr("提示"), tr("工程已经存在，是否替换?"), tr("是"), tr("否")))
+        && !CMessageSink::question(mainWindow(), tr("提示"), tr("工程已经存在，是否替换?"), tr("是"), tr("否"), false))
         return;
     QString error;
     if (!QDir().mkpath(target))
@@ -227,7 +227,7 @@ void QProject::exportDatabase(quint8 controllerId)
         return;
     const QString target = chosen + QStringLiteral("/ZynFireSystem.db");
     if (QFileInfo::exists(target)
-        && !CMessageSink::question(mainWindow(), tr("提示"), tr("文件已经存在，是否替换?"), tr("是"), tr("否")))
+        && !CMessageSink::question(mainWindow(), tr("提示"), tr("文件已经存在，是否替换?"), tr("是"), tr("否"), false))
         return;
     // The project's own database is in use by the open project: it is never
     // removed to make room for its copy.

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTabWidget>
@@ -137,11 +138,11 @@ void QWidgetQueryBase::buildForm()
     selectorFont.setPointSize(14);
     cmbInfoType->setFont(selectorFont);
     cmbInfoType->setIconSize(QSize(30, 30));
-    btnSearchInfo = new QPushButton(tr("Query"), grpSearchInfo);
+    btnSearchInfo = new QPushButton(tr("查询"), grpSearchInfo);
     btnSearchInfo->setObjectName(QStringLiteral("btnSearchInfo"));
     btnSearchInfo->setGeometry(352, 165, 170, 57);
     btnSearchInfo->setStyleSheet(QStringLiteral("border-radius:10px;background:rgb(200, 230, 200);"));
-    btnCloseInfo = new QPushButton(tr("Cancel"), grpSearchInfo);
+    btnCloseInfo = new QPushButton(tr("取消"), grpSearchInfo);
     btnCloseInfo->setObjectName(QStringLiteral("btnCloseInfo"));
     btnCloseInfo->setGeometry(159, 166, 158, 57);
     btnCloseInfo->setStyleSheet(QStringLiteral("border-radius:10px;background:rgb(200, 200, 200);"));
@@ -357,6 +358,10 @@ void QWidgetQueryBase::getRecordInfo(QStringList list)
 
 void QWidgetQueryBase::on_btnExcel_clicked()
 {
+    if (!hasRecords()) {
+        exportToFile(QString());
+        return;
+    }
     const QString fileName = QWriteToExcel::workbookFileName(QFileDialog::getSaveFileName(
         this, QStringLiteral("Save File"), QStringLiteral("."), QStringLiteral("Microsoft Office 2007 (*.xlsx)")));
     if (fileName.isEmpty())
@@ -364,8 +369,23 @@ void QWidgetQueryBase::on_btnExcel_clicked()
     exportToFile(fileName);
 }
 
+bool QWidgetQueryBase::hasRecords() const
+{
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral("select 1 from RecordInfo limit 1"))) {
+        qWarning().noquote() << "records to export not read:" << query.lastError().text();
+        return true; // the export itself tells what went wrong
+    }
+    return query.next();
+}
+
 bool QWidgetQueryBase::exportToFile(const QString &fileName)
 {
+    // An empty list makes no workbook: "exported" would claim records went out.
+    if (!hasRecords()) {
+        CMessageSink::information(this, tr("信息提示"), tr("没有可导出的记录！"), tr("确定"));
+        return false;
+    }
     // The writer stays with the main window, as its progress dialog does.
     QObject *owner = m_pMainWindow ? static_cast<QObject *>(m_pMainWindow.data()) : this;
     auto *writer = new QWriteToExcel(owner, QSqlDatabase::database());

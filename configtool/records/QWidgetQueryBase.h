@@ -55,6 +55,8 @@ public:
     // The export behind the Excel button, without the file dialog; true when
     // the workbook was written.  Reports the result as the button does.
     bool exportToFile(const QString &fileName);
+    // Whether the records table holds any record to export.
+    bool hasRecords() const;
 
     int countRows(QSqlQueryModel *model);
     QTabWidget *tabWidget() const { return m_pTabs; }

@@ -52,24 +52,20 @@ QString typeCondition(int recordType, QVariantList *values)
 QWidgetQueryOrvx::QWidgetQueryOrvx(QWidget *parent)
     : QWidgetQueryBase(parent, orvxSeries())
 {
-    // The Orvx form's own texts and places.
+    // The Orvx form's own places; its search panel reads as the other
+    // series' does.
     labCount->setText(QStringLiteral("Qty"));
     btnShow->setGeometry(660, 2, 61, 35);
     label_Title->setText(QStringLiteral("Event Log"));
     grpSearchInfo->setGeometry(50, 200, 741, 281);
     findChild<QWidget *>(QStringLiteral("widget_2"))->setGeometry(0, 0, 741, 28);
-    label_8->setText(QStringLiteral("Query Condition"));
     label_8->setGeometry(340, 6, 111, 20);
-    label_11->setText(QStringLiteral("From"));
     label_11->setGeometry(10, 69, 91, 21);
     dateTimeStart->setGeometry(110, 40, 261, 81);
-    label_12->setText(QStringLiteral("to"));
     label_12->setGeometry(374, 70, 81, 21);
     dateTimeStop->setGeometry(460, 40, 271, 81);
-    label_9->setText(QStringLiteral("Event Type"));
     label_9->setGeometry(10, 150, 91, 21);
     cmbInfoType->setGeometry(110, 130, 201, 61);
-    btnSearchInfo->setText(QStringLiteral("Event Log"));
     btnSearchInfo->setGeometry(50, 210, 281, 61);
     btnCloseInfo->setGeometry(430, 210, 261, 61);
     tableView->setGeometry(0, 40, 801, 481);

@@ -37,7 +37,7 @@ DialogDBPassWord::DialogDBPassWord(QWidget *parent, int mode)
     m_pLineEdit->setObjectName(QStringLiteral("lineEdit"));
     m_pLineEdit->setEchoMode(QLineEdit::Password);
     m_pLineEdit->setMaxLength(PasswordLength);
-    auto *ok = new QPushButton(tr("OK"), this);
+    auto *ok = new QPushButton(tr("确定"), this);
     ok->setObjectName(QStringLiteral("butOK"));
     ok->setDefault(true);
     auto *layout = new QVBoxLayout(this);

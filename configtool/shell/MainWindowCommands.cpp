@@ -316,7 +316,7 @@ void MainWindow::slotSync()
     if (!m_pProject)
         return;
     if (!CMessageSink::question(this, tr("提示"), tr("是否确定同步组态信息,如有设备删除,请到图形组态中手动删除"),
-                                tr("Yes"), tr("No")))
+                                tr("Yes"), tr("No"), false))
         return;
     m_listFailures.clear();
     if (!checkDuplicateCodes()) {

@@ -22,9 +22,9 @@ SetPjrMasterController::SetPjrMasterController(QWidget *parent)
     label->setObjectName(QStringLiteral("label"));
     m_pComboBox = new QComboBox(this);
     m_pComboBox->setObjectName(QStringLiteral("comboBox"));
-    auto *ok = new QPushButton(tr("OK"), this);
+    auto *ok = new QPushButton(tr("确定"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
-    auto *cancel = new QPushButton(tr("Cancel"), this);
+    auto *cancel = new QPushButton(tr("取消"), this);
     cancel->setObjectName(QStringLiteral("CancelButton"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -61,8 +61,10 @@ void SetPjrMasterController::on_OKButton_clicked()
     message.icon = CMessageSink::Information;
     message.title = tr("提示");
     message.text = windowTitle() + tr("成功！");
-    message.buttons = QStringList{tr("Yes")};
+    message.buttons = QStringList{tr("确定")};
     CMessageSink::show(this, message);
+    // The choice is made: the dialog has done its work.
+    accept();
 }
 
 void SetPjrMasterController::on_CancelButton_clicked()

@@ -16,6 +16,24 @@ struct Answer
 {
     bool shown = false;
     QString text;
+    // Whether the box showed while a step marked by StepInProgress ran:
+    // a box asked from inside an editor's own key handling, say.
+    bool duringStep = false;
+};
+
+inline bool &stepRunning()
+{
+    static bool running = false;
+    return running;
+}
+
+// Marks a step (one key on a cell editor) while it runs.
+struct StepInProgress
+{
+    StepInProgress() { stepRunning() = true; }
+    ~StepInProgress() { stepRunning() = false; }
+    StepInProgress(const StepInProgress &) = delete;
+    StepInProgress &operator=(const StepInProgress &) = delete;
 };
 
 // Arms the answer to the next message box; arm it before the step that
@@ -29,6 +47,7 @@ inline std::shared_ptr<Answer> answerNextBox(QObject *context, const QString &bu
         [answer, button](QMessageBox *box) {
             answer->shown = true;
             answer->text = box->text();
+            answer->duringStep = stepRunning();
             const QList<QAbstractButton *> buttons = box->buttons();
             for (QAbstractButton *candidate : buttons) {
                 if (CommandClicks::plain(candidate->text()) == button) {
@@ -41,6 +60,49 @@ inline std::shared_ptr<Answer> answerNextBox(QObject *context, const QString &bu
         },
         timeoutMs);
     return answer;
+}
+
+// Arms the answer to the next message box given with a key on the box:
+// Return takes its default button, Escape its way out.
+inline std::shared_ptr<Answer> answerNextBoxWithKey(QObject *context, Qt::Key key, int timeoutMs = 20000)
+{
+    auto answer = std::make_shared<Answer>();
+    CommandClicks::whenModal<QMessageBox>(
+        context,
+        [answer, key](QMessageBox *box) {
+            answer->shown = true;
+            answer->text = box->text();
+            answer->duringStep = stepRunning();
+            // A box that ignores the key is closed unanswered, with a
+            // warning, so a test never hangs on it.
+            QTimer::singleShot(3000, box, [box, key] {
+                qWarning() << "box" << box->text() << "ignored key" << key;
+                box->done(0);
+            });
+            QTest::keyClick(box, key);
+        },
+        timeoutMs);
+    return answer;
+}
+
+// Every way a person answers a question: either button clicked, Return,
+// Escape; each with whether it says yes when the question's default is no.
+inline void addAnswerRows(const char *question)
+{
+    QTest::newRow(qPrintable(QString::fromUtf8(question) + QStringLiteral(", 否 clicked"))) << "否" << false;
+    QTest::newRow(qPrintable(QString::fromUtf8(question) + QStringLiteral(", 是 clicked"))) << "是" << true;
+    QTest::newRow(qPrintable(QString::fromUtf8(question) + QStringLiteral(", Return"))) << "Return" << false;
+    QTest::newRow(qPrintable(QString::fromUtf8(question) + QStringLiteral(", Escape"))) << "Escape" << false;
+}
+
+// Arms the answer named as addAnswerRows names it.
+inline std::shared_ptr<Answer> answerNextBoxAs(QObject *context, const QString &way)
+{
+    if (way == QLatin1String("Return"))
+        return answerNextBoxWithKey(context, Qt::Key_Return);
+    if (way == QLatin1String("Escape"))
+        return answerNextBoxWithKey(context, Qt::Key_Escape);
+    return answerNextBox(context, way);
 }
 
 } // namespace BoxAnswers

@@ -119,6 +119,7 @@ private:
         DialogDBPassWord *dialog = window.passwordDialog();
         QVERIFY(dialog);
         dialog->findChild<QLineEdit *>("lineEdit")->setText(text);
+        QCOMPARE(dialog->findChild<QPushButton *>("butOK")->text(), QString("确定"));
         dialog->findChild<QPushButton *>("butOK")->click();
     }
 
@@ -355,11 +356,14 @@ private slots:
         window.slotSaveAsPrj();
         QVERIFY(QFile::exists(m_app->filePath("copies/p/ZynFireSystem.db")));
 
+        // Overwriting what was published is confirmed (the question defaults to no).
+        sink.queueAnswer(0);
         window.slotDescriptPrj();
         QVERIFY(!QFile::exists(m_app->filePath("Project/Server/old.txt")));
         QVERIFY(QFile::exists(m_app->filePath("Project/Server/ZynFireSystem.db")));
         // A second command publishes again.
         QVERIFY(m_app->writeFile("Project/Server/old.txt", "old"));
+        sink.queueAnswer(0);
         window.slotDescriptPrj();
         QVERIFY(!QFile::exists(m_app->filePath("Project/Server/old.txt")));
     }

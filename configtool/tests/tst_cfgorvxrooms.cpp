@@ -15,6 +15,7 @@
 // project database and the tree.
 using namespace WindowJourney;
 using BoxAnswers::answerNextBox;
+using BoxAnswers::answerNextBoxAs;
 
 class tst_CfgOrvxRooms : public QObject, private WindowTestProject
 {
@@ -38,7 +39,8 @@ class tst_CfgOrvxRooms : public QObject, private WindowTestProject
     static QStringList rows(const QString &statement) { return CTemplateProjectFixture::rows(statement); }
 
     // One arrow key in the cell's list editor, as a person steps a list
-    // once: the entry is taken at once.
+    // once: the entry is taken at once.  False when no editor opens, or
+    // when the editor is freed while its own key is still being handled.
     static bool stepCellOnce(QAbstractItemView *table, int row, int column, Qt::Key key)
     {
         const QModelIndex cell = table->model()->index(row, column);
@@ -48,8 +50,18 @@ class tst_CfgOrvxRooms : public QObject, private WindowTestProject
         auto *combo = qobject_cast<QComboBox *>(table->indexWidget(cell));
         if (!combo)
             return false;
-        QTest::keyClick(combo, key);
-        return true;
+        bool freedInUse = false;
+        const QMetaObject::Connection watch =
+            QObject::connect(combo, &QObject::destroyed, [&freedInUse] { freedInUse = true; });
+        {
+            const BoxAnswers::StepInProgress step;
+            QTest::keyClick(combo, key);
+        }
+        if (!freedInUse)
+            QObject::disconnect(watch);
+        if (freedInUse)
+            qWarning() << "the cell editor was freed while its key was handled";
+        return !freedInUse;
     }
 
     QAbstractItemView *showBoards(const QString &branch)
@@ -109,6 +121,18 @@ class tst_CfgOrvxRooms : public QObject, private WindowTestProject
         QVERIFY(!editor->isVisible());
     }
 
+    // After the answer the window goes on taking a person's clicks: the
+    // tree and the board table answer, and no editor is left open.
+    void windowLivesOn()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(clickNode(m_window->treeView(), controllerBranch("回路")));
+        QAbstractItemView *boards = showBoards("回路");
+        QVERIFY(boards);
+        for (const QComboBox *editor : boards->viewport()->findChildren<QComboBox *>())
+            QVERIFY(!editor->isVisible());
+    }
+
     // The slot row of the slot labelled so in the loop branch's board table.
     static int slotRow(QAbstractItemView *boards, const QString &label)
     {
@@ -127,6 +151,10 @@ private slots:
         writeConfig("Orvx");
         m_window = std::make_unique<MainWindow>();
         QVERIFY(shown(*m_window, {1400, 900}));
+        // Active as a person's window is: a box that opens takes the focus
+        // from the cell editor that asked it.
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QVERIFY(NewProjectJourney::newProject(*m_window, "orvx", "ws"));
         QVERIFY(NewProjectJourney::addController(*m_window, "Orvx Fire Control panel"));
         QVERIFY(child(*m_window, projectNode(*m_window), "1-").isValid());
@@ -141,15 +169,17 @@ private slots:
     void loweringThePanelCountAsksBeforeDeletingDefinitions_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::newRow("kept") << "否";
-        QTest::newRow("deleted") << "是";
+        QTest::addColumn<bool>("removed");
+        BoxAnswers::addAnswerRows("panel count");
     }
 
     // 手动盘1 with two defined LEDs goes from 1 to 0 panels: the engineer is
-    // told how many definitions go, and keeps them by saying no.
+    // told how many definitions go, and keeps them by saying no (the
+    // default); the window lives on whatever the answer.
     void loweringThePanelCountAsksBeforeDeletingDefinitions()
     {
         QFETCH(QString, answer);
+        QFETCH(bool, removed);
         addHandKeyPanel();
         defineZoneLed(3, "5");
         defineZoneLed(4, "6");
@@ -158,11 +188,13 @@ private slots:
 
         QAbstractItemView *boards = showBoards("手动盘");
         QVERIFY(boards);
-        const auto box = answerNextBox(m_window.get(), answer);
+        const auto box = answerNextBoxAs(m_window.get(), answer);
         QVERIFY(stepCellOnce(boards, 0, 3, Qt::Key_Up));
         QTRY_VERIFY(box->shown);
+        // Asked once the editor has closed, not from inside its own key.
+        QVERIFY(!box->duringStep);
         QVERIFY2(box->text.contains("手动盘1") && box->text.contains("2个"), qPrintable(box->text));
-        const bool kept = answer == "否";
+        const bool kept = !removed;
         QTRY_COMPARE(value("select count(*) from PanelInfo where ControllerID = 1 and PanelType = 3"),
                      QString(kept ? "1" : "0"));
         QCOMPARE(value(defined), QString(kept ? "2" : "0"));
@@ -170,6 +202,7 @@ private slots:
                  QString(kept ? "60" : "0"));
         QCOMPARE(boards->model()->index(0, 3).data().toString(), QString(kept ? "1" : "0"));
         QCOMPARE(branchEntries("手动盘").size(), kept ? 1 : 0);
+        windowLivesOn();
     }
 
     // The editor refuses zone 9999, which the project does not have, and
@@ -179,6 +212,8 @@ private slots:
         addHandKeyPanel();
         QWidgetHandKeyDefineOrvx *editor = openDefinition(true, 3);
         QVERIFY(editor);
+        QCOMPARE(editor->findChild<QPushButton *>("btn_ok")->text(), QString("确定"));
+        QCOMPARE(editor->findChild<QPushButton *>("btn_cancel")->text(), QString("取消"));
         const QString led = "select KeyType || ',' || ifnull(ZoneNo, '') from KeyInfo where ControllerID = 1 and "
                             "PanelNo = 1 and Type = 1 and KeyNo = 3";
         const QString undefined = value(led);
@@ -197,13 +232,49 @@ private slots:
         QCOMPARE(value(led), QString("2,000005"));
     }
 
+    void typedZoneLocalNumberIsTheNumberTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("one digit") << "1" << "1";
+        QTest::newRow("another digit") << "3" << "3";
+        QTest::newRow("two digits") << "12" << "12";
+    }
+
+    // Digits typed on a device's 区内码 list store the number typed, not
+    // the first entry that starts with them.
+    void typedZoneLocalNumberIsTheNumberTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        TreeView *tree = m_window->treeView();
+        if (branchEntries("回路").isEmpty()) {
+            QAbstractItemView *boards = showBoards("回路");
+            QVERIFY(boards);
+            QVERIFY(chooseInCell(boards, slotRow(boards, "L1/L2"), 2, "双回路"));
+            QTRY_VERIFY(!branchEntries("回路").isEmpty());
+        }
+        QVERIFY(clickNode(tree, child(*m_window, controllerBranch("回路"), branchEntries("回路").first())));
+        auto *devices = qobject_cast<QAbstractItemView *>(m_window->currentView());
+        QVERIFY(devices && devices == m_window->definitionView(BranchLoop) && devices->isVisible());
+        const QString local = "select ifnull(ZoneLocalNo, 'null') from DeviceInfo where ControllerID = 1 and "
+                              "type = 0 and LoopId = " + devices->model()->index(0, 0).data().toString()
+                              + " and DevOneCode = " + devices->model()->index(0, 1).data().toString();
+        const QModelIndex cell = doubleClickCell(devices, 0, 3);
+        auto *list = qobject_cast<QComboBox *>(devices->indexWidget(cell));
+        QVERIFY(list);
+        QTest::keyClicks(list, typed);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(value(local), stored, 5000);
+        QCOMPARE(devices->model()->index(0, 3).data().toString(), stored.rightJustified(2, '0'));
+    }
+
     void removingTheNetworkCardTakesItsNode_data()
     {
-        QTest::addColumn<bool>("definedNode");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("nodes without definitions") << false << QString();
-        QTest::newRow("defined node, kept") << true << "否";
-        QTest::newRow("defined node, removed") << true << "是";
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("nodes without definitions") << QString() << true;
+        BoxAnswers::addAnswerRows("defined node");
     }
 
     // A network card put into slot S1 brings 网络节点2; the slot set back to
@@ -211,8 +282,9 @@ private slots:
     // or keeps both card and node when the engineer says no.
     void removingTheNetworkCardTakesItsNode()
     {
-        QFETCH(bool, definedNode);
         QFETCH(QString, answer);
+        QFETCH(bool, removed);
+        const bool definedNode = !answer.isEmpty();
         TreeView *tree = m_window->treeView();
         QAbstractItemView *boards = showBoards("回路");
         QVERIFY(boards);
@@ -240,15 +312,17 @@ private slots:
 
         std::shared_ptr<BoxAnswers::Answer> box;
         if (!answer.isEmpty())
-            box = answerNextBox(m_window.get(), answer);
+            box = answerNextBoxAs(m_window.get(), answer);
         QVERIFY(stepCellOnce(boards, slot, 2, Qt::Key_Down));
         if (box) {
             QTRY_VERIFY(box->shown);
+            QVERIFY(!box->duringStep);
             QVERIFY2(box->text.contains("网络节点2") && box->text.contains("1个"), qPrintable(box->text));
         }
-        const bool kept = answer == "否";
+        const bool kept = !removed;
         QTRY_COMPARE(boards->model()->index(slot, 2).data().toString(), QString(kept ? "联网卡" : "NONE"));
-        QCOMPARE(value(cards), QString(kept ? "1" : "0"));
+        // The kind is applied from the event loop once the editor has closed.
+        QTRY_COMPARE(value(cards), QString(kept ? "1" : "0"));
         QCOMPARE(value(nodePanels), QString(kept ? "1" : "0"));
         QCOMPARE(branchEntries("网络节点"),
                  kept ? QStringList{"网络节点2"} : QStringList());
@@ -257,6 +331,7 @@ private slots:
             QCOMPARE(value("select count(*) from DeviceInfo where ControllerID = 1 and type = 4 and "
                            "Description = 'Gate'"),
                      QString("1"));
+        windowLivesOn();
     }
 };
 

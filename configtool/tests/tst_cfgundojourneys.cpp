@@ -238,7 +238,7 @@ private slots:
         // The typed entry is taken once the editor has handled its Return.
         QTRY_VERIFY_WITH_TIMEOUT(!view->indexWidget(view->model()->index(1, 2)), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(device(2, "ZoneNo"), stored, 5000);
-        QCOMPARE(sink.texts(), said.isEmpty() ? QStringList() : QStringList{said});
+        QTRY_COMPARE(sink.texts(), said.isEmpty() ? QStringList() : QStringList{said});
         QCOMPARE(view->model()->index(1, 2).data().toString(), zoneText);
         // What the table shows is what a fresh table of the stored rows shows.
         view = showNode(window, {"1-A", "回路", "回路1"});

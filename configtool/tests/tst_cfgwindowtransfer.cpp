@@ -229,18 +229,21 @@ private slots:
         QVERIFY(shown(window));
         const QString projectText = projectNode(window).data().toString();
         QVERIFY(chooseFromTreeMenu(window.treeView(), projectNode(window), "修改主控制器"));
-        auto *dialog = window.treeView()->findChild<SetPjrMasterController *>();
+        QPointer<SetPjrMasterController> dialog = window.treeView()->findChild<SetPjrMasterController *>();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), QString("修改主控制器"));
+        QCOMPARE(dialog->findChild<QPushButton *>("OKButton")->text(), QString("确定"));
+        QCOMPARE(dialog->findChild<QPushButton *>("CancelButton")->text(), QString("取消"));
         QVERIFY(stepTo(dialog->comboBox(), "B"));
         QTest::mouseClick(dialog->findChild<QPushButton *>("OKButton"), Qt::LeftButton);
         QCOMPARE(sink.texts(), QStringList({"修改主控制器成功！"}));
+        // The choice is stored and told: the dialog closes.
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
         QCOMPARE(int(CConfig::instance()->m_uchMasterController), 2);
         QVERIFY(m_app->readFile("Projects/P1/SysSet.xml").contains("MasterController=\"2\""));
         // The project keeps its name.
         QCOMPARE(projectNode(window).data().toString(), projectText);
-        QTest::mouseClick(dialog->findChild<QPushButton *>("CancelButton"), Qt::LeftButton);
     }
 
     // Through the tree's menu and the add dialog, as the engineer adds and

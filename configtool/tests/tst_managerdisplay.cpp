@@ -76,7 +76,8 @@ struct CountCombo
             return false;
         combo->setCurrentIndex(combo->findText(count));
         emit combo->textActivated(count);
-        emit delegate.closeEditor(combo);
+        // The count is applied from the event loop, once the editor has closed.
+        QCoreApplication::processEvents();
         return true;
     }
 };
@@ -264,6 +265,9 @@ void TestManagerDisplay::wholePanelEditShowsProgress()
     QCOMPARE(keyRow(3, rows), QStringLiteral("000000,0,40,40,Hall"));
 }
 
+// Undo puts back the rows of the panel on show as they were before their
+// first edit: a description edited alone, then a block over it, a second
+// column, and the same row of another panel, which keeps its own.
 void TestManagerDisplay::undoRestoresThePanelOnShow()
 {
     CManagerDisplay manager(1);
@@ -272,34 +276,41 @@ void TestManagerDisplay::undoRestoresThePanelOnShow()
                                   "and DevOneCode = 1")));
     manager.loadTree();
     manager.getModel(3, 1);
+    const QString first = keyRow(3, 1);
+    const QString second = keyRow(3, 2);
+    const QString otherPanel = keyRow(4, 1);
+    QCOMPARE(first, QStringLiteral("000007,0,40,40,Old"));
     QSignalSpy undoState(&manager, &CManager::sendUnDoEvent);
+
+    manager.beforeUpdate(1, 6, 1);
+    manager.receiveUpdate(QStringLiteral("Mid"), -1, 1, 6);
     QVERIFY(editTwiceAndSubmit(manager, 2, QStringLiteral("000012"), QStringLiteral("000015")));
-    QCOMPARE(keyRow(3, 1), QStringLiteral("000015,0,40,40,Old"));
+    manager.beforeUpdate(0, 6, 1);
+    QVERIFY(manager.alreadyCaptured());
+    manager.receiveUpdate(QStringLiteral("New"), -1, 0, 6);
+    manager.DataSubmit();
+    QCOMPARE(keyRow(3, 1), QStringLiteral("000015,0,40,40,New"));
+    QCOMPARE(keyRow(3, 2), QStringLiteral("000012,0,40,40,Mid"));
     QCOMPARE(undoState.last().first().toBool(), true);
 
-    // The same cell of another panel is not the captured one: its edit
-    // replaces the row's entry, which undo on panel 3 then skips.
     manager.getModel(4, 1);
     manager.beforeUpdate(0, 2, 1);
     QVERIFY(!manager.alreadyCaptured());
-    manager.getModel(3, 1);
-    manager.beforeUpdate(0, 6, 1);
-    QVERIFY(!manager.alreadyCaptured());
-    manager.receiveUpdate(QStringLiteral("New"), -1, 0, 6);
-    manager.undo();
-    QCOMPARE(keyRow(3, 1), QStringLiteral("000015,0,40,40,Old"));
-    QCOMPARE(keyRow(3, 2), QStringLiteral("000000,0,40,40,"));
-    QCOMPARE(undoState.last().first().toBool(), false);
-    QCOMPARE(manager.gridModel()->index(0, 6).data().toString(), QStringLiteral("Old"));
-
-    // Undo of a zone edit restores the zone and its cell.
-    manager.beforeUpdate(0, 2, 1);
     manager.receiveUpdate(QStringLiteral("000003"), -1, 0, 2);
     manager.DataSubmit();
-    QCOMPARE(keyRow(3, 1), QStringLiteral("000003,0,40,40,Old"));
-    manager.undo();
-    QCOMPARE(keyRow(3, 1), QStringLiteral("000015,0,40,40,Old"));
-    QCOMPARE(manager.gridModel()->index(0, 2).data().toString(), QStringLiteral("Zone 15(000015)"));
+    QVERIFY(keyRow(4, 1) != otherPanel);
+
+    manager.getModel(3, 1);
+    QVERIFY(manager.undo());
+    QCOMPARE(keyRow(3, 1), first);
+    QCOMPARE(keyRow(3, 2), second);
+    QCOMPARE(undoState.last().first().toBool(), false);
+    QCOMPARE(manager.gridModel()->index(0, 6).data().toString(), QStringLiteral("Old"));
+    QCOMPARE(manager.gridModel()->index(0, 2).data().toString(), QStringLiteral("Zone 7(000007)"));
+
+    manager.getModel(4, 1);
+    QVERIFY(manager.undo());
+    QCOMPARE(keyRow(4, 1), otherPanel);
 }
 
 void TestManagerDisplay::keysTravelThroughTheUdpLink()

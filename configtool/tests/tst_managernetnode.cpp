@@ -320,6 +320,27 @@ void TestManagerNetNode::undoRestoresTheCapturedValues()
     manager->getModel(4, 1);
     manager->undo();
     QCOMPARE(nodeRow(3, 3), QStringLiteral("000000,0,7,40,Z,"));
+
+    // The same cell of another card keeps a capture of its own: neither
+    // replaces the other.
+    manager->addItem(addCards(1, 4, 1));
+    const QString otherCard = nodeRow(4, 1);
+    manager->getModel(3, 1);
+    manager->beforeUpdate(0, 6, 1);
+    manager->receiveUpdate(QStringLiteral("P"), -1, 0, 6);
+    manager->DataSubmit();
+    manager->getModel(4, 1);
+    manager->beforeUpdate(0, 6, 1);
+    manager->receiveUpdate(QStringLiteral("Q"), -1, 0, 6);
+    manager->DataSubmit();
+    QCOMPARE(nodeRow(3, 1), QStringLiteral("000000,0,7,40,P,"));
+    manager->getModel(3, 1);
+    QVERIFY(manager->undo());
+    QCOMPARE(nodeRow(3, 1), QStringLiteral("000000,0,7,40,D1,"));
+    QCOMPARE(nodeRow(3, 3), QStringLiteral("000000,0,7,40,D3,"));
+    manager->getModel(4, 1);
+    QVERIFY(manager->undo());
+    QCOMPARE(nodeRow(4, 1), otherCard);
 }
 
 void TestManagerNetNode::uploadedNodes_data()

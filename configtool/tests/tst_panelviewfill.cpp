@@ -128,11 +128,12 @@ void TestPanelViewFill::fillRewritesAndReportsEveryCell_data()
                                            << QStringList{QString(40, QLatin1Char('A')), QString(40, QLatin1Char('A'))}
                                            << QStringList{QString(40, QLatin1Char('A')), QString(40, QLatin1Char('A'))}
                                            << 4 << 1;
+    // A filled zone cell shows the zone stored for it, never the first
+    // cell's name with another number: without stored zones, no name.
     QTest::newRow("zone texts count their number")
-        << up << 2 << true << "000012(lobby)" << QStringList{"000012(lobby)", "000013(lobby)", "000014(lobby)"}
+        << up << 2 << true << "000012(lobby)" << QStringList{"", "", ""}
         << QStringList{"000012", "000013", "000014"} << 2 << 1;
-    QTest::newRow("zone texts stay at zone 1") << down << 2 << true << "000001(x)"
-                                               << QStringList{"000001(x)", "000001(x)"}
+    QTest::newRow("zone texts stay at zone 1") << down << 2 << true << "000001(x)" << QStringList{"", ""}
                                                << QStringList{"000001", "000001"} << 2 << 1;
     QTest::newRow("zone texts without the flag send the whole text")
         << up << 2 << false << "000012(a)" << QStringList{"000012(a)", "000013(a)"}

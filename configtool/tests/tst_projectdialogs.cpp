@@ -185,7 +185,9 @@ private slots:
         QCOMPARE(refresh.first().at(1).toInt(), 1);
         QCOMPARE(sink.texts(), QStringList({"修改主控制器成功！"}));
         QCOMPARE(sink.messages().first().icon, CMessageSink::Information);
-        QVERIFY(dialog.isVisible());
+        // Done once the choice is stored.
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(m_fixture.app().readFile("Projects/m/SysSet.xml").contains("MasterController=\"3\""));
     }
 };

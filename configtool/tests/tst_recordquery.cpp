@@ -14,8 +14,10 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -84,6 +86,9 @@ private slots:
 
     void exportReportsTheResult();
     void exportWithoutItsSheetFails();
+    void exportOfNoRecordsSaysSo();
+    void searchPanelReadsInChinese_data();
+    void searchPanelReadsInChinese();
     void korSelectorPicksOnItsTiles();
     void toolButtonsHaveTheirIcons();
 
@@ -466,6 +471,46 @@ void TestRecordQuery::exportWithoutItsSheetFails()
     }
     QVERIFY(!window->exportToFile(m_app->filePath(QStringLiteral("records.xlsx"))));
     QCOMPARE(m_sink->texts(), QStringList{QStringLiteral("导出失败！")});
+}
+
+// No record, no workbook: the engineer is told there was nothing to export.
+void TestRecordQuery::exportOfNoRecordsSaysSo()
+{
+    QVERIFY(QSqlQuery().exec(QStringLiteral("delete from RecordInfo")));
+    QWidgetQuery *window = openWindow<QWidgetQuery>(250);
+    const QString path = m_app->filePath(QStringLiteral("records.xlsx"));
+    QVERIFY(!window->exportToFile(path));
+    QCOMPARE(m_sink->texts(), QStringList{QStringLiteral("没有可导出的记录！")});
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestRecordQuery::searchPanelReadsInChinese_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::newRow("Kor") << 250;
+    QTest::newRow("Orvx") << 240;
+}
+
+// The search panel's captions and buttons speak the interface's language.
+void TestRecordQuery::searchPanelReadsInChinese()
+{
+    QFETCH(int, family);
+    if (family == 240)
+        openWindow<QWidgetQueryOrvx>(family);
+    else
+        openWindow<QWidgetQuery>(family);
+    QWidget *panel = child("grpSearchInfo");
+    QVERIFY(panel);
+    QStringList texts;
+    for (const QLabel *label : panel->findChildren<QLabel *>())
+        texts << label->text();
+    for (const QPushButton *button : panel->findChildren<QPushButton *>())
+        texts << button->text();
+    QVERIFY(texts.contains(QStringLiteral("查询条件")));
+    QVERIFY(texts.contains(QStringLiteral("查询")));
+    QVERIFY(texts.contains(QStringLiteral("取消")));
+    for (const QString &text : texts)
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(text));
 }
 
 void TestRecordQuery::korSelectorPicksOnItsTiles()

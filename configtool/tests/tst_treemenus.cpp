@@ -258,6 +258,8 @@ void TestTreeMenus::deleteControllerAsksFirst()
     QCOMPARE(m_sink->messages().size(), 1);
     QCOMPARE(m_sink->messages().first().title, QStringLiteral("提示"));
     QCOMPARE(m_sink->messages().first().text, "是否删除" + text);
+    // Return keeps the controller: the question that deletes defaults to no.
+    QCOMPARE(m_sink->messages().first().buttons.value(m_sink->messages().first().defaultButton), QStringLiteral("No"));
     if (!yes) {
         QVERIFY(order.isEmpty());
         QCOMPARE(m_pModel->rowCount(node({})), 3);

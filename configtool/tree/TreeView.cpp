@@ -489,7 +489,8 @@ void TreeView::askDeleteController()
 {
     const QModelIndex current = m_currentNode;
     const QString text = QModelIndex(m_clickedIndex).data(Qt::DisplayRole).toString();
-    if (!CMessageSink::question(this, tr("提示"), tr("是否删除") + text, QStringLiteral("Yes"), QStringLiteral("No")))
+    if (!CMessageSink::question(this, tr("提示"), tr("是否删除") + text, QStringLiteral("Yes"), QStringLiteral("No"),
+                                false))
         return;
     CEvent request;
     request.m_nCommand = kDeleteRequest;

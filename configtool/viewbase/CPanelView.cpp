@@ -4,6 +4,7 @@
 #include "CEvent.h"
 #include "CGlobal.h"
 #include "CManager.h"
+#include "CManagerDevice.h"
 #include "CMessageSink.h"
 #include "ItemSelectionModel.h"
 #include "ListDefineDialog.h"
@@ -135,6 +136,13 @@ QModelIndexList CPanelView::selectedCellsOfColumn(int column) const
     return cells;
 }
 
+QModelIndexList CPanelView::selectedCellsOfColumnTopDown(int column) const
+{
+    QModelIndexList cells = selectedCellsOfColumn(column);
+    std::sort(cells.begin(), cells.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    return cells;
+}
+
 bool CPanelView::allInColumn(const QModelIndexList &cells, int column)
 {
     return std::all_of(cells.cbegin(), cells.cend(), [column](const QModelIndex &c) { return c.column() == column; });
@@ -204,7 +212,9 @@ void CPanelView::fillSelection(int mode, CManager *manager, QWidget *dialogParen
     const int column = currentIndex().column();
     // A fill writes the column it fills: selected cells of other columns
     // (zones beside descriptions, say) keep their values.
-    QModelIndexList cells = selectedCellsOfColumn(column);
+    // Every fill counts from the top selected cell, wherever the right
+    // click landed and whichever way the selection was dragged.
+    const QModelIndexList cells = selectedCellsOfColumnTopDown(column);
     if (cells.isEmpty())
         return;
     if (column == kNumberColumn && mode == FillBlock) {
@@ -307,13 +317,21 @@ void CPanelView::fillTexts(int mode, const QModelIndexList &cells, bool zoneColu
         if (mode == FillClear)
             text = QStringLiteral("");
         if (zoneColumn) {
-            // The number this cell carries, derived back from the next one.
-            const int carried = mode == FillIncrease ? number.toInt() - 1 : number.toInt() + 1;
-            reportCell(cell, text, padded(carried, 6), cell.column());
+            // The number this cell carries, derived back from the next one;
+            // the cell shows that zone as the table shows a stored one, not
+            // the first cell's name with another number.
+            const QString carried = padded(mode == FillIncrease ? number.toInt() - 1 : number.toInt() + 1, 6);
+            reportCell(cell, cell.column() == kZoneColumn ? zoneCellText(carried) : text, carried, cell.column());
         } else {
             reportCell(cell, text, text, cell.column());
         }
     }
+}
+
+QString CPanelView::zoneCellText(const QString &zoneNo)
+{
+    const QString description = CManagerDevice::zoneDescription(zoneNo);
+    return description.isEmpty() ? QString() : description + QLatin1Char('(') + zoneNo + QLatin1Char(')');
 }
 
 // ---------------------------------------------------------------- column fill from the current cell
@@ -325,10 +343,9 @@ void CPanelView::fillColumnFromFirstSelected(int mode, CManager *manager)
     if (!manager || !model() || !selectionModel())
         return;
     const int column = currentIndex().column();
-    QModelIndexList cells = selectedCellsOfColumn(column);
+    const QModelIndexList cells = selectedCellsOfColumnTopDown(column);
     if (cells.isEmpty())
         return;
-    std::sort(cells.begin(), cells.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     const QString start = cells.first().data().toString();
     bool isNumber = false;
     const int base = start.toInt(&isNumber);
@@ -341,33 +358,6 @@ void CPanelView::fillColumnFromFirstSelected(int mode, CManager *manager)
     const int step = mode == FillIncrease ? 1 : -1;
     int offset = 0;
     for (const QModelIndex &cell : qAsConst(cells)) {
-        const int value = base + step * offset++;
-        if (value < 0)
-            break;
-        const QString text = padded(value, start.size());
-        reportCell(cell, text, text, cell.column());
-    }
-}
-
-void CPanelView::fillColumnFromCurrent(int mode, CManager *manager)
-{
-    if (!manager || !model() || !selectionModel())
-        return;
-    const QModelIndex current = currentIndex();
-    const QString start = current.data().toString();
-    bool isNumber = false;
-    const int base = start.toInt(&isNumber);
-    // "全部", "未定义" and empty cells give no number to count from.
-    if (!isNumber)
-        return;
-    QModelIndexList cells = selectedCells();
-    std::sort(cells.begin(), cells.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    const FillLinks links(this, manager);
-    const int step = mode == FillIncrease ? 1 : -1;
-    int offset = 0;
-    for (const QModelIndex &cell : qAsConst(cells)) {
-        if (cell.column() != current.column())
-            continue;
         const int value = base + step * offset++;
         if (value < 0)
             break;

@@ -82,6 +82,8 @@ protected:
 
     QModelIndexList selectedCells() const;
     QModelIndexList selectedCellsOfColumn(int column) const;
+    // The same from the top row down: where every fill counts from.
+    QModelIndexList selectedCellsOfColumnTopDown(int column) const;
     static bool allInColumn(const QModelIndexList &cells, int column);
     // The capacity field of the selected controller's entry in the
     // controller-type table (an absent name gets the default entry).
@@ -94,11 +96,9 @@ protected:
                     int undoCount = 1);
 
     // Numbers the selected cells of the current column one after another
-    // from the current cell's number, keeping its digit count (the display
-    // table); a current cell without a number changes nothing.
-    void fillColumnFromCurrent(int mode, CManager *manager);
-    // The same from the number of the first selected cell (the bus-control
-    // key table); without a number there it says what to fill in.
+    // from the number of the top selected cell, keeping its digit count
+    // (the display and bus-control key tables); without a number there it
+    // says what to fill in.
     void fillColumnFromFirstSelected(int mode, CManager *manager);
 
     // A new selection model over the model, the earlier ones disposed of;
@@ -116,6 +116,8 @@ private:
     void clearZones(const QModelIndexList &cells);
     void fillNumbers(int mode, const QModelIndexList &cells);
     void fillTexts(int mode, const QModelIndexList &cells, bool zoneColumn);
+    // What a device's zone cell shows for the stored zone number.
+    static QString zoneCellText(const QString &zoneNo);
 
     QPointer<QItemSelectionModel> m_pOwnSelection;
 };

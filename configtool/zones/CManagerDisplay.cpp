@@ -51,17 +51,6 @@ void CManagerDisplay::writeGridRow(int row, const QSqlRecord &record)
     setCell(row, 6, record.value(QStringLiteral("Description")).toString());
 }
 
-QString CManagerDisplay::capturedValue(const QSqlRecord &record, int column) const
-{
-    if (isZoneColumn(column))
-        return capturedZoneValue(record, column);
-    switch (column) {
-    case 5: return record.value(QStringLiteral("devproperty")).toString();
-    case 6: return record.value(QStringLiteral("Description")).toString();
-    default: return QString();
-    }
-}
-
 void CManagerDisplay::writeField(QSqlRecord &record, const QString &text, int column)
 {
     if (isZoneColumn(column)) {
@@ -72,26 +61,6 @@ void CManagerDisplay::writeField(QSqlRecord &record, const QString &text, int co
     case 5: R::setField(record, QStringLiteral("devproperty"), text.left(2).toInt()); break;
     case 6: R::setField(record, QStringLiteral("Description"), text); break;
     default: break; // panel and key numbers are not edited
-    }
-}
-
-void CManagerDisplay::undoField(QSqlRecord &record, int row, int column, const QString &value)
-{
-    if (isZoneColumn(column)) {
-        undoZoneField(record, row, column, value);
-        return;
-    }
-    switch (column) {
-    case 5:
-        R::setField(record, QStringLiteral("devproperty"), value.left(2).toInt());
-        setCell(row, 5, value.left(2));
-        break;
-    case 6:
-        R::setField(record, QStringLiteral("Description"), value);
-        setCell(row, 6, value);
-        break;
-    default:
-        break;
     }
 }
 

@@ -21,7 +21,5 @@ protected:
     int rowsPerPanel(RowUse use) const override;
     void fillNewRow(QSqlRecord &record) const override;
     void writeGridRow(int row, const QSqlRecord &record) override;
-    QString capturedValue(const QSqlRecord &record, int column) const override;
     void writeField(QSqlRecord &record, const QString &text, int column) override;
-    void undoField(QSqlRecord &record, int row, int column, const QString &value) override;
 };

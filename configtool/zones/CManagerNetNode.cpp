@@ -19,8 +19,6 @@
 namespace {
 
 const int kGridColumns = 7;
-// Columns a row can hold undo captures for: the key of a capture is row and column.
-const int kUndoColumns = 64;
 
 using R = CPanelRows;
 
@@ -355,88 +353,40 @@ void CManagerNetNode::DataSubmit()
     }
 }
 
+// Whole rows are kept, per card: a second column and the same row of
+// another card each keep what they held before their first edit.
 void CManagerNetNode::beforeUpdate(int row, int column, int count)
 {
+    Q_UNUSED(column)
     if (count < 1 || !m_pModel)
         return;
-    const QString field = fieldOfColumn(column);
-    for (int r = row; r < row + count; ++r) {
-        // Each cell keeps what it held before its first edit since the last
-        // undo, beside the other cells of its row: a later edit of the same
-        // cell (a list stepped through) would keep a value it only passed.
-        const int key = r * kUndoColumns + column;
-        const QStringList kept = m_hashUndo.value(key);
-        if (kept.size() >= 5 && kept[0].toInt() == m_nControllerId && kept[1].toInt() == m_nCurrentCard)
-            continue;
-        const QString value = field.isEmpty() || r >= m_pModel->rowCount()
-                                  ? QString()
-                                  : m_pModel->record(r).value(field).toString();
-        m_hashUndo.insert(key, {QString::number(m_nControllerId), QString::number(m_nCurrentCard), QString::number(r),
-                                QString::number(column), value});
-    }
-    if (!m_hashUndo.isEmpty())
+    m_undo.capture(undoScope(), m_pModel, row, count);
+    if (!m_undo.isEmpty())
         emit sendUnDoEvent(true);
+}
+
+QString CManagerNetNode::undoScope() const
+{
+    return CRowUndo::scopeOf(m_nControllerId, m_nCurrentCard);
 }
 
 bool CManagerNetNode::undo()
 {
     if (!m_pModel)
         return false;
-    QList<int> applied;
-    for (auto it = m_hashUndo.cbegin(); it != m_hashUndo.cend(); ++it) {
-        const QStringList &list = it.value();
-        if (list.size() < 5 || list[1].toInt() != m_nCurrentCard || list[0].toInt() != m_nControllerId)
-            continue;
-        const int r = list[2].toInt();
-        const int column = list[3].toInt();
-        const QString v = list[4];
-        if (r < 0 || r >= m_pModel->rowCount())
-            continue;
-        QSqlRecord record = m_pModel->record(r);
-        auto cell = [this, r](int c, const QString &text) {
-            if (m_pGrid && r < m_pGrid->rowCount())
-                m_pGrid->setData(m_pGrid->index(r, c), text, Qt::EditRole);
-        };
-        switch (column) {
-        case 2:
-            cell(2, zoneCell(R::padded(v, 6)));
-            R::setField(record, QStringLiteral("zoneno"), v.left(6));
-            break;
-        case 3:
-            cell(3, R::padded(v, 2));
-            R::setField(record, QStringLiteral("zonelocalNo"), v.toInt());
-            break;
-        case 4:
-            if (m_pGrid && r < m_pGrid->rowCount())
-                setDeviceTypeCell(r, v.toInt());
-            R::setField(record, QStringLiteral("devicetype"), v.toInt());
-            break;
-        case 5:
-            cell(5, v.left(2));
-            R::setField(record, QStringLiteral("devproperty"), v.left(2).toInt());
-            break;
-        case 6:
-            cell(6, v);
-            R::setField(record, QStringLiteral("Description"), v);
-            break;
-        case 7:
-            R::setField(record, QStringLiteral("isonline"), v);
-            break;
-        default:
-            break;
-        }
-        m_pModel->setRecord(r, record);
-        applied << it.key();
+    for (int row : m_undo.restore(undoScope(), m_pModel)) {
+        if (m_pGrid && row < m_pGrid->rowCount() && row < m_pModel->rowCount())
+            writeGridRow(row, m_pModel->record(row));
     }
-    if (CGlobal::instance()->submitModel(m_pModel)) {
-        for (int key : qAsConst(applied))
-            m_hashUndo.remove(key);
-        CGlobal::instance()->setModified(false);
-        emit sendUnDoEvent(false);
-    } else {
+    if (!CGlobal::instance()->submitModel(m_pModel)) {
         warnSaveFailed();
+        return false;
     }
-    return false;
+    // Spent: a later undo must not put these rows back over newer edits.
+    m_undo.forget(undoScope());
+    CGlobal::instance()->setModified(false);
+    emit sendUnDoEvent(false);
+    return true;
 }
 
 void CManagerNetNode::receiveEvent(QVariant value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CManager.h"
+#include "CRowUndo.h"
 
 #include <QHash>
 #include <QSet>
@@ -49,6 +50,7 @@ public:
     static int nodeRows(int family, int netnodeInPanel, RowUse use);
 
 private:
+    QString undoScope() const;
     QSqlTableModel *cardModel(int cardNo) const;
     // The rows of a card: the ones its grid reads, else those its add request filed.
     QSqlTableModel *modelOfCard(int cardNo) const;
@@ -68,6 +70,7 @@ private:
     // Cards that took uploaded records while another card is on show; saved with the next quiet save.
     QSet<QSqlTableModel *> m_setUploadedCards;
     int m_nCurrentCard = 0;
+    CRowUndo m_undo;
     int m_nRowCount = 0;
     QPointer<QStandardItemModel> m_pGrid;
     QPointer<QSortFilterProxyModel> m_pProxy;

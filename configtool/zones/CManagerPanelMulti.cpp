@@ -70,19 +70,6 @@ void CManagerPanelMulti::writeGridRow(int row, const QSqlRecord &record)
     setCell(row, 7, record.value(QStringLiteral("Description")).toString());
 }
 
-QString CManagerPanelMulti::capturedValue(const QSqlRecord &record, int column) const
-{
-    if (isZoneColumn(column))
-        return capturedZoneValue(record, column);
-    switch (column) {
-    case 7: return record.value(QStringLiteral("Description")).toString();
-    default:
-        return record.value(QStringLiteral("config3")).toString() + QLatin1Char('&')
-               + record.value(QStringLiteral("config4")).toString() + QLatin1Char('&')
-               + propertyTexts(record).join(QLatin1Char('&'));
-    }
-}
-
 // The property editors send both codes as "output&line-check"; a text
 // without the second code, as a fill can send, would leave half a setting.
 bool CManagerPanelMulti::acceptText(const QString &text, int column)
@@ -109,30 +96,6 @@ void CManagerPanelMulti::writeField(QSqlRecord &record, const QString &text, int
     default:
         R::setField(record, QStringLiteral("config3"), m_listPropertyParts.at(0));
         R::setField(record, QStringLiteral("config4"), m_listPropertyParts.at(1));
-        break;
-    }
-}
-
-void CManagerPanelMulti::undoField(QSqlRecord &record, int row, int column, const QString &value)
-{
-    if (isZoneColumn(column)) {
-        undoZoneField(record, row, column, value);
-        return;
-    }
-    switch (column) {
-    case 7:
-        R::setField(record, QStringLiteral("Description"), value);
-        setCell(row, 7, value);
-        break;
-    default:
-        m_listPropertyParts = value.split(QLatin1Char('&'));
-        // Empty codes stay empty (NULL), as a new output has them.
-        R::setField(record, QStringLiteral("config3"),
-                    m_listPropertyParts.value(0).isEmpty() ? QVariant() : QVariant(m_listPropertyParts.value(0)));
-        R::setField(record, QStringLiteral("config4"),
-                    m_listPropertyParts.value(1).isEmpty() ? QVariant() : QVariant(m_listPropertyParts.value(1)));
-        setCell(row, 5, m_listPropertyParts.value(2));
-        setCell(row, 6, m_listPropertyParts.value(3));
         break;
     }
 }

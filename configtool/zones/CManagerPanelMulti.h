@@ -22,10 +22,8 @@ protected:
     int rowsPerPanel(RowUse use) const override;
     void fillNewRow(QSqlRecord &record) const override;
     void writeGridRow(int row, const QSqlRecord &record) override;
-    QString capturedValue(const QSqlRecord &record, int column) const override;
     bool acceptText(const QString &text, int column) override;
     void writeField(QSqlRecord &record, const QString &text, int column) override;
-    void undoField(QSqlRecord &record, int row, int column, const QString &value) override;
     void uploadFields(QSqlRecord &record, const CEvent &event) override;
 
 private:

@@ -438,15 +438,14 @@ bool CManagerZone::writeCell(int row, int column, const QString &text)
 
 // Devices without a zone carry the number 000000 too: a cleared zone row
 // keeping its name would lend that name to all of them.  The undo of the
-// number brings the name back with it.
+// number brings the name back with it, whichever cell of the row was
+// edited first.
 void CManagerZone::dropNameOfClearedZone(int row)
 {
     const QString name = m_pZoneTable->value(row, 1);
     if (name.isEmpty())
         return;
-    auto capture = m_hashUndo.find(row);
-    if (capture != m_hashUndo.end() && capture->value(1) == QLatin1String("0"))
-        keepOldValue(row, 1, name);
+    keepOldValue(row, 1, name);
     m_pZoneTable->setValue(row, 1, QString());
     restoreViewCell(row, 1, QString());
     if (ZoneItem *zone = zoneOfRow(row))

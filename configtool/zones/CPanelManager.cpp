@@ -152,16 +152,6 @@ void CPanelManager::writeZoneCells(int row, const QSqlRecord &record)
     setCell(row, 4, R::deviceTypeCell(record.value(QStringLiteral("DeviceType")).toInt()));
 }
 
-QString CPanelManager::capturedZoneValue(const QSqlRecord &record, int column)
-{
-    switch (column) {
-    case 2: return record.value(QStringLiteral("zoneno")).toString();
-    case 3: return record.value(QStringLiteral("zonelocalNo")).toString();
-    case 4: return record.value(QStringLiteral("devicetype")).toString();
-    default: return QString();
-    }
-}
-
 void CPanelManager::writeZoneField(QSqlRecord &record, const QString &text, int column)
 {
     switch (column) {
@@ -169,26 +159,6 @@ void CPanelManager::writeZoneField(QSqlRecord &record, const QString &text, int 
     case 3: R::setField(record, QStringLiteral("zonelocalNo"), text.toInt()); break;
     case 4: R::setField(record, QStringLiteral("devicetype"), text.left(3).toInt()); break;
     default: break;
-    }
-}
-
-void CPanelManager::undoZoneField(QSqlRecord &record, int row, int column, const QString &value)
-{
-    switch (column) {
-    case 2:
-        R::setField(record, QStringLiteral("zoneno"), value.left(6));
-        setCell(row, 2, R::zoneCell(R::padded(value, 6)));
-        break;
-    case 3:
-        R::setField(record, QStringLiteral("zonelocalNo"), value.toInt());
-        setCell(row, 3, R::padded(value, 2));
-        break;
-    case 4:
-        R::setField(record, QStringLiteral("devicetype"), value.toInt());
-        setCell(row, 4, R::deviceTypeCell(value.toInt()));
-        break;
-    default:
-        break;
     }
 }
 
@@ -221,24 +191,21 @@ QAbstractItemModel *CPanelManager::getModel(int panelNo, int controllerId)
     return m_pProxy;
 }
 
+QString CPanelManager::undoScope() const
+{
+    return CRowUndo::scopeOf(m_nControllerId, m_nCurrentPanel);
+}
+
+// Whole rows are kept, per panel: a second column, a block after a single
+// cell and the same row of another panel each keep what they held.
 void CPanelManager::beforeUpdate(int row, int column, int count)
 {
+    Q_UNUSED(column)
     if (!m_pModel || count < 1)
         return;
-    // An entry of another panel under the same row is stale: this edit replaces it.
-    const QStringList first = m_hashUndo.value(row);
-    m_bAlreadyCaptured = first.size() >= 5 && first.at(1).toInt() == m_nCurrentPanel
-                         && first.at(3).toInt() == column;
-    if (!m_bAlreadyCaptured) {
-        for (int r = row; r < row + count; ++r) {
-            if (r < 0 || r >= m_pModel->rowCount())
-                continue;
-            m_hashUndo.insert(r, {QString::number(m_nControllerId), QString::number(m_nCurrentPanel),
-                                  QString::number(r), QString::number(column),
-                                  capturedValue(m_pModel->record(r), column)});
-        }
-    }
-    if (!m_hashUndo.isEmpty())
+    m_bAlreadyCaptured = m_undo.contains(undoScope(), m_pModel, row);
+    m_undo.capture(undoScope(), m_pModel, row, count);
+    if (!m_undo.isEmpty())
         emit sendUnDoEvent(true);
 }
 
@@ -305,24 +272,19 @@ bool CPanelManager::undo()
 {
     if (!m_pModel)
         return false;
-    for (const QStringList &entry : qAsConst(m_hashUndo)) {
-        if (entry.size() < 5 || entry.at(0).toInt() != m_nControllerId || entry.at(1).toInt() != m_nCurrentPanel)
-            continue;
-        const int r = entry.at(2).toInt();
-        if (r < 0 || r >= m_pModel->rowCount())
-            continue;
-        QSqlRecord record = m_pModel->record(r);
-        undoField(record, r, entry.at(3).toInt(), entry.at(4));
-        m_pModel->setRecord(r, record);
+    for (int row : m_undo.restore(undoScope(), m_pModel)) {
+        if (row < m_nKeysPerPanel)
+            writeGridRow(row, row < m_pModel->rowCount() ? m_pModel->record(row) : m_pModel->record());
     }
     if (!CGlobal::instance()->submitModel(m_pModel)) {
         warnSaveFailed();
         return false;
     }
-    m_hashUndo.clear();
+    // Spent: a later undo must not put these rows back over newer edits.
+    m_undo.forget(undoScope());
     CGlobal::instance()->setModified(false);
     emit sendUnDoEvent(false);
-    return false;
+    return true;
 }
 
 void CPanelManager::receiveEvent(QVariant value)

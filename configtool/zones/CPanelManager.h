@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CManager.h"
+#include "CRowUndo.h"
 
 #include <QHash>
 #include <QPointer>
@@ -13,7 +14,8 @@ class QTimer;
 // What the display and direct-control panel managers have in common: a
 // PanelInfo row per panel and a numbered DeviceInfo row per key or output,
 // one table model per panel, a grid of the panel on show rebuilt on every
-// request, cell edits saved after a quiet period with one level of undo,
+// request, cell edits saved after a quiet period with one level of undo
+// (the rows as they were, per panel),
 // uploads saved after a delay, and the records of a download.  A subclass
 // gives the defaults of a new row and what each grid column shows and writes.
 class CPanelManager : public CManager
@@ -51,7 +53,9 @@ public:
 
     int currentPanel() const { return m_nCurrentPanel; }
     int keysPerPanel() const { return m_nKeysPerPanel; }
+    // Whether the first row of the last edit was kept before it.
     bool alreadyCaptured() const { return m_bAlreadyCaptured; }
+    int undoCount() const { return m_undo.count(); }
     QStandardItemModel *gridModel() const { return m_pGrid; }
     QSqlTableModel *currentModel() const { return m_pModel; }
     QSqlTableModel *panelModel(int panelNo) const { return m_hashPanels.value(panelNo); }
@@ -67,12 +71,9 @@ protected:
     // The kind's own defaults of a new row.
     virtual void fillNewRow(QSqlRecord &record) const = 0;
     virtual void writeGridRow(int row, const QSqlRecord &record) = 0;
-    virtual QString capturedValue(const QSqlRecord &record, int column) const = 0;
     // Checked once for a whole edit: false writes no row.
     virtual bool acceptText(const QString &text, int column);
     virtual void writeField(QSqlRecord &record, const QString &text, int column) = 0;
-    // Puts a captured value back into the row and into its grid cells.
-    virtual void undoField(QSqlRecord &record, int row, int column, const QString &value) = 0;
     // Fields of an uploaded row beyond zone, number, type and description.
     virtual void uploadFields(QSqlRecord &record, const CEvent &event);
 
@@ -81,9 +82,7 @@ protected:
     // columns 0 to 4 of every panel kind; the helpers below serve those columns.
     static bool isZoneColumn(int column) { return column >= 2 && column <= 4; }
     void writeZoneCells(int row, const QSqlRecord &record);
-    static QString capturedZoneValue(const QSqlRecord &record, int column);
     static void writeZoneField(QSqlRecord &record, const QString &text, int column);
-    void undoZoneField(QSqlRecord &record, int row, int column, const QString &value);
     QString controllerName() const;
     int controllerId() const { return m_nControllerId; }
     const QString &logName() const { return m_kind.logName; }
@@ -92,6 +91,7 @@ private:
     bool makeRows(int panelNo);
     bool storeNewPanel(int panelNo);
     bool writeRows(const QString &text, int first, int rows, int column);
+    QString undoScope() const;
 
     Kind m_kind;
     int m_nControllerId = 0;
@@ -99,6 +99,7 @@ private:
     int m_nKeysPerPanel = 0;
     bool m_bAlreadyCaptured = false;
     QHash<int, QSqlTableModel *> m_hashPanels;
+    CRowUndo m_undo;
     QPointer<QStandardItemModel> m_pGrid;
     QPointer<QSortFilterProxyModel> m_pProxy;
     QPointer<QProgressDialog> m_pSaveProgress;

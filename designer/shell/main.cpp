@@ -11,8 +11,6 @@ int main(int argc, char *argv[])
     CMyApplication app(CGuardTexts::Designer, argc, argv);
     MainWindow::registerResources();
     app.setWindowIcon(QIcon(QStringLiteral(":/project/res/TavoMap.png")));
-    // The interface is Chinese; Qt's own boxes and buttons follow it.
-    CMyApplication::loadQtTranslation(QStringLiteral("zh_CN"));
     app.loadTranslation(QStringLiteral("TavoMap"), app.applicationDirPath() + QStringLiteral("/translations"));
     if (!app.checkSingleInstance())
         return 0;

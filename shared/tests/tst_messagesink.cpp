@@ -70,11 +70,13 @@ private slots:
         QTest::addColumn<bool>("translated");
         QTest::addColumn<QStringList>("given");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("Chinese interface, notice") << false << QStringList{"Yes"} << QStringList{"是"};
+        QTest::newRow("Chinese interface, notice") << false << QStringList{"Yes"} << QStringList{"确定"};
+        QTest::newRow("Chinese interface, notice named 是") << false << QStringList{"是"} << QStringList{"确定"};
         QTest::newRow("Chinese interface, OK") << false << QStringList{"OK"} << QStringList{"确定"};
         QTest::newRow("Chinese interface, question") << false << QStringList{"Yes", "No"} << QStringList{"是", "否"};
         QTest::newRow("Chinese words stay") << false << QStringList{"是", "取消"} << QStringList{"是", "取消"};
         QTest::newRow("translated interface") << true << QStringList{"Yes", "No"} << QStringList{"Yes", "No"};
+        QTest::newRow("translated interface, notice") << true << QStringList{"Yes"} << QStringList{"OK"};
     }
 
     void standardButtonsReadInTheInterfacesLanguage()
@@ -97,6 +99,40 @@ private slots:
         CMessageSink::show(nullptr, {CMessageSink::Information, "提示", "下载完成", given, 0});
         CMessageSink::setInterfaceTranslated(false);
         QCOMPARE(seen, shown);
+    }
+
+    void escapeTakesTheLastAnswer_data()
+    {
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("question, default yes") << QStringList{"是", "否"} << 0 << 1;
+        QTest::newRow("question, default no") << QStringList{"是", "否"} << 1 << 1;
+        QTest::newRow("three answers") << QStringList{"是", "否", "取消"} << 0 << 2;
+        QTest::newRow("notice") << QStringList{"确定"} << 0 << 0;
+    }
+
+    // Escape leaves things as they are: it answers no (or cancel), never
+    // the first answer, whatever the default.
+    void escapeTakesTheLastAnswer()
+    {
+        QFETCH(QStringList, buttons);
+        QFETCH(int, defaultButton);
+        QFETCH(int, chosen);
+        QTimer poll;
+        bool seen = false;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || seen)
+                return;
+            seen = true;
+            QTest::keyClick(box, Qt::Key_Escape);
+            // A box that ignores Escape would wait for ever: closed unanswered.
+            QTimer::singleShot(2000, box, [box] { box->done(0); });
+        });
+        poll.start(10);
+        QCOMPARE(CMessageSink::show(nullptr, {CMessageSink::Question, "提示", "删除?", buttons, defaultButton}), chosen);
+        QVERIFY(seen);
     }
 };
 

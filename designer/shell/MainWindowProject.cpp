@@ -319,7 +319,18 @@ void MainWindow::mergeInto(CProject *current, CProject *merged, const QString &f
             takenZones.append(zone);
     }
     CGlobal *global = CGlobal::instance();
-    const CProjectFiles::MergedFiles files = CProjectFiles::copyMergedFiles(folder, global->m_strProjectDir);
+    // Only the pictures of what was taken come along: a merge that took
+    // nothing copies nothing.
+    QSet<QString> pictures;
+    for (Folder *item : qAsConst(takenFolders)) {
+        pictures.insert(item->m_strPicPath);
+        for (CItemView *zone : qAsConst(item->m_listItems))
+            pictures.insert(zone->m_strPicPath);
+    }
+    for (CItemView *zone : qAsConst(takenZones))
+        pictures.insert(zone->m_strPicPath);
+    const CProjectFiles::MergedFiles files =
+        CProjectFiles::copyMergedFiles(folder, global->m_strProjectDir, pictures);
     renameMergedPictures(takenFolders, takenZones, files.renamed);
     QStringList problems;
     if (!clashes.isEmpty())
@@ -329,7 +340,7 @@ void MainWindow::mergeInto(CProject *current, CProject *merged, const QString &f
     if (!problems.isEmpty())
         inform(problems.join(QStringLiteral("\n\n")));
     // A merge that took nothing leaves the project as it was.
-    if (!takenFolders.isEmpty() || !takenZones.isEmpty() || files.copied > 0)
+    if (!takenFolders.isEmpty() || !takenZones.isEmpty())
         global->m_bModified = true;
     global->removeLastProject();
     // What the current project took is its own now; the rest goes with the

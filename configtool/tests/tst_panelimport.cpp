@@ -447,8 +447,13 @@ private slots:
                            "select i as docid, i as DevOneCode, '' as ZoneNo, 0 as ZoneLocalNo, 0 as DeviceType, "
                            "0 as PASProperty, '' as Description, '' as PanelNo, 1 as IsOnline, 0 as config1, "
                            "0 as config2, 0 as config3, 0 as config4, 'x' as loopid, 0 as type from n",
-                           QStringLiteral("CREATE/**/VIRTUAL TABLE DeviceInfo USING fts4(content='Endless', %1)")
-                               .arg(columns)}
+                           QStringLiteral("create virtual table DeviceInfo using fts4(content='Endless', %1)")
+                               .arg(columns),
+                           // SQLite keeps its own spelling; the file's is what a reader of the text sees.
+                           "pragma writable_schema = on",
+                           "update sqlite_master set sql = replace(sql, 'CREATE VIRTUAL', 'CREATE/**/VIRTUAL') "
+                           "where name = 'DeviceInfo'",
+                           "pragma writable_schema = off"}
             << "表 DeviceInfo 不是普通的表";
         QTest::newRow("virtual keys over a view of panels")
             << "KeyInfo"

@@ -112,15 +112,14 @@ QString CProjectFiles::placeBeside(const QString &folder, const QString &name, c
     }
 }
 
-CProjectFiles::MergedFiles CProjectFiles::copyMergedFiles(const QString &mergedDir, const QString &projectDir,
-                                                          const QSet<QString> &names)
+CProjectFiles::MergedFiles CProjectFiles::copyMergedFiles(const QString &mergedDir, const QString &projectDir)
 {
     MergedFiles result;
     if (CFolderCopy::isSameFolder(mergedDir, projectDir))
         return result;
     for (const QString &name : CFolderCopy::fileNames(mergedDir)) {
         const QString ending = name.right(3);
-        if (!names.contains(name) || ending == QLatin1String("xml") || ending == QLatin1String("prj"))
+        if (ending == QLatin1String("xml") || ending == QLatin1String("prj"))
             continue;
         const QString source = mergedDir + QLatin1Char('/') + name;
         // The same picture may be there under its name or under the name an

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -46,14 +45,13 @@ public:
         QStringList failed;               // names that could not be copied
         QHash<QString, QString> renamed;  // merged name -> name in the project
     };
-    // Copies the named pictures of the merged project (plain files whose
-    // names do not end in "xml" or "prj") into the project folder, never
-    // replacing a file there.  A file of the same content is already there
-    // under the name or under a name an earlier merge gave it; one of the
-    // same name and other content comes in under a new name, so each
-    // project keeps its own floor plan.
-    static MergedFiles copyMergedFiles(const QString &mergedDir, const QString &projectDir,
-                                       const QSet<QString> &names);
+    // Copies the merged project's pictures (every plain file whose name does
+    // not end in "xml" or "prj") into the project folder, never replacing a
+    // file there.  A file of the same content is already there under the
+    // name or under a name an earlier merge gave it; one of the same name and
+    // other content comes in under a new name, so each project keeps its own
+    // floor plan.
+    static MergedFiles copyMergedFiles(const QString &mergedDir, const QString &projectDir);
     // The first of `name`, name-1, name-2 ... in the folder that holds the
     // content of source (*present true) or is free (*present false).
     static QString placeBeside(const QString &folder, const QString &name, const QString &source, bool *present);

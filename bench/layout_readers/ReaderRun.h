@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -31,6 +32,17 @@ inline int report(const std::function<int()> &read)
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     std::printf("ms=%.1f peak_kb=%ld devices=%d\n", ms, peakResidentKb(), devices);
     return devices < 0 ? 1 : 0;
+}
+
+// The main of a reader's program: the layout file is its one argument.
+inline int main(int argc, char *argv[], const std::function<int(const QString &path)> &read)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    return report([&read, &path] { return read(path); });
 }
 
 } // namespace ReaderRun

@@ -5,17 +5,11 @@
 #include "ReaderRun.h"
 #include "XMLProject.h"
 
-#include <QApplication>
 #include <QFileInfo>
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 2)
-        return 2;
-    const QString path = QString::fromLocal8Bit(argv[1]);
-    return ReaderRun::report([&path] {
+    return ReaderRun::main(argc, argv, [](const QString &path) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return -1;

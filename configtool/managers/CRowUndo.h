@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
+#include <QVariant>
 
 class QSqlTableModel;
 

@@ -1,6 +1,7 @@
 #include "CPanelImport.h"
 
 #include "CAttachedPanel.h"
+#include "CImportBound.h"
 #include "CPreparedStatements.h"
 #include "CProjectSchema.h"
 #include "CTransactionGuard.h"
@@ -47,7 +48,7 @@ QString flagOf(const QString &column)
 } // namespace
 
 CPanelImport::CPanelImport(int controllerId, int projectType)
-    : m_nControllerId(controllerId), m_nProjectType(projectType)
+    : m_nControllerId(controllerId), m_nProjectType(projectType), m_nStepBudget(CImportBound::kDefaultBudget)
 {
 }
 
@@ -60,11 +61,13 @@ const QStringList &CPanelImport::panelTableNames()
 
 bool CPanelImport::plainTables(const QSqlDatabase &database, const QString &schema, QString *problem)
 {
-    // The schema name is this class's own ("main" or "panel"), never the file's.
+    // The schema name is this class's own ("main" or "panel"), never the
+    // file's.  SQLite's own list of the schema's tables says what each is,
+    // whatever the text of its statement looks like.
     QSqlQuery query(database);
     query.setForwardOnly(true);
     const bool prepared = query.prepare(
-        QStringLiteral("select type, sql from %1.sqlite_master where name = ? collate nocase").arg(schema));
+        QStringLiteral("select type from pragma_table_list where schema = '%1' and name = ? collate nocase").arg(schema));
     for (const QString &table : panelTableNames()) {
         query.addBindValue(table);
         if (!prepared || !query.exec()) {
@@ -76,9 +79,7 @@ bool CPanelImport::plainTables(const QSqlDatabase &database, const QString &sche
         bool plain = true;
         while (query.next()) {
             ++objects;
-            plain = plain && query.value(0).toString() == QLatin1String("table")
-                    && !query.value(1).toString().simplified().startsWith(QLatin1String("create virtual"),
-                                                                          Qt::CaseInsensitive);
+            plain = plain && query.value(0).toString() == QLatin1String("table");
         }
         // A missing table is named by the column check that follows.
         if (objects > 1 || !plain) {
@@ -89,10 +90,67 @@ bool CPanelImport::plainTables(const QSqlDatabase &database, const QString &sche
     return true;
 }
 
+bool CPanelImport::noComputedColumns(const QSqlDatabase &database, const QString &schema, QString *problem)
+{
+    // Hidden 2 and 3 are the generated columns of an ordinary table.
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    const bool prepared = query.prepare(
+        QStringLiteral("select count(*) from pragma_table_xinfo(?, '%1') where hidden in (2, 3)").arg(schema));
+    for (const QString &table : panelTableNames()) {
+        query.addBindValue(table);
+        if (!prepared || !query.exec() || !query.next()) {
+            qWarning().noquote() << "panel table" << table << "cannot be read:" << query.lastError().text();
+            *problem = tr("表 %1 无法读取").arg(table);
+            return false;
+        }
+        if (query.value(0).toInt() > 0) {
+            *problem = tr("表 %1 含有计算列").arg(table);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CPanelImport::withinSize(const QSqlDatabase &database, const QString &schema, QString *problem)
+{
+    qint64 bytes = 1;
+    for (const char *pragma : {"page_count", "page_size"}) {
+        QSqlQuery query(database);
+        if (!query.exec(QStringLiteral("pragma %1.%2").arg(schema, QLatin1String(pragma))) || !query.next()) {
+            qWarning().noquote() << "panel database size cannot be read:" << query.lastError().text();
+            *problem = tr("不是可读的 SQLite 数据库");
+            return false;
+        }
+        bytes *= query.value(0).toLongLong();
+    }
+    if (bytes > kMostFileBytes) {
+        *problem = tr("控制器数据库大于 %1 MB").arg(kMostFileBytes / (1024 * 1024));
+        return false;
+    }
+    return true;
+}
+
+bool CPanelImport::boundedTables(const QSqlDatabase &database, const QString &schema, QMap<QString, qint64> *counts,
+                                 QString *problem) const
+{
+    return withinSize(database, schema, problem) && plainTables(database, schema, problem)
+           && noComputedColumns(database, schema, problem) && countRows(database, schema, counts, problem);
+}
+
 bool CPanelImport::countRows(const QSqlDatabase &database, const QString &schema, QMap<QString, qint64> *counts,
                              QString *problem) const
 {
+    QSqlQuery present(database);
+    present.prepare(QStringLiteral("select 1 from pragma_table_list where schema = '%1' and name = ? collate nocase")
+                        .arg(schema));
     for (const QString &table : panelTableNames()) {
+        // A missing table is named by the column check that follows.
+        present.addBindValue(table);
+        if (present.exec() && !present.next()) {
+            counts->insert(table, 0);
+            continue;
+        }
         QSqlQuery query(database);
         query.setForwardOnly(true);
         if (!query.exec(QStringLiteral("select count(*) from %1.%2").arg(schema, table)) || !query.next()) {
@@ -100,7 +158,12 @@ bool CPanelImport::countRows(const QSqlDatabase &database, const QString &schema
             *problem = tr("表 %1 无法读取").arg(table);
             return false;
         }
-        counts->insert(table, query.value(0).toLongLong());
+        const qint64 rows = query.value(0).toLongLong();
+        if (rows > kMostRows) {
+            *problem = tr("表 %1 的行数超过 %2").arg(table).arg(kMostRows);
+            return false;
+        }
+        counts->insert(table, rows);
     }
     return true;
 }
@@ -155,7 +218,21 @@ bool CPanelImport::read(const QSqlDatabase &panel, QString *problem)
     m_strPanelPath = panel.databaseName();
     // Nothing of the file's schema may call a function with side effects.
     probe.exec(QStringLiteral("pragma trusted_schema = off"));
-    if (!plainTables(panel, QStringLiteral("main"), problem))
+    probe.finish();
+    const CImportBound bound(panel, m_nStepBudget, m_pDialogParent, m_bWithDialog);
+    if (readChecked(panel, problem))
+        return true;
+    if (bound.stop() != CImportBound::NotStopped)
+        *problem = bound.problem();
+    return false;
+}
+
+bool CPanelImport::readChecked(const QSqlDatabase &panel, QString *problem)
+{
+    // The cheap checks first: nothing is read row by row before the file's
+    // size, its tables' kinds and their row counts are known to be bounded.
+    m_mapRowCounts.clear();
+    if (!boundedTables(panel, QStringLiteral("main"), &m_mapRowCounts, problem))
         return false;
     // The KorSeries' formula items carry a step (and the outputs a
     // neighbour flag); the Orvx series' do not.
@@ -198,9 +275,6 @@ bool CPanelImport::read(const QSqlDatabase &panel, QString *problem)
                       layoutOnly(inColumns, "FormulaInItems"))
         || !readTable(panel, QStringLiteral("FormulaOutItems"), outColumns, &none, problem,
                       layoutOnly(outColumns, "FormulaOutItems")))
-        return false;
-    m_mapRowCounts.clear();
-    if (!countRows(panel, QStringLiteral("main"), &m_mapRowCounts, problem))
         return false;
     m_bPlainDeviceNumbers = devices.isEmpty();
     if (!numbersInRange(panels, devices, problem))
@@ -390,10 +464,9 @@ void CPanelImport::planBoards()
 
 bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
 {
-    const int n = m_nControllerId;
-    const QStringList formulaTables = CProjectSchema::formulaTableNames(n);
+    const QStringList formulaTables = CProjectSchema::formulaTableNames(m_nControllerId);
     if (formulaTables.size() != 3) {
-        *problem = tr("%1 不是控制器号").arg(n);
+        *problem = tr("%1 不是控制器号").arg(m_nControllerId);
         return false;
     }
     // Attached before the transaction begins and detached after it ends, on
@@ -405,9 +478,19 @@ bool CPanelImport::write(const QSqlDatabase &project, QString *problem)
     }
     // The file may have changed since read(): what is copied must still be
     // the plain tables that were checked, with the rows counted then.
+    const CImportBound bound(project, m_nStepBudget);
+    if (writeChecked(project, formulaTables, problem))
+        return true;
+    if (bound.stop() != CImportBound::NotStopped)
+        *problem = bound.problem();
+    return false;
+}
+
+bool CPanelImport::writeChecked(const QSqlDatabase &project, const QStringList &formulaTables, QString *problem)
+{
+    const int n = m_nControllerId;
     QMap<QString, qint64> counts;
-    if (!plainTables(project, QStringLiteral("panel"), problem)
-        || !countRows(project, QStringLiteral("panel"), &counts, problem))
+    if (!boundedTables(project, QStringLiteral("panel"), &counts, problem))
         return false;
     if (counts != m_mapRowCounts) {
         *problem = tr("控制器数据库在读取之后已改变");

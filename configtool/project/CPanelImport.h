@@ -11,6 +11,7 @@
 #include <QVariantList>
 
 class CPreparedStatements;
+class QWidget;
 
 // The import of one controller's definitions from its panel database
 // (KorPanelData.db).  read() checks the file is a panel database of the
@@ -27,6 +28,20 @@ class CPanelImport
 
 public:
     CPanelImport(int controllerId, int projectType);
+
+    // With a dialog parent a long read shows a progress dialog whose 取消
+    // stops it (see CImportBound); write() is bounded the same way but runs
+    // no events, since timers of the window use the project connection.
+    void setDialogParent(QWidget *parent) { m_pDialogParent = parent; m_bWithDialog = true; }
+    // The steps SQLite may take for each of read() and write().
+    void setStepBudget(qint64 steps) { m_nStepBudget = steps; }
+
+    // The most rows of one table and the largest file the import takes: a
+    // controller's own file holds a few thousand rows of a kind in about a
+    // megabyte, so these lie far above it, and they keep the work of a
+    // file from outside within seconds.
+    static constexpr qint64 kMostRows = 100000;
+    static constexpr qint64 kMostFileBytes = 64 * 1024 * 1024;
 
     bool read(const QSqlDatabase &panel, QString *problem);
     bool write(const QSqlDatabase &project, QString *problem);
@@ -48,13 +63,22 @@ private:
         int panelName = 0;
     };
 
-    // The panel file's tables must be plain tables, in the file alone
-    // (schema "main") and once attached to the project (schema "panel"): a
-    // view could run without end, or give other rows once attached than the
-    // checks read.  Their row counts, taken by read(), are the plan: write()
-    // finds the same counts after the attach and copies no more rows.
+    // The panel file's tables must be ordinary tables as SQLite itself
+    // counts them, in the file alone (schema "main") and once attached to
+    // the project (schema "panel"): a view or a virtual table (whose rows
+    // may come from a view) could run without end, or give other rows once
+    // attached than the checks read; a computed column runs the file's own
+    // expression for every row read.  Their row counts, taken by read(), are
+    // the plan: write() finds the same counts after the attach and copies no
+    // more rows.
     static const QStringList &panelTableNames();
     static bool plainTables(const QSqlDatabase &database, const QString &schema, QString *problem);
+    static bool noComputedColumns(const QSqlDatabase &database, const QString &schema, QString *problem);
+    static bool withinSize(const QSqlDatabase &database, const QString &schema, QString *problem);
+    bool boundedTables(const QSqlDatabase &database, const QString &schema, QMap<QString, qint64> *counts,
+                       QString *problem) const;
+    bool readChecked(const QSqlDatabase &panel, QString *problem);
+    bool writeChecked(const QSqlDatabase &project, const QStringList &formulaTables, QString *problem);
     bool countRows(const QSqlDatabase &database, const QString &schema, QMap<QString, qint64> *counts,
                    QString *problem) const;
     qint64 plannedRows(const char *table) const { return m_mapRowCounts.value(QLatin1String(table)); }
@@ -95,4 +119,7 @@ private:
     QMap<int, SlotEntry> m_mapSlots;
     QMap<QString, qint64> m_mapRowCounts;
     int m_nLoopCounter = 0;
+    QWidget *m_pDialogParent = nullptr;
+    bool m_bWithDialog = false;
+    qint64 m_nStepBudget;
 };

@@ -2,6 +2,7 @@
 
 #include "CConfig.h"
 #include "CGlobal.h"
+#include "CLayoutDeviceSync.h"
 #include "CProjectController.h"
 #include "CProjectSchema.h"
 #include "CTransactionGuard.h"
@@ -75,8 +76,6 @@ QProject::QProject(const QString &path, QObject *parent)
         QFile::copy(applicationFile(QStringLiteral("ZynFireSystem.db")),
                     projectFile(QStringLiteral("ZynFireSystem.db")));
     copySysSetTemplate();
-    if (QFileInfo(projectFile(QStringLiteral("config.xml"))).isFile())
-        m_pLayoutEditor = new XmlEdit(projectFile(QStringLiteral("config.xml")), this);
     openSysSet();
     loadControllers();
 }
@@ -234,7 +233,11 @@ void QProject::createNetworkNodes()
 
 bool QProject::updateConfigXml(const QString &folder)
 {
-    return m_pLayoutEditor && m_pLayoutEditor->updateConfigXml(folder);
+    const QString layout = projectFile(QStringLiteral("config.xml"));
+    if (!QFileInfo(folder + QStringLiteral("/config.xml")).isFile() || !QFileInfo(layout).isFile())
+        return false;
+    CLayoutDeviceSync sync(m_db, CConfig::instance()->controllerType() == 240 ? 2 : 3);
+    return sync.rewrite(layout);
 }
 
 QMap<int, CManagerController *> QProject::controllerManagers() const
@@ -285,8 +288,6 @@ bool QProject::slotClose()
     // Written as a folder path, which both programs read as well as a bare name.
     if (!m_strFolder.isEmpty())
         writeWhole(applicationFile(QStringLiteral("lastProject.prj")), m_strFolder.toUtf8());
-    if (m_pLayoutEditor)
-        m_pLayoutEditor->closeFile();
     if (m_pSysSetEditor)
         m_pSysSetEditor->closeFile();
     return false;

@@ -53,13 +53,15 @@ public:
     void openSysSet();
     void loadControllers();
     void createNetworkNodes();
+    // Brings the device elements of the project's config.xml into line with
+    // the device rows (CLayoutDeviceSync); false when folder/config.xml or
+    // the project's own does not exist, or the file was not rewritten.
     bool updateConfigXml(const QString &folder);
 
     QSqlDatabase database() const { return m_db; }
     QString projectPath() const { return m_strFolder; }
     QString projectName() const { return m_strName; }
     QString projectBaseName() const;
-    XmlEdit *layoutEditor() const { return m_pLayoutEditor; }
     // Parsed on first use: nothing reads the settings document while a
     // project opens (CConfig reads the file itself).
     XmlEdit *sysSetEditor();
@@ -175,7 +177,6 @@ private:
     QMap<int, SlotEntry> m_mapWorkingSlots;
     QHash<quint8, QMap<int, SlotEntry>> m_hashSlotTables;
     XmlEdit *m_pSysSetEditor = nullptr;
-    XmlEdit *m_pLayoutEditor = nullptr;
     QString m_strName;
     QString m_strFolder;
     QSqlDatabase m_db;

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -164,9 +165,14 @@ bool QProject::importPanelController(int controllerId)
     if (panelDatabase.databaseName().isEmpty() || !QFileInfo(panelDatabase.databaseName()).isFile())
         return false;
     CPanelImport import(controllerId, CConfig::instance()->controllerType());
+    import.setDialogParent(mainWindow());
     QString problem;
+    // A long read runs the window's events while its progress dialog shows.
+    const QPointer<QProject> self(this);
     const bool read = import.read(panelDatabase, &problem);
     panelDatabase.close();
+    if (!self)
+        return false;
     if (!read || !import.write(m_db, &problem)) {
         qWarning().noquote() << "controller" << controllerId << "not imported:" << problem;
         CMessageSink::Message message;

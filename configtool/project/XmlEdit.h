@@ -4,14 +4,11 @@
 
 #include <QDomDocument>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-class QProgressDialog;
-
-// One XML file of the open project held as a DOM document.  On the layout
-// file config.xml it brings the device elements into line with the device
-// rows of the project database; it never adds or removes an element.
+// One XML file of the open project held as a DOM document (the settings
+// file SysSet.xml).  The layout file config.xml is never held so: its
+// device sync streams it (CLayoutDeviceSync).
 class XmlEdit : public QObject
 {
     Q_OBJECT
@@ -25,12 +22,6 @@ public:
     bool isLoaded() const { return m_bLoaded; }
     const QDomDocument &document() const { return m_document; }
 
-    // Rewrites devicenumber, mark, deviceTypeid, devicetypename and imageid
-    // of every device element that matches a DeviceInfo row by controller,
-    // loop and one-code, then writes the document back.  False when
-    // folder/config.xml does not exist, the file did not load, or the
-    // document could not be written.
-    bool updateConfigXml(const QString &folder);
     // False, with a message to the operator, when the file cannot be
     // replaced; the old file then stays whole.
     bool save();
@@ -40,26 +31,10 @@ signals:
     void sendFailInfo(QString);
     void sendSuccessinfo(QString);
 
-public slots:
-    void slotCancel();
-    void slotCancelAction();
-
 private:
-    struct DeviceRow
-    {
-        QString zoneNo;
-        QString zoneLocalNo;
-        QString deviceType;
-        QString description;
-    };
-
-    void updateDevice(QDomElement element, const DeviceRow &row, int width) const;
-    QList<QDomElement> deviceElements() const;
-
     QString m_strPath;
     CXmlLimits m_limits;
     QDomDocument m_document;
     QDomElement m_root;
     bool m_bLoaded = false;
-    QPointer<QProgressDialog> m_pProgress;
 };

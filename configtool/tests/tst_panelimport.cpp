@@ -1,16 +1,21 @@
 #include "CConfig.h"
+#include "CImportBound.h"
 #include "CPanelImport.h"
 #include "CRecordingMessageSink.h"
 #include "CTemplateProjectFixture.h"
 #include "QProject.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSignalSpy>
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -422,6 +427,141 @@ private slots:
         });
         expectRefused(QStringLiteral("表 %1 不是普通的表").arg(table), QStringLiteral("表 %1").arg(table));
         QCOMPARE(attachedSchemas(), QStringList{"main"});
+    }
+
+    // SQLite's own account of a table's kind decides, not the text of its
+    // statement; a column the file computes is refused too, since reading
+    // it runs the file's expression for every row.
+    void tablesOfOtherKindsAreRefused_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("problem");
+        const QString columns = QStringLiteral("DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, Description, "
+                                               "PanelNo, IsOnline, config1, config2, config3, config4, loopid, type");
+        // The rows of a virtual table come from its content view: without end.
+        QTest::newRow("virtual table over an endless view, its statement disguised")
+            << "DeviceInfo"
+            << QStringList{"drop table DeviceInfo",
+                           "create view Endless as with recursive n(i) as (select 1 union all select i + 1 from n) "
+                           "select i as docid, i as DevOneCode, '' as ZoneNo, 0 as ZoneLocalNo, 0 as DeviceType, "
+                           "0 as PASProperty, '' as Description, '' as PanelNo, 1 as IsOnline, 0 as config1, "
+                           "0 as config2, 0 as config3, 0 as config4, 'x' as loopid, 0 as type from n",
+                           QStringLiteral("create virtual table DeviceInfo using fts4(content='Endless', %1)")
+                               .arg(columns),
+                           // SQLite keeps its own spelling; the file's is what a reader of the text sees.
+                           "pragma writable_schema = on",
+                           "update sqlite_master set sql = replace(sql, 'CREATE VIRTUAL', 'CREATE/**/VIRTUAL') "
+                           "where name = 'DeviceInfo'",
+                           "pragma writable_schema = off"}
+            << "表 DeviceInfo 不是普通的表";
+        QTest::newRow("virtual keys over a view of panels")
+            << "KeyInfo"
+            << QStringList{"drop table KeyInfo",
+                           "create view Keys0 as select p.id as docid, p.* from PanelInfo p",
+                           "create\tvirtual table KeyInfo using fts4(content='Keys0', PanelNo, keyno, keyType, ZoneNo, "
+                           "KeyEventType, DeviceNumber, EndZoneNo, EndDeviceNumber, DeviceType, DeviceTypeName, "
+                           "Description, Type, LightColor)"}
+            << "表 KeyInfo 不是普通的表";
+        QTest::newRow("computed description")
+            << "DeviceInfo"
+            << QStringList{"drop table DeviceInfo",
+                           QStringLiteral("create table DeviceInfo (DevOneCode integer, ZoneNo text, ZoneLocalNo integer, "
+                                          "DeviceType integer, PASProperty integer, PanelNo text, IsOnline integer, "
+                                          "config1, config2, config3, config4, loopid integer, type integer, "
+                                          "Description text generated always as (printf('%.*c', 900000, 'x')))"),
+                           "insert into DeviceInfo (DevOneCode, loopid, type) values (1, 1, 0)"}
+            << "表 DeviceInfo 含有计算列";
+    }
+    void tablesOfOtherKindsAreRefused()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, statements);
+        QFETCH(QString, problem);
+        openProject(240);
+        const QStringList rows = QStringList{
+            QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (1, 6, '0')"),
+            QStringLiteral("insert into KeyInfo (PanelNo, KeyNo, KeyType) values (1, 1, 2)"),
+        } + statements;
+        writePanelDatabase(false, rows);
+        expectRefused(problem, QStringLiteral("表 %1").arg(table));
+        QCOMPARE(attachedSchemas(), QStringList{"main"});
+    }
+
+    // No table of a file is read row by row past a bound far above what a
+    // controller holds, and no file makes SQLite work past its budget.
+    void workOfAFileIsBounded()
+    {
+        openProject(250);
+        writePanelDatabase(true, {
+            QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (1, 7, '1')"),
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                           "insert into KeyInfo (PanelNo, KeyNo) select 1, i from n")
+                .arg(CPanelImport::kMostRows + 1),
+        });
+        expectRefused(QStringLiteral("表 KeyInfo 的行数超过 %1").arg(CPanelImport::kMostRows), QStringLiteral("KeyInfo"));
+
+        changePanelDatabase({QStringLiteral("delete from KeyInfo where KeyNo > 2000")});
+        QSqlDatabase panel = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("budget"));
+        panel.setDatabaseName(panelPath());
+        QVERIFY(panel.open());
+        {
+            CPanelImport import(1, 250);
+            import.setStepBudget(20000);
+            QString problem;
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read:.*interrupted"));
+            QVERIFY(!import.read(panel, &problem));
+            QCOMPARE(problem, QStringLiteral("控制器数据库需要的处理超过上限，导入已停止"));
+        }
+        {
+            // The same file within the budget of every import.
+            CPanelImport import(1, 250);
+            QString problem;
+            QVERIFY2(import.read(panel, &problem), qPrintable(problem));
+        }
+        panel.close();
+        panel = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("budget"));
+    }
+
+    // A long import shows its progress; its 取消 stops it and changes nothing.
+    void longImportCanBeCancelled()
+    {
+        openProject(250);
+        writePanelDatabase(true, {
+            QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (1, 7, '1')"),
+            // Loop cells written as text are read row by row.
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+                           "insert into DeviceInfo (DevOneCode, LoopId, type, Description) select i, '1', 0, 'd' from n"),
+        });
+        const QStringList before = projectContent();
+        CImportBound::setDialogDelay(0);
+        QString shownLabel;
+        std::function<void()> cancel;
+        cancel = [&cancel, &shownLabel] {
+            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            QPushButton *button = nullptr;
+            for (QPushButton *candidate : dialog ? dialog->findChildren<QPushButton *>() : QList<QPushButton *>())
+                button = candidate->text() == QStringLiteral("取消") ? candidate : button;
+            if (!button || !button->isVisible()) {
+                QTimer::singleShot(1, cancel);
+                return;
+            }
+            shownLabel = dialog->labelText();
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        QTimer::singleShot(0, cancel);
+        CRecordingMessageSink sink;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read:.*interrupted"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not imported: 导入已取消"));
+        const bool imported = m_project->importPanelController(1);
+        CImportBound::setDialogDelay(400);
+        QVERIFY(!imported);
+        QCOMPARE(shownLabel, QStringLiteral("正在导入控制器数据库..."));
+        QCOMPARE(sink.texts(), QStringList{"控制器数据库无法导入：导入已取消"});
+        QCOMPARE(projectContent(), before);
+        QCOMPARE(attachedSchemas(), QStringList{"main"});
+        QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
     // What write() copies is what read() checked: a file changed between the

@@ -10,6 +10,7 @@
 #include <QSortFilterProxyModel>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <memory>
@@ -39,6 +40,29 @@ private:
 
     static constexpr auto run = &CTemplateProjectFixture::run;
     static constexpr auto text = &CTemplateProjectFixture::text;
+
+    // Every token of a file, white space included, as a reader sees it.
+    static QStringList xmlTokens(const QByteArray &file)
+    {
+        QStringList tokens;
+        QXmlStreamReader reader(file);
+        reader.setNamespaceProcessing(false);
+        while (!reader.atEnd()) {
+            reader.readNext();
+            QString token = reader.tokenString() + QLatin1Char(' ') + reader.qualifiedName().toString();
+            for (const QXmlStreamAttribute &attribute : reader.attributes())
+                token += QStringLiteral(" %1=[%2]").arg(attribute.qualifiedName().toString(), attribute.value().toString());
+            if (reader.isCharacters() || reader.isComment())
+                token += QStringLiteral(" [%1]%2").arg(reader.text().toString(), reader.isCDATA() ? "cdata" : "");
+            if (reader.isProcessingInstruction())
+                token += reader.processingInstructionTarget().toString() + QLatin1Char(' ')
+                         + reader.processingInstructionData().toString();
+            tokens << token;
+        }
+        if (reader.hasError())
+            tokens << QStringLiteral("error: ") + reader.errorString();
+        return tokens;
+    }
 
     static int count(const QString &statement)
     {
@@ -379,9 +403,45 @@ private slots:
     void syncWithoutALayoutFileFails()
     {
         auto project = openProject(newFolder());
-        QVERIFY(!project->layoutEditor());
         QVERIFY(!project->updateConfigXml(project->projectPath()));
         QVERIFY(!QFileInfo::exists(project->projectPath() + QStringLiteral("/config.xml")));
+    }
+
+    // The sync changes the device attributes of the project's zones and
+    // nothing else of the layout: its texts and white space, comments,
+    // instructions, other projects and the order of attributes stay.
+    void syncChangesOnlyTheDeviceAttributes()
+    {
+        CConfig::instance()->m_nControllerType = 240;
+        const QString folder = newFolder();
+        const QByteArray layout =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- drawn by hand -->\n<root>\n"
+            "  <?layout keep=\"this\"?>\n"
+            "  <project name=\"p &amp; q\" a:b=\"x\">\n"
+            "    <zone id=\"1\" picpath=\"a.png\">\n"
+            "      <device controllerid=\"1\" loopnumber=\"2\" onecode=\"7\" devicenumber=\"old\" x=\"10\" "
+            "mark=\"old\" deviceTypeid=\"1\"/>\n"
+            "      <device controllerid=\"1\" loopnumber=\"2\" onecode=\"8\" mark=\"no row\"/>\n"
+            "      <note><![CDATA[a <raw> text]]> and &lt;escaped&gt; text</note>\n"
+            "    </zone>\n"
+            "    <device controllerid=\"1\" loopnumber=\"2\" onecode=\"7\" mark=\"outside a zone\"/>\n"
+            "  </project>\n"
+            "  <project name=\"second\">\n"
+            "    <zone id=\"9\"><device controllerid=\"1\" loopnumber=\"2\" onecode=\"7\" mark=\"old\"/></zone>\n"
+            "  </project>\n"
+            "</root>\n";
+        QVERIFY(m_app.writeFile(m_strFolder + QStringLiteral("/config.xml"), layout));
+        auto project = openProject(folder);
+        CConfig::instance()->m_mapDeviceType.insert(12, DeviceTypeInfo(12, QStringLiteral("感烟"), QStringLiteral("s12"), false));
+        run(QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, "
+                           "Description, type) values (1, 2, 7, '000123', 7, 12, 'Hall \"A\" & <B>', 0)"));
+        QVERIFY(project->updateConfigXml(folder));
+
+        QByteArray expected = layout;
+        expected.replace("devicenumber=\"old\" x=\"10\" mark=\"old\" deviceTypeid=\"1\"/>",
+                         "devicenumber=\"0001230712\" x=\"10\" mark=\"Hall &quot;A&quot; &amp; &lt;B&gt;\" "
+                         "deviceTypeid=\"12\" devicetypename=\"12-感烟\" imageid=\"s12\"/>");
+        QCOMPARE(xmlTokens(m_app.readFile(m_strFolder + QStringLiteral("/config.xml"))), xmlTokens(expected));
     }
 
     void opensASecondDatabaseFile()

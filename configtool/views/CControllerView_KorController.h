@@ -1,11 +1,11 @@
 #pragma once
 
+#include "CManager.h"
 #include "CPanelView.h"
 
 #include <QList>
 #include <QPointer>
 
-class CManager;
 class LoopTypeDelegate;
 class NoEditDelegate;
 class NumberDelegate;

@@ -98,15 +98,17 @@ bool sameContent(const QString &first, const QString &second)
 
 } // namespace
 
-QString CProjectFiles::freeNameBeside(const QString &folder, const QString &name)
+QString CProjectFiles::placeBeside(const QString &folder, const QString &name, const QString &source, bool *present)
 {
     const QFileInfo info(name);
-    const QString base = info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString candidate = name;
     for (int number = 1;; ++number) {
-        const QString candidate = QStringLiteral("%1-%2%3").arg(base).arg(number).arg(suffix);
-        if (!QFileInfo::exists(folder + QLatin1Char('/') + candidate))
+        const QString path = folder + QLatin1Char('/') + candidate;
+        *present = QFileInfo::exists(path);
+        if (!*present || sameContent(source, path))
             return candidate;
+        candidate = QStringLiteral("%1-%2%3").arg(info.completeBaseName()).arg(number).arg(suffix);
     }
 }
 
@@ -120,17 +122,14 @@ CProjectFiles::MergedFiles CProjectFiles::copyMergedFiles(const QString &mergedD
         if (ending == QLatin1String("xml") || ending == QLatin1String("prj"))
             continue;
         const QString source = mergedDir + QLatin1Char('/') + name;
-        QString targetName = name;
-        if (QFileInfo::exists(projectDir + QLatin1Char('/') + name)) {
-            if (sameContent(source, projectDir + QLatin1Char('/') + name))
-                continue;
-            targetName = freeNameBeside(projectDir, name);
-        }
-        if (!QFile::copy(source, projectDir + QLatin1Char('/') + targetName)) {
+        // The same picture may be there under its name or under the name an
+        // earlier merge of it gave it.
+        bool present = false;
+        const QString targetName = placeBeside(projectDir, name, source, &present);
+        if (!present && !QFile::copy(source, projectDir + QLatin1Char('/') + targetName)) {
             result.failed.append(name);
             continue;
         }
-        ++result.copied;
         if (targetName != name)
             result.renamed.insert(name, targetName);
     }

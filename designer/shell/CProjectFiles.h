@@ -44,14 +44,15 @@ public:
     {
         QStringList failed;               // names that could not be copied
         QHash<QString, QString> renamed;  // merged name -> name in the project
-        int copied = 0;
     };
     // Copies the merged project's pictures (every plain file whose name does
     // not end in "xml" or "prj") into the project folder, never replacing a
-    // file there.  A file of the same name and content is already there; one
-    // of the same name and other content comes in under a new name, so each
-    // project keeps its own floor plan.
+    // file there.  A file of the same content is already there under the
+    // name or under a name an earlier merge gave it; one of the same name and
+    // other content comes in under a new name, so each project keeps its own
+    // floor plan.
     static MergedFiles copyMergedFiles(const QString &mergedDir, const QString &projectDir);
-    // A name beside `name` that no file in the folder has yet.
-    static QString freeNameBeside(const QString &folder, const QString &name);
+    // The first of `name`, name-1, name-2 ... in the folder that holds the
+    // content of source (*present true) or is free (*present false).
+    static QString placeBeside(const QString &folder, const QString &name, const QString &source, bool *present);
 };

@@ -319,7 +319,10 @@ void MainWindow::mergeInto(CProject *current, CProject *merged, const QString &f
             takenZones.append(zone);
     }
     CGlobal *global = CGlobal::instance();
-    const CProjectFiles::MergedFiles files = CProjectFiles::copyMergedFiles(folder, global->m_strProjectDir);
+    // A merge that took nothing brings no file along either.
+    const bool tookSome = !takenFolders.isEmpty() || !takenZones.isEmpty();
+    const CProjectFiles::MergedFiles files =
+        tookSome ? CProjectFiles::copyMergedFiles(folder, global->m_strProjectDir) : CProjectFiles::MergedFiles();
     renameMergedPictures(takenFolders, takenZones, files.renamed);
     QStringList problems;
     if (!clashes.isEmpty())
@@ -329,7 +332,7 @@ void MainWindow::mergeInto(CProject *current, CProject *merged, const QString &f
     if (!problems.isEmpty())
         inform(problems.join(QStringLiteral("\n\n")));
     // A merge that took nothing leaves the project as it was.
-    if (!takenFolders.isEmpty() || !takenZones.isEmpty() || files.copied > 0)
+    if (tookSome)
         global->m_bModified = true;
     global->removeLastProject();
     // What the current project took is its own now; the rest goes with the

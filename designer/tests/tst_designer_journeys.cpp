@@ -70,7 +70,9 @@ private slots:
     void mergeTakesOnlyAWholeFileOfOneProject_data();
     void mergeTakesOnlyAWholeFileOfOneProject();
     void mergeKeepsEachProjectsFloorPlan();
+    void mergeTwiceTellsTheClashesOnceAndChangesNothing_data();
     void mergeTwiceTellsTheClashesOnceAndChangesNothing();
+    void mergeTakesAPictureAgainUnderTheNameItGotBefore();
 };
 
 void TestDesignerJourneys::pageViewsKeepTheSceneCountFlat()
@@ -165,12 +167,16 @@ void TestDesignerJourneys::mergeTakesOnlyAWholeFileOfOneProject_data()
     QTest::newRow("no project") << head + "</Root>\n" << "未合并任何内容：\n合并的工程文件应含一个工程，此文件含0个";
     QTest::newRow("cut short") << head + project.left(project.size() - 12)
                                << "未合并任何内容：\n文件第3行第233列格式错误：文件不完整";
-    // A NUL and a byte no UTF-8 text has, on line 44 of the file.
+    // A byte no UTF-8 text has and a NUL, at column 16 of line 44.
     QByteArray badBytes = head + "<project name=\"Other\" width=\"1024\" height=\"768\" backpic=\"\">\n";
     for (int line = 4; line < 44; ++line)
         badBytes += "<zone name=\"Z" + QByteArray::number(line) + "\" type=\"3\" picpath=\"\"/>\n";
-    badBytes += QByteArray("<zone name=\"bad\0\xff\" type=\"3\"/>\n", 30) + "</project>\n</Root>\n";
-    QTest::newRow("bad bytes on line 44") << badBytes << "未合并任何内容：\n文件第44行第1列格式错误：不是规范的XML";
+    QByteArray strayByte = badBytes;
+    badBytes += QByteArray("<zone name=\"bad\xff\0\" type=\"3\"/>\n", 30) + "</project>\n</Root>\n";
+    QTest::newRow("bad bytes on line 44") << badBytes << "未合并任何内容：\n文件第44行第16列格式错误：不是规范的XML";
+    // A byte of another encoding in the middle of a line, at column 37.
+    strayByte += "<zone name=\"Zone44\" description=\"caf\xe9 au lait\" type=\"3\"/>\n</project>\n</Root>\n";
+    QTest::newRow("a stray byte mid-line") << strayByte << "未合并任何内容：\n文件第44行第37列格式错误：不是规范的XML";
     QTest::newRow("one project") << head + project + "</Root>\n" << QString();
 }
 
@@ -264,16 +270,29 @@ void TestDesignerJourneys::mergeKeepsEachProjectsFloorPlan()
 }
 
 // A second merge of the same project finds every folder and zone there
-// already: one message names them all, and the project is not changed.
+// already: one message names them all, and the project is not changed, nor
+// its folder, whether or not the open project has a picture of the same name.
+void TestDesignerJourneys::mergeTwiceTellsTheClashesOnceAndChangesNothing_data()
+{
+    QTest::addColumn<bool>("ownPlan");
+    QTest::newRow("no picture of the same name") << false;
+    QTest::newRow("its own plan.png") << true;
+}
+
 void TestDesignerJourneys::mergeTwiceTellsTheClashesOnceAndChangesNothing()
 {
+    QFETCH(bool, ownPlan);
     CWindowFixture fixture;
     MainWindow *window = fixture.openShown(siteLayout());
+    if (ownPlan)
+        QVERIFY(CTestFiles::write(fixture.projectDir() + "/plan.png", "the open project's plan"));
     const QString otherProject = writeOtherProject(fixture, "the merged project's plan");
     QVERIFY(mergeThroughTheMenu(fixture, window, otherProject));
     QVERIFY(window->saveProject());
     QVERIFY(!CGlobal::instance()->m_bModified);
     const QByteArray before = CTestFiles::read(fixture.projectDir() + "/config.xml");
+    const QStringList filesBefore = QDir(fixture.projectDir()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(filesBefore.contains("plan-1.png"), ownPlan);
     fixture.m_messages.clear();
 
     QVERIFY(mergeThroughTheMenu(fixture, window, otherProject));
@@ -281,9 +300,33 @@ void TestDesignerJourneys::mergeTwiceTellsTheClashesOnceAndChangesNothing()
     QVERIFY2(fixture.m_messages.first().contains("文件夹G") && fixture.m_messages.first().contains("分区B"),
              qPrintable(fixture.m_messages.first()));
     QVERIFY(!CGlobal::instance()->m_bModified);
+    QCOMPARE(QDir(fixture.projectDir()).entryList(QDir::Files, QDir::Name), filesBefore);
     QVERIFY(window->saveProject());
     QCOMPARE(CTestFiles::read(fixture.projectDir() + "/config.xml"), before);
-    QVERIFY(!QFileInfo::exists(fixture.projectDir() + "/plan-1.png"));
+}
+
+// A merged project's new zone on a picture an earlier merge brought in
+// under a new name shows that copy; no third copy is made.
+void TestDesignerJourneys::mergeTakesAPictureAgainUnderTheNameItGotBefore()
+{
+    CWindowFixture fixture;
+    MainWindow *window = fixture.openShown(siteLayout());
+    QVERIFY(CTestFiles::write(fixture.projectDir() + "/plan.png", "the open project's plan"));
+    const QString otherProject = writeOtherProject(fixture, "the merged project's plan");
+    QVERIFY(mergeThroughTheMenu(fixture, window, otherProject));
+    QByteArray layout = kOtherLayout;
+    layout.replace("name=\"B\"", "name=\"B2\"").replace("name=\"G\"", "name=\"G2\"").replace("name=\"E\"", "name=\"E2\"");
+    QVERIFY(CTestFiles::write(QFileInfo(otherProject).absolutePath() + "/config.xml", layout));
+    fixture.m_messages.clear();
+
+    QVERIFY(mergeThroughTheMenu(fixture, window, otherProject));
+    QCOMPARE(fixture.m_messages, QStringList{});
+    QVERIFY(window->saveProject());
+    QCOMPARE(QDir(fixture.projectDir()).entryList({"plan*"}, QDir::Files, QDir::Name),
+             (QStringList{"plan-1.png", "plan.png"}));
+    const QByteArray saved = CTestFiles::read(fixture.projectDir() + "/config.xml");
+    QCOMPARE(saved.count("picpath=\"plan-1.png\""), 4);
+    QCOMPARE(saved.count("picpath=\"plan.png\""), 0);
 }
 
 QTEST_MAIN(TestDesignerJourneys)

@@ -1,6 +1,7 @@
 #include "CConfig.h"
 #include "CRecordingMessageSink.h"
 #include "CTempAppFolder.h"
+#include "CLayoutDeviceSync.h"
 #include "XmlEdit.h"
 
 #include <QDomDocument>
@@ -31,7 +32,7 @@ const char kLayout[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 } // namespace
 
-class TestXmlEdit : public QObject
+class TestLayoutDeviceSync : public QObject
 {
     Q_OBJECT
 
@@ -39,6 +40,12 @@ private:
     CTempAppFolder m_app;
 
     QString layoutPath() const { return m_app.filePath(QStringLiteral("config.xml")); }
+
+    bool sync(int projectType) const
+    {
+        CLayoutDeviceSync sync(QSqlDatabase::database(), projectType == 240 ? 2 : 3);
+        return sync.rewrite(layoutPath());
+    }
 
     QList<QDomElement> devices() const
     {
@@ -108,8 +115,8 @@ private slots:
         addDevice(1, 2, 99, QStringLiteral("000123"), 1, 12, QStringLiteral("unplaced"));
         addDevice(1, 2, 8, QStringLiteral("000123"), 1, 12, QStringLiteral("network node"), 4);
 
-        XmlEdit edit(layoutPath());
-        QVERIFY(edit.updateConfigXml(m_app.path()));
+        CConfig::instance()->m_nControllerType = projectType;
+        QVERIFY(sync(projectType));
         const QList<QDomElement> found = devices();
         QCOMPARE(found.size(), 4);
         for (const QDomElement &device : {found.at(0), found.at(3)}) {
@@ -134,8 +141,7 @@ private slots:
     {
         CConfig::instance()->m_nControllerType = 240;
         addDevice(1, QVariant(), 9, QStringLiteral("000001"), 1, 77, QStringLiteral("no type"));
-        XmlEdit edit(layoutPath());
-        QVERIFY(edit.updateConfigXml(m_app.path()));
+        QVERIFY(sync(240));
         const QDomElement device = devices().at(2);
         QCOMPARE(device.attribute(QStringLiteral("mark")), QStringLiteral("no type"));
         QCOMPARE(device.attribute(QStringLiteral("deviceTypeid")), QStringLiteral("77"));
@@ -145,25 +151,47 @@ private slots:
 
     void missingLayoutFileFailsAndCreatesNone()
     {
-        XmlEdit edit(layoutPath());
         QVERIFY(QFile::remove(layoutPath()));
-        QVERIFY(!edit.updateConfigXml(m_app.path()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("layout sync: not rewritten.*cannot open"));
+        QVERIFY(!sync(240));
         QVERIFY(!QFileInfo::exists(layoutPath()));
     }
 
-    // A layout document that did not load cannot be synchronised: reported,
-    // never announced as done.
-    void unreadableLayoutFileFails()
+    // A layout that does not read whole, or beyond the limits of a layout,
+    // is left as it is: reported, never announced as done.
+    void unreadableLayoutFileStays_data()
     {
-        QVERIFY(m_app.writeFile(QStringLiteral("config.xml"), "<root><project>"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("XmlEdit: not loaded"));
-        XmlEdit edit(layoutPath());
-        QVERIFY(!edit.isLoaded());
-        QVERIFY(!edit.updateConfigXml(m_app.path()));
-        QCOMPARE(m_app.readFile(QStringLiteral("config.xml")), QByteArray("<root><project>"));
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("cut short") << QByteArray("<root><project>") << "Premature end";
+        QTest::newRow("nested too deep")
+            << QByteArray("<a>").repeated(30000) + QByteArray("</a>").repeated(30000) << "nested deeper";
+        QTest::newRow("a document type") << QByteArray("<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>")
+                                         << "not accepted";
+    }
+    void unreadableLayoutFileStays()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, problem);
+        QVERIFY(m_app.writeFile(QStringLiteral("config.xml"), content));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("layout sync: not rewritten.*" + problem));
+        QVERIFY(!sync(240));
+        QCOMPARE(m_app.readFile(QStringLiteral("config.xml")), content);
+        QCOMPARE(QDir(m_app.path()).entryList({".config.xml*"}, QDir::Files | QDir::Hidden), QStringList{});
     }
 
-    // A write that cannot be completed is reported, never announced as done.
+    // A rewrite the next reader would refuse is not written: a description
+    // longer than one start tag of a layout may be.
+    void textTheReadersWouldRefuseIsNotWritten()
+    {
+        addDevice(1, 2, 7, QStringLiteral("000123"), 1, 12, QString(40000, QLatin1Char('x')));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("layout sync: not rewritten.*would not load again"));
+        QVERIFY(!sync(240));
+        QCOMPARE(m_app.readFile(QStringLiteral("config.xml")), QByteArray(kLayout));
+    }
+
+    // The settings file is still held as a document: a write that cannot be
+    // completed is reported, never announced as done.
     void failedWriteIsReported()
     {
         CRecordingMessageSink sink;
@@ -172,13 +200,12 @@ private slots:
         QVERIFY(edit.isLoaded());
         QVERIFY(QDir(m_app.filePath(QStringLiteral("gone"))).removeRecursively());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("XmlEdit: cannot write"));
-        QVERIFY(!edit.updateConfigXml(m_app.path()));
+        QVERIFY(!edit.save());
         QCOMPARE(sink.texts(), QStringList{"无法写入xml配置文件！"});
         QCOMPARE(sink.messages().value(0).title, QStringLiteral("提示："));
-        QCOMPARE(m_app.readFile(QStringLiteral("config.xml")), QByteArray(kLayout));
     }
 
-    void deeplyNestedLayoutIsRefused()
+    void deeplyNestedDocumentIsRefused()
     {
         QVERIFY(m_app.writeFile(QStringLiteral("config.xml"),
                                 QByteArray("<a>").repeated(30000) + QByteArray("</a>").repeated(30000)));
@@ -188,5 +215,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestXmlEdit)
-#include "tst_xmledit.moc"
+QTEST_MAIN(TestLayoutDeviceSync)
+#include "tst_layoutdevicesync.moc"

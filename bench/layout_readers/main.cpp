@@ -1,0 +1,217 @@
+// The layout file at the limits of a layout through each program that reads
+// it, each in a process of its own: the configuration tool's device sync
+// (which reads the file and writes it back), the designer's reader and the
+// monitoring client's reader, with their time and peak resident memory next
+// to a bare XML stream pass over the same file in the same run.
+// The site comes from the bench's own generator (LayoutSite), which writes
+// both the file the designer leaves and the file the sync must make of it
+// with the site's device rows.  Checked (the bench fails otherwise): the
+// generated file is within the limits every reader applies; the synced file
+// reads as the generated one token by token, attribute by attribute; each
+// reader read every device.  A full run also judges each reader's peak
+// memory against 300 MB.
+// --quick: 4 zones of 10 devices.
+
+#include "BenchChecks.h"
+#include "BenchTiming.h"
+#include "CLayoutDeviceSync.h"
+#include "CXmlFeed.h"
+#include "LayoutSite.h"
+#include "ReaderRun.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QXmlStreamReader>
+
+namespace {
+
+constexpr double kPeakTargetMb = 300;
+
+struct Figures
+{
+    bool ran = false;
+    double ms = 0;
+    double peakMb = 0;
+    int devices = -1;
+};
+
+// Every token of a layout as a reader sees it, white space included.
+QStringList tokensOf(QIODevice *file, QString *error)
+{
+    QStringList tokens;
+    QXmlStreamReader reader(file);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        QString token = reader.tokenString() + QLatin1Char(' ') + reader.qualifiedName().toString();
+        for (const QXmlStreamAttribute &attribute : reader.attributes())
+            token += QStringLiteral(" %1=\"%2\"").arg(attribute.qualifiedName().toString(), attribute.value().toString());
+        if (reader.isCharacters() || reader.isComment())
+            token += QLatin1Char(' ') + reader.text().toString();
+        tokens << token;
+    }
+    if (reader.hasError())
+        *error = reader.errorString();
+    return tokens;
+}
+
+void checkSynced(BenchChecks &checks, const QString &path, const QByteArray &expected)
+{
+    QFile file(path);
+    QBuffer wanted;
+    wanted.setData(expected);
+    QString fileError;
+    QString wantedError;
+    const QStringList actual = file.open(QIODevice::ReadOnly) ? tokensOf(&file, &fileError) : QStringList();
+    wanted.open(QIODevice::ReadOnly);
+    const QStringList tokens = tokensOf(&wanted, &wantedError);
+    checks.expect(fileError.isEmpty() && !actual.isEmpty(), QStringLiteral("synced layout does not read: ") + fileError);
+    checks.expect(wantedError.isEmpty(), QStringLiteral("generated layout does not read: ") + wantedError);
+    int differences = 0;
+    for (int i = 0; i < qMax(actual.size(), tokens.size()); ++i) {
+        if (actual.value(i) != tokens.value(i) && ++differences <= 5)
+            checks.expect(false, QStringLiteral("synced layout, token %1: %2\n  expected: %3")
+                                     .arg(i).arg(actual.value(i), tokens.value(i)));
+    }
+    checks.expectEqual(differences, 0, QStringLiteral("tokens of the synced layout unlike the generated one"));
+}
+
+bool withinLayoutLimits(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader reader;
+    CXmlFeed feed(&reader, &file, CXmlLimits::layout());
+    while (!reader.atEnd() && feed.next() != QXmlStreamReader::Invalid) {
+    }
+    *error = reader.errorString();
+    return !reader.hasError();
+}
+
+Figures runReader(const QString &program, const QStringList &arguments)
+{
+    Figures figures;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return figures;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("ms=([\\d.]+) peak_kb=(\\d+) devices=(-?\\d+)"))
+            .match(QString::fromLatin1(process.readAllStandardOutput()));
+    if (!match.hasMatch())
+        return figures;
+    figures.ran = true;
+    figures.ms = match.captured(1).toDouble();
+    figures.peakMb = match.captured(2).toDouble() / 1024;
+    figures.devices = match.captured(3).toInt();
+    return figures;
+}
+
+// The children: the tool's sync of a project folder, the bare pass.
+int runChild(const QString &kind, const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/config.xml");
+    if (kind == QLatin1String("bare")) {
+        return ReaderRun::report([&path] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return -1;
+            QXmlStreamReader reader(&file);
+            int devices = 0;
+            while (!reader.atEnd()) {
+                if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("device"))
+                    devices += reader.attributes().isEmpty() ? 0 : 1;
+            }
+            return reader.hasError() ? -1 : devices;
+        });
+    }
+    LayoutSite::loadCatalogue();
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    database.setDatabaseName(folder + QStringLiteral("/project.db"));
+    if (!database.open())
+        return 1;
+    return ReaderRun::report([&path, &database] {
+        CLayoutDeviceSync sync(database, 2);
+        return sync.rewrite(path) ? 0 : -1;
+    });
+}
+
+void printFigures(QTextStream &out, const char *reader, const Figures &figures, const Figures &bare)
+{
+    out << QString::asprintf("%-34s %9.1f ms  (bare pass %7.1f ms, x%5.1f)  peak %6.1f MB  (bare pass %5.1f MB)\n",
+                             reader, figures.ms, bare.ms, bare.ms > 0 ? figures.ms / bare.ms : 0, figures.peakMb,
+                             bare.peakMb);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--child"))
+        return runChild(arguments.at(2), arguments.at(3));
+
+    LayoutSite site;
+    if (BenchChecks::isQuick(argc, argv)) {
+        site.zones = 4;
+        site.devicesPerZone = 10;
+    }
+    QTextStream out(stdout);
+    out << "layout readers bench, " << BenchTiming::buildKind() << "\n";
+    BenchChecks checks;
+    QTemporaryDir folder;
+    const QString layoutPath = folder.filePath(QStringLiteral("config.xml"));
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+        database.setDatabaseName(folder.filePath(QStringLiteral("project.db")));
+        QFile layout(layoutPath);
+        const QByteArray generated = site.layout(false);
+        checks.expect(database.open() && site.writeRows(database), QStringLiteral("cannot write the device rows"));
+        checks.expect(layout.open(QIODevice::WriteOnly) && layout.write(generated) == generated.size(),
+                      QStringLiteral("cannot write the layout"));
+        database.close();
+        out << "site: " << site.zones << " zones, " << site.devices() << " devices, " << generated.size()
+            << " bytes\n";
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+    QString limitError;
+    checks.expect(withinLayoutLimits(layoutPath, &limitError),
+                  QStringLiteral("the generated layout is beyond the limits of a layout: ") + limitError);
+
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString programs = QCoreApplication::applicationDirPath();
+    const Figures bare = runReader(self, {QStringLiteral("--child"), QStringLiteral("bare"), folder.path()});
+    const Figures designer = runReader(programs + QStringLiteral("/bench_layout_read_designer"), {layoutPath});
+    const Figures client = runReader(programs + QStringLiteral("/bench_layout_read_client"), {layoutPath});
+    // Last: the sync rewrites the file the others read.
+    const Figures tool = runReader(self, {QStringLiteral("--child"), QStringLiteral("tool"), folder.path()});
+
+    const QList<QPair<const char *, const Figures *>> readers{
+        {"configuration tool, device sync", &tool},
+        {"designer, layout reader", &designer},
+        {"monitoring client, layout reader", &client}};
+    for (const auto &reader : readers) {
+        if (!checks.expect(reader.second->ran, QStringLiteral("%1: did not run to its end").arg(reader.first)))
+            continue;
+        printFigures(out, reader.first, *reader.second, bare);
+        checks.expectAtMost(reader.second->peakMb, kPeakTargetMb,
+                            QStringLiteral("%1: peak resident memory (MB)").arg(reader.first));
+    }
+    checks.expectEqual(bare.devices, site.devices(), QStringLiteral("devices in the generated layout"));
+    checks.expectEqual(designer.devices, site.devices(), QStringLiteral("devices the designer read"));
+    checks.expectEqual(client.devices, site.devices(), QStringLiteral("devices the client read"));
+    checkSynced(checks, layoutPath, site.layout(true));
+    out.flush();
+    return checks.exitCode();
+}

@@ -2,6 +2,7 @@
 
 #include "CConfig.h"
 #include "CGlobal.h"
+#include "CLoopRowsModel.h"
 #include "CMessageSink.h"
 
 #include <QCoreApplication>
@@ -70,7 +71,7 @@ bool CManager::submitModel()
     if (!m_pModel)
         return false;
     // The unsaved flag goes only with a save that reached the database.
-    if (!CGlobal::instance()->submitModel(m_pModel)) {
+    if (!CGlobal::instance()->submitModel(m_pModel, CLoopRowsModel::submitRows)) {
         warnSaveFailed();
         return false;
     }
@@ -249,7 +250,7 @@ void CManager::receiveData(QVariant value)
                    << "has no row; dropped";
         return;
     }
-    model->setRecord(row, toRecord(device));
+    CLoopRowsModel::setRow(model, row, toRecord(device));
 }
 
 void CManager::beforeUpdate(int, int, int) {}

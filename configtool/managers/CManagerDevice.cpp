@@ -82,9 +82,9 @@ CManagerDevice::~CManagerDevice()
     }
 }
 
-QSqlTableModel *CManagerDevice::newLoopModel(const QString &filter, bool manualSubmit)
+CLoopRowsModel *CManagerDevice::newLoopModel(const QString &filter, bool manualSubmit)
 {
-    QSqlTableModel *model = new CLoopRowsModel(this);
+    auto *model = new CLoopRowsModel(this);
     if (manualSubmit)
         model->setEditStrategy(QSqlTableModel::OnManualSubmit);
     model->setTable(QStringLiteral("DeviceInfo"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CLoopRowsModel.h"
 #include "CManager.h"
 #include "CRowUndo.h"
 
@@ -66,7 +67,8 @@ public:
     QStringList pendingSql() const { return m_listPendingSql; }
     bool isSavePending() const { return isQuietSavePending(); }
     int saveTimerId() const { return quietSaveTimerId(); }
-    QSqlTableModel *currentModel() const { return m_pModel; }
+    // Every loop model of this manager is made by newLoopModel().
+    CLoopRowsModel *currentModel() const { return static_cast<CLoopRowsModel *>(m_pModel); }
     const QHash<int, QSqlTableModel *> &loopModels() const { return m_hashLoopModels; }
 
     void receiveEvent(QVariant event) override;
@@ -91,7 +93,7 @@ protected:
 private:
     void addLoop(int controllerId, int loopId);
     bool writeDefaultRows(QSqlTableModel *model, int controllerId, int loopId);
-    QSqlTableModel *newLoopModel(const QString &filter, bool manualSubmit);
+    CLoopRowsModel *newLoopModel(const QString &filter, bool manualSubmit);
     void saveNow();
     void showLoopIdError();
 

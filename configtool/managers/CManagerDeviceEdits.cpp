@@ -6,6 +6,7 @@
 #include "CConfig.h"
 #include "CDeviceOptionWords.h"
 #include "CGlobal.h"
+#include "CLoopRowsModel.h"
 #include "modeDevice.h"
 
 #include <QCoreApplication>
@@ -188,7 +189,7 @@ void CManagerDevice::receiveUpdate(QString text, int firstRow, int count, int co
         const bool ownRule = (column >= 2 && column <= 4) || (column >= 8 && column <= 11);
         if (ownRule)
             writeEdit(&record, count, column, text, firstType);
-        m_pModel->setRecord(count, record);
+        CLoopRowsModel::setRow(m_pModel, count, record);
         scheduleSave();
         return;
     }
@@ -204,7 +205,7 @@ void CManagerDevice::receiveUpdate(QString text, int firstRow, int count, int co
             m_pEditProgressDialog->setValue(row + 1);
         QSqlRecord record = editableRecord(m_pModel, row);
         writeEdit(&record, row, column, text, firstType);
-        m_pModel->setRecord(row, record);
+        CLoopRowsModel::setRow(m_pModel, row, record);
     }
     if (m_pEditProgressDialog)
         m_pEditProgressDialog->close();
@@ -249,7 +250,7 @@ bool CManagerDevice::undo()
     const QList<int> rows = m_undo.restore(undoScope(), m_pModel);
     for (int row : rows)
         showStoredRow(row);
-    if (!CGlobal::instance()->submitModel(m_pModel))
+    if (!CGlobal::instance()->submitModel(m_pModel, CLoopRowsModel::submitRows))
         return false;
     CGlobal::instance()->setModified(false);
     emit sendUnDoEvent(false);

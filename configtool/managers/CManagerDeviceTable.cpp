@@ -6,6 +6,7 @@
 #include "CConfig.h"
 #include "CDeviceOptionWords.h"
 #include "CGlobal.h"
+#include "CLoopRowsModel.h"
 #include "modeDevice.h"
 
 #include <QDebug>
@@ -67,7 +68,7 @@ void CManagerDevice::createLoopModel(int controllerId, int loopId)
 // the new select.
 void CManagerDevice::flushPendingEdits()
 {
-    const bool dirty = m_pModel && m_pModel->isDirty();
+    const bool dirty = CLoopRowsModel::hasEdits(m_pModel);
     if (!isQuietSavePending() && !dirty && m_listPendingSql.isEmpty())
         return;
     stopQuietSave();

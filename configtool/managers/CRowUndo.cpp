@@ -1,5 +1,7 @@
 #include "CRowUndo.h"
 
+#include "CLoopRowsModel.h"
+
 #include <QSqlTableModel>
 
 #include <algorithm>
@@ -74,7 +76,7 @@ QList<int> CRowUndo::restore(const QString &scope, QSqlTableModel *model) const
         QSqlRecord record = kept.record;
         for (int i = 0; i < record.count(); ++i)
             record.setGenerated(i, record.fieldName(i).compare(kIdField, Qt::CaseInsensitive) != 0);
-        model->setRecord(row, record);
+        CLoopRowsModel::setRow(model, row, record);
         rows << row;
     }
     std::sort(rows.begin(), rows.end());

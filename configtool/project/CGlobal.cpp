@@ -75,14 +75,14 @@ CGlobal::CGlobal()
 
 CGlobal::~CGlobal() = default;
 
-bool CGlobal::submitModel(QSqlTableModel *model)
+bool CGlobal::submitModel(QSqlTableModel *model, bool (*submit)(QSqlTableModel *))
 {
     if (!model)
         return false;
     CTransactionGuard transaction(model->database(), QStringLiteral("submit of ") + model->tableName());
     if (!transaction.isActive())
         return false;
-    if (!model->submitAll()) {
+    if (!(submit ? submit(model) : model->submitAll())) {
         transaction.rollback(QStringLiteral("database Error:----------")
                              + model->lastError().text());
         return false;

@@ -40,9 +40,10 @@ public:
     void setHandKeyStyle(const QString &style) { m_strHandKeyStyle = style; }
     QString handKeyStyle() const { return m_strHandKeyStyle; }
 
-    // submitAll inside one transaction of the model's database; false (logged,
+    // submitAll (or the given submit, for a model that keeps its edits its
+    // own way) inside one transaction of the model's database; false (logged,
     // rolled back, database unchanged) when the submit or the commit fails.
-    bool submitModel(QSqlTableModel *model);
+    bool submitModel(QSqlTableModel *model, bool (*submit)(QSqlTableModel *) = nullptr);
     // Drops the model's pending changes; leaves no transaction open.
     bool revertModel(QSqlTableModel *model);
     // Returns after the time has passed, running the event loop meanwhile.

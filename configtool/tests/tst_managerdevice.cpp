@@ -68,6 +68,7 @@ private slots:
     void editsAreSavedTogetherAfterTheQuietTicks();
     void failedSaveKeepsTheFlagTheQueueAndWarns();
     void rowsEditedAndRemovedAreSavedTogether();
+    void editsAreKeptByTheLoopModelNotTheTableModelCache();
     void loopNumberErrorWarnsOncePerDownload();
     void loopDownloadGoesThroughTheUdpLink();
 
@@ -397,6 +398,38 @@ void TestManagerDevice::rowsEditedAndRemovedAreSavedTogether()
              QStringLiteral("1一000000 2二000012"));
     QVERIFY(!model->isDirty());
     QCOMPARE(model->rowCount(), 2);
+    QVERIFY(!CGlobal::instance()->isModified());
+}
+
+// The table model's cache would hold two copies of every edited row's whole
+// record, and dropping them after the save of a long loop cost more than
+// the writes themselves.
+void TestManagerDevice::editsAreKeptByTheLoopModelNotTheTableModelCache()
+{
+    addController(1, QStringLiteral("小回路"));
+    CManagerDevice manager(1);
+    manager.addItem(addLoopsEvent(1, 1));
+    manager.selectLoop(1);
+    CLoopRowsModel *model = manager.currentModel();
+    const int description = model->fieldIndex(QStringLiteral("Description"));
+    const int zone = model->fieldIndex(QStringLiteral("ZoneNo"));
+    model->setData(model->index(0, description), QStringLiteral("一"));
+    model->setData(model->index(1, zone), QStringLiteral("000012"));
+    QVERIFY(model->isDirty());
+    QVERIFY(model->isDirty(model->index(1, zone)));
+    QVERIFY(!model->isDirty(model->index(1, description)));
+    QVERIFY(!static_cast<QSqlTableModel *>(model)->isDirty());
+    QCOMPARE(model->record(0).value(QStringLiteral("Description")).toString(), QStringLiteral("一"));
+    QCOMPARE(model->record(1).value(QStringLiteral("ZoneNo")).toString(), QStringLiteral("000012"));
+    // Only the edited cells are written: a column changed behind the model stays.
+    QVERIFY(run(QStringLiteral("update DeviceInfo set ZoneNo='000034' where DevOneCode=1")));
+    manager.scheduleSave();
+    for (int i = 0; i < 3; ++i)
+        quietSaveTick(manager);
+    QCOMPARE(text(QStringLiteral("select group_concat(DevOneCode||ifnull(Description,'-')||ifnull(ZoneNo,'-'), ' ') "
+                                 "from DeviceInfo where DevOneCode<3")),
+             QStringLiteral("1一000034 2-000012"));
+    QVERIFY(!model->isDirty());
     QVERIFY(!CGlobal::instance()->isModified());
 }
 

@@ -2,7 +2,8 @@
 // loopback: 8 fake UDP controllers send 4,000 device events within 5 s to
 // the UDP links; the link manager hands them to the event routing, which
 // logs every one and passes them to 20 logged-in fake clients: fire alarms
-// at once, the rest paced at one per 100 ms tick.  The controllers send a
+// at once, the rest paced on a 100 ms tick in batches that spread the
+// backlog over a fixed number of ticks.  The controllers send a
 // message again while its acknowledgement has not come, as controllers do.
 // Printed: when every message was acknowledged (each after its event's
 // syslog row was committed) and at what rate, the resends, and the
@@ -24,6 +25,7 @@
 #include "BenchChecks.h"
 #include "BenchTiming.h"
 #include "CClient.h"
+#include "CClientPacer.h"
 #include "CEventProcess.h"
 #include "CFakeMonitorClient.h"
 #include "CFakeUdpController.h"
@@ -448,9 +450,11 @@ int main(int argc, char **argv)
                 "after its 100 ms pause); %d missing, %d duplicates\n",
                 arrivals.slowestFireMs, arrivals.missingFires(), arrivals.duplicates);
     std::printf("other events, paced: the router sent %d in the first %d s, one per %.1f ms, closest two %.1f ms "
-                "apart   baseline: the pacing, one per 100 ms (all %d would take about %d s)\n",
+                "apart   baseline: the pacing, a tick every 100 ms spreading the backlog over %d ticks (all %d "
+                "within about %.1f s of their coming)\n",
                 int(arrivals.othersRouted.size()), kWatchMs / 1000, Arrivals::meanSpacingMs(arrivals.othersRouted),
-                Arrivals::closestMs(arrivals.othersRouted), sent - fires, (sent - fires) / 10);
+                Arrivals::closestMs(arrivals.othersRouted), CClientPacer::kDrainTicks, sent - fires,
+                CClientPacer::kDrainTicks * 100 / 1000.0);
     std::printf("other events, paced: %d to %d per client\n", least, most);
     std::printf("fire alarm latency on an idle server, datagram to client: p50 %.1f ms, p99 %.1f ms (%d repeats)   "
                 "baseline loopback UDP datagram: %.3f ms\n",

@@ -203,6 +203,9 @@ void CClientSocket::handleReply(const QString &command)
 {
     if (command == QLatin1String("LogOK")) {
         loginState = 1;
+        emit serverStoringChanged(true);
+    } else if (command == QLatin1String("StoreOK") || command == QLatin1String("StoreFailed")) {
+        emit serverStoringChanged(command == QLatin1String("StoreOK"));
     } else if (command == QLatin1String("LogOutOK")) {
         loginState = 0;
     } else if (command == QLatin1String("LogFailed")) {

@@ -44,6 +44,10 @@ signals:
     void onServerConnected();
     void receiveServerData(QVariant data);
     void onClose();
+    // Whether the server's system log stores the events: false while it
+    // refuses them, true when it takes them again and at each login (the
+    // server tells again after a login while it still refuses).
+    void serverStoringChanged(bool storing);
 
 public slots:
     void onConnected();

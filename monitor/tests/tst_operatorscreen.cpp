@@ -55,6 +55,7 @@ const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
 const QString LinkNormalColour = QStringLiteral("#00c000");
 const QString SilentText = QStringLiteral("报警声音无法播放，报警时将没有声音");
 const QString ResetAtControllerText = QStringLiteral("控制器未复位，请在控制器上复位");
+const QString NotStoredText = QStringLiteral("服务器系统日志无法写入，事件未被存储");
 
 // The catalogue of the fixture with the controller link event; the
 // operator buttons take the size of the last category button.
@@ -315,6 +316,34 @@ private slots:
         QTRY_VERIFY(!top->noticeLine()->isVisible());
         m_audioOutput = false;
         QTRY_VERIFY(noticeShows(top, SilentText));
+    }
+
+    // The server's system log refuses the events: the panel says so until
+    // the server tells they are stored again; a login starts from what the
+    // server tells after it.
+    void eventsTheServerCannotStoreAreShownWhileItLasts()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(startWindow(window));
+        QTopWidget *top = window.topWidget();
+        QVERIFY(logIn(window));
+        QVERIFY(!top->noticeLine()->isVisible());
+        m_server->send(CFakeClientServer::message(QStringLiteral("StoreFailed"), {{"v", ""}}));
+        QTRY_VERIFY(noticeShows(top, NotStoredText));
+        // Events still come and are shown; the notice stays.
+        m_server->send(fireOn(QStringLiteral("D1")));
+        QTRY_COMPARE(top->eventCount(1), 1);
+        QVERIFY(noticeShows(top, NotStoredText));
+        m_server->send(CFakeClientServer::message(QStringLiteral("StoreOK"), {{"v", ""}}));
+        QTRY_VERIFY(!top->noticeLine()->isVisible());
+
+        // Told again after a new login while it lasts, gone once the server
+        // says nothing of it after one.
+        m_server->send(CFakeClientServer::message(QStringLiteral("StoreFailed"), {{"v", ""}}));
+        QTRY_VERIFY(noticeShows(top, NotStoredText));
+        m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
+        QTRY_VERIFY(!top->noticeLine()->isVisible());
     }
 
     // A mistyped access code is the name typed into the dialog: the run log

@@ -11,7 +11,7 @@ class CNoticeLine : public QLabel
     Q_OBJECT
 
 public:
-    enum Notice { SilentAlarms, ResetAtController };
+    enum Notice { SilentAlarms, ResetAtController, EventsNotStored };
 
     explicit CNoticeLine(QWidget *parent = nullptr);
 

@@ -457,6 +457,7 @@ void MainWindow::connectTopWidget()
     connect(m_pProject, &CProject::sendFirstFireAlarm, top, &QTopWidget::onFirstFireAlarm, unique);
     connect(m_pProject, &CProject::sendLastFireAlarm, top, &QTopWidget::onLastFireAlarm, unique);
     connect(m_pProject, &CProject::currentListClosed, top, &QTopWidget::onCurrentListClosed, unique);
+    connect(m_pClientSocket, &CClientSocket::serverStoringChanged, top, &QTopWidget::onServerStoring, unique);
 }
 
 // The login's messages leave through the window; the top panel's guarded

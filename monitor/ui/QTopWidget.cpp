@@ -313,6 +313,27 @@ void QTopWidget::updateCategoryButton(int category)
                                    : QString());
 }
 
+// Events the server cannot store are lost to the run record of the site:
+// the operator is told for as long as it lasts, and the run log keeps when
+// it began and ended.
+void QTopWidget::onServerStoring(bool storing)
+{
+    if (storing == !m_pNoticeLine->hasNotice(CNoticeLine::EventsNotStored))
+        return;
+    const QString text = storing ? tr("服务器恢复存储事件") : tr("服务器系统日志无法写入，事件未被存储");
+    if (storing)
+        m_pNoticeLine->clearNotice(CNoticeLine::EventsNotStored);
+    else
+        m_pNoticeLine->setNotice(CNoticeLine::EventsNotStored, text);
+    EventRecordStru record;
+    record.m_strAction = tr("系统事件");
+    record.m_strTimeText = now();
+    record.m_strContent = text;
+    record.m_strController = QStringLiteral("0");
+    record.m_strUser = recordUser();
+    emit sendWriteEventRec(QVariant::fromValue(record));
+}
+
 void QTopWidget::reportSilentAlarms(const QString &file)
 {
     qWarning().noquote() << "top panel: alarm sound cannot be played:" << file;

@@ -128,6 +128,8 @@ public slots:
     void onDevEventCountChanged(int eventType, int count);
     // The server's list of current events is complete.
     void onCurrentListClosed();
+    // The server's system log refuses the events (false), or stores them again.
+    void onServerStoring(bool storing);
     void onFirstFireAlarm(QVariant firstFireAlarm);
     void onLastFireAlarm(QVariant lastFireAlarm);
     void slotProFirstAlarm();

@@ -2,6 +2,7 @@
 
 #include "CClientProtocol.h"
 #include "CEventProcess.h"
+#include "CLogCommitGate.h"
 #include "ClientRecords.h"
 #include "COperationLog.h"
 #include "CServerContext.h"
@@ -47,6 +48,7 @@ CClient::CClient(QObject *parent, CEventProcess *router)
     if (router)
         connect(router, &CEventProcess::sendEventToClient, this,
                 qOverload<int, const QVariant &, const QString &>(&CClient::slotSendDataToClient));
+    connect(&CLogCommitGate::instance(), &CLogCommitGate::storingChanged, this, &CClient::tellStoring);
     m_hashCommandName = {{137, tr("消音")},   {144, tr("启动")}, {145, tr("停动")}, {146, tr("屏蔽")},
                          {147, tr("取消屏蔽")}, {148, tr("复位")}, {149, tr("对时")}};
 }
@@ -133,6 +135,15 @@ bool CClient::sendMessage(const QString &number, const QString &command, const Q
         return false;
     m_bSendIdle = false;
     return true;
+}
+
+// Only a logged-in operator is told: a login tells the state of that moment.
+void CClient::tellStoring(bool storing)
+{
+    if (m_strUser.isEmpty())
+        return;
+    sendMessage(CClientProtocol::nextMessageNumber(),
+                storing ? QStringLiteral("StoreOK") : QStringLiteral("StoreFailed"), QVariant(QString()));
 }
 
 bool CClient::slotSendDataToClient(int kind, const QVariant &data)
@@ -431,6 +442,10 @@ void CClient::finishLogin()
     if (CServerContext::instance().mode != 2)
         slotSendDataToClient(CServerContext::instance().remoteLinkUp ? 2 : 3, QVariant(QString()),
                              QStringLiteral("ALL"));
+    // The client clears the notice at its login: it is told again while
+    // the log still refuses.
+    if (!CLogCommitGate::instance().isStoring())
+        tellStoring(false);
     CEvent record;
     record.eventName = tr("客户端登录成功!");
     emitLog(record);

@@ -88,6 +88,8 @@ signals:
 
 public slots:
     void clientDisconnected();
+    // Tells the operator whether the system log stores the events.
+    void tellStoring(bool storing);
     void onReadyRead();
     bool slotSendDataToClient(int kind, const QVariant &data, const QString &user);
     bool slotSendDataToClient(int kind, const QVariant &data);

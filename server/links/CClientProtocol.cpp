@@ -16,11 +16,14 @@ QHash<QString, ClientAccount *> clientAccounts;
 namespace {
 const char *const kContext = "CClient";
 
-bool isRemoteNotice(const QString &upper)
+// A state of the server the clients show: its remote link, and whether its
+// system log stores the events.  The command alone tells it.
+bool isStateNotice(const QString &upper)
 {
     return upper == QLatin1String("REMOTEOK") || upper == QLatin1String("REMOTEFAILED")
            || upper == QLatin1String("REMOTELEDON") || upper == QLatin1String("REMOTELEDBLINK")
-           || upper == QLatin1String("REMOTELEDOFF");
+           || upper == QLatin1String("REMOTELEDOFF") || upper == QLatin1String("STOREOK")
+           || upper == QLatin1String("STOREFAILED");
 }
 
 bool isUserMessage(const QString &upper)
@@ -107,7 +110,7 @@ QJsonObject CClientProtocol::buildMessage(const QString &number, const QString &
         object.insert(KeyV, QStringLiteral("OK"));
     } else if (upper == QLatin1String("LOGFAILED")) {
         object.insert(KeyV, QStringLiteral("FAILED"));
-    } else if (isRemoteNotice(upper)) {
+    } else if (isStateNotice(upper)) {
         object.insert(KeyV, QString());
     } else {
         object.insert(KeyV, unknownCommandText());
@@ -180,7 +183,7 @@ QString CClientProtocol::describeMessage(const QString &command, const QVariant 
     }
     if (upper == QLatin1String("LOGOK") || upper == QLatin1String("LOGFAILED") || upper == QLatin1String("LOGOUTOK"))
         return QStringLiteral("type:") + command;
-    if (isRemoteNotice(upper))
+    if (isStateNotice(upper))
         return QString();
     return unknownCommandText();
 }

@@ -2,11 +2,14 @@
 #include "CClientProtocol.h"
 #include "CEventProcess.h"
 #include "CFakeMonitorClient.h"
+#include "CLogCommitGate.h"
 #include "CServerContext.h"
 #include "CServerFixture.h"
 #include "ClientRecords.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -31,6 +34,7 @@ private slots:
     void newLoginOnAConnectionReleasesItsUser();
     void logoutStopsTheReplay();
     void eventsOnlyToLoggedInClients();
+    void refusedLogToldToEveryClientUntilItStores();
     void heartbeatAndSilentClient();
     void localClientGetsNoHeartbeat();
     void splitJoinedAndBadInput();
@@ -418,6 +422,60 @@ void TestClientConnection::eventsOnlyToLoggedInClients()
     emit m_router->sendEventToClient(2, QVariant(QString()));
     QVERIFY(anonymous->waitForMessages(1));
     QCOMPARE(anonymous->commands(), QStringList{"RemoteOK"});
+}
+
+// Another program holds the system log's write lock: past the hold time
+// every logged-in client hears that events are not stored, a client logging
+// in meanwhile hears it after its login, and all hear when they are again.
+void TestClientConnection::refusedLogToldToEveryClientUntilItStores()
+{
+    CLogCommitGate &gate = CLogCommitGate::instance();
+    gate.setMaxHoldMs(200);
+    QSqlQuery(CServerContext::instance().database).exec("PRAGMA busy_timeout = 0");
+    CFakeMonitorClient *early = connectClient();
+    CFakeMonitorClient *anonymous = connectClient();
+    QVERIFY(early && anonymous);
+    early->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(replayEnded(early));
+    early->clear();
+    const auto stores = [](CFakeMonitorClient *peer) { return peer->commands().filter(QRegularExpression("^Store")); };
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
+        reader.setDatabaseName(m_fixture->appFolder().filePath("ZynServerSet.db"));
+        QVERIFY(reader.open());
+        QSqlQuery lock(reader);
+        QVERIFY(lock.exec("Begin Immediate"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("database is locked"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("events are not being stored"));
+        addCurrentEvents(1);
+        bool acknowledged = false;
+        gate.afterCommit(this, [&acknowledged] { acknowledged = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(acknowledged, 5000);
+        QTRY_COMPARE(stores(early), QStringList{"StoreFailed"});
+        QCOMPARE(early->rawMessages().last(), QByteArray("{\n    \"a\": \"")
+                                                   + early->messages().last().value("a").toString().toUtf8()
+                                                   + "\",\n    \"b\": \"StoreFailed\",\n    \"v\": \"\"\n}");
+        CFakeMonitorClient *late = connectClient();
+        QVERIFY(late);
+        late->login(QStringLiteral("second"), QStringLiteral("pw2"));
+        QTRY_COMPARE(stores(late), QStringList{"StoreFailed"});
+        QCOMPARE(late->commands().first(), QStringLiteral("LogOK"));
+        lock.finish();
+        QVERIFY(lock.exec("Commit"));
+        reader.close();
+        QTRY_VERIFY_WITH_TIMEOUT(gate.isStoring(), 5000);
+        QTRY_COMPARE(stores(early), (QStringList{"StoreFailed", "StoreOK"}));
+        QTRY_COMPARE(stores(late), (QStringList{"StoreFailed", "StoreOK"}));
+    }
+    QSqlDatabase::removeDatabase("reader");
+    // Only operators are told; once stored, a login hears nothing of it.
+    QVERIFY(stores(anonymous).isEmpty());
+    early->logout(QStringLiteral("duty"));
+    QTRY_VERIFY(early->commands().contains(QStringLiteral("LogOutOK")));
+    early->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(replayEnded(early));
+    QCOMPARE(stores(early), (QStringList{"StoreFailed", "StoreOK"}));
+    gate.setMaxHoldMs(CLogCommitGate::kDefaultMaxHoldMs);
 }
 
 void TestClientConnection::heartbeatAndSilentClient()

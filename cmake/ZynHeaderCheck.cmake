@@ -93,10 +93,10 @@ function(zyn_header_check)
         endif()
     endforeach()
 
-    # Test programs and benches take their helpers' headers from whichever
+    # Test programs, fake peers and benches take their helpers' headers from whichever
     # test includes them; the check keeps to the headers that programs and
     # libraries are built from.
-    list(FILTER headers EXCLUDE REGEX "/(tests|e2e|bench)/")
+    list(FILTER headers EXCLUDE REGEX "/(tests|testing|bench)/")
     set(units "")
     foreach(path ${headers})
         string(MAKE_C_IDENTIFIER "${path}" key)

@@ -83,8 +83,10 @@ QString describe(const QSet<State> &states)
     return texts.join(QLatin1Char(',')).left(600);
 }
 
-// A device event of a smoke detector on the loop and address given.
-QByteArray deviceRest(int loop, int address)
+// A device event of a smoke detector on the loop and address given.  Its
+// layout number (the four code bytes) names this device alone, as a site's
+// layout does: the server keys a device's states by that number.
+QByteArray deviceRest(int controller, int loop, int address)
 {
     QByteArray rest = QByteArray::fromHex("0001012c051503090e0500") + QByteArray(40, '\0')
                       + QByteArray::fromHex("01020304050607");
@@ -92,6 +94,11 @@ QByteArray deviceRest(int loop, int address)
     rest[1] = char(loop & 0xFF);
     rest[2] = char(address >> 8);
     rest[3] = char(address & 0xFF);
+    const int code = 51;
+    rest[code] = char(controller);
+    rest[code + 1] = char(loop);
+    rest[code + 2] = char(address >> 8);
+    rest[code + 3] = char(address & 0xFF);
     return rest;
 }
 
@@ -280,7 +287,7 @@ void sendSteps(Site &site, const QList<Step> &steps, int ms, QElapsedTimer &cloc
                 sentAt.insert(State{kFaultNumber, step.controller, step.loop, step.address},
                               BenchTiming::elapsedMs(clock));
             site.controllers[size_t(step.controller - 1)]->sendNumbered(step.code, quint8(step.controller),
-                                                                         deviceRest(step.loop, step.address));
+                                                                         deviceRest(step.controller, step.loop, step.address));
         }
         site.scanAll(BenchTiming::elapsedMs(clock), arrived);
         return sent == steps.size();

@@ -1,0 +1,416 @@
+// A storm through the real server, killed in the middle of it: 32 fake UDP
+// controllers (each with many numbered messages in flight, sending again
+// what is not acknowledged) and 50 logged-in fake clients.  Every device
+// goes through its own order of fire, fault, fault's end, isolation and
+// isolation's end.  Halfway the server is ended with SIGKILL and started
+// again; the controllers go on and send again what the killed server had
+// not acknowledged, and the clients log in again.
+// Printed: the latency of the storm's faults at the clients (from the
+// controller's send to the client's message), before the kill and after
+// the restart, next to a lone fault on the quiet site; resends; the time the
+// pictures took to settle after the restart.
+// Checked (the bench fails otherwise): every message acknowledged in the
+// end; every client's picture (fires, faults, isolations by device) is the
+// one this bench works out from what the controllers sent, so no ended
+// event is shown anywhere and no active one is missing.
+// --quick: 8 controllers, 10 clients, 2 devices each.
+
+#include "BenchChecks.h"
+#include "BenchTiming.h"
+#include "CAlarmSite.h"
+#include "CFakeMonitorClient.h"
+#include "CFakeUdpController.h"
+#include "SystemPorts.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSet>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+int kControllers = 32;
+int kClients = 50;
+int kDevicesPerController = 20;
+// The storm's messages go out over this time, half before the kill.
+int kStormMs = 8000;
+const int kResendMs = 1000;
+const int kPatienceMs = 60000;
+
+// The controllers' event codes, and the numbers the clients are told.
+const quint8 kFire = 2;
+const quint8 kFault = 7;
+const quint8 kFaultEnds = 9;
+const quint8 kIsolation = 8;
+const quint8 kIsolationEnds = 38;
+const int kFireNumber = 1;
+const int kFaultNumber = 7;
+const int kIsolationNumber = 8;
+const int kMarkerNumber = -1;
+
+// A device's state as the clients are told it: event number, controller,
+// loop and address.
+struct State
+{
+    int number;
+    int controller;
+    int loop;
+    int address;
+    bool operator==(const State &other) const
+    {
+        return number == other.number && controller == other.controller && loop == other.loop
+               && address == other.address;
+    }
+};
+
+uint qHash(const State &state, uint seed = 0)
+{
+    return ::qHash(quint64(state.number) << 48 | quint64(state.controller) << 32 | quint64(state.loop) << 16
+                       | quint64(state.address),
+                   seed);
+}
+
+QString describe(const QSet<State> &states)
+{
+    QStringList texts;
+    for (const State &state : states)
+        texts << QStringLiteral("%1@%2/%3/%4").arg(state.number).arg(state.controller).arg(state.loop).arg(state.address);
+    texts.sort();
+    return texts.join(QLatin1Char(',')).left(600);
+}
+
+// A device event of a smoke detector on the loop and address given.  Its
+// layout number (the four code bytes) names this device alone, as a site's
+// layout does: the server keys a device's states by that number.
+QByteArray deviceRest(int controller, int loop, int address)
+{
+    QByteArray rest = QByteArray::fromHex("0001012c051503090e0500") + QByteArray(40, '\0')
+                      + QByteArray::fromHex("01020304050607");
+    rest[0] = char(loop >> 8);
+    rest[1] = char(loop & 0xFF);
+    rest[2] = char(address >> 8);
+    rest[3] = char(address & 0xFF);
+    const int code = 51;
+    rest[code] = char(controller);
+    rest[code + 1] = char(loop);
+    rest[code + 2] = char(address >> 8);
+    rest[code + 3] = char(address & 0xFF);
+    return rest;
+}
+
+// One step of the storm: a controller's message about one of its devices.
+struct Step
+{
+    int controller;
+    int loop;
+    int address;
+    quint8 code;
+};
+
+// Every device's steps in an order of its own; the devices' steps
+// interleave across the controllers.
+QList<Step> stormSteps()
+{
+    QRandomGenerator random(4242);
+    QList<QList<Step>> devices;
+    for (int c = 1; c <= kControllers; ++c) {
+        for (int d = 0; d < kDevicesPerController; ++d) {
+            QList<quint8> codes{kFire, kFault, kFaultEnds, kIsolation, kIsolationEnds};
+            std::shuffle(codes.begin(), codes.end(), random);
+            // A third of the devices have no fire: their picture can end empty.
+            if (d % 3 == 0)
+                codes.removeAll(kFire);
+            QList<Step> steps;
+            for (quint8 code : codes)
+                steps << Step{c, 1 + d / 100, 1 + d % 100, code};
+            devices << steps;
+        }
+    }
+    QList<Step> steps;
+    for (int round = 0; round < 5; ++round)
+        for (const QList<Step> &device : qAsConst(devices))
+            if (round < device.size())
+                steps << device.at(round);
+    return steps;
+}
+
+// What the site shows after the steps, worked out as an operator reads them:
+// a fire stays, a fault and an isolation last until their own end.
+void apply(QSet<State> &states, const Step &step)
+{
+    const auto state = [&step](int number) { return State{number, step.controller, step.loop, step.address}; };
+    if (step.code == kFire)
+        states.insert(state(kFireNumber));
+    else if (step.code == kFault)
+        states.insert(state(kFaultNumber));
+    else if (step.code == kFaultEnds)
+        states.remove(state(kFaultNumber));
+    else if (step.code == kIsolation)
+        states.insert(state(kIsolationNumber));
+    else if (step.code == kIsolationEnds)
+        states.remove(state(kIsolationNumber));
+}
+
+// One client's picture, and when its faults came, from the messages it
+// was sent: a list opens on a clean screen, an occurrence adds its state, an
+// end removes it.
+struct ClientPicture
+{
+    std::unique_ptr<CFakeMonitorClient> link{new CFakeMonitorClient};
+    QSet<State> states;
+    int scanned = 0;
+    int listsClosed = 0;
+
+    void scan(double nowMs, QHash<State, double> &faultsArrived)
+    {
+        const QList<QJsonObject> messages = link->messages();
+        for (; scanned < messages.size(); ++scanned) {
+            const QJsonObject &message = messages.at(scanned);
+            if (message.value(QStringLiteral("b")).toString() != QLatin1String("NewEvent"))
+                continue;
+            const int number = message.value(QStringLiteral("g")).toInt();
+            const int property = message.value(QStringLiteral("h")).toInt();
+            if (number == kMarkerNumber) {
+                if (property == 1)
+                    states.clear();
+                else
+                    ++listsClosed;
+                continue;
+            }
+            if (number != kFireNumber && number != kFaultNumber && number != kIsolationNumber)
+                continue;
+            const State state{number, message.value(QStringLiteral("d")).toInt(),
+                              message.value(QStringLiteral("i")).toInt(), message.value(QStringLiteral("j")).toInt()};
+            if (property % 2 == 0) {
+                states.remove(state);
+                continue;
+            }
+            states.insert(state);
+            if (number == kFaultNumber && listsClosed > 0)
+                faultsArrived.insert(state, nowMs);
+        }
+    }
+};
+
+struct Site
+{
+    CAlarmSite site;
+    std::vector<std::unique_ptr<CFakeUdpController>> controllers;
+    std::vector<ClientPicture> clients;
+
+    bool prepare()
+    {
+        if (!site.prepareFolder() || !site.setServerMode(2))
+            return false;
+        QByteArray accounts;
+        for (int i = 0; i < kClients; ++i)
+            accounts += "user|op" + QByteArray::number(i) + "|pw|Local\n";
+        accounts += "PassWord|qzw\n";
+        for (int round = 0; round < 3; ++round)
+            accounts = accounts.toBase64();
+        if (!site.folder().writeFile(QStringLiteral("FireServerInfo.cfg"), accounts))
+            return false;
+        for (int c = 1; c <= kControllers; ++c) {
+            auto controller = std::make_unique<CFakeUdpController>();
+            if (!controller->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(c)), CAlarmSite::NetworkControllerPort))
+                return false;
+            controller->setServerPort(SystemPorts::serverLocalPort);
+            controller->setResendMs(kResendMs);
+            if (!site.addNetworkController(c, controller->commValue()))
+                return false;
+            controllers.push_back(std::move(controller));
+        }
+        return true;
+    }
+
+    // New connections of every client, each logged in, each list through.
+    bool logInAll()
+    {
+        clients.clear();
+        clients.resize(size_t(kClients));
+        for (int i = 0; i < kClients; ++i) {
+            if (!clients[size_t(i)].link->connectAndLogIn(SystemPorts::clientProtocol, QStringLiteral("op%1").arg(i),
+                                                         QStringLiteral("pw"), 30000))
+                return false;
+        }
+        QHash<State, double> ignored;
+        return BenchTiming::waitUntil([&] {
+            for (ClientPicture &client : clients) {
+                client.scan(0, ignored);
+                if (client.listsClosed == 0)
+                    return false;
+            }
+            return true;
+        }, kPatienceMs);
+    }
+
+    void scanAll(double nowMs, QHash<State, double> &arrived)
+    {
+        for (ClientPicture &client : clients)
+            client.scan(nowMs, arrived);
+    }
+
+    int unacknowledged() const
+    {
+        int count = 0;
+        for (const auto &controller : controllers)
+            count += controller->unacknowledged();
+        return count;
+    }
+
+    int resends() const
+    {
+        int count = 0;
+        for (const auto &controller : controllers)
+            count += controller->resends();
+        return count;
+    }
+};
+
+// Sends the steps evenly over the time given, watching the clients; the
+// faults' send times go into sentAt.
+void sendSteps(Site &site, const QList<Step> &steps, int ms, QElapsedTimer &clock, QHash<State, double> &sentAt,
+               QHash<State, double> &arrived)
+{
+    QElapsedTimer phase;
+    phase.start();
+    int sent = 0;
+    BenchTiming::waitUntil([&] {
+        const int due = qMin(int(steps.size()), int(phase.elapsed() * steps.size() / qMax(1, ms)) + 1);
+        for (; sent < due; ++sent) {
+            const Step &step = steps.at(sent);
+            if (step.code == kFault)
+                sentAt.insert(State{kFaultNumber, step.controller, step.loop, step.address},
+                              BenchTiming::elapsedMs(clock));
+            site.controllers[size_t(step.controller - 1)]->sendNumbered(step.code, quint8(step.controller),
+                                                                         deviceRest(step.controller, step.loop, step.address));
+        }
+        site.scanAll(BenchTiming::elapsedMs(clock), arrived);
+        return sent == steps.size();
+    }, ms + kPatienceMs);
+}
+
+// Each fault's latency at the clients that got it while logged in.
+QList<double> latencies(const QHash<State, double> &sentAt, const QHash<State, double> &arrived)
+{
+    QList<double> result;
+    for (auto sent = sentAt.cbegin(); sent != sentAt.cend(); ++sent)
+        if (arrived.contains(sent.key()))
+            result << arrived.value(sent.key()) - sent.value();
+    return result;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (BenchChecks::isQuick(argc, argv)) {
+        kControllers = 8;
+        kClients = 10;
+        kDevicesPerController = 2;
+        kStormMs = 1000;
+    }
+    QCoreApplication app(argc, argv);
+    BenchChecks checks;
+    Site site;
+    if (!checks.expect(site.prepare(), QStringLiteral("the site could not be prepared"))
+        || !checks.expect(site.site.startServer(), QStringLiteral("the server did not start: ") + site.site.diagnostics())
+        || !checks.expect(site.logInAll(), QStringLiteral("the clients could not log in: ") + site.site.diagnostics()))
+        return checks.exitCode();
+
+    QElapsedTimer clock;
+    clock.start();
+    // The baseline: a lone fault on the quiet site, to every client.
+    QHash<State, double> loneSent, loneArrived;
+    sendSteps(site, {Step{1, 9, 99, kFault}}, 0, clock, loneSent, loneArrived);
+    BenchTiming::waitUntil([&] {
+        site.scanAll(BenchTiming::elapsedMs(clock), loneArrived);
+        return loneArrived.size() == 1 && site.unacknowledged() == 0;
+    }, kPatienceMs);
+    const QList<double> lone = latencies(loneSent, loneArrived);
+    QSet<State> expected;
+    apply(expected, Step{1, 9, 99, kFault});
+
+    // The storm's first half, then SIGKILL while messages are in flight.
+    const QList<Step> steps = stormSteps();
+    for (const Step &step : steps)
+        apply(expected, step);
+    const int half = int(steps.size()) / 2;
+    QHash<State, double> sentBefore, arrivedBefore, sentAfter, arrivedAfter;
+    sendSteps(site, steps.mid(0, half), kStormMs / 2, clock, sentBefore, arrivedBefore);
+    const int inFlightAtKill = site.unacknowledged();
+    site.site.killServerHard();
+    const int resendsBefore = site.resends();
+    const bool restarted = site.site.startServer();
+    checks.expect(restarted, QStringLiteral("the server did not start again: ") + site.site.diagnostics());
+    if (!restarted)
+        return checks.exitCode();
+    const double restartMs = BenchTiming::elapsedMs(clock);
+    checks.expect(site.logInAll(), QStringLiteral("the clients could not log in again"));
+    sendSteps(site, steps.mid(half), kStormMs / 2, clock, sentAfter, arrivedAfter);
+
+    // Every message acknowledged and every client showing the site's state.
+    const bool acknowledged = BenchTiming::waitUntil([&] {
+        site.scanAll(BenchTiming::elapsedMs(clock), arrivedAfter);
+        return site.unacknowledged() == 0;
+    }, kPatienceMs);
+    const auto allShowIt = [&] {
+        site.scanAll(BenchTiming::elapsedMs(clock), arrivedAfter);
+        for (const ClientPicture &client : site.clients)
+            if (client.states != expected)
+                return false;
+        return true;
+    };
+    BenchTiming::waitUntil(allShowIt, kPatienceMs);
+    const double settledMs = BenchTiming::elapsedMs(clock) - restartMs;
+    // Nothing overturns the picture a moment later.
+    BenchTiming::runEventsFor(2000);
+    site.scanAll(BenchTiming::elapsedMs(clock), arrivedAfter);
+
+    int wrongClients = 0;
+    int endedShown = 0;
+    int activeMissing = 0;
+    QString firstWrong;
+    for (const ClientPicture &client : site.clients) {
+        if (client.states == expected)
+            continue;
+        ++wrongClients;
+        endedShown += int((client.states - expected).size());
+        activeMissing += int((expected - client.states).size());
+        if (firstWrong.isEmpty())
+            firstWrong = QStringLiteral("shown but ended: %1 | active but not shown: %2")
+                             .arg(describe(client.states - expected), describe(expected - client.states));
+    }
+
+    const QList<double> before = latencies(sentBefore, arrivedBefore);
+    const QList<double> after = latencies(sentAfter, arrivedAfter);
+    std::printf("%s\n", BenchTiming::buildKind());
+    std::printf("storm: %d messages of %d devices from %d controllers to %d clients in %.1f s; SIGKILL after %d "
+                "with %d unacknowledged; %d sent again by the controllers\n",
+                int(steps.size()), kControllers * kDevicesPerController, kControllers, kClients, kStormMs / 1000.0,
+                half, inFlightAtKill, site.resends());
+    std::printf("fault latency at the clients before the kill: median %8.1f ms, 95%% %8.1f ms, max %8.1f ms (%d)   "
+                "baseline lone fault on the quiet site: %6.1f ms\n",
+                BenchTiming::percentile(before, 0.5), BenchTiming::percentile(before, 0.95),
+                BenchTiming::percentile(before, 1.0), int(before.size()), BenchTiming::percentile(lone, 1.0));
+    std::printf("fault latency at the clients after the restart: median %8.1f ms, 95%% %8.1f ms, max %8.1f ms (%d)\n",
+                BenchTiming::percentile(after, 0.5), BenchTiming::percentile(after, 0.95),
+                BenchTiming::percentile(after, 1.0), int(after.size()));
+    std::printf("pictures: %d active states expected; %d of %d clients show them %.0f ms after the restart "
+                "(resends after the kill: %d)\n",
+                int(expected.size()), kClients - wrongClients, kClients, settledMs, site.resends() - resendsBefore);
+    std::fflush(stdout);
+
+    checks.expect(acknowledged, QStringLiteral("messages never acknowledged: %1").arg(site.unacknowledged()));
+    checks.expectEqual(lone.size(), 1, QStringLiteral("the lone fault at the clients"));
+    checks.expectEqual(wrongClients, 0,
+                       QStringLiteral("clients whose picture is not the site's (%1 ended events shown, %2 active "
+                                      "missing; first: %3)")
+                           .arg(endedShown).arg(activeMissing).arg(firstWrong));
+    checks.expect(!after.isEmpty(), QStringLiteral("no fault of the storm after the restart reached a client live"));
+    checks.expectAtMost(BenchTiming::percentile(after, 1.0), 10000, QStringLiteral("slowest fault after the restart, ms"));
+    return checks.exitCode();
+}

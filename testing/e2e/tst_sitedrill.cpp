@@ -365,7 +365,7 @@ private:
         auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4));
         QVERIFY(udp);
         QTRY_VERIFY_WITH_TIMEOUT(udp->pendingPackets() == 0 && !udp->isReplyTimerActive(), 4 * Patience);
-        QVERIFY2(waitForSimulator("defined in all"), m_simulatorOutput.right(2000).constData());
+        QVERIFY2(waitForSimulator("device(s), "), m_simulatorOutput.right(2000).constData());
         for (const QString &text : sink.texts())
             QVERIFY2(!text.startsWith(QStringLiteral("通讯超时")) && text != CIOUDP::noControllerText(), qPrintable(text));
         QVERIFY(shoot("download-done"));

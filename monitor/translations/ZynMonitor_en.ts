@@ -1136,6 +1136,14 @@
         <comment>menu entry</comment>
         <translation>Set controller time</translation>
     </message>
+    <message>
+        <source>服务器恢复存储事件</source>
+        <translation>The server stores events again</translation>
+    </message>
+    <message>
+        <source>服务器系统日志无法写入，事件未被存储</source>
+        <translation>The server cannot write its system log: events are not being stored</translation>
+    </message>
 </context>
 <context>
     <name>QZoneGraphicsView</name>

@@ -30,6 +30,8 @@ COMMAND_TEXTS = {"提示": "Notice", "命令的设备编码或文字过长，未
                  "确定": "OK"}
 
 ENGLISH = {
+    "服务器系统日志无法写入，事件未被存储": "The server cannot write its system log: events are not being stored",
+    "服务器恢复存储事件": "The server stores events again",
     "警告": "Warning", "是否确认退出系统?": "Leave the system?", "确定": "OK", "取消": "Cancel", "OK": "OK",
     "查询条件": "Query", "全部": "All", "查找": "Find", "控制器地址：": "Controller address:",
     "设备编码：": "Device code:", "设备信息列表": "Device list", "控制器号": "Controller", "设备编码": "Device code",

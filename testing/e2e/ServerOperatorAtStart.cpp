@@ -10,6 +10,8 @@
 // With ZYN_DRILL_SHOTS naming a folder, the screen is kept as
 // <ZYN_DRILL_OPERATOR_SHOTS first name>.png with the dialog filled in and
 // as <second name>.png once the row is started.
+#include "InputMethodTyping.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -98,7 +100,8 @@ private:
         QTest::keyClicks(ids, m_id);
         auto *name = find<QLineEdit>(dialog, "edtControlName");
         QTest::mouseClick(name, Qt::LeftButton);
-        QTest::keyClicks(name, m_name);
+        // A Chinese name comes through the input method, as a person types it.
+        typeAsInputMethod(name, m_name);
         auto *address = find<QLineEdit>(dialog, "leIP");
         if (address && address->isVisible()) {
             QTest::mouseClick(address, Qt::LeftButton);

@@ -191,6 +191,7 @@ void TestClipboard::pasteReplacesTheTargetsDevices()
     QRadioButton *source = entry(*window, entryText);
     QVERIFY(source);
     source->click();
+    m_sink->queueAnswer(0);
     window->findChild<QPushButton *>(QStringLiteral("Paste_Button"))->click();
     QCOMPARE(m_sink->texts(), (QStringList{question, "粘贴完成"}));
     QCOMPARE(devices(2, 5, type), (QStringList{"甲", "乙", "丙"}));
@@ -254,6 +255,7 @@ void TestClipboard::failedPasteIsReportedAndChangesNothing()
     const auto window = openWindow(4, 2, 5);
     QSignalSpy clicks(m_tree.get(), &TreeView::sendTreeClick);
     entry(*window, QStringLiteral("控制器号：1回路3"))->click();
+    m_sink->queueAnswer(0);
     window->findChild<QPushButton *>(QStringLiteral("Paste_Button"))->click();
     QVERIFY(run(QStringLiteral("drop trigger refuse_paste")));
     QCOMPARE(m_sink->texts().last(), QStringLiteral("粘贴失败，回路未改变！"));
@@ -266,6 +268,7 @@ void TestClipboard::clearAllEmptiesBothKinds()
     copy(1, 3, 4);
     copy(1, 2, 8);
     const auto window = openWindow(8, 2, 1);
+    m_sink->queueAnswer(0);
     window->findChild<QPushButton *>(QStringLiteral("btn_ClearAll"))->click();
     QCOMPARE(m_sink->texts(), (QStringList{"是否清除全部粘贴板信息", "清除全部粘贴板信息"}));
     QVERIFY(m_tree->clipboard().isEmpty());

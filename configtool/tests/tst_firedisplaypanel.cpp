@@ -423,7 +423,9 @@ void TestFireDisplayPanel::increaseChecksEachCell()
     view.selectionModel()->clearSelection();
     selectCells(&view, {{1, 4}, {2, 4}}, qMakePair(2, 4));
     view.slotIncrease();
-    QCOMPARE(m_sink->texts().size(), 2);
+    // Counted from the top selected cell (000008), the second row reaches 000009: no warning.
+    QCOMPARE(m_sink->texts().size(), 1);
+    QCOMPARE(m_manager->gridModel()->item(1, 4)->text(), QStringLiteral("000008"));
     QCOMPARE(m_manager->gridModel()->item(2, 4)->text(), QStringLiteral("000009"));
 }
 

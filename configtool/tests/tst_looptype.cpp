@@ -77,6 +77,8 @@ struct SlotView
             return false;
         combo->setCurrentIndex(combo->findText(kind));
         emit combo->textActivated(kind);
+        // The pick is applied once the editor has closed, from the event loop.
+        QCoreApplication::processEvents();
         return true;
     }
 };

@@ -89,6 +89,8 @@ struct CountTable
             return false;
         combo->setCurrentIndex(combo->findText(count));
         emit combo->textActivated(count);
+        // The pick is applied once the editor has closed, from the event loop.
+        QCoreApplication::processEvents();
         return true;
     }
 };

@@ -134,6 +134,7 @@ private slots:
         CRecordingMessageSink sink;
         const QString folder = m_project->projectPath();
         m_project->setFolderChooser([folder](const QString &, const QString &) { return folder; });
+        sink.queueAnswer(0);  // Yes: replace
         m_project->exportDatabase(1);
         QCOMPARE(sink.texts().size(), 2);
         QCOMPARE(sink.texts().at(0), QStringLiteral("文件已经存在，是否替换?"));

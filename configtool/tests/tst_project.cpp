@@ -472,6 +472,7 @@ private slots:
         project->slotRelease();
         QCOMPARE(m_app.readFile(QStringLiteral("Project/Server/p.prj")), QByteArray("stale"));
 
+        sink.queueAnswer(0);  // Yes
         project->slotRelease();
         QCOMPARE(sink.texts(), (QStringList{"此操作会覆盖以前发布的工程，是否继续?", "此操作会覆盖以前发布的工程，是否继续?", "发布成功"}));
         const QString server = m_app.filePath(QStringLiteral("Project/Server"));
@@ -505,6 +506,7 @@ private slots:
         CTempAppFolder bare;
         CConfig::instance()->setApplicationFolder(bare.path());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("publishing failed"));
+        sink.queueAnswer(0);  // Yes
         project->slotRelease();
         CConfig::instance()->setApplicationFolder(m_app.path());
         QCOMPARE(sink.texts().last(), QStringLiteral("发布失败"));

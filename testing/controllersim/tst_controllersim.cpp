@@ -223,15 +223,18 @@ void TestControllerSim::linkStaysNormalWhileTalking()
     QFETCH(QString, series);
     QVERIFY(startLinked(series, 7));
     QVERIFY2(m_sim.waitForOutput("the server answers: the link is up"), m_sim.output().constData());
-    QTRY_COMPARE_WITH_TIMEOUT(linkStates(), QList<qint32>{0}, 10000);
+    // A link opened before its controller was heard is told unknown first.
+    QTRY_VERIFY_WITH_TIMEOUT(!linkStates().isEmpty() && linkStates().last() == 0, 10000);
+    const int heard = linkStates().size() - 1;
+    QVERIFY(linkStates().mid(0, heard) == QList<qint32>{} || linkStates().mid(0, heard) == QList<qint32>{1});
     // Heartbeats alone keep the link normal past the silence limit, twice over.
     QTest::qWait(2 * kSilenceLimitSecs * 1000 + 1500);
-    QCOMPARE(linkStates(), QList<qint32>{0});
+    QCOMPARE(linkStates().mid(heard), QList<qint32>{0});
 
     m_sim.type("quiet");
-    QTRY_COMPARE_WITH_TIMEOUT(linkStates(), (QList<qint32>{0, 1}), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(linkStates().mid(heard), (QList<qint32>{0, 1}), 15000);
     m_sim.type("resume");
-    QTRY_COMPARE_WITH_TIMEOUT(linkStates(), (QList<qint32>{0, 1, 0}), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(linkStates().mid(heard), (QList<qint32>{0, 1, 0}), 15000);
 }
 
 void TestControllerSim::eventsReachTheServer_data()

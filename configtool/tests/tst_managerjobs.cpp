@@ -324,7 +324,8 @@ void TestManagerJobs::formulaJobStartsAfterTheLastFormulaOnly()
         event.m_nNumber1 = 40 + n;
         event.m_strText3 = QString::number(n);
         m_manager->receiveEvent(QVariant::fromValue(event));
-        QCOMPARE(m_manager->progressDialog() != nullptr, n < 3);
+        // The link's download window shows the job: no busy box of the manager covers it.
+        QVERIFY(!m_manager->progressDialog());
     }
     QCOMPARE(m_log, (QStringList{"D1", "E0", "D2", "E0", "D3", "E0", "S0"}));
     QCOMPARE(int(records[2].m_uchRecordKind), 6);

@@ -12,6 +12,7 @@
 // as <second name>.png once the row is started.
 #include "InputMethodTyping.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -93,11 +94,25 @@ private:
         QTest::mouseClick(find<QPushButton>(dialog, "pbOK"), Qt::LeftButton);
     }
 
+    // The list is opened with the mouse and the entry clicked; typing would
+    // search on from the entry already shown ("1" shown, "1" typed: "10").
+    static void pickFromList(QComboBox *list, const QString &text)
+    {
+        const int index = list->findText(text);
+        if (index < 0 || list->currentIndex() == index)
+            return;
+        QTest::mouseClick(list, Qt::LeftButton);
+        QAbstractItemView *entries = list->view();
+        entries->scrollTo(entries->model()->index(index, list->modelColumn()));
+        const QRect entry = entries->visualRect(entries->model()->index(index, list->modelColumn()));
+        QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entry.center());
+        if (list->currentIndex() != index)
+            qWarning("operator at start: %s could not be picked from the list", qPrintable(text));
+    }
+
     void fillController(QWidget *dialog) const
     {
-        auto *ids = find<QComboBox>(dialog, "m_combControlID");
-        ids->setFocus();
-        QTest::keyClicks(ids, m_id);
+        pickFromList(find<QComboBox>(dialog, "m_combControlID"), m_id);
         auto *name = find<QLineEdit>(dialog, "edtControlName");
         QTest::mouseClick(name, Qt::LeftButton);
         // A Chinese name comes through the input method, as a person types it.

@@ -180,7 +180,12 @@ private:
             QCoreApplication::processEvents();
             m_simulatorOutput += m_simulator.readAllStandardOutput();
         }
-        return m_simulatorOutput.indexOf(text, from) >= 0;
+        if (m_simulatorOutput.indexOf(text, from) >= 0)
+            return true;
+        // A failure message is cut short: the whole story goes to the log.
+        qWarning("waited in vain for \"%s\"\n--- simulator ---\n%s\n--- site ---\n%s", text.constData(),
+                 m_simulatorOutput.mid(from).constData(), qPrintable(m_site.diagnostics()));
+        return false;
     }
 
     // The rest of the simulator's line that starts with the text.

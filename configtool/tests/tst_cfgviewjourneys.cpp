@@ -239,18 +239,20 @@ private slots:
                                  10000);
         if (wholeProject)
             QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("113&4&1&1&000001&").isEmpty(), 10000);
-        // The loop records leave the display out: it goes with its own
-        // table's download, its zones 3 to 4 in its device record.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("101&7&1&1&6&").isEmpty(), 10000);
-        QVERIFY(m_fake->commands().filter("101&7&1&1&5&").isEmpty());
+        // The display goes once, as a fire display with its zones 3 to 4,
+        // not a second time among the loop's plain devices.
+        QTRY_VERIFY_WITH_TIMEOUT(!sink.texts().filter(QRegularExpression("^下载完成")).isEmpty(), 20000);
+        QVERIFY(!m_fake->commands().filter("101&7&1&1&6&").isEmpty());
+        const QRegularExpression displayRecord("101&7&1&1&5&\\d{8}&10&3&[^&]*&4&");
+        QCOMPARE(m_fake->commands().filter(displayRecord).size(), 1);
+        QCOMPARE(m_fake->commands().filter("101&7&1&1&5&").size(), 1);
+        m_fake->clearCommands();
         QVERIFY(clickNode(tree, treeNode(tree, {controller, "火灾显示盘"})));
         sink.clear();
         sink.queueAnswer(0);
         QVERIFY(runCommand(&window, "下载"));
         QCOMPARE(sink.texts().value(0), QString("是否下载信息？"));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter(QRegularExpression("101&7&1&1&5&\\d{8}&10&3&[^&]*&4&"))
-                                      .isEmpty(),
-                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fake->commands().filter(displayRecord).size(), 1, 10000);
     }
 };
 

@@ -206,6 +206,8 @@ private:
                 m_received.append(code);
             }
         });
+        // The link connects when the login asks, as the client's login does.
+        m_link.connectToServer(QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
         if (!waitFor([&] { return m_link.isConnected(); }))
             return false;
         loginState = 0;

@@ -220,7 +220,7 @@ struct Site
                 return false;
             controller->setServerPort(SystemPorts::serverLocalPort);
             controller->setResendMs(kResendMs);
-            if (!site.addNetworkController(c, controller->commValue()))
+            if (!site.addNetworkController(c, controller->address().toString()))
                 return false;
             controllers.push_back(std::move(controller));
         }

@@ -112,7 +112,8 @@ bool CControllerSimulator::start()
                 .arg(m_udp->commValue())
                 .arg(m_options.server.toString())
                 .arg(m_options.serverPort));
-        say(QStringLiteral("give the server this address: %1").arg(m_udp->commValue()));
+        // What the server's controller dialog asks in mode 2: the address alone.
+        say(QStringLiteral("give the server this address: %1").arg(m_udp->address().toString()));
     }
     startToolLink();
     m_beat.start(m_options.beatSecs * 1000);

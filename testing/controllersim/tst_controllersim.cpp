@@ -3,6 +3,7 @@
 #include "CPanelManager.h"
 #include "CUdpControllerPort.h"
 #include "CSimulatorProcess.h"
+#include "ControllerCommValue.h"
 #include "ControllerLinkInfo.h"
 
 #include <QSignalSpy>
@@ -122,12 +123,12 @@ bool TestControllerSim::startLinked(const QString &series, quint8 id, const QStr
         settings.beaconIntervalMs = 300;
         m_manager->setOrvxSettings(settings);
         info->m_nType = 240;
-        info->m_strCommValue = QStringLiteral("/127.0.0.1:%1").arg(simPort);
+        info->m_strCommValue = ControllerCommValue::network(QStringLiteral("127.0.0.1"));
         m_manager->createLink(info);
         arguments << QStringLiteral("--port") << QString::number(simPort) << QStringLiteral("--server-port")
                   << QString::number(m_manager->udpPort()->localPort());
         m_sim.start(arguments + extra);
-        if (!m_sim.waitForOutput("give the server this address: /127.0.0.1:" + QByteArray::number(simPort)))
+        if (!m_sim.waitForOutput("give the server this address: 127.0.0.1\n"))
             return false;
     } else {
         m_sim.start(arguments + extra);

@@ -417,8 +417,8 @@ private slots:
         // The server's operator adds the controller in the server's window
         // (ServerOperatorAtStart.cpp) and starts it: the serial port the
         // simulator printed, or its address alone, as the mode-2 dialog has
-        // no port field.
-        const QString link = Kor ? m_simulatorLink : m_simulatorLink.section(QLatin1Char('/'), -1).section(QLatin1Char(':'), 0, 0);
+        // no port field (the simulator prints the address alone).
+        const QString link = m_simulatorLink;
         m_site.setServerEnvironment(QStringLiteral("ZYN_DRILL_CONTROLLER"),
                                     QStringLiteral("%1|%2|%3").arg(Controller).arg(QStringLiteral("控制器1"), link));
         m_site.setServerEnvironment(QStringLiteral("ZYN_DRILL_OPERATOR_PASSWORD"), OperatorPassword);

@@ -54,8 +54,10 @@ private slots:
     void clearingAZoneInUseAsksAndTakesItsName_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::newRow("kept") << "否";
-        QTest::newRow("cleared") << "是";
+        QTest::addColumn<bool>("resoundFirst");
+        QTest::newRow("kept") << "否" << false;
+        QTest::newRow("cleared") << "是" << false;
+        QTest::newRow("cleared after a Resound edit") << "是" << true;
     }
 
     // Zone 000007 of four devices and two formulas: 清除 names what uses it
@@ -64,6 +66,7 @@ private slots:
     void clearingAZoneInUseAsksAndTakesItsName()
     {
         QFETCH(QString, answer);
+        QFETCH(bool, resoundFirst);
         prepareKorSeriesController();
         for (int code = 1; code <= 4; ++code)
             setDevice(1, code, "000007", code);
@@ -84,6 +87,20 @@ private slots:
         auto *zones = qobject_cast<QAbstractItemView *>(window.definitionView(10));
         QVERIFY(zones && zones->isVisible());
         QCOMPARE(zones->model()->index(6, 0).data().toString(), QString("000007"));
+        const QString resound = "select ifnull(Resound, 'null') from ZoneInfo where id = 7";
+        const QString resoundBefore = value(resound);
+        if (resoundFirst) {
+            // Another cell of the row is edited before the zone is cleared.
+            const QModelIndex cell = doubleClickCell(zones, 6, 4);
+            auto *list = qobject_cast<QComboBox *>(zones->indexWidget(cell));
+            QVERIFY(list);
+            QTest::keyClick(list, list->currentIndex() > 0 ? Qt::Key_Up : Qt::Key_Down);
+            // The list is taken as its editor closes: the engineer clicks
+            // the next cell of the row.
+            QTest::mouseClick(zones->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              zones->visualRect(zones->model()->index(6, 3)).center());
+            QTRY_VERIFY_WITH_TIMEOUT(value(resound) != resoundBefore, 5000);
+        }
         QTest::mouseClick(zones->viewport(), Qt::LeftButton, Qt::NoModifier,
                           zones->visualRect(zones->model()->index(6, 0)).center());
         const auto box = answerNextBox(&window, answer);
@@ -112,6 +129,7 @@ private slots:
         QVERIFY(runCommand(&window, "撤销"));
         QTRY_COMPARE_WITH_TIMEOUT(value(zoneRow), "000007," + name, 5000);
         QCOMPARE(zones->model()->index(6, 1).data().toString(), name);
+        QCOMPARE(value(resound), resoundBefore);
     }
 
     // Keys 1 to 4 of 总线控制盘1 selected in the start-zone column, key 1 at

@@ -132,6 +132,37 @@ private slots:
         QCOMPARE(value(resound), resoundBefore);
     }
 
+    // Device 5 of loop 1 made a fire display, its end zone chosen from the
+    // list: a start zone typed as a bare number is stored and stays shown
+    // once the engineer clicks elsewhere.
+    void fireDisplayTakesATypedZone()
+    {
+        prepareKorSeriesController();
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        TreeView *tree = window.treeView();
+        QVERIFY(clickNode(tree, treeNode(tree, {"1-A", "回路", "回路1"})));
+        auto *devices = qobject_cast<QAbstractItemView *>(window.definitionView(BranchLoop));
+        QVERIFY(devices && devices->isVisible());
+        QVERIFY(chooseInCell(devices, 4, 4, "010-火灾显示盘"));
+        const QString range = "select ifnull(config3, '') || '-' || ifnull(config4, '') from DeviceInfo "
+                              "where ControllerID = 1 and LoopId = 1 and DevOneCode = 5";
+        QTRY_COMPARE_WITH_TIMEOUT(value("select DeviceType from DeviceInfo where ControllerID = 1 and LoopId = 1 "
+                                        "and DevOneCode = 5"),
+                                  QString("10"), 5000);
+
+        QVERIFY(clickNode(tree, treeNode(tree, {"1-A", "火灾显示盘"})));
+        auto *displays = qobject_cast<QAbstractItemView *>(window.currentView());
+        QVERIFY(displays && displays == window.definitionView(23) && displays->isVisible());
+        QVERIFY(chooseInCell(displays, 0, 5, "000004"));
+        QTRY_COMPARE_WITH_TIMEOUT(value(range).section('-', 1), QString("4"), 5000);
+        QVERIFY(typeInCell(displays, 0, 4, "1"));
+        QTest::mouseClick(displays->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          displays->visualRect(displays->model()->index(0, 6)).center());
+        QTRY_COMPARE_WITH_TIMEOUT(value(range), QString("1-4"), 5000);
+        QCOMPARE(displays->model()->index(0, 4).data().toString(), QString("000001"));
+    }
+
     // Keys 1 to 4 of 总线控制盘1 selected in the start-zone column, key 1 at
     // 000002: 递增 chosen with the right click on key 4 numbers them from
     // the first selected cell.

@@ -1,6 +1,7 @@
 #include "LoopTypeDelegate.h"
 
 #include "CConfig.h"
+#include "DeferredCellApply.h"
 #include "CEvent.h"
 #include "CGlobal.h"
 #include "CManagerController.h"
@@ -125,27 +126,18 @@ void LoopTypeDelegate::getArg(QString value, QString curLoop, QString strOldType
     m_strPreviousKind = strOldType;
 }
 
-// Taking a card out may ask the engineer first: the question runs a loop of
-// its own, in which the editor that committed would be closed and freed
-// under its own signal.  The editor closes first and the kind is applied
-// from the event loop, with nothing of the editor left in use.
+// Taking a card out may ask the engineer first (see DeferredCellApply.h).
 void LoopTypeDelegate::commitAndCloseEditor(QString)
 {
     auto *combo = qobject_cast<QComboBox *>(sender());
     if (!combo)
         return;
-    emit commitData(combo);
-    emit closeEditor(combo);
-    const QString kind = m_strPendingKind;
-    const QString row = m_strPendingRow;
-    const QString previous = m_strPreviousKind;
-    QMetaObject::invokeMethod(
-        this,
-        [this, kind, row, previous] {
+    commitCloseThenApply(this, combo, [this] {
+        return [this, kind = m_strPendingKind, row = m_strPendingRow, previous = m_strPreviousKind] {
             m_strPreviousKind = previous;
             applySlotKind(kind, row);
-        },
-        Qt::QueuedConnection);
+        };
+    });
 }
 
 void LoopTypeDelegate::applySlotKind(const QString &newKind, const QString &rowText)

@@ -1,6 +1,7 @@
 #include "NumberDelegate.h"
 
 #include "CConfig.h"
+#include "DeferredCellApply.h"
 #include "CEvent.h"
 #include "CGlobal.h"
 #include "CMessageSink.h"
@@ -143,21 +144,15 @@ void NumberDelegate::receiveLoopType(QString text)
     m_strLoopType = text;
 }
 
-// The pick may ask the engineer before panels go: the question runs a loop
-// of its own, in which the editor that committed would be closed and freed
-// under its own signal.  The editor closes first and the pick is applied
-// from the event loop, with nothing of the editor left in use.
+// The pick may ask the engineer before panels go (see DeferredCellApply.h).
 void NumberDelegate::commitAndCloseEditor(QString)
 {
     auto *combo = qobject_cast<QComboBox *>(sender());
     if (!combo)
         return;
-    emit commitData(combo);
-    emit closeEditor(combo);
-    const QString text = m_strPendingText;
-    const QPersistentModelIndex index = m_pendingIndex;
-    QMetaObject::invokeMethod(
-        this, [this, text, index] { applyCount(text, index); }, Qt::QueuedConnection);
+    commitCloseThenApply(this, combo, [this] {
+        return [this, text = m_strPendingText, index = QPersistentModelIndex(m_pendingIndex)] { applyCount(text, index); };
+    });
 }
 
 bool NumberDelegate::panelNumbers(int rowKind, QList<int> *numbers) const

@@ -18,9 +18,9 @@
 #include "CXmlFeed.h"
 #include "LayoutSite.h"
 #include "ReaderRun.h"
+#include "XmlTokens.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -42,38 +42,15 @@ struct Figures
     int devices = -1;
 };
 
-// Every token of a layout as a reader sees it, white space included.
-QStringList tokensOf(QIODevice *file, QString *error)
-{
-    QStringList tokens;
-    QXmlStreamReader reader(file);
-    reader.setNamespaceProcessing(false);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        QString token = reader.tokenString() + QLatin1Char(' ') + reader.qualifiedName().toString();
-        for (const QXmlStreamAttribute &attribute : reader.attributes())
-            token += QStringLiteral(" %1=\"%2\"").arg(attribute.qualifiedName().toString(), attribute.value().toString());
-        if (reader.isCharacters() || reader.isComment())
-            token += QLatin1Char(' ') + reader.text().toString();
-        tokens << token;
-    }
-    if (reader.hasError())
-        *error = reader.errorString();
-    return tokens;
-}
-
 void checkSynced(BenchChecks &checks, const QString &path, const QByteArray &expected)
 {
     QFile file(path);
-    QBuffer wanted;
-    wanted.setData(expected);
-    QString fileError;
-    QString wantedError;
-    const QStringList actual = file.open(QIODevice::ReadOnly) ? tokensOf(&file, &fileError) : QStringList();
-    wanted.open(QIODevice::ReadOnly);
-    const QStringList tokens = tokensOf(&wanted, &wantedError);
-    checks.expect(fileError.isEmpty() && !actual.isEmpty(), QStringLiteral("synced layout does not read: ") + fileError);
-    checks.expect(wantedError.isEmpty(), QStringLiteral("generated layout does not read: ") + wantedError);
+    const QStringList actual = file.open(QIODevice::ReadOnly) ? xmlTokens(&file) : QStringList();
+    const QStringList tokens = xmlTokens(expected);
+    checks.expect(!actual.isEmpty() && xmlTokensError(actual).isEmpty(),
+                  QStringLiteral("synced layout does not read: ") + xmlTokensError(actual));
+    checks.expect(xmlTokensError(tokens).isEmpty(),
+                  QStringLiteral("generated layout does not read: ") + xmlTokensError(tokens));
     int differences = 0;
     for (int i = 0; i < qMax(actual.size(), tokens.size()); ++i) {
         if (actual.value(i) != tokens.value(i) && ++differences <= 5)

@@ -5,12 +5,12 @@
 #include "CTemplateProjectFixture.h"
 #include "QProject.h"
 #include "XmlEdit.h"
+#include "XmlTokens.h"
 #include "ZoneItem.h"
 
 #include <QSortFilterProxyModel>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <memory>
@@ -40,29 +40,6 @@ private:
 
     static constexpr auto run = &CTemplateProjectFixture::run;
     static constexpr auto text = &CTemplateProjectFixture::text;
-
-    // Every token of a file, white space included, as a reader sees it.
-    static QStringList xmlTokens(const QByteArray &file)
-    {
-        QStringList tokens;
-        QXmlStreamReader reader(file);
-        reader.setNamespaceProcessing(false);
-        while (!reader.atEnd()) {
-            reader.readNext();
-            QString token = reader.tokenString() + QLatin1Char(' ') + reader.qualifiedName().toString();
-            for (const QXmlStreamAttribute &attribute : reader.attributes())
-                token += QStringLiteral(" %1=[%2]").arg(attribute.qualifiedName().toString(), attribute.value().toString());
-            if (reader.isCharacters() || reader.isComment())
-                token += QStringLiteral(" [%1]%2").arg(reader.text().toString(), reader.isCDATA() ? "cdata" : "");
-            if (reader.isProcessingInstruction())
-                token += reader.processingInstructionTarget().toString() + QLatin1Char(' ')
-                         + reader.processingInstructionData().toString();
-            tokens << token;
-        }
-        if (reader.hasError())
-            tokens << QStringLiteral("error: ") + reader.errorString();
-        return tokens;
-    }
 
     static int count(const QString &statement)
     {

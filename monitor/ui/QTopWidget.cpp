@@ -325,6 +325,12 @@ void QTopWidget::onServerStoring(bool storing)
         m_pNoticeLine->clearNotice(CNoticeLine::EventsNotStored);
     else
         m_pNoticeLine->setNotice(CNoticeLine::EventsNotStored, text);
+    writeSystemEvent(text);
+}
+
+// A row of the run log for what happened to the client itself.
+void QTopWidget::writeSystemEvent(const QString &text)
+{
     EventRecordStru record;
     record.m_strAction = tr("系统事件");
     record.m_strTimeText = now();
@@ -363,13 +369,7 @@ void QTopWidget::reportSoundState()
     soundFailureReported = true;
     const QString text = tr("报警声音无法播放，报警时将没有声音");
     emit sendConnectStatus(text, true, 1);
-    EventRecordStru record;
-    record.m_strAction = tr("系统事件");
-    record.m_strTimeText = now();
-    record.m_strContent = text;
-    record.m_strController = QStringLiteral("0");
-    record.m_strUser = recordUser();
-    emit sendWriteEventRec(QVariant::fromValue(record));
+    writeSystemEvent(text);
 }
 
 void QTopWidget::playSound(int category)

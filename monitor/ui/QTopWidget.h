@@ -78,6 +78,7 @@ public:
     // Tells the status bar and the run log when alarms cannot be heard; the
     // main window asks once its links exist, later changes tell themselves.
     void reportSoundState();
+    void writeSystemEvent(const QString &text);
 
     int eventCount(int category) const { return eventCounts.value(category); }
     int playingSound() const { return m_pSound->playing(); }

@@ -109,7 +109,7 @@ bool CControllerSimulator::start()
         connect(m_udp.data(), &CFakeUdpController::received, this, &CControllerSimulator::takeServerBytes);
         say(QStringLiteral("Orvx controller %1 (type ZYNORVX, 240) at %2, server %3:%4")
                 .arg(m_options.controllerId)
-                .arg(m_udp->commValue())
+                .arg(QStringLiteral("%1:%2").arg(m_udp->address().toString()).arg(m_udp->port()))
                 .arg(m_options.server.toString())
                 .arg(m_options.serverPort));
         // What the server's controller dialog asks in mode 2: the address alone.

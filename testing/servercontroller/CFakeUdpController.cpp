@@ -1,5 +1,7 @@
 #include "CFakeUdpController.h"
 
+#include "ControllerCommValue.h"
+
 #include "ServerControllerFrames.h"
 
 #include <QCoreApplication>
@@ -27,7 +29,7 @@ bool CFakeUdpController::bind(const QHostAddress &address, quint16 port)
 
 QString CFakeUdpController::commValue() const
 {
-    return QStringLiteral("/%1:%2").arg(address().toString()).arg(port());
+    return ControllerCommValue::network(address().toString());
 }
 
 void CFakeUdpController::sendDatagram(const QByteArray &bytes)

@@ -28,7 +28,8 @@ public:
     bool bind(const QHostAddress &address = QHostAddress::LocalHost, quint16 port = 0);
     QHostAddress address() const { return m_socket.localAddress(); }
     quint16 port() const { return m_socket.localPort(); }
-    // The CommValue text a controller row holds for this controller.
+    // The CommValue text the server's controller dialog writes for this
+    // controller in mode 2: its address, and the server's own port.
     QString commValue() const;
 
     void setServerPort(quint16 port) { m_serverPort = port; }

@@ -3,11 +3,12 @@
 #include "CFakeUdpController.h"
 #include "CLinkCatalog.h"
 #include "CLoopbackUdpPeer.h"
+#include "ControllerOrvx.h"
 #include "CRecordingMessageSink.h"
 #include "CServerContext.h"
 #include "CTempAppFolder.h"
 #include "CUdpControllerPort.h"
-#include "ControllerOrvx.h"
+#include "LoopbackOrvxSettings.h"
 #include "QDialogControllerSetting.h"
 
 #include <QComboBox>
@@ -120,12 +121,7 @@ private slots:
         QVERIFY(beacons.bind());
         CFakeUdpController controller;
         QVERIFY(controller.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
-        OrvxLinkSettings settings;
-        settings.localPort = 0;
-        settings.controllerPort = controller.port();
-        settings.beaconTarget = QHostAddress::LocalHost;
-        settings.beaconPort = beacons.port();
-        CUdpControllerPort port(settings);
+        CUdpControllerPort port(loopbackOrvxSettings(controller.port(), beacons.port(), 100));
         QVERIFY(port.isBound());
         controller.setServerPort(port.localPort());
 

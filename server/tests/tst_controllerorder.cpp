@@ -1,10 +1,11 @@
 #include "CEventProcess.h"
 #include "CFakeUdpController.h"
 #include "CLoopbackUdpPeer.h"
+#include "ControllerOrvx.h"
 #include "CServerContext.h"
 #include "CServerFixture.h"
 #include "CUdpControllerPort.h"
-#include "ControllerOrvx.h"
+#include "LoopbackOrvxSettings.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -87,13 +88,7 @@ void TestControllerOrder::startServer()
         if (kind == 1)
             m_told << CEvent::fromVariant(data);
     });
-    OrvxLinkSettings settings;
-    settings.localPort = 0;
-    settings.controllerPort = m_controller->port();
-    settings.beaconTarget = QHostAddress::LocalHost;
-    settings.beaconPort = m_beaconPeer->port();
-    settings.ackDelayMs = 20;
-    settings.clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 30)); };
+    const OrvxLinkSettings settings = loopbackOrvxSettings(m_controller->port(), m_beaconPeer->port(), 20);
     m_port.reset(new CUdpControllerPort(settings));
     QVERIFY(m_port->isBound());
     m_controller->setServerPort(m_port->localPort());

@@ -2,10 +2,11 @@
 #include "CFakeSerialController.h"
 #include "CFakeUdpController.h"
 #include "CLinkCatalog.h"
-#include "CPanelManager.h"
-#include "CUdpControllerPort.h"
 #include "ControllerFrames.h"
 #include "ControllerVex.h"
+#include "CPanelManager.h"
+#include "CUdpControllerPort.h"
+#include "LoopbackOrvxSettings.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -77,14 +78,7 @@ void TestPanelManager::init()
 {
     m_udp.reset(new CFakeUdpController);
     QVERIFY(m_udp->bind());
-    OrvxLinkSettings settings;
-    settings.localPort = 0;
-    settings.controllerPort = m_udp->port();
-    settings.beaconTarget = QHostAddress::LocalHost;
-    settings.beaconPort = m_udp->port();
-    settings.ackDelayMs = 0;
-    // Off the hour, so no hourly time command joins the datagrams a case reads.
-    settings.clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 30)); };
+    const OrvxLinkSettings settings = loopbackOrvxSettings(m_udp->port(), m_udp->port());
     m_manager.reset(new CPanelManager);
     m_manager->setOrvxSettings(settings);
     m_manager->setSettleMs(0);

@@ -1,17 +1,18 @@
 #include "CAccountFile.h"
 #include "CClient.h"
+#include "CEvent.h"
+#include "CEventProcess.h"
 #include "CFakeMonitorClient.h"
 #include "CFakeSerialController.h"
 #include "CFakeUdpController.h"
-#include "CUdpControllerPort.h"
-#include "CWindowUnderTest.h"
 #include "Controller.h"
-#include "CEvent.h"
-#include "CEventProcess.h"
 #include "CPanelManager.h"
 #include "CRecordingMessageSink.h"
 #include "CServerContext.h"
 #include "CTempAppFolder.h"
+#include "CUdpControllerPort.h"
+#include "CWindowUnderTest.h"
+#include "LoopbackOrvxSettings.h"
 #include "QDialogControllerSetting.h"
 #include "QDialogGetPassWord.h"
 #include "QDialogSetClient.h"
@@ -634,12 +635,7 @@ private slots:
         CClient::setDefaultTiming(timing);
         CFakeUdpController controller;
         QVERIFY(controller.bind());
-        OrvxLinkSettings orvx;
-        orvx.localPort = 0;
-        orvx.controllerPort = controller.port();
-        orvx.beaconTarget = QHostAddress::LocalHost;
-        orvx.beaconPort = controller.port();
-        orvx.ackDelayMs = 0;
+        const OrvxLinkSettings orvx = loopbackOrvxSettings(controller.port(), controller.port());
         CWindowUnderTest test("[System]\nmode=2\n");
         test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("user|duty|pw|Local\n"));
         QVERIFY(test.storeController(1, "net", 240, controller.commValue()));
@@ -665,12 +661,7 @@ private slots:
     {
         CFakeUdpController controller;
         QVERIFY(controller.bind());
-        OrvxLinkSettings orvx;
-        orvx.localPort = 0;
-        orvx.controllerPort = controller.port();
-        orvx.beaconTarget = QHostAddress::LocalHost;
-        orvx.beaconPort = controller.port();
-        orvx.ackDelayMs = 0;
+        const OrvxLinkSettings orvx = loopbackOrvxSettings(controller.port(), controller.port());
         CWindowUnderTest test("[System]\nmode=2\n");
         test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("PassWord|qzw\n"));
         QVERIFY(test.storeController(1, "net", 240, controller.commValue()));

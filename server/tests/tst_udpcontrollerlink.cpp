@@ -2,10 +2,11 @@
 #include "CFakeUdpController.h"
 #include "CLinkCatalog.h"
 #include "CLoopbackUdpPeer.h"
-#include "CServerContext.h"
-#include "CUdpControllerPort.h"
 #include "ControllerFrames.h"
 #include "ControllerOrvx.h"
+#include "CServerContext.h"
+#include "CUdpControllerPort.h"
+#include "LoopbackOrvxSettings.h"
 #include "ServerControllerFrames.h"
 
 #include <QSignalSpy>
@@ -86,15 +87,7 @@ void TestUdpControllerLink::init()
     QVERIFY(m_controller->bind());
     // A site's ports are fixed; here every one is free and on loopback, and
     // the controller port is the fake's own.
-    OrvxLinkSettings settings;
-    settings.localPort = 0;
-    settings.controllerPort = m_controller->port();
-    settings.beaconTarget = QHostAddress::LocalHost;
-    settings.beaconPort = m_beaconPeer->port();
-    settings.ackDelayMs = 20;
-    // Off the hour: a run in the first minute of an hour would otherwise
-    // get the hourly time command before the frames the cases expect.
-    settings.clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 30)); };
+    const OrvxLinkSettings settings = loopbackOrvxSettings(m_controller->port(), m_beaconPeer->port(), 20);
     m_port.reset(new CUdpControllerPort(settings));
     QVERIFY(m_port->isBound());
     m_link.reset(newLink(*m_controller, 7));

@@ -26,7 +26,10 @@ inline bool wanted() { return !folder().isEmpty(); }
 // Saves the screen as <folder>/<name>.png once the condition holds (the
 // step's result is on screen), letting this process paint meanwhile.
 // Returns false when the condition never held or the picture was not saved.
-inline bool take(const QString &name, const std::function<bool()> &onScreen = {}, int timeoutMs = 30000)
+// A passing state of this process's own window (a progress dialog) is kept
+// with few settling rounds, before it is gone.
+inline bool take(const QString &name, const std::function<bool()> &onScreen = {}, int timeoutMs = 30000,
+                 int settleRounds = 10)
 {
     if (!wanted())
         return true;
@@ -42,7 +45,7 @@ inline bool take(const QString &name, const std::function<bool()> &onScreen = {}
     }
     // This process's own windows paint what the condition saw; the other
     // programs repaint on their own timers within a moment.
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < settleRounds; ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(50);
     }

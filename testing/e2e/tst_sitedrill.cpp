@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
@@ -94,9 +95,9 @@ private:
         return QStringLiteral("%1-%2-%3").arg(SeriesWord.toLower()).arg(++m_shots, 2, 10, QLatin1Char('0')).arg(step);
     }
 
-    bool shoot(const QString &step, const std::function<bool()> &onScreen = {})
+    bool shoot(const QString &step, const std::function<bool()> &onScreen = {}, int settleRounds = 10)
     {
-        return DrillShots::take(shotName(step), onScreen, Patience);
+        return DrillShots::take(shotName(step), onScreen, Patience, settleRounds);
     }
 
     QJsonObject screen() const { return m_site.clientScreen(); }
@@ -365,6 +366,13 @@ private:
         sink.queueAnswer(0);
         QVERIFY(runCommand(&window, "下载"));
         QCOMPARE(sink.texts().value(0), QString("是否要下载本控制器下全部节点?"));
+        QVERIFY(shoot("download-running", [] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (qobject_cast<QProgressDialog *>(top) && top->isVisible() && top->isActiveWindow())
+                    return true;
+            }
+            return false;
+        }, 2));
         // Every step was handed to the link before the command returned: the
         // download is done when the controller has taken every packet.
         auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4));
@@ -394,6 +402,10 @@ private:
 private slots:
     void cleanupTestCase()
     {
+        // With pictures wanted, the project is kept beside them, for a
+        // person to open in the tool afterwards.
+        if (DrillShots::wanted() && !m_projectFolder.isEmpty())
+            CFolderCopy::copyDirectory(m_projectFolder, QDir(DrillShots::folder()).filePath(QFileInfo(m_projectFolder).fileName()), true);
         if (m_simulator.state() != QProcess::NotRunning) {
             m_simulator.kill();
             m_simulator.waitForFinished(5000);

@@ -49,11 +49,14 @@ bool ControllerOrvx::activate()
     return true;
 }
 
+// Only a message that checks is a sign of the controller: anyone can send
+// noise from its address.
 void ControllerOrvx::receiveDatagram(const QByteArray &datagram)
 {
-    noteHeard();
     m_scanner.append(datagram);
     const QList<QByteArray> messages = m_scanner.takeFrames();
+    if (!messages.isEmpty())
+        noteHeard();
     for (const QByteArray &message : messages)
         parseDatagram(message);
 }

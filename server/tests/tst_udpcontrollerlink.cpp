@@ -36,6 +36,7 @@ private slots:
     void splitAndJoinedMessages();
     void unknownSenderIsDropped();
     void anyPortOfTheControllersAddressIsHeard();
+    void noiseFromTheControllersAddressIsNotHearingIt();
     void junkFloodFromTheControllersAddressLeavesTheAlarmWhole();
     void eachControllerGetsItsOwnDatagrams();
     void inactiveLinkDecodesNothing();
@@ -285,6 +286,28 @@ void TestUdpControllerLink::anyPortOfTheControllersAddressIsHeard()
     QTRY_COMPARE(m_events->count(), 1);
     QCOMPARE(int(eventAt(*m_events, 0).panelId), 2);
     QCOMPARE(m_port->droppedDatagrams(), qint64(0));
+}
+
+// A link is normal once its controller was heard: noise from its address,
+// which anyone can send, is not the controller.
+void TestUdpControllerLink::noiseFromTheControllersAddressIsNotHearingIt()
+{
+    QVERIFY(!m_link->heardSinceStart());
+    QUdpSocket noise;
+    QVERIFY(noise.bind(m_controller->address(), 0));
+    noise.writeDatagram(QByteArray::fromHex("7e01") + QByteArray(60, '\x7e'), QHostAddress::LocalHost,
+                        m_port->localPort());
+    noise.writeDatagram(QByteArray("hello"), QHostAddress::LocalHost, m_port->localPort());
+    // The port reads in order: once a stranger's datagram sent after the
+    // noise is dropped, the noise has reached the link.
+    QUdpSocket stranger;
+    QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.99")), 0));
+    stranger.writeDatagram(QByteArray("after"), QHostAddress::LocalHost, m_port->localPort());
+    QTRY_COMPARE(m_port->droppedDatagrams(), qint64(1));
+    QVERIFY(!m_link->heardSinceStart());
+    m_controller->sendDatagram(CFakeUdpController::message(5, 2, 1, deviceRest()));
+    QTRY_VERIFY(m_link->heardSinceStart());
+    QTRY_COMPARE(m_events->count(), 1);
 }
 
 // Thousands of junk datagrams from the controller's address cost the link

@@ -342,8 +342,9 @@ private slots:
     }
 
     // A network card put into slot S1 brings 网络节点2; the slot set back to
-    // NONE takes the node along (after a question when a node is defined),
-    // or keeps both card and node when the engineer says no.
+    // NONE takes the node and its rows along (after a question when a node
+    // is defined), or keeps both card and node when the engineer says no; a
+    // card put back starts a fresh node.
     void removingTheNetworkCardTakesItsNode()
     {
         QFETCH(QString, answer);
@@ -390,11 +391,28 @@ private slots:
         QCOMPARE(value(nodePanels), QString(kept ? "1" : "0"));
         QCOMPARE(branchEntries("网络节点"),
                  kept ? QStringList{"网络节点2"} : QStringList());
-        // The node's own rows stay stored: a card put back finds them.
-        if (definedNode)
-            QCOMPARE(value("select count(*) from DeviceInfo where ControllerID = 1 and type = 4 and "
-                           "Description = 'Gate'"),
-                     QString("1"));
+        // The node's rows go with the card, as the question said; kept, the
+        // definition stays.
+        const QString nodeRows = "select count(*) from DeviceInfo where ControllerID = 1 and type = 4";
+        const QString gate = nodeRows + " and Description = 'Gate'";
+        QCOMPARE(value(gate), QString(kept && definedNode ? "1" : "0"));
+        if (kept) {
+            windowLivesOn();
+            return;
+        }
+        QCOMPARE(value(nodeRows), QString("0"));
+
+        // A card put back brings a fresh node whose grid stores what is typed.
+        QVERIFY(chooseInCell(boards, slot, 2, "联网卡"));
+        QTRY_COMPARE(branchEntries("网络节点"), QStringList{"网络节点2"});
+        QVERIFY(value(nodeRows).toInt() > 0);
+        QVERIFY(clickNode(tree, child(*m_window, controllerBranch("网络节点"), "网络节点2")));
+        auto *nodes = qobject_cast<QAbstractItemView *>(m_window->currentView());
+        QVERIFY(nodes && nodes == m_window->definitionView(BranchNetNode) && nodes->isVisible());
+        QCOMPARE(nodes->model()->index(0, 6).data().toString(), QString());
+        QVERIFY(typeInCell(nodes, 0, 6, "East"));
+        QTRY_COMPARE_WITH_TIMEOUT(value(nodeRows + " and Description = 'East'"), QString("1"), 5000);
+        QCOMPARE(value(gate), QString("0"));
         windowLivesOn();
     }
 };

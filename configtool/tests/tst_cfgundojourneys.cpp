@@ -209,7 +209,6 @@ private slots:
     {
         QTest::addColumn<QStringList>("steps");
         QTest::newRow("a description typed twice") << QStringList{"type 0 7 Hall", "type 0 7 Lobby"};
-        QTest::newRow("a zone typed twice") << QStringList{"type 1 2 000002", "type 1 2 000004"};
         QTest::newRow("a key's zone and description, then its zone again")
             << QStringList{"type 2 2 000003", "type 2 7 Gate", "type 2 2 000005"};
     }

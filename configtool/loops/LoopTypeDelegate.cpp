@@ -182,9 +182,10 @@ void LoopTypeDelegate::applySlotKind(const QString &newKind, const QString &rowT
             restoreSlotCell(rowText.toInt());
             return;
         }
-        // A network card leaves with its network node: the node row and the
-        // node's tree entry go.
+        // A network card leaves with its network node: the node's rows, the
+        // node row and the node's tree entry go.
         const auto removeNetworkCard = [&] {
+            dropNodeRows(card);
             clearSlotRow(a, m_nNetworkCardCode, card);
             if (m_nControllerType == 250) {
                 emit delTreeNode(c, BranchNetNode, a, n, 0);
@@ -286,8 +287,8 @@ void LoopTypeDelegate::applySlotKind(const QString &newKind, const QString &rowT
     emit sendrefresh();
 }
 
-// The node rows stay stored (a card put back finds them), but the node is no
-// longer shown or downloaded: defined nodes are not dropped without a word.
+// The node's rows go with the card: defined nodes are not dropped without a
+// word.
 bool LoopTypeDelegate::mayRemoveNetworkCard(int card) const
 {
     QSqlQuery query;
@@ -307,6 +308,17 @@ bool LoopTypeDelegate::mayRemoveNetworkCard(int card) const
                                       .arg(card)
                                       .arg(defined),
                                   tr("Yes"), tr("No"), false);
+}
+
+// No node row outlives its card: a card put back starts a fresh node.
+void LoopTypeDelegate::dropNodeRows(int card) const
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("delete from DeviceInfo where ControllerId = ? and LoopId = ? and type = 4"));
+    query.addBindValue(m_uchControllerId);
+    query.addBindValue(card);
+    if (!query.exec())
+        qWarning().noquote() << "nodes of network card" << card << "not removed:" << query.lastError().text();
 }
 
 // An Orvx controller files its network node as node 1 whichever card brought

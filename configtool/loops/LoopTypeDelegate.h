@@ -53,6 +53,7 @@ private:
     void addMissingSlotRows(int a, int b);
     // Whether the card may go: asks when its network node holds definitions.
     bool mayRemoveNetworkCard(int card) const;
+    void dropNodeRows(int card) const;
     void dropOrvxNodeRowWithLastCard();
     // The slot cell shows the kind the slot kept.
     void restoreSlotCell(int row);

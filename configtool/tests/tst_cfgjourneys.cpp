@@ -295,6 +295,32 @@ private slots:
                  source);
     }
 
+    // A project stored by an older version holds 250 network-node rows of
+    // no controller beside the node rows of controller 2's network card: it
+    // opens with its controllers, the ownerless rows go and the card's stay.
+    void storedOwnerlessNodeRowsGoWhenTheProjectOpens()
+    {
+        makeLastProject();
+        QStringList statements{"insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) "
+                               "values (2, 9, 7, '1')"};
+        for (int node = 1; node <= 250; ++node)
+            statements << QString("insert into DeviceInfo (DevOneCode, type) values (%1, 4)").arg(node);
+        for (int node = 1; node <= 32; ++node)
+            statements << QString("insert into DeviceInfo (DevOneCode, LoopId, ControllerID, ZoneNo, type) "
+                                  "values (%1, 1, 2, '000000', 4)")
+                              .arg(node);
+        execute(statements);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        QCOMPARE(childTexts(window, projectNode(window)), (QStringList{"1-A", "2-B", "分区"}));
+        QCOMPARE(value("select count(*) from DeviceInfo where type = 4 and ControllerID is null"), QString("0"));
+        QCOMPARE(value("select count(*) from DeviceInfo where type = 4 and ControllerID = 2 and LoopId = 1"),
+                 QString("32"));
+        QCOMPARE(value("select count(*) from DeviceInfo where type = 0"), QString("20"));
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join('\n')));
+    }
+
     void deletingAControllerOfAProjectWithManyZones_data()
     {
         QTest::addColumn<bool>("stored");

@@ -72,11 +72,12 @@ class tst_CfgOrvxRooms : public QObject, private WindowTestProject
         return boards && boards->isVisible() ? boards : nullptr;
     }
 
-    // Opens the editor of the panel's LED or key on the panel picture.
-    QWidgetHandKeyDefineOrvx *openDefinition(bool led, int number)
+    // Opens the editor of the panel's LED or key on the panel picture; none
+    // unless the editor shows with its 确定 in sight, above the panel.
+    QWidgetHandKeyDefineOrvx *openDefinition(bool led, int number, const QString &panel = "手动盘")
     {
         const QModelIndex panels = controllerBranch("手动盘");
-        if (!clickNode(m_window->treeView(), child(*m_window, panels, "手动盘")))
+        if (!clickNode(m_window->treeView(), child(*m_window, panels, panel)))
             return nullptr;
         QWidgetHandKeySetOrvx *picture = m_window->handKeyWidget();
         QPushButton *button = led ? picture->ledButton(number) : picture->keyButton(number);
@@ -84,7 +85,15 @@ class tst_CfgOrvxRooms : public QObject, private WindowTestProject
             return nullptr;
         QTest::mouseClick(button, Qt::LeftButton);
         QWidgetHandKeyDefineOrvx *editor = picture->defineEditor();
-        return editor->isVisible() ? editor : nullptr;
+        if (!editor->isVisible())
+            return nullptr;
+        auto *ok = editor->findChild<QPushButton *>("btn_ok");
+        const QPoint okCentre = ok->mapTo(m_window.get(), ok->rect().center());
+        if (m_window->childAt(okCentre) != ok) {
+            qWarning() << "the editor's 确定 is covered by" << m_window->childAt(okCentre);
+            return nullptr;
+        }
+        return editor;
     }
 
     // A zone indicator of the zone typed into the editor's zone field.
@@ -269,6 +278,61 @@ private slots:
         QCOMPARE(devices->model()->index(0, 3).data().toString(), stored.rightJustified(2, '0'));
     }
 
+    // Network-node rows belong to a controller's network card: a new
+    // project has none, the card brings its node's rows under the
+    // controller, and deleting the controller leaves no row of type 4.
+    void networkNodeRowsBelongToTheirController()
+    {
+        const QString nodeRows = "select count(*) from DeviceInfo where type = 4";
+        QCOMPARE(value(nodeRows), QString("0"));
+        QAbstractItemView *boards = showBoards("回路");
+        QVERIFY(boards);
+        QVERIFY(chooseInCell(boards, slotRow(boards, "S1"), 2, "联网卡"));
+        QTRY_COMPARE(branchEntries("网络节点"), QStringList{"网络节点2"});
+        const int made = value(nodeRows).toInt();
+        QVERIFY(made > 0);
+        QCOMPARE(value("select count(*) from DeviceInfo where type = 4 and ControllerID = 1 and LoopId is not null"),
+                 QString::number(made));
+
+        const QModelIndex controller = child(*m_window, projectNode(*m_window), "1-");
+        QVERIFY(clickNode(m_window->treeView(), controller));
+        const auto box = answerNextBox(m_window.get(), "是");
+        QVERIFY(chooseFromTreeMenu(m_window->treeView(), controller, "删除控制器"));
+        QTRY_VERIFY(box->shown);
+        QTRY_COMPARE(value("select count(*) from ControllerInfo"), QString("0"));
+        QCOMPARE(value(nodeRows), QString("0"));
+        QVERIFY(!child(*m_window, projectNode(*m_window), "1-").isValid());
+    }
+
+    // A 手动盘 just added by the count, and a second one after it, open
+    // their first and last LED and a key at once, and what is confirmed
+    // is stored for that panel.
+    void newPanelsOpenTheirLeds()
+    {
+        addHandKeyPanel();
+        QAbstractItemView *boards = showBoards("手动盘");
+        QVERIFY(boards);
+        QVERIFY(chooseInCell(boards, 0, 3, "2"));
+        QTRY_COMPARE(branchEntries("手动盘"), (QStringList{"手动盘1", "手动盘2"}));
+        for (int panel = 1; panel <= 2; ++panel) {
+            const QString name = "手动盘" + QString::number(panel);
+            for (int led : {1, 40}) {
+                QWidgetHandKeyDefineOrvx *editor = openDefinition(true, led, name);
+                QVERIFY2(editor, qPrintable(name + " LED " + QString::number(led)));
+                QVERIFY(chooseZoneIndicator(editor, QString::number(led == 1 ? 5 : 6)));
+                clickOk(editor);
+                QVERIFY(!editor->isVisible());
+            }
+            QWidgetHandKeyDefineOrvx *key = openDefinition(false, 1, name);
+            QVERIFY2(key, qPrintable(name + " key 1"));
+            QTest::mouseClick(key->findChild<QPushButton *>("btn_cancel"), Qt::LeftButton);
+            QVERIFY(!key->isVisible());
+        }
+        QCOMPARE(rows("select PanelNo || ':' || KeyNo || ':' || ZoneNo from KeyInfo where ControllerID = 1 and "
+                      "Type = 1 and KeyType = 2 order by PanelNo, KeyNo"),
+                 (QStringList{"1:1:000005", "1:40:000006", "2:1:000005", "2:40:000006"}));
+    }
+
     void removingTheNetworkCardTakesItsNode_data()
     {
         QTest::addColumn<QString>("answer");
@@ -278,8 +342,9 @@ private slots:
     }
 
     // A network card put into slot S1 brings 网络节点2; the slot set back to
-    // NONE takes the node along (after a question when a node is defined),
-    // or keeps both card and node when the engineer says no.
+    // NONE takes the node and its rows along (after a question when a node
+    // is defined), or keeps both card and node when the engineer says no; a
+    // card put back starts a fresh node.
     void removingTheNetworkCardTakesItsNode()
     {
         QFETCH(QString, answer);
@@ -326,11 +391,28 @@ private slots:
         QCOMPARE(value(nodePanels), QString(kept ? "1" : "0"));
         QCOMPARE(branchEntries("网络节点"),
                  kept ? QStringList{"网络节点2"} : QStringList());
-        // The node's own rows stay stored: a card put back finds them.
-        if (definedNode)
-            QCOMPARE(value("select count(*) from DeviceInfo where ControllerID = 1 and type = 4 and "
-                           "Description = 'Gate'"),
-                     QString("1"));
+        // The node's rows go with the card, as the question said; kept, the
+        // definition stays.
+        const QString nodeRows = "select count(*) from DeviceInfo where ControllerID = 1 and type = 4";
+        const QString gate = nodeRows + " and Description = 'Gate'";
+        QCOMPARE(value(gate), QString(kept && definedNode ? "1" : "0"));
+        if (kept) {
+            windowLivesOn();
+            return;
+        }
+        QCOMPARE(value(nodeRows), QString("0"));
+
+        // A card put back brings a fresh node whose grid stores what is typed.
+        QVERIFY(chooseInCell(boards, slot, 2, "联网卡"));
+        QTRY_COMPARE(branchEntries("网络节点"), QStringList{"网络节点2"});
+        QVERIFY(value(nodeRows).toInt() > 0);
+        QVERIFY(clickNode(tree, child(*m_window, controllerBranch("网络节点"), "网络节点2")));
+        auto *nodes = qobject_cast<QAbstractItemView *>(m_window->currentView());
+        QVERIFY(nodes && nodes == m_window->definitionView(BranchNetNode) && nodes->isVisible());
+        QCOMPARE(nodes->model()->index(0, 6).data().toString(), QString());
+        QVERIFY(typeInCell(nodes, 0, 6, "East"));
+        QTRY_COMPARE_WITH_TIMEOUT(value(nodeRows + " and Description = 'East'"), QString("1"), 5000);
+        QCOMPARE(value(gate), QString("0"));
         windowLivesOn();
     }
 };

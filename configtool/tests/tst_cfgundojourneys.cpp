@@ -205,6 +205,47 @@ private slots:
         QCOMPARE(rows(stored), before);
     }
 
+    void directPanelKeyEditedTwiceIsUndoneWhole_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("a description typed twice") << QStringList{"type 0 7 Hall", "type 0 7 Lobby"};
+        QTest::newRow("a key's zone and description, then its zone again")
+            << QStringList{"type 2 2 000003", "type 2 7 Gate", "type 2 2 000005"};
+    }
+
+    // A 直控盘 added with the panel count, one key edited twice: 撤销 puts
+    // the panel's points back as they were before the first edit.
+    void directPanelKeyEditedTwiceIsUndoneWhole()
+    {
+        QFETCH(QStringList, steps);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        QAbstractItemView *boards = showNode(window, {"1-A", "直控盘"});
+        QVERIFY(boards && boards == window.boardsView());
+        QVERIFY(chooseInCell(boards, 0, 3, "1"));
+        QTRY_VERIFY(treeNode(window.treeView(), {"1-A", "直控盘", "直控盘1"}).isValid());
+        QAbstractItemView *view = showNode(window, {"1-A", "直控盘", "直控盘1"});
+        QVERIFY(view && view == window.definitionView(BranchMultiLine));
+        const QString stored = "select * from DeviceInfo where ControllerID = 1 and type = 1 order by DevOneCode";
+        QTRY_VERIFY(!rows(stored).isEmpty());
+        const QStringList before = rows(stored);
+
+        for (const QString &step : steps) {
+            const QStringList earlier = rows(stored);
+            QVERIFY2(edit(view, step), qPrintable(step));
+            QTRY_VERIFY2_WITH_TIMEOUT(rows(stored) != earlier, qPrintable(step), 5000);
+        }
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join('\n')));
+
+        QVERIFY(runCommand(&window, "撤销"));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(stored), before, 5000);
+        view = showNode(window, {"1-A", "直控盘", "直控盘1"});
+        QVERIFY(view);
+        QCOMPARE(rows(stored), before);
+        QCOMPARE(view->model()->index(0, 7).data().toString(), QString());
+    }
+
     void typedZoneIsLookedUp_data()
     {
         QTest::addColumn<QString>("typed");

@@ -113,8 +113,9 @@ double bareReadMs(const QString &path, Counts &counts)
         query.exec(QStringLiteral("select * from ControllerInfo order by ControllerId"));
         while (query.next())
             ++counts.controllers;
-        query.exec(QStringLiteral("delete from DeviceInfo where type = 4 and ControllerID is null"));
-        rows += query.numRowsAffected();
+        query.exec(QStringLiteral("select 1 from DeviceInfo where type = 4 limit 1"));
+        while (query.next())
+            ++rows;
         for (int c = 1; c <= controllers; ++c) {
             query.exec(QStringLiteral("select PanelNo, PanelName, PanelType from PanelInfo where controllerId = %1 "
                                       "and (panelType = 6 or panelType = 106 or panelType = 7) order by panelNo")

@@ -20,9 +20,7 @@ void TestCtrlManager::addItemWritesRowsAndSlots()
     openProject(family);
     CConfig::instance()->controllerTypeEntry(QStringLiteral("3-主机")).korSeriesType = subType;
     CConfig::instance()->controllerTypeEntry(QStringLiteral("4-主机")).korSeriesType = subType;
-    // Controller 1's network node 2 lists the networked controllers 3 and 4.
-    QVERIFY(run(QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, ControllerID, type, Description) "
-                               "values (3, 2, 1, 4, 'node'), (4, 2, 1, 4, 'node')")));
+    QVERIFY(run(QStringLiteral("update DeviceInfo set Description = 'node' where type = 4 and DevOneCode in (3, 4)")));
     CManagerController manager;
     manager.setProject(m_fixture.project());
     manager.setControllerId(3);
@@ -109,11 +107,9 @@ void TestCtrlManager::deleteItemRemovesTheControllerEverywhere()
     QVERIFY(manager);
     QVERIFY(initController(6, QStringLiteral("六号")));
     manager = m_fixture.project()->controllerManager(5);
-    for (const char *table : {"loopinfo", "PanelInfo", "KeyInfo", "GroupInfo"})
+    for (const char *table : {"loopinfo", "DeviceInfo", "PanelInfo", "KeyInfo", "GroupInfo"})
         QVERIFY(run(QStringLiteral("insert into %1 (ControllerID) values (5), (6)").arg(QLatin1String(table))));
-    // Controller 6's network node lists controller 5 under its name.
-    QVERIFY(run(QStringLiteral("insert into DeviceInfo (ControllerID, DevOneCode, LoopId, type, Description) "
-                               "values (5, 1, 1, 0, ''), (6, 5, 2, 4, '五号')")));
+    QVERIFY(run(QStringLiteral("update DeviceInfo set Description = '五号' where type = 4 and DevOneCode = 5")));
     QList<CEvent> deleted;
     connect(manager, &CManager::senDelController, this, [&deleted](QVariant v) { deleted << v.value<CEvent>(); });
     CEvent remove = routed(5, BranchController, 3);

@@ -23,6 +23,7 @@
 namespace {
 
 const int kNetworkNodeType = 4;
+const int kNetworkNodeCount = 250;
 
 bool writeWhole(const QString &path, const QByteArray &bytes)
 {
@@ -196,7 +197,8 @@ void QProject::loadControllers()
     }
     if (CConfig::instance()->controllerType() == 240)
         checkPassword();
-    dropOwnerlessNetworkNodes();
+    if (query.exec(QStringLiteral("select 1 from deviceinfo where type = 4 limit 1")) && !query.next())
+        createNetworkNodes();
 }
 
 void QProject::checkPassword()
@@ -218,17 +220,15 @@ void QProject::checkPassword()
     global->passwordMatches = stored == global->configPassword;
 }
 
-// Network-node rows belong to the network card of a controller and go with
-// it. Projects stored by earlier versions also hold 250 rows of no
-// controller, which nothing reads: they go when the project opens. A
-// database that refuses the delete still opens.
-void QProject::dropOwnerlessNetworkNodes()
+void QProject::createNetworkNodes()
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("delete from DeviceInfo where type = ? and ControllerID is null"));
-    query.addBindValue(kNetworkNodeType);
-    if (!query.exec())
-        qWarning().noquote() << "network-node rows of no controller kept:" << query.lastError().text();
+    CTransactionGuard guard(m_db, QStringLiteral("network-node rows"));
+    for (int node = 1; node <= kNetworkNodeCount; ++node) {
+        guard.exec(QStringLiteral("insert into deviceinfo(DevOneCode,type) values(%1,%2);")
+                       .arg(node)
+                       .arg(kNetworkNodeType));
+    }
+    guard.commit();
 }
 
 bool QProject::updateConfigXml(const QString &folder)

@@ -52,7 +52,7 @@ public:
     bool openDatabase();
     void openSysSet();
     void loadControllers();
-    void dropOwnerlessNetworkNodes();
+    void createNetworkNodes();
     // Brings the device elements of the project's config.xml into line with
     // the device rows (CLayoutDeviceSync); false when folder/config.xml or
     // the project's own does not exist, or the file was not rewritten.

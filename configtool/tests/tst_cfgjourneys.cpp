@@ -295,10 +295,10 @@ private slots:
                  source);
     }
 
-    // A project stored by an older version holds 250 network-node rows of
-    // no controller beside the node rows of controller 2's network card: it
-    // opens with its controllers, the ownerless rows go and the card's stay.
-    void storedOwnerlessNodeRowsGoWhenTheProjectOpens()
+    // A stored project holds the 250 project-wide network-node entries beside
+    // the node rows of controller 2's network card: it opens with its
+    // controllers, both kept as they are and nothing added.
+    void storedNodeRowsStayWhenTheProjectOpens()
     {
         makeLastProject();
         QStringList statements{"insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) "
@@ -314,7 +314,8 @@ private slots:
         MainWindow window;
         QVERIFY(shown(window, {1400, 900}));
         QCOMPARE(childTexts(window, projectNode(window)), (QStringList{"1-A", "2-B", "分区"}));
-        QCOMPARE(value("select count(*) from DeviceInfo where type = 4 and ControllerID is null"), QString("0"));
+        // The project-wide entries are kept, none added beside them.
+        QCOMPARE(value("select count(*) from DeviceInfo where type = 4 and ControllerID is null"), QString("250"));
         QCOMPARE(value("select count(*) from DeviceInfo where type = 4 and ControllerID = 2 and LoopId = 1"),
                  QString("32"));
         QCOMPARE(value("select count(*) from DeviceInfo where type = 0"), QString("20"));

@@ -283,16 +283,23 @@ private slots:
     // controller, and deleting the controller leaves no row of type 4.
     void networkNodeRowsBelongToTheirController()
     {
-        const QString nodeRows = "select count(*) from DeviceInfo where type = 4";
-        QCOMPARE(value(nodeRows), QString("0"));
+        // The project's own entries, one per node number, hold the name of
+        // the controller of that number; a card's rows are its controller's.
+        const QString cardRows = "select count(*) from DeviceInfo where type = 4 and ControllerID is not null";
+        const QString firstName = "select ifnull(Description, '') from DeviceInfo where type = 4 "
+                                  "and ControllerID is null and DevOneCode = 1";
+        QCOMPARE(value("select count(*) from DeviceInfo where type = 4 and ControllerID is null"), QString("250"));
+        QCOMPARE(value(cardRows), QString("0"));
         QAbstractItemView *boards = showBoards("回路");
         QVERIFY(boards);
         QVERIFY(chooseInCell(boards, slotRow(boards, "S1"), 2, "联网卡"));
         QTRY_COMPARE(branchEntries("网络节点"), QStringList{"网络节点2"});
-        const int made = value(nodeRows).toInt();
+        const int made = value(cardRows).toInt();
         QVERIFY(made > 0);
         QCOMPARE(value("select count(*) from DeviceInfo where type = 4 and ControllerID = 1 and LoopId is not null"),
                  QString::number(made));
+
+        QVERIFY(!value(firstName).isEmpty());
 
         const QModelIndex controller = child(*m_window, projectNode(*m_window), "1-");
         QVERIFY(clickNode(m_window->treeView(), controller));
@@ -300,7 +307,9 @@ private slots:
         QVERIFY(chooseFromTreeMenu(m_window->treeView(), controller, "删除控制器"));
         QTRY_VERIFY(box->shown);
         QTRY_COMPARE(value("select count(*) from ControllerInfo"), QString("0"));
-        QCOMPARE(value(nodeRows), QString("0"));
+        QCOMPARE(value(cardRows), QString("0"));
+        QCOMPARE(value(firstName), QString());
+        QCOMPARE(value("select count(*) from DeviceInfo where type = 4 and ControllerID is null"), QString("250"));
         QVERIFY(!child(*m_window, projectNode(*m_window), "1-").isValid());
     }
 

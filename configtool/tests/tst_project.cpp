@@ -59,10 +59,6 @@ private:
         run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values "
                            "(1, 1, 6, '0'), (1, 2, 6, '99'), (1, 3, 106, '0'), (1, 5, %1, '2'), "
                            "(1, 6, 12, '0'), (3, 1, 106, '0')").arg(card));
-        // Controller 1's network node 2 lists the networked controllers 1 to 5.
-        for (int node = 1; node <= 5; ++node)
-            run(QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, ControllerID, type) values (%1, 2, 1, 4)")
-                    .arg(node));
         return openProject(folder);
     }
 
@@ -116,23 +112,17 @@ private slots:
         QCOMPARE(project->controllerManager(9)->project(), project.get());
     }
 
-    // Network-node rows belong to a controller: a new project has none, and
-    // the 250 rows of no controller that earlier versions stored go when the
-    // project opens, while a controller's own node rows stay.
-    void keepsNoNetworkNodesWithoutAController()
+    void addsTheNetworkNodesOnce()
     {
         const QString folder = newFolder();
         openProject(folder).reset();
-        QCOMPARE(count(QStringLiteral("select count(*) from DeviceInfo where type = 4")), 0);
-        for (int node = 1; node <= 250; ++node)
-            run(QStringLiteral("insert into deviceinfo(DevOneCode,type) values(%1,4)").arg(node));
-        run(QStringLiteral("insert into DeviceInfo (DevOneCode, LoopId, ControllerID, type, Description) "
-                           "values (1, 2, 1, 4, 'own'), (2, 2, 1, 4, 'own')"));
+        QCOMPARE(count(QStringLiteral("select count(*) from DeviceInfo where type = 4")), 250);
+        QCOMPARE(count(QStringLiteral("select count(distinct DevOneCode) from DeviceInfo where type = 4 "
+                                      "and DevOneCode between 1 and 250")),
+                 250);
+        run(QStringLiteral("delete from DeviceInfo where type = 4 and DevOneCode > 1"));
         openProject(folder).reset();
-        QCOMPARE(count(QStringLiteral("select count(*) from DeviceInfo where type = 4")), 2);
-        QCOMPARE(count(QStringLiteral("select count(*) from DeviceInfo where type = 4 and ControllerID = 1 and "
-                                      "LoopId = 2 and Description = 'own'")),
-                 2);
+        QCOMPARE(count(QStringLiteral("select count(*) from DeviceInfo where type = 4")), 1);
     }
 
     void checksTheProjectPassword_data()
@@ -300,7 +290,7 @@ private slots:
         run(QStringLiteral("update DeviceInfo set Description = 'n' where type = 4"));
         project->slotUpdateControllerInfo(2, 4, QStringLiteral("x"));
         QCOMPARE(project->controllerManagers().keys(), (QList<int>{1, 3}));
-        QCOMPARE(count(QStringLiteral("select count(*) from DeviceInfo where type = 4 and Description = 'n'")), 5);
+        QCOMPARE(count(QStringLiteral("select count(*) from DeviceInfo where type = 4 and Description = 'n'")), 250);
     }
 
     void listsTheControllers()

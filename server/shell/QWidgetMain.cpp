@@ -246,6 +246,10 @@ void QWidgetMain::init()
     tvLogReceiveList->horizontalHeader()->setSectionResizeMode(4, QHeaderView::ResizeToContents);
     tvLogReceiveList->horizontalHeader()->setSectionResizeMode(5, QHeaderView::ResizeToContents);
     tvLogList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Measured by the rows in sight: each batch of a storm would otherwise
+    // lay out the text of all thousand rows again.
+    tvLogReceiveList->horizontalHeader()->setResizeContentsPrecision(0);
+    tvLogList->horizontalHeader()->setResizeContentsPrecision(0);
     pbShowHeart->hide();
     loadSettings();
     if (CServerContext::instance().mode != 0)

@@ -7,8 +7,9 @@
 // not acknowledged, and the clients log in again.
 // Printed: the latency of the storm's faults at the clients (from the
 // controller's send to the client's message), before the kill and after
-// the restart, next to a lone fault on the quiet site; resends; the time the
-// pictures took to settle after the restart.
+// the restart, next to a lone fault on the quiet site; the faults the kill
+// caught on their way, until every client had them again; resends; the time
+// the pictures took to settle after the restart.
 // Checked (the bench fails otherwise): every message acknowledged in the
 // end; every client's picture (fires, faults, isolations by device) is the
 // one this bench works out from what the controllers sent, so no ended
@@ -165,7 +166,9 @@ struct ClientPicture
     int scanned = 0;
     int listsClosed = 0;
 
-    void scan(double nowMs, QHash<State, double> &faultsArrived)
+    // A fault is counted as it comes live; with listed given, also as the
+    // login list brings it.
+    void scan(double nowMs, QHash<State, double> &faultsArrived, QHash<State, double> *listed = nullptr)
     {
         const QList<QJsonObject> messages = link->messages();
         for (; scanned < messages.size(); ++scanned) {
@@ -192,6 +195,8 @@ struct ClientPicture
             states.insert(state);
             if (number == kFaultNumber && listsClosed > 0)
                 faultsArrived.insert(state, nowMs);
+            else if (number == kFaultNumber && listed)
+                listed->insert(state, nowMs);
         }
     }
 };
@@ -227,8 +232,9 @@ struct Site
         return true;
     }
 
-    // New connections of every client, each logged in, each list through.
-    bool logInAll()
+    // New connections of every client, each logged in, each list through;
+    // the faults the lists bring go into listed.
+    bool logInAll(QHash<State, double> *listed = nullptr, const QElapsedTimer *clock = nullptr)
     {
         clients.clear();
         clients.resize(size_t(kClients));
@@ -240,7 +246,7 @@ struct Site
         QHash<State, double> ignored;
         return BenchTiming::waitUntil([&] {
             for (ClientPicture &client : clients) {
-                client.scan(0, ignored);
+                client.scan(clock ? BenchTiming::elapsedMs(*clock) : 0, ignored, listed);
                 if (client.listsClosed == 0)
                     return false;
             }
@@ -248,10 +254,10 @@ struct Site
         }, kPatienceMs);
     }
 
-    void scanAll(double nowMs, QHash<State, double> &arrived)
+    void scanAll(double nowMs, QHash<State, double> &arrived, QHash<State, double> *listed = nullptr)
     {
         for (ClientPicture &client : clients)
-            client.scan(nowMs, arrived);
+            client.scan(nowMs, arrived, listed);
     }
 
     int unacknowledged() const
@@ -272,7 +278,12 @@ struct Site
 };
 
 // Sends the steps evenly over the time given, watching the clients; the
-// faults' send times go into sentAt.
+// faults' send times go into sentAt.  A fault's time is the moment it
+// happens at the controller, also when the controller's window (messages
+// awaiting acknowledgements) holds it back a while: a window kept full is
+// the server acknowledging late, which the operator waits for too.  (After
+// the server's mend the windows stay far from full: some 50 messages in
+// flight at the kill across the 32 controllers.)
 void sendSteps(Site &site, const QList<Step> &steps, int ms, QElapsedTimer &clock, QHash<State, double> &sentAt,
                QHash<State, double> &arrived)
 {
@@ -292,6 +303,23 @@ void sendSteps(Site &site, const QList<Step> &steps, int ms, QElapsedTimer &cloc
         site.scanAll(BenchTiming::elapsedMs(clock), arrived);
         return sent == steps.size();
     }, ms + kPatienceMs);
+}
+
+// The faults sent before the kill that no client was shown before it: from
+// their send until the last client had them again, live or in its login
+// list, the server's restart and the clients' logins included.
+QList<double> crossedKill(const QHash<State, double> &sentBefore, const QHash<State, double> &arrivedBefore,
+                          const QHash<State, double> &listedAfter, const QHash<State, double> &arrivedAfter)
+{
+    QList<double> result;
+    for (auto sent = sentBefore.cbegin(); sent != sentBefore.cend(); ++sent) {
+        if (arrivedBefore.contains(sent.key()))
+            continue;
+        const double shown = qMax(listedAfter.value(sent.key(), -1), arrivedAfter.value(sent.key(), -1));
+        if (shown >= 0)
+            result << shown - sent.value();
+    }
+    return result;
 }
 
 // Each fault's latency at the clients that got it while logged in.
@@ -339,7 +367,7 @@ int main(int argc, char **argv)
     for (const Step &step : steps)
         apply(expected, step);
     const int half = int(steps.size()) / 2;
-    QHash<State, double> sentBefore, arrivedBefore, sentAfter, arrivedAfter;
+    QHash<State, double> sentBefore, arrivedBefore, sentAfter, arrivedAfter, listedAfter;
     sendSteps(site, steps.mid(0, half), kStormMs / 2, clock, sentBefore, arrivedBefore);
     const int inFlightAtKill = site.unacknowledged();
     site.site.killServerHard();
@@ -349,7 +377,7 @@ int main(int argc, char **argv)
     if (!restarted)
         return checks.exitCode();
     const double restartMs = BenchTiming::elapsedMs(clock);
-    checks.expect(site.logInAll(), QStringLiteral("the clients could not log in again"));
+    checks.expect(site.logInAll(&listedAfter, &clock), QStringLiteral("the clients could not log in again"));
     sendSteps(site, steps.mid(half), kStormMs / 2, clock, sentAfter, arrivedAfter);
 
     // Every message acknowledged and every client showing the site's state.
@@ -387,6 +415,7 @@ int main(int argc, char **argv)
 
     const QList<double> before = latencies(sentBefore, arrivedBefore);
     const QList<double> after = latencies(sentAfter, arrivedAfter);
+    const QList<double> crossed = crossedKill(sentBefore, arrivedBefore, listedAfter, arrivedAfter);
     std::printf("%s\n", BenchTiming::buildKind());
     std::printf("storm: %d messages of %d devices from %d controllers to %d clients in %.1f s; SIGKILL after %d "
                 "with %d unacknowledged; %d sent again by the controllers\n",
@@ -399,6 +428,9 @@ int main(int argc, char **argv)
     std::printf("fault latency at the clients after the restart: median %8.1f ms, 95%% %8.1f ms, max %8.1f ms (%d)\n",
                 BenchTiming::percentile(after, 0.5), BenchTiming::percentile(after, 0.95),
                 BenchTiming::percentile(after, 1.0), int(after.size()));
+    std::printf("faults sent before the kill and shown at no client before it, at every client after the restart "
+                "(restart and logins included): median %8.1f ms, max %8.1f ms (%d)\n",
+                BenchTiming::percentile(crossed, 0.5), BenchTiming::percentile(crossed, 1.0), int(crossed.size()));
     std::printf("pictures: %d active states expected; %d of %d clients show them %.0f ms after the restart "
                 "(resends after the kill: %d)\n",
                 int(expected.size()), kClients - wrongClients, kClients, settledMs, site.resends() - resendsBefore);

@@ -138,18 +138,28 @@ void CEventProcess::route(CEvent reported)
 
 bool CEventProcess::isLate(CEvent &reported, const CRoutedEvent &routed)
 {
-    if (!routed.isOrdered())
+    const bool reset = routed.kind == CRoutedEvent::Kind::Reset;
+    if (!routed.isOrdered() && !reset)
         return false;
     COrderKeeper &order = m_order[controllerOf(routed.event)];
-    if (!order.isLate(routed.identity, routed.event)) {
-        order.note(routed.identity, routed.event);
+    if (reset ? !order.isResetLate(routed.event) : !order.isLate(routed.identity, routed.event)) {
+        if (reset)
+            order.noteReset(routed.event);
+        else
+            order.note(routed.identity, routed.event);
         return false;
     }
     if (!m_restoring) {
         reported.late = true;
         sysLog.writeEvent(reported);
-        qInfo("Event routing: controller %d sent message %d before the one that set the state of %s: kept as history",
-              int(reported.panelId), int(reported.sequence), qPrintable(routed.identity));
+        if (reset)
+            qInfo("Event routing: controller %d sent its reset, message %d, before messages already taken: kept as "
+                  "history",
+                  int(reported.panelId), int(reported.sequence));
+        else
+            qInfo("Event routing: controller %d sent message %d before the one that set the state of %s: kept as "
+                  "history",
+                  int(reported.panelId), int(reported.sequence), qPrintable(routed.identity));
     }
     return true;
 }

@@ -44,5 +44,27 @@ bool COrderKeeper::isLate(const QString &identity, const CEvent &event) const
 
 void COrderKeeper::note(const QString &identity, const CEvent &event)
 {
-    m_marks.insert(identity, markOf(event));
+    const Mark mark = markOf(event);
+    m_marks.insert(identity, mark);
+    noteNewest(mark);
+}
+
+bool COrderKeeper::isResetLate(const CEvent &event) const
+{
+    return m_hasNewest && isOlder(markOf(event), m_newest);
+}
+
+void COrderKeeper::noteReset(const CEvent &event)
+{
+    noteNewest(markOf(event));
+}
+
+// A message without the controller's clock orders nothing: the newest stays.
+void COrderKeeper::noteNewest(const Mark &mark)
+{
+    if (!mark.clockKnown)
+        return;
+    if (!m_hasNewest || !isOlder(mark, m_newest))
+        m_newest = mark;
+    m_hasNewest = true;
 }

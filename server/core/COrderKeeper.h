@@ -27,6 +27,13 @@ public:
     bool isLate(const QString &identity, const CEvent &event) const;
     // The event set the identity's state.
     void note(const QString &identity, const CEvent &event);
+    // A reset ends every state of the controller but its isolations.  Sent
+    // before a message already taken (or taken itself already: a copy after
+    // a restart) it would end states the controller set after it, a fire
+    // among them: it is history.  What it would have ended of the states
+    // before it stays shown, the safer side than a newer state lost.
+    bool isResetLate(const CEvent &event) const;
+    void noteReset(const CEvent &event);
     int size() const { return int(m_marks.size()); }
 
 private:
@@ -38,6 +45,10 @@ private:
     };
     static Mark markOf(const CEvent &event);
     static bool isOlder(const Mark &message, const Mark &setter);
+    void noteNewest(const Mark &mark);
 
     QHash<QString, Mark> m_marks;
+    // The newest message taken of any identity, resets included.
+    Mark m_newest;
+    bool m_hasNewest = false;
 };

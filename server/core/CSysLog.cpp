@@ -177,14 +177,19 @@ QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, con
     if (context.databaseUsableHere()) {
         const QString order = context.database.driverName() == QLatin1String("QSQLITE") ? QStringLiteral("rowid")
                                                                                           : QStringLiteral("atime");
+        // A reset a controller sent again after newer messages is history
+        // (kept as late): the state goes on from the reset it copies.  The
+        // reset itself is replayed, so a copy of it after the restart is
+        // known for one.
         QSqlQuery last(context.database);
+        last.prepare(QStringLiteral("Select %1 From syslog Where Action In (%2) And content Not Like ? Order By %1 Desc")
+                         .arg(order, codeList(resetCodes)));
+        last.addBindValue(QStringLiteral("%\"late\":true%"));
         QVariant lastReset;
-        if (last.exec(QStringLiteral("Select %1 From syslog Where Action In (%2) Order By %1 Desc")
-                          .arg(order, codeList(resetCodes)))
-            && last.next())
+        if (last.exec() && last.next())
             lastReset = last.value(0);
         QSqlQuery query(context.database);
-        const QString since = lastReset.isValid() ? QStringLiteral("%1 > ?").arg(order) : QStringLiteral("1 = 1");
+        const QString since = lastReset.isValid() ? QStringLiteral("%1 >= ?").arg(order) : QStringLiteral("1 = 1");
         query.prepare(QStringLiteral("Select Action,atime,content,controller From syslog Where %1 Or Action In (%2) "
                                      "Order By %3")
                           .arg(since, codeList(keptCodes), order));

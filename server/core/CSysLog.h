@@ -55,8 +55,9 @@ public:
     static bool hasDetail(const SysLogRow &row);
     // The device code a row's content was built with.
     static QString deviceCodeOf(const SysLogRow &row);
-    // The rows written after the last row of a reset code, and before it
-    // those of the kept codes, oldest first; rows still pending come last.
+    // The rows from the last row of a reset code on (a reset kept as late
+    // is none), and before it those of the kept codes, oldest first; rows
+    // still pending come last.
     QList<SysLogRow> rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes) const;
     int pendingCount() const { return int(pending.size()); }
     // Rows the database refused on their own since the log was made.

@@ -14,6 +14,7 @@
 #include "CEventCatalog.h"
 #include "CEventProcess.h"
 #include "CLogCommitGate.h"
+#include "CLogViewFeed.h"
 #include "CMessageSink.h"
 #include "CPanelManager.h"
 #include "CServerContext.h"
@@ -229,6 +230,11 @@ void QWidgetMain::init()
     m_operatorPassword = CServerSettings(m_folder).defaultOperatorPassword();
     logModel = new QStandardItemModel;
     tvLogList->setModel(logModel);
+    tvLogList->verticalHeader()->setDefaultSectionSize(30);
+    m_trafficFeed = new CLogViewFeed(kMaxViewRows, [this](const QList<QStringList> &lines) { showTrafficLines(lines); },
+                                     this);
+    m_receivedFeed = new CLogViewFeed(kMaxViewRows, [this](const QList<QStringList> &rows) { showReceivedRows(rows); },
+                                      this);
     tbControlList->horizontalHeader()->setHighlightSections(false);
     tbControlList->horizontalHeader()->setSortIndicatorShown(true);
     connect(tbControlList->horizontalHeader(), &QHeaderView::sectionClicked, tbControlList,
@@ -240,6 +246,10 @@ void QWidgetMain::init()
     tvLogReceiveList->horizontalHeader()->setSectionResizeMode(4, QHeaderView::ResizeToContents);
     tvLogReceiveList->horizontalHeader()->setSectionResizeMode(5, QHeaderView::ResizeToContents);
     tvLogList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Measured by the rows in sight: each batch of a storm would otherwise
+    // lay out the text of all thousand rows again.
+    tvLogReceiveList->horizontalHeader()->setResizeContentsPrecision(0);
+    tvLogList->horizontalHeader()->setResizeContentsPrecision(0);
     pbShowHeart->hide();
     loadSettings();
     if (CServerContext::instance().mode != 0)
@@ -543,21 +553,29 @@ void QWidgetMain::on_tabMain_currentChanged(int index)
 
 // ---- log views ----
 
-void QWidgetMain::appendLogLine(const QString &text, int row, int column)
+void QWidgetMain::appendLogLine(const QString &text)
 {
-    logModel->insertRow(row);
-    auto *item = new QStandardItem(text);
-    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    logModel->setItem(row, column, item);
-    tvLogList->setRowHeight(row, 30);
+    m_trafficFeed->add({text});
+}
+
+// The newest line on top, as each line came.
+void QWidgetMain::showTrafficLines(const QList<QStringList> &lines)
+{
+    const int count = int(lines.size());
+    logModel->insertRows(0, count);
+    for (int row = 0; row < count; ++row) {
+        auto *item = new QStandardItem(lines.at(count - 1 - row).first());
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        logModel->setItem(row, 0, item);
+    }
     if (logModel->rowCount() > kMaxViewRows)
-        logModel->removeRow(kMaxViewRows);
+        logModel->removeRows(kMaxViewRows, logModel->rowCount() - kMaxViewRows);
     tvLogList->setToolTip(rowCountTip(logModel->rowCount()));
 }
 
 void QWidgetMain::slotShowViewInTable(const QString &text)
 {
-    appendLogLine(tr("系统提示信息:") + text, 0, 0);
+    appendLogLine(tr("系统提示信息:") + text);
 }
 
 void QWidgetMain::slotShowLogFromClient(const QVariant &data)
@@ -565,7 +583,7 @@ void QWidgetMain::slotShowLogFromClient(const QVariant &data)
     const CEvent event = CEvent::fromVariant(data);
     if (event.eventName.isEmpty() && event.eventProperty == 0)
         return;
-    appendLogLine(timePrefix(event.time) + event.eventName, 0, 0);
+    appendLogLine(timePrefix(event.time) + event.eventName);
     m_panelManager->onClientLog(data);
 }
 
@@ -582,8 +600,7 @@ void QWidgetMain::showSentDataToClient(const QVariant &data, const QString &logT
     // events: they have no name to show.
     if (event.eventCode <= 0) {
         appendLogLine(timePrefix(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-                          + QStringLiteral(" Send--> ") + logText,
-                      0, 0);
+                      + QStringLiteral(" Send--> ") + logText);
         return;
     }
     QString name = eventCatalog ? eventCatalog->nameOfEvent(event.eventCode) : QString();
@@ -592,8 +609,7 @@ void QWidgetMain::showSentDataToClient(const QVariant &data, const QString &logT
     else if (event.eventProperty == 0)
         name += tr("恢复");
     appendLogLine(timePrefix(event.time) + QStringLiteral(" Send-->") + QStringLiteral("EventType:") + name
-                      + QLatin1Char(' ') + logText,
-                  0, 0);
+                  + QLatin1Char(' ') + logText);
 }
 
 void QWidgetMain::slotShowEventLog(const QVariant &data)
@@ -609,20 +625,31 @@ void QWidgetMain::slotShowEventLog(const QVariant &data)
                                name,
                                event.time,
                                QString::number(event.eventProperty)};
+    m_receivedFeed->add(cells);
+}
+
+void QWidgetMain::showReceivedRows(const QList<QStringList> &rows)
+{
     // Sorting is held while the cells go in, or each cell would be sorted
     // into a row of its own.
     tvLogReceiveList->setSortingEnabled(false);
-    tvLogReceiveList->insertRow(0);
-    for (int column = 0; column < cells.size(); ++column)
-        tvLogReceiveList->setItem(0, column, new QTableWidgetItem(cells.at(column)));
+    const int count = int(rows.size());
+    tvLogReceiveList->model()->insertRows(0, count);
+    for (int row = 0; row < count; ++row) {
+        const QStringList &cells = rows.at(count - 1 - row);
+        for (int column = 0; column < cells.size(); ++column)
+            tvLogReceiveList->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+    }
     tvLogReceiveList->setSortingEnabled(true);
     if (tvLogReceiveList->rowCount() > kMaxViewRows)
-        tvLogReceiveList->removeRow(kMaxViewRows);
+        tvLogReceiveList->setRowCount(kMaxViewRows);
     tvLogReceiveList->setToolTip(rowCountTip(tvLogReceiveList->rowCount()));
 }
 
 void QWidgetMain::on_pbClear_clicked()
 {
+    m_trafficFeed->clear();
+    m_receivedFeed->clear();
     logModel->clear();
     tvLogList->setToolTip(rowCountTip(0));
     tvLogReceiveList->setRowCount(0);

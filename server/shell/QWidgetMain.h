@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QStringList>
 #include <QSystemTrayIcon>
 #include <QVariant>
 #include <QWidget>
@@ -20,6 +21,7 @@ class CClient;
 class CClientListener;
 class CEventCatalog;
 class CEventProcess;
+class CLogViewFeed;
 class QDialog;
 class QPushButton;
 class QStandardItemModel;
@@ -76,7 +78,9 @@ public:
     void refreshControlList();
     static void setRowBackground(QTableWidget *table, const QColor &color, int row, int column);
     bool checkNewAccount(const QString &name, const QString &type);
-    void appendLogLine(const QString &text, int row, int column);
+    void appendLogLine(const QString &text);
+    void showTrafficLines(const QList<QStringList> &lines);
+    void showReceivedRows(const QList<QStringList> &rows);
     void passwordGraceTick();
     // One accepted monitoring client (not named for the form's by-name connection).
     void wireClient(CClient *client);
@@ -169,6 +173,9 @@ private:
     QTimer *m_supervisionTimer = nullptr;
     QTimer *m_passwordGraceTimer = nullptr;
     QStandardItemModel *logModel = nullptr;
+    // The traffic and event views take their rows in batches.
+    CLogViewFeed *m_trafficFeed = nullptr;
+    CLogViewFeed *m_receivedFeed = nullptr;
     QString m_operatorPassword;
     quint8 m_passwordGrace = 0;
     bool m_passwordVerified = false;

@@ -27,6 +27,8 @@ private slots:
     void copyAfterARestartStaysHistory();
     void newerMessagesStillChangeTheState();
     void copyInsideTheAcknowledgementPauseWaitsForTheLog();
+    void resetCopiedAfterARestartEndsNothingNewer_data();
+    void resetCopiedAfterARestartEndsNothingNewer();
 
 private:
     void startServer();
@@ -34,6 +36,8 @@ private:
     // A device message's bytes after its sequence byte: loop 1, address 2,
     // type 5, the controller's time (seconds given), the device code.
     static QByteArray deviceRest(int second, quint8 device = 0x21);
+    // A controller message's bytes after its sequence byte: its time.
+    static QByteArray controllerRest(int second);
     QStringList clientPicture() const;
     QStringList loggedActions() const;
 
@@ -54,6 +58,13 @@ QByteArray TestControllerOrder::deviceRest(int second, quint8 device)
     rest.append(char(0x01)).append(char(0x02)).append(char(0x03)).append(char(device));
     rest.append(QByteArray(4, '\0'));
     return rest;
+}
+
+QByteArray TestControllerOrder::controllerRest(int second)
+{
+    QByteArray rest = QByteArray::fromHex("180305070800");
+    rest[5] = char(second);
+    return rest + QByteArray(8, '\0');
 }
 
 void TestControllerOrder::init()
@@ -211,6 +222,52 @@ void TestControllerOrder::copyInsideTheAcknowledgementPauseWaitsForTheLog()
     QVERIFY(!m_fixture->syslogRows().isEmpty());
     QVERIFY(m_controller->waitForDatagrams(2));
     QCOMPARE(m_fixture->syslogRows().size(), 1);
+}
+
+void TestControllerOrder::resetCopiedAfterARestartEndsNothingNewer_data()
+{
+    QTest::addColumn<bool>("faultAfter");
+    QTest::newRow("a fault came after the reset") << true;
+    QTest::newRow("the reset was the last message") << false;
+}
+
+// The server was killed before the acknowledgement of a reset (复位), and
+// of the fault the controller sent after it, left: after the restart the
+// copy of the reset comes again.  It is history: what is current stays, the
+// clients are told no second reset, and a further restart finds the same.
+void TestControllerOrder::resetCopiedAfterARestartEndsNothingNewer()
+{
+    QFETCH(bool, faultAfter);
+    const auto currentCodes = [this] {
+        QStringList codes;
+        for (const CEvent &event : m_router->currentEvents())
+            codes << QStringLiteral("%1:%2").arg(event.eventCode).arg(event.code);
+        return codes;
+    };
+    m_controller->sendNumbered(7, 1, deviceRest(8, 0x22));
+    QTRY_COMPARE(currentCodes().size(), 1);
+    m_controller->sendNumbered(11, 1, controllerRest(9));
+    QTRY_VERIFY(currentCodes().isEmpty());
+    if (faultAfter)
+        m_controller->sendNumbered(7, 1, deviceRest(9));
+    QTRY_COMPARE(m_controller->unacknowledged(), 0);
+    QTRY_COMPARE(currentCodes().size(), faultAfter ? 1 : 0);
+    const QStringList current = currentCodes();
+    stopServer();
+    startServer();
+    QCOMPARE(currentCodes(), current);
+    m_told.clear();
+    m_controller->clear();
+    m_controller->sendDatagram(CFakeUdpController::message(11, 1, 1, controllerRest(9)));
+    QVERIFY(m_controller->waitForDatagrams(1));
+    QTest::qWait(50);
+    QCOMPARE(currentCodes(), current);
+    QVERIFY(m_told.isEmpty());
+    QVERIFY(m_router->flushLog());
+    QVERIFY(m_fixture->syslogRows().last().contains(QLatin1String("\"late\":true")));
+    stopServer();
+    startServer();
+    QCOMPARE(currentCodes(), current);
 }
 
 QTEST_GUILESS_MAIN(TestControllerOrder)

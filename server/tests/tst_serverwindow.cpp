@@ -334,10 +334,13 @@ private slots:
         QCOMPARE(test.widget<QPushButton>("btnStartControl")->text(), QStringLiteral("停止"));
         test.click("btnStartControl");
         QTableWidget *received = test.table("tvLogReceiveList");
-        QStringList linkRows;
-        for (int row = received->rowCount() - 1; row >= 0; --row)
-            linkRows.append(received->item(row, 4)->text() + "/" + received->item(row, 6)->text());
-        QCOMPARE(linkRows, (QStringList{"通讯状态未知/1", "通讯故障/1"}));
+        const auto linkRows = [received] {
+            QStringList rows;
+            for (int row = received->rowCount() - 1; row >= 0; --row)
+                rows.append(received->item(row, 4)->text() + "/" + received->item(row, 6)->text());
+            return rows;
+        };
+        QTRY_COMPARE(linkRows(), (QStringList{"通讯状态未知/1", "通讯故障/1"}));
     }
 
     // An open controller must be stopped before it is changed or deleted.
@@ -448,6 +451,7 @@ private slots:
         event.time = "2026-12-13 08:30:00";
         window.slotShowEventLog(event.toVariant());
         QTableWidget *events = test.table("tvLogReceiveList");
+        QTRY_COMPARE(events->rowCount(), 1);
         for (int column : {4, 5}) {
             const QString text = events->item(0, column)->text();
             QVERIFY(!text.isEmpty());
@@ -519,12 +523,46 @@ private slots:
             event.time = "2026-12-13 08:30:00";
             window.slotShowEventLog(event.toVariant());
         }
-        QCOMPARE(events->rowCount(), 1000);
+        QTRY_COMPARE(events->rowCount(), 1000);
         QCOMPARE(events->toolTip(), QStringLiteral("总行数:1000"));
         for (int row = 0; row < events->rowCount(); ++row)
             QCOMPARE(events->item(row, 3)->text(), "C" + events->item(row, 2)->text());
         QCOMPARE(events->item(0, 1)->text(), QStringLiteral("Malvo"));
         QCOMPARE(events->item(0, 4)->text(), QStringLiteral("火警"));
+    }
+
+    // In a storm every event received and every message sent to each
+    // client is a line of the views, tens of thousands a second, on the
+    // thread that routes and acknowledges.  The views take a burst in one
+    // insertion (and one sort), not a model change per line.
+    void aBurstReachesTheViewsInOneChange()
+    {
+        CWindowUnderTest test;
+        QWidgetMain &window = test.start();
+        QTableWidget *events = test.table("tvLogReceiveList");
+        const QAbstractItemModel *traffic = test.widget<QTableView>("tvLogList")->model();
+        QSignalSpy eventRows(events->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy eventSorts(events->model(), &QAbstractItemModel::layoutChanged);
+        QSignalSpy trafficRows(traffic, &QAbstractItemModel::rowsInserted);
+        const int burst = 1500;
+        for (int i = 0; i < burst; ++i) {
+            CEvent event;
+            event.panelType = 250;
+            event.eventCode = 2;
+            event.code = QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0'));
+            event.time = "2026-12-13 08:30:00";
+            window.slotShowEventLog(event.toVariant());
+            window.showSentDataToClient(event.toVariant(), event.code);
+        }
+        QTRY_COMPARE(events->rowCount(), 1000);
+        QTRY_COMPARE(traffic->rowCount(), 1000);
+        QCOMPARE(eventRows.count(), 1);
+        QCOMPARE(trafficRows.count(), 1);
+        QVERIFY2(eventSorts.count() <= 2, qPrintable(QString::number(eventSorts.count())));
+        // The newest rows are the ones shown.
+        QVERIFY(traffic->index(0, 0).data().toString().endsWith(QLatin1String(" C1499")));
+        QCOMPARE(events->findItems(QStringLiteral("C1499"), Qt::MatchExactly).size(), 1);
+        QVERIFY(events->findItems(QStringLiteral("C0499"), Qt::MatchExactly).isEmpty());
     }
 
     void trafficViewLines()
@@ -542,12 +580,14 @@ private slots:
         sent.eventCode = 99999;
         window.showSentDataToClient(sent.toVariant(), "text");
         const QAbstractItemModel *model = traffic->model();
+        QTRY_COMPARE(model->rowCount(), 3);
         QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("07-13 01:02:04 Send-->EventType:恢复 text"));
         QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("系统提示信息:RemoteOK"));
         QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("07-13 01:02:03客户端退出!"));
         for (int i = 0; i < 1000; ++i)
             window.slotShowViewInTable(QString::number(i));
-        QCOMPARE(model->rowCount(), 1000);
+        QTRY_COMPARE(model->rowCount(), 1000);
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("系统提示信息:999"));
         QCOMPARE(traffic->toolTip(), QStringLiteral("总行数:1000"));
         test.click("pbClear");
         QCOMPARE(model->rowCount(), 0);
@@ -598,7 +638,7 @@ private slots:
         // What the client was sent at its login is listed under the names it
         // has: login answers and the list's markers are no nameless events.
         const QAbstractItemModel *traffic = test.widget<QTableView>("tvLogList")->model();
-        QVERIFY(traffic->rowCount() > 0);
+        QTRY_VERIFY(traffic->rowCount() > 0);
         for (int row = 0; row < traffic->rowCount(); ++row) {
             const QString line = traffic->index(row, 0).data().toString();
             QVERIFY2(!line.contains(QRegularExpression("EventType:(恢复)?( |$)")), qPrintable(line));

@@ -259,13 +259,13 @@ void CEventProcess::startReset(const CEvent &event)
         m_pacer.setResends({});
         return;
     }
+    // The reset ends what came before it, at once: a state the controller
+    // sets right after its reset is newer and stays.  Only the queues wait
+    // a moment, so that the reset is at the clients before anything after it.
     pacingTimer.stop();
-    const quint8 com = event.com;
     sendToClients(event);
-    QTimer::singleShot(m_timing.resetPassDelayMs, this, [this, com] {
-        resetState(com);
-        startPacing();
-    });
+    resetState(event.com);
+    QTimer::singleShot(m_timing.resetPassDelayMs, this, [this] { startPacing(); });
 }
 
 void CEventProcess::queue(const CRoutedEvent &routed, CCurrentEvents::Serial serial)

@@ -321,7 +321,9 @@ private slots:
         QVERIFY(test.router.currentEvents().isEmpty());
     }
 
-    void resetEventHoldsTheQueuesUntilItsPass()
+    // A reset ends what came before it; a fault the controller raises right
+    // after its reset, before the queues start again, is newer and stays.
+    void resetEndsWhatCameBeforeItAndHoldsTheQueuesAMoment()
     {
         CRouterUnderTest test;
         test.feed(7, 1, "A");
@@ -329,13 +331,12 @@ private slots:
         QCOMPARE(test.sentNumbers(), QList<qint32>{11});
         QVERIFY(!test.router.isPacing());
         test.feed(7, 1, "B");
-        QCOMPARE(test.router.pendingEvents(7).size(), 2);
-        QTRY_VERIFY(test.router.isPacing());
-        QCOMPARE(test.router.pendingListCount(), 0);
-        QVERIFY(test.router.currentEvents().isEmpty());
-        QVERIFY(!test.router.isDeviceActive(0, 7, "A"));
-        QCOMPARE(test.drain(), QList<qint32>());
         QCOMPARE(test.sentNumbers(), QList<qint32>{11});
+        QTRY_VERIFY(test.router.isPacing());
+        QVERIFY(test.router.isDeviceActive(0, 7, "B"));
+        QVERIFY(!test.router.isDeviceActive(0, 7, "A"));
+        QCOMPARE(test.currentCodes(), QStringList{"B"});
+        QCOMPARE(test.drain(), QList<qint32>{7});
     }
 
     // An isolation is a kind of the catalogue: one under another event

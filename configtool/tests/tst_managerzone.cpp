@@ -368,11 +368,10 @@ void TestManagerZone::undoRestoresDatabaseAndView()
     manager.beforeUpdate(0, 2, 1);
     manager.receiveUpdate(QStringLiteral("2-TypeB"), 0, 1, 2);
     manager.viewModel()->setData(manager.viewModel()->index(0, 2), QStringLiteral("2-TypeB"));
-    // The number editor reports before it lets the old values be taken.
-    manager.receiveUpdate(QStringLiteral("000077"), 1, 1, 0);
+    // Every editor lets the old row be taken before it reports the edit.
     manager.beforeUpdate(1, 0, 1);
-    QCOMPARE(manager.undoCapture().value(0), (QStringList{"0", "2", "0-off"}));
-    QCOMPARE(manager.undoCapture().value(1), (QStringList{"1", "0", "000002"}));
+    manager.receiveUpdate(QStringLiteral("000077"), 1, 1, 0);
+    QCOMPARE(manager.rowUndo().count(CManagerZone::undoScope()), 2);
     if (savedFirst) {
         tick(manager);
         QCOMPARE(P::text(QStringLiteral("select PAS || ZoneNo from ZoneInfo where id = 1")),
@@ -385,7 +384,7 @@ void TestManagerZone::undoRestoresDatabaseAndView()
     QCOMPARE(cell(manager, 0, 2), QStringLiteral("0-off"));
     QCOMPARE(cell(manager, 1, 0), QStringLiteral("000002"));
     QCOMPARE(manager.zoneMap().value(2)->zoneNo, QStringLiteral("000002"));
-    QVERIFY(manager.undoCapture().isEmpty());
+    QVERIFY(manager.rowUndo().isEmpty());
     QCOMPARE(undoState.first()[0].toBool(), true);
     QCOMPARE(undoState.last()[0].toBool(), false);
     QVERIFY(!CGlobal::instance()->isModified());
@@ -405,8 +404,8 @@ void TestManagerZone::undoPutsBackEachCellsFirstValue()
     manager.beforeUpdate(0, 2, 1);
     manager.receiveUpdate(QStringLiteral("1-TypeA"), 0, 1, 2);
     manager.viewModel()->setData(manager.viewModel()->index(0, 2), QStringLiteral("1-TypeA"));
-    manager.receiveUpdate(QStringLiteral("000077"), 0, 1, 0);
     manager.beforeUpdate(0, 0, 1);
+    manager.receiveUpdate(QStringLiteral("000077"), 0, 1, 0);
     tick(manager);
 
     QVERIFY(manager.undo());

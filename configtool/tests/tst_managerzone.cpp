@@ -77,6 +77,7 @@ private slots:
     void addingARunOfZones_data();
     void addingARunOfZones();
     void deletedRunLeavesEditsOnTheRightRows();
+    void undoAfterADeletionRestoresTheZonesOwnRow();
     void uploadAnswers_data();
     void uploadAnswers();
     void zoneCountNotWrittenStaysPending();
@@ -473,6 +474,30 @@ void TestManagerZone::deletedRunLeavesEditsOnTheRightRows()
     tick(manager);
     QCOMPARE(P::text(QStringLiteral("select Description from ZoneInfo where id = 5")), QStringLiteral("五"));
     QCOMPARE(P::text(QStringLiteral("select count(*) from ZoneInfo")), QStringLiteral("8"));
+}
+
+// Zones 3 and 4 deleted after zone 5 (row 4) was renamed: zone 7 moves up
+// to row 4, and the undo renames zone 5 back, not the zone now in its row.
+void TestManagerZone::undoAfterADeletionRestoresTheZonesOwnRow()
+{
+    CManagerZone manager;
+    manager.getModel(10, 0);
+    manager.beforeUpdate(4, 1, 1);
+    manager.receiveUpdate(QStringLiteral("五"), 4, 1, 1);
+    tick(manager);
+    CEvent remove;
+    remove.m_nCommand = 3;
+    remove.m_nIoKey = 1;
+    remove.m_uchKind = BranchZone;
+    remove.m_strText3 = QStringLiteral("3");
+    remove.m_nNumber1 = 2;
+    manager.receiveEvent(QVariant::fromValue(remove));
+    QCOMPARE(P::text(QStringLiteral("select group_concat(id) from ZoneInfo")), QStringLiteral("1,2,5,6,7,8,9,10"));
+
+    QVERIFY(manager.undo());
+    tick(manager);
+    QCOMPARE(P::text(QStringLiteral("select group_concat(Description, ',') from ZoneInfo where id in (5, 6, 7)")),
+             QStringLiteral("Zone 5,Zone 6,Zone 7"));
 }
 
 void TestManagerZone::uploadAnswers_data()

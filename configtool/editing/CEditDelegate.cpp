@@ -71,6 +71,11 @@ bool CEditDelegate::writeAndReport(QWidget *editor, QAbstractItemModel *model, c
     QVector<Run> runs = selectedRuns(selection, index.column());
     if (runs.isEmpty())
         runs.append(Run(index.row(), 1));
+    // An editor opened and left without a change commits the text its cells
+    // already show: that is no edit, and reported it would mark the project
+    // unsaved and ask about saving what is stored already.
+    if (showAlready(model, index, runs, text))
+        return false;
     for (const Run &run : runs) {
         for (int row = run.first; row < run.first + run.second; ++row)
             model->setData(model->index(row, index.column(), index.parent()), text, Qt::EditRole);
@@ -78,6 +83,19 @@ bool CEditDelegate::writeAndReport(QWidget *editor, QAbstractItemModel *model, c
     for (const Run &run : runs) {
         emit self->sendBeforeUpdate(run.first, index.column(), run.second);
         emit self->sendUpdate(value, run.first, run.second, index.column());
+    }
+    return true;
+}
+
+bool CEditDelegate::showAlready(const QAbstractItemModel *model, const QModelIndex &index, const QVector<Run> &runs,
+                                const QString &text)
+{
+    for (const Run &run : runs) {
+        for (int row = run.first; row < run.first + run.second; ++row) {
+            const QModelIndex cell = model->index(row, index.column(), index.parent());
+            if (cell.data(Qt::EditRole).toString() != text)
+                return false;
+        }
     }
     return true;
 }

@@ -58,5 +58,9 @@ protected:
     static QString padLeft(const QString &text, int width);
 
 private:
+    // Whether every cell of the runs shows the text already.
+    static bool showAlready(const QAbstractItemModel *model, const QModelIndex &index, const QVector<Run> &runs,
+                            const QString &text);
+
     QTableView *m_pView;
 };

@@ -140,7 +140,6 @@ protected:
     int m_nReserved1 = 0;
     int m_nReserved2 = 0;
     int m_nReserved3 = 0;
-    QHash<int, QStringList> m_hashUndo;
     QTimer *m_pProgressTimer = nullptr;
 
 private:

@@ -10,78 +10,112 @@ namespace {
 
 const QString kIdField = QStringLiteral("id");
 
+// The rows of a table model as the store reads and writes them.
+class ModelRows : public CRowUndo::Rows
+{
+public:
+    explicit ModelRows(const QSqlTableModel *model)
+        : m_model(const_cast<QSqlTableModel *>(model))
+    {
+    }
+    int rowCount() const override { return m_model->rowCount(); }
+    QSqlRecord record(int row) const override { return m_model->record(row); }
+    void setRow(int row, const QSqlRecord &record) override { CLoopRowsModel::setRow(m_model, row, record); }
+    int rowOfId(const QVariant &id) const override
+    {
+        const int column = m_model->record().indexOf(kIdField);
+        if (column < 0)
+            return -1;
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            if (m_model->data(m_model->index(row, column), Qt::EditRole) == id)
+                return row;
+        }
+        return -1;
+    }
+
+private:
+    QSqlTableModel *m_model;
+};
+
 } // namespace
+
+int CRowUndo::Rows::rowOfId(const QVariant &id) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (record(row).value(kIdField) == id)
+            return row;
+    }
+    return -1;
+}
 
 QString CRowUndo::scopeOf(int controller, int container)
 {
     return QStringLiteral("%1/%2").arg(controller).arg(container);
 }
 
-QString CRowUndo::keyOf(const QString &scope, const QSqlTableModel *model, int row)
+QString CRowUndo::keyOf(const QString &scope, const Rows &rows, int row)
 {
-    const QVariant id = row < model->rowCount() ? model->record(row).value(kIdField) : QVariant();
+    const QVariant id = row < rows.rowCount() ? rows.record(row).value(kIdField) : QVariant();
     return id.isNull() ? scope + QStringLiteral("#") + QString::number(row)
                        : scope + QStringLiteral("=") + id.toString();
 }
 
 void CRowUndo::capture(const QString &scope, const QSqlTableModel *model, int first, int count, int shownRows)
 {
-    if (!model)
-        return;
-    const int stored = model->rowCount();
+    if (model)
+        capture(scope, ModelRows(model), first, count, shownRows);
+}
+
+void CRowUndo::capture(const QString &scope, const Rows &rows, int first, int count, int shownRows)
+{
+    const int stored = rows.rowCount();
     for (int row = qMax(0, first); row < first + count; ++row) {
         if (row >= stored && row >= shownRows)
             break;
-        const QString key = keyOf(scope, model, row);
+        const QString key = keyOf(scope, rows, row);
         if (m_kept.contains(key))
             continue;
         Kept kept;
         kept.scope = scope;
         kept.row = row;
         if (row < stored) {
-            kept.record = model->record(row);
+            kept.record = rows.record(row);
             kept.id = kept.record.value(kIdField);
         }
         m_kept.insert(key, kept);
     }
 }
 
-int CRowUndo::rowOfId(const QSqlTableModel *model, const QVariant &id)
-{
-    const int column = model->record().indexOf(kIdField);
-    if (column < 0)
-        return -1;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->data(model->index(row, column), Qt::EditRole) == id)
-            return row;
-    }
-    return -1;
-}
-
 QList<int> CRowUndo::restore(const QString &scope, QSqlTableModel *model) const
 {
-    QList<int> rows;
     if (!model)
-        return rows;
+        return {};
+    ModelRows rows(model);
+    return restore(scope, rows);
+}
+
+QList<int> CRowUndo::restore(const QString &scope, Rows &rows) const
+{
+    QList<int> restored;
     for (const Kept &kept : m_kept) {
         if (kept.scope != scope)
             continue;
         if (kept.id.isNull()) {
-            rows << kept.row;
+            restored << kept.row;
             continue;
         }
-        const int row = rowOfId(model, kept.id);
+        const int row = rows.rowOfId(kept.id);
         if (row < 0)
             continue;
         QSqlRecord record = kept.record;
         for (int i = 0; i < record.count(); ++i)
             record.setGenerated(i, record.fieldName(i).compare(kIdField, Qt::CaseInsensitive) != 0);
-        CLoopRowsModel::setRow(model, row, record);
-        rows << row;
+        rows.setRow(row, record);
+        restored << row;
     }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    std::sort(restored.begin(), restored.end());
+    restored.erase(std::unique(restored.begin(), restored.end()), restored.end());
+    return restored;
 }
 
 void CRowUndo::forget(const QString &scope)
@@ -97,7 +131,17 @@ void CRowUndo::forget(const QString &scope)
 void CRowUndo::forgetRow(const QString &scope, const QSqlTableModel *model, int row)
 {
     if (model)
-        m_kept.remove(keyOf(scope, model, row));
+        forgetRow(scope, ModelRows(model), row);
+}
+
+void CRowUndo::forgetRow(const QString &scope, const Rows &rows, int row)
+{
+    m_kept.remove(keyOf(scope, rows, row));
+}
+
+bool CRowUndo::contains(const QString &scope, const QSqlTableModel *model, int row) const
+{
+    return model && contains(scope, ModelRows(model), row);
 }
 
 int CRowUndo::count(const QString &scope) const

@@ -19,6 +19,28 @@ class QSqlTableModel;
 class CRowUndo
 {
 public:
+    // A table of stored rows the store keeps and writes back, each row a
+    // record with its "id".
+    class Rows
+    {
+    public:
+        virtual ~Rows() = default;
+        virtual int rowCount() const = 0;
+        virtual QSqlRecord record(int row) const = 0;
+        // Writes the generated fields of the record into the row.
+        virtual void setRow(int row, const QSqlRecord &record) = 0;
+        // The row holding the id; -1 when none does.
+        virtual int rowOfId(const QVariant &id) const;
+    };
+
+    void capture(const QString &scope, const Rows &rows, int first, int count, int shownRows = 0);
+    QList<int> restore(const QString &scope, Rows &rows) const;
+    void forgetRow(const QString &scope, const Rows &rows, int row);
+    bool contains(const QString &scope, const Rows &rows, int row) const
+    {
+        return m_kept.contains(keyOf(scope, rows, row));
+    }
+
     // Keeps rows first .. first + count - 1 of the model as they are now,
     // each unless it is already kept since the last undo.  A row the table
     // shows beyond the model's rows is kept as shown-only: its restore
@@ -35,10 +57,7 @@ public:
 
     bool isEmpty() const { return m_kept.isEmpty(); }
     // Whether the row is kept since the last undo.
-    bool contains(const QString &scope, const QSqlTableModel *model, int row) const
-    {
-        return model && m_kept.contains(keyOf(scope, model, row));
-    }
+    bool contains(const QString &scope, const QSqlTableModel *model, int row) const;
     int count() const { return m_kept.size(); }
     int count(const QString &scope) const;
 
@@ -52,8 +71,7 @@ private:
         int row = -1; // the row at capture time, for a shown-only row
         QSqlRecord record;
     };
-    static QString keyOf(const QString &scope, const QSqlTableModel *model, int row);
-    static int rowOfId(const QSqlTableModel *model, const QVariant &id);
+    static QString keyOf(const QString &scope, const Rows &rows, int row);
 
     QHash<QString, Kept> m_kept;
 };

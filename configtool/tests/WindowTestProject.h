@@ -20,13 +20,18 @@
 #include "QProject.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QSplitter>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -97,6 +102,7 @@ public:
     // The application folder and the fake controller, without a project.
     void setUpFolder()
     {
+        guardBoxes();
         m_fixture = std::make_unique<CTemplateProjectFixture>();
         m_app = &m_fixture->app();
         QVERIFY(m_fixture->stage());
@@ -137,6 +143,32 @@ public:
         makeLastProject();
     }
 
+    // A box nobody answers holds the test in the box's own loop until the
+    // time-out kills it, saying nothing of the box: one left open this long
+    // (an armed answer takes it at once) is closed with its way out, and the
+    // test fails naming it.
+    void guardBoxes()
+    {
+        m_unansweredBoxes.clear();
+        m_boxGuard = std::make_unique<QTimer>();
+        m_boxGuard->setInterval(250);
+        QObject::connect(m_boxGuard.get(), &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box != m_openBox) {
+                m_openBox = box;
+                m_openSince.start();
+                return;
+            }
+            if (!box || m_openSince.elapsed() < kUnansweredBoxMs)
+                return;
+            qWarning() << "box left unanswered, closed:" << box->text();
+            m_unansweredBoxes << box->text();
+            m_openBox = nullptr;
+            box->reject();
+        });
+        m_boxGuard->start();
+    }
+
     void tearDown()
     {
         CManager::resetWaiter();
@@ -145,5 +177,14 @@ public:
         CGlobal::instance()->setModified(false);
         m_app = nullptr;
         m_fixture.reset();
+        m_boxGuard.reset();
+        QVERIFY2(m_unansweredBoxes.isEmpty(), qPrintable("unanswered: " + m_unansweredBoxes.join(" | ")));
     }
+
+private:
+    static constexpr int kUnansweredBoxMs = 8000;
+    std::unique_ptr<QTimer> m_boxGuard;
+    QPointer<QMessageBox> m_openBox;
+    QElapsedTimer m_openSince;
+    QStringList m_unansweredBoxes;
 };

@@ -87,7 +87,7 @@ private slots:
         auto *zones = qobject_cast<QAbstractItemView *>(window.definitionView(10));
         QVERIFY(zones && zones->isVisible());
         QCOMPARE(zones->model()->index(6, 0).data().toString(), QString("000007"));
-        const QString resound = "select ifnull(Resound, 'null') from ZoneInfo where id = 7";
+        const QString resound = "select ifnull(ResounderMode, 'null') from ZoneInfo where id = 7";
         const QString resoundBefore = value(resound);
         if (resoundFirst) {
             // Another cell of the row is edited before the zone is cleared.
@@ -96,9 +96,11 @@ private slots:
             QVERIFY(list);
             QTest::keyClick(list, list->currentIndex() > 0 ? Qt::Key_Up : Qt::Key_Down);
             // The list is taken as its editor closes: the engineer clicks
-            // the next cell of the row.
+            // the name cell of the row (the mode columns beside it are
+            // hidden for this family).
+            QVERIFY(!zones->visualRect(zones->model()->index(6, 1)).isEmpty());
             QTest::mouseClick(zones->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              zones->visualRect(zones->model()->index(6, 3)).center());
+                              zones->visualRect(zones->model()->index(6, 1)).center());
             QTRY_VERIFY_WITH_TIMEOUT(value(resound) != resoundBefore, 5000);
         }
         QTest::mouseClick(zones->viewport(), Qt::LeftButton, Qt::NoModifier,

@@ -170,6 +170,11 @@ private slots:
         QTest::newRow("two keys") << panel << keyRows << QStringList{"choose 4 2 162", "choose 5 2 180"};
         QTest::newRow("a key with its range")
             << panel << keyRows << QStringList{"choose 2 2 162", "choose 2 3 000001", "choose 2 5 000003"};
+        // Zone 3's Resound and name edited, then its number cleared, and
+        // zone 5 renumbered: the cleared zone's name comes back with it.
+        QTest::newRow("zone cells, a name and a cleared number")
+            << QStringList{"分区"} << "select * from ZoneInfo order by id"
+            << QStringList{"choose 2 4 1-Resound", "type 2 1 Lobby", "type 4 0 77", "fill 2 2 0 清除"};
     }
 
     void undoPutsBackTheRowsAsTheyWere()
@@ -286,6 +291,46 @@ private slots:
         QVERIFY(view);
         QCOMPARE(view->model()->index(1, 2).data().toString(), zoneText);
         QCOMPARE(device(2, "ZoneNo"), stored);
+    }
+
+    void typedZoneIsTakenInEveryZoneList_data()
+    {
+        QTest::addColumn<QStringList>("node");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fire display, start zone")
+            << QStringList{"1-A", "火灾显示盘"} << 4
+            << "select config3 from DeviceInfo where ControllerID = 1 and LoopId = 1 and DevOneCode = 5" << "3";
+        QTest::newRow("bus-control key, start zone")
+            << QStringList{"1-A", "总线控制盘", "总线控制盘1"} << 3
+            << "select ZoneNo from KeyInfo where ControllerID = 1 and PanelNo = 1 and KeyNo = 1" << "000003";
+    }
+
+    // A zone typed as a bare number into the first row's zone list of
+    // another table is taken as the device table takes it, and stays shown
+    // when the table is shown anew.
+    void typedZoneIsTakenInEveryZoneList()
+    {
+        QFETCH(QStringList, node);
+        QFETCH(int, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        QAbstractItemView *view = showNode(window, node);
+        QVERIFY(view);
+        QVERIFY(value(stored) != expected);
+        QVERIFY(typeOver(view, 0, column, "3", true));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->indexWidget(view->model()->index(0, column)), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(value(stored), expected, 5000);
+        QCOMPARE(view->model()->index(0, column).data().toString(), QString("000003"));
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join('\n')));
+        QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"1-A"})));
+        view = showNode(window, node);
+        QVERIFY(view);
+        QCOMPARE(view->model()->index(0, column).data().toString(), QString("000003"));
     }
 
     // A KorSeries device's 区内码 is its address: neither a double-click nor

@@ -144,6 +144,8 @@ private slots:
     void editedCellAloneWhenNoSelectedCellInItsColumn();
     void activationThenCloseReportsOnce_data();
     void activationThenCloseReportsOnce();
+    void unchangedCellsReportNothing_data();
+    void unchangedCellsReportNothing();
     void editorOpensOnTheCellText_data();
     void editorOpensOnTheCellText();
     void descriptionChecksItsText_data();
@@ -402,16 +404,19 @@ void TestEditDelegates::activationThenCloseReportsOnce_data()
     QTest::addColumn<QString>("delegate");
     QTest::addColumn<QString>("choice");
     QTest::addColumn<bool>("activates");
+    QTest::addColumn<int>("reports");
 
     // Deferred group: a focus-loss commit used to write without a report.
-    QTest::newRow("device type, focus only") << "devtype" << "005-温感" << false;
-    QTest::newRow("device type, chosen then closed") << "devtype" << "005-温感" << true;
-    QTest::newRow("zone-local, focus only") << "localno" << "007" << false;
-    QTest::newRow("zone, chosen then closed") << "devzone0" << "Lobby(000001)" << true;
-    QTest::newRow("slave type, focus only") << "slavetype" << "003-面板" << false;
+    QTest::newRow("device type, focus only") << "devtype" << "005-温感" << false << 2;
+    QTest::newRow("device type, chosen then closed") << "devtype" << "005-温感" << true << 2;
+    QTest::newRow("zone-local, focus only") << "localno" << "007" << false << 2;
+    QTest::newRow("zone, chosen then closed") << "devzone0" << "Lobby(000001)" << true << 2;
+    QTest::newRow("slave type, focus only") << "slavetype" << "003-面板" << false << 2;
     // Immediate group with activation: used to report twice.
-    QTest::newRow("registration, chosen then closed") << "isonline" << "未注册" << true;
-    QTest::newRow("property, chosen then closed") << "property" << "r1c2" << true;
+    QTest::newRow("registration, chosen then closed") << "isonline" << "未注册" << true << 2;
+    // The list's only entry is the text the cell shows: choosing it changes
+    // nothing and reports nothing.
+    QTest::newRow("property, its own text chosen then closed") << "property" << "r1c2" << true << 0;
 }
 
 void TestEditDelegates::activationThenCloseReportsOnce()
@@ -419,6 +424,7 @@ void TestEditDelegates::activationThenCloseReportsOnce()
     QFETCH(QString, delegate);
     QFETCH(QString, choice);
     QFETCH(bool, activates);
+    QFETCH(int, reports);
     Table table(3, 5);
     auto editing = make(delegate, &table.view);
     table.view.setItemDelegateForColumn(2, editing.get());
@@ -432,8 +438,36 @@ void TestEditDelegates::activationThenCloseReportsOnce()
         combo->setCurrentIndex(combo->findText(choice));
     }
     Table::loseFocus(editor);
-    QCOMPARE(log.lines.size(), 2);
-    QCOMPARE(log.lines.first(), QStringLiteral("before 1 2 1"));
+    QCOMPARE(log.lines.size(), reports);
+    if (reports > 0)
+        QCOMPARE(log.lines.first(), QStringLiteral("before 1 2 1"));
+}
+
+void TestEditDelegates::unchangedCellsReportNothing_data()
+{
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QStringList>("reports");
+    QTest::newRow("the edited cell alone") << QList<int>{1} << QStringList();
+    QTest::newRow("with a selected cell that differs")
+        << QList<int>{1, 2} << QStringList{"before 1 2 2", "update 0-off 1 2 2"};
+}
+
+// An editor opened on a cell and left as it opened commits the text the
+// cell shows: no edit unless another selected cell would change.
+void TestEditDelegates::unchangedCellsReportNothing()
+{
+    QFETCH(QList<int>, selected);
+    QFETCH(QStringList, reports);
+    Table table(3, 3);
+    table.model.setData(table.model.index(1, 2), QStringLiteral("0-off"));
+    ZoneDelegate editing(&table.view, 1);
+    table.view.setItemDelegateForColumn(2, &editing);
+    ReportLog log(&editing);
+    table.select(selected, 2);
+    QWidget *editor = table.open(1, 2);
+    QCOMPARE(qobject_cast<QComboBox *>(editor)->currentText(), QStringLiteral("0-off"));
+    Table::loseFocus(editor);
+    QCOMPARE(log.lines, reports);
 }
 
 void TestEditDelegates::editorOpensOnTheCellText_data()

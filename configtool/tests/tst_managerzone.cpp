@@ -77,6 +77,7 @@ private slots:
     void addingARunOfZones_data();
     void addingARunOfZones();
     void deletedRunLeavesEditsOnTheRightRows();
+    void undoAfterADeletionRestoresTheZonesOwnRow();
     void uploadAnswers_data();
     void uploadAnswers();
     void zoneCountNotWrittenStaysPending();
@@ -368,11 +369,10 @@ void TestManagerZone::undoRestoresDatabaseAndView()
     manager.beforeUpdate(0, 2, 1);
     manager.receiveUpdate(QStringLiteral("2-TypeB"), 0, 1, 2);
     manager.viewModel()->setData(manager.viewModel()->index(0, 2), QStringLiteral("2-TypeB"));
-    // The number editor reports before it lets the old values be taken.
-    manager.receiveUpdate(QStringLiteral("000077"), 1, 1, 0);
+    // Every editor lets the old row be taken before it reports the edit.
     manager.beforeUpdate(1, 0, 1);
-    QCOMPARE(manager.undoCapture().value(0), (QStringList{"0", "2", "0-off"}));
-    QCOMPARE(manager.undoCapture().value(1), (QStringList{"1", "0", "000002"}));
+    manager.receiveUpdate(QStringLiteral("000077"), 1, 1, 0);
+    QCOMPARE(manager.rowUndo().count(CManagerZone::undoScope()), 2);
     if (savedFirst) {
         tick(manager);
         QCOMPARE(P::text(QStringLiteral("select PAS || ZoneNo from ZoneInfo where id = 1")),
@@ -385,7 +385,7 @@ void TestManagerZone::undoRestoresDatabaseAndView()
     QCOMPARE(cell(manager, 0, 2), QStringLiteral("0-off"));
     QCOMPARE(cell(manager, 1, 0), QStringLiteral("000002"));
     QCOMPARE(manager.zoneMap().value(2)->zoneNo, QStringLiteral("000002"));
-    QVERIFY(manager.undoCapture().isEmpty());
+    QVERIFY(manager.rowUndo().isEmpty());
     QCOMPARE(undoState.first()[0].toBool(), true);
     QCOMPARE(undoState.last()[0].toBool(), false);
     QVERIFY(!CGlobal::instance()->isModified());
@@ -405,8 +405,8 @@ void TestManagerZone::undoPutsBackEachCellsFirstValue()
     manager.beforeUpdate(0, 2, 1);
     manager.receiveUpdate(QStringLiteral("1-TypeA"), 0, 1, 2);
     manager.viewModel()->setData(manager.viewModel()->index(0, 2), QStringLiteral("1-TypeA"));
-    manager.receiveUpdate(QStringLiteral("000077"), 0, 1, 0);
     manager.beforeUpdate(0, 0, 1);
+    manager.receiveUpdate(QStringLiteral("000077"), 0, 1, 0);
     tick(manager);
 
     QVERIFY(manager.undo());
@@ -474,6 +474,30 @@ void TestManagerZone::deletedRunLeavesEditsOnTheRightRows()
     tick(manager);
     QCOMPARE(P::text(QStringLiteral("select Description from ZoneInfo where id = 5")), QStringLiteral("五"));
     QCOMPARE(P::text(QStringLiteral("select count(*) from ZoneInfo")), QStringLiteral("8"));
+}
+
+// Zones 3 and 4 deleted after zone 5 (row 4) was renamed: zone 7 moves up
+// to row 4, and the undo renames zone 5 back, not the zone now in its row.
+void TestManagerZone::undoAfterADeletionRestoresTheZonesOwnRow()
+{
+    CManagerZone manager;
+    manager.getModel(10, 0);
+    manager.beforeUpdate(4, 1, 1);
+    manager.receiveUpdate(QStringLiteral("五"), 4, 1, 1);
+    tick(manager);
+    CEvent remove;
+    remove.m_nCommand = 3;
+    remove.m_nIoKey = 1;
+    remove.m_uchKind = BranchZone;
+    remove.m_strText3 = QStringLiteral("3");
+    remove.m_nNumber1 = 2;
+    manager.receiveEvent(QVariant::fromValue(remove));
+    QCOMPARE(P::text(QStringLiteral("select group_concat(id) from ZoneInfo")), QStringLiteral("1,2,5,6,7,8,9,10"));
+
+    QVERIFY(manager.undo());
+    tick(manager);
+    QCOMPARE(P::text(QStringLiteral("select group_concat(Description, ',') from ZoneInfo where id in (5, 6, 7)")),
+             QStringLiteral("Zone 5,Zone 6,Zone 7"));
 }
 
 void TestManagerZone::uploadAnswers_data()

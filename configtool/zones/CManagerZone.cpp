@@ -330,44 +330,22 @@ void CManagerZone::warnOnce(const QString &text)
     emit sendWarning(text);
 }
 
+// Whole rows are kept, each as it was before its first edit since the last
+// undo: a second cell of the row, a quiet save between two edits or a list
+// stepped through never replace what the row held.
 void CManagerZone::beforeUpdate(int row, int column, int count)
 {
     if (column < 0 || column >= columnCount || row < 0 || count < 1)
         return;
-    // The database still holds the values before the edit: edits are saved
-    // only by the quiet save, so the order of the two reports does not matter.
-    QSqlQuery query;
-    query.prepare(QStringLiteral("select %1 from ZoneInfo order by id limit ? offset ?").arg(columnName(column)));
-    query.addBindValue(count);
-    query.addBindValue(row);
-    if (!query.exec()) {
-        qCWarning(lcZone) << "old zone values not read:" << query.lastError().text();
-        return;
-    }
-    for (int r = row; query.next(); ++r) {
-        const QString value = query.value(0).isNull() ? QString() : query.value(0).toString();
-        keepOldValue(r, column, column >= 2 && column <= 4 ? CZoneTexts::displayText(column, value) : value);
-    }
-    if (!m_hashUndo.isEmpty())
+    ensureZoneModel();
+    m_undo.capture(undoScope(), *m_pZoneTable, row, count);
+    if (!m_undo.isEmpty())
         emit sendUnDoEvent(true);
 }
 
-// A cell keeps the value it held before its first edit since the last undo:
-// a later capture (after a quiet save, a list stepped through) would hold a
-// value the cell only passed through.  Other cells of the row are kept
-// beside it, never in its place.
-void CManagerZone::keepOldValue(int row, int column, const QString &old)
+QString CManagerZone::undoScope()
 {
-    auto kept = m_hashUndo.find(row);
-    if (kept == m_hashUndo.end()) {
-        m_hashUndo.insert(row, {QString::number(row), QString::number(column), old});
-        return;
-    }
-    for (int at = 1; at + 1 < kept->size(); at += 2) {
-        if (kept->at(at) == QString::number(column))
-            return;
-    }
-    *kept << QString::number(column) << old;
+    return CRowUndo::scopeOf(0, BranchZone);
 }
 
 bool CManagerZone::checkZoneNumber(QString &text, int row)
@@ -406,6 +384,10 @@ bool CManagerZone::writeCell(int row, int column, const QString &text)
         QString number = text;
         if (text == m_pZoneTable->value(row, 0) || !checkZoneNumber(number, row))
             return false;
+        // The name a cleared number takes along comes back with the row,
+        // also where no old values were asked for (a block edit).
+        if (number == noZone)
+            m_undo.capture(undoScope(), *m_pZoneTable, row, 1);
         m_pZoneTable->setValue(row, 0, number);
         if (ZoneItem *zone = zoneOfRow(row))
             zone->zoneNo = number;
@@ -437,15 +419,13 @@ bool CManagerZone::writeCell(int row, int column, const QString &text)
 }
 
 // Devices without a zone carry the number 000000 too: a cleared zone row
-// keeping its name would lend that name to all of them.  The undo of the
-// number brings the name back with it, whichever cell of the row was
-// edited first.
+// keeping its name would lend that name to all of them.  The row kept for
+// the undo holds the name, whichever cell of the row was edited first.
 void CManagerZone::dropNameOfClearedZone(int row)
 {
     const QString name = m_pZoneTable->value(row, 1);
     if (name.isEmpty())
         return;
-    keepOldValue(row, 1, name);
     m_pZoneTable->setValue(row, 1, QString());
     restoreViewCell(row, 1, QString());
     if (ZoneItem *zone = zoneOfRow(row))
@@ -516,17 +496,12 @@ void CManagerZone::closeSavingDialog()
 
 bool CManagerZone::undo()
 {
-    // The edit table itself takes the old values: a fresh table next to it
+    // The edit table itself takes the old rows: a fresh table next to it
     // would be overwritten again by the edits it still holds.
     ensureZoneModel();
     refreshZoneMap();
-    // A capture is the row, then column and old value pairs: a cleared zone
-    // number takes its name along.
-    for (const QStringList &capture : qAsConst(m_hashUndo)) {
-        const int row = capture.value(0).toInt();
-        for (int at = 1; at + 1 < capture.size(); at += 2)
-            restoreCell(row, capture.at(at).toInt(), capture.at(at + 1));
-    }
+    for (int row : m_undo.restore(undoScope(), *m_pZoneTable))
+        showRow(row);
     if (!m_pZoneTable->submit()) {
         warnSaveFailed();
         return false;
@@ -535,21 +510,24 @@ bool CManagerZone::undo()
         stopQuietSave();
     CGlobal::instance()->setModified(false);
     emit sendUnDoEvent(false);
-    m_hashUndo.clear();
+    // Spent: a later undo must not put these rows back over newer edits.
+    m_undo.forget(undoScope());
     return true;
 }
 
-void CManagerZone::restoreCell(int row, int column, const QString &old)
+// The view and the zone record show the row as the edit table holds it.
+void CManagerZone::showRow(int row)
 {
-    restoreViewCell(row, column, old);
-    if (row < 0 || row >= m_pZoneTable->rowCount() || column < 0 || column >= columnCount)
-        return;
-    m_pZoneTable->setValue(row, column, column >= 2 && column <= 4 ? old.left(1) : old);
-    ZoneItem *zone = zoneOfRow(row);
-    if (zone && column == 0)
-        zone->zoneNo = old;
-    else if (zone && column == 1)
-        zone->description = old;
+    for (int c = 0; c < columnCount; ++c)
+        restoreViewCell(row, c, CZoneTexts::displayText(c, m_pZoneTable->value(row, c)));
+    if (ZoneItem *zone = zoneOfRow(row)) {
+        zone->zoneNo = m_pZoneTable->value(row, 0);
+        zone->description = m_pZoneTable->value(row, 1);
+        zone->pas = m_pZoneTable->value(row, 2);
+        zone->sounderMode = static_cast<quint8>(m_pZoneTable->value(row, 3).toInt() & 0xFF);
+        zone->resounderMode = static_cast<quint8>(m_pZoneTable->value(row, 4).toInt() & 0xFF);
+        zone->walkTest = m_pZoneTable->value(row, 5);
+    }
 }
 
 bool CManagerZone::saveZoneModel()
@@ -653,6 +631,8 @@ void CManagerZone::upLoadDataUpdate(CEvent event)
         qCWarning(lcZone) << "uploaded zone" << zoneNo << "ignored: no zone row with id" << position;
         return;
     }
+    // The controller's values are newer than any capture of the row.
+    m_undo.forgetRow(undoScope(), *m_pZoneTable, row);
     const QStringList values{zoneNo, event.m_strText2, pas, sounder, resound, walkTest};
     for (int c = 0; c < columnCount; ++c)
         restoreViewCell(row, c, CZoneTexts::displayText(c, values[c]));

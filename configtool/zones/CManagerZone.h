@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CManager.h"
+#include "CRowUndo.h"
 
 #include <QHash>
 #include <QMap>
@@ -58,7 +59,6 @@ public:
     void downloadControllerZones(int controllerId);
     // Validates an edited zone number of a view row; may pad or fill the text.
     bool checkZoneNumber(QString &text, int row);
-    void keepOldValue(int row, int column, const QString &old);
 
     // The largest zone count the controller family has.
     static int zoneLimit();
@@ -67,7 +67,8 @@ public:
     int maxZone() const { return m_nMaxZone; }
     bool isMaxZonePending() const { return m_bMaxZonePending; }
     bool isSavePending() const { return isQuietSavePending(); }
-    const QHash<int, QStringList> &undoCapture() const { return m_hashUndo; }
+    const CRowUndo &rowUndo() const { return m_undo; }
+    static QString undoScope();
     const QMap<int, ZoneItem *> &zoneMap() const { return m_mapZones; }
 
 protected:
@@ -88,8 +89,7 @@ private:
     void closeSavingDialog();
     bool saveZoneModel();
     void restoreViewCell(int row, int column, const QString &text);
-    // Puts an old value back into the edit table, the view and the zone record.
-    void restoreCell(int row, int column, const QString &old);
+    void showRow(int row);
     void dropNameOfClearedZone(int row);
     void warnOnce(const QString &text);
     bool writeCell(int row, int column, const QString &text);
@@ -112,4 +112,5 @@ private:
     // records it loaded itself.
     std::vector<std::unique_ptr<ZoneItem>> m_addedZones;
     QMap<int, ZoneItem *> m_mapAdded;
+    CRowUndo m_undo;
 };

@@ -6,7 +6,9 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 #include <algorithm>
@@ -60,6 +62,27 @@ void CZoneTable::setValue(int row, int column, const QString &text)
     entry.values[column] = text;
     entry.changed |= 1 << column;
     m_dirtyRows.insert(row);
+}
+
+QSqlRecord CZoneTable::record(int row) const
+{
+    QSqlRecord record;
+    record.append(QSqlField(QStringLiteral("id"), QVariant::Int));
+    record.setValue(0, m_rows.at(row).id);
+    for (int c = 0; c < ColumnCount; ++c) {
+        record.append(QSqlField(columnName(c), QVariant::String));
+        record.setValue(c + 1, m_rows.at(row).values.at(c));
+    }
+    return record;
+}
+
+void CZoneTable::setRow(int row, const QSqlRecord &record)
+{
+    for (int c = 0; c < ColumnCount; ++c) {
+        const int field = record.indexOf(columnName(c));
+        if (field >= 0 && record.isGenerated(field))
+            setValue(row, c, record.value(field).toString());
+    }
 }
 
 bool CZoneTable::submit()

@@ -15,7 +15,8 @@ class QSqlTableModel;
 // undo (a list stepped through with the arrow keys commits every step)
 // goes back to what it held before the first of those edits, never to a
 // value it only passed through.  Rows are kept per scope (one loop, one
-// panel of one controller); only the scope shown is restored.
+// panel of one controller, the zone table); only the scope shown is
+// restored.
 class CRowUndo
 {
 public:

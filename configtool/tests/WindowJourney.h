@@ -203,6 +203,10 @@ inline bool typeInCell(QAbstractItemView *view, int row, int column, const QStri
         typeAsInputMethod(editor, text);
     else
         QTest::keyClicks(editor, text);
+    // A list of recent texts completes what is typed with the rest of one
+    // of them, shown selected; a person who wants what he typed drops it.
+    if (editor->hasSelectedText() && editor->text() != text)
+        QTest::keyClick(editor, Qt::Key_Delete);
     QTest::keyClick(editor, Qt::Key_Return);
     return true;
 }

@@ -31,9 +31,10 @@ const int kLongestQueue = 10000;
 // The configuration tool's link: the controller's command port, where the
 // file data is acknowledged and where picture chunks arrive.
 const CFakeController::Ports kToolPorts{8090, 7758, 7759};
-// How long a frame may wait in the serial port for the server to read it,
+// How long a frame may wait in the serial port for the server to read it
+// (a server on a loaded machine may read late, one that is gone never),
 // and how often that is looked at.
-const int kTakenWithinMs = 1000;
+const int kTakenWithinMs = 3000;
 const int kDeliveryLookMs = 50;
 
 

@@ -222,9 +222,13 @@ private:
         const QByteArray line = QStringLiteral("%1 1/%2").arg(command).arg(device.address).toUtf8();
         const int from = m_simulatorOutput.size();
         m_simulator.write(line + '\n');
+        // Its own line: "sent fire (火警) of device …", or one saying why not;
+        // an acknowledgement of an earlier event may come between.
         const QByteArray sent = "sent " + command.toUtf8() + " (";
-        if (!waitForSimulator(", loop 1, address " + QByteArray::number(device.address) + " as downloaded", from))
+        if (!waitForSimulator(sent, from)) {
+            qWarning("the simulator did not send \"%s\"", line.constData());
             return QString();
+        }
         return simulatorLine(sent).section(QStringLiteral("of device "), 1).section(QLatin1Char(','), 0, 0);
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CControllerTable.h"
 #include "CRecordingMessageSink.h"
 #include "CServerContext.h"
 #include "CTempAppFolder.h"
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableWidget>
 
 #include <functional>
@@ -105,17 +105,16 @@ public:
 
     // A controller row in the folder's database, there before the window
     // starts (the database is opened for it here).
+    // The row the controller dialog writes, through the window's own table code.
     bool storeController(int id, const QString &name, int type, const QString &commValue) const
     {
         CServerContext::instance().openDatabase(folder.path());
-        QSqlQuery insert;
-        insert.prepare("Insert Into ServerControllerInfo (ControllerID, ControllerName, ControllerType, CommValue) "
-                       "values (?, ?, ?, ?)");
-        insert.addBindValue(id);
-        insert.addBindValue(name);
-        insert.addBindValue(type);
-        insert.addBindValue(commValue);
-        return insert.exec();
+        CControllerTable::Row row;
+        row.controllerId = id;
+        row.name = name;
+        row.type = type;
+        row.commValue = commValue;
+        return CControllerTable().insert(row, nullptr);
     }
 
     QString decodedAccountFile() const

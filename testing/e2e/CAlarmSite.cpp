@@ -121,22 +121,31 @@ bool CAlarmSite::addNetworkController(int id, const QString &address)
     return addController(id, QStringLiteral("network"), 240, ControllerCommValue::network(address));
 }
 
+// The row the server's controller dialog writes at 确定 (the columns and
+// values of CControllerTable::insert: the number again as text and the name
+// as description), marked open as its 启动 marks it.  The server's table
+// code cannot be linked here: the server and the client share class names.
 bool CAlarmSite::addController(int id, const QString &name, int type, const QString &commValue)
 {
     CScopedConnection connection(m_folder.filePath(QStringLiteral("ZynServerSet.db")), false);
     if (!connection.isOpen())
         return false;
     QSqlQuery insert(connection.database());
-    insert.prepare(QStringLiteral("Insert Into ServerControllerInfo (ControllerID, ControllerName, ControllerType, "
-                                  "CommValue, IsOpenBefore) values (?, ?, ?, ?, 1)"));
-    insert.addBindValue(id);
-    insert.addBindValue(name);
-    insert.addBindValue(type);
-    insert.addBindValue(commValue);
-    const bool done = insert.exec();
-    if (!done)
-        qWarning() << "controller row refused:" << insert.lastError().text();
-    return done;
+    insert.prepare(QStringLiteral("Insert Into ServerControllerInfo "
+                                  "(controllerid,controllername,controllertype,number,description,CommValue) "
+                                  "values(?,?,?,?,?,?)"));
+    for (const QVariant &value : {QVariant(id), QVariant(name), QVariant(type), QVariant(QString::number(id)),
+                                  QVariant(name), QVariant(commValue)})
+        insert.addBindValue(value);
+    QSqlQuery open(connection.database());
+    open.prepare(QStringLiteral("Update ServerControllerInfo set IsOpenBefore = ? where ControllerID = ?"));
+    open.addBindValue(1);
+    open.addBindValue(id);
+    if (!insert.exec() || !open.exec()) {
+        qWarning() << "controller row refused:" << insert.lastError().text() << open.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 bool CAlarmSite::startServer()

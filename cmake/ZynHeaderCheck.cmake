@@ -96,7 +96,10 @@ function(zyn_header_check)
     # Test programs, fake peers and benches take their helpers' headers from whichever
     # test includes them; the check keeps to the headers that programs and
     # libraries are built from.
-    list(FILTER headers EXCLUDE REGEX "/(tests|testing|bench)/")
+    # Matched below the source folder only: a checkout that lies in a folder
+    # named like one of these must not lose every header.
+    string(REGEX REPLACE "([][+.*()^$|\\?])" "\\\\\\1" source_pattern "${PROJECT_SOURCE_DIR}")
+    list(FILTER headers EXCLUDE REGEX "^${source_pattern}/(.*/)?(tests|testing|bench)/")
     set(units "")
     foreach(path ${headers})
         string(MAKE_C_IDENTIFIER "${path}" key)

@@ -56,8 +56,10 @@ CPanelManager::~CPanelManager()
 
 CUdpControllerPort *CPanelManager::udpPortForLinks()
 {
-    if (!m_pUdpPort)
+    if (!m_pUdpPort) {
         m_pUdpPort = new CUdpControllerPort(m_orvxSettings, this);
+        connect(m_pUdpPort, &CUdpControllerPort::unknownSenderHeard, this, &CPanelManager::unknownControllerHeard);
+    }
     return m_pUdpPort;
 }
 

@@ -73,6 +73,8 @@ public:
 
 signals:
     void sendEvent(const QVariant &event);
+    // Datagrams from an address no controller row names were dropped.
+    void unknownControllerHeard(const QString &address);
     void sendCommamdDataToComm(const QVariant &request);
 
 public slots:

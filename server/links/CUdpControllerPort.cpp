@@ -83,6 +83,8 @@ void CUdpControllerPort::reportDropped(const QHostAddress &sender)
         return;
     m_reportedSenders.insert(text);
     qWarning("UDP controller port: datagrams from unknown sender %s dropped", qPrintable(text));
+    if (m_reportedSenders.size() <= ToldSenders)
+        emit unknownSenderHeard(text);
 }
 
 // One reused buffer and a lookup by address: a datagram no link takes costs

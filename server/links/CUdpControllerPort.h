@@ -37,6 +37,14 @@ public:
     // Datagrams dropped because no link takes their sender's address.
     qint64 droppedDatagrams() const { return m_nDropped; }
 
+    // How many unlisted senders the operator is told of; the daily log
+    // names more.
+    static constexpr int ToldSenders = 8;
+
+signals:
+    // A sender no controller row names: once per sender, for the first few.
+    void unknownSenderHeard(const QString &address);
+
 private:
     void readPending();
     void askForReceiveRoom();

@@ -165,6 +165,9 @@ void QWidgetMain::connectServices()
     connect(m_remoteServer, &RemoteServer::indicateRemoteLight, m_panelManager, &CPanelManager::slotIndicateRemoteLight);
     connect(m_remoteSearch, &RemoteSearch::indicateRemoteLight, m_panelManager, &CPanelManager::slotIndicateRemoteLight);
     connect(m_panelManager, &CPanelManager::sendEvent, this, &QWidgetMain::slotShowEventLog, Qt::UniqueConnection);
+    connect(m_panelManager, &CPanelManager::unknownControllerHeard, this, [this](const QString &address) {
+        slotShowViewInTable(tr("地址%1发来的控制器报文已丢弃：没有控制器行登记这个地址").arg(address));
+    });
     // The operator learns that the system log refuses its rows, and when it takes them again.
     connect(&CLogCommitGate::instance(), &CLogCommitGate::storingChanged, this, [this](bool storing) {
         slotShowViewInTable(storing ? tr("系统日志恢复写入,事件已存储") : tr("系统日志无法写入,事件未被存储!"));
@@ -379,8 +382,12 @@ int QWidgetMain::verifyOperatorPassword(const QString &caption)
 
 void QWidgetMain::passwordGraceTick()
 {
-    if (m_passwordGrace > 0)
-        --m_passwordGrace;
+    if (m_passwordGrace == 0)
+        return;
+    // The log tab is spared the question only while the grace lasts, as
+    // every other guarded change is.
+    if (--m_passwordGrace == 0)
+        m_passwordVerified = false;
 }
 
 void QWidgetMain::closeEvent(QCloseEvent *event)

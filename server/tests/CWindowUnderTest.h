@@ -45,11 +45,13 @@ public:
         setup.searchPort = 0;
         setup.clientPort = 0;
         setup.supervisionMs = 3600000;
-        setup.passwordGraceMs = 3600000;
+        setup.passwordGraceMs = passwordGraceMs;
         window.reset(new QWidgetMain(setup));
         window->setDialogRunner([this](QDialog *dialog) { return answer(dialog); });
         return *window;
     }
+
+    int passwordGraceMs = 3600000;
 
     int answer(QDialog *dialog)
     {

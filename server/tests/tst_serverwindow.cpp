@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -425,6 +426,31 @@ private slots:
         QCOMPARE(test.prompts, prompts);
     }
 
+    // The log tab is spared the question only while the grace of the last
+    // answer lasts; afterwards it asks again like every other guarded change.
+    void logTabAsksAgainOnceTheGraceRunsOut()
+    {
+        CWindowUnderTest test("[System]\nmode=2\n");
+        test.passwordGraceMs = 10;
+        QWidgetMain &window = test.start();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTabWidget *tabs = test.widget<QTabWidget>("tabMain");
+        const auto clickTab = [tabs](int index) {
+            QTabBar *bar = tabs->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+        };
+        clickTab(2);
+        QCOMPARE(tabs->currentIndex(), 2);
+        QCOMPARE(test.prompts, 1);
+        clickTab(0);
+        QTRY_COMPARE_WITH_TIMEOUT(window.passwordGrace(), 0, 5000);
+        test.password = QString();
+        clickTab(2);
+        QCOMPARE(test.prompts, 2);
+        QCOMPARE(tabs->currentIndex(), 0);
+    }
+
     // Mode 2 accounts have no type to show: the column is hidden, not squeezed.
     void clientTypeColumnHiddenInModeTwo()
     {
@@ -693,6 +719,41 @@ private slots:
         QTRY_VERIFY(client.commands().contains("NewEvent"));
         QTRY_COMPARE(loggedController(window, 2), QStringLiteral("1"));
         CClient::setDefaultTiming(CClientTiming());
+    }
+
+    // A controller that talks from an address no row names is dropped; the
+    // operator reads it once per address in the window, not at every datagram.
+    void unknownControllerIsToldOnceInTheWindow()
+    {
+        CFakeUdpController controller;
+        QVERIFY(controller.bind());
+        CFakeUdpController stranger;
+        QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.7"))));
+        const OrvxLinkSettings orvx = loopbackOrvxSettings(controller.port(), controller.port());
+        CWindowUnderTest test("[System]\nmode=2\n");
+        test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("PassWord|qzw\n"));
+        QVERIFY(test.storeController(1, "net", 240, controller.commValue()));
+        QWidgetMain &window = test.start(0, orvx);
+        QVERIFY(window.panelManager()->udpPort());
+        const quint16 port = window.panelManager()->udpPort()->localPort();
+        controller.setServerPort(port);
+        stranger.setServerPort(port);
+        for (int i = 0; i < 5; ++i)
+            stranger.sendDatagram(CFakeUdpController::message(1, 9, quint8(i + 1)));
+        // Read after the stranger's datagrams: the port takes them in order.
+        controller.sendDatagram(CFakeUdpController::message(1, 1, 1));
+        QTRY_VERIFY(window.panelManager()->link(1)->heardSinceStart());
+        const QAbstractItemModel *traffic = test.widget<QTableView>("tvLogList")->model();
+        const auto linesNaming = [traffic](const QString &address) {
+            int count = 0;
+            for (int row = 0; row < traffic->rowCount(); ++row)
+                count += traffic->index(row, 0).data().toString().contains(address) ? 1 : 0;
+            return count;
+        };
+        QTRY_COMPARE(linesNaming(QStringLiteral("地址127.0.0.7发来的控制器报文已丢弃")), 1);
+        QTest::qWait(300);
+        QCOMPARE(linesNaming(QStringLiteral("127.0.0.7")), 1);
+        QCOMPARE(linesNaming(QStringLiteral("127.0.0.1")), 0);
     }
 
     // The row of a network controller tells its link as the manager judges

@@ -36,6 +36,21 @@ const CFakeController::Ports kToolPorts{8090, 7758, 7759};
 // and how often that is looked at.
 const int kTakenWithinMs = 3000;
 const int kDeliveryLookMs = 50;
+// An Orvx event the server has not acknowledged goes out again every 2 s,
+// three times, before the controller gives it up.
+const int kResendAfterMs = 2000;
+const int kMostResends = 3;
+const int kResendLookMs = 250;
+
+// An event that lasts until its own restoration, and the restoration that
+// ends it: these stay active across a controller reset.  Fires, starts and
+// the like end with the reset.
+struct LastingEvent
+{
+    quint8 occurrence;
+    quint8 restoration;
+};
+const LastingEvent kLastingEvents[] = {{7, 9}, {8, 38}, {4, 33}};
 
 
 QString hex(const QByteArray &bytes)
@@ -68,6 +83,8 @@ CControllerSimulator::CControllerSimulator(const CSimulatorOptions &options, QTe
     connect(&m_beat, &QTimer::timeout, this, &CControllerSimulator::sendBeat);
     m_deliveryCheck.setInterval(kDeliveryLookMs);
     connect(&m_deliveryCheck, &QTimer::timeout, this, &CControllerSimulator::lookAtDelivery);
+    m_resendCheck.setInterval(kResendLookMs);
+    connect(&m_resendCheck, &QTimer::timeout, this, &CControllerSimulator::resendUnanswered);
 }
 
 CControllerSimulator::~CControllerSimulator() = default;
@@ -190,6 +207,8 @@ void CControllerSimulator::run(const SimulatorCommand &command)
                       .arg(command.name)
                       .arg(SimulatorCommand::eventName(command.eventCode))
                       .arg(id));
+        if (command.eventCode == kResetEvent)
+            reportStillActive();
         return;
     }
     }
@@ -258,6 +277,7 @@ void CControllerSimulator::runDeviceEvent(const SimulatorCommand &command, const
             definition = QStringLiteral(", which the download did not define");
         }
     }
+    noteActive(command);
     const quint8 sequence = nextSequence();
     sendEvent(SimulatorMessages::deviceEvent(m_options.series, command.eventCode, m_options.controllerId, sequence,
                                              code, command.loop, command.address, now, text),
@@ -293,7 +313,72 @@ void CControllerSimulator::sendEvent(const QByteArray &message, quint8 sequence,
     // A serial frame is "sent" once the server has read it.
     if (m_options.series == Series::Orvx) {
         say(QStringLiteral("sent %1").arg(what));
-        m_unansweredBySequence.insert(sequence, what);
+        Unanswered unanswered;
+        unanswered.message = message;
+        unanswered.what = what;
+        unanswered.since.start();
+        m_unansweredBySequence.insert(sequence, unanswered);
+        if (!m_resendCheck.isActive())
+            m_resendCheck.start();
+    }
+}
+
+void CControllerSimulator::resendUnanswered()
+{
+    // A quiet controller sends nothing, not even what it still owes.
+    if (m_quiet)
+        return;
+    for (auto it = m_unansweredBySequence.begin(); it != m_unansweredBySequence.end();) {
+        Unanswered &event = it.value();
+        if (event.since.elapsed() < kResendAfterMs) {
+            ++it;
+            continue;
+        }
+        if (event.resends == kMostResends) {
+            say(QStringLiteral("NOT acknowledged after %1 resends, given up: %2").arg(kMostResends).arg(event.what));
+            it = m_unansweredBySequence.erase(it);
+            continue;
+        }
+        ++event.resends;
+        event.since.start();
+        send(event.message);
+        say(QStringLiteral("resent (%1 of %2, no acknowledgement within %3 s): %4")
+                .arg(event.resends)
+                .arg(kMostResends)
+                .arg(kResendAfterMs / 1000)
+                .arg(event.what));
+        ++it;
+    }
+    if (m_unansweredBySequence.isEmpty())
+        m_resendCheck.stop();
+}
+
+void CControllerSimulator::noteActive(const SimulatorCommand &command)
+{
+    const Series series = m_options.series;
+    const auto key = [&command, series](quint8 occurrence) {
+        return QStringLiteral("%1 %2/%3 %4")
+            .arg(occurrence)
+            .arg(command.loop)
+            .arg(command.address)
+            .arg(command.byPlace ? QString() : SimulatorMessages::codeText(series, command.code));
+    };
+    for (const LastingEvent &lasting : kLastingEvents) {
+        if (command.eventCode == lasting.occurrence)
+            m_active.insert(key(lasting.occurrence), command);
+        else if (command.eventCode == lasting.restoration)
+            m_active.remove(key(lasting.occurrence));
+    }
+}
+
+void CControllerSimulator::reportStillActive()
+{
+    // Sent as new events: the controller reports again what the reset did
+    // not end, so the server and the clients show it again.
+    const QList<SimulatorCommand> active = m_active.values();
+    for (const SimulatorCommand &command : active) {
+        say(QStringLiteral("still active after the reset: %1").arg(command.name));
+        runDeviceEvent(command, QDateTime::currentDateTime());
     }
 }
 
@@ -341,7 +426,7 @@ void CControllerSimulator::tellAcknowledged(quint8 code, const QByteArray &bytes
 {
     QString what;
     if (m_options.series == Series::Orvx && bytes.size() > kAckSequenceOffset)
-        what = m_unansweredBySequence.take(quint8(bytes.at(kAckSequenceOffset)));
+        what = m_unansweredBySequence.take(quint8(bytes.at(kAckSequenceOffset))).what;
     else if (m_options.series == Series::Kor && code == kAcknowledge && !m_unansweredInOrder.isEmpty())
         what = m_unansweredInOrder.dequeue();
     if (!what.isEmpty())
@@ -370,6 +455,10 @@ void CControllerSimulator::takeServerBytes()
 {
     QList<QByteArray> messages;
     if (m_serial) {
+        // An acknowledgement can come before the next look at the port: the
+        // frames it answers have been read, so they are counted first.
+        if (m_delivery->isWaiting())
+            lookAtDelivery();
         m_serial->takeAvailable();
         messages = m_serial->frames();
         m_serial->clear();
@@ -421,6 +510,8 @@ void CControllerSimulator::answerServer(const QByteArray &bytes)
                                                      QDateTime::currentDateTime()),
                   sequence,
                   QStringLiteral("%1 of controller %2").arg(SimulatorCommand::eventName(event)).arg(m_options.controllerId));
+        if (event == kResetEvent)
+            reportStillActive();
     }
 }
 

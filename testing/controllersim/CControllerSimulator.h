@@ -5,7 +5,9 @@
 #include "CSimulatorOptions.h"
 #include "SimulatorCommand.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QDateTime>
 #include <QQueue>
@@ -57,6 +59,13 @@ private:
     void sendEvent(const QByteArray &message, quint8 sequence, const QString &what);
     void keepDownload();
     void tellAcknowledged(quint8 code, const QByteArray &bytes);
+    // Sends again what the server has not acknowledged in time, as a
+    // controller does, and says when it gives an event up.
+    void resendUnanswered();
+    // Keeps what stays active after a reset (faults, disablements,
+    // supervision), to report it again once the reset is out.
+    void noteActive(const SimulatorCommand &command);
+    void reportStillActive();
     void takeServerBytes();
     void answerServer(const QByteArray &bytes);
     quint8 nextSequence() { return ++m_sequence; }
@@ -80,8 +89,18 @@ private:
     bool m_quiet = false;
     bool m_toldAnswers = false;
     QString m_beaconAddress;
+    struct Unanswered
+    {
+        QByteArray message;
+        QString what;
+        int resends = 0;
+        QElapsedTimer since;
+    };
     // Events the server has not acknowledged yet: by sequence byte (Orvx),
     // in order (Kor, whose acknowledgement carries none).
-    QHash<quint8, QString> m_unansweredBySequence;
+    QHash<quint8, Unanswered> m_unansweredBySequence;
+    QTimer m_resendCheck;
+    // Active conditions by event pair, loop, address and code text.
+    QMap<QString, SimulatorCommand> m_active;
     QQueue<QString> m_unansweredInOrder;
 };

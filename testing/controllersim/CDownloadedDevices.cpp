@@ -169,7 +169,8 @@ QString CDownloadedDevices::listing() const
             out << QStringLiteral("  %1/%2  code %3  type %4  zone %5  \"%6\"\n")
                        .arg(it.key().first)
                        .arg(it.key().second)
-                       .arg(it->record.value(3), it->record.value(4), zoneOf(it.value()), it->description);
+                       .arg(SimulatorMessages::codeText(m_series, it->code), it->record.value(4), zoneOf(it.value()),
+                            it->description);
     }
     out << QStringLiteral("fire display panels (loop/address, code, zones shown, description):\n");
     for (auto it = m_devices.cbegin(); it != m_devices.cend(); ++it) {
@@ -177,7 +178,8 @@ QString CDownloadedDevices::listing() const
             out << QStringLiteral("  %1/%2  code %3  zones %4-%5  \"%6\"\n")
                        .arg(it.key().first)
                        .arg(it.key().second)
-                       .arg(it->record.value(3), it->record.value(5), it->record.value(7), it->description);
+                       .arg(SimulatorMessages::codeText(m_series, it->code), it->record.value(5), it->record.value(7),
+                            it->description);
     }
     out << QStringLiteral("bus-control keys (panel, key: zone, device number, device type):\n");
     for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it) {

@@ -163,6 +163,10 @@ QString SimulatorCommand::table()
         "  help                              this list\n"
         "  quit                              end the simulator\n"
         "A fire has no restore message: a controller reset (reset) ends it.\n"
+        "After a reset the controller reports again what is still active: faults,\n"
+        "disablements and supervision without their restore.\n"
+        "orvx: an event the server does not acknowledge is sent again every 2 s,\n"
+        "three times, then given up (and said so).\n"
         "orvx: supervise-restore and request are reported for the device's zone\n"
         "(below 65536) as a line event, without the device.\n");
     return text;

@@ -7,6 +7,7 @@
 #include "ControllerLinkInfo.h"
 
 #include <QSignalSpy>
+#include <QUdpSocket>
 #include <QtTest>
 
 // The controller simulator as a person runs it: the program started with its
@@ -31,6 +32,10 @@ private slots:
     void eventsReachTheServer();
     void serverResetIsReported();
     void korFramesFedQuicklyAllReachTheServer();
+    void acknowledgementsNameTheirOwnEvent_data();
+    void acknowledgementsNameTheirOwnEvent();
+    void unacknowledgedEventIsResentThenGivenUp();
+    void stillActiveIsReportedAgainAfterAReset();
 
 private:
     // Starts the simulator of the series linked to the server's link manager.
@@ -338,6 +343,96 @@ void TestControllerSim::korFramesFedQuicklyAllReachTheServer()
     QVERIFY2(m_sim.output().count("sent fault") == count, m_sim.output().right(1500).constData());
     QCOMPARE(m_sim.output().count("NOT sent whole"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(events(kFault).size(), count, 60000);
+}
+
+void TestControllerSim::acknowledgementsNameTheirOwnEvent_data()
+{
+    QTest::addColumn<QString>("series");
+    QTest::addColumn<QByteArray>("device");
+    QTest::newRow("orvx") << QStringLiteral("orvx") << QByteArray("00000203");
+    QTest::newRow("kor") << QStringLiteral("kor") << QByteArray("000002003");
+}
+
+// Each acknowledgement is told of the event it answers, however quickly
+// the server answers: a serial acknowledgement carries no sequence byte.
+void TestControllerSim::acknowledgementsNameTheirOwnEvent()
+{
+    QFETCH(QString, series);
+    QFETCH(QByteArray, device);
+    const QByteArray type = series == QLatin1String("kor") ? "023" : "01";
+    QVERIFY(startLinked(series, 3));
+    QVERIFY2(m_sim.waitForOutput("the server answers: the link is up"), m_sim.output().constData());
+    const QList<QByteArray> commands{"fault " + device + type, "fault-restore " + device + type,
+                                     "disable " + device + type, "enable " + device + type, "fire " + device + type};
+    for (const QByteArray &command : commands) {
+        m_sim.type(command);
+        // One at a time: the acknowledgement of each comes before the next is sent.
+        const QByteArray told = "the server acknowledged " + command.left(command.indexOf(' ')) + " (";
+        QVERIFY2(m_sim.waitForOutput(told), m_sim.output().constData());
+    }
+    const QByteArray output = m_sim.output();
+    QCOMPARE(output.count("the server acknowledged "), commands.size());
+    int at = 0;
+    for (const QByteArray &command : commands) {
+        at = output.indexOf("the server acknowledged " + command.left(command.indexOf(' ')) + " (", at);
+        QVERIFY2(at >= 0, output.constData());
+    }
+}
+
+// A controller sends an event again until the server acknowledges it; one
+// the server never answers is given up after three resends, and said so.
+void TestControllerSim::unacknowledgedEventIsResentThenGivenUp()
+{
+    QUdpSocket server;
+    QVERIFY(server.bind(QHostAddress(QHostAddress::LocalHost)));
+    const quint16 simPort = CSimulatorProcess::freeUdpPort();
+    QVERIFY(simPort != 0);
+    m_sim.start({QStringLiteral("--series"), QStringLiteral("orvx"), QStringLiteral("--id"), QStringLiteral("6"),
+                 QStringLiteral("--port"), QString::number(simPort), QStringLiteral("--server-port"),
+                 QString::number(server.localPort()), QStringLiteral("--beat"), QStringLiteral("60")});
+    QVERIFY2(m_sim.waitForOutput("give the server this address"), m_sim.output().constData());
+    QList<QByteArray> datagrams;
+    const auto gather = [&]() {
+        while (server.hasPendingDatagrams()) {
+            QByteArray datagram(int(server.pendingDatagramSize()), '\0');
+            server.readDatagram(datagram.data(), datagram.size());
+            datagrams.append(datagram);
+        }
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((gather(), !datagrams.isEmpty()), 5000);
+    datagrams.clear();
+    m_sim.type("fire 0000030401");
+    QVERIFY2(m_sim.waitForOutput("sent fire"), m_sim.output().constData());
+    QVERIFY2(m_sim.waitForOutput("NOT acknowledged after 3 resends, given up: fire", 20000), m_sim.output().constData());
+    gather();
+    QVERIFY(!datagrams.isEmpty());
+    // The same bytes each time: the server knows the copies by them.
+    QCOMPARE(datagrams.count(datagrams.first()), 4);
+    QCOMPARE(m_sim.output().count("resent ("), 3);
+}
+
+// What a reset does not end (a fault, a disablement) the controller
+// reports again after its reset; a fire and a restored fault stay ended.
+void TestControllerSim::stillActiveIsReportedAgainAfterAReset()
+{
+    const qint32 kFault = 7;
+    const qint32 kDisable = 8;
+    QVERIFY(startLinked(QStringLiteral("orvx"), 2));
+    QVERIFY2(m_sim.waitForOutput("the server answers: the link is up"), m_sim.output().constData());
+    for (const char *line : {"fault 0000020301", "disable 0000020401", "fire 0000020501", "fault 0000020601",
+                             "fault-restore 0000020601"})
+        m_sim.type(line);
+    QTRY_COMPARE_WITH_TIMEOUT(events(9).size(), 1, 10000);
+    m_sim.type("reset");
+    QTRY_COMPARE_WITH_TIMEOUT(events(kReset).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(events(kFault).size(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(events(kDisable).size(), 2, 10000);
+    QCOMPARE(events(kFault).last().code, QStringLiteral("0000020301"));
+    QCOMPARE(events(kDisable).last().code, QStringLiteral("0000020401"));
+    QVERIFY(!QTest::qWaitFor([&] { return events(kFire).size() > 1 || events(kFault).size() > 3; }, 1500));
+    m_sim.waitForOutput([](const QByteArray &output) { return output.count("still active after the reset") >= 2; },
+                        5000);
+    QCOMPARE(m_sim.output().count("still active after the reset"), 2);
 }
 
 QTEST_GUILESS_MAIN(TestControllerSim)

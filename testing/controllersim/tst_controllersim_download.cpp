@@ -199,10 +199,9 @@ void TestControllerSimDownload::listsWhatItHoldsAndKeepsIt()
     const QByteArray holds = "it holds 1 device(s), 1 fire display panel(s), 1 bus-control key(s)";
     QVERIFY2(m_sim.waitForOutput(holds), m_sim.output().constData());
 
-    const QByteArray device = "  1/5  code " + CDeviceAddress::downloadCode("000002", "3").toLatin1()
-                              + "  type 23  zone 000002  \"二层机房\"";
-    const QByteArray panel = "  1/7  code " + CDeviceAddress::downloadCode("000001", "7").toLatin1()
-                             + "  zones 1-3  \"一层显示盘\"";
+    // The code as the controller reports it and the layout holds it.
+    const QByteArray device = "  1/5  code 000002003023  type 23  zone 000002  \"二层机房\"";
+    const QByteArray panel = "  1/7  code 000001007010  zones 1-3  \"一层显示盘\"";
     m_sim.type("list");
     QVERIFY2(m_sim.waitForOutput("  panel 1  key 1 000002 * 23\n"), m_sim.output().constData());
     const QByteArray listing = m_sim.output().mid(m_sim.output().lastIndexOf("controller 1 holds"));

@@ -121,6 +121,10 @@ CProjectFiles::MergedFiles CProjectFiles::copyMergedFiles(const QString &mergedD
         const QString ending = name.right(3);
         if (ending == QLatin1String("xml") || ending == QLatin1String("prj"))
             continue;
+        // The other project's database belongs to its controllers: a copy
+        // here would only be shipped with this project's next publish.
+        if (QFileInfo(name).suffix().compare(QLatin1String("db"), Qt::CaseInsensitive) == 0)
+            continue;
         const QString source = mergedDir + QLatin1Char('/') + name;
         // The same picture may be there under its name or under the name an
         // earlier merge of it gave it.

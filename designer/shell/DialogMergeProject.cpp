@@ -71,6 +71,13 @@ void DialogMergeProject::on_pushButtonBK_clicked()
 
 void DialogMergeProject::on_btnOK_clicked()
 {
+    // The field is what the person sees: a folder or project file typed
+    // there counts as much as one chosen with "...".
+    const QString typed = editProject->text().trimmed();
+    if (!typed.isEmpty() && typed != m_strProjectDir) {
+        const QFileInfo info(typed);
+        m_strProjectDir = info.isFile() ? info.absolutePath() : info.absoluteFilePath();
+    }
     if (m_strProjectDir.isEmpty()) {
         CDialogFields::refuse(this, tr("工程文件名为空，请重新操作!"));
         return;

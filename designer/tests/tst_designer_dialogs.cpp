@@ -274,15 +274,18 @@ void TestDesignerDialogs::mergeRefusals()
     QCOMPARE(dialog.windowTitle(), QString::fromUtf8("合并工程"));
     QVERIFY(dialog.radioBtn->isChecked());
     dialog.open();
-    // Typed text does not count: only a chosen project does.
-    dialog.editProject->setText(other.path());
+    // Nothing chosen or typed; then a typed folder counts as a chosen one.
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    QTest::keyClicks(dialog.editProject, other.path());
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    QCOMPARE(dialog.projectDir(), other.path());
+    dialog.editProject->clear();
     choices.m_file = other.filePath("Other.prj");
     QTest::mouseClick(dialog.pushButtonBK, Qt::LeftButton);
     QCOMPARE(choices.m_filter, QString::fromUtf8("工程文件 (*.prj)"));
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     QCOMPARE(sink.texts(), (QStringList{QString::fromUtf8("工程文件名为空，请重新操作!"),
-                                        QString::fromUtf8("无法打开工程文件")}));
+                                        QString::fromUtf8("无法打开工程文件"), QString::fromUtf8("无法打开工程文件")}));
     QVERIFY(dialog.isVisible());
     // A cancelled choice forgets the project; the field keeps its text.
     choices.m_file.clear();

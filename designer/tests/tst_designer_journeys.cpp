@@ -73,6 +73,7 @@ private slots:
     void mergeTwiceTellsTheClashesOnceAndChangesNothing_data();
     void mergeTwiceTellsTheClashesOnceAndChangesNothing();
     void mergeTakesAPictureAgainUnderTheNameItGotBefore();
+    void mergeOfATypedProjectTakesItsPicturesNotItsDatabase();
 };
 
 void TestDesignerJourneys::pageViewsKeepTheSceneCountFlat()
@@ -247,6 +248,34 @@ QString writeOtherProject(const CWindowFixture &fixture, const QByteArray &plan)
 }
 
 } // namespace
+
+// The project to merge typed into the dialog's field, as a person may: its
+// zones and pictures come over; its database, which belongs to its own
+// controllers, stays where it is and is never shipped with this project.
+void TestDesignerJourneys::mergeOfATypedProjectTakesItsPicturesNotItsDatabase()
+{
+    CWindowFixture fixture;
+    MainWindow *window = fixture.openShown(siteLayout());
+    const QString otherProject = writeOtherProject(fixture, "the merged project's plan");
+    const QString otherDir = QFileInfo(otherProject).absolutePath();
+    QVERIFY(CTestFiles::write(otherDir + "/ZynFireSystem.db", "the other project's database"));
+    const QStringList databasesBefore = QDir(fixture.projectDir()).entryList({"*.db"}, QDir::Files, QDir::Name);
+    fixture.m_messages.clear();
+    const auto answered = whenModal<DialogMergeProject>(window, [&otherDir](DialogMergeProject *dialog) {
+        QTest::keyClicks(dialog->editProject, otherDir);
+        QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+        // Refused: the dialog stays open, and the person gives up.
+        if (dialog->isVisible())
+            QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+    QVERIFY(runCommand(window, "合并工程"));
+    QVERIFY(*answered);
+    QCOMPARE(fixture.m_messages, QStringList{});
+    QVERIFY(nodeNamed(window->projectTree(), "B") != nullptr);
+    QVERIFY(window->saveProject());
+    QCOMPARE(CTestFiles::read(fixture.projectDir() + "/plan.png"), QByteArray("the merged project's plan"));
+    QCOMPARE(QDir(fixture.projectDir()).entryList({"*.db"}, QDir::Files, QDir::Name), databasesBefore);
+}
 
 // Two projects may each have a "plan.png" of their own: the merged zones
 // keep showing theirs, and the open project's stays as it was.

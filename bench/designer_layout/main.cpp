@@ -130,7 +130,7 @@ void generateDevice(QXmlStreamWriter &writer, int zone, int index)
                   {"devicenumber", deviceNumber(zone, index)},
                   {"deviceTypeid", QString::number(type)},
                   {"devicetypename", QString::asprintf("%02d-Type %d", type, type)},
-                  {"devprop", "0"},
+                  {"devprop", QString::number(index % 4)},
                   {"height", QString::number(size.height())},
                   {"imageid", QString::number(index % 40)},
                   {"left", QString::number(corner.x())},
@@ -140,9 +140,9 @@ void generateDevice(QXmlStreamWriter &writer, int zone, int index)
                   {"top", QString::number(corner.y())},
                   {"width", QString::number(size.width())},
                   {"zonenumber", QStringLiteral("%1").arg(zone, 6, 10, QLatin1Char('0'))},
-                  {"hideico", "0"},
+                  {"hideico", QString::number(index % 2)},
                   {"controllertype", "240"},
-                  {"type", "0"}});
+                  {"type", QString::number(index % 3)}});
     writer.writeEndElement();
 }
 

@@ -4,9 +4,16 @@
 // through the scanner and the UDP decoder.  The target is decoding within 3x
 // of the CRC pass.
 // Checked (the bench fails otherwise): every frame's CRC is valid, and every
-// message is decoded to an event whose panel, loop, address, type, time, text
-// and device codes are those the bench wrote into the message (worked out
-// here from its own bytes, each field varied from message to message).
+// message is decoded to an event whose panel, loop, address, type, time, text,
+// device codes, event code and property (and on the UDP link group and
+// sequence byte) are those the bench wrote into the message (worked out here
+// from its own bytes and its own catalogue, each field varied from message to
+// message).  What each compared field catches:
+//   panel, loop, address, type, time  a field read from a neighbouring byte
+//   text, code, code2                 a shifted or swapped code byte
+//   event code                        the message code read from the wrong byte
+//   group, property                   the catalogue entry's fields swapped
+//   sequence (UDP)                    the sequence read from the panel byte
 // --quick: 2,000 messages, one round.
 
 #include "BenchChecks.h"
@@ -32,6 +39,10 @@ const int kReadSize = 1024;
 // by the decoders: the fields every event of it must carry.
 struct Expected
 {
+    int eventCode = 0;
+    int group = 0;
+    int property = 0;
+    int sequence = 0;
     int panel = 0;
     int loop = 0;
     int address = 0;
@@ -43,6 +54,33 @@ struct Expected
 };
 
 enum class Kind { Device, Controller, Loop };
+
+// The device message codes the bench sends in turn, and the group and
+// property its own catalogue gives each: no two alike, group never equal to
+// property, so a swap or a wrong entry shows.
+struct DeviceCode
+{
+    int code;
+    int group;
+    int property;
+};
+const DeviceCode kDeviceCodes[] = {{5, 1, 1}, {7, 2, 3}, {9, 5, 2}, {35, 7, 1}, {38, 8, 4}};
+const int kDeviceCodeCount = int(sizeof(kDeviceCodes) / sizeof(kDeviceCodes[0]));
+
+const DeviceCode &deviceCodeOf(int i)
+{
+    return kDeviceCodes[(i / 4) % kDeviceCodeCount];
+}
+
+// The controller and loop messages' entries, from the shared link catalogue.
+const DeviceCode kControllerCode{12, 0, 1};
+const DeviceCode kLoopCode{20, 6, 2};
+
+void addDeviceCodesToCatalogue()
+{
+    for (const DeviceCode &entry : kDeviceCodes)
+        CLinkCatalog::add(entry.code, entry.group, entry.property, QStringLiteral("设备事件%1").arg(entry.code));
+}
 
 Kind kindOf(int i)
 {
@@ -118,7 +156,7 @@ QByteArray serialFrame(int i)
         data.append(timeBytes(i));
         data.append(QByteArray("smoke detector ").append(QByteArray::number(i)).leftJustified(40, '\0'));
         data.append(codeBytes(i, 0)).append(codeBytes(i, 1));
-        return ServerControllerFrames::frame(5, data);
+        return ServerControllerFrames::frame(quint8(deviceCodeOf(i).code), data);
     }
     case Kind::Controller:
         return ServerControllerFrames::frame(12, timeBytes(i).append(char(0xFF)).append(char(panelOf(i))));
@@ -147,6 +185,13 @@ QByteArray udpDatagram(int i)
 Expected expectedOf(int i, int tailDigits)
 {
     Expected expected;
+    const DeviceCode &entry = kindOf(i) == Kind::Device ? deviceCodeOf(i)
+                              : kindOf(i) == Kind::Controller ? kControllerCode
+                                                              : kLoopCode;
+    expected.eventCode = entry.code;
+    expected.group = entry.group;
+    expected.property = entry.property;
+    expected.sequence = i & 0xFF;
     expected.panel = panelOf(i);
     expected.time = timeText(i);
     if (kindOf(i) == Kind::Loop)
@@ -162,18 +207,26 @@ Expected expectedOf(int i, int tailDigits)
     return expected;
 }
 
-QString fieldsOf(const CEvent &event, bool device)
+QString fieldsOf(const CEvent &event, bool device, bool udp)
 {
-    QString text = QStringLiteral("panel %1 loop %2 time %3").arg(event.panelId).arg(event.loop).arg(event.time);
+    QString text = QStringLiteral("event %1 property %2 panel %3 loop %4 time %5")
+                       .arg(event.eventCode).arg(event.eventProperty).arg(event.panelId).arg(event.loop).arg(event.time);
+    // Only the UDP series carries a sequence byte, and its decoder the group.
+    if (udp)
+        text += QStringLiteral(" group %1 sequence %2").arg(event.eventGroup).arg(event.sequence);
     if (device)
         text += QStringLiteral(" address %1 type %2 code %3 code2 %4 note \"%5\"")
                     .arg(event.address).arg(event.deviceType).arg(event.code, event.code2, event.note);
     return text;
 }
 
-QString fieldsOf(const Expected &expected, bool device)
+QString fieldsOf(const Expected &expected, bool device, bool udp)
 {
     CEvent event;
+    event.eventCode = expected.eventCode;
+    event.eventGroup = expected.group;
+    event.eventProperty = expected.property;
+    event.sequence = expected.sequence;
     event.panelId = quint8(expected.panel);
     event.loop = expected.loop;
     event.time = expected.time;
@@ -182,7 +235,7 @@ QString fieldsOf(const Expected &expected, bool device)
     event.code = expected.code;
     event.code2 = expected.code2;
     event.note = expected.note;
-    return fieldsOf(event, device);
+    return fieldsOf(event, device, udp);
 }
 
 // Every decoded event against what its message says, field by field; the
@@ -193,8 +246,9 @@ void checkEvents(BenchChecks &checks, const char *what, const QList<CEvent> &eve
     int wrong = 0;
     for (int i = 0; i < qMin(int(events.size()), kMessages); ++i) {
         const bool device = kindOf(i) == Kind::Device;
-        const QString decoded = fieldsOf(events.at(i), device);
-        const QString expected = fieldsOf(expectedOf(i, tailDigits), device);
+        const bool udp = tailDigits == 2;
+        const QString decoded = fieldsOf(events.at(i), device, udp);
+        const QString expected = fieldsOf(expectedOf(i, tailDigits), device, udp);
         if (decoded != expected && ++wrong <= 3)
             checks.expect(false, QStringLiteral("%1 message %2 decoded as %3, expected %4")
                                      .arg(QLatin1String(what)).arg(i).arg(decoded, expected));
@@ -270,8 +324,10 @@ int main(int argc, char **argv)
         kMessages = 2000;
         kRounds = 1;
     }
+    kMessages *= BenchChecks::scale(argc, argv);
     QCoreApplication app(argc, argv);
     CLinkCatalog catalog;
+    addDeviceCodesToCatalogue();
 #ifdef NDEBUG
     std::printf("optimised build; %d messages per round, median of %d rounds\n", kMessages, kRounds);
 #else

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // What a bench checks of the work it timed: a figure of wrong work is no
@@ -23,6 +24,22 @@ public:
                 quickRun() = true;
         }
         return quickRun();
+    }
+
+    // How many times its usual input a bench is asked to work on
+    // ("--scale N", 1 to 64; 1 without the option), so that growth is
+    // measured without editing the bench.
+    static int scale(int argc, char **argv)
+    {
+        for (int i = 1; i + 1 < argc; ++i) {
+            if (std::strcmp(argv[i], "--scale") != 0)
+                continue;
+            const int value = std::atoi(argv[i + 1]);
+            if (value >= 1 && value <= 64)
+                return value;
+            std::fprintf(stderr, "--scale takes a whole number from 1 to 64; 1 taken\n");
+        }
+        return 1;
     }
 
     // The warnings and errors of the code under test go to stderr, except

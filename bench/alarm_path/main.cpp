@@ -52,10 +52,15 @@ constexpr int BareBurstRounds = 5;
 constexpr int Patience = 120000;
 // The targets a full run is judged by: a single alarm at the client's
 // acknowledgement (p50), the last of a burst at the client, and the burst's
-// last run-log row after it (the client writes its run log every 5 s).
+// last run-log row after it.  The client writes its run log every 5 s, so
+// where the burst falls in that period decides up to 5 s of the wait: the
+// bar is the period and 1 s for the write, which any phase meets and a slow
+// write does not.
 constexpr double SingleTargetMs = 80;
 constexpr double BurstTargetMs = 10000;
-constexpr double RunLogTargetMs = 5000;
+constexpr double RunLogPeriodMs = 5000;
+constexpr double RunLogWriteMs = 1000;
+constexpr double RunLogTargetMs = RunLogPeriodMs + RunLogWriteMs;
 
 struct Figures
 {
@@ -273,9 +278,9 @@ int main(int argc, char **argv)
     std::printf("%-44s to client %8.1f ms (target: under %.0f s)   (bare transport of the %d frames at once: p50 "
                 "%.2f ms)\n",
                 burstTitle.constData(), burstToClient, BurstTargetMs / 1000, BurstAlarms, bareBurst.percentile(0.5));
-    std::printf("%-44s to run log %7.1f ms, %.1f ms after the client (target: within %.0f s after; the client writes "
-                "its run log every 5 s)\n",
-                "", burstToRunLog, burstToRunLog - burstToClient, RunLogTargetMs / 1000);
+    std::printf("%-44s to run log %7.1f ms, %.1f ms after the client (target: within %.0f s after: the client's "
+                "5 s write period, wherever the burst falls in it, and %.0f s for the write)\n",
+                "", burstToRunLog, burstToRunLog - burstToClient, RunLogTargetMs / 1000, RunLogWriteMs / 1000);
     std::fflush(stdout);
 
     BenchChecks checks;

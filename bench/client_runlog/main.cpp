@@ -6,8 +6,11 @@
 // sides write to the disk and read it back: the inserts go batch by batch in
 // turns, and the query and search run in interleaved rounds whose median is
 // printed, so a change of load on a shared disk hits both sides alike.
-// Checked (the bench fails otherwise): both tables hold every row, and the
-// run log's query and search find the rows bare SQLite finds; a full run
+// Checked (the bench fails otherwise): both tables hold every row, the run
+// log's rows field by field as the bench made each record (kind, time,
+// content, controller, user, subsystem, each varied from row to row so that
+// a swap of two columns or a restoration filed as its occurrence shows), and
+// the run log's query and search find the rows bare SQLite finds; a full run
 // also fails when a figure misses its target.
 // --quick: 5,000 rows, 2 rounds.
 
@@ -50,16 +53,51 @@ QString contentOf(int row)
         .arg(10000000 + row % 50000);
 }
 
+// The kinds a storm files: occurrences and their restorations.
+const QStringList &actions()
+{
+    static const QStringList kinds{QStringLiteral("火警"), QStringLiteral("故障"), QStringLiteral("设备恢复正常"),
+                                   QStringLiteral("屏蔽"), QStringLiteral("屏蔽解除")};
+    return kinds;
+}
+
 EventRecordStru recordOf(int row)
 {
     EventRecordStru record;
-    record.m_strAction = QStringLiteral("火警");
+    record.m_strAction = actions().at(row % actions().size());
     record.m_strTimeText = timeOf(row);
     record.m_strContent = contentOf(row);
     record.m_strController = QString::number(row % 16 + 1);
     record.m_strUser = QStringLiteral("值班员");
-    record.m_strSubsystem = QStringLiteral("火灾报警系统");
+    // Never the controller's number: a swap of the two columns shows.
+    record.m_strSubsystem = QStringLiteral("子系统%1").arg(row % 3 + 20);
     return record;
+}
+
+// The run log's rows of the bench, in the order filed, against the records
+// the bench made; the first few that differ are named.
+void compareStoredRows(BenchChecks &checks, sqlite3 *db)
+{
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "select action, atime, content, controller, user, msystem from EventRecord "
+                           "where user = '值班员' order by id", -1, &statement, nullptr);
+    const auto text = [statement](int column) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
+    };
+    int row = 0;
+    int wrong = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const EventRecordStru expected = recordOf(row);
+        const QStringList stored{text(0), text(1), text(2), text(3), text(4), text(5)};
+        const QStringList made{expected.m_strAction, expected.m_strTimeText, expected.m_strContent,
+                               expected.m_strController, expected.m_strUser, expected.m_strSubsystem};
+        if (stored != made && ++wrong <= 3)
+            checks.expect(false, QStringLiteral("run-log row %1 holds %2, the bench filed %3")
+                                     .arg(row).arg(stored.join(QLatin1Char('|')), made.join(QLatin1Char('|'))));
+        ++row;
+    }
+    sqlite3_finalize(statement);
+    checks.expectEqual(wrong, 0, QStringLiteral("run-log rows otherwise than the bench filed them"));
 }
 
 const QString DayStart = QStringLiteral("2026-07-01 00:00:00");
@@ -207,6 +245,7 @@ int main(int argc, char *argv[])
         Rounds = 2;
         SearchedText = QStringLiteral("编码:10001234");
     }
+    RowCount *= BenchChecks::scale(argc, argv);
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     CSysConfig::instance().load(folder.path());
@@ -251,8 +290,10 @@ int main(int argc, char *argv[])
     checks.expectEqual(bare.stored, RowCount, QStringLiteral("rows of bare SQLite"));
     sqlite3 *db = nullptr;
     if (sqlite3_open(QDir(folder.path()).filePath(QStringLiteral("EventRec.db")).toUtf8().constData(), &db) == SQLITE_OK)
+    {
         checks.expectEqual(storedRows(db), RowCount, QStringLiteral("rows of the run log"));
-    else
+        compareStoredRows(checks, db);
+    } else
         checks.expect(false, QStringLiteral("the run log's file cannot be opened"));
     sqlite3_close(db);
     checks.expect(bare.dayRows > 0 && bare.searchRows > 0, QStringLiteral("bare SQLite found nothing"));

@@ -2,7 +2,9 @@
 // record export (10,000 records) through the workbook writer, next to
 // libxlsxwriter writing the same cells, already read into memory, bare.
 // Checked (the bench fails otherwise): every workbook is written and read
-// back (with the unzip tool), each sheet holding the rows of the bare one.
+// back (with the unzip tool), each sheet holding the rows of the bare one
+// cell by cell in their columns (the type shown by its name; the property
+// columns, whose texts the type tables give, are left to the tool's tests).
 // --quick: one loop, 200 records.
 
 #include "BenchChecks.h"
@@ -33,8 +35,58 @@ constexpr int devicesPerLoop = 242;
 constexpr int zones = 100;
 int records = 10000;
 
-// The exported sheet holds a header row and then, row by row, the bare
-// sheet's cells among its own (the export turns some numbers into names).
+// The names the bench gives its two device types, as the export shows them.
+QString typeName(const QString &type)
+{
+    return type == QLatin1String("5") ? QStringLiteral("烟感") : QStringLiteral("温感");
+}
+
+// A cell the bench cannot work out on its own: the property columns, whose
+// texts come from the type's property tables (the tool's own tests compare
+// them with the table).
+const QString kAnyCell = QStringLiteral("\x01any");
+
+// What each exported row must hold, cell by cell, worked out from the row of
+// the bare sheet (the bench's own inputs, read before the export): the loop
+// sheet shows the type as "005-烟感", the record sheet its name.
+QStringList expectedRow(const QString &sheet, const QStringList &bare)
+{
+    if (sheet == QStringLiteral("回路信息表") && bare.size() == 12) {
+        QStringList row = bare.mid(0, 5);
+        row << QStringLiteral("%1-%2").arg(bare.at(5).toInt(), 3, 10, QLatin1Char('0')).arg(typeName(bare.at(5)));
+        for (int property = 6; property <= 10; ++property)
+            row << kAnyCell;
+        row << bare.at(11);
+        return row;
+    }
+    if (sheet == QLatin1String("RecordInfo") && bare.size() == 6) {
+        QStringList row = bare;
+        row[4] = typeName(bare.at(4));
+        return row;
+    }
+    return bare;
+}
+
+bool sameCells(const QStringList &written, const QStringList &expected)
+{
+    if (written.size() < expected.size())
+        return false;
+    for (int column = 0; column < expected.size(); ++column) {
+        if (expected.at(column) != kAnyCell && written.at(column) != expected.at(column))
+            return false;
+    }
+    // Cells past the expected ones must be empty.
+    for (int column = expected.size(); column < written.size(); ++column) {
+        if (!written.at(column).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// The exported sheet holds a header row and then, row by row and cell by
+// cell in their columns, what the bench expects of the bare sheet's row.
+// Caught: a swapped or shifted column, a wrong type or record name, a row
+// left out, repeated or out of order.
 void compareSheets(BenchChecks &checks, const QString &exported, const QString &bare, const QString &sheet)
 {
     const CXlsxSheets ours(exported);
@@ -47,10 +99,12 @@ void compareSheets(BenchChecks &checks, const QString &exported, const QString &
                             QStringLiteral("rows of sheet %1 (sheets: %2)").arg(sheet, ours.sheetNames().join(QLatin1Char(',')))))
         return;
     for (int r = 0; r < bareRows.size(); ++r) {
-        const QString last = bareRows.at(r).isEmpty() ? QString() : bareRows.at(r).last();
-        if (!checks.expect(rows.at(r + 1).contains(last),
-                           QStringLiteral("sheet %1, row %2: \"%3\" missing from %4")
-                               .arg(sheet).arg(r + 2).arg(last, rows.at(r + 1).join(QLatin1Char('|')))))
+        const QStringList expected = expectedRow(sheet, bareRows.at(r));
+        if (!checks.expect(sameCells(rows.at(r + 1), expected),
+                           QStringLiteral("sheet %1, row %2 holds %3, expected %4")
+                               .arg(sheet).arg(r + 2)
+                               .arg(rows.at(r + 1).join(QLatin1Char('|')),
+                                    expected.join(QLatin1Char('|')).replace(kAnyCell, QStringLiteral("*")))))
             return;
     }
 }
@@ -147,6 +201,8 @@ int main(int argc, char **argv)
         loops = 1;
         records = 200;
     }
+    // The records grow; the loops stay those one controller can hold.
+    records *= BenchChecks::scale(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));

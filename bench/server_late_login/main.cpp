@@ -191,10 +191,13 @@ double plainSocketMs(const QList<QByteArray> &documents)
 // Feeds a fire alarm and waits until the client has it; ms, -1 when it did not come.
 double liveFireMs(Server &server, CFakeMonitorClient &client, const QString &device)
 {
+    // Every message since the feed is looked at, once: however many came
+    // meanwhile, the fire is found when it is there.
+    int scanned = int(client.messages().size());
     const auto has = [&] {
         const QList<QJsonObject> messages = client.messages();
-        for (int i = int(messages.size()) - 1; i >= 0 && i >= messages.size() - 50; --i) {
-            if (messages.at(i).value(QStringLiteral("m")).toString() == device)
+        for (; scanned < messages.size(); ++scanned) {
+            if (messages.at(scanned).value(QStringLiteral("m")).toString() == device)
                 return true;
         }
         return false;
@@ -213,6 +216,9 @@ int main(int argc, char **argv)
         kFires = 50;
         kLiveSteps = 10;
     }
+    const int scale = BenchChecks::scale(argc, argv);
+    kEvents *= scale;
+    kFires *= scale;
     QCoreApplication app(argc, argv);
     BenchChecks::printWarningsExcept(QStringLiteral("System log closes"));
     Server server;

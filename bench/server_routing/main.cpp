@@ -36,7 +36,7 @@ namespace {
 int kRoutedEvents = 2000;
 int kFlushRows = 10000;
 int kRounds = 9;
-const int kDevices = 2000;
+int kDevices = 2000;
 const int kSendsPerLogFlush = 10;
 
 // Each block of ten events: two fires and two faults raised and cleared
@@ -252,6 +252,11 @@ int main(int argc, char *argv[])
         kFlushRows = 200;
         kRounds = 2;
     }
+    // The stream's devices grow with it, so no state is raised twice at any size.
+    const int scale = BenchChecks::scale(argc, argv);
+    kRoutedEvents *= scale;
+    kFlushRows *= scale;
+    kDevices *= scale;
     QCoreApplication app(argc, argv);
     const QList<QVariant> events = routedEvents();
     // The rows the log must make of the events, written here field by field.
@@ -263,7 +268,7 @@ int main(int argc, char *argv[])
         flushRows << logRowOf(makeEvent(i));
 
     BenchChecks checks;
-    QList<double> routedMicros, bareRowMicros, flushMillis, bareMillis;
+    QList<double> routedMicros, bareRowMicros, flushMillis, bareMillis, flushRatios;
     for (int round = 0; round < kRounds; ++round) {
         const Outcome routed = onFreshDatabase([&](CServerFixture &fixture, QStringList &delivered) {
             return routeEvents(fixture, events, delivered);
@@ -273,13 +278,20 @@ int main(int argc, char *argv[])
         });
         const Outcome flushed = onFreshDatabase([&](CServerFixture &fixture, QStringList &) {
             CSysLog log(fixture.folder());
-            for (int i = 0; i < kFlushRows; ++i)
-                log.writeEvent(makeEvent(i));
-            // Only the flush is timed: the rows are queued before it.
-            QElapsedTimer timer;
-            timer.start();
-            const bool done = log.flushPending();
-            flushMillis << double(timer.nsecsElapsed()) / 1e6;
+            // Only the flushes are timed: the rows are queued before each,
+            // never more than the log keeps waiting.
+            double millis = 0;
+            bool done = true;
+            for (int from = 0; done && from < kFlushRows; from += CSysLog::kDefaultMaxPending) {
+                const int to = qMin(kFlushRows, from + CSysLog::kDefaultMaxPending);
+                for (int i = from; i < to; ++i)
+                    log.writeEvent(makeEvent(i));
+                QElapsedTimer timer;
+                timer.start();
+                done = log.flushPending();
+                millis += double(timer.nsecsElapsed()) / 1e6;
+            }
+            flushMillis << millis;
             return done;
         });
         const Outcome bare = onFreshDatabase([&](CServerFixture &, QStringList &) { return insertBare(flushRows, 0); });
@@ -292,6 +304,9 @@ int main(int argc, char *argv[])
         routedMicros << routed.ms * 1e3 / kRoutedEvents;
         bareRowMicros << cadence.ms * 1e3 / kRoutedEvents;
         bareMillis << bare.ms;
+        // Judged round by round: the flush and the bare insert timed next to
+        // it meet the same load, which a ratio of two separate medians mixes.
+        flushRatios << flushMillis.last() / bare.ms;
     }
 
     const double flush = median(flushMillis);
@@ -303,10 +318,11 @@ int main(int argc, char *argv[])
                 kRoutedEvents, kSendsPerLogFlush, routed, kSendsPerLogFlush, cadence, routed / cadence);
     std::printf("system log flush of %d rows:              %8.2f ms   baseline bare insert, one transaction: %8.2f ms\n",
                 kFlushRows, flush, bare);
-    std::printf("flush / bare insert: %.2fx (target at most 1.5x), median of %d interleaved rounds, each on a fresh "
-                "database\n",
-                flush / bare, kRounds);
+    const double flushRatio = median(flushRatios);
+    std::printf("flush / bare insert: %.2fx (target at most 1.5x), median of each round's own ratio over %d "
+                "interleaved rounds, each on a fresh database\n",
+                flushRatio, kRounds);
     std::fflush(stdout);
-    checks.expectAtMost(flush / bare, 1.5, QStringLiteral("system log flush / bare insert"));
+    checks.expectAtMost(flushRatio, 1.5, QStringLiteral("system log flush / bare insert"));
     return checks.exitCode();
 }

@@ -83,6 +83,10 @@ int main(int argc, char *argv[])
         kEvents = 500;
         kStormMs = 500;
     }
+    // The same rate for longer: the storm's length grows with its events.
+    const int scale = BenchChecks::scale(argc, argv);
+    kEvents *= scale;
+    kStormMs *= scale;
     QCoreApplication app(argc, argv);
     BenchChecks checks;
     CServerFixture fixture;

@@ -12,7 +12,7 @@ CDailyLog &serverLog()
 {
     static CDailyLog log({[] { return QDir::current().filePath(QLatin1String(kLogFolder)); },
                           QStringLiteral("log-"), QStringLiteral("yyyy-MM-dd"), QStringLiteral(".txt"),
-                          false, "GBK"});
+                          false, "UTF-8"});
     return log;
 }
 

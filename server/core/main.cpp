@@ -7,7 +7,8 @@
 
 int main(int argc, char *argv[])
 {
-    // The locale codec stays UTF-8 so file names survive; the log file itself is GBK.
+    // The locale codec stays UTF-8, and so does the daily log: one encoding,
+    // the one every tool of the machine reads.
     CMyApplication app(CGuardTexts::Server, argc, argv);
     app.loadTranslation(QStringLiteral("ZynServer"), app.applicationDirPath() + QStringLiteral("/translations"));
     if (!app.checkSingleInstance())

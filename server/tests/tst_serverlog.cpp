@@ -5,7 +5,8 @@
 #include <QTextCodec>
 #include <QtTest>
 
-// The server logs into Log/ of its working folder, log-yyyy-MM-dd.txt, GBK.
+// The server logs into Log/ of its working folder, log-yyyy-MM-dd.txt, in
+// UTF-8 like every other text file of the machine.
 class tst_ServerLog : public QObject
 {
     Q_OBJECT
@@ -35,7 +36,9 @@ private slots:
 
         const QByteArray content =
             folder.readFile("Log/log-" + QDate::currentDate().toString("yyyy-MM-dd") + ".txt");
-        const QString text = QTextCodec::codecForName("GBK")->toUnicode(content);
+        QTextCodec::ConverterState state;
+        const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(content.constData(), content.size(), &state);
+        QCOMPARE(state.invalidChars, 0);
         QVERIFY2(text.startsWith("Critical: File:("), qPrintable(text));
         QVERIFY(text.contains(" 控制器 3 离线 ("));
         QVERIFY(!text.contains("informational"));

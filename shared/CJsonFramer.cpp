@@ -7,10 +7,19 @@ bool isJsonSpace(char c)
 }
 } // namespace
 
+// The bytes of an object are copied once, as a run of the read, not byte by
+// byte: a list of tens of thousands of events is framed at the speed it is
+// read.
 QList<QByteArray> CJsonFramer::feed(const QByteArray &bytes)
 {
     QList<QByteArray> objects;
-    for (const char c : bytes) {
+    const char *data = bytes.constData();
+    const int size = bytes.size();
+    // Where the kept part of the object being read begins in these bytes;
+    // -1 while none is kept here.
+    int start = m_depth > 0 && !m_discarding ? 0 : -1;
+    for (int i = 0; i < size; ++i) {
+        const char c = data[i];
         if (m_depth == 0) {
             if (c != '{') {
                 if (!isJsonSpace(c)) {
@@ -24,13 +33,12 @@ QList<QByteArray> CJsonFramer::feed(const QByteArray &bytes)
             m_depth = 1;
             m_inString = m_escaped = m_discarding = false;
             m_discardedSize = 0;
-            m_current = QByteArray(1, c);
+            m_current.clear();
+            start = i;
             continue;
         }
         if (m_discarding)
             ++m_discardedSize;
-        else
-            m_current.append(c);
         if (m_inString) {
             if (m_escaped)
                 m_escaped = false;
@@ -45,23 +53,32 @@ QList<QByteArray> CJsonFramer::feed(const QByteArray &bytes)
         } else if (c == '}') {
             --m_depth;
         }
+        const int kept = m_discarding ? 0 : m_current.size() + (i - start + 1);
         if (m_depth == 0) {
-            if (m_discarding)
+            if (m_discarding) {
                 m_dropped << QStringLiteral("message of %1 bytes dropped: larger than %2 bytes")
                                  .arg(m_discardedSize + m_maxSize)
                                  .arg(m_maxSize);
-            else
+            } else if (m_current.isEmpty()) {
+                objects.append(QByteArray(data + start, i - start + 1));
+            } else {
+                m_current.append(data + start, i - start + 1);
                 objects.append(m_current);
+            }
             m_current.clear();
             m_discarding = false;
-        } else if (!m_discarding && m_current.size() > m_maxSize) {
+            start = -1;
+        } else if (!m_discarding && kept > m_maxSize) {
             // Its end is still awaited, but nothing more of it is kept.
             m_discarding = true;
-            m_discardedSize = m_current.size() - m_maxSize;
+            m_discardedSize = kept - m_maxSize;
             m_current.clear();
             m_current.squeeze();
+            start = -1;
         }
     }
+    if (start >= 0)
+        m_current.append(data + start, size - start);
     return objects;
 }
 

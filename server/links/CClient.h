@@ -23,10 +23,11 @@ struct CClientTiming
 {
     int heartbeatMs = 5000;
     // The list of current events after a login goes out in batches, one per
-    // interval: 10,000 events reach a client in about two seconds, and live
-    // events and the other clients have their turn between the batches.
+    // interval, live events and the other clients having their turn between
+    // the batches.  A batch is a few milliseconds of work; 40,000 events
+    // reach a client within a few seconds.
     int replayMs = 10;
-    int eventsPerReplayTick = 50;
+    int eventsPerReplayTick = 400;
     // A batch waits while this much is still unwritten to the client: a
     // slow client is not buried under its whole list at once.
     qint64 replayBacklogBytes = 512 * 1024;

@@ -312,6 +312,8 @@ int main(int argc, char **argv)
                 "list paced at one per 100 ms would take %d s   (target within %.0f s)\n",
                 active, kFires + 10, lateMs, lastFireMs, int(documents.size()), plainMs, active / 10,
                 kGoalMs / 1000);
+    std::printf("cost per active event: %.3f ms at the late client   baseline plain socket: %.3f ms   (%.1fx)\n",
+                lateMs / active, plainMs / active, plainMs > 0 ? lateMs / plainMs : 0.0);
     std::printf("live fire alarms at the client logged in all along during the late list: p50 %.1f ms, max %.1f ms   "
                 "baseline on the idle server: p50 %.1f ms, max %.1f ms\n",
                 BenchTiming::percentile(busyFires, 0.5), BenchTiming::percentile(busyFires, 1.0),

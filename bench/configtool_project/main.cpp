@@ -4,10 +4,15 @@
 // The project holds 32 controllers x 8 loops x 242 devices, but neither side
 // reads device rows: the project reads a loop's devices when it is shown.
 // Checked (the bench fails otherwise): the project holds as many
-// controllers, boards and zones as the bare read finds rows.
+// controllers, boards and zones as the bare read finds rows, and each board
+// and zone as the bench wrote it: every slot's kind (double and single loop
+// boards alternate) and number, every zone's number and description (each
+// its own), so a swapped or shifted field shows.
 // --quick: 2 controllers, 20 zones, one round.
 
 #include "BenchChecks.h"
+#include "SlotEntry.h"
+#include "ZoneItem.h"
 #include "CConfig.h"
 #include "QProject.h"
 
@@ -30,13 +35,26 @@ constexpr int devicesPerLoop = 242;
 int zones = 500;
 int rounds = 5;
 
-// What was read: controllers, boards (board rows) and zones.
+// What was read: controllers, boards (board rows) and zones; and of the
+// project, the fields of each board and zone that differ from the bench's.
 struct Counts
 {
     int controllers = 0;
     int boards = 0;
     int zones = 0;
+    QStringList differences;
 };
+
+// The bench's own plan: slot kinds alternate, every zone its own text.
+int slotKind(int controller, int slot)
+{
+    return (controller + slot) % 2 == 0 ? 6 : 106;
+}
+
+QString zoneDescription(int zone)
+{
+    return QStringLiteral("分区%1的说明").arg(zone * 7);
+}
 
 void fill(const QString &path)
 {
@@ -54,9 +72,10 @@ void fill(const QString &path)
         query.exec();
         for (int slot = 1; slot <= loops; ++slot) {
             query.prepare(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) "
-                                         "values (?, ?, 6, '0')"));
+                                         "values (?, ?, ?, '0')"));
             query.addBindValue(c);
             query.addBindValue(slot);
+            query.addBindValue(slotKind(c, slot));
             query.exec();
             query.prepare(QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, "
                                          "ZoneLocalNo, DeviceType, type, Description) values (?, ?, ?, ?, ?, 23, 0, ?)"));
@@ -71,14 +90,47 @@ void fill(const QString &path)
             }
         }
     }
-    for (int z = 1; z <= zones; ++z)
-        query.exec(QStringLiteral("insert into ZoneInfo (id, ZoneNo, Description) values (%1, '%2', 'zone')")
-                       .arg(z)
-                       .arg(z, 6, 10, QLatin1Char('0')));
+    query.prepare(QStringLiteral("insert into ZoneInfo (id, ZoneNo, Description) values (?, ?, ?)"));
+    for (int z = 1; z <= zones; ++z) {
+        query.addBindValue(z);
+        query.addBindValue(QStringLiteral("%1").arg(z, 6, 10, QLatin1Char('0')));
+        query.addBindValue(zoneDescription(z));
+        query.exec();
+    }
     db.commit();
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+}
+
+// Each board and zone of the open project against the bench's plan; the
+// first few that differ are named.
+QStringList differencesFromPlan(const QProject &project)
+{
+    QStringList differences;
+    const auto note = [&differences](const QString &what) {
+        if (differences.size() < 5)
+            differences << what;
+    };
+    for (int c = 1; c <= controllers; ++c) {
+        const QMap<int, SlotEntry> table = project.slotTable(quint8(c));
+        for (int slot = 1; slot <= loops; ++slot) {
+            const SlotEntry entry = table.value(slot);
+            if (entry.m_uchKind != slotKind(c, slot) || entry.m_uchNumber != slot || entry.m_uchControllerId != c)
+                note(QStringLiteral("controller %1 slot %2: kind %3 number %4 of controller %5, expected kind %6")
+                         .arg(c).arg(slot).arg(entry.m_uchKind).arg(entry.m_uchNumber).arg(entry.m_uchControllerId)
+                         .arg(slotKind(c, slot)));
+        }
+    }
+    for (auto it = project.zoneMap().cbegin(); it != project.zoneMap().cend(); ++it) {
+        const ZoneItem *zone = it.value();
+        const QString number = QStringLiteral("%1").arg(it.key(), 6, 10, QLatin1Char('0'));
+        if (zone->id != it.key() || zone->zoneNo != number || zone->description != zoneDescription(it.key()))
+            note(QStringLiteral("zone %1: id %2, number %3, \"%4\"; expected number %5, \"%6\"")
+                     .arg(it.key()).arg(zone->id).arg(zone->zoneNo, zone->description, number,
+                                                     zoneDescription(it.key())));
+    }
+    return differences;
 }
 
 double openProjectMs(const QString &folder, Counts &counts)
@@ -95,6 +147,7 @@ double openProjectMs(const QString &folder, Counts &counts)
         for (int c = 1; c <= controllers; ++c)
             counts.boards += int(project.slotTable(quint8(c)).size());
         counts.zones = int(project.zoneMap().size());
+        counts.differences = differencesFromPlan(project);
     }
     return double(timer.nsecsElapsed()) / 1e6;
 }
@@ -178,6 +231,9 @@ int main(int argc, char **argv)
     checks.expectEqual(opened.boards, read.boards, QStringLiteral("boards of the project's slot tables"));
     checks.expectEqual(read.zones, zones, QStringLiteral("zone rows read bare"));
     checks.expectEqual(opened.zones, read.zones, QStringLiteral("zones of the project"));
+    for (const QString &difference : qAsConst(opened.differences))
+        checks.expect(false, QStringLiteral("project: ") + difference);
+    checks.expect(opened.differences.isEmpty(), QStringLiteral("boards and zones of the project as the bench wrote them"));
     std::fflush(stdout);
     checks.expectAtMost(project / bare, 3, QStringLiteral("project open / bare SQLite read"));
     return checks.exitCode();

@@ -3,8 +3,10 @@
 // model load of the same file in the same run, with the peak memory of each
 // step.
 // Checked (the bench fails otherwise): the bare load and the view read every
-// zone and device without a reading error, and the main window finishes its
-// start-up.
+// zone and device without a reading error, every device's symbol stands on
+// its zone's picture where the bench placed it (left and top, width and
+// height varied apart from each other, so a swapped coordinate shows), and
+// the main window finishes its start-up.
 // --quick: 10 zones of 20 devices.
 
 #include "BenchChecks.h"
@@ -13,6 +15,8 @@
 #include "CSysConfig.h"
 #include "CUserLogin.h"
 #include "MainWindow.h"
+#include "CDevice.h"
+#include "QDeviceGraphicsItem.h"
 #include "QZoneGraphicsScene.h"
 #include "QZoneGraphicsView.h"
 #include "XMLProject.h"
@@ -73,6 +77,39 @@ bool writePictures(const QString &folder)
     return true;
 }
 
+// Where the bench places device `index` of a zone: left and top never equal
+// past the first, width and height apart.
+QRect devicePlace(int index)
+{
+    return QRect(index % 10 * 90 + 20, index / 10 * 70 + 26, 20 + index % 3 * 4, 18 + index % 5 * 2);
+}
+
+// Every device symbol of the view against the bench's place of it: its item
+// stands at the centre of the place.  The first few that differ are named.
+int misplacedSymbols(const QZoneGraphicsView &view, int *symbols, QStringList *named)
+{
+    int wrong = 0;
+    *symbols = 0;
+    for (QZoneGraphicsScene *scene : view.scenes()) {
+        for (QGraphicsItem *item : scene->items()) {
+            if (item->type() != QDeviceGraphicsItem::Type)
+                continue;
+            ++*symbols;
+            const CDevice *device = static_cast<QDeviceGraphicsItem *>(item)->device();
+            const int index = device ? device->m_strDeviceCode.right(4).toInt() : -1;
+            const QRect place = devicePlace(index);
+            const QPointF centre(place.left() + place.width() / 2, place.top() + place.height() / 2);
+            if (!device || item->pos() != centre) {
+                if (++wrong <= 3)
+                    *named << QStringLiteral("device %1 at (%2, %3), placed at (%4, %5)")
+                                  .arg(device ? device->m_strDeviceCode : QStringLiteral("?"))
+                                  .arg(item->pos().x()).arg(item->pos().y()).arg(centre.x()).arg(centre.y());
+            }
+        }
+    }
+    return wrong;
+}
+
 bool writeLayout(const QString &path)
 {
     QFile file(path);
@@ -97,10 +134,11 @@ bool writeLayout(const QString &path)
             writer.writeAttribute("deviceTypeid", QString::number(index % 20 + 1));
             writer.writeAttribute("loopnumber", QString::number(index / 50 + 1));
             writer.writeAttribute("onecode", QString::number(index % 250 + 1));
-            writer.writeAttribute("left", QString::number(index % 10 * 90 + 20));
-            writer.writeAttribute("top", QString::number(index / 10 * 70 + 20));
-            writer.writeAttribute("width", "24");
-            writer.writeAttribute("height", "24");
+            const QRect place = devicePlace(index);
+            writer.writeAttribute("left", QString::number(place.left()));
+            writer.writeAttribute("top", QString::number(place.top()));
+            writer.writeAttribute("width", QString::number(place.width()));
+            writer.writeAttribute("height", QString::number(place.height()));
             writer.writeAttribute("imageid", QString::number(index % 20 + 1));
             writer.writeAttribute("controllertype", "250");
             writer.writeEndElement();
@@ -216,6 +254,13 @@ int main(int argc, char *argv[])
         checks.expect(!shot.isNull(), QStringLiteral("the first zone was not painted"));
         checks.expect(reader.errors().isEmpty(), QStringLiteral("zone view: ") + reader.errors().join(QLatin1String("; ")));
         checks.expectEqual(view.scenes().size(), ZoneCount, QStringLiteral("zones of the view"));
+        int symbols = 0;
+        QStringList named;
+        const int wrong = misplacedSymbols(view, &symbols, &named);
+        for (const QString &what : qAsConst(named))
+            checks.expect(false, QStringLiteral("zone view: ") + what);
+        checks.expectEqual(wrong, 0, QStringLiteral("device symbols elsewhere than the bench placed them"));
+        checks.expectEqual(symbols, ZoneCount * DevicesPerZone, QStringLiteral("device symbols in the view's zones"));
         checks.expectEqual(project.m_hashDevices.size(), ZoneCount * DevicesPerZone, QStringLiteral("devices of the view's model"));
     }
     const qint64 viewPeak = peakKiB();

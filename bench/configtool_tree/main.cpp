@@ -2,7 +2,10 @@
 // each with 32 loops, 32 bus-control panels and 16 direct-control panels,
 // from the tree events the managers send, next to appending the same nodes
 // to a bare QStandardItemModel, in the same run.
-// Checked (the bench fails otherwise): both models hold every node.
+// Checked (the bench fails otherwise): both models hold every node, and the
+// tree shows each node's text where the bench's own model has it (controller
+// number and name, each branch and its numbered entries, in order), so a
+// node under the wrong parent, a swapped number or name shows.
 // --quick: 2 controllers, one round.
 
 #include "BenchChecks.h"
@@ -64,6 +67,18 @@ CEvent treeEvent(int kind, int controller, int loop, const QString &text1, const
     return event;
 }
 
+// The text of every node below the index, depth first, each after its depth.
+QStringList nodeTexts(const QAbstractItemModel &model, const QModelIndex &parent = QModelIndex(), int depth = 0)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        texts << QStringLiteral("%1 %2").arg(depth).arg(index.data().toString());
+        texts += nodeTexts(model, index, depth + 1);
+    }
+    return texts;
+}
+
 // Nodes of the model below the given index, that index not counted.
 int nodesBelow(const QAbstractItemModel &model, const QModelIndex &parent = QModelIndex())
 {
@@ -73,7 +88,7 @@ int nodesBelow(const QAbstractItemModel &model, const QModelIndex &parent = QMod
     return nodes;
 }
 
-double buildTree(QProject *project, int &nodes)
+double buildTree(QProject *project, int &nodes, QStringList *texts = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
@@ -91,6 +106,8 @@ double buildTree(QProject *project, int &nodes)
     model.receiveEvent(QVariant::fromValue(zones));
     const double ms = timer.nsecsElapsed() / 1e6;
     nodes = nodesBelow(model);
+    if (texts)
+        *texts = nodeTexts(model);
     return ms;
 }
 
@@ -99,7 +116,7 @@ QList<QStandardItem *> row(const QString &text, int kind, int number)
     return {new QStandardItem(text), new QStandardItem(QString::number(kind)), new QStandardItem(QString::number(number))};
 }
 
-double buildBare(int &nodes)
+double buildBare(int &nodes, QStringList *texts = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
@@ -119,6 +136,8 @@ double buildBare(int &nodes)
     project->appendRow(row(QStringLiteral("分区"), 10, 0));
     const double ms = timer.nsecsElapsed() / 1e6;
     nodes = nodesBelow(model);
+    if (texts)
+        *texts = nodeTexts(model);
     return ms;
 }
 
@@ -179,6 +198,19 @@ int main(int argc, char **argv)
     std::printf("  ratio: %.2fx (target within 2x)\n", tree / bare);
     checks.expectEqual(bareNodes, nodes, QStringLiteral("nodes of the bare model"));
     checks.expectEqual(treeNodes, nodes, QStringLiteral("nodes of the project tree"));
+    QStringList treeTexts, bareTexts;
+    buildTree(project, treeNodes, &treeTexts);
+    buildBare(bareNodes, &bareTexts);
+    // The project node is named by the project's own event, which neither side sends.
+    treeTexts.removeFirst();
+    bareTexts.removeFirst();
+    int same = 0;
+    while (same < treeTexts.size() && same < bareTexts.size() && treeTexts.at(same) == bareTexts.at(same))
+        ++same;
+    checks.expect(same == treeTexts.size() && same == bareTexts.size(),
+                  QStringLiteral("node %1 below the project of the project tree reads \"%2\", the bench's model \"%3\"")
+                      .arg(same).arg(treeTexts.value(same, QStringLiteral("(none)")),
+                                     bareTexts.value(same, QStringLiteral("(none)"))));
     std::fflush(stdout);
     checks.expectAtMost(tree / bare, 2, QStringLiteral("project tree / bare model"));
     return checks.exitCode();

@@ -1,6 +1,7 @@
 #include "CGuardTexts.h"
 #include "CMessageRouter.h"
 #include "CMyApplication.h"
+#include "CServerContext.h"
 #include "CStopSignals.h"
 #include "QWidgetMain.h"
 #include "ServerLog.h"
@@ -8,6 +9,7 @@
 int main(int argc, char *argv[])
 {
     // The locale codec stays UTF-8 so file names survive; the log file itself is GBK.
+    CServerContext::raiseDescriptorLimit();
     CMyApplication app(CGuardTexts::Server, argc, argv);
     app.loadTranslation(QStringLiteral("ZynServer"), app.applicationDirPath() + QStringLiteral("/translations"));
     if (!app.checkSingleInstance())

@@ -6,12 +6,23 @@
 #include <QCoreApplication>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 #include <fcntl.h>
+#include <sys/ioctl.h>
 
 namespace {
 QString peerOf(const QTcpSocket *socket)
 {
     return CUdpControllerPort::normalised(socket->peerAddress()).toString();
+}
+
+// Bytes the system holds for the connection that the socket has not read.
+bool hasUnreadSystemBytes(const QTcpSocket *socket)
+{
+    int queued = 0;
+    return socket->socketDescriptor() >= 0 && ::ioctl(int(socket->socketDescriptor()), FIONREAD, &queued) == 0
+           && queued > 0;
 }
 
 // A second descriptor of the same connection: closing the first (with its
@@ -43,10 +54,10 @@ RemoteSearch::RemoteSearch(QObject *parent, const QString &appFolder, const Remo
 RemoteSearch::~RemoteSearch()
 {
     close();
-    for (const QPointer<RemoteSearchThread> &thread : qAsConst(m_threads)) {
-        if (thread) {
-            thread->requestStop();
-            thread->wait();
+    for (const Answer &answer : qAsConst(m_threads)) {
+        if (answer.thread) {
+            answer.thread->requestStop();
+            answer.thread->wait();
         }
     }
 }
@@ -61,10 +72,18 @@ void RemoteSearch::setWaitingLimits(int maxWaiting, int maxWaitingPerAddress)
 
 int RemoteSearch::threadCount()
 {
-    m_threads.removeAll(nullptr);
+    return threadsOf(QString());
+}
+
+// Null peer: every address's.
+int RemoteSearch::threadsOf(const QString &peer)
+{
+    m_threads.erase(std::remove_if(m_threads.begin(), m_threads.end(),
+                                   [](const Answer &answer) { return answer.thread.isNull(); }),
+                    m_threads.end());
     int running = 0;
-    for (const QPointer<RemoteSearchThread> &thread : qAsConst(m_threads))
-        running += thread->isFinished() ? 0 : 1;
+    for (const Answer &answer : qAsConst(m_threads))
+        running += !answer.thread->isFinished() && (peer.isNull() || answer.peer == peer) ? 1 : 0;
     return running;
 }
 
@@ -85,8 +104,11 @@ void RemoteSearch::incomingConnection(qintptr socketDescriptor)
         return;
     }
     const QString peer = peerOf(socket);
-    if (QObject *waiting = m_waiting.placeFor(peer))
-        giveUp(waiting, "its place went to a newer connection");
+    if (!m_centre.admits(socket->peerAddress())) {
+        drop(socket, peer, "not an address the site names for its remote centre");
+        return;
+    }
+    makeRoomFor(peer);
     if (!m_waiting.hasRoomFor(peer)) {
         drop(socket, peer, "no place for connections waiting for their request");
         return;
@@ -97,6 +119,28 @@ void RemoteSearch::incomingConnection(qintptr socketDescriptor)
         if (m_waiting.contains(socket))
             giveUp(socket);
     });
+}
+
+// A newcomer is taken in a burst of connections the system completed
+// meanwhile; a request that came whole during it is still unread.  Such a
+// connection is read first: it leaves with its answer or refusal, and only
+// one still waiting after that gives up its place.  Each pass reads or
+// gives up one connection of a bounded pool.
+void RemoteSearch::makeRoomFor(const QString &peer)
+{
+    for (int pass = 0; pass <= m_waiting.limits().maxPending; ++pass) {
+        auto *waiting = qobject_cast<QTcpSocket *>(m_waiting.placeFor(peer));
+        if (!waiting)
+            return;
+        if (hasUnreadSystemBytes(waiting)) {
+            // Reads what came and hands it to readRequest through readyRead.
+            waiting->waitForReadyRead(0);
+            if (!m_waiting.contains(waiting))
+                continue;
+        }
+        giveUp(waiting, "its place went to a newer connection");
+        return;
+    }
 }
 
 // The request's frame is cut from what has come so far; nothing more than
@@ -132,7 +176,12 @@ void RemoteSearch::readRequest(QTcpSocket *socket)
         drop(socket, peer, qPrintable(QStringLiteral("%1 queries served already").arg(m_nMaxThreads)));
         return;
     }
-    startAnswer(socket, request);
+    if (threadsOf(peer) >= threadsPerAddress()) {
+        drop(socket, peer,
+             qPrintable(QStringLiteral("%1 queries of its address served already").arg(threadsPerAddress())));
+        return;
+    }
+    startAnswer(socket, peer, request);
 }
 
 void RemoteSearch::giveUp(QObject *connection, const char *reason)
@@ -157,7 +206,7 @@ void RemoteSearch::giveUp(QObject *connection, const char *reason)
     socket->deleteLater();
 }
 
-void RemoteSearch::startAnswer(QTcpSocket *socket, const CRemoteQuery::Request &request)
+void RemoteSearch::startAnswer(QTcpSocket *socket, const QString &peer, const CRemoteQuery::Request &request)
 {
     const qintptr descriptor = duplicateDescriptor(socket->socketDescriptor());
     socket->deleteLater();
@@ -168,7 +217,6 @@ void RemoteSearch::startAnswer(QTcpSocket *socket, const CRemoteQuery::Request &
     auto *thread = new RemoteSearchThread(descriptor, request, m_strAppFolder, m_timing, this);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     connect(thread, &RemoteSearchThread::indicateRemoteLight, this, &RemoteSearch::handleRemoteLight);
-    m_threads.removeAll(nullptr);
-    m_threads.append(thread);
+    m_threads.append(Answer{thread, peer});
     thread->start();
 }

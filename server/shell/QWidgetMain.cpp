@@ -106,7 +106,9 @@ void QWidgetMain::construct()
 
     // The remote-centre port doubles as a guard against a second server that
     // the single-instance port does not catch.
+    const CCentreAddresses centre = remoteCentreAddresses();
     m_remoteServer = new RemoteServer(this);
+    m_remoteServer->setCentreAddresses(centre);
     connect(m_remoteServer, &RemoteServer::sigStrOutput, this, &QWidgetMain::slotShowViewInTable);
     if (!m_remoteServer->listen(QHostAddress::Any, m_setup.remotePort)) {
         CMessageSink::show(this, {CMessageSink::Critical, tr("提示"),
@@ -115,6 +117,7 @@ void QWidgetMain::construct()
     }
     context.remoteLinkUp = false;
     m_remoteSearch = new RemoteSearch(this, m_folder);
+    m_remoteSearch->setCentreAddresses(centre);
     m_remoteSearch->setMaxThreads(CServerSettings(m_folder).maxQueryThreads(RemoteSearch::kDefaultMaxThreads));
     if (!m_remoteSearch->listen(QHostAddress::Any, m_setup.searchPort))
         qWarning("Remote query port %u cannot be opened", unsigned(m_setup.searchPort));
@@ -156,12 +159,25 @@ void QWidgetMain::construct()
             unsigned(m_setup.remotePort), unsigned(m_setup.searchPort));
 }
 
+CCentreAddresses QWidgetMain::remoteCentreAddresses() const
+{
+    QStringList rejected;
+    const CCentreAddresses centre = CCentreAddresses::parse(CServerSettings(m_folder).remoteCentre(), &rejected);
+    if (!rejected.isEmpty())
+        qWarning("Remote centre setting: \"%s\" is not an address, left out", qPrintable(rejected.join(' ')));
+    if (centre.isNamed() && centre.addresses().isEmpty())
+        qWarning("Remote centre setting names no valid address: no remote centre is served");
+    return centre;
+}
+
 void QWidgetMain::connectServices()
 {
     connect(m_panelManager, &CPanelManager::sendEvent, m_eventProcess, &CEventProcess::handleEvent);
     connect(m_panelManager, &CPanelManager::sendEvent, this, &QWidgetMain::setControlListItemState);
     connect(m_eventProcess, &CEventProcess::sendRequestToPanel, m_panelManager, &CPanelManager::slotReceiveCommand);
-    connect(m_panelManager, &CPanelManager::sendEvent, m_remoteServer, &RemoteServer::newDataToSend);
+    // The centre hears what the routing takes as news: a copy a controller
+    // resends after a newer message is history, not the latest state.
+    connect(m_eventProcess, &CEventProcess::eventTakenAsNews, m_remoteServer, &RemoteServer::newDataToSend);
     connect(m_remoteServer, &RemoteServer::indicateRemoteLight, m_panelManager, &CPanelManager::slotIndicateRemoteLight);
     connect(m_remoteSearch, &RemoteSearch::indicateRemoteLight, m_panelManager, &CPanelManager::slotIndicateRemoteLight);
     connect(m_panelManager, &CPanelManager::sendEvent, this, &QWidgetMain::slotShowEventLog, Qt::UniqueConnection);

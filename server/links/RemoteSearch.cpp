@@ -114,6 +114,9 @@ void RemoteSearch::incomingConnection(qintptr socketDescriptor)
         return;
     }
     m_waiting.add(socket, peer);
+    if (m_arrivals.size() >= 2 * m_waiting.limits().maxPending)
+        pruneArrivals();
+    m_arrivals.append(socket);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         if (m_waiting.contains(socket))
@@ -129,7 +132,7 @@ void RemoteSearch::incomingConnection(qintptr socketDescriptor)
 void RemoteSearch::makeRoomFor(const QString &peer)
 {
     for (int pass = 0; pass <= m_waiting.limits().maxPending; ++pass) {
-        auto *waiting = qobject_cast<QTcpSocket *>(m_waiting.placeFor(peer));
+        QTcpSocket *waiting = longestWaitingOfFullest(peer);
         if (!waiting)
             return;
         if (hasUnreadSystemBytes(waiting)) {
@@ -141,6 +144,37 @@ void RemoteSearch::makeRoomFor(const QString &peer)
         giveUp(waiting, "its place went to a newer connection");
         return;
     }
+}
+
+void RemoteSearch::pruneArrivals()
+{
+    m_arrivals.erase(std::remove_if(m_arrivals.begin(), m_arrivals.end(),
+                                    [this](const QPointer<QTcpSocket> &socket) {
+                                        return socket.isNull() || !m_waiting.contains(socket);
+                                    }),
+                     m_arrivals.end());
+}
+
+// Of the address that holds the most places (the newcomer's own counted
+// with it), the connection that has waited longest: it had the most time to
+// send its request.  One that has only just come is the last to go, whatever
+// has been heard from its address: its request may be on its way.
+QTcpSocket *RemoteSearch::longestWaitingOfFullest(const QString &newcomer)
+{
+    if (m_waiting.hasRoomFor(newcomer))
+        return nullptr;
+    pruneArrivals();
+    const auto held = [this, &newcomer](const QString &address) {
+        return m_waiting.countFrom(address) + (address == newcomer ? 1 : 0);
+    };
+    int most = held(newcomer);
+    for (const QPointer<QTcpSocket> &socket : qAsConst(m_arrivals))
+        most = qMax(most, held(m_waiting.addressOf(socket)));
+    for (const QPointer<QTcpSocket> &socket : qAsConst(m_arrivals)) {
+        if (held(m_waiting.addressOf(socket)) == most)
+            return socket;
+    }
+    return nullptr;
 }
 
 // The request's frame is cut from what has come so far; nothing more than

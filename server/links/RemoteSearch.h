@@ -9,10 +9,9 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTcpSocket>
 
 #include <QTcpServer>
-
-class QTcpSocket;
 
 // The remote query service's port (2000): one request per connection.  The
 // request is read here, on the main thread, within a deadline; connections
@@ -21,9 +20,10 @@ class QTcpSocket;
 // its answer, up to a number of threads at once and a share of them per
 // address, so neither idle connections nor one address asking again and
 // again can hold the threads; refusals are decided and logged (throttled)
-// here.  A waiting connection whose request has come is read before it
-// could lose its place to a newcomer.  When the site names its remote
-// centre's addresses, only those are answered.
+// here.  A newcomer beyond the caps takes the place of the longest-waiting
+// connection of the fullest address, never before that one's request, if it
+// has come, was read.  When the site names its remote centre's addresses,
+// only those are answered.
 class RemoteSearch : public QTcpServer
 {
     Q_OBJECT
@@ -71,6 +71,8 @@ private:
     // Gives up a waiting connection when the newcomer's address needs its
     // place, never one whose request has come unread.
     void makeRoomFor(const QString &peer);
+    QTcpSocket *longestWaitingOfFullest(const QString &newcomer);
+    void pruneArrivals();
     void readRequest(QTcpSocket *socket);
     int threadsOf(const QString &peer);
     // Closes a waiting connection; without a reason it is its deadline or its close.
@@ -84,6 +86,8 @@ private:
     CCentreAddresses m_centre;
     int m_nMaxThreads = kDefaultMaxThreads;
     CPendingPeers m_waiting;
+    // The waiting connections in the order they came (some may have left).
+    QList<QPointer<QTcpSocket>> m_arrivals;
     CPeerLogThrottle m_refusalLog;
     CPeerLogThrottle m_noRequestLog;
     CPeerLogThrottle m_displacedLog;

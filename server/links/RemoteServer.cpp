@@ -26,6 +26,8 @@ RemoteServer::RemoteServer(QObject *parent, const RemoteTiming &timing)
     connect(&m_keepAlive, &QTimer::timeout, this, &RemoteServer::keepAliveTick);
     // One check for the last loss: each loss starts it again.
     m_grace.setSingleShot(true);
+    // A coarse timer may fire early, before the loss is old enough.
+    m_grace.setTimerType(Qt::PreciseTimer);
     connect(&m_grace, &QTimer::timeout, this, &RemoteServer::sltTimmer);
 }
 

@@ -115,15 +115,21 @@ private:
     }
 
     // A query for the document from the address; its answer, whole or not.
+    // The request leaves the moment the connection stands, as from a
+    // machine of its own: the crowds of this process wait meanwhile.
     static QByteArray askForDocument(const QHostAddress &from, int timeoutMs)
     {
         QTcpSocket query;
         if (!query.bind(from))
             return QByteArray();
         query.connectToHost(QHostAddress::LocalHost, SystemPorts::remoteQuery);
+        if (!query.waitForConnected(timeoutMs))
+            return QByteArray();
         query.write(CFakeRemoteCentre::frame("1005||||"));
+        query.waitForBytesWritten(timeoutMs);
         QByteArray answer;
-        QTest::qWaitFor([&] {
+        // Unanswered within the time, the answer stays cut.
+        (void)QTest::qWaitFor([&] {
             answer += query.readAll();
             return query.state() == QAbstractSocket::UnconnectedState;
         }, timeoutMs);
@@ -302,7 +308,7 @@ private slots:
         QVERIFY(stranger.records().isEmpty() && stranger.keepAlives() == 0);
         QVERIFY(askForDocument(QHostAddress::LocalHost, Patience).isEmpty());
         // What the clients would have been told goes before the close.
-        client.staysSilent(500);
+        (void)client.staysSilent(500);
         QVERIFY2(!client.commands().contains(QStringLiteral("RemoteOK")), qPrintable(client.commands().join(',')));
 
         CFakeRemoteCentre centre;

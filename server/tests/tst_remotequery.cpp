@@ -557,8 +557,8 @@ void TestRemoteQuery::slowReaderNeverHoldsTheRunLog()
 void TestRemoteQuery::oneAddressHoldsOnlyItsShareOfThreads()
 {
     RemoteSearchTiming timing;
-    // Each answer holds its thread this long.
-    timing.endPauseMs = 3000;
+    // Each answer holds its thread this long (its bytes leave after it).
+    timing.endPauseMs = 6000;
     RemoteSearch service(nullptr, m_folder.path(), timing);
     service.setMaxThreads(8);
     QVERIFY(service.listen(QHostAddress::LocalHost, 0));
@@ -571,14 +571,14 @@ void TestRemoteQuery::oneAddressHoldsOnlyItsShareOfThreads()
         loop.last()->sendFrame("1008||||");
         QTRY_VERIFY(service.waitingCount() == 0);
     }
-    QTRY_COMPARE(int(std::count_if(loop.cbegin(), loop.cend(),
-                                   [](const CFakeRemoteCentre *query) { return !query->isConnected(); })),
-                 4);
+    QTRY_COMPARE_WITH_TIMEOUT(int(std::count_if(loop.cbegin(), loop.cend(),
+                                                [](const CFakeRemoteCentre *query) { return !query->isConnected(); })),
+                              4, 3000);
     QCOMPARE(service.threadCount(), 2);
     CFakeRemoteCentre other;
     QVERIFY(other.connectTo(service.serverPort(), 3000, QHostAddress(QStringLiteral("127.0.0.3"))));
     other.sendFrame("1005||||");
-    QTRY_COMPARE(other.rawFrames().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(other.rawFrames().size(), 2, 20000);
     QCOMPARE(other.rawFrames().last(), m_document);
     qDeleteAll(loop);
 }

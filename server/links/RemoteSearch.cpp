@@ -9,20 +9,11 @@
 #include <algorithm>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 
 namespace {
 QString peerOf(const QTcpSocket *socket)
 {
     return CUdpControllerPort::normalised(socket->peerAddress()).toString();
-}
-
-// Bytes the system holds for the connection that the socket has not read.
-bool hasUnreadSystemBytes(const QTcpSocket *socket)
-{
-    int queued = 0;
-    return socket->socketDescriptor() >= 0 && ::ioctl(int(socket->socketDescriptor()), FIONREAD, &queued) == 0
-           && queued > 0;
 }
 
 // A second descriptor of the same connection: closing the first (with its
@@ -135,7 +126,7 @@ void RemoteSearch::makeRoomFor(const QString &peer)
         QTcpSocket *waiting = longestWaitingOfFullest(peer);
         if (!waiting)
             return;
-        if (hasUnreadSystemBytes(waiting)) {
+        if (CPendingPeers::hasUnreadInput(waiting)) {
             // Reads what came and hands it to readRequest through readyRead.
             waiting->waitForReadyRead(0);
             if (!m_waiting.contains(waiting))

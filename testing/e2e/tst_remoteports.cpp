@@ -280,8 +280,13 @@ private slots:
         const int keepAlives = centre.keepAlives();
         QVERIFY2(centre.waitForKeepAlives(keepAlives + 2, Patience), qPrintable(site.diagnostics()));
         QVERIFY(centre.isConnected());
-        QVERIFY(crowd.connectedCount() <= 3);
-        qInfo("%d connections to the centre's port; %d stand", crowd.opened(), crowd.connectedCount());
+        // Its own files, the listeners and a few connections: no descriptor
+        // (nor thread) per connection of the crowd.
+        const int descriptors = int(QDir(QStringLiteral("/proc/%1/fd").arg(site.server()->processId()))
+                                        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                                        .size());
+        qInfo("%d connections to the centre's port; the server holds %d descriptors", crowd.opened(), descriptors);
+        QVERIFY2(descriptors < 200, qPrintable(QString::number(descriptors)));
         crowd.stop();
         const QByteArray output = site.server()->output();
         QVERIFY2(linesWith(output, "Remote centre connection") <= 2 * 10, output.right(3000).constData());

@@ -33,7 +33,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
-#include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -101,8 +100,6 @@ void QWidgetMain::construct()
     m_passwordGrace = 0;
     CServerContext &context = CServerContext::instance();
     context.remoteServicesEnabled = true;
-    if (!context.remoteQueueMutex)
-        context.remoteQueueMutex = new QMutex;
 
     // The remote-centre port doubles as a guard against a second server that
     // the single-instance port does not catch.

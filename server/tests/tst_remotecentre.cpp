@@ -47,6 +47,7 @@ private slots:
     void centreAddresses_data();
     void centreAddresses();
     void onlyTheNamedCentreCounts();
+    void centreThatTakesNothingIsClosed();
 
 private:
     static CEvent event(qint32 group, qint32 code, qint32 state = 0);
@@ -367,6 +368,28 @@ void TestRemoteCentre::onlyTheNamedCentreCounts()
     m_remote->enqueueRemoteRecord(QStringLiteral("for the centre"));
     QVERIFY(centre->waitForRecords(1));
     QVERIFY(stranger.records().isEmpty());
+}
+
+// A connection that takes no byte holds no memory for it: once the records
+// waiting for it pass the bound it is closed, and a centre that reads is
+// linked again.
+void TestRemoteCentre::centreThatTakesNothingIsClosed()
+{
+    QTcpSocket deaf;
+    deaf.setReadBufferSize(1);
+    deaf.connectToHost(QHostAddress::LocalHost, m_remote->serverPort());
+    QVERIFY(deaf.waitForConnected(3000));
+    QTRY_COMPARE(m_remote->connectionCount(), 1);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote centre connection from 127.0.0.1 closed: it leaves"));
+    const QString record(1000, QLatin1Char('r'));
+    // Far more than the system's buffers hold.
+    for (int i = 0; i < 20000 && m_remote->connectionCount() > 0; ++i)
+        m_remote->enqueueRemoteRecord(record);
+    QTRY_COMPARE(m_remote->connectionCount(), 0);
+    CFakeRemoteCentre *centre = connectCentre();
+    QVERIFY(centre);
+    m_remote->enqueueRemoteRecord(QStringLiteral("read"));
+    QVERIFY(centre->waitForRecords(1));
 }
 
 QTEST_GUILESS_MAIN(TestRemoteCentre)

@@ -107,8 +107,10 @@ void CEventProcess::route(CEvent reported)
         return;
     if (isLate(reported, routed))
         return;
-    if (!m_restoring)
+    if (!m_restoring) {
         sysLog.writeEvent(reported);
+        emit eventTakenAsNews(reported.toVariant());
+    }
     switch (routed.kind) {
     case CRoutedEvent::Kind::Unknown:
     case CRoutedEvent::Kind::Unnumbered:

@@ -107,6 +107,10 @@ public:
 signals:
     void sendEventToClient(int kind, const QVariant &data, const QString &user = QStringLiteral("ALL"));
     void sendRequestToPanel(const QVariant &request);
+    // A controller's event the routing takes as news (never one kept as
+    // history, nor a row replayed from the log), as the link reported it:
+    // what the remote centre is fed.
+    void eventTakenAsNews(const QVariant &data);
 
 public slots:
     void handleEvent(const QVariant &data);

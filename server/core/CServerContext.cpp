@@ -10,12 +10,33 @@
 #include <QNetworkInterface>
 #include <QThread>
 
+#include <limits>
+
+#include <sys/resource.h>
+
 namespace {
 const char *const kAccessFile = "ZynFireSystem.mdb";
 const char *const kSqliteFile = "ZynServerSet.db";
 // The ODBC driver that reads Access files on this platform (MDB Tools).
 const char *const kAccessOdbcDriver = "MDBTools";
 } // namespace
+
+qint64 CServerContext::raiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return -1;
+    if (limit.rlim_cur != limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+        else
+            qWarning("Descriptor limit stays at %llu: %s", static_cast<unsigned long long>(limit.rlim_cur),
+                     qPrintable(qt_error_string()));
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? std::numeric_limits<qint64>::max() : qint64(limit.rlim_cur);
+}
 
 CServerContext &CServerContext::instance()
 {

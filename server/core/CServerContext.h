@@ -24,6 +24,11 @@ public:
     static QMap<QString, QString> elementAttributes(const QDomNode &node);
     static QString databaseFile(const QString &folder);
     static QHostAddress networkAddress(const QString &interfaceName);
+    // Every connection costs a descriptor, and the usual soft limit (1,024)
+    // is reached by a crowd of them long before the hard limit the system
+    // grants: the soft limit is raised to the hard one.  Returns the soft
+    // limit in force afterwards (-1 when it cannot be read).
+    static qint64 raiseDescriptorLimit();
 
     // Opens the server database of the installation in the given application
     // folder; an already set-up connection is simply opened again.

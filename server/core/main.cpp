@@ -1,6 +1,7 @@
 #include "CGuardTexts.h"
 #include "CMessageRouter.h"
 #include "CMyApplication.h"
+#include "CServerContext.h"
 #include "CStopSignals.h"
 #include "QWidgetMain.h"
 #include "ServerLog.h"
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
 {
     // The locale codec stays UTF-8, and so does the daily log: one encoding,
     // the one every tool of the machine reads.
+    CServerContext::raiseDescriptorLimit();
     CMyApplication app(CGuardTexts::Server, argc, argv);
     app.loadTranslation(QStringLiteral("ZynServer"), app.applicationDirPath() + QStringLiteral("/translations"));
     if (!app.checkSingleInstance())

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 #include <fcntl.h>
 
 namespace {
@@ -43,10 +45,10 @@ RemoteSearch::RemoteSearch(QObject *parent, const QString &appFolder, const Remo
 RemoteSearch::~RemoteSearch()
 {
     close();
-    for (const QPointer<RemoteSearchThread> &thread : qAsConst(m_threads)) {
-        if (thread) {
-            thread->requestStop();
-            thread->wait();
+    for (const Answer &answer : qAsConst(m_threads)) {
+        if (answer.thread) {
+            answer.thread->requestStop();
+            answer.thread->wait();
         }
     }
 }
@@ -61,10 +63,18 @@ void RemoteSearch::setWaitingLimits(int maxWaiting, int maxWaitingPerAddress)
 
 int RemoteSearch::threadCount()
 {
-    m_threads.removeAll(nullptr);
+    return threadsOf(QString());
+}
+
+// Null peer: every address's.
+int RemoteSearch::threadsOf(const QString &peer)
+{
+    m_threads.erase(std::remove_if(m_threads.begin(), m_threads.end(),
+                                   [](const Answer &answer) { return answer.thread.isNull(); }),
+                    m_threads.end());
     int running = 0;
-    for (const QPointer<RemoteSearchThread> &thread : qAsConst(m_threads))
-        running += thread->isFinished() ? 0 : 1;
+    for (const Answer &answer : qAsConst(m_threads))
+        running += !answer.thread->isFinished() && (peer.isNull() || answer.peer == peer) ? 1 : 0;
     return running;
 }
 
@@ -85,18 +95,77 @@ void RemoteSearch::incomingConnection(qintptr socketDescriptor)
         return;
     }
     const QString peer = peerOf(socket);
-    if (QObject *waiting = m_waiting.placeFor(peer))
-        giveUp(waiting, "its place went to a newer connection");
+    if (!m_centre.admits(socket->peerAddress())) {
+        drop(socket, peer, "not an address the site names for its remote centre");
+        return;
+    }
+    makeRoomFor(peer);
     if (!m_waiting.hasRoomFor(peer)) {
         drop(socket, peer, "no place for connections waiting for their request");
         return;
     }
     m_waiting.add(socket, peer);
+    if (m_arrivals.size() >= 2 * m_waiting.limits().maxPending)
+        pruneArrivals();
+    m_arrivals.append(socket);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         if (m_waiting.contains(socket))
             giveUp(socket);
     });
+}
+
+// A newcomer is taken in a burst of connections the system completed
+// meanwhile; a request that came whole during it is still unread.  Such a
+// connection is read first: it leaves with its answer or refusal, and only
+// one still waiting after that gives up its place.  Each pass reads or
+// gives up one connection of a bounded pool.
+void RemoteSearch::makeRoomFor(const QString &peer)
+{
+    for (int pass = 0; pass <= m_waiting.limits().maxPending; ++pass) {
+        QTcpSocket *waiting = longestWaitingOfFullest(peer);
+        if (!waiting)
+            return;
+        if (CPendingPeers::hasUnreadInput(waiting)) {
+            // Reads what came and hands it to readRequest through readyRead.
+            waiting->waitForReadyRead(0);
+            if (!m_waiting.contains(waiting))
+                continue;
+        }
+        giveUp(waiting, "its place went to a newer connection");
+        return;
+    }
+}
+
+void RemoteSearch::pruneArrivals()
+{
+    m_arrivals.erase(std::remove_if(m_arrivals.begin(), m_arrivals.end(),
+                                    [this](const QPointer<QTcpSocket> &socket) {
+                                        return socket.isNull() || !m_waiting.contains(socket);
+                                    }),
+                     m_arrivals.end());
+}
+
+// Of the address that holds the most places (the newcomer's own counted
+// with it), the connection that has waited longest: it had the most time to
+// send its request.  One that has only just come is the last to go, whatever
+// has been heard from its address: its request may be on its way.
+QTcpSocket *RemoteSearch::longestWaitingOfFullest(const QString &newcomer)
+{
+    if (m_waiting.hasRoomFor(newcomer))
+        return nullptr;
+    pruneArrivals();
+    const auto held = [this, &newcomer](const QString &address) {
+        return m_waiting.countFrom(address) + (address == newcomer ? 1 : 0);
+    };
+    int most = held(newcomer);
+    for (const QPointer<QTcpSocket> &socket : qAsConst(m_arrivals))
+        most = qMax(most, held(m_waiting.addressOf(socket)));
+    for (const QPointer<QTcpSocket> &socket : qAsConst(m_arrivals)) {
+        if (held(m_waiting.addressOf(socket)) == most)
+            return socket;
+    }
+    return nullptr;
 }
 
 // The request's frame is cut from what has come so far; nothing more than
@@ -132,7 +201,12 @@ void RemoteSearch::readRequest(QTcpSocket *socket)
         drop(socket, peer, qPrintable(QStringLiteral("%1 queries served already").arg(m_nMaxThreads)));
         return;
     }
-    startAnswer(socket, request);
+    if (threadsOf(peer) >= threadsPerAddress()) {
+        drop(socket, peer,
+             qPrintable(QStringLiteral("%1 queries of its address served already").arg(threadsPerAddress())));
+        return;
+    }
+    startAnswer(socket, peer, request);
 }
 
 void RemoteSearch::giveUp(QObject *connection, const char *reason)
@@ -157,7 +231,7 @@ void RemoteSearch::giveUp(QObject *connection, const char *reason)
     socket->deleteLater();
 }
 
-void RemoteSearch::startAnswer(QTcpSocket *socket, const CRemoteQuery::Request &request)
+void RemoteSearch::startAnswer(QTcpSocket *socket, const QString &peer, const CRemoteQuery::Request &request)
 {
     const qintptr descriptor = duplicateDescriptor(socket->socketDescriptor());
     socket->deleteLater();
@@ -168,7 +242,6 @@ void RemoteSearch::startAnswer(QTcpSocket *socket, const CRemoteQuery::Request &
     auto *thread = new RemoteSearchThread(descriptor, request, m_strAppFolder, m_timing, this);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     connect(thread, &RemoteSearchThread::indicateRemoteLight, this, &RemoteSearch::handleRemoteLight);
-    m_threads.removeAll(nullptr);
-    m_threads.append(thread);
+    m_threads.append(Answer{thread, peer});
     thread->start();
 }

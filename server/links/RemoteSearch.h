@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CCentreAddresses.h"
 #include "CPeerLogThrottle.h"
 #include "CRemoteQuery.h"
 #include "CPendingPeers.h"
@@ -8,17 +9,21 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTcpSocket>
 
 #include <QTcpServer>
-
-class QTcpSocket;
 
 // The remote query service's port (2000): one request per connection.  The
 // request is read here, on the main thread, within a deadline; connections
 // still sending theirs have their own cap and a smaller one per address.
 // Only a complete request the service answers gets a thread of its own for
-// its answer, up to a number of threads at once, so idle connections cannot
-// hold the threads; refusals are decided and logged (throttled) here.
+// its answer, up to a number of threads at once and a share of them per
+// address, so neither idle connections nor one address asking again and
+// again can hold the threads; refusals are decided and logged (throttled)
+// here.  A newcomer beyond the caps takes the place of the longest-waiting
+// connection of the fullest address, never before that one's request, if it
+// has come, was read.  When the site names its remote centre's addresses,
+// only those are answered.
 class RemoteSearch : public QTcpServer
 {
     Q_OBJECT
@@ -37,6 +42,9 @@ public:
 
     static const int kDefaultMaxThreads = 8;
     void setMaxThreads(int count) { m_nMaxThreads = count; }
+    // The threads one address may hold at once: a quarter, at least one.
+    int threadsPerAddress() const { return qMax(1, m_nMaxThreads / 4); }
+    void setCentreAddresses(const CCentreAddresses &centre) { m_centre = centre; }
     // The deadline of the limits is the request wait of the timing.
     void setWaitingLimits(int maxWaiting, int maxWaitingPerAddress);
     // Query threads still running.
@@ -54,17 +62,32 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
+    struct Answer
+    {
+        QPointer<RemoteSearchThread> thread;
+        QString peer;
+    };
+
+    // Gives up a waiting connection when the newcomer's address needs its
+    // place, never one whose request has come unread.
+    void makeRoomFor(const QString &peer);
+    QTcpSocket *longestWaitingOfFullest(const QString &newcomer);
+    void pruneArrivals();
     void readRequest(QTcpSocket *socket);
+    int threadsOf(const QString &peer);
     // Closes a waiting connection; without a reason it is its deadline or its close.
     void giveUp(QObject *connection, const char *reason = nullptr);
     void drop(QTcpSocket *socket, const QString &peer, const char *reason);
-    void startAnswer(QTcpSocket *socket, const CRemoteQuery::Request &request);
+    void startAnswer(QTcpSocket *socket, const QString &peer, const CRemoteQuery::Request &request);
 
     QString m_strAppFolder;
     RemoteSearchTiming m_timing;
-    QList<QPointer<RemoteSearchThread>> m_threads;
+    QList<Answer> m_threads;
+    CCentreAddresses m_centre;
     int m_nMaxThreads = kDefaultMaxThreads;
     CPendingPeers m_waiting;
+    // The waiting connections in the order they came (some may have left).
+    QList<QPointer<QTcpSocket>> m_arrivals;
     CPeerLogThrottle m_refusalLog;
     CPeerLogThrottle m_noRequestLog;
     CPeerLogThrottle m_displacedLog;

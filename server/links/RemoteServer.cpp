@@ -6,51 +6,150 @@
 #include "CEventCatalog.h"
 #include "CRemoteRecord.h"
 #include "CServerContext.h"
-#include "RemoteThread.h"
+#include "CUdpControllerPort.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-#include <QTimer>
+#include <QTcpSocket>
+
+namespace {
+// Bytes a centre may leave unread before it counts as gone: thousands of
+// records, far more than a storm sends within the write wait.
+const qint64 kMaxUnsentBytes = 4 * 1024 * 1024;
+} // namespace
 
 RemoteServer::RemoteServer(QObject *parent, const RemoteTiming &timing)
     : QTcpServer(parent)
     , m_timing(timing)
 {
     CEvent::registerType();
-    CServerContext &context = CServerContext::instance();
-    if (!context.remoteQueueMutex)
-        context.remoteQueueMutex = new QMutex;
+    m_clock.start();
+    m_keepAlive.setInterval(qMax(10, qMin(timing.keepAliveMs, timing.writeWaitMs) / 4));
+    connect(&m_keepAlive, &QTimer::timeout, this, &RemoteServer::keepAliveTick);
+    // One check for the last loss: each loss starts it again.
+    m_grace.setSingleShot(true);
+    // A coarse timer may fire early, before the loss is old enough.
+    m_grace.setTimerType(Qt::PreciseTimer);
+    connect(&m_grace, &QTimer::timeout, this, &RemoteServer::sltTimmer);
 }
 
 RemoteServer::~RemoteServer()
 {
     close();
-    for (const QPointer<RemoteThread> &thread : qAsConst(m_threads)) {
-        if (thread) {
-            thread->requestStop();
-            thread->wait();
-        }
-    }
+    // The clients are not told of connections a stopping server closes.
+    for (QTcpSocket *socket : m_links.keys())
+        socket->disconnect(this);
 }
 
 void RemoteServer::incomingConnection(qintptr socketDescriptor)
 {
-    CServerContext &context = CServerContext::instance();
-    {
-        QMutexLocker lock(context.remoteQueueMutex);
-        delete context.remoteQueue.take(int(socketDescriptor));
-        context.remoteQueue.insert(int(socketDescriptor), new QStringList);
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(socketDescriptor)) {
+        delete socket;
+        onTakeOverFailed();
+        return;
     }
-    auto *thread = new RemoteThread(socketDescriptor, m_timing, this);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(thread, &RemoteThread::sigOutputString, this, &RemoteServer::handleStrOutput);
-    connect(thread, &RemoteThread::indicateRemoteLight, this, &RemoteServer::handleRemoteLight);
-    connect(thread, &RemoteThread::takenOver, this, &RemoteServer::onTakenOver);
-    connect(thread, &RemoteThread::takeOverFailed, this, &RemoteServer::onTakeOverFailed);
-    connect(thread, &RemoteThread::connectionEnded, this, &RemoteServer::onConnectionEnded);
-    m_threads.removeAll(nullptr);
-    m_threads.append(thread);
-    thread->start();
+    const QString peer = CUdpControllerPort::normalised(socket->peerAddress()).toString();
+    if (!m_centre.admits(socket->peerAddress()))
+        refuse(socket, peer, "not an address the site names for its remote centre");
+    else if (m_links.size() >= kMaxConnections)
+        refuse(socket, peer, "every place of the remote centre is taken");
+    else if (countFrom(peer) >= kMaxPerAddress)
+        refuse(socket, peer, "its address holds every place it may");
+    else
+        take(socket, peer);
+}
+
+void RemoteServer::refuse(QTcpSocket *socket, const QString &peer, const char *reason)
+{
+    if (m_refusalLog.admit(peer))
+        qWarning("Remote centre connection from %s refused: %s (%d more refused since the last note)",
+                 qPrintable(peer), reason, m_refusalLog.takeSuppressed(peer));
+    socket->abort();
+    socket->deleteLater();
+}
+
+int RemoteServer::countFrom(const QString &peer) const
+{
+    int count = 0;
+    for (const Link &link : m_links)
+        count += link.peer == peer ? 1 : 0;
+    return count;
+}
+
+void RemoteServer::take(QTcpSocket *socket, const QString &peer)
+{
+    Link link;
+    link.peer = peer;
+    link.lastWriteMs = link.progressMs = m_clock.elapsed();
+    m_links.insert(socket, link);
+    // The centre has nothing to tell the server: what it sends is read and dropped.
+    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->skip(socket->bytesAvailable()); });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+        const auto it = m_links.find(socket);
+        if (it != m_links.end())
+            it->progressMs = m_clock.elapsed();
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { end(socket); });
+    if (!m_keepAlive.isActive())
+        m_keepAlive.start();
+    onTakenOver();
+}
+
+bool RemoteServer::send(QTcpSocket *socket, const QByteArray &frame)
+{
+    const auto it = m_links.find(socket);
+    if (it == m_links.end())
+        return false;
+    const qint64 now = m_clock.elapsed();
+    if (socket->bytesToWrite() == 0)
+        it->progressMs = now;
+    if (socket->bytesToWrite() + frame.size() > kMaxUnsentBytes) {
+        end(socket, QStringLiteral("it leaves %1 bytes unread").arg(socket->bytesToWrite()));
+        return false;
+    }
+    if (socket->write(frame) != frame.size()) {
+        end(socket, socket->errorString());
+        return false;
+    }
+    it->lastWriteMs = now;
+    return true;
+}
+
+void RemoteServer::end(QTcpSocket *socket, const QString &reason)
+{
+    const auto it = m_links.find(socket);
+    if (it == m_links.end())
+        return;
+    const QString peer = it->peer;
+    m_links.erase(it);
+    socket->disconnect(this);
+    if (!reason.isEmpty() && m_endLog.admit(peer))
+        qWarning("Remote centre connection from %s closed: %s (%d more closed since the last note)", qPrintable(peer),
+                 qPrintable(reason), m_endLog.takeSuppressed(peer));
+    socket->abort();
+    socket->deleteLater();
+    if (m_links.isEmpty())
+        m_keepAlive.stop();
+    onConnectionEnded();
+}
+
+void RemoteServer::keepAliveTick()
+{
+    const qint64 now = m_clock.elapsed();
+    const QList<QTcpSocket *> sockets = m_links.keys();
+    for (QTcpSocket *socket : sockets) {
+        const Link link = m_links.value(socket);
+        if (socket->bytesToWrite() > 0) {
+            if (now - link.progressMs >= m_timing.writeWaitMs)
+                end(socket, QStringLiteral("it took nothing for %1 ms").arg(now - link.progressMs));
+            continue;
+        }
+        if (now - link.lastWriteMs < m_timing.keepAliveMs)
+            continue;
+        if (link.sentSinceKeepAlive)
+            emit indicateRemoteLight(1);
+        if (send(socket, CRemoteRecord::keepAliveFrame()))
+            m_links[socket].sentSinceKeepAlive = false;
+    }
 }
 
 void RemoteServer::newDataToSend(const QVariant &data)
@@ -65,10 +164,15 @@ void RemoteServer::newDataToSend(const QVariant &data)
 void RemoteServer::enqueueRemoteRecord(const QString &record)
 {
     emit indicateRemoteLight(2);
-    CServerContext &context = CServerContext::instance();
-    QMutexLocker lock(context.remoteQueueMutex);
-    for (QStringList *queue : qAsConst(context.remoteQueue))
-        queue->append(record);
+    const QByteArray frame = CRemoteRecord::frame(record);
+    const QList<QTcpSocket *> sockets = m_links.keys();
+    for (QTcpSocket *socket : sockets) {
+        const qintptr descriptor = socket->socketDescriptor();
+        if (!send(socket, frame))
+            continue;
+        m_links[socket].sentSinceKeepAlive = true;
+        emit sigStrOutput(QStringLiteral("远传信息: ") + record + QStringLiteral("标示：") + QString::number(descriptor));
+    }
 }
 
 void RemoteServer::reportToClients(const QString &command, bool advanceCounter, int light)
@@ -87,8 +191,7 @@ void RemoteServer::reportToClients(const QString &command, bool advanceCounter, 
 void RemoteServer::onTakenOver()
 {
     CServerContext &context = CServerContext::instance();
-    ++m_nConnections;
-    context.remoteThreadCount = m_nConnections;
+    context.remoteThreadCount = connectionCount();
     context.remoteLinkUp = true;
     reportToClients(QStringLiteral("RemoteOK"), true, 1);
 }
@@ -97,8 +200,8 @@ void RemoteServer::onTakeOverFailed()
 {
     // Another centre still linked keeps the link up; its loss is judged
     // when it ends.
-    if (m_nConnections > 0) {
-        qWarning("Remote centre connection could not be taken over; %d centre(s) stay linked", m_nConnections);
+    if (!m_links.isEmpty()) {
+        qWarning("Remote centre connection could not be taken over; %d centre(s) stay linked", connectionCount());
         return;
     }
     CServerContext::instance().remoteLinkUp = false;
@@ -110,16 +213,14 @@ void RemoteServer::onConnectionEnded()
 {
     CServerContext &context = CServerContext::instance();
     context.lastRemoteTime = QDateTime::currentDateTime();
-    if (m_nConnections > 0)
-        --m_nConnections;
-    context.remoteThreadCount = m_nConnections;
-    QTimer::singleShot(m_timing.graceMs, this, &RemoteServer::sltTimmer);
+    context.remoteThreadCount = connectionCount();
+    m_grace.start(m_timing.graceMs);
 }
 
 void RemoteServer::sltTimmer()
 {
     CServerContext &context = CServerContext::instance();
-    if (m_nConnections > 0)
+    if (!m_links.isEmpty())
         return;
     // A later loss has a check of its own.
     if (context.lastRemoteTime.msecsTo(QDateTime::currentDateTime()) < qint64(m_timing.graceMs) * 83 / 84)

@@ -66,6 +66,13 @@ QHostAddress CServerSettings::beaconTarget(const QHostAddress &fallback) const
     return address.isNull() ? fallback : address;
 }
 
+QString CServerSettings::remoteCentre() const
+{
+    QSettings settings(configPath(), QSettings::IniFormat);
+    // An INI value with commas reads as a list.
+    return settings.value(QStringLiteral("Network/RemoteCentre")).toStringList().join(QLatin1Char(','));
+}
+
 QString CServerSettings::defaultOperatorPassword() const
 {
     QSettings settings(configPath(), QSettings::IniFormat);

@@ -23,6 +23,9 @@ public:
     // beacon; fallback (the broadcast address on a site) when absent or not
     // an address.
     QHostAddress beaconTarget(const QHostAddress &fallback) const;
+    // Network/RemoteCentre: the address or addresses (separated by commas)
+    // of the site's remote monitoring centre, as written; empty when absent.
+    QString remoteCentre() const;
     bool writeNetName(const QString &name) const;
     // Limits/MaxClients and Limits/MaxQueryThreads: how many monitoring
     // clients, and remote queries, are served at once; fallback when absent

@@ -33,7 +33,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
-#include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -101,12 +100,12 @@ void QWidgetMain::construct()
     m_passwordGrace = 0;
     CServerContext &context = CServerContext::instance();
     context.remoteServicesEnabled = true;
-    if (!context.remoteQueueMutex)
-        context.remoteQueueMutex = new QMutex;
 
     // The remote-centre port doubles as a guard against a second server that
     // the single-instance port does not catch.
+    const CCentreAddresses centre = remoteCentreAddresses();
     m_remoteServer = new RemoteServer(this);
+    m_remoteServer->setCentreAddresses(centre);
     connect(m_remoteServer, &RemoteServer::sigStrOutput, this, &QWidgetMain::slotShowViewInTable);
     if (!m_remoteServer->listen(QHostAddress::Any, m_setup.remotePort)) {
         CMessageSink::show(this, {CMessageSink::Critical, tr("提示"),
@@ -115,6 +114,7 @@ void QWidgetMain::construct()
     }
     context.remoteLinkUp = false;
     m_remoteSearch = new RemoteSearch(this, m_folder);
+    m_remoteSearch->setCentreAddresses(centre);
     m_remoteSearch->setMaxThreads(CServerSettings(m_folder).maxQueryThreads(RemoteSearch::kDefaultMaxThreads));
     if (!m_remoteSearch->listen(QHostAddress::Any, m_setup.searchPort))
         qWarning("Remote query port %u cannot be opened", unsigned(m_setup.searchPort));
@@ -156,12 +156,25 @@ void QWidgetMain::construct()
             unsigned(m_setup.remotePort), unsigned(m_setup.searchPort));
 }
 
+CCentreAddresses QWidgetMain::remoteCentreAddresses() const
+{
+    QStringList rejected;
+    const CCentreAddresses centre = CCentreAddresses::parse(CServerSettings(m_folder).remoteCentre(), &rejected);
+    if (!rejected.isEmpty())
+        qWarning("Remote centre setting: \"%s\" is not an address, left out", qPrintable(rejected.join(' ')));
+    if (centre.isNamed() && centre.addresses().isEmpty())
+        qWarning("Remote centre setting names no valid address: no remote centre is served");
+    return centre;
+}
+
 void QWidgetMain::connectServices()
 {
     connect(m_panelManager, &CPanelManager::sendEvent, m_eventProcess, &CEventProcess::handleEvent);
     connect(m_panelManager, &CPanelManager::sendEvent, this, &QWidgetMain::setControlListItemState);
     connect(m_eventProcess, &CEventProcess::sendRequestToPanel, m_panelManager, &CPanelManager::slotReceiveCommand);
-    connect(m_panelManager, &CPanelManager::sendEvent, m_remoteServer, &RemoteServer::newDataToSend);
+    // The centre hears what the routing takes as news: a copy a controller
+    // resends after a newer message is history, not the latest state.
+    connect(m_eventProcess, &CEventProcess::eventTakenAsNews, m_remoteServer, &RemoteServer::newDataToSend);
     connect(m_remoteServer, &RemoteServer::indicateRemoteLight, m_panelManager, &CPanelManager::slotIndicateRemoteLight);
     connect(m_remoteSearch, &RemoteSearch::indicateRemoteLight, m_panelManager, &CPanelManager::slotIndicateRemoteLight);
     connect(m_panelManager, &CPanelManager::sendEvent, this, &QWidgetMain::slotShowEventLog, Qt::UniqueConnection);

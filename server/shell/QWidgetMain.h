@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CCentreAddresses.h"
 #include "CPanelManager.h"
 #include "OrvxLinkSettings.h"
 
@@ -136,6 +137,9 @@ private:
     void loadSettings();
     void startClientServer();
     void connectServices();
+    // The remote centre's addresses of the settings; what is not an
+    // address is told in the log.
+    CCentreAddresses remoteCentreAddresses() const;
     int runDialog(QDialog *dialog);
     void setAddDeleteButtons();
     ControllerLinkInfo *currentControllerRecord() const;

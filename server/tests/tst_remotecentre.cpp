@@ -1,3 +1,4 @@
+#include "CCentreAddresses.h"
 #include "CClient.h"
 #include "CClientProtocol.h"
 #include "CEvent.h"
@@ -6,9 +7,9 @@
 #include "CLinkCatalog.h"
 #include "CRemoteRecord.h"
 #include "CServerContext.h"
+#include "CStrangerSockets.h"
 #include "RemoteServer.h"
 
-#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
@@ -41,11 +42,16 @@ private slots:
     void keepAliveWhileIdle();
     void lossReportedAfterGraceUnlessBack();
     void failedTakeOverKeepsAnotherCentreLinked();
+    void idleCrowdIsBoundedAndTheCentreServed_data();
+    void idleCrowdIsBoundedAndTheCentreServed();
+    void centreAddresses_data();
+    void centreAddresses();
+    void onlyTheNamedCentreCounts();
+    void centreThatTakesNothingIsClosed();
 
 private:
     static CEvent event(qint32 group, qint32 code, qint32 state = 0);
     CFakeRemoteCentre *connectCentre();
-    int queueCount() const;
 
     QScopedPointer<CLinkCatalog> m_catalog;
     QScopedPointer<QTcpServer> m_clientServer;
@@ -108,6 +114,8 @@ void TestRemoteCentre::cleanup()
 {
     qDeleteAll(m_centres);
     m_centres.clear();
+    // The server lets go of every connection its centres closed.
+    QTRY_COMPARE(m_remote->connectionCount(), 0);
     m_lamp.reset();
     m_remote.reset();
     clientSessions.clear();
@@ -115,14 +123,6 @@ void TestRemoteCentre::cleanup()
     m_client = nullptr;
     m_monitor.reset();
     m_clientServer.reset();
-    QCOMPARE(queueCount(), 0);
-}
-
-int TestRemoteCentre::queueCount() const
-{
-    CServerContext &context = CServerContext::instance();
-    QMutexLocker lock(context.remoteQueueMutex);
-    return context.remoteQueue.size();
 }
 
 CFakeRemoteCentre *TestRemoteCentre::connectCentre()
@@ -244,7 +244,6 @@ void TestRemoteCentre::lossReportedAfterGraceUnlessBack()
     // Leaves and comes back within the grace time: only "RemoteOK" again.
     centre->disconnectFromServer();
     QTRY_COMPARE(m_remote->connectionCount(), 0);
-    QTRY_COMPARE(queueCount(), 0);
     QVERIFY(connectCentre());
     QVERIFY(m_monitor->waitForMessages(2));
     QVERIFY(m_monitor->staysSilent(450));
@@ -255,7 +254,7 @@ void TestRemoteCentre::lossReportedAfterGraceUnlessBack()
     QCOMPARE(m_monitor->commands().last(), QStringLiteral("RemoteFailed"));
     QVERIFY(!CServerContext::instance().remoteLinkUp);
     QCOMPARE(m_lamp->last().at(0).value<uchar>(), uchar(0));
-    QCOMPARE(queueCount(), 0);
+    QCOMPARE(m_remote->connectionCount(), 0);
 }
 
 void TestRemoteCentre::failedTakeOverKeepsAnotherCentreLinked()
@@ -267,13 +266,129 @@ void TestRemoteCentre::failedTakeOverKeepsAnotherCentreLinked()
     QSignalSpy lamp(m_remote.data(), &RemoteServer::indicateRemoteLight);
     // No such descriptor: the take-over fails.
     m_remote->takeOver(qintptr(1) << 20);
-    QTRY_COMPARE(queueCount(), 1);
     QVERIFY(m_monitor->staysSilent(200));
     QVERIFY(CServerContext::instance().remoteLinkUp);
     QVERIFY(!lamp.contains(QList<QVariant>{QVariant::fromValue(uchar(0))}));
     QCOMPARE(m_remote->connectionCount(), 1);
     // The centre that is linked still gets the records.
     m_remote->enqueueRemoteRecord(QStringLiteral("still linked"));
+    QVERIFY(centre->waitForRecords(1));
+}
+
+void TestRemoteCentre::idleCrowdIsBoundedAndTheCentreServed_data()
+{
+    QTest::addColumn<int>("addresses");
+    QTest::addColumn<int>("perAddress");
+    QTest::addColumn<int>("kept");
+    // Beside the centre of 127.0.0.1: two places for one address, three
+    // left in all for many.
+    QTest::newRow("one address") << 1 << 120 << 2;
+    QTest::newRow("60 addresses") << 60 << 4 << 3;
+}
+
+// A crowd that connects and says nothing never gets past the few places of
+// the port: each newcomer beyond them is closed at once, the server holds
+// no more connections (nor threads) than the bound, and the centre linked
+// before it keeps getting its records.
+void TestRemoteCentre::idleCrowdIsBoundedAndTheCentreServed()
+{
+    QFETCH(int, addresses);
+    QFETCH(int, perAddress);
+    QFETCH(int, kept);
+    CFakeRemoteCentre *centre = connectCentre();
+    QVERIFY(centre);
+    CStrangerSockets crowd(m_remote->serverPort());
+    for (int a = 0; a < addresses; ++a) {
+        for (int i = 0; i < perAddress; ++i)
+            QVERIFY(crowd.open(QHostAddress(QStringLiteral("127.0.3.%1").arg(a + 2))));
+    }
+    const int total = addresses * perAddress;
+    QTRY_VERIFY_WITH_TIMEOUT(crowd.closedCount() + crowd.connectedCount() == total
+                                 && crowd.closedCount() >= total - kept,
+                             20000);
+    QCOMPARE(m_remote->connectionCount(), 1 + kept);
+    QTRY_COMPARE(crowd.connectedCount(), kept);
+    m_remote->enqueueRemoteRecord(QStringLiteral("after the crowd"));
+    QVERIFY(centre->waitForRecords(1));
+    QCOMPARE(centre->records().last(), QStringLiteral("after the crowd"));
+    QVERIFY(centre->isConnected());
+}
+
+void TestRemoteCentre::centreAddresses_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<bool>("admitted");
+    QTest::addColumn<QStringList>("rejected");
+    QTest::newRow("none named: anyone") << "" << "192.0.2.77" << true << QStringList();
+    QTest::newRow("the named one") << "127.0.0.5" << "127.0.0.5" << true << QStringList();
+    QTest::newRow("another") << "127.0.0.5" << "127.0.0.6" << false << QStringList();
+    QTest::newRow("second of a list") << "192.0.2.20, 127.0.0.5" << "127.0.0.5" << true << QStringList();
+    QTest::newRow("mapped peer") << "127.0.0.5" << "::ffff:127.0.0.5" << true << QStringList();
+    QTest::newRow("mapped setting") << "::ffff:127.0.0.5" << "127.0.0.5" << true << QStringList();
+    QTest::newRow("IPv6") << "2001:db8::7" << "2001:db8::7" << true << QStringList();
+    QTest::newRow("a name is no address") << "127.0.0.5;centre.example" << "127.0.0.5" << true
+                                          << QStringList{"centre.example"};
+    QTest::newRow("nothing valid: nobody") << "centre.example" << "127.0.0.1" << false
+                                           << QStringList{"centre.example"};
+}
+
+void TestRemoteCentre::centreAddresses()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, peer);
+    QStringList rejected;
+    const CCentreAddresses centre = CCentreAddresses::parse(setting, &rejected);
+    QCOMPARE(centre.isNamed(), !setting.isEmpty());
+    QTEST(centre.admits(QHostAddress(peer)), "admitted");
+    QTEST(rejected, "rejected");
+}
+
+// With the centre's address named, a connection from anywhere else is
+// closed at once: no client hears "RemoteOK", it is sent nothing, and the
+// centre itself is linked as before.
+void TestRemoteCentre::onlyTheNamedCentreCounts()
+{
+    m_remote->setCentreAddresses(CCentreAddresses::parse(QStringLiteral("127.0.0.5")));
+    CFakeRemoteCentre stranger;
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("Remote centre connection from 127.0.0.1 refused: not an address"));
+    QVERIFY(stranger.connectTo(m_remote->serverPort()) || !stranger.isConnected());
+    QVERIFY(stranger.waitForDisconnected());
+    QVERIFY(m_monitor->staysSilent(200));
+    QCOMPARE(m_remote->connectionCount(), 0);
+    QVERIFY(!CServerContext::instance().remoteLinkUp);
+
+    auto *centre = new CFakeRemoteCentre;
+    m_centres << centre;
+    QVERIFY(centre->connectTo(m_remote->serverPort(), 3000, QHostAddress(QStringLiteral("127.0.0.5"))));
+    QTRY_COMPARE(m_remote->connectionCount(), 1);
+    QVERIFY(m_monitor->waitForMessages(1));
+    QCOMPARE(m_monitor->commands(), QStringList{"RemoteOK"});
+    m_remote->enqueueRemoteRecord(QStringLiteral("for the centre"));
+    QVERIFY(centre->waitForRecords(1));
+    QVERIFY(stranger.records().isEmpty());
+}
+
+// A connection that takes no byte holds no memory for it: once the records
+// waiting for it pass the bound it is closed, and a centre that reads is
+// linked again.
+void TestRemoteCentre::centreThatTakesNothingIsClosed()
+{
+    QTcpSocket deaf;
+    deaf.setReadBufferSize(1);
+    deaf.connectToHost(QHostAddress::LocalHost, m_remote->serverPort());
+    QVERIFY(deaf.waitForConnected(3000));
+    QTRY_COMPARE(m_remote->connectionCount(), 1);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Remote centre connection from 127.0.0.1 closed: it leaves"));
+    const QString record(1000, QLatin1Char('r'));
+    // Far more than the system's buffers hold.
+    for (int i = 0; i < 20000 && m_remote->connectionCount() > 0; ++i)
+        m_remote->enqueueRemoteRecord(record);
+    QTRY_COMPARE(m_remote->connectionCount(), 0);
+    CFakeRemoteCentre *centre = connectCentre();
+    QVERIFY(centre);
+    m_remote->enqueueRemoteRecord(QStringLiteral("read"));
     QVERIFY(centre->waitForRecords(1));
 }
 

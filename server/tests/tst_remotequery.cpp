@@ -1,3 +1,4 @@
+#include "CCentreAddresses.h"
 #include "CFakeRemoteCentre.h"
 #include "CRemoteQuery.h"
 #include "CStrangerSockets.h"
@@ -42,6 +43,9 @@ private slots:
     void kindsAnswerTheirOwnRows();
     void largeAnswerIsBoundedAndStreamed();
     void slowReaderNeverHoldsTheRunLog();
+    void oneAddressHoldsOnlyItsShareOfThreads();
+    void requestInTheSystemIsReadBeforeItsPlaceGoes();
+    void onlyTheNamedCentreIsAnswered();
 
 private:
     static bool writeRunLog(const QString &path, const QList<QStringList> &rows);
@@ -545,6 +549,96 @@ void TestRemoteQuery::slowReaderNeverHoldsTheRunLog()
     for (int at = 0; at + 4 <= answer.size(); ++frames)
         at += 4 + int(qFromLittleEndian<quint32>(answer.constData() + at));
     QCOMPARE(frames, rows);
+}
+
+// One address asking again and again holds a quarter of the threads (two
+// of eight), however many of its queries wait: another address is answered
+// at once.
+void TestRemoteQuery::oneAddressHoldsOnlyItsShareOfThreads()
+{
+    RemoteSearchTiming timing;
+    // Each answer holds its thread this long (its bytes leave after it).
+    timing.endPauseMs = 6000;
+    RemoteSearch service(nullptr, m_folder.path(), timing);
+    service.setMaxThreads(8);
+    QVERIFY(service.listen(QHostAddress::LocalHost, 0));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("from 127.0.0.2 refused: 2 queries of its address served already"));
+    QList<CFakeRemoteCentre *> loop;
+    for (int i = 0; i < 6; ++i) {
+        loop << new CFakeRemoteCentre;
+        QVERIFY(loop.last()->connectTo(service.serverPort(), 3000, QHostAddress(QStringLiteral("127.0.0.2"))));
+        loop.last()->sendFrame("1008||||");
+        QTRY_VERIFY(service.waitingCount() == 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(int(std::count_if(loop.cbegin(), loop.cend(),
+                                                [](const CFakeRemoteCentre *query) { return !query->isConnected(); })),
+                              4, 3000);
+    QCOMPARE(service.threadCount(), 2);
+    CFakeRemoteCentre other;
+    QVERIFY(other.connectTo(service.serverPort(), 3000, QHostAddress(QStringLiteral("127.0.0.3"))));
+    other.sendFrame("1005||||");
+    QTRY_COMPARE_WITH_TIMEOUT(other.rawFrames().size(), 2, 20000);
+    QCOMPARE(other.rawFrames().last(), m_document);
+    qDeleteAll(loop);
+}
+
+// A query connects and sends its request while the service is busy; a
+// stranger connects right after it.  Both are taken in one go, and the one
+// place of the pool must not go to the stranger before the request that
+// came first was read: the query is answered.
+void TestRemoteQuery::requestInTheSystemIsReadBeforeItsPlaceGoes()
+{
+    RemoteSearchTiming timing;
+    timing.requestWaitMs = 20000;
+    timing.endPauseMs = 50;
+    RemoteSearch service(nullptr, m_folder.path(), timing);
+    service.setWaitingLimits(1, 1);
+    QVERIFY(service.listen(QHostAddress::LocalHost, 0));
+    // Blocking calls: the service's own events wait until both are in.
+    QTcpSocket query;
+    query.connectToHost(QHostAddress::LocalHost, service.serverPort());
+    QVERIFY(query.waitForConnected(5000));
+    query.write(CFakeRemoteCentre::frame("1005||||"));
+    QVERIFY(query.waitForBytesWritten(5000));
+    QTcpSocket stranger;
+    QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+    stranger.connectToHost(QHostAddress::LocalHost, service.serverPort());
+    QVERIFY(stranger.waitForConnected(5000));
+    QByteArray answer;
+    QVERIFY(QTest::qWaitFor([&] {
+        answer += query.readAll();
+        return query.state() == QAbstractSocket::UnconnectedState;
+    }, 10000));
+    answer += query.readAll();
+    QVERIFY2(answer.endsWith(m_document), answer.left(200).constData());
+    QCOMPARE(stranger.state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(service.waitingCount(), 1);
+}
+
+// With the centre's address named, a query from anywhere else is closed
+// unanswered (and told in the log) before it takes any place.
+void TestRemoteQuery::onlyTheNamedCentreIsAnswered()
+{
+    RemoteSearchTiming timing;
+    timing.endPauseMs = 50;
+    RemoteSearch service(nullptr, m_folder.path(), timing);
+    service.setCentreAddresses(CCentreAddresses::parse(QStringLiteral("127.0.0.5")));
+    QVERIFY(service.listen(QHostAddress::LocalHost, 0));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("from 127.0.0.1 refused: not an address the site names for its remote"));
+    CFakeRemoteCentre stranger;
+    stranger.connectTo(service.serverPort());
+    stranger.sendFrame("1005||||");
+    QVERIFY(stranger.waitForDisconnected());
+    QVERIFY(stranger.rawFrames().isEmpty());
+    QCOMPARE(service.waitingCount(), 0);
+    CFakeRemoteCentre centre;
+    QVERIFY(centre.connectTo(service.serverPort(), 3000, QHostAddress(QStringLiteral("127.0.0.5"))));
+    centre.sendFrame("1005||||");
+    QVERIFY(centre.waitForDisconnected());
+    QCOMPARE(centre.rawFrames().size(), 2);
+    QCOMPARE(centre.rawFrames().last(), m_document);
 }
 
 QTEST_GUILESS_MAIN(TestRemoteQuery)

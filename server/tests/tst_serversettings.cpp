@@ -65,6 +65,26 @@ private slots:
         QCOMPARE(settings.maxClients(64), clients);
         QCOMPARE(settings.maxQueryThreads(8), queries);
     }
+
+    // The remote centre's addresses as an installer writes them; a file
+    // written before the setting existed names none.
+    void remoteCentreComesFromConfigIni_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no file") << QByteArray() << "";
+        QTest::newRow("no key") << QByteArray("[Network]\nBeaconAddress=127.0.0.1\n") << "";
+        QTest::newRow("one") << QByteArray("[Network]\nRemoteCentre=192.0.2.20\n") << "192.0.2.20";
+        QTest::newRow("two, with commas") << QByteArray("[Network]\nRemoteCentre=192.0.2.20, 2001:db8::7\n")
+                                          << "192.0.2.20,2001:db8::7";
+    }
+    void remoteCentreComesFromConfigIni()
+    {
+        QFETCH(QByteArray, ini);
+        QTemporaryDir folder;
+        QVERIFY(writeConfigIni(folder, ini));
+        QTEST(CServerSettings(folder.path()).remoteCentre(), "expected");
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_ServerSettings)

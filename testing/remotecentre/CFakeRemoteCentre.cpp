@@ -23,8 +23,10 @@ CFakeRemoteCentre::CFakeRemoteCentre(QObject *parent)
     connect(&m_socket, &QTcpSocket::readyRead, this, &CFakeRemoteCentre::readPending);
 }
 
-bool CFakeRemoteCentre::connectTo(quint16 port, int timeoutMs)
+bool CFakeRemoteCentre::connectTo(quint16 port, int timeoutMs, const QHostAddress &from)
 {
+    if (!from.isNull() && !m_socket.bind(from))
+        return false;
     m_socket.connectToHost(QHostAddress::LocalHost, port);
     return waitUntil([this] { return isConnected(); }, timeoutMs);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QObject>
 #include <QStringList>
 #include <QTcpSocket>
@@ -16,7 +17,9 @@ class CFakeRemoteCentre : public QObject
 public:
     explicit CFakeRemoteCentre(QObject *parent = nullptr);
 
-    bool connectTo(quint16 port, int timeoutMs = 3000);
+    // From the given local address when one is given (another 127.x
+    // address stands for another machine).
+    bool connectTo(quint16 port, int timeoutMs = 3000, const QHostAddress &from = QHostAddress());
     void disconnectFromServer() { m_socket.disconnectFromHost(); }
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     bool waitForDisconnected(int timeoutMs = 3000);

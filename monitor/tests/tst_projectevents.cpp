@@ -585,7 +585,7 @@ private slots:
         event.m_nDeviceAddress = 9;
         send(event);
         QCOMPARE(first.size(), announced ? 1 : 0);
-        QCOMPARE(m_project->m_hashFirstFireAlarms.contains(4), announced);
+        QCOMPARE(m_project->shownFireAlarms().size(), announced ? 1 : 0);
         if (!announced)
             return;
         const FirstFireAlarm alarm = FirstFireAlarm::fromVariant(first.at(0).at(0));

@@ -298,18 +298,23 @@ void TestControllerNetwork::resetEndsItsOwnControllersStates_data()
     QTest::newRow("no controller named") << int(NoController) << true;
 }
 
-// Each controller has a fire, a fault and an isolation, and one event of
-// each waits in the pacing when the reset comes: what the reset ends is its
-// controller's (isolations stay), at the server, in the queue and at a
-// late login; the clients are told which controller reset.
+// Each controller has a fire, a fault and an isolation, of devices zoned
+// apart: what the reset ends is its controller's (isolations stay), at the
+// server, in the queue and at a late login; the clients are told which
+// controller reset.
 void TestControllerNetwork::resetEndsItsOwnControllersStates()
 {
     QFETCH(int, resetting);
     QFETCH(bool, everyController);
+    const auto zoned = [](int panel, int address) { return QByteArray::fromHex("0000") + char(panel) + char(address); };
+    const auto codeText = [](int panel, int address) {
+        return QStringLiteral("0000%1%2").arg(panel, 2, 10, QLatin1Char('0')).arg(address, 2, 10, QLatin1Char('0'))
+               + QStringLiteral("05");
+    };
     for (quint8 panel : {1, 2}) {
-        send(Fire, panel, deviceRest(3));
-        send(Fault, panel, deviceRest(4));
-        send(Isolation, panel, deviceRest(5));
+        send(Fire, panel, deviceRest(3, zoned(panel, 3)));
+        send(Fault, panel, deviceRest(4, zoned(panel, 4)));
+        send(Isolation, panel, deviceRest(5, zoned(panel, 5)));
     }
     QTRY_COMPARE(current().size(), 6);
     QTRY_COMPARE(told().size(), 6);
@@ -322,8 +327,8 @@ void TestControllerNetwork::resetEndsItsOwnControllersStates()
     for (int panel : {1, 2}) {
         const bool reset = everyController || panel == resetting;
         if (!reset)
-            left << textOf(1, 1, panel, 1, 3, Unzoned) << textOf(7, 1, panel, 1, 4, Unzoned);
-        left << textOf(8, 1, panel, 1, 5, Unzoned);
+            left << textOf(1, 1, panel, 1, 3, codeText(panel, 3)) << textOf(7, 1, panel, 1, 4, codeText(panel, 4));
+        left << textOf(8, 1, panel, 1, 5, codeText(panel, 5));
     }
     QTRY_COMPARE(current().size(), left.size());
     QStringList now = current();

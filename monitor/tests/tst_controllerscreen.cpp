@@ -167,7 +167,7 @@ private slots:
     void controllersOfOneNetworkAreListedApart()
     {
         CRecordingMessageSink sink;
-        m_server->sendJoined({deviceEvent(FaultCategory, 1, 1, 5), deviceEvent(FaultCategory, 1, 2, 5)});
+        m_server->sendJoined({deviceEvent(FaultCategory, 1, 2, 5), deviceEvent(FaultCategory, 1, 1, 5)});
         QTRY_VERIFY2(rowsName(FaultCategory, {where(1, 5), where(2, 5)}), qPrintable(rows(FaultCategory).join('\n')));
         m_server->send(deviceEvent(FaultCategory, 0, 1, 5));
         QTRY_VERIFY2(rowsName(FaultCategory, {where(2, 5)}), qPrintable(rows(FaultCategory).join('\n')));
@@ -231,10 +231,10 @@ private slots:
     void firstAlarmLineFollowsTheListAfterARelogin()
     {
         CRecordingMessageSink sink;
-        m_server->send(fire(1, 3));
+        m_server->send(fire(1, 3, QStringLiteral("0000010305")));
         QTRY_VERIFY(firstAlarm()->isVisible());
         QVERIFY2(firstAlarm()->text().contains(where(1, 3)), qPrintable(firstAlarm()->text()));
-        m_server->sendJoined({listMarker(true), fire(1, 6), listMarker(false)});
+        m_server->sendJoined({listMarker(true), fire(1, 6, QStringLiteral("0000010605")), listMarker(false)});
         QTRY_VERIFY2(rowsName(FireCategory, {where(1, 6)}), qPrintable(rows(FireCategory).join('\n')));
         QTRY_VERIFY2(firstAlarm()->text().contains(where(1, 6)), qPrintable(firstAlarm()->text()));
         QVERIFY(firstAlarm()->isVisible());

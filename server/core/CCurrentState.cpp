@@ -1,6 +1,5 @@
 #include "CCurrentState.h"
 
-#include "CEventCatalog.h"
 #include "CEventProcess.h"
 #include "ProtocolKeys.h"
 
@@ -16,11 +15,6 @@ const qint32 kStartGroup = 4;
 bool CCurrentState::isFireAlarm(const CEvent &event)
 {
     return event.eventGroup == kFireGroup && event.eventProperty % 2 == 1;
-}
-
-bool CCurrentState::isLinkState(const CEvent &event)
-{
-    return event.eventGroup == CEventCatalog::LinkStateGroup;
 }
 
 bool CCurrentState::isIsolationGroup(qint32 group)

@@ -51,7 +51,6 @@ public:
     QList<CEvent> forClient() const;
     static CEvent listMarker(bool opens);
     static bool isFireAlarm(const CEvent &event);
-    static bool isLinkState(const CEvent &event);
     static bool isIsolation(const CEvent &event) { return isIsolationGroup(event.eventGroup); }
     // Isolations are a kind of the catalogue, whatever their event number.
     static bool isIsolationGroup(qint32 group);

@@ -23,7 +23,6 @@ bool isNetworkBoardCode(const CEvent &event)
     return event.code.startsWith(QLatin1Char('9')) && eventCatalog
            && eventCatalog->deviceEventNumbers.contains(event.eventCode);
 }
-
 } // namespace
 
 int defaultPacingMs()

@@ -72,7 +72,6 @@ public:
     // a client's list taken after step n holds what steps up to n did.
     quint64 liveStamp() const { return m_live.stamp; }
     quint64 lastStamp() const { return m_stamp; }
-    static bool isLinkState(const CEvent &event) { return CCurrentState::isLinkState(event); }
     QList<CEvent> currentEventsForClient() const { return m_state.forClient(); }
     static CEvent currentListMarker(bool opens) { return CCurrentState::listMarker(opens); }
     // An active fire alarm: what reaches a client unpaced.

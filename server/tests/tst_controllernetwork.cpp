@@ -1,4 +1,5 @@
 #include "CClient.h"
+#include "CClientPortUnderTest.h"
 #include "CEventCatalog.h"
 #include "CEventProcess.h"
 #include "CFakeMonitorClient.h"
@@ -8,10 +9,8 @@
 #include "CServerContext.h"
 #include "CServerFixture.h"
 #include "CUdpControllerPort.h"
-#include "ClientRecords.h"
 #include "LoopbackOrvxSettings.h"
 
-#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -73,8 +72,7 @@ private:
     QScopedPointer<CEventProcess> m_router;
     QScopedPointer<CUdpControllerPort> m_port;
     QScopedPointer<ControllerOrvx> m_link;
-    QScopedPointer<QTcpServer> m_clientPort;
-    QList<QPointer<CClient>> m_clients;
+    QScopedPointer<CClientPortUnderTest> m_clientPort;
     QList<CEvent> m_told;
 };
 
@@ -117,37 +115,13 @@ void TestControllerNetwork::init()
     m_link.reset(new ControllerOrvx(m_controller->commValue(), 1, 240, m_port.data()));
     connect(m_link.data(), &Controller::sendEvent, m_router.data(), &CEventProcess::handleEvent);
 
-    qDeleteAll(clientAccounts);
-    clientAccounts.clear();
-    auto *account = new ClientAccount;
-    account->m_strMark = QStringLiteral("1");
-    account->m_strUserName = QStringLiteral("duty");
-    account->m_strPassword = QStringLiteral("pw");
-    account->m_strUserType = QStringLiteral("Local");
-    clientAccounts.insert(account->m_strUserName, account);
-    m_clientPort.reset(new QTcpServer);
-    QVERIFY(m_clientPort->listen(QHostAddress::LocalHost, 0));
-    connect(m_clientPort.data(), &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_clientPort->nextPendingConnection()) {
-            auto *client = new CClient(nullptr, m_router.data());
-            client->setSocket(socket);
-            connect(client, &CClient::eSetUserConnState, this, [](const QString &user, int state) {
-                if (ClientAccount *account = clientAccounts.value(user))
-                    account->m_bLoggedIn = state == 1;
-            });
-            clientSessions.insert(client->sessionKey(), client);
-            m_clients << client;
-        }
-    });
+    m_clientPort.reset(new CClientPortUnderTest(m_router.data()));
+    QVERIFY(m_clientPort->isListening());
 }
 
 void TestControllerNetwork::cleanup()
 {
     QTest::qWait(10);
-    for (const QPointer<CClient> &client : qAsConst(m_clients))
-        delete client.data();
-    m_clients.clear();
-    clientSessions.clear();
     m_clientPort.reset();
     m_link.reset();
     m_port.reset();
@@ -221,7 +195,7 @@ QStringList TestControllerNetwork::current() const
 QStringList TestControllerNetwork::lateLoginList()
 {
     CFakeMonitorClient peer;
-    if (!peer.connectAndLogIn(m_clientPort->serverPort(), QStringLiteral("duty"), QStringLiteral("pw"), 3000))
+    if (!peer.connectAndLogIn(m_clientPort->port(), QStringLiteral("duty"), QStringLiteral("pw"), 3000))
         return {QStringLiteral("no login")};
     const auto closed = [&peer] {
         for (const QJsonObject &message : peer.messages()) {

@@ -131,7 +131,7 @@ CDevice *CProject::onFindDevice(QString code)
 void CProject::onBtnReset()
 {
     emit sendSystemEvent(ResetCode, 0, 0, 0, 0);
-    resetStates(0);
+    resetStates(0, 0);
 }
 
 void CProject::onServerEvent(QVariant data)
@@ -192,6 +192,7 @@ void CProject::dropStaleEvents()
         applyDeviceEvent(restore);
         emit sendDeviceEvent(QVariant::fromValue(restore));
     }
+    forgetFireAlarms(stale);
     for (int controller : qAsConst(staleLinkFaults))
         emit sendSystemEvent(ControllerLinkCode, 0, UCHAR(controller));
     emit currentListClosed();
@@ -208,20 +209,27 @@ bool CProject::handleSystemEvent(const CEvent &event)
     emit sendSystemEvent(UCHAR(event.m_nEventCode), UCHAR(event.m_nOccurred), UCHAR(event.m_nControllerId),
                          UCHAR(event.m_nSourceController), event.m_nControllerType);
     if (event.m_nEventCode == ResetCode)
-        resetStates(event.m_nSourceController);
+        resetStates(event.m_nSourceController, event.m_nControllerId);
     return true;
 }
 
-void CProject::resetStates(int source)
+// A reset of every controller clears the picture; one controller's reset
+// ends that controller's events there as their restorations would, and
+// leaves every other controller's alarms shown.
+void CProject::resetStates(int source, int controller)
 {
-    m_shownEvents.clear(source);
-    if (source != 0)
-        m_hashFirstFireAlarms.remove(quint8(source));
-    else
-        m_hashFirstFireAlarms.clear();
-    const QMap<int, CZone *> zones = m_mapZones;
-    for (CZone *zone : zones)
-        zone->clearStates(source);
+    const QList<DeviceEvent> cleared = m_shownEvents.clear(source, controller);
+    if (source == 0 && controller == 0) {
+        const QMap<int, CZone *> zones = m_mapZones;
+        for (CZone *zone : zones)
+            zone->clearStates(0);
+    } else {
+        for (DeviceEvent ended : cleared) {
+            ended.m_nOccurred = 0;
+            applyDeviceEvent(ended);
+        }
+    }
+    forgetFireAlarms(cleared);
 }
 
 void CProject::handleDeviceEvent(const CEvent &event)
@@ -244,12 +252,13 @@ void CProject::handleDeviceEvent(const CEvent &event)
     // events, a repeated report), is neither listed nor logged twice.
     if (record.m_nOccurred == 1 && !m_shownEvents.noteOccurrence(record))
         return;
-    if (record.m_nOccurred == 0)
-        m_shownEvents.noteRestoration(record);
+    const QList<DeviceEvent> ended =
+        record.m_nOccurred == 0 ? m_shownEvents.noteRestoration(record) : QList<DeviceEvent>();
     writeRunLog(record);
     applyDeviceEvent(record);
     emit sendDeviceEvent(QVariant::fromValue(record));
     updateLastFireAlarm(record);
+    forgetFireAlarms(ended);
 }
 
 DeviceEvent CProject::deviceEventOf(const CEvent &event) const
@@ -273,6 +282,9 @@ DeviceEvent CProject::deviceEventOf(const CEvent &event) const
         record.m_strDescription = unplacedDescription(event);
     }
     record.m_uchSourceController = quint8(event.m_nSourceController);
+    record.m_nReportedController = event.m_nControllerId;
+    record.m_nReportedLoop = event.m_nLoopNumber;
+    record.m_nReportedAddress = event.m_nDeviceAddress;
     record.m_uchEventType = quint8(event.m_nEventType);
     record.m_nValue = event.m_nValue;
     record.m_nEventCode = event.m_nEventCode;
@@ -388,13 +400,18 @@ QList<CDevice *> CProject::findTargetDevices(const DeviceEvent &record) const
 
 bool CProject::checkFirstFireAlarm(const DeviceEvent &record)
 {
-    if (record.m_uchEventType != FireAlarmType || m_hashFirstFireAlarms.contains(record.m_uchSourceController))
+    if (record.m_uchEventType != FireAlarmType)
         return false;
+    const QString key = record.stateKey();
+    for (const auto &shown : qAsConst(m_listShownFires)) {
+        if (shown.first == key)
+            return false;
+    }
     const FirstFireAlarm alarm = fireAlarmOf(record);
-    const bool first = m_hashFirstFireAlarms.isEmpty();
+    const bool first = m_listShownFires.isEmpty();
+    m_listShownFires.append({key, alarm});
     if (first)
         emit sendFirstFireAlarm(QVariant::fromValue(alarm));
-    m_hashFirstFireAlarms.insert(record.m_uchSourceController, alarm);
     return first;
 }
 
@@ -403,7 +420,46 @@ void CProject::updateLastFireAlarm(const DeviceEvent &record)
     if (record.m_uchEventType != FireAlarmType || !CSysConfig::instance().m_bEnglishUi)
         return;
     m_lastFireAlarm = fireAlarmOf(record);
+    m_strLastFireKey = record.stateKey();
     emit sendLastFireAlarm(QVariant::fromValue(m_lastFireAlarm));
+}
+
+void CProject::forgetFireAlarms(const QList<DeviceEvent> &ended)
+{
+    if (m_listShownFires.isEmpty())
+        return;
+    const QString first = m_listShownFires.first().first;
+    bool lastEnded = false;
+    for (const DeviceEvent &event : ended) {
+        if (event.m_uchEventType != FireAlarmType)
+            continue;
+        const QString key = event.stateKey();
+        lastEnded = lastEnded || key == m_strLastFireKey;
+        for (int i = m_listShownFires.size() - 1; i >= 0; --i) {
+            if (m_listShownFires.at(i).first == key)
+                m_listShownFires.removeAt(i);
+        }
+    }
+    if (m_listShownFires.isEmpty()) {
+        m_strLastFireKey.clear();
+        emit firstFireAlarmEnded();
+        return;
+    }
+    if (m_listShownFires.first().first != first)
+        emit sendFirstFireAlarm(QVariant::fromValue(m_listShownFires.first().second));
+    if (lastEnded && CSysConfig::instance().m_bEnglishUi) {
+        m_strLastFireKey = m_listShownFires.last().first;
+        m_lastFireAlarm = m_listShownFires.last().second;
+        emit sendLastFireAlarm(QVariant::fromValue(m_lastFireAlarm));
+    }
+}
+
+QList<FirstFireAlarm> CProject::shownFireAlarms() const
+{
+    QList<FirstFireAlarm> alarms;
+    for (const auto &shown : m_listShownFires)
+        alarms.append(shown.second);
+    return alarms;
 }
 
 FirstFireAlarm CProject::fireAlarmOf(const DeviceEvent &record) const

@@ -36,6 +36,9 @@ public:
 
     QString deviceTypeName(int typeId, quint8 controllerType) const;
     QString innerTypeName(int typeId, quint8 controllerType) const;
+    // The fire alarms shown, oldest first: the first-alarm line names the
+    // oldest.
+    QList<FirstFireAlarm> shownFireAlarms() const;
 
     QString m_strProjectName;
     QString m_strCurrentUser;
@@ -46,7 +49,6 @@ public:
     QHash<int, DevicesByType> m_hashActiveDevices;   // by event type
     QTimer m_selfTestTimer;
     qint32 m_nSelfTestStep = 0;
-    QHash<quint8, FirstFireAlarm> m_hashFirstFireAlarms;   // by source controller
     FirstFireAlarm m_lastFireAlarm;
     CShownEvents m_shownEvents;
 
@@ -55,6 +57,8 @@ signals:
     void sendSystemEvent(UCHAR eventCode, UCHAR occurred, UCHAR controller = 0, UCHAR source = 0,
                          int controllerType = 0);
     void sendFirstFireAlarm(QVariant alarm);
+    // No fire alarm is shown any more: the first-alarm line names none.
+    void firstFireAlarmEnded();
     void sendLastFireAlarm(QVariant alarm);
     void sendWriteEventRec(QVariant record);
     void sendSysRemoteEvent(QVariant data);
@@ -74,7 +78,9 @@ private:
     bool handleCurrentListMarker(const CEvent &event);
     void dropStaleEvents();
     bool handleSystemEvent(const CEvent &event);
-    void resetStates(int source);
+    // Ends what a reset of that source and controller ends
+    // (DeviceEvent::isResetBy), every shown event for 0 and 0.
+    void resetStates(int source, int controller);
     void distributeLoopEvent(const CEvent &event);
 
     void handleDeviceEvent(const CEvent &event);
@@ -85,7 +91,14 @@ private:
     QList<CDevice *> findTargetDevices(const DeviceEvent &record) const;
     bool checkFirstFireAlarm(const DeviceEvent &record);
     void updateLastFireAlarm(const DeviceEvent &record);
+    // Whatever ends a shown event ends the lines that name it: they name
+    // the oldest and the newest fire alarm still shown.
+    void forgetFireAlarms(const QList<DeviceEvent> &ended);
     FirstFireAlarm fireAlarmOf(const DeviceEvent &record) const;
 
     const XMLProject *m_pLayoutReader = nullptr;
+    // The shown fire alarms by their state key (DeviceEvent::stateKey),
+    // oldest first.
+    QList<QPair<QString, FirstFireAlarm>> m_listShownFires;
+    QString m_strLastFireKey;
 };

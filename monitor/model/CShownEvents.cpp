@@ -4,12 +4,7 @@
 
 QString CShownEvents::keyOf(const DeviceEvent &event)
 {
-    return QStringLiteral("%1|%2|%3|%4|%5|%6")
-        .arg(event.m_uchSourceController)
-        .arg(event.m_uchControllerId)
-        .arg(event.m_uchLoopNumber)
-        .arg(event.m_nEventCode)
-        .arg(event.m_strDeviceCode, event.m_strSecondCode);
+    return event.stateKey();
 }
 
 bool CShownEvents::noteOccurrence(const DeviceEvent &event)
@@ -22,13 +17,13 @@ bool CShownEvents::noteOccurrence(const DeviceEvent &event)
     return true;
 }
 
-// An exact restoration clears the events of its own device code; a range or
-// a pattern may name any device, so it looks at every event of its type.
-void CShownEvents::noteRestoration(const DeviceEvent &restore)
+// An exact restoration clears the events of its own device; a range or a
+// pattern may name any device, so it looks at every event of its type.
+QList<DeviceEvent> CShownEvents::noteRestoration(const DeviceEvent &restore)
 {
     const auto byType = m_hashByDevice.constFind(restore.m_uchEventType);
     if (byType == m_hashByDevice.cend())
-        return;
+        return {};
     const bool isRange = !restore.m_strSecondCode.isEmpty() && restore.m_strSecondCode != restore.m_strDeviceCode;
     const bool exact = !isRange && !restore.m_strDeviceCode.contains(QLatin1Char('*'));
     QList<QString> cleared;
@@ -38,23 +33,25 @@ void CShownEvents::noteRestoration(const DeviceEvent &restore)
                 cleared.append(key);
     };
     if (exact) {
-        const auto keys = byType->constFind(restore.m_strDeviceCode);
+        const auto keys = byType->constFind(restore.deviceKey());
         if (keys != byType->cend())
             collect(*keys);
     } else {
         for (const QSet<QString> &keys : *byType)
             collect(keys);
     }
+    QList<DeviceEvent> ended;
     for (const QString &key : qAsConst(cleared)) {
         m_setUnconfirmed.remove(key);
-        take(key);
+        ended.append(take(key));
     }
+    return ended;
 }
 
 void CShownEvents::insert(const QString &key, const DeviceEvent &event)
 {
     m_hashShown.insert(key, event);
-    m_hashByDevice[event.m_uchEventType][event.m_strDeviceCode].insert(key);
+    m_hashByDevice[event.m_uchEventType][event.deviceKey()].insert(key);
 }
 
 void CShownEvents::forgetIndexed(const QString &key, const DeviceEvent &event)
@@ -62,7 +59,7 @@ void CShownEvents::forgetIndexed(const QString &key, const DeviceEvent &event)
     const auto byType = m_hashByDevice.find(event.m_uchEventType);
     if (byType == m_hashByDevice.end())
         return;
-    const auto keys = byType->find(event.m_strDeviceCode);
+    const auto keys = byType->find(event.deviceKey());
     if (keys == byType->end())
         return;
     keys->remove(key);
@@ -98,16 +95,19 @@ bool CShownEvents::noteLinkState(int controller, bool fault)
     return true;
 }
 
-void CShownEvents::clear(int source)
+QList<DeviceEvent> CShownEvents::clear(int source, int controller)
 {
+    QList<DeviceEvent> cleared;
     for (auto shown = m_hashShown.begin(); shown != m_hashShown.end();) {
-        if (source == 0 || shown->m_uchSourceController == source) {
+        if (shown->isResetBy(source, controller)) {
             m_setUnconfirmed.remove(shown.key());
+            cleared.append(*shown);
             shown = erase(shown);
         } else {
             ++shown;
         }
     }
+    return cleared;
 }
 
 void CShownEvents::openCurrentList()

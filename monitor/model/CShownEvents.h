@@ -17,12 +17,14 @@ public:
     // True when the occurrence is not shown yet; either way it counts as
     // confirmed by a list being received.
     bool noteOccurrence(const DeviceEvent &event);
-    void noteRestoration(const DeviceEvent &restore);
+    // The shown events the restoration ends, forgotten now.
+    QList<DeviceEvent> noteRestoration(const DeviceEvent &restore);
     // A controller's link state; true when it changes what is shown, and for
     // the first state told of a controller, which was unknown until then.
     bool noteLinkState(int controller, bool fault);
-    // Forgets the events of one source controller, all of them for 0.
-    void clear(int source);
+    // Forgets what a reset of that source and controller ends
+    // (DeviceEvent::isResetBy), and returns it.
+    QList<DeviceEvent> clear(int source, int controller);
 
     void openCurrentList();
     bool isReceivingList() const { return m_bReceivingList; }
@@ -41,12 +43,13 @@ private:
     DeviceEvent take(const QString &key);
     void forgetIndexed(const QString &key, const DeviceEvent &event);
 
-    using KeysByCode = QHash<QString, QSet<QString>>;
+    using KeysByDevice = QHash<QString, QSet<QString>>;
 
     QHash<QString, DeviceEvent> m_hashShown;
-    // The keys of the shown events by event type and device code: a
-    // restoration of one device looks at that device's events only.
-    QHash<quint8, KeysByCode> m_hashByDevice;
+    // The keys of the shown events by event type and device
+    // (DeviceEvent::deviceKey): a restoration of one device looks at that
+    // device's events only.
+    QHash<quint8, KeysByDevice> m_hashByDevice;
     QSet<int> m_setLinkFaults;
     QSet<int> m_setKnownLinks;
     QSet<QString> m_setUnconfirmed;

@@ -1,5 +1,7 @@
 #include "ClientRecords.h"
 
+#include "CEventIdentity.h"
+
 const QString DeviceListStru::DefaultMaker = QStringLiteral("消防设备制造商");
 
 namespace {
@@ -20,3 +22,29 @@ DeviceEvent DeviceEvent::fromVariant(const QVariant &variant) { return recordFro
 FirstFireAlarm FirstFireAlarm::fromVariant(const QVariant &variant) { return recordFrom<FirstFireAlarm>(variant); }
 EventRecordStru EventRecordStru::fromVariant(const QVariant &variant) { return recordFrom<EventRecordStru>(variant); }
 UserInfo UserInfo::fromVariant(const QVariant &variant) { return recordFrom<UserInfo>(variant); }
+
+namespace {
+QString labelOf(const DeviceEvent &event)
+{
+    if (event.m_strSecondCode.isEmpty() || event.m_strSecondCode == event.m_strDeviceCode)
+        return event.m_strDeviceCode;
+    return event.m_strDeviceCode + QLatin1Char('-') + event.m_strSecondCode;
+}
+} // namespace
+
+QString DeviceEvent::deviceKey() const
+{
+    return CEventIdentity::deviceKey(m_uchSourceController, m_nReportedController, m_nReportedLoop,
+                                     m_nReportedAddress, labelOf(*this));
+}
+
+QString DeviceEvent::stateKey() const
+{
+    return CEventIdentity::stateKey(m_uchSourceController, m_nReportedController, m_nEventCode, m_nReportedLoop,
+                                    m_nReportedAddress, labelOf(*this));
+}
+
+bool DeviceEvent::isResetBy(int source, int controller) const
+{
+    return CEventIdentity::resetCovers(source, controller, m_uchSourceController, m_nReportedController);
+}

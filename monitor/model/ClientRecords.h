@@ -57,8 +57,19 @@ public:
     quint8 m_uchPanelType = 0;
     quint8 m_uchControllerType = 0;
     quint8 m_uchOnPanel = 0;
+    // Where the reporting controller found the device, as the message names
+    // it ("d", "i", "j"); the layout's device found by the code may differ.
+    qint32 m_nReportedController = 0;
+    qint32 m_nReportedLoop = 0;
+    qint32 m_nReportedAddress = 0;
 
     static DeviceEvent fromVariant(const QVariant &variant);
+    // The device and the state this event is (CEventIdentity): two devices
+    // of one code are two devices, the code only finds the symbol.
+    QString deviceKey() const;
+    QString stateKey() const;
+    // Whether a reset reported with that source and controller ends it.
+    bool isResetBy(int source, int controller) const;
 };
 
 // The first or the last fire alarm as the top panel shows it.

@@ -121,16 +121,18 @@ void QDeviceEventModel::addEvent(const DeviceEvent &event)
 
 bool QDeviceEventModel::restoreClears(const DeviceEvent &restore, const DeviceEvent &event)
 {
+    if (!event.isResetBy(restore.m_uchSourceController, restore.m_nReportedController))
+        return false;
     const bool isRange = !restore.m_strSecondCode.isEmpty() && restore.m_strSecondCode != restore.m_strDeviceCode;
     if (isRange)
         return decimal(event.m_strDeviceCode) >= decimal(restore.m_strDeviceCode)
                && decimal(event.m_strSecondCode) <= decimal(restore.m_strSecondCode);
     if (restore.m_strDeviceCode.contains(QLatin1Char('*')))
         return matchCodePattern(restore.m_strDeviceCode, event.m_strDeviceCode);
-    return event.m_strDeviceCode == restore.m_strDeviceCode && event.m_strSecondCode == restore.m_strSecondCode;
+    return event.deviceKey() == restore.deviceKey();
 }
 
-// An exact restore clears only the first row with both codes.
+// An exact restore clears only the first row of its device.
 QList<int> QDeviceEventModel::rowsClearedBy(const DeviceEvent &restore) const
 {
     QList<int> rows;
@@ -155,9 +157,9 @@ void QDeviceEventModel::removeRowsOneByOne(const QList<int> &rows)
     }
 }
 
-void QDeviceEventModel::onReset(int nComNum)
+void QDeviceEventModel::onReset(int source, int controller)
 {
-    if (nComNum == 0) {
+    if (source == 0 && controller == 0) {
         if (m_listEvents.isEmpty())
             return;
         beginRemoveRows(QModelIndex(), 0, m_listEvents.size() - 1);
@@ -167,7 +169,7 @@ void QDeviceEventModel::onReset(int nComNum)
     }
     QList<int> rows;
     for (int row = 0; row < m_listEvents.size(); ++row)
-        if (m_listEvents.at(row).m_uchSourceController == nComNum)
+        if (m_listEvents.at(row).isResetBy(source, controller))
             rows.append(row);
     removeRowsOneByOne(rows);
 }

@@ -36,13 +36,15 @@ public:
 
     // The texts of column 2: the code, or the range "first至last".
     static QString codeText(const DeviceEvent &event);
-    // Whether a restore event clears a row: a range every row inside it, a
-    // pattern every row it matches, otherwise a row with both codes.
+    // Whether a restore event clears a row of its own controller: a range
+    // every row inside it, a pattern every row it matches, otherwise a row of
+    // the same device (DeviceEvent::deviceKey).
     static bool restoreClears(const DeviceEvent &restore, const DeviceEvent &event);
 
 public slots:
-    // Removes the rows of one source controller, all rows for 0.
-    void onReset(int nComNum = 0);
+    // Removes the rows a reset of that source and controller ends
+    // (DeviceEvent::isResetBy), every row for 0 and 0.
+    void onReset(int source = 0, int controller = 0);
 
 private:
     QString stateText(qint32 eventCode) const;

@@ -410,8 +410,10 @@ private slots:
         QCOMPARE(system.size(), 4);
     }
 
-    // Which shown events a restoration clears: the same type, then the exact
-    // pair of codes, a range of codes or a pattern, whatever the source.
+    // Which shown events a restoration clears: its own controller's (source
+    // and controller number) of the same type, then the same device, a
+    // range of codes or a pattern; another controller's state of the same
+    // code stays.
     void restorationClearsWhatItNames_data()
     {
         QTest::addColumn<QStringList>("shown");   // "type source code second"
@@ -419,23 +421,27 @@ private slots:
         QTest::addColumn<QStringList>("left");
         const QStringList shown{"7 1 01020301 01020301", "7 2 01020301 01020301", "7 1 01020302 01020302",
                                 "1 1 01020301 01020301", "7 1 01020301 01020309", "7 1 01020399 01020399"};
-        QTest::newRow("exact: both sources of the device, that type only")
+        QTest::newRow("exact: the device of its own source, that type only")
             << shown << "7 1 01020301 01020301"
-            << QStringList{"7 1 01020302 01020302", "1 1 01020301 01020301", "7 1 01020301 01020309",
-                           "7 1 01020399 01020399"};
+            << QStringList{"7 2 01020301 01020301", "7 1 01020302 01020302", "1 1 01020301 01020301",
+                           "7 1 01020301 01020309", "7 1 01020399 01020399"};
         QTest::newRow("two codes are a range")
-            << shown << "7 1 01020301 01020309" << QStringList{"1 1 01020301 01020301", "7 1 01020399 01020399"};
+            << shown << "7 1 01020301 01020309"
+            << QStringList{"7 2 01020301 01020301", "1 1 01020301 01020301", "7 1 01020399 01020399"};
         QTest::newRow("device not shown") << shown << "7 1 01020303 01020303" << shown;
         QTest::newRow("type not shown") << shown << "2 1 01020301 01020301" << shown;
+        QTest::newRow("another source's device") << shown << "7 3 01020301 01020301" << shown;
         QTest::newRow("range holds whole events only")
-            << shown << "7 3 01020301 01020305"
-            << QStringList{"1 1 01020301 01020301", "7 1 01020301 01020309", "7 1 01020399 01020399"};
+            << shown << "7 1 01020301 01020305"
+            << QStringList{"7 2 01020301 01020301", "1 1 01020301 01020301", "7 1 01020301 01020309",
+                           "7 1 01020399 01020399"};
         QTest::newRow("pattern") << shown << "7 1 010203*9 010203*9"
                                  << QStringList{"7 1 01020301 01020301", "7 2 01020301 01020301",
                                                 "7 1 01020302 01020302", "1 1 01020301 01020301",
                                                 "7 1 01020301 01020309"};
-        QTest::newRow("pattern of one character") << shown << "7 1 0102030* 0102030*"
-                                                  << QStringList{"1 1 01020301 01020301", "7 1 01020399 01020399"};
+        QTest::newRow("pattern of one character")
+            << shown << "7 1 0102030* 0102030*"
+            << QStringList{"7 2 01020301 01020301", "1 1 01020301 01020301", "7 1 01020399 01020399"};
     }
 
     void restorationClearsWhatItNames()
@@ -534,11 +540,15 @@ private slots:
         QCOMPARE(elsewhere->state(), CDevice::NormalState);
     }
 
+    // The first-alarm line names the oldest fire still shown: a reset of
+    // its source hands the line to the other source's fire; a later fire
+    // is not the first while that one is shown.
     void firstFireAlarmPerSource()
     {
         CDevice *a = addDevice("01010101", 5);
         CDevice *b = addDevice("02010101", 5);
         QSignalSpy first(m_project.get(), &CProject::sendFirstFireAlarm);
+        QSignalSpy ended(m_project.get(), &CProject::firstFireAlarmEnded);
         send(CClientFixture::serverEvent(1, 1, a->m_strDeviceCode, 1, 1));
         send(CClientFixture::serverEvent(1, 1, b->m_strDeviceCode, 1, 2));
         QCOMPARE(first.size(), 1);
@@ -550,13 +560,19 @@ private slots:
         QVERIFY(!b->m_bFirstFireAlarm);
 
         send(CClientFixture::serverEvent(11, 11, QString(), 1, 1));
+        QCOMPARE(first.size(), 2);
+        QCOMPARE(FirstFireAlarm::fromVariant(first.at(1).at(0)).m_strDeviceCode, b->m_strDeviceCode);
+        QCOMPARE(a->state(), CDevice::NormalState);
+        QCOMPARE(b->state(), 1);
         send(CClientFixture::serverEvent(1, 1, a->m_strDeviceCode, 1, 1));
-        QCOMPARE(first.size(), 1);
+        QCOMPARE(first.size(), 2);
         QVERIFY(!a->m_bFirstFireAlarm);
+        QCOMPARE(ended.size(), 0);
 
         m_project->onBtnReset();
+        QCOMPARE(ended.size(), 1);
         send(CClientFixture::serverEvent(1, 1, b->m_strDeviceCode, 1, 2));
-        QCOMPARE(first.size(), 2);
+        QCOMPARE(first.size(), 3);
         QVERIFY(b->m_bFirstFireAlarm);
         send(CClientFixture::serverEvent(7, 7, b->m_strDeviceCode, 1, 2));
         QVERIFY(!b->m_bFirstFireAlarm);
@@ -585,7 +601,7 @@ private slots:
         event.m_nDeviceAddress = 9;
         send(event);
         QCOMPARE(first.size(), announced ? 1 : 0);
-        QCOMPARE(m_project->m_hashFirstFireAlarms.contains(4), announced);
+        QCOMPARE(m_project->shownFireAlarms().size(), announced ? 1 : 0);
         if (!announced)
             return;
         const FirstFireAlarm alarm = FirstFireAlarm::fromVariant(first.at(0).at(0));

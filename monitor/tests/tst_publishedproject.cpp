@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(system.size(), 1);
         QCOMPARE(smoke->state(), CDevice::NormalState);
         QCOMPARE(m_project->m_mapZones.value(1)->state(), CDevice::NormalState);
-        QVERIFY(m_project->m_hashFirstFireAlarms.isEmpty());
+        QVERIFY(m_project->shownFireAlarms().isEmpty());
     }
 };
 

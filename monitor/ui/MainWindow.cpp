@@ -455,6 +455,7 @@ void MainWindow::connectTopWidget()
     connect(top, &QTopWidget::locateCenter, m_pZoneView, &QZoneGraphicsView::slotLocateCenter, unique);
     connect(m_pZoneView, &QZoneGraphicsView::sendCmdToTop, top, &QTopWidget::slotReceiveCmdFromSet);
     connect(m_pProject, &CProject::sendFirstFireAlarm, top, &QTopWidget::onFirstFireAlarm, unique);
+    connect(m_pProject, &CProject::firstFireAlarmEnded, top, &QTopWidget::onFirstFireAlarmEnded, unique);
     connect(m_pProject, &CProject::sendLastFireAlarm, top, &QTopWidget::onLastFireAlarm, unique);
     connect(m_pProject, &CProject::currentListClosed, top, &QTopWidget::onCurrentListClosed, unique);
     connect(m_pClientSocket, &CClientSocket::serverStoringChanged, top, &QTopWidget::onServerStoring, unique);

@@ -1,6 +1,7 @@
 #include "QBottomWidget.h"
 
 #include "CEventConfig.h"
+#include "CEventIdentity.h"
 #include "CSysConfig.h"
 #include "ControllerStatus.h"
 
@@ -133,7 +134,7 @@ void QBottomWidget::showPower(int labelKey, int eventType, bool fault)
 void QBottomWidget::onSystemEvent(UCHAR type, UCHAR value, UCHAR controller, UCHAR source, int)
 {
     if (type == ResetEvent) {
-        onReset(source);
+        onReset(source, controller);
         return;
     }
     ControllerStatus event;
@@ -206,13 +207,13 @@ void QBottomWidget::showModes(const ControllerStatus &status)
     }
 }
 
-void QBottomWidget::onReset(int source)
+void QBottomWidget::onReset(int source, int controller)
 {
     const int chosen = chosenController();
     const auto &controllers = CSysConfig::instance().m_hashControllers;
     for (auto it = controllers.constBegin(); it != controllers.constEnd(); ++it) {
         ControllerStatus *status = it.value();
-        if (source != 0 && status->m_nValue1 != source)
+        if (!CEventIdentity::resetCovers(source, controller, status->m_nValue1, it.key()))
             continue;
         status->m_uchStatus1 = 0;
         status->m_uchStatus2 = 0;

@@ -38,7 +38,8 @@ public:
 public slots:
     void onSystemEvent(UCHAR type, UCHAR value, UCHAR controller, UCHAR source, int extra = 0);
     void onChangePanelID(int index);
-    void onReset(int source = 0);
+    // What a reset of that source and controller ends (CEventIdentity::resetCovers).
+    void onReset(int source = 0, int controller = 0);
 
 private:
     void createWidgets();

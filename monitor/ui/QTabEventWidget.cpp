@@ -171,17 +171,17 @@ void QTabEventWidget::onDeviceEvent(QVariant var)
         slotShowExpection();
 }
 
-void QTabEventWidget::onSystemEvent(UCHAR sysEventType, UCHAR, UCHAR, UCHAR uchComNo, int)
+void QTabEventWidget::onSystemEvent(UCHAR sysEventType, UCHAR, UCHAR uchContorlID, UCHAR uchComNo, int)
 {
     if (sysEventType == ResetEvent)
-        resetLists(uchComNo);
+        resetLists(uchComNo, uchContorlID);
 }
 
 // Every count the reset changed is told, so the top panel's colours and
 // sound follow the lists.
-void QTabEventWidget::resetLists(int source)
+void QTabEventWidget::resetLists(int source, int controller)
 {
-    emit sendReset(source);
+    emit sendReset(source, controller);
     for (auto it = m_hashTabs.begin(); it != m_hashTabs.end(); ++it)
         updateCount(it.key(), it.value());
     if (allCountsZero())

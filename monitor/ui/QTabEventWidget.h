@@ -59,7 +59,7 @@ public:
     bool isCollapsed() const;
 
 signals:
-    void sendReset(int nComNum = 0);
+    void sendReset(int source = 0, int controller = 0);
     CDevice *FindDevice(QString strDevCode);
     QZoneGraphicsScene *FindScene(int nZoneNo);
     void treeItemClicked(QTreeWidgetItem *item, int column);
@@ -80,7 +80,7 @@ public slots:
 private:
     void buildButtons();
     void buildTabs();
-    void resetLists(int source);
+    void resetLists(int source, int controller);
     // Takes the model's row count into the tab; true when it changed.
     bool updateCount(int category, EventTabInfo &tab);
     bool allCountsZero() const;

@@ -434,6 +434,14 @@ void QTopWidget::onFirstFireAlarm(QVariant firstFireAlarm)
     slotProFirstAlarm();
 }
 
+void QTopWidget::onFirstFireAlarmEnded()
+{
+    firstAlarmCode.clear();
+    firstAlarmText.clear();
+    m_pFirstAlarmLine->setText(NoAlarmText);
+    m_pFirstAlarmLine->hide();
+}
+
 void QTopWidget::onLastFireAlarm(QVariant lastFireAlarm)
 {
     if (!english())

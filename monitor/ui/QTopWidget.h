@@ -132,6 +132,8 @@ public slots:
     // The server's system log refuses the events (false), or stores them again.
     void onServerStoring(bool storing);
     void onFirstFireAlarm(QVariant firstFireAlarm);
+    // No fire alarm is shown any more.
+    void onFirstFireAlarmEnded();
     void onLastFireAlarm(QVariant lastFireAlarm);
     void slotProFirstAlarm();
     void onSystemEvent(UCHAR sysEventType, UCHAR uchEventValue, UCHAR uchContorlID, UCHAR uchComNo,

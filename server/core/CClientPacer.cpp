@@ -88,25 +88,19 @@ void CClientPacer::clearOrOpen(const CPacedEvent &paced)
         m_byNumber.insert(kGroup15List, {paced});
 }
 
-QList<CEvent> CClientPacer::dropSource(quint8 com)
+void CClientPacer::dropCovered(const CEvent &reset)
 {
-    QList<CEvent> released;
-    for (auto list = m_byNumber.begin(); list != m_byNumber.end(); ++list) {
-        for (int i = list->size() - 1; i >= 0; --i) {
-            const CEvent &event = list->at(i).event;
-            if (com != 0 && event.com != com)
-                continue;
-            if (list.key() == CEventCatalog::LinkStateNumber && event.eventProperty % 2 == 0)
-                released.prepend(event);
-            list->removeAt(i);
-        }
+    const auto covered = [&reset](const CPacedEvent &paced) {
+        return CRoutedEvent::resetCovers(reset, paced.event)
+               && paced.event.eventGroup != CEventCatalog::LinkStateGroup;
+    };
+    // Every list left empty starts afresh, as after a reset of a link of
+    // one controller.
+    for (auto list = m_byNumber.begin(); list != m_byNumber.end();) {
+        list->erase(std::remove_if(list->begin(), list->end(), covered), list->end());
+        list = list->isEmpty() ? m_byNumber.erase(list) : std::next(list);
     }
-    if (com == 0)
-        m_byNumber.clear();
-    m_resends.erase(std::remove_if(m_resends.begin(), m_resends.end(),
-                                   [com](const CPacedEvent &paced) { return com == 0 || paced.event.com == com; }),
-                    m_resends.end());
-    return released;
+    m_resends.erase(std::remove_if(m_resends.begin(), m_resends.end(), covered), m_resends.end());
 }
 
 QList<CEvent> CClientPacer::pending(qint32 number) const

@@ -30,9 +30,9 @@ public:
 
     // A group-15 report empties its list, or opens it.
     void clearOrOpen(const CPacedEvent &paced);
-    // A reset drops what waits of the source (all for 0) and returns the
-    // link restorations among it, which still go out.
-    QList<CEvent> dropSource(quint8 com);
+    // A reset drops what waits of the controllers it covers
+    // (CRoutedEvent::resetCovers), a link's verdict excepted.
+    void dropCovered(const CEvent &reset);
 
     QList<CEvent> pending(qint32 number) const;
     bool hasList(qint32 number) const { return m_byNumber.contains(number); }

@@ -1,6 +1,5 @@
 #include "CCurrentState.h"
 
-#include "CEventCatalog.h"
 #include "CEventProcess.h"
 #include "ProtocolKeys.h"
 
@@ -16,11 +15,6 @@ const qint32 kStartGroup = 4;
 bool CCurrentState::isFireAlarm(const CEvent &event)
 {
     return event.eventGroup == kFireGroup && event.eventProperty % 2 == 1;
-}
-
-bool CCurrentState::isLinkState(const CEvent &event)
-{
-    return event.eventGroup == CEventCatalog::LinkStateGroup;
 }
 
 bool CCurrentState::isIsolationGroup(qint32 group)
@@ -54,8 +48,9 @@ void CCurrentState::endByPattern(const CEvent &event)
     if (event.eventGroup != kStartGroup && event.eventGroup != kIsolationGroup)
         return;
     const QString &pattern = event.code;
+    const quint16 controller = CRoutedEvent::controllerOf(event);
     m_list.removeAll([&](const CEvent &current) {
-        return current.com == event.com && current.eventCode == event.eventCode
+        return CRoutedEvent::controllerOf(current) == controller && current.eventCode == event.eventCode
                && matchesDevicePattern(pattern, CRoutedEvent::deviceIdentifier(current));
     });
 }
@@ -82,9 +77,28 @@ QList<CEvent> CCurrentState::isolations() const
     return found;
 }
 
-void CCurrentState::reset(quint8 com)
+bool CCurrentState::noteLink(const CEvent &event)
 {
-    m_list.removeAll([com](const CEvent &event) { return (com == 0 || event.com == com) && !isIsolation(event); });
+    const quint16 controller = CRoutedEvent::controllerOf(event);
+    const auto known = m_links.constFind(controller);
+    const bool changed = known == m_links.cend() || known->eventProperty % 2 != event.eventProperty % 2;
+    m_links.insert(controller, event);
+    return changed;
+}
+
+QList<CEvent> CCurrentState::linkStates() const
+{
+    QList<CEvent> lost;
+    QList<CEvent> back;
+    for (const CEvent &link : m_links)
+        (link.eventProperty % 2 == 1 ? lost : back).append(link);
+    return lost + back;
+}
+
+void CCurrentState::reset(const CEvent &reset)
+{
+    m_list.removeAll(
+        [&reset](const CEvent &event) { return CRoutedEvent::resetCovers(reset, event) && !isIsolation(event); });
 }
 
 CEvent CCurrentState::listMarker(bool opens)
@@ -96,21 +110,16 @@ CEvent CCurrentState::listMarker(bool opens)
 }
 
 // A client that logs in late is shown every active fire and every link's
-// verdict before anything else.  A link in fault is among the current
-// events; a link that is up is told too, so a client that was away learns
-// it from the server, not from its own link.
+// verdict before anything else: a link that is up is told too, so a client
+// that was away learns it from the server, not from its own link.
 QList<CEvent> CCurrentState::forClient() const
 {
     const QList<CEvent> current = m_list.events();
     QList<CEvent> events{listMarker(true)};
     std::copy_if(current.cbegin(), current.cend(), std::back_inserter(events), isFireAlarm);
-    std::copy_if(current.cbegin(), current.cend(), std::back_inserter(events), isLinkState);
-    for (const CEvent &link : m_links) {
-        if (link.eventProperty % 2 == 0)
-            events.append(link);
-    }
+    events.append(linkStates());
     std::copy_if(current.cbegin(), current.cend(), std::back_inserter(events),
-                 [](const CEvent &event) { return !isFireAlarm(event) && !isLinkState(event); });
+                 [](const CEvent &event) { return !isFireAlarm(event); });
     events.append(listMarker(false));
     return events;
 }

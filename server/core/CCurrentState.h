@@ -7,9 +7,10 @@
 #include <QMap>
 
 // The one owner of what is current: every active state by its identity,
-// the isolations among them (a reset leaves those), and the last known
-// state of every controller link.  It answers whether a state is active,
-// what ends it, and what a client that logs in late is told.
+// the isolations among them (a reset leaves those), and the last verdict on
+// every controller link, kept once, apart from the states a reset ends.  It
+// answers whether a state is active, what ends it, and what a client that
+// logs in late is told.
 class CCurrentState
 {
 public:
@@ -21,7 +22,9 @@ public:
     void end(const CRoutedEvent &routed);
     // A value is current from its first report; later ones update it in place.
     CCurrentEvents::Serial noteValue(const CRoutedEvent &routed);
-    void noteLink(const CEvent &event) { m_links.insert(event.panelId, event); }
+    // A link's verdict; true when it changes what the link was last known as
+    // (a link not judged before counts as changed).
+    bool noteLink(const CEvent &event);
 
     bool isActive(const QString &identity) const { return m_list.serialOf(identity) != 0; }
     CCurrentEvents::Serial serialOf(const QString &identity) const { return m_list.serialOf(identity); }
@@ -29,20 +32,25 @@ public:
     QList<CEvent> events() const { return m_list.events(); }
     QList<CCurrentEvents::Entry> entries() const { return m_list.entries(); }
     QList<CEvent> isolations() const;
-    QList<CEvent> linkStates() const { return m_links.values(); }
+    // The last verdict on every controller link: the lost ones first.
+    QList<CEvent> linkStates() const;
+    template<typename Predicate>
+    int countActive(Predicate predicate) const
+    {
+        return m_list.count(predicate);
+    }
     int size() const { return m_list.size(); }
     bool isEmpty() const { return m_list.isEmpty(); }
 
-    // What a reset ends: every state of the source (all of them for 0)
-    // but its isolations.
-    void reset(quint8 com);
+    // What a reset ends: every state of the controllers it covers
+    // (CRoutedEvent::resetCovers) but their isolations; never a link's verdict.
+    void reset(const CEvent &reset);
 
     // What a client is sent to set its screen right: every current event,
-    // fire alarms first and the links' states next, between the two markers.
+    // fire alarms first and every link's verdict next, between the two markers.
     QList<CEvent> forClient() const;
     static CEvent listMarker(bool opens);
     static bool isFireAlarm(const CEvent &event);
-    static bool isLinkState(const CEvent &event);
     static bool isIsolation(const CEvent &event) { return isIsolationGroup(event.eventGroup); }
     // Isolations are a kind of the catalogue, whatever their event number.
     static bool isIsolationGroup(qint32 group);
@@ -51,5 +59,6 @@ private:
     void endByPattern(const CEvent &event);
 
     CCurrentEvents m_list;
-    QMap<quint8, CEvent> m_links;
+    // By controller (CRoutedEvent::controllerOf).
+    QMap<quint16, CEvent> m_links;
 };

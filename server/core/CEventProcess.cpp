@@ -23,11 +23,6 @@ bool isNetworkBoardCode(const CEvent &event)
     return event.code.startsWith(QLatin1Char('9')) && eventCatalog
            && eventCatalog->deviceEventNumbers.contains(event.eventCode);
 }
-
-quint16 controllerOf(const CEvent &event)
-{
-    return quint16(event.com) << 8 | event.panelId;
-}
 } // namespace
 
 int defaultPacingMs()
@@ -83,8 +78,16 @@ CEventProcess::~CEventProcess() = default;
 
 bool CEventProcess::isDeviceActive(quint8 com, qint32 number, const QString &identifier) const
 {
-    return m_state.isActive(QString::number(com) + QLatin1Char('|') + QString::number(number) + QLatin1Char('|')
-                            + identifier);
+    return m_state.countActive([&](const CEvent &event) {
+        return event.com == com && event.eventCode == number && deviceIdentifier(event) == identifier;
+    }) > 0;
+}
+
+bool CEventProcess::isActiveAt(const CEvent &device, qint32 number) const
+{
+    CEvent state = device;
+    state.eventCode = number;
+    return m_state.isActive(CRoutedEvent::identityOf(state));
 }
 
 void CEventProcess::handleEvent(const QVariant &data)
@@ -143,7 +146,7 @@ bool CEventProcess::isLate(CEvent &reported, const CRoutedEvent &routed)
     const bool reset = routed.kind == CRoutedEvent::Kind::Reset;
     if (!routed.isOrdered() && !reset)
         return false;
-    COrderKeeper &order = m_order[controllerOf(routed.event)];
+    COrderKeeper &order = m_order[CRoutedEvent::controllerOf(routed.event)];
     if (reset ? !order.isResetLate(routed.event) : !order.isLate(routed.identity, routed.event)) {
         if (reset)
             order.noteReset(routed.event);
@@ -172,8 +175,10 @@ bool CEventProcess::isLate(CEvent &reported, const CRoutedEvent &routed)
 void CEventProcess::routeState(const CRoutedEvent &routed)
 {
     const CEvent &event = routed.event;
-    if (routed.linkState)
-        m_state.noteLink(event);
+    if (routed.linkState) {
+        routeLinkVerdict(routed);
+        return;
+    }
     if (CServerContext::instance().mode == 2 && (event.eventGroup == kStartGroup || isNetworkBoardCode(event)))
         return;
     if (routed.identity.isEmpty() && !routed.isRestoration() && !routed.isOccurrence())
@@ -201,6 +206,15 @@ void CEventProcess::routeState(const CRoutedEvent &routed)
         deliver(pacedOf(routed, entry));
     else
         queue(routed, entry);
+}
+
+// A link's loss is told when it is news; its return always, as a client may
+// have missed the loss.  The verdict is no state a reset ends.
+void CEventProcess::routeLinkVerdict(const CRoutedEvent &routed)
+{
+    ++m_stamp;
+    if (m_state.noteLink(routed.event) || routed.isRestoration())
+        deliver(pacedOf(routed, 0));
 }
 
 CPacedEvent CEventProcess::pacedOf(const CRoutedEvent &routed, CCurrentEvents::Serial serial) const
@@ -241,10 +255,9 @@ void CEventProcess::notePacedSend()
 void CEventProcess::fanOutClearing(const CEvent &event)
 {
     static const QList<QPair<qint32, qint32>> clearings = {{7, 913}, {5, 915}, {6, 916}};
-    const QString identifier = deviceIdentifier(event);
     QList<qint32> codes;
     for (const auto &clearing : clearings) {
-        if (isDeviceActive(event.com, clearing.first, identifier))
+        if (isActiveAt(event, clearing.first))
             codes.append(clearing.second);
     }
     for (qint32 code : qAsConst(codes)) {
@@ -257,7 +270,7 @@ void CEventProcess::fanOutClearing(const CEvent &event)
 void CEventProcess::startReset(const CEvent &event)
 {
     if (m_restoring) {
-        resetState(event.com);
+        resetState(event.com, event.panelId);
         m_pacer.setResends({});
         return;
     }
@@ -266,7 +279,7 @@ void CEventProcess::startReset(const CEvent &event)
     // a moment, so that the reset is at the clients before anything after it.
     pacingTimer.stop();
     sendToClients(event);
-    resetState(event.com);
+    resetState(event.com, event.panelId);
     QTimer::singleShot(m_timing.resetPassDelayMs, this, [this] { startPacing(); });
 }
 
@@ -281,14 +294,6 @@ void CEventProcess::sendToClients(const CEvent &event)
     if (m_restoring)
         return;
     emit sendEventToClient(1, event.toVariant(), kAllUsers);
-}
-
-// The clients may run the event loop while they send, so routing can be
-// entered again: callers finish changing the state before they send.
-void CEventProcess::sendAll(const QList<CEvent> &events)
-{
-    for (const CEvent &event : events)
-        sendToClients(event);
 }
 
 void CEventProcess::slotHandleClientReset()
@@ -365,21 +370,24 @@ void CEventProcess::deliver(const CPacedEvent &paced)
         sysLog.flushPending();
 }
 
-// A reset ends every state of its source but the isolations; what waited of
-// it is dropped, its link restorations excepted, and its isolations are told
-// again.
-void CEventProcess::resetState(quint8 com)
+// A reset ends every state of its controller but the isolations (a reset
+// that names no controller: of every controller of its source); what waited
+// of it is dropped, and its isolations are told again.  The links' verdicts
+// stay as they are.
+void CEventProcess::resetState(quint8 com, quint8 panel)
 {
     ++m_stamp;
-    const QList<CEvent> released = m_pacer.dropSource(com);
-    m_state.reset(com);
+    CEvent reset;
+    reset.com = com;
+    reset.panelId = panel;
+    m_pacer.dropCovered(reset);
+    m_state.reset(reset);
     QList<CPacedEvent> resends = m_pacer.pacedResends();
     for (const CEvent &isolation : m_state.isolations()) {
-        if (com == 0 || isolation.com == com)
+        if (CRoutedEvent::resetCovers(reset, isolation))
             resends.append(CPacedEvent{isolation, 0, m_stamp});
     }
     m_pacer.setResends(m_restoring ? QList<CPacedEvent>() : resends);
-    sendAll(released);
 }
 
 void CEventProcess::restoreFromLog()

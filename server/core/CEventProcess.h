@@ -72,7 +72,6 @@ public:
     // a client's list taken after step n holds what steps up to n did.
     quint64 liveStamp() const { return m_live.stamp; }
     quint64 lastStamp() const { return m_stamp; }
-    static bool isLinkState(const CEvent &event) { return CCurrentState::isLinkState(event); }
     QList<CEvent> currentEventsForClient() const { return m_state.forClient(); }
     static CEvent currentListMarker(bool opens) { return CCurrentState::listMarker(opens); }
     // An active fire alarm: what reaches a client unpaced.
@@ -83,7 +82,9 @@ public:
     void restoreFromLog();
     static QString deviceIdentifier(const CEvent &event) { return CRoutedEvent::deviceIdentifier(event); }
 
-    void resetState(quint8 com);
+    // What a controller's reset does (a controller number 0: every
+    // controller of the source, every controller at all for source 0).
+    void resetState(quint8 com, quint8 panel = 0);
     // One pacing tick and the resend after a client's reset request, as the
     // timers run them; the tick says whether it sent an event.
     bool pacingTick();
@@ -96,7 +97,11 @@ public:
     QList<CEvent> pendingEvents(qint32 number) const { return m_pacer.pending(number); }
     bool hasPendingList(qint32 number) const { return m_pacer.hasList(number); }
     int pendingListCount() const { return m_pacer.listCount(); }
+    // Whether a device of that label, on any controller of the source, is
+    // in the state of that event number.
     bool isDeviceActive(quint8 com, qint32 number, const QString &identifier) const;
+    // Whether the device the event names is in the state of that number.
+    bool isActiveAt(const CEvent &device, qint32 number) const;
     QList<CEvent> resendEvents() const { return m_pacer.resends(); }
     QList<CEvent> isolationEvents() const { return m_state.isolations(); }
     int sentSinceFlush() const { return sentCount; }
@@ -126,6 +131,7 @@ private:
     // history when it does.
     bool isLate(CEvent &reported, const CRoutedEvent &routed);
     void routeState(const CRoutedEvent &routed);
+    void routeLinkVerdict(const CRoutedEvent &routed);
     void fanOutClearing(const CEvent &event);
     void startReset(const CEvent &event);
     void queue(const CRoutedEvent &routed, CCurrentEvents::Serial serial);
@@ -137,7 +143,6 @@ private:
     // Sends one event that leaves the router now, with the bookkeeping of a send.
     void deliver(const CPacedEvent &paced);
     void sendToClients(const CEvent &event);
-    void sendAll(const QList<CEvent> &events);
     CPacedEvent pacedOf(const CRoutedEvent &routed, CCurrentEvents::Serial serial) const;
 
     CEventProcessTiming m_timing;

@@ -1,6 +1,7 @@
 #include "CRoutedEvent.h"
 
 #include "CEventCatalog.h"
+#include "CEventIdentity.h"
 #include "CServerContext.h"
 
 namespace {
@@ -42,20 +43,19 @@ QString CRoutedEvent::deviceIdentifier(const CEvent &event)
     return event.code + event.code2;
 }
 
-// Link states carry no device code and mains and battery reports name the
-// controller, not a device: both are kept per controller, so one
-// controller's report never hides or clears another's.
+// Link states and mains and battery reports name the controller, not a
+// device: one state per controller.
 QString CRoutedEvent::identityOf(const CEvent &event)
 {
-    QString device;
-    if (isControllerPowerGroup(event.eventGroup))
-        device = QLatin1Char('@') + QString::number(event.panelId);
-    else if (event.eventGroup == CEventCatalog::LinkStateGroup)
-        device = deviceIdentifier(event) + QLatin1Char('@') + QString::number(event.panelId);
-    else
-        device = deviceIdentifier(event);
-    return QString::number(event.com) + QLatin1Char('|') + QString::number(event.eventCode) + QLatin1Char('|')
-           + device;
+    if (isControllerPowerGroup(event.eventGroup) || event.eventGroup == CEventCatalog::LinkStateGroup)
+        return CEventIdentity::stateKey(event.com, event.panelId, event.eventCode, 0, 0, QStringLiteral("@"));
+    return CEventIdentity::stateKey(event.com, event.panelId, event.eventCode, event.loop, event.address,
+                                    deviceIdentifier(event));
+}
+
+bool CRoutedEvent::resetCovers(const CEvent &reset, const CEvent &event)
+{
+    return CEventIdentity::resetCovers(reset.com, reset.panelId, event.com, event.panelId);
 }
 
 bool CRoutedEvent::isReplayable() const

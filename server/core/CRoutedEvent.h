@@ -23,10 +23,21 @@ struct CRoutedEvent
     // Classifies the event as a link reports it; the copy it keeps carries
     // the catalogue's group and event number.
     static CRoutedEvent classify(const CEvent &reported);
-    // What a state is current by: source, event number and device (link
-    // states, mains and battery reports: source, number and controller).
+    // What a state is current by (CEventIdentity): its controller, its
+    // device and its event number (link states, mains and battery reports:
+    // the controller alone).
     static QString identityOf(const CEvent &event);
+    // The device's label as it reports it: its code, and the second code
+    // when that names more.  It finds the symbol and matches patterns; it
+    // never tells two devices apart (every device without a zone, and every
+    // device a download did not define, reports the same code).
     static QString deviceIdentifier(const CEvent &event);
+    // The controller an event belongs to: the link's source byte and the
+    // number the message carries (controllers of one controller network
+    // share a link and differ by that number).
+    static quint16 controllerOf(const CEvent &event) { return quint16(event.com) << 8 | event.panelId; }
+    // Whether a reset ends what the event set (CEventIdentity::resetCovers).
+    static bool resetCovers(const CEvent &reset, const CEvent &event);
 
     bool isOccurrence() const { return event.eventProperty % 2 == 1 && event.eventProperty > 0; }
     bool isRestoration() const { return event.eventProperty % 2 == 0; }

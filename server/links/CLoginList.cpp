@@ -24,26 +24,17 @@ QList<CEvent> CLoginList::open()
     }
     m_listStamp = m_router->lastStamp();
     const QList<CCurrentEvents::Entry> entries = m_router->currentEntries();
-    QList<CCurrentEvents::Entry> links;
     for (const CCurrentEvents::Entry &entry : entries) {
         if (CEventProcess::isFireAlarm(entry.second)) {
             now.append(entry.second);
             m_sentByList.insert(entry.first);
-        } else if (CEventProcess::isLinkState(entry.second)) {
-            links.append(entry);
         } else {
             m_pending.append(entry.first);
         }
     }
-    for (const CCurrentEvents::Entry &link : qAsConst(links)) {
-        now.append(link.second);
-        m_sentByList.insert(link.first);
-    }
-    // A link that is up is no current entry, but the client is told it.
-    for (const CEvent &link : m_router->linkStateEvents()) {
-        if (link.eventProperty % 2 == 0)
-            now.append(link);
-    }
+    // Every link's last verdict, lost or back: no current entry, but the
+    // client is told it from the server, not from its own link.
+    now.append(m_router->linkStateEvents());
     if (m_pending.isEmpty())
         now.append(CEventProcess::currentListMarker(false));
     return now;

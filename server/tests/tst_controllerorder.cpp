@@ -33,8 +33,9 @@ private slots:
 private:
     void startServer();
     void stopServer();
-    // A device message's bytes after its sequence byte: loop 1, address 2,
-    // type 5, the controller's time (seconds given), the device code.
+    // A device message's bytes after its sequence byte: loop 1, the device's
+    // address (its last code byte), type 5, the controller's time (seconds
+    // given), the device code.
     static QByteArray deviceRest(int second, quint8 device = 0x21);
     // A controller message's bytes after its sequence byte: its time.
     static QByteArray controllerRest(int second);
@@ -53,6 +54,7 @@ private:
 QByteArray TestControllerOrder::deviceRest(int second, quint8 device)
 {
     QByteArray rest = QByteArray::fromHex("0001000205180305070800");
+    rest[3] = char(device);
     rest[10] = char(second);
     rest.append(QByteArray(40, '\0'));
     rest.append(char(0x01)).append(char(0x02)).append(char(0x03)).append(char(device));

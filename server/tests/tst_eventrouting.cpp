@@ -395,35 +395,45 @@ private slots:
     }
 
     // Link reports carry no device code: a second controller's link loss is
-    // announced and kept current, not hidden behind the first one's. Each
-    // verdict goes out at once, never behind the paced events.
+    // announced and kept, not hidden behind the first one's. Each verdict
+    // goes out at once, never behind the paced events; the verdicts are kept
+    // once, apart from the current events a reset ends.
     void linkStateIsKeptPerController()
     {
         CRouterUnderTest test;
+        const auto links = [&test] {
+            QStringList verdicts;
+            for (const CEvent &link : test.router.linkStateEvents())
+                verdicts << QStringLiteral("%1/%2").arg(link.panelId).arg(link.eventProperty);
+            return verdicts;
+        };
         test.feed(7, 1, "0101");
         test.feed(17, 1, QString(), 1);
         test.feed(17, 1, QString(), 2);
         QCOMPARE(test.sentNumbers(), (QList<qint32>{17, 17}));
         QCOMPARE(test.router.pendingEvents(17).size(), 0);
-        QCOMPARE(test.router.currentEvents().size(), 3);
+        QCOMPARE(links(), (QStringList{"1/1", "2/1"}));
+        QCOMPARE(test.currentCodes(), QStringList{"0101"});
 
         test.feed(17, 0, QString(), 2);
         QCOMPARE(test.sentEvents().last().panelId, quint8(2));
         QCOMPARE(test.sentEvents().last().eventProperty, 0);
-        QList<CEvent> current = test.router.currentEvents();
-        QCOMPARE(current.size(), 2);
-        QCOMPARE(current.last().panelId, quint8(1));
+        QCOMPARE(links(), (QStringList{"1/1", "2/0"}));
 
         // A restoration ends only its own controller's report.
         test.feed(17, 1, QString(), 3);
         test.feed(17, 0, QString(), 1);
-        current = test.router.currentEvents();
-        QCOMPARE(current.size(), 2);
-        QCOMPARE(current.last().panelId, quint8(3));
+        QCOMPARE(links(), (QStringList{"3/1", "1/0", "2/0"}));
         test.feed(17, 0, QString(), 3);
+        QCOMPARE(links(), (QStringList{"1/0", "2/0", "3/0"}));
         QCOMPARE(test.currentCodes(), QStringList{"0101"});
         QCOMPARE(test.sentNumbers(), (QList<qint32>{17, 17, 17, 17, 17, 17}));
         QCOMPARE(test.drain(), QList<qint32>{7});
+
+        // A reset leaves every verdict as it is.
+        test.feed(17, 1, QString(), 2);
+        test.feed(11, 1);
+        QCOMPARE(links(), (QStringList{"2/1", "1/0", "3/0"}));
     }
 
     void pairedGroupsKeepOneEntryPerController()

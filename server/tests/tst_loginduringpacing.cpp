@@ -1,11 +1,10 @@
 #include "CClient.h"
+#include "CClientPortUnderTest.h"
 #include "CEventProcess.h"
 #include "CFakeMonitorClient.h"
 #include "CServerContext.h"
 #include "CServerFixture.h"
-#include "ClientRecords.h"
 
-#include <QTcpServer>
 #include <QtTest>
 
 // A client logs in while the router still paces events out: whatever the
@@ -32,8 +31,7 @@ private:
 
     QScopedPointer<CServerFixture> m_fixture;
     QScopedPointer<CEventProcess> m_router;
-    QScopedPointer<QTcpServer> m_server;
-    QList<QPointer<CClient>> m_clients;
+    QScopedPointer<CClientPortUnderTest> m_server;
     QScopedPointer<CFakeMonitorClient> m_peer;
 };
 
@@ -54,38 +52,14 @@ void TestLoginDuringPacing::init()
     // The router's ticks are run by hand: the test chooses the interleaving.
     m_router.reset(new CEventProcess(m_fixture->routerTiming()));
     CServerContext::instance().mode = 1;
-    qDeleteAll(clientAccounts);
-    clientAccounts.clear();
-    auto *account = new ClientAccount;
-    account->m_strMark = QStringLiteral("1");
-    account->m_strUserName = QStringLiteral("duty");
-    account->m_strPassword = QStringLiteral("pw");
-    account->m_strUserType = QStringLiteral("Local");
-    clientAccounts.insert(account->m_strUserName, account);
-    m_server.reset(new QTcpServer);
-    QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
-    connect(m_server.data(), &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-            auto *client = new CClient(nullptr, m_router.data());
-            client->setSocket(socket);
-            connect(client, &CClient::eSetUserConnState, this, [](const QString &user, int state) {
-                if (ClientAccount *account = clientAccounts.value(user))
-                    account->m_bLoggedIn = state == 1;
-            });
-            clientSessions.insert(client->sessionKey(), client);
-            m_clients << client;
-        }
-    });
+    m_server.reset(new CClientPortUnderTest(m_router.data()));
+    QVERIFY(m_server->isListening());
 }
 
 void TestLoginDuringPacing::cleanup()
 {
     m_peer.reset();
     QTest::qWait(10);
-    for (const QPointer<CClient> &client : qAsConst(m_clients))
-        delete client.data();
-    m_clients.clear();
-    clientSessions.clear();
     m_server.reset();
     m_router.reset();
     m_fixture.reset();
@@ -94,7 +68,7 @@ void TestLoginDuringPacing::cleanup()
 CFakeMonitorClient *TestLoginDuringPacing::logIn()
 {
     m_peer.reset(new CFakeMonitorClient);
-    if (!m_peer->connectAndLogIn(m_server->serverPort(), QStringLiteral("duty"), QStringLiteral("pw"), 3000))
+    if (!m_peer->connectAndLogIn(m_server->port(), QStringLiteral("duty"), QStringLiteral("pw"), 3000))
         return nullptr;
     return m_peer.data();
 }
@@ -209,7 +183,7 @@ void TestLoginDuringPacing::wrongPasswordIsLoggedAsOneWhileTheAccountIsInUse()
 {
     QVERIFY(logIn());
     CFakeMonitorClient second;
-    QVERIFY(second.connectTo(m_server->serverPort()));
+    QVERIFY(second.connectTo(m_server->port()));
     s_logLines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(recordLine);
     second.login(QStringLiteral("duty"), QStringLiteral("wrong"));

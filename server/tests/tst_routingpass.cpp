@@ -425,6 +425,30 @@ private slots:
         QVERIFY(test.router.isDeviceActive(0, 7, "A0"));
     }
 
+    // Controllers 1 and 2 of one network share the source byte: controller
+    // 1's reset drops its own waiting events and resends, and its states;
+    // controller 2's wait, stay current and are resent after a client's
+    // reset request.
+    void resetOfOneControllerLeavesTheOthersQueue()
+    {
+        CRouterUnderTest test;
+        for (quint8 panel : {1, 2}) {
+            test.feed(7, 1, QStringLiteral("A%1").arg(panel), panel);
+            test.feed(8, 1, QStringLiteral("M%1").arg(panel), panel);
+        }
+        test.router.resendAfterClientReset();
+        QCOMPARE(CServerFixture::codesOf(test.router.resendEvents()).filter(QStringLiteral("A")),
+                 (QStringList{"A1", "A2"}));
+        test.sent.clear();
+        test.feed(11, 1, QString(), 1);
+        QTRY_VERIFY(test.router.isPacing());
+        QCOMPARE(test.sentNumbers(), QList<qint32>{11});
+        QCOMPARE(test.pendingCodes(7), QStringList{"A2"});
+        QCOMPARE(test.pendingCodes(8), QStringList{"M2"});
+        QCOMPARE(test.currentCodes(), (QStringList{"M1", "A2", "M2"}));
+        QCOMPARE(CServerFixture::codesOf(test.router.resendEvents()).filter(QStringLiteral("A")), QStringList{"A2"});
+    }
+
     // A client runs the event loop while it sends, so new events may be routed
     // in the middle of a send that goes out at once: they stay.
     void eventsRoutedWhileTheLinksAreToldSurvive()

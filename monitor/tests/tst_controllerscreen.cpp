@@ -1,0 +1,249 @@
+// What the operator sees on the real main window when the site has more
+// than one controller behind the server, or devices that report one code: a
+// device is its controller, loop and address; a controller's reset ends
+// that controller's alarms only; the first-alarm line names the oldest fire
+// still shown, whatever ended the one it named.  The server is a fake peer
+// on loopback that sends what the real server's routing sends: source 0,
+// the controller's number in "d".
+
+#include "CAlarmSound.h"
+#include "CClientFixture.h"
+#include "CFakeClientServer.h"
+#include "CRecordingMessageSink.h"
+#include "ClientWindowSession.h"
+#include "MainWindow.h"
+#include "QClickedLabel.h"
+#include "QTabEventWidget.h"
+#include "QTopWidget.h"
+
+#include <QAbstractItemModel>
+#include <QFile>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr int FireCategory = 1;
+constexpr int FaultCategory = 7;
+// The code every device without a zone reports.
+const QString Unzoned = QStringLiteral("0000000000");
+
+// A published layout of one zone, whose one placed detector is none of the
+// devices the cases raise: theirs are listed as undefined, by controller,
+// loop and address.
+const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Root>
+  <project name="网络站点" width="640" height="480">
+    <zone name="二层">
+      <device controllerid="2" devicenumber="0000020105" deviceTypeid="5" loopnumber="1" onecode="1" left="40" top="40" width="20" height="20" imageid="1" controllertype="240"/>
+    </zone>
+  </project>
+</Root>
+)";
+
+// A device event of controller `controller` as the server routes it.
+QJsonObject deviceEvent(int category, int occurred, int controller, int address, const QString &code = Unzoned)
+{
+    return CFakeClientServer::newEvent({{"c", 0}, {"d", controller}, {"e", 250}, {"f", category}, {"g", category},
+                                        {"h", occurred}, {"i", 1}, {"j", address}, {"k", 5}, {"m", code},
+                                        {"o", "2026-03-04 05:06:07"}});
+}
+
+QJsonObject fire(int controller, int address, const QString &code = Unzoned)
+{
+    return deviceEvent(FireCategory, 1, controller, address, code);
+}
+
+// A controller's reset as the server tells it: the controller that
+// reported it, 0 when the message named none.
+QJsonObject controllerReset(int controller)
+{
+    return CFakeClientServer::newEvent({{"c", 0}, {"d", controller}, {"g", 11}, {"h", 1}, {"o", "2026-03-04 05:07:00"}});
+}
+
+QJsonObject listMarker(bool opens)
+{
+    return CFakeClientServer::newEvent({{"g", -1}, {"h", opens ? 1 : 0}});
+}
+
+// Where the list names an undefined device.
+QString where(int controller, int address)
+{
+    return QStringLiteral("控制器%1 回路1 地址%2").arg(controller).arg(address);
+}
+
+class CQuietSound : public CAlarmSound
+{
+public:
+    using CAlarmSound::CAlarmSound;
+    void play() override {}
+    void stop() override {}
+};
+} // namespace
+
+class tst_ControllerScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    CClientFixture m_fixture;
+    std::unique_ptr<CFakeClientServer> m_server;
+    std::unique_ptr<MainWindow> m_window;
+
+    // The rows of one category's list, each as its cells joined.
+    QStringList rows(int category) const
+    {
+        const QAbstractItemModel *list = m_window->eventWidget->tableView(category)->model();
+        QStringList texts;
+        for (int row = 0; row < list->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < list->columnCount(); ++column)
+                cells << list->index(row, column).data().toString();
+            texts << cells.join(QLatin1Char('|'));
+        }
+        return texts;
+    }
+
+    bool rowsName(int category, const QStringList &places) const
+    {
+        const QStringList shown = rows(category);
+        if (shown.size() != places.size())
+            return false;
+        for (const QString &place : places) {
+            if (shown.filter(place).size() != 1)
+                return false;
+        }
+        return true;
+    }
+
+    QClickedLabel *firstAlarm() const { return m_window->topWidget()->firstAlarmLine(); }
+
+private slots:
+    void initTestCase()
+    {
+        MainWindow::setExitFunction([](int) {});
+        ClientWindowSession::answerWithAccessCode();
+        CAlarmSound::setFactory([](const QString &path, QObject *parent) { return new CQuietSound(path, parent); },
+                                [] { return true; });
+    }
+
+    void init()
+    {
+        m_fixture.loadDefaults();
+        QVERIFY(m_fixture.writeLayout(Layout));
+        QFile::remove(m_fixture.path() + QStringLiteral("/config.ini"));
+        loginState = 0;
+        m_server.reset(new CFakeClientServer);
+        QVERIFY(m_server->listen());
+        m_window.reset(new MainWindow(nullptr, m_fixture.path()));
+        QVERIFY(ClientWindowSession::start(*m_window, *m_server));
+        QVERIFY(ClientWindowSession::logIn(*m_window, *m_server));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_server.reset();
+        loginState = 0;
+    }
+
+    // Two detectors without a zone report one code: both fires are listed,
+    // and one fault's end leaves the other's.
+    void devicesOfOneCodeAreListedApart()
+    {
+        CRecordingMessageSink sink;
+        m_server->sendJoined({fire(1, 3), fire(1, 4)});
+        QTRY_VERIFY2(rowsName(FireCategory, {where(1, 3), where(1, 4)}), qPrintable(rows(FireCategory).join('\n')));
+        m_server->sendJoined({deviceEvent(FaultCategory, 1, 1, 3), deviceEvent(FaultCategory, 1, 1, 4)});
+        QTRY_VERIFY2(rowsName(FaultCategory, {where(1, 3), where(1, 4)}), qPrintable(rows(FaultCategory).join('\n')));
+        m_server->send(deviceEvent(FaultCategory, 0, 1, 3));
+        QTRY_VERIFY2(rowsName(FaultCategory, {where(1, 4)}), qPrintable(rows(FaultCategory).join('\n')));
+        QCOMPARE(m_window->topWidget()->eventCount(FaultCategory), 1);
+    }
+
+    // Two controllers of one network name a device with one code and one
+    // address: each is its own.
+    void controllersOfOneNetworkAreListedApart()
+    {
+        CRecordingMessageSink sink;
+        m_server->sendJoined({deviceEvent(FaultCategory, 1, 2, 5), deviceEvent(FaultCategory, 1, 1, 5)});
+        QTRY_VERIFY2(rowsName(FaultCategory, {where(1, 5), where(2, 5)}), qPrintable(rows(FaultCategory).join('\n')));
+        m_server->send(deviceEvent(FaultCategory, 0, 1, 5));
+        QTRY_VERIFY2(rowsName(FaultCategory, {where(2, 5)}), qPrintable(rows(FaultCategory).join('\n')));
+        m_server->sendJoined({fire(1, 6), fire(2, 6)});
+        QTRY_VERIFY2(rowsName(FireCategory, {where(1, 6), where(2, 6)}), qPrintable(rows(FireCategory).join('\n')));
+    }
+
+    // Controller 1 resets: controller 2's fire and fault stay listed and
+    // counted, and the first-alarm line, which named controller 1's fire,
+    // names controller 2's.  A reset that names no controller ends them all.
+    void resetEndsItsOwnControllersAlarms()
+    {
+        CRecordingMessageSink sink;
+        QTopWidget *top = m_window->topWidget();
+        m_server->sendJoined({fire(1, 3), fire(2, 7), deviceEvent(FaultCategory, 1, 1, 4),
+                              deviceEvent(FaultCategory, 1, 2, 8)});
+        QTRY_COMPARE(rows(FaultCategory).size(), 2);
+        QTRY_VERIFY(firstAlarm()->isVisible());
+        QVERIFY2(firstAlarm()->text().contains(where(1, 3)), qPrintable(firstAlarm()->text()));
+
+        m_server->send(controllerReset(1));
+        QTRY_VERIFY2(rowsName(FireCategory, {where(2, 7)}), qPrintable(rows(FireCategory).join('\n')));
+        QVERIFY2(rowsName(FaultCategory, {where(2, 8)}), qPrintable(rows(FaultCategory).join('\n')));
+        QCOMPARE(top->eventCount(FireCategory), 1);
+        QCOMPARE(top->eventCount(FaultCategory), 1);
+        QVERIFY(firstAlarm()->isVisible());
+        QVERIFY2(firstAlarm()->text().contains(where(2, 7)), qPrintable(firstAlarm()->text()));
+
+        m_server->send(controllerReset(0));
+        QTRY_COMPARE(rows(FireCategory).size(), 0);
+        QCOMPARE(rows(FaultCategory).size(), 0);
+        QVERIFY(!firstAlarm()->isVisible());
+        // The next fire is the first again.
+        m_server->send(fire(2, 9));
+        QTRY_VERIFY(firstAlarm()->isVisible());
+        QVERIFY2(firstAlarm()->text().contains(where(2, 9)), qPrintable(firstAlarm()->text()));
+    }
+
+    // 复位 pressed: the server passes it to every controller, and each
+    // reports its own reset; together they end what each one had.
+    void resetButtonEndsWhatEachControllerReports()
+    {
+        CRecordingMessageSink sink;
+        QTopWidget *top = m_window->topWidget();
+        m_server->sendJoined({fire(1, 3), fire(2, 7)});
+        QTRY_COMPARE(rows(FireCategory).size(), 2);
+        QTest::mouseClick(top->resetButton(), Qt::LeftButton);
+        QTRY_VERIFY(m_server->commands().contains(QStringLiteral("SetControl")));
+        QCOMPARE(rows(FireCategory).size(), 2);
+        m_server->send(controllerReset(2));
+        QTRY_VERIFY2(rowsName(FireCategory, {where(1, 3)}), qPrintable(rows(FireCategory).join('\n')));
+        QVERIFY2(firstAlarm()->text().contains(where(1, 3)), qPrintable(firstAlarm()->text()));
+        m_server->send(controllerReset(1));
+        QTRY_COMPARE(rows(FireCategory).size(), 0);
+        QVERIFY(!firstAlarm()->isVisible());
+    }
+
+    // The reset fell into a link gap: after the re-login the server's list
+    // no longer holds the old fire but a new one; the list drops the old
+    // fire and the first-alarm line names the new one.
+    void firstAlarmLineFollowsTheListAfterARelogin()
+    {
+        CRecordingMessageSink sink;
+        m_server->send(fire(1, 3, QStringLiteral("0000010305")));
+        QTRY_VERIFY(firstAlarm()->isVisible());
+        QVERIFY2(firstAlarm()->text().contains(where(1, 3)), qPrintable(firstAlarm()->text()));
+        m_server->sendJoined({listMarker(true), fire(1, 6, QStringLiteral("0000010605")), listMarker(false)});
+        QTRY_VERIFY2(rowsName(FireCategory, {where(1, 6)}), qPrintable(rows(FireCategory).join('\n')));
+        QTRY_VERIFY2(firstAlarm()->text().contains(where(1, 6)), qPrintable(firstAlarm()->text()));
+        QVERIFY(firstAlarm()->isVisible());
+        // A list without any fire leaves the line naming none.
+        m_server->sendJoined({listMarker(true), listMarker(false)});
+        QTRY_COMPARE(rows(FireCategory).size(), 0);
+        QVERIFY(!firstAlarm()->isVisible());
+    }
+};
+
+QTEST_MAIN(tst_ControllerScreen)
+#include "tst_controllerscreen.moc"

@@ -1,0 +1,25 @@
+#include "CEventIdentity.h"
+
+QString CEventIdentity::controllerKey(int com, int controller)
+{
+    return QString::number(com) + QLatin1Char('.') + QString::number(controller);
+}
+
+QString CEventIdentity::deviceKey(int com, int controller, int loop, int address, const QString &label)
+{
+    const bool addressed = (loop != 0 || address != 0) && !label.contains(QLatin1Char('*'));
+    const QString device = addressed ? QString::number(loop) + QLatin1Char('.') + QString::number(address) : label;
+    return controllerKey(com, controller) + QLatin1Char('|') + device;
+}
+
+QString CEventIdentity::stateKey(int com, int controller, int number, int loop, int address, const QString &label)
+{
+    return deviceKey(com, controller, loop, address, label) + QLatin1Char('|') + QString::number(number);
+}
+
+bool CEventIdentity::resetCovers(int resetCom, int resetController, int com, int controller)
+{
+    if (resetController != 0)
+        return com == resetCom && controller == resetController;
+    return resetCom == 0 || com == resetCom;
+}

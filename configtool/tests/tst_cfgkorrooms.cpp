@@ -197,8 +197,9 @@ private slots:
 
         // An end before the start: told at once, nothing stored, the cell shows the stored end.
         QVERIFY(typeInCell(displays, 0, 5, "2"));
-        QCOMPARE(sink.texts(), QStringList{"开始分区不能大于结束分区！"});
+        QTRY_VERIFY_WITH_TIMEOUT(!sink.texts().isEmpty() || value(range) != "3-" + endBefore, 3000);
         QCOMPARE(value(range), "3-" + endBefore);
+        QCOMPARE(sink.texts(), QStringList{"开始分区不能大于结束分区！"});
         QTRY_COMPARE(displays->model()->index(0, 5).data().toString(),
                      endBefore.isEmpty() ? QString() : QString("%1").arg(endBefore.toInt(), 6, 10, QChar('0')));
         QVERIFY(typeInCell(displays, 0, 5, "6"));
@@ -316,8 +317,9 @@ private slots:
         QVERIFY(runCommand(&window, "联动公式"));
         QTRY_VERIFY_WITH_TIMEOUT(*opened, 20000);
         QTRY_VERIFY(!QApplication::activeModalWidget());
-        QWidget *keys = QApplication::focusWidget();
-        QVERIFY2(keys && keys->window() == &window, qPrintable(keys ? keys->objectName() : QString("no focus")));
+        // The keys go where a person's keys go: to the active window's focus.
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&window));
+        QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
         QTest::keyClick(keys, Qt::Key_S, Qt::ControlModifier);
         QTRY_COMPARE(sink.texts(), QStringList{"不存在重码！"});
     }

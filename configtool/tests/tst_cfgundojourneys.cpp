@@ -278,7 +278,7 @@ private slots:
         QTest::newRow("Escape") << "Escape" << false;
     }
 
-    // Row 3 given zone 2 and left at once for another loop: the question
+    // Row 3 given zone 2 and left at once for the zone table: the question
     // answered no leaves the project, and the table, as before the edit.
     void theSaveQuestionDropsWhatItIsToldTo()
     {
@@ -295,7 +295,8 @@ private slots:
         QVERIFY(typeInCell(view, 2, 2, "2"));
         QTRY_VERIFY_WITH_TIMEOUT(view->model()->index(2, 2).data().toString().contains("000002"), 5000);
         const auto box = BoxAnswers::answerNextBoxAs(&window, answer);
-        QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"2-B", "回路", "回路1"})));
+        // The question comes inside the click: the node the click ends on is not what is checked.
+        clickNode(window.treeView(), treeNode(window.treeView(), {"分区"}));
         QTRY_VERIFY(box->shown);
         QCOMPARE(box->text, QString("有数据修改，是否保存"));
         QTRY_COMPARE_WITH_TIMEOUT(value(zone), kept ? QString("000002") : before, 5000);

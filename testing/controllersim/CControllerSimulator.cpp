@@ -234,13 +234,40 @@ void CControllerSimulator::takeToolCommand(const QString &text)
 {
     // What is worth keeping is read here; the link's own list would grow with every record.
     m_tool->clearCommands();
+    // The answers are set before the link gives them: a controller answers
+    // only for itself.
     if (text.startsWith(QLatin1String("sendHeart@"))) {
+        const int asked = text.section(QLatin1Char('@'), 1, 1).toInt();
+        const bool ours = asked == 0 || asked == m_options.controllerId;
+        m_tool->setHeartbeatAnswer(ours ? QByteArrayLiteral("@sendHeartOK@") : QByteArrayLiteral("@sendHeartFail@"));
+        if (!ours) {
+            say(QStringLiteral("the configuration tool looks for controller %1; this is controller %2: refused")
+                    .arg(asked)
+                    .arg(m_options.controllerId));
+            return;
+        }
         if (!m_toolFound)
             say(QStringLiteral("the configuration tool found this controller"));
         m_toolFound = true;
         return;
     }
-    const int taken = m_devices.take(text);
+    QList<int> others;
+    const int taken = m_devices.take(text, &others);
+    // A packet that holds another controller's definitions is not
+    // acknowledged: the tool must not count them as taken.
+    m_tool->setDownloadAnswers(others.isEmpty() ? QList<QByteArray>{QByteArrayLiteral("OK")} : QList<QByteArray>{});
+    if (!others.isEmpty()) {
+        QStringList numbers;
+        for (int other : qAsConst(others)) {
+            if (!numbers.contains(QString::number(other)))
+                numbers << QString::number(other);
+        }
+        say(QStringLiteral("download: %1 record(s) of controller %2 refused, this is controller %3; "
+                           "not acknowledged")
+                .arg(others.size())
+                .arg(numbers.join(QStringLiteral(", ")))
+                .arg(m_options.controllerId));
+    }
     if (taken == 0)
         return;
     say(QStringLiteral("download: %1 record(s) of controller %2 taken; it holds %3 (\"list\" shows them)")

@@ -51,10 +51,12 @@ CDownloadedDevices::CDownloadedDevices(SimulatorMessages::Series series, int con
 
 int CDownloadedDevices::take(const QString &command, QList<int> *others)
 {
+    m_lastTaken = 0;
     if (!command.startsWith(QLatin1String("@Download$")) || !command.endsWith(QLatin1Char('@')))
         return 0;
     const QString records = command.mid(1, command.size() - 2).section(QLatin1Char('$'), 2);
-    return readRecords(records.split(QLatin1Char('&')), others);
+    m_lastTaken = readRecords(records.split(QLatin1Char('&')), others);
+    return m_lastTaken;
 }
 
 int CDownloadedDevices::readRecords(const QStringList &fields, QList<int> *others)

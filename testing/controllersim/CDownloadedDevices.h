@@ -36,6 +36,8 @@ public:
     // this controller it took (0 for any other command).  The records of
     // other controllers are never kept: their controller numbers go to others.
     int take(const QString &command, QList<int> *others = nullptr);
+    // The records the last take() kept.
+    int lastTaken() const { return m_lastTaken; }
     bool find(int loop, int address, Device *device) const;
     // Defined devices (fire display panels apart), fire display panels, defined keys.
     int deviceCount() const;
@@ -67,4 +69,5 @@ private:
     // Key texts of the bus-control panels: by panel and part, as the download sent them.
     QMap<QPair<int, int>, QStringList> m_keys;
     QString m_storeFile;
+    int m_lastTaken = 0;
 };

@@ -32,6 +32,7 @@ private slots:
     void downloadedDeviceFiresWithItsCode();
     void listsWhatItHoldsAndKeepsIt();
     void anotherControllersDefinitionsAreRefused();
+    void networkTakesEachMembersDownload();
     void serialFrameIsSentOnlyOnceTheServerReadsIt();
 
 private:
@@ -249,6 +250,33 @@ void TestControllerSimDownload::anotherControllersDefinitionsAreRefused()
     m_sim.type("list");
     QVERIFY2(m_sim.waitForOutput("controller 1 holds"), m_sim.output().constData());
     QVERIFY2(!m_sim.output().contains("别处"), m_sim.output().constData());
+}
+
+// A controller network behind one simulator: the tool finds each member and
+// downloads each, the simulator keeps each member's definitions apart, and
+// a device named by its place fires with its own controller's definition.
+void TestControllerSimDownload::networkTakesEachMembersDownload()
+{
+    CConfig::instance()->m_nControllerType = CDeviceAddress::OrvxSeries;
+    QVERIFY2(start(QStringLiteral("orvx"), {QStringLiteral("--members"), QStringLiteral("2")}),
+             m_sim.output().constData());
+    QVERIFY(m_tool->findController(1));
+    QVERIFY(m_tool->findController(2));
+    QVERIFY(!m_tool->findController(3));
+    CRecordingMessageSink sink;
+    download({loopDevice(1, 5, QStringLiteral("000001"), QStringLiteral("3"), 1, QStringLiteral("一号机的")),
+              loopDevice(2, 5, QStringLiteral("000002"), QStringLiteral("4"), 1, QStringLiteral("二号机的"))});
+    QTRY_COMPARE_WITH_TIMEOUT(sink.texts().size(), 1, 20000);
+    QVERIFY2(sink.texts().first().startsWith(QStringLiteral("下载完成")), qPrintable(sink.texts().first()));
+    QVERIFY2(m_sim.waitForOutput("download: 1 record(s) of controller 2 taken"), m_sim.output().constData());
+    m_sim.type("fire 1/5");
+    QVERIFY2(m_sim.waitForOutput("as downloaded (\"一号机的\")"), m_sim.output().constData());
+    m_sim.type("controller 2");
+    QVERIFY2(m_sim.waitForOutput("events now come from controller 2"), m_sim.output().constData());
+    m_sim.type("fire 1/5");
+    QVERIFY2(m_sim.waitForOutput("as downloaded (\"二号机的\")"), m_sim.output().constData());
+    m_sim.type("controller 3");
+    QVERIFY2(m_sim.waitForOutput("refused: controller 3 is not in this network"), m_sim.output().constData());
 }
 
 namespace {

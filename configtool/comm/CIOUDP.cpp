@@ -64,6 +64,17 @@ QString CIOUDP::noControllerText()
               "Config.ini 中的心跳地址 Network/HeartbeatAddress 能到达控制器（控制器的地址或其网段的广播地址）。");
 }
 
+QString CIOUDP::controllerNotFoundText(int controller) const
+{
+    const QHostAddress refused = m_link.refusedBy();
+    if (refused.isNull())
+        return noControllerText();
+    return tr("控制器%1没有应答，未下载任何数据：地址%2的控制器拒绝了控制器%1的心跳，它不是控制器%1。\n"
+              "请让控制器%1接入网络后重新下载。")
+        .arg(controller)
+        .arg(refused.toString());
+}
+
 int CIOUDP::heartbeatController(int controller) const
 {
     return controller > 0 ? controller : m_currentEvent.m_uchControllerId;

@@ -67,6 +67,9 @@ public:
     // What the operator reads when no controller answers: nothing was sent,
     // and what to check.
     static QString noControllerText();
+    // The same for the controller asked for: it names the address of a
+    // controller that refused the heartbeat as not being that controller.
+    QString controllerNotFoundText(int controller) const;
 
     quint16 replyPort() const { return m_link.socket().localPort(); }
     quint16 filePort() const { return m_files.filePort(); }
@@ -137,6 +140,9 @@ private:
     void appendNetworkCopies();
     void sendFirstPacket();
     void sendNextPacket();
+    // Single-point mode: the packet's controller is found at its own address
+    // before its packets go; false when the download had to end.
+    bool reachPacketController();
     void transmitPacket(bool newPacket);
     void startReplyTimer(int ms);
     void stopTimers();

@@ -19,8 +19,10 @@ constexpr int aliveCheckMs = 3000;
 QString kindName(int kind)
 {
     switch (kind) {
-    case 2: return CIOUDP::tr("直控盘");
-    case 3: return CIOUDP::tr("手动盘");
+    case 2:
+    case 6: return CIOUDP::tr("直控盘");
+    // The KorSeries tree names its key panels so.
+    case 3: return CConfig::instance()->controllerType() == 250 ? CIOUDP::tr("总线控制盘") : CIOUDP::tr("手动盘");
     case 4: return CIOUDP::tr("回路");
     case 5:
     case 17: return CIOUDP::tr("联动公式");  // 17 clears them before they go out
@@ -269,7 +271,7 @@ void CIOUDP::startSending()
     if (!found) {
         // Nothing would leave this machine: waiting out the resends of a
         // packet never sent would only keep the operator in front of a bar.
-        abandonDownload(noControllerText());
+        abandonDownload(controllerNotFoundText(m_aliveController));
         return;
     }
     sendFirstPacket();
@@ -323,9 +325,30 @@ void CIOUDP::sendNextPacket()
     m_link.wait(m_currentWait);
     if (!self || m_bCancel || !m_job.hasPackets() || m_inFlight || m_jobState != Job::Sending)
         return;
+    if (!reachPacketController())
+        return;
     startReplyTimer(m_currentWait + m_baseTimeout);
     m_bIsSendNetInfoOK = false;
     transmitPacket(true);
+}
+
+bool CIOUDP::reachPacketController()
+{
+    const int controller = m_job.current().controller;
+    // A packet without a controller goes where the one before it went.
+    if (connectionMode() != 0 || controller <= 0 || controller == m_aliveController)
+        return true;
+    m_aliveController = controller;
+    m_link.forgetController();
+    QPointer<CIOUDP> self(this);
+    const bool found = ensureControllerAddress(controller);
+    if (!self || m_bCancel || !m_job.hasPackets() || m_jobState != Job::Sending)
+        return false;
+    if (!found) {
+        abandonDownload(controllerNotFoundText(controller));
+        return false;
+    }
+    return true;
 }
 
 void CIOUDP::transmitPacket(bool newPacket)
@@ -378,7 +401,7 @@ void CIOUDP::acknowledge()
     m_replyTimer.stop();
     m_retryCount = 0;
     m_inFlight = false;
-    m_job.acknowledgeCurrent();
+    m_job.acknowledgeCurrent(m_link.controllerAddress().toString());
     showStepProgress();
 }
 

@@ -74,14 +74,20 @@ bool CUdpControllerLink::sendText(const QString &text)
 void CUdpControllerLink::sendHeartbeat(int controller)
 {
     m_heartbeatPending = true;
+    m_refusedBy.clear();
     m_socket.writeDatagram(CUdpCommandText::heartbeat(controller).toUtf8(), m_settings.heartbeatAddress,
                            m_settings.controllerCommandPort);
 }
 
 void CUdpControllerLink::takeHeartbeatAnswer(const QHostAddress &sender, bool found)
 {
-    if (found && m_heartbeatPending)
-        m_controllerAddress = QHostAddress(sender.toIPv4Address());
+    if (!m_heartbeatPending)
+        return;
+    if (!found) {
+        m_refusedBy = QHostAddress(sender.toIPv4Address());
+        return;
+    }
+    m_controllerAddress = QHostAddress(sender.toIPv4Address());
     m_heartbeatPending = false;
 }
 

@@ -42,8 +42,11 @@ public:
     bool isHeartbeatPending() const { return m_heartbeatPending; }
     void sendHeartbeat(int controller);
     // A heartbeat answer: "found" takes the sender as the controller when
-    // this link asked for it.
+    // this link asked for it; a refusal is remembered, and the heartbeat
+    // still waits for the controller asked for (a broadcast reaches others).
     void takeHeartbeatAnswer(const QHostAddress &sender, bool found);
+    // The address that refused the last heartbeat; null when none did.
+    QHostAddress refusedBy() const { return m_refusedBy; }
     // Sends the heartbeat and waits for its answer when no address is known.
     bool ensureControllerAddress(int controller);
 
@@ -57,5 +60,6 @@ private:
     double m_timeScale = 1.0;
     QUdpSocket m_socket;
     QHostAddress m_controllerAddress;
+    QHostAddress m_refusedBy;
     bool m_heartbeatPending = false;
 };

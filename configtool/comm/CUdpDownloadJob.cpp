@@ -26,10 +26,12 @@ int CUdpDownloadJob::recordsIn(const CUdpPacket &packet)
     return 1;
 }
 
-void CUdpDownloadJob::acknowledgeCurrent()
+void CUdpDownloadJob::acknowledgeCurrent(const QString &takenBy)
 {
     if (m_packets.isEmpty())
         return;
+    if (!takenBy.isEmpty() && !m_takenBy.contains(takenBy))
+        m_takenBy << takenBy;
     const CUdpPacket packet = m_packets.takeFirst();
     const int records = recordsIn(packet);
     m_recordsSent += records;

@@ -26,8 +26,10 @@ public:
     const QList<CUdpPacket> &packets() const { return m_packets; }
     bool hasPackets() const { return !m_packets.isEmpty(); }
     const CUdpPacket &current() const { return m_packets.first(); }
-    // The packet under way was taken by the controller.
-    void acknowledgeCurrent();
+    // The packet under way was taken by the controller at that address.
+    void acknowledgeCurrent(const QString &takenBy = QString());
+    // The addresses that took the records, in the order they did.
+    QStringList takenBy() const { return m_takenBy; }
 
     int recordsSent() const { return m_recordsSent; }
     int recordsLeft() const;
@@ -54,6 +56,7 @@ private:
     int m_recordsSent = 0;
     int m_packetsSent = 0;
     QString m_lastStep;
+    QStringList m_takenBy;
     // Records taken by (controller, step), in the order the steps went out.
     QList<QPair<int, QString>> m_stepOrder;
     QMap<QPair<int, QString>, int> m_taken;

@@ -67,6 +67,10 @@ QString CUdpDownloadWindow::completeText(const CUdpDownloadJob &job)
     const QStringList lines = job.takenLines();
     if (!lines.isEmpty())
         text += tr("：") + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+    // An acknowledgement carries no controller number: the operator reads
+    // which address took the records.
+    if (!job.takenBy().isEmpty())
+        text += QLatin1Char('\n') + tr("收下记录的控制器地址：%1").arg(job.takenBy().join(tr("、")));
     return text;
 }
 
@@ -85,7 +89,7 @@ QString CUdpDownloadWindow::lostText(const QString &notice, const QString &step,
 void CUdpDownloadWindow::tellComplete(const CUdpDownloadJob &job)
 {
     qCInfo(lcUdp).noquote() << "download complete:" << job.recordsSent() << "records taken ("
-                            << job.takenLogLine() << ")";
+                            << job.takenLogLine() << ") by" << job.takenBy().join(QStringLiteral(", "));
     CUdpControllerLink::notify(completeText(job));
 }
 

@@ -173,8 +173,10 @@ bool CManagerAlarmDisPlay::checkZoneRange(const QString &text, const QSqlRecord 
     const QString previous = m_previous.value(row);
     bool refused = false;
     if (column == ColStartZone) {
-        qDebug() << "start zone" << text.toInt();
-        refused = record.value(QStringLiteral("config4")).toString().toInt() < text.toInt();
+        // An end not yet set is no zone the start could lie after: a
+        // person fills the start first.
+        const int end = record.value(QStringLiteral("config4")).toString().toInt();
+        refused = end > 0 && end < text.toInt();
     } else if (column == ColEndZone) {
         refused = text.toInt() < record.value(QStringLiteral("config3")).toString().toInt();
     }

@@ -95,6 +95,9 @@ public:
     // Download steps; each false ends the download with a message.
     bool downloadFormulas(CFormulaSource *store, int scope);
     void forEachController(const ZoneDownload &zones);
+    // Every controller's board information, each sent as its own download
+    // sends it; false when the download had to stop.
+    bool downloadEveryBoardInfo();
     void keyLedTexts(int controllerId, int panelNo, int mode);
     bool downloadPanels(int controllerId, int mode);
     // The fire display panels of a KorSeries loop, each as its node's download sends it.

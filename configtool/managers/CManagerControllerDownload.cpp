@@ -372,8 +372,9 @@ bool CManagerController::downloadPanels(int controllerId, int mode)
             break;
         case 3:
             if (orvx) {
-                if (mode != 1)
-                    keyLedTexts(event.m_uchControllerId, panelNo, mode);
+                // The whole project's download sends them too: a controller holds
+                // after it what it holds after its own download.
+                keyLedTexts(event.m_uchControllerId, panelNo, mode);
                 continue;
             }
             queued = false;
@@ -462,10 +463,24 @@ bool CManagerController::downloadController(CFormulaSource *store)
            && downloadPanels(m_nControllerId, 0);
 }
 
+bool CManagerController::downloadEveryBoardInfo()
+{
+    const QPointer<CManagerController> self(this);
+    bool sent = true;
+    forEachController([this, self, &sent](int controllerId) {
+        if (!sent || !self)
+            return;
+        CManagerController *own = m_pProject ? m_pProject->controllerManager(controllerId) : this;
+        if (own)
+            sent = own->boardInfoDownload(controllerId);
+    });
+    return sent && self;
+}
+
 bool CManagerController::downloadProject(CFormulaSource *store, const ZoneDownload &zones)
 {
     panelCounts(m_nFormulaCount, m_nControllerId, 1);
-    if (!downloadPanels(m_nControllerId, 1))
+    if (!downloadEveryBoardInfo() || !downloadPanels(m_nControllerId, 1))
         return false;
     forEachController(zones);
     return downloadFormulas(store, 1);

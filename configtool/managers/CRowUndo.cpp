@@ -48,6 +48,21 @@ int CRowUndo::Rows::rowOfId(const QVariant &id) const
     return -1;
 }
 
+quint64 CRowUndo::s_start = 0;
+
+void CRowUndo::startAfresh()
+{
+    ++s_start;
+}
+
+void CRowUndo::catchUp() const
+{
+    if (m_start == s_start)
+        return;
+    m_kept.clear();
+    m_start = s_start;
+}
+
 QString CRowUndo::scopeOf(int controller, int container)
 {
     return QStringLiteral("%1/%2").arg(controller).arg(container);
@@ -68,6 +83,7 @@ void CRowUndo::capture(const QString &scope, const QSqlTableModel *model, int fi
 
 void CRowUndo::capture(const QString &scope, const Rows &rows, int first, int count, int shownRows)
 {
+    catchUp();
     const int stored = rows.rowCount();
     for (int row = qMax(0, first); row < first + count; ++row) {
         if (row >= stored && row >= shownRows)
@@ -96,6 +112,7 @@ QList<int> CRowUndo::restore(const QString &scope, QSqlTableModel *model) const
 
 QList<int> CRowUndo::restore(const QString &scope, Rows &rows) const
 {
+    catchUp();
     QList<int> restored;
     for (const Kept &kept : m_kept) {
         if (kept.scope != scope)
@@ -120,6 +137,7 @@ QList<int> CRowUndo::restore(const QString &scope, Rows &rows) const
 
 void CRowUndo::forget(const QString &scope)
 {
+    catchUp();
     for (auto it = m_kept.begin(); it != m_kept.end();) {
         if (it->scope == scope)
             it = m_kept.erase(it);
@@ -136,6 +154,7 @@ void CRowUndo::forgetRow(const QString &scope, const QSqlTableModel *model, int 
 
 void CRowUndo::forgetRow(const QString &scope, const Rows &rows, int row)
 {
+    catchUp();
     m_kept.remove(keyOf(scope, rows, row));
 }
 
@@ -144,7 +163,20 @@ bool CRowUndo::contains(const QString &scope, const QSqlTableModel *model, int r
     return model && contains(scope, ModelRows(model), row);
 }
 
+bool CRowUndo::contains(const QString &scope, const Rows &rows, int row) const
+{
+    catchUp();
+    return m_kept.contains(keyOf(scope, rows, row));
+}
+
+int CRowUndo::count() const
+{
+    catchUp();
+    return m_kept.size();
+}
+
 int CRowUndo::count(const QString &scope) const
 {
+    catchUp();
     return int(std::count_if(m_kept.cbegin(), m_kept.cend(), [&scope](const Kept &kept) { return kept.scope == scope; }));
 }

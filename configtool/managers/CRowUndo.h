@@ -16,7 +16,8 @@ class QSqlTableModel;
 // goes back to what it held before the first of those edits, never to a
 // value it only passed through.  Rows are kept per scope (one loop, one
 // panel of one controller, the zone table); only the scope shown is
-// restored.
+// restored.  A save or a download starts every store afresh: an undo never
+// reaches back past them.
 class CRowUndo
 {
 public:
@@ -37,10 +38,7 @@ public:
     void capture(const QString &scope, const Rows &rows, int first, int count, int shownRows = 0);
     QList<int> restore(const QString &scope, Rows &rows) const;
     void forgetRow(const QString &scope, const Rows &rows, int row);
-    bool contains(const QString &scope, const Rows &rows, int row) const
-    {
-        return m_kept.contains(keyOf(scope, rows, row));
-    }
+    bool contains(const QString &scope, const Rows &rows, int row) const;
 
     // Keeps rows first .. first + count - 1 of the model as they are now,
     // each unless it is already kept since the last undo.  A row the table
@@ -56,13 +54,16 @@ public:
     // anything kept of it.
     void forgetRow(const QString &scope, const QSqlTableModel *model, int row);
 
-    bool isEmpty() const { return m_kept.isEmpty(); }
+    bool isEmpty() const { return count() == 0; }
     // Whether the row is kept since the last undo.
     bool contains(const QString &scope, const QSqlTableModel *model, int row) const;
-    int count() const { return m_kept.size(); }
+    int count() const;
     int count(const QString &scope) const;
 
     static QString scopeOf(int controller, int container);
+    // The project was saved or downloaded: what every store kept until now
+    // is spent.
+    static void startAfresh();
 
 private:
     struct Kept
@@ -73,6 +74,10 @@ private:
         QSqlRecord record;
     };
     static QString keyOf(const QString &scope, const Rows &rows, int row);
+    // Drops what was kept before the last fresh start.
+    void catchUp() const;
 
-    QHash<QString, Kept> m_kept;
+    mutable QHash<QString, Kept> m_kept;
+    mutable quint64 m_start = 0;
+    static quint64 s_start;
 };

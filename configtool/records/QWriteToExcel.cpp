@@ -241,7 +241,8 @@ QWriteToExcel::PropertyTexts QWriteToExcel::computePropertyTexts(const QString &
         else if (!hasNoThirdProperty(d3))
             texts.third = part(parts, 1);
     } else if (type == 2) {
-        texts.third = part(parts, 1);
+        // The Orvx heat detector's third word is its own (定温/差定温), as the table shows it.
+        texts.third = part(parts, 2);
     }
     return texts;
 }

@@ -154,6 +154,8 @@ public slots:
     // The start-up picture of the controller selected in the tree.
     void slotSetBackGroud();
     void receiveUnDoEvent(bool enabled);
+    // A save or a download: 撤销 never reaches back past it.
+    void startUndoAfresh();
     void sendWarning(QString text);
     void receiveEvent(QVariant event);
 

@@ -4,6 +4,7 @@
 #include "CConfig.h"
 #include "CManager.h"
 #include "CPanelView.h"
+#include "CRowUndo.h"
 #include "DialogConnMode.h"
 #include "HelpAssistant.h"
 #include "TreeView.h"
@@ -212,6 +213,14 @@ void MainWindow::slotSave()
 {
     if (m_pCurrentManager)
         m_pCurrentManager->submitModel();
+    startUndoAfresh();
+}
+
+// Saved or downloaded work is never taken back by 撤销.
+void MainWindow::startUndoAfresh()
+{
+    CRowUndo::startAfresh();
+    receiveUnDoEvent(false);
 }
 
 void MainWindow::slotUndo()

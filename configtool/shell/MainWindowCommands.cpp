@@ -18,6 +18,7 @@
 #include "QWidgetQuery.h"
 #include "QWidgetQueryOrvx.h"
 #include "QWriteToExcel.h"
+#include "TreeView.h"
 
 #include <QAction>
 #include <QDebug>
@@ -194,7 +195,11 @@ bool MainWindow::controllerAnswers(int controllerId)
     auto *udp = qobject_cast<CIOUDP *>(m_hashTransports.value(4));
     if (udp && udp->findController(controllerId))
         return true;
-    warning(CIOUDP::noControllerText(), tr("Yes"));
+    const QString text = udp ? udp->controllerNotFoundText(controllerId) : CIOUDP::noControllerText();
+    // A download that never started keeps its line in the daily log as every other one.
+    qWarning().noquote() << "download of controller" << controllerId
+                         << "not started:" << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    warning(text, tr("Yes"));
     return false;
 }
 
@@ -290,6 +295,10 @@ void MainWindow::slotFormula()
     QWidgetFormula *dialog = QWidgetFormula::create(this, m_pLinkageManager.get(), m_pFormulaRelay.data());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->exec();
+    // The window's own keys (Ctrl+S) work again at once, without a click first.
+    activateWindow();
+    if (m_pTreeView)
+        m_pTreeView->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::slotComSet()
@@ -303,7 +312,7 @@ void MainWindow::slotExport2Excel()
     if (!m_pProject)
         return;
     const QString file = QWriteToExcel::workbookFileName(
-        QFileDialog::getSaveFileName(this, tr("Save File"), QStringLiteral("."), tr("Microsoft Office  (*.xlsx)")));
+        QFileDialog::getSaveFileName(this, tr("保存文件"), QStringLiteral("."), tr("Microsoft Office  (*.xlsx)")));
     if (file.isEmpty())
         return;
     QWriteToExcel writer(this, QSqlDatabase::database());

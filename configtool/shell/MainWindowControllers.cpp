@@ -51,8 +51,12 @@ void MainWindow::installProjectServices()
             found->setColorMode(quint8(mode));
     });
     connect(m_pTreeView, &TreeView::requestSetZones, this, [this]() {
-        DelZoneDialog dialog(this, false, m_pProject);
-        dialog.exec();
+        // The dialog frees itself when it closes: it lives on the heap.
+        auto *dialog = new DelZoneDialog(m_pTreeView, true, m_pProject);
+        dialog->setWindowModality(Qt::ApplicationModal);
+        connect(dialog, &DelZoneDialog::sendEvent, m_pTreeView, &TreeView::receiveEvent);
+        connect(dialog, &DelZoneDialog::sendrefresh, m_pTreeView, &TreeView::refreshZone);
+        dialog->show();
     });
     connect(m_pTreeView, &TreeView::requestModifyProject, this, [this](QString name, QString note) {
         DialogProject dialog(this, m_pProject);

@@ -277,6 +277,7 @@ void MainWindow::slotSavePrj()
     // The definitions are stored as they are edited; saving the project
     // checks them for duplicate codes.
     slotCheckDevice();
+    startUndoAfresh();
 }
 
 void MainWindow::slotSaveAsPrj()

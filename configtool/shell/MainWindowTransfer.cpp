@@ -13,6 +13,7 @@
 #include "CFormula.h"
 #include "CManagerController.h"
 #include "CMessageSink.h"
+#include "CRowUndo.h"
 #include "QProject.h"
 #ifdef ZYN_HAVE_ZONES
 #include "CManagerZone.h"
@@ -158,13 +159,14 @@ void MainWindow::downloadController(int whole)
         if (!controllerAnswers(master))
             return;
         const OperatorDownload job(m_hashTransports.value(4));
+        startUndoAfresh();
         m_pCurrentController = controller;
         // Each step runs the event loop: a project closed meanwhile deletes
         // the controller, and the steps after it are left out.
         const QPointer<CManagerController> guarded(controller);
         const QPointer<CManager> zones(m_pZoneManager);
         controller->panelCounts(formulas, master, 1);
-        if (!controller->downloadPanels(master, 1) || !guarded)
+        if (!controller->downloadEveryBoardInfo() || !guarded || !controller->downloadPanels(master, 1) || !guarded)
             return;
         controller->forEachController([zones](int controllerId) {
             if (CManagerZone *manager = zoneManagerOf(zones))
@@ -180,6 +182,7 @@ void MainWindow::downloadController(int whole)
     if (!controllerAnswers(m_nSelectedController))
         return;
     const OperatorDownload job(m_hashTransports.value(4));
+    startUndoAfresh();
     const QPointer<CManagerController> guarded(controller);
     controller->panelCounts(formulas, m_nSelectedController, 0);
     if (!controller->boardInfoDownload(m_nSelectedController) || !guarded)
@@ -194,6 +197,7 @@ void MainWindow::downloadSelection()
     if (!controllerAnswers(m_nSelectedController))
         return;
     const OperatorDownload job(m_hashTransports.value(4));
+    startUndoAfresh();
     QWidget *view = m_mapViews.value(m_nCurrentKind).data();
     if (m_nProjectType == 240 && m_nCurrentKind == BranchHandKey) {
         if (m_pCurrentController)

@@ -252,6 +252,8 @@ bool MainWindow::askSaveChanges()
         }
         return false;
     }
+    // The edits are in the project already: 否 takes them back, as 撤销 does.
+    slotUndo();
     global->setModified(false);
     return false;
 }

@@ -85,6 +85,34 @@ inline std::shared_ptr<Answer> answerNextBoxWithKey(QObject *context, Qt::Key ke
     return answer;
 }
 
+// Arms the answer to the box whose text starts so: the boxes before it
+// (the question that starts a download, say) are left to their own answers.
+inline std::shared_ptr<Answer> answerBoxStartingWith(QObject *context, const QString &start, const QString &button,
+                                                     int timeoutMs = 20000)
+{
+    auto answer = std::make_shared<Answer>();
+    CommandClicks::whenModalWidget(
+        context,
+        [answer, start, button](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box || !box->text().startsWith(start))
+                return false;
+            answer->shown = true;
+            answer->text = box->text();
+            for (QAbstractButton *candidate : box->buttons()) {
+                if (CommandClicks::plain(candidate->text()) == button) {
+                    QTest::mouseClick(candidate, Qt::LeftButton);
+                    return true;
+                }
+            }
+            qWarning() << "box" << box->text() << "offers no button" << button;
+            box->reject();
+            return true;
+        },
+        timeoutMs);
+    return answer;
+}
+
 // Every way a person answers a question: either button clicked, Return,
 // Escape; each with whether it says yes when the question's default is no.
 inline void addAnswerRows(const char *question)

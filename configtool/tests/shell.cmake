@@ -24,3 +24,12 @@ zyn_test(tst_cfgkorrooms SOURCES tst_cfgkorrooms.cpp WindowTestProject.h WindowJ
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 zyn_test(tst_cfgdownloadwindow SOURCES tst_cfgdownloadwindow.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+# The zone count set from the zones node's menu, every way the dialog is left.
+zyn_test(tst_cfgzonecount SOURCES tst_cfgzonecount.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
+    BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+# Downloads from the window to the controller simulator program.
+zyn_test(tst_cfgsimdownload SOURCES tst_cfgsimdownload.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
+    LIBS configtool_shell zyn_fake_controller
+    PORTS 8090 8091 8092 8093 7758 7759 TIMEOUT 240)
+add_dependencies(tst_cfgsimdownload zyn_controller_sim)
+target_include_directories(tst_cfgsimdownload PRIVATE "${CMAKE_SOURCE_DIR}/testing/controllersim")

@@ -46,31 +46,9 @@ QStringList definitions(const QStringList &commands)
     return kept;
 }
 
-// Arms the answer to the box whose text starts so: the boxes before it
-// (the question that starts the download) are left to their own answers.
 std::shared_ptr<BoxAnswers::Answer> answerBox(QObject *context, const QString &start, const QString &button)
 {
-    auto answer = std::make_shared<BoxAnswers::Answer>();
-    CommandClicks::whenModalWidget(
-        context,
-        [answer, start, button](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            if (!box || !box->text().startsWith(start))
-                return false;
-            answer->shown = true;
-            answer->text = box->text();
-            for (QAbstractButton *candidate : box->buttons()) {
-                if (CommandClicks::plain(candidate->text()) == button) {
-                    QTest::mouseClick(candidate, Qt::LeftButton);
-                    return true;
-                }
-            }
-            qWarning() << "box" << box->text() << "offers no button" << button;
-            box->reject();
-            return true;
-        },
-        20000);
-    return answer;
+    return BoxAnswers::answerBoxStartingWith(context, start, button);
 }
 
 int number(const QString &text, const QString &pattern)
@@ -161,6 +139,8 @@ private slots:
         QCOMPARE(number(done->text, "控制器已收下(\\d+)条记录"), recordsIn(sent));
         for (const QString &step : {"控制器1 板块信息：1条", "控制器1 联动公式：1条", "控制器1 回路："})
             QVERIFY2(done->text.contains(step), qPrintable(done->text));
+        // The acknowledgement carries no controller number: the box names the address that took the records.
+        QVERIFY2(done->text.endsWith("\n收下记录的控制器地址：127.0.0.1"), qPrintable(done->text));
         QVERIFY2(todaysLog().contains(QString("download complete: %1 records taken").arg(recordsIn(sent))),
                  qPrintable(todaysLog()));
     }
@@ -178,6 +158,29 @@ private slots:
         const QStringList displays = m_fake->commands().filter("101&7&1&1&7&");
         QCOMPARE(displays.size(), 1);
         QVERIFY2(displays.first().contains("&10&1&一层显示盘&3&"), qPrintable(displays.first()));
+    }
+
+    // The end box names the KorSeries panels as the tree names them.
+    void endBoxNamesThePanelsAsTheTreeDoes()
+    {
+        QStringList rows{"insert into PanelInfo (ControllerID, PanelNo, PanelType) values (1, 1, 4)",
+                         "insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (1, 1, 11, '1')"};
+        for (int key = 1; key <= 4; ++key)
+            rows << QString("insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, DeviceType, ZoneNo, "
+                            "EndZoneNo, DeviceNumber, EndDeviceNumber, Description) "
+                            "values (1, 1, %1, 0, 0, '', '', '', '', '')")
+                        .arg(key);
+        for (int point = 1; point <= 16; ++point)
+            rows << QString("insert into DeviceInfo (DevOneCode, LoopId, ControllerID, ZoneNo, ZoneLocalNo, "
+                            "DeviceType, type) values (%1, 1, 1, '000000', %1, 0, 1)")
+                        .arg(point);
+        execute(rows);
+        const auto done = answerBox(m_window.get(), "下载完成", "确定");
+        startDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(done->shown, 10000);
+        QVERIFY2(done->text.contains("控制器1 总线控制盘：1条"), qPrintable(done->text));
+        QVERIFY2(done->text.contains("控制器1 直控盘："), qPrintable(done->text));
+        QVERIFY2(!done->text.contains("手动盘") && !done->text.contains("定义"), qPrintable(done->text));
     }
 
     // 取消 clicked in the one window that shows: the counts are the job's,
@@ -227,6 +230,18 @@ private slots:
 
     // A controller that falls silent mid-way (switched off, cable pulled) is
     // told long before a single resend of its packet would be due.
+    // A download that finds no controller sends nothing, says so, and keeps
+    // its line in the daily log as every download does.
+    void downloadWithoutAControllerIsLogged()
+    {
+        m_fake.reset();
+        const auto told = answerBox(m_window.get(), "没有找到控制器", "Yes");
+        startDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(told->shown, 10000);
+        QVERIFY2(todaysLog().contains("download of controller 1 not started: 没有找到控制器，未下载任何数据。"),
+                 qPrintable(todaysLog()));
+    }
+
     void silentControllerIsToldWithinSeconds_data()
     {
         QTest::addColumn<bool>("killed");

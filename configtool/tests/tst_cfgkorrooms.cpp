@@ -165,6 +165,48 @@ private slots:
         QCOMPARE(displays->model()->index(0, 4).data().toString(), QString("000001"));
     }
 
+    // A new fire display filled as a person fills it, start zone first: the
+    // start is kept while no end is set; an end before the start is refused
+    // at its Enter, and the cell shows what is stored.
+    void fireDisplayStartZoneTypedFirstIsKept()
+    {
+        prepareKorSeriesController();
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        TreeView *tree = window.treeView();
+        QVERIFY(clickNode(tree, treeNode(tree, {"1-A", "回路", "回路1"})));
+        auto *devices = qobject_cast<QAbstractItemView *>(window.definitionView(BranchLoop));
+        QVERIFY(devices && devices->isVisible());
+        QVERIFY(chooseInCell(devices, 4, 4, "010-火灾显示盘"));
+        const QString range = "select ifnull(config3, '') || '-' || ifnull(config4, '') from DeviceInfo "
+                              "where ControllerID = 1 and LoopId = 1 and DevOneCode = 5";
+        QTRY_COMPARE_WITH_TIMEOUT(value("select DeviceType from DeviceInfo where ControllerID = 1 and LoopId = 1 "
+                                        "and DevOneCode = 5"),
+                                  QString("10"), 5000);
+        QVERIFY(clickNode(tree, treeNode(tree, {"1-A", "火灾显示盘"})));
+        auto *displays = qobject_cast<QAbstractItemView *>(window.currentView());
+        QVERIFY(displays && displays == window.definitionView(23) && displays->isVisible());
+        const QString endBefore = value(range).section('-', 1);
+        QVERIFY(endBefore.toInt() == 0);
+
+        QVERIFY(typeInCell(displays, 0, 4, "3"));
+        QTRY_COMPARE_WITH_TIMEOUT(value(range), "3-" + endBefore, 5000);
+        QCOMPARE(displays->model()->index(0, 4).data().toString(), QString("000003"));
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join('\n')));
+
+        // An end before the start: told at once, nothing stored, the cell shows the stored end.
+        QVERIFY(typeInCell(displays, 0, 5, "2"));
+        QTRY_VERIFY_WITH_TIMEOUT(!sink.texts().isEmpty() || value(range) != "3-" + endBefore, 3000);
+        QCOMPARE(value(range), "3-" + endBefore);
+        QCOMPARE(sink.texts(), QStringList{"开始分区不能大于结束分区！"});
+        QTRY_COMPARE(displays->model()->index(0, 5).data().toString(),
+                     endBefore.isEmpty() ? QString() : QString("%1").arg(endBefore.toInt(), 6, 10, QChar('0')));
+        QVERIFY(typeInCell(displays, 0, 5, "6"));
+        QTRY_COMPARE_WITH_TIMEOUT(value(range), QString("3-6"), 5000);
+        QCOMPARE(sink.texts().size(), 1);
+    }
+
     // Keys 1 to 4 of 总线控制盘1 selected in the start-zone column, key 1 at
     // 000002: 递增 chosen with the right click on key 4 numbers them from
     // the first selected cell.
@@ -258,6 +300,28 @@ private slots:
         QVERIFY(box && box->shown);
         QCOMPARE(box->text, QString("请输入区号和编号"));
         QVERIFY(panelStaysOpen);
+    }
+    // Left by its back arrow, 联动公式 gives the window its keys back: Ctrl+S
+    // saves the project at once, without a click into the window first.
+    void ctrlSWorksAfterLeavingTheFormulas()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        QApplication::setActiveWindow(&window);
+        QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"1-A"})));
+        const auto opened = whenModal<QWidgetFormula>(&window, [](QWidgetFormula *dialog) {
+            QTest::qWaitFor([dialog] { return dialog->isEnabled(); }, 20000);
+            QTest::mouseClick(dialog->form()->btnBack, Qt::LeftButton);
+        }, 20000);
+        QVERIFY(runCommand(&window, "联动公式"));
+        QTRY_VERIFY_WITH_TIMEOUT(*opened, 20000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        // The keys go where a person's keys go: to the active window's focus.
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&window));
+        QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QTest::keyClick(keys, Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(sink.texts(), QStringList{"不存在重码！"});
     }
 };
 

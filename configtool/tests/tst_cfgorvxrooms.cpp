@@ -1,4 +1,7 @@
 #include "BoxAnswers.h"
+#include "CDeviceOptionTexts.h"
+#include "CDeviceOptionWords.h"
+#include "CXlsxSheets.h"
 #include "NewProjectJourney.h"
 #include "QWidgetHandKeyDefineOrvx.h"
 #include "QWidgetHandKeySetOrvx.h"
@@ -6,8 +9,10 @@
 #include "WindowTestProject.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 // An Orvx project made in the window (new project, one controller), and what
 // an engineer does to its hand-key panels and network card; every question
@@ -151,6 +156,35 @@ class tst_CfgOrvxRooms : public QObject, private WindowTestProject
         }
         return -1;
     }
+
+    // The records a download sent, each as its own line ("code&second&fields"),
+    // heartbeats and cancels left out; the zones only the project's sends.
+    QStringList downloadedRecords(const QString &node, const QString &question)
+    {
+        m_fake->clearCommands();
+        const QModelIndex target = node.isEmpty() ? projectNode(*m_window) : child(*m_window, projectNode(*m_window), node);
+        if (!clickNode(m_window->treeView(), target))
+            return {"<no node>"};
+        const auto asked = answerNextBox(m_window.get(), "是");
+        const auto done = BoxAnswers::answerBoxStartingWith(m_window.get(), "下载完成", "确定", 60000);
+        if (!runCommand(m_window.get(), "下载") || !QTest::qWaitFor([&] { return done->shown; }, 60000))
+            return {"<no end of the download>"};
+        if (asked->text != question)
+            return {"<asked " + asked->text + ">"};
+        m_doneText = done->text;
+        QStringList records;
+        for (const QString &command : m_fake->commands()) {
+            if (!command.startsWith("@Download$"))
+                continue;
+            const QString body = command.mid(1, command.size() - 2).section('$', 2);
+            if (!body.startsWith("113&"))
+                records << body;
+        }
+        records.sort();
+        return records;
+    }
+
+    QString m_doneText;
 
 private slots:
     void init()
@@ -423,6 +457,143 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(value(nodeRows + " and Description = 'East'"), QString("1"), 5000);
         QCOMPARE(value(gate), QString("0"));
         windowLivesOn();
+    }
+    // The project node's 下载 leaves in the controller what the controller's
+    // own 下载 leaves: its board record and its 手动盘 too.
+    void projectDownloadSendsWhatTheControllerDownloadSends()
+    {
+        addHandKeyPanel();
+        defineZoneLed(3, "5");
+        fastTransfers(*m_window);
+        const QStringList own = downloadedRecords("1-", "是否要下载本控制器下全部节点?");
+        QVERIFY2(!own.filter(QRegularExpression("^116&")).isEmpty(), qPrintable(own.join('\n')));
+        QVERIFY2(!own.filter(QRegularExpression("^104&4&1&1&")).isEmpty(), qPrintable(own.join('\n')));
+        const QStringList project = downloadedRecords(QString(), "是否下载所有控制器信息？");
+        QCOMPARE(project, own);
+        QVERIFY2(m_doneText.contains("控制器1 手动盘") && m_doneText.contains("控制器1 板块信息"),
+                 qPrintable(m_doneText));
+    }
+    void undoTakesBackEveryColumnOfANetworkNode_data()
+    {
+        QTest::addColumn<bool>("typeOnly");
+        QTest::newRow("its type alone") << true;
+        QTest::newRow("its description, then its type") << false;
+    }
+
+    // The first row of 网络节点2 edited: one 撤销 brings the whole row back,
+    // 设备类型 included, and is offered after a type edit alone too.
+    void undoTakesBackEveryColumnOfANetworkNode()
+    {
+        QFETCH(bool, typeOnly);
+        QAbstractItemView *boards = showBoards("回路");
+        QVERIFY(boards);
+        const int slot = slotRow(boards, "S1");
+        QVERIFY(slot >= 0);
+        QVERIFY(chooseInCell(boards, slot, 2, "联网卡"));
+        QTRY_COMPARE(branchEntries("网络节点"), QStringList{"网络节点2"});
+        QVERIFY(clickNode(m_window->treeView(), child(*m_window, controllerBranch("网络节点"), "网络节点2")));
+        auto *nodes = qobject_cast<QAbstractItemView *>(m_window->currentView());
+        QVERIFY(nodes && nodes == m_window->definitionView(BranchNetNode) && nodes->isVisible());
+        const QString row = "select ifnull(DeviceType, 'null') || ',' || ifnull(Description, 'null') from DeviceInfo "
+                            "where ControllerID = 1 and type = 4 order by LoopId, DevOneCode limit 1";
+        const QString before = value(row);
+
+        if (!typeOnly) {
+            QVERIFY(typeInCell(nodes, 0, 6, "Gate"));
+            QTRY_VERIFY_WITH_TIMEOUT(value(row).endsWith(",Gate"), 5000);
+        }
+        // The type list's entry after the one the cell shows.
+        doubleClickCell(nodes, 0, 4);
+        auto *types = qobject_cast<QComboBox *>(nodes->indexWidget(nodes->model()->index(0, 4)));
+        QVERIFY(types && types->count() > 1);
+        const QString other = types->itemText(types->currentIndex() + 1 < types->count() ? types->currentIndex() + 1 : 0);
+        QTest::keyClick(types, Qt::Key_Escape);
+        const QString edited = value(row);
+        QVERIFY(chooseInCell(nodes, 0, 4, other));
+        QTRY_VERIFY_WITH_TIMEOUT(value(row) != edited, 5000);
+
+        QVERIFY(runCommand(m_window.get(), "撤销"));
+        QTRY_COMPARE_WITH_TIMEOUT(value(row), before, 5000);
+    }
+    // Every Orvx type with property words is given each choice its columns
+    // offer; the export's 属性1–3 of every row are what the table shows.
+    void exportWritesWhatTheTableShows()
+    {
+        QAbstractItemView *boards = showBoards("回路");
+        QVERIFY(boards);
+        QVERIFY(chooseInCell(boards, slotRow(boards, "L1/L2"), 2, "双回路"));
+        QTRY_VERIFY(!branchEntries("回路").isEmpty());
+        const QModelIndex loopNode = child(*m_window, controllerBranch("回路"), branchEntries("回路").first());
+        QVERIFY(clickNode(m_window->treeView(), loopNode));
+        auto *devices = qobject_cast<QAbstractItemView *>(m_window->currentView());
+        QVERIFY(devices && devices == m_window->definitionView(BranchLoop));
+        const QString loop = devices->model()->index(0, 0).data().toString();
+
+        int code = 0;
+        QSqlQuery query;
+        for (const QString &typeText : CDeviceOptionTexts::typesWithOptions(240)) {
+            const int type = typeText.toInt();
+            const CDeviceOptionTexts::Options options =
+                CDeviceOptionTexts::optionsFor(240, QString("%1").arg(type, 3, 10, QChar('0')));
+            QStringList lists[3];
+            for (int i = 0; i < 3; ++i)
+                lists[i] = options.lists[i].isEmpty() ? QStringList{QString()} : options.lists[i];
+            for (const QString &first : lists[0]) {
+                for (const QString &second : lists[1]) {
+                    for (const QString &third : lists[2]) {
+                        const QStringList words = CDeviceOptionWords::encode(240, type, first, second, third).words;
+                        QVERIFY(query.exec(QString("update DeviceInfo set DeviceType = %1, Config3 = '%2', "
+                                                   "Config4 = '%3' where ControllerID = 1 and type = 0 and "
+                                                   "LoopId = %4 and DevOneCode = %5")
+                                               .arg(type)
+                                               .arg(words.value(0), words.value(1), loop)
+                                               .arg(++code)));
+                    }
+                }
+            }
+        }
+        QVERIFY(code > 5);
+        QVERIFY(clickNode(m_window->treeView(), controllerBranch("回路")));
+        QVERIFY(clickNode(m_window->treeView(), loopNode));
+        devices = qobject_cast<QAbstractItemView *>(m_window->currentView());
+        QVERIFY(devices);
+
+        const QString file = m_app->filePath("orvx.xlsx");
+        auto title = std::make_shared<QString>();
+        const auto saved = whenModal<QFileDialog>(m_window.get(), [file, title](QFileDialog *dialog) {
+            *title = dialog->windowTitle();
+            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+            if (!name) {
+                dialog->reject();
+                return;
+            }
+            QTest::keyClicks(name, file);
+            QTest::keyClick(name, Qt::Key_Return);
+        }, 20000);
+        const auto done = answerNextBox(m_window.get(), "确定");
+        QVERIFY(chooseFromTreeMenu(m_window->treeView(), child(*m_window, projectNode(*m_window), "1-"),
+                                   "导出到EXCEL表"));
+        QTRY_VERIFY_WITH_TIMEOUT(done->shown, 20000);
+        QVERIFY(*saved);
+        QCOMPARE(*title, QString("保存文件"));
+        QCOMPARE(done->text, QString("导出成功！"));
+        const QList<QStringList> sheet = CXlsxSheets(file).rows("回路信息表");
+        for (int row = 0; row < code; ++row) {
+            const QStringList shown{devices->model()->index(row, 5).data().toString(),
+                                    devices->model()->index(row, 6).data().toString(),
+                                    devices->model()->index(row, 7).data().toString()};
+            QStringList exported{"<no row>"};
+            for (const QStringList &line : sheet) {
+                if (line.value(1) == loop && line.value(2) == QString::number(row + 1))
+                    exported = line.mid(6, 3);
+            }
+            while (exported.size() < 3)
+                exported << QString();
+            QVERIFY2(exported == shown, qPrintable(QString("type %1, row %2: exported %3, shown %4")
+                                                       .arg(devices->model()->index(row, 4).data().toString())
+                                                       .arg(row + 1)
+                                                       .arg(exported.join('|'), shown.join('|'))));
+        }
     }
 };
 

@@ -1,3 +1,4 @@
+#include "BoxAnswers.h"
 #include "WindowJourney.h"
 #include "WindowTestProject.h"
 
@@ -208,6 +209,101 @@ private slots:
         QVERIFY(view);
         QCOMPARE(afterUndo, shownTexts(view));
         QCOMPARE(rows(stored), before);
+    }
+
+    void undoNeverReachesPastASaveOrADownload_data()
+    {
+        QTest::addColumn<QStringList>("node");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("bound");
+        const QString loopRows = "select * from DeviceInfo where ControllerID = 1 and LoopId = 1 order by DevOneCode";
+        const QString display = "select * from DeviceInfo where ControllerID = 1 and LoopId = 1 and DevOneCode = 5";
+        const QString keyRows = "select * from KeyInfo where ControllerID = 1 and PanelNo = 1 order by KeyNo";
+        for (const char *bound : {"保存工程", "下载"}) {
+            const QString name = QString::fromUtf8(bound);
+            QTest::newRow(qPrintable("device table, " + name))
+                << QStringList{"1-A", "回路", "回路1"} << loopRows << "type 1 10 Saved" << "type 2 10 Later" << name;
+            QTest::newRow(qPrintable("fire display, " + name))
+                << QStringList{"1-A", "火灾显示盘"} << display << "choose 0 5 000004" << "choose 0 4 000003" << name;
+            QTest::newRow(qPrintable("keys, " + name)) << QStringList{"1-A", "总线控制盘", "总线控制盘1"} << keyRows
+                                                      << "choose 4 2 162" << "choose 5 2 180" << name;
+        }
+    }
+
+    // An edit saved or downloaded stays: 撤销 after a later edit takes back
+    // that edit alone, and is offered only once there is one.
+    void undoNeverReachesPastASaveOrADownload()
+    {
+        QFETCH(QStringList, node);
+        QFETCH(QString, stored);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, bound);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        fastTransfers(window);
+        QAbstractItemView *view = showNode(window, node);
+        QVERIFY(view);
+        const QStringList before = rows(stored);
+        QVERIFY2(edit(view, first), qPrintable(first));
+        QTRY_VERIFY_WITH_TIMEOUT(rows(stored) != before, 5000);
+        const QStringList bounded = rows(stored);
+
+        if (bound == "下载")
+            sink.queueAnswer(0);
+        QVERIFY(runCommand(&window, bound));
+        if (bound == "下载")
+            QTRY_VERIFY_WITH_TIMEOUT(!sink.texts().filter("下载完成").isEmpty(), 10000);
+        QCOMPARE(rows(stored), bounded);
+
+        view = showNode(window, node);
+        QVERIFY(view);
+        QVERIFY2(edit(view, second), qPrintable(second));
+        QTRY_VERIFY_WITH_TIMEOUT(rows(stored) != bounded, 5000);
+        QVERIFY(runCommand(&window, "撤销"));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(stored), bounded, 5000);
+    }
+
+    void theSaveQuestionDropsWhatItIsToldTo_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("kept");
+        // The question's default is 是: Return keeps, Escape says no.
+        QTest::newRow("否 clicked") << "否" << false;
+        QTest::newRow("是 clicked") << "是" << true;
+        QTest::newRow("Return") << "Return" << true;
+        QTest::newRow("Escape") << "Escape" << false;
+    }
+
+    // Row 3 given zone 2 and left at once for the zone table: the question
+    // answered no leaves the project, and the table, as before the edit.
+    void theSaveQuestionDropsWhatItIsToldTo()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, kept);
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        QApplication::setActiveWindow(&window);
+        QAbstractItemView *view = showNode(window, {"1-A", "回路", "回路1"});
+        QVERIFY(view);
+        const QString zone = "select ZoneNo from DeviceInfo where ControllerID = 1 and LoopId = 1 and DevOneCode = 3";
+        const QString before = value(zone);
+        QVERIFY(before != "000002");
+        QVERIFY(typeInCell(view, 2, 2, "2"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->model()->index(2, 2).data().toString().contains("000002"), 5000);
+        const auto box = BoxAnswers::answerNextBoxAs(&window, answer);
+        // The question comes inside the click: the node the click ends on is not what is checked.
+        clickNode(window.treeView(), treeNode(window.treeView(), {"分区"}));
+        QTRY_VERIFY(box->shown);
+        QCOMPARE(box->text, QString("有数据修改，是否保存"));
+        QTRY_COMPARE_WITH_TIMEOUT(value(zone), kept ? QString("000002") : before, 5000);
+        view = showNode(window, {"1-A", "回路", "回路1"});
+        QVERIFY(view);
+        QCOMPARE(view->model()->index(2, 2).data().toString().contains("000002"), kept);
+        QCOMPARE(value(zone), kept ? QString("000002") : before);
     }
 
     void directPanelKeyEditedTwiceIsUndoneWhole_data()

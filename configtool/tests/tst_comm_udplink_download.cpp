@@ -31,10 +31,11 @@ void TestUdpLink::progressLabelNamesTheKind_data()
     QTest::addColumn<QString>("label");
 
     QTest::newRow("direct-control panels") << 2 << QStringLiteral("正在下载直控盘");
-    QTest::newRow("hand-key panels") << 3 << QStringLiteral("正在下载手动盘");
+    // The KorSeries names its key panels as its tree does.
+    QTest::newRow("bus-control panels") << 3 << QStringLiteral("正在下载总线控制盘");
     QTest::newRow("loops") << 4 << QStringLiteral("正在下载回路");
     QTest::newRow("formulas") << 5 << QStringLiteral("正在下载联动公式");
-    QTest::newRow("multi-line panels: no name") << 6 << QStringLiteral("正在下载");
+    QTest::newRow("multi-line panels") << 6 << QStringLiteral("正在下载直控盘");
     QTest::newRow("display panels") << 7 << QStringLiteral("正在下载显示盘");
     QTest::newRow("formulas cleared first") << 17 << QStringLiteral("正在下载联动公式");
     QTest::newRow("network nodes") << 8 << QStringLiteral("正在下载网络节点");

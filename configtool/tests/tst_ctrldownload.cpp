@@ -254,7 +254,8 @@ void TestCtrlDownload::projectDownloadVisitsEveryController()
     const QStringList codes = downloadCodes(*m_fake);
     QCOMPARE(codes.mid(codes.size() - 6),
              (QStringList{"111:1", "108:1", "108:1", "111:2", "108:2", "108:2"}));
-    QVERIFY(!codes.contains(QStringLiteral("116:1")));
+    // Each controller's board information goes too, as its own download sends it.
+    QVERIFY(codes.contains(QStringLiteral("116:1")) && codes.contains(QStringLiteral("116:2")));
 }
 
 void TestCtrlDownload::failedKeyStepEndsTheDownloadWithAMessage()

@@ -191,15 +191,14 @@ void CPanelView::linkUndo(CManager *manager, QWidget *mainWindow)
                 Qt::UniqueConnection);
 }
 
-void CPanelView::linkEditor(QObject *editor, CManager *manager, bool withUndo)
+void CPanelView::linkEditor(QObject *editor, CManager *manager)
 {
     if (!editor || !manager)
         return;
     connect(editor, SIGNAL(sendUpdate(QString,int,int,int)), manager, SLOT(receiveUpdate(QString,int,int,int)),
             Qt::UniqueConnection);
-    if (withUndo)
-        connect(editor, SIGNAL(sendBeforeUpdate(int,int,int)), manager, SLOT(beforeUpdate(int,int,int)),
-                Qt::UniqueConnection);
+    connect(editor, SIGNAL(sendBeforeUpdate(int,int,int)), manager, SLOT(beforeUpdate(int,int,int)),
+            Qt::UniqueConnection);
 }
 
 // ---------------------------------------------------------------- fill

@@ -107,8 +107,8 @@ protected:
     void setColumnWidths(const QList<int> &widths);
     // The manager's undo state reaches the main window's undo action.
     static void linkUndo(CManager *manager, QWidget *mainWindow);
-    // An editor's edits reach the manager; withUndo also links the capture.
-    static void linkEditor(QObject *editor, CManager *manager, bool withUndo = true);
+    // An editor's edits reach the manager, each captured for undo first.
+    static void linkEditor(QObject *editor, CManager *manager);
 
 private:
     static CEvent zoneDeletion(int firstZone, int count);

@@ -21,10 +21,9 @@ void CDisplayView_KorController::connectManager(QAbstractItemModel *model)
     setColumnHidden(ColumnProperty, true);
     installSelectionModel(model);
     linkUndo(m_pManager, m_pMainWindow);
-    for (int column : {ColumnZone, ColumnZoneLocal, ColumnDescription})
+    // Every editable column is captured for undo, the hidden property column too.
+    for (int column : {ColumnZone, ColumnZoneLocal, ColumnDescription, ColumnProperty})
         linkEditor(m_editors[column], m_pManager);
-    // The hidden property column's edits are stored but not captured for undo.
-    linkEditor(m_editors[ColumnProperty], m_pManager, false);
 }
 
 QList<QAction *> CDisplayView_KorController::menuActions() const

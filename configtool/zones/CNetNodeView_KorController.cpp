@@ -76,12 +76,11 @@ void CNetNodeView_KorController::connectManager(QAbstractItemModel *model)
 
     installSelectionModel(model);
     linkUndo(m_pManager, m_pMainWindow);
-    // Device-type and property edits are not captured for undo.
+    // Every editable column is captured for undo: a row comes back whole.
     for (QItemDelegate *editor : {static_cast<QItemDelegate *>(description), static_cast<QItemDelegate *>(local),
-                                  m_pZoneEditor.data()})
+                                  m_pZoneEditor.data(), static_cast<QItemDelegate *>(property),
+                                  static_cast<QItemDelegate *>(slaveType)})
         linkEditor(editor, m_pManager);
-    for (QItemDelegate *editor : {static_cast<QItemDelegate *>(property), static_cast<QItemDelegate *>(slaveType)})
-        linkEditor(editor, m_pManager, false);
 }
 
 int CNetNodeView_KorController::selectionLimit() const

@@ -76,8 +76,10 @@ QString serverCommandName(quint8 code)
 CControllerSimulator::CControllerSimulator(const CSimulatorOptions &options, QTextStream &out)
     : m_options(options)
     , m_out(out)
-    , m_devices(options.series, options.controllerId)
+    , m_speaking(options.controllerId)
 {
+    for (quint8 controller : options.network())
+        m_network.insert(controller, QSharedPointer<CDownloadedDevices>::create(options.series, controller));
     m_wait.setSingleShot(true);
     connect(&m_wait, &QTimer::timeout, this, &CControllerSimulator::runQueue);
     connect(&m_beat, &QTimer::timeout, this, &CControllerSimulator::sendBeat);
@@ -91,14 +93,29 @@ CControllerSimulator::~CControllerSimulator() = default;
 
 bool CControllerSimulator::start()
 {
-    m_devices.setStoreFile(m_options.keepFile);
-    QString error;
-    if (!m_devices.load(&error)) {
-        say(QStringLiteral("the download kept in %1 cannot be read: %2").arg(m_options.keepFile, error));
-        return false;
+    for (auto it = m_network.cbegin(); it != m_network.cend(); ++it) {
+        CDownloadedDevices &held = *it.value();
+        held.setStoreFile(keepFileOf(it.key()));
+        QString error;
+        if (!held.load(&error)) {
+            say(QStringLiteral("the download kept in %1 cannot be read: %2").arg(keepFileOf(it.key()), error));
+            return false;
+        }
+        if (m_options.keepFile.isEmpty())
+            continue;
+        if (m_options.members.isEmpty())
+            say(QStringLiteral("the download is kept in %1; it holds %2").arg(m_options.keepFile, held.summary()));
+        else
+            say(QStringLiteral("the download of controller %1 is kept in %2; it holds %3")
+                    .arg(it.key()).arg(keepFileOf(it.key()), held.summary()));
     }
-    if (!m_options.keepFile.isEmpty())
-        say(QStringLiteral("the download is kept in %1; it holds %2").arg(m_options.keepFile, m_devices.summary()));
+    if (!m_options.members.isEmpty()) {
+        QStringList numbers;
+        for (quint8 controller : m_options.network())
+            numbers << QString::number(controller);
+        say(QStringLiteral("a controller network of controllers %1 behind one link; events come from controller %2 "
+                           "until \"controller N\"").arg(numbers.join(QStringLiteral(", "))).arg(m_speaking));
+    }
     if (m_options.series == Series::Kor) {
         m_serial.reset(new CFakeSerialController);
         if (!m_serial->isOpen()) {
@@ -162,7 +179,7 @@ void CControllerSimulator::runQueue()
 void CControllerSimulator::run(const SimulatorCommand &command)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const quint8 id = m_options.controllerId;
+    const quint8 id = m_speaking;
     switch (command.kind) {
     case SimulatorCommand::Empty:
         return;
@@ -170,7 +187,8 @@ void CControllerSimulator::run(const SimulatorCommand &command)
         say(QStringLiteral("refused: %1").arg(command.error));
         return;
     case SimulatorCommand::List:
-        m_out << m_devices.listing();
+        for (const QSharedPointer<CDownloadedDevices> &held : qAsConst(m_network))
+            m_out << held->listing();
         m_out.flush();
         return;
     case SimulatorCommand::Help:
@@ -179,6 +197,9 @@ void CControllerSimulator::run(const SimulatorCommand &command)
         return;
     case SimulatorCommand::Quit:
         emit quitRequested();
+        return;
+    case SimulatorCommand::Speak:
+        speakAs(command.controller);
         return;
     case SimulatorCommand::Wait:
         m_wait.start(command.seconds * 1000);
@@ -208,7 +229,7 @@ void CControllerSimulator::run(const SimulatorCommand &command)
                       .arg(SimulatorCommand::eventName(command.eventCode))
                       .arg(id));
         if (command.eventCode == kResetEvent)
-            reportStillActive();
+            reportStillActive(id);
         return;
     }
     }
@@ -234,19 +255,49 @@ void CControllerSimulator::takeToolCommand(const QString &text)
 {
     // What is worth keeping is read here; the link's own list would grow with every record.
     m_tool->clearCommands();
+    // The answers are set before the link gives them: a controller answers
+    // only for itself.
     if (text.startsWith(QLatin1String("sendHeart@"))) {
+        const int asked = text.section(QLatin1Char('@'), 1, 1).toInt();
+        const bool ours = asked == 0 || m_network.contains(quint8(asked));
+        m_tool->setHeartbeatAnswer(ours ? QByteArrayLiteral("@sendHeartOK@") : QByteArrayLiteral("@sendHeartFail@"));
+        if (!ours) {
+            say(QStringLiteral("the configuration tool looks for controller %1; this is controller %2: refused")
+                    .arg(asked)
+                    .arg(m_options.controllerId));
+            return;
+        }
         if (!m_toolFound)
             say(QStringLiteral("the configuration tool found this controller"));
         m_toolFound = true;
         return;
     }
-    const int taken = m_devices.take(text);
+    QList<int> others;
+    const int taken = takeDownload(text, &others);
+    // A packet that holds another controller's definitions is not
+    // acknowledged: the tool must not count them as taken.
+    m_tool->setDownloadAnswers(others.isEmpty() ? QList<QByteArray>{QByteArrayLiteral("OK")} : QList<QByteArray>{});
+    if (!others.isEmpty()) {
+        QStringList numbers;
+        for (int other : qAsConst(others)) {
+            if (!numbers.contains(QString::number(other)))
+                numbers << QString::number(other);
+        }
+        say(QStringLiteral("download: %1 record(s) of controller %2 refused, this is controller %3; "
+                           "not acknowledged")
+                .arg(others.size())
+                .arg(numbers.join(QStringLiteral(", ")))
+                .arg(m_options.controllerId));
+    }
     if (taken == 0)
         return;
-    say(QStringLiteral("download: %1 record(s) of controller %2 taken; it holds %3 (\"list\" shows them)")
-            .arg(taken)
-            .arg(m_options.controllerId)
-            .arg(m_devices.summary()));
+    for (auto it = m_network.cbegin(); it != m_network.cend(); ++it) {
+        if (it.value()->lastTaken() > 0)
+            say(QStringLiteral("download: %1 record(s) of controller %2 taken; it holds %3 (\"list\" shows them)")
+                    .arg(it.value()->lastTaken())
+                    .arg(it.key())
+                    .arg(it.value()->summary()));
+    }
     // Written at once: a simulator may be ended any moment, and what the
     // controller said it holds must be what the file holds.
     keepDownload();
@@ -254,9 +305,46 @@ void CControllerSimulator::takeToolCommand(const QString &text)
 
 void CControllerSimulator::keepDownload()
 {
-    QString error;
-    if (!m_devices.save(&error))
-        say(QStringLiteral("the download could not be kept in %1: %2").arg(m_options.keepFile, error));
+    for (auto it = m_network.cbegin(); it != m_network.cend(); ++it) {
+        QString error;
+        if (!it.value()->save(&error))
+            say(QStringLiteral("the download could not be kept in %1: %2").arg(keepFileOf(it.key()), error));
+    }
+}
+
+// The first controller keeps its file as named; the members each one beside it.
+QString CControllerSimulator::keepFileOf(quint8 controller) const
+{
+    if (m_options.keepFile.isEmpty() || controller == m_options.controllerId)
+        return m_options.keepFile;
+    return QStringLiteral("%1.controller%2").arg(m_options.keepFile).arg(controller);
+}
+
+int CControllerSimulator::takeDownload(const QString &text, QList<int> *others)
+{
+    int taken = 0;
+    QList<int> foreign;
+    for (auto it = m_network.cbegin(); it != m_network.cend(); ++it) {
+        QList<int> notOurs;
+        taken += it.value()->take(text, &notOurs);
+        if (it.key() == m_options.controllerId)
+            foreign = notOurs;
+    }
+    for (int controller : qAsConst(foreign)) {
+        if (!m_network.contains(quint8(controller)))
+            others->append(controller);
+    }
+    return taken;
+}
+
+void CControllerSimulator::speakAs(int controller)
+{
+    if (!m_network.contains(quint8(controller))) {
+        say(QStringLiteral("refused: controller %1 is not in this network (--id, --members)").arg(controller));
+        return;
+    }
+    m_speaking = quint8(controller);
+    say(QStringLiteral("events now come from controller %1").arg(controller));
 }
 
 void CControllerSimulator::runDeviceEvent(const SimulatorCommand &command, const QDateTime &now)
@@ -266,7 +354,7 @@ void CControllerSimulator::runDeviceEvent(const SimulatorCommand &command, const
     QString definition;
     if (command.byPlace) {
         CDownloadedDevices::Device device;
-        if (m_devices.find(command.loop, command.address, &device)) {
+        if (devices(m_speaking).find(command.loop, command.address, &device)) {
             code = device.code;
             text = device.description;
             definition = text.isEmpty() ? QStringLiteral(" as downloaded")
@@ -279,7 +367,7 @@ void CControllerSimulator::runDeviceEvent(const SimulatorCommand &command, const
     }
     noteActive(command);
     const quint8 sequence = nextSequence();
-    sendEvent(SimulatorMessages::deviceEvent(m_options.series, command.eventCode, m_options.controllerId, sequence,
+    sendEvent(SimulatorMessages::deviceEvent(m_options.series, command.eventCode, m_speaking, sequence,
                                              code, command.loop, command.address, now, text),
               sequence,
               QStringLiteral("%1 (%2) of device %3, loop %4, address %5%6")
@@ -356,8 +444,10 @@ void CControllerSimulator::resendUnanswered()
 void CControllerSimulator::noteActive(const SimulatorCommand &command)
 {
     const Series series = m_options.series;
-    const auto key = [&command, series](quint8 occurrence) {
-        return QStringLiteral("%1 %2/%3 %4")
+    const quint8 controller = m_speaking;
+    const auto key = [&command, series, controller](quint8 occurrence) {
+        return QStringLiteral("%1 %2 %3/%4 %5")
+            .arg(controller)
             .arg(occurrence)
             .arg(command.loop)
             .arg(command.address)
@@ -365,21 +455,37 @@ void CControllerSimulator::noteActive(const SimulatorCommand &command)
     };
     for (const LastingEvent &lasting : kLastingEvents) {
         if (command.eventCode == lasting.occurrence)
-            m_active.insert(key(lasting.occurrence), command);
+            m_active.insert(key(lasting.occurrence), qMakePair(controller, command));
         else if (command.eventCode == lasting.restoration)
             m_active.remove(key(lasting.occurrence));
     }
 }
 
-void CControllerSimulator::reportStillActive()
+void CControllerSimulator::reportStillActive(quint8 controller)
 {
     // Sent as new events: the controller reports again what the reset did
     // not end, so the server and the clients show it again.
-    const QList<SimulatorCommand> active = m_active.values();
-    for (const SimulatorCommand &command : active) {
-        say(QStringLiteral("still active after the reset: %1").arg(command.name));
-        runDeviceEvent(command, QDateTime::currentDateTime());
+    const quint8 speaking = m_speaking;
+    m_speaking = controller;
+    const QList<QPair<quint8, SimulatorCommand>> active = m_active.values();
+    for (const auto &entry : active) {
+        if (entry.first != controller)
+            continue;
+        say(QStringLiteral("still active after the reset: %1").arg(entry.second.name));
+        runDeviceEvent(entry.second, QDateTime::currentDateTime());
     }
+    m_speaking = speaking;
+}
+
+// A reset the server commands reaches every controller of the network: each
+// reports its reset, and then what is still active.
+void CControllerSimulator::reportReset(quint8 controller)
+{
+    const quint8 sequence = nextSequence();
+    sendEvent(SimulatorMessages::controllerEvent(m_options.series, kResetEvent, controller, sequence,
+                                                 QDateTime::currentDateTime()),
+              sequence, QStringLiteral("%1 of controller %2").arg(SimulatorCommand::eventName(kResetEvent)).arg(controller));
+    reportStillActive(controller);
 }
 
 void CControllerSimulator::sent(const QString &what)
@@ -503,15 +609,15 @@ void CControllerSimulator::answerServer(const QByteArray &bytes)
         return;
     // A controller that resets or silences itself on the server's command
     // reports it, as it does when the button on its front is pressed.
-    if (code == kServerReset || code == kServerSilence) {
-        const quint8 event = code == kServerReset ? kResetEvent : kSilenceEvent;
+    if (code == kServerReset) {
+        for (quint8 controller : m_options.network())
+            reportReset(controller);
+    } else if (code == kServerSilence) {
         const quint8 sequence = nextSequence();
-        sendEvent(SimulatorMessages::controllerEvent(m_options.series, event, m_options.controllerId, sequence,
+        sendEvent(SimulatorMessages::controllerEvent(m_options.series, kSilenceEvent, m_options.controllerId, sequence,
                                                      QDateTime::currentDateTime()),
                   sequence,
-                  QStringLiteral("%1 of controller %2").arg(SimulatorCommand::eventName(event)).arg(m_options.controllerId));
-        if (event == kResetEvent)
-            reportStillActive();
+                  QStringLiteral("%1 of controller %2").arg(SimulatorCommand::eventName(kSilenceEvent)).arg(m_options.controllerId));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QQueue>
 #include <QScopedPointer>
+#include <QSharedPointer>
 #include <QTimer>
 
 class CFakeController;
@@ -49,6 +50,13 @@ private:
     // Opens the configuration tool's link; the simulator runs without it when its port is taken.
     void startToolLink();
     void takeToolCommand(const QString &text);
+    // Takes a download packet for the network; the records of controllers
+    // outside it are refused and their numbers put in others.
+    int takeDownload(const QString &text, QList<int> *others);
+    CDownloadedDevices &devices(quint8 controller) { return *m_network.value(controller); }
+    QString keepFileOf(quint8 controller) const;
+    void speakAs(int controller);
+    void reportReset(quint8 controller);
     void runDeviceEvent(const SimulatorCommand &command, const QDateTime &now);
     // False when the message did not go out whole.
     bool send(const QByteArray &message, const QString &what = QString());
@@ -65,7 +73,7 @@ private:
     // Keeps what stays active after a reset (faults, disablements,
     // supervision), to report it again once the reset is out.
     void noteActive(const SimulatorCommand &command);
-    void reportStillActive();
+    void reportStillActive(quint8 controller);
     void takeServerBytes();
     void answerServer(const QByteArray &bytes);
     quint8 nextSequence() { return ++m_sequence; }
@@ -78,7 +86,10 @@ private:
     QScopedPointer<CFakeController> m_tool;
     QScopedPointer<CSerialDelivery> m_delivery;
     QTimer m_deliveryCheck;
-    CDownloadedDevices m_devices;
+    // What the tool downloaded to each controller of the network.
+    QMap<quint8, QSharedPointer<CDownloadedDevices>> m_network;
+    // The controller whose events go out now.
+    quint8 m_speaking = 0;
     bool m_toolFound = false;
     bool m_beatFailing = false;
     QSocketNotifier *m_serialNotifier = nullptr;
@@ -100,7 +111,8 @@ private:
     // in order (Kor, whose acknowledgement carries none).
     QHash<quint8, Unanswered> m_unansweredBySequence;
     QTimer m_resendCheck;
-    // Active conditions by event pair, loop, address and code text.
-    QMap<QString, SimulatorCommand> m_active;
+    // Active conditions by controller, event pair, loop, address and code
+    // text, with the controller that reported them.
+    QMap<QString, QPair<quint8, SimulatorCommand>> m_active;
     QQueue<QString> m_unansweredInOrder;
 };

@@ -49,15 +49,17 @@ CDownloadedDevices::CDownloadedDevices(SimulatorMessages::Series series, int con
 {
 }
 
-int CDownloadedDevices::take(const QString &command)
+int CDownloadedDevices::take(const QString &command, QList<int> *others)
 {
+    m_lastTaken = 0;
     if (!command.startsWith(QLatin1String("@Download$")) || !command.endsWith(QLatin1Char('@')))
         return 0;
     const QString records = command.mid(1, command.size() - 2).section(QLatin1Char('$'), 2);
-    return readRecords(records.split(QLatin1Char('&')));
+    m_lastTaken = readRecords(records.split(QLatin1Char('&')), others);
+    return m_lastTaken;
 }
 
-int CDownloadedDevices::readRecords(const QStringList &fields)
+int CDownloadedDevices::readRecords(const QStringList &fields, QList<int> *others)
 {
     int taken = 0;
     int at = 0;
@@ -67,7 +69,10 @@ int CDownloadedDevices::readRecords(const QStringList &fields)
         if (count < 0 || at + 2 + count > fields.size())
             break;
         const QStringList record = fields.mid(at + 2, count);
-        if (record.at(0).toInt() == m_controllerId) {
+        const int controller = record.at(0).toInt();
+        if (controller != m_controllerId && others)
+            others->append(controller);
+        if (controller == m_controllerId) {
             if (code == kDeviceRecord) {
                 keepDevice(record);
                 ++taken;

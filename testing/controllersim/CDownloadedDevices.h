@@ -33,8 +33,11 @@ public:
     CDownloadedDevices(SimulatorMessages::Series series, int controllerId);
 
     // Takes one command of the tool's link; returns the number of records of
-    // this controller it took (0 for any other command).
-    int take(const QString &command);
+    // this controller it took (0 for any other command).  The records of
+    // other controllers are never kept: their controller numbers go to others.
+    int take(const QString &command, QList<int> *others = nullptr);
+    // The records the last take() kept.
+    int lastTaken() const { return m_lastTaken; }
     bool find(int loop, int address, Device *device) const;
     // Defined devices (fire display panels apart), fire display panels, defined keys.
     int deviceCount() const;
@@ -55,7 +58,7 @@ public:
 private:
     // Reads the records of "@Download$<count>$<records>@"; stops at the
     // first record it does not know, so the rest is not misread.
-    int readRecords(const QStringList &fields);
+    int readRecords(const QStringList &fields, QList<int> *others);
     void keepDevice(const QStringList &record);
     static bool isFireDisplay(const Device &device);
     static QString zoneOf(const Device &device);
@@ -66,4 +69,5 @@ private:
     // Key texts of the bus-control panels: by panel and part, as the download sent them.
     QMap<QPair<int, int>, QStringList> m_keys;
     QString m_storeFile;
+    int m_lastTaken = 0;
 };

@@ -57,9 +57,13 @@ QString CSimulatorOptions::usage()
                "                          its path, to be typed into the server's port box\n"
                "  -i, --id N              the controller number it reports, 1-255 (default 1);\n"
                "                          the same ID as the server's controller row\n"
+               "  --members LIST          further controllers of a controller network behind\n"
+               "                          the same link, by number (\"2,3\"): the server's one\n"
+               "                          row hears them all, each event carries its\n"
+               "                          controller's number (\"controller 2\" switches), and\n"
+               "                          the tool downloads each of them to this simulator\n"
                "  --address A             orvx: this controller's IPv4 address (default\n"
-               "                          127.0.0.1; other 127.x addresses give further\n"
-               "                          controllers); the server's row holds /A:PORT\n"
+               "                          127.0.0.1), what the server's row holds\n"
                "  --port P                orvx: this controller's port, where the server's\n"
                "                          acknowledgements and commands arrive (default 9001)\n"
                "  --server A              orvx: the server's IPv4 address (default 127.0.0.1)\n"
@@ -80,7 +84,10 @@ QString CSimulatorOptions::usage()
                "  zyn_controller_sim --id 1          then download from NZynCfg, and type: fire 1/5\n"
                "  zyn_controller_sim --id 1 \"wait 5\" \"fire 0000010101\"\n"
                "  zyn_controller_sim --series kor --id 1\n"
-               "      then type: fire 000001001023\n");
+               "      then type: fire 000001001023\n"
+               "  zyn_controller_sim --id 1 --members 2\n"
+               "      a network of controllers 1 and 2 behind one address: download both\n"
+               "      from NZynCfg, then type: fire 1/5, controller 2, fire 1/5\n");
 }
 
 CSimulatorOptions CSimulatorOptions::parse(const QStringList &arguments)
@@ -97,7 +104,8 @@ CSimulatorOptions CSimulatorOptions::parse(const QStringList &arguments)
     const QCommandLineOption beat(QStringLiteral("beat"), QString(), QStringLiteral("SECONDS"));
     const QCommandLineOption run(QStringLiteral("run"), QString(), QStringLiteral("SECONDS"));
     const QCommandLineOption keep(QStringLiteral("keep"), QString(), QStringLiteral("FILE"));
-    parser.addOptions({help, series, id, address, port, server, serverPort, beat, run, keep});
+    const QCommandLineOption members(QStringLiteral("members"), QString(), QStringLiteral("LIST"));
+    parser.addOptions({help, series, id, address, port, server, serverPort, beat, run, keep, members});
     if (!parser.parse(arguments))
         return refused(parser.errorText());
 
@@ -142,6 +150,15 @@ CSimulatorOptions CSimulatorOptions::parse(const QStringList &arguments)
         return refused(QStringLiteral("--run takes 1 to %1 seconds, not \"%2\"").arg(kLongestRunSecs).arg(parser.value(run)));
 
     options.keepFile = parser.value(keep);
+    if (parser.isSet(members)) {
+        for (const QString &text : parser.value(members).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (!readNumber(text.trimmed(), 1, 255, &number))
+                return refused(QStringLiteral("--members takes controller numbers from 1 to 255, not \"%1\"").arg(text));
+            if (options.network().contains(quint8(number)))
+                return refused(QStringLiteral("--members names controller %1 twice").arg(number));
+            options.members.append(quint8(number));
+        }
+    }
 
     // Commands are checked before anything starts, so a typing error in a
     // script stops it at once.

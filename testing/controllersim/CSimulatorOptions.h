@@ -12,6 +12,9 @@ struct CSimulatorOptions
 
     SimulatorMessages::Series series = SimulatorMessages::Series::Orvx;
     quint8 controllerId = 1;
+    // Further controllers of a controller network that this simulator plays
+    // behind the same link: each event carries its controller's number.
+    QList<quint8> members;
     // The UDP link: this controller's address and port, and the server's.
     QHostAddress address = QHostAddress(QHostAddress::LocalHost);
     quint16 port = 9001;
@@ -30,4 +33,6 @@ struct CSimulatorOptions
     // arguments as QCoreApplication::arguments() gives them, program first.
     static CSimulatorOptions parse(const QStringList &arguments);
     static QString usage();
+    // The controller numbers it plays: its own first, then the members.
+    QList<quint8> network() const { return QList<quint8>{controllerId} + members; }
 };

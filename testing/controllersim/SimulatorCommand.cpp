@@ -31,6 +31,7 @@ const Entry kEntries[] = {
     {"mains-restore", SimulatorCommand::ControllerEvent, 14, "主电正常"},
     {"battery-fault", SimulatorCommand::ControllerEvent, 15, "备电故障"},
     {"battery-restore", SimulatorCommand::ControllerEvent, 16, "备电正常"},
+    {"controller", SimulatorCommand::Speak, 0, nullptr},
     {"quiet", SimulatorCommand::Quiet, 0, nullptr},
     {"resume", SimulatorCommand::Resume, 0, nullptr},
     {"wait", SimulatorCommand::Wait, 0, nullptr},
@@ -102,6 +103,11 @@ SimulatorCommand SimulatorCommand::parse(SimulatorMessages::Series series, const
         command.eventCode = entry.eventCode;
         if (entry.kind == DeviceEvent)
             return deviceCommand(series, words, command);
+        if (entry.kind == Speak) {
+            if (words.size() != 2 || !readNumber(words.at(1), 1, 255, &command.controller))
+                return invalid(QStringLiteral("controller takes a controller number from 1 to 255"));
+            return command;
+        }
         if (entry.kind == Wait) {
             if (words.size() != 2 || !readNumber(words.at(1), 1, kMaxWaitSecs, &command.seconds))
                 return invalid(QStringLiteral("wait takes a number of seconds from 1 to %1").arg(kMaxWaitSecs));
@@ -153,6 +159,8 @@ QString SimulatorCommand::table()
     }
     text += QStringLiteral(
         "Others:\n"
+        "  controller N                      the events that follow come from controller N\n"
+        "                                    of the network (--members; default: --id)\n"
         "  quiet                             go silent: no heartbeats, no events (the server\n"
         "                                    reports 控制器通讯故障 after 70 s)\n"
         "  resume                            talk again after quiet\n"

@@ -10,7 +10,7 @@
 // "fault-restore 000002003023 1 3", "reset", "quiet", "wait 5".
 struct SimulatorCommand
 {
-    enum Kind { DeviceEvent, ControllerEvent, Quiet, Resume, Wait, List, Help, Quit, Empty, Invalid };
+    enum Kind { DeviceEvent, ControllerEvent, Speak, Quiet, Resume, Wait, List, Help, Quit, Empty, Invalid };
 
     Kind kind = Empty;
     QString name;
@@ -21,6 +21,8 @@ struct SimulatorCommand
     // Named by loop and address: the code is looked up when the command runs.
     bool byPlace = false;
     int seconds = 0;
+    // Speak: the controller of the network whose events follow.
+    int controller = 0;
     QString error;
 
     static SimulatorCommand parse(SimulatorMessages::Series series, const QString &line);

@@ -36,6 +36,7 @@ private slots:
     void acknowledgementsNameTheirOwnEvent();
     void unacknowledgedEventIsResentThenGivenUp();
     void stillActiveIsReportedAgainAfterAReset();
+    void networkMembersReportUnderTheirOwnNumbers();
 
 private:
     // Starts the simulator of the series linked to the server's link manager.
@@ -170,7 +171,8 @@ void TestControllerSim::usage()
     QCOMPARE(m_sim.process().exitCode(), 0);
     const QString text = QString::fromUtf8(m_sim.process().readAllStandardOutput());
     QVERIFY2(text.startsWith(QLatin1String("Usage: zyn_controller_sim")), qPrintable(text));
-    for (const char *part : {"--series", "--id", "--address", "--server-port", "--beat", "CODE [LOOP ADDRESS]", "fault-restore",
+    for (const char *part : {"--series", "--id", "--members", "controller N", "--address", "--server-port", "--beat",
+                             "CODE [LOOP ADDRESS]", "fault-restore",
                              "reset", "quiet", "resume", "wait SECONDS",
                              "LOOP/ADDRESS", "fire 1/5", "Network/HeartbeatAddress=127.0.0.1", "8090"})
         QVERIFY2(text.contains(QLatin1String(part)), part);
@@ -199,6 +201,10 @@ void TestControllerSim::badArguments_data()
         << QStringList{QStringLiteral("--series"), QStringLiteral("kor"), QStringLiteral("fire 000002300023")}
         << QStringLiteral("\"300\"");
     QTest::newRow("wait without time") << QStringList{QStringLiteral("wait")} << QStringLiteral("wait takes");
+    QTest::newRow("member out of range") << QStringList{QStringLiteral("--members"), QStringLiteral("2,300")}
+                                         << QStringLiteral("--members takes");
+    QTest::newRow("member twice") << QStringList{QStringLiteral("--members"), QStringLiteral("1")}
+                                  << QStringLiteral("twice");
     QTest::newRow("orvx request of a zone past a line number")
         << QStringList{QStringLiteral("request 9900000101")} << QStringLiteral("below 65536");
 }
@@ -433,6 +439,25 @@ void TestControllerSim::stillActiveIsReportedAgainAfterAReset()
     m_sim.waitForOutput([](const QByteArray &output) { return output.count("still active after the reset") >= 2; },
                         5000);
     QCOMPARE(m_sim.output().count("still active after the reset"), 2);
+}
+
+// A controller network behind one link: the server's one row hears every
+// member, each event under its own controller's number, and the server's
+// reset is reported by each member.
+void TestControllerSim::networkMembersReportUnderTheirOwnNumbers()
+{
+    QVERIFY(startLinked(QStringLiteral("orvx"), 1, {QStringLiteral("--members"), QStringLiteral("2")}));
+    QVERIFY2(m_sim.waitForOutput("the server answers: the link is up"), m_sim.output().constData());
+    m_sim.type("fire 0000010101");
+    m_sim.type("controller 2");
+    m_sim.type("fire 0000010101");
+    QTRY_COMPARE_WITH_TIMEOUT(events(kFire).size(), 2, 10000);
+    QCOMPARE(int(events(kFire).at(0).panelId), 1);
+    QCOMPARE(int(events(kFire).at(1).panelId), 2);
+    m_manager->slotHandleCommandData(QByteArray("\x94\x00\xFB", 3));
+    QTRY_COMPARE_WITH_TIMEOUT(events(kReset).size(), 2, 10000);
+    QCOMPARE(int(events(kReset).at(0).panelId), 1);
+    QCOMPARE(int(events(kReset).at(1).panelId), 2);
 }
 
 QTEST_GUILESS_MAIN(TestControllerSim)

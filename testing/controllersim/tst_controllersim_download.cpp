@@ -3,6 +3,7 @@
 #include "CIOUDP.h"
 #include "CRecordingMessageSink.h"
 #include "CSimulatorProcess.h"
+#include "CUdpDownloadText.h"
 #include "ServerControllerFrames.h"
 
 #include <QNetworkDatagram>
@@ -30,6 +31,8 @@ private slots:
     void downloadedDeviceFiresWithItsCode_data();
     void downloadedDeviceFiresWithItsCode();
     void listsWhatItHoldsAndKeepsIt();
+    void anotherControllersDefinitionsAreRefused();
+    void networkTakesEachMembersDownload();
     void serialFrameIsSentOnlyOnceTheServerReadsIt();
 
 private:
@@ -144,9 +147,8 @@ void TestControllerSimDownload::downloadedDeviceFiresWithItsCode()
     CConfig::instance()->m_nControllerType = family;
     QVERIFY2(start(series), m_sim.output().constData());
     CRecordingMessageSink sink;
-    // Address 6 belongs to another controller of the network: not this one's.
-    download({loopDevice(1, 5, QStringLiteral("000002"), QStringLiteral("3"), type, QStringLiteral("二层机房")),
-              loopDevice(2, 6, QStringLiteral("000002"), QStringLiteral("4"), type, QStringLiteral("别处"))});
+    // Address 6 is left undefined.
+    download({loopDevice(1, 5, QStringLiteral("000002"), QStringLiteral("3"), type, QStringLiteral("二层机房"))});
     QTRY_COMPARE_WITH_TIMEOUT(sink.texts().size(), 1, 20000);
     QVERIFY2(sink.texts().first().startsWith(QStringLiteral("下载完成")), qPrintable(sink.texts().first()));
     QVERIFY2(m_sim.waitForOutput("it holds 1 device(s), 0 fire display panel(s), 0 bus-control key(s)"),
@@ -217,6 +219,64 @@ void TestControllerSimDownload::listsWhatItHoldsAndKeepsIt()
              m_sim.output().constData());
     m_sim.type("list");
     QVERIFY2(m_sim.waitForOutput(device), m_sim.output().constData());
+}
+
+// A controller answers only for itself: the heartbeat asking for another
+// controller is refused, and definitions of another controller are neither
+// kept nor acknowledged, so the tool never counts them as taken.
+void TestControllerSimDownload::anotherControllersDefinitionsAreRefused()
+{
+    CConfig::instance()->m_nControllerType = CDeviceAddress::KorSeries;
+    QVERIFY2(start(QStringLiteral("kor")), m_sim.output().constData());
+    QVERIFY(!m_tool->findController(2));
+    QVERIFY2(m_sim.waitForOutput("looks for controller 2; this is controller 1: refused"), m_sim.output().constData());
+    QVERIFY2(m_tool->controllerNotFoundText(2).contains(QStringLiteral("地址127.0.0.1的控制器拒绝了控制器2的心跳")),
+             qPrintable(m_tool->controllerNotFoundText(2)));
+
+    // Controller 2's definition sent to it all the same is neither kept nor
+    // acknowledged: the first answer the sender gets is the one to its
+    // heartbeat after it.
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const CUdpDownloadText::Result packed = CUdpDownloadText::pack(
+        {loopDevice(2, 6, QStringLiteral("000002"), QStringLiteral("4"), 23, QStringLiteral("别处"))}, 250, 0);
+    QCOMPARE(packed.packets.size(), 1);
+    sender.writeDatagram(packed.packets.first().text.toUtf8(), QHostAddress(QHostAddress::LocalHost), 8090);
+    QVERIFY2(m_sim.waitForOutput("download: 1 record(s) of controller 2 refused, this is controller 1"),
+             m_sim.output().constData());
+    sender.writeDatagram("sendHeart@1@", QHostAddress(QHostAddress::LocalHost), 8090);
+    QTRY_VERIFY_WITH_TIMEOUT(sender.hasPendingDatagrams(), 10000);
+    QCOMPARE(sender.receiveDatagram().data(), QByteArray("@sendHeartOK@"));
+    m_sim.type("list");
+    QVERIFY2(m_sim.waitForOutput("controller 1 holds"), m_sim.output().constData());
+    QVERIFY2(!m_sim.output().contains("别处"), m_sim.output().constData());
+}
+
+// A controller network behind one simulator: the tool finds each member and
+// downloads each, the simulator keeps each member's definitions apart, and
+// a device named by its place fires with its own controller's definition.
+void TestControllerSimDownload::networkTakesEachMembersDownload()
+{
+    CConfig::instance()->m_nControllerType = CDeviceAddress::OrvxSeries;
+    QVERIFY2(start(QStringLiteral("orvx"), {QStringLiteral("--members"), QStringLiteral("2")}),
+             m_sim.output().constData());
+    QVERIFY(m_tool->findController(1));
+    QVERIFY(m_tool->findController(2));
+    QVERIFY(!m_tool->findController(3));
+    CRecordingMessageSink sink;
+    download({loopDevice(1, 5, QStringLiteral("000001"), QStringLiteral("3"), 1, QStringLiteral("一号机的")),
+              loopDevice(2, 5, QStringLiteral("000002"), QStringLiteral("4"), 1, QStringLiteral("二号机的"))});
+    QTRY_COMPARE_WITH_TIMEOUT(sink.texts().size(), 1, 20000);
+    QVERIFY2(sink.texts().first().startsWith(QStringLiteral("下载完成")), qPrintable(sink.texts().first()));
+    QVERIFY2(m_sim.waitForOutput("download: 1 record(s) of controller 2 taken"), m_sim.output().constData());
+    m_sim.type("fire 1/5");
+    QVERIFY2(m_sim.waitForOutput("as downloaded (\"一号机的\")"), m_sim.output().constData());
+    m_sim.type("controller 2");
+    QVERIFY2(m_sim.waitForOutput("events now come from controller 2"), m_sim.output().constData());
+    m_sim.type("fire 1/5");
+    QVERIFY2(m_sim.waitForOutput("as downloaded (\"二号机的\")"), m_sim.output().constData());
+    m_sim.type("controller 3");
+    QVERIFY2(m_sim.waitForOutput("refused: controller 3 is not in this network"), m_sim.output().constData());
 }
 
 namespace {

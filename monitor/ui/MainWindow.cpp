@@ -4,6 +4,7 @@
 #include "CClientSocket.h"
 #include "CEnterLeaveSplitter.h"
 #include "CKioskPlatform.h"
+#include "CNoticeLine.h"
 #include "COperatorCommands.h"
 #include "CMessageSink.h"
 #include "CProject.h"
@@ -337,8 +338,10 @@ void MainWindow::slotStartingUp()
         m_pLoadingLabel = nullptr;
         placeSidebarButton();
         createClientSocket();
-        if (!m_strLayoutProblem.isEmpty())
+        if (!m_strLayoutProblem.isEmpty()) {
             reportStartupProblem(m_strLayoutProblem);
+            m_pTopWidget->noticeLine()->setNotice(CNoticeLine::LayoutProblem, m_strLayoutProblem);
+        }
         reportMissingPictures();
         m_pTopWidget->reportSoundState();
         m_pLogin->userLogin(1);
@@ -364,6 +367,13 @@ bool MainWindow::loadProject()
     m_pTopWidget->setLayoutReader(xmlProject);
     m_pProject->setLayoutReader(xmlProject);
     m_layoutFile.close();
+    // A layout refused part way (a reading error or a limit) shows only the
+    // zones read before it: the operator must know the screen is not whole.
+    if (xmlProject->hasError()) {
+        m_strLayoutProblem = tr("工程文件第%1行无法读取，监控画面不完整，请退出系统并检查工程数据！")
+                                 .arg(xmlProject->lineNumber());
+        return false;
+    }
     return true;
 }
 
@@ -447,6 +457,7 @@ void MainWindow::connectTopWidget()
     connect(top, &QTopWidget::sendShowEventDefend, m_pEventRecord, &EventRecord::onShowEventDefend, unique);
     connect(top, &QTopWidget::sendShowEventRec, m_pEventRecord, &EventRecord::onShowEventRec, unique);
     connect(top, &QTopWidget::sendConnectStatus, m_pStatusBar, &StatusBar::onConnectStatus, unique);
+    connect(top, &QTopWidget::sendSystemMessage, m_pStatusBar, &StatusBar::onSystemMessage, unique);
     connect(top, &QTopWidget::sendDataToServer, m_pClientSocket, &CClientSocket::OnSendDataToServer, unique);
     connect(top, &QTopWidget::FindDevice, m_pProject, &CProject::onFindDevice, unique);
     connect(top, &QTopWidget::FindScene, m_pZoneView, &QZoneGraphicsView::onFindScene, unique);

@@ -73,13 +73,18 @@ void StatusBar::onAlamZoneNumChanged(QString alarmPosition)
     alarmZoneLabel_->setText(tr("报警平面：") + alarmPosition);
 }
 
+void StatusBar::onSystemMessage(QString text, bool alarm, QDateTime since)
+{
+    messageLabel_->setText(tr("系统消息：") + since.toString(tr("hh:mm:ss")) + QLatin1Char(' ') + text);
+    messageLabel_->setToolTip(tr("系统消息：") + since.toString(tr("yyyy-MM-dd hh:mm:ss")) + QLatin1Char(' ') + text);
+    messageLabel_->setStyleSheet(alarm ? QStringLiteral("color:red") : QString());
+}
+
 void StatusBar::onConnectStatus(QString text, bool alarm, int kind)
 {
     switch (kind) {
     case 1:
-        messageLabel_->setToolTip(tr("系统消息：") + text);
-        messageLabel_->setText(tr("系统消息：") + text);
-        messageLabel_->setStyleSheet(alarm ? QStringLiteral("color:red") : QString());
+        onSystemMessage(text, alarm, QDateTime::currentDateTime());
         break;
     case 2:
         if (!CSysConfig::instance().m_bEnglishUi)

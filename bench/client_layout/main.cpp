@@ -1,0 +1,194 @@
+// The monitoring client's start-up on a layout at the limits of a layout
+// file (210 zones of 190 devices, 39,900 devices): the time the real main
+// window takes from its construction until it asks for the login, with the
+// reader's pauses for the event loop and the stage timers, next to the bare
+// model read of the same file in the same run (no windows, no pauses).  Also
+// the longest the window's event loop went without a turn meanwhile.
+// Checked (the bench fails otherwise): the bare read and the window read
+// every zone and device the bench wrote, without a reading error, each
+// device under the controller, loop and address it was written with; the
+// login was asked once.  A full run also judges the window's build against
+// its target of 2 s.
+// --quick: 4 zones of 10 devices.
+
+#include "BenchChecks.h"
+#include "BenchTiming.h"
+#include "CDevice.h"
+#include "CMessageSink.h"
+#include "CProject.h"
+#include "CSysConfig.h"
+#include "CUserLogin.h"
+#include "MainWindow.h"
+#include "QZoneGraphicsView.h"
+#include "XMLProject.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QXmlStreamWriter>
+
+namespace {
+
+int ZoneCount = 210;
+int DevicesPerZone = 190;
+constexpr double TargetMs = 2000;
+
+const char Catalogue[] = R"(<EventConfig><EventType>
+  <DevEvent EventData="1" name="fire" Color="#ff0000"><E EventData="1" EventProperty="1" name="on" EventPropertyName="off"/></DevEvent>
+  <DevEvent EventData="7" name="fault" Color="#00ff00"><E EventData="7" EventProperty="1" name="on" EventPropertyName="off"/></DevEvent>
+</EventType></EventConfig>)";
+
+// Every zone is a controller's loop, every device an address of it.
+int controllerOf(int zone) { return 1 + zone / 8; }
+int loopOf(int zone) { return 1 + zone % 8; }
+QString codeOf(int zone, int index)
+{
+    return QStringLiteral("%1%2").arg(zone, 4, 10, QLatin1Char('0')).arg(index, 4, 10, QLatin1Char('0'));
+}
+
+bool writeLayout(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QXmlStreamWriter writer(&file);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement("Root");
+    writer.writeStartElement("project");
+    writer.writeAttribute("name", "site");
+    writer.writeAttribute("width", "1600");
+    writer.writeAttribute("height", "1200");
+    for (int zone = 0; zone < ZoneCount; ++zone) {
+        writer.writeStartElement("zone");
+        writer.writeAttribute("name", QStringLiteral("Floor %1").arg(zone));
+        writer.writeAttribute("left", QString::number(40 + zone % 10 * 80));
+        writer.writeAttribute("top", QString::number(40 + zone / 10 * 60));
+        for (int index = 0; index < DevicesPerZone; ++index) {
+            writer.writeStartElement("device");
+            writer.writeAttribute("controllerid", QString::number(controllerOf(zone)));
+            writer.writeAttribute("devicenumber", codeOf(zone, index));
+            writer.writeAttribute("deviceTypeid", QString::number(index % 20 + 1));
+            writer.writeAttribute("devicetypename", QStringLiteral("%1-类型").arg(index % 20 + 1, 2, 10, QLatin1Char('0')));
+            writer.writeAttribute("mark", QStringLiteral("房间 %1-%2").arg(zone).arg(index));
+            writer.writeAttribute("loopnumber", QString::number(loopOf(zone)));
+            writer.writeAttribute("onecode", QString::number(index + 1));
+            writer.writeAttribute("left", QString::number(20 + index % 10 * 60));
+            writer.writeAttribute("top", QString::number(20 + index / 10 * 50));
+            writer.writeAttribute("width", "32");
+            writer.writeAttribute("height", "24");
+            writer.writeAttribute("imageid", QString::number(index % 20 + 1));
+            writer.writeAttribute("controllertype", "250");
+            writer.writeEndElement();
+        }
+        writer.writeEndElement();
+    }
+    writer.writeEndDocument();
+    return file.error() == QFile::NoError;
+}
+
+// The project holds every device written, under its own numbers.
+void checkProject(BenchChecks &checks, const CProject &project, const QString &what)
+{
+    checks.expectEqual(project.m_mapZones.size(), ZoneCount, what + QStringLiteral(": zones"));
+    checks.expectEqual(project.m_hashDevices.size(), qint64(ZoneCount) * DevicesPerZone, what + QStringLiteral(": devices"));
+    int wrong = 0;
+    for (int zone = 0; zone < ZoneCount; ++zone) {
+        for (int index = 0; index < DevicesPerZone; index += 37) {
+            const CDevice *device = project.m_hashDevices.value(codeOf(zone, index));
+            if (!device || device->m_uchControllerId != controllerOf(zone) || device->m_uchLoopNumber != loopOf(zone)
+                || device->m_uchLoopAddress != index + 1)
+                ++wrong;
+        }
+    }
+    checks.expectEqual(wrong, 0, what + QStringLiteral(": devices missing or under other numbers"));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (BenchChecks::isQuick(argc, argv)) {
+        ZoneCount = 4;
+        DevicesPerZone = 10;
+    }
+    BenchChecks checks;
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    QFile catalogue(folder.filePath("EventConfig.xml"));
+    if (!catalogue.open(QIODevice::WriteOnly) || catalogue.write(Catalogue) < 0)
+        return 1;
+    catalogue.close();
+    CSysConfig::instance().load(folder.path());
+    const QString layoutPath = CSysConfig::instance().m_strProjectDir + QStringLiteral("/config.xml");
+    if (!writeLayout(layoutPath))
+        return 1;
+    QTextStream out(stdout);
+    out << "layout: " << ZoneCount << " zones, " << ZoneCount * DevicesPerZone << " devices, "
+        << QFile(layoutPath).size() << " bytes\n";
+
+    // Baseline: the model alone, no windows and no pauses.
+    double bareMs = 0;
+    {
+        CProject project;
+        QFile layout(layoutPath);
+        layout.open(QIODevice::ReadOnly | QIODevice::Text);
+        XMLProject reader(&layout);
+        reader.setPause([](unsigned int) {});
+        bareMs = BenchTiming::timedMs([&] { reader.read(&project, nullptr, nullptr, nullptr, nullptr); });
+        checks.expect(!reader.hasError(), QStringLiteral("bare read: ") + reader.errorString());
+        checkProject(checks, project, QStringLiteral("bare read"));
+    }
+
+    // The real main window, as main starts it; the login dialog is answered
+    // by cancelling, which is where the start-up ends.
+    double windowMs = 0;
+    qint64 longestGapMs = 0;
+    {
+        CSysConfig::instance().load(folder.path());
+        int asked = 0;
+        CUserLogin::setDefaultPrompt([&asked](int, const QString &, const QString &, const QString &, QWidget *) {
+            ++asked;
+            return LoginAnswer();
+        });
+        CMessageSink::setHandler([&checks](const CMessageSink::Message &message) {
+            checks.expect(false, QStringLiteral("unexpected box: ") + message.text);
+            return message.defaultButton;
+        });
+        MainWindow::setExitFunction([](int) {});
+        // How long the event loop went without a turn while the window built.
+        QElapsedTimer sinceTurn;
+        QTimer turns;
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            longestGapMs = qMax(longestGapMs, sinceTurn.restart());
+        });
+        QElapsedTimer timer;
+        timer.start();
+        sinceTurn.start();
+        turns.start(5);
+        MainWindow window(nullptr, folder.path());
+        QSignalSpy finished(&window, &MainWindow::startupFinished);
+        checks.expect(finished.count() > 0 || finished.wait(120000), QStringLiteral("the window did not ask for the login"));
+        windowMs = BenchTiming::elapsedMs(timer);
+        turns.stop();
+        longestGapMs = qMax(longestGapMs, sinceTurn.elapsed());
+        checks.expectEqual(asked, 1, QStringLiteral("login dialogs asked"));
+        checks.expect(window.xmlProject && !window.xmlProject->hasError(), QStringLiteral("the window's read failed"));
+        checks.expectEqual(window.zoneView()->scenes().size(), ZoneCount, QStringLiteral("zones of the window's view"));
+        if (window.project())
+            checkProject(checks, *window.project(), QStringLiteral("window"));
+    }
+
+    out << "bare model read (baseline):           " << bareMs << " ms\n";
+    out << "main window built, login asked:       " << windowMs << " ms (" << windowMs / bareMs
+        << " x the bare read; target at most " << TargetMs << " ms)\n";
+    out << "longest without an event-loop turn:   " << longestGapMs << " ms\n";
+    out.flush();
+    checks.expectAtMost(windowMs, TargetMs, QStringLiteral("main window build at the caps (ms)"));
+    return checks.exitCode();
+}

@@ -1,14 +1,14 @@
 // The monitoring client's start-up on a layout at the limits of a layout
 // file (210 zones of 190 devices, 39,900 devices): the time the real main
-// window takes from its construction until it asks for the login, with the
-// reader's pauses for the event loop and the stage timers, next to the bare
-// model read of the same file in the same run (no windows, no pauses).  Also
-// the longest the window's event loop went without a turn meanwhile.
-// Checked (the bench fails otherwise): the bare read and the window read
-// every zone and device the bench wrote, without a reading error, each
-// device under the controller, loop and address it was written with; the
-// login was asked once.  A full run also judges the window's build against
-// its target of 2 s.
+// window takes from its construction until its layout is built, with the
+// reader's pauses for the event loop, next to the bare model read of the
+// same file in the same run (no windows, no pauses); when the login dialog
+// shows, and the longest a key typed into it waits while the layout builds
+// under it.  Checked (the bench fails otherwise): the bare read and the
+// window read every zone and device the bench wrote, without a reading
+// error, each device under the controller, loop and address it was written
+// with; one login dialog showed and took what was typed.  A full run also
+// judges the build against 2 s and the key wait against 300 ms.
 // --quick: 4 zones of 10 devices.
 
 #include "BenchChecks.h"
@@ -19,12 +19,16 @@
 #include "CSysConfig.h"
 #include "CUserLogin.h"
 #include "MainWindow.h"
+#include "QLogin.h"
 #include "QZoneGraphicsView.h"
 #include "XMLProject.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -36,6 +40,9 @@ namespace {
 int ZoneCount = 210;
 int DevicesPerZone = 190;
 constexpr double TargetMs = 2000;
+// A key the operator types into the login dialog while the layout builds
+// is taken within this.
+constexpr double KeyWaitTargetMs = 300;
 
 const char Catalogue[] = R"(<EventConfig><EventType>
   <DevEvent EventData="1" name="fire" Color="#ff0000"><E EventData="1" EventProperty="1" name="on" EventPropertyName="off"/></DevEvent>
@@ -145,50 +152,76 @@ int main(int argc, char *argv[])
         checkProject(checks, project, QStringLiteral("bare read"));
     }
 
-    // The real main window, as main starts it; the login dialog is answered
-    // by cancelling, which is where the start-up ends.
+    // The real main window, as main starts it, with the real login dialog:
+    // the operator types his name as soon as the dialog shows, and cancels
+    // it once the layout is built (the start-up ends there).
     double windowMs = 0;
+    double dialogMs = -1;
     qint64 longestGapMs = 0;
     {
         CSysConfig::instance().load(folder.path());
-        int asked = 0;
-        CUserLogin::setDefaultPrompt([&asked](int, const QString &, const QString &, const QString &, QWidget *) {
-            ++asked;
-            return LoginAnswer();
-        });
+        CUserLogin::setDefaultPrompt(nullptr);
         CMessageSink::setHandler([&checks](const CMessageSink::Message &message) {
             checks.expect(false, QStringLiteral("unexpected box: ") + message.text);
             return message.defaultButton;
         });
         MainWindow::setExitFunction([](int) {});
-        // How long the event loop went without a turn while the window built.
+        QElapsedTimer timer;
         QElapsedTimer sinceTurn;
+        QPointer<QLogin> dialog;
+        QString typed;
+        int dialogs = 0;
+        MainWindow *window = nullptr;
+        // Every turn of the event loop while the dialog is up: the longest
+        // wait a keystroke of the operator's would have had.
         QTimer turns;
         QObject::connect(&turns, &QTimer::timeout, [&] {
+            auto *shown = qobject_cast<QLogin *>(QApplication::activeModalWidget());
+            if (!shown)
+                return;
+            if (shown != dialog) {
+                dialog = shown;
+                ++dialogs;
+                dialogMs = BenchTiming::elapsedMs(timer);
+                sinceTurn.start();
+                QTest::keyClicks(shown->m_edit_username, QStringLiteral("op"));
+                typed = shown->m_edit_username->text();
+                return;
+            }
             longestGapMs = qMax(longestGapMs, sinceTurn.restart());
+            if (window && window->startupStage() >= 4)
+                shown->reject();
         });
-        QElapsedTimer timer;
         timer.start();
-        sinceTurn.start();
-        turns.start(5);
-        MainWindow window(nullptr, folder.path());
-        QSignalSpy finished(&window, &MainWindow::startupFinished);
-        checks.expect(finished.count() > 0 || finished.wait(120000), QStringLiteral("the window did not ask for the login"));
-        windowMs = BenchTiming::elapsedMs(timer);
-        turns.stop();
-        longestGapMs = qMax(longestGapMs, sinceTurn.elapsed());
-        checks.expectEqual(asked, 1, QStringLiteral("login dialogs asked"));
-        checks.expect(window.xmlProject && !window.xmlProject->hasError(), QStringLiteral("the window's read failed"));
-        checks.expectEqual(window.zoneView()->scenes().size(), ZoneCount, QStringLiteral("zones of the window's view"));
-        if (window.project())
-            checkProject(checks, *window.project(), QStringLiteral("window"));
+        turns.start(2);
+        {
+            MainWindow shownWindow(nullptr, folder.path());
+            window = &shownWindow;
+            QSignalSpy finished(&shownWindow, &MainWindow::startupFinished);
+            checks.expect(finished.count() > 0 || finished.wait(120000),
+                          QStringLiteral("the window did not finish its start-up"));
+            windowMs = BenchTiming::elapsedMs(timer);
+            turns.stop();
+            checks.expectEqual(dialogs, 1, QStringLiteral("login dialogs shown"));
+            checks.expect(typed == QStringLiteral("op"), QStringLiteral("typed into the dialog: ") + typed);
+            checks.expect(shownWindow.xmlProject && !shownWindow.xmlProject->hasError(),
+                          QStringLiteral("the window's read failed"));
+            checks.expectEqual(shownWindow.zoneView()->scenes().size(), ZoneCount,
+                               QStringLiteral("zones of the window's view"));
+            if (shownWindow.project())
+                checkProject(checks, *shownWindow.project(), QStringLiteral("window"));
+            window = nullptr;
+        }
     }
 
     out << "bare model read (baseline):           " << bareMs << " ms\n";
-    out << "main window built, login asked:       " << windowMs << " ms (" << windowMs / bareMs
+    out << "login dialog shown after:             " << dialogMs << " ms\n";
+    out << "main window built under the dialog:   " << windowMs << " ms (" << windowMs / bareMs
         << " x the bare read; target at most " << TargetMs << " ms)\n";
-    out << "longest without an event-loop turn:   " << longestGapMs << " ms\n";
+    out << "longest a key waited in the dialog:   " << longestGapMs << " ms (target at most " << KeyWaitTargetMs
+        << " ms)\n";
     out.flush();
     checks.expectAtMost(windowMs, TargetMs, QStringLiteral("main window build at the caps (ms)"));
+    checks.expectAtMost(double(longestGapMs), KeyWaitTargetMs, QStringLiteral("longest key wait in the login dialog (ms)"));
     return checks.exitCode();
 }

@@ -185,6 +185,7 @@ bool CUserLogin::switchSystemUser()
 // the same connection is not sent twice.
 void CUserLogin::sendLogin(const Candidate &candidate, bool reconnect)
 {
+    emit loginAboutToBeSent();
     if (reconnect && m_pSocket)
         m_pSocket->connectToServer(candidate.serverAddress, m_nServerPort);
     if (!m_pSocket || !m_pSocket->isConnected()) {

@@ -61,6 +61,8 @@ public:
 signals:
     void sendConnectStatus(QString text, bool connected, int type);
     void sendWriteEventRec(QVariant record);
+    // A login is about to go to the server: what it will show must be ready.
+    void loginAboutToBeSent();
     // A mode-1 login landed: the window builds its trees and title first.
     void systemUserLoggedIn();
     // The maintenance account asks to leave kiosk mode.

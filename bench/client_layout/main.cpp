@@ -12,6 +12,7 @@
 // --quick: 4 zones of 10 devices.
 
 #include "BenchChecks.h"
+#include "ClientBenchFolder.h"
 #include "BenchTiming.h"
 #include "CDevice.h"
 #include "CMessageSink.h"
@@ -43,11 +44,6 @@ constexpr double TargetMs = 2000;
 // A key the operator types into the login dialog while the layout builds
 // is taken within this.
 constexpr double KeyWaitTargetMs = 300;
-
-const char Catalogue[] = R"(<EventConfig><EventType>
-  <DevEvent EventData="1" name="fire" Color="#ff0000"><E EventData="1" EventProperty="1" name="on" EventPropertyName="off"/></DevEvent>
-  <DevEvent EventData="7" name="fault" Color="#00ff00"><E EventData="7" EventProperty="1" name="on" EventPropertyName="off"/></DevEvent>
-</EventType></EventConfig>)";
 
 // Every zone is a controller's loop, every device an address of it.
 int controllerOf(int zone) { return 1 + zone / 8; }
@@ -124,14 +120,11 @@ int main(int argc, char *argv[])
         DevicesPerZone = 10;
     }
     BenchChecks checks;
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    ClientBenchFolder::useOffscreenByDefault();
     QApplication app(argc, argv);
     QTemporaryDir folder;
-    QFile catalogue(folder.filePath("EventConfig.xml"));
-    if (!catalogue.open(QIODevice::WriteOnly) || catalogue.write(Catalogue) < 0)
+    if (!ClientBenchFolder::prepare(folder.path()))
         return 1;
-    catalogue.close();
-    CSysConfig::instance().load(folder.path());
     const QString layoutPath = CSysConfig::instance().m_strProjectDir + QStringLiteral("/config.xml");
     if (!writeLayout(layoutPath))
         return 1;

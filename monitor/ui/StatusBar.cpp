@@ -9,13 +9,15 @@
 namespace {
 constexpr int ClockIntervalMs = 1000;
 constexpr int BarHeight = 25;
+constexpr int MessageWidth = 290;
 }
 
 StatusBar::StatusBar(QWidget *parent)
     : QStatusBar(parent)
 {
     // Nothing is known of the controllers' links before the server tells.
-    messageLabel_ = makeLabel(tr("系统消息：控制器通讯状态未知") + QStringLiteral("    "), 220);
+    // Wide enough for a message with its time.
+    messageLabel_ = makeLabel(tr("系统消息：控制器通讯状态未知") + QStringLiteral("    "), MessageWidth);
     messageLabel_->setToolTip(tr("系统消息：控制器通讯状态未知"));
     zoomLabel = makeLabel(tr("缩放：100%"), 90);
     zoneLabel_ = makeLabel(tr("当前平面："), 0);

@@ -212,10 +212,11 @@ private:
             }
         });
         // The link connects when the login asks, as the client's login does.
+        // A fresh client: no session of its own to log in again at the connection.
+        loginState = 0;
         m_link.connectToServer(QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
         if (!waitFor([&] { return m_link.isConnected(); }))
             return false;
-        loginState = 0;
         UserInfo user;
         user.m_strUserName = QStringLiteral("watch");
         user.m_strPassword = QStringLiteral("pw");

@@ -10,6 +10,7 @@
 // --quick: 10 zones of 20 devices.
 
 #include "BenchChecks.h"
+#include "ClientBenchFolder.h"
 #include "CMessageSink.h"
 #include "CProject.h"
 #include "CSysConfig.h"
@@ -38,11 +39,6 @@ int DevicesPerZone = 100;
 constexpr int SvgZoneEvery = 10;   // every tenth zone has an SVG plan, the others a bitmap
 constexpr int PictureWidth = 1024;
 constexpr int PictureHeight = 768;
-
-const char Catalogue[] = R"(<EventConfig><EventType>
-  <DevEvent EventData="1" name="fire" Color="#ff0000"><E EventData="1" EventProperty="1" name="on" EventPropertyName="off"/></DevEvent>
-  <DevEvent EventData="7" name="fault" Color="#00ff00"><E EventData="7" EventProperty="1" name="on" EventPropertyName="off"/></DevEvent>
-</EventType></EventConfig>)";
 
 QString pictureName(int zone)
 {
@@ -182,14 +178,11 @@ int main(int argc, char *argv[])
         DevicesPerZone = 20;
     }
     BenchChecks checks;
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    ClientBenchFolder::useOffscreenByDefault();
     QApplication app(argc, argv);
     QTemporaryDir folder;
-    QFile catalogue(folder.filePath("EventConfig.xml"));
-    if (!catalogue.open(QIODevice::WriteOnly) || catalogue.write(Catalogue) < 0)
+    if (!ClientBenchFolder::prepare(folder.path()))
         return 1;
-    catalogue.close();
-    CSysConfig::instance().load(folder.path());
     const QString projectFolder = CSysConfig::instance().m_strProjectDir;
     const QString layoutPath = projectFolder + QStringLiteral("/config.xml");
     if (!writePictures(projectFolder) || !writeLayout(layoutPath))

@@ -83,10 +83,11 @@ void CClientSocket::connectToServer(const QString &host, quint16 port)
             startReconnectTimer();
         return;
     }
-    if (target != LocalServer && state() == ConnectedState) {
+    // A server on this machine hangs like any other: silence is watched
+    // whatever the address.
+    if (state() == ConnectedState) {
         m_uchSilence = 0;
         m_pHeartbeat->start(m_nHeartbeatMs, this);
-        emit onServerConnected();
     }
 }
 
@@ -117,14 +118,18 @@ void CClientSocket::onConnected()
         m_nReconnectTimerId = 0;
     }
     m_framer.reset();
-    if (loginState == 1) {
+    ++m_nConnectionNumber;
+    // The kernel accepts a connection for a server that is stopped or hung:
+    // the link is back only once the server answers on it.
+    m_bAnswered = false;
+    m_bReloginPending = loginState == 1;
+    if (m_bReloginPending) {
         UserInfo user;
         user.m_strUserName = CSysConfig::instance().m_strLoginUser;
         user.m_strPassword = CSysConfig::instance().m_strLoginPassword;
         user.m_strClientAddress.clear();
         sendMessage(QStringLiteral("Login"), QVariant::fromValue(user));
     }
-    emitLinkEvents(0);
 }
 
 // The server closes a connection that has not logged in (a login dialog left
@@ -138,6 +143,8 @@ void CClientSocket::onDisConnected()
 void CClientSocket::linkLost(bool fault)
 {
     m_pHeartbeat->stop();
+    m_bAnswered = false;
+    m_bReloginPending = false;
     startReconnectTimer();
     m_framer.reset();
     if (fault)
@@ -151,9 +158,9 @@ void CClientSocket::timerEvent(QTimerEvent *event)
         write(CClientMessages::heartbeat());
         if (m_uchSilence > SilentTicksTolerated) {
             qWarning() << "server link: nothing received for" << m_uchSilence << "heartbeats, dropping" << m_strHost;
-            linkLost(true);
-            disconnectFromHost();
-            m_pHeartbeat->stop();
+            // Dropped before any login landed, it is no fault of the operator's link.
+            linkLost(loginState == 1);
+            abort();
         }
     } else if (event->timerId() == m_nReconnectTimerId) {
         connectToServer(m_strHost, m_nPort);
@@ -167,8 +174,26 @@ void CClientSocket::onReadyRead()
     const QList<QByteArray> messages = m_framer.feed(bytes);
     for (const QString &line : m_framer.takeDropped())
         qWarning().noquote() << "server link:" << line;
-    for (const QByteArray &raw : messages)
+    for (const QByteArray &raw : messages) {
+        // A message may end the connection (a refused re-login).
+        if (state() != ConnectedState)
+            return;
         handleMessage(raw);
+    }
+}
+
+// The first answer on a connection brings the link back; while the
+// operator's session is logged in, that answer is the re-login's.
+void CClientSocket::noteAnswer(const QString &command)
+{
+    if (m_bAnswered)
+        return;
+    if (m_bReloginPending && command != QLatin1String("LogOK"))
+        return;
+    m_bAnswered = true;
+    m_bReloginPending = false;
+    emitLinkEvents(0);
+    emit onServerConnected();
 }
 
 void CClientSocket::handleMessage(const QByteArray &raw)
@@ -184,10 +209,19 @@ void CClientSocket::handleMessage(const QByteArray &raw)
         return;
     }
     const QString command = CClientMessages::command(object);
+    if (m_bReloginPending && command == QLatin1String("LogFailed")) {
+        // The session's own login refused again (the server has not yet
+        // seen the last connection go): tried again at the next reconnection.
+        qWarning().noquote() << "server link: the session's login was refused, trying again later";
+        abort();
+        return;
+    }
+    const bool ownLogin = m_bReloginPending && command == QLatin1String("LogOK");
+    noteAnswer(command);
     if (command == QLatin1String("NewEvent"))
         handleEvent(object);
     else
-        handleReply(command);
+        handleReply(command, ownLogin);
 }
 
 // The acknowledgement goes out before the event is handed on, so a slow
@@ -199,17 +233,24 @@ void CClientSocket::handleEvent(const QJsonObject &object)
     emit receiveServerData(QVariant::fromValue(event));
 }
 
-void CClientSocket::handleReply(const QString &command)
+// The answer to the session's own login at a reconnection is not the
+// answer to a login the operator is waiting for.
+void CClientSocket::handleReply(const QString &command, bool ownLogin)
 {
     if (command == QLatin1String("LogOK")) {
         loginState = 1;
         emit serverStoringChanged(true);
+        if (!ownLogin)
+            emit loginAnswered(true);
     } else if (command == QLatin1String("StoreOK") || command == QLatin1String("StoreFailed")) {
         emit serverStoringChanged(command == QLatin1String("StoreOK"));
     } else if (command == QLatin1String("LogOutOK")) {
         loginState = 0;
     } else if (command == QLatin1String("LogFailed")) {
-        loginState = 2;
+        // A refused switch leaves the connection with the user it had.
+        if (loginState != 1)
+            loginState = 2;
+        emit loginAnswered(false);
     } else if (const int remote = CClientMessages::remoteLinkState(command); remote >= 0) {
         emitEvent(RemoteLinkEvent, remote);
     } else if (command != QLatin1String("DataReceived") && command != QLatin1String("BEAT")) {

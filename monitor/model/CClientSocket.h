@@ -14,9 +14,11 @@ class CEvent;
 extern quint8 loginState;
 
 // The monitoring client's one connection to the server: connects when the
-// login asks, reconnects, keeps the heartbeat, acknowledges and hands on every event, and
+// login asks, reconnects, keeps the heartbeat and watches the server's
+// silence (whatever its address), acknowledges and hands on every event, and
 // reports its own state as link events (code 20 for its link to the server,
-// 21 for the server's remote link).
+// 21 for the server's remote link).  The link counts as up once the server
+// answers on the connection, not when the connection is made.
 class CClientSocket : public QTcpSocket
 {
     Q_OBJECT
@@ -39,9 +41,15 @@ public:
     bool isHeartbeatRunning() const { return m_pHeartbeat->isActive(); }
 
     QString host() const { return m_strHost; }
+    // Counts the connections made: answers belong to the connection they came on.
+    int connectionNumber() const { return m_nConnectionNumber; }
 
 signals:
+    // The server answered on a new connection (for a logged-in session: the
+    // session's login was accepted again).
     void onServerConnected();
+    // The server's answer to a login: accepted ("LogOK") or refused ("LogFailed").
+    void loginAnswered(bool accepted);
     void receiveServerData(QVariant data);
     void onClose();
     // Whether the server's system log stores the events: false while it
@@ -63,7 +71,8 @@ private:
     void linkLost(bool fault);
     void handleMessage(const QByteArray &raw);
     void handleEvent(const QJsonObject &object);
-    void handleReply(const QString &command);
+    void handleReply(const QString &command, bool ownLogin);
+    void noteAnswer(const QString &command);
     void emitLinkEvents(int occurred);
     void emitEvent(int eventCode, int occurred);
 
@@ -76,6 +85,11 @@ private:
     int m_nHeartbeatMs = 5000;
     // The link state last told (-1 before the first connection).
     int m_nLinkState = -1;
+    // Whether the server has said anything on this connection, and whether
+    // the session's login, sent again at the connection, still waits for it.
+    bool m_bAnswered = false;
+    bool m_bReloginPending = false;
+    int m_nConnectionNumber = 0;
     // Bytes of a message still waiting for its end survive from one read to
     // the next; a lost connection drops them.
     CJsonFramer m_framer;

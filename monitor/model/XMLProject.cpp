@@ -9,6 +9,7 @@
 #include "ClientFunctions.h"
 #include "ILayoutView.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QtDebug>
 
@@ -17,10 +18,18 @@ constexpr int LabelControllerType = 999;
 constexpr int DevicesPerPause = 100;
 constexpr unsigned int PauseMs = 10;
 const QString LabelSeparator = QStringLiteral("|||");
+
+// The pause lets what waits run (painting, input, the server link) and
+// goes on at once: waiting out the time would make a large layout's build
+// seconds of sleep.
+void letPendingEventsRun(unsigned int milliseconds)
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, int(milliseconds));
+}
 }
 
 XMLProject::XMLProject(QIODevice *device)
-    : m_pause(delayMsec)
+    : m_pause(letPendingEventsRun)
     , m_feed(this, device, CXmlLimits::layout())
 {
 }

@@ -33,7 +33,8 @@ public:
     QString eventName(int controllerType) const;
 
     // What the reader does every 100th counted device: by default it lets
-    // pending events run for the given time so the window keeps updating.
+    // the pending events run (for at most the given time) so the window
+    // keeps updating, and goes on as soon as none is left.
     using Pause = std::function<void(unsigned int milliseconds)>;
     void setPause(Pause pause) { m_pause = std::move(pause); }
 

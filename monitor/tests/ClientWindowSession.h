@@ -31,11 +31,11 @@ inline bool start(MainWindow &window, const CFakeClientServer &server)
     if (!window.isRunningInstance() || !window.login())
         return false;
     window.login()->setServerPort(server.port());
-    window.login()->setTimings(600000, 0);
+    window.login()->setAnswerWaitMs(600000);
     return true;
 }
 
-// The server accepts the start-up login and the client judges it.
+// The server accepts the start-up login: the client takes it as it reads it.
 inline bool logIn(MainWindow &window, CFakeClientServer &server)
 {
     QSignalSpy finished(&window, &MainWindow::startupFinished);
@@ -46,7 +46,6 @@ inline bool logIn(MainWindow &window, CFakeClientServer &server)
     server.send(CFakeClientServer::message(QStringLiteral("LogOK")));
     if (!QTest::qWaitFor([] { return loginState == 1; }, 3000))
         return false;
-    window.login()->handleTimeoutConnect();
     return true;
 }
 

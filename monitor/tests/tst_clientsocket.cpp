@@ -8,8 +8,8 @@
 
 namespace {
 
-// The client treats every server but 127.0.0.1 as remote: heartbeat and
-// silence watch run only there.
+// A server on another machine, as the client sees it; the heartbeat and the
+// silence watch are the same for a server on its own machine.
 const QHostAddress RemoteLoopback(QStringLiteral("127.0.0.2"));
 constexpr int ShortHeartbeatMs = 40;
 constexpr int ShortReconnectMs = 30;
@@ -50,14 +50,17 @@ private:
     CClientSocket *m_pSocket = nullptr;
     QSignalSpy *m_pEvents = nullptr;
 
-    // A link to a fresh fake server, connected and with its own link events
-    // taken out of the spy.
+    // A link to a fresh fake server, connected, answered and with its
+    // own link events taken out of the spy.
     void connectLink(const QHostAddress &address = QHostAddress::LocalHost)
     {
         QVERIFY(m_pServer->listen(address));
         m_pSocket->connectToServer(address.toString(), m_pServer->port());
         QVERIFY(m_pSocket->isConnected());
         QVERIFY(m_pServer->waitForClient());
+        // A logged-in session's link is back when its login is accepted again.
+        m_pServer->send(CFakeClientServer::message(loginState == 1 ? "LogOK" : "BEAT"));
+        QTRY_COMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 0}}));
         m_pEvents->clear();
     }
 
@@ -95,17 +98,33 @@ private slots:
         QCOMPARE(socket.sendMessage(QStringLiteral("SetTime"), QVariant()), qint64(0));
     }
 
-    void localServerHasNoHeartbeat()
+    // A connection is no link until the server answers on it: a server
+    // stopped or hung still has its connections accepted by the kernel.
+    void linkIsUpWhenTheServerAnswers_data()
     {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("this machine, named") << "localhost";
+        QTest::newRow("another machine") << RemoteLoopback.toString();
+    }
+
+    void linkIsUpWhenTheServerAnswers()
+    {
+        QFETCH(QString, address);
         QSignalSpy connected(m_pSocket, &CClientSocket::onServerConnected);
-        QVERIFY(m_pServer->listen());
-        m_pSocket->connectToServer(QStringLiteral("localhost"), m_pServer->port());
+        const QString numeric = address == QLatin1String("localhost") ? QStringLiteral("127.0.0.1") : address;
+        QVERIFY(m_pServer->listen(QHostAddress(numeric)));
+        m_pSocket->connectToServer(address, m_pServer->port());
         QVERIFY(m_pSocket->isConnected());
-        QCOMPARE(m_pSocket->host(), QStringLiteral("127.0.0.1"));
-        // Only the client's own link: the controllers' links are the server's to tell.
-        QCOMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 0}}));
-        QVERIFY(!m_pSocket->isHeartbeatRunning());
+        QCOMPARE(m_pSocket->host(), numeric);
+        QVERIFY(m_pServer->waitForClient());
+        QVERIFY(m_pSocket->isHeartbeatRunning());
+        CFakeClientServer::runEvents(50);
+        QVERIFY(m_pEvents->isEmpty());
         QCOMPARE(connected.size(), 0);
+        m_pServer->send(CFakeClientServer::message("BEAT"));
+        // Only the client's own link: the controllers' links are the server's to tell.
+        QTRY_COMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 0}}));
+        QCOMPARE(connected.size(), 1);
     }
 
     void namesOtherThanLocalhostAreNotLookedUp()
@@ -238,26 +257,66 @@ private slots:
         QCOMPARE(m_pServer->messages().at(1).keys(), (QStringList{"a", "b"}));
     }
 
-    void remoteServerGetsHeartbeatsAndSilenceDropsIt()
+    // A logged-in link to a server that goes silent is dropped and told
+    // lost, whatever the server's address.
+    void silentServerIsDroppedWhateverItsAddress_data()
     {
-        QSignalSpy connected(m_pSocket, &CClientSocket::onServerConnected);
+        QTest::addColumn<QString>("address");
+        QTest::newRow("this machine") << "127.0.0.1";
+        QTest::newRow("another machine") << RemoteLoopback.toString();
+    }
+
+    void silentServerIsDroppedWhateverItsAddress()
+    {
+        QFETCH(QString, address);
+        loginState = 1;
         m_pSocket->setIntervals(60000, ShortHeartbeatMs);
-        connectLink(RemoteLoopback);
-        QCOMPARE(connected.size(), 1);
+        connectLink(QHostAddress(address));
         QVERIFY(m_pSocket->isHeartbeatRunning());
-        // Four heartbeats without an answer, then the loss is reported.
+        m_pServer->clear();
+        // Four heartbeats after the last answer (one may have gone before
+        // the test looks), then the loss is reported.
         QTRY_VERIFY_WITH_TIMEOUT(!m_pEvents->isEmpty(), 3000);
         QVERIFY(m_pServer->waitForClientGone());
-        QCOMPARE(m_pServer->commands(), repeated(4, QStringLiteral("BEAT")));
+        const int beats = m_pServer->commands().size();
+        QVERIFY2(beats == 3 || beats == 4, qPrintable(m_pServer->commands().join(' ')));
+        QCOMPARE(m_pServer->commands(), repeated(beats, QStringLiteral("BEAT")));
         QCOMPARE(m_pServer->rawMessages().at(0), QByteArray("{\n    \"b\": \"BEAT\"\n}"));
         QCOMPARE(codesOf(eventsOf(*m_pEvents)).mid(0, 1), (QList<QPair<int, int>>{{20, 1}}));
         QVERIFY(!m_pSocket->isHeartbeatRunning());
+    }
+
+    // A server stopped after the loss: the kernel accepts the reconnection,
+    // the session's login goes out, and the link stays lost until the
+    // server, continued, accepts it.
+    void reconnectionIsNoLinkUntilTheLoginIsAccepted()
+    {
+        CSysConfig::instance().m_strLoginUser = QStringLiteral("op");
+        CSysConfig::instance().m_strLoginPassword = QStringLiteral("pw");
+        loginState = 1;
+        m_pSocket->setIntervals(ShortReconnectMs, 60000);
+        connectLink();
+        m_pServer->stop();
+        m_pServer->dropClient();
+        QTRY_VERIFY_WITH_TIMEOUT(m_pServer->connectionCount() == 2 && m_pServer->hasClient(), 3000);
+        CFakeClientServer::runEvents(100);
+        QCOMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}}));
+        m_pServer->resume();
+        QVERIFY(m_pServer->waitForMessages(1));
+        QCOMPARE(m_pServer->commands().last(), QStringLiteral("Login"));
+        // Not the answer to the session's login: still lost.
+        m_pServer->send(CFakeClientServer::message("RemoteOK"));
+        CFakeClientServer::runEvents(50);
+        QCOMPARE(codesOf(eventsOf(*m_pEvents)).mid(0, 2), (QList<QPair<int, int>>{{20, 1}, {21, 0}}));
+        m_pServer->send(CFakeClientServer::message("LogOK"));
+        QTRY_COMPARE(codesOf(eventsOf(*m_pEvents)).last(), qMakePair(20, 0));
     }
 
     void answeringServerKeepsTheLink()
     {
         m_pSocket->setIntervals(60000, ShortHeartbeatMs);
         connectLink(RemoteLoopback);
+        m_pServer->clear();
         for (int tick = 0; tick < 10; ++tick) {
             QVERIFY(m_pServer->waitForMessages(tick + 1));
             m_pServer->send(CFakeClientServer::message("BEAT"));
@@ -283,8 +342,9 @@ private slots:
         QCOMPARE(login.value("u").toString(), QStringLiteral("secret"));
         QCOMPARE(login.value("q").toInt(), 1);
         QCOMPARE(login.value("s").toString(), QString());
-        QCOMPARE(codesOf(eventsOf(*m_pEvents)),
-                 (QList<QPair<int, int>>{{20, 1}, {20, 0}}));
+        QCOMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}}));
+        m_pServer->send(CFakeClientServer::message("LogOK"));
+        QTRY_COMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}, {20, 0}}));
     }
 
     void reconnectWithoutLoginSendsNothing()
@@ -325,8 +385,6 @@ private slots:
         QCOMPARE(m_pServer->connectionCount(), 0);
         m_pSocket->connectToServer(QStringLiteral("127.0.0.1"), m_pServer->port());
         QVERIFY(m_pServer->waitForClient());
-        QCOMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 0}}));
-        m_pEvents->clear();
         for (int closing = 1; closing <= 2; ++closing) {
             m_pServer->dropClient();
             QTRY_VERIFY_WITH_TIMEOUT(m_pServer->connectionCount() == closing + 1 && m_pServer->hasClient(), 3000);
@@ -344,8 +402,8 @@ private slots:
         m_pSocket->connectToServer(RemoteLoopback.toString(), other.port());
         QVERIFY(other.waitForClient());
         QCOMPARE(m_pSocket->host(), RemoteLoopback.toString());
-        QCOMPARE(codesOf(eventsOf(*m_pEvents)),
-                 (QList<QPair<int, int>>{{20, 1}, {20, 0}}));
+        other.send(CFakeClientServer::message("LogOK"));
+        QTRY_COMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}, {20, 0}}));
         // The same host again changes nothing.
         m_pSocket->connectToServer(RemoteLoopback.toString(), other.port());
         QCOMPARE(other.connectionCount(), 1);

@@ -113,6 +113,22 @@ private slots:
         QVERIFY(tabs.isHidden());
     }
 
+    // A new fire brings the list to its tab and opens a folded list, with
+    // or without auto-switch; its restoration does not.
+    void newFireBringsTheListToTheFireTab()
+    {
+        QTabEventWidget tabs;
+        tabs.onDeviceEvent(QVariant::fromValue(deviceEvent(7, "A", 1)));
+        tabs.tabWidget()->setCurrentIndex(2);
+        tabs.slotHideExpection();
+        tabs.onDeviceEvent(QVariant::fromValue(deviceEvent(1, "F", 1)));
+        QCOMPARE(tabs.tabWidget()->currentIndex(), 0);
+        QVERIFY(!tabs.isCollapsed());
+        tabs.tabWidget()->setCurrentIndex(2);
+        tabs.onDeviceEvent(QVariant::fromValue(deviceEvent(1, "F", 0)));
+        QCOMPARE(tabs.tabWidget()->currentIndex(), 2);
+    }
+
     void type18IsListedUnderCategory8()
     {
         QTabEventWidget tabs;

@@ -81,7 +81,7 @@ private:
     QList<PromptCall> m_calls;
 
     // A login whose dialogs give the queued answers (rejecting when none is
-    // left) and whose server answer is judged only when the test says so.
+    // left) and whose server answers when the test says so.
     void makeLogin()
     {
         m_login.reset(new CUserLogin(m_window.get(), m_settings.get(), m_folder->path()));
@@ -92,7 +92,18 @@ private:
         });
         m_login->setSocket(m_socket.get());
         m_login->setServerPort(m_server->port());
-        m_login->setTimings(600000, 0);
+        m_login->setAnswerWaitMs(600000);
+    }
+
+    // A start-up login the server accepts: the session the rights checks use.
+    bool landLogin(const QString &name, const QString &password)
+    {
+        m_answers.enqueue(accepted(name, password));
+        QSignalSpy landed(m_login.get(), &CUserLogin::systemUserLoggedIn);
+        if (!m_login->userLogin(1) || !m_server->waitForMessages(1))
+            return false;
+        m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
+        return landed.size() == 1 || landed.wait(3000);
     }
 
     bool waitForLoginState(quint8 state)
@@ -213,9 +224,11 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("timeOut");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("loopback shown as localhost, OK turns it back")
-            << "127.0.0.1" << "localhost" << QString() << false << "127.0.0.1";
-        QTest::newRow("time-out keeps localhost") << "127.0.0.1" << "localhost" << QString() << true << "localhost";
+        // The configured address is shown as it is configured.
+        QTest::newRow("loopback shown as configured") << "127.0.0.1" << "127.0.0.1" << QString() << false
+                                                      << "127.0.0.1";
+        QTest::newRow("time-out keeps the address") << "127.0.0.1" << "127.0.0.1" << QString() << true
+                                                    << "127.0.0.1";
         QTest::newRow("localhost in any case and surroundings")
             << "10.0.0.1" << "10.0.0.1" << "my-LocalHost.lan" << false << "127.0.0.1";
         QTest::newRow("other address trimmed") << "10.0.0.1" << "10.0.0.1" << " 10.0.0.5 " << false << "10.0.0.5";
@@ -258,6 +271,21 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.userName(), QString());
         QCOMPARE(dialog.password(), QStringLiteral("pw"));
+    }
+
+    // The rights confirmation takes the access code typed into the password
+    // field alone; the other modes still need a name.
+    void rightsDialogTakesThePasswordAlone()
+    {
+        CRecordingMessageSink sink;
+        QLogin dialog(QStringLiteral("10.0.0.1"), QString(), QString(), 4);
+        dialog.show();
+        dialog.m_edit_password->setText(QStringLiteral("119"));
+        dialog.on_m_btnOK_pressed();
+        QCOMPARE(sink.texts(), QStringList());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.userName(), QString());
+        QCOMPARE(dialog.password(), QStringLiteral("119"));
     }
 
     void timeOutAcceptsWithTheStartingValues()
@@ -308,7 +336,8 @@ private slots:
         QCOMPARE(m_calls.first().mode, 1);
         QCOMPARE(m_calls.first().name, QStringLiteral("op"));
         QCOMPARE(m_calls.first().password, QStringLiteral("old"));
-        QVERIFY(m_login->connectTimer().isActive());
+        QVERIFY(m_login->answerTimer().isActive());
+        QVERIFY(m_login->isAwaitingAnswer());
         QVERIFY(m_server->waitForMessages(1));
         QCOMPARE(m_server->rawMessages().first(),
                  userBytes(QStringLiteral("Login"), QStringLiteral("127.0.0.1"), QStringLiteral("op"),
@@ -317,8 +346,8 @@ private slots:
 
         m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
         QVERIFY(waitForLoginState(1));
-        m_login->handleTimeoutConnect();
-        QVERIFY(!m_login->connectTimer().isActive());
+        QVERIFY(!m_login->answerTimer().isActive());
+        QVERIFY(!m_login->isAwaitingAnswer());
         QCOMPARE(landed.size(), 1);
         QCOMPARE(status.size(), 2);
         QCOMPARE(status.at(0), QVariantList({QStringLiteral("op"), true, 3}));
@@ -367,7 +396,6 @@ private slots:
         QVERIFY(m_server->waitForMessages(1));
         m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
         QVERIFY(waitForLoginState(1));
-        m_login->handleTimeoutConnect();
         QCOMPARE(landed.size(), 1);
         const QList<EventRecordStru> written = recordsOf(records);
         QCOMPARE(written.size(), 1);
@@ -387,17 +415,17 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(QString, message);
         CRecordingMessageSink sink;
+        if (reply.isEmpty())
+            m_login->setAnswerWaitMs(50);
         m_answers.enqueue(accepted(QStringLiteral("op"), QStringLiteral("wrong")));
         QSignalSpy records(m_login.get(), &CUserLogin::sendWriteEventRec);
         QSignalSpy quit(m_login.get(), &CUserLogin::quitRequested);
         QVERIFY(m_login->userLogin(1));
         QVERIFY(m_server->waitForMessages(1));
-        if (!reply.isEmpty()) {
+        if (!reply.isEmpty())
             m_server->send(CFakeClientServer::message(reply));
-            QVERIFY(waitForLoginState(2));
-        }
         // The second dialog is cancelled: the start-up login ends the program.
-        m_login->handleTimeoutConnect();
+        QVERIFY(quit.wait(3000));
         QCOMPARE(sink.texts(), QStringList({message}));
         QCOMPARE(m_calls.size(), 2);
         QCOMPARE(m_calls.at(1).mode, 1);
@@ -415,8 +443,7 @@ private slots:
         m_answers.enqueue(accepted(QStringLiteral("op"), QStringLiteral("pw")));
         QVERIFY(m_login->userLogin(1));
         QVERIFY(!m_socket->isConnected());
-        m_login->handleTimeoutConnect();
-        QCOMPARE(sink.texts(), QStringList({QStringLiteral("登录超时")}));
+        QTRY_COMPARE(sink.texts(), QStringList({QStringLiteral("登录超时")}));
     }
 
     void maintenanceAccountLeavesKioskModeOnly_data()
@@ -441,10 +468,12 @@ private slots:
         QSignalSpy records(m_login.get(), &CUserLogin::sendWriteEventRec);
         QSignalSpy monitor(m_login.get(), &CUserLogin::monitorModeRequested);
         QVERIFY(m_login->userLogin(1));
-        m_login->handleTimeoutConnect();
         QCOMPARE(monitor.size(), leaves ? 1 : 0);
-        if (leaves)
+        if (leaves) {
             QCOMPARE(monitor.first().first().toBool(), false);
+            // The maintenance password never goes to the server.
+            QVERIFY(m_server->staysSilent(100));
+        }
         QVERIFY(records.isEmpty());
         QVERIFY(!m_login->heartTimer().isActive());
         QVERIFY(!m_settings->contains(QStringLiteral("/Admin/user")));
@@ -453,7 +482,9 @@ private slots:
         QVERIFY2(CPasswordHash::isHashed(kept), qPrintable(kept));
     }
 
-    void systemUserSwitchLogsOutThenIn()
+    // The switch is one login on the logged-in connection: the server lets
+    // the old user go only when it accepts the new one.
+    void systemUserSwitchLogsInWithoutLoggingOut()
     {
         m_login->setServerAddress(QStringLiteral("127.0.0.1"));
         m_socket->connectToServer(QStringLiteral("127.0.0.1"), m_server->port());
@@ -465,18 +496,16 @@ private slots:
         QSignalSpy records(m_login.get(), &CUserLogin::sendWriteEventRec);
         QVERIFY(m_login->userLogin(2));
         QCOMPARE(m_calls.first().mode, 2);
-        QVERIFY(m_server->waitForMessages(2));
+        QVERIFY(m_server->waitForMessages(1));
+        QVERIFY(m_server->staysSilent(100));
         QCOMPARE(m_server->connectionCount(), 1);
-        QCOMPARE(m_server->rawMessages().at(0),
-                 userBytes(QStringLiteral("LogOut"), QString(), QStringLiteral("old"), QStringLiteral("oldpw")));
-        QCOMPARE(m_server->rawMessages().at(1),
-                 userBytes(QStringLiteral("Login"), QStringLiteral("127.0.0.1"), QStringLiteral("new"),
-                           QStringLiteral("newpw")));
+        QCOMPARE(m_server->rawMessages(),
+                 QList<QByteArray>{userBytes(QStringLiteral("Login"), QStringLiteral("127.0.0.1"),
+                                             QStringLiteral("new"), QStringLiteral("newpw"))});
+        QVERIFY(records.isEmpty());
         m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
-        QVERIFY(waitForLoginState(1));
-        m_login->handleTimeoutConnect();
+        QTRY_COMPARE(records.size(), 1);
         const QList<EventRecordStru> written = recordsOf(records);
-        QCOMPARE(written.size(), 1);
         QCOMPARE(written.first().m_strContent, QStringLiteral("切换系统用户"));
         QCOMPARE(written.first().m_strUser, QStringLiteral("new"));
         QCOMPARE(setting(QStringLiteral("/Admin/user")), QStringLiteral("new"));
@@ -569,6 +598,8 @@ private slots:
         QTest::newRow("kind 2, system user") << 2 << false << accepted("op", "pw") << false << weak;
         QTest::newRow("kind 2, duty user") << 2 << false << accepted("li", "1") << false << weak;
         QTest::newRow("kind 2, empty password") << 2 << false << accepted("119", "") << false << QStringList();
+        QTest::newRow("kind 2, access code in the password field alone")
+            << 2 << false << accepted("", "119") << true << QStringList();
         QTest::newRow("kind 2, cancelled") << 2 << false << Rejected << false << QStringList();
         QTest::newRow("kind 2, time-out") << 2 << false << timedOut("119", "119") << false << QStringList();
         QTest::newRow("kind 1, access code") << 1 << false << accepted("119", "119") << true << QStringList();
@@ -594,20 +625,21 @@ private slots:
         config.m_strLastUser = QStringLiteral("li");
         config.m_strRightsUser = QStringLiteral("earlier");
         m_settings->setValue(QStringLiteral("/Users/userall"), QStringLiteral("@li!1"));
-        m_answers.enqueue(accepted(QStringLiteral("op"), QStringLiteral("pw")));
-        QVERIFY(m_login->userLogin(1));
+        QVERIFY(landLogin(QStringLiteral("op"), QStringLiteral("pw")));
+        config.m_strLastUser = QStringLiteral("li");
         m_calls.clear();
         m_answers.enqueue(answer);
         CRightsConfirm rights(m_window.get(), m_settings.get(), m_login.get());
         QCOMPARE(rights.checkUserRights(kind), granted);
         QCOMPARE(m_calls.size(), 1);
         QCOMPARE(m_calls.first().mode, 4);
-        QCOMPARE(m_calls.first().name, english ? QStringLiteral("op") : QStringLiteral("li"));
+        // The access code is nobody's: its dialog comes empty.
+        QCOMPARE(m_calls.first().name, kind == 2 ? QString() : english ? QStringLiteral("op") : QStringLiteral("li"));
         QCOMPARE(m_calls.first().password, QString());
         QCOMPARE(sink.texts(), messages);
         // The access code is typed as the name; the run log's user is a
         // fixed word for it, never the code.
-        const bool byCode = answer.userName == QLatin1String("119");
+        const bool byCode = answer.password == QLatin1String("119");
         QCOMPARE(config.m_strRightsUser, !granted ? QString() : byCode ? QStringLiteral("访问码") : answer.userName);
     }
 
@@ -746,8 +778,7 @@ private slots:
         CRecordingMessageSink sink;
         CSysConfig::instance().m_bEnglishUi = english;
         m_settings->setValue(QStringLiteral("/Users/userall"), QStringLiteral("@li!1"));
-        m_answers.enqueue(accepted(QStringLiteral("op"), QStringLiteral("pw")));
-        QVERIFY(m_login->userLogin(1));
+        QVERIFY(landLogin(QStringLiteral("op"), QStringLiteral("pw")));
         m_answers.enqueue(answer);
         sink.queueAnswer(question);
         CRightsConfirm rights(m_window.get(), m_settings.get(), m_login.get());

@@ -22,6 +22,7 @@
 #include "QDlgDeviceList.h"
 #include "QDialogSetClient.h"
 #include "QZoneGraphicsView.h"
+#include "CNoticeLine.h"
 #include "SystemPorts.h"
 #include "SystemMenuClicks.h"
 
@@ -37,6 +38,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -73,12 +75,12 @@ private:
     std::unique_ptr<CFakeClientServer> m_server;
     LoginPrompt m_defaultPrompt;
 
-    // The start-up login goes to the fake server and is judged only when the
+    // The start-up login goes to the fake server, which answers when the
     // test says so.
     void useFakeServer(MainWindow &window)
     {
         window.login()->setServerPort(m_server->port());
-        window.login()->setTimings(600000, 0);
+        window.login()->setAnswerWaitMs(600000);
     }
 
     bool waitForStartup(MainWindow &window)
@@ -87,7 +89,7 @@ private:
         return window.startupStage() >= 4 || finished.wait(5000);
     }
 
-    // The server accepts the start-up login and the client judges it.
+    // The server accepts the start-up login: the client takes it as it reads it.
     bool logIn(MainWindow &window)
     {
         if (!waitForStartup(window) || !m_server->waitForMessages(1))
@@ -101,7 +103,6 @@ private:
             CFakeClientServer::runEvents(5);
         if (loginState != 1)
             return false;
-        window.login()->handleTimeoutConnect();
         return true;
     }
 
@@ -483,6 +484,40 @@ private slots:
         QVERIFY(window.zoneView()->scenes().isEmpty());
         QVERIFY(!window.loadingLabel());
         QVERIFY(!window.xmlProject);
+    }
+
+    // A layout refused part way (broken, or past a limit of a layout file)
+    // is told on the screen for as long as the client runs, not only in the
+    // log: the zone tree holds only what was read before.
+    void refusedLayoutIsToldOnScreen_data()
+    {
+        QTest::addColumn<QByteArray>("layout");
+        QByteArray broken = Layout;
+        broken.replace("</zone>\n    <zone name=\"二层\"", "</zon>\n    <zone name=\"二层\"");
+        QTest::newRow("broken") << broken;
+        QByteArray attributes;
+        for (int i = 0; i < 70; ++i)
+            attributes += QStringLiteral(" a%1=\"1\"").arg(i).toUtf8();
+        QByteArray overCap = Layout;
+        overCap.replace("<zone name=\"二层\"", "<zone name=\"二层\"" + attributes);
+        QTest::newRow("over the attribute cap") << overCap;
+    }
+
+    void refusedLayoutIsToldOnScreen()
+    {
+        QFETCH(QByteArray, layout);
+        QVERIFY(layout != Layout);
+        QVERIFY(m_fixture.writeLayout(layout));
+        CRecordingMessageSink sink;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("layout: config.xml line")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("client: 工程文件第")));
+        MainWindow window(nullptr, m_fixture.path());
+        useFakeServer(window);
+        QVERIFY(waitForStartup(window));
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join('\n')));
+        QLabel *notice = window.topWidget()->noticeLine();
+        QTRY_VERIFY(notice->isVisible());
+        QVERIFY2(notice->text().contains(QStringLiteral("监控画面不完整")), qPrintable(notice->text()));
     }
 
     void sidebarStartsLockedAndTogglesWriteSettings()

@@ -35,6 +35,8 @@
 #include <QSqlQuery>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -206,11 +208,11 @@ private slots:
         QVERIFY(!comm->styleSheet().contains(QStringLiteral("#00ff00"), Qt::CaseInsensitive));
         QVERIFY(!comm->styleSheet().contains(LinkNormalColour, Qt::CaseInsensitive));
 
-        // The link texts alternate on the status bar; the controllers' text
-        // stays unknown after the server link is made and before it tells.
-        top->statusTimerRef().start(20);
+        // The server link is told; the status bar then reminds that the
+        // controllers' links are unknown until the server tells them.
         QVERIFY(logIn(window));
-        QTRY_VERIFY(message->text().contains(QStringLiteral("网络通讯")));
+        QTRY_VERIFY(message->text().contains(QStringLiteral("网络通讯正常")));
+        top->statusTimerRef().start(20);
         QTRY_VERIFY(message->text().contains(QStringLiteral("控制器通讯状态未知")));
         QVERIFY(!comm->styleSheet().contains(LinkNormalColour, Qt::CaseInsensitive));
 
@@ -437,6 +439,27 @@ private slots:
         QVERIFY(sawDialog);
         QVERIFY(storedWhileOpen);
         QVERIFY(!storedRowWith(path, QStringLiteral("设备事件:故障 ")).isEmpty());
+    }
+
+    // The operator reads the faults; a new fire brings the list to its tab.
+    void newFireBringsTheListToTheFireTab()
+    {
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(startWindow(window));
+        QVERIFY(logIn(window));
+        m_server->send(CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"e", 250}, {"f", 7}, {"g", 7}, {"h", 1},
+                                                    {"k", 5}, {"m", "D1"}, {"o", "2026-03-04 05:06:07"}}));
+        QTabWidget *tabs = window.eventWidget->tabWidget();
+        const int faultTab = window.eventWidget->tabs().value(7).m_nTabIndex;
+        QTRY_VERIFY(tabs->isVisible());
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
+                          tabs->tabBar()->tabRect(faultTab).center());
+        QCOMPARE(tabs->currentIndex(), faultTab);
+        m_server->send(fireOn(QStringLiteral("D1")));
+        QTRY_COMPARE(fireRows(window), 1);
+        QCOMPARE(tabs->currentIndex(), window.eventWidget->tabs().value(1).m_nTabIndex);
+        QVERIFY(tabs->isVisible());
     }
 
     // A fire of a device the layout lacks: the list, the first-alarm line and

@@ -59,7 +59,11 @@ private slots:
     {
         StatusBar bar;
         bar.onConnectStatus(QStringLiteral("控制器1通讯故障"), true, 1);
-        QCOMPARE(bar.messageLabel()->text(), QStringLiteral("系统消息：控制器1通讯故障"));
+        // The message shows the time it came.
+        QVERIFY2(QRegularExpression(QStringLiteral("^系统消息：\\d\\d:\\d\\d:\\d\\d 控制器1通讯故障$"))
+                     .match(bar.messageLabel()->text())
+                     .hasMatch(),
+                 qPrintable(bar.messageLabel()->text()));
         QCOMPARE(bar.messageLabel()->styleSheet(), QStringLiteral("color:red"));
         bar.onConnectStatus(QStringLiteral("控制器1通讯正常"), false, 1);
         QCOMPARE(bar.messageLabel()->styleSheet(), QString());
@@ -74,6 +78,16 @@ private slots:
             QCOMPARE(bar.systemUserLabel()->text(), QStringLiteral("当前系统用户：admin"));
             QCOMPARE(bar.dutyUserLabel()->text(), QStringLiteral("当前值班用户：值班员"));
         }
+    }
+
+    void systemMessageShowsWhenItCameAbout()
+    {
+        StatusBar bar;
+        bar.onSystemMessage(QStringLiteral("网络通讯故障"), true,
+                            QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+        QCOMPARE(bar.messageLabel()->text(), QStringLiteral("系统消息：05:06:07 网络通讯故障"));
+        QCOMPARE(bar.messageLabel()->toolTip(), QStringLiteral("系统消息：2026-03-04 05:06:07 网络通讯故障"));
+        QCOMPARE(bar.messageLabel()->styleSheet(), QStringLiteral("color:red"));
     }
 
     void englishInterfaceHasNoDutyUser()

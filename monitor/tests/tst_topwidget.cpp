@@ -436,12 +436,12 @@ private slots:
     void linkEventsReachTheStatusBarAndButton()
     {
         QTopWidget top;
-        QSignalSpy status(&top, &QTopWidget::sendConnectStatus);
+        QSignalSpy status(&top, &QTopWidget::sendSystemMessage);
         top.onSystemEvent(QTopWidget::CommStatus, 1, 1, 0);
         QCOMPARE(status.count(), 1);
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("控制器通讯故障"));
         QCOMPARE(status.last().at(1).toBool(), true);
-        QCOMPARE(status.last().at(2).toInt(), 1);
+        QVERIFY(qAbs(status.last().at(2).toDateTime().secsTo(QDateTime::currentDateTime())) < 5);
         QVERIFY(top.statusOn(QTopWidget::CommStatus));
         QCOMPARE(top.categoryButton(17)->styleSheet(), CSysConfig::colorToStyleSheet(QColor("#ff0000"), true));
         top.onSystemEvent(QTopWidget::CommStatus, 3, 1, 0);   // odd value: off, no message
@@ -481,26 +481,36 @@ private slots:
         QCOMPARE(heard(top), 0);
     }
 
-    void linkTimerAlternates()
+    // The timer reminds of what is wrong, with the time it began, and says
+    // nothing while every link is well: no alternation of normal texts.
+    void linkTimerRemindsOfFaultsOnly()
     {
         QTopWidget top;
-        QSignalSpy status(&top, &QTopWidget::sendConnectStatus);
+        QSignalSpy status(&top, &QTopWidget::sendSystemMessage);
+        const auto texts = [&status] {
+            QStringList told;
+            for (const auto &call : status)
+                told.append(call.at(0).toString() + (call.at(1).toBool() ? "!" : ""));
+            return told;
+        };
         top.handleTimeoutStatus();
         top.handleTimeoutStatus();
+        QCOMPARE(texts(), (QStringList{"控制器通讯状态未知!", "控制器通讯状态未知!"}));
         top.onSystemEvent(QTopWidget::NetworkStatus, 1, 1, 0);
-        top.handleTimeoutStatus();
-        top.handleTimeoutStatus();
-        QStringList texts;
-        for (const auto &call : status)
-            texts.append(call.at(0).toString() + (call.at(1).toBool() ? "!" : ""));
-        QCOMPARE(texts, (QStringList{"控制器通讯状态未知!", "网络通讯正常", "网络通讯故障!", "控制器通讯状态未知!",
-                                     "网络通讯故障!"}));
-        // Once a controller's link is told, the controllers' text is its state.
-        top.onSystemEvent(QTopWidget::CommStatus, 0, 2, 0);
+        const QDateTime faultTime = status.last().at(2).toDateTime();
         status.clear();
         top.handleTimeoutStatus();
-        QCOMPARE(status.first().at(0).toString(), QStringLiteral("控制器通讯正常"));
-        QCOMPARE(status.first().at(1).toBool(), false);
+        top.handleTimeoutStatus();
+        QCOMPARE(texts(), (QStringList{"网络通讯故障!", "控制器通讯状态未知!"}));
+        QCOMPARE(status.first().at(2).toDateTime(), faultTime);
+
+        // Every link well: nothing is told again.
+        top.onSystemEvent(QTopWidget::CommStatus, 0, 2, 0);
+        top.onSystemEvent(QTopWidget::NetworkStatus, 0, 1, 0);
+        status.clear();
+        top.handleTimeoutStatus();
+        top.handleTimeoutStatus();
+        QCOMPARE(texts(), QStringList());
     }
 
     void controllerResetClearsThePanel_data()

@@ -48,9 +48,11 @@ QString CRightsConfirm::storedAccessCode()
     return hashed;
 }
 
+// The code typed into both fields, or into the password field alone.
 bool CRightsConfirm::isAccessCode(const QString &name, const QString &password)
 {
-    return !password.isEmpty() && name == password && CPasswordHash::matches(storedAccessCode(), password);
+    return !password.isEmpty() && (name.isEmpty() || name == password)
+           && CPasswordHash::matches(storedAccessCode(), password);
 }
 
 qint64 CRightsConfirm::waitMs() const
@@ -109,7 +111,8 @@ bool CRightsConfirm::checkUserRights(int kind)
         refuse(tr("尝试次数过多，请%1秒后再试").arg((wait + 999) / 1000));
         return false;
     }
-    const LoginAnswer answer = m_pSession->ask(4, proposed, QString());
+    // The access code is nobody's name: its dialog comes empty.
+    const LoginAnswer answer = m_pSession->ask(4, kind == 2 ? QString() : proposed, QString());
     if (!answer.accepted || answer.timedOut)
         return false;
     if (kind == 2) {

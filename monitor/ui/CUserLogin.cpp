@@ -8,7 +8,6 @@
 #include "CLivenessFiles.h"
 #include "CMessageSink.h"
 #include "CSysConfig.h"
-#include "ClientFunctions.h"
 #include "ClientRecords.h"
 
 #include <QDateTime>
@@ -49,9 +48,20 @@ CUserLogin::CUserLogin(QWidget *window, QSettings *settings, const QString &appF
     , m_strAppFolder(appFolder)
     , m_prompt(defaultPrompt())
 {
-    m_connectTimer.setSingleShot(true);
-    connect(&m_connectTimer, &QTimer::timeout, this, &CUserLogin::handleTimeoutConnect);
+    m_answerTimer.setSingleShot(true);
+    connect(&m_answerTimer, &QTimer::timeout, this, &CUserLogin::onAnswerTimeout);
     connect(&m_heartTimer, &QTimer::timeout, this, &CUserLogin::handleTimeoutHeart);
+}
+
+// The answer is taken as it is read: a landed login builds the window's
+// trees before the events that follow it in the same read are shown.
+void CUserLogin::setSocket(CClientSocket *socket)
+{
+    if (m_pSocket)
+        disconnect(m_pSocket, nullptr, this, nullptr);
+    m_pSocket = socket;
+    if (m_pSocket)
+        connect(m_pSocket, &CClientSocket::loginAnswered, this, &CUserLogin::onLoginAnswered);
 }
 
 void CUserLogin::setPrompt(LoginPrompt prompt)
@@ -62,12 +72,6 @@ void CUserLogin::setPrompt(LoginPrompt prompt)
 void CUserLogin::setDefaultPrompt(LoginPrompt prompt)
 {
     defaultPrompt() = prompt ? std::move(prompt) : LoginPrompt(&QLogin::ask);
-}
-
-void CUserLogin::setTimings(int connectDelayMs, int logoutWaitMs)
-{
-    m_nConnectDelayMs = connectDelayMs;
-    m_nLogoutWaitMs = logoutWaitMs;
 }
 
 void CUserLogin::setDutyUser(const QString &name)
@@ -83,17 +87,27 @@ LoginAnswer CUserLogin::ask(int mode, const QString &userName, const QString &pa
 
 bool CUserLogin::userLogin(int mode)
 {
-    m_nLoginMode = mode;
     switch (mode) {
     case 1:
-        return loginSystemUser();
     case 2:
-        return switchSystemUser();
+        m_nLoginMode = mode;
+        return mode == 1 ? loginSystemUser() : switchSystemUser();
     case 3:
+        m_nLoginMode = mode;
         return switchDutyUser();
     default:
         return true;
     }
+}
+
+// A question of the login; an answer from the server that lands the login
+// meanwhile closes it.
+LoginAnswer CUserLogin::askOnce(int mode, const QString &userName, const QString &password)
+{
+    ++m_nOpenQuestions;
+    const LoginAnswer answer = ask(mode, userName, password);
+    --m_nOpenQuestions;
+    return answer;
 }
 
 void CUserLogin::sendUser(const QString &command, const QString &name, const QString &password,
@@ -111,41 +125,151 @@ bool CUserLogin::loginSystemUser()
 {
     const QString storedUser = m_pSettings->value(AdminUserKey).toString();
     const QString storedPassword = m_pSettings->value(AdminPasswordKey).toString();
-    const LoginAnswer answer = ask(1, storedUser, storedPassword);
+    const int landings = m_nLandings;
+    const LoginAnswer answer = askOnce(1, storedUser, storedPassword);
+    if (m_nLandings != landings)
+        return true;
     if (!answer.accepted) {
         emit quitRequested();
         return false;
     }
     // A start-up dialog nobody answered logs in with the stored account: the
     // server still checks it, and an unattended restart must come back.
-    m_strUserName = answer.userName;
-    m_strPassword = answer.password;
-    m_strServerIP = answer.serverAddress;
-    CSysConfig::instance().m_strLoginUser = m_strUserName;
-    if (m_pSocket)
-        m_pSocket->connectToServer(m_strServerIP, m_nServerPort);
-    sendUser(QStringLiteral("Login"), m_strUserName, m_strPassword, m_strServerIP);
-    m_connectTimer.start(m_nConnectDelayMs);
+    const Candidate candidate{answer.userName, answer.password, answer.serverAddress, 1};
+    // The maintenance account never reaches the server: its password is
+    // the site's own, not the server's.
+    if (isMaintenanceAccount(candidate)) {
+        emit monitorModeRequested(false);
+        return true;
+    }
+    sendLogin(candidate, true);
     return true;
 }
 
+// The switch sends the new login on the logged-in connection, without a
+// logout first: the server lets the connection's user go only when the new
+// one is accepted, so a refused switch leaves the station as it was.
 bool CUserLogin::switchSystemUser()
 {
-    LoginAnswer answer = ask(2, QString(), QString());
+    const int landings = m_nLandings;
+    LoginAnswer answer = askOnce(2, QString(), QString());
     // Without a logged-in user the operator can only leave by logging in.
-    while (!answer.accepted) {
+    while (!answer.accepted && m_nLandings == landings) {
         if (loginState == 1)
             return false;
-        answer = ask(2, QString(), QString());
+        answer = askOnce(2, QString(), QString());
     }
+    if (m_nLandings != landings)
+        return true;
+    const Candidate candidate{answer.userName, answer.password, answer.serverAddress, 2};
     const CSysConfig &config = CSysConfig::instance();
-    sendUser(QStringLiteral("LogOut"), config.m_strLoginUser, config.m_strLoginPassword, QString());
-    delayMsec(unsigned(m_nLogoutWaitMs));
-    m_strUserName = answer.userName;
-    m_strPassword = answer.password;
-    sendUser(QStringLiteral("Login"), answer.userName, answer.password, answer.serverAddress);
-    m_connectTimer.start(m_nConnectDelayMs);
+    // The connection already holds this user: the server would refuse it
+    // as logged in elsewhere, which is no wrong password.
+    if (loginState == 1 && candidate.userName == config.m_strLoginUser) {
+        if (candidate.password != config.m_strLoginPassword) {
+            tellAndAskAgain(tr("用户名或密码错误"), 2);
+            return true;
+        }
+        Candidate same = candidate;
+        same.mode = 2;
+        land(same);
+        return true;
+    }
+    sendLogin(candidate, false);
     return true;
+}
+
+// The server answers the logins of a connection in the order they were
+// sent: each answer is taken as the answer to the oldest one still open, so
+// a late answer lands the login it answers.  The same login still open on
+// the same connection is not sent twice.
+void CUserLogin::sendLogin(const Candidate &candidate, bool reconnect)
+{
+    emit loginAboutToBeSent();
+    if (reconnect && m_pSocket)
+        m_pSocket->connectToServer(candidate.serverAddress, m_nServerPort);
+    if (!m_pSocket || !m_pSocket->isConnected()) {
+        m_sent.clear();
+        m_answerTimer.stop();
+        const int mode = candidate.mode;
+        QTimer::singleShot(0, this, [this, mode] { tellAndAskAgain(tr("登录超时"), mode); });
+        return;
+    }
+    if (m_nSentOnConnection != m_pSocket->connectionNumber()) {
+        m_sent.clear();
+        m_nSentOnConnection = m_pSocket->connectionNumber();
+    }
+    if (!m_sent.contains(candidate)) {
+        sendUser(QStringLiteral("Login"), candidate.userName, candidate.password, candidate.serverAddress);
+        m_sent.append(candidate);
+    }
+    m_answerTimer.start(m_nAnswerWaitMs);
+}
+
+void CUserLogin::onLoginAnswered(bool accepted)
+{
+    // The socket's own login after a reconnection, or logins given up with
+    // their connection.
+    if (m_sent.isEmpty() || !m_pSocket || m_nSentOnConnection != m_pSocket->connectionNumber())
+        return;
+    const Candidate answered = m_sent.takeFirst();
+    if (m_sent.isEmpty())
+        m_answerTimer.stop();
+    if (accepted) {
+        land(answered);
+        return;
+    }
+    // A newer login is still open, or the connection already holds this
+    // user (the server refuses it as logged in elsewhere): no wrong password.
+    if (!m_sent.isEmpty() || (loginState == 1 && answered.userName == m_strUserName))
+        return;
+    // A question already open asks again anyway.
+    if (m_nOpenQuestions == 0)
+        QTimer::singleShot(0, this, [this, answered] { tellAndAskAgain(tr("用户名或密码错误"), answered.mode); });
+}
+
+void CUserLogin::onAnswerTimeout()
+{
+    if (!m_sent.isEmpty() && m_nOpenQuestions == 0)
+        tellAndAskAgain(tr("登录超时"), m_sent.last().mode);
+}
+
+// The login awaited stays open while the operator reads the box and types
+// again: an answer that lands it meanwhile ends the asking.
+void CUserLogin::tellAndAskAgain(const QString &text, int mode)
+{
+    const int landings = m_nLandings;
+    ++m_nOpenQuestions;
+    CMessageSink::information(m_pWindow, tr("提示"), text, tr("确定"));
+    --m_nOpenQuestions;
+    if (m_nLandings == landings)
+        userLogin(mode);
+}
+
+void CUserLogin::land(const Candidate &landed)
+{
+    m_strUserName = landed.userName;
+    m_strPassword = landed.password;
+    if (landed.mode == 1)
+        m_strServerIP = landed.serverAddress;
+    ++m_nLandings;
+    if (landed.mode == 1)
+        succeedSystemLogin();
+    else
+        succeedSystemSwitch();
+    closeOpenQuestion();
+}
+
+// A login dialog still open over the window asks for what has landed.
+void CUserLogin::closeOpenQuestion()
+{
+    if (m_nOpenQuestions == 0 || !m_pWindow)
+        return;
+    const QList<QLogin *> dialogs = m_pWindow->findChildren<QLogin *>();
+    for (QLogin *dialog : dialogs) {
+        if (dialog->isVisible())
+            dialog->reject();
+    }
 }
 
 bool CUserLogin::switchDutyUser()
@@ -168,9 +292,9 @@ bool CUserLogin::switchDutyUser()
 
 // The maintenance password is kept as a salted hash, the built-in default
 // too; a clear value found in config.ini is replaced by its hash.
-bool CUserLogin::isMaintenanceAccount() const
+bool CUserLogin::isMaintenanceAccount(const Candidate &candidate) const
 {
-    if (m_strUserName != m_pSettings->value(MaintenanceUserKey, DefaultMaintenanceUser).toString())
+    if (candidate.userName != m_pSettings->value(MaintenanceUserKey, DefaultMaintenanceUser).toString())
         return false;
     QString stored = m_pSettings->value(MaintenancePasswordKey, DefaultMaintenancePassword).toString();
     if (!stored.isEmpty() && !CPasswordHash::isHashed(stored)) {
@@ -178,34 +302,7 @@ bool CUserLogin::isMaintenanceAccount() const
         m_pSettings->setValue(MaintenancePasswordKey, stored);
         m_pSettings->sync();
     }
-    return CPasswordHash::matches(stored, m_strPassword);
-}
-
-void CUserLogin::handleTimeoutConnect()
-{
-    m_connectTimer.stop();
-    if (m_nLoginMode == 1 && isMaintenanceAccount()) {
-        emit monitorModeRequested(false);
-        return;
-    }
-    if (loginState == 1 && m_nLoginMode == 1) {
-        succeedSystemLogin();
-        return;
-    }
-    if (loginState == 1 && m_nLoginMode == 2) {
-        succeedSystemSwitch();
-        return;
-    }
-    failLogin();
-}
-
-void CUserLogin::failLogin()
-{
-    if (loginState == 0)
-        CMessageSink::information(m_pWindow, tr("提示"), tr("登录超时"), tr("确定"));
-    else if (loginState == 2)
-        CMessageSink::information(m_pWindow, tr("提示"), tr("用户名或密码错误"), tr("确定"));
-    userLogin(m_nLoginMode);
+    return CPasswordHash::matches(stored, candidate.password);
 }
 
 void CUserLogin::announceUsers()

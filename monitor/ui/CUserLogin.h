@@ -11,30 +11,34 @@ class QSettings;
 class QWidget;
 
 // The main window's login: the system user's login at the server and its
-// switch, the duty user's local switch, the judgement of the server's answer
-// a moment after "Login" was sent, and the liveness files while logged in.
-// The session it keeps (server address, system user, duty user) is what the
-// rights confirmation checks against.
+// switch, the duty user's local switch, and the liveness files while logged
+// in.  A login is judged by the server's answer, whenever it comes: "LogOK"
+// lands it at once (before any event that follows it is shown), "LogFailed"
+// refuses it, and after a few seconds without an answer the operator is told
+// and asked again while the login sent stays open for a late answer.  The
+// session it keeps (server address, system user, duty user) changes only
+// when a login lands, and is what the rights confirmation checks against.
 class CUserLogin : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr quint16 ServerPort = 5999;
-    static constexpr int ConnectDelayMs = 300;
-    static constexpr int LogoutWaitMs = 1000;
+    // How long a login waits for the server's answer before the operator is
+    // told: a server busy with a storm or behind a slow link takes seconds.
+    static constexpr int AnswerWaitMs = 10000;
     static constexpr int HeartIntervalMs = 3000;
 
     // The window parents the dialogs and boxes; the settings are config.ini.
     CUserLogin(QWidget *window, QSettings *settings, const QString &appFolder);
 
-    void setSocket(CClientSocket *socket) { m_pSocket = socket; }
+    void setSocket(CClientSocket *socket);
     void setPrompt(LoginPrompt prompt);
     // The prompt of logins made from now on (tests answer the dialogs).
     static void setDefaultPrompt(LoginPrompt prompt);
-    // Tests use their own server port and shorter waits.
+    // Tests use their own server port and their own wait for the answer.
     void setServerPort(quint16 port) { m_nServerPort = port; }
-    void setTimings(int connectDelayMs, int logoutWaitMs);
+    void setAnswerWaitMs(int answerWaitMs) { m_nAnswerWaitMs = answerWaitMs; }
 
     void setServerAddress(const QString &address) { m_strServerIP = address; }
     void setDutyUser(const QString &name);
@@ -44,7 +48,9 @@ public:
     QString password() const { return m_strPassword; }
     QString dutyUser() const { return m_strDutyUser; }
     int loginMode() const { return m_nLoginMode; }
-    QTimer &connectTimer() { return m_connectTimer; }
+    // A login was sent and its answer is still awaited.
+    bool isAwaitingAnswer() const { return !m_sent.isEmpty(); }
+    QTimer &answerTimer() { return m_answerTimer; }
     QTimer &heartTimer() { return m_heartTimer; }
 
     // Modes 1 to 3; any other does nothing and gives true.
@@ -55,6 +61,8 @@ public:
 signals:
     void sendConnectStatus(QString text, bool connected, int type);
     void sendWriteEventRec(QVariant record);
+    // A login is about to go to the server: what it will show must be ready.
+    void loginAboutToBeSent();
     // A mode-1 login landed: the window builds its trees and title first.
     void systemUserLoggedIn();
     // The maintenance account asks to leave kiosk mode.
@@ -63,20 +71,40 @@ signals:
     void quitRequested();
 
 public slots:
-    void handleTimeoutConnect();
     void handleTimeoutHeart();
 
 private:
+    // What the operator typed for a login not landed yet.
+    struct Candidate
+    {
+        QString userName;
+        QString password;
+        QString serverAddress;
+        // The login's mode: 1 the start-up login, 2 a switch.
+        int mode = 1;
+        bool operator==(const Candidate &other) const
+        {
+            return userName == other.userName && password == other.password && serverAddress == other.serverAddress
+                   && mode == other.mode;
+        }
+    };
+
     bool loginSystemUser();
     bool switchSystemUser();
     bool switchDutyUser();
+    LoginAnswer askOnce(int mode, const QString &userName, const QString &password);
+    void sendLogin(const Candidate &candidate, bool reconnect);
     void sendUser(const QString &command, const QString &name, const QString &password, const QString &address);
-    bool isMaintenanceAccount() const;
+    bool isMaintenanceAccount(const Candidate &candidate) const;
+    void onLoginAnswered(bool accepted);
+    void onAnswerTimeout();
+    void land(const Candidate &landed);
+    void tellAndAskAgain(const QString &text, int mode);
+    void closeOpenQuestion();
     void succeedSystemLogin();
     void succeedSystemSwitch();
     void announceUsers();
     void storeSystemUser();
-    void failLogin();
     void writeRecord(const QString &content, const QString &timeText, const QString &controller,
                      const QString &user);
 
@@ -86,11 +114,18 @@ private:
     CClientSocket *m_pSocket = nullptr;
     LoginPrompt m_prompt;
     quint16 m_nServerPort = ServerPort;
-    int m_nConnectDelayMs = ConnectDelayMs;
-    int m_nLogoutWaitMs = LogoutWaitMs;
-    QTimer m_connectTimer;
+    int m_nAnswerWaitMs = AnswerWaitMs;
+    QTimer m_answerTimer;
     QTimer m_heartTimer;
     int m_nLoginMode = 0;
+    // The logins sent on the connection of that number and still awaiting
+    // their answers, oldest first.
+    QList<Candidate> m_sent;
+    int m_nSentOnConnection = -1;
+    // Dialogs and boxes of the login open now, and logins landed so far: an
+    // answer that lands while one is open ends what it asked.
+    int m_nOpenQuestions = 0;
+    int m_nLandings = 0;
     QString m_strServerIP;
     QString m_strUserName;
     QString m_strPassword;

@@ -4,6 +4,7 @@
 #include "CClientSocket.h"
 #include "CEnterLeaveSplitter.h"
 #include "CKioskPlatform.h"
+#include "CNoticeLine.h"
 #include "COperatorCommands.h"
 #include "CMessageSink.h"
 #include "CProject.h"
@@ -312,41 +313,47 @@ void MainWindow::placeSidebarButton()
     m_pSidebarButton->raise();
 }
 
+// The login is asked at once and the layout is built under its dialog,
+// which the reader's pauses keep answering: what the operator types while a
+// large layout builds is not lost.  The login goes to the server only once
+// the layout is built, so no alarm is shown without its tree.
 void MainWindow::slotStartingUp()
 {
-    switch (++m_nStartupStage) {
-    case 1:
-        loadProject();
-        m_pBottomWidget->loadControllers();
-        if (xmlProject) {
-            m_pBottomWidget->setSystemsInUse(xmlProject->systemsInUse());
-            m_pTopWidget->pruneCategoryButton(xmlProject->systemsInUse());
-            eventWidget->updateTabsAfterLoad(xmlProject->systemsInUse());
-        }
-        ++m_nStartupStage;
-        m_pLoadingLabel->setText(tr("工程底图缓存载入中..."));
-        QTimer::singleShot(StageDelayMs, this, &MainWindow::slotStartingUp);
-        break;
-    case 3:
-        // No picture is rendered ahead: every floor plan of a large site at
-        // once would hold gigabytes; a zone renders its own when shown.
-        QTimer::singleShot(StageDelayMs, this, &MainWindow::slotStartingUp);
-        break;
-    case 4:
-        delete m_pLoadingLabel;
-        m_pLoadingLabel = nullptr;
-        placeSidebarButton();
-        createClientSocket();
-        if (!m_strLayoutProblem.isEmpty())
-            reportStartupProblem(m_strLayoutProblem);
-        reportMissingPictures();
-        m_pTopWidget->reportSoundState();
-        m_pLogin->userLogin(1);
-        emit startupFinished();
-        break;
-    default:
-        break;
+    if (m_nStartupStage != 0)
+        return;
+    m_nStartupStage = 1;
+    createClientSocket();
+    QTimer::singleShot(StageDelayMs, this, &MainWindow::finishLayout);
+    m_pLogin->userLogin(1);
+    finishLayout();
+    emit startupFinished();
+}
+
+// The layout and what it has to tell, once, before the login is sent.
+void MainWindow::finishLayout()
+{
+    if (m_nStartupStage != 1)
+        return;
+    m_nStartupStage = 2;
+    loadProject();
+    m_pBottomWidget->loadControllers();
+    if (xmlProject) {
+        m_pBottomWidget->setSystemsInUse(xmlProject->systemsInUse());
+        m_pTopWidget->pruneCategoryButton(xmlProject->systemsInUse());
+        eventWidget->updateTabsAfterLoad(xmlProject->systemsInUse());
     }
+    // No picture is rendered ahead: every floor plan of a large site at
+    // once would hold gigabytes; a zone renders its own when shown.
+    delete m_pLoadingLabel;
+    m_pLoadingLabel = nullptr;
+    placeSidebarButton();
+    if (!m_strLayoutProblem.isEmpty()) {
+        reportStartupProblem(m_strLayoutProblem);
+        m_pTopWidget->noticeLine()->setNotice(CNoticeLine::LayoutProblem, m_strLayoutProblem);
+    }
+    reportMissingPictures();
+    m_pTopWidget->reportSoundState();
+    m_nStartupStage = 4;
 }
 
 bool MainWindow::loadProject()
@@ -364,6 +371,13 @@ bool MainWindow::loadProject()
     m_pTopWidget->setLayoutReader(xmlProject);
     m_pProject->setLayoutReader(xmlProject);
     m_layoutFile.close();
+    // A layout refused part way (a reading error or a limit) shows only the
+    // zones read before it: the operator must know the screen is not whole.
+    if (xmlProject->hasError()) {
+        m_strLayoutProblem = tr("工程文件第%1行无法读取，监控画面不完整，请退出系统并检查工程数据！")
+                                 .arg(xmlProject->lineNumber());
+        return false;
+    }
     return true;
 }
 
@@ -447,6 +461,7 @@ void MainWindow::connectTopWidget()
     connect(top, &QTopWidget::sendShowEventDefend, m_pEventRecord, &EventRecord::onShowEventDefend, unique);
     connect(top, &QTopWidget::sendShowEventRec, m_pEventRecord, &EventRecord::onShowEventRec, unique);
     connect(top, &QTopWidget::sendConnectStatus, m_pStatusBar, &StatusBar::onConnectStatus, unique);
+    connect(top, &QTopWidget::sendSystemMessage, m_pStatusBar, &StatusBar::onSystemMessage, unique);
     connect(top, &QTopWidget::sendDataToServer, m_pClientSocket, &CClientSocket::OnSendDataToServer, unique);
     connect(top, &QTopWidget::FindDevice, m_pProject, &CProject::onFindDevice, unique);
     connect(top, &QTopWidget::FindScene, m_pZoneView, &QZoneGraphicsView::onFindScene, unique);
@@ -472,6 +487,7 @@ void MainWindow::connectLogin()
     connect(m_pLogin, &CUserLogin::monitorModeRequested, this, &MainWindow::onMonitorMode, unique);
     connect(m_pLogin, &CUserLogin::quitRequested, this, &MainWindow::quitWithoutConfirmation, unique);
     connect(m_pLogin, &CUserLogin::systemUserLoggedIn, this, &MainWindow::onSystemUserLoggedIn, unique);
+    connect(m_pLogin, &CUserLogin::loginAboutToBeSent, this, &MainWindow::finishLayout, unique);
     connect(m_pTopWidget, &QTopWidget::sendMonitorMode, this, &MainWindow::onMonitorMode, unique);
     m_pTopWidget->commands()->setRightsChecks([this] { return confirmUserRights(); },
                                               [this] { return checkUserRights(2); });

@@ -29,10 +29,11 @@ class StatusBar;
 class XMLProject;
 
 // The client's only top-level window and the owner of everything it shows.
-// Its constructor refuses a second instance and reads config.ini; a chain of
-// 10 ms single shots then loads the published layout and asks for the
-// login, returning to the event loop between the stages so the window keeps
-// painting; each zone renders its picture when it is shown.
+// Its constructor refuses a second instance and reads config.ini; a 10 ms
+// single shot then asks for the login and builds the published layout under
+// the login dialog (the reader lets the event loop run as it goes, so the
+// window paints and the dialog answers), sending the login once it is
+// built; each zone renders its picture when it is shown.
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -122,6 +123,7 @@ private:
     void quitWithoutConfirmation();
     void connectTopWidget();
     void onSystemUserLoggedIn();
+    void finishLayout();
     void removeSystemTree();
     void showProjectTrees();
     void reportMissingPictures();

@@ -32,8 +32,9 @@ QLogin::QLogin(const QString &serverAddress, const QString &userName, const QStr
     : QDialog(parent)
     , m_strUserName(userName)
     , m_strPassword(password)
-    , m_strServerAddress(serverAddress == LocalAddress ? LocalName : serverAddress)
+    , m_strServerAddress(serverAddress)
 {
+    m_nMode = mode;
     buildForm();
     m_edit_serverIP->setEnabled(false);
     m_edit_serverIP->setText(m_strServerAddress);
@@ -130,7 +131,8 @@ void QLogin::applyMode(int mode, const QString &userName, const QString &passwor
 
 void QLogin::on_m_btnOK_pressed()
 {
-    if (m_edit_username->text().isEmpty()) {
+    // A rights confirmation may be the access code alone, in the password field.
+    if (m_nMode != 4 && m_edit_username->text().isEmpty()) {
         CMessageSink::show(this, {CMessageSink::Critical, tr("提示"), tr("登录用户名不可为空，请重新输入！"),
                                   {tr("确定")}, 0});
         m_edit_username->setFocus();

@@ -72,6 +72,7 @@ private:
     QString m_strPassword;
     QString m_strServerAddress;
     int m_nResultCode = 0;
+    int m_nMode = 1;
     bool m_bTimedOut = false;
     QTimer m_timeout;
     QLineEdit *m_pFirstField = nullptr;

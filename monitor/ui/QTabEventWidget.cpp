@@ -20,6 +20,7 @@
 namespace {
 constexpr int ButtonHeight = 15;
 constexpr int ResetEvent = 11;
+constexpr int FireCategory = 1;
 constexpr int CodeColumn = 2;
 }
 
@@ -158,6 +159,7 @@ void QTabEventWidget::onDeviceEvent(QVariant var)
                              << event.m_strDeviceCode << "- not listed";
         return;
     }
+    const int previousCount = tab->m_nCount;
     tab->m_pModel->addEvent(event);
     if (!updateCount(category, *tab))
         return;
@@ -165,9 +167,12 @@ void QTabEventWidget::onDeviceEvent(QVariant var)
         hide();
         return;
     }
-    if (CSysConfig::instance().m_bAutoChange)
+    // A new fire is never left behind another tab; the other categories
+    // follow the operator's 自动切换.
+    const bool newFire = category == FireCategory && tab->m_nCount > previousCount;
+    if (newFire || CSysConfig::instance().m_bAutoChange)
         m_pTabWidget->setCurrentIndex(tab->m_nTabIndex);
-    if (isHidden())
+    if (isHidden() || (newFire && isCollapsed()))
         slotShowExpection();
 }
 

@@ -81,6 +81,7 @@ QTopWidget::QTopWidget(QWidget *parent, QTabEventWidget *eventWidget, const QStr
         statusFlags.insert(code, false);
     if (!english())
         statusFlags.insert(RemoteStatus, false);
+    m_startTime = QDateTime::currentDateTime();
     connect(&statusTimer, &QTimer::timeout, this, &QTopWidget::handleTimeoutStatus);
     statusTimer.start(StatusIntervalMs);
     m_resetAnswerTimer.setSingleShot(true);
@@ -601,7 +602,9 @@ void QTopWidget::changeLinkStatus(int code, int value, bool statusOn, const QStr
         return;
     }
     record.m_strContent = value == 1 ? faultText : normalText;
-    emit sendConnectStatus(record.m_strContent, value == 1, 1);
+    if (statusFlags.value(code) != statusOn || !statusSince.contains(code))
+        statusSince.insert(code, QDateTime::currentDateTime());
+    emit sendSystemMessage(record.m_strContent, value == 1, QDateTime::currentDateTime());
     setSystemStatus(code, statusOn);
     releaseSilence();
 }
@@ -629,18 +632,25 @@ void QTopWidget::clearPanelOnControllerReset()
     m_pSound->clearSilence();
 }
 
+// While a link is faulty, or the controllers' links are not told yet, the
+// status bar is reminded of it with the time it began; both in turn when
+// both are.  A link that is well is not told again: the last message stays.
 void QTopWidget::handleTimeoutStatus()
 {
-    const int code = commToggle;
-    commToggle = code == CommStatus ? NetworkStatus : CommStatus;
-    const bool fault = statusFlags.value(code);
-    if (code == CommStatus && !linkStateKnown()) {
-        emit sendConnectStatus(tr("控制器通讯状态未知"), true, 1);
-        return;
+    QList<int> abnormal;
+    for (int code : {CommStatus, NetworkStatus}) {
+        if (statusFlags.value(code) || (code == CommStatus && !linkStateKnown()))
+            abnormal.append(code);
     }
-    const QString text = code == CommStatus ? (fault ? tr("控制器通讯故障") : tr("控制器通讯正常"))
-                                            : (fault ? tr("网络通讯故障") : tr("网络通讯正常"));
-    emit sendConnectStatus(text, fault, 1);
+    if (abnormal.isEmpty())
+        return;
+    const int code = abnormal.contains(commToggle) ? commToggle : abnormal.first();
+    commToggle = code == CommStatus ? NetworkStatus : CommStatus;
+    const QDateTime since = statusSince.value(code, m_startTime);
+    if (code == CommStatus && !linkStateKnown())
+        emit sendSystemMessage(tr("控制器通讯状态未知"), true, since);
+    else
+        emit sendSystemMessage(code == CommStatus ? tr("控制器通讯故障") : tr("网络通讯故障"), true, since);
 }
 
 void QTopWidget::silenceSound()

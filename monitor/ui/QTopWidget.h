@@ -5,6 +5,7 @@
 #include "ILayoutView.h"
 #include "CTopPanelSound.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -115,6 +116,8 @@ signals:
     void sendShowEventDefend(QWidget *widget);
     void sendShowEventRec(QWidget *widget);
     void sendConnectStatus(QString strName, bool bNormal, int nType);
+    // A link's state for the status bar, with the time it came about.
+    void sendSystemMessage(QString text, bool alarm, QDateTime since);
     void sendDataToServer(QString strCmd, QVariant varData);
     void sendWriteEventRec(QVariant var);
     void sendBtnReset();
@@ -206,6 +209,9 @@ private:
     QString firstAlarmCode;
     QString firstAlarmText;
     int commToggle = CommStatus;
+    // When each link status last changed (the panel's start before any).
+    QHash<int, QDateTime> statusSince;
+    QDateTime m_startTime;
     QTimer statusTimer;
     QTimer m_resetAnswerTimer;
 

@@ -9,13 +9,15 @@
 namespace {
 constexpr int ClockIntervalMs = 1000;
 constexpr int BarHeight = 25;
+constexpr int MessageWidth = 290;
 }
 
 StatusBar::StatusBar(QWidget *parent)
     : QStatusBar(parent)
 {
     // Nothing is known of the controllers' links before the server tells.
-    messageLabel_ = makeLabel(tr("系统消息：控制器通讯状态未知") + QStringLiteral("    "), 220);
+    // Wide enough for a message with its time.
+    messageLabel_ = makeLabel(tr("系统消息：控制器通讯状态未知") + QStringLiteral("    "), MessageWidth);
     messageLabel_->setToolTip(tr("系统消息：控制器通讯状态未知"));
     zoomLabel = makeLabel(tr("缩放：100%"), 90);
     zoneLabel_ = makeLabel(tr("当前平面："), 0);
@@ -73,13 +75,18 @@ void StatusBar::onAlamZoneNumChanged(QString alarmPosition)
     alarmZoneLabel_->setText(tr("报警平面：") + alarmPosition);
 }
 
+void StatusBar::onSystemMessage(QString text, bool alarm, QDateTime since)
+{
+    messageLabel_->setText(tr("系统消息：") + since.toString(tr("hh:mm:ss")) + QLatin1Char(' ') + text);
+    messageLabel_->setToolTip(tr("系统消息：") + since.toString(tr("yyyy-MM-dd hh:mm:ss")) + QLatin1Char(' ') + text);
+    messageLabel_->setStyleSheet(alarm ? QStringLiteral("color:red") : QString());
+}
+
 void StatusBar::onConnectStatus(QString text, bool alarm, int kind)
 {
     switch (kind) {
     case 1:
-        messageLabel_->setToolTip(tr("系统消息：") + text);
-        messageLabel_->setText(tr("系统消息：") + text);
-        messageLabel_->setStyleSheet(alarm ? QStringLiteral("color:red") : QString());
+        onSystemMessage(text, alarm, QDateTime::currentDateTime());
         break;
     case 2:
         if (!CSysConfig::instance().m_bEnglishUi)

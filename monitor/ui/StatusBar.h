@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QStatusBar>
 
 class QLabel;
@@ -27,9 +28,11 @@ public:
 public slots:
     void onZoneView(int zoneNumber, QString zoneName, QString alarmPosition);
     void onAlamZoneNumChanged(QString alarmPosition);
-    // Kind 1 the system message (red when alarm), 2 the duty user, 3 the
-    // system user; other kinds change nothing.
+    // Kind 1 the system message (red when alarm) of this moment, 2 the duty
+    // user, 3 the system user; other kinds change nothing.
     void onConnectStatus(QString text, bool alarm, int kind);
+    // The system message with the time it came about, which it shows.
+    void onSystemMessage(QString text, bool alarm, QDateTime since);
 
 protected:
     void timerEvent(QTimerEvent *event) override;

@@ -195,9 +195,10 @@ private slots:
         connect(&link, &CClientSocket::receiveServerData, this,
                 [&](const QVariant &data) { events.append(CEvent::fromVariant(data)); });
         // The client connects when its login asks it to.
+        // A fresh client: no session of its own to log in again at the connection.
+        loginState = 0;
         link.connectToServer(QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
         QVERIFY(QTest::qWaitFor([&] { return link.isConnected(); }, Patience));
-        loginState = 0;
         UserInfo user;
         user.m_strUserName = QStringLiteral("duty");
         user.m_strPassword = QStringLiteral("pw");
@@ -386,9 +387,10 @@ private slots:
         connect(&watch, &CClientSocket::receiveServerData, this,
                 [&](const QVariant &data) { received.append(CEvent::fromVariant(data)); });
         // The client connects when its login asks it to.
+        // A fresh client: no session of its own to log in again at the connection.
+        loginState = 0;
         watch.connectToServer(QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
         QVERIFY(QTest::qWaitFor([&] { return watch.isConnected(); }, Patience));
-        loginState = 0;
         UserInfo user;
         user.m_strUserName = QStringLiteral("watch");
         user.m_strPassword = QStringLiteral("pw");

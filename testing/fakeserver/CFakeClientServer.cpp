@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QTimer>
 
 CFakeClientServer::CFakeClientServer(QObject *parent)
     : QObject(parent)
@@ -45,6 +46,7 @@ void CFakeClientServer::adopt(QTcpSocket *socket)
     m_socket = socket;
     socket->setParent(this);
     m_framer.reset();
+    m_strLoggedIn.clear();
     ++m_nConnections;
     connect(socket, &QTcpSocket::readyRead, this, &CFakeClientServer::readPending);
 }
@@ -118,12 +120,47 @@ QJsonObject CFakeClientServer::newEvent(const QJsonObject &members)
 
 void CFakeClientServer::readPending()
 {
-    if (!m_socket)
+    if (!m_socket || m_bStopped)
         return;
     for (const QByteArray &raw : m_framer.feed(m_socket->readAll())) {
         m_raw.append(raw);
         m_messages.append(QJsonDocument::fromJson(raw).object());
+        if (m_bAnswerLogins && m_messages.last().value(QStringLiteral("b")).toString() == QLatin1String("Login"))
+            answerLogin(m_messages.last());
     }
+}
+
+void CFakeClientServer::answerLogins(const QString &user, const QString &password, int delayMs)
+{
+    m_bAnswerLogins = true;
+    m_strUser = user;
+    m_strPassword = password;
+    m_nAnswerDelayMs = delayMs;
+}
+
+void CFakeClientServer::answerLogin(const QJsonObject &login)
+{
+    const QString user = login.value(QStringLiteral("t")).toString();
+    const bool accepted = user == m_strUser && login.value(QStringLiteral("u")).toString() == m_strPassword
+                          && m_strLoggedIn != user;
+    if (accepted)
+        m_strLoggedIn = user;
+    const QPointer<QTcpSocket> socket = m_socket;
+    QTimer::singleShot(m_nAnswerDelayMs, this, [this, socket, accepted] {
+        if (socket == m_socket)
+            send(message(accepted ? QStringLiteral("LogOK") : QStringLiteral("LogFailed")));
+    });
+}
+
+void CFakeClientServer::stop()
+{
+    m_bStopped = true;
+}
+
+void CFakeClientServer::resume()
+{
+    m_bStopped = false;
+    readPending();
 }
 
 bool CFakeClientServer::waitForMessages(int count, int timeoutMs)

@@ -16,7 +16,9 @@
 // client's link.  It listens on 127.0.0.1 or another 127.x address (which
 // the client treats as a remote server), takes one client at a time, sends
 // messages whole, split over writes or joined in one write, can stay silent
-// or drop the client, and keeps every message the client sends.
+// or drop the client, and keeps every message the client sends.  It can
+// answer logins as the server does, after a delay, and be stopped (it
+// reads nothing, the kernel keeps what arrives) and continued.
 class CFakeClientServer : public QObject
 {
     Q_OBJECT
@@ -57,9 +59,20 @@ public:
 
     static void runEvents(int milliseconds);
 
+    // Answers every "Login" after the delay as the server does: "LogOK" for
+    // the account when the connection does not hold it yet, "LogFailed" for
+    // a wrong name or password and for the account the connection already
+    // holds (logged in elsewhere, as the server sees it).
+    void answerLogins(const QString &user, const QString &password, int delayMs);
+    // Stopped, nothing is read or answered; continued, what waited is read.
+    void stop();
+    void resume();
+    bool isStopped() const { return m_bStopped; }
+
 private:
     void adopt(QTcpSocket *socket);
     void readPending();
+    void answerLogin(const QJsonObject &login);
 
     QTcpServer m_server;
     QPointer<QTcpSocket> m_socket;
@@ -67,4 +80,11 @@ private:
     QList<QJsonObject> m_messages;
     QList<QByteArray> m_raw;
     int m_nConnections = 0;
+    bool m_bStopped = false;
+    bool m_bAnswerLogins = false;
+    QString m_strUser;
+    QString m_strPassword;
+    int m_nAnswerDelayMs = 0;
+    // The account the current connection holds; empty before a login.
+    QString m_strLoggedIn;
 };

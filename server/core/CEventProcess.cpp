@@ -23,11 +23,6 @@ bool isNetworkBoardCode(const CEvent &event)
     return event.code.startsWith(QLatin1Char('9')) && eventCatalog
            && eventCatalog->deviceEventNumbers.contains(event.eventCode);
 }
-
-quint16 controllerOf(const CEvent &event)
-{
-    return quint16(event.com) << 8 | event.panelId;
-}
 } // namespace
 
 int defaultPacingMs()
@@ -103,10 +98,15 @@ void CEventProcess::route(CEvent reported)
     const CRoutedEvent routed = CRoutedEvent::classify(reported);
     if (routed.kind == CRoutedEvent::Kind::Unknown)
         return;
-    if (m_restoring && (reported.late || !routed.isReplayable()))
+    if (m_restoring) {
+        if (reported.late)
+            return;
+        restoreOrder(reported, routed);
+        if (!routed.isReplayable())
+            return;
+    } else if (isLate(reported, routed)) {
         return;
-    if (isLate(reported, routed))
-        return;
+    }
     if (!m_restoring)
         sysLog.writeEvent(reported);
     switch (routed.kind) {
@@ -138,30 +138,28 @@ void CEventProcess::route(CEvent reported)
 
 bool CEventProcess::isLate(CEvent &reported, const CRoutedEvent &routed)
 {
-    const bool reset = routed.kind == CRoutedEvent::Kind::Reset;
-    if (!routed.isOrdered() && !reset)
-        return false;
-    COrderKeeper &order = m_order[controllerOf(routed.event)];
-    if (reset ? !order.isResetLate(routed.event) : !order.isLate(routed.identity, routed.event)) {
-        if (reset)
-            order.noteReset(routed.event);
-        else
-            order.note(routed.identity, routed.event);
-        return false;
+    COrderKeeper::Verdict verdict;
+    if (m_clearingSequence >= 0) {
+        CEvent part = reported;
+        part.sequence = m_clearingSequence;
+        verdict = m_orders.judge(part, routed, true);
+    } else {
+        verdict = m_orders.judge(reported, routed);
     }
-    if (!m_restoring) {
-        reported.late = true;
-        sysLog.writeEvent(reported);
-        if (reset)
-            qInfo("Event routing: controller %d sent its reset, message %d, before messages already taken: kept as "
-                  "history",
-                  int(reported.panelId), int(reported.sequence));
-        else
-            qInfo("Event routing: controller %d sent message %d before the one that set the state of %s: kept as "
-                  "history",
-                  int(reported.panelId), int(reported.sequence), qPrintable(routed.identity));
-    }
+    if (verdict == COrderKeeper::Verdict::News)
+        return false;
+    reported.late = true;
+    sysLog.writeEvent(reported);
+    m_orders.noteHistory(reported, routed, verdict);
     return true;
+}
+
+// The log holds what was taken, in the order it was: the order goes on
+// from it, nothing in it is judged again.
+void CEventProcess::restoreOrder(const CEvent &reported, const CRoutedEvent &routed)
+{
+    if (m_clearingSequence < 0)
+        m_orders.restore(reported, routed);
 }
 
 // A fire alarm shown late, or a link's loss or return told after thousands
@@ -245,11 +243,17 @@ void CEventProcess::fanOutClearing(const CEvent &event)
         if (isDeviceActive(event.com, clearing.first, identifier))
             codes.append(clearing.second);
     }
+    // The parts are put in order as parts of the clearing's message: a
+    // copy of the message, never of each other.
+    const qint32 outerSequence = m_clearingSequence;
+    m_clearingSequence = event.sequence;
     for (qint32 code : qAsConst(codes)) {
         CEvent derived = event;
         derived.eventCode = code;
+        derived.sequence = -1;
         route(derived);
     }
+    m_clearingSequence = outerSequence;
 }
 
 void CEventProcess::startReset(const CEvent &event)

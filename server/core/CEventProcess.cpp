@@ -23,6 +23,26 @@ bool isNetworkBoardCode(const CEvent &event)
     return event.code.startsWith(QLatin1Char('9')) && eventCatalog
            && eventCatalog->deviceEventNumbers.contains(event.eventCode);
 }
+// The rows the order is rebuilt from at start: the newest messages of
+// every controller, a window each, on a large site too.
+const int kOrderRows = 8192;
+
+// The event a row was written for, as its link reported it; false for a
+// code the catalogue does not know.
+bool eventOfRow(const SysLogRow &row, CEvent *event)
+{
+    bool known = false;
+    const qint32 code = row.action.toInt(&known);
+    if (!known || !eventCatalog || !eventCatalog->byCode.contains(code))
+        return false;
+    *event = CSysLog::eventOf(row);
+    const EventCatalogEntry entry = eventCatalog->entry(code);
+    if (!CSysLog::hasDetail(row))
+        event->eventProperty = entry.property;
+    if (entry.group != 0)
+        event->eventGroup = entry.group;
+    return true;
+}
 } // namespace
 
 int defaultPacingMs()
@@ -98,15 +118,8 @@ void CEventProcess::route(CEvent reported)
     const CRoutedEvent routed = CRoutedEvent::classify(reported);
     if (routed.kind == CRoutedEvent::Kind::Unknown)
         return;
-    if (m_restoring) {
-        if (reported.late)
-            return;
-        restoreOrder(reported, routed);
-        if (!routed.isReplayable())
-            return;
-    } else if (isLate(reported, routed)) {
+    if (m_restoring ? reported.late || !routed.isReplayable() : isLate(reported, routed))
         return;
-    }
     if (!m_restoring)
         sysLog.writeEvent(reported);
     switch (routed.kind) {
@@ -154,12 +167,17 @@ bool CEventProcess::isLate(CEvent &reported, const CRoutedEvent &routed)
     return true;
 }
 
-// The log holds what was taken, in the order it was: the order goes on
-// from it, nothing in it is judged again.
-void CEventProcess::restoreOrder(const CEvent &reported, const CRoutedEvent &routed)
+// The log holds what was taken, in the order it was: every controller's
+// order goes on from its newest messages, whatever resets came between (a
+// controller sends again only what lies within its window), and nothing
+// in them is judged again.
+void CEventProcess::restoreOrder()
 {
-    if (m_clearingSequence < 0)
-        m_orders.restore(reported, routed);
+    for (const SysLogRow &row : sysLog.newestRows(kOrderRows)) {
+        CEvent event;
+        if (eventOfRow(row, &event) && !event.late)
+            m_orders.restore(event, CRoutedEvent::classify(event));
+    }
 }
 
 // A fire alarm shown late, or a link's loss or return told after thousands
@@ -396,6 +414,7 @@ void CEventProcess::restoreFromLog()
         else if (CCurrentState::isIsolationGroup(entry->group))
             isolationCodes.insert(entry.key());
     }
+    restoreOrder();
     const QList<SysLogRow> rows = sysLog.rowsSinceLastReset(resetCodes, isolationCodes);
     m_restoring = true;
     for (const SysLogRow &row : rows)
@@ -408,15 +427,7 @@ void CEventProcess::restoreFromLog()
 
 void CEventProcess::replayRow(const SysLogRow &row)
 {
-    bool known = false;
-    const qint32 code = row.action.toInt(&known);
-    if (!known || !eventCatalog->byCode.contains(code))
-        return;
-    CEvent event = CSysLog::eventOf(row);
-    const EventCatalogEntry entry = eventCatalog->entry(code);
-    if (!CSysLog::hasDetail(row))
-        event.eventProperty = entry.property;
-    if (entry.group != 0)
-        event.eventGroup = entry.group;
-    route(event);
+    CEvent event;
+    if (eventOfRow(row, &event))
+        route(event);
 }

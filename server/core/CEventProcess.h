@@ -122,7 +122,7 @@ private:
     // Whether the event comes too late to change the state (a copy, or an
     // older message); logs it as history when it does.
     bool isLate(CEvent &reported, const CRoutedEvent &routed);
-    void restoreOrder(const CEvent &reported, const CRoutedEvent &routed);
+    void restoreOrder();
     void routeState(const CRoutedEvent &routed);
     void fanOutClearing(const CEvent &event);
     void startReset(const CEvent &event);

@@ -196,14 +196,40 @@ QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, con
         if (lastReset.isValid())
             query.addBindValue(lastReset);
         if (query.exec()) {
-            while (query.next()) {
-                SysLogRow row;
-                row.action = query.value(0).toString();
-                row.atime = query.value(1).toString();
-                row.content = query.value(2).toString();
-                row.controller = query.value(3).toString();
-                rows.append(row);
-            }
+            while (query.next())
+                rows.append(rowOf(query));
+        } else {
+            qWarning() << "System log cannot be read back:" << query.lastError().text();
+        }
+    }
+    rows += pending.values();
+    return rows;
+}
+
+SysLogRow CSysLog::rowOf(const QSqlQuery &query)
+{
+    SysLogRow row;
+    row.action = query.value(0).toString();
+    row.atime = query.value(1).toString();
+    row.content = query.value(2).toString();
+    row.controller = query.value(3).toString();
+    return row;
+}
+
+QList<SysLogRow> CSysLog::newestRows(int count) const
+{
+    QList<SysLogRow> rows;
+    CServerContext &context = CServerContext::instance();
+    if (context.databaseUsableHere()) {
+        const QString order = context.database.driverName() == QLatin1String("QSQLITE") ? QStringLiteral("rowid")
+                                                                                          : QStringLiteral("atime");
+        QSqlQuery query(context.database);
+        query.prepare(QStringLiteral("Select Action,atime,content,controller From syslog Order By %1 Desc Limit ?")
+                          .arg(order));
+        query.addBindValue(count);
+        if (query.exec()) {
+            while (query.next())
+                rows.prepend(rowOf(query));
         } else {
             qWarning() << "System log cannot be read back:" << query.lastError().text();
         }

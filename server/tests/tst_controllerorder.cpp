@@ -47,6 +47,7 @@ private slots:
     void resetCopiedAfterARestartEndsNothingNewer();
     void genuineMessagesShownReorderingsKeptAsHistory_data();
     void genuineMessagesShownReorderingsKeptAsHistory();
+    void copyOfAMessageResetBeforeARestartStaysHistory_data();
     void copyOfAMessageResetBeforeARestartStaysHistory();
     void historyIsALineOfTheDailyLog();
 
@@ -356,7 +357,8 @@ void TestControllerOrder::settle()
     QTRY_COMPARE_WITH_TIMEOUT(m_controller->unacknowledged(), 0, kSettleMs);
 }
 
-// Steps: "fault 21", "fault end 21", "fire 21", "fire end 21", "reset",
+// Steps: "fault 21", "fault end 21", "fire 21", "fire end 21", "reset"
+// (controller 1's; "reset 2": controller 2's, behind the same link),
 // "others 130" (the filler device's fault, again and again), "clock +30", "clock -120",
 // "clock now+90" (the server's time and 90 s), "set time" (the client's
 // 控制器对时 as the server relays it), "hourly set" (the server's own time
@@ -374,8 +376,8 @@ void TestControllerOrder::runStep(const QString &step)
         m_controller->sendDeviceEvent(kFault, panel, number);
     else if (words.first() == QLatin1String("fire"))
         m_controller->sendDeviceEvent(kFire, panel, number);
-    else if (step == QLatin1String("reset"))
-        m_controller->sendControllerEvent(kReset, panel);
+    else if (words.first() == QLatin1String("reset"))
+        m_controller->sendControllerEvent(kReset, words.size() > 1 ? quint8(number) : panel);
     else if (words.first() == QLatin1String("others")) {
         // One filler device's fault again and again: the server tells it once.
         for (int i = 0; i < number; ++i)
@@ -478,13 +480,22 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory()
     QCOMPARE(historyRows(), history);
 }
 
-// Fault and reset both acknowledged, the fault's acknowledgement lost on
-// the way: the copy the controller sends after a restart of the server is
-// history, as the reset ended that fault.
+void TestControllerOrder::copyOfAMessageResetBeforeARestartStaysHistory_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("its own controller's reset") << QStringList{"fault 21", "reset"};
+    QTest::newRow("its end, then another controller's reset")
+        << QStringList{"fault 21", "fault end 21", "reset 2"};
+}
+
+// The fault (message 0) and what came after it acknowledged, the fault's
+// acknowledgement lost on the way: the copy the controller sends after a
+// restart of the server is history, whatever reset came last.
 void TestControllerOrder::copyOfAMessageResetBeforeARestartStaysHistory()
 {
-    runStep(QStringLiteral("fault 21"));
-    runStep(QStringLiteral("reset"));
+    QFETCH(QStringList, steps);
+    for (const QString &step : steps)
+        runStep(step);
     settle();
     QTRY_VERIFY(watchedCurrent().isEmpty());
     stopServer();

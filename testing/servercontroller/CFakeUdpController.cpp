@@ -18,16 +18,6 @@ const quint8 kTimeCommand = 0x95;
 const int kCommandTimeOffset = 8;
 const int kTimeCommandSize = kCommandTimeOffset + 6 + 2;
 
-// Year of the century, month, day, hour, minute, second.
-QByteArray timeBytes(const QDateTime &time)
-{
-    const QDate date = time.date();
-    const QTime clock = time.time();
-    QByteArray bytes;
-    bytes.append(char(date.year() % 100)).append(char(date.month())).append(char(date.day()));
-    bytes.append(char(clock.hour())).append(char(clock.minute())).append(char(clock.second()));
-    return bytes;
-}
 } // namespace
 
 CFakeUdpController::CFakeUdpController(QObject *parent)
@@ -98,6 +88,16 @@ QByteArray CFakeUdpController::deviceRest(const QDateTime &time, int address)
     rest.append(timeBytes(time)).append(QByteArray(40, '\0'));
     rest.append(char(0x01)).append(char(0x02)).append(char(address >> 8)).append(char(address & 0xFF));
     return rest + QByteArray(4, '\0');
+}
+
+QByteArray CFakeUdpController::timeBytes(const QDateTime &time)
+{
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    QByteArray bytes;
+    bytes.append(char(date.year() % 100)).append(char(date.month())).append(char(date.day()));
+    bytes.append(char(clock.hour())).append(char(clock.minute())).append(char(clock.second()));
+    return bytes;
 }
 
 QByteArray CFakeUdpController::controllerRest(const QDateTime &time)

@@ -55,6 +55,9 @@ public:
     void sendControllerEvent(quint8 code, quint8 panel);
     static QByteArray deviceRest(const QDateTime &time, int address);
     static QByteArray controllerRest(const QDateTime &time);
+    // A time as the controllers send it: two-digit year, month, day, hour,
+    // minute, second, a byte each.
+    static QByteArray timeBytes(const QDateTime &time);
     void setClock(const QDateTime &time) { m_clockTime = time; }
     QDateTime clock() const { return m_clockTime; }
     // The first datagram of each of the next count numbered messages is

@@ -159,6 +159,13 @@ QString CSysLog::deviceCodeOf(const SysLogRow &row)
 }
 
 namespace {
+// SQLite keeps the rows' order in rowid; another database only has the
+// event times.
+QString orderColumn(const QSqlDatabase &database)
+{
+    return database.driverName() == QLatin1String("QSQLITE") ? QStringLiteral("rowid") : QStringLiteral("atime");
+}
+
 QString codeList(const QSet<qint32> &codes)
 {
     QStringList texts;
@@ -168,15 +175,13 @@ QString codeList(const QSet<qint32> &codes)
 }
 } // namespace
 
-// SQLite keeps the rows' order in rowid; another database only has the
-// event times. The codes are numbers of the catalogue, never outside text.
+// The codes are numbers of the catalogue, never outside text.
 QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes) const
 {
     QList<SysLogRow> rows;
     CServerContext &context = CServerContext::instance();
     if (context.databaseUsableHere()) {
-        const QString order = context.database.driverName() == QLatin1String("QSQLITE") ? QStringLiteral("rowid")
-                                                                                          : QStringLiteral("atime");
+        const QString order = orderColumn(context.database);
         // A reset a controller sent again after newer messages is history
         // (kept as late): the state goes on from the reset it copies.  The
         // reset itself is replayed, so a copy of it after the restart is
@@ -221,8 +226,7 @@ QList<SysLogRow> CSysLog::newestRows(int count) const
     QList<SysLogRow> rows;
     CServerContext &context = CServerContext::instance();
     if (context.databaseUsableHere()) {
-        const QString order = context.database.driverName() == QLatin1String("QSQLITE") ? QStringLiteral("rowid")
-                                                                                          : QStringLiteral("atime");
+        const QString order = orderColumn(context.database);
         QSqlQuery query(context.database);
         query.prepare(QStringLiteral("Select Action,atime,content,controller From syslog Order By %1 Desc Limit ?")
                           .arg(order));

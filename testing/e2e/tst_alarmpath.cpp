@@ -73,6 +73,14 @@ private:
         return lines.join('\n');
     }
 
+    // The real server of a network site whose controller is the fake, bound
+    // to the controllers' port.
+    static bool startNetworkSite(CFakeUdpController &controller, CAlarmSite &site)
+    {
+        return controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort)
+               && site.prepareWithNetworkController(controller.address().toString()) && site.startServer();
+    }
+
     // The client's own link, logged in as the operator on duty, recording
     // every event the server sends it.
     bool logIn(CClientSocket &link, QList<CEvent> &events)
@@ -205,10 +213,8 @@ private slots:
     void networkAlarmInAndOperatorResetOut()
     {
         CFakeUdpController controller;
-        QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
         CAlarmSite site;
-        QVERIFY(site.prepareWithNetworkController(controller.address().toString()));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(startNetworkSite(controller, site), qPrintable(site.diagnostics()));
 
         CClientSocket link(nullptr, QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
         QList<CEvent> events;
@@ -247,11 +253,9 @@ private slots:
     void networkFireShownAfterTheTimeSetMovedTheClockBack()
     {
         CFakeUdpController controller;
-        QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
         controller.setResendMs(1000);
         CAlarmSite site;
-        QVERIFY(site.prepareWithNetworkController(controller.address().toString()));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(startNetworkSite(controller, site), qPrintable(site.diagnostics()));
         CClientSocket link(nullptr, QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
         QList<CEvent> events;
         QVERIFY(logIn(link, events));
@@ -291,10 +295,8 @@ private slots:
     void networkPowerFaultAndItsReturnReachTheOperator()
     {
         CFakeUdpController controller;
-        QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
         CAlarmSite site;
-        QVERIFY(site.prepareWithNetworkController(controller.address().toString()));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(startNetworkSite(controller, site), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
         QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
 

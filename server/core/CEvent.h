@@ -41,9 +41,13 @@ public:
     qint32 sequence = -1;
     // The time is the server's receive time: the controller's was no date.
     bool timeReplaced = false;
-    // A message the controller sent before the one that set its state now:
-    // kept as history, never made current.
+    // A message the controller sent before the one that set its state now,
+    // or a copy of one taken: kept as history, never made current.
     bool late = false;
+    // Time sets the link had sent its controller when the message came
+    // (the order of its messages starts afresh with each); -1 when the link
+    // does not tell.
+    qint32 clockSets = -1;
 };
 
 Q_DECLARE_METATYPE(CEvent)

@@ -23,6 +23,26 @@ bool isNetworkBoardCode(const CEvent &event)
     return event.code.startsWith(QLatin1Char('9')) && eventCatalog
            && eventCatalog->deviceEventNumbers.contains(event.eventCode);
 }
+// The rows the order is rebuilt from at start: the newest messages of
+// every controller, a window each, on a large site too.
+const int kOrderRows = 8192;
+
+// The event a row was written for, as its link reported it; false for a
+// code the catalogue does not know.
+bool eventOfRow(const SysLogRow &row, CEvent *event)
+{
+    bool known = false;
+    const qint32 code = row.action.toInt(&known);
+    if (!known || !eventCatalog || !eventCatalog->byCode.contains(code))
+        return false;
+    *event = CSysLog::eventOf(row);
+    const EventCatalogEntry entry = eventCatalog->entry(code);
+    if (!CSysLog::hasDetail(row))
+        event->eventProperty = entry.property;
+    if (entry.group != 0)
+        event->eventGroup = entry.group;
+    return true;
+}
 } // namespace
 
 int defaultPacingMs()
@@ -106,9 +126,7 @@ void CEventProcess::route(CEvent reported)
     const CRoutedEvent routed = CRoutedEvent::classify(reported);
     if (routed.kind == CRoutedEvent::Kind::Unknown)
         return;
-    if (m_restoring && (reported.late || !routed.isReplayable()))
-        return;
-    if (isLate(reported, routed))
+    if (m_restoring ? reported.late || !routed.isReplayable() : isLate(reported, routed))
         return;
     if (!m_restoring) {
         sysLog.writeEvent(reported);
@@ -143,30 +161,33 @@ void CEventProcess::route(CEvent reported)
 
 bool CEventProcess::isLate(CEvent &reported, const CRoutedEvent &routed)
 {
-    const bool reset = routed.kind == CRoutedEvent::Kind::Reset;
-    if (!routed.isOrdered() && !reset)
-        return false;
-    COrderKeeper &order = m_order[CRoutedEvent::controllerOf(routed.event)];
-    if (reset ? !order.isResetLate(routed.event) : !order.isLate(routed.identity, routed.event)) {
-        if (reset)
-            order.noteReset(routed.event);
-        else
-            order.note(routed.identity, routed.event);
-        return false;
+    COrderKeeper::Verdict verdict;
+    if (m_clearingSequence >= 0) {
+        CEvent part = reported;
+        part.sequence = m_clearingSequence;
+        verdict = m_orders.judge(part, routed, true);
+    } else {
+        verdict = m_orders.judge(reported, routed);
     }
-    if (!m_restoring) {
-        reported.late = true;
-        sysLog.writeEvent(reported);
-        if (reset)
-            qInfo("Event routing: controller %d sent its reset, message %d, before messages already taken: kept as "
-                  "history",
-                  int(reported.panelId), int(reported.sequence));
-        else
-            qInfo("Event routing: controller %d sent message %d before the one that set the state of %s: kept as "
-                  "history",
-                  int(reported.panelId), int(reported.sequence), qPrintable(routed.identity));
-    }
+    if (verdict == COrderKeeper::Verdict::News)
+        return false;
+    reported.late = true;
+    sysLog.writeEvent(reported);
+    m_orders.noteHistory(reported, routed, verdict);
     return true;
+}
+
+// The log holds what was taken, in the order it was: every controller's
+// order goes on from its newest messages, whatever resets came between (a
+// controller sends again only what lies within its window), and nothing
+// in them is judged again.
+void CEventProcess::restoreOrder()
+{
+    for (const SysLogRow &row : sysLog.newestRows(kOrderRows)) {
+        CEvent event;
+        if (eventOfRow(row, &event) && !event.late)
+            m_orders.restore(event, CRoutedEvent::classify(event));
+    }
 }
 
 // A fire alarm shown late, or a link's loss or return told after thousands
@@ -260,11 +281,17 @@ void CEventProcess::fanOutClearing(const CEvent &event)
         if (isActiveAt(event, clearing.first))
             codes.append(clearing.second);
     }
+    // The parts are put in order as parts of the clearing's message: a
+    // copy of the message, never of each other.
+    const qint32 outerSequence = m_clearingSequence;
+    m_clearingSequence = event.sequence;
     for (qint32 code : qAsConst(codes)) {
         CEvent derived = event;
         derived.eventCode = code;
+        derived.sequence = -1;
         route(derived);
     }
+    m_clearingSequence = outerSequence;
 }
 
 void CEventProcess::startReset(const CEvent &event)
@@ -402,6 +429,7 @@ void CEventProcess::restoreFromLog()
         else if (CCurrentState::isIsolationGroup(entry->group))
             isolationCodes.insert(entry.key());
     }
+    restoreOrder();
     const QList<SysLogRow> rows = sysLog.rowsSinceLastReset(resetCodes, isolationCodes);
     m_restoring = true;
     for (const SysLogRow &row : rows)
@@ -414,15 +442,7 @@ void CEventProcess::restoreFromLog()
 
 void CEventProcess::replayRow(const SysLogRow &row)
 {
-    bool known = false;
-    const qint32 code = row.action.toInt(&known);
-    if (!known || !eventCatalog->byCode.contains(code))
-        return;
-    CEvent event = CSysLog::eventOf(row);
-    const EventCatalogEntry entry = eventCatalog->entry(code);
-    if (!CSysLog::hasDetail(row))
-        event.eventProperty = entry.property;
-    if (entry.group != 0)
-        event.eventGroup = entry.group;
-    route(event);
+    CEvent event;
+    if (eventOfRow(row, &event))
+        route(event);
 }

@@ -2,7 +2,7 @@
 
 #include "CClientPacer.h"
 #include "CCurrentState.h"
-#include "COrderKeeper.h"
+#include "CControllerOrders.h"
 #include "CRoutedEvent.h"
 #include "CEvent.h"
 #include "CSysLog.h"
@@ -40,8 +40,9 @@ bool matchesDevicePattern(const QString &pattern, const QString &text);
 
 // Routes every controller event to the system log and to the monitoring
 // clients, in one pass: the event is classified once as it enters
-// (CRoutedEvent), put in its controller's order (COrderKeeper: a message
-// older than the one that set its state is history), made or ended in the
+// (CRoutedEvent), put in its controller's order (CControllerOrders: a copy
+// of a message taken, or a message the controller's count shows older than
+// the one that set its state, is history), made or ended in the
 // one current state (CCurrentState), and handed to the clients at once
 // (fire alarms, the links' verdicts) or through the pacer (CClientPacer),
 // whose ticks spread any backlog over a couple of seconds.  A reset runs
@@ -127,9 +128,10 @@ protected:
 
 private:
     void route(CEvent reported);
-    // Whether the event comes too late to change the state; logs it as
-    // history when it does.
+    // Whether the event comes too late to change the state (a copy, or an
+    // older message); logs it as history when it does.
     bool isLate(CEvent &reported, const CRoutedEvent &routed);
+    void restoreOrder();
     void routeState(const CRoutedEvent &routed);
     void routeLinkVerdict(const CRoutedEvent &routed);
     void fanOutClearing(const CEvent &event);
@@ -152,8 +154,10 @@ private:
     QElapsedTimer lastPacedSend;
     CCurrentState m_state;
     CClientPacer m_pacer;
-    // One order per controller: source and panel.
-    QHash<quint16, COrderKeeper> m_order;
+    CControllerOrders m_orders;
+    // While a clearing fans out: the sequence byte of its message, which
+    // its parts share.
+    qint32 m_clearingSequence = -1;
     // True while the system log is replayed at start.
     bool m_restoring = false;
     CSysLog sysLog;

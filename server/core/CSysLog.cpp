@@ -159,6 +159,13 @@ QString CSysLog::deviceCodeOf(const SysLogRow &row)
 }
 
 namespace {
+// SQLite keeps the rows' order in rowid; another database only has the
+// event times.
+QString orderColumn(const QSqlDatabase &database)
+{
+    return database.driverName() == QLatin1String("QSQLITE") ? QStringLiteral("rowid") : QStringLiteral("atime");
+}
+
 QString codeList(const QSet<qint32> &codes)
 {
     QStringList texts;
@@ -168,15 +175,13 @@ QString codeList(const QSet<qint32> &codes)
 }
 } // namespace
 
-// SQLite keeps the rows' order in rowid; another database only has the
-// event times. The codes are numbers of the catalogue, never outside text.
+// The codes are numbers of the catalogue, never outside text.
 QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes) const
 {
     QList<SysLogRow> rows;
     CServerContext &context = CServerContext::instance();
     if (context.databaseUsableHere()) {
-        const QString order = context.database.driverName() == QLatin1String("QSQLITE") ? QStringLiteral("rowid")
-                                                                                          : QStringLiteral("atime");
+        const QString order = orderColumn(context.database);
         // A reset a controller sent again after newer messages is history
         // (kept as late): the state goes on from the reset it copies.  The
         // reset itself is replayed, so a copy of it after the restart is
@@ -196,14 +201,39 @@ QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, con
         if (lastReset.isValid())
             query.addBindValue(lastReset);
         if (query.exec()) {
-            while (query.next()) {
-                SysLogRow row;
-                row.action = query.value(0).toString();
-                row.atime = query.value(1).toString();
-                row.content = query.value(2).toString();
-                row.controller = query.value(3).toString();
-                rows.append(row);
-            }
+            while (query.next())
+                rows.append(rowOf(query));
+        } else {
+            qWarning() << "System log cannot be read back:" << query.lastError().text();
+        }
+    }
+    rows += pending.values();
+    return rows;
+}
+
+SysLogRow CSysLog::rowOf(const QSqlQuery &query)
+{
+    SysLogRow row;
+    row.action = query.value(0).toString();
+    row.atime = query.value(1).toString();
+    row.content = query.value(2).toString();
+    row.controller = query.value(3).toString();
+    return row;
+}
+
+QList<SysLogRow> CSysLog::newestRows(int count) const
+{
+    QList<SysLogRow> rows;
+    CServerContext &context = CServerContext::instance();
+    if (context.databaseUsableHere()) {
+        const QString order = orderColumn(context.database);
+        QSqlQuery query(context.database);
+        query.prepare(QStringLiteral("Select Action,atime,content,controller From syslog Order By %1 Desc Limit ?")
+                          .arg(order));
+        query.addBindValue(count);
+        if (query.exec()) {
+            while (query.next())
+                rows.prepend(rowOf(query));
         } else {
             qWarning() << "System log cannot be read back:" << query.lastError().text();
         }

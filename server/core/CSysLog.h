@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+class QSqlQuery;
+
 class CEvent;
 
 // One row of the table syslog, kept until its transaction commits.
@@ -59,6 +61,8 @@ public:
     // is none), and before it those of the kept codes, oldest first; rows
     // still pending come last.
     QList<SysLogRow> rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes) const;
+    // The newest count rows, oldest first; rows still pending come last.
+    QList<SysLogRow> newestRows(int count) const;
     int pendingCount() const { return int(pending.size()); }
     // Rows the database refused on their own since the log was made.
     int setAsideCount() const { return m_setAside; }
@@ -70,6 +74,7 @@ public:
 
 private:
     static QJsonObject detailOf(const CEvent &event);
+    static SysLogRow rowOf(const QSqlQuery &query);
     bool readOnlyDatabase();
     void setAside(qint32 id, const QString &reason);
 

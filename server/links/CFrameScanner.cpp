@@ -44,12 +44,9 @@ bool CFrameScanner::validFrameFrom(int index) const
 QList<QByteArray> CFrameScanner::takeFrames()
 {
     QList<QByteArray> frames;
-    m_sawStart = false;
     int index = 0;
     int keepFrom = m_buffer.size();
     while (index < m_buffer.size()) {
-        if (m_buffer.at(index) == kStart && index + 1 < m_buffer.size() && m_buffer.at(index + 1) == kStart2)
-            m_sawStart = true;
         const Candidate candidate = candidateAt(index);
         if (candidate == Candidate::Valid) {
             const int length = frameLength(index);

@@ -18,9 +18,6 @@ public:
     // The complete frames, each without its two CRC bytes.
     QList<QByteArray> takeFrames();
 
-    // Whether the last takeFrames met a 7E 01 pair (a sign of life of the
-    // controller even when the frame does not check).
-    bool sawFrameStart() const { return m_sawStart; }
     const QByteArray &pending() const { return m_buffer; }
     void clear() { m_buffer.clear(); }
 
@@ -32,5 +29,4 @@ private:
 
     QByteArray m_buffer;
     int m_minimumLen;
-    bool m_sawStart = false;
 };

@@ -2,6 +2,7 @@
 
 #include "CEventCatalog.h"
 #include "CLogCommitGate.h"
+#include "COrderKeeper.h"
 #include "COrvxMessageDecoder.h"
 #include "CServerContext.h"
 #include "CUdpControllerPort.h"
@@ -10,10 +11,14 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+namespace {
+const quint8 kTimeCommand = 0x95;
+}
+
 ControllerOrvx::ControllerOrvx(const QString &commValue, int id, int type, CUdpControllerPort *port)
     : Controller(commValue, id, type, QString())
     , m_pControllerPort(port)
-    , m_repeats(port ? port->settings().repeatWindowMs : OrvxLinkSettings().repeatWindowMs)
+    , m_repeats(port ? port->settings().repeatWindowMs : OrvxLinkSettings().repeatWindowMs, COrderKeeper::kWindow)
 {
     m_nType = 240;
     m_strModel = QStringLiteral("ORVXController");
@@ -66,7 +71,8 @@ void ControllerOrvx::parseDatagram(const QByteArray &message)
     if (!m_bActive)
         return;
     m_dtLastComm = QDateTime::currentDateTime();
-    const OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
+    OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
+    result.event.clockSets = m_nClockSets;
     m_nLastSeq = result.sequence;
     if (!result.hasEvent) {
         sendAck(2, result.sequence);
@@ -128,6 +134,8 @@ bool ControllerOrvx::sendCommand(const QByteArray &command)
         return false;
     if (m_pControllerPort)
         m_pControllerPort->send(datagram, m_addrController);
+    if (!command.isEmpty() && quint8(command.at(0)) == kTimeCommand)
+        ++m_nClockSets;
     return true;
 }
 
@@ -165,7 +173,7 @@ void ControllerOrvx::sendBeaconAt(const QDateTime &now)
     }
     const int hour = now.time().hour();
     if (now.time().minute() == 0 && hour != m_nLastSyncHour) {
-        sendCommand(QByteArray("\x95\x00\x00", 3));
+        sendCommand(QByteArray(1, char(kTimeCommand)) + QByteArray(2, '\0'));
         m_nLastSyncHour = hour;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CFrameScanner.h"
-#include "COrvxRepeatFilter.h"
+#include "CRepeatFilter.h"
 #include "Controller.h"
 
 #include <QElapsedTimer>
@@ -19,7 +19,9 @@ class QUdpSocket;
 // decoded message is acknowledged once its event is in the committed system
 // log; a message the controller sends again is acknowledged again but passed
 // on only once; client commands are encoded and sent; the server's address is
-// announced every beacon interval and the time is sent once an hour.
+// announced every beacon interval and the time is sent once an hour.  Each
+// event tells how many times the link had set the controller's clock: the
+// order of its messages starts afresh with each time set.
 class ControllerOrvx : public Controller
 {
     Q_OBJECT
@@ -60,7 +62,8 @@ private:
 
     QPointer<CUdpControllerPort> m_pControllerPort;
     CFrameScanner m_scanner{0};
-    COrvxRepeatFilter m_repeats;
+    CRepeatFilter m_repeats;
+    qint32 m_nClockSets = 0;
     // Messages waiting out the acknowledgement pause, by sequence byte, with
     // the copies of each that came meanwhile.
     QHash<quint8, int> m_copiesInPause;

@@ -12,12 +12,20 @@
 
 namespace {
 const int kBlinkMs = 500;
-}
+// The controller sends a frame again 2 s after it, for as long as no
+// acknowledgement comes; one frame is on its way at a time.
+const int kRepeatWindowMs = 10000;
+const int kFramesInFlight = 1;
+// Frames carry no sequence: every frame is kept under one key.
+const quint8 kFrameKey = 0;
+} // namespace
 
 ControllerVex::ControllerVex(const QString &portText, int id, int type)
     : Controller(portText, id, type, QString())
+    , m_repeats(kRepeatWindowMs, kFramesInFlight)
     , m_clock([] { return QDateTime::currentDateTime(); })
 {
+    m_steadyClock.start();
     m_nType = 250;
     m_strModel = QStringLiteral("KorController");
     m_pPort = new QSerialPort;
@@ -139,9 +147,9 @@ void ControllerVex::processReceived()
     m_scanner.append(bytes);
     if (m_scanner.pending().size() <= 2)
         return;
+    // Only a frame that checks is the controller's: noise that merely
+    // starts like a frame is not hearing it.
     const QList<QByteArray> frames = m_scanner.takeFrames();
-    if (m_scanner.sawFrameStart())
-        noteHeard();
     for (const QByteArray &frame : frames)
         parseFrame(frame);
 }
@@ -178,7 +186,8 @@ void ControllerVex::parseFrame(const QByteArray &frame)
     const VexDecodeResult result = CVexMessageDecoder::decode(frame, eventCatalog, m_nType);
     if (result.answer == VexDecodeResult::TimeAnswer)
         sendAnswer(1);
-    if (result.hasEvent)
+    const bool copy = result.hasEvent && m_repeats.isRepeat(kFrameKey, frame, m_steadyClock.elapsed());
+    if (result.hasEvent && !copy)
         emit sendEvent(result.event.toVariant());
     // The controller forgets a frame once it is acknowledged: the event
     // passed on must be in the committed system log before that.

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "CFrameScanner.h"
+#include "CRepeatFilter.h"
 #include "Controller.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <functional>
 
@@ -11,7 +13,10 @@
 // CRC-checked frames out of what arrives each 100 ms tick, answers with the
 // time or the fixed acknowledgement (the latter once the frame's event is in
 // the committed system log), writes the poll frame on request and
-// shows the remote-centre lamp on the DTR line.
+// shows the remote-centre lamp on the DTR line.  The controller sends one
+// frame at a time and sends it again while no acknowledgement comes; the
+// acknowledgement carries no sequence, so the same frame again within the
+// resend window is its copy: acknowledged again, passed on once.
 class ControllerVex : public Controller
 {
     Q_OBJECT
@@ -54,6 +59,8 @@ private:
     void releaseExclusiveMode();
 
     CFrameScanner m_scanner;
+    CRepeatFilter m_repeats;
+    QElapsedTimer m_steadyClock;
     bool m_bConnected = false;
     int m_nFailedOpens = 0;
     QString m_strLastFailure;

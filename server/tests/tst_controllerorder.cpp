@@ -1,3 +1,5 @@
+#include "CDailyLog.h"
+#include "CEventCatalog.h"
 #include "CEventProcess.h"
 #include "CFakeUdpController.h"
 #include "CLoopbackUdpPeer.h"
@@ -6,9 +8,23 @@
 #include "CServerFixture.h"
 #include "CUdpControllerPort.h"
 #include "LoopbackOrvxSettings.h"
+#include "ServerLog.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+namespace {
+// The controller's codes the order cases send: a fault and its end, a fire
+// and its end, a reset.
+const quint8 kFault = 7;
+const quint8 kFaultEnd = 3;
+const quint8 kFire = 38;
+const quint8 kFireEnd = 2;
+const quint8 kReset = 11;
+// A device at this address only fills the controller's count.
+const int kFillerAddress = 100;
+const int kSettleMs = 15000;
+} // namespace
 
 // A controller keeps several messages in flight and sends each again until
 // it is acknowledged: after a lost datagram or a crash of the server a copy
@@ -29,8 +45,23 @@ private slots:
     void copyInsideTheAcknowledgementPauseWaitsForTheLog();
     void resetCopiedAfterARestartEndsNothingNewer_data();
     void resetCopiedAfterARestartEndsNothingNewer();
+    void genuineMessagesShownReorderingsKeptAsHistory_data();
+    void genuineMessagesShownReorderingsKeptAsHistory();
+    void copyOfAMessageResetBeforeARestartStaysHistory_data();
+    void copyOfAMessageResetBeforeARestartStaysHistory();
+    void historyIsALineOfTheDailyLog();
 
 private:
+    // One step of an order case: a message of the fake controller, a move
+    // of its clock, a time set, a restart, a loss.
+    void runStep(const QString &step);
+    void settle();
+    // "fault 21", "fire 22": what a client that was told every event holds,
+    // and what the server holds current, of the devices below the filler.
+    QStringList watchedPicture() const;
+    QStringList watchedCurrent() const;
+    static QString labelOf(const CEvent &event);
+    int historyRows() const;
     void startServer();
     void stopServer();
     // A device message's bytes after its sequence byte: loop 1, the device's
@@ -77,6 +108,13 @@ void TestControllerOrder::init()
     CServerContext::instance().netAddress = QHostAddress(QHostAddress::LocalHost);
     m_beaconPeer.reset(new CLoopbackUdpPeer);
     QVERIFY(m_beaconPeer->bind());
+    EventCatalogEntry fire;
+    fire.group = 1;
+    fire.comData = kFire;
+    fire.eventData = QStringLiteral("1");
+    fire.property = 1;
+    fire.name = QStringLiteral("火警");
+    eventCatalog->byCode.insert(kFire, fire);
     m_controller.reset(new CFakeUdpController);
     QVERIFY(m_controller->bind());
     m_controller->setResendMs(120);
@@ -270,6 +308,233 @@ void TestControllerOrder::resetCopiedAfterARestartEndsNothingNewer()
     stopServer();
     startServer();
     QCOMPARE(currentCodes(), current);
+}
+
+QString TestControllerOrder::labelOf(const CEvent &event)
+{
+    const QString kind = event.eventGroup == 1 || event.eventCode == 1 ? QStringLiteral("fire")
+                                                                       : QStringLiteral("fault");
+    return kind + QLatin1Char(' ') + QString::number(event.address);
+}
+
+QStringList TestControllerOrder::watchedPicture() const
+{
+    QStringList picture;
+    for (const CEvent &event : m_told) {
+        // A reset ends every state the clients hold (no isolation here).
+        if (event.eventCode == kReset)
+            picture.clear();
+        if (event.address == 0 || event.address >= kFillerAddress)
+            continue;
+        const QString state = labelOf(event);
+        if (event.eventProperty % 2 == 1) {
+            if (!picture.contains(state))
+                picture << state;
+        } else {
+            picture.removeAll(state);
+        }
+    }
+    picture.sort();
+    return picture;
+}
+
+QStringList TestControllerOrder::watchedCurrent() const
+{
+    QStringList current;
+    for (const CEvent &event : m_router->currentEvents()) {
+        if (event.address > 0 && event.address < kFillerAddress)
+            current << labelOf(event);
+    }
+    current.sort();
+    return current;
+}
+
+int TestControllerOrder::historyRows() const
+{
+    return int(m_fixture->syslogRows().filter(QStringLiteral("\"late\":true")).size());
+}
+
+void TestControllerOrder::settle()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->unacknowledged(), 0, kSettleMs);
+}
+
+// Steps: "fault 21", "fault end 21", "fire 21", "fire end 21", "reset"
+// (controller 1's; "reset 2": controller 2's, behind the same link),
+// "others 130" (the filler device's fault, again and again), "clock +30", "clock -120",
+// "clock now+90" (the server's time and 90 s), "set time" (the client's
+// 控制器对时 as the server relays it), "hourly set" (the server's own time
+// set at the hour), "restart", "lose 1" (the next message's first datagram).
+void TestControllerOrder::runStep(const QString &step)
+{
+    const QStringList words = step.split(QLatin1Char(' '));
+    const int number = words.last().toInt();
+    const quint8 panel = 1;
+    if (step.startsWith(QLatin1String("fault end")))
+        m_controller->sendDeviceEvent(kFaultEnd, panel, number);
+    else if (step.startsWith(QLatin1String("fire end")))
+        m_controller->sendDeviceEvent(kFireEnd, panel, number);
+    else if (words.first() == QLatin1String("fault"))
+        m_controller->sendDeviceEvent(kFault, panel, number);
+    else if (words.first() == QLatin1String("fire"))
+        m_controller->sendDeviceEvent(kFire, panel, number);
+    else if (words.first() == QLatin1String("reset"))
+        m_controller->sendControllerEvent(kReset, words.size() > 1 ? quint8(number) : panel);
+    else if (words.first() == QLatin1String("others")) {
+        // One filler device's fault again and again: the server tells it once.
+        for (int i = 0; i < number; ++i)
+            m_controller->sendDeviceEvent(kFault, panel, kFillerAddress);
+    } else if (words.first() == QLatin1String("lose"))
+        m_controller->loseNextSends(number);
+    else {
+        // What changes the controller's clock or count acts on what it sent.
+        settle();
+        if (words.first() == QLatin1String("clock")) {
+            const QString shift = words.last();
+            const QDateTime from = shift.startsWith(QLatin1String("now")) ? QDateTime::currentDateTime()
+                                                                           : m_controller->clock();
+            m_controller->setClock(from.addSecs(shift.mid(shift.indexOf(QRegularExpression(QStringLiteral("[+-]"))))
+                                                    .toInt()));
+        } else if (step == QLatin1String("set time")) {
+            QVERIFY(m_link->sendCommand(QByteArray::fromHex("950000")));
+        } else if (step == QLatin1String("hourly set")) {
+            const QDateTime now = QDateTime::currentDateTime();
+            m_link->sendBeaconAt(QDateTime(now.date(), QTime(now.time().hour(), 0, 1)));
+        } else if (step == QLatin1String("restart")) {
+            m_controller->restart();
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step: ") + step));
+        }
+    }
+    // The controller took the server's time before it sends again.
+    if (step.endsWith(QLatin1String(" set")) || step == QLatin1String("set time"))
+        QTRY_VERIFY(qAbs(m_controller->clock().secsTo(QDateTime::currentDateTime())) < 5);
+}
+
+void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("history");
+    // Genuine events: each one acknowledged, so the controller forgets it.
+    QTest::newRow("clock back 120 s, the same device's new fault")
+        << QStringList{"fault 21", "fault end 21", "clock -120", "fault 21"} << QStringList{"fault 21"} << 0;
+    QTest::newRow("clock back 299 s, the same device's new fault")
+        << QStringList{"fault 21", "fault end 21", "clock -299", "fault 21"} << QStringList{"fault 21"} << 0;
+    QTest::newRow("fire, reset, clock back 120 s, the same detector's new fire")
+        << QStringList{"fire 21", "reset", "clock -120", "fire 21"} << QStringList{"fire 21"} << 0;
+    QTest::newRow("a fast clock set right by 控制器对时, then devices that reported before")
+        << QStringList{"clock now+90", "fault 21", "fault end 21", "fire 22", "reset", "set time", "fault 21",
+                       "fire 22"}
+        << QStringList{"fault 21", "fire 22"} << 0;
+    QTest::newRow("a reset after 控制器对时 ends the fires before it")
+        << QStringList{"clock now+90", "fire 21", "set time", "fire 22", "reset"} << QStringList{} << 0;
+    QTest::newRow("the server's hourly time set, a fire a second later")
+        << QStringList{"clock now+60", "fire 21", "fire end 21", "hourly set", "fire 21"} << QStringList{"fire 21"}
+        << 0;
+    QTest::newRow("faults, a time set back 30 s, their restorations")
+        << QStringList{"clock now+30", "fault 21", "fault 22", "fault 23", "set time", "fault end 21",
+                       "fault end 22", "fault end 23"}
+        << QStringList{} << 0;
+    QTest::newRow("a restart with the clock 30 s earlier")
+        << QStringList{"fault 21", "fault end 21", "restart", "clock -30", "fault 21"} << QStringList{"fault 21"}
+        << 0;
+    QTest::newRow("a restart within the same clock second")
+        << QStringList{"fault 22", "fault 21", "fault end 21", "restart", "fault 21"}
+        << QStringList{"fault 21", "fault 22"} << 0;
+    QTest::newRow("a clock standing still, a fault again 131 messages later")
+        << QStringList{"fault 21", "fault end 21", "others 130", "fault 21"} << QStringList{"fault 21"} << 0;
+    QTest::newRow("130 messages in one clock second, then the restoration")
+        << QStringList{"fault 21", "others 129", "fault end 21"} << QStringList{} << 0;
+    QTest::newRow("the same bytes exactly 256 messages later")
+        << QStringList{"fault 21", "fault end 21", "others 254", "fault 21"} << QStringList{"fault 21"} << 0;
+    // Reorderings of messages in flight: the older one is history.
+    QTest::newRow("a fault's datagram lost, its restoration, the fault resent")
+        << QStringList{"lose 1", "fault 21", "fault end 21"} << QStringList{} << 1;
+    QTest::newRow("a fire's datagram lost, its restoration, the fire resent")
+        << QStringList{"lose 1", "fire 21", "fire end 21"} << QStringList{} << 1;
+    QTest::newRow("a restoration lost and resent after a repeat")
+        << QStringList{"fault 21", "lose 1", "fault end 21", "fault 21"} << QStringList{"fault 21"} << 1;
+    QTest::newRow("after a restart, a fault lost, its restoration, the fault resent")
+        << QStringList{"fault 21", "fault end 21", "restart", "clock +5", "lose 1", "fault 21", "fault end 21"}
+        << QStringList{} << 1;
+    QTest::newRow("after a time set, a fault lost, its restoration, the fault resent")
+        << QStringList{"fault 22", "set time", "lose 1", "fault 21", "fault end 21"} << QStringList{"fault 22"} << 1;
+}
+
+// The controller's word for the order is its count, within the messages it
+// can still be sending again: its clock never drops a message, and a
+// restart or a time set starts the order afresh.
+void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, shown);
+    QFETCH(int, history);
+    for (const QString &step : steps) {
+        runStep(step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    settle();
+    QTRY_COMPARE_WITH_TIMEOUT(watchedPicture(), shown, kSettleMs);
+    QCOMPARE(watchedCurrent(), shown);
+    QVERIFY(m_router->flushLog());
+    QCOMPARE(historyRows(), history);
+}
+
+void TestControllerOrder::copyOfAMessageResetBeforeARestartStaysHistory_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("its own controller's reset") << QStringList{"fault 21", "reset"};
+    QTest::newRow("its end, then another controller's reset")
+        << QStringList{"fault 21", "fault end 21", "reset 2"};
+}
+
+// The fault (message 0) and what came after it acknowledged, the fault's
+// acknowledgement lost on the way: the copy the controller sends after a
+// restart of the server is history, whatever reset came last.
+void TestControllerOrder::copyOfAMessageResetBeforeARestartStaysHistory()
+{
+    QFETCH(QStringList, steps);
+    for (const QString &step : steps)
+        runStep(step);
+    settle();
+    QTRY_VERIFY(watchedCurrent().isEmpty());
+    stopServer();
+    startServer();
+    m_told.clear();
+    m_controller->clear();
+    m_controller->sendDatagram(CFakeUdpController::message(kFault, 1, 0, CFakeUdpController::deviceRest(
+                                                                             m_controller->clock(), 21)));
+    QVERIFY(m_controller->waitForDatagrams(1));
+    QTest::qWait(50);
+    QVERIFY(watchedCurrent().isEmpty());
+    QVERIFY(m_told.isEmpty());
+    QVERIFY(m_router->flushLog());
+    QCOMPARE(historyRows(), 1);
+}
+
+// An installer reads why a message changed nothing in the daily log: a
+// line for it, and a controller that keeps sending history costs one line
+// per interval.
+void TestControllerOrder::historyIsALineOfTheDailyLog()
+{
+    const QString previousFolder = QDir::currentPath();
+    QVERIFY(QDir(m_fixture->folder()).mkpath(QStringLiteral("Log")));
+    QVERIFY(QDir::setCurrent(m_fixture->folder()));
+    const QtMessageHandler previous = qInstallMessageHandler(messageHandler);
+    for (const char *step : {"lose 1", "fault 21", "fault end 21", "lose 1", "fault 22", "fault end 22"})
+        runStep(QLatin1String(step));
+    settle();
+    QTRY_COMPARE(m_fixture->syslogRows().size(), 4);
+    qInstallMessageHandler(previous);
+    QFile log(serverLog().filePath(QDateTime::currentDateTime()));
+    QDir::setCurrent(previousFolder);
+    QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
+    const QStringList lines = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"));
+    const QStringList history = lines.filter(QStringLiteral("kept as history"));
+    QCOMPARE(history.size(), 1);
+    QVERIFY2(history.first().contains(QStringLiteral("controller 1, message ")), qPrintable(history.first()));
 }
 
 QTEST_GUILESS_MAIN(TestControllerOrder)

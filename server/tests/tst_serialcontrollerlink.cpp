@@ -24,6 +24,7 @@ private slots:
     void badInputGivesNothing_data();
     void badInputGivesNothing();
     void splitAndJoinedFramesAllDecoded();
+    void frameSentAgainIsAcknowledgedAgainAndPassedOnOnce();
     void pollFrameOnRequestOnly();
     void noReplyStateAfterElevenIdleTicks();
     void unopenablePortIsLogged();
@@ -119,6 +120,7 @@ void TestSerialControllerLink::badInputGivesNothing_data()
     QTest::newRow("garbage") << QByteArray("\x7e\x7e\x01\x02\x02\xff\x00garbage", 14);
     QTest::newRow("truncated frame") << good.left(20);
     QTest::newRow("negative length") << QByteArray::fromHex("7e010202f005");
+    QTest::newRow("junk starting like a frame") << QByteArray::fromHex("7e01") + QByteArray(11, '\x33');
 }
 
 void TestSerialControllerLink::badInputGivesNothing()
@@ -127,11 +129,14 @@ void TestSerialControllerLink::badInputGivesNothing()
     m_controller->sendRaw(bytes);
     QVERIFY(m_controller->staysSilent(150));
     QCOMPARE(m_events->count(), 0);
+    // Noise is not the controller: its link is not heard by it.
+    QVERIFY(!m_link->heardSinceStart());
     // The next good frame still decodes, whatever stayed in the buffer.
     m_controller->sendFrame(12, QByteArray::fromHex("180305070809ff06"));
     QVERIFY(m_controller->waitForFrames(1));
     QTRY_COMPARE(m_events->count(), 1);
     QCOMPARE(int(eventAt(*m_events, 0).panelId), 6);
+    QVERIFY(m_link->heardSinceStart());
 }
 
 void TestSerialControllerLink::splitAndJoinedFramesAllDecoded()
@@ -148,6 +153,27 @@ void TestSerialControllerLink::splitAndJoinedFramesAllDecoded()
     for (int i = 0; i < 4; ++i)
         panels << int(eventAt(*m_events, i).panelId);
     QCOMPARE(panels, (QList<int>{1, 2, 3, 1}));
+}
+
+// The controller did not hear the acknowledgement and sends the same frame
+// again (the same device, code and controller second): it hears the
+// acknowledgement again, the event is passed on once.  The same frame after
+// another one is a new event.
+void TestSerialControllerLink::frameSentAgainIsAcknowledgedAgainAndPassedOnOnce()
+{
+    const QByteArray fault = ServerControllerFrames::frame(5, deviceData(3));
+    m_controller->sendRaw(fault);
+    QVERIFY(m_controller->waitForFrames(1));
+    m_controller->sendRaw(fault);
+    QVERIFY(m_controller->waitForFrames(2));
+    QCOMPARE(m_controller->frames().at(1), ControllerFrames::serialAckFrame());
+    QVERIFY(m_controller->staysSilent(100));
+    QCOMPARE(m_events->count(), 1);
+    m_controller->sendFrame(5, deviceData(4));
+    m_controller->sendRaw(fault);
+    QVERIFY(m_controller->waitForFrames(4));
+    QTRY_COMPARE(m_events->count(), 3);
+    QCOMPARE(int(eventAt(*m_events, 2).panelId), 3);
 }
 
 void TestSerialControllerLink::pollFrameOnRequestOnly()

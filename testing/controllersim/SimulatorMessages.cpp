@@ -12,17 +12,6 @@ namespace {
 const quint8 kHeartbeatCode = 1;
 const int kTextFieldSize = 40;
 
-// Two-digit year, month, day, hour, minute, second.
-QByteArray timeBytes(const QDateTime &time)
-{
-    const QDate date = time.date();
-    const QTime clock = time.time();
-    QByteArray bytes;
-    bytes.append(char(date.year() % 100)).append(char(date.month())).append(char(date.day()));
-    bytes.append(char(clock.hour())).append(char(clock.minute())).append(char(clock.second()));
-    return bytes;
-}
-
 QByteArray word(int value)
 {
     QByteArray bytes;
@@ -51,7 +40,8 @@ QList<Group> groupsOf(Series series)
 QByteArray deviceFields(const DeviceCode &code, int loop, int address, const QDateTime &time, const QByteArray &text)
 {
     QByteArray bytes = word(loop) + word(address);
-    bytes.append(char(code.type)).append(timeBytes(time)).append(text.left(kTextFieldSize).leftJustified(kTextFieldSize, '\0'));
+    bytes.append(char(code.type)).append(CFakeUdpController::timeBytes(time));
+    bytes.append(text.left(kTextFieldSize).leftJustified(kTextFieldSize, '\0'));
     for (quint8 part : code.parts)
         bytes.append(char(part));
     return bytes;
@@ -117,7 +107,8 @@ QByteArray deviceEvent(Series series, quint8 eventCode, quint8 panel, quint8 seq
 {
     // The UDP series reports these two for a line (zone): its number, then the time.
     if (isZoneEvent(series, eventCode))
-        return CFakeUdpController::message(eventCode, panel, sequence, word(zoneOf(code)) + timeBytes(time));
+        return CFakeUdpController::message(eventCode, panel, sequence,
+                                           word(zoneOf(code)) + CFakeUdpController::timeBytes(time));
     static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
     const QByteArray textBytes = series == Series::Kor && gbk ? gbk->fromUnicode(text) : text.toUtf8();
     const QByteArray fields = deviceFields(code, loop, address, time, textBytes);
@@ -132,9 +123,9 @@ QByteArray deviceEvent(Series series, quint8 eventCode, quint8 panel, quint8 seq
 QByteArray controllerEvent(Series series, quint8 eventCode, quint8 panel, quint8 sequence, const QDateTime &time)
 {
     if (series == Series::Orvx)
-        return CFakeUdpController::message(eventCode, panel, sequence, timeBytes(time));
+        return CFakeUdpController::message(eventCode, panel, sequence, CFakeUdpController::timeBytes(time));
     // Kor: the time first, the panel after it.
-    QByteArray data = timeBytes(time);
+    QByteArray data = CFakeUdpController::timeBytes(time);
     data.append(char(0)).append(char(panel));
     return ServerControllerFrames::frame(eventCode, data);
 }

@@ -18,6 +18,8 @@ using namespace SerialSiteSteps;
 namespace {
 // The serial code of a restoration.
 constexpr quint8 Restored = 9;
+// The network controllers' code of their reset.
+constexpr quint8 ControllerReset = 11;
 constexpr int SendsPerLogWrite = 10;
 // Longer than the server's five-second supervision pass, so a controller
 // speaking once a second is never judged silent.
@@ -69,6 +71,33 @@ private:
             lines.append(QStringLiteral("%1/%2/%3/%4").arg(event.m_nControllerId).arg(event.m_nEventCode)
                              .arg(event.m_strDeviceCode, event.m_strDeviceText));
         return lines.join('\n');
+    }
+
+    // The real server of a network site whose controller is the fake, bound
+    // to the controllers' port.
+    static bool startNetworkSite(CFakeUdpController &controller, CAlarmSite &site)
+    {
+        return controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort)
+               && site.prepareWithNetworkController(controller.address().toString()) && site.startServer();
+    }
+
+    // The client's own link, logged in as the operator on duty, recording
+    // every event the server sends it.
+    bool logIn(CClientSocket &link, QList<CEvent> &events)
+    {
+        connect(&link, &CClientSocket::receiveServerData, this,
+                [&events](const QVariant &data) { events.append(CEvent::fromVariant(data)); });
+        // The client connects when its login asks it to.  A fresh client:
+        // no session of its own to log in again at the connection.
+        loginState = 0;
+        link.connectToServer(QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
+        if (!QTest::qWaitFor([&] { return link.isConnected(); }, Patience))
+            return false;
+        UserInfo user;
+        user.m_strUserName = QStringLiteral("duty");
+        user.m_strPassword = QStringLiteral("pw");
+        return link.sendMessage(QStringLiteral("Login"), QVariant::fromValue(user)) > 0
+               && QTest::qWaitFor([&] { return loginState == 1; }, Patience);
     }
 
     static QStringList actions(const QList<QPair<QString, QString>> &rows)
@@ -185,25 +214,12 @@ private slots:
     void networkAlarmInAndOperatorResetOut()
     {
         CFakeUdpController controller;
-        QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
         CAlarmSite site;
-        QVERIFY(site.prepareWithNetworkController(controller.address().toString()));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(startNetworkSite(controller, site), qPrintable(site.diagnostics()));
 
         CClientSocket link(nullptr, QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
         QList<CEvent> events;
-        connect(&link, &CClientSocket::receiveServerData, this,
-                [&](const QVariant &data) { events.append(CEvent::fromVariant(data)); });
-        // The client connects when its login asks it to.
-        // A fresh client: no session of its own to log in again at the connection.
-        loginState = 0;
-        link.connectToServer(QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
-        QVERIFY(QTest::qWaitFor([&] { return link.isConnected(); }, Patience));
-        UserInfo user;
-        user.m_strUserName = QStringLiteral("duty");
-        user.m_strPassword = QStringLiteral("pw");
-        QVERIFY(link.sendMessage(QStringLiteral("Login"), QVariant::fromValue(user)) > 0);
-        QVERIFY(QTest::qWaitFor([&] { return loginState == 1; }, Patience));
+        QVERIFY(logIn(link, events));
 
         // A smoke detector's fire alarm: loop 200, address 300, device code 0102030405.
         const QByteArray alarm = QByteArray::fromHex("00c8012c051503090e0500") + QByteArray(40, '\0')
@@ -232,6 +248,47 @@ private slots:
                  qPrintable(site.diagnostics()));
     }
 
+    // A controller whose clock ran 90 s fast: fire, 复位, the operator's
+    // 控制器对时 sets its clock back, and the same detector in fire again
+    // must reach the operator as a new fire, not pass for an older message.
+    void networkFireShownAfterTheTimeSetMovedTheClockBack()
+    {
+        CFakeUdpController controller;
+        controller.setResendMs(1000);
+        CAlarmSite site;
+        QVERIFY2(startNetworkSite(controller, site), qPrintable(site.diagnostics()));
+        CClientSocket link(nullptr, QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
+        QList<CEvent> events;
+        QVERIFY(logIn(link, events));
+
+        const int detector = 21;
+        const QString code = QStringLiteral("0102002105");
+        const auto fires = [&] {
+            return std::count_if(events.cbegin(), events.cend(), [&](const CEvent &event) {
+                return event.m_nControllerId == CAlarmSite::NetworkControllerId && event.m_nEventCode == 1
+                       && event.m_nOccurred == 1 && event.m_strDeviceCode == code;
+            });
+        };
+        const auto sent = [&] { return QTest::qWaitFor([&] { return controller.unacknowledged() == 0; }, Patience); };
+        controller.setClock(QDateTime::currentDateTime().addSecs(90));
+        controller.sendDeviceEvent(FireAlarm, CAlarmSite::NetworkControllerId, detector);
+        QVERIFY2(QTest::qWaitFor([&] { return fires() == 1; }, Patience), qPrintable(eventsText(events)));
+        controller.sendControllerEvent(ControllerReset, CAlarmSite::NetworkControllerId);
+        QVERIFY2(sent(), qPrintable(site.diagnostics()));
+
+        COperatorCommands commands(nullptr);
+        commands.setRightsChecks([] { return true; }, [] { return true; });
+        connect(&commands, &COperatorCommands::sendDataToServer, &link, &CClientSocket::OnSendDataToServer);
+        QVERIFY(commands.onBtnCompare());
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return qAbs(controller.clock().secsTo(QDateTime::currentDateTime())) < 5; }, Patience),
+                 qPrintable(site.diagnostics()));
+        controller.sendDeviceEvent(FireAlarm, CAlarmSite::NetworkControllerId, detector);
+        QVERIFY2(sent(), qPrintable(site.diagnostics()));
+        QVERIFY2(QTest::qWaitFor([&] { return fires() == 2; }, Patience),
+                 qPrintable(eventsText(events) + actions(site.syslogRows()).join(" ")));
+    }
+
     // The controller's own power reports reach the operator's record both
     // ways: the server names them by the controller ("9" and its number),
     // which must not make them pass for the network boards' device codes
@@ -239,10 +296,8 @@ private slots:
     void networkPowerFaultAndItsReturnReachTheOperator()
     {
         CFakeUdpController controller;
-        QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
         CAlarmSite site;
-        QVERIFY(site.prepareWithNetworkController(controller.address().toString()));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(startNetworkSite(controller, site), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
         QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
 

@@ -12,6 +12,12 @@ const int kWindow = 64;
 // An acknowledgement: head with LEN 3, "B" or "M", a free byte, the sequence.
 const int kAckSize = 10;
 const int kAckSequenceOffset = 7;
+// A command of the server: head 7E 01 01 01 and LEN, the command byte, 00
+// FB, then its data; the time command's data is the time, a byte a field.
+const quint8 kTimeCommand = 0x95;
+const int kCommandTimeOffset = 8;
+const int kTimeCommandSize = kCommandTimeOffset + 6 + 2;
+
 } // namespace
 
 CFakeUdpController::CFakeUdpController(QObject *parent)
@@ -63,6 +69,49 @@ void CFakeUdpController::sendNumbered(quint8 code, quint8 panel, const QByteArra
     sendWaiting();
 }
 
+void CFakeUdpController::sendDeviceEvent(quint8 code, quint8 panel, int address)
+{
+    sendNumbered(code, panel, deviceRest(m_clockTime, address));
+}
+
+void CFakeUdpController::sendControllerEvent(quint8 code, quint8 panel)
+{
+    sendNumbered(code, panel, controllerRest(m_clockTime));
+}
+
+// Loop, address, type, time, 40 bytes of text, the four code bytes and four
+// bytes of a second code.
+QByteArray CFakeUdpController::deviceRest(const QDateTime &time, int address)
+{
+    QByteArray rest = QByteArray::fromHex("0001");
+    rest.append(char(address >> 8)).append(char(address & 0xFF)).append(char(0x05));
+    rest.append(timeBytes(time)).append(QByteArray(40, '\0'));
+    rest.append(char(0x01)).append(char(0x02)).append(char(address >> 8)).append(char(address & 0xFF));
+    return rest + QByteArray(4, '\0');
+}
+
+QByteArray CFakeUdpController::timeBytes(const QDateTime &time)
+{
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    QByteArray bytes;
+    bytes.append(char(date.year() % 100)).append(char(date.month())).append(char(date.day()));
+    bytes.append(char(clock.hour())).append(char(clock.minute())).append(char(clock.second()));
+    return bytes;
+}
+
+QByteArray CFakeUdpController::controllerRest(const QDateTime &time)
+{
+    return timeBytes(time) + QByteArray(8, '\0');
+}
+
+void CFakeUdpController::restart()
+{
+    m_awaiting.clear();
+    m_waiting.clear();
+    m_nextSequence = 0;
+}
+
 void CFakeUdpController::sendWaiting()
 {
     while (!m_waiting.isEmpty() && m_awaiting.size() < kWindow && !m_awaiting.contains(m_nextSequence)) {
@@ -70,7 +119,10 @@ void CFakeUdpController::sendWaiting()
         const QByteArray bytes = message(next.code, next.panel, m_nextSequence, next.rest);
         m_awaiting.insert(m_nextSequence, {bytes, m_clock.elapsed()});
         ++m_nextSequence;
-        sendDatagram(bytes);
+        if (m_sendsToLose > 0)
+            --m_sendsToLose;
+        else
+            sendDatagram(bytes);
     }
 }
 
@@ -98,6 +150,17 @@ void CFakeUdpController::takeAcknowledgement(const QByteArray &datagram)
         m_awaiting.remove(quint8(datagram.at(kAckSequenceOffset)));
 }
 
+void CFakeUdpController::takeTimeCommand(const QByteArray &datagram)
+{
+    if (datagram.size() != kTimeCommandSize || !datagram.startsWith(QByteArray::fromHex("7e010101"))
+        || quint8(datagram.at(5)) != kTimeCommand)
+        return;
+    const auto field = [&](int index) { return int(quint8(datagram.at(kCommandTimeOffset + index))); };
+    const QDateTime time(QDate(2000 + field(0), field(1), field(2)), QTime(field(3), field(4), field(5)));
+    if (time.isValid())
+        m_clockTime = time;
+}
+
 QByteArray CFakeUdpController::message(quint8 code, quint8 panel, quint8 sequence, const QByteArray &rest)
 {
     QByteArray data;
@@ -112,6 +175,7 @@ void CFakeUdpController::readPending()
         m_socket.readDatagram(datagram.data(), datagram.size());
         m_received.append(datagram);
         takeAcknowledgement(datagram);
+        takeTimeCommand(datagram);
     }
     sendWaiting();
     emit received();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
@@ -17,6 +18,10 @@
 // datagram the server sends it (acknowledgements, commands).  Numbered
 // messages go as a controller sends them: each with the controller's next
 // sequence byte, sent again until the server acknowledges that sequence.
+// Its clock stamps the device and controller events it makes; it stands
+// still unless moved, and the server's time command (0x95) sets it.  It can
+// lose a message's first datagram and restart (its count from 0, what was
+// on its way forgotten).
 class CFakeUdpController : public QObject
 {
     Q_OBJECT
@@ -44,6 +49,22 @@ public:
     // a sequence byte still unacknowledged is never taken again.
     void setResendMs(int milliseconds);
     void sendNumbered(quint8 code, quint8 panel, const QByteArray &rest = QByteArray());
+    // A device event (loop 1, type 5, the device code ending in the
+    // address) and a controller event, stamped with the fake's clock.
+    void sendDeviceEvent(quint8 code, quint8 panel, int address);
+    void sendControllerEvent(quint8 code, quint8 panel);
+    static QByteArray deviceRest(const QDateTime &time, int address);
+    static QByteArray controllerRest(const QDateTime &time);
+    // A time as the controllers send it: two-digit year, month, day, hour,
+    // minute, second, a byte each.
+    static QByteArray timeBytes(const QDateTime &time);
+    void setClock(const QDateTime &time) { m_clockTime = time; }
+    QDateTime clock() const { return m_clockTime; }
+    // The first datagram of each of the next count numbered messages is
+    // lost on the way; they go again at their resend time.
+    void loseNextSends(int count) { m_sendsToLose = count; }
+    // A restart: the count starts from 0 and nothing sent before is sent again.
+    void restart();
     // Numbered messages not yet acknowledged, those waiting their turn included.
     int unacknowledged() const { return int(m_awaiting.size() + m_waiting.size()); }
     int resends() const { return m_resends; }
@@ -76,6 +97,7 @@ private:
 
     void readPending();
     void takeAcknowledgement(const QByteArray &datagram);
+    void takeTimeCommand(const QByteArray &datagram);
     void sendWaiting();
     void resendOverdue();
 
@@ -90,4 +112,6 @@ private:
     QQueue<Numbered> m_waiting;
     QElapsedTimer m_clock;
     QTimer m_resendTimer;
+    QDateTime m_clockTime = QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9));
+    int m_sendsToLose = 0;
 };

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "CLogThrottle.h"
+#include "COrderKeeper.h"
+
+#include <QHash>
+
+class CEvent;
+struct CRoutedEvent;
+
+// The order of every controller's messages, one keeper each, and the line
+// the daily log keeps for a message kept as history, so that an installer
+// can see why an event the controller reported changed nothing.
+class CControllerOrders
+{
+public:
+    // The verdict on a message as it comes; a part is a state a clearing
+    // fans out into, judged with the message it belongs to.
+    COrderKeeper::Verdict judge(const CEvent &reported, const CRoutedEvent &routed, bool part = false);
+    // A row of the system log replayed at start: the order goes on from it.
+    void restore(const CEvent &reported, const CRoutedEvent &routed);
+    // One line in the daily log for a message kept as history; a controller
+    // that floods costs one line per interval, with the count left out.
+    void noteHistory(const CEvent &reported, const CRoutedEvent &routed, COrderKeeper::Verdict verdict);
+
+    static COrderedMessage messageOf(const CEvent &reported, const CRoutedEvent &routed);
+
+private:
+    COrderKeeper &orderOf(const CEvent &event);
+
+    QHash<quint16, COrderKeeper> m_orders;
+    QHash<quint16, CLogThrottle> m_historyLines;
+};

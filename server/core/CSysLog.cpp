@@ -185,14 +185,9 @@ QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, con
         // A reset a controller sent again after newer messages is history
         // (kept as late): the state goes on from the reset it copies.  The
         // reset itself is replayed, so a copy of it after the restart is
-        // known for one.
-        QSqlQuery last(context.database);
-        last.prepare(QStringLiteral("Select %1 From syslog Where Action In (%2) And content Not Like ? Order By %1 Desc")
-                         .arg(order, codeList(resetCodes)));
-        last.addBindValue(QStringLiteral("%\"late\":true%"));
-        QVariant lastReset;
-        if (last.exec() && last.next())
-            lastReset = last.value(0);
+        // known for one.  A reset ends only its own controller's events, so
+        // the rows go back to the oldest of the controllers' last resets.
+        const QVariant lastReset = oldestLastReset(order, resetCodes);
         QSqlQuery query(context.database);
         const QString since = lastReset.isValid() ? QStringLiteral("%1 >= ?").arg(order) : QStringLiteral("1 = 1");
         query.prepare(QStringLiteral("Select Action,atime,content,controller From syslog Where %1 Or Action In (%2) "
@@ -209,6 +204,57 @@ QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, con
     }
     rows += pending.values();
     return rows;
+}
+
+// The first row the state must be rebuilt from: the oldest among each
+// controller's last reset (a reset naming controller 0 counts for every
+// controller); invalid when a controller with rows since has never reset.
+QVariant CSysLog::oldestLastReset(const QString &order, const QSet<qint32> &resetCodes)
+{
+    QSqlDatabase database = CServerContext::instance().database;
+    // Row numbers and event times alike compare as text once numbers are padded.
+    const auto sortable = [](const QVariant &at) {
+        return at.type() == QVariant::String ? at.toString() : QStringLiteral("%1").arg(at.toLongLong(), 20, 10, QLatin1Char('0'));
+    };
+    QSqlQuery resets(database);
+    resets.prepare(QStringLiteral("Select controller, Max(%1) From syslog Where Action In (%2) And content Not Like ? "
+                                  "Group By controller")
+                       .arg(order, codeList(resetCodes)));
+    resets.addBindValue(QStringLiteral("%\"late\":true%"));
+    if (!resets.exec())
+        return QVariant();
+    QHash<QString, QVariant> lastOf;
+    QVariant everyController;
+    while (resets.next()) {
+        if (resets.value(0).toString() == QLatin1String("0"))
+            everyController = resets.value(1);
+        else
+            lastOf.insert(resets.value(0).toString(), resets.value(1));
+    }
+    if (!everyController.isValid() && lastOf.isEmpty())
+        return QVariant();
+    QSqlQuery controllers(database);
+    controllers.prepare(everyController.isValid()
+                            ? QStringLiteral("Select Distinct controller From syslog Where %1 >= ?").arg(order)
+                            : QStringLiteral("Select Distinct controller From syslog"));
+    if (everyController.isValid())
+        controllers.addBindValue(everyController);
+    if (!controllers.exec())
+        return QVariant();
+    QVariant oldest;
+    while (controllers.next()) {
+        const QString controller = controllers.value(0).toString();
+        if (controller == QLatin1String("0"))
+            continue;
+        QVariant last = lastOf.value(controller);
+        if (!last.isValid() || (everyController.isValid() && sortable(everyController) > sortable(last)))
+            last = everyController;
+        if (!last.isValid())
+            return QVariant();
+        if (!oldest.isValid() || sortable(last) < sortable(oldest))
+            oldest = last;
+    }
+    return oldest.isValid() ? oldest : everyController;
 }
 
 SysLogRow CSysLog::rowOf(const QSqlQuery &query)

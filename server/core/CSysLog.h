@@ -74,6 +74,7 @@ public:
 
 private:
     static QJsonObject detailOf(const CEvent &event);
+    static QVariant oldestLastReset(const QString &order, const QSet<qint32> &resetCodes);
     static SysLogRow rowOf(const QSqlQuery &query);
     bool readOnlyDatabase();
     void setAside(qint32 id, const QString &reason);

@@ -85,6 +85,18 @@ private slots:
                                                  << QStringList{"1/1/0102"};
         QTest::newRow("a reset ends what came before it")
             << QList<CEvent>{event(1, 1, "0101"), event(11, 1, ""), event(1, 1, "0102")} << QStringList{"1/1/0102"};
+        QTest::newRow("a reset ends only its own controller's events")
+            << QList<CEvent>{event(1, 1, "0101", 2), event(7, 1, "0103", 2), event(1, 1, "0104", 1),
+                             event(11, 1, "", 1), event(1, 1, "0102", 1)}
+            << QStringList{"1/2/0101", "7/2/0103", "1/1/0102"};
+        QTest::newRow("each controller's own last reset")
+            << QList<CEvent>{event(1, 1, "0101", 2), event(11, 1, "", 2), event(1, 1, "0105", 2),
+                             event(1, 1, "0104", 1), event(11, 1, "", 1), event(1, 1, "0102", 1)}
+            << QStringList{"1/2/0105", "1/1/0102"};
+        QTest::newRow("a reset naming no controller ends every controller's events")
+            << QList<CEvent>{event(1, 1, "0101", 2), event(1, 1, "0104", 1), event(11, 1, "", 0),
+                             event(1, 1, "0102", 1)}
+            << QStringList{"1/1/0102"};
         QTest::newRow("an isolation outlives a reset")
             << QList<CEvent>{event(8, 1, "0105"), event(1, 1, "0101"), event(11, 1, "")} << QStringList{"8/1/0105"};
         QTest::newRow("mains and battery faults come back, an ended one does not")

@@ -2,6 +2,7 @@
 
 #include "CDevice.h"
 #include "CEventConfig.h"
+#include "CEventWords.h"
 #include "CSysConfig.h"
 #include "CZone.h"
 #include "ClientFunctions.h"
@@ -328,7 +329,7 @@ void CProject::writeRunLog(DeviceEvent record)
     EventRecordStru log;
     log.m_strAction = entry.m_strName;
     log.m_strTimeText = record.m_strEventTime;
-    log.m_strContent = tr("控制器:%1 设备事件:%2 编码:%3 类型:%4 备注:%5")
+    log.m_strContent = CEventWords::kept(CEventWords::DeviceEventContent)
                            .arg(controller, eventText, codeText, record.m_strDeviceTypeName, record.m_strDescription);
     log.m_strController = controller;
     log.m_strUser = config.m_bEnglishUi ? config.m_strLoginUser : config.m_strLastUser;

@@ -1,6 +1,8 @@
 #include "EventRecord.h"
 
+#include "CEventWords.h"
 #include "CMessageSink.h"
+#include "CRunLogTableModel.h"
 #include "CSysConfig.h"
 #include "CTransactionGuard.h"
 
@@ -31,7 +33,6 @@ const QString WriteAheadStatement = QStringLiteral("pragma journal_mode=WAL");
 const QString InsertStatement = QStringLiteral(
     "insert into EventRecord (action,atime,content,controller,user,msystem) values(?,?,?,?,?,?)");
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-enum Column { IdColumn, ActionColumn, TimeColumn, ContentColumn, ControllerColumn, UserColumn, SubsystemColumn };
 } // namespace
 
 EventRecord::EventRecord(QObject *parent, const QString &fileName, const QString &folder)
@@ -53,23 +54,15 @@ EventRecord::EventRecord(QObject *parent, const QString &fileName, const QString
             qWarning().noquote() << "run log: cannot create the table:" << query.lastError().text();
     }
 
-    m_pModel = new QSqlTableModel(this, database);
-    m_pModel->setTable(QStringLiteral("EventRecord"));
-    m_pModel->setSort(TimeColumn, Qt::DescendingOrder);
-    m_pModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
-    const QStringList headers{QStringLiteral("ID"), QStringLiteral("事件"), QStringLiteral("时间"),
-                              QStringLiteral("内容"), QStringLiteral("控制器"), QStringLiteral("用户"),
-                              QStringLiteral("子系统")};
-    for (int column = 0; column < headers.size(); ++column)
-        m_pModel->setHeaderData(column, Qt::Horizontal, headers.at(column));
+    m_pModel = new CRunLogTableModel(this, database);
 
     connect(&m_writeTimer, &QTimer::timeout, this, &EventRecord::saveAll);
     m_writeTimer.start(WriteIntervalMs);
 
     EventRecordStru start;
-    start.m_strAction = QStringLiteral("系统事件");
+    start.m_strAction = CEventWords::kept(CEventWords::SystemEvent);
     start.m_strTimeText = timeText(QDateTime::currentDateTime());
-    start.m_strContent = QStringLiteral("系统开机");
+    start.m_strContent = CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "系统开机"));
     m_listQueue.append(start);
 }
 
@@ -194,8 +187,8 @@ void EventRecord::search(const QString &filterText)
 bool EventRecord::addMaintenanceRecord(const QString &timeText, const QString &content)
 {
     QSqlRecord record = m_pModel->record();
-    record.remove(IdColumn);
-    record.setValue(QStringLiteral("action"), QStringLiteral("维保记录"));
+    record.remove(CRunLogTableModel::IdColumn);
+    record.setValue(QStringLiteral("action"), CEventWords::kept(CEventWords::Maintenance));
     record.setValue(QStringLiteral("atime"), timeText);
     record.setValue(QStringLiteral("content"), content);
     record.setValue(QStringLiteral("controller"), QStringLiteral("1"));

@@ -1,5 +1,6 @@
 #include "CUserLogin.h"
 
+#include "CEventWords.h"
 #include "CPasswordHash.h"
 #include "CPrivateFile.h"
 
@@ -162,7 +163,7 @@ bool CUserLogin::switchDutyUser()
     setDutyUser(answer.userName);
     // Nothing reads the password part, so it is not written.
     m_pSettings->setValue(LastDutyUserKey, answer.userName + QLatin1Char('!'));
-    writeRecord(tr("用户切换"), now(), QString(), answer.userName);
+    writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "用户切换")), now(), QString(), answer.userName);
     return true;
 }
 
@@ -238,9 +239,9 @@ void CUserLogin::succeedSystemLogin()
     // folder has no earlier run to have ended.
     const QString lastAlive = CLivenessFiles::lastAlive(m_strAppFolder);
     if (!lastAlive.isEmpty())
-        writeRecord(tr("系统关机"), lastAlive, QStringLiteral("1"), m_strDutyUser);
+        writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "系统关机")), lastAlive, QStringLiteral("1"), m_strDutyUser);
     storeSystemUser();
-    writeRecord(tr("系统用户登录"), now(), QStringLiteral("1"), m_strUserName);
+    writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "系统用户登录")), now(), QStringLiteral("1"), m_strUserName);
     m_heartTimer.start(HeartIntervalMs);
 }
 
@@ -248,7 +249,7 @@ void CUserLogin::succeedSystemSwitch()
 {
     announceUsers();
     storeSystemUser();
-    writeRecord(tr("切换系统用户"), now(), QStringLiteral("1"), m_strUserName);
+    writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "切换系统用户")), now(), QStringLiteral("1"), m_strUserName);
 }
 
 void CUserLogin::handleTimeoutHeart()
@@ -260,7 +261,7 @@ void CUserLogin::writeRecord(const QString &content, const QString &timeText, co
                              const QString &user)
 {
     EventRecordStru record;
-    record.m_strAction = tr("系统事件");
+    record.m_strAction = CEventWords::kept(CEventWords::SystemEvent);
     record.m_strTimeText = timeText;
     record.m_strContent = content;
     record.m_strController = controller;

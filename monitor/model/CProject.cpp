@@ -180,8 +180,9 @@ bool CProject::handleCurrentListMarker(const CEvent &event)
 }
 
 // What the server's list of current events did not hold is no longer
-// current: it leaves the lists, the picture and the counts. The run log
-// keeps what was recorded; nothing new happened at the controller.
+// current: it leaves the lists, the picture and the counts, and the run log
+// files it as ended (a reset the client missed ended it), at the time the
+// client learnt it.
 void CProject::dropStaleEvents()
 {
     if (!m_shownEvents.isReceivingList())
@@ -190,6 +191,9 @@ void CProject::dropStaleEvents()
     const QList<DeviceEvent> stale = m_shownEvents.closeCurrentList(&staleLinkFaults);
     for (DeviceEvent restore : stale) {
         restore.m_nOccurred = 0;
+        DeviceEvent ended = restore;
+        ended.m_strEventTime = nowText();
+        writeRunLog(ended);
         applyDeviceEvent(restore);
         emit sendDeviceEvent(QVariant::fromValue(restore));
     }
@@ -334,6 +338,7 @@ void CProject::writeRunLog(DeviceEvent record)
     log.m_strController = controller;
     log.m_strUser = config.m_bEnglishUi ? config.m_strLoginUser : config.m_strLastUser;
     log.m_strSubsystem = m_pLayoutReader ? m_pLayoutReader->eventName(record.m_uchControllerType) : QString();
+    log.m_bRestated = m_shownEvents.isReceivingList();
     emit sendWriteEventRec(QVariant::fromValue(log));
 }
 

@@ -17,6 +17,7 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QtDebug>
+#include <algorithm>
 
 const QString EventRecord::CreateStatement = QStringLiteral(
     "create table if not exists EventRecord(id INTEGER PRIMARY KEY,action varchar(50),atime varchar(50),"
@@ -32,6 +33,8 @@ const QString TimeIndexStatement =
 const QString WriteAheadStatement = QStringLiteral("pragma journal_mode=WAL");
 const QString InsertStatement = QStringLiteral(
     "insert into EventRecord (action,atime,content,controller,user,msystem) values(?,?,?,?,?,?)");
+const QString FiledStatement = QStringLiteral(
+    "select 1 from EventRecord where atime = ? and action = ? and content = ? and controller = ? limit 1");
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 } // namespace
 
@@ -86,9 +89,35 @@ QString EventRecord::timeText(const QDateTime &time)
     return time.toString(TimeFormat);
 }
 
+// A restated row is provably a copy when its kind, event time, content and
+// controller are all filed already: the server tells the same event with
+// the time the controller gave it, at every login, also after a restart.
 void EventRecord::onWriteEventRec(QVariant var)
 {
-    m_listQueue.append(EventRecordStru::fromVariant(var));
+    const EventRecordStru record = EventRecordStru::fromVariant(var);
+    if (record.m_bRestated && isFiled(record))
+        return;
+    m_listQueue.append(record);
+}
+
+bool EventRecord::isFiled(const EventRecordStru &record) const
+{
+    const auto same = [&record](const EventRecordStru &queued) {
+        return queued.m_strAction == record.m_strAction && queued.m_strTimeText == record.m_strTimeText
+            && queued.m_strContent == record.m_strContent && queued.m_strController == record.m_strController;
+    };
+    if (std::any_of(m_listQueue.cbegin(), m_listQueue.cend(), same))
+        return true;
+    QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
+    query.prepare(FiledStatement);
+    for (const QString &value :
+         {record.m_strTimeText, record.m_strAction, record.m_strContent, record.m_strController})
+        query.addBindValue(value.isNull() ? QString(QLatin1String("")) : value);
+    if (!query.exec()) {
+        qWarning().noquote() << "run log: cannot look for an earlier row:" << query.lastError().text();
+        return false;
+    }
+    return query.next();
 }
 
 void EventRecord::saveAll()

@@ -539,6 +539,7 @@ void MainWindow::showProjectTrees()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (m_bQuitWithoutConfirmation) {
+        m_pEventRecord->saveAll();
         exitFunction()(0);
         return;
     }

@@ -1,6 +1,7 @@
 #include "CClientStartup.h"
 #include "CGuardTexts.h"
 #include "CMyApplication.h"
+#include "CStopSignals.h"
 #include "CSysConfig.h"
 #include "MainWindow.h"
 
@@ -26,5 +27,10 @@ int main(int argc, char *argv[])
     // handling does.
     MainWindow window;
     window.show();
+    // A stop from outside (a service manager, a shutdown) leaves the event
+    // loop, so the window goes as at a close and the run log writes what
+    // still waits for its next batch.
+    CStopSignals stopSignals;
+    QObject::connect(&stopSignals, &CStopSignals::stopAsked, &app, &QCoreApplication::quit);
     return app.exec();
 }

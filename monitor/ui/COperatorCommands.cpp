@@ -120,8 +120,8 @@ bool COperatorCommands::onBtnReset()
     if (!config.eventConfig().m_bControlAllowed)
         emit sendBtnReset();
     m_bResetRequested = true;
-    writeRecord(CEventWords::kept(CEventWords::Reset), CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "用户点击复位按钮")),
-                config.m_strRightsUser);
+    writeRecord(CEventWords::kept(CEventWords::Reset),
+                CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "用户点击复位按钮")), config.m_strRightsUser);
     return true;
 }
 
@@ -129,16 +129,16 @@ void COperatorCommands::onBtnSilence()
 {
     m_bSilenceRequested = true;
     sendControl(controlRecord(CSysConfig::instance().m_nSelectedController, Silence));
-    writeRecord(CEventWords::kept(CEventWords::Silence), CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "用户点击消音按钮")),
-                operatorName());
+    writeRecord(CEventWords::kept(CEventWords::Silence),
+                CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "用户点击消音按钮")), operatorName());
 }
 
 bool COperatorCommands::onBtnCompare()
 {
     if (!m_confirm())
         return false;
-    writeRecord(CEventWords::kept(CEventWords::TimeSync), CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "用户点击对时按钮")),
-                operatorName());
+    writeRecord(CEventWords::kept(CEventWords::TimeSync),
+                CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "用户点击对时按钮")), operatorName());
     m_bTimeSyncRequested = true;
     emit sendDataToServer(QStringLiteral("SetTime"), QStringLiteral("OK"));
     return true;

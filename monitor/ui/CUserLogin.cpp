@@ -239,9 +239,11 @@ void CUserLogin::succeedSystemLogin()
     // folder has no earlier run to have ended.
     const QString lastAlive = CLivenessFiles::lastAlive(m_strAppFolder);
     if (!lastAlive.isEmpty())
-        writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "系统关机")), lastAlive, QStringLiteral("1"), m_strDutyUser);
+        writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "系统关机")), lastAlive, QStringLiteral("1"),
+                    m_strDutyUser);
     storeSystemUser();
-    writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "系统用户登录")), now(), QStringLiteral("1"), m_strUserName);
+    writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "系统用户登录")), now(), QStringLiteral("1"),
+                m_strUserName);
     m_heartTimer.start(HeartIntervalMs);
 }
 
@@ -249,7 +251,8 @@ void CUserLogin::succeedSystemSwitch()
 {
     announceUsers();
     storeSystemUser();
-    writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "切换系统用户")), now(), QStringLiteral("1"), m_strUserName);
+    writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "切换系统用户")), now(), QStringLiteral("1"),
+                m_strUserName);
 }
 
 void CUserLogin::handleTimeoutHeart()

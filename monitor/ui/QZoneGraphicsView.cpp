@@ -1,9 +1,9 @@
 #include "QZoneGraphicsView.h"
 
-#include "CEventWords.h"
 #include "CDevice.h"
 #include "CInfoPopup.h"
 #include "CEventConfig.h"
+#include "CEventWords.h"
 #include "CMessageSink.h"
 #include "CSysConfig.h"
 #include "CZone.h"

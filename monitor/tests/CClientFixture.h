@@ -40,6 +40,9 @@ public:
     // the gas extinguishing system of the kor series.
     static QByteArray fireAndGasSystems(const QByteArray &fireItems);
     static QByteArray names();
+    // A layout of one module (D2, controller 1, type 60) in one zone of the
+    // project "大楼": every device command is offered for it.
+    static QByteArray oneModuleLayout();
     // A well-formed document whose root holds `levels` nested elements, deep
     // enough to exhaust the stack of an unguarded DOM builder.
     static QByteArray deeplyNested(int levels = 30000);

@@ -41,16 +41,6 @@
 #include <memory>
 
 namespace {
-const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Root>
-  <project name="大楼" width="800" height="600">
-    <zone name="一层">
-      <device controllerid="1" devicenumber="D2" deviceTypeid="60" loopnumber="2" onecode="4" left="290" top="190" width="20" height="20" imageid="5" controllertype="250" type="0"/>
-    </zone>
-  </project>
-</Root>
-)";
-
 const QString Today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 
 QJsonObject deviceEvent(int category, int code, const QString &device)
@@ -139,7 +129,7 @@ private slots:
         QFile catalogue(QStringLiteral(ZYN_SOURCE_DIR "/data/EventConfig.xml"));
         QVERIFY(catalogue.open(QIODevice::ReadOnly));
         m_fixture.load(catalogue.readAll(), CClientFixture::settings(), CClientFixture::names());
-        QVERIFY(m_fixture.writeLayout(Layout));
+        QVERIFY(m_fixture.writeLayout(CClientFixture::oneModuleLayout()));
         // As a site switches the client to English.
         const QString staged = QStringLiteral(ZYN_APP_DIR "/translations/en/ZynMonitor.qm");
         QVERIFY(QDir().mkpath(m_fixture.path() + QStringLiteral("/translations")));

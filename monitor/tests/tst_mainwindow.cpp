@@ -715,7 +715,8 @@ private slots:
         const EventRecordStru record = EventRecordStru::fromVariant(records.first().first().value<QVariant>());
         QCOMPARE(record.m_strContent, QStringLiteral("系统退出"));
         QCOMPARE(record.m_strUser, QStringLiteral("admin"));
-        QVERIFY(record.m_strAction.isEmpty());
+        // Filed where the run log's 系统事件 choice finds it.
+        QCOMPARE(record.m_strAction, QStringLiteral("系统事件"));
         QVERIFY(window.runLog()->pendingRecords().isEmpty());   // stored before the end
         {
             QSqlDatabase stored = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("exitcheck"));

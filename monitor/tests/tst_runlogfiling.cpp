@@ -15,6 +15,7 @@
 #include "QDialogRepair.h"
 #include "QTabEventWidget.h"
 #include "QTopWidget.h"
+#include "StoredRunLog.h"
 #include "SystemMenuClicks.h"
 #include "WidgetTexts.h"
 
@@ -29,16 +30,6 @@
 #include <memory>
 
 namespace {
-const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Root>
-  <project name="大楼" width="800" height="600">
-    <zone name="一层">
-      <device controllerid="1" devicenumber="D2" deviceTypeid="60" loopnumber="2" onecode="4" left="290" top="190" width="20" height="20" imageid="5" controllertype="250" type="0"/>
-    </zone>
-  </project>
-</Root>
-)";
-
 const QString Today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 
 QJsonObject fire(const QString &device, int occurred = 1)
@@ -58,27 +49,10 @@ QJsonObject listMarker(bool opens)
     return CFakeClientServer::newEvent({{"c", 1}, {"g", -1}, {"h", opens ? 1 : 0}});
 }
 
-// Action and content of every stored row, in the order filed.
-QList<QStringList> storedRows(const QString &path)
-{
-    QList<QStringList> rows;
-    {
-        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("log reader"));
-        reader.setDatabaseName(path);
-        if (reader.open()) {
-            QSqlQuery query(QStringLiteral("select action, content from EventRecord order by id"), reader);
-            while (query.next())
-                rows.append({query.value(0).toString(), query.value(1).toString()});
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("log reader"));
-    return rows;
-}
-
 int rowsWith(const QString &path, const QString &content)
 {
     int count = 0;
-    for (const QStringList &row : storedRows(path))
+    for (const QStringList &row : storedRunLog(path))
         count += row.at(1).contains(content) ? 1 : 0;
     return count;
 }
@@ -133,7 +107,7 @@ private slots:
         QFile catalogue(QStringLiteral(ZYN_SOURCE_DIR "/data/EventConfig.xml"));
         QVERIFY(catalogue.open(QIODevice::ReadOnly));
         m_fixture.load(catalogue.readAll(), CClientFixture::settings(), CClientFixture::names());
-        QVERIFY(m_fixture.writeLayout(Layout));
+        QVERIFY(m_fixture.writeLayout(CClientFixture::oneModuleLayout()));
         m_server.reset(new CFakeClientServer);
         QVERIFY(m_server->listen());
     }
@@ -208,7 +182,7 @@ private slots:
                     && window->runLog()->pendingRecords().isEmpty());
 
         QMap<QString, int> kinds;
-        for (const QStringList &row : storedRows(logPath()))
+        for (const QStringList &row : storedRunLog(logPath()))
             ++kinds[row.at(0)];
         for (const char *kind : {"系统事件", "火警", "复位", "消音", "对时", "维保记录", "控制器事件"})
             QVERIFY2(kinds.contains(QString::fromUtf8(kind)), kind);

@@ -453,6 +453,9 @@ private slots:
         // No question asked, and no box for the missing layout.
         QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join('\n')));
         QVERIFY(!m_server->hasClient());   // nothing went to the server
+        // What the run log held waiting for its next batch is stored before
+        // the end.
+        QVERIFY(window.runLog()->pendingRecords().isEmpty());
     }
 
     // A site whose layout is not yet published still starts and connects by

@@ -169,3 +169,12 @@ QByteArray CClientFixture::oneModuleLayout()
 </Root>
 )";
 }
+
+bool CClientFixture::loadShippedSite()
+{
+    QFile catalogue(QStringLiteral(ZYN_SOURCE_DIR "/data/EventConfig.xml"));
+    if (!catalogue.open(QIODevice::ReadOnly))
+        return false;
+    load(catalogue.readAll(), settings(), names());
+    return writeLayout(oneModuleLayout());
+}

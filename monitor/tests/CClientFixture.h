@@ -18,6 +18,9 @@ public:
     void load(const QByteArray &catalogue, const QByteArray &settings, const QByteArray &names = QByteArray());
     void loadDefaults();
     bool writeLayout(const QByteArray &layout);
+    // The shipped event catalogue with the test settings and names, and the
+    // one-module layout; false when the catalogue cannot be read.
+    bool loadShippedSite();
 
     QString path() const { return m_folder.path(); }
     QString layoutPath() const;

@@ -126,10 +126,7 @@ private slots:
     {
         MainWindow::setExitFunction([](int) {});
         CSilentSound::install();
-        QFile catalogue(QStringLiteral(ZYN_SOURCE_DIR "/data/EventConfig.xml"));
-        QVERIFY(catalogue.open(QIODevice::ReadOnly));
-        m_fixture.load(catalogue.readAll(), CClientFixture::settings(), CClientFixture::names());
-        QVERIFY(m_fixture.writeLayout(CClientFixture::oneModuleLayout()));
+        QVERIFY(m_fixture.loadShippedSite());
         // As a site switches the client to English.
         const QString staged = QStringLiteral(ZYN_APP_DIR "/translations/en/ZynMonitor.qm");
         QVERIFY(QDir().mkpath(m_fixture.path() + QStringLiteral("/translations")));

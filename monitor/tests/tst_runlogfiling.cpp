@@ -104,10 +104,7 @@ private slots:
         MainWindow::setExitFunction([](int) {});
         ClientWindowSession::answerWithAccessCode();
         CSilentSound::install();
-        QFile catalogue(QStringLiteral(ZYN_SOURCE_DIR "/data/EventConfig.xml"));
-        QVERIFY(catalogue.open(QIODevice::ReadOnly));
-        m_fixture.load(catalogue.readAll(), CClientFixture::settings(), CClientFixture::names());
-        QVERIFY(m_fixture.writeLayout(CClientFixture::oneModuleLayout()));
+        QVERIFY(m_fixture.loadShippedSite());
         m_server.reset(new CFakeClientServer);
         QVERIFY(m_server->listen());
     }

@@ -2,6 +2,7 @@
 
 #include "CDevice.h"
 #include "CEventConfig.h"
+#include "CEventWords.h"
 #include "CSysConfig.h"
 #include "CZone.h"
 #include "ClientFunctions.h"
@@ -179,8 +180,9 @@ bool CProject::handleCurrentListMarker(const CEvent &event)
 }
 
 // What the server's list of current events did not hold is no longer
-// current: it leaves the lists, the picture and the counts. The run log
-// keeps what was recorded; nothing new happened at the controller.
+// current: it leaves the lists, the picture and the counts, and the run log
+// files it as ended (a reset the client missed ended it), at the time the
+// client learnt it.
 void CProject::dropStaleEvents()
 {
     if (!m_shownEvents.isReceivingList())
@@ -189,6 +191,9 @@ void CProject::dropStaleEvents()
     const QList<DeviceEvent> stale = m_shownEvents.closeCurrentList(&staleLinkFaults);
     for (DeviceEvent restore : stale) {
         restore.m_nOccurred = 0;
+        DeviceEvent ended = restore;
+        ended.m_strEventTime = nowText();
+        writeRunLog(ended);
         applyDeviceEvent(restore);
         emit sendDeviceEvent(QVariant::fromValue(restore));
     }
@@ -340,11 +345,12 @@ void CProject::writeRunLog(DeviceEvent record)
     EventRecordStru log;
     log.m_strAction = entry.m_strName;
     log.m_strTimeText = record.m_strEventTime;
-    log.m_strContent = tr("控制器:%1 设备事件:%2 编码:%3 类型:%4 备注:%5")
+    log.m_strContent = CEventWords::kept(CEventWords::DeviceEventContent)
                            .arg(controller, eventText, codeText, record.m_strDeviceTypeName, record.m_strDescription);
     log.m_strController = controller;
     log.m_strUser = config.m_bEnglishUi ? config.m_strLoginUser : config.m_strLastUser;
     log.m_strSubsystem = m_pLayoutReader ? m_pLayoutReader->eventName(record.m_uchControllerType) : QString();
+    log.m_bRestated = m_shownEvents.isReceivingList();
     emit sendWriteEventRec(QVariant::fromValue(log));
 }
 

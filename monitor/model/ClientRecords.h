@@ -96,6 +96,9 @@ public:
     QString m_strController = QStringLiteral("1");
     QString m_strUser = QStringLiteral("1");
     QString m_strSubsystem;
+    // A row told again (the server's list of current events after a login):
+    // filed only when the run log holds no row with the same texts.
+    bool m_bRestated = false;
 
     static EventRecordStru fromVariant(const QVariant &variant);
 };

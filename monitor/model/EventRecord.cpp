@@ -1,6 +1,8 @@
 #include "EventRecord.h"
 
+#include "CEventWords.h"
 #include "CMessageSink.h"
+#include "CRunLogTableModel.h"
 #include "CSysConfig.h"
 #include "CTransactionGuard.h"
 
@@ -15,6 +17,7 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QtDebug>
+#include <algorithm>
 
 const QString EventRecord::CreateStatement = QStringLiteral(
     "create table if not exists EventRecord(id INTEGER PRIMARY KEY,action varchar(50),atime varchar(50),"
@@ -30,8 +33,9 @@ const QString TimeIndexStatement =
 const QString WriteAheadStatement = QStringLiteral("pragma journal_mode=WAL");
 const QString InsertStatement = QStringLiteral(
     "insert into EventRecord (action,atime,content,controller,user,msystem) values(?,?,?,?,?,?)");
+const QString FiledStatement = QStringLiteral(
+    "select 1 from EventRecord where atime = ? and action = ? and content = ? and controller = ? limit 1");
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-enum Column { IdColumn, ActionColumn, TimeColumn, ContentColumn, ControllerColumn, UserColumn, SubsystemColumn };
 } // namespace
 
 EventRecord::EventRecord(QObject *parent, const QString &fileName, const QString &folder)
@@ -53,23 +57,15 @@ EventRecord::EventRecord(QObject *parent, const QString &fileName, const QString
             qWarning().noquote() << "run log: cannot create the table:" << query.lastError().text();
     }
 
-    m_pModel = new QSqlTableModel(this, database);
-    m_pModel->setTable(QStringLiteral("EventRecord"));
-    m_pModel->setSort(TimeColumn, Qt::DescendingOrder);
-    m_pModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
-    const QStringList headers{QStringLiteral("ID"), QStringLiteral("事件"), QStringLiteral("时间"),
-                              QStringLiteral("内容"), QStringLiteral("控制器"), QStringLiteral("用户"),
-                              QStringLiteral("子系统")};
-    for (int column = 0; column < headers.size(); ++column)
-        m_pModel->setHeaderData(column, Qt::Horizontal, headers.at(column));
+    m_pModel = new CRunLogTableModel(this, database);
 
     connect(&m_writeTimer, &QTimer::timeout, this, &EventRecord::saveAll);
     m_writeTimer.start(WriteIntervalMs);
 
     EventRecordStru start;
-    start.m_strAction = QStringLiteral("系统事件");
+    start.m_strAction = CEventWords::kept(CEventWords::SystemEvent);
     start.m_strTimeText = timeText(QDateTime::currentDateTime());
-    start.m_strContent = QStringLiteral("系统开机");
+    start.m_strContent = CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "系统开机"));
     m_listQueue.append(start);
 }
 
@@ -93,9 +89,35 @@ QString EventRecord::timeText(const QDateTime &time)
     return time.toString(TimeFormat);
 }
 
+// A restated row is provably a copy when its kind, event time, content and
+// controller are all filed already: the server tells the same event with
+// the time the controller gave it, at every login, also after a restart.
 void EventRecord::onWriteEventRec(QVariant var)
 {
-    m_listQueue.append(EventRecordStru::fromVariant(var));
+    const EventRecordStru record = EventRecordStru::fromVariant(var);
+    if (record.m_bRestated && isFiled(record))
+        return;
+    m_listQueue.append(record);
+}
+
+bool EventRecord::isFiled(const EventRecordStru &record) const
+{
+    const auto same = [&record](const EventRecordStru &queued) {
+        return queued.m_strAction == record.m_strAction && queued.m_strTimeText == record.m_strTimeText
+            && queued.m_strContent == record.m_strContent && queued.m_strController == record.m_strController;
+    };
+    if (std::any_of(m_listQueue.cbegin(), m_listQueue.cend(), same))
+        return true;
+    QSqlQuery query(QSqlDatabase::database(m_strConnection, false));
+    query.prepare(FiledStatement);
+    for (const QString &value :
+         {record.m_strTimeText, record.m_strAction, record.m_strContent, record.m_strController})
+        query.addBindValue(value.isNull() ? QString(QLatin1String("")) : value);
+    if (!query.exec()) {
+        qWarning().noquote() << "run log: cannot look for an earlier row:" << query.lastError().text();
+        return false;
+    }
+    return query.next();
 }
 
 void EventRecord::saveAll()
@@ -194,8 +216,8 @@ void EventRecord::search(const QString &filterText)
 bool EventRecord::addMaintenanceRecord(const QString &timeText, const QString &content)
 {
     QSqlRecord record = m_pModel->record();
-    record.remove(IdColumn);
-    record.setValue(QStringLiteral("action"), QStringLiteral("维保记录"));
+    record.remove(CRunLogTableModel::IdColumn);
+    record.setValue(QStringLiteral("action"), CEventWords::kept(CEventWords::Maintenance));
     record.setValue(QStringLiteral("atime"), timeText);
     record.setValue(QStringLiteral("content"), content);
     record.setValue(QStringLiteral("controller"), QStringLiteral("1"));

@@ -81,6 +81,8 @@ public slots:
 
 private:
     bool writeQueue(QString *error);
+    // Whether the queue or the table holds a row with the record's texts.
+    bool isFiled(const EventRecordStru &record) const;
 
     QString m_strPath;
     QString m_strConnection;

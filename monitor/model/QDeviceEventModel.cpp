@@ -1,6 +1,7 @@
 #include "QDeviceEventModel.h"
 
 #include "CEventConfig.h"
+#include "CEventWords.h"
 #include "CSysConfig.h"
 #include "ClientFunctions.h"
 
@@ -42,14 +43,14 @@ QString QDeviceEventModel::codeText(const DeviceEvent &event)
 {
     if (event.m_strSecondCode == event.m_strDeviceCode)
         return event.m_strDeviceCode;
-    return event.m_strDeviceCode + QStringLiteral("至") + event.m_strSecondCode;
+    return event.m_strDeviceCode + tr("至") + event.m_strSecondCode;
 }
 
 QString QDeviceEventModel::stateText(qint32 eventCode) const
 {
     if (eventCode >= FirstUntitledCode && eventCode <= LastUntitledCode)
         return QString();
-    return CSysConfig::instance().eventConfig().deviceEvent(eventCode).m_strOccurredText;
+    return CEventWords::shown(CSysConfig::instance().eventConfig().deviceEvent(eventCode).m_strOccurredText);
 }
 
 QVariant QDeviceEventModel::cellText(const DeviceEvent &event, int column) const
@@ -90,8 +91,7 @@ QVariant QDeviceEventModel::headerData(int section, Qt::Orientation orientation,
         return QVariant();
     if (orientation == Qt::Vertical)
         return section + 1;
-    static const QStringList titles{QStringLiteral("时间"), QStringLiteral("控制器地址"), QStringLiteral("设备编码"),
-                                    QStringLiteral("设备类型"), QStringLiteral("状态"), QStringLiteral("位置")};
+    const QStringList titles{tr("时间"), tr("控制器地址"), tr("设备编码"), tr("设备类型"), tr("状态"), tr("位置")};
     return titles.value(section);
 }
 

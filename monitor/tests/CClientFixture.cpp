@@ -156,3 +156,25 @@ QByteArray CClientFixture::names()
 </InnerSysSet>
 )";
 }
+
+QByteArray CClientFixture::oneModuleLayout()
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<Root>
+  <project name="大楼" width="800" height="600">
+    <zone name="一层">
+      <device controllerid="1" devicenumber="D2" deviceTypeid="60" loopnumber="2" onecode="4" left="290" top="190" width="20" height="20" imageid="5" controllertype="250" type="0"/>
+    </zone>
+  </project>
+</Root>
+)";
+}
+
+bool CClientFixture::loadShippedSite()
+{
+    QFile catalogue(QStringLiteral(ZYN_SOURCE_DIR "/data/EventConfig.xml"));
+    if (!catalogue.open(QIODevice::ReadOnly))
+        return false;
+    load(catalogue.readAll(), settings(), names());
+    return writeLayout(oneModuleLayout());
+}

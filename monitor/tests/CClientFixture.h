@@ -18,6 +18,9 @@ public:
     void load(const QByteArray &catalogue, const QByteArray &settings, const QByteArray &names = QByteArray());
     void loadDefaults();
     bool writeLayout(const QByteArray &layout);
+    // The shipped event catalogue with the test settings and names, and the
+    // one-module layout; false when the catalogue cannot be read.
+    bool loadShippedSite();
 
     QString path() const { return m_folder.path(); }
     QString layoutPath() const;
@@ -40,6 +43,9 @@ public:
     // the gas extinguishing system of the kor series.
     static QByteArray fireAndGasSystems(const QByteArray &fireItems);
     static QByteArray names();
+    // A layout of one module (D2, controller 1, type 60) in one zone of the
+    // project "大楼": every device command is offered for it.
+    static QByteArray oneModuleLayout();
     // A well-formed document whose root holds `levels` nested elements, deep
     // enough to exhaust the stack of an unguarded DOM builder.
     static QByteArray deeplyNested(int levels = 30000);

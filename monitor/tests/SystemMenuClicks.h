@@ -3,6 +3,7 @@
 // The top panel's system menu ("系统操作") as the operator uses it.
 #include "CommandClicks.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -14,7 +15,8 @@
 // opens nothing and is pressed again once that while may have passed.
 inline bool chooseFromSystemMenu(QWidget *panel, const QString &entry)
 {
-    const QString title = QStringLiteral("系统操作");
+    // In the interface's language, as the operator reads it.
+    const QString title = QCoreApplication::translate("QTopWidget", "系统操作");
     QPushButton *button = nullptr;
     for (QPushButton *candidate : panel->findChildren<QPushButton *>()) {
         if (candidate->text() == title && candidate->menu())

@@ -454,6 +454,9 @@ private slots:
         // No question asked, and no box for the missing layout.
         QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join('\n')));
         QVERIFY(!m_server->hasClient());   // nothing went to the server
+        // What the run log held waiting for its next batch is stored before
+        // the end.
+        QVERIFY(window.runLog()->pendingRecords().isEmpty());
     }
 
     // A site whose layout is not yet published still starts and connects by
@@ -750,7 +753,8 @@ private slots:
         const EventRecordStru record = EventRecordStru::fromVariant(records.first().first().value<QVariant>());
         QCOMPARE(record.m_strContent, QStringLiteral("系统退出"));
         QCOMPARE(record.m_strUser, QStringLiteral("admin"));
-        QVERIFY(record.m_strAction.isEmpty());
+        // Filed where the run log's 系统事件 choice finds it.
+        QCOMPARE(record.m_strAction, QStringLiteral("系统事件"));
         QVERIFY(window.runLog()->pendingRecords().isEmpty());   // stored before the end
         {
             QSqlDatabase stored = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("exitcheck"));

@@ -369,8 +369,18 @@ private slots:
         QCOMPARE(told.at(0).m_strDeviceCode, later->m_strDeviceCode);
         QCOMPARE(told.at(1).m_strDeviceCode, fault->m_strDeviceCode);
         QCOMPARE(told.at(1).m_nOccurred, 0);
-        // Only the new fire is recorded; the fire already shown is not.
-        QCOMPARE(logs.size(), 1);
+        // The new fire is recorded, told again as the list restates it, and
+        // the fault the list no longer holds is recorded as ended; the fire
+        // already shown is not recorded again.
+        QCOMPARE(logs.size(), 2);
+        const EventRecordStru newFire = EventRecordStru::fromVariant(logs.at(0).first().value<QVariant>());
+        QVERIFY2(newFire.m_strContent.contains(QStringLiteral("设备事件:火警 编码:") + later->m_strDeviceCode),
+                 qPrintable(newFire.m_strContent));
+        QVERIFY(newFire.m_bRestated);
+        const EventRecordStru ended = EventRecordStru::fromVariant(logs.at(1).first().value<QVariant>());
+        QVERIFY2(ended.m_strContent.contains(QStringLiteral("设备事件:故障恢复 编码:") + fault->m_strDeviceCode),
+                 qPrintable(ended.m_strContent));
+        QVERIFY(!ended.m_bRestated);
     }
 
     void currentListSetsTheControllerLinksRight()

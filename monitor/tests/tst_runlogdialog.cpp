@@ -77,7 +77,11 @@ private slots:
         status->m_strControllerId = QStringLiteral("03");
         CSysConfig::instance().m_hashControllers.insert(3, status);
         CRunLogDialog dialog(m_pLog.get(), {QStringLiteral("火灾报警系统")});
-        QCOMPARE(itemTexts(dialog.actionBox()), (QStringList{"全部", "火警", "报警", "故障", "控制器事件", "系统事件"}));
+        // The categories, then what the controllers, the client and the
+        // operator file besides them.
+        QCOMPARE(itemTexts(dialog.actionBox()),
+                 (QStringList{"全部", "火警", "报警", "故障", "控制器事件", "系统事件", "复位", "消音", "对时", "启动",
+                              "停动", "屏蔽", "取消屏蔽", "维保记录"}));
         QCOMPARE(itemTexts(dialog.controllerBox()), (QStringList{"全部", "03"}));
         QCOMPARE(itemTexts(dialog.subsystemBox()), (QStringList{"全部", "火灾报警系统"}));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("运行日志"));

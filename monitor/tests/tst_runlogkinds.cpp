@@ -27,17 +27,6 @@
 #include <memory>
 
 namespace {
-// One module in one zone: every device command is offered for it.
-const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Root>
-  <project name="大楼" width="800" height="600">
-    <zone name="一层">
-      <device controllerid="1" devicenumber="D2" deviceTypeid="60" loopnumber="2" onecode="4" left="290" top="190" width="20" height="20" imageid="5" controllertype="250" type="0"/>
-    </zone>
-  </project>
-</Root>
-)";
-
 const QString Today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 
 QJsonObject deviceEvent(int category, int code, int occurred, const QString &device)
@@ -125,10 +114,7 @@ private slots:
         MainWindow::setExitFunction([](int) {});
         ClientWindowSession::answerWithAccessCode();
         CSilentSound::install();
-        QFile catalogue(QStringLiteral(ZYN_SOURCE_DIR "/data/EventConfig.xml"));
-        QVERIFY(catalogue.open(QIODevice::ReadOnly));
-        m_fixture.load(catalogue.readAll(), CClientFixture::settings(), CClientFixture::names());
-        QVERIFY(m_fixture.writeLayout(Layout));
+        QVERIFY(m_fixture.loadShippedSite());
         // The device commands and the remote-control dialog are the English
         // interface's.
         CSysConfig::instance().m_bEnglishUi = true;

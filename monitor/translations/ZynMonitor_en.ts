@@ -110,6 +110,437 @@
     </message>
 </context>
 <context>
+    <name>CEventWords</name>
+    <message>
+        <source>控制器:%1 设备事件:%2 编码:%3 类型:%4 备注:%5</source>
+        <translation>Controller:%1 Event:%2 Code:%3 Type:%4 Note:%5</translation>
+    </message>
+    <message>
+        <source>编码:%1</source>
+        <translation>Code:%1</translation>
+    </message>
+    <message>
+        <source>用户进行远程控制 设备:%1 - %2 设备类型:%3</source>
+        <translation>Remote control of devices %1 - %2, device type %3</translation>
+    </message>
+    <message>
+        <source>控制器事件</source>
+        <translation>Controller event</translation>
+    </message>
+    <message>
+        <source>系统事件</source>
+        <translation>System event</translation>
+    </message>
+    <message>
+        <source>复位</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>消音</source>
+        <translation>Silence</translation>
+    </message>
+    <message>
+        <source>对时</source>
+        <translation>Set time</translation>
+    </message>
+    <message>
+        <source>启动</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停动</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>屏蔽</source>
+        <translation>Disabled</translation>
+    </message>
+    <message>
+        <source>取消屏蔽</source>
+        <translation>Enable</translation>
+    </message>
+    <message>
+        <source>维保记录</source>
+        <translation>Maintenance record</translation>
+    </message>
+    <message>
+        <source>设备事件</source>
+        <translation>Device events</translation>
+    </message>
+    <message>
+        <source>火警</source>
+        <translation>Fire</translation>
+    </message>
+    <message>
+        <source>火警恢复</source>
+        <translation>Fire restored</translation>
+    </message>
+    <message>
+        <source>预警</source>
+        <translation>Pre-alarm</translation>
+    </message>
+    <message>
+        <source>预警恢复</source>
+        <translation>Pre-alarm restored</translation>
+    </message>
+    <message>
+        <source>实时值</source>
+        <translation>Live value</translation>
+    </message>
+    <message>
+        <source>监管</source>
+        <translation>Supervision</translation>
+    </message>
+    <message>
+        <source>监管恢复</source>
+        <translation>Supervision restored</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>反馈</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>反馈撤销</source>
+        <translation>Feedback withdrawn</translation>
+    </message>
+    <message>
+        <source>请求</source>
+        <translation>Request</translation>
+    </message>
+    <message>
+        <source>请求撤销</source>
+        <translation>Request withdrawn</translation>
+    </message>
+    <message>
+        <source>故障</source>
+        <translation>Fault</translation>
+    </message>
+    <message>
+        <source>故障恢复</source>
+        <translation>Fault restored</translation>
+    </message>
+    <message>
+        <source>设备恢复正常</source>
+        <translation>Device normal again</translation>
+    </message>
+    <message>
+        <source>回路短路</source>
+        <translation>Loop short circuit</translation>
+    </message>
+    <message>
+        <source>回路开路</source>
+        <translation>Loop open circuit</translation>
+    </message>
+    <message>
+        <source>设备离线</source>
+        <translation>Device offline</translation>
+    </message>
+    <message>
+        <source>设备类型不符</source>
+        <translation>Wrong device type</translation>
+    </message>
+    <message>
+        <source>地址重复</source>
+        <translation>Duplicate address</translation>
+    </message>
+    <message>
+        <source>探测器污染</source>
+        <translation>Detector dirty</translation>
+    </message>
+    <message>
+        <source>输入线路故障</source>
+        <translation>Input line fault</translation>
+    </message>
+    <message>
+        <source>输出线路故障</source>
+        <translation>Output line fault</translation>
+    </message>
+    <message>
+        <source>模块电源故障</source>
+        <translation>Module power fault</translation>
+    </message>
+    <message>
+        <source>警报器线路故障</source>
+        <translation>Sounder line fault</translation>
+    </message>
+    <message>
+        <source>设备内部故障</source>
+        <translation>Device internal fault</translation>
+    </message>
+    <message>
+        <source>回路板通讯故障</source>
+        <translation>Loop card link fault</translation>
+    </message>
+    <message>
+        <source>回路板电源故障</source>
+        <translation>Loop card power fault</translation>
+    </message>
+    <message>
+        <source>设备底座脱落</source>
+        <translation>Device off its base</translation>
+    </message>
+    <message>
+        <source>回路接地故障</source>
+        <translation>Loop earth fault</translation>
+    </message>
+    <message>
+        <source>回路过流</source>
+        <translation>Loop overcurrent</translation>
+    </message>
+    <message>
+        <source>回路板存储器故障</source>
+        <translation>Loop card memory fault</translation>
+    </message>
+    <message>
+        <source>回路板未登记</source>
+        <translation>Loop card not registered</translation>
+    </message>
+    <message>
+        <source>回路板类型不符</source>
+        <translation>Wrong loop card type</translation>
+    </message>
+    <message>
+        <source>回路短路恢复</source>
+        <translation>Loop short circuit restored</translation>
+    </message>
+    <message>
+        <source>回路开路恢复</source>
+        <translation>Loop open circuit restored</translation>
+    </message>
+    <message>
+        <source>设备离线恢复</source>
+        <translation>Device online again</translation>
+    </message>
+    <message>
+        <source>设备类型不符恢复</source>
+        <translation>Device type restored</translation>
+    </message>
+    <message>
+        <source>地址重复恢复</source>
+        <translation>Duplicate address restored</translation>
+    </message>
+    <message>
+        <source>探测器污染恢复</source>
+        <translation>Detector clean again</translation>
+    </message>
+    <message>
+        <source>输入线路故障恢复</source>
+        <translation>Input line restored</translation>
+    </message>
+    <message>
+        <source>输出线路故障恢复</source>
+        <translation>Output line restored</translation>
+    </message>
+    <message>
+        <source>模块电源故障恢复</source>
+        <translation>Module power restored</translation>
+    </message>
+    <message>
+        <source>警报器线路故障恢复</source>
+        <translation>Sounder line restored</translation>
+    </message>
+    <message>
+        <source>设备内部故障恢复</source>
+        <translation>Device internal fault restored</translation>
+    </message>
+    <message>
+        <source>回路板通讯故障恢复</source>
+        <translation>Loop card link restored</translation>
+    </message>
+    <message>
+        <source>回路板电源故障恢复</source>
+        <translation>Loop card power restored</translation>
+    </message>
+    <message>
+        <source>设备底座脱落恢复</source>
+        <translation>Device on its base again</translation>
+    </message>
+    <message>
+        <source>回路接地故障恢复</source>
+        <translation>Loop earth fault restored</translation>
+    </message>
+    <message>
+        <source>回路过流恢复</source>
+        <translation>Loop overcurrent restored</translation>
+    </message>
+    <message>
+        <source>回路板存储器故障恢复</source>
+        <translation>Loop card memory restored</translation>
+    </message>
+    <message>
+        <source>回路板未登记恢复</source>
+        <translation>Loop card registered</translation>
+    </message>
+    <message>
+        <source>回路板类型不符恢复</source>
+        <translation>Loop card type restored</translation>
+    </message>
+    <message>
+        <source>屏蔽解除</source>
+        <translation>Enabled again</translation>
+    </message>
+    <message>
+        <source>控制器关机</source>
+        <translation>Controller off</translation>
+    </message>
+    <message>
+        <source>控制器开机</source>
+        <translation>Controller on</translation>
+    </message>
+    <message>
+        <source>控制器复位</source>
+        <translation>Controller reset</translation>
+    </message>
+    <message>
+        <source>主电故障</source>
+        <translation>Mains fault</translation>
+    </message>
+    <message>
+        <source>主电正常</source>
+        <translation>Mains normal</translation>
+    </message>
+    <message>
+        <source>备电故障</source>
+        <translation>Standby power fault</translation>
+    </message>
+    <message>
+        <source>备电正常</source>
+        <translation>Standby power normal</translation>
+    </message>
+    <message>
+        <source>控制器消音</source>
+        <translation>Controller silenced</translation>
+    </message>
+    <message>
+        <source>控制器通讯故障</source>
+        <translation>Controller link fault</translation>
+    </message>
+    <message>
+        <source>控制器通讯正常</source>
+        <translation>Controller link normal</translation>
+    </message>
+    <message>
+        <source>控制器对时</source>
+        <translation>Set controller time</translation>
+    </message>
+    <message>
+        <source>网络通讯故障</source>
+        <translation>Network link fault</translation>
+    </message>
+    <message>
+        <source>网络通讯正常</source>
+        <translation>Network link normal</translation>
+    </message>
+    <message>
+        <source>远程通讯故障</source>
+        <translation>Remote link fault</translation>
+    </message>
+    <message>
+        <source>远程通讯正常</source>
+        <translation>Remote link normal</translation>
+    </message>
+    <message>
+        <source>控制器自检</source>
+        <translation>Controller self-test</translation>
+    </message>
+    <message>
+        <source>手动允许</source>
+        <translation>Manual allowed</translation>
+    </message>
+    <message>
+        <source>自动允许</source>
+        <translation>Automatic allowed</translation>
+    </message>
+    <message>
+        <source>喷洒允许</source>
+        <translation>Spraying allowed</translation>
+    </message>
+    <message>
+        <source>手动禁止</source>
+        <translation>Manual barred</translation>
+    </message>
+    <message>
+        <source>自动禁止</source>
+        <translation>Automatic barred</translation>
+    </message>
+    <message>
+        <source>部分自动</source>
+        <translation>Partly automatic</translation>
+    </message>
+    <message>
+        <source>模拟联动</source>
+        <translation>Simulated linkage</translation>
+    </message>
+    <message>
+        <source>喷洒禁止</source>
+        <translation>Spraying barred</translation>
+    </message>
+    <message>
+        <source>操作级别-0</source>
+        <translation>Operating level 0</translation>
+    </message>
+    <message>
+        <source>操作级别-I</source>
+        <translation>Operating level I</translation>
+    </message>
+    <message>
+        <source>操作级别-II</source>
+        <translation>Operating level II</translation>
+    </message>
+    <message>
+        <source>系统开机</source>
+        <translation>System started</translation>
+    </message>
+    <message>
+        <source>用户点击复位按钮</source>
+        <translation>Reset pressed</translation>
+    </message>
+    <message>
+        <source>用户点击消音按钮</source>
+        <translation>Silence pressed</translation>
+    </message>
+    <message>
+        <source>用户点击对时按钮</source>
+        <translation>Set time pressed</translation>
+    </message>
+    <message>
+        <source>用户点击进入调试模式</source>
+        <translation>Debug mode entered</translation>
+    </message>
+    <message>
+        <source>用户点击返回监控模式</source>
+        <translation>Monitoring mode entered</translation>
+    </message>
+    <message>
+        <source>用户切换</source>
+        <translation>Duty user switched</translation>
+    </message>
+    <message>
+        <source>系统关机</source>
+        <translation>System shut down</translation>
+    </message>
+    <message>
+        <source>系统用户登录</source>
+        <translation>System user login</translation>
+    </message>
+    <message>
+        <source>切换系统用户</source>
+        <translation>Switch system user</translation>
+    </message>
+    <message>
+        <source>系统退出</source>
+        <translation>System left</translation>
+    </message>
+    <message>
+        <source>远程通讯关闭</source>
+        <translation>Remote link off</translation>
+    </message>
+</context>
+<context>
     <name>CInfoPopup</name>
     <message>
         <source>当前值：</source>
@@ -127,26 +558,6 @@
         <translation>控制器远程控制</translation>
     </message>
     <message>
-        <source>启动</source>
-        <comment>run-log kind</comment>
-        <translation>启动</translation>
-    </message>
-    <message>
-        <source>停动</source>
-        <comment>run-log kind</comment>
-        <translation>停动</translation>
-    </message>
-    <message>
-        <source>屏蔽</source>
-        <comment>run-log kind</comment>
-        <translation>屏蔽</translation>
-    </message>
-    <message>
-        <source>取消屏蔽</source>
-        <comment>run-log kind</comment>
-        <translation>取消屏蔽</translation>
-    </message>
-    <message>
         <source>提示</source>
         <translation>Notice</translation>
     </message>
@@ -158,46 +569,6 @@
         <source>确定</source>
         <translation>OK</translation>
     </message>
-    <message>
-        <source>复位</source>
-        <translation>复位</translation>
-    </message>
-    <message>
-        <source>用户点击复位按钮</source>
-        <translation>用户点击复位按钮</translation>
-    </message>
-    <message>
-        <source>消音</source>
-        <translation>消音</translation>
-    </message>
-    <message>
-        <source>用户点击消音按钮</source>
-        <translation>用户点击消音按钮</translation>
-    </message>
-    <message>
-        <source>对时</source>
-        <translation>对时</translation>
-    </message>
-    <message>
-        <source>用户点击对时按钮</source>
-        <translation>用户点击对时按钮</translation>
-    </message>
-    <message>
-        <source>用户点击进入调试模式</source>
-        <translation>用户点击进入调试模式</translation>
-    </message>
-    <message>
-        <source>用户点击返回监控模式</source>
-        <translation>用户点击返回监控模式</translation>
-    </message>
-    <message>
-        <source>系统事件</source>
-        <translation>系统事件</translation>
-    </message>
-    <message>
-        <source>编码:%1</source>
-        <translation>编码:%1</translation>
-    </message>
 </context>
 <context>
     <name>CProject</name>
@@ -208,10 +579,6 @@
     <message>
         <source>(未定义)</source>
         <translation> (undefined)</translation>
-    </message>
-    <message>
-        <source>控制器:%1 设备事件:%2 编码:%3 类型:%4 备注:%5</source>
-        <translation>控制器:%1 设备事件:%2 编码:%3 类型:%4 备注:%5</translation>
     </message>
     <message>
         <source>未定义</source>
@@ -246,6 +613,108 @@
     </message>
 </context>
 <context>
+    <name>CRunLogDialog</name>
+    <message>
+        <source>运行日志</source>
+        <translation>Run log</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>查询统计</source>
+        <translation>Query</translation>
+    </message>
+    <message>
+        <source>控制器：</source>
+        <translation>Controller:</translation>
+    </message>
+    <message>
+        <source>日志类型：</source>
+        <translation>Log type:</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>起始时间：</source>
+        <translation>From:</translation>
+    </message>
+    <message>
+        <source>终止时间：</source>
+        <translation>To:</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>子系统：</source>
+        <translation>Subsystem:</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>打印记录不应该为空或者大于2000</source>
+        <translation>Print between 1 and 2000 rows</translation>
+    </message>
+    <message>
+        <source>打印信息准备中...</source>
+        <translation>Preparing the print...</translation>
+    </message>
+    <message>
+        <source>导出文件记录不应该为空或者大于2000</source>
+        <translation>Export between 1 and 2000 rows</translation>
+    </message>
+    <message>
+        <source>无法写入文件：%1</source>
+        <translation>Cannot write the file: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CRunLogTableModel</name>
+    <message>
+        <source>事件</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Content</translation>
+    </message>
+    <message>
+        <source>控制器</source>
+        <translation>Controller</translation>
+    </message>
+    <message>
+        <source>用户</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>子系统</source>
+        <translation>Subsystem</translation>
+    </message>
+</context>
+<context>
     <name>CUserLogin</name>
     <message>
         <source>提示</source>
@@ -260,28 +729,8 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>用户切换</source>
-        <translation>用户切换</translation>
-    </message>
-    <message>
         <source>登录超时</source>
         <translation>Login timed out</translation>
-    </message>
-    <message>
-        <source>系统关机</source>
-        <translation>系统关机</translation>
-    </message>
-    <message>
-        <source>系统用户登录</source>
-        <translation>System user login</translation>
-    </message>
-    <message>
-        <source>切换系统用户</source>
-        <translation>Switch system user</translation>
-    </message>
-    <message>
-        <source>系统事件</source>
-        <translation>系统事件</translation>
     </message>
 </context>
 <context>
@@ -399,14 +848,6 @@
         <source>以下底图文件不存在：%1</source>
         <translation>These zone pictures are missing: %1</translation>
     </message>
-    <message>
-        <source>系统事件</source>
-        <translation>系统事件</translation>
-    </message>
-    <message>
-        <source>系统退出</source>
-        <translation>系统退出</translation>
-    </message>
 </context>
 <context>
     <name>QBottomWidget</name>
@@ -441,6 +882,37 @@
     <message>
         <source>气体状态：</source>
         <translation>Gas:</translation>
+    </message>
+</context>
+<context>
+    <name>QDeviceEventModel</name>
+    <message>
+        <source>至</source>
+        <translation> to </translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>控制器地址</source>
+        <translation>Controller</translation>
+    </message>
+    <message>
+        <source>设备编码</source>
+        <translation>Device code</translation>
+    </message>
+    <message>
+        <source>设备类型</source>
+        <translation>Device type</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Location</translation>
     </message>
 </context>
 <context>
@@ -894,6 +1366,21 @@
     </message>
 </context>
 <context>
+    <name>QTabEventWidget</name>
+    <message>
+        <source>隐藏信息显示区域</source>
+        <translation>Hide the event area</translation>
+    </message>
+    <message>
+        <source>放大信息显示区域</source>
+        <translation>Enlarge the event area</translation>
+    </message>
+    <message>
+        <source>监控页面中没有设备:%1</source>
+        <translation>No device %1 on the monitoring pictures</translation>
+    </message>
+</context>
+<context>
     <name>QTopWidget</name>
     <message>
         <source>系统操作</source>
@@ -918,10 +1405,6 @@
     <message>
         <source>用户管理</source>
         <translation>Users</translation>
-    </message>
-    <message>
-        <source>控制器对时</source>
-        <translation>控制器对时</translation>
     </message>
     <message>
         <source>设置控制器</source>
@@ -976,10 +1459,6 @@
         <translation>Alarm sounds cannot be played; alarms will be silent</translation>
     </message>
     <message>
-        <source>系统事件</source>
-        <translation>系统事件</translation>
-    </message>
-    <message>
         <source>设备编码:</source>
         <translation>Device code:</translation>
     </message>
@@ -1000,42 +1479,6 @@
         <translation>Last alarm - </translation>
     </message>
     <message>
-        <source>控制器事件</source>
-        <translation>控制器事件</translation>
-    </message>
-    <message>
-        <source>控制器关机</source>
-        <translation>控制器关机</translation>
-    </message>
-    <message>
-        <source>控制器开机</source>
-        <translation>控制器开机</translation>
-    </message>
-    <message>
-        <source>控制器复位</source>
-        <translation>控制器复位</translation>
-    </message>
-    <message>
-        <source>主电故障</source>
-        <translation>主电故障</translation>
-    </message>
-    <message>
-        <source>主电正常</source>
-        <translation>主电正常</translation>
-    </message>
-    <message>
-        <source>备电故障</source>
-        <translation>备电故障</translation>
-    </message>
-    <message>
-        <source>备电正常</source>
-        <translation>备电正常</translation>
-    </message>
-    <message>
-        <source>控制器消音</source>
-        <translation>控制器消音</translation>
-    </message>
-    <message>
         <source>提示</source>
         <translation>Notice</translation>
     </message>
@@ -1049,79 +1492,19 @@
     </message>
     <message>
         <source>网络通讯故障</source>
-        <translation>网络通讯故障</translation>
+        <translation>Network link fault</translation>
     </message>
     <message>
         <source>网络通讯正常</source>
-        <translation>网络通讯正常</translation>
-    </message>
-    <message>
-        <source>远程通讯关闭</source>
-        <translation>远程通讯关闭</translation>
-    </message>
-    <message>
-        <source>远程通讯故障</source>
-        <translation>远程通讯故障</translation>
-    </message>
-    <message>
-        <source>远程通讯正常</source>
-        <translation>远程通讯正常</translation>
-    </message>
-    <message>
-        <source>控制器自检</source>
-        <translation>控制器自检</translation>
-    </message>
-    <message>
-        <source>手动允许</source>
-        <translation>手动允许</translation>
-    </message>
-    <message>
-        <source>自动允许</source>
-        <translation>自动允许</translation>
-    </message>
-    <message>
-        <source>喷洒允许</source>
-        <translation>喷洒允许</translation>
-    </message>
-    <message>
-        <source>手动禁止</source>
-        <translation>手动禁止</translation>
-    </message>
-    <message>
-        <source>自动禁止</source>
-        <translation>自动禁止</translation>
-    </message>
-    <message>
-        <source>部分自动</source>
-        <translation>部分自动</translation>
-    </message>
-    <message>
-        <source>模拟联动</source>
-        <translation>模拟联动</translation>
-    </message>
-    <message>
-        <source>喷洒禁止</source>
-        <translation>喷洒禁止</translation>
-    </message>
-    <message>
-        <source>操作级别-0</source>
-        <translation>操作级别-0</translation>
-    </message>
-    <message>
-        <source>操作级别-I</source>
-        <translation>操作级别-I</translation>
-    </message>
-    <message>
-        <source>操作级别-II</source>
-        <translation>操作级别-II</translation>
+        <translation>Network link normal</translation>
     </message>
     <message>
         <source>控制器通讯故障</source>
-        <translation>控制器通讯故障</translation>
+        <translation>Controller link fault</translation>
     </message>
     <message>
         <source>控制器通讯正常</source>
-        <translation>控制器通讯正常</translation>
+        <translation>Controller link normal</translation>
     </message>
     <message>
         <source>控制器通讯状态未知</source>
@@ -1296,10 +1679,6 @@
     <message>
         <source>控制器远程控制</source>
         <translation>控制器远程控制</translation>
-    </message>
-    <message>
-        <source>用户进行远程控制 设备:%1 - %2 设备类型:%3</source>
-        <translation>用户进行远程控制 设备:%1 - %2 设备类型:%3</translation>
     </message>
     <message>
         <source>启动</source>

@@ -9,25 +9,14 @@ them whatever the interface's language.
 import sys
 import xml.etree.ElementTree as ET
 
-# (context, source) pairs the run log or the server reads.
+# (context, source) pairs a peer reads in Chinese: the server takes the
+# text of a remote control and the answer "OK" as they are.  What the run
+# log keeps is stored untranslated (CEventWords) and translated here only for
+# showing.
 KEPT = {
     ("CClientSocket", "OK"),
     ("COperatorCommands", "控制器远程控制"), ("qdlgSetPanel", "控制器远程控制"),
-    ("qdlgSetPanel", "用户进行远程控制 设备:%1 - %2 设备类型:%3"),
-    ("CProject", "控制器:%1 设备事件:%2 编码:%3 类型:%4 备注:%5"),
-    ("CUserLogin", "系统事件"), ("CUserLogin", "用户切换"), ("CUserLogin", "系统关机"),
-    ("MainWindow", "系统事件"), ("MainWindow", "系统退出"),
 }
-KEPT_CONTEXTS = {"COperatorCommands"}
-KEPT_IN_TOP = {
-    "系统事件", "控制器事件", "控制器关机", "控制器开机", "控制器复位", "主电故障", "主电正常", "备电故障",
-    "备电正常", "控制器消音", "控制器对时", "网络通讯故障", "网络通讯正常", "远程通讯关闭", "远程通讯故障",
-    "远程通讯正常", "控制器自检", "手动允许", "自动允许", "喷洒允许", "手动禁止", "自动禁止", "部分自动", "模拟联动",
-    "喷洒禁止", "操作级别-0", "操作级别-I", "操作级别-II", "控制器通讯故障", "控制器通讯正常",
-}
-# Interface texts of the operator commands that the run log does not keep.
-COMMAND_TEXTS = {"提示": "Notice", "命令的设备编码或文字过长，未发送！": "The command's device code or text is too long; not sent!",
-                 "确定": "OK"}
 
 ENGLISH = {
     "服务器系统日志无法写入，事件未被存储": "The server cannot write its system log: events are not being stored",
@@ -104,14 +93,65 @@ ENGLISH = {
     "控制器编号应为不大于255的正整数!": "The controller number is a whole number up to 255!",
     "区码不正确": "Wrong zone code", "区码应为数字!": "The zone code is digits!", "内码不正确": "Wrong device number",
     "内码应为数字!": "The device number is digits!",
+    "命令的设备编码或文字过长，未发送！": "The command's device code or text is too long; not sent!",
+    # The run-log window.
+    "运行日志": "Run log", "查询统计": "Query", "日志类型：": "Log type:", "子系统：": "Subsystem:",
+    "起始时间：": "From:", "终止时间：": "To:", "打印": "Print", "导出": "Export",
+    "打印记录不应该为空或者大于2000": "Print between 1 and 2000 rows",
+    "导出文件记录不应该为空或者大于2000": "Export between 1 and 2000 rows",
+    "打印信息准备中...": "Preparing the print...", "无法写入文件：%1": "Cannot write the file: %1",
+    "事件": "Kind", "时间": "Time", "内容": "Content", "控制器": "Controller", "用户": "User", "子系统": "Subsystem",
+    # The event lists.
+    "控制器地址": "Controller", "状态": "State", "位置": "Location", "至": " to ",
+    "隐藏信息显示区域": "Hide the event area", "放大信息显示区域": "Enlarge the event area",
+    # What the run log keeps in Chinese, shown in English: kinds, contents
+    # and the shipped event catalogue's names.
+    "控制器事件": "Controller event", "系统事件": "System event", "对时": "Set time", "取消屏蔽": "Enable",
+    "系统开机": "System started", "系统退出": "System left", "系统关机": "System shut down",
+    "用户切换": "Duty user switched", "用户点击复位按钮": "Reset pressed", "用户点击消音按钮": "Silence pressed",
+    "用户点击对时按钮": "Set time pressed", "用户点击进入调试模式": "Debug mode entered",
+    "用户点击返回监控模式": "Monitoring mode entered", "编码:%1": "Code:%1",
+    "控制器:%1 设备事件:%2 编码:%3 类型:%4 备注:%5": "Controller:%1 Event:%2 Code:%3 Type:%4 Note:%5",
+    "用户进行远程控制 设备:%1 - %2 设备类型:%3": "Remote control of devices %1 - %2, device type %3",
+    "远程通讯关闭": "Remote link off",
+    "设备事件": "Device events", "火警": "Fire", "火警恢复": "Fire restored", "预警": "Pre-alarm",
+    "预警恢复": "Pre-alarm restored", "实时值": "Live value", "监管": "Supervision",
+    "监管恢复": "Supervision restored", "停止": "Stopped", "反馈": "Feedback", "反馈撤销": "Feedback withdrawn",
+    "请求": "Request", "请求撤销": "Request withdrawn", "故障": "Fault", "故障恢复": "Fault restored",
+    "设备恢复正常": "Device normal again", "回路短路": "Loop short circuit", "回路开路": "Loop open circuit",
+    "设备离线": "Device offline", "设备类型不符": "Wrong device type", "地址重复": "Duplicate address",
+    "探测器污染": "Detector dirty", "输入线路故障": "Input line fault", "输出线路故障": "Output line fault",
+    "模块电源故障": "Module power fault", "警报器线路故障": "Sounder line fault",
+    "设备内部故障": "Device internal fault", "回路板通讯故障": "Loop card link fault",
+    "回路板电源故障": "Loop card power fault", "设备底座脱落": "Device off its base",
+    "回路接地故障": "Loop earth fault", "回路过流": "Loop overcurrent", "回路板存储器故障": "Loop card memory fault",
+    "回路板未登记": "Loop card not registered", "回路板类型不符": "Wrong loop card type",
+    "回路短路恢复": "Loop short circuit restored", "回路开路恢复": "Loop open circuit restored",
+    "设备离线恢复": "Device online again", "设备类型不符恢复": "Device type restored",
+    "地址重复恢复": "Duplicate address restored", "探测器污染恢复": "Detector clean again",
+    "输入线路故障恢复": "Input line restored", "输出线路故障恢复": "Output line restored",
+    "模块电源故障恢复": "Module power restored", "警报器线路故障恢复": "Sounder line restored",
+    "设备内部故障恢复": "Device internal fault restored", "回路板通讯故障恢复": "Loop card link restored",
+    "回路板电源故障恢复": "Loop card power restored", "设备底座脱落恢复": "Device on its base again",
+    "回路接地故障恢复": "Loop earth fault restored", "回路过流恢复": "Loop overcurrent restored",
+    "回路板存储器故障恢复": "Loop card memory restored", "回路板未登记恢复": "Loop card registered",
+    "回路板类型不符恢复": "Loop card type restored", "屏蔽": "Disabled", "屏蔽解除": "Enabled again",
+    "控制器关机": "Controller off", "控制器开机": "Controller on", "控制器复位": "Controller reset",
+    "主电故障": "Mains fault", "主电正常": "Mains normal", "备电故障": "Standby power fault",
+    "备电正常": "Standby power normal", "控制器消音": "Controller silenced",
+    "控制器通讯故障": "Controller link fault", "控制器通讯正常": "Controller link normal",
+    "网络通讯故障": "Network link fault", "网络通讯正常": "Network link normal",
+    "远程通讯故障": "Remote link fault", "远程通讯正常": "Remote link normal",
+    "控制器自检": "Controller self-test", "手动允许": "Manual allowed", "自动允许": "Automatic allowed",
+    "喷洒允许": "Spraying allowed", "手动禁止": "Manual barred", "自动禁止": "Automatic barred",
+    "部分自动": "Partly automatic", "模拟联动": "Simulated linkage", "喷洒禁止": "Spraying barred",
+    "操作级别-0": "Operating level 0", "操作级别-I": "Operating level I", "操作级别-II": "Operating level II",
 }
 
 
 def english(context, source, comment):
-    if (context, source) in KEPT or (context == "QTopWidget" and source in KEPT_IN_TOP and comment is None):
+    if (context, source) in KEPT:
         return source
-    if context in KEPT_CONTEXTS:
-        return COMMAND_TEXTS.get(source, source)
     return ENGLISH.get(source)
 
 

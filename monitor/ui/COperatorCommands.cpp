@@ -1,6 +1,7 @@
 #include "COperatorCommands.h"
 
 #include "CEventConfig.h"
+#include "CEventWords.h"
 #include "CMessageSink.h"
 #include "CSysConfig.h"
 #include "ClientFunctions.h"
@@ -63,14 +64,14 @@ bool COperatorCommands::isSendable(const CEvent &record)
 
 // The action is the kind a remote centre asks the server for: isolating a
 // device files under 屏蔽 and releasing it under 取消屏蔽, whatever word the
-// menu shows for them; the English translation keeps these words.
+// menu shows for them, in either language.
 QString COperatorCommands::commandAction(int eventType)
 {
     switch (eventType) {
-    case Start: return tr("启动", "run-log kind");
-    case Stop: return tr("停动", "run-log kind");
-    case Disable: return tr("屏蔽", "run-log kind");
-    case Enable: return tr("取消屏蔽", "run-log kind");
+    case Start: return CEventWords::kept(CEventWords::Start);
+    case Stop: return CEventWords::kept(CEventWords::Stop);
+    case Disable: return CEventWords::kept(CEventWords::Disable);
+    case Enable: return CEventWords::kept(CEventWords::Enable);
     default: return CSysConfig::instance().eventConfig().deviceEvent(eventType).m_strOccurredText;
     }
 }
@@ -119,7 +120,8 @@ bool COperatorCommands::onBtnReset()
     if (!config.eventConfig().m_bControlAllowed)
         emit sendBtnReset();
     m_bResetRequested = true;
-    writeRecord(tr("复位"), tr("用户点击复位按钮"), config.m_strRightsUser);
+    writeRecord(CEventWords::kept(CEventWords::Reset),
+                CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "用户点击复位按钮")), config.m_strRightsUser);
     return true;
 }
 
@@ -127,14 +129,16 @@ void COperatorCommands::onBtnSilence()
 {
     m_bSilenceRequested = true;
     sendControl(controlRecord(CSysConfig::instance().m_nSelectedController, Silence));
-    writeRecord(tr("消音"), tr("用户点击消音按钮"), operatorName());
+    writeRecord(CEventWords::kept(CEventWords::Silence),
+                CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "用户点击消音按钮")), operatorName());
 }
 
 bool COperatorCommands::onBtnCompare()
 {
     if (!m_confirm())
         return false;
-    writeRecord(tr("对时"), tr("用户点击对时按钮"), operatorName());
+    writeRecord(CEventWords::kept(CEventWords::TimeSync),
+                CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "用户点击对时按钮")), operatorName());
     m_bTimeSyncRequested = true;
     emit sendDataToServer(QStringLiteral("SetTime"), QStringLiteral("OK"));
     return true;
@@ -160,10 +164,11 @@ bool COperatorCommands::onMonitorMode(bool inMonitorMode)
 {
     if (inMonitorMode && !m_accessCode())
         return false;
-    const QString content = inMonitorMode ? tr("用户点击进入调试模式") : tr("用户点击返回监控模式");
+    const QString content = CEventWords::kept(inMonitorMode ? QT_TRANSLATE_NOOP("CEventWords", "用户点击进入调试模式")
+                                                            : QT_TRANSLATE_NOOP("CEventWords", "用户点击返回监控模式"));
     emit sendMonitorMode(!inMonitorMode);
     delayMsec(ModeSwitchDelayMs);
-    writeRecord(tr("系统事件"), content, CSysConfig::instance().m_strLastUser);
+    writeRecord(CEventWords::kept(CEventWords::SystemEvent), content, CSysConfig::instance().m_strLastUser);
     return true;
 }
 
@@ -175,7 +180,8 @@ void COperatorCommands::slotReceiveCmdFromSet(QString command, QVariant data)
         return;
     }
     emit sendDataToServer(command, data);
-    writeRecord(commandAction(record.m_nEventCode), tr("编码:%1").arg(record.m_strDeviceCode), operatorName());
+    writeRecord(commandAction(record.m_nEventCode),
+                CEventWords::kept(CEventWords::CommandContent).arg(record.m_strDeviceCode), operatorName());
 }
 
 void COperatorCommands::sltResendWriteEventRec(QVariant record)

@@ -1,6 +1,7 @@
 #include "CRunLogDialog.h"
 
 #include "CEventConfig.h"
+#include "CEventWords.h"
 #include "CMessageSink.h"
 #include "CSysConfig.h"
 #include "ClientFunctions.h"
@@ -25,13 +26,19 @@
 #include <QtConcurrent>
 
 namespace {
-const QString All = QStringLiteral("全部");
 const QString EditFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr int PrintWaitMs = 500;
 
+// The first item, "全部", adds no condition; the others carry the stored
+// word they stand for.
 QString choice(const QComboBox *box)
 {
-    return box->currentIndex() > 0 ? box->currentText() : QString();
+    return box->currentIndex() > 0 ? box->currentData().toString() : QString();
+}
+
+void addChoice(QComboBox *box, const QString &stored)
+{
+    box->addItem(CEventWords::shown(stored), stored);
 }
 
 QLabel *rightAligned(const QString &text, QWidget *parent)
@@ -65,7 +72,7 @@ CRunLogDialog::CRunLogDialog(EventRecord *log, const QStringList &systemNames, Q
         m_pView->setColumnWidth(column, widths.at(column));
     buildLayout();
     resize(860, 600);
-    setWindowTitle(QStringLiteral("运行日志"));
+    setWindowTitle(tr("运行日志"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     connect(&m_watcher, &QFutureWatcher<void>::started, this, &CRunLogDialog::slotWatcherStarted);
     connect(&m_watcher, &QFutureWatcher<void>::finished, this, &CRunLogDialog::slotWatcherFinished);
@@ -86,22 +93,31 @@ CRunLogDialog::~CRunLogDialog()
 
 void CRunLogDialog::buildChoices(const QStringList &systemNames)
 {
+    // Every kind the client files has its choice: the categories' device
+    // events, then the controllers' and the client's own rows and the
+    // operator's commands that no category names.
     m_pActionBox = new QComboBox(this);
-    m_pActionBox->addItem(All);
+    m_pActionBox->addItem(tr("全部"));
+    QStringList kinds;
     const auto &events = CSysConfig::instance().eventConfig().m_mapDeviceEvents;
     for (const EventTypeInfo &entry : events)
         if (entry.m_nEventCode == entry.m_nCategoryCode)
-            m_pActionBox->addItem(entry.m_strName);
-    m_pActionBox->addItems({QStringLiteral("控制器事件"), QStringLiteral("系统事件")});
+            kinds << entry.m_strName;
+    for (const QString &kind : CEventWords::filedKinds())
+        if (!kinds.contains(kind))
+            kinds << kind;
+    for (const QString &kind : qAsConst(kinds))
+        addChoice(m_pActionBox, kind);
 
     m_pControllerBox = new QComboBox(this);
-    m_pControllerBox->addItem(All);
+    m_pControllerBox->addItem(tr("全部"));
     for (const ControllerStatus *controller : CSysConfig::instance().m_hashControllers)
-        m_pControllerBox->addItem(controller->m_strControllerId);
+        m_pControllerBox->addItem(controller->m_strControllerId, controller->m_strControllerId);
 
     m_pSubsystemBox = new QComboBox(this);
-    m_pSubsystemBox->addItem(All);
-    m_pSubsystemBox->addItems(systemNames);
+    m_pSubsystemBox->addItem(tr("全部"));
+    for (const QString &name : systemNames)
+        m_pSubsystemBox->addItem(name, name);
 
     m_pStartEdit = new QDateTimeEdit(QDateTime::currentDateTime().addDays(-1), this);
     m_pEndEdit = new QDateTimeEdit(QDateTime(QDate::currentDate(), QTime(23, 59, 59)), this);
@@ -111,7 +127,7 @@ void CRunLogDialog::buildChoices(const QStringList &systemNames)
 
 void CRunLogDialog::buildLayout()
 {
-    auto *group = new QGroupBox(QStringLiteral("查询统计"), this);
+    auto *group = new QGroupBox(tr("查询统计"), this);
     auto *grid = new QGridLayout(group);
     grid->setContentsMargins(20, 20, 20, 20);
     const auto button = [this, group](const QString &text, void (CRunLogDialog::*slot)()) {
@@ -121,18 +137,18 @@ void CRunLogDialog::buildLayout()
         return pushButton;
     };
     const Qt::Alignment centred = Qt::AlignVCenter;
-    grid->addWidget(rightAligned(QStringLiteral("控制器："), group), 0, 0);
+    grid->addWidget(rightAligned(tr("控制器："), group), 0, 0);
     grid->addWidget(m_pControllerBox, 0, 1, centred);
-    grid->addWidget(rightAligned(QStringLiteral("日志类型："), group), 0, 2);
+    grid->addWidget(rightAligned(tr("日志类型："), group), 0, 2);
     grid->addWidget(m_pActionBox, 0, 3, centred);
     grid->addWidget(new QLabel(group), 0, 4);
-    grid->addWidget(button(QStringLiteral("查找"), &CRunLogDialog::onSearchRecord), 0, 5);
-    grid->addWidget(rightAligned(QStringLiteral("起始时间："), group), 1, 0);
+    grid->addWidget(button(tr("查找"), &CRunLogDialog::onSearchRecord), 0, 5);
+    grid->addWidget(rightAligned(tr("起始时间："), group), 1, 0);
     grid->addWidget(m_pStartEdit, 1, 1, centred);
-    grid->addWidget(rightAligned(QStringLiteral("终止时间："), group), 1, 2);
+    grid->addWidget(rightAligned(tr("终止时间："), group), 1, 2);
     grid->addWidget(m_pEndEdit, 1, 3, centred);
-    grid->addWidget(button(QStringLiteral("打印"), &CRunLogDialog::onPrintView), 1, 5);
-    m_pSubsystemLabel = rightAligned(QStringLiteral("子系统："), group);
+    grid->addWidget(button(tr("打印"), &CRunLogDialog::onPrintView), 1, 5);
+    m_pSubsystemLabel = rightAligned(tr("子系统："), group);
     if (CSysConfig::instance().m_bEnglishUi) {
         m_pSubsystemLabel->hide();
         m_pSubsystemBox->hide();
@@ -140,9 +156,9 @@ void CRunLogDialog::buildLayout()
         grid->addWidget(m_pSubsystemLabel, 2, 0);
         grid->addWidget(m_pSubsystemBox, 2, 1, centred);
     }
-    grid->addWidget(button(QStringLiteral("导出"), &CRunLogDialog::onExportData), 2, 5);
+    grid->addWidget(button(tr("导出"), &CRunLogDialog::onExportData), 2, 5);
 
-    auto *close = new QPushButton(QStringLiteral("关闭"), this);
+    auto *close = new QPushButton(tr("关闭"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -169,18 +185,18 @@ bool CRunLogDialog::refuseRowCount(const QString &text)
 {
     if (EventRecord::isPrintableCount(m_pLog->tableModel()->rowCount()))
         return false;
-    CMessageSink::information(nullptr, QStringLiteral("提示"), text, QStringLiteral("OK"));
+    CMessageSink::information(nullptr, tr("提示"), text, tr("OK"));
     return true;
 }
 
 void CRunLogDialog::onPrintView()
 {
-    if (refuseRowCount(QStringLiteral("打印记录不应该为空或者大于2000")))
+    if (refuseRowCount(tr("打印记录不应该为空或者大于2000")))
         return;
     QPrintPreviewDialog preview(&m_printer, parentWidget());
     preview.setFixedSize(size());
     if (auto *toolBar = preview.findChild<QToolBar *>()) {
-        QAction *close = toolBar->addAction(QIcon(QStringLiteral(":/images/close.png")), QStringLiteral("关闭"));
+        QAction *close = toolBar->addAction(QIcon(QStringLiteral(":/images/close.png")), tr("关闭"));
         connect(close, &QAction::triggered, &preview, &QDialog::close);
     }
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &CRunLogDialog::printPreview);
@@ -207,7 +223,7 @@ void CRunLogDialog::slotWatcherStarted()
 {
     delete m_pWaitWindow;
     m_pWaitWindow = new QDialog(nullptr, Qt::FramelessWindowHint);
-    auto *label = new QLabel(QStringLiteral("打印信息准备中..."), m_pWaitWindow);
+    auto *label = new QLabel(tr("打印信息准备中..."), m_pWaitWindow);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("font-size:14px;"));
     auto *layout = new QHBoxLayout(m_pWaitWindow);
@@ -225,13 +241,12 @@ void CRunLogDialog::slotWatcherFinished()
 
 void CRunLogDialog::onExportData()
 {
-    if (refuseRowCount(QStringLiteral("导出文件记录不应该为空或者大于2000")))
+    if (refuseRowCount(tr("导出文件记录不应该为空或者大于2000")))
         return;
     const QString chosen = m_chooseFile(this);
     if (chosen.isEmpty())
         return;
     const QString path = EventRecord::exportFileName(chosen);
     if (!m_pLog->writeExport(path))
-        CMessageSink::information(this, QStringLiteral("提示"), QStringLiteral("无法写入文件：%1").arg(path),
-                                  QStringLiteral("OK"));
+        CMessageSink::information(this, tr("提示"), tr("无法写入文件：%1").arg(path), tr("OK"));
 }

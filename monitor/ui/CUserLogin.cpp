@@ -1,5 +1,6 @@
 #include "CUserLogin.h"
 
+#include "CEventWords.h"
 #include "CPasswordHash.h"
 #include "CPrivateFile.h"
 
@@ -286,7 +287,7 @@ bool CUserLogin::switchDutyUser()
     setDutyUser(answer.userName);
     // Nothing reads the password part, so it is not written.
     m_pSettings->setValue(LastDutyUserKey, answer.userName + QLatin1Char('!'));
-    writeRecord(tr("用户切换"), now(), QString(), answer.userName);
+    writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "用户切换")), now(), QString(), answer.userName);
     return true;
 }
 
@@ -335,9 +336,11 @@ void CUserLogin::succeedSystemLogin()
     // folder has no earlier run to have ended.
     const QString lastAlive = CLivenessFiles::lastAlive(m_strAppFolder);
     if (!lastAlive.isEmpty())
-        writeRecord(tr("系统关机"), lastAlive, QStringLiteral("1"), m_strDutyUser);
+        writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "系统关机")), lastAlive, QStringLiteral("1"),
+                    m_strDutyUser);
     storeSystemUser();
-    writeRecord(tr("系统用户登录"), now(), QStringLiteral("1"), m_strUserName);
+    writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "系统用户登录")), now(), QStringLiteral("1"),
+                m_strUserName);
     m_heartTimer.start(HeartIntervalMs);
 }
 
@@ -345,7 +348,8 @@ void CUserLogin::succeedSystemSwitch()
 {
     announceUsers();
     storeSystemUser();
-    writeRecord(tr("切换系统用户"), now(), QStringLiteral("1"), m_strUserName);
+    writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "切换系统用户")), now(), QStringLiteral("1"),
+                m_strUserName);
 }
 
 void CUserLogin::handleTimeoutHeart()
@@ -357,7 +361,7 @@ void CUserLogin::writeRecord(const QString &content, const QString &timeText, co
                              const QString &user)
 {
     EventRecordStru record;
-    record.m_strAction = tr("系统事件");
+    record.m_strAction = CEventWords::kept(CEventWords::SystemEvent);
     record.m_strTimeText = timeText;
     record.m_strContent = content;
     record.m_strController = controller;

@@ -3,6 +3,7 @@
 #include "CClientExit.h"
 #include "CClientSocket.h"
 #include "CEnterLeaveSplitter.h"
+#include "CEventWords.h"
 #include "CKioskPlatform.h"
 #include "CNoticeLine.h"
 #include "COperatorCommands.h"
@@ -403,7 +404,7 @@ void MainWindow::reportStartupProblem(const QString &text)
     qWarning().noquote() << "client:" << text;
     emit sendConnectStatus(text, true, 1);
     EventRecordStru record;
-    record.m_strAction = tr("系统事件");
+    record.m_strAction = CEventWords::kept(CEventWords::SystemEvent);
     record.m_strTimeText = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     record.m_strContent = text;
     record.m_strController = QStringLiteral("0");
@@ -555,6 +556,7 @@ void MainWindow::showProjectTrees()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (m_bQuitWithoutConfirmation) {
+        m_pEventRecord->saveAll();
         exitFunction()(0);
         return;
     }
@@ -562,9 +564,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (!CClientExit::ask(*m_pRights, this))
         return;
     // The exit record is stored before the process ends.
+    // Filed under 系统事件, where the run log's choices and a remote centre
+    // look for the client's own rows.
     EventRecordStru record;
+    record.m_strAction = CEventWords::kept(CEventWords::SystemEvent);
     record.m_strTimeText = record.m_time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    record.m_strContent = tr("系统退出");
+    record.m_strContent = CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "系统退出"));
     record.m_strUser = CSysConfig::instance().m_strLoginUser;
     emit sendWriteEventRec(QVariant::fromValue(record));
     m_pEventRecord->saveAll();

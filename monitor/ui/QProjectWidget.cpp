@@ -2,6 +2,7 @@
 
 #include "CClientSocket.h"
 #include "CEventConfig.h"
+#include "CEventWords.h"
 #include "CMessageSink.h"
 #include "CProject.h"
 #include "CSysConfig.h"
@@ -162,7 +163,9 @@ QString QProjectWidget::deviceCountText(int zoneNumber) const
     for (const EventTypeInfo &entry : events) {
         if (entry.m_nCategoryCode == 4 || entry.m_nCategoryCode == 8 || entry.m_strName != entry.m_strOccurredText)
             continue;
-        text = QStringLiteral("%1 %2 %3").arg(text, entry.m_strName).arg(counts.value(entry.m_nCategoryCode));
+        text = QStringLiteral("%1 %2 %3")
+                   .arg(text, CEventWords::shown(entry.m_strName))
+                   .arg(counts.value(entry.m_nCategoryCode));
     }
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include "CDevice.h"
 #include "CEventConfig.h"
+#include "CEventWords.h"
 #include "CSysConfig.h"
 #include "ClientFunctions.h"
 #include "QDeviceEventModel.h"
@@ -51,12 +52,12 @@ QTabEventWidget::QTabEventWidget(QWidget *parent)
 void QTabEventWidget::buildButtons()
 {
     m_pHideButton = new QPushButton(QIcon(QStringLiteral(":/images/hide.png")), QString(), this);
-    m_pHideButton->setToolTip(QStringLiteral("隐藏信息显示区域"));
+    m_pHideButton->setToolTip(tr("隐藏信息显示区域"));
     m_pHideButton->setFixedHeight(ButtonHeight);
     m_pHideButton->hide();
     connect(m_pHideButton, &QPushButton::pressed, this, &QTabEventWidget::slotHideExpection);
     m_pViewButton = new QPushButton(QIcon(QStringLiteral(":/images/view.png")), QString(), this);
-    m_pViewButton->setToolTip(QStringLiteral("放大信息显示区域"));
+    m_pViewButton->setToolTip(tr("放大信息显示区域"));
     m_pViewButton->setFixedHeight(ButtonHeight);
     m_pViewButton->hide();
     connect(m_pViewButton, &QPushButton::pressed, this, &QTabEventWidget::slotShowExpection);
@@ -87,9 +88,9 @@ void QTabEventWidget::buildTabs()
 
         EventTabInfo tab;
         tab.m_nTabIndex = m_pTabWidget->count();
-        tab.m_strTitle = it->m_strName;
+        tab.m_strTitle = CEventWords::shown(it->m_strName);
         tab.m_pModel = model;
-        m_pTabWidget->addTab(view, it->m_strName);
+        m_pTabWidget->addTab(view, tab.m_strTitle);
         m_hashTabs.insert(it->m_nCategoryCode, tab);
     }
     m_pTabWidget->hide();
@@ -204,7 +205,7 @@ void QTabEventWidget::OnDeviceButton()
 
 void QTabEventWidget::showToolTipFor(const QString &code)
 {
-    setToolTip(QStringLiteral("监控页面中没有设备:%1").arg(code));
+    setToolTip(tr("监控页面中没有设备:%1").arg(code));
     QToolTip::showText(QCursor::pos(), toolTip(), this);
     delayMsec(m_nToolTipMs);
     setToolTip(QString());

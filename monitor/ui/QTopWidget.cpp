@@ -3,6 +3,7 @@
 #include "CClientSocket.h"
 #include "CUserLogin.h"
 #include "CDeviceInfoDialogs.h"
+#include "CEventWords.h"
 #include "CDevice.h"
 #include "CEventConfig.h"
 #include "CIntervalPushButton.h"
@@ -39,7 +40,12 @@ constexpr int EnglishButtonWidth = 110;
 constexpr int MenuIntervalMs = 500;
 constexpr int FireCategory = 1;
 const QColor LinkGreen(0, 255, 0);
-const QString NoAlarmText = QStringLiteral("首警信息-无");
+// A controller's report as the run log keeps it: the catalogue's system
+// event names, which CEventWords lists for the translation.
+QString kept(const char *word)
+{
+    return CEventWords::kept(word);
+}
 
 QString now()
 {
@@ -153,7 +159,7 @@ QWidget *QTopWidget::createButtons()
     for (const EventTypeInfo &type : catalogue().m_mapDeviceEvents) {
         if (type.m_nEventCode != type.m_nCategoryCode)
             continue;
-        auto *button = new QPushButton(type.m_strName, block);
+        auto *button = new QPushButton(CEventWords::shown(type.m_strName), block);
         button->setObjectName(type.m_strName);
         button->setProperty("eventType", type.m_nCategoryCode);
         const QSize named(type.m_nWidth, type.m_nHeight);
@@ -333,7 +339,7 @@ void QTopWidget::onServerStoring(bool storing)
 void QTopWidget::writeSystemEvent(const QString &text)
 {
     EventRecordStru record;
-    record.m_strAction = tr("系统事件");
+    record.m_strAction = CEventWords::kept(CEventWords::SystemEvent);
     record.m_strTimeText = now();
     record.m_strContent = text;
     record.m_strController = QStringLiteral("0");
@@ -483,7 +489,7 @@ void QTopWidget::onSystemEvent(UCHAR sysEventType, UCHAR uchEventValue, UCHAR uc
                                int nControllerType)
 {
     EventRecordStru record;
-    record.m_strAction = tr("控制器事件");
+    record.m_strAction = CEventWords::kept(CEventWords::ControllerEvent);
     record.m_strTimeText = now();
     record.m_strController = QString::number(uchContorlID);
     record.m_strUser = recordUser();
@@ -503,10 +509,10 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
     };
     switch (code) {
     case 10:
-        record.m_strContent = pick(tr("控制器关机"), tr("控制器开机"));
+        record.m_strContent = pick(kept("控制器关机"), kept("控制器开机"));
         return true;
     case 11:
-        record.m_strContent = tr("控制器复位");
+        record.m_strContent = kept("控制器复位");
         m_pCommands->clearResetRequest();
         m_pNoticeLine->clearNotice(CNoticeLine::ResetAtController);
         clearPanelOnControllerReset();
@@ -514,11 +520,11 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
     case 13:
     case 14:
         record.m_strContent =
-            code == 13 ? pick(tr("主电故障"), tr("主电正常")) : pick(tr("备电故障"), tr("备电正常"));
+            code == 13 ? pick(kept("主电故障"), kept("主电正常")) : pick(kept("备电故障"), kept("备电正常"));
         changeFaultCount(value);
         return true;
     case 16:
-        record.m_strContent = tr("控制器消音");
+        record.m_strContent = kept("控制器消音");
         m_pCommands->clearSilenceRequest();
         if (!isSilenced() && playingSound())
             silenceSound();
@@ -527,41 +533,41 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
         changeControllerLink(record.m_strController.toInt(), value, record);
         return true;
     case 19:
-        record.m_strContent = tr("控制器对时");
+        record.m_strContent = kept("控制器对时");
         if (m_pCommands->timeSyncRequested()) {
             m_pCommands->clearTimeSyncRequest();
             CMessageSink::information(this, tr("提示"), tr("控制器对时成功"), tr("确定"));
         }
         return true;
     case NetworkStatus:
-        changeLinkStatus(code, value, value == 1, tr("网络通讯故障"), tr("网络通讯正常"), record);
+        changeLinkStatus(code, value, value == 1, kept("网络通讯故障"), kept("网络通讯正常"), record);
         return true;
     case RemoteStatus:
         if (english())
             return true;
         if (!m_pCommands->remoteAllowed()) {
-            record.m_strAction = tr("系统事件");
-            record.m_strContent = tr("远程通讯关闭");
+            record.m_strAction = CEventWords::kept(CEventWords::SystemEvent);
+            record.m_strContent = CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "远程通讯关闭"));
             return true;
         }
         if (value != 0 && value != 1)
             return false;
-        record.m_strContent = pick(tr("远程通讯故障"), tr("远程通讯正常"));
+        record.m_strContent = pick(kept("远程通讯故障"), kept("远程通讯正常"));
         setSystemStatus(RemoteStatus, value == 1);
         releaseSilence();
         return true;
-    case 23: record.m_strContent = tr("控制器自检"); return true;
-    case 24: record.m_strContent = tr("手动允许"); return !typeIn({2, 6});
-    case 25: record.m_strContent = tr("自动允许"); return !typeIn({6});
-    case 26: record.m_strContent = tr("喷洒允许"); return !typeIn({2, 3, 4, 6});
-    case 27: record.m_strContent = tr("手动禁止"); return !typeIn({2, 6});
-    case 28: record.m_strContent = tr("自动禁止"); return !typeIn({6});
-    case 29: record.m_strContent = tr("部分自动"); return true;
-    case 30: record.m_strContent = tr("模拟联动"); return true;
-    case 31: record.m_strContent = tr("喷洒禁止"); return !typeIn({2, 3, 4, 6});
-    case 32: record.m_strContent = tr("操作级别-0"); return true;
-    case 33: record.m_strContent = tr("操作级别-I"); return true;
-    case 34: record.m_strContent = tr("操作级别-II"); return true;
+    case 23: record.m_strContent = kept("控制器自检"); return true;
+    case 24: record.m_strContent = kept("手动允许"); return !typeIn({2, 6});
+    case 25: record.m_strContent = kept("自动允许"); return !typeIn({6});
+    case 26: record.m_strContent = kept("喷洒允许"); return !typeIn({2, 3, 4, 6});
+    case 27: record.m_strContent = kept("手动禁止"); return !typeIn({2, 6});
+    case 28: record.m_strContent = kept("自动禁止"); return !typeIn({6});
+    case 29: record.m_strContent = kept("部分自动"); return true;
+    case 30: record.m_strContent = kept("模拟联动"); return true;
+    case 31: record.m_strContent = kept("喷洒禁止"); return !typeIn({2, 3, 4, 6});
+    case 32: record.m_strContent = kept("操作级别-0"); return true;
+    case 33: record.m_strContent = kept("操作级别-I"); return true;
+    case 34: record.m_strContent = kept("操作级别-II"); return true;
     default:
         qInfo().noquote() << "top panel: system event" << code << "has no meaning here, ignored";
         return false;
@@ -591,7 +597,8 @@ void QTopWidget::changeControllerLink(int controller, int value, EventRecordStru
         faultyLinks.insert(controller);
     else
         faultyLinks.remove(controller);
-    changeLinkStatus(CommStatus, value, !faultyLinks.isEmpty(), tr("控制器通讯故障"), tr("控制器通讯正常"), record);
+    changeLinkStatus(CommStatus, value, !faultyLinks.isEmpty(), kept("控制器通讯故障"), kept("控制器通讯正常"),
+                     record);
 }
 
 void QTopWidget::changeLinkStatus(int code, int value, bool statusOn, const QString &faultText,
@@ -604,7 +611,7 @@ void QTopWidget::changeLinkStatus(int code, int value, bool statusOn, const QStr
     record.m_strContent = value == 1 ? faultText : normalText;
     if (statusFlags.value(code) != statusOn || !statusSince.contains(code))
         statusSince.insert(code, QDateTime::currentDateTime());
-    emit sendSystemMessage(record.m_strContent, value == 1, QDateTime::currentDateTime());
+    emit sendSystemMessage(CEventWords::shown(record.m_strContent), value == 1, QDateTime::currentDateTime());
     setSystemStatus(code, statusOn);
     releaseSilence();
 }
@@ -626,7 +633,7 @@ void QTopWidget::clearPanelOnControllerReset()
     }
     if (eventsLeft)
         return;
-    m_pFirstAlarmLine->setText(NoAlarmText);
+    m_pFirstAlarmLine->setText(tr("首警信息-无"));
     m_pFirstAlarmLine->hide();
     stopSound();
     m_pSound->clearSilence();

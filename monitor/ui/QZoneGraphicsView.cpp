@@ -3,6 +3,7 @@
 #include "CDevice.h"
 #include "CInfoPopup.h"
 #include "CEventConfig.h"
+#include "CEventWords.h"
 #include "CMessageSink.h"
 #include "CSysConfig.h"
 #include "CZone.h"
@@ -371,7 +372,7 @@ QString QZoneGraphicsView::deviceInfoText(CDevice *device)
     } else {
         const auto &events = CSysConfig::instance().eventConfig().m_mapDeviceEvents;
         for (int state : device->m_listStates)
-            status += events.value(state).m_strOccurredText + QLatin1Char(' ');
+            status += CEventWords::shown(events.value(state).m_strOccurredText) + QLatin1Char(' ');
     }
     const auto line = [](const QString &label, const QString &value) {
         return QStringLiteral("<li><b>") + label + value + QStringLiteral("</b></li>");

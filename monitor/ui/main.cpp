@@ -1,6 +1,7 @@
 #include "CClientStartup.h"
 #include "CGuardTexts.h"
 #include "CMyApplication.h"
+#include "CStopSignals.h"
 #include "CSysConfig.h"
 #include "MainWindow.h"
 
@@ -24,7 +25,17 @@ int main(int argc, char *argv[])
 
     // Closing windows never ends the program: the main window's close
     // handling does.
+    // A stop from outside (a service manager, a shutdown) leaves the event
+    // loop, so the window goes as at a close and the run log writes what
+    // still waits for its next batch.  Building the window runs events of
+    // its own: a stop taken there must not be lost to the loop started after.
+    bool stopped = false;
+    CStopSignals stopSignals;
+    QObject::connect(&stopSignals, &CStopSignals::stopAsked, &app, [&stopped] {
+        stopped = true;
+        QCoreApplication::quit();
+    });
     MainWindow window;
     window.show();
-    return app.exec();
+    return stopped ? 0 : app.exec();
 }

@@ -1,5 +1,6 @@
 #include "qdlgSetPanel.h"
 
+#include "CEventWords.h"
 #include "CMessageSink.h"
 #include "COperatorCommands.h"
 #include "CSysConfig.h"
@@ -188,7 +189,7 @@ void qdlgSetPanel::on_pbOK_clicked()
     log.m_strAction = COperatorCommands::commandAction(code);
     log.m_strTimeText = QDateTime::currentDateTime().toString(TimeFormat);
     log.m_strUser = CSysConfig::instance().m_strLastUser;
-    log.m_strContent = tr("用户进行远程控制 设备:%1 - %2 设备类型:%3")
+    log.m_strContent = CEventWords::kept(CEventWords::RemoteControlContent)
                            .arg(record.m_strDeviceCode, record.m_strSecondCode)
                            .arg(record.m_nDeviceTypeId);
     emit sendWriteEventRec(QVariant::fromValue(log));

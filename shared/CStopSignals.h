@@ -5,7 +5,7 @@
 class QSocketNotifier;
 
 // SIGTERM and SIGINT (a service manager's stop, Ctrl+C in a terminal) reach
-// the event loop as a signal of this object, so the server ends as its
+// the event loop as a signal of this object, so a program ends as its
 // window ends: nothing but a write to a socket runs inside the handler.
 // One at a time in a process; the handlers are the default again once it
 // is gone.

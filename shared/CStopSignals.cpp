@@ -16,7 +16,7 @@ CStopSignals::CStopSignals(QObject *parent)
     : QObject(parent)
 {
     if (s_pair[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_pair) != 0) {
-        qWarning("Stop signals: no socket pair; SIGTERM and SIGINT end the server without closing it");
+        qWarning("Stop signals: no socket pair; SIGTERM and SIGINT end the program without closing it");
         return;
     }
     m_notifier = new QSocketNotifier(s_pair[1], QSocketNotifier::Read, this);

@@ -1,0 +1,222 @@
+// The English interface as a site gets it: the staged translation copied
+// into the client's translations folder.  A duty operator's shift through
+// the real window against a fake server (the login at start, the main
+// window with an alarm and a fault, the run log, the controller commands,
+// the device list, the rights question, the about box, leaving) shows no
+// Chinese text but the project's own names.
+
+#include "CClientFixture.h"
+#include "CEventConfig.h"
+#include "CFakeClientServer.h"
+#include "CRecordingMessageSink.h"
+#include "CRunLogDialog.h"
+#include "CSilentSound.h"
+#include "CSysConfig.h"
+#include "CUserLogin.h"
+#include "EventRecord.h"
+#include "ClientWindowSession.h"
+#include "MainWindow.h"
+#include "QDlgDeviceList.h"
+#include "QLogin.h"
+#include "QTabEventWidget.h"
+#include "QTopWidget.h"
+#include "QZoneGraphicsView.h"
+#include "SystemMenuClicks.h"
+#include "qdlgSetPanel.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTranslator>
+#include <QtTest>
+#include <memory>
+
+namespace {
+const QString Today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+
+QJsonObject deviceEvent(int category, int code, const QString &device)
+{
+    return CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"e", 250}, {"f", category}, {"g", code}, {"h", 1},
+                                        {"k", 5}, {"m", device}, {"o", Today + " 04:05:06"}});
+}
+
+// Chinese characters and the full-width punctuation that goes with them.
+const QRegularExpression Chinese(QStringLiteral("[\\x{3000}-\\x{303f}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+
+void addModelTexts(const QAbstractItemModel *model, QStringList *texts)
+{
+    if (!model)
+        return;
+    for (int column = 0; column < model->columnCount(); ++column)
+        *texts << model->headerData(column, Qt::Horizontal).toString();
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (int column = 0; column < model->columnCount(); ++column)
+            *texts << model->index(row, column).data().toString();
+}
+
+// What a person reads in the window and the widgets it shows.
+QStringList shownTexts(QWidget *window)
+{
+    QStringList texts{window->windowTitle()};
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    for (QWidget *widget : qAsConst(widgets)) {
+        if (!widget->isVisible())
+            continue;
+        texts << widget->toolTip();
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            texts << label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            texts << button->text();
+        else if (auto *group = qobject_cast<QGroupBox *>(widget))
+            texts << group->title();
+        else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            texts << edit->text() << edit->placeholderText();
+        else if (auto *box = qobject_cast<QComboBox *>(widget))
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+        else if (auto *tabs = qobject_cast<QTabBar *>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i) << tabs->tabToolTip(i);
+        else if (auto *view = qobject_cast<QAbstractItemView *>(widget))
+            addModelTexts(view->model(), &texts);
+        else if (auto *text = qobject_cast<QTextEdit *>(widget))
+            texts << text->toPlainText();
+    }
+    return texts;
+}
+} // namespace
+
+class tst_EnglishScreens : public QObject
+{
+    Q_OBJECT
+
+private:
+    CClientFixture m_fixture;
+    QTranslator m_translator;
+    std::unique_ptr<CFakeClientServer> m_server;
+    // The project's own names, which no translation changes.
+    QStringList m_stored;
+    QStringList m_found;
+
+    void check(const QString &where, const QStringList &texts)
+    {
+        for (QString text : texts) {
+            const QString original = text;
+            for (const QString &name : qAsConst(m_stored))
+                text.remove(name);
+            if (text.contains(Chinese))
+                m_found << where + QStringLiteral(": ") + original;
+        }
+    }
+
+    void check(const QString &where, QWidget *window) { check(where, shownTexts(window)); }
+
+private slots:
+    void initTestCase()
+    {
+        MainWindow::setExitFunction([](int) {});
+        CSilentSound::install();
+        QVERIFY(m_fixture.loadShippedSite());
+        // As a site switches the client to English.
+        const QString staged = QStringLiteral(ZYN_APP_DIR "/translations/en/ZynMonitor.qm");
+        QVERIFY(QDir().mkpath(m_fixture.path() + QStringLiteral("/translations")));
+        QVERIFY(QFile::copy(staged, m_fixture.path() + QStringLiteral("/translations/ZynMonitor.qm")));
+        QVERIFY(m_translator.load(QStringLiteral("ZynMonitor"), m_fixture.path() + QStringLiteral("/translations")));
+        QVERIFY(QCoreApplication::installTranslator(&m_translator));
+        CSysConfig::instance().m_bEnglishUi = true;
+        m_stored = QStringList{"大楼", "一层"};
+        for (const auto &type : CSysConfig::instance().m_hashDeviceTypes)
+            m_stored << type.m_strName;
+        for (const EventTypeInfo &system : CSysConfig::instance().eventConfig().m_mapSystems)
+            m_stored << system.m_strName << system.m_strSecondText;
+        m_server.reset(new CFakeClientServer);
+        QVERIFY(m_server->listen());
+    }
+
+    void cleanupTestCase()
+    {
+        m_server.reset();
+        QCoreApplication::removeTranslator(&m_translator);
+        CSysConfig::instance().m_bEnglishUi = false;
+    }
+
+    void dutyOperatorSeesNoChinese()
+    {
+        CRecordingMessageSink sink;
+        // Every login and rights question is the real dialog, read and
+        // answered by the operator.
+        CUserLogin::setDefaultPrompt(&QLogin::ask);
+        QTimer operatorAtLogin;
+        int logins = 0;
+        connect(&operatorAtLogin, &QTimer::timeout, this, [&] {
+            auto *login = qobject_cast<QLogin *>(QApplication::activeModalWidget());
+            if (!login)
+                return;
+            ++logins;
+            check(QStringLiteral("login"), login);
+            if (login->m_edit_serverIP->isEnabled())
+                login->m_edit_serverIP->setText(QStringLiteral("127.0.0.1"));
+            login->m_edit_username->setText(QStringLiteral("119"));
+            login->m_edit_password->setText(QStringLiteral("119"));
+            QTest::mouseClick(login->m_btnOK, Qt::LeftButton);
+        });
+        operatorAtLogin.start(50);
+
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(ClientWindowSession::start(window, *m_server));
+        QVERIFY(ClientWindowSession::logIn(window, *m_server));
+        QVERIFY(logins >= 1);
+        window.runLog()->writeTimer().start(20);
+        m_server->send(deviceEvent(1, 1, QStringLiteral("D2")));
+        m_server->send(deviceEvent(7, 7, QStringLiteral("D2")));
+        QTRY_COMPARE(window.eventWidget->tableView(1)->model()->rowCount(), 1);
+        QTRY_VERIFY(window.runLog()->pendingRecords().isEmpty());
+        check(QStringLiteral("main window"), &window);
+
+        QTopWidget *top = window.topWidget();
+        auto runLog = CommandClicks::whenModal<CRunLogDialog>(&window, [&](CRunLogDialog *dialog) {
+            check(QStringLiteral("run log"), dialog);
+            dialog->reject();
+        });
+        QVERIFY(chooseFromSystemMenu(top, QCoreApplication::translate("QTopWidget", "日志查询")));
+        QTRY_VERIFY(*runLog);
+
+        auto commands = CommandClicks::whenModal<qdlgSetPanel>(&window, [&](qdlgSetPanel *dialog) {
+            check(QStringLiteral("controller commands"), dialog);
+            dialog->reject();
+        });
+        QVERIFY(chooseFromSystemMenu(top, QCoreApplication::translate("QTopWidget", "设置控制器")));
+        QTRY_VERIFY(*commands);
+
+        auto devices = CommandClicks::whenModal<QDlgDeviceList>(&window, [&](QDlgDeviceList *dialog) {
+            check(QStringLiteral("device list"), dialog);
+            dialog->reject();
+        });
+        QZoneGraphicsView *view = window.zoneView();
+        view->onZoneView(1);
+        QVERIFY(CommandClicks::chooseFromContextMenu(view->viewport(), QPoint(10, 10),
+                                                     QCoreApplication::translate("QZoneGraphicsView", "查找设备")));
+        QTRY_VERIFY(*devices);
+
+        QVERIFY(chooseFromSystemMenu(top, QCoreApplication::translate("QTopWidget", "控制器对时", "menu entry")));
+        QVERIFY(chooseFromSystemMenu(top, QCoreApplication::translate("QTopWidget", "关于系统")));
+        QVERIFY(chooseFromSystemMenu(top, QCoreApplication::translate("QTopWidget", "退出系统")));
+        for (const CMessageSink::Message &message : sink.messages())
+            check(QStringLiteral("message box"), QStringList{message.title, message.text} + message.buttons);
+        QVERIFY(logins >= 3);
+        QVERIFY2(m_found.isEmpty(), qPrintable(m_found.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(tst_EnglishScreens)
+#include "tst_englishscreens.moc"

@@ -290,11 +290,16 @@ void CPanelManager::checkCommunicationAt(const QDateTime &now)
         Controller *link = guard.data();
         if (!link)
             continue;
+        // A row the operator stopped, or never started, is no link to judge:
+        // what its controller says is not taken, so it is never normal.
+        if (linkState(uchar(link->m_nId & 0xFF)) == LinkState::Stopped)
+            continue;
         const qint64 silence = link->lastCommTime().secsTo(now);
         if (silence <= m_silenceLimitSecs) {
-            // Nothing heard from the controller since the link started: no
-            // verdict for this link, but the others are still judged.
-            if (!link->heardSinceStart() || link->commState() == 1)
+            // Nothing heard from the controller since the link started, or a
+            // port tried again and not open yet: no verdict for this link,
+            // but the others are still judged.
+            if (!link->isOpen() || !link->heardSinceStart() || link->commState() == 1)
                 continue;
             link->setCommState(1);
             if (guard)

@@ -139,6 +139,8 @@ private:
     int runDialog(QDialog *dialog);
     void setAddDeleteButtons();
     ControllerLinkInfo *currentControllerRecord() const;
+    // The chosen row's record; with none chosen the person is told.
+    ControllerLinkInfo *selectedControllerRecord();
     ControllerLinkInfo *controllerRecord(int id) const;
     void addControllerRecord(ControllerLinkInfo *info);
     void addNewControllerRecord(ControllerLinkInfo *info);

@@ -97,6 +97,7 @@ void ControllerOrvx::parseDatagram(const QByteArray &message)
     const OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
     m_nLastSeq = result.sequence;
     if (!result.hasEvent) {
+        noteUncatalogued(message, result.sequence);
         sendAck(2, result.sequence);
         return;
     }

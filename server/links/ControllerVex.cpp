@@ -180,6 +180,8 @@ void ControllerVex::parseFrame(const QByteArray &frame)
         sendAnswer(1);
     if (result.hasEvent)
         emit sendEvent(result.event.toVariant());
+    else
+        noteUncatalogued(frame, -1);
     // The controller forgets a frame once it is acknowledged: the event
     // passed on must be in the committed system log before that.
     if (result.answer == VexDecodeResult::Acknowledge)

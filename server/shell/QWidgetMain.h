@@ -151,6 +151,7 @@ private:
     static QString stateText(CPanelManager::LinkState state);
     static QColor stateColour(CPanelManager::LinkState state);
     void refreshWhenLinksChanged();
+    void showCatalogueState();
     void addAccount(const QString &name, const QString &password, const QString &type);
     bool warn(const QString &title, const QString &text, int icon);
 

@@ -25,3 +25,7 @@ if(TARGET server_shell)
     zyn_test(tst_stoppedcontroller SOURCES tst_stoppedcontroller.cpp CWindowUnderTest.h
         LIBS server_shell zyn_fake_monitor_client zyn_fake_server_controller)
 endif()
+if(TARGET server_shell)
+    zyn_test(tst_catalogueless SOURCES tst_catalogueless.cpp CWindowUnderTest.h
+        LIBS server_shell zyn_fake_monitor_client zyn_fake_server_controller)
+endif()

@@ -27,20 +27,10 @@ class tst_Catalogueless : public QObject
     Q_OBJECT
 
 private:
-    static QList<QJsonObject> named(const CFakeMonitorClient &client, const QString &command)
-    {
-        QList<QJsonObject> found;
-        for (const QJsonObject &message : client.messages()) {
-            if (message.value("b").toString() == command)
-                found.append(message);
-        }
-        return found;
-    }
-
     static QList<QJsonObject> unknownKindEvents(const CFakeMonitorClient &client)
     {
         QList<QJsonObject> found;
-        for (const QJsonObject &event : named(client, "NewEvent")) {
+        for (const QJsonObject &event : client.messagesOf("NewEvent")) {
             if (event.value("f").toInt() == CEventCatalog::UnknownKindGroup)
                 found.append(event);
         }
@@ -97,7 +87,7 @@ private slots:
         // Every client is told at its login.
         CFakeMonitorClient client;
         QVERIFY(client.connectAndLogIn(window.clientServer()->serverPort(), "duty", "pw", 5000));
-        QTRY_COMPARE(named(client, "CatalogueFailed").size(), 1);
+        QTRY_COMPARE(client.messagesOf("CatalogueFailed").size(), 1);
 
         // A fire of detector loop 1, address 2: taken, logged, acknowledged
         // and told as an event of an unknown kind.
@@ -151,12 +141,12 @@ private slots:
         controller.sendNumbered(2, 1, QByteArray::fromHex("0001000205180305070809"));
         QTRY_COMPARE_WITH_TIMEOUT(controller.unacknowledged(), 0, 5000);
         const auto fireTold = [&client] {
-            const QList<QJsonObject> events = named(client, "NewEvent");
+            const QList<QJsonObject> events = client.messagesOf("NewEvent");
             return std::any_of(events.cbegin(), events.cend(),
                                [](const QJsonObject &event) { return event.value("f").toInt() == 1; });
         };
         QTRY_VERIFY_WITH_TIMEOUT(fireTold(), 5000);
-        QVERIFY(named(client, "CatalogueFailed").isEmpty());
+        QVERIFY(client.messagesOf("CatalogueFailed").isEmpty());
         QVERIFY(unknownKindEvents(client).isEmpty());
     }
 };

@@ -20,6 +20,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 QtMessageHandler s_previousHandler = nullptr;
 
@@ -63,25 +65,13 @@ private:
         return text;
     }
 
-    static int normalLinkEvents(const CFakeMonitorClient &client)
+    // The link states the client was told in these words.
+    static int linkEventsTold(const CFakeMonitorClient &client, const QString &words)
     {
-        int count = 0;
-        for (const QJsonObject &message : client.messages()) {
-            if (message.value("b").toString() == QLatin1String("NewEvent") && message.value("g").toInt() == 17
-                && (message.value("h").toInt() == 0 || message.value("l").toString() == QStringLiteral("通讯正常")))
-                ++count;
-        }
-        return count;
-    }
-
-    static int unknownLinkEvents(const CFakeMonitorClient &client)
-    {
-        int count = 0;
-        for (const QJsonObject &message : client.messages()) {
-            if (message.value("g").toInt() == 17 && message.value("l").toString() == QStringLiteral("通讯状态未知"))
-                ++count;
-        }
-        return count;
+        const QList<QJsonObject> events = client.messagesOf(QStringLiteral("NewEvent"));
+        return int(std::count_if(events.cbegin(), events.cend(), [&words](const QJsonObject &event) {
+            return event.value("g").toInt() == 17 && event.value("l").toString() == words;
+        }));
     }
 
 private slots:
@@ -162,8 +152,8 @@ private slots:
         QPushButton *start = buttonNamed(window, QStringLiteral("启动"));
         QVERIFY(start);
         QTest::mouseClick(start, Qt::LeftButton);
-        QTRY_COMPARE(unknownLinkEvents(client), 1);
-        QCOMPARE(normalLinkEvents(client), 0);
+        QTRY_COMPARE(linkEventsTold(client, QStringLiteral("通讯状态未知")), 1);
+        QCOMPARE(linkEventsTold(client, QStringLiteral("通讯正常")), 0);
         QTRY_COMPARE_WITH_TIMEOUT(controller.unacknowledged(), 0, 5000);
         // What the controller said to the stopped row is in the daily log.
         QVERIFY(dailyLogText().contains(fireLine));

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
+
+#include <memory>
 #include <QXmlStreamReader>
 
 QString CGuardedXml::Result::describe(const QString &path) const
@@ -17,6 +19,13 @@ QString CGuardedXml::Result::describe(const QString &path) const
     if (errorLine > 0)
         where += QStringLiteral(": line %1, column %2").arg(errorLine).arg(errorColumn);
     return where + QStringLiteral(": ") + errorText;
+}
+
+CGuardedXml::Result CGuardedXml::success()
+{
+    Result result;
+    result.ok = true;
+    return result;
 }
 
 CGuardedXml::Result CGuardedXml::failure(const QString &text, int line, int column)
@@ -182,17 +191,48 @@ CGuardedXml::Result CGuardedXml::parse(const QByteArray &content, QDomDocument *
 
 CGuardedXml::Result CGuardedXml::read(QIODevice *source, QDomDocument *document, const CXmlLimits &limits)
 {
+    QString declared;
+    QDomDocument built;
+    Result result = build(source, &built, limits, false, &declared);
+    if (!result.ok)
+        return result;
+    bool utf8Instead = false;
+    const Result encoding = checkEncoding(source, declared, &utf8Instead);
+    if (!encoding.ok)
+        return encoding;
+    if (utf8Instead) {
+        // Read again from the start, as what it is.
+        if (!source->seek(0))
+            return failure(QStringLiteral("text is UTF-8 but declared as %1, and cannot be read again").arg(declared));
+        built = QDomDocument();
+        result = build(source, &built, limits, true, &declared);
+        if (!result.ok)
+            return result;
+        result.warning = QStringLiteral("declared as %1 but its text is UTF-8: read as UTF-8; the declaration "
+                                        "should say UTF-8")
+                             .arg(declared);
+    }
+    *document = built;
+    return result;
+}
+
+CGuardedXml::Result CGuardedXml::build(QIODevice *source, QDomDocument *document, const CXmlLimits &limits,
+                                       bool asUtf8, QString *declaredEncoding)
+{
     QXmlStreamReader reader;
     // Names are kept whole: "a:" stays "a:" through a load and a save.
     reader.setNamespaceProcessing(false);
     CXmlFeed feed(&reader, source, limits);
-    QDomDocument built;
-    CStreamBuilder builder(&reader, &built);
+    if (asUtf8)
+        feed.readAsUtf8();
+    CStreamBuilder builder(&reader, document);
     QString refusal;
     while (!reader.atEnd()) {
         feed.next();
         if (reader.hasError())
             break;
+        if (reader.tokenType() == QXmlStreamReader::StartDocument)
+            *declaredEncoding = reader.documentEncoding().toString();
         if (!builder.take(&refusal))
             return failure(refusal, int(reader.lineNumber()), int(reader.columnNumber()) + 1);
     }
@@ -200,10 +240,35 @@ CGuardedXml::Result CGuardedXml::read(QIODevice *source, QDomDocument *document,
         return failure(reader.errorString(), int(reader.lineNumber()),
                        int(reader.columnNumber()) + 1);
     }
-    *document = built;
-    Result result;
-    result.ok = true;
-    return result;
+    return success();
+}
+
+// Decoded once more, chunk by chunk, from the start: the reader refuses
+// bytes that are no text of the encoding declared, but takes a UTF-8 text
+// declared as GBK for GBK, and every name would read as mojibake.  A GBK
+// text beyond ASCII is practically never valid UTF-8.  Texts in UTF-16 or
+// UTF-32 say so by their first bytes, and the reader has read them.
+CGuardedXml::Result CGuardedXml::checkEncoding(QIODevice *source, const QString &declared, bool *utf8Instead)
+{
+    *utf8Instead = false;
+    QTextCodec *codec = declared.isEmpty() ? nullptr : QTextCodec::codecForName(declared.toLatin1());
+    const int mib = codec ? codec->mibEnum() : 106;
+    const bool unicode = mib == 106 || mib == 1013 || mib == 1014 || mib == 1015 || mib == 1017 || mib == 1018
+                         || mib == 1019;
+    if (unicode || !source->seek(0))
+        return success();
+    std::unique_ptr<QTextDecoder> asUtf8(QTextCodec::codecForMib(106)->makeDecoder());
+    bool beyondAscii = false;
+    while (!source->atEnd() && !asUtf8->hasFailure()) {
+        const QByteArray chunk = source->read(64 * 1024);
+        if (chunk.isEmpty())
+            break;
+        asUtf8->toUnicode(chunk);
+        for (const char byte : chunk)
+            beyondAscii = beyondAscii || quint8(byte) >= 0x80;
+    }
+    *utf8Instead = beyondAscii && !asUtf8->hasFailure();
+    return success();
 }
 
 CGuardedXml::Result CGuardedXml::load(const QString &path, QDomDocument *document)

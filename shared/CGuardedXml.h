@@ -21,6 +21,12 @@
 // namespace processing, so a name such as "a:" survives a load and save
 // unchanged instead of being cut into a name the next load refuses.
 //
+// A text whose bytes do not decode in the encoding its declaration names
+// is refused (the reader's "incorrectly encoded content"), except a text
+// that is UTF-8 throughout under a declaration of another encoding (a catalogue re-saved by an editor that kept the old
+// declaration): it is read as UTF-8, and the result carries a warning for
+// the installer.
+//
 // Saving refuses a document nested deeper than maxDepth (the writer recurses
 // too), serialises as UTF-8, checks that the text parses back through the
 // same guard and only then replaces the file atomically; otherwise the old
@@ -37,6 +43,10 @@ public:
         QString errorText;
         int errorLine = 0;
         int errorColumn = 0;
+        // Read, but not as the file says: its declaration names an encoding
+        // its text is not in (a UTF-8 text declared as GBK, read as UTF-8).
+        // Empty when the file is what it says.
+        QString warning;
 
         // "path: line 3, column 7: <error>", for logs and messages.
         QString describe(const QString &path) const;
@@ -56,7 +66,13 @@ public:
 
 private:
     static Result read(QIODevice *source, QDomDocument *document, const CXmlLimits &limits);
+    static Result build(QIODevice *source, QDomDocument *document, const CXmlLimits &limits, bool asUtf8,
+                        QString *declaredEncoding);
+    // Whether a text declared in an encoding other than Unicode is UTF-8
+    // throughout: read as declared, every name would be mojibake.
+    static Result checkEncoding(QIODevice *source, const QString &declared, bool *utf8Instead);
     // How many element levels lie below root (0 for an empty document).
     static int depthOf(const QDomNode &root);
     static Result failure(const QString &text, int line = 0, int column = 0);
+    static Result success();
 };

@@ -1,6 +1,8 @@
 #include "CXmlFeed.h"
 
 #include <QIODevice>
+#include <QTextCodec>
+#include <QTextDecoder>
 
 namespace {
 constexpr qint64 kChunkBytes = 4096;
@@ -9,6 +11,17 @@ constexpr qint64 kChunkBytes = 4096;
 CXmlFeed::CXmlFeed(QXmlStreamReader *reader, QIODevice *device, const CXmlLimits &limits)
     : m_reader(reader), m_device(device), m_limits(limits)
 {
+}
+
+CXmlFeed::~CXmlFeed()
+{
+    delete m_pUtf8;
+}
+
+void CXmlFeed::readAsUtf8()
+{
+    if (!m_pUtf8)
+        m_pUtf8 = QTextCodec::codecForMib(106)->makeDecoder();
 }
 
 bool CXmlFeed::refuse(const QString &text)
@@ -32,7 +45,12 @@ bool CXmlFeed::feed()
     m_nFedBytes += chunk.size();
     if (m_nFedBytes > m_limits.maxBytes)
         return refuse(QStringLiteral("file larger than %1 bytes").arg(m_limits.maxBytes));
-    m_reader->addData(chunk);
+    // Text handed over decoded keeps the reader to it, whatever the
+    // declaration says.
+    if (m_pUtf8)
+        m_reader->addData(m_pUtf8->toUnicode(chunk));
+    else
+        m_reader->addData(chunk);
     return true;
 }
 

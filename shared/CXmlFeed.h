@@ -5,6 +5,7 @@
 #include <QXmlStreamReader>
 
 class QIODevice;
+class QTextDecoder;
 
 // Hands a stream reader its file in small chunks and holds what the reader
 // reads to the limits of the file's kind.  The tokens counted are the ones
@@ -16,6 +17,9 @@ class CXmlFeed
 {
 public:
     CXmlFeed(QXmlStreamReader *reader, QIODevice *device, const CXmlLimits &limits);
+    ~CXmlFeed();
+    CXmlFeed(const CXmlFeed &) = delete;
+    CXmlFeed &operator=(const CXmlFeed &) = delete;
 
     // The next token, as QXmlStreamReader::readNext() gives it; Invalid once
     // the reading has ended with an error or a refusal.
@@ -25,6 +29,9 @@ public:
     bool nextStartElement();
     // Reads past the end of the current element, without recursion.
     void skipElement();
+    // The bytes are read as UTF-8 whatever the declaration says: for a text
+    // known to be UTF-8 under a declaration that names another encoding.
+    void readAsUtf8();
 
 private:
     bool feed();
@@ -40,4 +47,5 @@ private:
     int m_nNodes = 0;
     int m_nDepth = 0;
     bool m_bSizeChecked = false;
+    QTextDecoder *m_pUtf8 = nullptr;
 };

@@ -240,8 +240,11 @@ void CClientSocket::handleReply(const QString &command, bool ownLogin)
     if (command == QLatin1String("LogOK")) {
         loginState = 1;
         emit serverStoringChanged(true);
+        emit serverCatalogueChanged(true);
         if (!ownLogin)
             emit loginAnswered(true);
+    } else if (command == QLatin1String("CatalogueFailed")) {
+        emit serverCatalogueChanged(false);
     } else if (command == QLatin1String("StoreOK") || command == QLatin1String("StoreFailed")) {
         emit serverStoringChanged(command == QLatin1String("StoreOK"));
     } else if (command == QLatin1String("LogOutOK")) {

@@ -56,6 +56,9 @@ signals:
     // refuses them, true when it takes them again and at each login (the
     // server tells again after a login while it still refuses).
     void serverStoringChanged(bool storing);
+    // The server cannot name events (false): it tells them as of an unknown
+    // kind until it reads a catalogue; a login clears it (true).
+    void serverCatalogueChanged(bool readable);
 
 public slots:
     void onConnected();

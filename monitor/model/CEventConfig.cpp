@@ -8,13 +8,16 @@
 
 namespace {
 
-// A file refused by the guard (nested too deep, too large) counts as malformed.
-bool parseFile(const QString &path, QDomDocument &document)
+// A file refused by the guard (nested too deep, too large, not in the
+// encoding it declares) counts as malformed.
+CGuardedXml::Result parseFile(const QString &path, QDomDocument &document)
 {
     const CGuardedXml::Result result = CGuardedXml::load(path, &document, CXmlLimits::settings());
     if (!result.ok)
         qWarning().noquote() << "event catalogue:" << result.describe(path);
-    return result.ok;
+    else if (!result.warning.isEmpty())
+        qWarning().noquote() << "event catalogue:" << path << result.warning;
+    return result;
 }
 
 // Named-colour parsing; anything it does not know stays invalid.
@@ -50,14 +53,21 @@ QHash<QString, QString> CEventConfig::readAttributes(const QDomNode &node)
 void CEventConfig::load()
 {
     QDomDocument document;
-    if (!parseFile(m_strCataloguePath, document))
+    const CGuardedXml::Result catalogue = parseFile(m_strCataloguePath, document);
+    if (!catalogue.ok) {
+        m_strProblem = catalogue.describe(m_strCataloguePath);
         return;
+    }
     const QDomElement root = document.documentElement();
     readDeviceEvents(root.firstChildElement(QStringLiteral("EventType")));
     readSystemEvents(root.lastChildElement(QStringLiteral("EventType")));
+    if (m_mapDeviceEvents.isEmpty()) {
+        m_strProblem = m_strCataloguePath + QStringLiteral(": no device events");
+        qWarning().noquote() << "event catalogue:" << m_strProblem;
+    }
 
     QDomDocument systems;
-    if (!parseFile(m_strSystemsPath, systems))
+    if (!parseFile(m_strSystemsPath, systems).ok)
         return;
     readSystems(systems.documentElement());
     readControlRight(systems.documentElement());

@@ -17,6 +17,12 @@ public:
 
     // Reads both files; a missing or malformed file leaves its tables empty.
     void load();
+    // False while no device event is known (the catalogue missing, refused,
+    // or without events): every device event is then shown as one of an
+    // unknown kind.
+    bool isRead() const { return !m_mapDeviceEvents.isEmpty(); }
+    // Why the catalogue is not read; empty once it is.
+    QString problem() const { return isRead() ? QString() : m_strProblem; }
 
     static QHash<QString, QString> readAttributes(const QDomNode &node);
 
@@ -30,6 +36,7 @@ public:
     bool m_bControlAllowed = false;
     QString m_strCataloguePath;
     QString m_strSystemsPath;
+    QString m_strProblem;
 
 private:
     void readDeviceEvents(const QDomElement &eventType);

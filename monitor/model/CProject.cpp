@@ -237,9 +237,14 @@ void CProject::resetStates(int source, int controller)
     forgetFireAlarms(cleared);
 }
 
-void CProject::handleDeviceEvent(const CEvent &event)
+void CProject::handleDeviceEvent(const CEvent &reported)
 {
     const CEventConfig &catalogue = CSysConfig::instance().eventConfig();
+    // Without a catalogue no kind is known: the device's report is shown
+    // all the same, as one of an unknown kind.
+    CEvent event = reported;
+    if (!catalogue.isRead())
+        event.m_nEventType = UnlistedEventType;
     if (!catalogue.m_mapDeviceEvents.contains(event.m_nEventType) && event.m_nEventType != UnlistedEventType) {
         qWarning().noquote() << "project: event type" << event.m_nEventType << "of device" << event.m_strDeviceCode
                              << "is not in the event catalogue, dropped";

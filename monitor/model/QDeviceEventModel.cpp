@@ -65,6 +65,9 @@ QVariant QDeviceEventModel::cellText(const DeviceEvent &event, int column) const
     case 3:
         return event.m_strDeviceTypeName;
     case 4:
+        if (event.m_uchEventType == SharedEventType
+            && !CSysConfig::instance().eventConfig().m_mapDeviceEvents.contains(event.m_nEventCode))
+            return tr("未知类型事件");
         return stateText(event.m_nEventCode);
     case 5:
         return event.m_strDescription;

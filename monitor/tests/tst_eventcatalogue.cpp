@@ -134,6 +134,22 @@ private slots:
         QCOMPARE(!config.m_mapDeviceEvents.isEmpty(), deviceEvents);
         QVERIFY(config.m_mapSystems.isEmpty());
         QVERIFY(!config.m_bControlAllowed);
+        // A catalogue not read says why, for the operator's notice.
+        QCOMPARE(config.isRead(), deviceEvents);
+        QCOMPARE(config.problem().contains("EventConfig.xml"), !deviceEvents);
+    }
+
+    // A UTF-8 catalogue that declares GBK reads with its names whole.
+    void utf8CatalogueDeclaredGbkKeepsItsNames()
+    {
+        CTempAppFolder folder;
+        QByteArray catalogue = CClientFixture::catalogue();
+        QVERIFY(catalogue.contains("encoding=\"UTF-8\""));
+        catalogue.replace("encoding=\"UTF-8\"", "encoding=\"GBK\"");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("declared as GBK but its text is UTF-8"));
+        const CEventConfig config = loaded(folder, catalogue, CClientFixture::settings());
+        QCOMPARE(config.deviceEvent(3).m_strName, QStringLiteral("火警"));
+        QCOMPARE(config.deviceEvent(3).m_strOccurredText, QStringLiteral("监管"));
     }
 
     void stagedCatalogueLoads()

@@ -59,6 +59,7 @@ const QString LinkNormalColour = QStringLiteral("#00c000");
 const QString SilentText = QStringLiteral("报警声音无法播放，报警时将没有声音");
 const QString ResetAtControllerText = QStringLiteral("控制器未复位，请在控制器上复位");
 const QString NotStoredText = QStringLiteral("服务器系统日志无法写入，事件未被存储");
+const QString UnreadCatalogueText = QStringLiteral("服务器无法读取事件目录");
 
 // The catalogue of the fixture with the controller link event; the
 // operator buttons take the size of the last category button.
@@ -85,6 +86,22 @@ QJsonObject fireOn(const QString &code)
 {
     return CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"e", 250}, {"f", 1}, {"g", 1}, {"h", 1}, {"k", 5},
                                         {"m", code}, {"o", "2026-03-04 05:06:07"}});
+}
+
+// An event the server cannot name: of an unknown kind, at loop and address.
+QJsonObject unknownKindOn(int controller, int loop, int address)
+{
+    return CFakeClientServer::newEvent({{"c", controller}, {"d", controller}, {"e", 240}, {"f", 18}, {"g", 9999},
+                                        {"h", 1}, {"i", loop}, {"j", address}, {"k", 5}, {"m", "0000000000"},
+                                        {"o", "2026-03-04 05:06:07"}});
+}
+
+QStringList rowTexts(const QAbstractItemModel *model, int row)
+{
+    QStringList cells;
+    for (int column = 0; column < model->columnCount(); ++column)
+        cells << model->index(row, column).data().toString();
+    return cells;
 }
 
 QJsonObject controllerReset()
@@ -472,6 +489,75 @@ private slots:
         QTRY_VERIFY(!storedRowWith(path, logged).isEmpty());
         const QStringList row = storedRowWith(path, logged);
         QVERIFY2(row.at(1).contains(where), qPrintable(row.at(1)));
+    }
+
+    // The server reads no event catalogue: the panel shows it while it
+    // lasts, and the server's events of an unknown kind are listed naming
+    // their controller, loop and address.
+    void serverWithoutCatalogueIsShownWhileItLasts()
+    {
+        QByteArray catalogue = catalogueWithLinks();
+        catalogue.replace("<SysEvent EventData=\"11\"",
+                          "<DevEvent EventData=\"8\" name=\"屏蔽\"><Event name=\"屏蔽\" EventData=\"8\" "
+                          "EventProperty=\"1\"/></DevEvent><SysEvent EventData=\"11\"");
+        m_fixture.load(catalogue, settingsWithControlRight(true), CClientFixture::names());
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(startWindow(window));
+        QTopWidget *top = window.topWidget();
+        QVERIFY(logIn(window));
+        QVERIFY(!top->noticeLine()->isVisible());
+        m_server->send(CFakeClientServer::message(QStringLiteral("CatalogueFailed"), {{"v", ""}}));
+        QTRY_VERIFY(noticeShows(top, UnreadCatalogueText));
+        m_server->send(unknownKindOn(3, 1, 9));
+        QVERIFY(window.eventWidget->tableView(8));
+        QTRY_COMPARE(window.eventWidget->tableView(8)->model()->rowCount(), 1);
+        const QStringList cells = rowTexts(window.eventWidget->tableView(8)->model(), 0);
+        QVERIFY2(cells.join('|').contains(QStringLiteral("未知类型事件")), qPrintable(cells.join('|')));
+        QVERIFY2(cells.join('|').contains(QStringLiteral("控制器3 回路1 地址9")), qPrintable(cells.join('|')));
+        QVERIFY(noticeShows(top, UnreadCatalogueText));
+        // A login to a server that reads its catalogue ends it.
+        m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
+        QTRY_VERIFY(!top->noticeLine()->isVisible());
+    }
+
+    // The client's own catalogue is missing or refused: a standing notice,
+    // and every device event is listed as one of an unknown kind instead of
+    // being dropped.
+    void ownCatalogueMissingListsEveryEventAsUnknownKind_data()
+    {
+        QTest::addColumn<QByteArray>("catalogue");
+        QTest::newRow("missing") << QByteArray();
+        QByteArray tooLarge = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EventConfig><!--";
+        tooLarge += QByteArray(1024 * 1024, 'x') + "--></EventConfig>";
+        QTest::newRow("over its cap") << tooLarge;
+    }
+
+    void ownCatalogueMissingListsEveryEventAsUnknownKind()
+    {
+        QFETCH(QByteArray, catalogue);
+        const QString path = m_fixture.path() + QStringLiteral("/EventConfig.xml");
+        QFile::remove(path);
+        if (!catalogue.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(catalogue);
+        }
+        CSysConfig::instance().load(m_fixture.path());
+        CRecordingMessageSink sink;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(startWindow(window));
+        QTopWidget *top = window.topWidget();
+        QVERIFY(noticeShows(top, QStringLiteral("本机事件目录无法读取")));
+        QVERIFY(logIn(window));
+        m_server->send(fireOn(QStringLiteral("D1")));
+        QTableView *unknown = window.eventWidget->tableView(8);
+        QVERIFY(unknown);
+        QTRY_COMPARE(unknown->model()->rowCount(), 1);
+        const QStringList cells = rowTexts(unknown->model(), 0);
+        QVERIFY2(cells.join('|').contains(QStringLiteral("未知类型事件")), qPrintable(cells.join('|')));
+        QVERIFY2(cells.contains(QStringLiteral("D1")), qPrintable(cells.join('|')));
+        QVERIFY(noticeShows(top, QStringLiteral("本机事件目录无法读取")));
     }
 };
 

@@ -11,7 +11,7 @@ class CNoticeLine : public QLabel
     Q_OBJECT
 
 public:
-    enum Notice { SilentAlarms, ResetAtController, EventsNotStored, LayoutProblem };
+    enum Notice { SilentAlarms, ResetAtController, EventsNotStored, LayoutProblem, ServerCatalogueMissing, OwnCatalogueMissing };
 
     explicit CNoticeLine(QWidget *parent = nullptr);
 

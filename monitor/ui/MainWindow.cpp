@@ -475,6 +475,7 @@ void MainWindow::connectTopWidget()
     connect(m_pProject, &CProject::sendLastFireAlarm, top, &QTopWidget::onLastFireAlarm, unique);
     connect(m_pProject, &CProject::currentListClosed, top, &QTopWidget::onCurrentListClosed, unique);
     connect(m_pClientSocket, &CClientSocket::serverStoringChanged, top, &QTopWidget::onServerStoring, unique);
+    connect(m_pClientSocket, &CClientSocket::serverCatalogueChanged, top, &QTopWidget::onServerCatalogue, unique);
 }
 
 // The login's messages leave through the window; the top panel's guarded

@@ -63,37 +63,46 @@ void QTabEventWidget::buildButtons()
     connect(m_pViewButton, &QPushButton::pressed, this, &QTabEventWidget::slotShowExpection);
 }
 
+// Without a catalogue no category is known: one tab lists every event, as
+// of an unknown kind, so that what the devices report is still seen.
 void QTabEventWidget::buildTabs()
 {
-    const auto &events = CSysConfig::instance().eventConfig().m_mapDeviceEvents;
+    const CEventConfig &catalogue = CSysConfig::instance().eventConfig();
+    const auto &events = catalogue.m_mapDeviceEvents;
     for (auto it = events.constBegin(); it != events.constEnd(); ++it) {
-        if (it->m_nEventCode != it->m_nCategoryCode)
-            continue;
-        auto *view = new QTableView(this);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setSelectionMode(QAbstractItemView::SingleSelection);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->horizontalHeader()->setStretchLastSection(true);
-        view->verticalHeader()->hide();
-        view->setSortingEnabled(true);
-        view->horizontalHeader()->setSortIndicatorShown(false);
-        connect(view, &QTableView::doubleClicked, this, &QTabEventWidget::slotLocateDeviceInPicture);
-
-        auto *model = new QDeviceEventModel(this);
-        model->setEventType(it->m_nCategoryCode);
-        connect(this, &QTabEventWidget::sendReset, model, &QDeviceEventModel::onReset);
-        view->setModel(model);
-        view->setColumnWidth(0, 150);
-        view->setColumnWidth(2, 100);
-
-        EventTabInfo tab;
-        tab.m_nTabIndex = m_pTabWidget->count();
-        tab.m_strTitle = CEventWords::shown(it->m_strName);
-        tab.m_pModel = model;
-        m_pTabWidget->addTab(view, tab.m_strTitle);
-        m_hashTabs.insert(it->m_nCategoryCode, tab);
+        if (it->m_nEventCode == it->m_nCategoryCode)
+            addCategoryTab(it->m_nCategoryCode, CEventWords::shown(it->m_strName));
     }
+    if (!catalogue.isRead())
+        addCategoryTab(SharedEventCategory, tr("未知类型事件"));
     m_pTabWidget->hide();
+}
+
+void QTabEventWidget::addCategoryTab(int category, const QString &title)
+{
+    auto *view = new QTableView(this);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->verticalHeader()->hide();
+    view->setSortingEnabled(true);
+    view->horizontalHeader()->setSortIndicatorShown(false);
+    connect(view, &QTableView::doubleClicked, this, &QTabEventWidget::slotLocateDeviceInPicture);
+
+    auto *model = new QDeviceEventModel(this);
+    model->setEventType(category);
+    connect(this, &QTabEventWidget::sendReset, model, &QDeviceEventModel::onReset);
+    view->setModel(model);
+    view->setColumnWidth(0, 150);
+    view->setColumnWidth(2, 100);
+
+    EventTabInfo tab;
+    tab.m_nTabIndex = m_pTabWidget->count();
+    tab.m_strTitle = title;
+    tab.m_pModel = model;
+    m_pTabWidget->addTab(view, title);
+    m_hashTabs.insert(category, tab);
 }
 
 QTableView *QTabEventWidget::tableView(int category) const

@@ -80,6 +80,7 @@ public slots:
 private:
     void buildButtons();
     void buildTabs();
+    void addCategoryTab(int category, const QString &title);
     void resetLists(int source, int controller);
     // Takes the model's row count into the tab; true when it changed.
     bool updateCount(int category, EventTabInfo &tab);

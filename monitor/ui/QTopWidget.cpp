@@ -79,6 +79,10 @@ QTopWidget::QTopWidget(QWidget *parent, QTabEventWidget *eventWidget, const QStr
     createLayout();
     if (!m_pSound->isAudible())
         onAudibleChanged(false);
+    if (!catalogue().isRead())
+        m_pNoticeLine->setNotice(CNoticeLine::OwnCatalogueMissing,
+                                 tr("系统故障: 本机事件目录无法读取，事件按未知类型显示") + QLatin1Char(' ')
+                                     + catalogue().problem());
     if (m_pEventWidget)
         connect(m_pEventWidget, &QTabEventWidget::devEventCountChanged, this, &QTopWidget::onDevEventCountChanged);
     connect(m_pFirstAlarmLine, &QClickedLabel::clicked, this, &QTopWidget::slotProFirstAlarm);
@@ -332,6 +336,21 @@ void QTopWidget::onServerStoring(bool storing)
         m_pNoticeLine->clearNotice(CNoticeLine::EventsNotStored);
     else
         m_pNoticeLine->setNotice(CNoticeLine::EventsNotStored, text);
+    writeSystemEvent(text);
+}
+
+// Lasts until a login finds a server that reads its catalogue: only a
+// restart of the server reads it.
+void QTopWidget::onServerCatalogue(bool readable)
+{
+    if (readable == !m_pNoticeLine->hasNotice(CNoticeLine::ServerCatalogueMissing))
+        return;
+    if (readable) {
+        m_pNoticeLine->clearNotice(CNoticeLine::ServerCatalogueMissing);
+        return;
+    }
+    const QString text = tr("系统故障: 服务器无法读取事件目录，事件按未知类型显示");
+    m_pNoticeLine->setNotice(CNoticeLine::ServerCatalogueMissing, text);
     writeSystemEvent(text);
 }
 

@@ -134,6 +134,8 @@ public slots:
     void onCurrentListClosed();
     // The server's system log refuses the events (false), or stores them again.
     void onServerStoring(bool storing);
+    // The server reads no event catalogue (false), or a login found it does.
+    void onServerCatalogue(bool readable);
     void onFirstFireAlarm(QVariant firstFireAlarm);
     // No fire alarm is shown any more.
     void onFirstFireAlarmEnded();

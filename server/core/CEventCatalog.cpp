@@ -33,8 +33,12 @@ CEventCatalog::CEventCatalog(const QString &folder)
 bool CEventCatalog::load()
 {
     const QString path = m_folder + QStringLiteral("/EventConfig.xml");
+    m_strWarning.clear();
     if (!QFile::exists(path)) {
-        qWarning("Event catalogue %s cannot be read: no event is known", qPrintable(path));
+        m_strProblem = QCoreApplication::translate("CEventCatalog", "事件目录%1不存在").arg(path);
+        qWarning("Event catalogue %s cannot be read: no event is known, every controller message is told as an "
+                 "event of an unknown kind",
+                 qPrintable(path));
         return false;
     }
     // A damaged file nested deep enough would exhaust the stack of the DOM
@@ -42,17 +46,28 @@ bool CEventCatalog::load()
     QDomDocument document;
     const CGuardedXml::Result loaded = CGuardedXml::load(path, &document, CXmlLimits::settings());
     if (!loaded.ok) {
-        qWarning("Event catalogue %s is malformed (%s): no event is known", qPrintable(path),
-                 qPrintable(loaded.describe(path)));
+        m_strProblem = QCoreApplication::translate("CEventCatalog", "事件目录%1无法读取: %2")
+                           .arg(path, loaded.describe(path));
+        qWarning("Event catalogue %s is malformed (%s): no event is known, every controller message is told as an "
+                 "event of an unknown kind",
+                 qPrintable(path), qPrintable(loaded.describe(path)));
         return false;
+    }
+    if (!loaded.warning.isEmpty()) {
+        m_strWarning = QCoreApplication::translate("CEventCatalog", "事件目录%1: %2").arg(path, loaded.warning);
+        qWarning("Event catalogue %s: %s", qPrintable(path), qPrintable(loaded.warning));
     }
     byCode.clear();
     const QDomElement root = document.documentElement();
     readDeviceEvents(root.firstChildElement(QStringLiteral("EventType")));
     readSystemEvents(root.lastChildElement(QStringLiteral("EventType")));
     // Well-formed but of another shape: every event would be dropped unseen.
-    if (byCode.isEmpty())
-        qWarning("Event catalogue %s holds no events: no event is known", qPrintable(path));
+    if (byCode.isEmpty()) {
+        m_strProblem = QCoreApplication::translate("CEventCatalog", "事件目录%1中没有事件").arg(path);
+        qWarning("Event catalogue %s holds no events: no event is known, every controller message is told as an "
+                 "event of an unknown kind",
+                 qPrintable(path));
+    }
     return true;
 }
 
@@ -91,7 +106,43 @@ void CEventCatalog::addEntry(const EventCatalogEntry &entry)
 
 bool CEventCatalog::contains(const CEvent &event) const
 {
-    return byCode.contains(event.eventCode);
+    return contains(event.eventCode);
+}
+
+// Code 0 is no message, and code 1 the controller's call that it lives,
+// never an event.
+bool CEventCatalog::contains(qint32 code) const
+{
+    if (isRead())
+        return byCode.contains(code);
+    return code != 0 && code != 1;
+}
+
+EventCatalogEntry CEventCatalog::entry(qint32 code) const
+{
+    if (isRead() || !contains(code))
+        return byCode.value(code);
+    EventCatalogEntry unknown;
+    unknown.comData = code;
+    unknown.property = 1;
+    // The links' own verdicts keep their meaning: the server makes them.
+    if (code == LinkEventCode) {
+        unknown.group = LinkStateGroup;
+        unknown.eventData = QString::number(LinkStateNumber);
+        unknown.name = QCoreApplication::translate("CEventCatalog", "控制器通讯故障");
+        return unknown;
+    }
+    unknown.group = UnknownKindGroup;
+    unknown.eventData = QString::number(UnknownKindNumber);
+    unknown.name = QCoreApplication::translate("CEventCatalog", "未知类型事件(控制器代码%1)").arg(code);
+    return unknown;
+}
+
+QString CEventCatalog::nameOfEvent(qint32 eventNumber) const
+{
+    if (!isRead() && eventNumber == UnknownKindNumber)
+        return QCoreApplication::translate("CEventCatalog", "未知类型事件");
+    return namesByEventData.value(eventNumber);
 }
 
 bool isAlwaysListedEventCode(qint32 eventNumber)

@@ -31,13 +31,29 @@ public:
     static constexpr qint32 LinkStateGroup = 17;
     static constexpr qint32 LinkStateNumber = 17;
 
+    // Every message of a controller while no catalogue is read: an event of
+    // an unknown kind, kept in no state and told to the operators in the
+    // group the clients list without a catalogue entry.
+    static constexpr qint32 UnknownKindGroup = 18;
+    static constexpr qint32 UnknownKindNumber = 9999;
+
     // An empty folder means the application folder.
     explicit CEventCatalog(const QString &folder = QString());
 
     bool load();
+    // False while no event is known (the file missing, refused, or holding
+    // no events): every controller code then stands for an event of an
+    // unknown kind, so that a site that cannot name its events still sees
+    // its devices report.
+    bool isRead() const { return !byCode.isEmpty(); }
+    // Why the catalogue is not read, for the operator; empty once it is.
+    QString problem() const { return isRead() ? QString() : m_strProblem; }
+    // What the installer should mend in a file that was read all the same.
+    QString warning() const { return m_strWarning; }
     bool contains(const CEvent &event) const;
-    EventCatalogEntry entry(qint32 code) const { return byCode.value(code); }
-    QString nameOfEvent(qint32 eventNumber) const { return namesByEventData.value(eventNumber); }
+    bool contains(qint32 code) const;
+    EventCatalogEntry entry(qint32 code) const;
+    QString nameOfEvent(qint32 eventNumber) const;
 
     QHash<qint32, EventCatalogEntry> byCode;
     QHash<qint32, QString> namesByEventData;
@@ -49,6 +65,8 @@ private:
     void readSystemEvents(const QDomElement &section);
 
     QString m_folder;
+    QString m_strProblem;
+    QString m_strWarning;
 };
 
 // Event numbers queued for the clients even when the device is already in that state.

@@ -1,6 +1,7 @@
 #include "CClient.h"
 
 #include "CClientProtocol.h"
+#include "CEventCatalog.h"
 #include "CEventProcess.h"
 #include "CLogCommitGate.h"
 #include "ClientRecords.h"
@@ -446,6 +447,10 @@ void CClient::finishLogin()
     // the log still refuses.
     if (!CLogCommitGate::instance().isStoring())
         tellStoring(false);
+    // So is a server that cannot name its controllers' events: it lasts
+    // until a catalogue is read, which only a start does.
+    if (eventCatalog && !eventCatalog->isRead())
+        sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("CatalogueFailed"), QVariant(QString()));
     CEvent record;
     record.eventName = tr("客户端登录成功!");
     emitLog(record);

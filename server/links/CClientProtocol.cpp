@@ -23,7 +23,7 @@ bool isStateNotice(const QString &upper)
     return upper == QLatin1String("REMOTEOK") || upper == QLatin1String("REMOTEFAILED")
            || upper == QLatin1String("REMOTELEDON") || upper == QLatin1String("REMOTELEDBLINK")
            || upper == QLatin1String("REMOTELEDOFF") || upper == QLatin1String("STOREOK")
-           || upper == QLatin1String("STOREFAILED");
+           || upper == QLatin1String("STOREFAILED") || upper == QLatin1String("CATALOGUEFAILED");
 }
 
 bool isUserMessage(const QString &upper)

@@ -122,7 +122,7 @@ OrvxDecodeResult COrvxMessageDecoder::decode(const QByteArray &message, const CE
     if (message.size() >= 8)
         result.sequence = byteAt(message, 7);
     const qint32 code = qint8(byteAt(message, 5));
-    if (code == 0 || !catalog || !catalog->byCode.contains(code))
+    if (code == 0 || !catalog || !catalog->contains(code))
         return result;
 
     // A time that is no date is never stored: it would sort and filter
@@ -131,7 +131,7 @@ OrvxDecodeResult COrvxMessageDecoder::decode(const QByteArray &message, const CE
     const int timeIndex = timeIndexOf(code);
     const bool realTime = timeIndex <= 0 || isRealTime(message, timeIndex);
 
-    const EventCatalogEntry entry = catalog->byCode.value(code);
+    const EventCatalogEntry entry = catalog->entry(code);
     CEvent &event = result.event;
     event.panelType = 240;
     event.eventGroup = entry.group;

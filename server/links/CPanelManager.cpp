@@ -294,9 +294,11 @@ void CPanelManager::checkCommunicationAt(const QDateTime &now)
             continue;
         const qint64 silence = link->lastCommTime().secsTo(now);
         if (silence <= m_silenceLimitSecs) {
-            // Nothing heard from the controller since the link started: no
-            // verdict for this link, but the others are still judged.
-            if (!link->heardSinceStart() || link->commState() == 1)
+            // Nothing heard from the controller since the link started, or a
+            // link not open (a row stopped or never started, whose
+            // controller's words are not taken; a port tried again): never
+            // normal; the others are still judged.
+            if (!link->isOpen() || !link->heardSinceStart() || link->commState() == 1)
                 continue;
             link->setCommState(1);
             if (guard)
@@ -346,8 +348,8 @@ void CPanelManager::emitLinkEvent(uchar id, Verdict verdict, const QDateTime &no
 void CPanelManager::slotRevCommData(const QVariant &data)
 {
     CEvent event = CEvent::fromVariant(data);
-    const bool known = eventCatalog && eventCatalog->byCode.contains(event.eventCode);
-    const EventCatalogEntry entry = known ? eventCatalog->byCode.value(event.eventCode) : EventCatalogEntry();
+    const bool known = eventCatalog && eventCatalog->contains(event.eventCode);
+    const EventCatalogEntry entry = known ? eventCatalog->entry(event.eventCode) : EventCatalogEntry();
     if (known && entry.group != 0)
         event.eventGroup = entry.group;
     event.eventProperty = known ? entry.property : 0;

@@ -74,12 +74,21 @@ VexDecodeResult CVexMessageDecoder::decode(const QByteArray &frame, const CEvent
         return result;
     const qint32 code = qint8(byteAt(frame, 5));
     // One look-up, and the entry read in place: this runs for every frame.
-    const auto found = catalog ? catalog->byCode.constFind(code) : QHash<qint32, EventCatalogEntry>::const_iterator();
-    if (!catalog || found == catalog->byCode.cend() || code == 0) {
+    // Without a catalogue every code is an event of an unknown kind.
+    EventCatalogEntry unknownKind;
+    const EventCatalogEntry *known = nullptr;
+    if (catalog && code != 0 && catalog->isRead()) {
+        const auto found = catalog->byCode.constFind(code);
+        known = found == catalog->byCode.cend() ? nullptr : &found.value();
+    } else if (catalog && catalog->contains(code)) {
+        unknownKind = catalog->entry(code);
+        known = &unknownKind;
+    }
+    if (!known) {
         result.answer = VexDecodeResult::TimeAnswer;
         return result;
     }
-    const EventCatalogEntry &entry = found.value();
+    const EventCatalogEntry &entry = *known;
     CEvent &event = result.event;
     event.panelType = panelType;
     event.eventCode = entry.comData;

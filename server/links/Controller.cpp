@@ -1,6 +1,8 @@
 #include "Controller.h"
 
 #include "CEvent.h"
+#include "CEventCatalog.h"
+#include "COperationLog.h"
 #include "CServerContext.h"
 
 #include <QSerialPort>
@@ -116,4 +118,16 @@ void Controller::settle()
 {
     if (m_nSettleMs > 0)
         CServerContext::waitMs(unsigned(m_nSettleMs));
+}
+
+void Controller::noteUncatalogued(const QByteArray &message, int sequence)
+{
+    const int code = message.size() > 5 ? int(qint8(message.at(5))) : 0;
+    if (code == 0 || code == 1 || !eventCatalog || !eventCatalog->isRead() || eventCatalog->contains(code))
+        return;
+    if (m_uncataloguedLog.admit())
+        qCDebug(lcOperation,
+                "Controller %d: message %d with code %d is not in the event catalogue: dropped (%d more since the "
+                "last note)",
+                m_nId, sequence, code, m_uncataloguedLog.takeSuppressed());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CLogThrottle.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
@@ -86,8 +88,12 @@ public slots:
 protected:
     // Waits the settling pause with the event loop running.
     void settle();
+    // A message whose code a catalogue that was read does not hold is
+    // dropped; the daily log says so, bounded.
+    void noteUncatalogued(const QByteArray &message, int sequence);
 
     int m_nSettleMs = 1000;
     QString m_strOpenError;
     bool m_bHeard = false;
+    CLogThrottle m_uncataloguedLog;
 };

@@ -2,6 +2,7 @@
 
 #include "CEventCatalog.h"
 #include "CLogCommitGate.h"
+#include "COperationLog.h"
 #include "COrderKeeper.h"
 #include "COrvxMessageDecoder.h"
 #include "CServerContext.h"
@@ -55,26 +56,54 @@ bool ControllerOrvx::activate()
 }
 
 // Only a message that checks is a sign of the controller: anyone can send
-// noise from its address.
+// noise from its address.  A stopped row hears nothing: its link is not
+// supervised, so its controller's words must not make it look normal.
 void ControllerOrvx::receiveDatagram(const QByteArray &datagram)
 {
     m_scanner.append(datagram);
     const QList<QByteArray> messages = m_scanner.takeFrames();
-    if (!messages.isEmpty())
+    if (!messages.isEmpty() && m_bActive)
         noteHeard();
     for (const QByteArray &message : messages)
         parseDatagram(message);
 }
 
+// Neither taken nor acknowledged (the controller keeps it and sends it again
+// once the row is started), but an installer must be able to see that the
+// controller speaks to a row nobody started: its words are logged, bounded.
+void ControllerOrvx::noteStoppedMessage(const QByteArray &message)
+{
+    const OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
+    const bool isEvent = result.hasEvent && !result.immediate;
+    CLogThrottle &throttle = isEvent ? m_stoppedEventLog : m_stoppedOtherLog;
+    if (!throttle.admit())
+        return;
+    const int code = message.size() > 5 ? int(qint8(message.at(5))) : 0;
+    if (isEvent)
+        qCDebug(lcOperation,
+                "Controller %d (%s) row is stopped: its message %d, code %d of loop %d, address %d (device %s), is "
+                "not taken; start the row to take it (%d more since the last note)",
+                m_nId, qPrintable(m_strHost), int(result.sequence), code, result.event.loop, result.event.address,
+                qPrintable(result.event.code), throttle.takeSuppressed());
+    else
+        qCDebug(lcOperation,
+                "Controller %d (%s) row is stopped: its message %d, code %d, is not taken; start the row to take "
+                "it (%d more since the last note)",
+                m_nId, qPrintable(m_strHost), int(result.sequence), code, throttle.takeSuppressed());
+}
+
 void ControllerOrvx::parseDatagram(const QByteArray &message)
 {
-    if (!m_bActive)
+    if (!m_bActive) {
+        noteStoppedMessage(message);
         return;
+    }
     m_dtLastComm = QDateTime::currentDateTime();
     OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
     result.event.clockSets = m_nClockSets;
     m_nLastSeq = result.sequence;
     if (!result.hasEvent) {
+        noteUncatalogued(message, result.sequence);
         sendAck(2, result.sequence);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CFrameScanner.h"
+#include "CLogThrottle.h"
 #include "CRepeatFilter.h"
 #include "Controller.h"
 
@@ -59,6 +60,7 @@ public slots:
 
 private:
     void acknowledgeWhenLogged(int kind, quint8 sequence);
+    void noteStoppedMessage(const QByteArray &message);
 
     QPointer<CUdpControllerPort> m_pControllerPort;
     CFrameScanner m_scanner{0};
@@ -68,4 +70,8 @@ private:
     // the copies of each that came meanwhile.
     QHash<quint8, int> m_copiesInPause;
     QElapsedTimer m_clock;
+    // The lines of a stopped row's messages: its events apart from its
+    // heartbeats, so that a fire is not hidden behind them.
+    CLogThrottle m_stoppedEventLog;
+    CLogThrottle m_stoppedOtherLog;
 };

@@ -189,6 +189,8 @@ void ControllerVex::parseFrame(const QByteArray &frame)
     const bool copy = result.hasEvent && m_repeats.isRepeat(kFrameKey, frame, m_steadyClock.elapsed());
     if (result.hasEvent && !copy)
         emit sendEvent(result.event.toVariant());
+    else
+        noteUncatalogued(frame, -1);
     // The controller forgets a frame once it is acknowledged: the event
     // passed on must be in the committed system log before that.
     if (result.answer == VexDecodeResult::Acknowledge)

@@ -28,11 +28,14 @@
 #include "ui_QWidgetMain.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -127,6 +130,7 @@ void QWidgetMain::construct()
     // not open) must reach the routing and the clients.
     connectServices();
     init();
+    showCatalogueState();
 
     // A title the site configured in ServerConfig.cfg stays; otherwise the mode names the window.
     const QString configuredTitle = CServerSettings(m_folder).configuredTitle();
@@ -165,6 +169,26 @@ CCentreAddresses QWidgetMain::remoteCentreAddresses() const
     if (centre.isNamed() && centre.addresses().isEmpty())
         qWarning("Remote centre setting names no valid address: no remote centre is served");
     return centre;
+}
+
+// A server that cannot name its events still takes and tells every message,
+// as of an unknown kind; the operator must see, for as long as it lasts,
+// that it does, not find out from a list of nameless events.
+void QWidgetMain::showCatalogueState()
+{
+    if (!m_catalog->warning().isEmpty())
+        slotShowViewInTable(m_catalog->warning());
+    if (m_catalog->isRead())
+        return;
+    const QString text = tr("系统故障: 事件目录无法读取，事件无法按类型显示，控制器的每条信息按未知类型事件显示。")
+                         + QLatin1Char('\n') + m_catalog->problem();
+    auto *banner = new QLabel(text, this);
+    banner->setObjectName(QStringLiteral("lblCatalogueFault"));
+    banner->setWordWrap(true);
+    banner->setStyleSheet(QStringLiteral("QLabel { color: white; background: #c00000; padding: 6px; }"));
+    if (auto *box = qobject_cast<QBoxLayout *>(layout()))
+        box->insertWidget(0, banner);
+    slotShowViewInTable(text);
 }
 
 void QWidgetMain::connectServices()

@@ -143,6 +143,8 @@ private:
     int runDialog(QDialog *dialog);
     void setAddDeleteButtons();
     ControllerLinkInfo *currentControllerRecord() const;
+    // The chosen row's record; with none chosen the person is told.
+    ControllerLinkInfo *selectedControllerRecord();
     ControllerLinkInfo *controllerRecord(int id) const;
     void addControllerRecord(ControllerLinkInfo *info);
     void addNewControllerRecord(ControllerLinkInfo *info);
@@ -153,6 +155,7 @@ private:
     static QString stateText(CPanelManager::LinkState state);
     static QColor stateColour(CPanelManager::LinkState state);
     void refreshWhenLinksChanged();
+    void showCatalogueState();
     void addAccount(const QString &name, const QString &password, const QString &type);
     bool warn(const QString &title, const QString &text, int icon);
 

@@ -190,6 +190,16 @@ ControllerLinkInfo *QWidgetMain::currentControllerRecord() const
     return isNumber ? controllerRecord(id) : nullptr;
 }
 
+// A row command pressed with no row chosen would do nothing: the person is
+// told, or he takes his controller for started (or changed, or deleted).
+ControllerLinkInfo *QWidgetMain::selectedControllerRecord()
+{
+    ControllerLinkInfo *record = tbControlList->selectedItems().isEmpty() ? nullptr : currentControllerRecord();
+    if (!record)
+        warn(tr("提示"), tr("请先在列表中选择一个控制器!"), CMessageSink::Information);
+    return record;
+}
+
 void QWidgetMain::setStateCell(int row, const QString &text)
 {
     if (QTableWidgetItem *item = tbControlList->item(row, 3))
@@ -220,10 +230,9 @@ bool QWidgetMain::startControllerOf(const ControllerLinkInfo &record)
 
 void QWidgetMain::on_btnStartControl_clicked()
 {
-    if (verifyOperatorPassword(QString()) != 1)
+    if (!selectedControllerRecord() || verifyOperatorPassword(QString()) != 1)
         return;
-    if (tbControlList->rowCount() == 0 || tbControlList->currentRow() < 0)
-        return;
+    // Asked again: the password dialog ran the event loop.
     const ControllerLinkInfo *record = currentControllerRecord();
     if (!record)
         return;
@@ -276,9 +285,7 @@ void QWidgetMain::on_btnAddControl_clicked()
 
 void QWidgetMain::on_btnModifyControl_clicked()
 {
-    if (verifyOperatorPassword(QString()) != 1)
-        return;
-    if (tbControlList->selectedItems().isEmpty())
+    if (!selectedControllerRecord() || verifyOperatorPassword(QString()) != 1)
         return;
     ControllerLinkInfo *record = currentControllerRecord();
     if (!record)
@@ -303,9 +310,7 @@ void QWidgetMain::on_btnModifyControl_clicked()
 
 void QWidgetMain::on_btnDeleteControl_clicked()
 {
-    if (verifyOperatorPassword(QString()) != 1)
-        return;
-    if (tbControlList->selectedItems().isEmpty())
+    if (!selectedControllerRecord() || verifyOperatorPassword(QString()) != 1)
         return;
     if (!CMessageSink::question(this, tr("警告"), tr("确定要删除该控制器?"), tr("确定"), tr("取消"))) {
         refreshControlList();

@@ -21,3 +21,11 @@ endif()
 if(TARGET server_shell)
     zyn_test(tst_controllerlist SOURCES tst_controllerlist.cpp CWindowUnderTest.h LIBS server_shell)
 endif()
+if(TARGET server_shell)
+    zyn_test(tst_stoppedcontroller SOURCES tst_stoppedcontroller.cpp CWindowUnderTest.h
+        LIBS server_shell zyn_fake_monitor_client zyn_fake_server_controller)
+endif()
+if(TARGET server_shell)
+    zyn_test(tst_catalogueless SOURCES tst_catalogueless.cpp CWindowUnderTest.h
+        LIBS server_shell zyn_fake_monitor_client zyn_fake_server_controller)
+endif()

@@ -180,6 +180,55 @@ private slots:
         QVERIFY(catalog.byCode.isEmpty());
     }
 
+    // A site whose catalogue cannot be read still sees its devices report:
+    // every controller code but "no message" and the heartbeat is an event
+    // of an unknown kind, logged and told; the links' verdicts keep theirs.
+    void unreadCatalogueTellsEveryCodeAsUnknownKind()
+    {
+        CTempAppFolder folder;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Event catalogue .* cannot be read"));
+        const CEventCatalog catalog(folder.path());
+        QVERIFY(!catalog.isRead());
+        QVERIFY(catalog.problem().contains("EventConfig.xml"));
+        QVERIFY(!catalog.contains(0));
+        QVERIFY(!catalog.contains(1));
+        for (const qint32 code : {2, 7, 11, 38, 99}) {
+            QVERIFY(catalog.contains(code));
+            const EventCatalogEntry entry = catalog.entry(code);
+            QCOMPARE(entry.group, CEventCatalog::UnknownKindGroup);
+            QCOMPARE(entry.eventNumber(), CEventCatalog::UnknownKindNumber);
+            QCOMPARE(entry.property, 1);
+            QCOMPARE(entry.comData, code);
+            QVERIFY2(entry.name.contains(QString::number(code)), qPrintable(entry.name));
+        }
+        const EventCatalogEntry link = catalog.entry(CEventCatalog::LinkEventCode);
+        QCOMPARE(link.group, CEventCatalog::LinkStateGroup);
+        QCOMPARE(link.eventNumber(), CEventCatalog::LinkStateNumber);
+
+        // A catalogue that reads knows only its own codes.
+        QVERIFY(loadInto(folder, document(twoSections())));
+        const CEventCatalog read(folder.path());
+        QVERIFY(read.isRead());
+        QCOMPARE(read.problem(), QString());
+        QVERIFY(!read.contains(4242));
+        QCOMPARE(read.entry(4242).group, 0);
+    }
+
+    // A UTF-8 catalogue that declares GBK reads with its names whole, and
+    // the installer is told to mend the declaration.
+    void utf8CatalogueDeclaredGbkReadsAndWarns()
+    {
+        CTempAppFolder folder;
+        QByteArray content = document(twoSections());
+        content.replace("encoding=\"UTF-8\"", "encoding=\"GBK\"");
+        QVERIFY(loadInto(folder, content));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("Event catalogue .*EventConfig.xml: declared as GBK but its text is UTF-8"));
+        const CEventCatalog catalog(folder.path());
+        QCOMPARE(catalog.entry(1).name, QStringLiteral("火警"));
+        QVERIFY(catalog.warning().contains("GBK"));
+    }
+
     void alwaysListedNumbers_data()
     {
         QTest::addColumn<int>("number");

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 // Routing of single events: catalogue translation, device states, the
 // current-event list, the queues and the groups with rules of their own.
 class tst_EventRouting : public QObject
@@ -20,8 +22,11 @@ private slots:
         QCOMPARE(test.sent.count(), 0);
     }
 
-    // A catalogue file that could not be read knows no code: nothing is logged or sent.
-    void emptyCatalogueRoutesNothing()
+    // A catalogue file that could not be read knows no kind, and the site is
+    // not deaf for it: every message but the heartbeat is logged and told as
+    // an event of an unknown kind, which keeps no state; the links' own
+    // verdicts keep their meaning.
+    void emptyCatalogueTellsEveryCodeAsUnknownKind()
     {
         CRouterUnderTest test;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Event catalogue .* cannot be read"));
@@ -29,11 +34,20 @@ private slots:
         eventCatalog = &empty;
         for (int code : {1, 11, 16, 17})
             test.feed(code, 1, "0101");
+        test.drain();
         eventCatalog = nullptr;
-        QCOMPARE(test.router.systemLog().pendingCount(), 0);
-        QCOMPARE(test.router.pendingListCount(), 0);
-        QVERIFY(test.router.currentEvents().isEmpty());
-        QCOMPARE(test.sent.count(), 0);
+        QCOMPARE(test.router.systemLog().pendingCount(), 3);
+        // The link's fault is current; no event of an unknown kind is.
+        for (const CEvent &current : test.router.currentEvents())
+            QCOMPARE(current.eventGroup, CEventCatalog::LinkStateGroup);
+        QList<qint32> numbers = test.sentNumbers();
+        std::sort(numbers.begin(), numbers.end());
+        QCOMPARE(numbers, (QList<qint32>{CEventCatalog::LinkStateNumber, CEventCatalog::UnknownKindNumber,
+                                         CEventCatalog::UnknownKindNumber}));
+        for (const CEvent &event : test.sentEvents()) {
+            if (event.eventCode == CEventCatalog::UnknownKindNumber)
+                QCOMPARE(event.eventGroup, CEventCatalog::UnknownKindGroup);
+        }
         QVERIFY(test.router.isPacing());
     }
 

@@ -278,6 +278,50 @@ private slots:
         QDomDocument document;
         const CGuardedXml::Result result = CGuardedXml::parse(content, &document);
         QVERIFY2(result.ok, qPrintable(result.describe("text")));
+        QCOMPARE(result.warning, QString());
+        QCOMPARE(document.documentElement().attribute("name"), QStringLiteral("控制器"));
+        QCOMPARE(document.documentElement().firstChildElement("T").text(), QStringLiteral("火警"));
+    }
+
+    // A text not in the encoding its declaration names never loads as
+    // mojibake: UTF-8 throughout under another declaration is read as UTF-8
+    // and said so; bytes that are no text of the declared encoding are
+    // refused.
+    void misdeclaredEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<QString>("says");
+        const QString text = QStringLiteral("<S name=\"控制器\"><T>火警</T></S>");
+        for (const char *name : {"GBK", "GB2312", "GB18030", "Big5"}) {
+            const QByteArray declaration = QByteArray("<?xml version=\"1.0\" encoding=\"") + name + "\"?>\n";
+            QTest::newRow(qPrintable(QStringLiteral("UTF-8 declared %1").arg(name)))
+                << declaration + text.toUtf8() << true
+                << QStringLiteral("declared as %1 but its text is UTF-8: read as UTF-8").arg(name);
+        }
+        const QByteArray gbk = QTextCodec::codecForName("GBK")->fromUnicode(text);
+        QTest::newRow("GBK declared UTF-8") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + gbk
+                                            << false << QStringLiteral("Encountered incorrectly encoded content");
+        QTest::newRow("GBK undeclared") << gbk << false << QStringLiteral("Encountered incorrectly encoded content");
+    }
+    void misdeclaredEncodings()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, loads);
+        QFETCH(QString, says);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("EventConfig.xml");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QDomDocument document;
+        const CGuardedXml::Result result = CGuardedXml::load(path, &document, CXmlLimits::settings());
+        QCOMPARE(result.ok, loads);
+        QVERIFY2((loads ? result.warning : result.errorText).startsWith(says),
+                 qPrintable(result.describe(path) + " / " + result.warning));
+        if (!loads)
+            return;
         QCOMPARE(document.documentElement().attribute("name"), QStringLiteral("控制器"));
         QCOMPARE(document.documentElement().firstChildElement("T").text(), QStringLiteral("火警"));
     }

@@ -134,6 +134,16 @@ QStringList CFakeMonitorClient::commands() const
     return commands;
 }
 
+QList<QJsonObject> CFakeMonitorClient::messagesOf(const QString &command) const
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &message : m_messages) {
+        if (message.value(QStringLiteral("b")).toString() == command)
+            found.append(message);
+    }
+    return found;
+}
+
 void CFakeMonitorClient::clear()
 {
     m_messages.clear();

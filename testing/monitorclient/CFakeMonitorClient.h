@@ -41,6 +41,8 @@ public:
     QList<QJsonObject> messages() const { return m_messages; }
     QList<QByteArray> rawMessages() const { return m_raw; }
     QStringList commands() const;
+    // The messages of one command ("NewEvent", "LogOK" ...), in their order.
+    QList<QJsonObject> messagesOf(const QString &command) const;
     void clear();
 
     static QJsonObject message(const QString &command, const QJsonObject &members = QJsonObject());

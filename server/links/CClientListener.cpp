@@ -1,6 +1,7 @@
 #include "CClientListener.h"
 
 #include "CClient.h"
+#include "COperationLog.h"
 #include "CUdpControllerPort.h"
 
 #include <QTcpSocket>
@@ -17,6 +18,7 @@ CClientListener::CClientListener(CEventProcess *router, QObject *clientParent, Q
     , m_pRouter(router)
     , m_pClientParent(clientParent)
     , m_pLogThrottles(new CClientLogThrottles)
+    , m_pLoginGuard(new CLoginGuard)
 {
     connect(this, &QTcpServer::newConnection, this, &CClientListener::acceptPending);
     connect(&m_strangers, &CPendingPeers::expired, this, &CClientListener::closeStranger);
@@ -24,6 +26,15 @@ CClientListener::CClientListener(CEventProcess *router, QObject *clientParent, Q
         const auto *client = qobject_cast<CClient *>(connection);
         return client && CPendingPeers::hasUnreadInput(client->socket());
     });
+}
+
+CClientListener::~CClientListener()
+{
+    const QList<QPointer<CClient>> clients = m_listClients;
+    for (const QPointer<CClient> &client : clients) {
+        if (client && client->socket())
+            client->socket()->abort();
+    }
 }
 
 // A closed connection's object goes only later, at its deleteLater: it is
@@ -49,7 +60,7 @@ int CClientListener::operatorCount()
 void CClientListener::refuse(QTcpSocket *socket, const QString &peer, const QString &reason)
 {
     if (m_pLogThrottles->refusedConnection.admit(peer))
-        qWarning("Client connection from %s refused: %s (%d more refused since the last note)", qPrintable(peer),
+        qCWarning(lcOutsider, "Client connection from %s refused: %s (%d more refused since the last note)", qPrintable(peer),
                  qPrintable(reason), m_pLogThrottles->refusedConnection.takeSuppressed(peer));
     socket->abort();
     socket->deleteLater();
@@ -78,6 +89,7 @@ void CClientListener::acceptPending()
             continue;
         auto *client = new CClient(m_pClientParent, m_pRouter);
         client->setLogThrottles(m_pLogThrottles);
+        client->setLoginGuard(m_pLoginGuard);
         client->setSocket(socket);
         m_listClients.append(client);
         m_strangers.add(client, peer);
@@ -117,7 +129,7 @@ void CClientListener::giveUpStranger(QObject *connection, CPeerLogThrottle CClie
     m_strangers.giveUp(client);
     CPeerLogThrottle &throttle = (*m_pLogThrottles).*log;
     if (throttle.admit(peer))
-        qWarning("Client %s closed: %s (%d more closed since the last note)", qPrintable(peer), qPrintable(reason),
+        qCWarning(lcOutsider, "Client %s closed: %s (%d more closed since the last note)", qPrintable(peer), qPrintable(reason),
                  throttle.takeSuppressed(peer));
     if (client->socket())
         client->socket()->abort();

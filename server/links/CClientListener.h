@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CClientLogThrottles.h"
+#include "CLoginGuard.h"
 #include "CLogThrottle.h"
 #include "CPendingPeers.h"
 #include "ListenBacklog.h"
@@ -8,7 +9,6 @@
 #include <QList>
 #include <QPointer>
 #include <QSharedPointer>
-#include "ListenBacklog.h"
 
 #include <QTcpServer>
 
@@ -31,6 +31,10 @@ public:
     static const int kDefaultMaxClients = 64;
 
     CClientListener(CEventProcess *router, QObject *clientParent, QObject *parent = nullptr);
+    // Closes every client while its socket is whole: the sockets are the
+    // listener's children and would otherwise tell their clients of the
+    // close from their own destructors.
+    ~CClientListener() override;
 
     // Listens with a backlog that holds a crowd of reconnecting strangers.
     bool listen(const QHostAddress &address = QHostAddress::Any, quint16 port = 0)
@@ -48,6 +52,8 @@ public:
     int operatorCount();
     // Open connections that have not logged in yet.
     int strangerCount() const { return m_strangers.count(); }
+    // The slowing down of failed logins across every connection.
+    CLoginGuard *loginGuard() const { return m_pLoginGuard.data(); }
 
 signals:
     // A new client, its socket set; the receiver wires it up before it reads.
@@ -67,4 +73,5 @@ private:
     QList<QPointer<CClient>> m_listClients;
     CPendingPeers m_strangers;
     QSharedPointer<CClientLogThrottles> m_pLogThrottles;
+    QSharedPointer<CLoginGuard> m_pLoginGuard;
 };

@@ -29,6 +29,8 @@ class CClientListener : public QTcpServer
 
 public:
     static const int kDefaultMaxClients = 64;
+    // Connections taken from the system's queue in one turn of the event loop.
+    static const int kAcceptedPerTurn = 32;
 
     CClientListener(CEventProcess *router, QObject *clientParent, QObject *parent = nullptr);
     // Closes every client while its socket is whole: the sockets are the
@@ -55,11 +57,19 @@ public:
     // The slowing down of failed logins across every connection.
     CLoginGuard *loginGuard() const { return m_pLoginGuard.data(); }
 
+protected:
+    // A connection its peer already closed or reset is closed at once, with
+    // no object made for it: a crowd that connects and resets costs the
+    // server a few system calls each, and the system's queue drains fast
+    // enough that an operator's connection is not kept waiting behind it.
+    void incomingConnection(qintptr descriptor) override;
+
 signals:
     // A new client, its socket set; the receiver wires it up before it reads.
     void clientAccepted(CClient *client);
 
 private:
+    void scheduleAccept();
     void acceptPending();
     bool admit(QTcpSocket *socket, const QString &peer);
     void refuse(QTcpSocket *socket, const QString &peer, const QString &reason);
@@ -70,6 +80,8 @@ private:
     CEventProcess *m_pRouter;
     QObject *m_pClientParent;
     int m_nMaxClients = kDefaultMaxClients;
+    bool m_bAcceptScheduled = false;
+    int m_nGoneThisTurn = 0;
     QList<QPointer<CClient>> m_listClients;
     CPendingPeers m_strangers;
     QSharedPointer<CClientLogThrottles> m_pLogThrottles;

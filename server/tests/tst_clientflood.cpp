@@ -596,7 +596,12 @@ void TestClientFlood::failedLoginsSlowDown()
         refused += guesser->commands().count(QStringLiteral("LogFailed"));
     // 250 ms, then 500, 1,000 and 2,000 ms: four or five in 2.5 s.
     QVERIFY2(refused >= 2 && refused <= 6, qPrintable(QStringLiteral("%1 guesses answered in 2.5 s").arg(refused)));
-    CFakeMonitorClient *person = guessers.first();
+    // The guessers give up; a person then logs in with the right password
+    // from a new connection, once the wait is over.
+    for (CFakeMonitorClient *guesser : qAsConst(guessers))
+        guesser->disconnectFromServer();
+    CFakeMonitorClient *person = connectClient();
+    QVERIFY(person);
     person->login(QStringLiteral("duty"), QStringLiteral("pw"));
     QTRY_VERIFY_WITH_TIMEOUT(person->commands().contains(QStringLiteral("LogOK")), 6000);
     const QString runOf = newNames ? QStringLiteral("address 127.0.0.1") : QStringLiteral("account \"duty\"");

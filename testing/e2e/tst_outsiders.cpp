@@ -112,7 +112,8 @@ private:
                              : QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)};
     }
 
-    // Five logins, each within two seconds, beside whatever the crowds do.
+    // Five logins, each within two seconds, beside whatever the crowds do
+    // (the account the crowds guess is logged in already).
     static void logInFiveTimes(CAlarmSite &site, const QString &when, const QList<CStrangerCrowd *> &crowds)
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -120,7 +121,7 @@ private:
             QElapsedTimer waited;
             waited.start();
             const bool loggedIn =
-                client.connectAndLogIn(SystemPorts::clientProtocol, QStringLiteral("duty"), QStringLiteral("pw"),
+                client.connectAndLogIn(SystemPorts::clientProtocol, QStringLiteral("watch"), QStringLiteral("pw"),
                                        LoginWithinMs);
             int opened = 0;
             for (const CStrangerCrowd *crowd : crowds)
@@ -149,12 +150,12 @@ private:
         }
         // Half logins, huge logins, a byte now and then, garbage and runs
         // of wrong passwords, each from its own share of the addresses.
-        const QByteArray login = loginText(QStringLiteral("watch"), QStringLiteral("guess"));
+        const QByteArray login = loginText(QStringLiteral("duty"), QStringLiteral("guess"));
         QByteArray guesses;
         for (int i = 0; i < 50; ++i)
-            guesses += loginText(QStringLiteral("watch"), QStringLiteral("guess%1").arg(i));
+            guesses += loginText(QStringLiteral("duty"), QStringLiteral("guess%1").arg(i));
         const QList<QByteArray> messages{login.left(login.size() / 2),
-                                         loginText(QStringLiteral("watch"), QString(10 * 1024 * 1024, QLatin1Char('x'))),
+                                         loginText(QStringLiteral("duty"), QString(10 * 1024 * 1024, QLatin1Char('x'))),
                                          QByteArray(), QByteArray(1024, '\x9c'), guesses};
         QList<CStrangerCrowd *> crowds;
         const int share = addresses / messages.size();
@@ -236,6 +237,10 @@ private slots:
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         CFakeMonitorClient first;
         QVERIFY2(logIn(first), qPrintable(site.diagnostics()));
+        // A logged-in client's heartbeat, as the monitoring client sends it.
+        QTimer beating;
+        connect(&beating, &QTimer::timeout, &first, [&first] { first.send(CFakeMonitorClient::message(QStringLiteral("BEAT"))); });
+        beating.start(2000);
         const qint64 pid = site.server()->processId();
         const qint64 startKib = residentKib(pid);
         QElapsedTimer running;

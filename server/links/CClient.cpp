@@ -508,6 +508,7 @@ bool CClient::confirmLogin(QTcpSocket *, const QString &, const QString &user, c
     releaseUser();
     emit eSetUserConnState(user, 1);
     m_strUser = user;
+    m_bLoggedInOnce = true;
     // Every logged-in client is supervised alike, on the server's machine or
     // not: the client expects the heartbeat whatever its server's address.
     if (!m_heartbeatTimer.isActive()) {
@@ -567,10 +568,14 @@ void CClient::clientDisconnected()
     m_bOffline = true;
     m_heartbeatTimer.stop();
     m_sendTimer.stop();
-    CEvent record;
-    record.eventName = tr("客户端退出!");
-    record.note = record.eventName;
-    emitLog(record);
+    // A stranger's close is no news for the operator, and a crowd of them
+    // would cost the window a line each.
+    if (m_bLoggedInOnce) {
+        CEvent record;
+        record.eventName = tr("客户端退出!");
+        record.note = record.eventName;
+        emitLog(record);
+    }
     if (!m_strUser.isEmpty()) {
         if (ClientAccount *account = clientAccounts.value(m_strUser))
             account->m_bOnline = false;

@@ -141,6 +141,7 @@ private:
     QList<QByteArray> m_listObjects;
     bool m_bInputScheduled = false;
     bool m_bLoginHeld = false;
+    bool m_bLoggedInOnce = false;
     QVariant m_heldLogin;
     // A peer repeating bad input costs a line per interval, not one per
     // message or per connection.  Made when first needed: a listener's

@@ -525,6 +525,8 @@ void CClient::releaseUser()
         return;
     const QString user = m_strUser;
     m_strUser.clear();
+    // The heartbeat is a logged-in client's.
+    m_heartbeatTimer.stop();
     if (ClientAccount *account = clientAccounts.value(user))
         account->m_bOnline = false;
     emit eSetUserConnState(user, 0);

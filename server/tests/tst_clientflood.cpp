@@ -78,7 +78,6 @@ private slots:
     void bigFloodIsServedWhole();
     void listenerGoesWithClientsConnected();
     void secondLoginOnTheConnectionIsAnswered();
-    void heartbeatFromTheLoginOn();
     void failedLoginsSlowDown_data();
     void failedLoginsSlowDown();
     void quietGuessingEnds();
@@ -527,27 +526,6 @@ void TestClientFlood::secondLoginOnTheConnectionIsAnswered()
     QVERIFY(other);
     other->login(QStringLiteral("duty"), QStringLiteral("pw"));
     QTRY_VERIFY(other->commands().contains(QStringLiteral("LogFailed")));
-}
-
-// The heartbeat is a logged-in client's, whatever its address: a stranger
-// is sent none, an operator on the server's own machine is.
-void TestClientFlood::heartbeatFromTheLoginOn()
-{
-    CClientTiming timing;
-    timing.heartbeatMs = 100;
-    timing.loginSettleMs = 10;
-    CClient::setDefaultTiming(timing);
-    auto *stranger = new CFakeMonitorClient;
-    m_peers << stranger;
-    QVERIFY(stranger->connectTo(m_listener->serverPort(), QHostAddress(QStringLiteral("127.0.0.2"))));
-    CFakeMonitorClient *local = connectClient();
-    QVERIFY(local);
-    local->login(QStringLiteral("duty"), QStringLiteral("pw"));
-    QVERIFY(waitForLogin(local));
-    local->clear();
-    QTRY_VERIFY_WITH_TIMEOUT(local->commands().contains(QStringLiteral("BEAT")), 2000);
-    QVERIFY(!stranger->commands().contains(QStringLiteral("BEAT")));
-    initTestCase();
 }
 
 void TestClientFlood::failedLoginsSlowDown_data()

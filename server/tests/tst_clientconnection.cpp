@@ -59,15 +59,9 @@ private:
 
 void TestClientConnection::initTestCase()
 {
-    CClientTiming timing;
     // Logged-in clients that say nothing are dropped after a few heartbeats:
     // the heartbeat tests shorten it.
-    timing.heartbeatMs = 60000;
-    timing.replayMs = 25;
-    // One entry per tick: a logout can be seen to end the list midway.
-    timing.eventsPerReplayTick = 1;
-    timing.loginSettleMs = 10;
-    CClient::setDefaultTiming(timing);
+    useHeartbeatMs(60000);
 }
 
 void TestClientConnection::setAccounts()
@@ -486,6 +480,7 @@ void TestClientConnection::useHeartbeatMs(int heartbeatMs)
     CClientTiming timing;
     timing.heartbeatMs = heartbeatMs;
     timing.replayMs = 25;
+    // One entry per tick: a logout can be seen to end the list midway.
     timing.eventsPerReplayTick = 1;
     timing.loginSettleMs = 10;
     CClient::setDefaultTiming(timing);

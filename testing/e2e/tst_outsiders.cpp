@@ -252,8 +252,10 @@ private slots:
                 count += crowd->opened();
             return count;
         };
-        // Under way: many more connections than the strangers' places.
-        QTest::qWaitFor([&] { return opened() >= 2000; }, 3000);
+        // Under way: many more connections than the strangers' places (a
+        // slow machine may open fewer in the time: the logins go on anyway).
+        if (!QTest::qWaitFor([&] { return opened() >= 2000; }, 3000))
+            qInfo("%d strangers opened before the logins", opened());
         logInFiveTimes(site, QStringLiteral("during the churn"), crowds);
         if (QTest::currentTestFailed())
             return;
@@ -271,6 +273,27 @@ private slots:
         QVERIFY2(afterKib - startKib < 20 * 1024,
                  qPrintable(QStringLiteral("memory %1 KiB -> %2 KiB").arg(startKib).arg(afterKib)));
         QVERIFY(site.server()->isRunning());
+    }
+
+    // The server is stopped while an operator and a stranger are connected:
+    // it ends cleanly, and a build with the sanitizers reports nothing of
+    // the sockets that close as it goes.
+    void stopsWithClientsConnected()
+    {
+        CAlarmSite site;
+        QVERIFY(site.prepare());
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        CFakeMonitorClient operatorClient;
+        QVERIFY2(logIn(operatorClient), qPrintable(site.diagnostics()));
+        CFakeMonitorClient stranger;
+        QVERIFY(stranger.connectTo(SystemPorts::clientProtocol, QHostAddress(QStringLiteral("127.0.0.2"))));
+        site.killServer();
+        QVERIFY(!site.server()->isRunning());
+        const QByteArray output = site.server()->output();
+        QVERIFY2(!output.contains("runtime error") && !output.contains("Sanitizer"), output.right(4000).constData());
+        QCOMPARE(site.server()->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(site.server()->exitCode(), 0);
+        QVERIFY(operatorClient.waitForDisconnected());
     }
 
     // Idle strangers on four addresses hold every place of connections

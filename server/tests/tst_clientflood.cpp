@@ -572,7 +572,6 @@ void TestClientFlood::failedLoginsSlowDown()
     int refused = 0;
     for (CFakeMonitorClient *guesser : qAsConst(guessers))
         refused += guesser->commands().count(QStringLiteral("LogFailed"));
-    qInfo("%d guesses answered in 2.5 s", refused);
     // 250 ms, then 500, 1,000 and 2,000 ms: four or five in 2.5 s.
     QVERIFY2(refused >= 2 && refused <= 6, qPrintable(QStringLiteral("%1 guesses answered in 2.5 s").arg(refused)));
     // The guessers give up; a person then logs in with the right password

@@ -1,5 +1,7 @@
 #include "CDailyLog.h"
 
+#include "COperationLog.h"
+
 #include <QFile>
 #include <QMutexLocker>
 #include <QTextCodec>
@@ -69,6 +71,30 @@ QString CDailyLog::capNote(const QString &path) const
         .arg(m_format.maxBytesPerDay);
 }
 
+bool CDailyLog::outsiderFits(const QString &path, QFile &file, qint64 bytes, const QDateTime &now)
+{
+    if (path != m_outsiderPath) {
+        m_outsiderPath = path;
+        m_nOutsiderBytes = 0;
+        m_bOutsidersStopped = false;
+    }
+    const qint64 share = m_format.maxBytesPerDay / 100 * m_format.outsiderPercent;
+    if (m_nOutsiderBytes + bytes <= share) {
+        m_nOutsiderBytes += bytes;
+        return true;
+    }
+    if (!m_bOutsidersStopped) {
+        m_bOutsidersStopped = true;
+        const QString note = QStringLiteral("outsiders' lines stopped: they used their share of %1 bytes of the "
+                                            "day's file; the day's later ones are left out, the site's own go on")
+                                 .arg(share);
+        const QByteArray noteLine = encoded(formatLine(QtWarningMsg, QMessageLogContext(), note, now));
+        if (file.size() + noteLine.size() <= m_format.maxBytesPerDay)
+            file.write(noteLine);
+    }
+    return false;
+}
+
 void CDailyLog::write(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtInfoMsg && !m_format.writeInfo)
@@ -99,6 +125,8 @@ QString CDailyLog::append(QtMsgType type, const QMessageLogContext &context, con
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return QString();
     const QByteArray line = encoded(formatLine(type, context, message, now));
+    if (COperationLog::isOutsider(context) && !outsiderFits(path, file, line.size(), now))
+        return QString();
     if (file.size() + line.size() <= m_format.maxBytesPerDay) {
         file.write(line);
         return QString();

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QFile;
 class QTextCodec;
 
 // Appends debug output to one file a day: <folder>/<prefix><date><suffix>.
@@ -18,6 +19,9 @@ class QTextCodec;
 // left out, so a flood of messages cannot fill the disk.  That stop is also
 // told once where an installer looks: on the terminal and to the listener
 // (the server shows it in its window).
+// Outsiders' lines (COperationLog::isOutsider) have one share of the day's
+// cap together; beyond it they are left out with one note, so the rest of
+// the cap is always the site's own lines'.
 class CDailyLog
 {
 public:
@@ -32,6 +36,8 @@ public:
         bool writeInfo = true;             // informational messages, with an empty level
         QByteArray codec = "UTF-8";
         qint64 maxBytesPerDay = defaultMaxBytesPerDay;
+        // The outsiders' share of maxBytesPerDay, in percent.
+        int outsiderPercent = 25;
     };
 
     explicit CDailyLog(Format format);
@@ -51,6 +57,8 @@ public:
 private:
     QByteArray encoded(const QString &line) const;
     QString capNote(const QString &path) const;
+    // Whether an outsider's line of that many bytes still fits the day's share.
+    bool outsiderFits(const QString &path, QFile &file, qint64 bytes, const QDateTime &now);
     // Writes the line; returns the cap note when this line stopped the file.
     QString append(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
@@ -61,4 +69,8 @@ private:
     QMutex m_mutex;
     // The day's file that reached its cap; nothing more is written to it.
     QString m_stoppedPath;
+    // Outsiders' bytes written to the day's file by this run.
+    QString m_outsiderPath;
+    qint64 m_nOutsiderBytes = 0;
+    bool m_bOutsidersStopped = false;
 };

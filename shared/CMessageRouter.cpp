@@ -30,7 +30,7 @@ bool CMessageRouter::goesToTerminal(QtMsgType type, const QMessageLogContext &co
     }
     // Debug messages reach the handler only when their category is on: the
     // operational lines always, other traces when an engineer asked for them.
-    return !COperationLog::isOperational(context);
+    return !COperationLog::isOperational(context) && !COperationLog::isOutsider(context);
 }
 
 void CMessageRouter::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)

@@ -27,8 +27,8 @@ CMyApplication::~CMyApplication()
 QString CMyApplication::logRules()
 {
     // Plain qDebug and the "zyn." categories are the programs' traces; the
-    // operational lines of the daily logs stay on.
-    return QStringLiteral("default.debug=false\nzyn.*.debug=false\nzyn.ops.debug=true");
+    // operational lines of the daily logs stay on, the outsiders' with them.
+    return QStringLiteral("default.debug=false\nzyn.*.debug=false\nzyn.ops.debug=true\nzyn.outsider.debug=true");
 }
 
 bool CMyApplication::checkSingleInstance()

@@ -5,11 +5,15 @@
 
 #include <algorithm>
 
+#include <sys/socket.h>
+
 CStrangerCrowd::CStrangerCrowd(quint16 port, QObject *parent)
     : QObject(parent)
     , m_port(port)
     , m_pOpening(new QTimer(this))
+    , m_pDripping(new QTimer(this))
 {
+    connect(m_pDripping, &QTimer::timeout, this, &CStrangerCrowd::drip);
     m_pOpening->setInterval(2);
     connect(m_pOpening, &QTimer::timeout, this, &CStrangerCrowd::openSome);
 }
@@ -38,6 +42,30 @@ void CStrangerCrowd::start(const QList<QHostAddress> &addresses, int perAddress)
     m_pOpening->start();
 }
 
+void CStrangerCrowd::setDripMs(int intervalMs)
+{
+    if (intervalMs > 0)
+        m_pDripping->start(intervalMs);
+    else
+        m_pDripping->stop();
+}
+
+void CStrangerCrowd::drip()
+{
+    for (QTcpSocket *socket : qAsConst(m_sockets)) {
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->write("~", 1);
+    }
+}
+
+// A zero linger makes the close a reset, as a peer that vanishes sends.
+void CStrangerCrowd::resetAtOnce(QTcpSocket *socket)
+{
+    const linger noLinger{1, 0};
+    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
+    socket->abort();
+}
+
 void CStrangerCrowd::openSome()
 {
     for (int i = 0; i < 16 && !m_toOpen.isEmpty(); ++i)
@@ -51,6 +79,7 @@ void CStrangerCrowd::stop()
     m_bRunning = false;
     m_toOpen.clear();
     m_pOpening->stop();
+    m_pDripping->stop();
     const QList<QTcpSocket *> sockets = m_sockets;
     m_sockets.clear();
     for (QTcpSocket *socket : sockets) {
@@ -75,6 +104,8 @@ void CStrangerCrowd::open(const QHostAddress &from)
     connect(socket, &QTcpSocket::connected, this, [this, socket] {
         if (!m_message.isEmpty())
             socket->write(m_message);
+        if (m_bResetAtOnce)
+            resetAtOnce(socket);
     });
     // Closed, refused or never reached: the next one is opened from the
     // event loop, not from inside the socket's own signal.

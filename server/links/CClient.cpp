@@ -66,6 +66,20 @@ QString CClient::peerText() const
     return m_pSocket ? CUdpControllerPort::normalised(m_pSocket->peerAddress()).toString() : QString();
 }
 
+CClientLogThrottles &CClient::logThrottles()
+{
+    if (!m_pLogThrottles)
+        m_pLogThrottles.reset(new CClientLogThrottles);
+    return *m_pLogThrottles;
+}
+
+CLoginGuard &CClient::loginGuard()
+{
+    if (!m_pLoginGuard)
+        m_pLoginGuard.reset(new CLoginGuard);
+    return *m_pLoginGuard;
+}
+
 void CClient::setSocket(QTcpSocket *socket)
 {
     m_pSocket = socket;
@@ -75,9 +89,8 @@ void CClient::setSocket(QTcpSocket *socket)
     // What a client sends beyond this waits in the system's buffers: the
     // server's memory stays bounded however fast it streams.
     socket->setReadBufferSize(kReadBufferBytes);
-    // A client on the server machine itself is never found silent.
-    if (peerText() != QLatin1String("127.0.0.1"))
-        m_heartbeatTimer.start(m_timing.heartbeatMs, this);
+    // No heartbeat before a login: a stranger has its deadline, and costs no
+    // timer of its own.
 }
 
 void CClient::timerEvent(QTimerEvent *event)
@@ -224,7 +237,7 @@ void CClient::scheduleInput()
 void CClient::processInput()
 {
     m_bInputScheduled = false;
-    if (!m_pSocket)
+    if (!m_pSocket || m_bLoginHeld)
         return;
     // A message may disconnect or delete nothing, but a login may refuse
     // further work: keep the object checked.
@@ -238,16 +251,16 @@ void CClient::processInput()
             m_listObjects = m_framer.feed(m_pSocket->read(m_timing.bytesPerRead));
             m_bOffline = false;
             m_uchIdleTicks = 0;
-            CPeerLogThrottle &droppedLog = m_pLogThrottles->droppedInput;
+            CPeerLogThrottle &droppedLog = logThrottles().droppedInput;
             for (const QString &dropped : m_framer.takeDropped()) {
                 if (droppedLog.admit(peerText()))
-                    qWarning("Client %s: %s (%d more dropped since the last note)", qPrintable(peerText()),
+                    qCWarning(lcOutsider, "Client %s: %s (%d more dropped since the last note)", qPrintable(peerText()),
                              qPrintable(dropped), droppedLog.takeSuppressed(peerText()));
             }
             continue;
         }
         handleObject(m_listObjects.takeFirst());
-        if (!self || !m_pSocket)
+        if (!self || !m_pSocket || m_bLoginHeld)
             return;
     }
     if (!m_listObjects.isEmpty() || m_pSocket->bytesAvailable() > 0)
@@ -259,9 +272,9 @@ void CClient::handleObject(const QByteArray &text)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (!document.isObject()) {
-        CPeerLogThrottle &invalidLog = m_pLogThrottles->invalidMessage;
+        CPeerLogThrottle &invalidLog = logThrottles().invalidMessage;
         if (invalidLog.admit(peerText()))
-            qWarning("Client %s: message of %d bytes dropped: %s (%d more dropped since the last note)",
+            qCWarning(lcOutsider, "Client %s: message of %d bytes dropped: %s (%d more dropped since the last note)",
                      qPrintable(peerText()), text.size(), qPrintable(error.errorString()),
                      invalidLog.takeSuppressed(peerText()));
         return;
@@ -293,9 +306,9 @@ void CClient::dispatchMessage(QTcpSocket *socket, const QString &number, const Q
     const bool needsLogin = cmd == QLatin1String("SETCONTROL") || cmd == QLatin1String("SETTIME")
                             || cmd == QLatin1String("GETREMOTE");
     if (needsLogin && m_strUser.isEmpty()) {
-        CPeerLogThrottle &refusedLog = m_pLogThrottles->refusedCommand;
+        CPeerLogThrottle &refusedLog = logThrottles().refusedCommand;
         if (refusedLog.admit(peerText()))
-            qWarning("Client %s: command \"%s\" before a login refused (%d more refused since the last note)",
+            qCWarning(lcOutsider, "Client %s: command \"%s\" before a login refused (%d more refused since the last note)",
                      qPrintable(peerText()), qPrintable(cmd.left(64)), refusedLog.takeSuppressed(peerText()));
         record.eventName = tr("客户端未登录,命令被拒绝:") + command.trimmed();
     } else if (cmd == QLatin1String("SETCONTROL")) {
@@ -375,9 +388,9 @@ void CClient::handleLogout(const QVariant &data, CEvent &record)
         return;
     // A connection logs out only the user it logged in itself.
     if (user.m_strUserName != m_strUser) {
-        CPeerLogThrottle &refusedLog = m_pLogThrottles->refusedLogout;
+        CPeerLogThrottle &refusedLog = logThrottles().refusedLogout;
         if (refusedLog.admit(peerText()))
-            qWarning("Client %s: logout of user \"%s\" refused: not logged in on this connection "
+            qCWarning(lcOutsider, "Client %s: logout of user \"%s\" refused: not logged in on this connection "
                      "(%d more refused since the last note)",
                      qPrintable(peerText()), qPrintable(user.m_strUserName.left(64)),
                      refusedLog.takeSuppressed(peerText()));
@@ -393,6 +406,10 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
 {
     Q_UNUSED(number)
     const UserInfo user = UserInfo::fromVariant(data);
+    if (const qint64 wait = loginGuard().waitMs(user.m_strUserName, peerText())) {
+        holdLogin(data, wait);
+        return;
+    }
     const ClientAccount *account = clientAccounts.value(user.m_strUserName);
     const bool modeTwo = CServerContext::instance().mode == 2;
     CEvent record;
@@ -409,7 +426,7 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
     } else if (user.m_strPassword != account->m_strPassword) {
         refusal = tr("客户端登录失败,密码错误!");
         reason = "wrong password";
-    } else if (account->m_bLoggedIn) {
+    } else if (account->m_bLoggedIn && user.m_strUserName != m_strUser) {
         refusal = tr("客户端已经登录,请选择登录其他的客户端!");
         reason = "the account is logged in elsewhere";
     }
@@ -417,16 +434,38 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
         sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogFailed"), data);
         record.eventName = refusal;
         noteRefusedLogin(user.m_strUserName, reason);
+        // Only a password that was tested makes the next ones wait.
+        if (account == nullptr || user.m_strPassword != account->m_strPassword)
+            loginGuard().failed(user.m_strUserName, peerText());
         emitLog(record);
         return;
     }
     // The login is recorded before "LogOK" tells the client so.
     if (!confirmLogin(socket, number, user.m_strUserName, user.m_strPassword, QString()))
         return;
+    loginGuard().succeeded(user.m_strUserName, peerText());
     qCDebug(lcOperation, "Client %s logged in as \"%s\"", qPrintable(peerText()), qPrintable(m_strUser));
     m_loginList.awaitOpening();
     sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogOK"), QStringLiteral("OK"));
     QTimer::singleShot(m_timing.loginSettleMs, this, &CClient::finishLogin);
+}
+
+void CClient::holdLogin(const QVariant &data, qint64 waitMs)
+{
+    m_bLoginHeld = true;
+    m_heldLogin = data;
+    loginGuard().hold(this, waitMs, [this] { resumeLogin(); });
+}
+
+void CClient::resumeLogin()
+{
+    m_bLoginHeld = false;
+    const QVariant data = m_heldLogin;
+    m_heldLogin.clear();
+    QPointer<CClient> self(this);
+    handleLogin(m_pSocket, QString(), data);
+    if (self && !m_bLoginHeld)
+        scheduleInput();
 }
 
 void CClient::finishLogin()
@@ -461,12 +500,26 @@ bool CClient::confirmLogin(QTcpSocket *, const QString &, const QString &user, c
                            const QString &)
 {
     const ClientAccount *account = clientAccounts.value(user);
-    if (!account || account->m_strPassword != password || account->m_bLoggedIn)
+    const bool again = !m_strUser.isEmpty() && user == m_strUser;
+    if (!account || account->m_strPassword != password || (account->m_bLoggedIn && !again))
         return false;
+    // A client that gave up waiting for its answer logs in again on the same
+    // connection: the login it sends is answered as one, the list with it.
+    if (again) {
+        stopReplay();
+        return true;
+    }
     // A connection holds one user: the one it had is free for other connections.
     releaseUser();
     emit eSetUserConnState(user, 1);
     m_strUser = user;
+    m_bLoggedInOnce = true;
+    // Every logged-in client is supervised alike, on the server's machine or
+    // not: the client expects the heartbeat whatever its server's address.
+    if (!m_heartbeatTimer.isActive()) {
+        m_uchIdleTicks = 0;
+        m_heartbeatTimer.start(m_timing.heartbeatMs, this);
+    }
     return true;
 }
 
@@ -477,6 +530,8 @@ void CClient::releaseUser()
         return;
     const QString user = m_strUser;
     m_strUser.clear();
+    // The heartbeat is a logged-in client's.
+    m_heartbeatTimer.stop();
     if (ClientAccount *account = clientAccounts.value(user))
         account->m_bOnline = false;
     emit eSetUserConnState(user, 0);
@@ -507,9 +562,9 @@ bool CClient::checkUserAddress(const QString &userType, const QString &peer)
 // Anyone can try a login: the lines are throttled by the peer's address.
 void CClient::noteRefusedLogin(const QString &user, const char *reason)
 {
-    CPeerLogThrottle &refusedLog = m_pLogThrottles->refusedLogin;
+    CPeerLogThrottle &refusedLog = logThrottles().refusedLogin;
     if (refusedLog.admit(peerText()))
-        qCDebug(lcOperation, "Client %s: login as \"%s\" refused: %s (%d more refused since the last note)",
+        qCDebug(lcOutsider, "Client %s: login as \"%s\" refused: %s (%d more refused since the last note)",
                 qPrintable(peerText()), qPrintable(user.left(64)), reason, refusedLog.takeSuppressed(peerText()));
 }
 
@@ -520,10 +575,14 @@ void CClient::clientDisconnected()
     m_bOffline = true;
     m_heartbeatTimer.stop();
     m_sendTimer.stop();
-    CEvent record;
-    record.eventName = tr("客户端退出!");
-    record.note = record.eventName;
-    emitLog(record);
+    // A stranger's close is no news for the operator, and a crowd of them
+    // would cost the window a line each.
+    if (m_bLoggedInOnce) {
+        CEvent record;
+        record.eventName = tr("客户端退出!");
+        record.note = record.eventName;
+        emitLog(record);
+    }
     if (!m_strUser.isEmpty()) {
         if (ClientAccount *account = clientAccounts.value(m_strUser))
             account->m_bOnline = false;

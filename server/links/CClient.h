@@ -3,6 +3,7 @@
 #include "CClientLogThrottles.h"
 #include "CEvent.h"
 #include "CJsonFramer.h"
+#include "CLoginGuard.h"
 #include "CLoginList.h"
 
 #include <QBasicTimer>
@@ -61,6 +62,8 @@ public:
     // lines are counted across its connections; a client without a
     // listener keeps its own.
     void setLogThrottles(const QSharedPointer<CClientLogThrottles> &throttles) { m_pLogThrottles = throttles; }
+    // The same for the slowing down of failed logins.
+    void setLoginGuard(const QSharedPointer<CLoginGuard> &guard) { m_pLoginGuard = guard; }
 
     void setSocket(QTcpSocket *socket);
     bool sendMessage(const QString &number, const QString &command, const QVariant &data);
@@ -110,6 +113,11 @@ private:
     // replay of current events ends.
     void releaseUser();
     void noteRefusedLogin(const QString &user, const char *reason);
+    // The login waits its turn (see CLoginGuard); nothing more is read meanwhile.
+    void holdLogin(const QVariant &data, qint64 waitMs);
+    void resumeLogin();
+    CClientLogThrottles &logThrottles();
+    CLoginGuard &loginGuard();
     void stopReplay();
     void sendListBatch();
     // Sends events as "NewEvent"; false when the connection ended meanwhile.
@@ -133,9 +141,14 @@ private:
     CJsonFramer m_framer;
     QList<QByteArray> m_listObjects;
     bool m_bInputScheduled = false;
+    bool m_bLoginHeld = false;
+    bool m_bLoggedInOnce = false;
+    QVariant m_heldLogin;
     // A peer repeating bad input costs a line per interval, not one per
-    // message or per connection.
-    QSharedPointer<CClientLogThrottles> m_pLogThrottles{new CClientLogThrottles};
+    // message or per connection.  Made when first needed: a listener's
+    // connections share the listener's.
+    QSharedPointer<CClientLogThrottles> m_pLogThrottles;
+    QSharedPointer<CLoginGuard> m_pLoginGuard;
     QString m_strSessionKey;
     CClientTiming m_timing;
 };

@@ -1,11 +1,29 @@
 #include "CClientListener.h"
 
 #include "CClient.h"
+#include "COperationLog.h"
 #include "CUdpControllerPort.h"
 
 #include <QTcpSocket>
 
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
+// Connections closed unseen in one turn before the rest of the turn's are
+// taken as usual: Qt accepts until the queue is empty or its batch is full,
+// and only taken connections fill the batch.
+const int kGonePerTurn = 1024;
+
+// Whether the peer of a connection not yet taken closed or reset it.
+bool peerIsGone(qintptr descriptor)
+{
+    char byte = 0;
+    const ssize_t peeked = ::recv(int(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
 bool isOpen(const CClient *client)
 {
     return client && client->socket() && client->socket()->state() == QAbstractSocket::ConnectedState;
@@ -17,13 +35,28 @@ CClientListener::CClientListener(CEventProcess *router, QObject *clientParent, Q
     , m_pRouter(router)
     , m_pClientParent(clientParent)
     , m_pLogThrottles(new CClientLogThrottles)
+    , m_pLoginGuard(new CLoginGuard)
 {
-    connect(this, &QTcpServer::newConnection, this, &CClientListener::acceptPending);
+    // The system's queue is taken a batch a turn of the event loop: taken
+    // within the signal, a crowd that comes back as fast as it is closed
+    // keeps Qt accepting for as long as it lasts, and nothing else (an
+    // operator's login, the deletion of closed connections) is done.
+    setMaxPendingConnections(kAcceptedPerTurn);
+    connect(this, &QTcpServer::newConnection, this, &CClientListener::scheduleAccept);
     connect(&m_strangers, &CPendingPeers::expired, this, &CClientListener::closeStranger);
     m_strangers.setInputCheck([](QObject *connection) {
         const auto *client = qobject_cast<CClient *>(connection);
         return client && CPendingPeers::hasUnreadInput(client->socket());
     });
+}
+
+CClientListener::~CClientListener()
+{
+    const QList<QPointer<CClient>> clients = m_listClients;
+    for (const QPointer<CClient> &client : clients) {
+        if (client && client->socket())
+            client->socket()->abort();
+    }
 }
 
 // A closed connection's object goes only later, at its deleteLater: it is
@@ -49,7 +82,7 @@ int CClientListener::operatorCount()
 void CClientListener::refuse(QTcpSocket *socket, const QString &peer, const QString &reason)
 {
     if (m_pLogThrottles->refusedConnection.admit(peer))
-        qWarning("Client connection from %s refused: %s (%d more refused since the last note)", qPrintable(peer),
+        qCWarning(lcOutsider, "Client connection from %s refused: %s (%d more refused since the last note)", qPrintable(peer),
                  qPrintable(reason), m_pLogThrottles->refusedConnection.takeSuppressed(peer));
     socket->abort();
     socket->deleteLater();
@@ -70,14 +103,35 @@ bool CClientListener::admit(QTcpSocket *socket, const QString &peer)
     return true;
 }
 
+void CClientListener::incomingConnection(qintptr descriptor)
+{
+    if (m_nGoneThisTurn < kGonePerTurn && peerIsGone(descriptor)) {
+        ++m_nGoneThisTurn;
+        ::close(int(descriptor));
+        return;
+    }
+    QTcpServer::incomingConnection(descriptor);
+}
+
+void CClientListener::scheduleAccept()
+{
+    if (m_bAcceptScheduled)
+        return;
+    m_bAcceptScheduled = true;
+    QMetaObject::invokeMethod(this, &CClientListener::acceptPending, Qt::QueuedConnection);
+}
+
 void CClientListener::acceptPending()
 {
+    m_bAcceptScheduled = false;
+    m_nGoneThisTurn = 0;
     while (QTcpSocket *socket = nextPendingConnection()) {
         const QString peer = CUdpControllerPort::normalised(socket->peerAddress()).toString();
         if (!admit(socket, peer))
             continue;
         auto *client = new CClient(m_pClientParent, m_pRouter);
         client->setLogThrottles(m_pLogThrottles);
+        client->setLoginGuard(m_pLoginGuard);
         client->setSocket(socket);
         m_listClients.append(client);
         m_strangers.add(client, peer);
@@ -117,7 +171,7 @@ void CClientListener::giveUpStranger(QObject *connection, CPeerLogThrottle CClie
     m_strangers.giveUp(client);
     CPeerLogThrottle &throttle = (*m_pLogThrottles).*log;
     if (throttle.admit(peer))
-        qWarning("Client %s closed: %s (%d more closed since the last note)", qPrintable(peer), qPrintable(reason),
+        qCWarning(lcOutsider, "Client %s closed: %s (%d more closed since the last note)", qPrintable(peer), qPrintable(reason),
                  throttle.takeSuppressed(peer));
     if (client->socket())
         client->socket()->abort();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CClientLogThrottles.h"
+#include "CLoginGuard.h"
 #include "CLogThrottle.h"
 #include "CPendingPeers.h"
 #include "ListenBacklog.h"
@@ -8,7 +9,6 @@
 #include <QList>
 #include <QPointer>
 #include <QSharedPointer>
-#include "ListenBacklog.h"
 
 #include <QTcpServer>
 
@@ -29,8 +29,14 @@ class CClientListener : public QTcpServer
 
 public:
     static const int kDefaultMaxClients = 64;
+    // Connections taken from the system's queue in one turn of the event loop.
+    static const int kAcceptedPerTurn = 32;
 
     CClientListener(CEventProcess *router, QObject *clientParent, QObject *parent = nullptr);
+    // Closes every client while its socket is whole: the sockets are the
+    // listener's children and would otherwise tell their clients of the
+    // close from their own destructors.
+    ~CClientListener() override;
 
     // Listens with a backlog that holds a crowd of reconnecting strangers.
     bool listen(const QHostAddress &address = QHostAddress::Any, quint16 port = 0)
@@ -48,12 +54,22 @@ public:
     int operatorCount();
     // Open connections that have not logged in yet.
     int strangerCount() const { return m_strangers.count(); }
+    // The slowing down of failed logins across every connection.
+    CLoginGuard *loginGuard() const { return m_pLoginGuard.data(); }
+
+protected:
+    // A connection its peer already closed or reset is closed at once, with
+    // no object made for it: a crowd that connects and resets costs the
+    // server a few system calls each, and the system's queue drains fast
+    // enough that an operator's connection is not kept waiting behind it.
+    void incomingConnection(qintptr descriptor) override;
 
 signals:
     // A new client, its socket set; the receiver wires it up before it reads.
     void clientAccepted(CClient *client);
 
 private:
+    void scheduleAccept();
     void acceptPending();
     bool admit(QTcpSocket *socket, const QString &peer);
     void refuse(QTcpSocket *socket, const QString &peer, const QString &reason);
@@ -64,7 +80,10 @@ private:
     CEventProcess *m_pRouter;
     QObject *m_pClientParent;
     int m_nMaxClients = kDefaultMaxClients;
+    bool m_bAcceptScheduled = false;
+    int m_nGoneThisTurn = 0;
     QList<QPointer<CClient>> m_listClients;
     CPendingPeers m_strangers;
     QSharedPointer<CClientLogThrottles> m_pLogThrottles;
+    QSharedPointer<CLoginGuard> m_pLoginGuard;
 };

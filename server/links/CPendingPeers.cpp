@@ -1,8 +1,6 @@
 #include "CPendingPeers.h"
 
 #include <QAbstractSocket>
-#include <QPointer>
-#include <QTimer>
 
 #include <sys/ioctl.h>
 
@@ -16,8 +14,13 @@ const int kMaxSuspects = 4096;
 CPendingPeers::CPendingPeers(const Limits &limits, QObject *parent)
     : QObject(parent)
     , m_limits(limits)
+    , m_deadlines(this)
 {
     m_clock.start();
+    connect(&m_deadlines, &CDeadlineQueue::due, this, [this](QObject *connection) {
+        if (contains(connection))
+            emit expired(connection);
+    });
 }
 
 bool CPendingPeers::isSuspect(const QString &address) const
@@ -105,11 +108,7 @@ void CPendingPeers::add(QObject *connection, const QString &address)
     m_waiting.insert(connection, Waiting{address, ++m_nArrivals});
     ++m_perAddress[address];
     connect(connection, &QObject::destroyed, this, &CPendingPeers::remove);
-    QPointer<CPendingPeers> self(this);
-    QTimer::singleShot(m_limits.deadlineMs, connection, [self, connection] {
-        if (self && self->contains(connection))
-            emit self->expired(connection);
-    });
+    m_deadlines.add(connection, m_limits.deadlineMs);
 }
 
 void CPendingPeers::remove(QObject *connection)
@@ -122,4 +121,5 @@ void CPendingPeers::remove(QObject *connection)
     if (--m_perAddress[address] <= 0)
         m_perAddress.remove(address);
     disconnect(connection, &QObject::destroyed, this, &CPendingPeers::remove);
+    m_deadlines.remove(connection);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CDeadlineQueue.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -56,7 +58,9 @@ public:
     // Whether one more from the address fits (only not when the caps are 0).
     bool hasRoomFor(const QString &address) const;
     // The connection waits from now on; expired is emitted when the deadline
-    // passes before it leaves.  Its destruction makes it leave.
+    // passes before it leaves.  Its destruction makes it leave.  All the
+    // deadlines share one timer: a stranger costs the same however many
+    // come and go.
     void add(QObject *connection, const QString &address);
     // It has shown it is wanted, or it has closed.
     void remove(QObject *connection);
@@ -85,6 +89,7 @@ private:
     QObject *longestWaitingOfFullest(const QString &newcomer) const;
 
     Limits m_limits;
+    CDeadlineQueue m_deadlines;
     QHash<QObject *, Waiting> m_waiting;
     QHash<QString, int> m_perAddress;
     quint64 m_nArrivals = 0;

@@ -9,10 +9,14 @@
 // the program not yet taken: strangers reconnecting from many addresses fill
 // that at once, and an operator's connection then waits a second or more in
 // the system before the server even sees it.  Listening again on the same
-// socket raises the backlog (up to the system's own limit).
+// socket raises the backlog (up to the system's own limit).  It holds more
+// than the strangers that can be waiting at once, so a crowd that comes back
+// each time it is closed waits in the queue beside an operator's connection
+// instead of filling it: a full queue drops the operator's connection, which
+// the system then tries again only a second or more later.
 inline bool listenWithLargeBacklog(QTcpServer &server, const QHostAddress &address, quint16 port)
 {
-    constexpr int kBacklog = 1024;
+    constexpr int kBacklog = 4096;
     if (!server.QTcpServer::listen(address, port))
         return false;
     ::listen(int(server.socketDescriptor()), kBacklog);

@@ -364,6 +364,15 @@ void QWidgetMain::startClientServer()
     if (!m_clientServer->listen(QHostAddress::Any, m_setup.clientPort))
         qWarning("Client port %u cannot be opened: no monitoring client can connect", unsigned(m_setup.clientPort));
     connect(m_clientServer, &CClientListener::clientAccepted, this, &QWidgetMain::wireClient);
+    // The operator learns that someone is guessing an account's password,
+    // and when it stopped; names that are no account are the log's only.
+    connect(m_clientServer->loginGuard(), &CLoginGuard::accountGuessed, this,
+            [this](const QString &account, int failures, bool ongoing) {
+                if (!clientAccounts.contains(account))
+                    return;
+                slotShowViewInTable(ongoing ? tr("账户 %1 的密码正被猜测:已有 %2 次登录失败").arg(account).arg(failures)
+                                            : tr("账户 %1 的密码猜测已停止:共 %2 次登录失败").arg(account).arg(failures));
+            });
 }
 
 void QWidgetMain::wireClient(CClient *client)

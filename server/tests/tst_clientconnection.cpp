@@ -36,7 +36,7 @@ private slots:
     void eventsOnlyToLoggedInClients();
     void refusedLogToldToEveryClientUntilItStores();
     void heartbeatAndSilentClient();
-    void localClientGetsNoHeartbeat();
+    void localClientGetsTheHeartbeatOnceLoggedIn();
     void splitJoinedAndBadInput();
     void disconnectMidMessage();
 
@@ -44,6 +44,7 @@ private:
     CFakeMonitorClient *connectClient(const QHostAddress &from = QHostAddress::LocalHost);
     CClient *lastClient() const { return m_clients.isEmpty() ? nullptr : m_clients.last().data(); }
     static void setAccounts();
+    void useHeartbeatMs(int heartbeatMs);
     void addCurrentEvents(int count);
 
     QScopedPointer<CServerFixture> m_fixture;
@@ -58,13 +59,9 @@ private:
 
 void TestClientConnection::initTestCase()
 {
-    CClientTiming timing;
-    timing.heartbeatMs = 60;
-    timing.replayMs = 25;
-    // One entry per tick: a logout can be seen to end the list midway.
-    timing.eventsPerReplayTick = 1;
-    timing.loginSettleMs = 10;
-    CClient::setDefaultTiming(timing);
+    // Logged-in clients that say nothing are dropped after a few heartbeats:
+    // the heartbeat tests shorten it.
+    useHeartbeatMs(60000);
 }
 
 void TestClientConnection::setAccounts()
@@ -478,22 +475,45 @@ void TestClientConnection::refusedLogToldToEveryClientUntilItStores()
     gate.setMaxHoldMs(CLogCommitGate::kDefaultMaxHoldMs);
 }
 
-void TestClientConnection::heartbeatAndSilentClient()
+void TestClientConnection::useHeartbeatMs(int heartbeatMs)
 {
-    CFakeMonitorClient *peer = connectClient(QHostAddress(QStringLiteral("127.0.0.2")));
-    QVERIFY(peer);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("127.0.0.2 silent")));
-    QVERIFY(peer->waitForDisconnected(2000));
-    QCOMPARE(peer->commands(), (QStringList{"BEAT", "BEAT", "BEAT", "BEAT"}));
-    QCOMPARE(peer->rawMessages().first(), QByteArray("{\n    \"b\": \"BEAT\"\n}"));
+    CClientTiming timing;
+    timing.heartbeatMs = heartbeatMs;
+    timing.replayMs = 25;
+    // One entry per tick: a logout can be seen to end the list midway.
+    timing.eventsPerReplayTick = 1;
+    timing.loginSettleMs = 10;
+    CClient::setDefaultTiming(timing);
 }
 
-void TestClientConnection::localClientGetsNoHeartbeat()
+void TestClientConnection::heartbeatAndSilentClient()
 {
+    useHeartbeatMs(60);
+    CFakeMonitorClient *peer = connectClient(QHostAddress(QStringLiteral("127.0.0.2")));
+    QVERIFY(peer);
+    peer->login(QStringLiteral("far"), QStringLiteral("pw3"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("127.0.0.2 silent")));
+    QVERIFY(peer->waitForDisconnected(2000));
+    // The heartbeat goes out in the intervals in which nothing else did.
+    QVERIFY(peer->commands().filter(QStringLiteral("BEAT")).size() >= 2);
+    QVERIFY(peer->rawMessages().contains(QByteArray("{\n    \"b\": \"BEAT\"\n}")));
+    initTestCase();
+}
+
+// No heartbeat before a login, whatever the address; a client on the
+// server's own machine is supervised like any other once logged in.
+void TestClientConnection::localClientGetsTheHeartbeatOnceLoggedIn()
+{
+    useHeartbeatMs(60);
     CFakeMonitorClient *peer = connectClient();
     QVERIFY(peer);
     QVERIFY(peer->staysSilent(400));
     QVERIFY(peer->isConnected());
+    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("127.0.0.1 silent")));
+    QVERIFY(peer->waitForDisconnected(2000));
+    QVERIFY(peer->commands().filter(QStringLiteral("BEAT")).size() >= 2);
+    initTestCase();
 }
 
 void TestClientConnection::splitJoinedAndBadInput()

@@ -24,10 +24,18 @@ QStringList &warnings()
     return lines;
 }
 
+// Every line logged while the test runs, of any level.
+QStringList &loggedLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
 void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtWarningMsg)
         warnings() << message;
+    loggedLines() << message;
 }
 
 // Bytes waiting in the socket's receive queue, not yet read by Qt.
@@ -68,6 +76,11 @@ private slots:
     void badInputByReconnectingIsLoggedOncePerInterval_data();
     void badInputByReconnectingIsLoggedOncePerInterval();
     void bigFloodIsServedWhole();
+    void listenerGoesWithClientsConnected();
+    void secondLoginOnTheConnectionIsAnswered();
+    void failedLoginsSlowDown_data();
+    void failedLoginsSlowDown();
+    void quietGuessingEnds();
 
 private:
     CFakeMonitorClient *connectClient();
@@ -115,6 +128,7 @@ void TestClientFlood::init()
         m_clients << client;
     });
     warnings().clear();
+    loggedLines().clear();
     m_previousHandler = qInstallMessageHandler(recordWarning);
 }
 
@@ -472,6 +486,129 @@ void TestClientFlood::bigFloodIsServedWhole()
     const int commands = 80000;
     flooder->sendRaw(compact(CFakeMonitorClient::message(QStringLiteral("GETREMOTE"))).repeated(commands));
     QTRY_COMPARE_WITH_TIMEOUT(handled, commands, 120000);
+}
+
+// The listener goes while clients are connected (the server stops): each
+// client is told of its close while its socket is still whole, not from the
+// socket's destructor.
+void TestClientFlood::listenerGoesWithClientsConnected()
+{
+    CFakeMonitorClient *operatorPeer = connectClient();
+    QVERIFY(operatorPeer);
+    operatorPeer->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(waitForLogin(operatorPeer));
+    QVERIFY(connectClient());
+    QList<bool> whole;
+    for (const QPointer<CClient> &client : qAsConst(m_clients)) {
+        QTcpSocket *socket = client->socket();
+        connect(socket, &QTcpSocket::disconnected, this,
+                [&whole, socket] { whole << (qobject_cast<QTcpSocket *>(static_cast<QObject *>(socket)) != nullptr); });
+    }
+    m_listener.reset();
+    QCOMPARE(whole, QList<bool>({true, true}));
+}
+
+// A client that gave up waiting for its answer logs in again on the same
+// connection: it is answered as the login it is, not refused as logged in
+// elsewhere.
+void TestClientFlood::secondLoginOnTheConnectionIsAnswered()
+{
+    CFakeMonitorClient *peer = connectClient();
+    QVERIFY(peer);
+    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(waitForLogin(peer));
+    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QTRY_COMPARE(peer->commands().count(QStringLiteral("LogOK")), 2);
+    QVERIFY(!peer->commands().contains(QStringLiteral("LogFailed")));
+    QCOMPARE(m_listener->operatorCount(), 1);
+    // Another connection is still refused the account.
+    CFakeMonitorClient *other = connectClient();
+    QVERIFY(other);
+    other->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QTRY_VERIFY(other->commands().contains(QStringLiteral("LogFailed")));
+}
+
+void TestClientFlood::failedLoginsSlowDown_data()
+{
+    QTest::addColumn<int>("addresses");
+    QTest::addColumn<bool>("newNames");
+    QTest::newRow("one account from one connection") << 1 << false;
+    QTest::newRow("one account from 8 addresses") << 8 << false;
+    QTest::newRow("a new name each time from one address") << 1 << true;
+}
+
+// Guessers send a password each time the last was refused, for a few
+// seconds: each failure makes the next wait longer, so only a few are
+// tested, not thousands; the right one still logs in once its wait is
+// over, and the run of failures is logged when it begins and ends.
+void TestClientFlood::failedLoginsSlowDown()
+{
+    QFETCH(int, addresses);
+    QFETCH(bool, newNames);
+    QList<CFakeMonitorClient *> guessers;
+    for (const QHostAddress &from : CStrangerCrowd::loopbackAddresses(addresses, 1)) {
+        guessers << new CFakeMonitorClient;
+        m_peers << guessers.last();
+        QVERIFY(guessers.last()->connectTo(m_listener->serverPort(), from));
+    }
+    int guesses = 0;
+    const auto guess = [&](CFakeMonitorClient *guesser) {
+        const QString name = newNames ? QStringLiteral("name%1").arg(guesses) : QStringLiteral("duty");
+        guesser->login(name, QStringLiteral("guess%1").arg(guesses++));
+    };
+    for (CFakeMonitorClient *guesser : qAsConst(guessers))
+        guess(guesser);
+    QElapsedTimer guessing;
+    guessing.start();
+    QHash<CFakeMonitorClient *, int> answered;
+    while (guessing.elapsed() < 2500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (CFakeMonitorClient *guesser : qAsConst(guessers)) {
+            const int refused = guesser->commands().count(QStringLiteral("LogFailed"));
+            for (; answered[guesser] < refused; ++answered[guesser])
+                guess(guesser);
+        }
+    }
+    int refused = 0;
+    for (CFakeMonitorClient *guesser : qAsConst(guessers))
+        refused += guesser->commands().count(QStringLiteral("LogFailed"));
+    // 250 ms, then 500, 1,000 and 2,000 ms: four or five in 2.5 s.
+    QVERIFY2(refused >= 2 && refused <= 6, qPrintable(QStringLiteral("%1 guesses answered in 2.5 s").arg(refused)));
+    // The guessers give up; a person then logs in with the right password
+    // from a new connection, once the wait is over.
+    for (CFakeMonitorClient *guesser : qAsConst(guessers))
+        guesser->disconnectFromServer();
+    CFakeMonitorClient *person = connectClient();
+    QVERIFY(person);
+    person->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QTRY_VERIFY_WITH_TIMEOUT(person->commands().contains(QStringLiteral("LogOK")), 6000);
+    const QString runOf = newNames ? QStringLiteral("address 127.0.0.1") : QStringLiteral("account \"duty\"");
+    QCOMPARE(loggedLines().filter(QStringLiteral("Failed logins as %1 begin").arg(runOf)).size(), 1);
+    QCOMPARE(loggedLines().filter(QStringLiteral("Failed logins as %1 ended by a login").arg(runOf)).size(), 1);
+}
+
+// A run of failures nobody follows with a login ends after a quiet spell,
+// and the window is told both times.
+void TestClientFlood::quietGuessingEnds()
+{
+    CLoginGuard::Timing timing;
+    timing.quietMs = 300;
+    CLoginGuard::setDefaultTiming(timing);
+    CLoginGuard guard;
+    CLoginGuard::setDefaultTiming(CLoginGuard::Timing());
+    QList<QPair<int, bool>> told;
+    connect(&guard, &CLoginGuard::accountGuessed, this, [&told](const QString &account, int failures, bool ongoing) {
+        QCOMPARE(account, QStringLiteral("duty"));
+        told << qMakePair(failures, ongoing);
+    });
+    for (int i = 0; i < 4; ++i)
+        guard.failed(QStringLiteral("duty"), QStringLiteral("127.0.0.9"));
+    QVERIFY(guard.waitMs(QStringLiteral("duty"), QStringLiteral("127.0.0.1")) > 0);
+    QVERIFY(guard.waitMs(QStringLiteral("watch"), QStringLiteral("127.0.0.9")) > 0);
+    QCOMPARE(guard.waitMs(QStringLiteral("watch"), QStringLiteral("127.0.0.1")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(told.size(), 2, 5000);
+    QCOMPARE(told, (QList<QPair<int, bool>>{{3, true}, {4, false}}));
+    QCOMPARE(loggedLines().filter(QStringLiteral("Failed logins as account \"duty\" ended after")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestClientFlood)

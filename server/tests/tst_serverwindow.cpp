@@ -173,6 +173,25 @@ private slots:
         QCOMPARE(test.table("tbClientList")->rowCount(), 1);
     }
 
+    // Someone guessing an account's password on the client port: the
+    // operator's window says so once the failures add up.
+    void guessedAccountIsShown()
+    {
+        CWindowUnderTest test;
+        test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("user|duty|pw|Local\n"));
+        QWidgetMain &window = test.start();
+        CFakeMonitorClient guesser;
+        QVERIFY(guesser.connectTo(window.clientServer()->serverPort()));
+        for (int guess = 1; guess <= 3; ++guess) {
+            guesser.login(QStringLiteral("duty"), QStringLiteral("guess%1").arg(guess));
+            QTRY_COMPARE(guesser.commands().count(QStringLiteral("LogFailed")), guess);
+        }
+        const QAbstractItemModel *traffic = test.widget<QTableView>("tvLogList")->model();
+        QTRY_VERIFY(!traffic->match(traffic->index(0, 0), Qt::DisplayRole, QStringLiteral("账户 duty 的密码正被猜测"), 1,
+                                    Qt::MatchContains)
+                         .isEmpty());
+    }
+
     void unreadableAccountFileIsKept_data()
     {
         QTest::addColumn<QByteArray>("bytes");

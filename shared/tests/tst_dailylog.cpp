@@ -156,6 +156,28 @@ private slots:
         QVERIFY(folder.readFile("2026.12.14.log").contains("next day"));
     }
 
+    // Outsiders' lines of every kind fill the day together only up to their
+    // share: the site's own lines after them are written all the same, and
+    // the stop of the outsiders' is noted once.
+    void outsidersKeepToTheirShare()
+    {
+        CTempAppFolder folder;
+        CDailyLog::Format format = toolFormat(folder.path());
+        format.maxBytesPerDay = 64 * 1024;
+        CDailyLog log(format);
+        log.setClock([] { return at("2026-12-13T10:00:00"); });
+        const QMessageLogContext outsider("f.cpp", 1, "f", "zyn.outsider");
+        for (int i = 0; i < 2000; ++i)
+            log.write(QtWarningMsg, outsider, QStringLiteral("stranger %1 ").arg(i) + QString(100, QLatin1Char('x')));
+        const QMessageLogContext own("f.cpp", 2, "f", "zyn.ops");
+        log.write(QtDebugMsg, own, QStringLiteral("controller 3 link lost"));
+        const QByteArray content = folder.readFile("2026.12.13.log");
+        QVERIFY2(content.contains("controller 3 link lost"), content.right(500).constData());
+        QVERIFY(content.contains("stranger 0 "));
+        QVERIFY(content.size() < format.maxBytesPerDay / 2);
+        QCOMPARE(content.count("outsiders' lines stopped"), 1);
+    }
+
     // The stop is told once where an installer looks, not only inside the
     // file that no longer grows.
     void capIsToldOnceToTheListener()

@@ -6,6 +6,7 @@
 #include "ProtocolKeys.h"
 #include "SystemPorts.h"
 
+#include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
@@ -40,6 +41,29 @@ int linesWith(const QByteArray &output, const QByteArray &text)
         lines += line.contains(text) ? 1 : 0;
     return lines;
 }
+
+// The server's resident memory in KiB (0 when unknown).
+qint64 residentKib(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+QByteArray loginText(const QString &user, const QString &password)
+{
+    return QJsonDocument(CFakeMonitorClient::message(QStringLiteral("Login"), {{QStringLiteral("t"), user},
+                                                                               {QStringLiteral("u"), password}}))
+        .toJson();
+}
+
+// What the strangers of a churn row do.
+enum Churn { ResetAtOnce, HoldAndReturn, MixedAbuse };
 
 int newEventsOnLoop(const CFakeMonitorClient &client, int loop)
 {
@@ -88,6 +112,66 @@ private:
                              : QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)};
     }
 
+    // Five logins, each within two seconds, beside whatever the crowds do
+    // (the account the crowds guess is logged in already).
+    static void logInFiveTimes(CAlarmSite &site, const QString &when, const QList<CStrangerCrowd *> &crowds)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            CFakeMonitorClient client;
+            QElapsedTimer waited;
+            waited.start();
+            const bool loggedIn =
+                client.connectAndLogIn(SystemPorts::clientProtocol, QStringLiteral("watch"), QStringLiteral("pw"),
+                                       LoginWithinMs);
+            int opened = 0;
+            for (const CStrangerCrowd *crowd : crowds)
+                opened += crowd->opened();
+            QVERIFY2(loggedIn && waited.elapsed() <= LoginWithinMs + 500,
+                     qPrintable(QStringLiteral("%1: attempt %2 after %3 ms, %4 strangers opened\n")
+                                    .arg(when)
+                                    .arg(attempt + 1)
+                                    .arg(waited.elapsed())
+                                    .arg(opened)
+                                + site.diagnostics().right(3000)));
+            client.disconnectFromServer();
+            QVERIFY(client.waitForDisconnected());
+        }
+    }
+
+    // The crowds of a churn row, started.
+    static QList<CStrangerCrowd *> startChurn(Churn churn, int addresses, int perAddress, QObject *parent)
+    {
+        const QList<QHostAddress> from = CStrangerCrowd::loopbackAddresses(addresses);
+        if (churn != MixedAbuse) {
+            auto *crowd = new CStrangerCrowd(SystemPorts::clientProtocol, parent);
+            crowd->setResetAtOnce(churn == ResetAtOnce);
+            crowd->start(from, perAddress);
+            return {crowd};
+        }
+        // Half logins, huge logins, a byte now and then, garbage and runs
+        // of wrong passwords, each from its own share of the addresses.
+        const QByteArray login = loginText(QStringLiteral("duty"), QStringLiteral("guess"));
+        QByteArray guesses;
+        for (int i = 0; i < 50; ++i)
+            guesses += loginText(QStringLiteral("duty"), QStringLiteral("guess%1").arg(i));
+        const QList<QByteArray> messages{login.left(login.size() / 2),
+                                         loginText(QStringLiteral("duty"), QString(10 * 1024 * 1024, QLatin1Char('x'))),
+                                         QByteArray(), QByteArray(1024, '\x9c'), guesses};
+        QList<CStrangerCrowd *> crowds;
+        const int share = addresses / messages.size();
+        for (int kind = 0; kind < messages.size(); ++kind) {
+            auto *crowd = new CStrangerCrowd(SystemPorts::clientProtocol, parent);
+            crowd->setMessage(messages.at(kind));
+            if (messages.at(kind).isEmpty())
+                crowd->setDripMs(4000);
+            // Ten megabytes each stay few: the test's own memory counts too.
+            const int count = kind == 1 ? 4 : share;
+            crowd->start(from.mid(kind * share, count), perAddress);
+            crowds << crowd;
+        }
+        return crowds;
+    }
+
 private slots:
     void operatorLogsInBesideAFullPool_data() { addCrowdRows(); }
 
@@ -126,6 +210,90 @@ private slots:
             QVERIFY(client.waitForDisconnected());
         }
         QVERIFY(site.server()->isRunning());
+    }
+
+    void operatorLogsInDuringChurn_data()
+    {
+        QTest::addColumn<int>("churn");
+        QTest::addColumn<int>("addresses");
+        QTest::addColumn<int>("perAddress");
+        QTest::newRow("connect and reset from 64 addresses") << int(ResetAtOnce) << 64 << 2;
+        QTest::newRow("connect and reset from 199 addresses") << int(ResetAtOnce) << 199 << 2;
+        QTest::newRow("199 x 8 holders back when closed") << int(HoldAndReturn) << 199 << 8;
+        QTest::newRow("mixed abuse from 199 addresses") << int(MixedAbuse) << 199 << 1;
+    }
+
+    // Strangers churn as fast as the server takes them, from many
+    // addresses: an operator logs in within two seconds all the same, five
+    // times of five, during the churn and once it stops, and the server
+    // gives back what the strangers cost.
+    void operatorLogsInDuringChurn()
+    {
+        QFETCH(int, churn);
+        QFETCH(int, addresses);
+        QFETCH(int, perAddress);
+        CAlarmSite site;
+        QVERIFY(site.prepare());
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        CFakeMonitorClient first;
+        QVERIFY2(logIn(first), qPrintable(site.diagnostics()));
+        // A logged-in client's heartbeat, as the monitoring client sends it.
+        QTimer beating;
+        connect(&beating, &QTimer::timeout, &first, [&first] { first.send(CFakeMonitorClient::message(QStringLiteral("BEAT"))); });
+        beating.start(2000);
+        const qint64 pid = site.server()->processId();
+        const qint64 startKib = residentKib(pid);
+        QElapsedTimer running;
+        running.start();
+        const QList<CStrangerCrowd *> crowds = startChurn(Churn(churn), addresses, perAddress, this);
+        const auto opened = [&] {
+            int count = 0;
+            for (const CStrangerCrowd *crowd : crowds)
+                count += crowd->opened();
+            return count;
+        };
+        // Under way: many more connections than the strangers' places (a
+        // slow machine may open fewer in the time: the logins go on anyway).
+        if (!QTest::qWaitFor([&] { return opened() >= 2000; }, 3000))
+            qInfo("%d strangers opened before the logins", opened());
+        logInFiveTimes(site, QStringLiteral("during the churn"), crowds);
+        if (QTest::currentTestFailed())
+            return;
+        const qint64 duringKib = residentKib(pid);
+        const int openedDuring = opened();
+        const qint64 churnMs = running.elapsed();
+        qDeleteAll(crowds);
+        logInFiveTimes(site, QStringLiteral("after the churn"), {});
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(first.isConnected());
+        const qint64 afterKib = residentKib(pid);
+        qInfo("%d strangers in %lld ms; server memory %lld KiB at the start, %lld during, %lld after", openedDuring,
+              churnMs, startKib, duringKib, afterKib);
+        QVERIFY2(afterKib - startKib < 20 * 1024,
+                 qPrintable(QStringLiteral("memory %1 KiB -> %2 KiB").arg(startKib).arg(afterKib)));
+        QVERIFY(site.server()->isRunning());
+    }
+
+    // The server is stopped while an operator and a stranger are connected:
+    // it ends cleanly, and a build with the sanitizers reports nothing of
+    // the sockets that close as it goes.
+    void stopsWithClientsConnected()
+    {
+        CAlarmSite site;
+        QVERIFY(site.prepare());
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        CFakeMonitorClient operatorClient;
+        QVERIFY2(logIn(operatorClient), qPrintable(site.diagnostics()));
+        CFakeMonitorClient stranger;
+        QVERIFY(stranger.connectTo(SystemPorts::clientProtocol, QHostAddress(QStringLiteral("127.0.0.2"))));
+        site.killServer();
+        QVERIFY(!site.server()->isRunning());
+        const QByteArray output = site.server()->output();
+        QVERIFY2(!output.contains("runtime error") && !output.contains("Sanitizer"), output.right(4000).constData());
+        QCOMPARE(site.server()->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(site.server()->exitCode(), 0);
+        QVERIFY(operatorClient.waitForDisconnected());
     }
 
     // Idle strangers on four addresses hold every place of connections

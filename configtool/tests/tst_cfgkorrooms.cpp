@@ -47,6 +47,22 @@ class tst_CfgKorRooms : public QObject, private WindowTestProject
         return CommandClicks::chooseFromContextMenu(table->viewport(), at, entry);
     }
 
+    static constexpr const char *DisplayRange = "select ifnull(config3, '') || '-' || ifnull(config4, '') from "
+                                                "DeviceInfo where ControllerID = 1 and LoopId = 1 and DevOneCode = 5";
+
+    // Device 5 of loop 1 made a fire display with its type list.
+    static void makeDevice5AFireDisplay(MainWindow &window)
+    {
+        TreeView *tree = window.treeView();
+        QVERIFY(clickNode(tree, treeNode(tree, {"1-A", "回路", "回路1"})));
+        auto *devices = qobject_cast<QAbstractItemView *>(window.definitionView(BranchLoop));
+        QVERIFY(devices && devices->isVisible());
+        QVERIFY(chooseInCell(devices, 4, 4, "010-火灾显示盘"));
+        QTRY_COMPARE_WITH_TIMEOUT(value("select DeviceType from DeviceInfo where ControllerID = 1 and LoopId = 1 "
+                                        "and DevOneCode = 5"),
+                                  QString("10"), 5000);
+    }
+
 private slots:
     void init() { setUp(); }
     void cleanup() { tearDown(); }
@@ -143,15 +159,8 @@ private slots:
         MainWindow window;
         QVERIFY(shown(window, {1400, 900}));
         TreeView *tree = window.treeView();
-        QVERIFY(clickNode(tree, treeNode(tree, {"1-A", "回路", "回路1"})));
-        auto *devices = qobject_cast<QAbstractItemView *>(window.definitionView(BranchLoop));
-        QVERIFY(devices && devices->isVisible());
-        QVERIFY(chooseInCell(devices, 4, 4, "010-火灾显示盘"));
-        const QString range = "select ifnull(config3, '') || '-' || ifnull(config4, '') from DeviceInfo "
-                              "where ControllerID = 1 and LoopId = 1 and DevOneCode = 5";
-        QTRY_COMPARE_WITH_TIMEOUT(value("select DeviceType from DeviceInfo where ControllerID = 1 and LoopId = 1 "
-                                        "and DevOneCode = 5"),
-                                  QString("10"), 5000);
+        makeDevice5AFireDisplay(window);
+        const QString range = DisplayRange;
 
         QVERIFY(clickNode(tree, treeNode(tree, {"1-A", "火灾显示盘"})));
         auto *displays = qobject_cast<QAbstractItemView *>(window.currentView());
@@ -175,15 +184,8 @@ private slots:
         MainWindow window;
         QVERIFY(shown(window, {1400, 900}));
         TreeView *tree = window.treeView();
-        QVERIFY(clickNode(tree, treeNode(tree, {"1-A", "回路", "回路1"})));
-        auto *devices = qobject_cast<QAbstractItemView *>(window.definitionView(BranchLoop));
-        QVERIFY(devices && devices->isVisible());
-        QVERIFY(chooseInCell(devices, 4, 4, "010-火灾显示盘"));
-        const QString range = "select ifnull(config3, '') || '-' || ifnull(config4, '') from DeviceInfo "
-                              "where ControllerID = 1 and LoopId = 1 and DevOneCode = 5";
-        QTRY_COMPARE_WITH_TIMEOUT(value("select DeviceType from DeviceInfo where ControllerID = 1 and LoopId = 1 "
-                                        "and DevOneCode = 5"),
-                                  QString("10"), 5000);
+        makeDevice5AFireDisplay(window);
+        const QString range = DisplayRange;
         QVERIFY(clickNode(tree, treeNode(tree, {"1-A", "火灾显示盘"})));
         auto *displays = qobject_cast<QAbstractItemView *>(window.currentView());
         QVERIFY(displays && displays == window.definitionView(23) && displays->isVisible());

@@ -169,7 +169,8 @@ void TestFireDisplayPanel::zoneEdit_data()
     QTest::newRow("start above end") << "5" << "12" << 4 << "000013" << true << "5-12" << "000005";
     QTest::newRow("end below start") << "5" << "12" << 5 << "000004" << true << "5-12" << "000012";
     QTest::newRow("end above start") << "5" << "12" << 5 << "000020" << false << "5-20" << "000020";
-    QTest::newRow("refused zero shows what is stored") << "" << "" << 4 << "000003" << true << "-" << "000000";
+    // No end set yet is no end the start could lie after.
+    QTest::newRow("start with no end set") << "" << "" << 4 << "000003" << false << "3-" << "000003";
     QTest::newRow("other column") << "5" << "12" << 6 << "x" << false << "5-12" << "x";
 }
 

@@ -283,8 +283,17 @@ double managerMsPerRecord(CManagerDevice &manager, CFakeController &fake, const 
     const int before = fake.commands().size();
     QElapsedTimer timer;
     timer.start();
-    for (int loop = 1; loop <= loops; ++loop)
-        manager.receiveEvent(QVariant::fromValue(loopJob(loop)));
+    // One loop's job an event-loop turn, as the program's waits between the
+    // steps of a download let the link take the controller's answers: jobs
+    // piled up in one turn would outlast the link's squeezed answer wait.
+    int next = 1;
+    std::function<void()> issue = [&] {
+        manager.receiveEvent(QVariant::fromValue(loopJob(next)));
+        if (++next <= loops)
+            QTimer::singleShot(0, issue);
+    };
+    issue();
+    waitFor([&] { return next > loops; }, 120000);
     const double result = finish(link, timer, fake, before);
     QObject::disconnect(&manager, nullptr, link.udp.get(), nullptr);
     *packets = link.packets;

@@ -73,8 +73,6 @@ bool run(const QString &statement)
 // type 10 (a fire display panel goes out with a job of its own).
 struct RowFields
 {
-    int loop;
-    int oneCode;
     int deviceType;
     int config3;
     int config4;
@@ -89,8 +87,6 @@ struct RowFields
 RowFields rowFields(int loop, int oneCode)
 {
     RowFields f;
-    f.loop = loop;
-    f.oneCode = oneCode;
     f.deviceType = 1 + (oneCode + loop) % 9;
     f.config3 = 300 + (oneCode * 3 + loop) % 97;
     f.config4 = 500 + (oneCode * 5 + loop) % 89;

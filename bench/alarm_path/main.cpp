@@ -15,7 +15,20 @@
 // client within 10 s, or its run-log row not within 5 s after that.
 // Checked (the bench fails otherwise): every alarm reached the client, the
 // burst's once each and in the order sent, and each has its run-log row, no
-// more.
+// more, in the order sent, naming what the bench sent.
+//
+//   check                                  catches
+//   distinct device events at the client   an alarm lost on the way
+//   burst at the link in the order sent    a burst reordered or doubled by the server
+//   fire rows of the run log, row for row  a row lost, doubled or out of order; a row
+//   in the order sent: action 火警, the     filed as another kind (a restoration, a fault);
+//   content's controller, event 火警, the   controller, loop or address swapped or taken
+//   device code (controller, loop, address, from another event; the note naming another
+//   type) and a note naming the same        device
+//   controller, loop and address (or none:
+//   a placed device without a mark)
+// The code's device type and the content's type name come from the site's
+// catalogue and the event, not from anything the bench varies.
 // --quick: 5 single alarms (1 timed to its run-log row) and a burst of 20.
 //
 // Every wait sleeps on the event loop and looks again after each event, so
@@ -32,6 +45,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QSet>
 #include <QTcpServer>
@@ -43,6 +57,9 @@
 namespace {
 
 constexpr quint8 FireAlarm = 2;
+const QString FireAction = QStringLiteral("火警");
+// The device type CAlarmSite::deviceEventData gives every device.
+constexpr int DeviceType = 5;
 // Set by main: the full run or the quick one.
 int SingleAlarms = 50;
 int RunLogSamples = 10;
@@ -141,6 +158,7 @@ public:
     {
         const int firstRows = alarmRows();
         m_firstRows = firstRows;
+        m_firstDeviceRows = int(deviceRows().size());
         for (int address = 1; address <= SingleAlarms; ++address) {
             const bool timeRunLog = address > SingleAlarms - RunLogSamples;
             if (timeRunLog && !waitFor([&] { return alarmRows() >= firstRows + address - 1; }))
@@ -195,7 +213,56 @@ public:
         checks.expect(burstOrder.isEmpty(), QStringLiteral("burst out of order: ") + burstOrder.mid(0, 5).join(QLatin1String("; ")));
         // The run log is written every 5 s: the rows of the last alarms come then.
         waitFor([&] { return alarmRows() >= m_firstRows + SingleAlarms + BurstAlarms; }, 15000);
-        checks.expectEqual(alarmRows() - m_firstRows, SingleAlarms + BurstAlarms, QStringLiteral("fire-alarm rows in the run log"));
+        checkRunLogRows(checks);
+    }
+
+    // The fire rows of the run log, row for row against the alarms the bench
+    // sent: the singles on loop 1, then the burst on loop 2, addresses 1 up.
+    void checkRunLogRows(BenchChecks &checks) const
+    {
+        const QList<QPair<QString, QString>> rows = deviceRows().mid(m_firstDeviceRows);
+        QList<QPair<int, int>> sent;
+        for (int address = 1; address <= SingleAlarms; ++address)
+            sent.append({1, address});
+        for (int address = 1; address <= BurstAlarms; ++address)
+            sent.append({2, address});
+        QStringList wrong;
+        int nWrong = 0;
+        for (int i = 0; i < qMax(rows.size(), sent.size()); ++i) {
+            const QString row = i < rows.size() ? rows.at(i).first + QStringLiteral(" | ") + rows.at(i).second
+                                                : QStringLiteral("(none)");
+            const bool due = i < sent.size();
+            if (due && i < rows.size() && isRowOf(rows.at(i), sent.at(i).first, sent.at(i).second))
+                continue;
+            if (++nWrong <= 3)
+                wrong << QStringLiteral("row %1 \"%2\" where %3 was due")
+                             .arg(i).arg(row, due ? QStringLiteral("loop %1 address %2").arg(sent.at(i).first)
+                                                        .arg(sent.at(i).second)
+                                                  : QStringLiteral("no row"));
+        }
+        checks.expect(nWrong == 0, QStringLiteral("run log: %1 device rows for %2 alarms sent, %3 not the alarm sent "
+                                                  "at its place: %4")
+                                       .arg(rows.size()).arg(sent.size()).arg(nWrong)
+                                       .arg(wrong.join(QLatin1String("; "))));
+    }
+
+    // The row of a fire alarm the bench sent from its controller on the loop
+    // and address: "控制器:<c> 设备事件:火警 编码:<code> 类型:<name> 备注:<note>".
+    static bool isRowOf(const QPair<QString, QString> &row, int loop, int address)
+    {
+        static const QRegularExpression content(
+            QStringLiteral("^控制器:(\\d+) 设备事件:(\\S+) 编码:(\\S+) 类型:\\S* 备注:(.*)$"));
+        const QRegularExpressionMatch match = content.match(row.second);
+        const int controller = CAlarmSite::SerialControllerId;
+        const QString code = QStringLiteral("%1%2%3%4")
+                                 .arg(controller, 2, 10, QLatin1Char('0'))
+                                 .arg(loop, 2, 10, QLatin1Char('0'))
+                                 .arg(address, 5, 10, QLatin1Char('0'))
+                                 .arg(DeviceType, 3, 10, QLatin1Char('0'));
+        const QString note = QStringLiteral("控制器%1 回路%2 地址%3(未定义)").arg(controller).arg(loop).arg(address);
+        return row.first == FireAction && match.hasMatch() && match.captured(1).toInt() == controller
+               && match.captured(2) == FireAction && match.captured(3) == code
+               && (match.captured(4) == note || match.captured(4).isEmpty());
     }
 
     QString diagnostics() { return m_site.diagnostics(); }
@@ -224,7 +291,18 @@ private:
         return waitFor([] { return loginState == 1; });
     }
 
-    int alarmRows() const { return int(m_site.runLogActions().count(QStringLiteral("火警"))); }
+    // The run log's rows of device events, of whatever kind they were filed as.
+    QList<QPair<QString, QString>> deviceRows() const
+    {
+        QList<QPair<QString, QString>> rows;
+        for (const auto &row : m_site.runLog()) {
+            if (row.first == FireAction || row.second.contains(QStringLiteral("设备事件:")))
+                rows.append(row);
+        }
+        return rows;
+    }
+
+    int alarmRows() const { return int(m_site.runLogActions().count(FireAction)); }
 
     CFakeSerialController m_controller;
     CAlarmSite m_site;
@@ -233,6 +311,7 @@ private:
     QStringList m_received;
     int m_burstStart = 0;
     int m_firstRows = 0;
+    int m_firstDeviceRows = 0;
 };
 
 } // namespace

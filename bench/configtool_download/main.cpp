@@ -5,10 +5,23 @@
 // round times both back to back, and the median of the rounds' ratios is
 // judged; both end in a commit that waits for the disk, whose outliers
 // either way the median leaves out.
-// Checked (the bench fails otherwise): the controller received the same
-// packets from the manager as from the bare link, and after every save and
-// every bare update each row, found by its id, holds the text written into
-// it.
+// Checked (the bench fails otherwise): what the controller received from the
+// manager, and from the bare link, is record for record and in order the
+// download records the bench wrote itself from the fields it gave each row
+// (every field varied from row to row, each in a range of its own); and
+// after every save and every bare update each row, found by its id, holds
+// the text written into it.
+//
+//   check                                  catches
+//   manager's records == the bench's       a field of a row read from another column or
+//   records, in order                      written into another's place (loop/one-code,
+//                                          config3/config4, PAS/panel ...), a row lost,
+//                                          sent twice or out of order, a packet sent twice
+//   bare link's records == the bench's     the same faults in the link's own packing
+//   records, in order
+//   each packet's count == its records     a packet whose "$<count>$" belies its records
+//   every row holds its round's text       the save writing a text into another row or
+//   (by id, after save and bare update)    leaving rows unsaved
 // --quick: 2 loops, a 200-row model, one save round.
 
 #include "BenchChecks.h"
@@ -54,6 +67,144 @@ bool run(const QString &statement)
     return query.exec(statement);
 }
 
+// The fields the bench gives the loop's device at the one-code: each varies
+// from device to device in a range of its own, so two fields exchanged, or
+// one device's field in another's record, never read the same.  No device
+// type 10 (a fire display panel goes out with a job of its own).
+struct RowFields
+{
+    int deviceType;
+    int config3;
+    int config4;
+    int pas;
+    int panel;
+    int online;
+    QString zoneNo;
+    int zoneLocal;
+    QString description;
+};
+
+RowFields rowFields(int loop, int oneCode)
+{
+    RowFields f;
+    f.deviceType = 1 + (oneCode + loop) % 9;
+    f.config3 = 300 + (oneCode * 3 + loop) % 97;
+    f.config4 = 500 + (oneCode * 5 + loop) % 89;
+    f.pas = 150 + oneCode % 29;
+    f.panel = 200 + (oneCode + loop) % 31;
+    f.online = oneCode % 2;
+    f.zoneNo = QStringLiteral("%1").arg(loop * 1000 + oneCode, 6, 10, QLatin1Char('0'));
+    f.zoneLocal = 10 + oneCode * 7 % 90;
+    f.description = QStringLiteral("点%1-%2").arg(loop).arg(oneCode);
+    return f;
+}
+
+bool writeRowFields()
+{
+    QSqlDatabase::database().transaction();
+    QSqlQuery update;
+    update.prepare(QStringLiteral("update DeviceInfo set DeviceType=?, Config3=?, Config4=?, PASProperty=?, PanelNo=?, "
+                                  "IsOnline=?, ZoneNo=?, ZoneLocalNo=?, Description=? "
+                                  "where ControllerID=1 and LoopId=? and DevOneCode=?"));
+    bool written = true;
+    for (int loop = 1; loop <= loops; ++loop) {
+        for (int oneCode = 1; oneCode <= devicesPerLoop; ++oneCode) {
+            const RowFields f = rowFields(loop, oneCode);
+            for (const QVariant &value : {QVariant(f.deviceType), QVariant(f.config3), QVariant(f.config4),
+                                          QVariant(f.pas), QVariant(QString::number(f.panel)), QVariant(f.online),
+                                          QVariant(f.zoneNo), QVariant(f.zoneLocal), QVariant(f.description),
+                                          QVariant(loop), QVariant(oneCode)})
+                update.addBindValue(value);
+            written = update.exec() && update.numRowsAffected() == 1 && written;
+        }
+    }
+    return QSqlDatabase::database().commit() && written;
+}
+
+// The row as the bare link is handed it: from the bench's fields, not read
+// back through the code under test.
+CDevice benchDevice(int loop, int oneCode)
+{
+    const RowFields f = rowFields(loop, oneCode);
+    CDevice d;
+    d.m_uchRecordKind = 13;
+    d.m_nControllerId = 1;
+    d.m_uchLoopId = static_cast<quint8>(loop);
+    d.m_uchOneCode = static_cast<quint8>(oneCode);
+    d.m_uchDevType = static_cast<quint8>(f.deviceType);
+    d.m_nConfig3 = f.config3;
+    d.m_nConfig4 = f.config4;
+    d.m_uchPASProperty = static_cast<quint8>(f.pas);
+    d.m_uchPanelNo = static_cast<quint8>(f.panel);
+    d.m_nOnline = f.online;
+    d.m_strCode = f.zoneNo + QString::number(f.zoneLocal);
+    d.m_strDescription = f.description;
+    return d;
+}
+
+// The download record of the row as the controller's protocol defines it:
+// "101&7&" and eleven fields, written here from the bench's own fields.
+QString expectedRecord(int loop, int oneCode)
+{
+    const RowFields f = rowFields(loop, oneCode);
+    return QStringList{QStringLiteral("101"), QStringLiteral("7"), QStringLiteral("1"), QString::number(loop),
+                       QString::number(oneCode), f.zoneNo + QString::number(f.zoneLocal),
+                       QStringLiteral("%1").arg(f.deviceType, 2, 10, QLatin1Char('0')), QString::number(f.config3),
+                       f.description, QString::number(f.config4), QString::number(f.pas), QString::number(f.panel),
+                       QString::number(f.online)}
+        .join(QLatin1Char('&'));
+}
+
+// The records of the download packets received, in the order they came
+// ("@Download$<count>$<record>&<record>...@", 13 fields a record); a packet
+// whose count belies its fields is named in *badPackets.
+QStringList receivedRecords(const QStringList &packets, QStringList *badPackets)
+{
+    constexpr int fieldsPerRecord = 13;
+    QStringList records;
+    for (const QString &packet : packets) {
+        if (!packet.startsWith(QLatin1String("@Download$")) || !packet.endsWith(QLatin1Char('@'))) {
+            *badPackets << packet.left(60);
+            continue;
+        }
+        const QString inner = packet.mid(10, packet.size() - 11);
+        const int dollar = inner.indexOf(QLatin1Char('$'));
+        const int count = inner.left(dollar).toInt();
+        const QStringList fields = inner.mid(dollar + 1).split(QLatin1Char('&'));
+        if (dollar < 0 || fields.size() != count * fieldsPerRecord) {
+            *badPackets << packet.left(60);
+            continue;
+        }
+        for (int i = 0; i < fields.size(); i += fieldsPerRecord)
+            records << fields.mid(i, fieldsPerRecord).join(QLatin1Char('&'));
+    }
+    return records;
+}
+
+// What the controller received from one side against the bench's records,
+// record for record in loop and one-code order.
+void checkDownload(const QString &side, const QStringList &packets)
+{
+    QStringList badPackets;
+    const QStringList records = receivedRecords(packets, &badPackets);
+    checks.expect(badPackets.isEmpty(), QStringLiteral("%1: %2 packets not of \"<count>$\" and as many records: %3")
+                                            .arg(side).arg(badPackets.size())
+                                            .arg(badPackets.mid(0, 3).join(QLatin1String(" / "))));
+    QStringList wrong;
+    int nWrong = 0;
+    for (int i = 0; i < qMax(int(records.size()), ::records); ++i) {
+        const QString expected = i < ::records ? expectedRecord(1 + i / devicesPerLoop, 1 + i % devicesPerLoop)
+                                               : QStringLiteral("(none)");
+        const QString got = records.value(i, QStringLiteral("(none)"));
+        if (got != expected && ++nWrong <= 3)
+            wrong << QStringLiteral("record %1 is \"%2\", expected \"%3\"").arg(i).arg(got, expected);
+    }
+    checks.expect(nWrong == 0, QStringLiteral("%1: the controller received %2 records in %3 packets for %4 rows, %5 "
+                                              "not the row's record at its place: %6")
+                                   .arg(side).arg(records.size()).arg(packets.size()).arg(::records).arg(nWrong)
+                                   .arg(wrong.join(QLatin1String("; "))));
+}
+
 CEvent loopJob(int loop, int jobMode = 0)
 {
     CEvent e;
@@ -95,8 +246,11 @@ Link openLink(CFakeController &fake, const QString &folder)
 {
     Link link;
     link.udp = std::make_unique<CIOUDP>(fakeControllerLinkSettings(fake), folder);
-    // Every wait of the protocol becomes its 1 ms minimum, counted below.
-    link.udp->setTimeScale(1e-9);
+    // The 3 s wait before each packet becomes 1 ms, counted below; the wait
+    // for the controller's answer (50 s and the packet's wait) becomes some
+    // 18 ms, not 1 ms, so a busy moment of the machine does not make the link
+    // resend a packet the controller then receives twice.
+    link.udp->setTimeScale(1.0 / 3000);
     CEvent heartbeat;
     heartbeat.m_uchKind = 18;
     heartbeat.m_uchControllerId = 1;
@@ -125,8 +279,17 @@ double managerMsPerRecord(CManagerDevice &manager, CFakeController &fake, const 
     const int before = fake.commands().size();
     QElapsedTimer timer;
     timer.start();
-    for (int loop = 1; loop <= loops; ++loop)
-        manager.receiveEvent(QVariant::fromValue(loopJob(loop)));
+    // One loop's job an event-loop turn, as the program's waits between the
+    // steps of a download let the link take the controller's answers: jobs
+    // piled up in one turn would outlast the link's squeezed answer wait.
+    int next = 1;
+    std::function<void()> issue = [&] {
+        manager.receiveEvent(QVariant::fromValue(loopJob(next)));
+        if (++next <= loops)
+            QTimer::singleShot(0, issue);
+    };
+    issue();
+    waitFor([&] { return next > loops; }, 120000);
     const double result = finish(link, timer, fake, before);
     QObject::disconnect(&manager, nullptr, link.udp.get(), nullptr);
     *packets = link.packets;
@@ -134,17 +297,17 @@ double managerMsPerRecord(CManagerDevice &manager, CFakeController &fake, const 
     return result;
 }
 
-// The same records, read once beforehand, handed straight to the link in the
-// same groups: what the link costs without the manager.
-double linkMsPerRecord(CManagerDevice &manager, CFakeController &fake, const QString &folder, QStringList *received)
+// The same records, made beforehand from the bench's own fields, handed
+// straight to the link in the same groups: what the link costs without the
+// manager.
+double linkMsPerRecord(CFakeController &fake, const QString &folder, QStringList *received)
 {
     QList<QList<CDevice>> groups;
     for (int loop = 1; loop <= loops; ++loop) {
-        QSqlTableModel *model = manager.branchModel(loop);
-        for (int first = 0; first < devicesPerLoop; first += 50) {
+        for (int first = 1; first <= devicesPerLoop; first += 50) {
             QList<CDevice> group;
-            for (int row = first; row < qMin(first + 50, devicesPerLoop); ++row)
-                group << manager.toDevice(model->record(row));
+            for (int oneCode = first; oneCode < qMin(first + 50, devicesPerLoop + 1); ++oneCode)
+                group << benchDevice(loop, oneCode);
             groups << group;
         }
     }
@@ -286,7 +449,10 @@ int main(int argc, char *argv[])
     add.m_uchKind = BranchLoop;
     add.m_nCount = loops;
     manager.addItem(add);
-    run(QStringLiteral("update DeviceInfo set Description='点'||DevOneCode, ZoneNo='000012', ZoneLocalNo=DevOneCode"));
+    if (!writeRowFields()) {
+        std::fprintf(stderr, "cannot give the loops' rows their fields\n");
+        return 1;
+    }
 
     // A loop of 2,000 rows for the save: the save does not care how long a loop is.
     QSqlDatabase::database().transaction();
@@ -310,7 +476,7 @@ int main(int argc, char *argv[])
     }
     QTemporaryDir linkFolder;
     QStringList bareReceived, managedReceived;
-    const double baseline = linkMsPerRecord(manager, fake, linkFolder.path(), &bareReceived);
+    const double baseline = linkMsPerRecord(fake, linkFolder.path(), &bareReceived);
     int packets = 0;
     const double managed = managerMsPerRecord(manager, fake, linkFolder.path(), &packets, &managedReceived);
     std::printf("download: %d loops x %d devices = %d records in %d packets, 1 ms protocol wait per packet subtracted\n",
@@ -323,18 +489,8 @@ int main(int argc, char *argv[])
 
     checks.expect(baseline >= 0, QStringLiteral("the bare link's download did not end"));
     checks.expect(managed >= 0, QStringLiteral("the manager's download did not end"));
-    QStringList onlyManaged, onlyBare;
-    for (const QString &packet : qAsConst(managedReceived))
-        if (!bareReceived.contains(packet))
-            onlyManaged << packet.left(60);
-    for (const QString &packet : qAsConst(bareReceived))
-        if (!managedReceived.contains(packet))
-            onlyBare << packet.left(60);
-    checks.expect(!managedReceived.isEmpty() && onlyManaged.isEmpty() && onlyBare.isEmpty(),
-                  QStringLiteral("the controller received %1 packets from the manager, %2 from the bare link; only from "
-                                 "the manager: %3; only from the bare link: %4")
-                      .arg(managedReceived.size()).arg(bareReceived.size())
-                      .arg(onlyManaged.mid(0, 3).join(QLatin1String(" / ")), onlyBare.mid(0, 3).join(QLatin1String(" / "))));
+    checkDownload(QStringLiteral("manager"), managedReceived);
+    checkDownload(QStringLiteral("bare link"), bareReceived);
     // A loop holds at most 255 devices; the 2,000-row model is the stress case.
     // Each round times the save and the bare update of the same rows back to
     // back, in turns which goes first, and its ratio is the save over the

@@ -2,7 +2,18 @@
 // waits (none here: every packet has a wait of 0), next to the bare cost of
 // one datagram answered by the same fake controller.
 // Checked (the bench fails otherwise): every bare datagram was answered, and
-// the controller received a download packet for every record, in order.
+// the download packets the controller received are, in order and one for
+// one, the record texts the bench wrote itself from its own records.  Every
+// field of a record differs from record to record and from the record's
+// other fields, so a field written into another's place shows.
+//
+//   check                                  catches
+//   bare datagrams answered                a fake controller that stopped answering
+//   download ended                         a link that never drains its queue
+//   packet i == the bench's text i         a field left out, swapped (loop/one-code,
+//                                          config3/config4, panel/PAS ...) or formatted
+//                                          otherwise (device type not two digits); a
+//                                          record lost, sent twice or out of order
 // --quick: 50 records.
 
 #include "BenchChecks.h"
@@ -26,6 +37,8 @@ namespace {
 
 int records = 1000;  // set by main: the full run or the quick one
 
+// Every field varies with the number, each in a range of its own, so two
+// fields exchanged never give the same text.
 CDevice loopDevice(int number)
 {
     CDevice d;
@@ -33,9 +46,54 @@ CDevice loopDevice(int number)
     d.m_nControllerId = 1;
     d.m_uchLoopId = static_cast<quint8>(1 + number / 250);
     d.m_uchOneCode = static_cast<quint8>(number % 250 + 1);
-    d.m_strCode = QStringLiteral("00000101");
+    d.m_strCode = QStringLiteral("%1").arg(30000000 + number * 37, 8, 10, QLatin1Char('0'));
+    d.m_uchDevType = static_cast<quint8>(number % 7 + 2);
+    d.m_nConfig3 = 300 + number % 13;
+    d.m_nConfig4 = 400 + number % 17;
+    d.m_uchPASProperty = static_cast<quint8>(150 + number % 19);
+    d.m_uchPanelNo = static_cast<quint8>(200 + number % 23);
+    d.m_nOnline = 1000 + number;
     d.m_strDescription = QStringLiteral("点%1").arg(number);
     return d;
+}
+
+// The packet the controller should receive for the record: the download
+// record text as the controller's protocol defines it, one record a packet,
+// written here from the record's own fields.
+QString expectedPacket(int number)
+{
+    const CDevice d = loopDevice(number);
+    const QStringList fields = {QStringLiteral("101"), QStringLiteral("7"), QString::number(d.m_nControllerId),
+                                QString::number(d.m_uchLoopId), QString::number(d.m_uchOneCode), d.m_strCode,
+                                QStringLiteral("%1").arg(d.m_uchDevType, 2, 10, QLatin1Char('0')),
+                                QString::number(d.m_nConfig3), d.m_strDescription, QString::number(d.m_nConfig4),
+                                QString::number(d.m_uchPASProperty), QString::number(d.m_uchPanelNo),
+                                QString::number(d.m_nOnline)};
+    return QStringLiteral("@Download$1$") + fields.join(QLatin1Char('&')) + QLatin1Char('@');
+}
+
+// The download packets received, each against the bench's own text of the
+// record at its place: the count and the first few that differ.
+void checkReceived(BenchChecks &checks, const QStringList &received)
+{
+    QStringList downloads;
+    for (const QString &command : received) {
+        if (command.startsWith(QLatin1String("@Download$")))
+            downloads << command;
+    }
+    QStringList wrong;
+    int nWrong = 0;
+    for (int i = 0; i < qMax(int(downloads.size()), records); ++i) {
+        const QString expected = i < records ? expectedPacket(i) : QStringLiteral("(none)");
+        const QString got = i < downloads.size() ? downloads.at(i) : QStringLiteral("(none)");
+        if (got == expected)
+            continue;
+        if (++nWrong <= 3)
+            wrong << QStringLiteral("packet %1 is \"%2\", expected \"%3\"").arg(i).arg(got, expected);
+    }
+    checks.expect(nWrong == 0, QStringLiteral("the controller received %1 download packets for %2 records, %3 of them "
+                                              "not the record's text: %4")
+                                   .arg(downloads.size()).arg(records).arg(nWrong).arg(wrong.join(QLatin1String("; "))));
 }
 
 CEvent jobEvent(int jobMode)
@@ -137,14 +195,7 @@ int main(int argc, char *argv[])
     BenchChecks checks;
     checks.expect(baseline >= 0, QStringLiteral("a bare datagram went unanswered"));
     checks.expect(link >= 0, QStringLiteral("the download did not end"));
-    // Each record's packet carries its description.
-    int next = 0;
-    for (const QString &command : qAsConst(received)) {
-        if (next < records && command.contains(loopDevice(next).m_strDescription + QLatin1Char('&')))
-            ++next;
-    }
-    checks.expectEqual(next, records, QStringLiteral("records the controller received in order (of %1 packets)")
-                                          .arg(received.size()));
+    checkReceived(checks, received);
     std::fflush(stdout);
     checks.expectTarget(link - baseline < 1, QStringLiteral("link beyond the bare round trip %1 ms per record, target "
                                                             "under 1 ms").arg(link - baseline, 0, 'f', 4));

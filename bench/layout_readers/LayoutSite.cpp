@@ -1,6 +1,7 @@
 #include "LayoutSite.h"
 
 #include "CConfig.h"
+#include "ReaderRun.h"
 
 #include <QBuffer>
 #include <QSqlQuery>
@@ -19,6 +20,16 @@ struct Device
     int zoneLocal;
     int type;
     QString description;
+    // Where the designer placed its symbol and how large: x and y never
+    // equal (left a multiple of 20, top an odd number, half a width even,
+    // half a height even), nor width and height (even, odd).
+    int left;
+    int top;
+    int width;
+    int height;
+    // What the designer left before any sync.
+    QString oldNumber;
+    QString oldMark;
 };
 
 Device deviceAt(int zone, int index, int devicesPerZone)
@@ -34,6 +45,12 @@ Device deviceAt(int zone, int index, int devicesPerZone)
     device.description = QStringLiteral("房间 %1-%2").arg(zone).arg(index);
     if (index % 7 == 0)
         device.description += QStringLiteral(" & <east> \"A\"");
+    device.left = 20 + index % 10 * 60;
+    device.top = 25 + index / 10 * 50;
+    device.width = 24 + index % 5 * 4;
+    device.height = 17 + index % 3 * 4;
+    device.oldNumber = QStringLiteral("%1").arg(zone * 1000 + index, 7, 10, QLatin1Char('0'));
+    device.oldMark = QStringLiteral("旧%1-%2").arg(zone).arg(index);
     return device;
 }
 
@@ -96,25 +113,38 @@ QByteArray LayoutSite::layout(bool synced) const
             writer.writeAttribute(QStringLiteral("onecode"), QString::number(device.oneCode));
             writer.writeAttribute(QStringLiteral("devicenumber"),
                                   rewritten ? device.zoneNo + twoDigits(device.zoneLocal) + twoDigits(device.type)
-                                            : QStringLiteral("%1").arg(zone * 1000 + index, 7, 10, QLatin1Char('0')));
-            writer.writeAttribute(QStringLiteral("mark"), rewritten ? device.description : QStringLiteral("old"));
-            writer.writeAttribute(QStringLiteral("deviceTypeid"), rewritten ? QString::number(device.type)
-                                                                            : QStringLiteral("0"));
+                                            : device.oldNumber);
+            writer.writeAttribute(QStringLiteral("mark"), rewritten ? device.description : device.oldMark);
+            writer.writeAttribute(QStringLiteral("deviceTypeid"), QString::number(device.type));
             writer.writeAttribute(QStringLiteral("devicetypename"),
                                   rewritten && known ? twoDigits(device.type) + QLatin1Char('-') + typeName(device.type)
                                                      : QStringLiteral("00-旧"));
             writer.writeAttribute(QStringLiteral("imageid"), rewritten && known ? typePicture(device.type)
                                                                                 : QStringLiteral("0"));
-            writer.writeAttribute(QStringLiteral("left"), QString::number(20 + index % 10 * 60));
-            writer.writeAttribute(QStringLiteral("top"), QString::number(20 + index / 10 * 50));
-            writer.writeAttribute(QStringLiteral("width"), QStringLiteral("32"));
-            writer.writeAttribute(QStringLiteral("height"), QStringLiteral("24"));
+            writer.writeAttribute(QStringLiteral("left"), QString::number(device.left));
+            writer.writeAttribute(QStringLiteral("top"), QString::number(device.top));
+            writer.writeAttribute(QStringLiteral("width"), QString::number(device.width));
+            writer.writeAttribute(QStringLiteral("height"), QString::number(device.height));
             writer.writeEndElement();
         }
         writer.writeEndElement();
     }
     writer.writeEndDocument();
     return out;
+}
+
+QStringList LayoutSite::readerLines() const
+{
+    QStringList lines;
+    for (int zone = 0; zone < zones; ++zone) {
+        for (int index = 0; index < devicesPerZone; ++index) {
+            const Device d = deviceAt(zone, index, devicesPerZone);
+            lines << ReaderRun::deviceLine(d.controller, d.loop, d.oneCode, d.oldNumber, d.left + d.width / 2,
+                                           d.top + d.height / 2, d.width, d.height, d.type, d.oldMark);
+        }
+    }
+    lines.sort();
+    return lines;
 }
 
 bool LayoutSite::writeRows(QSqlDatabase database) const

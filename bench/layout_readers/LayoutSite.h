@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // The site of bench_layout_readers, written from its own description and
 // never through the code under test: its layout file as the designer would
@@ -24,6 +25,9 @@ struct LayoutSite
     int devices() const { return zones * devicesPerZone; }
     // The layout as the designer wrote it, or as the sync must leave it.
     QByteArray layout(bool synced) const;
+    // What a reader of the layout as the designer wrote it must hold of
+    // each device (ReaderRun::deviceLine), sorted.
+    QStringList readerLines() const;
     // The device rows (and rows of other kinds the sync leaves alone).
     bool writeRows(QSqlDatabase database) const;
     // The device types of the catalogue, as the tool holds them.

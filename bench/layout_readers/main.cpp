@@ -8,8 +8,19 @@
 // with the site's device rows.  Checked (the bench fails otherwise): the
 // generated file is within the limits every reader applies; the synced file
 // reads as the generated one token by token, attribute by attribute; each
-// reader read every device.  A full run also judges each reader's peak
-// memory against 300 MB.
+// reader read every device, and what it holds of each is what the site put
+// there.  A full run also judges each reader's peak memory against 300 MB.
+//
+//   check                                  catches
+//   generated layout within the limits     a site no reader would take at all
+//   synced file == the site's synced file  the sync writing a wrong row into an element,
+//                                          dropping or reordering an attribute or element,
+//                                          touching an element without a row
+//   devices each reader read               devices lost or doubled by a reader
+//   each reader's device lines == the      a reader holding x for y, width for height, a
+//   site's (numbers, code, centre, size,   wrong centre, another device's code or type or
+//   type, mark; sorted)                    mark, loop and one-code exchanged
+// x and y, width and height differ on every device, so an exchange shows.
 // --quick: 4 zones of 10 devices.
 
 #include "BenchChecks.h"
@@ -93,6 +104,26 @@ Figures runReader(const QString &program, const QStringList &arguments)
     return figures;
 }
 
+// What the reader wrote it holds of each device, line by line against the
+// site's own lines.
+void checkLines(BenchChecks &checks, const char *reader, const QString &path, const QStringList &expected)
+{
+    QFile file(path);
+    QStringList actual;
+    if (file.open(QIODevice::ReadOnly)) {
+        actual = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        actual.removeAll(QString());
+    }
+    QStringList wrong;
+    int nWrong = 0;
+    for (int i = 0; i < qMax(actual.size(), expected.size()); ++i) {
+        if (actual.value(i) != expected.value(i) && ++nWrong <= 3)
+            wrong << QStringLiteral("line %1: \"%2\", expected \"%3\"").arg(i).arg(actual.value(i), expected.value(i));
+    }
+    checks.expect(nWrong == 0, QStringLiteral("%1: %2 device lines of %3 unlike the site's: %4")
+                                   .arg(reader).arg(nWrong).arg(expected.size()).arg(wrong.join(QLatin1String("; "))));
+}
+
 // The children: the tool's sync of a project folder, the bare pass.
 int runChild(const QString &kind, const QString &folder)
 {
@@ -169,8 +200,11 @@ int main(int argc, char *argv[])
     const QString self = QCoreApplication::applicationFilePath();
     const QString programs = QCoreApplication::applicationDirPath();
     const Figures bare = runReader(self, {QStringLiteral("--child"), QStringLiteral("bare"), folder.path()});
-    const Figures designer = runReader(programs + QStringLiteral("/bench_layout_read_designer"), {layoutPath});
-    const Figures client = runReader(programs + QStringLiteral("/bench_layout_read_client"), {layoutPath});
+    const QString designerLines = folder.filePath(QStringLiteral("designer.lines"));
+    const QString clientLines = folder.filePath(QStringLiteral("client.lines"));
+    const Figures designer =
+        runReader(programs + QStringLiteral("/bench_layout_read_designer"), {layoutPath, designerLines});
+    const Figures client = runReader(programs + QStringLiteral("/bench_layout_read_client"), {layoutPath, clientLines});
     // Last: the sync rewrites the file the others read.
     const Figures tool = runReader(self, {QStringLiteral("--child"), QStringLiteral("tool"), folder.path()});
 
@@ -188,6 +222,9 @@ int main(int argc, char *argv[])
     checks.expectEqual(bare.devices, site.devices(), QStringLiteral("devices in the generated layout"));
     checks.expectEqual(designer.devices, site.devices(), QStringLiteral("devices the designer read"));
     checks.expectEqual(client.devices, site.devices(), QStringLiteral("devices the client read"));
+    const QStringList siteLines = site.readerLines();
+    checkLines(checks, "designer", designerLines, siteLines);
+    checkLines(checks, "monitoring client", clientLines, siteLines);
     checkSynced(checks, layoutPath, site.layout(true));
     out.flush();
     return checks.exitCode();

@@ -63,8 +63,9 @@ void TestCtrlManager::panelStepsOfAnOrvxController_data()
                        "pan 6 1 2 3 6 2", "dis 7 1 2 4 6 2", "dev 4 3 2 6 6 2"};
     QTest::newRow("whole project")
         << 1
-        << QStringList{"dev 4 1 1 - 1 2", "dev 4 5 1 - 1 3", "net 8 3 1 - 1 2", "pan 6 1 1 - 1 2",
-                       "dis 7 1 1 - 1 2", "dev 4 3 1 - 1 2"};
+        // The hand-key panel goes too, as the controller's own download sends it.
+        << QStringList{"hand 3 1 1 - 1 2", "hand 3 1 1 - 1 2", "dev 4 1 1 - 1 2", "dev 4 5 1 - 1 3",
+                       "net 8 3 1 - 1 2", "pan 6 1 1 - 1 2", "dis 7 1 1 - 1 2", "dev 4 3 1 - 1 2"};
 }
 
 void TestCtrlManager::panelStepsOfAnOrvxController()

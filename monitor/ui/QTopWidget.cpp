@@ -464,7 +464,7 @@ void QTopWidget::onFirstFireAlarmEnded()
 {
     firstAlarmCode.clear();
     firstAlarmText.clear();
-    m_pFirstAlarmLine->setText(NoAlarmText);
+    m_pFirstAlarmLine->setText(tr("首警信息-无"));
     m_pFirstAlarmLine->hide();
 }
 

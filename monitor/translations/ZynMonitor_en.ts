@@ -833,10 +833,6 @@
         <translation>Hide the side bar automatically</translation>
     </message>
     <message>
-        <source>工程底图缓存载入中...</source>
-        <translation>Loading the zone pictures...</translation>
-    </message>
-    <message>
         <source>无法打开工程文件，请退出系统并检查工程数据！</source>
         <translation>The project cannot be opened; leave the system and check the project data!</translation>
     </message>
@@ -847,6 +843,10 @@
     <message>
         <source>以下底图文件不存在：%1</source>
         <translation>These zone pictures are missing: %1</translation>
+    </message>
+    <message>
+        <source>工程文件第%1行无法读取，监控画面不完整，请退出系统并检查工程数据！</source>
+        <translation>Line %1 of the project file cannot be read: the screen is incomplete; leave the system and check the project data!</translation>
     </message>
 </context>
 <context>
@@ -913,6 +913,10 @@
     <message>
         <source>位置</source>
         <translation>Location</translation>
+    </message>
+    <message>
+        <source>未知类型事件</source>
+        <translation>Event of an unknown kind</translation>
     </message>
 </context>
 <context>
@@ -1379,6 +1383,10 @@
         <source>监控页面中没有设备:%1</source>
         <translation>No device %1 on the monitoring pictures</translation>
     </message>
+    <message>
+        <source>未知类型事件</source>
+        <translation>Event of an unknown kind</translation>
+    </message>
 </context>
 <context>
     <name>QTopWidget</name>
@@ -1495,16 +1503,8 @@
         <translation>Network link fault</translation>
     </message>
     <message>
-        <source>网络通讯正常</source>
-        <translation>Network link normal</translation>
-    </message>
-    <message>
         <source>控制器通讯故障</source>
         <translation>Controller link fault</translation>
-    </message>
-    <message>
-        <source>控制器通讯正常</source>
-        <translation>Controller link normal</translation>
     </message>
     <message>
         <source>控制器通讯状态未知</source>
@@ -1526,6 +1526,14 @@
     <message>
         <source>服务器系统日志无法写入，事件未被存储</source>
         <translation>The server cannot write its system log: events are not being stored</translation>
+    </message>
+    <message>
+        <source>系统故障: 本机事件目录无法读取，事件按未知类型显示</source>
+        <translation>System fault: this client's event catalogue cannot be read; events are shown as of an unknown kind</translation>
+    </message>
+    <message>
+        <source>系统故障: 服务器无法读取事件目录，事件按未知类型显示</source>
+        <translation>System fault: the server cannot read its event catalogue; events are shown as of an unknown kind</translation>
     </message>
 </context>
 <context>
@@ -1608,6 +1616,10 @@
     <message>
         <source>系统消息：</source>
         <translation>System message:</translation>
+    </message>
+    <message>
+        <source>hh:mm:ss</source>
+        <translation>hh:mm:ss</translation>
     </message>
 </context>
 <context>

@@ -19,6 +19,14 @@ KEPT = {
 }
 
 ENGLISH = {
+    "工程文件第%1行无法读取，监控画面不完整，请退出系统并检查工程数据！":
+        "Line %1 of the project file cannot be read: the screen is incomplete; leave the system and check the project data!",
+    "未知类型事件": "Event of an unknown kind",
+    "系统故障: 本机事件目录无法读取，事件按未知类型显示":
+        "System fault: this client's event catalogue cannot be read; events are shown as of an unknown kind",
+    "系统故障: 服务器无法读取事件目录，事件按未知类型显示":
+        "System fault: the server cannot read its event catalogue; events are shown as of an unknown kind",
+    "hh:mm:ss": "hh:mm:ss",
     "服务器系统日志无法写入，事件未被存储": "The server cannot write its system log: events are not being stored",
     "服务器恢复存储事件": "The server stores events again",
     "警告": "Warning", "是否确认退出系统?": "Leave the system?", "确定": "OK", "取消": "Cancel", "OK": "OK",

@@ -333,7 +333,8 @@ void MainWindow::slotStartingUp()
 // The layout and what it has to tell, once, before the login is sent.
 void MainWindow::finishLayout()
 {
-    if (m_nStartupStage != 1)
+    // A start-up login given up ends the program: nothing more is begun.
+    if (m_nStartupStage != 1 || m_bQuitWithoutConfirmation)
         return;
     m_nStartupStage = 2;
     loadProject();

@@ -389,8 +389,10 @@ private slots:
         const QList<QPair<QString, QString>> logged = site.syslogRows();
 
         site.killServer();
+        // Every row written before the kill survives it; the server may have
+        // written one more of its own (a link verdict) before it died.
         const QList<QPair<QString, QString>> survived = site.syslogRows();
-        QCOMPARE(survived, logged);
+        QCOMPARE(survived.mid(0, logged.size()), logged);
 
         QVERIFY(site.client()->isRunning());
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));

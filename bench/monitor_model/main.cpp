@@ -4,8 +4,16 @@
 // faults of devices the timed work never touches; the timed work raises and
 // restores fires, alarms and faults of other devices in batches, so the
 // events on screen after every pass are exactly those put there first.  The
-// bench checks that, and that every event of the work reached the lists and
-// the run log, and exits with 1 and the differences otherwise.
+// bench checks that; that every event of the work was told to the lists and
+// filed in the run log, row for event, each row's action, time, controller
+// and content (controller, occurred or restored, device code) as written
+// here from the event; and, in an untimed pass of the same work, the screen
+// right after each batch's occurrences (every occurrence on the list beside
+// the events left there) and after its restorations.  It exits with 1 and
+// the differences otherwise.  Catches: an occurrence never put on the list
+// (restored away before a pass ends), a restoration filed as its
+// occurrence, a row's controller, time or device swapped, a row dropped or
+// filed twice.
 //
 //   bench_monitor_model            the full run
 //   bench_monitor_model --quick    a tiny layout and a few events, to check
@@ -17,11 +25,13 @@
 #include "CProject.h"
 #include "CSysConfig.h"
 #include "ClientFunctions.h"
+#include "ClientRecords.h"
 #include "XMLProject.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -153,7 +163,7 @@ int typeOf(const QString &code)
     return index % 20 + 1;
 }
 
-CEvent eventOf(const QString &code, int type, int occurred)
+CEvent eventOf(const QString &code, int type, int occurred, int second = 0)
 {
     CEvent event;
     event.m_nSourceController = sourceOf(code);
@@ -161,7 +171,10 @@ CEvent eventOf(const QString &code, int type, int occurred)
     event.m_nControllerType = 1;
     event.m_strDeviceCode = code;
     event.m_nDeviceTypeId = typeOf(code);
-    event.m_strEventTime = QStringLiteral("2026-01-01 00:00:00");
+    event.m_strEventTime = QStringLiteral("2026-01-01 %1:%2:%3")
+                               .arg(second / 3600 % 24, 2, 10, QLatin1Char('0'))
+                               .arg(second / 60 % 60, 2, 10, QLatin1Char('0'))
+                               .arg(second % 60, 2, 10, QLatin1Char('0'));
     event.m_nEventType = type;
     event.m_nEventCode = type;
     event.m_nOccurred = occurred;
@@ -192,7 +205,7 @@ QVector<QVariant> workEvents(const QStringList &codes, int firstWorkDevice, int 
         QList<CEvent> raised;
         for (int i = 0; i < batch; ++i, ++next) {
             const int type = QList<int>{FireType, AlarmType, FaultType}.at(next % 3);
-            raised.append(eventOf(codes.at(firstWorkDevice + next % pool), type, 1));
+            raised.append(eventOf(codes.at(firstWorkDevice + next % pool), type, 1, next));
         }
         for (const CEvent &event : qAsConst(raised))
             events.append(QVariant::fromValue(event));
@@ -207,6 +220,29 @@ QVector<QVariant> workEvents(const QStringList &codes, int firstWorkDevice, int 
 QString identity(int source, int type, const QString &code)
 {
     return QStringLiteral("source %1 type %2 device %3").arg(source).arg(type).arg(code);
+}
+
+QString identityOf(const CEvent &event)
+{
+    return identity(event.m_nSourceController, event.m_nEventType, event.m_strDeviceCode);
+}
+
+// The run-log row of a work event as written here from the event's fields,
+// against the row the model filed; empty when they agree.
+QString rowDifference(const CEvent &event, const EventRecordStru &row)
+{
+    static const QHash<int, QString> names{{FireType, QStringLiteral("fire")}, {AlarmType, QStringLiteral("alarm")},
+                                           {FaultType, QStringLiteral("fault")}};
+    const QString controller = QString::number(event.m_nControllerId);
+    const QString content = QStringLiteral("控制器:%1 设备事件:%2 编码:%3 类型:")
+                                .arg(controller, event.m_nOccurred == 1 ? QStringLiteral("on") : QStringLiteral("off"),
+                                     event.m_strDeviceCode);
+    if (row.m_strAction == names.value(event.m_nEventType) && row.m_strTimeText == event.m_strEventTime
+        && row.m_strController == controller && row.m_strContent.startsWith(content))
+        return QString();
+    return QStringLiteral("row \"%1|%2|%3|%4\", expected \"%5|%6|%7|%8...\"")
+        .arg(row.m_strAction, row.m_strTimeText, row.m_strController, row.m_strContent,
+             names.value(event.m_nEventType), event.m_strEventTime, controller, content);
 }
 
 // The identities of the faults left on screen before the work.
@@ -250,30 +286,31 @@ QStringList differences(const CProject &project, const QSet<QString> &expected)
     return lines;
 }
 
-// The screen in the middle of the work, outside the timed passes: a batch of
-// fires, alarms and faults raised on devices of the work is on screen beside
-// the events left there, each by its own identity, and gone once restored.
-QStringList midWorkDifferences(CProject &project, const QStringList &codes, int onScreen, int firstWorkDevice)
+// The work once more, untimed: the screen right after each batch's
+// occurrences holds each of them by its own identity beside the events left
+// there, and after its restorations only those.
+QStringList checkedPassDifferences(CProject &project, const QVector<QVariant> &work, const QSet<QString> &onScreen)
 {
-    QSet<QString> expected = screenIdentities(codes, onScreen);
-    QList<CEvent> raised;
-    for (int i = 0; i < BatchSize; ++i) {
-        const QString &code = codes.at(firstWorkDevice + i);
-        const int type = QList<int>{FireType, AlarmType, FaultType}.at(i % 3);
-        raised.append(eventOf(code, type, 1));
-        expected.insert(identity(sourceOf(code), type, code));
-    }
-    for (const CEvent &event : qAsConst(raised))
-        project.onServerEvent(QVariant::fromValue(event));
+    QSet<QString> expected = onScreen;
     QStringList lines;
-    for (const QString &line : differences(project, expected))
-        lines << QStringLiteral("batch raised: ") + line;
-    for (CEvent event : qAsConst(raised)) {
-        event.m_nOccurred = 0;
-        project.onServerEvent(QVariant::fromValue(event));
+    bool raising = false;
+    for (int i = 0; i < work.size(); ++i) {
+        const CEvent event = CEvent::fromVariant(work.at(i));
+        if (event.m_nOccurred == 0 && raising) {
+            for (const QString &line : differences(project, expected))
+                lines << QStringLiteral("batch raised before event %1: ").arg(i) + line;
+        }
+        raising = event.m_nOccurred == 1;
+        if (raising)
+            expected.insert(identityOf(event));
+        else
+            expected.remove(identityOf(event));
+        project.onServerEvent(work.at(i));
+        if (!lines.isEmpty())
+            return lines;
     }
-    for (const QString &line : differences(project, screenIdentities(codes, onScreen)))
-        lines << QStringLiteral("batch restored: ") + line;
+    for (const QString &line : differences(project, expected))
+        lines << QStringLiteral("batches restored: ") + line;
     return lines;
 }
 
@@ -294,9 +331,10 @@ Figures measure(const QString &layoutPath, const QStringList &codes, int onScree
     CProject project;
     loadNs(layoutPath, project, [](unsigned int) {});
     int told = 0;
-    int logged = 0;
+    QList<EventRecordStru> logged;
     QObject::connect(&project, &CProject::sendDeviceEvent, [&told](const QVariant &) { ++told; });
-    QObject::connect(&project, &CProject::sendWriteEventRec, [&logged](const QVariant &) { ++logged; });
+    QObject::connect(&project, &CProject::sendWriteEventRec,
+                     [&logged](const QVariant &row) { logged.append(EventRecordStru::fromVariant(row)); });
 
     for (const QVariant &event : screenEvents(codes, onScreen))
         project.onServerEvent(event);
@@ -314,7 +352,9 @@ Figures measure(const QString &layoutPath, const QStringList &codes, int onScree
             for (const QVariant &event : work)
                 found += project.onFindDevice(CEvent::fromVariant(event).m_strDeviceCode) ? 1 : 0;
         });
-        told = logged = 0;
+        told = 0;
+        logged.clear();
+        logged.reserve(work.size());
         const double applyMs = BenchTiming::timedMs([&] {
             for (const QVariant &event : work)
                 project.onServerEvent(event);
@@ -323,13 +363,18 @@ Figures measure(const QString &layoutPath, const QStringList &codes, int onScree
         figures.applyNs = std::min(figures.applyNs, applyMs * 1e6 / work.size());
         if (found != work.size())
             figures.problems << QStringLiteral("pass %1: %2 of %3 devices found").arg(pass).arg(found).arg(work.size());
-        if (told != work.size() || logged != work.size())
+        if (told != work.size() || logged.size() != work.size())
             figures.problems << QStringLiteral("pass %1: %2 events, %3 told to the lists, %4 logged")
-                                    .arg(pass).arg(work.size()).arg(told).arg(logged);
+                                    .arg(pass).arg(work.size()).arg(told).arg(logged.size());
+        for (int i = 0; i < work.size() && i < logged.size() && figures.problems.isEmpty(); ++i) {
+            const QString difference = rowDifference(CEvent::fromVariant(work.at(i)), logged.at(i));
+            if (!difference.isEmpty())
+                figures.problems << QStringLiteral("pass %1: run-log row %2: %3").arg(pass).arg(i).arg(difference);
+        }
         figures.problems << differences(project, screenIdentities(codes, onScreen));
     }
     if (figures.problems.isEmpty())
-        figures.problems << midWorkDifferences(project, codes, onScreen, firstWorkDevice);
+        figures.problems << checkedPassDifferences(project, work, screenIdentities(codes, onScreen));
     return figures;
 }
 

@@ -4,12 +4,20 @@
 // bare insert of the same rows in one transaction.  Each measurement starts
 // from a fresh copy of the server database, so every round does the same
 // work, and the rounds interleave code and baseline.
-// The bare side of routing delivers every event to the clients as it comes
-// and logs it: the event stream raises and clears each device's state once,
-// so a router that suppresses only repeats must send the clients the very
-// same events, each once and in the order they came.
+// The router is handed a block of ten events at a time and then ticked
+// until nothing waits, so the pacing order is exercised: fire alarms and
+// their ends and the links' verdicts go out as they come, the rest waits
+// for the ticks and leaves by event number (the device numbers lowest
+// first), the events of one number oldest first.  The bare side of routing
+// delivers the events in that order, built here from the stream, and logs
+// them: the stream raises and clears each device's state once, so a router
+// that suppresses only repeats must send the clients the very same events,
+// each once.
 // Checked (the bench fails otherwise): the clients are sent what the bare
-// side delivers, event for event; the system log holds exactly the rows of
+// side delivers, event for event and in its order (catches a pacer that
+// sends newest first, ranks values before faults, holds back a fire or a
+// link verdict until a tick, or drops or repeats an event); the system log
+// holds exactly the rows of
 // the bare insert, in the same order, after routing and after the flush.
 // The bare rows are written here from each event's fields (controller,
 // device, catalogue name, detail), never by the log's own code.  A
@@ -51,6 +59,8 @@ struct StreamStep
 const StreamStep kBlock[] = {{1, 1, 0},   {7, 1, 1}, {2, 2, 0},   {913, 2, 1}, {400, 1, 2},
                              {1, 1, 3},   {7, 1, 4}, {2, 2, 3},   {913, 2, 4}, {17, 1, -1}};
 
+const int kBlockSize = int(sizeof(kBlock) / sizeof(kBlock[0]));
+
 // The event numbers the fixture's catalogue gives the stream's codes: what
 // a client is sent in place of the controller's code.
 int eventNumberOf(int code)
@@ -83,6 +93,43 @@ CEvent makeEvent(int i)
     event.code = QStringLiteral("%1").arg(device, 7, 10, QLatin1Char('0'));
     event.time = QStringLiteral("2026-12-13 08:30:%1").arg(i % 60, 2, 10, QLatin1Char('0'));
     return event;
+}
+
+// Fire alarms and their ends (group 1), and the links' verdicts, are not
+// paced.
+bool goesAtOnce(const CEvent &event)
+{
+    return event.eventCode == 1 || event.eventCode == 2 || event.eventCode == 17;
+}
+
+// Where a waiting event's number stands in the pacing order: the stream's
+// waiting numbers are device event numbers, taken lowest first.
+int pacingRank(const CEvent &event)
+{
+    return eventNumberOf(event.eventCode);
+}
+
+// The stream's event indexes in the order the clients must get them: each
+// block's unpaced events as they come, then its waiting events by pacing
+// rank, oldest first within one number.
+QList<int> deliveryOrder()
+{
+    QList<int> order;
+    order.reserve(kRoutedEvents);
+    for (int from = 0; from < kRoutedEvents; from += kBlockSize) {
+        const int to = qMin(kRoutedEvents, from + kBlockSize);
+        QList<int> waiting;
+        for (int i = from; i < to; ++i) {
+            if (goesAtOnce(makeEvent(i)))
+                order << i;
+            else
+                waiting << i;
+        }
+        std::stable_sort(waiting.begin(), waiting.end(),
+                         [](int a, int b) { return pacingRank(makeEvent(a)) < pacingRank(makeEvent(b)); });
+        order << waiting;
+    }
+    return order;
 }
 
 // The name the fixture's catalogue gives each code of the stream; a link
@@ -192,8 +239,9 @@ QList<QVariant> routedEvents()
     return events;
 }
 
-// Every event handed to the router, a pacing tick after each; what the
-// router sends the clients is noted as a client would take it.
+// The events handed to the router a block at a time, the pacer ticked
+// after each block until nothing waits; what the router sends the clients
+// is noted as a client would take it.
 bool routeEvents(CServerFixture &fixture, const QList<QVariant> &events, QStringList &delivered)
 {
     CEventProcess router(fixture.routerTiming());
@@ -204,19 +252,23 @@ bool routeEvents(CServerFixture &fixture, const QList<QVariant> &events, QString
                                            ? deliveredIdentity(event, event.eventCode)
                                            : QStringLiteral("kind %1 to %2").arg(kind).arg(user));
                      });
-    for (const QVariant &event : events) {
-        router.handleEvent(event);
-        router.pacingTick();
+    for (int i = 0; i < events.size(); ++i) {
+        router.handleEvent(events.at(i));
+        if ((i + 1) % kBlockSize == 0 || i + 1 == events.size()) {
+            while (router.pacingTick()) {
+            }
+        }
     }
     router.flushLog();
     return true;
 }
 
-// The bare side of routing: each event delivered as it comes, its log row
-// inserted and committed every `kSendsPerLogFlush` rows.
-bool deliverBare(const QList<SysLogRow> &rows, QStringList &delivered)
+// The bare side of routing: each event delivered in the order the pacing
+// owes the clients, its log row inserted and committed every
+// `kSendsPerLogFlush` rows.
+bool deliverBare(const QList<int> &order, const QList<SysLogRow> &rows, QStringList &delivered)
 {
-    for (int i = 0; i < kRoutedEvents; ++i) {
+    for (int i : order) {
         const CEvent event = makeEvent(i);
         delivered << deliveredIdentity(event, eventNumberOf(event.eventCode));
     }
@@ -259,6 +311,7 @@ int main(int argc, char *argv[])
     kDevices *= scale;
     QCoreApplication app(argc, argv);
     const QList<QVariant> events = routedEvents();
+    const QList<int> order = deliveryOrder();
     // The rows the log must make of the events, written here field by field.
     QList<SysLogRow> routedRows;
     QList<SysLogRow> flushRows;
@@ -274,7 +327,7 @@ int main(int argc, char *argv[])
             return routeEvents(fixture, events, delivered);
         });
         const Outcome cadence = onFreshDatabase([&](CServerFixture &, QStringList &delivered) {
-            return deliverBare(routedRows, delivered);
+            return deliverBare(order, routedRows, delivered);
         });
         const Outcome flushed = onFreshDatabase([&](CServerFixture &fixture, QStringList &) {
             CSysLog log(fixture.folder());
@@ -314,7 +367,7 @@ int main(int argc, char *argv[])
     const double routed = median(routedMicros);
     const double cadence = median(bareRowMicros);
     std::printf("routing + system log, per event (%d events, log written every %d sends): %8.2f us   "
-                "baseline delivered as they come, bare insert committed every %d rows: %8.2f us   %.2fx\n",
+                "baseline delivered in the pacing order, bare insert committed every %d rows: %8.2f us   %.2fx\n",
                 kRoutedEvents, kSendsPerLogFlush, routed, kSendsPerLogFlush, cadence, routed / cadence);
     std::printf("system log flush of %d rows:              %8.2f ms   baseline bare insert, one transaction: %8.2f ms\n",
                 kFlushRows, flush, bare);

@@ -62,15 +62,21 @@ const double kAllFiresTargetMs = 10000;
 
 using BenchTiming::runEventsFor;
 
-// A device message of panel 1 with a device code unique to the number (codes
-// starting with 9 name controllers, which the routing treats apart); the
-// controller numbers it with its own sequence byte.
-void sendDeviceMessage(CFakeUdpController *controller, quint8 code, int number)
+// A device message of the controller's own number (its row's, as every
+// controller of a site has its own), of a device and a device code unique to the number
+// (codes starting with 9 name controllers, which the routing treats apart);
+// the controller numbers it with its own sequence byte.
+void sendDeviceMessage(CFakeUdpController *controller, quint8 panel, quint8 code, int number)
 {
-    QByteArray rest = QByteArray::fromHex("0001000205180305070809");
+    // A device is its loop and address: each number a device of its own.
+    const int loop = 1 + number / 200;
+    const int address = 1 + number % 200;
+    QByteArray rest;
+    rest.append(char(loop >> 8)).append(char(loop & 0xFF)).append(char(address >> 8)).append(char(address & 0xFF));
+    rest.append(QByteArray::fromHex("05180305070809"));
     rest.append(QByteArray(40, '\0'));
     rest.append(char(number / 10000 % 100)).append(char(number / 100 % 100)).append(char(number % 100)).append(char(1));
-    controller->sendNumbered(code, 1, rest);
+    controller->sendNumbered(code, panel, rest);
 }
 
 // The drops column of the kernel's table of UDP sockets for a local port;
@@ -312,7 +318,7 @@ QList<double> fireAlarmLatencies(Server &server, int &arrived)
         const int before = client->messages().size();
         QElapsedTimer timer;
         timer.start();
-        sendDeviceMessage(server.controllers.at(i % kControllers), kFireCode, 500000 + i);
+        sendDeviceMessage(server.controllers.at(i % kControllers), quint8(i % kControllers + 1), kFireCode, 500000 + i);
         arrived += BenchTiming::waitUntil([&] { return client->messages().size() > before; }, 3000) ? 1 : 0;
         latencies << BenchTiming::elapsedMs(timer);
         runEventsFor(150);
@@ -387,7 +393,8 @@ int main(int argc, char **argv)
                 arrivals.fireSent(sent, BenchTiming::elapsedMs(burst));
             else
                 arrivals.faultsSent.insert(sent);
-            sendDeviceMessage(server.controllers.at(sent % kControllers), fire ? kFireCode : kFaultCode, sent);
+            sendDeviceMessage(server.controllers.at(sent % kControllers), quint8(sent % kControllers + 1),
+                              fire ? kFireCode : kFaultCode, sent);
         }
         runUntil((batch + 1) * kBurstMs / kBatches);
     }

@@ -4,11 +4,19 @@
 #include "CXlsxSheets.h"
 #include "NewProjectJourney.h"
 #include "QWidgetHandKeyDefineOrvx.h"
+#include "QWidgetFormula.h"
+#include "QWidgetFormulaForm.h"
 #include "QWidgetHandKeySetOrvx.h"
+#include "WidgetTexts.h"
 #include "WindowJourney.h"
 #include "WindowTestProject.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -185,6 +193,45 @@ class tst_CfgOrvxRooms : public QObject, private WindowTestProject
     }
 
     QString m_doneText;
+
+    // Every line of text the window's widgets hold for a person to read,
+    // pages not in front included: a person reaches them by a choice.
+    static QStringList readableLines(const QWidget *window)
+    {
+        QStringList texts;
+        for (const QLabel *label : window->findChildren<QLabel *>())
+            texts << label->text();
+        for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
+            texts << button->text();
+        for (const QComboBox *box : window->findChildren<QComboBox *>())
+            texts << itemTexts(box);
+        for (const QTableWidget *table : window->findChildren<QTableWidget *>()) {
+            for (int column = 0; column < table->columnCount(); ++column)
+                texts << (table->horizontalHeaderItem(column) ? table->horizontalHeaderItem(column)->text() : QString());
+        }
+        for (const QTreeWidget *tree : window->findChildren<QTreeWidget *>()) {
+            for (int row = 0; row < tree->topLevelItemCount(); ++row)
+                texts << tree->topLevelItem(row)->text(0);
+        }
+        QStringList lines;
+        for (const QString &text : texts)
+            lines << text.split('\n');
+        return lines;
+    }
+
+    // The lines that are English words an engineer of this Chinese window
+    // would not read anywhere else in it.
+    static QStringList englishLines(const QStringList &lines)
+    {
+        static const QStringList words{"UNDEFINE", "Zone:", "ALARM", "LED Color:", "Red", "Green", "Yellow",
+                                       "Matrix", "Description", "In设备列表", "Out设备列表"};
+        QStringList english;
+        for (const QString &line : lines) {
+            if (words.contains(line.trimmed()))
+                english << line;
+        }
+        return english;
+    }
 
 private slots:
     void init()
@@ -594,6 +641,33 @@ private slots:
                                                        .arg(row + 1)
                                                        .arg(exported.join('|'), shown.join('|'))));
         }
+    }
+    // The LED editor, the panel picture and the formula window opened as a
+    // person opens them read Chinese throughout.
+    void handKeyAndFormulaWindowsReadChinese()
+    {
+        addHandKeyPanel();
+        defineZoneLed(3, "5");
+        QWidgetHandKeyDefineOrvx *editor = openDefinition(true, 4);
+        QVERIFY(editor);
+        const QStringList editorLines = readableLines(editor);
+        QVERIFY2(editorLines.contains("分区:"), qPrintable(editorLines.join('|')));
+        QCOMPARE(englishLines(editorLines), QStringList());
+        QTest::mouseClick(editor->findChild<QPushButton *>("btn_cancel"), Qt::LeftButton);
+        const QStringList pictureLines = readableLines(m_window->handKeyWidget());
+        QVERIFY2(pictureLines.contains("000005"), qPrintable(pictureLines.join('|')));
+        QCOMPARE(englishLines(pictureLines), QStringList());
+
+        QStringList formulaLines;
+        const auto opened = whenModal<QWidgetFormula>(m_window.get(), [&formulaLines](QWidgetFormula *dialog) {
+            QTest::qWaitFor([dialog] { return dialog->isEnabled(); }, 20000);
+            formulaLines = readableLines(dialog);
+            QTest::mouseClick(dialog->form()->btnBack, Qt::LeftButton);
+        }, 20000);
+        QVERIFY(runCommand(m_window.get(), "联动公式"));
+        QTRY_VERIFY_WITH_TIMEOUT(*opened, 20000);
+        QVERIFY2(formulaLines.contains("类型"), qPrintable(formulaLines.join('|')));
+        QCOMPARE(englishLines(formulaLines), QStringList());
     }
 };
 

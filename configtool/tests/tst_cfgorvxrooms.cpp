@@ -192,6 +192,16 @@ class tst_CfgOrvxRooms : public QObject, private WindowTestProject
         return records;
     }
 
+    // Whether the window's tool bar offers 撤销 to a click.
+    bool undoOffered() const
+    {
+        for (const QToolButton *button : m_window->findChildren<QToolButton *>()) {
+            if (button->defaultAction() && CommandClicks::isCommand(button->defaultAction(), "撤销"))
+                return button->isVisible() && button->isEnabled();
+        }
+        return false;
+    }
+
     QString m_doneText;
 
     // Every line of text the window's widgets hold for a person to read,
@@ -668,6 +678,38 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(*opened, 20000);
         QVERIFY2(formulaLines.contains("类型"), qPrintable(formulaLines.join('|')));
         QCOMPARE(englishLines(formulaLines), QStringList());
+    }
+    // The hand-key panel stores each definition at once and cannot take one
+    // back: 撤销 is not offered while it is shown, and still takes back the
+    // network node's edit once the engineer is back at that table.
+    void undoIsNotOfferedOnTheHandKeyPanel()
+    {
+        addHandKeyPanel();
+        QAbstractItemView *boards = showBoards("回路");
+        QVERIFY(boards);
+        QVERIFY(chooseInCell(boards, slotRow(boards, "S1"), 2, "联网卡"));
+        QTRY_COMPARE(branchEntries("网络节点"), QStringList{"网络节点2"});
+        const auto showNode = [this] {
+            return clickNode(m_window->treeView(), child(*m_window, controllerBranch("网络节点"), "网络节点2"));
+        };
+        QVERIFY(showNode());
+        auto *nodes = qobject_cast<QAbstractItemView *>(m_window->currentView());
+        QVERIFY(nodes && nodes->isVisible());
+        const QString row = "select ifnull(Description, 'null') from DeviceInfo "
+                            "where ControllerID = 1 and type = 4 order by LoopId, DevOneCode limit 1";
+        const QString before = value(row);
+        QVERIFY(typeInCell(nodes, 0, 6, "Gate"));
+        QTRY_COMPARE_WITH_TIMEOUT(value(row), QString("Gate"), 5000);
+        QVERIFY(undoOffered());
+
+        defineZoneLed(3, "5");
+        QVERIFY(m_window->handKeyWidget()->isVisible());
+        QVERIFY(!undoOffered());
+
+        QVERIFY(showNode());
+        QVERIFY(undoOffered());
+        QVERIFY(runCommand(m_window.get(), "撤销"));
+        QTRY_COMPARE_WITH_TIMEOUT(value(row), before, 5000);
     }
 };
 

@@ -194,8 +194,8 @@ void QWidgetFormula::buildPages()
     ui->stackedWidget->insertWidget(1, splitter);
     ui->stackedWidget->setCurrentIndex(0);
 
-    m_pTreeIn = makePalette(tr("In设备列表"), 1, &m_pItemIn);
-    m_pTreeOut = makePalette(tr("Out设备列表"), 2, &m_pItemOut);
+    m_pTreeIn = makePalette(tr("输入设备列表"), 1, &m_pItemIn);
+    m_pTreeOut = makePalette(tr("输出设备列表"), 2, &m_pItemOut);
 
     auto *middle = new QWidget(splitter);
     auto *middleLayout = new QVBoxLayout(middle);

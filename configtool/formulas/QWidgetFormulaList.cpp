@@ -92,7 +92,7 @@ void QWidgetFormula::fillFormulaTable()
     m_pTableFormula->setRowCount(m_lstFormula.size());
     QStringList headers;
     if (m_nControllerType == 240)
-        headers << tr("类型") << tr("Matrix") << tr("Description");
+        headers << tr("类型") << tr("联动公式") << tr("描述");
     else
         headers << tr("等级") << tr("名称") << tr("备注") << tr("公式");
     for (int row = 0; row < m_lstFormula.size(); ++row)

@@ -133,7 +133,7 @@ void QWidgetHandKeyDefineOrvx::buildForm()
     QWidget *p2 = stackedWidget->widget(2);
     comboBox_zone_zoneNum = wide(p2, "comboBox_zone_zoneNum");
     comboBox_zone_event = plain(p2, "comboBox_zone_event");
-    row(p2, forms[2], tr("Zone:"), comboBox_zone_zoneNum);
+    row(p2, forms[2], tr("分区:"), comboBox_zone_zoneNum);
     label_zone_event = row(p2, forms[2], tr("状态:"), comboBox_zone_event);
     label_zone_event->setObjectName(QStringLiteral("label_zone_event"));
 
@@ -154,7 +154,7 @@ void QWidgetHandKeyDefineOrvx::buildForm()
     frame_color = new QFrame(frame_set);
     frame_color->setObjectName(QStringLiteral("frame_color"));
     auto *colours = new QHBoxLayout(frame_color);
-    auto *colourLabel = new QLabel(tr("LED Color:"), frame_color);
+    auto *colourLabel = new QLabel(tr("LED颜色:"), frame_color);
     colourLabel->setObjectName(QStringLiteral("label_color"));
     colours->addWidget(colourLabel);
     const auto radio = [this, colours](const char *name, const QString &text, const char *rgb) {
@@ -166,9 +166,9 @@ void QWidgetHandKeyDefineOrvx::buildForm()
         colours->addWidget(button);
         return button;
     };
-    radioButton_red = radio("radioButton_red", tr("Red"), "rgb(255, 0, 0)");
-    radioButton_green = radio("radioButton_green", tr("Green"), "rgb(0, 255, 0)");
-    radioButton_yellow = radio("radioButton_yellow", tr("Yellow"), "rgb(255, 255, 0)");
+    radioButton_red = radio("radioButton_red", tr("红"), "rgb(255, 0, 0)");
+    radioButton_green = radio("radioButton_green", tr("绿"), "rgb(0, 255, 0)");
+    radioButton_yellow = radio("radioButton_yellow", tr("黄"), "rgb(255, 255, 0)");
     radioButton_yellow->setChecked(true);
     column->addWidget(frame_color);
 
@@ -199,7 +199,7 @@ void QWidgetHandKeyDefineOrvx::initCombos()
         box->setStyleSheet(QLatin1String(FieldStyle));
         box->setItemMode(true);
     }
-    comboBox_zone_event->addItem(tr("ALARM"), 1);
+    comboBox_zone_event->addItem(tr("火警"), 1);
     comboBox_zone_event->addItem(tr("FAULT/DISABLE"), 3);
     const char *states[] = {"启动", "停动", "动作", "动作恢复", "故障", "故障恢复", "监管", "监管恢复"};
     for (int i = 0; i < 8; ++i)
@@ -338,7 +338,7 @@ void QWidgetHandKeyDefineOrvx::loadRecord(CHandKey *record, bool led, bool isCol
     frame_set->setFixedHeight(led && isColorPanel ? 351 : 281);
 
     comboBox_function->clear();
-    comboBox_function->addItem(tr("UNDEFINE"), 0);
+    comboBox_function->addItem(tr("未定义"), 0);
     if (led)
         comboBox_function->addItem(tr("设备状态"), 1);
     comboBox_function->addItem(led ? tr("区指示") : tr("区Sounder"), 2);

@@ -237,7 +237,7 @@ QString QWidgetHandKeySetOrvx::ledCaption(const CHandKey &led)
         return state + QStringLiteral("\n%1%2 %3").arg(led.zoneNo, led.deviceNumber, typeText(led.deviceType));
     }
     case 2: {
-        const QString state = led.keyEventType == 1 ? tr("ALARM")
+        const QString state = led.keyEventType == 1 ? tr("火警")
             : led.keyEventType == 3                 ? tr("TROUBLE/DISABLE")
                                                     : QString();
         return state + QStringLiteral("\n%1").arg(led.zoneNo);

@@ -198,6 +198,7 @@ private:
     void clickController(int controllerId);
     void clickControllerLevel(int kind, int controllerId);
     void clickBranch(int kind, int number, int controllerId);
+    void offerUndo();
     void showHandKeyPanel(int number, int controllerId);
     void connectRefresh(CManager *manager);
     void selectionOf(QWidget *view, QList<int> *rows, int *lastRow) const;
@@ -243,6 +244,8 @@ private:
     bool m_bControllerView = false;
     bool m_bZoneView = false;
     bool m_bProjectView = false;
+    // Edits a manager can take back are waiting, whatever view is shown.
+    bool m_bUndoPending = false;
     QPointer<QWidget> m_pCurrentView;
     QPointer<CPanelView> m_pBoardsView;
     QPointer<QWidgetHandKeySetOrvx> m_pHandKeyWidget;

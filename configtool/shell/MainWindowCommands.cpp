@@ -13,6 +13,7 @@
 #include "DialogComSet.h"
 #include "DialogGroupSet.h"
 #include "DialogHandKeySet.h"
+#include "QWidgetHandKeySetOrvx.h"
 #include "QProject.h"
 #include "QWidgetFormula.h"
 #include "QWidgetQuery.h"
@@ -343,11 +344,21 @@ void MainWindow::receiveUnDoEvent(bool enabled)
     QAction *undo = action(tr("&撤销"));
     if (!undo)
         return;
-    undo->setEnabled(enabled);
+    m_bUndoPending = enabled;
+    offerUndo();
     if (enabled)
         connect(undo, &QAction::triggered, this, &MainWindow::slotUndo, Qt::UniqueConnection);
     else
         disconnect(undo, &QAction::triggered, this, &MainWindow::slotUndo);
+}
+
+// The Orvx hand-key panel stores each definition at once and keeps no
+// earlier state to go back to: 撤销 is not offered while it is shown, and
+// comes back for the edits of the other views when it is left.
+void MainWindow::offerUndo()
+{
+    if (QAction *undo = action(tr("&撤销")))
+        undo->setEnabled(m_bUndoPending && !(m_pHandKeyWidget && !m_pHandKeyWidget->isHidden()));
 }
 
 void MainWindow::sendWarning(QString text)

@@ -58,6 +58,7 @@ void MainWindow::onTreeClick(int kind, int number, int controllerId)
     enableActions({tr("&联动公式"), tr("&导出"), tr("探测器脏度"), tr("&下载"), tr("&上传")}, false);
     if (m_nProjectType == 240 && m_pHandKeyWidget)
         m_pHandKeyWidget->hide();
+    offerUndo();
 
     if (kind == 0) {
         clickProjectRoot();
@@ -232,6 +233,7 @@ void MainWindow::showHandKeyPanel(int number, int controllerId)
         m_pHandKeyWidget->setGeometry(260, 50, width() - 300, height() - 120);
     }
     m_pHandKeyWidget->show();
+    offerUndo();
     if (!CGlobal::instance()->m_bHandKeyPanelRefresh && m_pCurrentController) {
         m_pCurrentManager = m_pCurrentController->managerForBranch(BranchHandKey, controllerId);
         connectRefresh(m_pCurrentManager);

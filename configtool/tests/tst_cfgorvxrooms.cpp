@@ -4,11 +4,19 @@
 #include "CXlsxSheets.h"
 #include "NewProjectJourney.h"
 #include "QWidgetHandKeyDefineOrvx.h"
+#include "QWidgetFormula.h"
+#include "QWidgetFormulaForm.h"
 #include "QWidgetHandKeySetOrvx.h"
+#include "WidgetTexts.h"
 #include "WindowJourney.h"
 #include "WindowTestProject.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -184,7 +192,56 @@ class tst_CfgOrvxRooms : public QObject, private WindowTestProject
         return records;
     }
 
+    // Whether the window's tool bar offers 撤销 to a click.
+    bool undoOffered() const
+    {
+        for (const QToolButton *button : m_window->findChildren<QToolButton *>()) {
+            if (button->defaultAction() && CommandClicks::isCommand(button->defaultAction(), "撤销"))
+                return button->isVisible() && button->isEnabled();
+        }
+        return false;
+    }
+
     QString m_doneText;
+
+    // Every line of text the window's widgets hold for a person to read,
+    // pages not in front included: a person reaches them by a choice.
+    static QStringList readableLines(const QWidget *window)
+    {
+        QStringList texts;
+        for (const QLabel *label : window->findChildren<QLabel *>())
+            texts << label->text();
+        for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
+            texts << button->text();
+        for (const QComboBox *box : window->findChildren<QComboBox *>())
+            texts << itemTexts(box);
+        for (const QTableWidget *table : window->findChildren<QTableWidget *>()) {
+            for (int column = 0; column < table->columnCount(); ++column)
+                texts << (table->horizontalHeaderItem(column) ? table->horizontalHeaderItem(column)->text() : QString());
+        }
+        for (const QTreeWidget *tree : window->findChildren<QTreeWidget *>()) {
+            for (int row = 0; row < tree->topLevelItemCount(); ++row)
+                texts << tree->topLevelItem(row)->text(0);
+        }
+        QStringList lines;
+        for (const QString &text : texts)
+            lines << text.split('\n');
+        return lines;
+    }
+
+    // The lines that are English words an engineer of this Chinese window
+    // would not read anywhere else in it.
+    static QStringList englishLines(const QStringList &lines)
+    {
+        static const QStringList words{"UNDEFINE", "Zone:", "ALARM", "LED Color:", "Red", "Green", "Yellow",
+                                       "Matrix", "Description", "In设备列表", "Out设备列表"};
+        QStringList english;
+        for (const QString &line : lines) {
+            if (words.contains(line.trimmed()))
+                english << line;
+        }
+        return english;
+    }
 
 private slots:
     void init()
@@ -594,6 +651,65 @@ private slots:
                                                        .arg(row + 1)
                                                        .arg(exported.join('|'), shown.join('|'))));
         }
+    }
+    // The LED editor, the panel picture and the formula window opened as a
+    // person opens them read Chinese throughout.
+    void handKeyAndFormulaWindowsReadChinese()
+    {
+        addHandKeyPanel();
+        defineZoneLed(3, "5");
+        QWidgetHandKeyDefineOrvx *editor = openDefinition(true, 4);
+        QVERIFY(editor);
+        const QStringList editorLines = readableLines(editor);
+        QVERIFY2(editorLines.contains("分区:"), qPrintable(editorLines.join('|')));
+        QCOMPARE(englishLines(editorLines), QStringList());
+        QTest::mouseClick(editor->findChild<QPushButton *>("btn_cancel"), Qt::LeftButton);
+        const QStringList pictureLines = readableLines(m_window->handKeyWidget());
+        QVERIFY2(pictureLines.contains("000005"), qPrintable(pictureLines.join('|')));
+        QCOMPARE(englishLines(pictureLines), QStringList());
+
+        QStringList formulaLines;
+        const auto opened = whenModal<QWidgetFormula>(m_window.get(), [&formulaLines](QWidgetFormula *dialog) {
+            QTest::qWaitFor([dialog] { return dialog->isEnabled(); }, 20000);
+            formulaLines = readableLines(dialog);
+            QTest::mouseClick(dialog->form()->btnBack, Qt::LeftButton);
+        }, 20000);
+        QVERIFY(runCommand(m_window.get(), "联动公式"));
+        QTRY_VERIFY_WITH_TIMEOUT(*opened, 20000);
+        QVERIFY2(formulaLines.contains("类型"), qPrintable(formulaLines.join('|')));
+        QCOMPARE(englishLines(formulaLines), QStringList());
+    }
+    // The hand-key panel stores each definition at once and cannot take one
+    // back: 撤销 is not offered while it is shown, and still takes back the
+    // network node's edit once the engineer is back at that table.
+    void undoIsNotOfferedOnTheHandKeyPanel()
+    {
+        addHandKeyPanel();
+        QAbstractItemView *boards = showBoards("回路");
+        QVERIFY(boards);
+        QVERIFY(chooseInCell(boards, slotRow(boards, "S1"), 2, "联网卡"));
+        QTRY_COMPARE(branchEntries("网络节点"), QStringList{"网络节点2"});
+        const auto showNode = [this] {
+            return clickNode(m_window->treeView(), child(*m_window, controllerBranch("网络节点"), "网络节点2"));
+        };
+        QVERIFY(showNode());
+        auto *nodes = qobject_cast<QAbstractItemView *>(m_window->currentView());
+        QVERIFY(nodes && nodes->isVisible());
+        const QString row = "select ifnull(Description, 'null') from DeviceInfo "
+                            "where ControllerID = 1 and type = 4 order by LoopId, DevOneCode limit 1";
+        const QString before = value(row);
+        QVERIFY(typeInCell(nodes, 0, 6, "Gate"));
+        QTRY_COMPARE_WITH_TIMEOUT(value(row), QString("Gate"), 5000);
+        QVERIFY(undoOffered());
+
+        defineZoneLed(3, "5");
+        QVERIFY(m_window->handKeyWidget()->isVisible());
+        QVERIFY(!undoOffered());
+
+        QVERIFY(showNode());
+        QVERIFY(undoOffered());
+        QVERIFY(runCommand(m_window.get(), "撤销"));
+        QTRY_COMPARE_WITH_TIMEOUT(value(row), before, 5000);
     }
 };
 

@@ -182,7 +182,7 @@ void TestHandKeyEditor::ledCaptions_data()
     QTest::newRow("state start") << 0 << 1 << 4 << "000101" << "03" << 7 << "启动\n00010103 07";
     QTest::newRow("state supervise end") << 0 << 1 << 11 << "000101" << "03" << 7 << "监管恢复\n00010103 07";
     QTest::newRow("state unknown") << 0 << 1 << 30 << "" << "" << 7 << "\n 07";
-    QTest::newRow("zone alarm") << 0 << 2 << 1 << "000003" << "" << 0 << "ALARM\n000003";
+    QTest::newRow("zone alarm") << 0 << 2 << 1 << "000003" << "" << 0 << "火警\n000003";
     QTest::newRow("zone trouble") << 0 << 2 << 3 << "000003" << "" << 0 << "TROUBLE/DISABLE\n000003";
     QTest::newRow("zero zone starred") << 0 << 3 << 13 << "000000" << "00" << 5 << "隔离/释放\n*-* 05";
     QTest::newRow("activation") << 0 << 3 << 12 << "000001" << "02" << 28 << "Activation\n000001-02 28";
@@ -556,7 +556,7 @@ void TestHandKeyEditor::undefinedDeviceTypesAreNotOffered()
     QCOMPARE(child<QWidget>(&define, "frame_set")->height(), 281);
     auto *stack = child<QStackedWidget>(&define, "stackedWidget");
     QCOMPARE(stack->currentIndex(), 0);
-    QCOMPARE(child<QComboBox>(&define, "comboBox_function")->currentText(), QStringLiteral("UNDEFINE"));
+    QCOMPARE(child<QComboBox>(&define, "comboBox_function")->currentText(), QStringLiteral("未定义"));
 }
 
 void TestHandKeyEditor::missingZoneStaysSelectable()

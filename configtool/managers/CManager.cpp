@@ -360,6 +360,7 @@ void CManager::download(const CEvent &event, QSqlTableModel *model)
         record.m_nControllerId = event.m_uchControllerId;
         record.m_uchRecordKind = 11;
         record.m_uchClearOption = static_cast<quint8>(event.m_nNumber1 & 0xff);
+        record.m_nItemsMade = 0;  // a clear is no formula of the engineer's
         emitRecord(record);
         forward(event);
         if (event.m_nNumber4 == 1)
@@ -465,7 +466,9 @@ void CManager::downloadFormula(const CEvent &event)
 
 void CManager::downloadZone(const CEvent &event)
 {
-    emitRecord(textRecord(event, 7));
+    CDevice record = textRecord(event, 7);
+    record.m_nItemsMade = event.m_nItemsMade;
+    emitRecord(record);
     forward(event);
     wait(200);
     if (event.m_strText3.toInt() == event.m_nCount || event.m_nCount == 1)

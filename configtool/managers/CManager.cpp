@@ -466,9 +466,7 @@ void CManager::downloadFormula(const CEvent &event)
 
 void CManager::downloadZone(const CEvent &event)
 {
-    CDevice record = textRecord(event, 7);
-    record.m_nItemsMade = event.m_nItemsMade;
-    emitRecord(record);
+    emitRecord(textRecord(event, 7));
     forward(event);
     wait(200);
     if (event.m_strText3.toInt() == event.m_nCount || event.m_nCount == 1)

@@ -37,8 +37,8 @@ struct CDevice
     QString m_strTextD;
     QString m_strTextE;
     // What the engineer made of what this record carries, as the download's
-    // end tells it: 0 for a clear, the zones made of a zone block sent
-    // whole; -1: one item, or the records of a finished text.
+    // end tells it: 0 for a clear; -1: one item, or the records of a
+    // finished text.
     qint32 m_nItemsMade = -1;
 };
 

@@ -32,9 +32,6 @@ struct CEvent
     qint32 m_nJobPart = 0;
     qint32 m_nNumber4 = 0;
     qint32 m_nNumber5 = 0;
-    // What the engineer made of the records it carries, when that differs
-    // from their number (a zone table sent whole); -1: every record is one.
-    qint32 m_nItemsMade = -1;
 };
 
 Q_DECLARE_TYPEINFO(CEvent, Q_MOVABLE_TYPE);

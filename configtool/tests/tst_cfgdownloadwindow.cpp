@@ -149,8 +149,8 @@ private slots:
     }
 
     // The engineer makes 3 zones with 分区 ▸ 设置分区 and downloads the whole
-    // project: the end box counts the zones and formulas made, not the
-    // records that carried the zone table and the formula clear.
+    // project, whose controllers have no formula: the end box counts the
+    // zones and formulas made, not the formula clear that goes out.
     void projectDownloadCountsWhatTheEngineerMade()
     {
         QPointer<DelZoneDialog> dialog;
@@ -173,7 +173,7 @@ private slots:
         QTRY_VERIFY(question->shown);
         QCOMPARE(question->text, QString("是否下载所有控制器信息？"));
         QTRY_VERIFY_WITH_TIMEOUT(done->shown, 30000);
-        for (const QString &step : {"控制器1 分区：3条", "控制器2 分区：3条", "控制器1 联动公式：0条",
+        for (const char *step : {"控制器1 分区：3条", "控制器2 分区：3条", "控制器1 联动公式：0条",
                                     "控制器2 联动公式：0条"})
             QVERIFY2(done->text.contains(step), qPrintable(done->text));
         // What went out is the controller's records, all of them.

@@ -718,7 +718,6 @@ void CManagerZone::downloadControllerZones(int controllerId)
     QPointer<CManagerZone> self(this);
     for (int b = 0; b <= zones / 100; ++b) {
         job.m_strText2 = CZoneDownload::controllerBlock(m_mapZones, zones, b, controllerId);
-        job.m_nItemsMade = CZoneDownload::zonesMadeIn(m_mapZones, zones, b);
         job.m_strText3 = QString::number(b + 1);
         CManager::receiveEvent(QVariant::fromValue(job));
         if (!self)

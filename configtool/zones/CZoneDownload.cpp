@@ -89,15 +89,6 @@ CEvent CZoneDownload::controllerJob(int controllerId, int zoneCount)
     return job;
 }
 
-int CZoneDownload::zonesMadeIn(const QMap<int, ZoneItem *> &zones, int zoneCount, int block)
-{
-    const int last = qMin(qMin(100 * block + 100, zoneCount), CConfig::instance()->m_nMaxZone);
-    int made = 0;
-    for (int key = 100 * block + 1; key <= last; ++key)
-        made += zones.contains(key) ? 1 : 0;
-    return made;
-}
-
 QString CZoneDownload::controllerBlock(const QMap<int, ZoneItem *> &zones, int zoneCount, int block, int controllerId)
 {
     QStringList records;

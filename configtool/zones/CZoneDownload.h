@@ -45,7 +45,4 @@ public:
     // its block-th block of a hundred (keys of the zone map from 1).
     static CEvent controllerJob(int controllerId, int zoneCount);
     static QString controllerBlock(const QMap<int, ZoneItem *> &zones, int zoneCount, int block, int controllerId);
-    // The zones of that block the engineer made (the table's rows): the
-    // block carries the whole zone map, the end of the download tells these.
-    static int zonesMadeIn(const QMap<int, ZoneItem *> &zones, int zoneCount, int block);
 };

@@ -40,7 +40,8 @@ void CUdpDownloadJob::acknowledgeCurrent(const QString &takenBy)
     const QPair<int, QString> key(packet.controller, packet.step);
     if (!m_taken.contains(key))
         m_stepOrder.append(key);
-    m_taken[key] += records;
+    // The lines tell what the engineer made, not the records that carried it.
+    m_taken[key] += packet.itemsMade < 0 ? records : packet.itemsMade;
 }
 
 int CUdpDownloadJob::recordsLeft() const

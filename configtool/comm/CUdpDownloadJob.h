@@ -57,7 +57,7 @@ private:
     int m_packetsSent = 0;
     QString m_lastStep;
     QStringList m_takenBy;
-    // Records taken by (controller, step), in the order the steps went out.
+    // Items taken by (controller, step), in the order the steps went out.
     QList<QPair<int, QString>> m_stepOrder;
     QMap<QPair<int, QString>, int> m_taken;
 };

@@ -159,10 +159,12 @@ CUdpDownloadText::Result CUdpDownloadText::pack(const QList<CDevice> &records, i
     Result result;
     QStringList pending;
     int pendingController = 0;
+    int pendingMade = 0;
     auto flush = [&] {
         if (!pending.isEmpty())
-            result.packets.append({envelope(pending), 0, pendingController});
+            result.packets.append({envelope(pending), 0, pendingController, QString(), pendingMade});
         pending.clear();
+        pendingMade = 0;
     };
     for (const CDevice &record : records) {
         QString error;
@@ -174,7 +176,7 @@ CUdpDownloadText::Result CUdpDownloadText::pack(const QList<CDevice> &records, i
             }
             flush();
             const bool networkZone = record.m_uchRecordKind == ZoneText && mode == 1;
-            result.packets.append({text, 0, networkZone ? 0 : record.m_nControllerId});
+            result.packets.append({text, 0, networkZone ? 0 : record.m_nControllerId, QString(), record.m_nItemsMade});
             continue;
         }
         const QString text = recordText(record, controllerType, &error);
@@ -184,6 +186,7 @@ CUdpDownloadText::Result CUdpDownloadText::pack(const QList<CDevice> &records, i
         }
         pending.append(text);
         pendingController = record.m_nControllerId;
+        pendingMade += record.m_nItemsMade < 0 ? 1 : record.m_nItemsMade;
     }
     flush();
     return result;

@@ -14,6 +14,8 @@ struct CUdpPacket
     int controller = 0;
     // The download step it belongs to, as the operator reads it ("回路").
     QString step;
+    // The items of that step the engineer made that it carries; -1: its records.
+    int itemsMade = -1;
 };
 
 // Builds the download commands of queued definition records:

@@ -360,6 +360,7 @@ void CManager::download(const CEvent &event, QSqlTableModel *model)
         record.m_nControllerId = event.m_uchControllerId;
         record.m_uchRecordKind = 11;
         record.m_uchClearOption = static_cast<quint8>(event.m_nNumber1 & 0xff);
+        record.m_nItemsMade = 0;  // a clear is no formula of the engineer's
         emitRecord(record);
         forward(event);
         if (event.m_nNumber4 == 1)

@@ -36,6 +36,10 @@ struct CDevice
     QString m_strTextC;
     QString m_strTextD;
     QString m_strTextE;
+    // What the engineer made of what this record carries, as the download's
+    // end tells it: 0 for a clear; -1: one item, or the records of a
+    // finished text.
+    qint32 m_nItemsMade = -1;
 };
 
 Q_DECLARE_TYPEINFO(CDevice, Q_MOVABLE_TYPE);

@@ -1,5 +1,6 @@
 #include "BoxAnswers.h"
 #include "ConfigToolLog.h"
+#include "DelZoneDialog.h"
 #include "WindowJourney.h"
 #include "WindowTestProject.h"
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -137,12 +139,45 @@ private slots:
         QVERIFY(!sent.isEmpty());
         QVERIFY2(done->text.startsWith("下载完成"), qPrintable(done->text));
         QCOMPARE(number(done->text, "控制器已收下(\\d+)条记录"), recordsIn(sent));
-        for (const QString &step : {"控制器1 板块信息：1条", "控制器1 联动公式：1条", "控制器1 回路："})
+        // The controller has no formula: the clear that goes out is none of the engineer's.
+        for (const QString &step : {"控制器1 板块信息：1条", "控制器1 联动公式：0条", "控制器1 回路："})
             QVERIFY2(done->text.contains(step), qPrintable(done->text));
         // The acknowledgement carries no controller number: the box names the address that took the records.
         QVERIFY2(done->text.endsWith("\n收下记录的控制器地址：127.0.0.1"), qPrintable(done->text));
         QVERIFY2(todaysLog().contains(QString("download complete: %1 records taken").arg(recordsIn(sent))),
                  qPrintable(todaysLog()));
+    }
+
+    // The engineer makes 3 zones with 分区 ▸ 设置分区 and downloads the whole
+    // project, whose controllers have no formula: the end box counts the
+    // zones and formulas made, not the formula clear that goes out.
+    void projectDownloadCountsWhatTheEngineerMade()
+    {
+        QPointer<DelZoneDialog> dialog;
+        CommandClicks::whenModal<DelZoneDialog>(m_window.get(), [&dialog](DelZoneDialog *shown) { dialog = shown; });
+        QVERIFY(chooseFromTreeMenu(m_window->treeView(), child(*m_window, projectNode(*m_window), "分区"),
+                                   "设置分区"));
+        QTRY_VERIFY(dialog);
+        auto *count = dialog->findChild<QLineEdit *>("cmbCount");
+        QTest::mouseClick(count, Qt::LeftButton);
+        count->selectAll();
+        QTest::keyClicks(count, "3");
+        QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(CConfig::instance()->m_nMaxZone, 3);
+
+        QVERIFY(clickNode(m_window->treeView(), projectNode(*m_window)));
+        const auto question = answerNextBox(m_window.get(), "是");
+        const auto done = answerBox(m_window.get(), "下载完成", "确定");
+        QVERIFY(runCommand(m_window.get(), "下载"));
+        QTRY_VERIFY(question->shown);
+        QCOMPARE(question->text, QString("是否下载所有控制器信息？"));
+        QTRY_VERIFY_WITH_TIMEOUT(done->shown, 30000);
+        for (const char *step : {"控制器1 分区：3条", "控制器2 分区：3条", "控制器1 联动公式：0条",
+                                    "控制器2 联动公式：0条"})
+            QVERIFY2(done->text.contains(step), qPrintable(done->text));
+        // What went out is the controller's records, all of them.
+        QCOMPARE(number(done->text, "控制器已收下(\\d+)条记录"), recordsIn(definitions(m_fake->commands())));
     }
 
     // A KorSeries fire display panel on loop 1 goes out with the controller's

@@ -9,11 +9,18 @@
 #
 # ZYN_BENCH_BUILD_DIR  the build folder (default: build-bench)
 # ZYN_BENCH_JOBS       parallel compile jobs (default: 4)
+# ZYN_BENCH_GROWTH     benches run again at --scale 2 and 4 after the table,
+#                      for a second table of how their figures grow (default:
+#                      server_late_login server_routing configtool_export;
+#                      only those among the benches run; empty for none)
 source "$(dirname "$0")/common.sh"
 
 build="${ZYN_BENCH_BUILD_DIR:-$ZYN_ROOT/build-bench}"
 jobs="${ZYN_BENCH_JOBS:-4}"
 logs="$build/bench-logs"
+
+growth_default="server_late_login server_routing configtool_export"
+read -r -a growth_wanted <<<"${ZYN_BENCH_GROWTH-$growth_default}"
 
 benches=("$@")
 if [ ${#benches[@]} -eq 0 ]; then
@@ -70,6 +77,36 @@ for bench in "${benches[@]}"; do
     [ "$status" -eq 0 ] || failed+=("$bench")
     echo "| \`$bench\` | $(cell "$logs/$bench.figures") | $(cell "$logs/$bench.verdict") | ${seconds} s |"
 done
+
+# Growth: the same bench at twice and four times its input, its full run of
+# the table above being the first column.
+growth=()
+for bench in "${growth_wanted[@]}"; do
+    if [[ " ${benches[*]} " == *" $bench "* ]]; then growth+=("$bench"); fi
+done
+if [ ${#growth[@]} -gt 0 ]; then
+    echo
+    echo "Growth: the benches below run again with \`--scale 2\` and \`--scale 4\` (twice and four times the input); targets are judged at every size."
+    echo
+    echo "| benchmark | 1× (the run above) | 2× | 4× |"
+    echo "|---|---|---|---|"
+    for bench in "${growth[@]}"; do
+        row="| \`$bench\` | $(cell "$logs/$bench.figures") |"
+        for scale in 2 4; do
+            out="$logs/$bench.x$scale"
+            status=0
+            QT_QPA_PLATFORM=offscreen "$build/bench/bench_$bench" --scale "$scale" >"$out.out" 2>"$out.err" || status=$?
+            grep -v -E '^(checks|targets): ' "$out.out" >"$out.figures" || true
+            { cat "$out.figures"
+              grep -E '^(checks|targets): ' "$out.out" || true
+              grep -E '^(CHECK FAILED|TARGET MISSED)' "$out.err" | head -5 || true
+              [ "$status" -eq 0 ] || echo "exit $status"; } >"$out.cell"
+            [ "$status" -eq 0 ] || failed+=("$bench×$scale")
+            row+=" $(cell "$out.cell") |"
+        done
+        echo "$row"
+    done
+fi
 echo
 echo "Load average $(load) at the end."
 if [ ${#failed[@]} -gt 0 ]; then

@@ -11,17 +11,6 @@ quint16 controllerOf(const CEvent &event)
     return quint16(event.com) << 8 | event.panelId;
 }
 
-// A controller's device is its loop and address: two devices that report
-// the same code are two states all the same.
-QString stateOf(const CRoutedEvent &routed)
-{
-    if (routed.identity.isEmpty())
-        return QString();
-    const CEvent &event = routed.event;
-    return QString::number(event.eventCode) + QLatin1Char('|') + QString::number(event.loop) + QLatin1Char('|')
-           + QString::number(event.address) + QLatin1Char('|') + CRoutedEvent::deviceIdentifier(event);
-}
-
 // Every field the controller sent and the system log keeps; a time the
 // server put in for a clock that was no date differs in every copy.
 QString fingerprintOf(const CEvent &event)
@@ -42,7 +31,9 @@ COrderedMessage CControllerOrders::messageOf(const CEvent &reported, const CRout
     COrderedMessage message;
     message.sequence = reported.sequence;
     message.fingerprint = fingerprintOf(reported);
-    message.identity = stateOf(routed);
+    // The state the message sets, as the screens key it (empty for a
+    // message that sets none).
+    message.identity = routed.identity;
     message.reset = routed.kind == CRoutedEvent::Kind::Reset;
     message.endedByReset = !CCurrentState::isIsolationGroup(routed.event.eventGroup);
     message.clockSets = reported.clockSets;

@@ -17,9 +17,17 @@ CDevice::CDevice(QObject *parent)
 {
 }
 
-bool CDevice::addState(int state, int source)
+bool CDevice::addState(int state, int source, const QString &holder)
 {
     m_nStateSource = source;
+    if (!holder.isEmpty()) {
+        QSet<QString> &holders = m_holdersByState[state];
+        if (holders.contains(holder))
+            return false;
+        holders.insert(holder);
+        if (holders.size() > 1)
+            return false;
+    }
     if (state != RepeatableState && m_listStates.contains(state))
         return false;
     m_listStates.append(state);
@@ -29,8 +37,16 @@ bool CDevice::addState(int state, int source)
     return true;
 }
 
-bool CDevice::removeState(int state, int)
+bool CDevice::removeState(int state, int, const QString &holder)
 {
+    if (!holder.isEmpty()) {
+        const auto holders = m_holdersByState.find(state);
+        if (holders == m_holdersByState.end() || !holders->remove(holder))
+            return false;
+        if (!holders->isEmpty())
+            return false;
+        m_holdersByState.erase(holders);
+    }
     if (m_listStates.isEmpty()) {
         setState(NormalState);
         return false;
@@ -46,6 +62,7 @@ void CDevice::clearStates(int source)
     if (m_nState == NormalState || (source != 0 && source != m_nStateSource))
         return;
     m_listStates.clear();
+    m_holdersByState.clear();
     m_bFirstFireAlarm = false;
     m_nValue = 0;
     m_nAlarmValue = 0;

@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class CZone;
@@ -21,8 +23,12 @@ public:
 
     int state() const { return m_nState; }
     bool hasState(int state) const { return m_listStates.contains(state); }
-    bool addState(int state, int source);
-    bool removeState(int state, int source);
+    // A state may be held by several events: two devices that report this
+    // symbol's code, or two kinds of one type on one device.  Given the
+    // holding event's identity, a state is added once and removed when its
+    // last holder ends; without one, a state stands alone (the test state).
+    bool addState(int state, int source, const QString &holder = QString());
+    bool removeState(int state, int source, const QString &holder = QString());
     void clearStates(int source);
     void setState(int state);
     void updateColor();
@@ -68,6 +74,7 @@ signals:
     void valueChanged(int oldValue, int newValue);
 
 private:
+    QHash<int, QSet<QString>> m_holdersByState;
     qint32 m_nState = NormalState;
     qint32 m_nValueUnit = 0;
     bool m_bValueUnitKnown = false;

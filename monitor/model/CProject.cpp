@@ -229,12 +229,19 @@ void CProject::resetStates(int source, int controller)
         for (CZone *zone : zones)
             zone->clearStates(0);
     } else {
-        for (DeviceEvent ended : cleared) {
-            ended.m_nOccurred = 0;
-            applyDeviceEvent(ended);
-        }
+        endOnSymbols(cleared);
     }
     forgetFireAlarms(cleared);
+}
+
+// The symbols lose what the ended events held, each event as the holder it
+// was when it occurred.
+void CProject::endOnSymbols(const QList<DeviceEvent> &ended)
+{
+    for (DeviceEvent event : ended) {
+        event.m_nOccurred = 0;
+        applyDeviceEvent(event);
+    }
 }
 
 void CProject::handleDeviceEvent(const CEvent &reported)
@@ -265,7 +272,10 @@ void CProject::handleDeviceEvent(const CEvent &reported)
     const QList<DeviceEvent> ended =
         record.m_nOccurred == 0 ? m_shownEvents.noteRestoration(record) : QList<DeviceEvent>();
     writeRunLog(record);
-    applyDeviceEvent(record);
+    if (record.m_nOccurred == 0)
+        endOnSymbols(ended);
+    else
+        applyDeviceEvent(record);
     emit sendDeviceEvent(QVariant::fromValue(record));
     updateLastFireAlarm(record);
     forgetFireAlarms(ended);
@@ -366,6 +376,10 @@ void CProject::applyDeviceEvent(DeviceEvent record)
         record.m_strSecondCode = record.m_strDeviceCode;
     }
     const int eventType = record.m_uchEventType;
+    // Other occurred values are not listed and hold no state of their own:
+    // they repeat a state on a device that holds it already.
+    const bool listed = record.m_nOccurred == 0 || record.m_nOccurred == 1;
+    const QString holder = listed ? record.stateKey() : QString();
     const QList<CDevice *> targets = findTargetDevices(record);
     if (record.m_nOccurred != 0) {
         // A fire reported for no placed device is still the system's first
@@ -376,13 +390,13 @@ void CProject::applyDeviceEvent(DeviceEvent record)
             device->m_bFirstFireAlarm = checkFirstFireAlarm(record);
             if (eventType == AlarmValueType)
                 device->m_nAlarmValue = record.m_nValue;
-            if (device->addState(eventType, record.m_uchSourceController))
+            if (device->addState(eventType, record.m_uchSourceController, holder))
                 m_hashActiveDevices[eventType][device->m_uchDeviceType].insert(device->m_strDeviceCode, device);
         }
         return;
     }
     for (CDevice *device : targets) {
-        if (!device->removeState(eventType, record.m_uchSourceController) || device->hasState(eventType))
+        if (!device->removeState(eventType, record.m_uchSourceController, holder) || device->hasState(eventType))
             continue;
         DevicesByType &active = m_hashActiveDevices[eventType];
         auto group = active.find(device->m_uchDeviceType);

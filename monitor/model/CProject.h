@@ -80,6 +80,7 @@ private:
     bool handleSystemEvent(const CEvent &event);
     // Ends what a reset of that source and controller ends
     // (DeviceEvent::isResetBy), every shown event for 0 and 0.
+    void endOnSymbols(const QList<DeviceEvent> &ended);
     void resetStates(int source, int controller);
     void distributeLoopEvent(const CEvent &event);
 

@@ -8,6 +8,8 @@
 
 #include "CAlarmSound.h"
 #include "CClientFixture.h"
+#include "CDevice.h"
+#include "CProject.h"
 #include "CFakeClientServer.h"
 #include "CRecordingMessageSink.h"
 #include "ClientWindowSession.h"
@@ -223,6 +225,40 @@ private slots:
         m_server->send(controllerReset(1));
         QTRY_COMPARE(rows(FireCategory).size(), 0);
         QVERIFY(!firstAlarm()->isVisible());
+    }
+
+    // Two devices report the code of the one placed symbol (a code given
+    // twice, or the unzoned code of a site that placed it): the symbol shows
+    // the fire while either device is in fire, whatever ended the other one's.
+    void symbolOfASharedCodeShowsUntilItsLastDeviceEnds_data()
+    {
+        QTest::addColumn<QJsonObject>("second");
+        QTest::addColumn<QJsonObject>("endOfFirst");
+        QTest::addColumn<QJsonObject>("endOfSecond");
+        const QString code = QStringLiteral("0000020105");
+        QTest::newRow("two addresses, one ends")
+            << fire(2, 6, code) << deviceEvent(FireCategory, 0, 2, 5, code) << deviceEvent(FireCategory, 0, 2, 6, code);
+        QTest::newRow("two controllers, one resets")
+            << fire(1, 5, code) << controllerReset(2) << controllerReset(1);
+    }
+
+    void symbolOfASharedCodeShowsUntilItsLastDeviceEnds()
+    {
+        QFETCH(QJsonObject, second);
+        QFETCH(QJsonObject, endOfFirst);
+        QFETCH(QJsonObject, endOfSecond);
+        CRecordingMessageSink sink;
+        const CDevice *symbol = m_window->project()->onFindDevice(QStringLiteral("0000020105"));
+        QVERIFY(symbol);
+        m_server->sendJoined({fire(2, 5, QStringLiteral("0000020105")), second});
+        QTRY_COMPARE(rows(FireCategory).size(), 2);
+        QTRY_COMPARE(symbol->state(), FireCategory);
+        m_server->send(endOfFirst);
+        QTRY_COMPARE(rows(FireCategory).size(), 1);
+        QCOMPARE(symbol->state(), FireCategory);
+        m_server->send(endOfSecond);
+        QTRY_COMPARE(rows(FireCategory).size(), 0);
+        QTRY_COMPARE(symbol->state(), int(CDevice::NormalState));
     }
 
     // The reset fell into a link gap: after the re-login the server's list

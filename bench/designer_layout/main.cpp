@@ -9,12 +9,15 @@
 // element and attribute by attribute against the generated file; a full run
 // also fails when a memory target is missed.
 // --quick: 10 zones of 10 devices with small plans, one round.  --scale N:
-// N times the zones (and the folders holding them), each of 100 devices, up
-// to the 2,000 zones an Orvx-series site holds (so at most 10).  The devices
-// are numbered as Orvx controllers hold them (200 addresses a loop, 10 loops
-// a controller, then the next controller).  The 400 MB memory goal is the
-// full site's and judged at --scale 1 only; the reopen's growth, a ratio, at
-// every scale.
+// N times the zones with their plans and pages (and the folders holding
+// them), up to the 2,000 zones an Orvx-series site holds (so at most 10).
+// The devices do not grow: the 20,000 of the full site take some 380,000 of
+// the 600,000 nodes a layout file may hold, so N times them would be refused
+// by the designer; they are spread over the zones instead (100 / N a zone).
+// They are numbered as Orvx controllers hold them (200 addresses a loop, 10
+// loops a controller, then the next controller).  The 400 MB memory goal is
+// the full site's and judged at --scale 1 only; the reopen's growth, a
+// ratio, at every scale.
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
@@ -716,6 +719,7 @@ int main(int argc, char *argv[])
     g_site.scale = BenchChecks::scale(argc, argv);
     g_site.zones *= g_site.scale;
     g_site.folders *= g_site.scale;
+    g_site.devicesPerZone = qMax(1, g_site.devicesPerZone / g_site.scale);
     if (g_site.zones > kMaxZones) {
         std::fprintf(stderr, "%d zones asked, a site holds at most %d\n", g_site.zones, kMaxZones);
         return 1;

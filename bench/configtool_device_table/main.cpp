@@ -3,9 +3,12 @@
 // device manager, next to a bare QSqlQueryModel of the same rows: filled from
 // the database for the table, updated with bound statements in one
 // transaction and filled again for the upload, in the same run.
-// Checked (the bench fails otherwise): the table shows every device, and after
-// each upload and each bare update the stored rows hold what was written.
-// --quick: one round.
+// Checked (the bench fails otherwise): the table shows every device of each
+// loop, and after each upload and each bare update the stored rows of every
+// loop hold what was written.
+// --quick: one round.  --scale N: N loops of 242 devices (a loop holds no
+// more), each shown in turn and all uploaded at once, up to the 18 loops of
+// the KorSeries 2400 model; no target is judged at any scale.
 
 #include "BenchChecks.h"
 #include "CBenchTemplateProject.h"
@@ -28,7 +31,8 @@ namespace {
 
 constexpr int devices = 242;
 constexpr int controller = 3;
-constexpr int loop = 1;
+constexpr int maxLoops = 18;
+int loops = 1;   // set by main: the scale
 int rounds = 9;  // set by main: the full run or the quick one
 BenchChecks checks;
 
@@ -43,21 +47,21 @@ double elapsedMs(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e6;
 }
 
-QString zoneCode(int number)
+QString zoneCode(int loop, int number)
 {
-    return QStringLiteral("%1%2023").arg(number % 50 + 1, 6, 10, QLatin1Char('0')).arg(number % 100, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2023").arg((number + loop) % 50 + 1, 6, 10, QLatin1Char('0')).arg(number % 99 + 1, 2, 10, QLatin1Char('0'));
 }
 
-CEvent record(int round, int number)
+CEvent record(int round, int loop, int number)
 {
     CEvent event;
     event.m_nCommand = 9;
     event.m_uchKind = BranchLoop;
     event.m_uchControllerId = controller;
-    event.m_uchAddress = loop;
+    event.m_uchAddress = static_cast<quint8>(loop);
     event.m_uchFirst = static_cast<quint8>(number);
-    event.m_strText3 = zoneCode(number);
-    event.m_strText2 = QStringLiteral("R%1 设备%2").arg(round).arg(number);
+    event.m_strText3 = zoneCode(loop, number);
+    event.m_strText2 = QStringLiteral("R%1 设备%2-%3").arg(round).arg(loop).arg(number);
     event.m_nNumber4 = 2;
     event.m_nNumber5 = 128 + number % 64;
     event.m_uchExtra1 = 1;
@@ -92,45 +96,51 @@ Figures throughManager(int round)
     manager.loadTree();
     QElapsedTimer timer;
     timer.start();
-    QAbstractItemModel *table = manager.getModel(loop, controller);
-    readCells(*table);
+    QList<int> shown;
+    for (int loop = 1; loop <= loops; ++loop) {
+        QAbstractItemModel *table = manager.getModel(loop, controller);
+        readCells(*table);
+        shown << table->rowCount();
+    }
     figures.show = elapsedMs(timer);
-    checks.expectEqual(table->rowCount(), devices, QStringLiteral("rows the device table shows"));
+    for (int loop = 1; loop <= loops; ++loop)
+        checks.expectEqual(shown.at(loop - 1), devices, QStringLiteral("rows the device table shows of loop %1").arg(loop));
 
     timer.restart();
-    for (int number = 1; number <= devices; ++number)
-        manager.upLoadDataUpdate(record(round, number));
+    for (int loop = 1; loop <= loops; ++loop) {
+        for (int number = 1; number <= devices; ++number)
+            manager.upLoadDataUpdate(record(round, loop, number));
+    }
     quietSave(manager);
     figures.upload = elapsedMs(timer);
     checks.expect(!manager.isSavePending(), QStringLiteral("the upload's save is still pending"));
     return figures;
 }
 
-// Every device row holds the description and zone the round wrote.
+// Every device row of every loop holds the description and zone the round wrote.
 void checkStored(int round, const QString &suffix, const char *what)
 {
-    QSqlQuery query(QStringLiteral("select DevOneCode, Description, ZoneNo from DeviceInfo where loopid=%1 and type=0 "
-                                   "and ControllerId=%2 order by DevOneCode").arg(loop).arg(controller));
+    QSqlQuery query(QStringLiteral("select LoopId, DevOneCode, Description, ZoneNo from DeviceInfo where type=0 "
+                                   "and ControllerId=%1 order by LoopId, DevOneCode").arg(controller));
     QStringList differ;
     int rows = 0;
     while (query.next()) {
         ++rows;
-        const CEvent expected = record(round, query.value(0).toInt());
-        if (query.value(1).toString() != expected.m_strText2 + suffix || query.value(2).toString() != expected.m_strText3.left(6))
-            differ << query.value(0).toString() + QLatin1Char('=') + query.value(1).toString();
+        const CEvent expected = record(round, query.value(0).toInt(), query.value(1).toInt());
+        if (query.value(2).toString() != expected.m_strText2 + suffix || query.value(3).toString() != expected.m_strText3.left(6))
+            differ << query.value(0).toString() + QLatin1Char('/') + query.value(1).toString() + QLatin1Char('=')
+                          + query.value(2).toString();
     }
-    checks.expectEqual(rows, devices, QStringLiteral("%1: device rows stored").arg(QLatin1String(what)));
+    checks.expectEqual(rows, loops * devices, QStringLiteral("%1: device rows stored").arg(QLatin1String(what)));
     checks.expect(differ.isEmpty(), QStringLiteral("%1: rows not as written: %2")
                                         .arg(QLatin1String(what), differ.mid(0, 5).join(QLatin1String(", "))));
 }
 
-const QString kRows = QStringLiteral("select * from DeviceInfo where loopid=%1 and type=0 and ControllerId=%2")
-                          .arg(loop)
-                          .arg(controller);
-
-void fill(QSqlQueryModel &model)
+void fill(QSqlQueryModel &model, int loop)
 {
-    model.setQuery(kRows);
+    model.setQuery(QStringLiteral("select * from DeviceInfo where loopid=%1 and type=0 and ControllerId=%2")
+                       .arg(loop)
+                       .arg(controller));
     while (model.canFetchMore())
         model.fetchMore();
 }
@@ -141,8 +151,10 @@ Figures bare(int round)
     QSqlQueryModel model;
     QElapsedTimer timer;
     timer.start();
-    fill(model);
-    readCells(model);
+    for (int loop = 1; loop <= loops; ++loop) {
+        fill(model, loop);
+        readCells(model);
+    }
     figures.show = elapsedMs(timer);
 
     timer.restart();
@@ -152,20 +164,24 @@ Figures bare(int round)
     update.prepare(QStringLiteral("update DeviceInfo set Description=?, zoneno=?, devicetype=?, zonelocalNo=?, "
                                   "config3=?, config4=?, isOnline=?, PASProperty=?, PanelNo=? "
                                   "where ControllerId=? and loopid=? and devonecode=?"));
-    for (int number = 1; number <= devices; ++number) {
-        const CEvent event = record(round, number);
-        for (const QVariant &value :
-             {QVariant(event.m_strText2 + QLatin1Char('b')), QVariant(event.m_strText3.left(6)),
-              QVariant(event.m_strText3.mid(8)), QVariant(event.m_strText3.mid(6, 2)), QVariant(event.m_nNumber4),
-              QVariant(event.m_nNumber5), QVariant(int(event.m_uchExtra1)), QVariant(int(event.m_uchExtra2)),
-              QVariant(int(event.m_uchExtra3)), QVariant(controller), QVariant(loop), QVariant(number)})
-            update.addBindValue(value);
-        update.exec();
+    for (int loop = 1; loop <= loops; ++loop) {
+        for (int number = 1; number <= devices; ++number) {
+            const CEvent event = record(round, loop, number);
+            for (const QVariant &value :
+                 {QVariant(event.m_strText2 + QLatin1Char('b')), QVariant(event.m_strText3.left(6)),
+                  QVariant(event.m_strText3.mid(8)), QVariant(event.m_strText3.mid(6, 2)), QVariant(event.m_nNumber4),
+                  QVariant(event.m_nNumber5), QVariant(int(event.m_uchExtra1)), QVariant(int(event.m_uchExtra2)),
+                  QVariant(int(event.m_uchExtra3)), QVariant(controller), QVariant(loop), QVariant(number)})
+                update.addBindValue(value);
+            update.exec();
+        }
     }
     db.commit();
-    fill(model);
+    for (int loop = 1; loop <= loops; ++loop) {
+        fill(model, loop);
+        checks.expectEqual(model.rowCount(), devices, QStringLiteral("rows of the bare model of loop %1").arg(loop));
+    }
     figures.upload = elapsedMs(timer);
-    checks.expectEqual(model.rowCount(), devices, QStringLiteral("rows of the bare model"));
     return figures;
 }
 
@@ -181,6 +197,11 @@ int main(int argc, char **argv)
 {
     if (BenchChecks::isQuick(argc, argv))
         rounds = 1;
+    loops = BenchChecks::scale(argc, argv);
+    if (loops > maxLoops) {
+        std::fprintf(stderr, "%d loops asked, the controller holds at most %d\n", loops, maxLoops);
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -193,9 +214,10 @@ int main(int argc, char **argv)
     CGlobal::instance()->setSelectedControllerId(controller);
     QSqlQuery(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description) "
                              "values (%1, 'bench', 'bench')").arg(controller));
-    QSqlQuery(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (%1, %2, 6, '0')")
-                  .arg(controller)
-                  .arg(loop));
+    for (int loop = 1; loop <= loops; ++loop)
+        QSqlQuery(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (%1, %2, 6, '0')")
+                      .arg(controller)
+                      .arg(loop));
     config->controllerTypeEntry(QStringLiteral("bench")).deviceInLoop = devices;
     QSqlQuery zone;
     zone.prepare(QStringLiteral("insert into ZoneInfo (ZoneNo, Description) values (?, ?)"));
@@ -209,9 +231,9 @@ int main(int argc, char **argv)
         CEvent add;
         add.m_nIoKey = 1;
         add.m_uchControllerId = controller;
-        add.m_uchAddress = loop;
+        add.m_uchAddress = 1;
         add.m_uchKind = BranchLoop;
-        add.m_nCount = 1;
+        add.m_nCount = loops;
         maker.addItem(add);
     }
 
@@ -227,8 +249,9 @@ int main(int argc, char **argv)
         baseline.show = std::min(baseline.show, plain.show);
         baseline.upload = std::min(baseline.upload, plain.upload);
     }
-    std::printf("a loop of %d devices, best of %d rounds\n", devices, rounds);
-    print("show the loop in the device table", best.show, baseline.show);
+    std::printf("%d loop(s) of %d devices, best of %d rounds\n", loops, devices, rounds);
+    print(loops == 1 ? "show the loop in the device table" : "show each loop in the device table", best.show,
+          baseline.show);
     print("apply an upload of every device", best.upload, baseline.upload);
     return checks.exitCode();
 }

@@ -22,7 +22,12 @@
 //   each packet's count == its records     a packet whose "$<count>$" belies its records
 //   every row holds its round's text       the save writing a text into another row or
 //   (by id, after save and bare update)    leaving rows unsaved
-// --quick: 2 loops, a 200-row model, one save round.
+// --quick: 2 loops, a 200-row model, one save round.  --scale N: the
+// download of N controllers of 8 loops x 242 devices (a loop and a
+// controller hold no more than the 2400 model lets them), one after the
+// other, each through a link of its own as the tool downloads them; the
+// delayed saves stay those of one loop model (a save is of the loop shown).
+// The targets are per record and ratios, the same at every scale.
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
@@ -48,11 +53,14 @@
 #include <QTimerEvent>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
-// Set by main: the full run or the quick one.
+// Set by main: the full run or the quick one; the controllers by the scale.
+int controllers = 1;
 int loops = 8;
 constexpr int devicesPerLoop = 242;
 int records = loops * devicesPerLoop;
@@ -84,7 +92,7 @@ struct RowFields
     QString description;
 };
 
-RowFields rowFields(int loop, int oneCode)
+RowFields rowFields(int controller, int loop, int oneCode)
 {
     RowFields f;
     f.deviceType = 1 + (oneCode + loop) % 9;
@@ -93,9 +101,9 @@ RowFields rowFields(int loop, int oneCode)
     f.pas = 150 + oneCode % 29;
     f.panel = 200 + (oneCode + loop) % 31;
     f.online = oneCode % 2;
-    f.zoneNo = QStringLiteral("%1").arg(loop * 1000 + oneCode, 6, 10, QLatin1Char('0'));
+    f.zoneNo = QStringLiteral("%1").arg((controller - 1) * 10000 + loop * 1000 + oneCode, 6, 10, QLatin1Char('0'));
     f.zoneLocal = 10 + oneCode * 7 % 90;
-    f.description = QStringLiteral("点%1-%2").arg(loop).arg(oneCode);
+    f.description = QStringLiteral("点%1-%2-%3").arg(controller).arg(loop).arg(oneCode);
     return f;
 }
 
@@ -105,17 +113,19 @@ bool writeRowFields()
     QSqlQuery update;
     update.prepare(QStringLiteral("update DeviceInfo set DeviceType=?, Config3=?, Config4=?, PASProperty=?, PanelNo=?, "
                                   "IsOnline=?, ZoneNo=?, ZoneLocalNo=?, Description=? "
-                                  "where ControllerID=1 and LoopId=? and DevOneCode=?"));
+                                  "where ControllerID=? and LoopId=? and DevOneCode=?"));
     bool written = true;
-    for (int loop = 1; loop <= loops; ++loop) {
-        for (int oneCode = 1; oneCode <= devicesPerLoop; ++oneCode) {
-            const RowFields f = rowFields(loop, oneCode);
-            for (const QVariant &value : {QVariant(f.deviceType), QVariant(f.config3), QVariant(f.config4),
-                                          QVariant(f.pas), QVariant(QString::number(f.panel)), QVariant(f.online),
-                                          QVariant(f.zoneNo), QVariant(f.zoneLocal), QVariant(f.description),
-                                          QVariant(loop), QVariant(oneCode)})
-                update.addBindValue(value);
-            written = update.exec() && update.numRowsAffected() == 1 && written;
+    for (int controller = 1; controller <= controllers; ++controller) {
+        for (int loop = 1; loop <= loops; ++loop) {
+            for (int oneCode = 1; oneCode <= devicesPerLoop; ++oneCode) {
+                const RowFields f = rowFields(controller, loop, oneCode);
+                for (const QVariant &value : {QVariant(f.deviceType), QVariant(f.config3), QVariant(f.config4),
+                                              QVariant(f.pas), QVariant(QString::number(f.panel)), QVariant(f.online),
+                                              QVariant(f.zoneNo), QVariant(f.zoneLocal), QVariant(f.description),
+                                              QVariant(controller), QVariant(loop), QVariant(oneCode)})
+                    update.addBindValue(value);
+                written = update.exec() && update.numRowsAffected() == 1 && written;
+            }
         }
     }
     return QSqlDatabase::database().commit() && written;
@@ -123,12 +133,12 @@ bool writeRowFields()
 
 // The row as the bare link is handed it: from the bench's fields, not read
 // back through the code under test.
-CDevice benchDevice(int loop, int oneCode)
+CDevice benchDevice(int controller, int loop, int oneCode)
 {
-    const RowFields f = rowFields(loop, oneCode);
+    const RowFields f = rowFields(controller, loop, oneCode);
     CDevice d;
     d.m_uchRecordKind = 13;
-    d.m_nControllerId = 1;
+    d.m_nControllerId = controller;
     d.m_uchLoopId = static_cast<quint8>(loop);
     d.m_uchOneCode = static_cast<quint8>(oneCode);
     d.m_uchDevType = static_cast<quint8>(f.deviceType);
@@ -144,10 +154,10 @@ CDevice benchDevice(int loop, int oneCode)
 
 // The download record of the row as the controller's protocol defines it:
 // "101&7&" and eleven fields, written here from the bench's own fields.
-QString expectedRecord(int loop, int oneCode)
+QString expectedRecord(int controller, int loop, int oneCode)
 {
-    const RowFields f = rowFields(loop, oneCode);
-    return QStringList{QStringLiteral("101"), QStringLiteral("7"), QStringLiteral("1"), QString::number(loop),
+    const RowFields f = rowFields(controller, loop, oneCode);
+    return QStringList{QStringLiteral("101"), QStringLiteral("7"), QString::number(controller), QString::number(loop),
                        QString::number(oneCode), f.zoneNo + QString::number(f.zoneLocal),
                        QStringLiteral("%1").arg(f.deviceType, 2, 10, QLatin1Char('0')), QString::number(f.config3),
                        f.description, QString::number(f.config4), QString::number(f.pas), QString::number(f.panel),
@@ -181,8 +191,8 @@ QStringList receivedRecords(const QStringList &packets, QStringList *badPackets)
     return records;
 }
 
-// What the controller received from one side against the bench's records,
-// record for record in loop and one-code order.
+// What the controllers received from one side against the bench's records,
+// record for record in controller, loop and one-code order.
 void checkDownload(const QString &side, const QStringList &packets)
 {
     QStringList badPackets;
@@ -193,7 +203,8 @@ void checkDownload(const QString &side, const QStringList &packets)
     QStringList wrong;
     int nWrong = 0;
     for (int i = 0; i < qMax(int(records.size()), ::records); ++i) {
-        const QString expected = i < ::records ? expectedRecord(1 + i / devicesPerLoop, 1 + i % devicesPerLoop)
+        const QString expected = i < ::records ? expectedRecord(1 + i / (loops * devicesPerLoop),
+                                                                1 + i / devicesPerLoop % loops, 1 + i % devicesPerLoop)
                                                : QStringLiteral("(none)");
         const QString got = records.value(i, QStringLiteral("(none)"));
         if (got != expected && ++nWrong <= 3)
@@ -205,12 +216,12 @@ void checkDownload(const QString &side, const QStringList &packets)
                                    .arg(wrong.join(QLatin1String("; "))));
 }
 
-CEvent loopJob(int loop, int jobMode = 0)
+CEvent loopJob(int controller, int loop, int jobMode = 0)
 {
     CEvent e;
     e.m_nCommand = 0;
     e.m_nIoKey = 4;
-    e.m_uchControllerId = 1;
+    e.m_uchControllerId = static_cast<quint8>(controller);
     e.m_uchAddress = static_cast<quint8>(loop);
     e.m_uchFirst = 1;
     e.m_nLast = devicesPerLoop;
@@ -242,7 +253,7 @@ struct Link
     QStringList received;
 };
 
-Link openLink(CFakeController &fake, const QString &folder)
+Link openLink(CFakeController &fake, const QString &folder, int controller)
 {
     Link link;
     link.udp = std::make_unique<CIOUDP>(fakeControllerLinkSettings(fake), folder);
@@ -253,27 +264,41 @@ Link openLink(CFakeController &fake, const QString &folder)
     link.udp->setTimeScale(1.0 / 3000);
     CEvent heartbeat;
     heartbeat.m_uchKind = 18;
-    heartbeat.m_uchControllerId = 1;
+    heartbeat.m_uchControllerId = static_cast<quint8>(controller);
     link.udp->sendCommand(QVariant::fromValue(heartbeat));
     waitFor([&] { return !link.udp->controllerAddress().isNull(); }, 10000);
     return link;
 }
 
-// Milliseconds per record beyond the 1 ms wait before each packet; -1 when
-// the download did not end.
+// Milliseconds beyond the 1 ms wait before each packet; -1 when the
+// download did not end.
 double finish(Link &link, const QElapsedTimer &timer, const CFakeController &fake, int commandsBefore)
 {
     const bool ended = waitFor([&] { return link.udp->pendingPackets() == 0 && !link.udp->progressDialog(); }, 120000);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     link.packets = fake.commands().size() - commandsBefore;
     link.received = fake.commands().mid(commandsBefore);
-    return ended ? (ms - link.packets) / records : -1;
+    return ended ? ms - link.packets : -1;
 }
 
-double managerMsPerRecord(CManagerDevice &manager, CFakeController &fake, const QString &folder, int *packets,
-                          QStringList *received)
+// The milliseconds of each controller's download added up, per record; -1
+// when one did not end.
+double perRecord(const std::function<double(int)> &download)
 {
-    Link link = openLink(fake, folder);
+    double ms = 0;
+    for (int controller = 1; controller <= controllers; ++controller) {
+        const double controllerMs = download(controller);
+        if (controllerMs < 0)
+            return -1;
+        ms += controllerMs;
+    }
+    return ms / records;
+}
+
+double managerMs(CManagerDevice &manager, int controller, CFakeController &fake, const QString &folder, int *packets,
+                 QStringList *received)
+{
+    Link link = openLink(fake, folder, controller);
     QObject::connect(&manager, &CManager::sendData, link.udp.get(), &CIODevice::receiveData);
     QObject::connect(&manager, &CManager::sendEventToIoDevice, link.udp.get(), &CIODevice::receiveEvent);
     const int before = fake.commands().size();
@@ -284,7 +309,7 @@ double managerMsPerRecord(CManagerDevice &manager, CFakeController &fake, const 
     // piled up in one turn would outlast the link's squeezed answer wait.
     int next = 1;
     std::function<void()> issue = [&] {
-        manager.receiveEvent(QVariant::fromValue(loopJob(next)));
+        manager.receiveEvent(QVariant::fromValue(loopJob(controller, next)));
         if (++next <= loops)
             QTimer::singleShot(0, issue);
     };
@@ -292,48 +317,48 @@ double managerMsPerRecord(CManagerDevice &manager, CFakeController &fake, const 
     waitFor([&] { return next > loops; }, 120000);
     const double result = finish(link, timer, fake, before);
     QObject::disconnect(&manager, nullptr, link.udp.get(), nullptr);
-    *packets = link.packets;
-    *received = link.received;
+    *packets += link.packets;
+    *received += link.received;
     return result;
 }
 
 // The same records, made beforehand from the bench's own fields, handed
 // straight to the link in the same groups: what the link costs without the
 // manager.
-double linkMsPerRecord(CFakeController &fake, const QString &folder, QStringList *received)
+double linkMs(int controller, CFakeController &fake, const QString &folder, QStringList *received)
 {
     QList<QList<CDevice>> groups;
     for (int loop = 1; loop <= loops; ++loop) {
         for (int first = 1; first <= devicesPerLoop; first += 50) {
             QList<CDevice> group;
             for (int oneCode = first; oneCode < qMin(first + 50, devicesPerLoop + 1); ++oneCode)
-                group << benchDevice(loop, oneCode);
+                group << benchDevice(controller, loop, oneCode);
             groups << group;
         }
     }
-    Link link = openLink(fake, folder);
+    Link link = openLink(fake, folder, controller);
     const int before = fake.commands().size();
     QElapsedTimer timer;
     timer.start();
-    CEvent step = loopJob(1);
+    CEvent step = loopJob(controller, 1);
     step.m_nWaitMs = 3000;
     for (const QList<CDevice> &group : groups) {
         for (const CDevice &device : group)
             link.udp->receiveData(QVariant::fromValue(device));
         link.udp->receiveEvent(QVariant::fromValue(step));
     }
-    CEvent start = loopJob(1, 5);
+    CEvent start = loopJob(controller, 1, 5);
     start.m_nWaitMs = 3000;
     link.udp->receiveEvent(QVariant::fromValue(start));
     const double result = finish(link, timer, fake, before);
-    *received = link.received;
+    *received += link.received;
     return result;
 }
 
 QList<qlonglong> loopIds(int loop)
 {
     QList<qlonglong> ids;
-    QSqlQuery query(QStringLiteral("select id from DeviceInfo where LoopId=%1 order by DevOneCode").arg(loop));
+    QSqlQuery query(QStringLiteral("select id from DeviceInfo where LoopId=%1 and ControllerID=1 order by DevOneCode").arg(loop));
     while (query.next())
         ids << query.value(0).toLongLong();
     return ids;
@@ -417,6 +442,8 @@ int main(int argc, char *argv[])
         editedRows = 200;
         saveRounds = 1;
     }
+    controllers = BenchChecks::scale(argc, argv);
+    records = controllers * loops * devicesPerLoop;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
@@ -435,20 +462,26 @@ int main(int argc, char *argv[])
     CConfig::instance()->m_nControllerType = 250;
     CConfig::instance()->m_uchMode = 0;
     CConfig::instance()->controllerTypeEntry(modelName).deviceInLoop = devicesPerLoop;
-    run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (1, '%1')").arg(modelName));
-    for (int loop = 1; loop <= loops; ++loop)
-        run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (1, %1, 6, '0')")
-                .arg(loop));
-
-    CManagerDevice manager(1);
-    CEvent add;
-    add.m_nCommand = 2;
-    add.m_nIoKey = 1;
-    add.m_uchControllerId = 1;
-    add.m_uchAddress = 1;
-    add.m_uchKind = BranchLoop;
-    add.m_nCount = loops;
-    manager.addItem(add);
+    std::vector<std::unique_ptr<CManagerDevice>> managers;
+    for (int controller = 1; controller <= controllers; ++controller) {
+        run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (%1, '%2')")
+                .arg(controller)
+                .arg(modelName));
+        for (int loop = 1; loop <= loops; ++loop)
+            run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (%1, %2, 6, '0')")
+                    .arg(controller)
+                    .arg(loop));
+        managers.push_back(std::make_unique<CManagerDevice>(controller));
+        CEvent add;
+        add.m_nCommand = 2;
+        add.m_nIoKey = 1;
+        add.m_uchControllerId = static_cast<quint8>(controller);
+        add.m_uchAddress = 1;
+        add.m_uchKind = BranchLoop;
+        add.m_nCount = loops;
+        managers.back()->addItem(add);
+    }
+    CManagerDevice &manager = *managers.front();
     if (!writeRowFields()) {
         std::fprintf(stderr, "cannot give the loops' rows their fields\n");
         return 1;
@@ -476,11 +509,15 @@ int main(int argc, char *argv[])
     }
     QTemporaryDir linkFolder;
     QStringList bareReceived, managedReceived;
-    const double baseline = linkMsPerRecord(fake, linkFolder.path(), &bareReceived);
+    const double baseline = perRecord([&](int controller) {
+        return linkMs(controller, fake, linkFolder.path(), &bareReceived);
+    });
     int packets = 0;
-    const double managed = managerMsPerRecord(manager, fake, linkFolder.path(), &packets, &managedReceived);
-    std::printf("download: %d loops x %d devices = %d records in %d packets, 1 ms protocol wait per packet subtracted\n",
-                loops, devicesPerLoop, records, packets);
+    const double managed = perRecord([&](int controller) {
+        return managerMs(*managers.at(controller - 1), controller, fake, linkFolder.path(), &packets, &managedReceived);
+    });
+    std::printf("download: %d controller(s) x %d loops x %d devices = %d records in %d packets, 1 ms protocol wait per "
+                "packet subtracted\n", controllers, loops, devicesPerLoop, records, packets);
     std::printf("baseline: records handed straight to CIOUDP: %.4f ms per record\n", baseline);
     std::printf("manager: CManagerDevice row jobs through CIOUDP: %.4f ms per record (target under 1 ms)\n", managed);
     std::printf("manager beyond the bare link: %.4f ms per record\n", managed - baseline);

@@ -6,7 +6,9 @@
 // with synchronous=off, so the figures compare code, not the disk.
 // Checked (the bench fails otherwise): each way of writing leaves the same
 // rows as the bare statements, and the store reads every formula back whole.
-// --quick: 50 formulas, one round.
+// --quick: 50 formulas, one round.  --scale N: N controllers of 1,000
+// formulas each (a controller holds no more), written, received and read
+// controller by controller; the targets are ratios, the same at every scale.
 
 #include "BenchChecks.h"
 #include "CFormula.h"
@@ -30,8 +32,9 @@
 
 namespace {
 
-// Set by main: the full run or the quick one.
+// Set by main: the full run or the quick one; the controllers by the scale.
 int formulas = 1000;
+int controllers = 1;
 int rounds = 3;
 
 CElement *element(int kind, int state, int zone, int device, bool output)
@@ -74,8 +77,10 @@ bool run(const QString &statement)
 void resetTables()
 {
     const QSqlDatabase db = QSqlDatabase::database();
-    CProjectSchema::dropFormulaTables(db, 1);
-    CProjectSchema::createFormulaTables(db, 1);
+    for (int controller = 1; controller <= controllers; ++controller) {
+        CProjectSchema::dropFormulaTables(db, controller);
+        CProjectSchema::createFormulaTables(db, controller);
+    }
 }
 
 double timed(const std::function<void()> &work)
@@ -91,25 +96,30 @@ double timed(const std::function<void()> &work)
     return best;
 }
 
-// The rows a formula becomes, written with statements prepared once.
+// The rows a formula of the controller becomes, written with statements
+// prepared once.
 class BareWriter
 {
 public:
-    BareWriter()
-        : m_header(QSqlDatabase::database()), m_input(QSqlDatabase::database()), m_output(QSqlDatabase::database())
+    explicit BareWriter(int controller)
+        : m_nController(controller)
+        , m_header(QSqlDatabase::database())
+        , m_input(QSqlDatabase::database())
+        , m_output(QSqlDatabase::database())
     {
-        m_header.prepare(QStringLiteral("insert into FormulaInfo_1(Id, ControllerId, Type, Level, CanRestore, Title, "
-                                        "Description) values(NULL, ?, ?, ?, ?, ?, ?)"));
-        m_input.prepare(QStringLiteral("insert into FormulaInItems_1(Id, FormulaId, DevType, State, Zone0, DevNum0, "
-                                       "Zone1, DevNum1, InIndex, Sequence, Step) values(NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        m_output.prepare(QStringLiteral("insert into FormulaOutItems_1(Id, FormulaId, DevType, State, Zone0, DevNum0, "
+        m_header.prepare(QStringLiteral("insert into FormulaInfo_%1(Id, ControllerId, Type, Level, CanRestore, Title, "
+                                        "Description) values(NULL, ?, ?, ?, ?, ?, ?)").arg(controller));
+        m_input.prepare(QStringLiteral("insert into FormulaInItems_%1(Id, FormulaId, DevType, State, Zone0, DevNum0, "
+                                       "Zone1, DevNum1, InIndex, Sequence, Step) values(NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                            .arg(controller));
+        m_output.prepare(QStringLiteral("insert into FormulaOutItems_%1(Id, FormulaId, DevType, State, Zone0, DevNum0, "
                                         "Zone1, DevNum1, Sequence, DelayTime, Step, Neighbor) "
-                                        "values(NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                        "values(NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(controller));
     }
 
     void write(const CFormula &f)
     {
-        const QVariantList header{1, f.Type, f.Level, 0, f.Title, f.Description};
+        const QVariantList header{m_nController, f.Type, f.Level, 0, f.Title, f.Description};
         for (int i = 0; i < header.size(); ++i)
             m_header.bindValue(i, header[i]);
         m_header.exec();
@@ -133,21 +143,22 @@ public:
     }
 
 private:
+    int m_nController;
     QSqlQuery m_header;
     QSqlQuery m_input;
     QSqlQuery m_output;
 };
 
-int bareRead()
+int bareRead(int controller)
 {
     int values = 0;
     for (const char *statement :
-         {"Select * From FormulaInfo_1 Order by Type,id",
-          "select * from FormulaInItems_1 where FormulaId in (Select Id From FormulaInfo_1) order by FormulaId,InIndex,Sequence",
-          "select * from FormulaOutItems_1 where FormulaId in (Select Id From FormulaInfo_1) order by FormulaId,Sequence"}) {
+         {"Select * From FormulaInfo_%1 Order by Type,id",
+          "select * from FormulaInItems_%1 where FormulaId in (Select Id From FormulaInfo_%1) order by FormulaId,InIndex,Sequence",
+          "select * from FormulaOutItems_%1 where FormulaId in (Select Id From FormulaInfo_%1) order by FormulaId,Sequence"}) {
         QSqlQuery query;
         query.setForwardOnly(true);
-        query.exec(QLatin1String(statement));
+        query.exec(QString::fromLatin1(statement).arg(controller));
         const int columns = query.record().count();
         while (query.next()) {
             for (int i = 0; i < columns; ++i)
@@ -157,24 +168,28 @@ int bareRead()
     return values;
 }
 
-// The formula tables' rows as text, without the ids the writers choose.
+// The formula tables' rows as text, controller by controller, without the
+// ids the writers choose.
 QStringList storedRows()
 {
     QStringList rows;
-    for (const char *statement :
-         {"select f.Type, f.Level, f.Title, f.Description, i.DevType, i.State, i.Zone0, i.DevNum0, i.InIndex, i.Sequence "
-          "from FormulaInfo_1 f join FormulaInItems_1 i on i.FormulaId = f.Id order by f.Id, i.InIndex, i.Sequence",
-          "select f.Title, o.DevType, o.State, o.Zone0, o.DevNum0, o.Sequence, o.DelayTime "
-          "from FormulaInfo_1 f join FormulaOutItems_1 o on o.FormulaId = f.Id order by f.Id, o.Sequence"}) {
-        QSqlQuery query;
-        query.setForwardOnly(true);
-        query.exec(QLatin1String(statement));
-        const int columns = query.record().count();
-        while (query.next()) {
-            QStringList fields;
-            for (int i = 0; i < columns; ++i)
-                fields << query.value(i).toString();
-            rows << fields.join(QLatin1Char('|'));
+    for (int controller = 1; controller <= controllers; ++controller) {
+        for (const char *statement :
+             {"select f.ControllerId, f.Type, f.Level, f.Title, f.Description, i.DevType, i.State, i.Zone0, i.DevNum0, "
+              "i.InIndex, i.Sequence from FormulaInfo_%1 f join FormulaInItems_%1 i on i.FormulaId = f.Id "
+              "order by f.Id, i.InIndex, i.Sequence",
+              "select f.ControllerId, f.Title, o.DevType, o.State, o.Zone0, o.DevNum0, o.Sequence, o.DelayTime "
+              "from FormulaInfo_%1 f join FormulaOutItems_%1 o on o.FormulaId = f.Id order by f.Id, o.Sequence"}) {
+            QSqlQuery query;
+            query.setForwardOnly(true);
+            query.exec(QString::fromLatin1(statement).arg(controller));
+            const int columns = query.record().count();
+            while (query.next()) {
+                QStringList fields;
+                for (int i = 0; i < columns; ++i)
+                    fields << query.value(i).toString();
+                rows << QStringLiteral("%1:").arg(controller) + fields.join(QLatin1Char('|'));
+            }
         }
     }
     return rows;
@@ -192,12 +207,12 @@ void compareRows(BenchChecks &checks, const char *what, const QStringList &store
                                           .arg(QLatin1String(what)).arg(i).arg(stored.value(i), bare.value(i)));
 }
 
-CEvent received(int n, const QString &record)
+CEvent received(int controller, int n, const QString &record)
 {
     CEvent event;
     event.m_nCommand = 9;
     event.m_uchKind = 5;
-    event.m_uchControllerId = 1;
+    event.m_uchControllerId = static_cast<quint8>(controller);
     event.m_uchFirst = 1;
     event.m_nLast = 1;
     event.m_nNumber1 = n + 1;
@@ -221,6 +236,7 @@ int main(int argc, char **argv)
         formulas = 50;
         rounds = 1;
     }
+    controllers = BenchChecks::scale(argc, argv);
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QTemporaryDir dir;
@@ -243,59 +259,80 @@ int main(int argc, char **argv)
     for (const auto &f : samples)
         records.append(store.formulaRecord(*f));
 
-    std::printf("%d formulas of 17 elements, best of %d rounds\n", formulas, rounds);
+    std::printf("%d controller(s) of %d formulas of 17 elements, best of %d rounds\n", controllers, formulas, rounds);
     bool failed = false;
     BenchChecks checks;
     const double inserts = timed([&] {
-        for (const auto &f : samples)
-            failed = store.insertFormula(*f) < 0 || failed;
+        for (int controller = 1; controller <= controllers; ++controller) {
+            CGlobal::instance()->setSelectedControllerId(controller);
+            for (const auto &f : samples)
+                failed = store.insertFormula(*f) < 0 || failed;
+        }
     });
     const QStringList inserted = storedRows();
     const double bareInserts = timed([&] {
-        BareWriter writer;
-        for (const auto &f : samples) {
-            db.transaction();
-            writer.write(*f);
-            db.commit();
+        for (int controller = 1; controller <= controllers; ++controller) {
+            BareWriter writer(controller);
+            for (const auto &f : samples) {
+                db.transaction();
+                writer.write(*f);
+                db.commit();
+            }
         }
     });
     const QStringList bareRows = storedRows();
-    checks.expectEqual(bareRows.size(), formulas * 17, QStringLiteral("element rows of the bare statements"));
+    checks.expectEqual(bareRows.size(), controllers * formulas * 17, QStringLiteral("element rows of the bare statements"));
     compareRows(checks, "write, one transaction per formula", inserted, bareRows);
     print(checks, "write, one transaction per formula:", inserts, bareInserts);
 
     const double burst = timed([&] {
-        for (int n = 0; n < formulas; ++n)
-            store.queueSave(received(n, records[n]));
+        for (int controller = 1; controller <= controllers; ++controller) {
+            for (int n = 0; n < formulas; ++n)
+                store.queueSave(received(controller, n, records[n]));
+        }
         failed = !store.saveAll() || failed;
     });
     compareRows(checks, "write, received burst", storedRows(), bareRows);
     const double bareBurst = timed([&] {
-        BareWriter writer;
         db.transaction();
-        for (const auto &f : samples)
-            writer.write(*f);
+        for (int controller = 1; controller <= controllers; ++controller) {
+            BareWriter writer(controller);
+            for (const auto &f : samples)
+                writer.write(*f);
+        }
         db.commit();
     });
     print(checks, "write, received burst in one transaction:", burst, bareBurst);
 
     resetTables();
-    for (const auto &f : samples)
-        store.insertFormula(*f);
+    for (int controller = 1; controller <= controllers; ++controller) {
+        CGlobal::instance()->setSelectedControllerId(controller);
+        for (const auto &f : samples)
+            store.insertFormula(*f);
+    }
     double read = 1e300;
     double bare = 1e300;
     for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        const QList<CFormula *> all = store.readFormulas(0);
-        read = qMin(read, timer.nsecsElapsed() / 1e6);
-        failed = all.size() != formulas || all.first()->Inputs.size() != 3 || all.last()->Outputs.size() != 5 || failed;
-        qDeleteAll(all);
-        timer.restart();
-        failed = bareRead() == 0 || failed;
-        bare = qMin(bare, timer.nsecsElapsed() / 1e6);
+        double readMs = 0;
+        double bareMs = 0;
+        for (int controller = 1; controller <= controllers; ++controller) {
+            CGlobal::instance()->setSelectedControllerId(controller);
+            QElapsedTimer timer;
+            timer.start();
+            const QList<CFormula *> all = store.readFormulas(0);
+            readMs += timer.nsecsElapsed() / 1e6;
+            failed = all.size() != formulas || all.first()->Inputs.size() != 3 || all.last()->Outputs.size() != 5
+                     || all.first()->ControllerId != controller || failed;
+            qDeleteAll(all);
+            timer.restart();
+            failed = bareRead(controller) == 0 || failed;
+            bareMs += timer.nsecsElapsed() / 1e6;
+        }
+        read = qMin(read, readMs);
+        bare = qMin(bare, bareMs);
     }
-    print(checks, "read all formulas of the controller:", read, bare);
+    print(checks, controllers == 1 ? "read all formulas of the controller:" : "read all formulas of each controller:",
+          read, bare);
     checks.expect(!failed, QStringLiteral("a write or read did not complete"));
     return checks.exitCode();
 }

@@ -13,7 +13,11 @@
 // for row, what both baselines leave there, and as many rows as the panel
 // file's boards, panels and keys call for; a full run also fails when a
 // ratio misses its target.
-// --quick: 2 loops x 20 devices, 20 formulas, one round.
+// --quick: 2 loops x 20 devices, 20 formulas, one round.  --scale N: the
+// panel database imported into N controllers of the project, one after the
+// other (one file is one controller's: its loops, panels and formulas are at
+// a controller's bounds already); each baseline does the same N times, one
+// transaction a controller.  The targets are ratios, the same at every scale.
 
 #include "BenchChecks.h"
 #include "CConfig.h"
@@ -32,7 +36,8 @@
 
 namespace {
 
-// Set by main: the full run or the quick one.
+// Set by main: the full run or the quick one; the controllers by the scale.
+int controllers = 1;
 int loops = 8;
 int devicesPerLoop = 242;
 int formulas = 500;
@@ -75,20 +80,21 @@ QList<PanelRow> plannedPanelRows()
 // panel's.
 const QString kCopiedDevices = QStringLiteral("(type = 0 and LoopId between 1 and %1) or (type = 1 and LoopId = %2)");
 
-// The tables the import and the baselines write, and the columns compared.
-const QStringList kTables{"PanelInfo", "DeviceInfo", "KeyInfo", "FormulaInfo_1", "FormulaInItems_1", "FormulaOutItems_1"};
+// The tables the import and the baselines write, and the columns compared
+// (%1: the controller).
+const QStringList kTables{"PanelInfo", "DeviceInfo", "KeyInfo", "FormulaInfo", "FormulaInItems", "FormulaOutItems"};
 const QStringList kCompared{
-    QStringLiteral("select PanelNo, PanelType, PanelName from PanelInfo where ControllerID = 1 order by PanelNo, PanelType"),
+    QStringLiteral("select PanelNo, PanelType, PanelName from PanelInfo where ControllerID = %1 order by PanelNo, PanelType"),
     QStringLiteral("select LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, Description, PanelNo, type, "
-                   "IsOnline, Config1, Config2, Config3, Config4 from DeviceInfo where ControllerID = 1 "
+                   "IsOnline, Config1, Config2, Config3, Config4 from DeviceInfo where ControllerID = %1 "
                    "order by LoopId, type, DevOneCode"),
     QStringLiteral("select PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, DeviceNumber, EndZoneNo, EndDeviceNumber, DeviceType, "
-                   "DeviceTypeName, Description, Type, LightColor from KeyInfo where ControllerID = 1 order by PanelNo, KeyNo"),
-    QStringLiteral("select Id, Type, Level, Description, CanRestore from FormulaInfo_1 order by Id"),
+                   "DeviceTypeName, Description, Type, LightColor from KeyInfo where ControllerID = %1 order by PanelNo, KeyNo"),
+    QStringLiteral("select Id, ControllerId, Type, Level, Description, CanRestore from FormulaInfo_%1 order by Id"),
     QStringLiteral("select Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, DevNum1, InIndex, Sequence, Step "
-                   "from FormulaInItems_1 order by Id"),
+                   "from FormulaInItems_%1 order by Id"),
     QStringLiteral("select Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, DevNum1, DelayTime, Sequence, Step, Neighbor "
-                   "from FormulaOutItems_1 order by Id"),
+                   "from FormulaOutItems_%1 order by Id"),
 };
 
 void exec(QSqlQuery &query, const QString &statement)
@@ -161,21 +167,24 @@ void writePanelDatabase(const QString &path)
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
 }
 
-// The rows the compared statements give, one text per table.
+// The rows the compared statements give, one text per table, each row after
+// its controller.
 QStringList projectRows(const QSqlDatabase &db)
 {
     QStringList tables;
     QSqlQuery query(db);
     for (const QString &statement : kCompared) {
         QStringList rows;
-        query.setForwardOnly(true);
-        if (!query.exec(statement))
-            rows << QStringLiteral("cannot read: ") + statement;
-        while (query.next()) {
-            QStringList fields;
-            for (int i = 0; i < query.record().count(); ++i)
-                fields << query.value(i).toString();
-            rows << fields.join(QLatin1Char('|'));
+        for (int controller = 1; controller <= controllers; ++controller) {
+            query.setForwardOnly(true);
+            if (!query.exec(statement.arg(controller)))
+                rows << QStringLiteral("cannot read: ") + statement.arg(controller);
+            while (query.next()) {
+                QStringList fields{QString::number(controller)};
+                for (int i = 0; i < query.record().count(); ++i)
+                    fields << query.value(i).toString();
+                rows << fields.join(QLatin1Char('|'));
+            }
         }
         tables << rows.join(QLatin1Char('\n'));
     }
@@ -193,15 +202,13 @@ QSqlDatabase openBare(const QString &project)
     return db;
 }
 
-// Controller 1's rows gone from the project before a bare copy refills them.
-void clearControllerOne(QSqlQuery &query)
+// The controller's rows gone from the project before a bare copy refills them.
+void clearController(QSqlQuery &query, int controller)
 {
-    exec(query, QStringLiteral("delete from DeviceInfo where ControllerID = 1"));
-    exec(query, QStringLiteral("delete from PanelInfo where ControllerID = 1"));
-    exec(query, QStringLiteral("delete from KeyInfo where ControllerID = 1"));
-    exec(query, QStringLiteral("delete from FormulaInfo_1"));
-    exec(query, QStringLiteral("delete from FormulaInItems_1"));
-    exec(query, QStringLiteral("delete from FormulaOutItems_1"));
+    for (const char *statement : {"delete from DeviceInfo where ControllerID = %1", "delete from PanelInfo where ControllerID = %1",
+                                  "delete from KeyInfo where ControllerID = %1", "delete from FormulaInfo_%1",
+                                  "delete from FormulaInItems_%1", "delete from FormulaOutItems_%1"})
+        exec(query, QString::fromLatin1(statement).arg(controller));
 }
 
 // The project's rows after a bare copy; its connection closed and removed.
@@ -217,8 +224,38 @@ QStringList closeBare()
     return rows;
 }
 
-// The same rows copied by plain SQL between the two files: the floor any
-// import of them stands on.
+// The same rows copied by plain SQL between the two files, one transaction a
+// controller: the floor any import of them stands on.
+void bareCopy(QSqlDatabase &db, QSqlQuery &query, int controller)
+{
+    const QString c = QString::number(controller);
+    db.transaction();
+    clearController(query, controller);
+    QStringList planned;
+    for (const PanelRow &row : plannedPanelRows())
+        planned << QStringLiteral("(%1, %2, %3, %4)").arg(c).arg(row.number).arg(row.type).arg(row.name);
+    exec(query, QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values ")
+                    + planned.join(QLatin1Char(',')));
+    exec(query, QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, "
+                               "PASProperty, Description, PanelNo, type, IsOnline, Config1, Config2, Config3, Config4) "
+                               "select %1, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, Description, "
+                               "PanelNo, type, IsOnline, Config1, Config2, Config3, Config4 from panel.DeviceInfo where ")
+                    .arg(c)
+                    + kCopiedDevices.arg(loops).arg(kLineKeyPanel));
+    exec(query, QStringLiteral("insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, "
+                               "DeviceNumber, EndZoneNo, EndDeviceNumber, DeviceType, DeviceTypeName, Description, Type, "
+                               "LightColor) select %1, PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, DeviceNumber, "
+                               "EndZoneNo, EndDeviceNumber, DeviceType, DeviceTypeName, Description, Type, LightColor "
+                               "from panel.KeyInfo").arg(c));
+    exec(query, QStringLiteral("insert or ignore into FormulaInfo_%1 (Id, ControllerId, Type, Level, Description, CanRestore) "
+                               "select id, %1, Type, Level, Description, CanRestore from panel.FormulaInfo").arg(c));
+    exec(query, QStringLiteral("insert or ignore into FormulaInItems_%1 (Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
+                               "DevNum1, InIndex, Sequence, Step) select * from panel.FormulaInItems").arg(c));
+    exec(query, QStringLiteral("insert or ignore into FormulaOutItems_%1 (Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
+                               "DevNum1, DelayTime, Sequence, Step, Neighbor) select * from panel.FormulaOutItems").arg(c));
+    db.commit();
+}
+
 double bareCopyMs(const QString &panel, const QString &project, QStringList *rows)
 {
     QElapsedTimer timer;
@@ -227,30 +264,8 @@ double bareCopyMs(const QString &panel, const QString &project, QStringList *row
         QSqlDatabase db = openBare(project);
         QSqlQuery query(db);
         exec(query, QStringLiteral("attach database '%1' as panel").arg(panel));
-        db.transaction();
-        clearControllerOne(query);
-        QStringList planned;
-        for (const PanelRow &row : plannedPanelRows())
-            planned << QStringLiteral("(1, %1, %2, %3)").arg(row.number).arg(row.type).arg(row.name);
-        exec(query, QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values ")
-                        + planned.join(QLatin1Char(',')));
-        exec(query, QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, "
-                                   "PASProperty, Description, PanelNo, type, IsOnline, Config1, Config2, Config3, Config4) "
-                                   "select 1, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, Description, "
-                                   "PanelNo, type, IsOnline, Config1, Config2, Config3, Config4 from panel.DeviceInfo where ")
-                        + kCopiedDevices.arg(loops).arg(kLineKeyPanel));
-        exec(query, QStringLiteral("insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, "
-                                   "DeviceNumber, EndZoneNo, EndDeviceNumber, DeviceType, DeviceTypeName, Description, Type, "
-                                   "LightColor) select 1, PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, DeviceNumber, "
-                                   "EndZoneNo, EndDeviceNumber, DeviceType, DeviceTypeName, Description, Type, LightColor "
-                                   "from panel.KeyInfo"));
-        exec(query, QStringLiteral("insert or ignore into FormulaInfo_1 (Id, ControllerId, Type, Level, Description, CanRestore) "
-                                   "select id, 1, Type, Level, Description, CanRestore from panel.FormulaInfo"));
-        exec(query, QStringLiteral("insert or ignore into FormulaInItems_1 (Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
-                                   "DevNum1, InIndex, Sequence, Step) select * from panel.FormulaInItems"));
-        exec(query, QStringLiteral("insert or ignore into FormulaOutItems_1 (Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
-                                   "DevNum1, DelayTime, Sequence, Step, Neighbor) select * from panel.FormulaOutItems"));
-        db.commit();
+        for (int controller = 1; controller <= controllers; ++controller)
+            bareCopy(db, query, controller);
         exec(query, QStringLiteral("detach database panel"));
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
@@ -274,9 +289,51 @@ void copyRows(const QSqlDatabase &panel, const QString &select, QSqlQuery &inser
     }
 }
 
-// The same rows read from the panel database and inserted through prepared
-// statements in one transaction: the import's work without its checks and
-// plan.
+// The controller's rows read from the panel database and inserted through
+// prepared statements in one transaction: the import's work without its
+// checks and plan.
+void barePrepared(const QSqlDatabase &source, QSqlDatabase &db, int controller)
+{
+    const QString c = QString::number(controller);
+    QSqlQuery query(db);
+    db.transaction();
+    clearController(query, controller);
+    QSqlQuery insert(db);
+    // The board rows are the bench's own plan of the file's boards.
+    insert.prepare(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (%1, ?, ?, ?)").arg(c));
+    for (const PanelRow &row : plannedPanelRows()) {
+        insert.bindValue(0, row.number);
+        insert.bindValue(1, row.type);
+        insert.bindValue(2, row.name);
+        if (!insert.exec())
+            std::printf("bare insert failed: %s\n", qPrintable(insert.lastQuery()));
+    }
+    insert.prepare(QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, "
+                                  "PASProperty, Description, PanelNo, type, IsOnline, Config1, Config2, Config3, Config4) "
+                                  "values (%1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(c));
+    copyRows(source, QStringLiteral("select LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, Description, "
+                                    "PanelNo, type, IsOnline, Config1, Config2, Config3, Config4 from DeviceInfo where ")
+                         + kCopiedDevices.arg(loops).arg(kLineKeyPanel),
+             insert, 0);
+    insert.prepare(QStringLiteral("insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, "
+                                  "DeviceNumber, EndZoneNo, EndDeviceNumber, DeviceType, DeviceTypeName, Description, Type, "
+                                  "LightColor) values (%1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(c));
+    copyRows(source, QStringLiteral("select PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, DeviceNumber, EndZoneNo, "
+                                    "EndDeviceNumber, DeviceType, DeviceTypeName, Description, Type, LightColor from KeyInfo"),
+             insert, 0);
+    insert.prepare(QStringLiteral("insert or ignore into FormulaInfo_%1 (Id, ControllerId, Type, Level, Description, CanRestore) "
+                                  "values (?, %1, ?, ?, ?, ?)").arg(c));
+    copyRows(source, QStringLiteral("select id, Type, Level, Description, CanRestore from FormulaInfo"), insert, 0);
+    insert.prepare(QStringLiteral("insert or ignore into FormulaInItems_%1 (Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
+                                  "DevNum1, InIndex, Sequence, Step) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(c));
+    copyRows(source, QStringLiteral("select * from FormulaInItems"), insert, 0);
+    insert.prepare(QStringLiteral("insert or ignore into FormulaOutItems_%1 (Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
+                                  "DevNum1, DelayTime, Sequence, Step, Neighbor) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(c));
+    copyRows(source, QStringLiteral("select * from FormulaOutItems"), insert, 0);
+    insert.finish();
+    db.commit();
+}
+
 double barePreparedMs(const QString &panel, const QString &project, QStringList *rows)
 {
     QElapsedTimer timer;
@@ -286,43 +343,8 @@ double barePreparedMs(const QString &panel, const QString &project, QStringList 
         source.setDatabaseName(panel);
         source.open();
         QSqlDatabase db = openBare(project);
-        QSqlQuery query(db);
-        db.transaction();
-        clearControllerOne(query);
-        QSqlQuery insert(db);
-        // The board rows are the bench's own plan of the file's boards.
-        insert.prepare(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values (1, ?, ?, ?)"));
-        for (const PanelRow &row : plannedPanelRows()) {
-            insert.bindValue(0, row.number);
-            insert.bindValue(1, row.type);
-            insert.bindValue(2, row.name);
-            if (!insert.exec())
-                std::printf("bare insert failed: %s\n", qPrintable(insert.lastQuery()));
-        }
-        insert.prepare(QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, "
-                                      "PASProperty, Description, PanelNo, type, IsOnline, Config1, Config2, Config3, Config4) "
-                                      "values (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        copyRows(source, QStringLiteral("select LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, Description, "
-                                        "PanelNo, type, IsOnline, Config1, Config2, Config3, Config4 from DeviceInfo where ")
-                             + kCopiedDevices.arg(loops).arg(kLineKeyPanel),
-                 insert, 0);
-        insert.prepare(QStringLiteral("insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, "
-                                      "DeviceNumber, EndZoneNo, EndDeviceNumber, DeviceType, DeviceTypeName, Description, Type, "
-                                      "LightColor) values (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        copyRows(source, QStringLiteral("select PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, DeviceNumber, EndZoneNo, "
-                                        "EndDeviceNumber, DeviceType, DeviceTypeName, Description, Type, LightColor from KeyInfo"),
-                 insert, 0);
-        insert.prepare(QStringLiteral("insert or ignore into FormulaInfo_1 (Id, ControllerId, Type, Level, Description, CanRestore) "
-                                      "values (?, 1, ?, ?, ?, ?)"));
-        copyRows(source, QStringLiteral("select id, Type, Level, Description, CanRestore from FormulaInfo"), insert, 0);
-        insert.prepare(QStringLiteral("insert or ignore into FormulaInItems_1 (Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
-                                      "DevNum1, InIndex, Sequence, Step) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        copyRows(source, QStringLiteral("select * from FormulaInItems"), insert, 0);
-        insert.prepare(QStringLiteral("insert or ignore into FormulaOutItems_1 (Id, FormulaId, DevType, State, Zone0, DevNum0, Zone1, "
-                                      "DevNum1, DelayTime, Sequence, Step, Neighbor) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        copyRows(source, QStringLiteral("select * from FormulaOutItems"), insert, 0);
-        insert.finish();
-        db.commit();
+        for (int controller = 1; controller <= controllers; ++controller)
+            barePrepared(source, db, controller);
         source.close();
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
@@ -341,6 +363,7 @@ int main(int argc, char **argv)
         formulas = 20;
         rounds = 1;
     }
+    controllers = BenchChecks::scale(argc, argv);
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QTemporaryDir dir;
@@ -367,13 +390,16 @@ int main(int argc, char **argv)
     QProject project(dir.filePath(QStringLiteral("project/project.prj")));
     {
         QSqlQuery query;
-        query.exec(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (1, 'a')"));
+        for (int controller = 1; controller <= controllers; ++controller)
+            query.exec(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (%1, 'a%1')")
+                           .arg(controller));
         query.exec(QStringLiteral("pragma synchronous=off"));
     }
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        imported = project.importPanelController(1) && imported;
+        for (int controller = 1; controller <= controllers; ++controller)
+            imported = project.importPanelController(controller) && imported;
         import = qMin(import, double(timer.nsecsElapsed()) / 1e6);
         if (round == 0)
             importedRows = projectRows(QSqlDatabase::database());
@@ -385,8 +411,8 @@ int main(int argc, char **argv)
 #else
     const char *build = "NOT optimised (figures inflated)";
 #endif
-    std::printf("panel database import, %d loops x %d devices, %d formulas (%s build, best of %d)%s\n", loops,
-                devicesPerLoop, formulas, build, rounds, imported ? "" : " - IMPORT FAILED");
+    std::printf("panel database import, %d loops x %d devices, %d formulas, into %d controller(s) (%s build, best of %d)%s\n",
+                loops, devicesPerLoop, formulas, controllers, build, rounds, imported ? "" : " - IMPORT FAILED");
     std::printf("  QProject::importPanelController:             %8.2f ms\n", import);
     std::printf("  bare prepared inserts, one transaction:      %8.2f ms   ratio %.2fx (target within 1.5x)\n",
                 prepared, import / prepared);
@@ -399,7 +425,7 @@ int main(int argc, char **argv)
     const QList<int> expectedRows{int(plannedPanelRows().size()), loops * devicesPerLoop + kLineKeyDevices, kKeys,
                                   formulas, formulas, formulas};
     for (int table = 0; table < names.size(); ++table) {
-        checks.expectEqual(importedRows.value(table).count(QLatin1Char('\n')) + 1, expectedRows.at(table),
+        checks.expectEqual(importedRows.value(table).count(QLatin1Char('\n')) + 1, controllers * expectedRows.at(table),
                            QStringLiteral("%1 rows imported").arg(names.at(table)));
         checks.expect(importedRows.value(table) == preparedRows.value(table),
                       QStringLiteral("%1: the import's rows differ from the prepared baseline's").arg(names.at(table)));

@@ -8,7 +8,11 @@
 // and zone as the bench wrote it: every slot's kind (double and single loop
 // boards alternate) and number, every zone's number and description (each
 // its own), so a swapped or shifted field shows.
-// --quick: 2 controllers, 20 zones, one round.
+// --quick: 2 controllers, 20 zones, one round.  --scale N: N times the
+// controllers with their boards and devices, up to the 250 a project can
+// number (so at most 7); the zones are the project's, not a controller's, and
+// stay 500 (a KorSeries project holds at most 1,000).  The target is a ratio,
+// the same at every scale.
 
 #include "BenchChecks.h"
 #include "SlotEntry.h"
@@ -28,8 +32,9 @@
 
 namespace {
 
-// Set by main: the full run or the quick one.
+// Set by main: the full run or the quick one, the controllers times the scale.
 int controllers = 32;
+constexpr int maxControllers = 250;
 constexpr int loops = 8;
 constexpr int devicesPerLoop = 242;
 int zones = 500;
@@ -193,6 +198,11 @@ int main(int argc, char **argv)
         controllers = 2;
         zones = 20;
         rounds = 1;
+    }
+    controllers *= BenchChecks::scale(argc, argv);
+    if (controllers > maxControllers) {
+        std::fprintf(stderr, "%d controllers asked, a project numbers at most %d\n", controllers, maxControllers);
+        return 1;
     }
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));

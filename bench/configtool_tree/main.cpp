@@ -1,12 +1,14 @@
-// Time to build the project tree of a KorSeries project of 32 controllers,
-// each with 32 loops, 32 bus-control panels and 16 direct-control panels,
-// from the tree events the managers send, next to appending the same nodes
-// to a bare QStandardItemModel, in the same run.
+// Time to build the project tree of a KorSeries project of 60 controllers,
+// each as full as the 2400 model lets it be (18 loops, 8 bus-control panels,
+// 8 direct-control panels), from the tree events the managers send, next to
+// appending the same nodes to a bare QStandardItemModel, in the same run.
 // Checked (the bench fails otherwise): both models hold every node, and the
 // tree shows each node's text where the bench's own model has it (controller
 // number and name, each branch and its numbered entries, in order), so a
 // node under the wrong parent, a swapped number or name shows.
-// --quick: 2 controllers, one round.
+// --quick: 2 controllers, one round.  --scale N: N times the controllers, up
+// to the 250 a project can number (so at most 4); the target is a ratio, the
+// same at every scale.
 
 #include "BenchChecks.h"
 #include "CBenchTemplateProject.h"
@@ -27,10 +29,12 @@
 
 namespace {
 
-int controllers = 32;  // set by main: the full run or the quick one
-constexpr int loops = 32;
-constexpr int busPanels = 32;
-constexpr int directPanels = 16;
+int controllers = 60;  // set by main: the full run or the quick one, times the scale
+constexpr int maxControllers = 250;
+// The limits of the KorSeries 2400 model in the staged SysSet.xml.
+constexpr int loops = 18;
+constexpr int busPanels = 8;
+constexpr int directPanels = 8;
 int rounds = 5;
 
 struct Branch
@@ -148,6 +152,11 @@ int main(int argc, char **argv)
     if (BenchChecks::isQuick(argc, argv)) {
         controllers = 2;
         rounds = 1;
+    }
+    controllers *= BenchChecks::scale(argc, argv);
+    if (controllers > maxControllers) {
+        std::fprintf(stderr, "%d controllers asked, a project numbers at most %d\n", controllers, maxControllers);
+        return 1;
     }
     QApplication app(argc, argv);
     BenchChecks checks;

@@ -14,7 +14,11 @@
 //                                          config3/config4, panel/PAS ...) or formatted
 //                                          otherwise (device type not two digits); a
 //                                          record lost, sent twice or out of order
-// --quick: 50 records.
+// --quick: 50 records.  --scale N: N times the 1,000 records, each a device
+// of a KorSeries controller as it can be: 242 addresses a loop, 8 loops a
+// controller, then the next controller, each controller's records through a
+// link of its own as the tool downloads them.  The target is per record, the
+// same at every scale.
 
 #include "BenchChecks.h"
 #include "CFakeController.h"
@@ -35,18 +39,22 @@
 
 namespace {
 
-int records = 1000;  // set by main: the full run or the quick one
+int records = 1000;  // set by main: the full run or the quick one, times the scale
+constexpr int devicesPerLoop = 242;
+constexpr int loopsPerController = 8;
 
 // Every field varies with the number, each in a range of its own, so two
-// fields exchanged never give the same text.
+// fields exchanged never give the same text.  The address stays within what
+// a controller holds, the code is a zone and a zone-local number 01 to 99.
 CDevice loopDevice(int number)
 {
     CDevice d;
     d.m_uchRecordKind = 13;
-    d.m_nControllerId = 1;
-    d.m_uchLoopId = static_cast<quint8>(1 + number / 250);
-    d.m_uchOneCode = static_cast<quint8>(number % 250 + 1);
-    d.m_strCode = QStringLiteral("%1").arg(30000000 + number * 37, 8, 10, QLatin1Char('0'));
+    d.m_nControllerId = 1 + number / (devicesPerLoop * loopsPerController);
+    d.m_uchLoopId = static_cast<quint8>(1 + number / devicesPerLoop % loopsPerController);
+    d.m_uchOneCode = static_cast<quint8>(number % devicesPerLoop + 1);
+    d.m_strCode = QStringLiteral("%1%2").arg(300000 + number % 600000, 6, 10, QLatin1Char('0'))
+                      .arg(number % 99 + 1, 2, 10, QLatin1Char('0'));
     d.m_uchDevType = static_cast<quint8>(number % 7 + 2);
     d.m_nConfig3 = 300 + number % 13;
     d.m_nConfig4 = 400 + number % 17;
@@ -96,13 +104,13 @@ void checkReceived(BenchChecks &checks, const QStringList &received)
                                    .arg(downloads.size()).arg(records).arg(nWrong).arg(wrong.join(QLatin1String("; "))));
 }
 
-CEvent jobEvent(int jobMode)
+CEvent jobEvent(int jobMode, int controller)
 {
     CEvent e;
     e.m_nIoKey = 4;
     e.m_uchKind = 4;
     e.m_uchJobMode = static_cast<quint8>(jobMode);
-    e.m_uchControllerId = 1;
+    e.m_uchControllerId = static_cast<quint8>(controller);
     e.m_nJobPart = 1;  // no completion notice
     return e;
 }
@@ -132,12 +140,16 @@ double baselineMsPerRoundTrip(CFakeController &fake)
     return answered == records ? double(timer.nsecsElapsed()) / 1e6 / records : -1;
 }
 
-double linkMsPerRecord(CFakeController &fake, const QString &folder, QStringList *received)
+// One controller's records, from..to-1, downloaded through a link of its own
+// as the tool downloads one controller at a time: the milliseconds, -1 when
+// the download did not end.
+double downloadMs(CFakeController &fake, const QString &folder, int from, int to, QStringList *received)
 {
+    const int controller = loopDevice(from).m_nControllerId;
     CIOUDP link(fakeControllerLinkSettings(fake), folder);
     CEvent heartbeat;
     heartbeat.m_uchKind = 18;
-    heartbeat.m_uchControllerId = 1;
+    heartbeat.m_uchControllerId = static_cast<quint8>(controller);
     link.sendCommand(QVariant::fromValue(heartbeat));
     QEventLoop wait;
     QTimer poll;
@@ -151,11 +163,11 @@ double linkMsPerRecord(CFakeController &fake, const QString &folder, QStringList
     const int before = fake.commands().size();
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < records; ++i) {
+    for (int i = from; i < to; ++i) {
         link.receiveData(QVariant::fromValue(loopDevice(i)));
-        link.receiveEvent(QVariant::fromValue(jobEvent(0)));
+        link.receiveEvent(QVariant::fromValue(jobEvent(0, controller)));
     }
-    link.receiveEvent(QVariant::fromValue(jobEvent(5)));
+    link.receiveEvent(QVariant::fromValue(jobEvent(5, controller)));
     QEventLoop done;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (link.pendingPackets() == 0 && !link.progressDialog())
@@ -163,8 +175,21 @@ double linkMsPerRecord(CFakeController &fake, const QString &folder, QStringList
     });
     QTimer::singleShot(120000, &done, &QEventLoop::quit);
     done.exec();
-    *received = fake.commands().mid(before);
-    return link.pendingPackets() == 0 ? double(timer.nsecsElapsed()) / 1e6 / records : -1;
+    *received += fake.commands().mid(before);
+    return link.pendingPackets() == 0 ? double(timer.nsecsElapsed()) / 1e6 : -1;
+}
+
+double linkMsPerRecord(CFakeController &fake, const QString &folder, QStringList *received)
+{
+    constexpr int perController = devicesPerLoop * loopsPerController;
+    double ms = 0;
+    for (int from = 0; from < records; from += perController) {
+        const double controllerMs = downloadMs(fake, folder, from, qMin(from + perController, records), received);
+        if (controllerMs < 0)
+            return -1;
+        ms += controllerMs;
+    }
+    return ms / records;
 }
 
 } // namespace
@@ -173,6 +198,7 @@ int main(int argc, char *argv[])
 {
     if (BenchChecks::isQuick(argc, argv))
         records = 50;
+    records *= BenchChecks::scale(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("zyn.udp.debug=false"));
@@ -187,7 +213,8 @@ int main(int argc, char *argv[])
     const double baseline = baselineMsPerRoundTrip(fake);
     QStringList received;
     const double link = linkMsPerRecord(fake, folder.path(), &received);
-    std::printf("records: %d, one per packet, packet wait 0 ms\n", records);
+    std::printf("records: %d of %d controllers, one per packet, packet wait 0 ms\n", records,
+                loopDevice(records - 1).m_nControllerId);
     std::printf("baseline: bare datagram answered by the fake controller: %.4f ms per round trip\n", baseline);
     std::printf("link: download through CIOUDP (pack, send, OK, progress): %.4f ms per record\n", link);
     std::printf("link beyond the bare round trip: %.4f ms per record (target under 1 ms per record)\n",

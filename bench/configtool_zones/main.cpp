@@ -4,7 +4,9 @@
 // bare SQL, in the same run.
 // Checked (the bench fails otherwise): the model holds every zone, and after
 // each save and each bare update the stored names are those written.
-// --quick: one round.
+// --quick: one round.  --scale N: N projects of 2,000 zones, one after the
+// other (2,000 is as many as an Orvx-series project holds); the figures are
+// the sums of the projects' best rounds.  No target is judged at any scale.
 
 #include "BenchChecks.h"
 #include "CBenchTemplateProject.h"
@@ -25,9 +27,10 @@
 
 namespace {
 
-// Set by main: the full run or the quick one.
+// Set by main: the full run or the quick one; the projects by the scale.
 int zones = 2000;
 int rounds = 9;
+int projects = 1;
 BenchChecks checks;
 
 struct Figures
@@ -131,6 +134,37 @@ void print(const char *what, double measured, double baseline)
                 measured / baseline);
 }
 
+// One project's best rounds, through the manager and bare, added to the
+// sums; false when the project cannot be made.
+bool benchProject(Figures &best, Figures &baseline)
+{
+    CBenchTemplateProject bench(QStringLiteral("zones.prj"));
+    if (!bench.project())
+        return false;
+    CConfig *config = CConfig::instance();
+    config->m_nControllerType = 240;
+    config->m_nMaxZone = zones;
+    bench.project()->loadZones(zones);
+
+    Figures managedBest;
+    Figures plainBest;
+    for (int round = 0; round < rounds; ++round) {
+        const Figures managed = throughManager(round);
+        checkStored(round, QString(), "save through the manager");
+        const Figures plain = bare(round);
+        checkStored(round, QStringLiteral("b"), "bare update");
+        managedBest.load = std::min(managedBest.load, managed.load);
+        managedBest.save = std::min(managedBest.save, managed.save);
+        plainBest.load = std::min(plainBest.load, plain.load);
+        plainBest.save = std::min(plainBest.save, plain.save);
+    }
+    best.load += managedBest.load;
+    best.save += managedBest.save;
+    baseline.load += plainBest.load;
+    baseline.save += plainBest.save;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -138,31 +172,22 @@ int main(int argc, char **argv)
     // The template database holds 2,000 zones: the quick run keeps them.
     if (BenchChecks::isQuick(argc, argv))
         rounds = 1;
+    projects = BenchChecks::scale(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    CBenchTemplateProject bench(QStringLiteral("zones.prj"));
-    if (!bench.project())
-        return 1;
-    CConfig *config = CConfig::instance();
-    config->m_nControllerType = 240;
-    config->m_nMaxZone = zones;
-    bench.project()->loadZones(zones);
 
-    Figures best;
-    Figures baseline;
-    for (int round = 0; round < rounds; ++round) {
-        const Figures managed = throughManager(round);
-        checkStored(round, QString(), "save through the manager");
-        const Figures plain = bare(round);
-        checkStored(round, QStringLiteral("b"), "bare update");
-        best.load = std::min(best.load, managed.load);
-        best.save = std::min(best.save, managed.save);
-        baseline.load = std::min(baseline.load, plain.load);
-        baseline.save = std::min(baseline.save, plain.save);
+    Figures best{0, 0};
+    Figures baseline{0, 0};
+    for (int project = 0; project < projects; ++project) {
+        if (!benchProject(best, baseline))
+            return 1;
     }
-    std::printf("%d zones, best of %d rounds\n", zones, rounds);
+    if (projects == 1)
+        std::printf("%d zones, best of %d rounds\n", zones, rounds);
+    else
+        std::printf("%d projects of %d zones, the sum of each one's best of %d rounds\n", projects, zones, rounds);
     print("load into the zone view model", best.load, baseline.load);
     print("save an edit of every zone name", best.save, baseline.save);
     return checks.exitCode();

@@ -8,7 +8,16 @@
 // with its place, size and numbers, and what it writes back, element by
 // element and attribute by attribute against the generated file; a full run
 // also fails when a memory target is missed.
-// --quick: 10 zones of 10 devices with small plans, one round.
+// --quick: 10 zones of 10 devices with small plans, one round.  --scale N:
+// N times the zones with their plans and pages (and the folders holding
+// them), up to the 2,000 zones an Orvx-series site holds (so at most 10).
+// The devices do not grow: the 20,000 of the full site take some 380,000 of
+// the 600,000 nodes a layout file may hold, so N times them would be refused
+// by the designer; they are spread over the zones instead (100 / N a zone).
+// They are numbered as Orvx controllers hold them (200 addresses a loop, 10
+// loops a controller, then the next controller).  The 400 MB memory goal is
+// the full site's and judged at --scale 1 only; the reopen's growth, a
+// ratio, at every scale.
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
@@ -45,11 +54,14 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cstdio>
+
 namespace {
 
 // The site of the figures; --quick walks a tiny one in a second or two.
 struct Site
 {
+    int scale = 1;
     int zones = 200;
     int devicesPerZone = 100;
     int folders = 20;
@@ -117,16 +129,36 @@ void writeElement(QXmlStreamWriter &writer, const QString &name, const Attribute
         writer.writeAttribute(attribute.first, attribute.second);
 }
 
-// Every zone its own controller and every device its own loop: the file
-// holds thousands of distinct ids, which a reader that looked each new id
-// up in a list would pay for quadratically.
+// Where a device sits on its controllers: the site's devices one after the
+// other, 200 addresses a loop, 10 loops a controller, as an Orvx controller
+// holds them, so the file names as many controllers as it must and no loop
+// or address a controller would refuse.
+struct Address
+{
+    int controller;
+    int loop;
+    int oneCode;
+};
+
+constexpr int kAddressesPerLoop = 200;
+constexpr int kLoopsPerController = 10;
+constexpr int kMaxZones = 2000;
+
+Address deviceAddress(int zone, int index)
+{
+    const int ordinal = zone * g_site.devicesPerZone + index;
+    return {1 + ordinal / (kAddressesPerLoop * kLoopsPerController),
+            1 + ordinal / kAddressesPerLoop % kLoopsPerController, 1 + ordinal % kAddressesPerLoop};
+}
+
 void generateDevice(QXmlStreamWriter &writer, int zone, int index)
 {
     const int type = 1 + index % 40;
     const QPoint corner = deviceCorner(index);
     const QSize size = deviceSize(index);
+    const Address address = deviceAddress(zone, index);
     writeElement(writer, QStringLiteral("device"),
-                 {{"controllerid", QString::number(1 + zone)},
+                 {{"controllerid", QString::number(address.controller)},
                   {"devicenumber", deviceNumber(zone, index)},
                   {"deviceTypeid", QString::number(type)},
                   {"devicetypename", QString::asprintf("%02d-Type %d", type, type)},
@@ -134,9 +166,9 @@ void generateDevice(QXmlStreamWriter &writer, int zone, int index)
                   {"height", QString::number(size.height())},
                   {"imageid", QString::number(index % 40)},
                   {"left", QString::number(corner.x())},
-                  {"loopnumber", QString::number(zone * g_site.devicesPerZone + index)},
+                  {"loopnumber", QString::number(address.loop)},
                   {"mark", QStringLiteral("Room %1-%2").arg(zone).arg(index)},
-                  {"onecode", QString::number(index)},
+                  {"onecode", QString::number(address.oneCode)},
                   {"top", QString::number(corner.y())},
                   {"width", QString::number(size.width())},
                   {"zonenumber", QStringLiteral("%1").arg(zone, 6, 10, QLatin1Char('0'))},
@@ -389,9 +421,10 @@ void checkReadBack(BenchChecks &checks, const QString &when)
                                             device->m_strMark);
             const QSize size = deviceSize(index);
             const QPoint centre = deviceCorner(index) + QPoint(size.width() / 2, size.height() / 2);
-            const QString expected = deviceText(centre, size.width(), size.height(), 1 + z,
-                                                z * g_site.devicesPerZone + index, index, z, 1 + index % 40,
-                                                index % 40, QStringLiteral("Room %1-%2").arg(z).arg(index));
+            const Address address = deviceAddress(z, index);
+            const QString expected = deviceText(centre, size.width(), size.height(), address.controller, address.loop,
+                                                address.oneCode, z, 1 + index % 40, index % 40,
+                                                QStringLiteral("Room %1-%2").arg(z).arg(index));
             if (read != expected)
                 differs(QStringLiteral("device %1 read %2, expected %3").arg(number, read, expected));
         }
@@ -592,13 +625,17 @@ void browseSite(QTextStream &out)
                                  before.resident, opened.resident, first.after.resident, first.pages, first.ms);
         out << QString::asprintf("closed: %.0f MB; opened again and walked (%.0f ms): %.0f MB, %+.1f %% over the first"
                                  " walk\n", closed.resident, second.ms, second.after.resident, growth);
+        const char *peakVerdict = g_site.scale > 1 ? "not judged beyond --scale 1"
+                                  : second.after.peak < 400           ? "met"
+                                                                      : "MISSED";
         out << QString::asprintf("peak resident memory: %.0f MB (goal under 400 MB: %s); close/reopen/walk adds"
                                  " %.1f %% (goal under 10 %%: %s)\n",
-                                 second.after.peak, second.after.peak < 400 ? "met" : "MISSED", growth,
+                                 second.after.peak, peakVerdict, growth,
                                  growth < 10 ? "met" : "MISSED");
         out.flush();
-        g_checks.expectTarget(second.after.peak < 400,
-                              QStringLiteral("peak resident memory %1 MB, target under 400 MB").arg(second.after.peak, 0, 'f', 0));
+        if (g_site.scale == 1)
+            g_checks.expectTarget(second.after.peak < 400, QStringLiteral("peak resident memory %1 MB, target under 400 MB")
+                                                               .arg(second.after.peak, 0, 'f', 0));
         g_checks.expectTarget(growth < 10, QStringLiteral("close, reopen and walk add %1 %%, target under 10 %%")
                                                .arg(growth, 0, 'f', 1));
     }
@@ -678,6 +715,14 @@ int main(int argc, char *argv[])
         g_site.zonesPerFolder = 2;
         g_site.runs = 1;
         g_site.plan = QSize(400, 300);
+    }
+    g_site.scale = BenchChecks::scale(argc, argv);
+    g_site.zones *= g_site.scale;
+    g_site.folders *= g_site.scale;
+    g_site.devicesPerZone = qMax(1, g_site.devicesPerZone / g_site.scale);
+    if (g_site.zones > kMaxZones) {
+        std::fprintf(stderr, "%d zones asked, a site holds at most %d\n", g_site.zones, kMaxZones);
+        return 1;
     }
     QTextStream out(stdout);
     out << "designer layout bench, " << BenchTiming::buildKind() << "\n";

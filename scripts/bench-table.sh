@@ -11,7 +11,7 @@
 # ZYN_BENCH_JOBS       parallel compile jobs (default: 4)
 # ZYN_BENCH_GROWTH     benches run again at --scale 2 and 4 after the table,
 #                      for a second table of how their figures grow (default:
-#                      server_late_login server_routing configtool_export;
+#                      server_late_login server_links configtool_download;
 #                      only those among the benches run; empty for none)
 source "$(dirname "$0")/common.sh"
 
@@ -19,7 +19,7 @@ build="${ZYN_BENCH_BUILD_DIR:-$ZYN_ROOT/build-bench}"
 jobs="${ZYN_BENCH_JOBS:-4}"
 logs="$build/bench-logs"
 
-growth_default="server_late_login server_routing configtool_export"
+growth_default="server_late_login server_links configtool_download"
 read -r -a growth_wanted <<<"${ZYN_BENCH_GROWTH-$growth_default}"
 
 benches=("$@")

@@ -224,11 +224,19 @@ void TreeModel::slotClose()
 // must not leave a view with stale row counts.
 void TreeModel::insertNode(TreeItem *parent, int row, const QString &text, int nodeKind, int number)
 {
+    const bool controllersKnown = m_controllerNodesKnown;
     if (parent == m_pRootItem || parent == projectItem())
         forgetBranch();
+    auto *node = new TreeItem(nodeValues(text, nodeKind, number), parent);
     beginInsertRows(indexOf(parent), row, row);
-    parent->insertChild(row, new TreeItem(nodeValues(text, nodeKind, number), parent));
+    parent->insertChild(row, node);
     endInsertRows();
+    // A new controller keeps the index; another of the same number would be
+    // found second by the search, so it has the index read again.
+    if (controllersKnown && parent == projectItem() && nodeKind == 1 && !m_controllerNodes.contains(number)) {
+        m_controllerNodes.insert(number, node);
+        m_controllerNodesKnown = true;
+    }
 }
 
 void TreeModel::addNode(TreeItem *parent, const QString &text, int nodeKind, int number)
@@ -248,10 +256,52 @@ TreeItem *TreeModel::findBranch(int nodeKind, int number, const QString &control
     return branch;
 }
 
+TreeItem *TreeModel::childOfKind(TreeItem *node, int nodeKind)
+{
+    for (int row = 0; row < node->childCount(); ++row) {
+        TreeItem *child = node->child(row);
+        if (child->data(KindColumn).toInt() == nodeKind)
+            return child;
+    }
+    return nullptr;
+}
+
+// The controller node of that number, when its text still names it.
+TreeItem *TreeModel::namedControllerNode(int number, const QString &controllerText) const
+{
+    const TreeItem *project = projectItem();
+    if (!project)
+        return nullptr;
+    if (!m_controllerNodesKnown) {
+        m_controllerNodes.clear();
+        for (int row = 0; row < project->childCount(); ++row) {
+            TreeItem *node = project->child(row);
+            if (node->data(KindColumn).toInt() == 1 && !m_controllerNodes.contains(node->data(NumberColumn).toInt()))
+                m_controllerNodes.insert(node->data(NumberColumn).toInt(), node);
+        }
+        m_controllerNodesKnown = true;
+    }
+    TreeItem *node = m_controllerNodes.value(number, nullptr);
+    if (!node)
+        return nullptr;
+    QString text = node->data(TextColumn).toString();
+    if (text.endsWith(kMarker))
+        text.chop(kMarker.size());
+    return text == controllerText ? node : nullptr;
+}
+
 TreeItem *TreeModel::searchBranch(int nodeKind, int number, const QString &controllerName) const
 {
     const TreeItem *project = projectItem();
     const QString controllerText = QString::number(number) + QLatin1Char('-') + controllerName;
+    // The first node the search below would find is the controller's own,
+    // unless that holds no such branch.
+    if (!controllerName.isEmpty()) {
+        if (TreeItem *controller = namedControllerNode(number, controllerText)) {
+            if (TreeItem *branch = childOfKind(controller, nodeKind))
+                return branch;
+        }
+    }
     const QString zones = tr("分区");
     for (int row = 0; project && row < project->childCount(); ++row) {
         TreeItem *node = project->child(row);
@@ -267,11 +317,8 @@ TreeItem *TreeModel::searchBranch(int nodeKind, int number, const QString &contr
             if (text != controllerText)
                 continue;
         }
-        for (int branchRow = 0; branchRow < node->childCount(); ++branchRow) {
-            TreeItem *branch = node->child(branchRow);
-            if (branch->data(KindColumn).toInt() == nodeKind)
-                return branch;
-        }
+        if (TreeItem *branch = childOfKind(node, nodeKind))
+            return branch;
     }
     return nullptr;
 }

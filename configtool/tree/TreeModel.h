@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 
@@ -76,7 +77,13 @@ private:
     void readControllerNumbers();
     static bool hasChildNumbered(const TreeItem *branch, int number);
     TreeItem *searchBranch(int nodeKind, int number, const QString &controllerName) const;
-    void forgetBranch() const { m_lastBranch.branch = nullptr; }
+    TreeItem *namedControllerNode(int number, const QString &controllerText) const;
+    static TreeItem *childOfKind(TreeItem *node, int nodeKind);
+    void forgetBranch() const
+    {
+        m_lastBranch.branch = nullptr;
+        m_controllerNodesKnown = false;
+    }
 
     QProject *m_pProject = nullptr;
     TreeItem *m_pRootItem = nullptr;
@@ -92,4 +99,9 @@ private:
         TreeItem *branch = nullptr;
     };
     mutable BranchLookup m_lastBranch;
+    // The controller nodes by number, so that a project of many controllers
+    // finds each one's branches at once.  Kept up as controllers are added;
+    // any other change of the tree has it read again when next asked.
+    mutable QHash<int, TreeItem *> m_controllerNodes;
+    mutable bool m_controllerNodesKnown = false;
 };

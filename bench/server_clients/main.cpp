@@ -45,8 +45,8 @@
 
 namespace {
 const int kControllers = 8;
-const int kClients = 20;
-// Set by main: the full run or the quick one.
+// Set by main: the full run or the quick one, and the scale.
+int kClients = 20;
 int kEvents = 4000;
 int kBurstMs = 5000;
 int kBatches = 100;
@@ -353,6 +353,7 @@ int main(int argc, char **argv)
         kWatchMs = 3000;
         kRepeats = 5;
     }
+    kClients *= BenchChecks::scale(argc, argv);
     QCoreApplication app(argc, argv);
     BenchChecks::printWarningsExcept(QStringLiteral("Event catalogue"));
     Server server;

@@ -13,8 +13,15 @@
 // Checked (the bench fails otherwise): every message acknowledged in the
 // end; every client's picture (fires, faults, isolations by device) is the
 // one this bench works out from what the controllers sent, so no ended
-// event is shown anywhere and no active one is missing.
+// event is shown anywhere and no active one is missing.  A full run also
+// fails when a fault after the restart takes longer than 10 s to reach the
+// clients: a bound on each fault at the storm's own rate, judged at every
+// scale.
 // --quick: 8 controllers, 10 clients, 2 devices each.
+// --scale N: N times the devices of each controller (20 at 1, a hundred to
+// a loop) and so the messages, sent over N times the storm's 8 s, at the
+// same rate: the picture the restart must tell again grows.  The
+// controllers and clients stay as they are (a site's clients are bounded).
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
@@ -341,6 +348,9 @@ int main(int argc, char **argv)
         kDevicesPerController = 2;
         kStormMs = 1000;
     }
+    const int scale = BenchChecks::scale(argc, argv);
+    kDevicesPerController *= scale;
+    kStormMs *= scale;
     QCoreApplication app(argc, argv);
     BenchChecks checks;
     Site site;

@@ -19,8 +19,12 @@
 // client got each event once and those of one controller in the order it
 // sent them; the router's paced sends reached every client; every
 // idle-server alarm arrived.  A full run also fails when every fire alarm is
-// not at every client within 10 s of the burst's start.
+// not at every client within 10 s of the burst's start: what each operator
+// is owed however many watch, so judged at every scale.
 // --quick: 400 events in 1 s, watched for 3 s.
+// --scale N: N times the logged-in clients (20 at 1), each with an account
+// of its own, for the same burst: the fan-out grows.  The fake clients
+// read their messages in the bench's own process, beside the server.
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"

@@ -43,6 +43,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
@@ -373,6 +374,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "set-up failed\n");
         return 1;
     }
+    // Every client beats as the monitoring client does, every 5 s: the
+    // server drops a client silent for four of its heartbeats, and the run
+    // lasts longer than that.
+    QTimer beats;
+    QObject::connect(&beats, &QTimer::timeout, [&server] {
+        for (CFakeMonitorClient *client : qAsConst(server.clients))
+            client->send(CFakeMonitorClient::message(QStringLiteral("BEAT")));
+    });
+    beats.start(5000);
     int latencyArrived = 0;
     const QList<double> latencies = fireAlarmLatencies(server, latencyArrived);
     for (CFakeMonitorClient *client : qAsConst(server.clients))

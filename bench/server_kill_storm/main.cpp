@@ -36,6 +36,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -261,6 +262,16 @@ struct Site
         }, kPatienceMs);
     }
 
+    // Every logged-in client beats as the monitoring client does: the
+    // server drops a client silent for four of its heartbeats.
+    void beatAll()
+    {
+        for (ClientPicture &client : clients) {
+            if (client.listsClosed > 0 && client.link->isConnected())
+                client.link->send(CFakeMonitorClient::message(QStringLiteral("BEAT")));
+        }
+    }
+
     void scanAll(double nowMs, QHash<State, double> &arrived, QHash<State, double> *listed = nullptr)
     {
         for (ClientPicture &client : clients)
@@ -358,6 +369,9 @@ int main(int argc, char **argv)
         || !checks.expect(site.site.startServer(), QStringLiteral("the server did not start: ") + site.site.diagnostics())
         || !checks.expect(site.logInAll(), QStringLiteral("the clients could not log in: ") + site.site.diagnostics()))
         return checks.exitCode();
+    QTimer beats;
+    QObject::connect(&beats, &QTimer::timeout, [&site] { site.beatAll(); });
+    beats.start(5000);
 
     QElapsedTimer clock;
     clock.start();

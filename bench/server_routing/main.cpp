@@ -62,10 +62,12 @@ const int kControllers = 8;
 // controllers in turn), with a link report that raises or clears the link
 // of one controller in turn.  An ordinary block: two fires and two faults
 // raised and cleared on devices of their own, a value update.  Every fifth
-// block the controller is reset halfway: a fault, a fire and a value of it
-// come before the reset and are ended by it (the fault and the value still
-// waiting), a fault of the next controller waits across it, and a fault, a
-// fire and a value come after it and stay.  No state is raised twice.
+// block (so each controller in turn) the controller is reset halfway: a
+// fault, a fire and a value of it come before the reset and are ended by
+// it (the fault and the value still waiting), a fault of the next
+// controller waits across it and ends after it; a fault and a fire of the
+// reset controller and a value of the next come after it and stay.  No
+// state is raised twice.
 const int kLinkReport = -1;
 const int kReset = -2;
 struct StreamStep

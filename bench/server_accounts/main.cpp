@@ -3,8 +3,9 @@
 // decode and the split into lines and fields, measured in the same run.
 // Checked (the bench fails otherwise): every account is read once, a later
 // line replacing an earlier one of its name, and the bare split finds every
-// field.
+// field.  No target: the figure is a ratio to the bare work, printed.
 // --quick: 1,000 accounts, one run.
+// --scale N: N times the accounts (40,000 at 1), each name its own.
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
@@ -50,6 +51,7 @@ int main(int argc, char *argv[])
         kAccounts = 1000;
         kRuns = 1;
     }
+    kAccounts *= BenchChecks::scale(argc, argv);
     QCoreApplication app(argc, argv);
     const QByteArray encoded = accountFile();
     int accounts = 0;

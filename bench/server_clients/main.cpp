@@ -19,8 +19,12 @@
 // client got each event once and those of one controller in the order it
 // sent them; the router's paced sends reached every client; every
 // idle-server alarm arrived.  A full run also fails when every fire alarm is
-// not at every client within 10 s of the burst's start.
+// not at every client within 10 s of the burst's start: what each operator
+// is owed however many watch, so judged at every scale.
 // --quick: 400 events in 1 s, watched for 3 s.
+// --scale N: N times the logged-in clients (20 at 1), each with an account
+// of its own, for the same burst: the fan-out grows.  The fake clients
+// read their messages in the bench's own process, beside the server.
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
@@ -39,14 +43,15 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
 namespace {
 const int kControllers = 8;
-const int kClients = 20;
-// Set by main: the full run or the quick one.
+// Set by main: the full run or the quick one, and the scale.
+int kClients = 20;
 int kEvents = 4000;
 int kBurstMs = 5000;
 int kBatches = 100;
@@ -353,6 +358,7 @@ int main(int argc, char **argv)
         kWatchMs = 3000;
         kRepeats = 5;
     }
+    kClients *= BenchChecks::scale(argc, argv);
     QCoreApplication app(argc, argv);
     BenchChecks::printWarningsExcept(QStringLiteral("Event catalogue"));
     Server server;
@@ -368,6 +374,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "set-up failed\n");
         return 1;
     }
+    // Every client beats as the monitoring client does, every 5 s: the
+    // server drops a client silent for four of its heartbeats, and the run
+    // lasts longer than that.
+    QTimer beats;
+    QObject::connect(&beats, &QTimer::timeout, [&server] {
+        for (CFakeMonitorClient *client : qAsConst(server.clients))
+            client->send(CFakeMonitorClient::message(QStringLiteral("BEAT")));
+    });
+    beats.start(5000);
     int latencyArrived = 0;
     const QList<double> latencies = fireAlarmLatencies(server, latencyArrived);
     for (CFakeMonitorClient *client : qAsConst(server.clients))

@@ -13,8 +13,15 @@
 // Checked (the bench fails otherwise): every message acknowledged in the
 // end; every client's picture (fires, faults, isolations by device) is the
 // one this bench works out from what the controllers sent, so no ended
-// event is shown anywhere and no active one is missing.
+// event is shown anywhere and no active one is missing.  A full run also
+// fails when a fault after the restart takes longer than 10 s to reach the
+// clients: a bound on each fault at the storm's own rate, judged at every
+// scale.
 // --quick: 8 controllers, 10 clients, 2 devices each.
+// --scale N: N times the devices of each controller (20 at 1, a hundred to
+// a loop) and so the messages, sent over N times the storm's 8 s, at the
+// same rate: the picture the restart must tell again grows.  The
+// controllers and clients stay as they are (a site's clients are bounded).
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
@@ -29,6 +36,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -254,6 +262,16 @@ struct Site
         }, kPatienceMs);
     }
 
+    // Every logged-in client beats as the monitoring client does: the
+    // server drops a client silent for four of its heartbeats.
+    void beatAll()
+    {
+        for (ClientPicture &client : clients) {
+            if (client.listsClosed > 0 && client.link->isConnected())
+                client.link->send(CFakeMonitorClient::message(QStringLiteral("BEAT")));
+        }
+    }
+
     void scanAll(double nowMs, QHash<State, double> &arrived, QHash<State, double> *listed = nullptr)
     {
         for (ClientPicture &client : clients)
@@ -341,6 +359,9 @@ int main(int argc, char **argv)
         kDevicesPerController = 2;
         kStormMs = 1000;
     }
+    const int scale = BenchChecks::scale(argc, argv);
+    kDevicesPerController *= scale;
+    kStormMs *= scale;
     QCoreApplication app(argc, argv);
     BenchChecks checks;
     Site site;
@@ -348,6 +369,9 @@ int main(int argc, char **argv)
         || !checks.expect(site.site.startServer(), QStringLiteral("the server did not start: ") + site.site.diagnostics())
         || !checks.expect(site.logInAll(), QStringLiteral("the clients could not log in: ") + site.site.diagnostics()))
         return checks.exitCode();
+    QTimer beats;
+    QObject::connect(&beats, &QTimer::timeout, [&site] { site.beatAll(); });
+    beats.start(5000);
 
     QElapsedTimer clock;
     clock.start();

@@ -6,23 +6,34 @@
 // work, and the rounds interleave code and baseline.
 // The router is handed a block of ten events at a time and then ticked
 // until nothing waits, so the pacing order is exercised: fire alarms and
-// their ends and the links' verdicts go out as they come, the rest waits
-// for the ticks and leaves by event number (the device numbers lowest
-// first), the events of one number oldest first.  The bare side of routing
-// delivers the events in that order, built here from the stream, and logs
-// them: the stream raises and clears each device's state once, so a router
-// that suppresses only repeats must send the clients the very same events,
-// each once.
+// their ends, the links' verdicts and resets go out as they come, the rest
+// waits for the ticks and leaves by event number (the device numbers
+// lowest first), the events of one number oldest first.  Eight controllers
+// take the blocks in turn, and every fifth block resets its controller
+// halfway, while a fault of the next controller waits: a reset drops what
+// waits of its own controller and ends that controller's states (of this
+// block and of earlier ones), and nothing of another controller.  The bare
+// side of routing delivers the events in that order, built here from the
+// stream, and logs them: every device is a device of its own (controller,
+// loop and address), its clock later than any before, and no state is
+// raised twice, so a router that suppresses only repeats must send the
+// clients the very same events, each once.
 // Checked (the bench fails otherwise): the clients are sent what the bare
 // side delivers, event for event and in its order (catches a pacer that
-// sends newest first, ranks values before faults, holds back a fire or a
-// link verdict until a tick, or drops or repeats an event); the system log
-// holds exactly the rows of
+// sends newest first, ranks values before faults, holds back a fire, a link
+// verdict or a reset until a tick, or drops or repeats an event, and a
+// reset that drops another controller's waiting events or none); the
+// states current at the end are those the stream leaves, worked out here,
+// in the order they became current (catches a reset that ends another
+// controller's states or none); the system log holds exactly the rows of
 // the bare insert, in the same order, after routing and after the flush.
 // The bare rows are written here from each event's fields (controller,
 // device, catalogue name, detail), never by the log's own code.  A
-// full run also fails when the flush misses its target.
+// full run also fails when the flush misses its target, a ratio to the
+// bare insert of the same rows and so judged at every scale.
 // --quick: 200 events routed, 200 rows flushed, 2 rounds.
+// --scale N: N times the events routed and the rows flushed; the flush
+// still queues no more rows at once than the log keeps waiting.
 
 #include "BenchChecks.h"
 #include "CEvent.h"
@@ -44,22 +55,45 @@ namespace {
 int kRoutedEvents = 2000;
 int kFlushRows = 10000;
 int kRounds = 9;
-int kDevices = 2000;
 const int kSendsPerLogFlush = 10;
+const int kControllers = 8;
 
-// Each block of ten events: two fires and two faults raised and cleared
-// on devices of their own, a value update, and a link report that raises or
-// clears the link of one controller in turn; no state is raised twice.
+// Each block of ten events is one controller's (the blocks take the
+// controllers in turn), with a link report that raises or clears the link
+// of one controller in turn.  An ordinary block: two fires and two faults
+// raised and cleared on devices of their own, a value update.  Every fifth
+// block (so each controller in turn) the controller is reset halfway: a
+// fault, a fire and a value of it come before the reset and are ended by
+// it (the fault and the value still waiting), a fault of the next
+// controller waits across it and ends after it; a fault and a fire of the
+// reset controller and a value of the next come after it and stay.  No
+// state is raised twice.
+const int kLinkReport = -1;
+const int kReset = -2;
 struct StreamStep
 {
     int code;
     int property;
-    int device; // of the block's five; -1: the link report
+    int slot; // the device's place in the block; kLinkReport or kReset
+    int next; // 1: of the next controller
 };
-const StreamStep kBlock[] = {{1, 1, 0},   {7, 1, 1}, {2, 2, 0},   {913, 2, 1}, {400, 1, 2},
-                             {1, 1, 3},   {7, 1, 4}, {2, 2, 3},   {913, 2, 4}, {17, 1, -1}};
+const int kBlockSize = 10;
+const StreamStep kBlock[kBlockSize] = {{1, 1, 0, 0},   {7, 1, 1, 0},   {2, 2, 0, 0}, {913, 2, 1, 0},
+                                       {400, 1, 2, 0}, {1, 1, 3, 0},   {7, 1, 4, 0}, {2, 2, 3, 0},
+                                       {913, 2, 4, 0}, {17, 1, kLinkReport, 0}};
+const StreamStep kResetBlock[kBlockSize] = {{7, 1, 0, 0},     {7, 1, 7, 1},   {1, 1, 1, 0},   {400, 1, 2, 0},
+                                            {11, 1, kReset, 0}, {7, 1, 3, 0},   {400, 1, 8, 1}, {913, 2, 7, 1},
+                                            {1, 1, 4, 0},     {17, 1, kLinkReport, 0}};
+// Device places a block has: those of its own controller, then those of
+// the next one, so that no two devices of one controller share a place.
+const int kSlots = 9;
+const int kResetEvery = 5;
 
-const int kBlockSize = int(sizeof(kBlock) / sizeof(kBlock[0]));
+const StreamStep &stepOf(int i)
+{
+    const int block = i / kBlockSize;
+    return (block % kResetEvery == kResetEvery - 1 ? kResetBlock : kBlock)[i % kBlockSize];
+}
 
 // The event numbers the fixture's catalogue gives the stream's codes: what
 // a client is sent in place of the controller's code.
@@ -73,33 +107,59 @@ int eventNumberOf(int code)
     }
 }
 
+// The controller's clock counts up a second an event, from 08:30 on, so no
+// device is ever reported with an older clock than before, at any size.
+QString clockOf(int i)
+{
+    const int seconds = 8 * 3600 + 30 * 60 + i;
+    const int day = seconds / 86400;
+    const int inDay = seconds % 86400;
+    return QStringLiteral("2026-12-%1 %2:%3:%4")
+        .arg(13 + day)
+        .arg(inDay / 3600, 2, 10, QLatin1Char('0'))
+        .arg(inDay / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(inDay % 60, 2, 10, QLatin1Char('0'));
+}
+
 CEvent makeEvent(int i)
 {
-    const int block = i / 10;
-    const StreamStep &step = kBlock[i % 10];
+    const int block = i / kBlockSize;
+    const StreamStep &step = stepOf(i);
     CEvent event;
-    event.panelId = quint8(1 + block % 8);
+    event.panelId = quint8(1 + (block + step.next) % kControllers);
     event.panelType = 150;
     event.eventCode = step.code;
     event.eventProperty = step.property;
-    if (step.device < 0) {
-        event.panelId = quint8(1 + (block / 2) % 8);
+    event.value = i % 100;
+    event.time = clockOf(i);
+    if (step.slot == kLinkReport) {
+        event.panelId = quint8(1 + (block / 2) % kControllers);
         event.eventProperty = (block + 1) % 2;
     }
-    event.value = i % 100;
-    event.loop = 1 + i % 30;
-    event.address = 1 + i % 200;
-    const int device = step.device < 0 ? 0 : (block * 5 + step.device) % kDevices;
-    event.code = QStringLiteral("%1").arg(device, 7, 10, QLatin1Char('0'));
-    event.time = QStringLiteral("2026-12-13 08:30:%1").arg(i % 60, 2, 10, QLatin1Char('0'));
+    if (step.slot < 0)
+        return event;
+    // A device is its controller, loop and address: each place of each
+    // block a device of its own (two hundred to a loop), and a code of its
+    // own.  Loops stay within a byte up to 51,000 devices a controller, far
+    // beyond the routed stream at any size; only the flush rows of a large
+    // scale come round to a loop again, with a later clock.
+    const int place = block / kControllers * kSlots + step.slot;
+    event.loop = 1 + place / 200 % 255;
+    event.address = 1 + place % 200;
+    event.code = QStringLiteral("%1").arg(block * kSlots + step.slot, 7, 10, QLatin1Char('0'));
     return event;
 }
 
-// Fire alarms and their ends (group 1), and the links' verdicts, are not
-// paced.
+// Fire alarms and their ends (group 1), the links' verdicts and a reset
+// are not paced.
 bool goesAtOnce(const CEvent &event)
 {
-    return event.eventCode == 1 || event.eventCode == 2 || event.eventCode == 17;
+    return event.eventCode == 1 || event.eventCode == 2 || event.eventCode == 17 || event.eventCode == 11;
+}
+
+bool isReset(const CEvent &event)
+{
+    return event.eventCode == 11;
 }
 
 // Where a waiting event's number stands in the pacing order: the stream's
@@ -111,25 +171,74 @@ int pacingRank(const CEvent &event)
 
 // The stream's event indexes in the order the clients must get them: each
 // block's unpaced events as they come, then its waiting events by pacing
-// rank, oldest first within one number.
-QList<int> deliveryOrder()
+// rank, oldest first within one number.  A reset goes out at once and
+// drops what waits of its own controller, nothing of another.
+QList<int> deliveryOrder(const QList<CEvent> &stream)
 {
     QList<int> order;
-    order.reserve(kRoutedEvents);
-    for (int from = 0; from < kRoutedEvents; from += kBlockSize) {
-        const int to = qMin(kRoutedEvents, from + kBlockSize);
+    order.reserve(stream.size());
+    for (int from = 0; from < stream.size(); from += kBlockSize) {
+        const int to = qMin(int(stream.size()), from + kBlockSize);
         QList<int> waiting;
         for (int i = from; i < to; ++i) {
-            if (goesAtOnce(makeEvent(i)))
+            const CEvent &event = stream.at(i);
+            if (isReset(event)) {
+                waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                                             [&](int j) { return stream.at(j).panelId == event.panelId; }),
+                              waiting.end());
+            }
+            if (goesAtOnce(event))
                 order << i;
             else
                 waiting << i;
         }
-        std::stable_sort(waiting.begin(), waiting.end(),
-                         [](int a, int b) { return pacingRank(makeEvent(a)) < pacingRank(makeEvent(b)); });
+        std::stable_sort(waiting.begin(), waiting.end(), [&stream](int a, int b) {
+            return pacingRank(stream.at(a)) < pacingRank(stream.at(b));
+        });
         order << waiting;
     }
     return order;
+}
+
+// What tells one current state from another as a client is shown it.
+QString currentIdentity(const CEvent &event, int number)
+{
+    return QStringLiteral("number %1 panel %2 loop %3 address %4 device %5 value %6")
+        .arg(number).arg(event.panelId).arg(event.loop).arg(event.address).arg(event.code).arg(event.value);
+}
+
+// The states current after the stream, in the order they became current:
+// a fire, a fault or a value is current from its report until its own end
+// or a reset of its controller, which ends every state of that controller
+// and no other.
+QStringList currentAfter(const QList<CEvent> &stream)
+{
+    QList<QPair<QString, CEvent>> current; // by controller, number, loop and address
+    const auto stateOf = [](const CEvent &event) {
+        return QStringLiteral("%1/%2/%3/%4").arg(event.panelId).arg(eventNumberOf(event.eventCode))
+            .arg(event.loop).arg(event.address);
+    };
+    for (const CEvent &event : stream) {
+        if (isReset(event)) {
+            current.erase(std::remove_if(current.begin(), current.end(),
+                                         [&](const QPair<QString, CEvent> &state) {
+                                             return state.second.panelId == event.panelId;
+                                         }),
+                          current.end());
+        } else if (event.eventCode != 17) {
+            const QString state = stateOf(event);
+            const auto held = std::find_if(current.begin(), current.end(),
+                                           [&](const QPair<QString, CEvent> &one) { return one.first == state; });
+            if (event.eventProperty % 2 == 0 && held != current.end())
+                current.erase(held);
+            else if (event.eventProperty % 2 == 1 && held == current.end())
+                current.append({state, event});
+        }
+    }
+    QStringList identities;
+    for (const auto &state : qAsConst(current))
+        identities << currentIdentity(state.second, eventNumberOf(state.second.eventCode));
+    return identities;
 }
 
 // The name the fixture's catalogue gives each code of the stream; a link
@@ -142,6 +251,7 @@ QString nameOf(const CEvent &event)
     case 7: return QStringLiteral("故障");
     case 913: return QStringLiteral("故障恢复");
     case 400: return QStringLiteral("数值");
+    case 11: return QStringLiteral("复位");
     default: return event.eventProperty % 2 == 0 ? QStringLiteral("通讯正常") : QStringLiteral("通讯故障");
     }
 }
@@ -169,8 +279,9 @@ SysLogRow logRowOf(const CEvent &event)
 // What tells one delivered event from another.
 QString deliveredIdentity(const CEvent &event, int number)
 {
-    return QStringLiteral("number %1 property %2 panel %3 device %4 value %5 at %6")
-        .arg(number).arg(event.eventProperty).arg(event.panelId).arg(event.code).arg(event.value).arg(event.time);
+    return QStringLiteral("number %1 property %2 panel %3 loop %4 address %5 device %6 value %7 at %8")
+        .arg(number).arg(event.eventProperty).arg(event.panelId).arg(event.loop).arg(event.address).arg(event.code)
+        .arg(event.value).arg(event.time);
 }
 
 // The rows inserted bare, a commit every `rowsPerCommit` rows (all rows in
@@ -203,48 +314,40 @@ double median(QList<double> values)
 }
 
 // One measurement on a fresh server database: milliseconds the work took,
-// the system log it left and what it sent the clients.
+// the system log it left, what it sent the clients and, of the routing, the
+// states current at its end.
 struct Outcome
 {
     double ms = -1;
     QStringList rows;
     QStringList delivered;
+    QStringList current;
 };
 
-Outcome onFreshDatabase(const std::function<bool(CServerFixture &, QStringList &)> &work)
+Outcome onFreshDatabase(const std::function<bool(CServerFixture &, Outcome &)> &work)
 {
     Outcome outcome;
     CServerFixture fixture;
     if (!fixture.isValid())
         return outcome;
-    QStringList delivered;
-    delivered.reserve(kRoutedEvents);
+    outcome.delivered.reserve(kRoutedEvents);
     QElapsedTimer timer;
     timer.start();
-    const bool done = work(fixture, delivered);
+    const bool done = work(fixture, outcome);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     outcome.rows = fixture.syslogRows();
-    outcome.delivered = delivered;
     if (done)
         outcome.ms = ms;
     return outcome;
 }
 
-QList<QVariant> routedEvents()
-{
-    QList<QVariant> events;
-    events.reserve(kRoutedEvents);
-    for (int i = 0; i < kRoutedEvents; ++i)
-        events << makeEvent(i).toVariant();
-    return events;
-}
-
 // The events handed to the router a block at a time, the pacer ticked
 // after each block until nothing waits; what the router sends the clients
 // is noted as a client would take it.
-bool routeEvents(CServerFixture &fixture, const QList<QVariant> &events, QStringList &delivered)
+bool routeEvents(CServerFixture &fixture, const QList<QVariant> &events, Outcome &outcome)
 {
     CEventProcess router(fixture.routerTiming());
+    QStringList &delivered = outcome.delivered;
     QObject::connect(&router, &CEventProcess::sendEventToClient,
                      [&delivered](int kind, const QVariant &data, const QString &user) {
                          const CEvent event = CEvent::fromVariant(data);
@@ -259,17 +362,20 @@ bool routeEvents(CServerFixture &fixture, const QList<QVariant> &events, QString
             }
         }
     }
-    router.flushLog();
-    return true;
+    const bool flushed = router.flushLog();
+    for (const CEvent &event : router.currentEvents())
+        outcome.current << currentIdentity(event, event.eventCode);
+    return flushed;
 }
 
 // The bare side of routing: each event delivered in the order the pacing
 // owes the clients, its log row inserted and committed every
 // `kSendsPerLogFlush` rows.
-bool deliverBare(const QList<int> &order, const QList<SysLogRow> &rows, QStringList &delivered)
+bool deliverBare(const QList<CEvent> &stream, const QList<int> &order, const QList<SysLogRow> &rows,
+                 QStringList &delivered)
 {
     for (int i : order) {
-        const CEvent event = makeEvent(i);
+        const CEvent &event = stream.at(i);
         delivered << deliveredIdentity(event, eventNumberOf(event.eventCode));
     }
     return insertBare(rows, kSendsPerLogFlush);
@@ -304,32 +410,37 @@ int main(int argc, char *argv[])
         kFlushRows = 200;
         kRounds = 2;
     }
-    // The stream's devices grow with it, so no state is raised twice at any size.
+    // Every device of the stream is a device of its own at any size.
     const int scale = BenchChecks::scale(argc, argv);
     kRoutedEvents *= scale;
     kFlushRows *= scale;
-    kDevices *= scale;
     QCoreApplication app(argc, argv);
-    const QList<QVariant> events = routedEvents();
-    const QList<int> order = deliveryOrder();
+    QList<CEvent> stream;
+    QList<QVariant> events;
+    for (int i = 0; i < kRoutedEvents; ++i) {
+        stream << makeEvent(i);
+        events << stream.last().toVariant();
+    }
+    const QList<int> order = deliveryOrder(stream);
+    const QStringList current = currentAfter(stream);
     // The rows the log must make of the events, written here field by field.
     QList<SysLogRow> routedRows;
     QList<SysLogRow> flushRows;
-    for (int i = 0; i < kRoutedEvents; ++i)
-        routedRows << logRowOf(makeEvent(i));
+    for (const CEvent &event : qAsConst(stream))
+        routedRows << logRowOf(event);
     for (int i = 0; i < kFlushRows; ++i)
         flushRows << logRowOf(makeEvent(i));
 
     BenchChecks checks;
     QList<double> routedMicros, bareRowMicros, flushMillis, bareMillis, flushRatios;
     for (int round = 0; round < kRounds; ++round) {
-        const Outcome routed = onFreshDatabase([&](CServerFixture &fixture, QStringList &delivered) {
-            return routeEvents(fixture, events, delivered);
+        const Outcome routed = onFreshDatabase([&](CServerFixture &fixture, Outcome &outcome) {
+            return routeEvents(fixture, events, outcome);
         });
-        const Outcome cadence = onFreshDatabase([&](CServerFixture &, QStringList &delivered) {
-            return deliverBare(order, routedRows, delivered);
+        const Outcome cadence = onFreshDatabase([&](CServerFixture &, Outcome &outcome) {
+            return deliverBare(stream, order, routedRows, outcome.delivered);
         });
-        const Outcome flushed = onFreshDatabase([&](CServerFixture &fixture, QStringList &) {
+        const Outcome flushed = onFreshDatabase([&](CServerFixture &fixture, Outcome &) {
             CSysLog log(fixture.folder());
             // Only the flushes are timed: the rows are queued before each,
             // never more than the log keeps waiting.
@@ -347,10 +458,12 @@ int main(int argc, char *argv[])
             flushMillis << millis;
             return done;
         });
-        const Outcome bare = onFreshDatabase([&](CServerFixture &, QStringList &) { return insertBare(flushRows, 0); });
+        const Outcome bare = onFreshDatabase([&](CServerFixture &, Outcome &) { return insertBare(flushRows, 0); });
         if (round == 0) {
             compareLists(checks, QStringLiteral("routing: events sent to the clients"), routed.delivered,
                          cadence.delivered, QStringLiteral("the bare side's"));
+            compareLists(checks, QStringLiteral("routing: states current at the end"), routed.current, current,
+                         QStringLiteral("the stream's"));
             compareRows(checks, "routing", routed, cadence);
             compareRows(checks, "flush", flushed, bare);
         }

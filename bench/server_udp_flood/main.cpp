@@ -5,8 +5,12 @@
 // the alarm within 1000 ms during the flood.
 // Checked (the bench fails otherwise): every alarm is the one the bench sent
 // (its controller and loop).  A full run also fails when a flooded alarm
-// misses the target.
+// misses the target; the target is the alarm's own, not the flood's, so it
+// is judged at every scale.
 // --quick: 2 rounds of a small flood.
+// --scale N: N times the junk datagrams before each flooded alarm (5,000 at
+// 1); past the port's receive room the system cuts the burst, the alarm's
+// datagram perhaps with it, and the controller sends it again.
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
@@ -85,6 +89,7 @@ int main(int argc, char **argv)
         kRounds = 2;
         kFlood = 2000;
     }
+    kFlood *= BenchChecks::scale(argc, argv);
     QCoreApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     CLinkCatalog catalog;

@@ -178,7 +178,10 @@ void LoopTypeDelegate::applySlotKind(const QString &newKind, const QString &rowT
         const auto del4 = [this, c](int loop) { emit delTreeNode(c, BranchLoop, loop, loop, 0); };
         const int n = CGlobal::instance()->networkCardOfSlot(k, m_strModelName);
         const int card = table.value(a).m_uchNumber;
-        if (t == SlotEntry::NetworkCard && wanted != Network && !mayRemoveNetworkCard(card)) {
+        const bool kept = (t == SlotEntry::NetworkCard && wanted != Network && !mayRemoveNetworkCard(card))
+                          || (wanted == None && t == SlotEntry::SingleLoop && !mayHideLoops({a}))
+                          || (wanted == None && t == SlotEntry::DoubleLoop && !mayHideLoops({a, b}));
+        if (kept) {
             restoreSlotCell(rowText.toInt());
             return;
         }
@@ -287,27 +290,70 @@ void LoopTypeDelegate::applySlotKind(const QString &newKind, const QString &rowT
     emit sendrefresh();
 }
 
+// Counts, per loop number, the rows of the kind (0 loop devices, 4 network
+// nodes) on one or two loops that carry a definition; false when they
+// cannot be read, so nothing goes unasked.
+bool LoopTypeDelegate::definedRows(int rowType, const QList<int> &loops, QMap<int, int> *counts) const
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("select LoopId, count(*) from DeviceInfo where ControllerId = ? and type = ? "
+                                 "and LoopId in (?, ?) and (ifnull(ZoneNo, '') not in ('', '000000') "
+                                 "or ifnull(Description, '') <> '' or (type = 0 and ifnull(DeviceType, 0) + 0 <> 0)) "
+                                 "group by LoopId order by LoopId"));
+    query.addBindValue(m_uchControllerId);
+    query.addBindValue(rowType);
+    query.addBindValue(loops.value(0));
+    query.addBindValue(loops.value(1, loops.value(0)));
+    if (!query.exec()) {
+        qWarning().noquote() << "defined rows of type" << rowType << "on" << loops
+                             << "not read:" << query.lastError().text();
+        return false;
+    }
+    while (query.next())
+        counts->insert(query.value(0).toInt(), query.value(1).toInt());
+    return true;
+}
+
+// Nothing defined goes without a word: yes is never the default answer.
+bool LoopTypeDelegate::askBeforeLosingSight(const QString &question) const
+{
+    return CMessageSink::question(m_pView, tr("提示"), question, tr("Yes"), tr("No"), false);
+}
+
 // The node's rows go with the card: defined nodes are not dropped without a
 // word.
 bool LoopTypeDelegate::mayRemoveNetworkCard(int card) const
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("select count(*) from DeviceInfo where ControllerId = ? and LoopId = ? and type = 4 "
-                                 "and (ifnull(ZoneNo, '') not in ('', '000000') or ifnull(Description, '') <> '')"));
-    query.addBindValue(m_uchControllerId);
-    query.addBindValue(card);
-    if (!query.exec() || !query.next()) {
-        qWarning().noquote() << "nodes of network card" << card << "not read:" << query.lastError().text();
+    QMap<int, int> defined;
+    if (!definedRows(4, {card}, &defined))
         return false;
-    }
-    const int defined = query.value(0).toInt();
-    if (defined == 0)
+    if (defined.isEmpty())
         return true;
-    return CMessageSink::question(m_pView, tr("提示"),
-                                  tr("移除联网卡将同时移除网络节点%1，其中%2个节点已定义。是否继续?")
-                                      .arg(card)
-                                      .arg(defined),
-                                  tr("Yes"), tr("No"), false);
+    return askBeforeLosingSight(tr("移除联网卡将同时移除网络节点%1，其中%2个节点已定义。是否继续?")
+                                    .arg(card)
+                                    .arg(defined.value(card)));
+}
+
+// A loop card taken out keeps its device rows in the project but out of the
+// tree and out of downloads; the engineer is told so, and that the card put
+// back brings them again.
+bool LoopTypeDelegate::mayHideLoops(const QList<int> &loops) const
+{
+    QMap<int, int> defined;
+    if (!definedRows(0, loops, &defined))
+        return false;
+    if (defined.isEmpty())
+        return true;
+    QStringList names;
+    int total = 0;
+    for (auto it = defined.cbegin(); it != defined.cend(); ++it) {
+        names << tr("回路%1").arg(it.key());
+        total += it.value();
+    }
+    return askBeforeLosingSight(tr("%1上有%2个已定义的设备。取下该卡后这些设备不再显示，也不会下载；"
+                                   "定义仍保留在工程中，装回该卡即可恢复显示。是否继续?")
+                                    .arg(names.join(tr("、")))
+                                    .arg(total));
 }
 
 // No node row outlives its card: a card put back starts a fresh node.

@@ -3,6 +3,8 @@
 #include "CManager.h"
 
 #include <QItemDelegate>
+#include <QList>
+#include <QMap>
 #include <QStringList>
 #include <QVariant>
 
@@ -51,8 +53,12 @@ private:
     void setSlotRow(int loop, int type, int value);
     QString controllerName() const;
     void addMissingSlotRows(int a, int b);
+    bool definedRows(int rowType, const QList<int> &loops, QMap<int, int> *counts) const;
+    bool askBeforeLosingSight(const QString &question) const;
     // Whether the card may go: asks when its network node holds definitions.
     bool mayRemoveNetworkCard(int card) const;
+    // Whether the loops may leave the tree: asks when they hold defined devices.
+    bool mayHideLoops(const QList<int> &loops) const;
     void dropNodeRows(int card) const;
     void dropOrvxNodeRowWithLastCard();
     // The slot cell shows the kind the slot kept.

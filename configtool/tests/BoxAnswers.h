@@ -5,6 +5,8 @@
 #include "CommandClicks.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QtTest>
 
@@ -35,6 +37,32 @@ struct StepInProgress
     StepInProgress(const StepInProgress &) = delete;
     StepInProgress &operator=(const StepInProgress &) = delete;
 };
+
+// One arrow key in the cell's list editor, as a person steps a list
+// once: the entry is taken at once.  False when no editor opens, or
+// when the editor is freed while its own key is still being handled.
+inline bool stepCellOnce(QAbstractItemView *table, int row, int column, Qt::Key key)
+{
+    const QModelIndex cell = table->model()->index(row, column);
+    const QPoint at = table->visualRect(cell).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    auto *combo = qobject_cast<QComboBox *>(table->indexWidget(cell));
+    if (!combo)
+        return false;
+    bool freedInUse = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(combo, &QObject::destroyed, [&freedInUse] { freedInUse = true; });
+    {
+        const StepInProgress step;
+        QTest::keyClick(combo, key);
+    }
+    if (!freedInUse)
+        QObject::disconnect(watch);
+    if (freedInUse)
+        qWarning() << "the cell editor was freed while its key was handled";
+    return !freedInUse;
+}
 
 // Arms the answer to the next message box; arm it before the step that
 // shows the box.  A box without the button is closed unanswered, with a
@@ -115,12 +143,21 @@ inline std::shared_ptr<Answer> answerBoxStartingWith(QObject *context, const QSt
 
 // Every way a person answers a question: either button clicked, Return,
 // Escape; each with whether it says yes when the question's default is no.
-inline void addAnswerRows(const char *question)
+// The rows start with the given leading columns, if any.
+template <typename... Lead>
+inline void addAnswerRows(const char *question, const Lead &...lead)
 {
-    QTest::newRow(qPrintable(QString::fromUtf8(question) + QStringLiteral(", 否 clicked"))) << "否" << false;
-    QTest::newRow(qPrintable(QString::fromUtf8(question) + QStringLiteral(", 是 clicked"))) << "是" << true;
-    QTest::newRow(qPrintable(QString::fromUtf8(question) + QStringLiteral(", Return"))) << "Return" << false;
-    QTest::newRow(qPrintable(QString::fromUtf8(question) + QStringLiteral(", Escape"))) << "Escape" << false;
+    static const struct
+    {
+        const char *way;
+        bool yes;
+    } ways[] = {{"否 clicked", false}, {"是 clicked", true}, {"Return", false}, {"Escape", false}};
+    for (const auto &way : ways) {
+        QTestData &row = QTest::newRow(qPrintable(QString::fromUtf8(question) + QStringLiteral(", ")
+                                                  + QString::fromUtf8(way.way)));
+        (void)std::initializer_list<int>{(row << lead, 0)...};
+        row << QString::fromUtf8(way.way).section(QLatin1Char(' '), 0, 0) << way.yes;
+    }
 }
 
 // Arms the answer named as addAnswerRows names it.

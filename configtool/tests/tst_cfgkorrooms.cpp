@@ -150,6 +150,78 @@ private slots:
         QCOMPARE(value(resound), resoundBefore);
     }
 
+    void loopCardSetToNoneKeepsItsDevices_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("nothing defined") << QString() << true;
+        BoxAnswers::addAnswerRows("loop card");
+    }
+
+    // The loop card of L1/L2 (loop 1 of ten typed devices) set to NONE: the
+    // engineer is asked, told the ten devices go out of sight and out of
+    // downloads but stay in the project; the card put back shows them again.
+    void loopCardSetToNoneKeepsItsDevices()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, removed);
+        const bool defined = !answer.isEmpty();
+        prepareKorSeriesController();
+        if (!defined)
+            execute({"update DeviceInfo set DeviceType = 0 where ControllerID = 1"});
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        // Active as a person's window is: the box takes the focus from the
+        // cell editor that asked it.
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        TreeView *tree = window.treeView();
+        QVERIFY(clickNode(tree, treeNode(tree, {"1-A", "回路"})));
+        auto *boards = qobject_cast<QAbstractItemView *>(window.boardsView());
+        QVERIFY(boards && boards->isVisible());
+        QCOMPARE(boards->model()->index(0, 1).data().toString(), QString("L1/L2"));
+        QCOMPARE(boards->model()->index(0, 2).data().toString(), QString("回路卡"));
+        const QModelIndex loops = treeNode(tree, {"1-A", "回路"});
+        QCOMPARE(childTexts(window, loops), QStringList{"回路1"});
+        const QString typed = "select count(*) from DeviceInfo where ControllerID = 1 and LoopId = 1 and type = 0 "
+                              "and DeviceType = 1";
+        const QString typedBefore = value(typed);
+        QCOMPARE(typedBefore, QString(defined ? "10" : "0"));
+
+        std::shared_ptr<BoxAnswers::Answer> box;
+        if (defined)
+            box = BoxAnswers::answerNextBoxAs(&window, answer);
+        QVERIFY(BoxAnswers::stepCellOnce(boards, 0, 2, Qt::Key_End));
+        if (box) {
+            QTRY_VERIFY(box->shown);
+            QVERIFY(!box->duringStep);
+            QVERIFY2(box->text.contains("回路1上有10个已定义的设备") && box->text.contains("不再显示")
+                         && box->text.contains("仍保留"),
+                     qPrintable(box->text));
+        }
+        const bool kept = !removed;
+        QTRY_COMPARE(boards->model()->index(0, 2).data().toString(), QString(kept ? "回路卡" : "NONE"));
+        // The kind is applied from the event loop once the editor has closed.
+        QTRY_COMPARE(value("select PanelName from PanelInfo where ControllerID = 1 and PanelNo = 1"),
+                     QString(kept ? "1" : "99"));
+        QCOMPARE(childTexts(window, treeNode(tree, {"1-A", "回路"})), kept ? QStringList{"回路1"} : QStringList());
+        QCOMPARE(value(typed), typedBefore);
+        if (kept || !defined)
+            return;
+
+        // The card put back brings loop 1 with its ten typed devices.
+        QVERIFY(chooseInCell(boards, 0, 2, "回路卡"));
+        QTRY_VERIFY(childTexts(window, treeNode(tree, {"1-A", "回路"})).contains("回路1"));
+        QCOMPARE(value(typed), typedBefore);
+        QCOMPARE(value("select count(*) from DeviceInfo where ControllerID = 1 and LoopId = 1 and type = 0"),
+                 QString("10"));
+        QVERIFY(clickNode(tree, treeNode(tree, {"1-A", "回路", "回路1"})));
+        auto *devices = qobject_cast<QAbstractItemView *>(window.definitionView(BranchLoop));
+        QVERIFY(devices && devices->isVisible());
+        const QString shownType = devices->model()->index(0, 4).data().toString();
+        QVERIFY2(shownType.startsWith("001"), qPrintable(shownType));
+    }
+
     // Device 5 of loop 1 made a fire display, its end zone chosen from the
     // list: a start zone typed as a bare number is stored and stays shown
     // once the engineer clicks elsewhere.

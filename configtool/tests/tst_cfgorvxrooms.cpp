@@ -29,6 +29,7 @@
 using namespace WindowJourney;
 using BoxAnswers::answerNextBox;
 using BoxAnswers::answerNextBoxAs;
+using BoxAnswers::stepCellOnce;
 
 class tst_CfgOrvxRooms : public QObject, private WindowTestProject
 {
@@ -51,38 +52,27 @@ class tst_CfgOrvxRooms : public QObject, private WindowTestProject
 
     static QStringList rows(const QString &statement) { return CTemplateProjectFixture::rows(statement); }
 
-    // One arrow key in the cell's list editor, as a person steps a list
-    // once: the entry is taken at once.  False when no editor opens, or
-    // when the editor is freed while its own key is still being handled.
-    static bool stepCellOnce(QAbstractItemView *table, int row, int column, Qt::Key key)
-    {
-        const QModelIndex cell = table->model()->index(row, column);
-        const QPoint at = table->visualRect(cell).center();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        auto *combo = qobject_cast<QComboBox *>(table->indexWidget(cell));
-        if (!combo)
-            return false;
-        bool freedInUse = false;
-        const QMetaObject::Connection watch =
-            QObject::connect(combo, &QObject::destroyed, [&freedInUse] { freedInUse = true; });
-        {
-            const BoxAnswers::StepInProgress step;
-            QTest::keyClick(combo, key);
-        }
-        if (!freedInUse)
-            QObject::disconnect(watch);
-        if (freedInUse)
-            qWarning() << "the cell editor was freed while its key was handled";
-        return !freedInUse;
-    }
-
     QAbstractItemView *showBoards(const QString &branch)
     {
         if (!clickNode(m_window->treeView(), controllerBranch(branch)))
             return nullptr;
         auto *boards = qobject_cast<QAbstractItemView *>(m_window->boardsView());
         return boards && boards->isVisible() ? boards : nullptr;
+    }
+
+    QAbstractItemView *showDevices(const QString &loop)
+    {
+        if (!clickNode(m_window->treeView(), child(*m_window, controllerBranch("回路"), loop)))
+            return nullptr;
+        auto *devices = qobject_cast<QAbstractItemView *>(m_window->currentView());
+        return devices && devices == m_window->definitionView(BranchLoop) && devices->isVisible() ? devices : nullptr;
+    }
+
+    // The description typed into the first device of the loop's grid.
+    bool describeFirstDevice(const QString &loop, const QString &text)
+    {
+        QAbstractItemView *devices = showDevices(loop);
+        return devices && typeInCell(devices, 0, 10, text);
     }
 
     // Opens the editor of the panel's LED or key on the panel picture; none
@@ -515,6 +505,91 @@ private slots:
         QCOMPARE(value(gate), QString("0"));
         windowLivesOn();
     }
+
+    void loopCardSetToNoneKeepsItsDevices_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("removed");
+        for (const char *card : {"单回路", "双回路"}) {
+            QTest::newRow(qPrintable(QString("%1, nothing defined").arg(card))) << QString(card) << QString() << true;
+            BoxAnswers::addAnswerRows(card, QString(card));
+        }
+    }
+
+    // A loop card in L1/L2 whose loops hold described devices, set to NONE:
+    // the engineer is asked (no is the default), told how many devices go
+    // out of sight and out of downloads and that their rows stay; the rows
+    // do stay, and the card put back shows them again.
+    void loopCardSetToNoneKeepsItsDevices()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, answer);
+        QFETCH(bool, removed);
+        const bool defined = !answer.isEmpty();
+        const QStringList loops = card == "双回路" ? QStringList{"回路1", "回路2"} : QStringList{"回路1"};
+        QAbstractItemView *boards = showBoards("回路");
+        QVERIFY(boards);
+        const int slot = slotRow(boards, "L1/L2");
+        QVERIFY(slot >= 0);
+        QVERIFY(chooseInCell(boards, slot, 2, card));
+        QTRY_COMPARE(branchEntries("回路"), loops);
+        const QString described = "select count(*) from DeviceInfo where ControllerID = 1 and type = 0 "
+                                  "and Description like 'Hall%'";
+        const QString deviceRows = "select count(*) from DeviceInfo where ControllerID = 1 and type = 0";
+        if (defined) {
+            // Each description is stored before the next loop is opened.
+            for (int stored = 1; stored <= loops.size(); ++stored) {
+                const QString &loop = loops.at(stored - 1);
+                QVERIFY(describeFirstDevice(loop, "Hall" + loop.right(1)));
+                QTRY_COMPARE_WITH_TIMEOUT(value(described), QString::number(stored), 5000);
+            }
+            boards = showBoards("回路");
+            QVERIFY(boards);
+        }
+        const QString rowsBefore = value(deviceRows);
+
+        std::shared_ptr<BoxAnswers::Answer> box;
+        if (defined)
+            box = answerNextBoxAs(m_window.get(), answer);
+        QVERIFY(stepCellOnce(boards, slot, 2, Qt::Key_End));
+        if (box) {
+            QTRY_VERIFY(box->shown);
+            QVERIFY(!box->duringStep);
+            for (const QString &loop : loops)
+                QVERIFY2(box->text.contains(loop), qPrintable(box->text));
+            QVERIFY2(box->text.contains(QString("%1个已定义的设备").arg(loops.size()))
+                         && box->text.contains("不再显示") && box->text.contains("下载")
+                         && box->text.contains("仍保留"),
+                     qPrintable(box->text));
+        }
+        const bool kept = !removed;
+        QTRY_COMPARE(boards->model()->index(slot, 2).data().toString(), kept ? card : QString("NONE"));
+        // The kind is applied from the event loop once the editor has closed.
+        QTRY_COMPARE(value("select count(*) from PanelInfo where ControllerID = 1 and PanelNo in (1, 2) "
+                           "and PanelType in (6, 106) and ifnull(PanelName, '') <> '99'"),
+                     QString::number(kept ? loops.size() : 0));
+        QCOMPARE(branchEntries("回路"), kept ? loops : QStringList());
+        // No device row is lost, whatever the answer.
+        QCOMPARE(value(deviceRows), rowsBefore);
+        QCOMPARE(value(described), QString::number(defined ? loops.size() : 0));
+        if (kept || !defined) {
+            windowLivesOn();
+            return;
+        }
+
+        // The card put back shows the devices as they were described.
+        QVERIFY(chooseInCell(boards, slot, 2, card));
+        QTRY_COMPARE(branchEntries("回路"), loops);
+        QCOMPARE(value(deviceRows), rowsBefore);
+        for (const QString &loop : loops) {
+            QAbstractItemView *devices = showDevices(loop);
+            QVERIFY2(devices, qPrintable(loop));
+            QCOMPARE(devices->model()->index(0, 10).data().toString(), "Hall" + loop.right(1));
+        }
+        windowLivesOn();
+    }
+
     // The project node's 下载 leaves in the controller what the controller's
     // own 下载 leaves: its board record and its 手动盘 too.
     void projectDownloadSendsWhatTheControllerDownloadSends()

@@ -135,7 +135,9 @@ using BenchTiming::elapsedMs;
 
 // The same frames over a bare pty into a serial port, then over a loopback
 // TCP connection: the transport alone.  Each round writes the frames at once
-// and times until the last byte came out of the TCP connection.
+// and times until the last byte came out of the TCP connection.  The port
+// is read as the frames go in, as the server reads its own in a process of
+// its own: a burst larger than the pty's buffer would stall otherwise.
 Figures bareTransport(const QList<QByteArray> &frames, int rounds)
 {
     const QByteArray bytes = frames.join();
@@ -155,8 +157,10 @@ Figures bareTransport(const QList<QByteArray> &frames, int rounds)
         QByteArray received;
         QElapsedTimer timer;
         timer.start();
-        for (const QByteArray &frame : frames)
+        for (const QByteArray &frame : frames) {
             pty.write(frame);
+            QCoreApplication::processEvents();
+        }
         if (!waitFor([&] {
                 received += receiver->readAll();
                 return received.size() >= bytes.size();

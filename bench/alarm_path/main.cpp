@@ -12,7 +12,8 @@
 // single alarms, all 200 written at once for the burst.  Regulatory
 // reference: an alarm shown within 10 s.  A full run also fails when the
 // single alarms' p50 is not under 80 ms, the burst's last alarm not at the
-// client within 10 s, or its run-log row not within 5 s after that.
+// client within 10 s, or its run-log row not within 6 s after that (the
+// client's 5 s write period and 1 s for the write).
 // Checked (the bench fails otherwise): every alarm reached the client, the
 // burst's once each and in the order sent, and each has its run-log row, no
 // more, in the order sent, naming what the bench sent.
@@ -33,7 +34,7 @@
 // --scale N: N times the single alarms and the burst's alarms, each on a
 // device of its own: a loop holds at most 200 of them (the burst's loop of
 // the usual run), so the singles fill loops 1 up and the burst the loops
-// after them.  The 10 alarms timed to their run-log row stay 10: each waits
+// after them.  The alarms timed to their run-log row stay as many: each waits
 // for the client's 5 s write, and more of them measure the same phase
 // again, not a larger input.  The three bars are each alarm's own (an alarm
 // at the client, the last of a burst within the regulatory 10 s, its row

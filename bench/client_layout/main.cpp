@@ -13,8 +13,8 @@
 // --scale N: N start-ups of the window, one after the other, each a window
 // of its own on the same layout, and N bare reads: the layout is at the
 // caps of a layout file already and cannot grow.  Printed: the median and
-// the slowest build, the longest key wait of all; each start-up is held to
-// the 2 s and 300 ms bars, so the slowest is judged.
+// the slowest build (and each round's), the longest key wait of all; each
+// start-up is held to the 2 s and 300 ms bars, so the slowest is judged.
 
 #include "BenchChecks.h"
 #include "ClientBenchFolder.h"
@@ -247,8 +247,13 @@ int main(int argc, char *argv[])
     out << "login dialog shown after:             " << BenchTiming::percentile(dialogMs, 0.5) << " ms\n";
     out << "main window built under the dialog:   " << window << " ms (" << window / bare
         << " x the bare read; target at most " << TargetMs << " ms)\n";
-    if (rounds > 1)
-        out << "slowest build:                        " << slowest << " ms\n";
+    if (rounds > 1) {
+        QStringList builds;
+        for (double ms : qAsConst(windowMs))
+            builds << QString::number(ms, 'f', 0);
+        out << "slowest build:                        " << slowest << " ms (round by round: "
+            << builds.join(QLatin1String(", ")) << " ms)\n";
+    }
     out << "longest a key waited in the dialog:   " << longestGapMs << " ms (target at most " << KeyWaitTargetMs
         << " ms)\n";
     out.flush();

@@ -226,6 +226,9 @@ int main(int argc, char *argv[])
         checks.expect(layout.open(QIODevice::WriteOnly) && layout.write(generated) == generated.size(),
                       QStringLiteral("cannot write the layout"));
         layout.close();
+        // A reader that fails must not leave the lines of the round before.
+        QFile::remove(designerLines);
+        QFile::remove(clientLines);
         QString limitError;
         checks.expect(withinLayoutLimits(layoutPath, &limitError),
                       QStringLiteral("the generated layout is beyond the limits of a layout: ") + limitError);

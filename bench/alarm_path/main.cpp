@@ -75,6 +75,9 @@ int RunLogSamples = 10;
 constexpr int ReceiveCycleMs = 100;
 int BurstAlarms = 200;
 constexpr int BareBurstRounds = 5;
+// Bytes the bare baseline writes into the pty before it lets the port read,
+// well within the pty's buffer.
+constexpr int BareReadEveryBytes = 4096;
 // The addresses of one loop the bench fills before it goes on to the next.
 constexpr int AlarmsPerLoop = 200;
 constexpr int Patience = 120000;
@@ -137,8 +140,9 @@ using BenchTiming::elapsedMs;
 // The same frames over a bare pty into a serial port, then over a loopback
 // TCP connection: the transport alone.  Each round writes the frames at once
 // and times until the last byte came out of the TCP connection.  The port
-// is read as the frames go in, as the server reads its own in a process of
-// its own: a burst larger than the pty's buffer would stall otherwise.
+// is read now and then while the frames go in, as the server reads its own
+// in a process of its own: a burst larger than the pty's buffer would stall
+// otherwise.
 Figures bareTransport(const QList<QByteArray> &frames, int rounds)
 {
     const QByteArray bytes = frames.join();
@@ -158,9 +162,14 @@ Figures bareTransport(const QList<QByteArray> &frames, int rounds)
         QByteArray received;
         QElapsedTimer timer;
         timer.start();
+        int unread = 0;
         for (const QByteArray &frame : frames) {
             pty.write(frame);
-            QCoreApplication::processEvents();
+            unread += frame.size();
+            if (unread >= BareReadEveryBytes) {
+                QCoreApplication::processEvents();
+                unread = 0;
+            }
         }
         if (!waitFor([&] {
                 received += receiver->readAll();

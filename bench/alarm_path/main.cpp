@@ -12,7 +12,8 @@
 // single alarms, all 200 written at once for the burst.  Regulatory
 // reference: an alarm shown within 10 s.  A full run also fails when the
 // single alarms' p50 is not under 80 ms, the burst's last alarm not at the
-// client within 10 s, or its run-log row not within 5 s after that.
+// client within 10 s, or its run-log row not within 6 s after that (the
+// client's 5 s write period and 1 s for the write).
 // Checked (the bench fails otherwise): every alarm reached the client, the
 // burst's once each and in the order sent, and each has its run-log row, no
 // more, in the order sent, naming what the bench sent.
@@ -30,6 +31,14 @@
 // The code's device type and the content's type name come from the site's
 // catalogue and the event, not from anything the bench varies.
 // --quick: 5 single alarms (1 timed to its run-log row) and a burst of 20.
+// --scale N: N times the single alarms and the burst's alarms, each on a
+// device of its own: a loop holds at most 200 of them (the burst's loop of
+// the usual run), so the singles fill loops 1 up and the burst the loops
+// after them.  The alarms timed to their run-log row stay as many: each waits
+// for the client's 5 s write, and more of them measure the same phase
+// again, not a larger input.  The three bars are each alarm's own (an alarm
+// at the client, the last of a burst within the regulatory 10 s, its row
+// within a write period after) and are judged at every scale.
 //
 // Every wait sleeps on the event loop and looks again after each event, so
 // neither the figures nor the baseline carry a polling step.
@@ -66,6 +75,11 @@ int RunLogSamples = 10;
 constexpr int ReceiveCycleMs = 100;
 int BurstAlarms = 200;
 constexpr int BareBurstRounds = 5;
+// Bytes the bare baseline writes into the pty before it lets the port read,
+// well within the pty's buffer.
+constexpr int BareReadEveryBytes = 4096;
+// The addresses of one loop the bench fills before it goes on to the next.
+constexpr int AlarmsPerLoop = 200;
 constexpr int Patience = 120000;
 // The targets a full run is judged by: a single alarm at the client's
 // acknowledgement (p50), the last of a burst at the client, and the burst's
@@ -78,6 +92,35 @@ constexpr double BurstTargetMs = 10000;
 constexpr double RunLogPeriodMs = 5000;
 constexpr double RunLogWriteMs = 1000;
 constexpr double RunLogTargetMs = RunLogPeriodMs + RunLogWriteMs;
+
+// Where an alarm of the bench sits: the singles from loop 1, the burst's
+// from the loop after the last of the singles', each loop filled from
+// address 1 up.
+struct Place
+{
+    int loop;
+    int address;
+};
+
+int loopsOf(int alarms)
+{
+    return (alarms + AlarmsPerLoop - 1) / AlarmsPerLoop;
+}
+
+Place singlePlace(int index)
+{
+    return {1 + index / AlarmsPerLoop, 1 + index % AlarmsPerLoop};
+}
+
+Place burstPlace(int index)
+{
+    return {1 + loopsOf(SingleAlarms) + index / AlarmsPerLoop, 1 + index % AlarmsPerLoop};
+}
+
+QByteArray alarmFrame(const Place &place)
+{
+    return CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, place.loop, place.address);
+}
 
 struct Figures
 {
@@ -96,7 +139,10 @@ using BenchTiming::elapsedMs;
 
 // The same frames over a bare pty into a serial port, then over a loopback
 // TCP connection: the transport alone.  Each round writes the frames at once
-// and times until the last byte came out of the TCP connection.
+// and times until the last byte came out of the TCP connection.  The port
+// is read now and then while the frames go in, as the server reads its own
+// in a process of its own: a burst larger than the pty's buffer would stall
+// otherwise.
 Figures bareTransport(const QList<QByteArray> &frames, int rounds)
 {
     const QByteArray bytes = frames.join();
@@ -116,8 +162,15 @@ Figures bareTransport(const QList<QByteArray> &frames, int rounds)
         QByteArray received;
         QElapsedTimer timer;
         timer.start();
-        for (const QByteArray &frame : frames)
+        int unread = 0;
+        for (const QByteArray &frame : frames) {
             pty.write(frame);
+            unread += frame.size();
+            if (unread >= BareReadEveryBytes) {
+                QCoreApplication::processEvents();
+                unread = 0;
+            }
+        }
         if (!waitFor([&] {
                 received += receiver->readAll();
                 return received.size() >= bytes.size();
@@ -159,16 +212,16 @@ public:
         const int firstRows = alarmRows();
         m_firstRows = firstRows;
         m_firstDeviceRows = int(deviceRows().size());
-        for (int address = 1; address <= SingleAlarms; ++address) {
-            const bool timeRunLog = address > SingleAlarms - RunLogSamples;
-            if (timeRunLog && !waitFor([&] { return alarmRows() >= firstRows + address - 1; }))
+        for (int index = 0; index < SingleAlarms; ++index) {
+            const bool timeRunLog = index >= SingleAlarms - RunLogSamples;
+            if (timeRunLog && !waitFor([&] { return alarmRows() >= firstRows + index; }))
                 return;
-            BenchTiming::runEventsFor(address * 37 % ReceiveCycleMs);
+            BenchTiming::runEventsFor((index + 1) * 37 % ReceiveCycleMs);
             const int rowsBefore = alarmRows();
             const int seenBefore = m_seen.size();
             QElapsedTimer timer;
             timer.start();
-            m_controller.sendFrame(FireAlarm, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, address));
+            m_controller.sendFrame(FireAlarm, alarmFrame(singlePlace(index)));
             if (!waitFor([&] { return m_seen.size() > seenBefore; }))
                 return;
             toClient.ms.append(elapsedMs(timer));
@@ -188,14 +241,14 @@ public:
         m_burstStart = m_received.size();
         QElapsedTimer timer;
         timer.start();
-        for (int address = 1; address <= BurstAlarms; ++address)
-            m_controller.sendFrame(FireAlarm, CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 2, address));
+        for (int index = 0; index < BurstAlarms; ++index)
+            m_controller.sendFrame(FireAlarm, alarmFrame(burstPlace(index)));
         toClientMs = waitFor([&] { return m_seen.size() >= seenBefore + BurstAlarms; }) ? elapsedMs(timer) : -1;
         toRunLogMs = waitFor([&] { return alarmRows() >= rowsBefore + BurstAlarms; }) ? elapsedMs(timer) : -1;
     }
 
     // What differs from every alarm arriving once, the burst's in the order
-    // sent (loop 2, addresses 1 up), each with one run-log row.
+    // sent, each with one run-log row.
     void check(BenchChecks &checks)
     {
         checks.expectEqual(m_seen.size(), SingleAlarms + BurstAlarms, QStringLiteral("distinct device events at the client"));
@@ -206,9 +259,10 @@ public:
         QStringList burstOrder;
         for (int i = m_burstStart; i < m_received.size(); ++i) {
             const QString &code = m_received.at(i);
-            const int expected = i - m_burstStart + 1;
-            if (code.mid(2, 2).toInt() != 2 || code.mid(6, 3).toInt() != expected)
-                burstOrder << QStringLiteral("%1 where address %2 was due").arg(code).arg(expected);
+            const Place due = burstPlace(i - m_burstStart);
+            if (code.mid(2, 2).toInt() != due.loop || code.mid(4, 5).toInt() != due.address)
+                burstOrder << QStringLiteral("%1 where loop %2 address %3 was due").arg(code).arg(due.loop)
+                                  .arg(due.address);
         }
         checks.expect(burstOrder.isEmpty(), QStringLiteral("burst out of order: ") + burstOrder.mid(0, 5).join(QLatin1String("; ")));
         // The run log is written every 5 s: the rows of the last alarms come then.
@@ -217,27 +271,27 @@ public:
     }
 
     // The fire rows of the run log, row for row against the alarms the bench
-    // sent: the singles on loop 1, then the burst on loop 2, addresses 1 up.
+    // sent: the singles, then the burst.
     void checkRunLogRows(BenchChecks &checks) const
     {
         const QList<QPair<QString, QString>> rows = deviceRows().mid(m_firstDeviceRows);
-        QList<QPair<int, int>> sent;
-        for (int address = 1; address <= SingleAlarms; ++address)
-            sent.append({1, address});
-        for (int address = 1; address <= BurstAlarms; ++address)
-            sent.append({2, address});
+        QList<Place> sent;
+        for (int index = 0; index < SingleAlarms; ++index)
+            sent.append(singlePlace(index));
+        for (int index = 0; index < BurstAlarms; ++index)
+            sent.append(burstPlace(index));
         QStringList wrong;
         int nWrong = 0;
         for (int i = 0; i < qMax(rows.size(), sent.size()); ++i) {
             const QString row = i < rows.size() ? rows.at(i).first + QStringLiteral(" | ") + rows.at(i).second
                                                 : QStringLiteral("(none)");
             const bool due = i < sent.size();
-            if (due && i < rows.size() && isRowOf(rows.at(i), sent.at(i).first, sent.at(i).second))
+            if (due && i < rows.size() && isRowOf(rows.at(i), sent.at(i).loop, sent.at(i).address))
                 continue;
             if (++nWrong <= 3)
                 wrong << QStringLiteral("row %1 \"%2\" where %3 was due")
-                             .arg(i).arg(row, due ? QStringLiteral("loop %1 address %2").arg(sent.at(i).first)
-                                                        .arg(sent.at(i).second)
+                             .arg(i).arg(row, due ? QStringLiteral("loop %1 address %2").arg(sent.at(i).loop)
+                                                        .arg(sent.at(i).address)
                                                   : QStringLiteral("no row"));
         }
         checks.expect(nWrong == 0, QStringLiteral("run log: %1 device rows for %2 alarms sent, %3 not the alarm sent "
@@ -323,13 +377,16 @@ int main(int argc, char **argv)
         RunLogSamples = 1;
         BurstAlarms = 20;
     }
+    const int scale = BenchChecks::scale(argc, argv);
+    SingleAlarms *= scale;
+    BurstAlarms *= scale;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const Figures baseline =
-        bareTransport({CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, 1)}, SingleAlarms);
+        bareTransport({alarmFrame(singlePlace(0))}, SingleAlarms);
     QList<QByteArray> burstFrames;
-    for (int address = 1; address <= BurstAlarms; ++address)
-        burstFrames << CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 2, address);
+    for (int index = 0; index < BurstAlarms; ++index)
+        burstFrames << alarmFrame(burstPlace(index));
     const Figures bareBurst = bareTransport(burstFrames, BareBurstRounds);
 
     AlarmPathBench bench;

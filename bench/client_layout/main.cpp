@@ -10,6 +10,11 @@
 // with; one login dialog showed and took what was typed.  A full run also
 // judges the build against 2 s and the key wait against 300 ms.
 // --quick: 4 zones of 10 devices.
+// --scale N: N start-ups of the window, one after the other, each a window
+// of its own on the same layout, and N bare reads: the layout is at the
+// caps of a layout file already and cannot grow.  Printed: the median and
+// the slowest build (and each round's), the longest key wait of all; each
+// start-up is held to the 2 s and 300 ms bars, so the slowest is judged.
 
 #include "BenchChecks.h"
 #include "ClientBenchFolder.h"
@@ -35,6 +40,8 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,6 +101,14 @@ bool writeLayout(const QString &path)
     return file.error() == QFile::NoError;
 }
 
+// One start-up of the real main window under the login dialog.
+struct StartUp
+{
+    double windowMs = 0;
+    double dialogMs = -1;
+    qint64 longestGapMs = 0;
+};
+
 // The project holds every device written, under its own numbers.
 void checkProject(BenchChecks &checks, const CProject &project, const QString &what)
 {
@@ -111,6 +126,85 @@ void checkProject(BenchChecks &checks, const CProject &project, const QString &w
     checks.expectEqual(wrong, 0, what + QStringLiteral(": devices missing or under other numbers"));
 }
 
+// Baseline: the model alone, no windows and no pauses.
+double bareReadMs(BenchChecks &checks, const QString &layoutPath)
+{
+    CProject project;
+    QFile layout(layoutPath);
+    layout.open(QIODevice::ReadOnly | QIODevice::Text);
+    XMLProject reader(&layout);
+    reader.setPause([](unsigned int) {});
+    const double ms = BenchTiming::timedMs([&] { reader.read(&project, nullptr, nullptr, nullptr, nullptr); });
+    checks.expect(!reader.hasError(), QStringLiteral("bare read: ") + reader.errorString());
+    checkProject(checks, project, QStringLiteral("bare read"));
+    return ms;
+}
+
+// The real main window, as main starts it, with the real login dialog:
+// the operator types his name as soon as the dialog shows, and cancels
+// it once the layout is built (the start-up ends there).
+StartUp startWindow(BenchChecks &checks, const QString &folder)
+{
+    StartUp startUp;
+    double &windowMs = startUp.windowMs;
+    double &dialogMs = startUp.dialogMs;
+    qint64 &longestGapMs = startUp.longestGapMs;
+    CSysConfig::instance().load(folder);
+    CUserLogin::setDefaultPrompt(nullptr);
+    CMessageSink::setHandler([&checks](const CMessageSink::Message &message) {
+        checks.expect(false, QStringLiteral("unexpected box: ") + message.text);
+        return message.defaultButton;
+    });
+    MainWindow::setExitFunction([](int) {});
+    QElapsedTimer timer;
+    QElapsedTimer sinceTurn;
+    QPointer<QLogin> dialog;
+    QString typed;
+    int dialogs = 0;
+    MainWindow *window = nullptr;
+    // Every turn of the event loop while the dialog is up: the longest
+    // wait a keystroke of the operator's would have had.
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        auto *shown = qobject_cast<QLogin *>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        if (shown != dialog) {
+            dialog = shown;
+            ++dialogs;
+            dialogMs = BenchTiming::elapsedMs(timer);
+            sinceTurn.start();
+            QTest::keyClicks(shown->m_edit_username, QStringLiteral("op"));
+            typed = shown->m_edit_username->text();
+            return;
+        }
+        longestGapMs = qMax(longestGapMs, sinceTurn.restart());
+        if (window && window->startupStage() >= 4)
+            shown->reject();
+    });
+    timer.start();
+    turns.start(2);
+    {
+        MainWindow shownWindow(nullptr, folder);
+        window = &shownWindow;
+        QSignalSpy finished(&shownWindow, &MainWindow::startupFinished);
+        checks.expect(finished.count() > 0 || finished.wait(120000),
+                      QStringLiteral("the window did not finish its start-up"));
+        windowMs = BenchTiming::elapsedMs(timer);
+        turns.stop();
+        checks.expectEqual(dialogs, 1, QStringLiteral("login dialogs shown"));
+        checks.expect(typed == QStringLiteral("op"), QStringLiteral("typed into the dialog: ") + typed);
+        checks.expect(shownWindow.xmlProject && !shownWindow.xmlProject->hasError(),
+                      QStringLiteral("the window's read failed"));
+        checks.expectEqual(shownWindow.zoneView()->scenes().size(), ZoneCount,
+                           QStringLiteral("zones of the window's view"));
+        if (shownWindow.project())
+            checkProject(checks, *shownWindow.project(), QStringLiteral("window"));
+        window = nullptr;
+    }
+    return startUp;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -119,6 +213,7 @@ int main(int argc, char *argv[])
         ZoneCount = 4;
         DevicesPerZone = 10;
     }
+    const int rounds = BenchChecks::scale(argc, argv);
     BenchChecks checks;
     ClientBenchFolder::useOffscreenByDefault();
     QApplication app(argc, argv);
@@ -132,89 +227,37 @@ int main(int argc, char *argv[])
     out << "layout: " << ZoneCount << " zones, " << ZoneCount * DevicesPerZone << " devices, "
         << QFile(layoutPath).size() << " bytes\n";
 
-    // Baseline: the model alone, no windows and no pauses.
-    double bareMs = 0;
-    {
-        CProject project;
-        QFile layout(layoutPath);
-        layout.open(QIODevice::ReadOnly | QIODevice::Text);
-        XMLProject reader(&layout);
-        reader.setPause([](unsigned int) {});
-        bareMs = BenchTiming::timedMs([&] { reader.read(&project, nullptr, nullptr, nullptr, nullptr); });
-        checks.expect(!reader.hasError(), QStringLiteral("bare read: ") + reader.errorString());
-        checkProject(checks, project, QStringLiteral("bare read"));
-    }
-
-    // The real main window, as main starts it, with the real login dialog:
-    // the operator types his name as soon as the dialog shows, and cancels
-    // it once the layout is built (the start-up ends there).
-    double windowMs = 0;
-    double dialogMs = -1;
+    QList<double> bareMs;
+    QList<double> windowMs;
+    QList<double> dialogMs;
     qint64 longestGapMs = 0;
-    {
-        CSysConfig::instance().load(folder.path());
-        CUserLogin::setDefaultPrompt(nullptr);
-        CMessageSink::setHandler([&checks](const CMessageSink::Message &message) {
-            checks.expect(false, QStringLiteral("unexpected box: ") + message.text);
-            return message.defaultButton;
-        });
-        MainWindow::setExitFunction([](int) {});
-        QElapsedTimer timer;
-        QElapsedTimer sinceTurn;
-        QPointer<QLogin> dialog;
-        QString typed;
-        int dialogs = 0;
-        MainWindow *window = nullptr;
-        // Every turn of the event loop while the dialog is up: the longest
-        // wait a keystroke of the operator's would have had.
-        QTimer turns;
-        QObject::connect(&turns, &QTimer::timeout, [&] {
-            auto *shown = qobject_cast<QLogin *>(QApplication::activeModalWidget());
-            if (!shown)
-                return;
-            if (shown != dialog) {
-                dialog = shown;
-                ++dialogs;
-                dialogMs = BenchTiming::elapsedMs(timer);
-                sinceTurn.start();
-                QTest::keyClicks(shown->m_edit_username, QStringLiteral("op"));
-                typed = shown->m_edit_username->text();
-                return;
-            }
-            longestGapMs = qMax(longestGapMs, sinceTurn.restart());
-            if (window && window->startupStage() >= 4)
-                shown->reject();
-        });
-        timer.start();
-        turns.start(2);
-        {
-            MainWindow shownWindow(nullptr, folder.path());
-            window = &shownWindow;
-            QSignalSpy finished(&shownWindow, &MainWindow::startupFinished);
-            checks.expect(finished.count() > 0 || finished.wait(120000),
-                          QStringLiteral("the window did not finish its start-up"));
-            windowMs = BenchTiming::elapsedMs(timer);
-            turns.stop();
-            checks.expectEqual(dialogs, 1, QStringLiteral("login dialogs shown"));
-            checks.expect(typed == QStringLiteral("op"), QStringLiteral("typed into the dialog: ") + typed);
-            checks.expect(shownWindow.xmlProject && !shownWindow.xmlProject->hasError(),
-                          QStringLiteral("the window's read failed"));
-            checks.expectEqual(shownWindow.zoneView()->scenes().size(), ZoneCount,
-                               QStringLiteral("zones of the window's view"));
-            if (shownWindow.project())
-                checkProject(checks, *shownWindow.project(), QStringLiteral("window"));
-            window = nullptr;
-        }
+    for (int round = 0; round < rounds; ++round) {
+        bareMs << bareReadMs(checks, layoutPath);
+        const StartUp startUp = startWindow(checks, folder.path());
+        windowMs << startUp.windowMs;
+        dialogMs << startUp.dialogMs;
+        longestGapMs = qMax(longestGapMs, startUp.longestGapMs);
     }
-
-    out << "bare model read (baseline):           " << bareMs << " ms\n";
-    out << "login dialog shown after:             " << dialogMs << " ms\n";
-    out << "main window built under the dialog:   " << windowMs << " ms (" << windowMs / bareMs
+    const double bare = BenchTiming::percentile(bareMs, 0.5);
+    const double window = BenchTiming::percentile(windowMs, 0.5);
+    const double slowest = *std::max_element(windowMs.cbegin(), windowMs.cend());
+    if (rounds > 1)
+        out << rounds << " start-ups, each next to a bare read; medians, and the slowest build\n";
+    out << "bare model read (baseline):           " << bare << " ms\n";
+    out << "login dialog shown after:             " << BenchTiming::percentile(dialogMs, 0.5) << " ms\n";
+    out << "main window built under the dialog:   " << window << " ms (" << window / bare
         << " x the bare read; target at most " << TargetMs << " ms)\n";
+    if (rounds > 1) {
+        QStringList builds;
+        for (double ms : qAsConst(windowMs))
+            builds << QString::number(ms, 'f', 0);
+        out << "slowest build:                        " << slowest << " ms (round by round: "
+            << builds.join(QLatin1String(", ")) << " ms)\n";
+    }
     out << "longest a key waited in the dialog:   " << longestGapMs << " ms (target at most " << KeyWaitTargetMs
         << " ms)\n";
     out.flush();
-    checks.expectAtMost(windowMs, TargetMs, QStringLiteral("main window build at the caps (ms)"));
+    checks.expectAtMost(slowest, TargetMs, QStringLiteral("main window build at the caps (ms)"));
     checks.expectAtMost(double(longestGapMs), KeyWaitTargetMs, QStringLiteral("longest key wait in the login dialog (ms)"));
     return checks.exitCode();
 }

@@ -22,6 +22,11 @@
 //   type, mark; sorted)                    mark, loop and one-code exchanged
 // x and y, width and height differ on every device, so an exchange shows.
 // --quick: 4 zones of 10 devices.
+// --scale N: N rounds of the four passes over the same site, the layout
+// written afresh before each (the sync rewrites it): the site is at the
+// caps of a layout file already and cannot grow.  Printed: each reader's
+// fastest round and its highest peak; every round is checked, and the
+// highest peak is held to the 300 MB bar.
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
@@ -41,6 +46,8 @@
 #include <QTextStream>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kPeakTargetMb = 300;
@@ -51,6 +58,21 @@ struct Figures
     double ms = 0;
     double peakMb = 0;
     int devices = -1;
+
+    // Another round's figures: the fastest time, the highest peak; a round
+    // that did not run, or read another count, spoils the whole.
+    void addRound(const Figures &round, bool first)
+    {
+        if (first) {
+            *this = round;
+            return;
+        }
+        ran = ran && round.ran;
+        ms = std::min(ms, round.ms);
+        peakMb = std::max(peakMb, round.peakMb);
+        if (round.devices != devices)
+            devices = -1;
+    }
 };
 
 void checkSynced(BenchChecks &checks, const QString &path, const QByteArray &expected)
@@ -175,38 +197,55 @@ int main(int argc, char *argv[])
         site.zones = 4;
         site.devicesPerZone = 10;
     }
+    const int rounds = BenchChecks::scale(argc, argv);
     QTextStream out(stdout);
     out << "layout readers bench, " << BenchTiming::buildKind() << "\n";
     BenchChecks checks;
     QTemporaryDir folder;
     const QString layoutPath = folder.filePath(QStringLiteral("config.xml"));
+    const QByteArray generated = site.layout(false);
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
         database.setDatabaseName(folder.filePath(QStringLiteral("project.db")));
-        QFile layout(layoutPath);
-        const QByteArray generated = site.layout(false);
         checks.expect(database.open() && site.writeRows(database), QStringLiteral("cannot write the device rows"));
-        checks.expect(layout.open(QIODevice::WriteOnly) && layout.write(generated) == generated.size(),
-                      QStringLiteral("cannot write the layout"));
         database.close();
         out << "site: " << site.zones << " zones, " << site.devices() << " devices, " << generated.size()
             << " bytes\n";
     }
     QSqlDatabase::removeDatabase(QStringLiteral("rows"));
-    QString limitError;
-    checks.expect(withinLayoutLimits(layoutPath, &limitError),
-                  QStringLiteral("the generated layout is beyond the limits of a layout: ") + limitError);
 
     const QString self = QCoreApplication::applicationFilePath();
     const QString programs = QCoreApplication::applicationDirPath();
-    const Figures bare = runReader(self, {QStringLiteral("--child"), QStringLiteral("bare"), folder.path()});
     const QString designerLines = folder.filePath(QStringLiteral("designer.lines"));
     const QString clientLines = folder.filePath(QStringLiteral("client.lines"));
-    const Figures designer =
-        runReader(programs + QStringLiteral("/bench_layout_read_designer"), {layoutPath, designerLines});
-    const Figures client = runReader(programs + QStringLiteral("/bench_layout_read_client"), {layoutPath, clientLines});
-    // Last: the sync rewrites the file the others read.
-    const Figures tool = runReader(self, {QStringLiteral("--child"), QStringLiteral("tool"), folder.path()});
+    const QStringList siteLines = site.readerLines();
+    const QByteArray synced = site.layout(true);
+    Figures bare, designer, client, tool;
+    for (int round = 0; round < rounds; ++round) {
+        QFile layout(layoutPath);
+        checks.expect(layout.open(QIODevice::WriteOnly) && layout.write(generated) == generated.size(),
+                      QStringLiteral("cannot write the layout"));
+        layout.close();
+        // A reader that fails must not leave the lines of the round before.
+        QFile::remove(designerLines);
+        QFile::remove(clientLines);
+        QString limitError;
+        checks.expect(withinLayoutLimits(layoutPath, &limitError),
+                      QStringLiteral("the generated layout is beyond the limits of a layout: ") + limitError);
+        const bool first = round == 0;
+        bare.addRound(runReader(self, {QStringLiteral("--child"), QStringLiteral("bare"), folder.path()}), first);
+        designer.addRound(runReader(programs + QStringLiteral("/bench_layout_read_designer"),
+                                    {layoutPath, designerLines}), first);
+        client.addRound(runReader(programs + QStringLiteral("/bench_layout_read_client"), {layoutPath, clientLines}),
+                        first);
+        // Last: the sync rewrites the file the others read.
+        tool.addRound(runReader(self, {QStringLiteral("--child"), QStringLiteral("tool"), folder.path()}), first);
+        checkLines(checks, "designer", designerLines, siteLines);
+        checkLines(checks, "monitoring client", clientLines, siteLines);
+        checkSynced(checks, layoutPath, synced);
+    }
+    if (rounds > 1)
+        out << rounds << " rounds: each reader's fastest, its highest peak\n";
 
     const QList<QPair<const char *, const Figures *>> readers{
         {"configuration tool, device sync", &tool},
@@ -222,10 +261,6 @@ int main(int argc, char *argv[])
     checks.expectEqual(bare.devices, site.devices(), QStringLiteral("devices in the generated layout"));
     checks.expectEqual(designer.devices, site.devices(), QStringLiteral("devices the designer read"));
     checks.expectEqual(client.devices, site.devices(), QStringLiteral("devices the client read"));
-    const QStringList siteLines = site.readerLines();
-    checkLines(checks, "designer", designerLines, siteLines);
-    checkLines(checks, "monitoring client", clientLines, siteLines);
-    checkSynced(checks, layoutPath, site.layout(true));
     out.flush();
     return checks.exitCode();
 }

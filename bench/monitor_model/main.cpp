@@ -1,23 +1,39 @@
 // The monitoring client's model: load time of a large layout, and the cost
 // of one server event with 0, 1,000 and 10,000 events already on screen,
 // each printed next to a baseline of the same run.  The events on screen are
-// faults of devices the timed work never touches; the timed work raises and
-// restores fires, alarms and faults of other devices in batches, so the
-// events on screen after every pass are exactly those put there first.  The
-// bench checks that; that every event of the work was told to the lists and
-// filed in the run log, row for event, each row's action, time, controller
-// and content (controller, occurred or restored, device code) as written
-// here from the event; and, in an untimed pass of the same work, the screen
-// right after each batch's occurrences (every occurrence on the list beside
-// the events left there) and after its restorations.  It exits with 1 and
-// the differences otherwise.  Catches: an occurrence never put on the list
-// (restored away before a pass ends), a restoration filed as its
-// occurrence, a row's controller, time or device swapped, a row dropped or
-// filed twice.
+// faults (and, past one a device, alarms and fires) of devices the timed
+// work never touches; the timed work raises and restores fires, alarms and
+// faults of other devices in batches, so the events on screen after every
+// pass are exactly those put there first.  Every event is reported by
+// another controller than the one its device belongs to, and every zone's
+// controller is of a type of its own, named as a subsystem by the
+// catalogue.  The bench checks the screen; that every event of the work was
+// told to the lists and filed in the run log, row for event, each row's
+// action, time, controller (the device's), subsystem (the name of the
+// controller type the event came with) and content (controller, occurred or
+// restored, device code) as written here from the event; and, in an untimed
+// pass of the same work, the screen right after each batch's occurrences
+// (every occurrence on the list beside the events left there, by its
+// reporting controller, kind and device) and after its restorations.  It
+// exits with 1 and the differences otherwise.  Catches: an occurrence never
+// put on the list (restored away before a pass ends), a restoration filed as
+// its occurrence, a row's controller, subsystem, time or device swapped (the
+// reporting controller or the subsystem filed as the controller), a row
+// dropped or filed twice.
 //
 //   bench_monitor_model            the full run
 //   bench_monitor_model --quick    a tiny layout and a few events, to check
 //                                  that the bench works (a second or two)
+//   bench_monitor_model --scale N  N times the server events: of each timed
+//                                  pass (20,000 N) and on screen (1,000 N
+//                                  and 10,000 N).  The layout stays at its
+//                                  20,000 devices: twice that is near the
+//                                  layout file's cap of 600,000 nodes.  The
+//                                  events on screen take three kinds on
+//                                  each of the first three quarters of the
+//                                  devices, so they stop growing at 45,000
+//                                  (past --scale 4); the line says so.
+// The bench prints no bar: its figures are growth against the baseline.
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
@@ -29,8 +45,10 @@
 #include "XMLProject.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
@@ -46,6 +64,11 @@ constexpr int FireType = 1;
 constexpr int AlarmType = 2;
 constexpr int FaultType = 7;
 constexpr int BatchSize = 50;
+// The kinds an event on screen takes, one device after another, then the
+// next kind from the first device again.
+const QList<int> ScreenKinds{FaultType, AlarmType, FireType};
+// Controller types 1 .. ControllerTypes, a zone's controller of one of them.
+constexpr int ControllerTypes = 3;
 
 struct Scale
 {
@@ -59,12 +82,42 @@ struct Scale
 const Scale Full{20, 1000, {0, 1000, 10000}, 20000, 5};
 const Scale Quick{2, 100, {0, 10, 100}, 200, 1};
 
+// The events of the timed work and on screen times the scale; the layout as it is.
+Scale scaled(Scale scale, int times)
+{
+    scale.workEvents *= times;
+    for (int &count : scale.onScreen)
+        count *= times;
+    return scale;
+}
+
 const char Catalogue[] = R"(<EventConfig><EventType>
   <DevEvent EventData="1" name="fire" Color="#ff0000"><E EventData="1" EventProperty="1" name="on" EventPropertyName="off"/></DevEvent>
   <DevEvent EventData="2" name="alarm" Color="#ffff00"><E EventData="2" EventProperty="1" name="on" EventPropertyName="off"/></DevEvent>
   <DevEvent EventData="7" name="fault" Color="#00ff00"><E EventData="7" EventProperty="1" name="on" EventPropertyName="off"/></DevEvent>
   <SysEvent EventData="11" EventProperty="1" name="reset"/>
 </EventType></EventConfig>)";
+
+// The client's settings: the subsystem of each controller type.
+const char Settings[] = R"(<SysSet><SystemType>
+  <System Data="1" name="subsystem-fire"><Type Value="1" Name="type-a"/></System>
+  <System Data="2" name="subsystem-gas"><Type Value="2" Name="type-b"/></System>
+  <System Data="3" name="subsystem-doors"><Type Value="3" Name="type-c"/></System>
+</SystemType></SysSet>)";
+
+bool writeFile(const QString &path, const char *text)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) && file.write(text) >= 0;
+}
+
+// The subsystem the catalogue names a controller type by, written here.
+QString subsystemOf(int controllerType)
+{
+    static const QStringList names{QStringLiteral("subsystem-fire"), QStringLiteral("subsystem-gas"),
+                                   QStringLiteral("subsystem-doors")};
+    return names.value(controllerType - 1);
+}
 
 QString deviceCode(int zone, int index)
 {
@@ -91,6 +144,7 @@ bool writeLayout(const QString &path, const Scale &scale)
         for (int index = 0; index < scale.devicesPerZone; ++index) {
             writer.writeStartElement("device");
             writer.writeAttribute("controllerid", QString::number(zone + 1));
+            writer.writeAttribute("controllertype", QString::number(zone % ControllerTypes + 1));
             writer.writeAttribute("devicenumber", deviceCode(zone, index));
             writer.writeAttribute("deviceTypeid", QString::number(index % 20 + 1));
             writer.writeAttribute("devicetypename", "type");
@@ -100,7 +154,6 @@ bool writeLayout(const QString &path, const Scale &scale)
             writer.writeAttribute("top", QString::number(index / 40 * 20));
             writer.writeAttribute("width", "16");
             writer.writeAttribute("height", "16");
-            writer.writeAttribute("controllertype", "1");
             writer.writeEndElement();
         }
         writer.writeEndElement();
@@ -125,20 +178,36 @@ qint64 tokeniseNs(const QString &path)
     return elements > 0 ? elapsed : -1;
 }
 
-// Reads the layout into a fresh project; the pause between batches of
-// devices is the reader's own unless one is given.
-qint64 loadNs(const QString &path, CProject &project, const XMLProject::Pause &pause = {})
+// The layout read into a fresh project; the reader is kept, as the client's
+// main window keeps it, for the project names an event's subsystem by it.
+class LoadedLayout
 {
-    QFile layout(path);
-    layout.open(QIODevice::ReadOnly | QIODevice::Text);
-    XMLProject reader(&layout);
-    if (pause)
-        reader.setPause(pause);
-    QElapsedTimer timer;
-    timer.start();
-    reader.read(&project, nullptr, nullptr, nullptr, nullptr);
-    return timer.nsecsElapsed();
-}
+public:
+    explicit LoadedLayout(const QString &path)
+        : m_file(path)
+        , m_reader(&m_file)
+    {
+    }
+
+    // The pause between batches of devices is the reader's own unless one
+    // is given.
+    qint64 loadNs(CProject &project, const XMLProject::Pause &pause = {})
+    {
+        m_file.open(QIODevice::ReadOnly | QIODevice::Text);
+        if (pause)
+            m_reader.setPause(pause);
+        QElapsedTimer timer;
+        timer.start();
+        m_reader.read(&project, nullptr, nullptr, nullptr, nullptr);
+        const qint64 elapsed = timer.nsecsElapsed();
+        project.setLayoutReader(&m_reader);
+        return elapsed;
+    }
+
+private:
+    QFile m_file;
+    XMLProject m_reader;
+};
 
 // The devices in layout order: the first ones carry the events on screen,
 // the others the timed work.
@@ -151,9 +220,23 @@ QStringList allCodes(const Scale &scale)
     return codes;
 }
 
-int sourceOf(const QString &code)
+// The controller the device belongs to (its zone's), and the one that
+// reports its events: the next zone's, never the same.
+int controllerOf(const QString &code)
 {
     return code.left(2).toInt();
+}
+
+int ZoneCount = 0;  // set by main
+
+int sourceOf(const QString &code)
+{
+    return controllerOf(code) % ZoneCount + 1;
+}
+
+int controllerTypeOf(const QString &code)
+{
+    return (controllerOf(code) - 1) % ControllerTypes + 1;
 }
 
 // The layout's device type of the code: by its place in the zone.
@@ -167,8 +250,8 @@ CEvent eventOf(const QString &code, int type, int occurred, int second = 0)
 {
     CEvent event;
     event.m_nSourceController = sourceOf(code);
-    event.m_nControllerId = sourceOf(code);
-    event.m_nControllerType = 1;
+    event.m_nControllerId = controllerOf(code);
+    event.m_nControllerType = controllerTypeOf(code);
     event.m_strDeviceCode = code;
     event.m_nDeviceTypeId = typeOf(code);
     event.m_strEventTime = QStringLiteral("2026-01-01 %1:%2:%3")
@@ -181,12 +264,26 @@ CEvent eventOf(const QString &code, int type, int occurred, int second = 0)
     return event;
 }
 
-// Faults of the first devices, left on screen.
-QVector<QVariant> screenEvents(const QStringList &codes, int count)
+// The devices that carry the events on screen: the first three quarters.
+int screenDevices(const QStringList &codes)
 {
-    QVector<QVariant> events;
+    return int(codes.size()) * 3 / 4;
+}
+
+// The most events the screen devices carry, one of each kind.
+int screenRoom(const QStringList &codes)
+{
+    return screenDevices(codes) * int(ScreenKinds.size());
+}
+
+// The events left on screen: faults of the first devices, then alarms from
+// the first device again, then fires.
+QList<CEvent> screenEvents(const QStringList &codes, int count)
+{
+    const int devices = screenDevices(codes);
+    QList<CEvent> events;
     for (int i = 0; i < count; ++i)
-        events.append(QVariant::fromValue(eventOf(codes.at(i), FaultType, 1)));
+        events.append(eventOf(codes.at(i % devices), ScreenKinds.at(i / devices), 1));
     return events;
 }
 
@@ -233,24 +330,28 @@ QString rowDifference(const CEvent &event, const EventRecordStru &row)
 {
     static const QHash<int, QString> names{{FireType, QStringLiteral("fire")}, {AlarmType, QStringLiteral("alarm")},
                                            {FaultType, QStringLiteral("fault")}};
-    const QString controller = QString::number(event.m_nControllerId);
+    // The layout's controller of the device, which the bench wrote there.
+    const QString controller = QString::number(controllerOf(event.m_strDeviceCode));
+    const QString subsystem = subsystemOf(event.m_nControllerType);
     const QString content = QStringLiteral("控制器:%1 设备事件:%2 编码:%3 类型:")
                                 .arg(controller, event.m_nOccurred == 1 ? QStringLiteral("on") : QStringLiteral("off"),
                                      event.m_strDeviceCode);
     if (row.m_strAction == names.value(event.m_nEventType) && row.m_strTimeText == event.m_strEventTime
-        && row.m_strController == controller && row.m_strContent.startsWith(content))
+        && row.m_strController == controller && row.m_strSubsystem == subsystem
+        && row.m_strContent.startsWith(content))
         return QString();
-    return QStringLiteral("row \"%1|%2|%3|%4\", expected \"%5|%6|%7|%8...\"")
-        .arg(row.m_strAction, row.m_strTimeText, row.m_strController, row.m_strContent,
-             names.value(event.m_nEventType), event.m_strEventTime, controller, content);
+    return QStringLiteral("row \"%1|%2|%3|%4|%5\", expected \"%6|%7|%8|%9|%10...\"")
+        .arg(row.m_strAction, row.m_strTimeText, row.m_strController, row.m_strSubsystem, row.m_strContent,
+             names.value(event.m_nEventType), event.m_strEventTime, controller, subsystem)
+        .arg(content);
 }
 
-// The identities of the faults left on screen before the work.
+// The identities of the events left on screen before the work.
 QSet<QString> screenIdentities(const QStringList &codes, int onScreen)
 {
     QSet<QString> identities;
-    for (int i = 0; i < onScreen; ++i)
-        identities.insert(identity(sourceOf(codes.at(i)), FaultType, codes.at(i)));
+    for (const CEvent &event : screenEvents(codes, onScreen))
+        identities.insert(identityOf(event));
     return identities;
 }
 
@@ -329,20 +430,21 @@ Figures measure(const QString &layoutPath, const QStringList &codes, int onScree
     Figures figures;
     figures.onScreen = onScreen;
     CProject project;
-    loadNs(layoutPath, project, [](unsigned int) {});
+    LoadedLayout layout(layoutPath);
+    layout.loadNs(project, [](unsigned int) {});
     int told = 0;
     QList<EventRecordStru> logged;
     QObject::connect(&project, &CProject::sendDeviceEvent, [&told](const QVariant &) { ++told; });
     QObject::connect(&project, &CProject::sendWriteEventRec,
                      [&logged](const QVariant &row) { logged.append(EventRecordStru::fromVariant(row)); });
 
-    for (const QVariant &event : screenEvents(codes, onScreen))
-        project.onServerEvent(event);
+    for (const CEvent &event : screenEvents(codes, onScreen))
+        project.onServerEvent(QVariant::fromValue(event));
     if (told != onScreen || project.m_shownEvents.count() != onScreen)
         figures.problems << QStringLiteral("%1 events put on screen, %2 told, %3 shown")
                                 .arg(onScreen).arg(told).arg(project.m_shownEvents.count());
 
-    const int firstWorkDevice = std::max(onScreen, int(codes.size()) / 2);
+    const int firstWorkDevice = std::max(std::min(onScreen, screenDevices(codes)), int(codes.size()) / 2);
     const QVector<QVariant> work = workEvents(codes, firstWorkDevice, scale.workEvents);
     for (int pass = 0; pass < scale.passes && figures.problems.isEmpty(); ++pass) {
         // Baseline: unwrapping each event and finding its device, the least
@@ -384,17 +486,19 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const bool quick = BenchChecks::isQuick(argc, argv);
-    const Scale &scale = quick ? Quick : Full;
+    const int times = BenchChecks::scale(argc, argv);
+    const Scale scale = scaled(quick ? Quick : Full, times);
+    ZoneCount = scale.zones;
     QTextStream out(stdout);
-    out << "bench_monitor_model (" << BenchTiming::buildKind() << (quick ? ", quick run" : "") << ")\n";
+    out << "bench_monitor_model (" << BenchTiming::buildKind() << (quick ? ", quick run" : "")
+        << (times > 1 ? QStringLiteral(", %1 times the events").arg(times) : QString()) << ")\n";
     BenchChecks checks;
 
     QTemporaryDir folder;
-    QFile catalogue(folder.filePath("EventConfig.xml"));
-    if (!checks.expect(catalogue.open(QIODevice::WriteOnly) && catalogue.write(Catalogue) >= 0,
-                       QStringLiteral("cannot write the event catalogue")))
+    if (!checks.expect(writeFile(folder.filePath("EventConfig.xml"), Catalogue)
+                           && writeFile(folder.filePath("Project/Client/SysSet.xml"), Settings),
+                       QStringLiteral("cannot write the event catalogue or the settings")))
         return checks.exitCode();
-    catalogue.close();
     CSysConfig::instance().load(folder.path());
     const QString layoutPath = folder.filePath("config.xml");
     if (!checks.expect(writeLayout(layoutPath, scale), QStringLiteral("cannot write the layout")))
@@ -403,12 +507,14 @@ int main(int argc, char *argv[])
     const qint64 baselineNs = tokeniseNs(layoutPath);
     CProject pausedProject;
     int pauses = 0;
-    const qint64 pausedNs = loadNs(layoutPath, pausedProject, [&pauses](unsigned int milliseconds) {
+    LoadedLayout pausedLayout(layoutPath);
+    const qint64 pausedNs = pausedLayout.loadNs(pausedProject, [&pauses](unsigned int milliseconds) {
         ++pauses;
         delayMsec(milliseconds);
     });
     CProject project;
-    const qint64 bareLoadNs = loadNs(layoutPath, project, [](unsigned int) {});
+    LoadedLayout bareLayout(layoutPath);
+    const qint64 bareLoadNs = bareLayout.loadNs(project, [](unsigned int) {});
     const int devices = scale.zones * scale.devicesPerZone;
     checks.expect(project.m_hashDevices.size() == devices && pausedProject.m_hashDevices.size() == devices,
                   QStringLiteral("%1 devices written, %2 and %3 loaded")
@@ -425,6 +531,11 @@ int main(int argc, char *argv[])
         << " passes:\n";
     double costAtZero = 0;
     for (int onScreen : scale.onScreen) {
+        if (onScreen > screenRoom(codes)) {
+            out << QStringLiteral("  %1 events on screen held at %2, one of each kind on the screen devices\n")
+                       .arg(onScreen).arg(screenRoom(codes));
+            onScreen = screenRoom(codes);
+        }
         const Figures figures = measure(layoutPath, codes, onScreen, scale);
         if (onScreen == 0)
             costAtZero = figures.applyNs;

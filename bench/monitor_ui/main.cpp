@@ -8,6 +8,11 @@
 // height varied apart from each other, so a swapped coordinate shows), and
 // the main window finishes its start-up.
 // --quick: 10 zones of 20 devices.
+// --scale N: N times the zones, each with its picture.  The devices grow
+// with them up to 40,000 (twice the usual run), near the layout file's
+// caps (60,000 elements, 600,000 nodes: some 45,000 of these devices);
+// past that they are spread over the zones, fewer a zone (--scale 4: 800
+// zones of 50 devices).  The bench prints no bar.
 
 #include "BenchChecks.h"
 #include "ClientBenchFolder.h"
@@ -31,11 +36,15 @@
 #include <QTextStream>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace {
 
 // Set by main: the full run or the quick one.
 int ZoneCount = 200;
 int DevicesPerZone = 100;
+// The most devices the bench writes, within the caps of a layout file.
+constexpr int MaxDevices = 40000;
 constexpr int SvgZoneEvery = 10;   // every tenth zone has an SVG plan, the others a bitmap
 constexpr int PictureWidth = 1024;
 constexpr int PictureHeight = 768;
@@ -177,6 +186,8 @@ int main(int argc, char *argv[])
         ZoneCount = 10;
         DevicesPerZone = 20;
     }
+    ZoneCount *= BenchChecks::scale(argc, argv);
+    DevicesPerZone = std::min(DevicesPerZone, MaxDevices / ZoneCount);
     BenchChecks checks;
     ClientBenchFolder::useOffscreenByDefault();
     QApplication app(argc, argv);

@@ -428,13 +428,11 @@ bool CProject::checkFirstFireAlarm(const DeviceEvent &record)
     if (record.m_uchEventType != FireAlarmType)
         return false;
     const QString key = record.stateKey();
-    for (const auto &shown : qAsConst(m_listShownFires)) {
-        if (shown.first == key)
-            return false;
-    }
+    if (m_shownFires.contains(key))
+        return false;
     const FirstFireAlarm alarm = fireAlarmOf(record);
-    const bool first = m_listShownFires.isEmpty();
-    m_listShownFires.append({key, alarm});
+    const bool first = m_shownFires.isEmpty();
+    m_shownFires.append(key, alarm);
     if (first)
         emit sendFirstFireAlarm(QVariant::fromValue(alarm));
     return first;
@@ -451,40 +449,34 @@ void CProject::updateLastFireAlarm(const DeviceEvent &record)
 
 void CProject::forgetFireAlarms(const QList<DeviceEvent> &ended)
 {
-    if (m_listShownFires.isEmpty())
+    if (m_shownFires.isEmpty())
         return;
-    const QString first = m_listShownFires.first().first;
+    const QString oldest = m_shownFires.oldestKey();
     bool lastEnded = false;
     for (const DeviceEvent &event : ended) {
         if (event.m_uchEventType != FireAlarmType)
             continue;
         const QString key = event.stateKey();
         lastEnded = lastEnded || key == m_strLastFireKey;
-        for (int i = m_listShownFires.size() - 1; i >= 0; --i) {
-            if (m_listShownFires.at(i).first == key)
-                m_listShownFires.removeAt(i);
-        }
+        m_shownFires.remove(key);
     }
-    if (m_listShownFires.isEmpty()) {
+    if (m_shownFires.isEmpty()) {
         m_strLastFireKey.clear();
         emit firstFireAlarmEnded();
         return;
     }
-    if (m_listShownFires.first().first != first)
-        emit sendFirstFireAlarm(QVariant::fromValue(m_listShownFires.first().second));
+    if (m_shownFires.oldestKey() != oldest)
+        emit sendFirstFireAlarm(QVariant::fromValue(m_shownFires.oldest()));
     if (lastEnded && CSysConfig::instance().m_bEnglishUi) {
-        m_strLastFireKey = m_listShownFires.last().first;
-        m_lastFireAlarm = m_listShownFires.last().second;
+        m_strLastFireKey = m_shownFires.newestKey();
+        m_lastFireAlarm = m_shownFires.newest();
         emit sendLastFireAlarm(QVariant::fromValue(m_lastFireAlarm));
     }
 }
 
 QList<FirstFireAlarm> CProject::shownFireAlarms() const
 {
-    QList<FirstFireAlarm> alarms;
-    for (const auto &shown : m_listShownFires)
-        alarms.append(shown.second);
-    return alarms;
+    return m_shownFires.alarms();
 }
 
 FirstFireAlarm CProject::fireAlarmOf(const DeviceEvent &record) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CShownEvents.h"
+#include "CShownFires.h"
 #include "ClientRecords.h"
 
 #include <QHash>
@@ -98,8 +99,6 @@ private:
     FirstFireAlarm fireAlarmOf(const DeviceEvent &record) const;
 
     const XMLProject *m_pLayoutReader = nullptr;
-    // The shown fire alarms by their state key (DeviceEvent::stateKey),
-    // oldest first.
-    QList<QPair<QString, FirstFireAlarm>> m_listShownFires;
+    CShownFires m_shownFires;
     QString m_strLastFireKey;
 };

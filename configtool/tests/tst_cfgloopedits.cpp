@@ -47,11 +47,7 @@ private slots:
         CGlobal::instance()->passwordMatches = false;
         writeConfig("Orvx");
         m_window = std::make_unique<MainWindow>();
-        QVERIFY(shown(*m_window, {1400, 900}));
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        QVERIFY(NewProjectJourney::newProject(*m_window, "orvx", "ws"));
-        QVERIFY(NewProjectJourney::addController(*m_window, "Orvx Fire Control panel"));
+        QVERIFY(NewProjectJourney::orvxProjectWithOneController(*m_window));
         const QModelIndex controller = child(*m_window, projectNode(*m_window), "1-");
         QVERIFY(clickNode(m_window->treeView(), child(*m_window, controller, "回路")));
         auto *boards = qobject_cast<QAbstractItemView *>(m_window->boardsView());

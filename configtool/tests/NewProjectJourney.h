@@ -59,4 +59,16 @@ inline bool addController(MainWindow &window, const QString &model)
     return QTest::qWaitFor([tree] { return !tree->findChild<Addcntdialog *>(); });
 }
 
+// The window shown as the program shows it, active as a person's window is
+// (a box that opens takes the focus from the cell editor that asked it), and
+// an Orvx project made in it with one controller.
+inline bool orvxProjectWithOneController(MainWindow &window)
+{
+    if (!WindowJourney::shown(window, {1400, 900}))
+        return false;
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window) && newProject(window, "orvx", "ws")
+           && addController(window, "Orvx Fire Control panel");
+}
+
 } // namespace NewProjectJourney

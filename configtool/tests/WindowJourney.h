@@ -185,10 +185,11 @@ inline QModelIndex doubleClickCell(QAbstractItemView *view, int row, int column)
     return cell;
 }
 
-// Types a text into a table cell through its own line editor; false when
-// the cell opens none.
+// Types a text into a table cell through its own line editor and leaves
+// it with the key (Return, or Tab to the next cell; Key_unknown leaves the
+// editor open for the next click to close); false when the cell opens none.
 inline bool typeInCell(QAbstractItemView *view, int row, int column, const QString &text,
-                       Typing typing = Typing::Keys)
+                       Typing typing = Typing::Keys, Qt::Key leaveWith = Qt::Key_Return)
 {
     doubleClickCell(view, row, column);
     QLineEdit *editor = nullptr;
@@ -207,7 +208,8 @@ inline bool typeInCell(QAbstractItemView *view, int row, int column, const QStri
     // of them, shown selected; a person who wants what he typed drops it.
     if (editor->hasSelectedText() && editor->text() != text)
         QTest::keyClick(editor, Qt::Key_Delete);
-    QTest::keyClick(editor, Qt::Key_Return);
+    if (leaveWith != Qt::Key_unknown)
+        QTest::keyClick(editor, leaveWith);
     return true;
 }
 

@@ -33,3 +33,6 @@ zyn_test(tst_cfgsimdownload SOURCES tst_cfgsimdownload.cpp WindowTestProject.h W
     PORTS 8090 8091 8092 8093 7758 7759 TIMEOUT 240)
 add_dependencies(tst_cfgsimdownload zyn_controller_sim)
 target_include_directories(tst_cfgsimdownload PRIVATE "${CMAKE_SOURCE_DIR}/testing/controllersim")
+# A loop's device description typed and the next loop opened at once.
+zyn_test(tst_cfgloopedits SOURCES tst_cfgloopedits.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
+    BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)

@@ -240,13 +240,7 @@ private slots:
         CGlobal::instance()->passwordMatches = false;
         writeConfig("Orvx");
         m_window = std::make_unique<MainWindow>();
-        QVERIFY(shown(*m_window, {1400, 900}));
-        // Active as a person's window is: a box that opens takes the focus
-        // from the cell editor that asked it.
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        QVERIFY(NewProjectJourney::newProject(*m_window, "orvx", "ws"));
-        QVERIFY(NewProjectJourney::addController(*m_window, "Orvx Fire Control panel"));
+        QVERIFY(NewProjectJourney::orvxProjectWithOneController(*m_window));
         QVERIFY(child(*m_window, projectNode(*m_window), "1-").isValid());
     }
 

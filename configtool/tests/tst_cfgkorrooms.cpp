@@ -63,6 +63,20 @@ class tst_CfgKorRooms : public QObject, private WindowTestProject
                                   QString("10"), 5000);
     }
 
+    // Device 5 of loop 1 made a fire display, and the fire display table
+    // opened from the tree; null when a step failed.
+    static QAbstractItemView *openFireDisplays(MainWindow &window)
+    {
+        makeDevice5AFireDisplay(window);
+        if (QTest::currentTestFailed())
+            return nullptr;
+        TreeView *tree = window.treeView();
+        if (!clickNode(tree, treeNode(tree, {"1-A", "火灾显示盘"})))
+            return nullptr;
+        auto *displays = qobject_cast<QAbstractItemView *>(window.currentView());
+        return displays && displays == window.definitionView(23) && displays->isVisible() ? displays : nullptr;
+    }
+
 private slots:
     void init() { setUp(); }
     void cleanup() { tearDown(); }
@@ -230,13 +244,9 @@ private slots:
         prepareKorSeriesController();
         MainWindow window;
         QVERIFY(shown(window, {1400, 900}));
-        TreeView *tree = window.treeView();
-        makeDevice5AFireDisplay(window);
         const QString range = DisplayRange;
-
-        QVERIFY(clickNode(tree, treeNode(tree, {"1-A", "火灾显示盘"})));
-        auto *displays = qobject_cast<QAbstractItemView *>(window.currentView());
-        QVERIFY(displays && displays == window.definitionView(23) && displays->isVisible());
+        QAbstractItemView *displays = openFireDisplays(window);
+        QVERIFY(displays);
         QVERIFY(chooseInCell(displays, 0, 5, "000004"));
         QTRY_COMPARE_WITH_TIMEOUT(value(range).section('-', 1), QString("4"), 5000);
         QVERIFY(typeInCell(displays, 0, 4, "1"));
@@ -255,12 +265,9 @@ private slots:
         CRecordingMessageSink sink;
         MainWindow window;
         QVERIFY(shown(window, {1400, 900}));
-        TreeView *tree = window.treeView();
-        makeDevice5AFireDisplay(window);
         const QString range = DisplayRange;
-        QVERIFY(clickNode(tree, treeNode(tree, {"1-A", "火灾显示盘"})));
-        auto *displays = qobject_cast<QAbstractItemView *>(window.currentView());
-        QVERIFY(displays && displays == window.definitionView(23) && displays->isVisible());
+        QAbstractItemView *displays = openFireDisplays(window);
+        QVERIFY(displays);
         const QString endBefore = value(range).section('-', 1);
         QVERIFY(endBefore.toInt() == 0);
 

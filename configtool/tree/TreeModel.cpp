@@ -269,19 +269,7 @@ TreeItem *TreeModel::childOfKind(TreeItem *node, int nodeKind)
 // The controller node of that number, when its text still names it.
 TreeItem *TreeModel::namedControllerNode(int number, const QString &controllerText) const
 {
-    const TreeItem *project = projectItem();
-    if (!project)
-        return nullptr;
-    if (!m_controllerNodesKnown) {
-        m_controllerNodes.clear();
-        for (int row = 0; row < project->childCount(); ++row) {
-            TreeItem *node = project->child(row);
-            if (node->data(KindColumn).toInt() == 1 && !m_controllerNodes.contains(node->data(NumberColumn).toInt()))
-                m_controllerNodes.insert(node->data(NumberColumn).toInt(), node);
-        }
-        m_controllerNodesKnown = true;
-    }
-    TreeItem *node = m_controllerNodes.value(number, nullptr);
+    TreeItem *node = controllerItem(number);
     if (!node)
         return nullptr;
     QString text = node->data(TextColumn).toString();
@@ -491,15 +479,23 @@ void TreeModel::addZones(const CEvent &event)
         addNode(projectItem(), tr("分区"), 10, 0);
 }
 
+// The first controller node of that number, as the project lists them.
 TreeItem *TreeModel::controllerItem(int controllerId) const
 {
-    TreeItem *project = projectItem();
-    for (int row = 0; project && row < project->childCount(); ++row) {
-        TreeItem *node = project->child(row);
-        if (node->data(KindColumn).toInt() == 1 && node->data(NumberColumn).toInt() == controllerId)
-            return node;
+    const TreeItem *project = projectItem();
+    if (!project)
+        return nullptr;
+    if (!m_controllerNodesKnown) {
+        m_controllerNodes.clear();
+        for (int row = 0; row < project->childCount(); ++row) {
+            TreeItem *node = project->child(row);
+            const int number = node->data(NumberColumn).toInt();
+            if (node->data(KindColumn).toInt() == 1 && !m_controllerNodes.contains(number))
+                m_controllerNodes.insert(number, node);
+        }
+        m_controllerNodesKnown = true;
     }
-    return nullptr;
+    return m_controllerNodes.value(controllerId, nullptr);
 }
 
 // A controller's network cards come and go with its slots, so the branch

@@ -445,7 +445,9 @@ void LoopTypeDelegate::resetLoopRow(int loop, int type)
 void LoopTypeDelegate::clearSlotRow(int loop, int kind, int value)
 {
     const bool network = kind == m_nNetworkCardCode;
-    runUpdate(SlotEntry::DoubleLoop, QStringLiteral("99"), loop, network ? m_nNetworkCardCode : 7, true);
+    // A loop row is 106 or 6 only: a network node's row (7) numbered as the
+    // loop belongs to the node, and emptying the loop must leave it whole.
+    runUpdate(SlotEntry::DoubleLoop, QStringLiteral("99"), loop, network ? m_nNetworkCardCode : 106, true);
     CEvent event;
     event.m_nCommand = 3;
     event.m_uchControllerId = m_uchControllerId;

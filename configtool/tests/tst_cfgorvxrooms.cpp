@@ -417,6 +417,35 @@ private slots:
                  (QStringList{"1:1:000005", "1:40:000006", "2:1:000005", "2:40:000006"}));
     }
 
+    // A network card in S1 brings 网络节点2, whose row shares its number
+    // with loop 2; taking the double-loop card out of L1/L2 empties the loop
+    // rows and leaves the node's row and branch as they were.
+    void loopCardTakenOutLeavesTheNetworkNodeOfItsNumber()
+    {
+        QAbstractItemView *boards = showBoards("回路");
+        QVERIFY(boards);
+        const int loopSlot = slotRow(boards, "L1/L2");
+        const int cardSlot = slotRow(boards, "S1");
+        QVERIFY(loopSlot >= 0 && cardSlot >= 0);
+        QVERIFY(chooseInCell(boards, cardSlot, 2, "联网卡"));
+        QTRY_COMPARE(branchEntries("网络节点"), QStringList{"网络节点2"});
+        QVERIFY(chooseInCell(boards, loopSlot, 2, "双回路"));
+        QTRY_COMPARE(branchEntries("回路"), (QStringList{"回路1", "回路2"}));
+        const QString nodeRow = "select PanelType || ':' || ifnull(PanelName, '') from PanelInfo "
+                                "where ControllerID = 1 and PanelType = 7";
+        const QString nodeBefore = value(nodeRow);
+        QVERIFY(!nodeBefore.isEmpty());
+
+        QVERIFY(stepCellOnce(boards, loopSlot, 2, Qt::Key_End));
+        QTRY_COMPARE(boards->model()->index(loopSlot, 2).data().toString(), QString("NONE"));
+        QTRY_COMPARE(branchEntries("回路"), QStringList());
+        QCOMPARE(value("select count(*) from PanelInfo where ControllerID = 1 and PanelType in (6, 106) "
+                       "and PanelName <> '99'"),
+                 QString("0"));
+        QCOMPARE(value(nodeRow), nodeBefore);
+        QCOMPARE(branchEntries("网络节点"), QStringList{"网络节点2"});
+    }
+
     void removingTheNetworkCardTakesItsNode_data()
     {
         QTest::addColumn<QString>("answer");

@@ -4,6 +4,7 @@ set(ZYN_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
 include("${CMAKE_CURRENT_LIST_DIR}/ZynPrecompiled.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/ZynMoc.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/ZynTestCosts.cmake")
 
 # zyn_library(name SOURCES ... LIBS ...): one static library per subsystem folder.
 function(zyn_library name)
@@ -90,6 +91,7 @@ function(zyn_test name)
     if(locks)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
     endif()
+    zyn_test_cost(${name})
 endfunction()
 
 # add_subdirectory for each listed folder that exists: subsystems land one by one.

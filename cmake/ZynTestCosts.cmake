@@ -1,0 +1,36 @@
+# The tests that take longest, with their seconds on two cores, so that CTest
+# starts them first.  CTest runs the costliest tests first once it has timed
+# a run of its own (Testing/Temporary/CTestCostData.txt), but a fresh build
+# has none and would start them in the order they were added: the long
+# journeys and drills, which also hold the fixed ports (RESOURCE_LOCK) and
+# so run one after the other, would then come last and leave the other core
+# idle while they finish.  The figures only order the tests: a rough value
+# is enough, and a test missing here starts after these.
+include_guard(GLOBAL)
+
+# bench_quick holds every port lock, so it goes first, while all are free,
+# with the tests that hold none beside it; waiting for both chains of port
+# holders to pause at once, it would run last and alone.
+set(ZYN_TEST_COSTS
+    bench_quick 1000
+    tst_alarmpath 107
+    tst_controllersim 50
+    tst_cfgorvxrooms 40
+    tst_remoteports 32
+    tst_cfgundojourneys 31
+    tst_controllersim_download 30
+    tst_currentstate 30
+    tst_clientflood 28
+    tst_comm_udplink 27
+    tst_cfgloopedits 24)
+
+# zyn_test_cost(name): gives the test its COST from the list above.
+function(zyn_test_cost name)
+    list(FIND ZYN_TEST_COSTS ${name} index)
+    if(index EQUAL -1)
+        return()
+    endif()
+    math(EXPR index "${index} + 1")
+    list(GET ZYN_TEST_COSTS ${index} seconds)
+    set_tests_properties(${name} PROPERTIES COST ${seconds})
+endfunction()

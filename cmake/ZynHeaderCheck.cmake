@@ -5,15 +5,62 @@
 # meets it.
 #
 # zyn_header_check() makes one translation unit per header, holding only
-# its #include, and compiles them all in the object library
+# its #include, and checks them all in the object library
 # zyn_header_check, without the precompiled headers and with the include
 # paths, definitions and options of the target the header belongs to (the
-# target listing it among its sources, else a target of its folder).  The
-# objects are compiled with -O0 and no debug information: only the parsing
-# matters, and that is cached like every other compile.
+# target listing it among its sources, else a target of its folder).  Only
+# the parsing matters, and that is most of what a compile costs, so each
+# unit is parsed and not compiled (-fsyntax-only, the object file left
+# empty), by clang where it is installed: it parses the Qt headers in about
+# two thirds of GCC's time, and is the compiler of the fuzz build whose
+# breakage the check is there to catch.  Where clang is missing the build's
+# own compiler parses them.
 include_guard(GLOBAL)
 
 option(ZYN_HEADER_CHECK "Compile every header of the tree on its own" ON)
+find_program(ZYN_HEADER_CHECK_COMPILER NAMES clang++ DOC "The compiler that parses the header check units")
+
+# zyn_header_parser(out): writes the launcher of the header check units and
+# names it in out.  It runs the parser in place of the compiler it is handed
+# and leaves the object file empty.
+function(zyn_header_parser out)
+    set(parser "${CMAKE_CXX_COMPILER}")
+    if(ZYN_HEADER_CHECK_COMPILER)
+        set(parser "${ZYN_HEADER_CHECK_COMPILER}")
+    endif()
+    set(script "#!/bin/sh
+# Made by cmake/ZynHeaderCheck.cmake: parses a header check unit with
+# ${parser} in place of the compiler it is handed ($1), and leaves the
+# object file empty.
+shift
+object=
+for arg do
+    shift
+    if [ \"\$object\" = - ]; then
+        object=\"\$arg\"
+        continue
+    fi
+    case \"\$arg\" in
+        -o) object=- ;;
+        *) set -- \"\$@\" \"\$arg\" ;;
+    esac
+done
+\"${parser}\" -fsyntax-only \"\$@\" || exit
+: > \"\$object\"
+")
+    set(launcher "${CMAKE_BINARY_DIR}/zyn-header-parse")
+    set(old_script "")
+    if(EXISTS "${launcher}")
+        file(READ "${launcher}" old_script)
+    endif()
+    if(NOT old_script STREQUAL script)
+        file(WRITE "${CMAKE_BINARY_DIR}/CMakeFiles/zyn-header-parse" "${script}")
+        file(COPY "${CMAKE_BINARY_DIR}/CMakeFiles/zyn-header-parse" DESTINATION "${CMAKE_BINARY_DIR}"
+            FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                WORLD_READ WORLD_EXECUTE)
+    endif()
+    set(${out} "${launcher}" PARENT_SCOPE)
+endfunction()
 
 # The build-system targets of dir and the folders below it.
 function(zyn_targets_below dir out)
@@ -119,12 +166,14 @@ function(zyn_header_check)
         set_source_files_properties("${unit}" PROPERTIES
             INCLUDE_DIRECTORIES "$<TARGET_PROPERTY:${owner},INCLUDE_DIRECTORIES>;${owner_binary_dir}/${owner}_autogen/include"
             COMPILE_DEFINITIONS "$<TARGET_PROPERTY:${owner},COMPILE_DEFINITIONS>"
-            COMPILE_OPTIONS "$<TARGET_PROPERTY:${owner},COMPILE_OPTIONS>;-O0;-g0")
+            COMPILE_OPTIONS "$<TARGET_PROPERTY:${owner},COMPILE_OPTIONS>")
         list(APPEND units "${unit}")
     endforeach()
     list(LENGTH units count)
-    message(STATUS "header check: ${count} headers, each compiled on its own")
+    zyn_header_parser(launcher)
+    message(STATUS "header check: ${count} headers, each parsed on its own")
     add_library(zyn_header_check OBJECT ${units})
     set_target_properties(zyn_header_check PROPERTIES
-        AUTOMOC OFF AUTOUIC OFF AUTORCC OFF DISABLE_PRECOMPILE_HEADERS ON)
+        AUTOMOC OFF AUTOUIC OFF AUTORCC OFF DISABLE_PRECOMPILE_HEADERS ON UNITY_BUILD OFF
+        CXX_COMPILER_LAUNCHER "${launcher}")
 endfunction()

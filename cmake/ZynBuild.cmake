@@ -5,6 +5,7 @@ set(ZYN_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 include("${CMAKE_CURRENT_LIST_DIR}/ZynPrecompiled.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/ZynMoc.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/ZynTestCosts.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/ZynUnity.cmake")
 
 # zyn_library(name SOURCES ... LIBS ...): one static library per subsystem folder.
 function(zyn_library name)
@@ -14,6 +15,7 @@ function(zyn_library name)
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     zyn_precompile(${name} QT)
+    zyn_unity(${name})
 endfunction()
 
 # Test builds of the programs: the same program with the test message sink
@@ -31,6 +33,7 @@ function(zyn_program name)
     target_compile_options(${name}_objects PRIVATE ${ZYN_WARNINGS})
     target_link_libraries(${name}_objects PUBLIC ${ARG_LIBS})
     zyn_precompile(${name}_objects QT)
+    zyn_unity(${name}_objects)
 
     add_executable(${name} $<TARGET_OBJECTS:${name}_objects>)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})

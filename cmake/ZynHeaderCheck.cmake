@@ -16,6 +16,7 @@
 # breakage the check is there to catch.  Where clang is missing the build's
 # own compiler parses them.
 include_guard(GLOBAL)
+include("${CMAKE_CURRENT_LIST_DIR}/ZynCMakeHelpers.cmake")
 
 option(ZYN_HEADER_CHECK "Compile every header of the tree on its own" ON)
 find_program(ZYN_HEADER_CHECK_COMPILER NAMES clang++ DOC "The compiler that parses the header check units")
@@ -49,28 +50,8 @@ done
 : > \"\$object\"
 ")
     set(launcher "${CMAKE_BINARY_DIR}/zyn-header-parse")
-    set(old_script "")
-    if(EXISTS "${launcher}")
-        file(READ "${launcher}" old_script)
-    endif()
-    if(NOT old_script STREQUAL script)
-        file(WRITE "${CMAKE_BINARY_DIR}/CMakeFiles/zyn-header-parse" "${script}")
-        file(COPY "${CMAKE_BINARY_DIR}/CMakeFiles/zyn-header-parse" DESTINATION "${CMAKE_BINARY_DIR}"
-            FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                WORLD_READ WORLD_EXECUTE)
-    endif()
+    zyn_write_script("${launcher}" "${script}")
     set(${out} "${launcher}" PARENT_SCOPE)
-endfunction()
-
-# The build-system targets of dir and the folders below it.
-function(zyn_targets_below dir out)
-    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-    foreach(subdir ${subdirs})
-        zyn_targets_below("${subdir}" below)
-        list(APPEND targets ${below})
-    endforeach()
-    set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
 function(zyn_header_check)

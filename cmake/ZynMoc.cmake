@@ -4,6 +4,7 @@
 # times slower and changes nothing moc writes: Qt's classes and macros come
 # from Qt's folders, which it keeps.  zyn-moc drops those folders and runs moc.
 include_guard(GLOBAL)
+include("${CMAKE_CURRENT_LIST_DIR}/ZynCMakeHelpers.cmake")
 
 get_target_property(ZYN_REAL_MOC Qt5::moc IMPORTED_LOCATION)
 set(ZYN_LEAN_MOC "${CMAKE_BINARY_DIR}/zyn-moc")
@@ -23,21 +24,12 @@ done
 exec \"${ZYN_REAL_MOC}\" \"\$@\"
 ")
 # Written only when it changes: a newer moc makes AUTOMOC run again on everything.
-set(old_script "")
-if(EXISTS "${ZYN_LEAN_MOC}")
-    file(READ "${ZYN_LEAN_MOC}" old_script)
-endif()
-if(NOT old_script STREQUAL script)
-    file(WRITE "${CMAKE_BINARY_DIR}/CMakeFiles/zyn-moc" "${script}")
-    file(COPY "${CMAKE_BINARY_DIR}/CMakeFiles/zyn-moc" DESTINATION "${CMAKE_BINARY_DIR}"
-        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-            WORLD_READ WORLD_EXECUTE)
-endif()
+zyn_write_script("${ZYN_LEAN_MOC}" "${script}")
 
 # zyn_use_lean_moc(dir): every AUTOMOC target of dir and the folders below it
 # runs zyn-moc.
 function(zyn_use_lean_moc dir)
-    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    zyn_targets_below("${dir}" targets)
     foreach(target ${targets})
         get_target_property(type ${target} TYPE)
         if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
@@ -47,9 +39,5 @@ function(zyn_use_lean_moc dir)
         if(automoc)
             set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${ZYN_LEAN_MOC}")
         endif()
-    endforeach()
-    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-    foreach(subdir ${subdirs})
-        zyn_use_lean_moc("${subdir}")
     endforeach()
 endfunction()

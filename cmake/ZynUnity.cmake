@@ -10,6 +10,7 @@
 # of its library is listed below and compiled alone.  ZYN_UNITY=OFF builds
 # every file alone, as a check that each still compiles by itself.
 include_guard(GLOBAL)
+include("${CMAKE_CURRENT_LIST_DIR}/ZynCMakeHelpers.cmake")
 
 option(ZYN_UNITY "Compile the libraries and programs in batches of files" ON)
 set(ZYN_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch of a unity build")
@@ -64,7 +65,7 @@ endfunction()
 # it, the files listed above compile alone.  Called once every folder has
 # added its sources.
 function(zyn_unity_alone dir)
-    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    zyn_targets_below("${dir}" targets)
     foreach(target ${targets})
         get_target_property(type ${target} TYPE)
         if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
@@ -75,17 +76,14 @@ function(zyn_unity_alone dir)
             continue()
         endif()
         get_target_property(sources ${target} SOURCES)
+        get_target_property(source_dir ${target} SOURCE_DIR)
         foreach(source ${sources})
-            get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${dir}")
+            get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
             file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
             if(relative IN_LIST ZYN_UNITY_ALONE)
                 set_source_files_properties("${path}" TARGET_DIRECTORY ${target}
                     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
             endif()
         endforeach()
-    endforeach()
-    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-    foreach(subdir ${subdirs})
-        zyn_unity_alone("${subdir}")
     endforeach()
 endfunction()

@@ -12,6 +12,19 @@ function(zyn_targets_below dir out)
     set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# zyn_compiled_targets_below(dir out): those of them that compile sources.
+function(zyn_compiled_targets_below dir out)
+    zyn_targets_below("${dir}" targets)
+    set(compiled "")
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT type STREQUAL "UTILITY")
+            list(APPEND compiled ${target})
+        endif()
+    endforeach()
+    set(${out} ${compiled} PARENT_SCOPE)
+endfunction()
+
 # zyn_write_script(path content): an executable script of the build folder,
 # written only when it changes, so that what runs it is not run again for
 # nothing.

@@ -29,12 +29,8 @@ zyn_write_script("${ZYN_LEAN_MOC}" "${script}")
 # zyn_use_lean_moc(dir): every AUTOMOC target of dir and the folders below it
 # runs zyn-moc.
 function(zyn_use_lean_moc dir)
-    zyn_targets_below("${dir}" targets)
+    zyn_compiled_targets_below("${dir}" targets)
     foreach(target ${targets})
-        get_target_property(type ${target} TYPE)
-        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
-            continue()
-        endif()
         get_target_property(automoc ${target} AUTOMOC)
         if(automoc)
             set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${ZYN_LEAN_MOC}")

@@ -65,12 +65,8 @@ endfunction()
 # it, the files listed above compile alone.  Called once every folder has
 # added its sources.
 function(zyn_unity_alone dir)
-    zyn_targets_below("${dir}" targets)
+    zyn_compiled_targets_below("${dir}" targets)
     foreach(target ${targets})
-        get_target_property(type ${target} TYPE)
-        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
-            continue()
-        endif()
         get_target_property(unity ${target} UNITY_BUILD)
         if(NOT unity)
             continue()

@@ -251,20 +251,41 @@ void CClient::processInput()
             m_listObjects = m_framer.feed(m_pSocket->read(m_timing.bytesPerRead));
             m_bOffline = false;
             m_uchIdleTicks = 0;
+            const QStringList dropped = m_framer.takeDropped();
             CPeerLogThrottle &droppedLog = logThrottles().droppedInput;
-            for (const QString &dropped : m_framer.takeDropped()) {
+            for (const QString &line : dropped) {
                 if (droppedLog.admit(peerText()))
                     qCWarning(lcOutsider, "Client %s: %s (%d more dropped since the last note)", qPrintable(peerText()),
-                             qPrintable(dropped), droppedLog.takeSuppressed(peerText()));
+                             qPrintable(line), droppedLog.takeSuppressed(peerText()));
             }
+            if (!admitMessages(dropped.size()))
+                return;
             continue;
         }
+        if (!admitMessages(1))
+            return;
         handleObject(m_listObjects.takeFirst());
         if (!self || !m_pSocket || m_bLoginHeld)
             return;
     }
     if (!m_listObjects.isEmpty() || m_pSocket->bytesAvailable() > 0)
         scheduleInput();
+}
+
+bool CClient::admitMessages(int count)
+{
+    if (m_bLoggedInOnce)
+        return true;
+    m_nMessagesBeforeLogin += count;
+    if (m_nMessagesBeforeLogin <= m_timing.messagesBeforeLogin)
+        return true;
+    CPeerLogThrottle &closedLog = logThrottles().talkative;
+    if (closedLog.admit(peerText()))
+        qCWarning(lcOutsider, "Client %s closed: more than %d messages before a login (%d more closed since the last note)",
+                  qPrintable(peerText()), m_timing.messagesBeforeLogin, closedLog.takeSuppressed(peerText()));
+    m_listObjects.clear();
+    m_pSocket->abort();
+    return false;
 }
 
 void CClient::handleObject(const QByteArray &text)

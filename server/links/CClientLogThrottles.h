@@ -14,5 +14,6 @@ struct CClientLogThrottles
     CPeerLogThrottle refusedLogin;
     CPeerLogThrottle loginDeadline;
     CPeerLogThrottle displaced;
+    CPeerLogThrottle talkative;
     CPeerLogThrottle refusedConnection;
 };

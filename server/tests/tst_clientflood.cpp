@@ -206,7 +206,9 @@ void TestClientFlood::badInputBeforeLoginIsLoggedOncePerInterval_data()
 }
 
 // Each bad message is dropped, but a peer repeating it costs one line, not
-// one per message: the server's log cannot be filled from outside.
+// one per message: the server's log cannot be filled from outside.  More
+// messages than a login needs close the stranger (one line more); the
+// operator after it logs in.
 void TestClientFlood::badInputBeforeLoginIsLoggedOncePerInterval()
 {
     QFETCH(QByteArray, input);
@@ -216,9 +218,15 @@ void TestClientFlood::badInputBeforeLoginIsLoggedOncePerInterval()
     const int repeats = 500;
     peer->sendRaw(input.repeated(repeats));
     peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
-    QVERIFY(waitForLogin(peer));
+    QVERIFY(peer->waitForDisconnected(5000));
+    QVERIFY(!peer->commands().contains(QStringLiteral("LogOK")));
     QCOMPARE(warnings().filter(note).size(), 1);
-    QVERIFY2(warnings().size() <= 2, qPrintable(warnings().mid(0, 5).join('\n')));
+    QCOMPARE(warnings().filter(QStringLiteral("messages before a login")).size(), 1);
+    QVERIFY2(warnings().size() <= 3, qPrintable(warnings().mid(0, 5).join('\n')));
+    CFakeMonitorClient *person = connectClient();
+    QVERIFY(person);
+    person->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(waitForLogin(person));
 }
 
 // Beyond the cap of operators' connections a connection is closed at once

@@ -427,11 +427,13 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
 {
     Q_UNUSED(number)
     const UserInfo user = UserInfo::fromVariant(data);
-    if (const qint64 wait = loginGuard().waitMs(user.m_strUserName, peerText())) {
-        holdLogin(data, wait);
+    const ClientAccount *account = clientAccounts.value(user.m_strUserName);
+    const CLoginGuard::Attempt attempt{user.m_strUserName, peerText(), account != nullptr};
+    if (loginGuard().waitMs(this, attempt) > 0) {
+        holdLogin(data, attempt);
         return;
     }
-    const ClientAccount *account = clientAccounts.value(user.m_strUserName);
+    loginGuard().testing(this);
     const bool modeTwo = CServerContext::instance().mode == 2;
     CEvent record;
     QString refusal;
@@ -457,25 +459,25 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
         noteRefusedLogin(user.m_strUserName, reason);
         // Only a password that was tested makes the next ones wait.
         if (account == nullptr || user.m_strPassword != account->m_strPassword)
-            loginGuard().failed(user.m_strUserName, peerText());
+            loginGuard().failed(attempt);
         emitLog(record);
         return;
     }
     // The login is recorded before "LogOK" tells the client so.
     if (!confirmLogin(socket, number, user.m_strUserName, user.m_strPassword, QString()))
         return;
-    loginGuard().succeeded(user.m_strUserName, peerText());
+    loginGuard().succeeded(attempt);
     qCDebug(lcOperation, "Client %s logged in as \"%s\"", qPrintable(peerText()), qPrintable(m_strUser));
     m_loginList.awaitOpening();
     sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogOK"), QStringLiteral("OK"));
     QTimer::singleShot(m_timing.loginSettleMs, this, &CClient::finishLogin);
 }
 
-void CClient::holdLogin(const QVariant &data, qint64 waitMs)
+void CClient::holdLogin(const QVariant &data, const CLoginGuard::Attempt &attempt)
 {
     m_bLoginHeld = true;
     m_heldLogin = data;
-    loginGuard().hold(this, waitMs, [this] { resumeLogin(); });
+    loginGuard().hold(this, attempt, [this] { resumeLogin(); });
 }
 
 void CClient::resumeLogin()

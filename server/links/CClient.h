@@ -85,6 +85,8 @@ public:
     QString sessionKey() const { return m_strSessionKey; }
     QString user() const { return m_strUser; }
     bool isOffline() const { return m_bOffline; }
+    // Its login waits its turn (see CLoginGuard).
+    bool isLoginHeld() const { return m_bLoginHeld; }
     QTcpSocket *socket() const { return m_pSocket; }
 
 signals:
@@ -121,7 +123,7 @@ private:
     void releaseUser();
     void noteRefusedLogin(const QString &user, const char *reason);
     // The login waits its turn (see CLoginGuard); nothing more is read meanwhile.
-    void holdLogin(const QVariant &data, qint64 waitMs);
+    void holdLogin(const QVariant &data, const CLoginGuard::Attempt &attempt);
     void resumeLogin();
     CClientLogThrottles &logThrottles();
     CLoginGuard &loginGuard();

@@ -44,9 +44,11 @@ CClientListener::CClientListener(CEventProcess *router, QObject *clientParent, Q
     setMaxPendingConnections(kAcceptedPerTurn);
     connect(this, &QTcpServer::newConnection, this, &CClientListener::scheduleAccept);
     connect(&m_strangers, &CPendingPeers::expired, this, &CClientListener::closeStranger);
+    // A login held for its turn has said what it has to say: it keeps its
+    // place as one still to be read.
     m_strangers.setInputCheck([](QObject *connection) {
         const auto *client = qobject_cast<CClient *>(connection);
-        return client && CPendingPeers::hasUnreadInput(client->socket());
+        return client && (client->isLoginHeld() || CPendingPeers::hasUnreadInput(client->socket()));
     });
 }
 

@@ -15,5 +15,4 @@ struct CClientLogThrottles
     CPeerLogThrottle loginDeadline;
     CPeerLogThrottle displaced;
     CPeerLogThrottle talkative;
-    CPeerLogThrottle refusedConnection;
 };

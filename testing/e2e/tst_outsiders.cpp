@@ -3,6 +3,7 @@
 #include "CFakeRemoteCentre.h"
 #include "CFakeUdpController.h"
 #include "CStrangerCrowd.h"
+#include "NetworkSiteStart.h"
 #include "ProtocolKeys.h"
 #include "SystemPorts.h"
 
@@ -473,10 +474,8 @@ private slots:
     void strangersFloodLeavesTheControllerHeard()
     {
         CFakeUdpController controller;
-        QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
         CAlarmSite site;
-        QVERIFY(site.prepareWithNetworkController(controller.address().toString()));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(startNetworkSite(site, controller), qPrintable(site.diagnostics()));
         CFakeMonitorClient client;
         QVERIFY2(logIn(client), qPrintable(site.diagnostics()));
 

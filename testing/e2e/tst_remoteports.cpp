@@ -3,6 +3,8 @@
 #include "CFakeRemoteCentre.h"
 #include "CFakeUdpController.h"
 #include "CStrangerCrowd.h"
+#include "NetworkSiteStart.h"
+#include "ProtocolKeys.h"
 #include "SystemPorts.h"
 
 #include <QFile>
@@ -36,6 +38,10 @@ QByteArray deviceRest(int loop, int second)
     rest[10] = char(second);
     return rest + QByteArray(40, '\0') + QByteArray::fromHex("0102030400000000");
 }
+
+// What a fire may take from its controller to a logged-in operator beside
+// any crowd.
+constexpr int FireWithinMs = 1000;
 
 int linesWith(const QByteArray &output, const QByteArray &text)
 {
@@ -290,6 +296,64 @@ private slots:
         crowd.stop();
         const QByteArray output = site.server()->output();
         QVERIFY2(linesWith(output, "Remote centre connection") <= 2 * 10, output.right(3000).constData());
+    }
+
+    void fireReachesTheOperatorBesideACrowd_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<int>("perAddress");
+        QTest::addColumn<bool>("speaking");
+        QTest::addColumn<bool>("resetAtOnce");
+        QTest::newRow("1,592 idle strangers back at once on 2009") << int(SystemPorts::remoteCentre) << 8 << false << false;
+        QTest::newRow("connect and reset on 2009") << int(SystemPorts::remoteCentre) << 4 << false << true;
+        QTest::newRow("1,592 idle strangers back at once on 2000") << int(SystemPorts::remoteQuery) << 8 << false << false;
+        QTest::newRow("597 speaking strangers on 2000") << int(SystemPorts::remoteQuery) << 3 << true << false;
+    }
+
+    // A crowd of 199 addresses on the centre's port or the query port,
+    // coming back as fast as it is closed: each fire of the controller
+    // reaches the logged-in operator within a second all the same.
+    void fireReachesTheOperatorBesideACrowd()
+    {
+        QFETCH(int, port);
+        QFETCH(int, perAddress);
+        QFETCH(bool, speaking);
+        QFETCH(bool, resetAtOnce);
+        CFakeUdpController controller;
+        CAlarmSite site;
+        QVERIFY2(startNetworkSite(site, controller), qPrintable(site.diagnostics()));
+        CFakeMonitorClient client;
+        QVERIFY2(client.connectAndLogIn(SystemPorts::clientProtocol, QStringLiteral("duty"), QStringLiteral("pw"),
+                                        Patience),
+                 qPrintable(site.diagnostics()));
+        CStrangerCrowd crowd(quint16(port), this);
+        if (speaking)
+            crowd.setMessage(CFakeRemoteCentre::frame("99||2024-05-01||2024-05-31"));
+        crowd.setResetAtOnce(resetAtOnce);
+        crowd.start(CStrangerCrowd::loopbackAddresses(199), perAddress);
+        QVERIFY(QTest::qWaitFor([&] { return crowd.opened() >= 1500 || !site.server()->isRunning(); }, Patience));
+        QStringList late;
+        for (int loop = 1; loop <= 5; ++loop) {
+            const auto fires = [&] {
+                const QList<QJsonObject> events = client.messagesOf(QStringLiteral("NewEvent"));
+                return std::count_if(events.cbegin(), events.cend(), [loop](const QJsonObject &event) {
+                    return event.value(ProtocolKeys::KeyI).toInt() == loop;
+                });
+            };
+            QElapsedTimer travelling;
+            travelling.start();
+            controller.sendNumbered(FireAlarm, CAlarmSite::NetworkControllerId, deviceRest(loop, loop));
+            const bool arrived = QTest::qWaitFor([&] { return fires() > 0; }, Patience);
+            if (!arrived || travelling.elapsed() > FireWithinMs)
+                late << QStringLiteral("fire %1 after %2 ms%3")
+                            .arg(loop)
+                            .arg(travelling.elapsed())
+                            .arg(arrived ? "" : " (never)");
+        }
+        qInfo("%d stranger connections; %s", crowd.opened(), late.isEmpty() ? "every fire in time" : qPrintable(late.join(", ")));
+        crowd.stop();
+        QVERIFY2(late.isEmpty(), qPrintable(late.join('\n') + "\n" + site.diagnostics().right(2000)));
+        QVERIFY(site.server()->isRunning());
     }
 
     // With the centre's address set, a stranger on either port is refused

@@ -31,14 +31,18 @@ QList<QByteArray> CJsonFramer::feed(const QByteArray &bytes)
             }
             dropStrayBytes();
             m_depth = 1;
-            m_inString = m_escaped = m_discarding = false;
+            m_inString = m_escaped = m_discarding = m_repeatedKey = false;
             m_discardedSize = 0;
             m_current.clear();
+            m_keys.reset();
+            m_keys.open('{');
             start = i;
             continue;
         }
         if (m_discarding)
             ++m_discardedSize;
+        else if (!m_repeatedKey && !checkKeys(c))
+            m_repeatedKey = true;
         if (m_inString) {
             if (m_escaped)
                 m_escaped = false;
@@ -55,18 +59,7 @@ QList<QByteArray> CJsonFramer::feed(const QByteArray &bytes)
         }
         const int kept = m_discarding ? 0 : m_current.size() + (i - start + 1);
         if (m_depth == 0) {
-            if (m_discarding) {
-                m_dropped << QStringLiteral("message of %1 bytes dropped: larger than %2 bytes")
-                                 .arg(m_discardedSize + m_maxSize)
-                                 .arg(m_maxSize);
-            } else if (m_current.isEmpty()) {
-                objects.append(QByteArray(data + start, i - start + 1));
-            } else {
-                m_current.append(data + start, i - start + 1);
-                objects.append(m_current);
-            }
-            m_current.clear();
-            m_discarding = false;
+            finish(objects, data, start, i + 1);
             start = -1;
         } else if (!m_discarding && kept > m_maxSize) {
             // Its end is still awaited, but nothing more of it is kept.
@@ -80,6 +73,58 @@ QList<QByteArray> CJsonFramer::feed(const QByteArray &bytes)
     if (start >= 0)
         m_current.append(data + start, size - start);
     return objects;
+}
+
+// The key check follows the framer's own reading of strings, one byte behind
+// it: it sees each byte with the state that byte was read in.
+bool CJsonFramer::checkKeys(char c)
+{
+    if (m_inString) {
+        if (m_escaped || c != '"')
+            m_keys.stringByte(c);
+        else
+            m_keys.stringEnds();
+        return true;
+    }
+    switch (c) {
+    case '"':
+        m_keys.stringBegins();
+        return true;
+    case '{':
+    case '[':
+        m_keys.open(c);
+        return true;
+    case '}':
+    case ']':
+        return m_keys.close();
+    case ',':
+        m_keys.comma();
+        return true;
+    default:
+        return true;
+    }
+}
+
+// The object ended at end (exclusive) of these bytes.
+void CJsonFramer::finish(QList<QByteArray> &objects, const char *data, int start, int end)
+{
+    if (m_discarding) {
+        m_dropped << QStringLiteral("message of %1 bytes dropped: larger than %2 bytes")
+                         .arg(m_discardedSize + m_maxSize)
+                         .arg(m_maxSize);
+    } else if (m_repeatedKey) {
+        m_dropped << QStringLiteral("message of %1 bytes dropped: key \"%2\" comes twice in one object")
+                         .arg(m_current.size() + end - start)
+                         .arg(QString::fromUtf8(m_keys.repeatedKey().left(64)));
+    } else if (m_current.isEmpty()) {
+        objects.append(QByteArray(data + start, end - start));
+    } else {
+        m_current.append(data + start, end - start);
+        objects.append(m_current);
+    }
+    m_current.clear();
+    m_discarding = m_repeatedKey = false;
+    m_keys.reset();
 }
 
 void CJsonFramer::dropStrayBytes()
@@ -110,6 +155,7 @@ void CJsonFramer::reset()
     m_strayCount = 0;
     m_dropped.clear();
     m_depth = 0;
-    m_inString = m_escaped = m_discarding = false;
+    m_inString = m_escaped = m_discarding = m_repeatedKey = false;
     m_discardedSize = 0;
+    m_keys.reset();
 }

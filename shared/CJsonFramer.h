@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CJsonKeyCheck.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
@@ -9,7 +11,8 @@
 // reads is whole again and messages joined in one read all come out.
 // Braces inside strings (escapes respected) do not count.  A message larger
 // than the cap is dropped whole, and so is anything between objects that is
-// not white space; each drop leaves a line in dropped().
+// not white space, and so is a message with an object whose key comes twice
+// (see CJsonKeyCheck); each drop leaves a line in dropped().
 class CJsonFramer
 {
 public:
@@ -28,6 +31,9 @@ public:
 
 private:
     void dropStrayBytes();
+    // Walks one byte of a kept object; false once the object repeats a key.
+    bool checkKeys(char c);
+    void finish(QList<QByteArray> &objects, const char *data, int start, int end);
 
     QByteArray m_current;
     QByteArray m_stray;
@@ -37,6 +43,8 @@ private:
     bool m_inString = false;
     bool m_escaped = false;
     bool m_discarding = false;
+    bool m_repeatedKey = false;
+    CJsonKeyCheck m_keys;
     qint64 m_discardedSize = 0;
     qint64 m_strayCount = 0;
 };

@@ -27,7 +27,7 @@ QList<QHostAddress> CStrangerCrowd::loopbackAddresses(int count, int first)
 {
     QList<QHostAddress> addresses;
     for (int i = 0; i < count; ++i)
-        addresses << QHostAddress(QStringLiteral("127.0.0.%1").arg(first + i));
+        addresses << QHostAddress(quint32(0x7f000000 + first + i));
     return addresses;
 }
 

@@ -23,7 +23,8 @@ public:
     explicit CStrangerCrowd(quint16 port, QObject *parent = nullptr);
     ~CStrangerCrowd() override;
 
-    // The addresses 127.0.0.first, 127.0.0.first+1 … (count of them).
+    // The addresses 127.0.0.first, 127.0.0.first+1 … (count of them), on
+    // into 127.0.1.0 and beyond past 127.0.0.255.
     static QList<QHostAddress> loopbackAddresses(int count, int first = 2);
 
     void setMessage(const QByteArray &message) { m_message = message; }

@@ -251,20 +251,41 @@ void CClient::processInput()
             m_listObjects = m_framer.feed(m_pSocket->read(m_timing.bytesPerRead));
             m_bOffline = false;
             m_uchIdleTicks = 0;
+            const QStringList dropped = m_framer.takeDropped();
             CPeerLogThrottle &droppedLog = logThrottles().droppedInput;
-            for (const QString &dropped : m_framer.takeDropped()) {
+            for (const QString &line : dropped) {
                 if (droppedLog.admit(peerText()))
                     qCWarning(lcOutsider, "Client %s: %s (%d more dropped since the last note)", qPrintable(peerText()),
-                             qPrintable(dropped), droppedLog.takeSuppressed(peerText()));
+                             qPrintable(line), droppedLog.takeSuppressed(peerText()));
             }
+            if (!admitMessages(dropped.size()))
+                return;
             continue;
         }
+        if (!admitMessages(1))
+            return;
         handleObject(m_listObjects.takeFirst());
         if (!self || !m_pSocket || m_bLoginHeld)
             return;
     }
     if (!m_listObjects.isEmpty() || m_pSocket->bytesAvailable() > 0)
         scheduleInput();
+}
+
+bool CClient::admitMessages(int count)
+{
+    if (m_bLoggedInOnce)
+        return true;
+    m_nMessagesBeforeLogin += count;
+    if (m_nMessagesBeforeLogin <= m_timing.messagesBeforeLogin)
+        return true;
+    CPeerLogThrottle &closedLog = logThrottles().talkative;
+    if (closedLog.admit(peerText()))
+        qCWarning(lcOutsider, "Client %s closed: more than %d messages before a login (%d more closed since the last note)",
+                  qPrintable(peerText()), m_timing.messagesBeforeLogin, closedLog.takeSuppressed(peerText()));
+    m_listObjects.clear();
+    m_pSocket->abort();
+    return false;
 }
 
 void CClient::handleObject(const QByteArray &text)
@@ -406,11 +427,13 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
 {
     Q_UNUSED(number)
     const UserInfo user = UserInfo::fromVariant(data);
-    if (const qint64 wait = loginGuard().waitMs(user.m_strUserName, peerText())) {
-        holdLogin(data, wait);
+    const ClientAccount *account = clientAccounts.value(user.m_strUserName);
+    const CLoginGuard::Attempt attempt{user.m_strUserName, peerText(), account != nullptr};
+    if (loginGuard().waitMs(this, attempt) > 0) {
+        holdLogin(data, attempt);
         return;
     }
-    const ClientAccount *account = clientAccounts.value(user.m_strUserName);
+    loginGuard().testing(this);
     const bool modeTwo = CServerContext::instance().mode == 2;
     CEvent record;
     QString refusal;
@@ -436,25 +459,25 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
         noteRefusedLogin(user.m_strUserName, reason);
         // Only a password that was tested makes the next ones wait.
         if (account == nullptr || user.m_strPassword != account->m_strPassword)
-            loginGuard().failed(user.m_strUserName, peerText());
+            loginGuard().failed(attempt);
         emitLog(record);
         return;
     }
     // The login is recorded before "LogOK" tells the client so.
     if (!confirmLogin(socket, number, user.m_strUserName, user.m_strPassword, QString()))
         return;
-    loginGuard().succeeded(user.m_strUserName, peerText());
+    loginGuard().succeeded(attempt);
     qCDebug(lcOperation, "Client %s logged in as \"%s\"", qPrintable(peerText()), qPrintable(m_strUser));
     m_loginList.awaitOpening();
     sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogOK"), QStringLiteral("OK"));
     QTimer::singleShot(m_timing.loginSettleMs, this, &CClient::finishLogin);
 }
 
-void CClient::holdLogin(const QVariant &data, qint64 waitMs)
+void CClient::holdLogin(const QVariant &data, const CLoginGuard::Attempt &attempt)
 {
     m_bLoginHeld = true;
     m_heldLogin = data;
-    loginGuard().hold(this, waitMs, [this] { resumeLogin(); });
+    loginGuard().hold(this, attempt, [this] { resumeLogin(); });
 }
 
 void CClient::resumeLogin()

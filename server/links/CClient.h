@@ -42,6 +42,10 @@ struct CClientTiming
     // stays bounded, and a hung client holds up neither the server's
     // memory nor the others' events.  Well above the list's backlog.
     qint64 maxUnsentBytes = 4 * 1024 * 1024;
+    // Messages a connection may send before its login (dropped ones
+    // count): a login, the client's heartbeat and a retyped password or
+    // two.  A stranger that sends more is closed.
+    int messagesBeforeLogin = 4;
 };
 
 // The server's side of one monitoring client's connection: heartbeat and
@@ -81,6 +85,8 @@ public:
     QString sessionKey() const { return m_strSessionKey; }
     QString user() const { return m_strUser; }
     bool isOffline() const { return m_bOffline; }
+    // Its login waits its turn (see CLoginGuard).
+    bool isLoginHeld() const { return m_bLoginHeld; }
     QTcpSocket *socket() const { return m_pSocket; }
 
 signals:
@@ -106,6 +112,9 @@ private:
     void processInput();
     void scheduleInput();
     void handleObject(const QByteArray &text);
+    // Counts messages of a connection without a login; false once it sent
+    // more than a login needs, and is closed.
+    bool admitMessages(int count);
     void handleControl(const QVariant &data, CEvent &record);
     void handleLogout(const QVariant &data, CEvent &record);
     void finishLogin();
@@ -114,7 +123,7 @@ private:
     void releaseUser();
     void noteRefusedLogin(const QString &user, const char *reason);
     // The login waits its turn (see CLoginGuard); nothing more is read meanwhile.
-    void holdLogin(const QVariant &data, qint64 waitMs);
+    void holdLogin(const QVariant &data, const CLoginGuard::Attempt &attempt);
     void resumeLogin();
     CClientLogThrottles &logThrottles();
     CLoginGuard &loginGuard();
@@ -143,6 +152,7 @@ private:
     bool m_bInputScheduled = false;
     bool m_bLoginHeld = false;
     bool m_bLoggedInOnce = false;
+    int m_nMessagesBeforeLogin = 0;
     QVariant m_heldLogin;
     // A peer repeating bad input costs a line per interval, not one per
     // message or per connection.  Made when first needed: a listener's

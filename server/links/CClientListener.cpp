@@ -1,29 +1,13 @@
 #include "CClientListener.h"
 
+#include "CAcceptTurns.h"
 #include "CClient.h"
 #include "COperationLog.h"
 #include "CUdpControllerPort.h"
 
 #include <QTcpSocket>
 
-#include <cerrno>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
-// Connections closed unseen in one turn before the rest of the turn's are
-// taken as usual: Qt accepts until the queue is empty or its batch is full,
-// and only taken connections fill the batch.
-const int kGonePerTurn = 1024;
-
-// Whether the peer of a connection not yet taken closed or reset it.
-bool peerIsGone(qintptr descriptor)
-{
-    char byte = 0;
-    const ssize_t peeked = ::recv(int(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
-}
-
 bool isOpen(const CClient *client)
 {
     return client && client->socket() && client->socket()->state() == QAbstractSocket::ConnectedState;
@@ -36,17 +20,20 @@ CClientListener::CClientListener(CEventProcess *router, QObject *clientParent, Q
     , m_pClientParent(clientParent)
     , m_pLogThrottles(new CClientLogThrottles)
     , m_pLoginGuard(new CLoginGuard)
+    , m_turns(new CAcceptTurns(
+          this, "Client",
+          [this](const QString &) {
+              return operatorCount() >= m_nMaxClients ? QStringLiteral("%1 clients connected already").arg(m_nMaxClients)
+                                                      : QString();
+          },
+          [this](QTcpSocket *socket, const QString &peer) { take(socket, peer); }))
 {
-    // The system's queue is taken a batch a turn of the event loop: taken
-    // within the signal, a crowd that comes back as fast as it is closed
-    // keeps Qt accepting for as long as it lasts, and nothing else (an
-    // operator's login, the deletion of closed connections) is done.
-    setMaxPendingConnections(kAcceptedPerTurn);
-    connect(this, &QTcpServer::newConnection, this, &CClientListener::scheduleAccept);
     connect(&m_strangers, &CPendingPeers::expired, this, &CClientListener::closeStranger);
+    // A login held for its turn has said what it has to say: it keeps its
+    // place as one still to be read.
     m_strangers.setInputCheck([](QObject *connection) {
         const auto *client = qobject_cast<CClient *>(connection);
-        return client && CPendingPeers::hasUnreadInput(client->socket());
+        return client && (client->isLoginHeld() || CPendingPeers::hasUnreadInput(client->socket()));
     });
 }
 
@@ -79,74 +66,39 @@ int CClientListener::operatorCount()
     return operators;
 }
 
-void CClientListener::refuse(QTcpSocket *socket, const QString &peer, const QString &reason)
+// The operators' cap was checked as the connection came; a full pool of
+// strangers makes room for it.
+void CClientListener::take(QTcpSocket *socket, const QString &peer)
 {
-    if (m_pLogThrottles->refusedConnection.admit(peer))
-        qCWarning(lcOutsider, "Client connection from %s refused: %s (%d more refused since the last note)", qPrintable(peer),
-                 qPrintable(reason), m_pLogThrottles->refusedConnection.takeSuppressed(peer));
-    socket->abort();
-    socket->deleteLater();
-}
-
-bool CClientListener::admit(QTcpSocket *socket, const QString &peer)
-{
-    if (operatorCount() >= m_nMaxClients) {
-        refuse(socket, peer, QStringLiteral("%1 clients connected already").arg(m_nMaxClients));
-        return false;
-    }
     if (QObject *waiting = m_strangers.placeFor(peer))
         giveUpStranger(waiting, &CClientLogThrottles::displaced, QStringLiteral("its place went to a newer connection"));
     if (!m_strangers.hasRoomFor(peer)) {
-        refuse(socket, peer, QStringLiteral("no place for connections waiting for their login"));
-        return false;
+        m_turns->refuse(socket, peer, QStringLiteral("no place for connections waiting for their login"));
+        return;
     }
-    return true;
+    auto *client = new CClient(m_pClientParent, m_pRouter);
+    client->setLogThrottles(m_pLogThrottles);
+    client->setLoginGuard(m_pLoginGuard);
+    client->setSocket(socket);
+    m_listClients.append(client);
+    m_strangers.add(client, peer);
+    // A login makes the stranger an operator for as long as it stays.
+    connect(client, &CClient::eSetUserConnState, this, [this, client](const QString &, int state) {
+        if (state == 1)
+            m_strangers.remove(client);
+    });
+    const QPointer<CClient> guard(client);
+    connect(socket, &QAbstractSocket::disconnected, this, [this, guard] {
+        if (guard)
+            forget(guard);
+    });
+    emit clientAccepted(client);
 }
 
 void CClientListener::incomingConnection(qintptr descriptor)
 {
-    if (m_nGoneThisTurn < kGonePerTurn && peerIsGone(descriptor)) {
-        ++m_nGoneThisTurn;
-        ::close(int(descriptor));
-        return;
-    }
-    QTcpServer::incomingConnection(descriptor);
-}
-
-void CClientListener::scheduleAccept()
-{
-    if (m_bAcceptScheduled)
-        return;
-    m_bAcceptScheduled = true;
-    QMetaObject::invokeMethod(this, &CClientListener::acceptPending, Qt::QueuedConnection);
-}
-
-void CClientListener::acceptPending()
-{
-    m_bAcceptScheduled = false;
-    m_nGoneThisTurn = 0;
-    while (QTcpSocket *socket = nextPendingConnection()) {
-        const QString peer = CUdpControllerPort::normalised(socket->peerAddress()).toString();
-        if (!admit(socket, peer))
-            continue;
-        auto *client = new CClient(m_pClientParent, m_pRouter);
-        client->setLogThrottles(m_pLogThrottles);
-        client->setLoginGuard(m_pLoginGuard);
-        client->setSocket(socket);
-        m_listClients.append(client);
-        m_strangers.add(client, peer);
-        // A login makes the stranger an operator for as long as it stays.
-        connect(client, &CClient::eSetUserConnState, this, [this, client](const QString &, int state) {
-            if (state == 1)
-                m_strangers.remove(client);
-        });
-        const QPointer<CClient> guard(client);
-        connect(socket, &QAbstractSocket::disconnected, this, [this, guard] {
-            if (guard)
-                forget(guard);
-        });
-        emit clientAccepted(client);
-    }
+    if (!m_turns->screen(descriptor))
+        QTcpServer::incomingConnection(descriptor);
 }
 
 void CClientListener::forget(CClient *client)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CAcceptTurns.h"
 #include "CClientLogThrottles.h"
 #include "CLoginGuard.h"
 #include "CLogThrottle.h"
@@ -29,8 +30,6 @@ class CClientListener : public QTcpServer
 
 public:
     static const int kDefaultMaxClients = 64;
-    // Connections taken from the system's queue in one turn of the event loop.
-    static const int kAcceptedPerTurn = 32;
 
     CClientListener(CEventProcess *router, QObject *clientParent, QObject *parent = nullptr);
     // Closes every client while its socket is whole: the sockets are the
@@ -58,10 +57,11 @@ public:
     CLoginGuard *loginGuard() const { return m_pLoginGuard.data(); }
 
 protected:
-    // A connection its peer already closed or reset is closed at once, with
-    // no object made for it: a crowd that connects and resets costs the
-    // server a few system calls each, and the system's queue drains fast
-    // enough that an operator's connection is not kept waiting behind it.
+    // A connection its peer already closed or reset, or one beyond the
+    // operators' cap, is closed at once with no object made for it (see
+    // CAcceptTurns): a crowd that connects and resets costs the server a few
+    // system calls each, and the system's queue drains fast enough that an
+    // operator's connection is not kept waiting behind it.
     void incomingConnection(qintptr descriptor) override;
 
 signals:
@@ -69,10 +69,7 @@ signals:
     void clientAccepted(CClient *client);
 
 private:
-    void scheduleAccept();
-    void acceptPending();
-    bool admit(QTcpSocket *socket, const QString &peer);
-    void refuse(QTcpSocket *socket, const QString &peer, const QString &reason);
+    void take(QTcpSocket *socket, const QString &peer);
     void closeStranger(QObject *connection);
     void giveUpStranger(QObject *connection, CPeerLogThrottle CClientLogThrottles::*log, const QString &reason);
     void forget(CClient *client);
@@ -80,10 +77,9 @@ private:
     CEventProcess *m_pRouter;
     QObject *m_pClientParent;
     int m_nMaxClients = kDefaultMaxClients;
-    bool m_bAcceptScheduled = false;
-    int m_nGoneThisTurn = 0;
     QList<QPointer<CClient>> m_listClients;
     CPendingPeers m_strangers;
     QSharedPointer<CClientLogThrottles> m_pLogThrottles;
     QSharedPointer<CLoginGuard> m_pLoginGuard;
+    CAcceptTurns *m_turns;
 };

@@ -14,5 +14,5 @@ struct CClientLogThrottles
     CPeerLogThrottle refusedLogin;
     CPeerLogThrottle loginDeadline;
     CPeerLogThrottle displaced;
-    CPeerLogThrottle refusedConnection;
+    CPeerLogThrottle talkative;
 };

@@ -2,11 +2,10 @@
 
 #include "COperationLog.h"
 
+#include <QHostAddress>
 #include <QTimerEvent>
 
 namespace {
-const char *const kOthers = "other names and addresses";
-
 CLoginGuard::Timing &defaultTiming()
 {
     static CLoginGuard::Timing timing;
@@ -17,11 +16,16 @@ CLoginGuard::Timing &defaultTiming()
 CLoginGuard::CLoginGuard(QObject *parent)
     : QObject(parent)
     , m_timing(defaultTiming())
-    , m_held(this)
+    , m_turns(this)
 {
     m_clock.start();
-    connect(&m_held, &CDeadlineQueue::due, this, [this](QObject *connection) {
-        const std::function<void()> resume = m_resumes.take(connection);
+    // The holder stays in its line while it is asked again: a login whose
+    // wait grew meanwhile keeps its place.
+    connect(&m_turns, &CDeadlineQueue::due, this, [this](QObject *connection) {
+        const auto it = m_holders.constFind(connection);
+        if (it == m_holders.cend())
+            return;
+        const std::function<void()> resume = it->resume;
         if (resume)
             resume();
     });
@@ -32,47 +36,127 @@ void CLoginGuard::setDefaultTiming(const Timing &timing)
     defaultTiming() = timing;
 }
 
-qint64 CLoginGuard::waitMs(const QString &account, const QString &address)
+QString CLoginGuard::addressGroup(const QString &address)
 {
-    const qint64 now = m_clock.elapsed();
-    qint64 until = 0;
-    for (const QString &key : {accountKey(account), addressKey(address)}) {
-        const auto it = m_runs.constFind(m_runs.contains(key) || m_runs.size() < kMaxRecords ? key : kOthers);
-        if (it != m_runs.cend())
-            until = qMax(until, it->until);
+    const QHostAddress host(address);
+    if (host.protocol() != QAbstractSocket::IPv6Protocol)
+        return address;
+    Q_IPV6ADDR bytes = host.toIPv6Address();
+    for (int i = 8; i < 16; ++i)
+        bytes[i] = 0;
+    return QHostAddress(bytes).toString() + QStringLiteral("/64");
+}
+
+qint64 CLoginGuard::turnWaitMs(const Attempt &attempt) const
+{
+    qint64 until = m_addressRuns.value(addressKey(attempt.address)).until;
+    if (attempt.known)
+        until = qMax(until, m_accountRuns.value(accountKey(attempt.account)).until);
+    return qMax<qint64>(0, until - m_clock.elapsed());
+}
+
+qint64 CLoginGuard::waitMs(QObject *connection, const Attempt &attempt)
+{
+    if (isTrusted(attempt))
+        return 0;
+    const qint64 wait = turnWaitMs(attempt);
+    const QList<QObject *> line = m_lines.value(lineOf(attempt));
+    // Behind others of its line it waits for their tests first.
+    if (!line.isEmpty() && line.first() != connection)
+        return qMax<qint64>(1, wait);
+    return wait;
+}
+
+void CLoginGuard::hold(QObject *connection, const Attempt &attempt, std::function<void()> resume)
+{
+    const QString line = lineOf(attempt);
+    auto it = m_holders.find(connection);
+    if (it != m_holders.end() && it->line != line) {
+        leaveLine(connection);
+        it = m_holders.end();
     }
-    return qMax<qint64>(0, until - now);
-}
-
-void CLoginGuard::hold(QObject *connection, qint64 waitMs, std::function<void()> resume)
-{
-    if (!m_resumes.contains(connection))
-        connect(connection, &QObject::destroyed, this, [this, connection] { m_resumes.remove(connection); });
-    m_resumes.insert(connection, std::move(resume));
-    m_held.add(connection, waitMs);
-}
-
-CLoginGuard::Run *CLoginGuard::recordFor(const QString &key)
-{
-    if (!m_runs.contains(key) && m_runs.size() >= kMaxRecords) {
-        sweep();
-        if (m_runs.size() >= kMaxRecords)
-            return &m_runs[QLatin1String(kOthers)];
+    if (it == m_holders.end()) {
+        Holder holder{line, attempt, {}, {}};
+        holder.destroyed = connect(connection, &QObject::destroyed, this, [this, connection] {
+            leaveLine(connection);
+        });
+        it = m_holders.insert(connection, holder);
+        m_lines[line].append(connection);
     }
-    return &m_runs[key];
+    it->attempt = attempt;
+    it->resume = std::move(resume);
+    scheduleHead(line);
 }
 
-void CLoginGuard::failed(const QString &account, const QString &address)
+void CLoginGuard::testing(QObject *connection)
 {
-    fail(accountKey(account), address);
-    fail(addressKey(address), address);
+    leaveLine(connection);
+}
+
+void CLoginGuard::leaveLine(QObject *connection)
+{
+    const auto it = m_holders.find(connection);
+    if (it == m_holders.end())
+        return;
+    const QString line = it->line;
+    disconnect(it->destroyed);
+    m_holders.erase(it);
+    m_turns.remove(connection);
+    auto queue = m_lines.find(line);
+    if (queue == m_lines.end())
+        return;
+    const bool wasHead = !queue->isEmpty() && queue->first() == connection;
+    queue->removeOne(connection);
+    if (queue->isEmpty())
+        m_lines.erase(queue);
+    else if (wasHead)
+        scheduleHead(line);
+}
+
+// The first of a line is asked again when its wait is over; the others wait
+// for it.
+void CLoginGuard::scheduleHead(const QString &line)
+{
+    const QList<QObject *> queue = m_lines.value(line);
+    if (queue.isEmpty())
+        return;
+    QObject *head = queue.first();
+    m_turns.add(head, turnWaitMs(m_holders.value(head).attempt));
+}
+
+void CLoginGuard::failed(const Attempt &attempt)
+{
+    m_stations.failed(attempt.address);
+    if (attempt.known) {
+        const QString key = accountKey(attempt.account);
+        fail(m_accountRuns[key], key, attempt.address);
+    }
+    const QString key = addressKey(attempt.address);
+    fail(addressRun(key), key, attempt.address);
     if (!m_sweepTimer.isActive())
         m_sweepTimer.start(qMax(1000, m_timing.quietMs / 4), this);
 }
 
-void CLoginGuard::fail(const QString &key, const QString &address)
+// A crowd of addresses cannot grow the table: beyond the bound the run that
+// failed longest ago ends.
+CLoginGuard::Run &CLoginGuard::addressRun(const QString &key)
 {
-    Run &run = *recordFor(key);
+    if (!m_addressRuns.contains(key) && m_addressRuns.size() >= kMaxAddressRecords) {
+        sweep(m_addressRuns);
+        if (m_addressRuns.size() >= kMaxAddressRecords) {
+            auto oldest = m_addressRuns.cbegin();
+            for (auto it = m_addressRuns.cbegin(); it != m_addressRuns.cend(); ++it) {
+                if (it->lastFailure < oldest->lastFailure)
+                    oldest = it;
+            }
+            end(m_addressRuns, oldest.key(), QStringLiteral("to make room for another address"));
+        }
+    }
+    return m_addressRuns[key];
+}
+
+void CLoginGuard::fail(Run &run, const QString &key, const QString &address)
+{
     const qint64 now = m_clock.elapsed();
     if (run.failures == 0) {
         run.began = now;
@@ -81,6 +165,7 @@ void CLoginGuard::fail(const QString &key, const QString &address)
             qCDebug(lcOperation, "Failed logins as %s begin, from %s (%d more runs began since the last note)",
                     qPrintable(key), qPrintable(address), m_beginLog.takeSuppressed(key));
     }
+    run.oneAddress = run.oneAddress && address == run.firstAddress;
     run.lastAddress = address;
     run.lastFailure = now;
     const int doublings = qMin(run.failures, 16);
@@ -90,20 +175,26 @@ void CLoginGuard::fail(const QString &key, const QString &address)
         emit accountGuessed(key.mid(9, key.size() - 10), run.failures, true);
 }
 
-void CLoginGuard::succeeded(const QString &account, const QString &address)
+// A login ends the runs its own address made: a person who mistyped is not
+// kept waiting afterwards, but guessers elsewhere stay as slow as before.
+void CLoginGuard::succeeded(const Attempt &attempt)
 {
-    const QString how = QStringLiteral("by a login from %1").arg(address);
-    end(accountKey(account), how);
-    end(addressKey(address), how);
+    m_stations.loggedIn(attempt.account, attempt.address);
+    const QString how = QStringLiteral("by a login from %1").arg(attempt.address);
+    const QString account = accountKey(attempt.account);
+    const auto run = m_accountRuns.constFind(account);
+    if (run != m_accountRuns.cend() && run->oneAddress && run->firstAddress == attempt.address)
+        end(m_accountRuns, account, how);
+    end(m_addressRuns, addressKey(attempt.address), how);
 }
 
-void CLoginGuard::end(const QString &key, const QString &how)
+void CLoginGuard::end(QHash<QString, Run> &runs, const QString &key, const QString &how)
 {
-    const auto it = m_runs.find(key);
-    if (it == m_runs.end())
+    const auto it = runs.find(key);
+    if (it == runs.end())
         return;
     const Run run = it.value();
-    m_runs.erase(it);
+    runs.erase(it);
     if (m_endLog.admit(key))
         qCDebug(lcOperation,
                 "Failed logins as %s ended %s: %d failed in %lld s, from %s first and %s last "
@@ -115,24 +206,26 @@ void CLoginGuard::end(const QString &key, const QString &how)
 }
 
 // Runs that have been quiet long enough end; a held login is not a failure.
-void CLoginGuard::sweep()
+void CLoginGuard::sweep(QHash<QString, Run> &runs)
 {
     const qint64 now = m_clock.elapsed();
     QStringList quiet;
-    for (auto it = m_runs.cbegin(); it != m_runs.cend(); ++it) {
+    for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
         if (now - it->lastFailure >= m_timing.quietMs)
             quiet << it.key();
     }
     for (const QString &key : qAsConst(quiet))
-        end(key, QStringLiteral("after %1 s without one").arg(m_timing.quietMs / 1000));
-    if (m_runs.isEmpty())
-        m_sweepTimer.stop();
+        end(runs, key, QStringLiteral("after %1 s without one").arg(m_timing.quietMs / 1000));
 }
 
 void CLoginGuard::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == m_sweepTimer.timerId())
-        sweep();
-    else
+    if (event->timerId() != m_sweepTimer.timerId()) {
         QObject::timerEvent(event);
+        return;
+    }
+    sweep(m_accountRuns);
+    sweep(m_addressRuns);
+    if (m_accountRuns.isEmpty() && m_addressRuns.isEmpty())
+        m_sweepTimer.stop();
 }

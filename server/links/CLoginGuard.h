@@ -2,27 +2,41 @@
 
 #include "CDeadlineQueue.h"
 #include "CPeerLogThrottle.h"
+#include "CTrustedStations.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
-// Slows down password guessing on the client port.  Each failed login makes
-// the next login as that account, and the next from that address, wait a
-// little longer (doubling up to a bound, as login programs do); a login
-// that succeeds ends the account's and the address's run of failures.  A
-// login that must wait is held, not refused, and checked when its wait is
-// over, so a person who mistyped gets in with the next try; a guesser tests
-// one password per wait whatever it sends.
+// Slows down password guessing on the client port, never the station that
+// knows the password.
 //
-// A run of failures is logged when it begins and when it ends (by a login,
-// or after a quiet spell); accountGuessed tells the server's window.  Runs
-// of many names or addresses share one record beyond a bound, so a crowd of
-// them cannot grow the table, and their lines are throttled.
+// Each failed login as an account makes the account's next test wait a
+// little longer (doubling up to a bound, as login programs do), and so does
+// each failure from an address for that address (IPv6 addresses of one /64
+// count as one: one host holds them all).  A login that must wait is held,
+// not refused, in a line of its account (of its address, for a name that is
+// no account), and the line is tested one login per wait in the order they
+// came: a guesser tests one password per wait whatever it sends and from
+// however many addresses, and a held login keeps its place.
+//
+// A station address that logged in as the account before and has not
+// failed since is not held (see CTrustedStations): failures it did not make
+// never keep the operator out.  Its login does not end a run of failures
+// from other addresses either, so a guesser gains nothing by it.
+//
+// A name the server has no account for costs only its address: it never
+// shares a record with the site's accounts, whose records are as many as
+// the accounts.  Addresses beyond a bound make room by ending the run that
+// failed longest ago.  A run of failures is logged when it begins and when
+// it ends (by a login of the address that made it, or after a quiet
+// spell); accountGuessed tells the server's window.
 class CLoginGuard : public QObject
 {
     Q_OBJECT
@@ -37,20 +51,37 @@ public:
         // Failures of a run before the window is told the account is guessed.
         int noticeAfter = 3;
     };
-    static const int kMaxRecords = 4096;
+    // A login: the name it gives, the address it comes from, whether the
+    // server has an account of that name.
+    struct Attempt
+    {
+        QString account;
+        QString address;
+        bool known = false;
+    };
+    static const int kMaxAddressRecords = 4096;
 
     explicit CLoginGuard(QObject *parent = nullptr);
 
     static void setDefaultTiming(const Timing &timing);
     const Timing &timing() const { return m_timing; }
+    // The record an address's failures go to.
+    static QString addressGroup(const QString &address);
 
-    // How long a login as the account from the address must still wait.
-    qint64 waitMs(const QString &account, const QString &address);
-    void failed(const QString &account, const QString &address);
-    void succeeded(const QString &account, const QString &address);
-    // Calls resume once the connection's wait is over (not when the
-    // connection is destroyed first); one deadline structure serves all.
-    void hold(QObject *connection, qint64 waitMs, std::function<void()> resume);
+    // How long the connection's login must still wait; 0 when it is tested now.
+    qint64 waitMs(QObject *connection, const Attempt &attempt);
+    // The connection's login waits in its line; resume is called when its
+    // turn has come (not when the connection is destroyed first).
+    void hold(QObject *connection, const Attempt &attempt, std::function<void()> resume);
+    // The connection's login is being tested: it leaves its line.
+    void testing(QObject *connection);
+    bool isHeld(QObject *connection) const { return m_holders.contains(connection); }
+    void failed(const Attempt &attempt);
+    void succeeded(const Attempt &attempt);
+    bool isTrusted(const Attempt &attempt) const
+    {
+        return attempt.known && m_stations.isTrusted(attempt.account, attempt.address);
+    }
 
 signals:
     // A run of failed logins as an account reached the notice, or ended.
@@ -68,18 +99,37 @@ private:
         qint64 began = 0;
         QString firstAddress;
         QString lastAddress;
+        // Every failure came from firstAddress.
+        bool oneAddress = true;
     };
-    Run *recordFor(const QString &key);
-    void fail(const QString &key, const QString &address);
-    void end(const QString &key, const QString &how);
-    void sweep();
+    struct Holder
+    {
+        QString line;
+        Attempt attempt;
+        std::function<void()> resume;
+        QMetaObject::Connection destroyed;
+    };
+    qint64 turnWaitMs(const Attempt &attempt) const;
+    void leaveLine(QObject *connection);
+    void scheduleHead(const QString &line);
+    Run &addressRun(const QString &key);
+    void fail(Run &run, const QString &key, const QString &address);
+    void end(QHash<QString, Run> &runs, const QString &key, const QString &how);
+    void sweep(QHash<QString, Run> &runs);
     static QString accountKey(const QString &account) { return QStringLiteral("account \"%1\"").arg(account.left(64)); }
-    static QString addressKey(const QString &address) { return QStringLiteral("address %1").arg(address); }
+    static QString addressKey(const QString &address) { return QStringLiteral("address %1").arg(addressGroup(address)); }
+    static QString lineOf(const Attempt &attempt)
+    {
+        return attempt.known ? accountKey(attempt.account) : addressKey(attempt.address);
+    }
 
     Timing m_timing;
-    QHash<QString, Run> m_runs;
-    CDeadlineQueue m_held;
-    QHash<QObject *, std::function<void()>> m_resumes;
+    QHash<QString, Run> m_accountRuns;
+    QHash<QString, Run> m_addressRuns;
+    CTrustedStations m_stations;
+    CDeadlineQueue m_turns;
+    QHash<QString, QList<QObject *>> m_lines;
+    QHash<QObject *, Holder> m_holders;
     QBasicTimer m_sweepTimer;
     QElapsedTimer m_clock;
     CPeerLogThrottle m_beginLog;

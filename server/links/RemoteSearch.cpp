@@ -11,11 +11,6 @@
 #include <fcntl.h>
 
 namespace {
-QString peerOf(const QTcpSocket *socket)
-{
-    return CUdpControllerPort::normalised(socket->peerAddress()).toString();
-}
-
 // A second descriptor of the same connection: closing the first (with its
 // socket object) leaves the connection open for the second.
 qintptr duplicateDescriptor(qintptr descriptor)
@@ -28,6 +23,13 @@ RemoteSearch::RemoteSearch(QObject *parent, const QString &appFolder, const Remo
     : QTcpServer(parent)
     , m_strAppFolder(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder)
     , m_timing(timing)
+    , m_turns(new CAcceptTurns(
+          this, "Remote query",
+          [this](const QString &peer) {
+              return m_centre.admits(QHostAddress(peer)) ? QString()
+                                                         : QStringLiteral("not an address the site names for its remote centre");
+          },
+          [this](QTcpSocket *socket, const QString &peer) { take(socket, peer); }))
 {
     CPendingPeers::Limits limits;
     limits.maxPending = 16;
@@ -78,30 +80,17 @@ int RemoteSearch::threadsOf(const QString &peer)
     return running;
 }
 
-void RemoteSearch::drop(QTcpSocket *socket, const QString &peer, const char *reason)
-{
-    if (m_refusalLog.admit(peer))
-        qWarning("Remote query connection from %s refused: %s (%d more refused since the last note)",
-                 qPrintable(peer), reason, m_refusalLog.takeSuppressed(peer));
-    socket->abort();
-    socket->deleteLater();
-}
-
 void RemoteSearch::incomingConnection(qintptr socketDescriptor)
 {
-    auto *socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(socketDescriptor)) {
-        delete socket;
-        return;
-    }
-    const QString peer = peerOf(socket);
-    if (!m_centre.admits(socket->peerAddress())) {
-        drop(socket, peer, "not an address the site names for its remote centre");
-        return;
-    }
+    if (!m_turns->screen(socketDescriptor))
+        QTcpServer::incomingConnection(socketDescriptor);
+}
+
+void RemoteSearch::take(QTcpSocket *socket, const QString &peer)
+{
     makeRoomFor(peer);
     if (!m_waiting.hasRoomFor(peer)) {
-        drop(socket, peer, "no place for connections waiting for their request");
+        m_turns->refuse(socket, peer, QStringLiteral("no place for connections waiting for their request"));
         return;
     }
     m_waiting.add(socket, peer);
@@ -113,6 +102,12 @@ void RemoteSearch::incomingConnection(qintptr socketDescriptor)
         if (m_waiting.contains(socket))
             giveUp(socket);
     });
+    // Bytes that came with the connection were there before it was taken.
+    if (socket->bytesAvailable() > 0 || CPendingPeers::hasUnreadInput(socket))
+        QMetaObject::invokeMethod(this, [this, guard = QPointer<QTcpSocket>(socket)] {
+            if (guard)
+                readRequest(guard);
+        }, Qt::QueuedConnection);
 }
 
 // A newcomer is taken in a burst of connections the system completed
@@ -184,9 +179,9 @@ void RemoteSearch::readRequest(QTcpSocket *socket)
     m_waiting.remove(socket);
     socket->disconnect(this);
     if (frame.status == CRemoteQuery::Frame::Refused) {
-        drop(socket, peer, qPrintable(QStringLiteral("request of %1 bytes refused (at most %2)")
+        m_turns->refuse(socket, peer, QStringLiteral("request of %1 bytes refused (at most %2)")
                                           .arg(frame.length)
-                                          .arg(CRemoteQuery::kMaxRequestSize)));
+                                          .arg(CRemoteQuery::kMaxRequestSize));
         return;
     }
     const CRemoteQuery::Request request = CRemoteQuery::parseRequest(frame.text);
@@ -194,16 +189,16 @@ void RemoteSearch::readRequest(QTcpSocket *socket)
     const QString refusal = request.valid ? CRemoteQuery::refusal(request)
                                           : QStringLiteral("request without kind, from and to");
     if (!refusal.isEmpty()) {
-        drop(socket, peer, qPrintable(refusal + QStringLiteral("; request refused")));
+        m_turns->refuse(socket, peer, refusal + QStringLiteral("; request refused"));
         return;
     }
     if (threadCount() >= m_nMaxThreads) {
-        drop(socket, peer, qPrintable(QStringLiteral("%1 queries served already").arg(m_nMaxThreads)));
+        m_turns->refuse(socket, peer, QStringLiteral("%1 queries served already").arg(m_nMaxThreads));
         return;
     }
     if (threadsOf(peer) >= threadsPerAddress()) {
-        drop(socket, peer,
-             qPrintable(QStringLiteral("%1 queries of its address served already").arg(threadsPerAddress())));
+        m_turns->refuse(socket, peer,
+                        QStringLiteral("%1 queries of its address served already").arg(threadsPerAddress()));
         return;
     }
     startAnswer(socket, peer, request);

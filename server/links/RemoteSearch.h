@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CAcceptTurns.h"
 #include "CCentreAddresses.h"
 #include "CPeerLogThrottle.h"
 #include "CRemoteQuery.h"
@@ -77,18 +78,18 @@ private:
     int threadsOf(const QString &peer);
     // Closes a waiting connection; without a reason it is its deadline or its close.
     void giveUp(QObject *connection, const char *reason = nullptr);
-    void drop(QTcpSocket *socket, const QString &peer, const char *reason);
+    void take(QTcpSocket *socket, const QString &peer);
     void startAnswer(QTcpSocket *socket, const QString &peer, const CRemoteQuery::Request &request);
 
     QString m_strAppFolder;
     RemoteSearchTiming m_timing;
     QList<Answer> m_threads;
+    CAcceptTurns *m_turns;
     CCentreAddresses m_centre;
     int m_nMaxThreads = kDefaultMaxThreads;
     CPendingPeers m_waiting;
     // The waiting connections in the order they came (some may have left).
     QList<QPointer<QTcpSocket>> m_arrivals;
-    CPeerLogThrottle m_refusalLog;
     CPeerLogThrottle m_noRequestLog;
     CPeerLogThrottle m_displacedLog;
 };

@@ -19,6 +19,9 @@ const qint64 kMaxUnsentBytes = 4 * 1024 * 1024;
 RemoteServer::RemoteServer(QObject *parent, const RemoteTiming &timing)
     : QTcpServer(parent)
     , m_timing(timing)
+    , m_turns(new CAcceptTurns(
+          this, "Remote centre", [this](const QString &peer) { return refusalFor(peer); },
+          [this](QTcpSocket *socket, const QString &peer) { take(socket, peer); }))
 {
     CEvent::registerType();
     m_clock.start();
@@ -41,30 +44,26 @@ RemoteServer::~RemoteServer()
 
 void RemoteServer::incomingConnection(qintptr socketDescriptor)
 {
+    if (m_turns->screen(socketDescriptor))
+        return;
     auto *socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(socketDescriptor)) {
         delete socket;
         onTakeOverFailed();
         return;
     }
-    const QString peer = CUdpControllerPort::normalised(socket->peerAddress()).toString();
-    if (!m_centre.admits(socket->peerAddress()))
-        refuse(socket, peer, "not an address the site names for its remote centre");
-    else if (m_links.size() >= kMaxConnections)
-        refuse(socket, peer, "every place of the remote centre is taken");
-    else if (countFrom(peer) >= kMaxPerAddress)
-        refuse(socket, peer, "its address holds every place it may");
-    else
-        take(socket, peer);
+    addPendingConnection(socket);
 }
 
-void RemoteServer::refuse(QTcpSocket *socket, const QString &peer, const char *reason)
+QString RemoteServer::refusalFor(const QString &peer) const
 {
-    if (m_refusalLog.admit(peer))
-        qWarning("Remote centre connection from %s refused: %s (%d more refused since the last note)",
-                 qPrintable(peer), reason, m_refusalLog.takeSuppressed(peer));
-    socket->abort();
-    socket->deleteLater();
+    if (!m_centre.admits(QHostAddress(peer)))
+        return QStringLiteral("not an address the site names for its remote centre");
+    if (m_links.size() >= kMaxConnections)
+        return QStringLiteral("every place of the remote centre is taken");
+    if (countFrom(peer) >= kMaxPerAddress)
+        return QStringLiteral("its address holds every place it may");
+    return QString();
 }
 
 int RemoteServer::countFrom(const QString &peer) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CAcceptTurns.h"
 #include "CCentreAddresses.h"
 #include "CPeerLogThrottle.h"
 #include "ListenBacklog.h"
@@ -18,7 +19,8 @@ class QTcpSocket;
 // "RemoteOK" at each connection and "RemoteFailed" when no centre has come
 // back within the grace time.  A site has one centre: the connections are
 // few, from one address fewer still, and when the site names its centre's
-// addresses only those count; anyone else is refused at once.  All of them
+// addresses only those count; anyone else is refused at once, closed with no
+// object made for it (see CAcceptTurns).  All of them
 // are served here, on the main thread, without a thread or a queue of their
 // own: writes never wait, one timer sends every keep-alive, and a centre
 // that takes no bytes for the write wait is closed.
@@ -70,7 +72,7 @@ private:
         bool sentSinceKeepAlive = false;
     };
 
-    void refuse(QTcpSocket *socket, const QString &peer, const char *reason);
+    QString refusalFor(const QString &peer) const;
     void take(QTcpSocket *socket, const QString &peer);
     bool send(QTcpSocket *socket, const QByteArray &frame);
     // Closes a linked connection; a reason is logged (throttled).
@@ -83,11 +85,11 @@ private:
     void reportToClients(const QString &command, bool advanceCounter, int light);
 
     RemoteTiming m_timing;
+    CAcceptTurns *m_turns;
     CCentreAddresses m_centre;
     QHash<QTcpSocket *, Link> m_links;
     QElapsedTimer m_clock;
     QTimer m_keepAlive;
     QTimer m_grace;
-    CPeerLogThrottle m_refusalLog;
     CPeerLogThrottle m_endLog;
 };

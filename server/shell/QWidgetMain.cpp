@@ -364,15 +364,30 @@ void QWidgetMain::startClientServer()
     if (!m_clientServer->listen(QHostAddress::Any, m_setup.clientPort))
         qWarning("Client port %u cannot be opened: no monitoring client can connect", unsigned(m_setup.clientPort));
     connect(m_clientServer, &CClientListener::clientAccepted, this, &QWidgetMain::wireClient);
-    // The operator learns that someone is guessing an account's password,
-    // and when it stopped; names that are no account are the log's only.
-    connect(m_clientServer->loginGuard(), &CLoginGuard::accountGuessed, this,
-            [this](const QString &account, int failures, bool ongoing) {
-                if (!clientAccounts.contains(account))
-                    return;
-                slotShowViewInTable(ongoing ? tr("账户 %1 的密码正被猜测:已有 %2 次登录失败").arg(account).arg(failures)
-                                            : tr("账户 %1 的密码猜测已停止:共 %2 次登录失败").arg(account).arg(failures));
-            });
+    connect(m_clientServer->loginGuard(), &CLoginGuard::accountGuessed, this, &QWidgetMain::showGuessedAccount);
+}
+
+// Whoever is on duty learns that someone is guessing an account's password,
+// and when it stopped: on a line of the window that needs no password, in
+// the log view and in the daily log.  A run of failures tells it twice at
+// most, so the notice is as throttled as the runs.
+void QWidgetMain::showGuessedAccount(const QString &account, int failures, bool ongoing)
+{
+    const QString text = ongoing ? tr("账户 %1 的密码正被猜测:已有 %2 次登录失败").arg(account).arg(failures)
+                                 : tr("账户 %1 的密码猜测已停止:共 %2 次登录失败").arg(account).arg(failures);
+    qCDebug(lcOperation, "Account \"%s\": %s, %d failed logins", qPrintable(account.left(64)),
+            ongoing ? "its password is being guessed" : "the guessing of its password stopped", failures);
+    if (!m_guessNotice) {
+        m_guessNotice = new QLabel(this);
+        m_guessNotice->setObjectName(QStringLiteral("lblGuessNotice"));
+        m_guessNotice->setWordWrap(true);
+        m_guessNotice->setStyleSheet(QStringLiteral("QLabel { color: black; background: #ffc000; padding: 4px; }"));
+        if (auto *box = qobject_cast<QBoxLayout *>(layout()))
+            box->insertWidget(0, m_guessNotice);
+    }
+    m_guessNotice->setText(QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss ")) + text);
+    m_guessNotice->show();
+    slotShowViewInTable(text);
 }
 
 void QWidgetMain::wireClient(CClient *client)

@@ -19,6 +19,7 @@ class QWidgetMain;
 
 struct ControllerLinkInfo;
 class CClient;
+class QLabel;
 class CClientListener;
 class CEventCatalog;
 class CEventProcess;
@@ -101,6 +102,7 @@ public slots:
     void slotHandleMsg(const QString &) {}
     void slotRefreshUserView();
     void slotShowViewInTable(const QString &text);
+    void showGuessedAccount(const QString &account, int failures, bool ongoing);
     void slotShowEventLog(const QVariant &data);
     void onSystemTrayIconClicked(QSystemTrayIcon::ActivationReason) {}
     void quit() {}
@@ -179,6 +181,8 @@ private:
     CClientListener *m_clientServer = nullptr;
     QTimer *m_supervisionTimer = nullptr;
     QTimer *m_passwordGraceTimer = nullptr;
+    // The latest notice of a guessed account; made at the first.
+    QLabel *m_guessNotice = nullptr;
     QStandardItemModel *logModel = nullptr;
     // The traffic and event views take their rows in batches.
     CLogViewFeed *m_trafficFeed = nullptr;

@@ -81,6 +81,9 @@ private slots:
     void failedLoginsSlowDown_data();
     void failedLoginsSlowDown();
     void quietGuessingEnds();
+    void unknownNamesCostOnlyTheirAddress();
+    void heldLoginsTakeTurnsInOrder();
+    void knownStationLogsInWhileGuessed();
 
 private:
     CFakeMonitorClient *connectClient();
@@ -206,7 +209,9 @@ void TestClientFlood::badInputBeforeLoginIsLoggedOncePerInterval_data()
 }
 
 // Each bad message is dropped, but a peer repeating it costs one line, not
-// one per message: the server's log cannot be filled from outside.
+// one per message: the server's log cannot be filled from outside.  More
+// messages than a login needs close the stranger (one line more); the
+// operator after it logs in.
 void TestClientFlood::badInputBeforeLoginIsLoggedOncePerInterval()
 {
     QFETCH(QByteArray, input);
@@ -216,9 +221,15 @@ void TestClientFlood::badInputBeforeLoginIsLoggedOncePerInterval()
     const int repeats = 500;
     peer->sendRaw(input.repeated(repeats));
     peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
-    QVERIFY(waitForLogin(peer));
+    QVERIFY(peer->waitForDisconnected(5000));
+    QVERIFY(!peer->commands().contains(QStringLiteral("LogOK")));
     QCOMPARE(warnings().filter(note).size(), 1);
-    QVERIFY2(warnings().size() <= 2, qPrintable(warnings().mid(0, 5).join('\n')));
+    QCOMPARE(warnings().filter(QStringLiteral("messages before a login")).size(), 1);
+    QVERIFY2(warnings().size() <= 3, qPrintable(warnings().mid(0, 5).join('\n')));
+    CFakeMonitorClient *person = connectClient();
+    QVERIFY(person);
+    person->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(waitForLogin(person));
 }
 
 // Beyond the cap of operators' connections a connection is closed at once
@@ -584,7 +595,10 @@ void TestClientFlood::failedLoginsSlowDown()
     QTRY_VERIFY_WITH_TIMEOUT(person->commands().contains(QStringLiteral("LogOK")), 6000);
     const QString runOf = newNames ? QStringLiteral("address 127.0.0.1") : QStringLiteral("account \"duty\"");
     QCOMPARE(loggedLines().filter(QStringLiteral("Failed logins as %1 begin").arg(runOf)).size(), 1);
-    QCOMPARE(loggedLines().filter(QStringLiteral("Failed logins as %1 ended by a login").arg(runOf)).size(), 1);
+    // A login from one of many guessing addresses does not end the others'
+    // run: they stay as slow as before.
+    QCOMPARE(loggedLines().filter(QStringLiteral("Failed logins as %1 ended by a login").arg(runOf)).size(),
+             addresses == 1 ? 1 : 0);
 }
 
 // A run of failures nobody follows with a login ends after a quiet spell,
@@ -602,13 +616,136 @@ void TestClientFlood::quietGuessingEnds()
         told << qMakePair(failures, ongoing);
     });
     for (int i = 0; i < 4; ++i)
-        guard.failed(QStringLiteral("duty"), QStringLiteral("127.0.0.9"));
-    QVERIFY(guard.waitMs(QStringLiteral("duty"), QStringLiteral("127.0.0.1")) > 0);
-    QVERIFY(guard.waitMs(QStringLiteral("watch"), QStringLiteral("127.0.0.9")) > 0);
-    QCOMPARE(guard.waitMs(QStringLiteral("watch"), QStringLiteral("127.0.0.1")), 0);
+        guard.failed({QStringLiteral("duty"), QStringLiteral("127.0.0.9"), true});
+    QObject connection;
+    QVERIFY(guard.waitMs(&connection, {QStringLiteral("duty"), QStringLiteral("127.0.0.1"), true}) > 0);
+    QVERIFY(guard.waitMs(&connection, {QStringLiteral("watch"), QStringLiteral("127.0.0.9"), true}) > 0);
+    QCOMPARE(guard.waitMs(&connection, {QStringLiteral("watch"), QStringLiteral("127.0.0.1"), true}), 0);
     QTRY_COMPARE_WITH_TIMEOUT(told.size(), 2, 5000);
     QCOMPARE(told, (QList<QPair<int, bool>>{{3, true}, {4, false}}));
     QCOMPARE(loggedLines().filter(QStringLiteral("Failed logins as account \"duty\" ended after")).size(), 1);
+}
+
+// Wrong logins under fresh names from thousands of addresses, IPv6 ones of
+// one /64 among them: no record of the site's accounts is touched, so
+// every operator logs in at once from a station that made no failure; the
+// failures cost their own addresses, the /64 as one.
+void TestClientFlood::unknownNamesCostOnlyTheirAddress()
+{
+    CLoginGuard guard;
+    QStringList guessed;
+    connect(&guard, &CLoginGuard::accountGuessed, this, [&guessed](const QString &account) { guessed << account; });
+    for (int i = 0; i < 6000; ++i) {
+        const QString address = i % 3 == 0 ? QStringLiteral("fd00::1:%1").arg(i, 0, 16)
+                                           : QStringLiteral("127.%1.%2.%3").arg(1 + i / 65536).arg(i / 256 % 256).arg(i % 256);
+        guard.failed({QStringLiteral("name%1").arg(i), address, false});
+        guard.failed({QStringLiteral("name%1").arg(i), address, false});
+    }
+    QObject connection;
+    for (const QString &account : {QStringLiteral("duty"), QStringLiteral("second")}) {
+        for (const QString &station : {QStringLiteral("127.0.0.1"), QStringLiteral("10.0.0.7"), QStringLiteral("fd00:0:0:2::1")})
+            QCOMPARE(guard.waitMs(&connection, {account, station, true}), 0);
+    }
+    // The /64 of the IPv6 guessers waits as one host, whatever address of it.
+    QVERIFY(guard.waitMs(&connection, {QStringLiteral("duty"), QStringLiteral("fd00::1:abcd:1"), true}) > 0);
+    QVERIFY(guard.waitMs(&connection, {QStringLiteral("nameX"), QStringLiteral("fd00::1:ffff"), false}) > 0);
+    QVERIFY(guessed.isEmpty());
+    QCOMPARE(CLoginGuard::addressGroup(QStringLiteral("fd00::1:5")), QStringLiteral("fd00::/64"));
+    QCOMPARE(CLoginGuard::addressGroup(QStringLiteral("127.0.0.5")), QStringLiteral("127.0.0.5"));
+}
+
+// Logins held while an account is guessed are tested one a wait, in the
+// order they came: one whose wait grew while it waited keeps its place,
+// and a later one never goes first.
+void TestClientFlood::heldLoginsTakeTurnsInOrder()
+{
+    CLoginGuard::Timing timing;
+    timing.firstDelayMs = 20;
+    timing.maxDelayMs = 40;
+    CLoginGuard::setDefaultTiming(timing);
+    CLoginGuard guard;
+    CLoginGuard::setDefaultTiming(CLoginGuard::Timing());
+    const CLoginGuard::Attempt guess{QStringLiteral("duty"), QStringLiteral("127.0.0.9"), true};
+    guard.failed(guess);
+    QList<QObject *> connections;
+    QStringList tested;
+    std::function<void(QObject *)> ask = [&](QObject *connection) {
+        const CLoginGuard::Attempt attempt{QStringLiteral("duty"), connection->objectName(), true};
+        if (guard.waitMs(connection, attempt) > 0) {
+            guard.hold(connection, attempt, [&ask, connection] { ask(connection); });
+            return;
+        }
+        guard.testing(connection);
+        tested << connection->objectName();
+        guard.failed(attempt);
+    };
+    for (int i = 1; i <= 4; ++i) {
+        connections << new QObject(this);
+        connections.last()->setObjectName(QStringLiteral("127.0.1.%1").arg(i));
+        ask(connections.last());
+        QCOMPARE(guard.isHeld(connections.last()), true);
+    }
+    // The second leaves before its turn: the others keep theirs.
+    delete connections.takeAt(1);
+    QTRY_COMPARE(tested.size(), 3);
+    QCOMPARE(tested, (QStringList{QStringLiteral("127.0.1.1"), QStringLiteral("127.0.1.3"), QStringLiteral("127.0.1.4")}));
+    qDeleteAll(connections);
+}
+
+// A station that logged in as the account before, and has not failed since,
+// logs in at once while guessers from other addresses keep the account's
+// wait at its longest; the guessers stay as slow as before.
+void TestClientFlood::knownStationLogsInWhileGuessed()
+{
+    CFakeMonitorClient *station = connectClient();
+    QVERIFY(station);
+    station->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(waitForLogin(station));
+    station->disconnectFromServer();
+    QTRY_VERIFY(!clientAccounts.value(QStringLiteral("duty"))->m_bLoggedIn);
+    QList<CFakeMonitorClient *> guessers;
+    for (const QHostAddress &from : CStrangerCrowd::loopbackAddresses(8, 2)) {
+        guessers << new CFakeMonitorClient;
+        m_peers << guessers.last();
+        QVERIFY(guessers.last()->connectTo(m_listener->serverPort(), from));
+    }
+    int guesses = 0;
+    QHash<CFakeMonitorClient *, int> answered;
+    QTimer guessing;
+    connect(&guessing, &QTimer::timeout, this, [&] {
+        for (CFakeMonitorClient *guesser : qAsConst(guessers)) {
+            const int refused = guesser->commands().count(QStringLiteral("LogFailed"));
+            if (answered.contains(guesser) && answered[guesser] == refused)
+                continue;
+            answered[guesser] = refused;
+            guesser->login(QStringLiteral("duty"), QStringLiteral("guess%1").arg(guesses++));
+        }
+    });
+    guessing.start(5);
+    QElapsedTimer running;
+    running.start();
+    // Five failures: the account's wait is at its longest.
+    QTRY_VERIFY_WITH_TIMEOUT(guesses >= 13, 5000);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        CFakeMonitorClient *again = connectClient();
+        QVERIFY(again);
+        QElapsedTimer waited;
+        waited.start();
+        again->login(QStringLiteral("duty"), QStringLiteral("pw"));
+        QVERIFY2(QTest::qWaitFor([again] { return again->commands().contains(QStringLiteral("LogOK")); }, 1500),
+                 qPrintable(QStringLiteral("login %1 not answered in %2 ms").arg(attempt + 1).arg(waited.elapsed())));
+        again->disconnectFromServer();
+        QTRY_VERIFY(!clientAccounts.value(QStringLiteral("duty"))->m_bLoggedIn);
+    }
+    guessing.stop();
+    int refused = 0;
+    for (CFakeMonitorClient *guesser : qAsConst(guessers))
+        refused += guesser->commands().count(QStringLiteral("LogFailed"));
+    // 250, 500, 1,000, 2,000 ms and then 4,000 ms a guess, whatever the
+    // station's logins.
+    const qint64 seconds = running.elapsed() / 1000;
+    QVERIFY2(refused <= 5 + seconds / 4 + 1,
+             qPrintable(QStringLiteral("%1 guesses answered in %2 s").arg(refused).arg(running.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestClientFlood)

@@ -20,6 +20,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -30,6 +31,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+
+#include <algorithm>
 
 class tst_ServerWindow : public QObject
 {
@@ -190,6 +193,12 @@ private slots:
         QTRY_VERIFY(!traffic->match(traffic->index(0, 0), Qt::DisplayRole, QStringLiteral("账户 duty 的密码正被猜测"), 1,
                                     Qt::MatchContains)
                          .isEmpty());
+        // The log view sits behind the operator's password: whoever is on
+        // duty reads it on the window itself.
+        const QList<QLabel *> notices = window.findChildren<QLabel *>();
+        QVERIFY(std::any_of(notices.cbegin(), notices.cend(), [](const QLabel *label) {
+            return !label->isHidden() && label->text().contains(QStringLiteral("账户 duty 的密码正被猜测"));
+        }));
     }
 
     void unreadableAccountFileIsKept_data()

@@ -1,5 +1,6 @@
 #include "CJsonFramer.h"
 
+#include <QJsonDocument>
 #include <QtTest>
 
 // Cutting JSON objects out of a byte stream: split, joined, braces and
@@ -13,6 +14,8 @@ private slots:
     void frames();
     void oversizeMessageDroppedAndNextKept();
     void byteByByte();
+    void repeatedKeys_data();
+    void repeatedKeys();
 };
 
 using Reads = QList<QByteArray>;
@@ -84,6 +87,56 @@ void TestJsonFramer::byteByByte()
         found += framer.feed(QByteArray(1, c));
     QCOMPARE(found, (Objects{"{\"b\":\"A\",\"l\":\"{\\\"}\"}", "{\"b\":\"B\"}"}));
     QVERIFY(!framer.isInsideObject());
+}
+
+// The system's JSON reader loses memory on an object whose key comes twice:
+// such a message never leaves the framer, whole or read byte by byte, and
+// the message after it is kept.  Keys are compared as the reader decodes
+// them; the same text as a value, in another object or in an array is no
+// repeat.
+void TestJsonFramer::repeatedKeys_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("object first, then a text") << QByteArray(R"({"b":{"l":"x"},"b":"BEAT"})") << true;
+    QTest::newRow("array first") << QByteArray(R"({"b":[1,{"c":2}],"b":"BEAT"})") << true;
+    QTest::newRow("texts only") << QByteArray(R"({"b":"A","t":"u","b":"B"})") << true;
+    QTest::newRow("in a nested object") << QByteArray(R"({"b":"X","d":{"k":{"q":[]},"k":1}})") << true;
+    QTest::newRow("in an object inside an array") << QByteArray(R"({"l":[{"k":1},{"k":[2],"k":3}]})") << true;
+    QTest::newRow("escaped the second time") << QByteArray(R"({"b":{"l":"x"},"\u0062":"BEAT"})") << true;
+    QTest::newRow("escaped quote in both") << QByteArray(R"({"a\"b":[1],"a\u0022b":2})") << true;
+    QTest::newRow("escaped pair and UTF-8") << QByteArray(R"({"\ud83d\udd25":[1],"🔥":2})") << true;
+    QTest::newRow("Chinese key twice") << QByteArray(R"({"火警":{"a":1},"火警":0})") << true;
+    QTest::newRow("after many keys") << QByteArray(R"({"a":1,"c":2,"d":3,"e":4,"f":5,"g":6,"h":7,"a":{}})") << true;
+    QTest::newRow("same key in sibling objects") << QByteArray(R"({"a":{"k":1},"b":{"k":2}})") << false;
+    QTest::newRow("same key in array objects") << QByteArray(R"({"l":[{"k":1},{"k":2}]})") << false;
+    QTest::newRow("nested key as the outer one") << QByteArray(R"({"k":{"k":{"k":1}}})") << false;
+    QTest::newRow("key text as values") << QByteArray(R"({"b":"b","c":["b","b"],"d":"b"})") << false;
+    QTest::newRow("keys differing by case") << QByteArray(R"({"b":{"l":1},"B":2})") << false;
+    QTest::newRow("escape that differs") << QByteArray(R"({"b":{"l":1},"\u0063":2})") << false;
+    QTest::newRow("key, then a colon in a text") << QByteArray(R"({"a":"x,\"a\":1","b":2})") << false;
+}
+
+void TestJsonFramer::repeatedKeys()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(bool, refused);
+    const QByteArray next = R"({"b":"OK"})";
+    const Objects expected = refused ? Objects{next} : Objects{message, next};
+    CJsonFramer whole;
+    QCOMPARE(whole.feed(message + next), expected);
+    const QStringList dropped = whole.takeDropped();
+    QCOMPARE(dropped.size(), refused ? 1 : 0);
+    if (refused)
+        QVERIFY2(dropped.first().contains(QLatin1String("twice")), qPrintable(dropped.first()));
+    CJsonFramer bytes;
+    Objects found;
+    for (const char c : message + next)
+        found += bytes.feed(QByteArray(1, c));
+    QCOMPARE(found, expected);
+    // What passes is what the reader takes as written, every key kept.
+    if (!refused)
+        QVERIFY(QJsonDocument::fromJson(message).isObject());
 }
 
 QTEST_GUILESS_MAIN(TestJsonFramer)

@@ -3,6 +3,7 @@
 #include "CClientSocket.h"
 #include "CFakeUdpController.h"
 #include "COperatorCommands.h"
+#include "NetworkSiteStart.h"
 #include "ProtocolKeys.h"
 #include "CSysConfig.h"
 #include "SerialSiteSteps.h"
@@ -71,14 +72,6 @@ private:
             lines.append(QStringLiteral("%1/%2/%3/%4").arg(event.m_nControllerId).arg(event.m_nEventCode)
                              .arg(event.m_strDeviceCode, event.m_strDeviceText));
         return lines.join('\n');
-    }
-
-    // The real server of a network site whose controller is the fake, bound
-    // to the controllers' port.
-    static bool startNetworkSite(CFakeUdpController &controller, CAlarmSite &site)
-    {
-        return controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort)
-               && site.prepareWithNetworkController(controller.address().toString()) && site.startServer();
     }
 
     // The client's own link, logged in as the operator on duty, recording
@@ -215,7 +208,7 @@ private slots:
     {
         CFakeUdpController controller;
         CAlarmSite site;
-        QVERIFY2(startNetworkSite(controller, site), qPrintable(site.diagnostics()));
+        QVERIFY2(startNetworkSite(site, controller), qPrintable(site.diagnostics()));
 
         CClientSocket link(nullptr, QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
         QList<CEvent> events;
@@ -256,7 +249,7 @@ private slots:
         CFakeUdpController controller;
         controller.setResendMs(1000);
         CAlarmSite site;
-        QVERIFY2(startNetworkSite(controller, site), qPrintable(site.diagnostics()));
+        QVERIFY2(startNetworkSite(site, controller), qPrintable(site.diagnostics()));
         CClientSocket link(nullptr, QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
         QList<CEvent> events;
         QVERIFY(logIn(link, events));
@@ -297,7 +290,7 @@ private slots:
     {
         CFakeUdpController controller;
         CAlarmSite site;
-        QVERIFY2(startNetworkSite(controller, site), qPrintable(site.diagnostics()));
+        QVERIFY2(startNetworkSite(site, controller), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
         QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
 

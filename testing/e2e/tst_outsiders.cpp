@@ -3,6 +3,7 @@
 #include "CFakeRemoteCentre.h"
 #include "CFakeUdpController.h"
 #include "CStrangerCrowd.h"
+#include "NetworkSiteStart.h"
 #include "ProtocolKeys.h"
 #include "SystemPorts.h"
 
@@ -420,15 +421,61 @@ private slots:
         qDeleteAll(strangers);
     }
 
+    // Strangers on eight addresses stream a message the system's JSON reader
+    // loses memory on (a key that comes twice, an object its first value)
+    // and connect again whenever they are closed: the server's memory stays
+    // flat, and an operator still logs in.
+    void memoryFlatUnderRepeatedKeys()
+    {
+        CAlarmSite site;
+        QVERIFY(site.prepare());
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        const QByteArray burst = QByteArray(R"({"b":{"l":"x"},"b":"BEAT"})").repeated(2000);
+        const QList<QHostAddress> from = CStrangerCrowd::loopbackAddresses(8);
+        QVector<QTcpSocket *> streams(from.size(), nullptr);
+        int connections = 0;
+        qint64 written = 0;
+        QTimer streaming;
+        connect(&streaming, &QTimer::timeout, this, [&] {
+            for (int i = 0; i < streams.size(); ++i) {
+                QTcpSocket *&stream = streams[i];
+                if (stream && stream->state() == QAbstractSocket::UnconnectedState) {
+                    stream->deleteLater();
+                    stream = nullptr;
+                }
+                if (!stream) {
+                    stream = new QTcpSocket(this);
+                    stream->bind(from.at(i));
+                    stream->connectToHost(QHostAddress::LocalHost, SystemPorts::clientProtocol);
+                    ++connections;
+                } else if (stream->state() == QAbstractSocket::ConnectedState && stream->bytesToWrite() < 256 * 1024) {
+                    written += stream->write(burst);
+                }
+            }
+        });
+        streaming.start(5);
+        const qint64 pid = site.server()->processId();
+        QTest::qWait(1500);
+        const qint64 startKib = residentKib(pid);
+        QTest::qWait(6000);
+        const qint64 endKib = residentKib(pid);
+        streaming.stop();
+        qInfo("%lld MB sent on %d connections; server memory %lld KiB, then %lld KiB", written / 1000000, connections,
+              startKib, endKib);
+        CFakeMonitorClient client;
+        QVERIFY2(logIn(client), qPrintable(site.diagnostics()));
+        qDeleteAll(streams);
+        QVERIFY2(endKib - startKib < 24 * 1024,
+                 qPrintable(QStringLiteral("memory %1 KiB -> %2 KiB").arg(startKib).arg(endKib)));
+    }
+
     // Junk and a forged fire alarm from an address no controller row names:
     // the real alarm reaches the client, the forged one never does.
     void strangersFloodLeavesTheControllerHeard()
     {
         CFakeUdpController controller;
-        QVERIFY(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
         CAlarmSite site;
-        QVERIFY(site.prepareWithNetworkController(controller.address().toString()));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(startNetworkSite(site, controller), qPrintable(site.diagnostics()));
         CFakeMonitorClient client;
         QVERIFY2(logIn(client), qPrintable(site.diagnostics()));
 

@@ -3,6 +3,8 @@
 #include "CFakeRemoteCentre.h"
 #include "CFakeUdpController.h"
 #include "CStrangerCrowd.h"
+#include "NetworkSiteStart.h"
+#include "ProtocolKeys.h"
 #include "SystemPorts.h"
 
 #include <QFile>
@@ -10,10 +12,19 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 // Generous: two cores shared with other test programs.
@@ -37,6 +48,10 @@ QByteArray deviceRest(int loop, int second)
     return rest + QByteArray(40, '\0') + QByteArray::fromHex("0102030400000000");
 }
 
+// What a fire may take from its controller to a logged-in operator beside
+// any crowd.
+constexpr int FireWithinMs = 1000;
+
 int linesWith(const QByteArray &output, const QByteArray &text)
 {
     int lines = 0;
@@ -52,6 +67,73 @@ QStringList recordsWith(const QStringList &records, const QString &text)
                  [&text](const QString &record) { return record.contains(text); });
     return found;
 }
+
+// Strangers of 199 addresses, from a thread of their own, that hold a
+// number of connections and open each again the moment the server closes
+// it: a crowd back as fast as it is refused, as machines of a crowd are,
+// not paced by the test's own event loop.
+class CConnectionStorm
+{
+public:
+    CConnectionStorm(quint16 port, int held)
+        : m_thread([this, port, held] { run(port, held); })
+    {
+    }
+    ~CConnectionStorm()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int opened() const { return m_opened; }
+
+private:
+    int open(quint16 port)
+    {
+        const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (descriptor < 0)
+            return -1;
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(0x7f000002 + quint32(m_opened++) % 199);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port);
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(descriptor, reinterpret_cast<sockaddr *>(&from), sizeof(from));
+        ::connect(descriptor, reinterpret_cast<sockaddr *>(&server), sizeof(server));
+        return descriptor;
+    }
+    // Closed by the server (or never connected): true, and it is closed here too.
+    static bool ended(int descriptor)
+    {
+        char bytes[4096];
+        const ssize_t read = ::recv(descriptor, bytes, sizeof(bytes), MSG_DONTWAIT);
+        if (read > 0 || (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)))
+            return false;
+        ::close(descriptor);
+        return true;
+    }
+    void run(quint16 port, int held)
+    {
+        std::vector<pollfd> connections;
+        for (int i = 0; i < held; ++i)
+            connections.push_back(pollfd{open(port), POLLIN | POLLRDHUP, 0});
+        while (!m_stop) {
+            ::poll(connections.data(), connections.size(), 10);
+            for (pollfd &connection : connections) {
+                if (connection.revents != 0 && ended(connection.fd))
+                    connection.fd = open(port);
+                connection.revents = 0;
+            }
+        }
+        for (const pollfd &connection : connections)
+            ::close(connection.fd);
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_opened{0};
+    std::thread m_thread;
+};
 
 // The soft descriptor limit of the test for the programs it starts, put
 // back when it goes.
@@ -290,6 +372,73 @@ private slots:
         crowd.stop();
         const QByteArray output = site.server()->output();
         QVERIFY2(linesWith(output, "Remote centre connection") <= 2 * 10, output.right(3000).constData());
+    }
+
+    void fireReachesTheOperatorBesideACrowd_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<int>("perAddress");
+        QTest::addColumn<bool>("speaking");
+        QTest::addColumn<bool>("resetAtOnce");
+        QTest::newRow("1,592 idle strangers back at once on 2009") << int(SystemPorts::remoteCentre) << 8 << false << false;
+        QTest::newRow("connect and reset on 2009") << int(SystemPorts::remoteCentre) << 4 << false << true;
+        QTest::newRow("1,592 idle strangers back at once on 2000") << int(SystemPorts::remoteQuery) << 8 << false << false;
+        QTest::newRow("597 speaking strangers on 2000") << int(SystemPorts::remoteQuery) << 3 << true << false;
+        // perAddress 0: a storm from a thread of its own, 1,592 held.
+        QTest::newRow("a storm of 1,592 back at once on 2009") << int(SystemPorts::remoteCentre) << 0 << false << false;
+        QTest::newRow("a storm of 1,592 back at once on 2000") << int(SystemPorts::remoteQuery) << 0 << false << false;
+    }
+
+    // A crowd of 199 addresses on the centre's port or the query port,
+    // coming back as fast as it is closed: each fire of the controller
+    // reaches the logged-in operator within a second all the same.
+    void fireReachesTheOperatorBesideACrowd()
+    {
+        QFETCH(int, port);
+        QFETCH(int, perAddress);
+        QFETCH(bool, speaking);
+        QFETCH(bool, resetAtOnce);
+        CFakeUdpController controller;
+        CAlarmSite site;
+        QVERIFY2(startNetworkSite(site, controller), qPrintable(site.diagnostics()));
+        CFakeMonitorClient client;
+        QVERIFY2(client.connectAndLogIn(SystemPorts::clientProtocol, QStringLiteral("duty"), QStringLiteral("pw"),
+                                        Patience),
+                 qPrintable(site.diagnostics()));
+        CStrangerCrowd crowd(quint16(port), this);
+        std::unique_ptr<CConnectionStorm> storm;
+        if (speaking)
+            crowd.setMessage(CFakeRemoteCentre::frame("99||2024-05-01||2024-05-31"));
+        crowd.setResetAtOnce(resetAtOnce);
+        if (perAddress > 0)
+            crowd.start(CStrangerCrowd::loopbackAddresses(199), perAddress);
+        else
+            storm = std::make_unique<CConnectionStorm>(quint16(port), 1592);
+        const auto opened = [&] { return crowd.opened() + (storm ? storm->opened() : 0); };
+        QVERIFY(QTest::qWaitFor([&] { return opened() >= 1500 || !site.server()->isRunning(); }, Patience));
+        QStringList late;
+        for (int loop = 1; loop <= 5; ++loop) {
+            const auto fires = [&] {
+                const QList<QJsonObject> events = client.messagesOf(QStringLiteral("NewEvent"));
+                return std::count_if(events.cbegin(), events.cend(), [loop](const QJsonObject &event) {
+                    return event.value(ProtocolKeys::KeyI).toInt() == loop;
+                });
+            };
+            QElapsedTimer travelling;
+            travelling.start();
+            controller.sendNumbered(FireAlarm, CAlarmSite::NetworkControllerId, deviceRest(loop, loop));
+            const bool arrived = QTest::qWaitFor([&] { return fires() > 0; }, Patience);
+            if (!arrived || travelling.elapsed() > FireWithinMs)
+                late << QStringLiteral("fire %1 after %2 ms%3")
+                            .arg(loop)
+                            .arg(travelling.elapsed())
+                            .arg(arrived ? "" : " (never)");
+        }
+        qInfo("%d stranger connections; %s", opened(), late.isEmpty() ? "every fire in time" : qPrintable(late.join(", ")));
+        crowd.stop();
+        storm.reset();
+        QVERIFY2(late.isEmpty(), qPrintable(late.join('\n') + "\n" + site.diagnostics().right(2000)));
+        QVERIFY(site.server()->isRunning());
     }
 
     // With the centre's address set, a stranger on either port is refused

@@ -539,6 +539,10 @@
         <source>远程通讯关闭</source>
         <translation>Remote link off</translation>
     </message>
+    <message>
+        <source>服务器拒绝本站登录</source>
+        <translation>The server refused this station's login</translation>
+    </message>
 </context>
 <context>
     <name>CInfoPopup</name>
@@ -731,6 +735,10 @@
     <message>
         <source>登录超时</source>
         <translation>Login timed out</translation>
+    </message>
+    <message>
+        <source>服务器拒绝了本站的登录（密码已更改或账户已删除），请重新登录</source>
+        <translation>The server refused this station's login (password changed or account deleted); log in again</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include "CRecordingMessageSink.h"
 #include "CSilentSound.h"
 #include "CUserLogin.h"
+#include "EventRecord.h"
 #include "MainWindow.h"
 #include "QLogin.h"
 #include "QTabEventWidget.h"
@@ -403,6 +404,39 @@ private slots:
         QTRY_COMPARE(fireRows(window), 1);
     }
 
+    // 控制器对时 from the system menu, the rights given with the access code:
+    // the command reaches the server, and the status bar and the run log
+    // say it was sent and when the serial controllers take it.
+    void timeSetTellsItWasSent()
+    {
+        answerStartupOnly();
+        m_server->answerLogins(User, Password, 0);
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(logIn(window));
+        window.runLog()->writeTimer().start(20);
+        m_server->clear();
+        COperatorAtScreen operatorAtScreen([] {
+            auto *rights = qobject_cast<QLogin *>(QApplication::activeModalWidget());
+            if (rights && !rights->property("seen").toBool()) {
+                rights->setProperty("seen", true);
+                logInAt(rights, QStringLiteral("119"), QStringLiteral("119"));
+            }
+        });
+        QVERIFY(chooseFromSystemMenu(window.topWidget(), QStringLiteral("控制器对时")));
+        QTRY_VERIFY(m_server->commands().contains(QStringLiteral("SetTime")));
+        // The layout's controllers are serial ones: they take the time later.
+        const QString sent = QStringLiteral("对时命令已发送，串口控制器在下一次巡检应答时取得服务器时间");
+        QVERIFY2(window.statusBar()->messageLabel()->text().endsWith(sent),
+                 qPrintable(window.statusBar()->messageLabel()->text()));
+        QTRY_VERIFY(window.runLog()->pendingRecords().isEmpty());
+        bool filed = false;
+        const QAbstractItemModel *rows = window.runLog()->tableModel();
+        window.runLog()->tableModel()->select();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            filed = filed || (rows->index(row, 1).data().toString() == QStringLiteral("对时")
+                              && rows->index(row, 3).data().toString() == sent);
+        QVERIFY(filed);
+    }
 };
 
 QTEST_MAIN(tst_LoginRecovery)

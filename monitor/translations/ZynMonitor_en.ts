@@ -540,6 +540,18 @@
         <translation>Remote link off</translation>
     </message>
     <message>
+        <source>对时命令未发送：本站未登录服务器</source>
+        <translation>Time set not sent: this station is not logged in to the server</translation>
+    </message>
+    <message>
+        <source>对时命令已发送，串口控制器在下一次巡检应答时取得服务器时间</source>
+        <translation>Time set sent; serial controllers take the server's time with the answer to their next poll</translation>
+    </message>
+    <message>
+        <source>对时命令已发送</source>
+        <translation>Time set sent to the controllers</translation>
+    </message>
+    <message>
         <source>服务器拒绝本站登录</source>
         <translation>The server refused this station's login</translation>
     </message>

@@ -109,6 +109,8 @@ void QTopWidget::createCommands()
     connect(m_pCommands, &COperatorCommands::sendBtnReset, this, &QTopWidget::sendBtnReset);
     connect(m_pCommands, &COperatorCommands::sendMonitorMode, this, &QTopWidget::sendMonitorMode);
     connect(m_pCommands, &COperatorCommands::remoteSwitched, this, &QTopWidget::onRemoteSwitched);
+    connect(m_pCommands, &COperatorCommands::told, this,
+            [this](const QString &text, bool alarm) { emit sendConnectStatus(text, alarm, 1); });
     m_pCommands->setRemoteQuestion(&QDialogRemote::ask);
 }
 

@@ -12,6 +12,7 @@
 #include "CSilentSound.h"
 #include "CUserLogin.h"
 #include "EventRecord.h"
+#include "LoginJourneySite.h"
 #include "MainWindow.h"
 #include "QLogin.h"
 #include "QTabEventWidget.h"
@@ -31,34 +32,11 @@
 #include <memory>
 
 namespace {
-const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Root>
-  <project name="大楼" width="800" height="600">
-    <zone name="一层">
-      <device controllerid="1" devicenumber="D1" deviceTypeid="5" loopnumber="2" onecode="3" left="90" top="90" width="20" height="20" imageid="1" controllertype="250"/>
-      <device controllerid="1" devicenumber="D2" deviceTypeid="5" loopnumber="2" onecode="4" left="190" top="90" width="20" height="20" imageid="1" controllertype="250"/>
-    </zone>
-  </project>
-</Root>
-)";
+using namespace LoginJourneySite;
 
-const QString User = QStringLiteral("op");
-const QString Password = QStringLiteral("pw");
 const QString TimedOut = QStringLiteral("登录超时");
 const QString WrongPassword = QStringLiteral("用户名或密码错误");
 const QString RefusedForGood = QStringLiteral("服务器拒绝了本站的登录（密码已更改或账户已删除），请重新登录");
-
-QJsonObject fireOn(const QString &code, int address)
-{
-    return CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"e", 250}, {"f", 1}, {"g", 1}, {"h", 1}, {"i", 2},
-                                        {"j", address}, {"k", 5}, {"m", code}, {"o", "2026-03-04 05:06:07"}});
-}
-
-QList<QJsonObject> currentList(const QList<QJsonObject> &events)
-{
-    return QList<QJsonObject>{CFakeClientServer::newEvent({{"g", -1}, {"h", 1}})} + events
-           + QList<QJsonObject>{CFakeClientServer::newEvent({{"g", -1}, {"h", 0}})};
-}
 
 // Types the text into the field as the operator does, over what it held.
 void typeInto(QLineEdit *field, const QString &text)
@@ -77,6 +55,16 @@ void logInAt(QLogin *dialog, const QString &user, const QString &password)
     typeInto(dialog->m_edit_username, user);
     typeInto(dialog->m_edit_password, password);
     QTest::keyClick(dialog, Qt::Key_Return);
+}
+
+// The login dialog that has just come up, once: the operator sees each once.
+QLogin *newLoginDialog()
+{
+    auto *dialog = qobject_cast<QLogin *>(QApplication::activeModalWidget());
+    if (!dialog || dialog->property("seen").toBool())
+        return nullptr;
+    dialog->setProperty("seen", true);
+    return dialog;
 }
 
 QMessageBox *boxTelling(const QString &text)
@@ -199,11 +187,7 @@ private slots:
         bool boxOverLoggedInScreen = false;
         QElapsedTimer sinceLanded;
         COperatorAtScreen operatorAtScreen([&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *dialog = qobject_cast<QLogin *>(modal)) {
-                if (dialog->property("answered").toBool())
-                    return;
-                dialog->setProperty("answered", true);
+            if (QLogin *dialog = newLoginDialog()) {
                 ++dialogs;
                 // A silent server is dropped after four heartbeats: shortened.
                 window.clientSocket()->setIntervals(100, 100);
@@ -254,15 +238,11 @@ private slots:
         MainWindow window(nullptr, m_fixture.path());
         QVERIFY(start(window));
         window.login()->setAnswerWaitMs(300);
-        bool typed = false;
         QElapsedTimer sinceLanded;
         bool boxOverLoggedInScreen = false;
         COperatorAtScreen operatorAtScreen([&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *dialog = qobject_cast<QLogin *>(modal)) {
-                if (!typed)
-                    logInAt(dialog, User, Password);
-                typed = true;
+            if (QLogin *dialog = newLoginDialog()) {
+                logInAt(dialog, User, Password);
                 return;
             }
             QMessageBox *box = boxTelling(TimedOut);
@@ -313,10 +293,9 @@ private slots:
         int dialogs = 0;
         bool escapeIgnored = false;
         COperatorAtScreen operatorAtScreen([&] {
-            auto *dialog = qobject_cast<QLogin *>(QApplication::activeModalWidget());
-            if (!dialog || dialog->property("seen").toBool())
+            QLogin *dialog = newLoginDialog();
+            if (!dialog)
                 return;
-            dialog->setProperty("seen", true);
             ++dialogs;
             if (dialogs > 1) {
                 // Asked again: the operator cancels it.
@@ -362,10 +341,9 @@ private slots:
         int dialogs = 0;
         bool typeNewPassword = false;
         COperatorAtScreen operatorAtScreen([&] {
-            auto *dialog = qobject_cast<QLogin *>(QApplication::activeModalWidget());
-            if (!dialog || dialog->property("seen").toBool())
+            QLogin *dialog = newLoginDialog();
+            if (!dialog)
                 return;
-            dialog->setProperty("seen", true);
             ++dialogs;
             if (typeNewPassword)
                 logInAt(dialog, User, QStringLiteral("new"));
@@ -416,11 +394,8 @@ private slots:
         window.runLog()->writeTimer().start(20);
         m_server->clear();
         COperatorAtScreen operatorAtScreen([] {
-            auto *rights = qobject_cast<QLogin *>(QApplication::activeModalWidget());
-            if (rights && !rights->property("seen").toBool()) {
-                rights->setProperty("seen", true);
+            if (QLogin *rights = newLoginDialog())
                 logInAt(rights, QStringLiteral("119"), QStringLiteral("119"));
-            }
         });
         QVERIFY(chooseFromSystemMenu(window.topWidget(), QStringLiteral("控制器对时")));
         QTRY_VERIFY(m_server->commands().contains(QStringLiteral("SetTime")));

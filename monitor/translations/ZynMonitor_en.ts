@@ -540,6 +540,10 @@
         <translation>Remote link off</translation>
     </message>
     <message>
+        <source>访问码</source>
+        <translation>access code</translation>
+    </message>
+    <message>
         <source>对时命令未发送：本站未登录服务器</source>
         <translation>Time set not sent: this station is not logged in to the server</translation>
     </message>
@@ -623,10 +627,6 @@
         <source>用户名密码错误</source>
         <translation>Wrong user name or password</translation>
     </message>
-    <message>
-        <source>访问码</source>
-        <translation>access code</translation>
-    </message>
 </context>
 <context>
     <name>CRunLogDialog</name>
@@ -701,6 +701,10 @@
     <message>
         <source>无法写入文件：%1</source>
         <translation>Cannot write the file: %1</translation>
+    </message>
+    <message>
+        <source>导出运行日志</source>
+        <translation>Export the run log</translation>
     </message>
 </context>
 <context>

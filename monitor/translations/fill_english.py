@@ -125,6 +125,7 @@ ENGLISH = {
     "服务器拒绝本站登录": "The server refused this station's login",
     "服务器拒绝了本站的登录（密码已更改或账户已删除），请重新登录":
         "The server refused this station's login (password changed or account deleted); log in again",
+    "导出运行日志": "Export the run log",
     "用户点击返回监控模式": "Monitoring mode entered", "编码:%1": "Code:%1",
     "控制器:%1 设备事件:%2 编码:%3 类型:%4 备注:%5": "Controller:%1 Event:%2 Code:%3 Type:%4 Note:%5",
     "用户进行远程控制 设备:%1 - %2 设备类型:%3": "Remote control of devices %1 - %2, device type %3",

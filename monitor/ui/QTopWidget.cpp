@@ -67,6 +67,8 @@ bool english()
 QSize fittingText(const QPushButton *button, QSize size)
 {
     constexpr int FrameAndMargins = 16;
+    if (!english())
+        return size;
     size.setWidth(qMax(size.width(), button->fontMetrics().horizontalAdvance(button->text()) + FrameAndMargins));
     return size;
 }

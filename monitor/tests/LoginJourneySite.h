@@ -4,8 +4,15 @@
 // controller 1, the operator's account, and the fire events and current
 // lists the fake server sends.
 #include "CFakeClientServer.h"
+#include "CUserLogin.h"
+#include "MainWindow.h"
+#include "QTabEventWidget.h"
+#include "StatusBar.h"
 
+#include <QAbstractItemModel>
 #include <QByteArray>
+#include <QLabel>
+#include <QTableView>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -41,6 +48,25 @@ inline QJsonObject listMarker(bool opens)
 inline QList<QJsonObject> currentList(const QList<QJsonObject> &events)
 {
     return QList<QJsonObject>{listMarker(true)} + events + QList<QJsonObject>{listMarker(false)};
+}
+
+inline QString userShown(MainWindow &window)
+{
+    return window.statusBar()->systemUserLabel()->text();
+}
+
+inline int fireRows(MainWindow &window)
+{
+    return window.eventWidget->tableView(1)->model()->rowCount();
+}
+
+// The window as main starts it, with the server on the test's port.
+inline bool start(MainWindow &window, const CFakeClientServer &server)
+{
+    if (!window.isRunningInstance() || !window.login())
+        return false;
+    window.login()->setServerPort(server.port());
+    return true;
 }
 
 } // namespace LoginJourneySite

@@ -50,18 +50,7 @@ private:
     // the operator's account.
     QList<LoginAnswer> m_switchAnswers;
 
-    static QString userShown(MainWindow &window) { return window.statusBar()->systemUserLabel()->text(); }
-
-    static int fireRows(MainWindow &window) { return window.eventWidget->tableView(1)->model()->rowCount(); }
-
-    // The window as main starts it, with the server on the test's port.
-    bool start(MainWindow &window)
-    {
-        if (!window.isRunningInstance() || !window.login())
-            return false;
-        window.login()->setServerPort(m_server->port());
-        return true;
-    }
+    bool start(MainWindow &window) { return LoginJourneySite::start(window, *m_server); }
 
     // Notes what the screen shows when the first fire row appears.
     static void watchFirstFire(MainWindow &window, FirstFireView *view)

@@ -106,18 +106,22 @@ private:
     CClientFixture m_fixture;
     std::unique_ptr<CFakeClientServer> m_server;
 
-    static QString userShown(MainWindow &window) { return window.statusBar()->systemUserLabel()->text(); }
     static bool loggedInAs(MainWindow &window, const QString &user)
     {
         return loginState == 1 && userShown(window).endsWith(QStringLiteral("：") + user);
     }
-    static int fireRows(MainWindow &window) { return window.eventWidget->tableView(1)->model()->rowCount(); }
 
-    bool start(MainWindow &window)
+    bool start(MainWindow &window) { return LoginJourneySite::start(window, *m_server); }
+
+    // The server stopped before the start-up login, which waits 300 ms for
+    // its answer before telling 登录超时.
+    bool startWithTheServerStopped(MainWindow &window)
     {
-        if (!window.isRunningInstance() || !window.login())
+        m_server->answerLogins(User, Password, 0);
+        m_server->stop();
+        if (!start(window))
             return false;
-        window.login()->setServerPort(m_server->port());
+        window.login()->setAnswerWaitMs(300);
         return true;
     }
 
@@ -174,11 +178,8 @@ private slots:
     // that follows shows its fire, with nobody at the keys.
     void loginMetAStoppedServerLandsWhenItIsBack()
     {
-        m_server->answerLogins(User, Password, 0);
-        m_server->stop();
         MainWindow window(nullptr, m_fixture.path());
-        QVERIFY(start(window));
-        window.login()->setAnswerWaitMs(300);
+        QVERIFY(startWithTheServerStopped(window));
         int dialogs = 0;
         int connectionsAtBox = -1;
         bool resumed = false;
@@ -233,11 +234,8 @@ private slots:
     // does not stay over the logged-in screen showing a fire.
     void timedOutBoxComesDownWhenTheLoginLands()
     {
-        m_server->answerLogins(User, Password, 0);
-        m_server->stop();
         MainWindow window(nullptr, m_fixture.path());
-        QVERIFY(start(window));
-        window.login()->setAnswerWaitMs(300);
+        QVERIFY(startWithTheServerStopped(window));
         QElapsedTimer sinceLanded;
         bool boxOverLoggedInScreen = false;
         COperatorAtScreen operatorAtScreen([&] {

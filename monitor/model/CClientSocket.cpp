@@ -210,10 +210,7 @@ void CClientSocket::handleMessage(const QByteArray &raw)
     }
     const QString command = CClientMessages::command(object);
     if (m_bReloginPending && command == QLatin1String("LogFailed")) {
-        // The session's own login refused again (the server has not yet
-        // seen the last connection go): tried again at the next reconnection.
-        qWarning().noquote() << "server link: the session's login was refused, trying again later";
-        abort();
+        onSessionLoginRefused();
         return;
     }
     const bool ownLogin = m_bReloginPending && command == QLatin1String("LogOK");
@@ -222,6 +219,30 @@ void CClientSocket::handleMessage(const QByteArray &raw)
         handleEvent(object);
     else
         handleReply(command, ownLogin);
+}
+
+// The session's own login refused at a reconnection.  The server refuses a
+// login as logged in elsewhere while it has not yet seen the last connection
+// go (it drops a silent peer after four of its heartbeats), so a refusal is
+// tried again at the next reconnection; refused still after the grace, the
+// password was changed or the account deleted: guessing on would count as
+// failed passwords at the server, so the session ends and the operator is told.
+void CClientSocket::onSessionLoginRefused()
+{
+    if (!m_refusedSince.isValid())
+        m_refusedSince.start();
+    if (m_refusedSince.elapsed() < m_nRefusalGraceMs) {
+        qWarning().noquote() << "server link: the session's login was refused, trying again later";
+        abort();
+        return;
+    }
+    qWarning().noquote() << "server link: the server refuses the session's login for good, logged out";
+    m_refusedSince.invalidate();
+    m_bReloginPending = false;
+    loginState = 2;
+    // The server answers: the network is not at fault.
+    noteAnswer(QStringLiteral("LogFailed"));
+    emit sessionLoginRefused();
 }
 
 // The acknowledgement goes out before the event is handed on, so a slow
@@ -239,6 +260,7 @@ void CClientSocket::handleReply(const QString &command, bool ownLogin)
 {
     if (command == QLatin1String("LogOK")) {
         loginState = 1;
+        m_refusedSince.invalidate();
         emit serverStoringChanged(true);
         emit serverCatalogueChanged(true);
         if (!ownLogin)

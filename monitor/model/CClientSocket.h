@@ -3,6 +3,7 @@
 #include "CJsonFramer.h"
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <QVariant>
@@ -36,6 +37,9 @@ public:
     // Timings: a reconnect attempt every reconnect interval, a heartbeat every
     // heartbeat interval (both 5000 ms); tests shorten them.
     void setIntervals(int reconnectMs, int heartbeatMs);
+    // How long the session's own login may be refused at reconnections
+    // before the refusal counts as final (30 s; tests shorten it).
+    void setRefusalGraceMs(int graceMs) { m_nRefusalGraceMs = graceMs; }
     int reconnectIntervalMs() const { return m_nReconnectMs; }
     int heartbeatIntervalMs() const { return m_nHeartbeatMs; }
     bool isHeartbeatRunning() const { return m_pHeartbeat->isActive(); }
@@ -50,6 +54,9 @@ signals:
     void onServerConnected();
     // The server's answer to a login: accepted ("LogOK") or refused ("LogFailed").
     void loginAnswered(bool accepted);
+    // The server refuses the session's stored login for good: the station
+    // is logged out and stops offering it.
+    void sessionLoginRefused();
     void receiveServerData(QVariant data);
     void onClose();
     // Whether the server's system log stores the events: false while it
@@ -78,6 +85,7 @@ private:
     void noteAnswer(const QString &command);
     void emitLinkEvents(int occurred);
     void emitEvent(int eventCode, int occurred);
+    void onSessionLoginRefused();
 
     QString m_strHost;
     quint16 m_nPort = 0;
@@ -93,6 +101,9 @@ private:
     bool m_bAnswered = false;
     bool m_bReloginPending = false;
     int m_nConnectionNumber = 0;
+    // Since when the server refuses the session's login at reconnections.
+    QElapsedTimer m_refusedSince;
+    int m_nRefusalGraceMs = 30000;
     // Bytes of a message still waiting for its end survive from one read to
     // the next; a lost connection drops them.
     CJsonFramer m_framer;

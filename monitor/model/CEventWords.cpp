@@ -18,6 +18,7 @@ const char *const CEventWords::Stop = QT_TRANSLATE_NOOP("CEventWords", "停动")
 const char *const CEventWords::Disable = QT_TRANSLATE_NOOP("CEventWords", "屏蔽");
 const char *const CEventWords::Enable = QT_TRANSLATE_NOOP("CEventWords", "取消屏蔽");
 const char *const CEventWords::Maintenance = QT_TRANSLATE_NOOP("CEventWords", "维保记录");
+const char *const CEventWords::AccessCode = QT_TRANSLATE_NOOP("CEventWords", "访问码");
 
 namespace {
 // The names of data/EventConfig.xml as the site gets it: categories, event

@@ -36,6 +36,8 @@ public:
     static const char *const Disable;
     static const char *const Enable;
     static const char *const Maintenance;
+    // The user of a row done under the access code: the way in, never the code.
+    static const char *const AccessCode;
     // Those kinds in the order the run-log dialog offers them.
     static QStringList filedKinds();
 

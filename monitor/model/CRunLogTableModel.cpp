@@ -23,5 +23,8 @@ QVariant CRunLogTableModel::data(const QModelIndex &index, int role) const
         return CEventWords::shown(value.toString());
     if (index.column() == ContentColumn)
         return CEventWords::shownContent(value.toString());
+    // A user's own name is shown as it is.
+    if (index.column() == UserColumn && value.toString() == CEventWords::kept(CEventWords::AccessCode))
+        return CEventWords::shown(value.toString());
     return value;
 }

@@ -347,6 +347,36 @@ private slots:
         QTRY_COMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}, {20, 0}}));
     }
 
+    // The session's login refused at reconnections: tried again while the
+    // server may still hold the old connection, then given up: logged out,
+    // the link not at fault, and never offered again.
+    void refusedSessionLoginIsGivenUpAfterTheGrace()
+    {
+        CSysConfig::instance().m_strLoginUser = QStringLiteral("op");
+        CSysConfig::instance().m_strLoginPassword = QStringLiteral("pw");
+        loginState = 1;
+        m_pSocket->setIntervals(ShortReconnectMs, 60000);
+        m_pSocket->setRefusalGraceMs(300);
+        connectLink();
+        QSignalSpy refused(m_pSocket, &CClientSocket::sessionLoginRefused);
+        QSignalSpy answered(m_pSocket, &CClientSocket::loginAnswered);
+        m_pServer->answerLogins(QStringLiteral("op"), QStringLiteral("changed"), 0);
+        m_pServer->dropClient();
+        QTRY_VERIFY_WITH_TIMEOUT(refused.size() == 1, 5000);
+        QVERIFY(m_pServer->connectionCount() >= 3);
+        QCOMPARE(int(loginState), 2);
+        QVERIFY(answered.isEmpty());
+        QCOMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}, {20, 0}}));
+        const int logins = m_pServer->commands().count(QStringLiteral("Login"));
+        QVERIFY(logins >= 2);
+        const int connections = m_pServer->connectionCount();
+        m_pServer->dropClient();
+        QTRY_VERIFY_WITH_TIMEOUT(m_pServer->connectionCount() > connections && m_pServer->hasClient(), 3000);
+        QVERIFY(m_pServer->staysSilent(100));
+        QCOMPARE(m_pServer->commands().count(QStringLiteral("Login")), logins);
+        QCOMPARE(refused.size(), 1);
+    }
+
     void reconnectWithoutLoginSendsNothing()
     {
         m_pSocket->setIntervals(ShortReconnectMs, 60000);

@@ -12,10 +12,12 @@
 #include "CRunLogDialog.h"
 #include "CSilentSound.h"
 #include "CSysConfig.h"
+#include "CTempAppFolder.h"
 #include "CUserLogin.h"
 #include "EventRecord.h"
 #include "ClientWindowSession.h"
 #include "MainWindow.h"
+#include "QBottomWidget.h"
 #include "QDlgDeviceList.h"
 #include "QLogin.h"
 #include "QTabEventWidget.h"
@@ -32,6 +34,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTextEdit>
@@ -121,6 +124,17 @@ private:
 
     void check(const QString &where, QWidget *window) { check(where, shownTexts(window)); }
 
+    // A button whose text is wider than the button loses letters at both ends.
+    void checkButtonsFit(const QString &where, QWidget *window)
+    {
+        for (QPushButton *button : window->findChildren<QPushButton *>()) {
+            constexpr int Frame = 8;
+            if (button->isVisible()
+                && button->fontMetrics().horizontalAdvance(button->text()) + Frame > button->width())
+                m_found << where + QStringLiteral(": cut button ") + button->text();
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -179,11 +193,21 @@ private slots:
         window.runLog()->writeTimer().start(20);
         m_server->send(deviceEvent(1, 1, QStringLiteral("D2")));
         m_server->send(deviceEvent(7, 7, QStringLiteral("D2")));
+        // The controller's mains fails: the strip under the picture tells it.
+        m_server->send(CFakeClientServer::newEvent(
+            {{"c", 1}, {"d", 1}, {"e", 250}, {"g", 13}, {"h", 1}, {"o", Today + " 04:05:07"}}));
         QTRY_COMPARE(window.eventWidget->tableView(1)->model()->rowCount(), 1);
         QTRY_VERIFY(window.runLog()->pendingRecords().isEmpty());
+        QVERIFY(window.bottomWidget()->isVisible());
+        const QString mainsFault = QCoreApplication::translate("CEventWords", "主电故障");
+        QTRY_COMPARE(window.bottomWidget()->label(3)->text(), mainsFault);
         check(QStringLiteral("main window"), &window);
+        checkButtonsFit(QStringLiteral("main window"), &window);
 
         QTopWidget *top = window.topWidget();
+        // A reset under the access code: the run log names the way in.
+        QTest::mouseClick(top->resetButton(), Qt::LeftButton);
+        QTRY_VERIFY(window.runLog()->pendingRecords().isEmpty());
         auto runLog = CommandClicks::whenModal<CRunLogDialog>(&window, [&](CRunLogDialog *dialog) {
             check(QStringLiteral("run log"), dialog);
             dialog->reject();
@@ -215,6 +239,32 @@ private slots:
             check(QStringLiteral("message box"), QStringList{message.title, message.text} + message.buttons);
         QVERIFY(logins >= 3);
         QVERIFY2(m_found.isEmpty(), qPrintable(m_found.join(QLatin1Char('\n'))));
+    }
+
+    // Rows the station filed while it spoke Chinese read in English once the
+    // site switched it: a reset under the access code names the way in.
+    void accessCodeRowsOfTheChineseInterfaceReadInEnglish()
+    {
+        CTempAppFolder folder;
+        EventRecord log(nullptr, QStringLiteral("EventRec.db"), folder.path());
+        EventRecordStru entry;
+        entry.m_strAction = QStringLiteral("复位");
+        entry.m_strContent = QStringLiteral("用户点击复位按钮");
+        entry.m_strUser = QStringLiteral("访问码");
+        entry.m_strTimeText = EventRecord::timeText(QDateTime::currentDateTime());
+        log.onWriteEventRec(QVariant::fromValue(entry));
+        log.saveAll();
+        CRunLogDialog dialog(&log, {});
+        dialog.onSearchRecord();
+        const QAbstractItemModel *rows = dialog.tableView()->model();
+        const QString reset = QCoreApplication::translate("CEventWords", "复位");
+        int resetRow = -1;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            if (rows->index(row, 1).data().toString() == reset)
+                resetRow = row;
+        QVERIFY(resetRow >= 0);
+        QCOMPARE(rows->index(resetRow, 5).data().toString(), QCoreApplication::translate("CEventWords", "访问码"));
+        QVERIFY(!rows->index(resetRow, 5).data().toString().contains(Chinese));
     }
 };
 

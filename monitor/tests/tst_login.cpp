@@ -305,16 +305,31 @@ private slots:
         QCOMPARE(dialog.password(), QStringLiteral("pw"));
     }
 
+    // Return gives what was typed; Escape closes as 取消 does, in every mode.
+    void keys_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("accepted");
+        for (int mode = 1; mode <= 4; ++mode) {
+            QTest::addRow("mode %d, Return", mode) << mode << int(Qt::Key_Return) << true;
+            QTest::addRow("mode %d, Escape", mode) << mode << int(Qt::Key_Escape) << false;
+        }
+    }
+
     void keys()
     {
-        QLogin dialog(QStringLiteral("10.0.0.1"), QStringLiteral("op"), QString(), 4);
+        QFETCH(int, mode);
+        QFETCH(int, key);
+        QFETCH(bool, accepted);
+        QLogin dialog(QStringLiteral("10.0.0.1"), QStringLiteral("op"), QString(), mode);
         dialog.show();
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        QVERIFY(dialog.isVisible());
-        QTest::keyClick(&dialog, Qt::Key_Return);
+        dialog.m_edit_username->setText(QStringLiteral("op"));
+        QTest::keyClick(&dialog, Qt::Key(key));
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(dialog.resultCode(), 1);
+        QCOMPARE(dialog.result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(dialog.resultCode(), accepted ? 1 : 0);
+        QVERIFY(!dialog.timedOut());
     }
 
     // --- system-user login against the fake server ----------------------

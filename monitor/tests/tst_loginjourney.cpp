@@ -10,6 +10,7 @@
 #include "CRecordingMessageSink.h"
 #include "CSilentSound.h"
 #include "CUserLogin.h"
+#include "LoginJourneySite.h"
 #include "MainWindow.h"
 #include "QLogin.h"
 #include "QProjectWidget.h"
@@ -26,30 +27,7 @@
 #include <memory>
 
 namespace {
-const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Root>
-  <project name="大楼" width="800" height="600">
-    <zone name="一层">
-      <device controllerid="1" devicenumber="D1" deviceTypeid="5" loopnumber="2" onecode="3" left="90" top="90" width="20" height="20" imageid="1" controllertype="250"/>
-      <device controllerid="1" devicenumber="D2" deviceTypeid="5" loopnumber="2" onecode="4" left="190" top="90" width="20" height="20" imageid="1" controllertype="250"/>
-    </zone>
-  </project>
-</Root>
-)";
-
-const QString User = QStringLiteral("op");
-const QString Password = QStringLiteral("pw");
-
-QJsonObject fireOn(const QString &code, int address)
-{
-    return CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"e", 250}, {"f", 1}, {"g", 1}, {"h", 1}, {"i", 2},
-                                        {"j", address}, {"k", 5}, {"m", code}, {"o", "2026-03-04 05:06:07"}});
-}
-
-QJsonObject listMarker(bool opens)
-{
-    return CFakeClientServer::newEvent({{"g", -1}, {"h", opens ? 1 : 0}});
-}
+using namespace LoginJourneySite;
 
 // What the screen showed when a fire row first appeared.
 struct FirstFireView
@@ -72,18 +50,7 @@ private:
     // the operator's account.
     QList<LoginAnswer> m_switchAnswers;
 
-    static QString userShown(MainWindow &window) { return window.statusBar()->systemUserLabel()->text(); }
-
-    static int fireRows(MainWindow &window) { return window.eventWidget->tableView(1)->model()->rowCount(); }
-
-    // The window as main starts it, with the server on the test's port.
-    bool start(MainWindow &window)
-    {
-        if (!window.isRunningInstance() || !window.login())
-            return false;
-        window.login()->setServerPort(m_server->port());
-        return true;
-    }
+    bool start(MainWindow &window) { return LoginJourneySite::start(window, *m_server); }
 
     // Notes what the screen shows when the first fire row appears.
     static void watchFirstFire(MainWindow &window, FirstFireView *view)

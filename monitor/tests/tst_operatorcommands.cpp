@@ -156,37 +156,68 @@ private slots:
         QCOMPARE(record.m_strUser, QStringLiteral("duty"));
     }
 
+    // 控制器对时 tells in the run log and on the status bar whether the time
+    // went out, and when serial controllers take it; a station not logged in
+    // sends nothing (the server takes no command from it) and says so.
     void timeSynchronisation_data()
     {
         QTest::addColumn<bool>("granted");
         QTest::addColumn<bool>("english");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<int>("controllerType");
         QTest::addColumn<QString>("user");
-        QTest::newRow("refused") << false << false << QString();
-        QTest::newRow("duty user logged") << true << false << "duty";
-        QTest::newRow("English logs the system user") << true << true << "op";
+        QTest::addColumn<QString>("content");
+        const QString sent = QStringLiteral("对时命令已发送");
+        QTest::newRow("refused") << false << false << true << 240 << QString() << QString();
+        QTest::newRow("duty user logged") << true << false << true << 240 << "duty" << sent;
+        QTest::newRow("English logs the system user") << true << true << true << 240 << "op" << sent;
+        QTest::newRow("serial controller takes it at its next poll")
+            << true << false << true << 250 << "duty"
+            << "对时命令已发送，串口控制器在下一次巡检应答时取得服务器时间";
+        QTest::newRow("not logged in: nothing sent") << true << false << false << 240 << "duty"
+                                                     << "对时命令未发送：本站未登录服务器";
     }
 
     void timeSynchronisation()
     {
         QFETCH(bool, granted);
         QFETCH(bool, english);
+        QFETCH(bool, loggedIn);
+        QFETCH(int, controllerType);
         QFETCH(QString, user);
+        QFETCH(QString, content);
         m_grant = granted;
         CSysConfig::instance().m_bEnglishUi = english;
+        loginState = loggedIn ? 1 : 0;
+        ControllerStatus controller;
+        controller.m_uchControllerType = quint8(controllerType);
+        CSysConfig::instance().m_hashControllers.insert(1, &controller);
         QSignalSpy records(m_commands.get(), &COperatorCommands::sendWriteEventRec);
-        QCOMPARE(m_commands->onBtnCompare(), granted);
-        QCOMPARE(m_commands->timeSyncRequested(), granted);
+        QSignalSpy told(m_commands.get(), &COperatorCommands::told);
+        const bool done = m_commands->onBtnCompare();
+        CSysConfig::instance().m_hashControllers.remove(1);
+        loginState = 0;
+        QCOMPARE(done, granted);
+        QCOMPARE(m_commands->timeSyncRequested(), granted && loggedIn);
         if (!granted) {
             QVERIFY(records.isEmpty());
+            QVERIFY(told.isEmpty());
             QVERIFY(sentCommands(0).isEmpty());
             return;
         }
-        QVERIFY(m_server->waitForMessages(1));
-        QCOMPARE(m_server->rawMessages().first(), QByteArray("{\n    \"a\": \"1\",\n    \"b\": \"SetTime\"\n}"));
+        if (loggedIn) {
+            QVERIFY(m_server->waitForMessages(1));
+            QCOMPARE(m_server->rawMessages().first(), QByteArray("{\n    \"a\": \"1\",\n    \"b\": \"SetTime\"\n}"));
+        } else {
+            QVERIFY(m_server->staysSilent(100));
+        }
         const EventRecordStru record = recordsOf(records).first();
         QCOMPARE(record.m_strAction, QStringLiteral("对时"));
-        QCOMPARE(record.m_strContent, QStringLiteral("用户点击对时按钮"));
+        QCOMPARE(record.m_strContent, content);
         QCOMPARE(record.m_strUser, user);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().at(0).toString(), content);
+        QCOMPARE(told.first().at(1).toBool(), !loggedIn);
     }
 
     void remoteSwitch_data()

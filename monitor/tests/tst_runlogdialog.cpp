@@ -1,4 +1,5 @@
 #include "CClientFixture.h"
+#include "CommandClicks.h"
 #include "CRecordingMessageSink.h"
 #include "CRunLogDialog.h"
 #include "CSysConfig.h"
@@ -7,6 +8,8 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QPrinter>
 #include <QSqlTableModel>
 #include <QTableView>
@@ -138,6 +141,29 @@ private slots:
         dialog.onExportData();
         QVERIFY(sink.messages().isEmpty());
         QCOMPARE(m_pFolder->readFile("log.xls"), m_pLog->recordsToHtml().toUtf8());
+    }
+
+    // 导出 clicked: the save dialog says what it saves, in the interface's
+    // language.
+    void exportAsksUnderItsOwnTitle()
+    {
+        CRecordingMessageSink sink;
+        CRunLogDialog dialog(m_pLog.get(), {});
+        dialog.show();
+        QString title;
+        auto asked = CommandClicks::whenModal<QFileDialog>(&dialog, [&title](QFileDialog *files) {
+            title = files->windowTitle();
+            files->reject();
+        });
+        QPushButton *exportButton = nullptr;
+        for (QPushButton *button : dialog.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("导出"))
+                exportButton = button;
+        QVERIFY(exportButton);
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        QTRY_VERIFY(*asked);
+        QCOMPARE(title, QStringLiteral("导出运行日志"));
+        QVERIFY(sink.messages().isEmpty());
     }
 
     void emptyResultIsRefused()

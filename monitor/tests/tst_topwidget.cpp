@@ -1,4 +1,5 @@
 #include "CAlarmSound.h"
+#include "CClientSocket.h"
 #include "CClientFixture.h"
 #include "CDevice.h"
 #include "CIntervalPushButton.h"
@@ -456,7 +457,10 @@ private slots:
         QTopWidget top;
         const auto pass = [] { return true; };
         top.commands()->setRightsChecks(pass, pass);
+        // Only a logged-in station sends the time set.
+        loginState = 1;
         top.onBtnCompare();
+        loginState = 0;
         top.onSystemEvent(19, 1, 1, 0);
         QCOMPARE(sink.texts(), QStringList{QStringLiteral("控制器对时成功")});
         QVERIFY(!top.commands()->timeSyncRequested());

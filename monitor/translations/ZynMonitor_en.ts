@@ -539,6 +539,26 @@
         <source>远程通讯关闭</source>
         <translation>Remote link off</translation>
     </message>
+    <message>
+        <source>访问码</source>
+        <translation>access code</translation>
+    </message>
+    <message>
+        <source>对时命令未发送：本站未登录服务器</source>
+        <translation>Time set not sent: this station is not logged in to the server</translation>
+    </message>
+    <message>
+        <source>对时命令已发送，串口控制器在下一次巡检应答时取得服务器时间</source>
+        <translation>Time set sent; serial controllers take the server's time with the answer to their next poll</translation>
+    </message>
+    <message>
+        <source>对时命令已发送</source>
+        <translation>Time set sent to the controllers</translation>
+    </message>
+    <message>
+        <source>服务器拒绝本站登录</source>
+        <translation>The server refused this station's login</translation>
+    </message>
 </context>
 <context>
     <name>CInfoPopup</name>
@@ -606,10 +626,6 @@
     <message>
         <source>用户名密码错误</source>
         <translation>Wrong user name or password</translation>
-    </message>
-    <message>
-        <source>访问码</source>
-        <translation>access code</translation>
     </message>
 </context>
 <context>
@@ -686,6 +702,10 @@
         <source>无法写入文件：%1</source>
         <translation>Cannot write the file: %1</translation>
     </message>
+    <message>
+        <source>导出运行日志</source>
+        <translation>Export the run log</translation>
+    </message>
 </context>
 <context>
     <name>CRunLogTableModel</name>
@@ -731,6 +751,10 @@
     <message>
         <source>登录超时</source>
         <translation>Login timed out</translation>
+    </message>
+    <message>
+        <source>服务器拒绝了本站的登录（密码已更改或账户已删除），请重新登录</source>
+        <translation>The server refused this station's login (password changed or account deleted); log in again</translation>
     </message>
 </context>
 <context>

@@ -118,6 +118,14 @@ ENGLISH = {
     "系统开机": "System started", "系统退出": "System left", "系统关机": "System shut down",
     "用户切换": "Duty user switched", "用户点击复位按钮": "Reset pressed", "用户点击消音按钮": "Silence pressed",
     "用户点击对时按钮": "Set time pressed", "用户点击进入调试模式": "Debug mode entered",
+    "对时命令已发送": "Time set sent to the controllers",
+    "对时命令已发送，串口控制器在下一次巡检应答时取得服务器时间":
+        "Time set sent; serial controllers take the server's time with the answer to their next poll",
+    "对时命令未发送：本站未登录服务器": "Time set not sent: this station is not logged in to the server",
+    "服务器拒绝本站登录": "The server refused this station's login",
+    "服务器拒绝了本站的登录（密码已更改或账户已删除），请重新登录":
+        "The server refused this station's login (password changed or account deleted); log in again",
+    "导出运行日志": "Export the run log",
     "用户点击返回监控模式": "Monitoring mode entered", "编码:%1": "Code:%1",
     "控制器:%1 设备事件:%2 编码:%3 类型:%4 备注:%5": "Controller:%1 Event:%2 Code:%3 Type:%4 Note:%5",
     "用户进行远程控制 设备:%1 - %2 设备类型:%3": "Remote control of devices %1 - %2, device type %3",

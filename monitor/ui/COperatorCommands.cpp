@@ -1,5 +1,6 @@
 #include "COperatorCommands.h"
 
+#include "CClientSocket.h"
 #include "CEventConfig.h"
 #include "CEventWords.h"
 #include "CMessageSink.h"
@@ -9,11 +10,19 @@
 #include <QSettings>
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace {
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const QString RemoteKey = QStringLiteral("/Setting/bRemote");
 const QString WholeController = QStringLiteral("00000000000");
 constexpr int ModeSwitchDelayMs = 100;
+// The serial controllers: the server hands them the time with its answer to
+// their next poll, not at once.
+constexpr quint8 SerialControllerType = 250;
+
+// Run-log contents earlier versions filed, still shown translated.
+[[maybe_unused]] const char *const FormerContents[] = {QT_TRANSLATE_NOOP("CEventWords", "用户点击对时按钮")};
 
 bool refuseAll()
 {
@@ -133,14 +142,33 @@ void COperatorCommands::onBtnSilence()
                 CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "用户点击消音按钮")), operatorName());
 }
 
+bool COperatorCommands::hasSerialController()
+{
+    const auto &controllers = CSysConfig::instance().m_hashControllers;
+    return std::any_of(controllers.cbegin(), controllers.cend(), [](const ControllerStatus *controller) {
+        return controller && controller->m_uchControllerType == SerialControllerType;
+    });
+}
+
+// The operator learns whether the time went out and when the controllers
+// take it: the server takes no command from a station not logged in, and
+// answers none.
 bool COperatorCommands::onBtnCompare()
 {
     if (!m_confirm())
         return false;
-    writeRecord(CEventWords::kept(CEventWords::TimeSync),
-                CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "用户点击对时按钮")), operatorName());
-    m_bTimeSyncRequested = true;
-    emit sendDataToServer(QStringLiteral("SetTime"), QStringLiteral("OK"));
+    const char *content = nullptr;
+    if (loginState != 1) {
+        content = QT_TRANSLATE_NOOP("CEventWords", "对时命令未发送：本站未登录服务器");
+    } else {
+        m_bTimeSyncRequested = true;
+        emit sendDataToServer(QStringLiteral("SetTime"), QStringLiteral("OK"));
+        content = hasSerialController()
+                      ? QT_TRANSLATE_NOOP("CEventWords", "对时命令已发送，串口控制器在下一次巡检应答时取得服务器时间")
+                      : QT_TRANSLATE_NOOP("CEventWords", "对时命令已发送");
+    }
+    writeRecord(CEventWords::kept(CEventWords::TimeSync), CEventWords::kept(content), operatorName());
+    emit told(CEventWords::shown(CEventWords::kept(content)), loginState != 1);
     return true;
 }
 

@@ -75,11 +75,15 @@ signals:
     void sendBtnReset();
     void sendMonitorMode(bool on);
     void remoteSwitched(bool allowed);
+    // A line for the status bar saying what a command did; alarm when it
+    // could not go out.
+    void told(QString text, bool alarm);
 
 private:
     void writeRecord(const QString &action, const QString &content, const QString &user);
     static QString operatorName();
     bool sendControl(const CEvent &record);
+    static bool hasSerialController();
 
     QSettings *m_pSettings = nullptr;
     RightsCheck m_confirm;

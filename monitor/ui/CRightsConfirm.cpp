@@ -1,6 +1,7 @@
 #include "CRightsConfirm.h"
 
 #include "CDutyUserList.h"
+#include "CEventWords.h"
 #include "CMessageSink.h"
 #include "CSysConfig.h"
 #include "CPasswordHash.h"
@@ -132,7 +133,9 @@ bool CRightsConfirm::checkUserRights(int kind)
     m_nRefusals = 0;
     // The access code is typed as the name: the run log names the way in,
     // never the code, which also ends the client and opens debug mode.
-    config.m_strRightsUser = m_bLastByAccessCode ? tr("访问码") : answer.userName;
+    // It is kept in one language, so a remote query finds it whatever the
+    // interface's, and shown in the interface's.
+    config.m_strRightsUser = m_bLastByAccessCode ? CEventWords::kept(CEventWords::AccessCode) : answer.userName;
     return true;
 }
 

@@ -53,7 +53,7 @@ CRunLogDialog::CRunLogDialog(EventRecord *log, const QStringList &systemNames, Q
     : QDialog(parent)
     , m_pLog(log)
     , m_chooseFile([](QWidget *owner) {
-        return QFileDialog::getSaveFileName(owner, QStringLiteral("Information"), QDir::currentPath(),
+        return QFileDialog::getSaveFileName(owner, tr("导出运行日志"), QDir::currentPath(),
                                             QStringLiteral("xls (*.xls)"), nullptr,
                                             QFileDialog::DontUseNativeDialog);
     })

@@ -11,8 +11,10 @@
 #include "CSysConfig.h"
 #include "ClientRecords.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QMessageBox>
 #include <QSettings>
 #include <QWidget>
 
@@ -40,6 +42,12 @@ QString now()
 {
     return QDateTime::currentDateTime().toString(TimeFormat);
 }
+
+// What the operator gave: a dialog left alone until its time ran out gave nothing.
+bool isGiven(const LoginAnswer &answer)
+{
+    return answer.accepted && !answer.timedOut;
+}
 }
 
 CUserLogin::CUserLogin(QWidget *window, QSettings *settings, const QString &appFolder)
@@ -61,8 +69,12 @@ void CUserLogin::setSocket(CClientSocket *socket)
     if (m_pSocket)
         disconnect(m_pSocket, nullptr, this, nullptr);
     m_pSocket = socket;
-    if (m_pSocket)
-        connect(m_pSocket, &CClientSocket::loginAnswered, this, &CUserLogin::onLoginAnswered);
+    if (!m_pSocket)
+        return;
+    connect(m_pSocket, &CClientSocket::loginAnswered, this, &CUserLogin::onLoginAnswered);
+    connect(m_pSocket, &CClientSocket::sessionLoginRefused, this, &CUserLogin::onSessionRefused);
+    // After the socket's own handling of the connection, which numbers it.
+    connect(m_pSocket, &QTcpSocket::connected, this, &CUserLogin::onConnected);
 }
 
 void CUserLogin::setPrompt(LoginPrompt prompt)
@@ -154,8 +166,9 @@ bool CUserLogin::switchSystemUser()
 {
     const int landings = m_nLandings;
     LoginAnswer answer = askOnce(2, QString(), QString());
-    // Without a logged-in user the operator can only leave by logging in.
-    while (!answer.accepted && m_nLandings == landings) {
+    // A switch left alone closes as cancelled.  Without a logged-in user the
+    // operator can only leave by logging in.
+    while (!isGiven(answer) && m_nLandings == landings) {
         if (loginState == 1)
             return false;
         answer = askOnce(2, QString(), QString());
@@ -187,6 +200,9 @@ bool CUserLogin::switchSystemUser()
 void CUserLogin::sendLogin(const Candidate &candidate, bool reconnect)
 {
     emit loginAboutToBeSent();
+    // Kept before the connection is made: the connection sends it.
+    m_bWanted = loginState != 1;
+    m_wanted = candidate;
     if (reconnect && m_pSocket)
         m_pSocket->connectToServer(candidate.serverAddress, m_nServerPort);
     if (!m_pSocket || !m_pSocket->isConnected()) {
@@ -207,6 +223,20 @@ void CUserLogin::sendLogin(const Candidate &candidate, bool reconnect)
     m_answerTimer.start(m_nAnswerWaitMs);
 }
 
+// The server closes a connection that has not logged in within seconds, and
+// a stopped or restarted server forgets what it had not answered: the login
+// the operator asked for goes out again on every new connection, so it lands
+// by itself when the server is back.
+void CUserLogin::onConnected()
+{
+    if (!m_bWanted || loginState == 1 || !m_pSocket)
+        return;
+    m_sent.clear();
+    m_nSentOnConnection = m_pSocket->connectionNumber();
+    sendUser(QStringLiteral("Login"), m_wanted.userName, m_wanted.password, m_wanted.serverAddress);
+    m_sent.append(m_wanted);
+}
+
 void CUserLogin::onLoginAnswered(bool accepted)
 {
     // The socket's own login after a reconnection, or logins given up with
@@ -216,6 +246,8 @@ void CUserLogin::onLoginAnswered(bool accepted)
     const Candidate answered = m_sent.takeFirst();
     if (m_sent.isEmpty())
         m_answerTimer.stop();
+    if (m_bWanted && answered == m_wanted)
+        m_bWanted = false;
     if (accepted) {
         land(answered);
         return;
@@ -239,12 +271,49 @@ void CUserLogin::onAnswerTimeout()
 // again: an answer that lands it meanwhile ends the asking.
 void CUserLogin::tellAndAskAgain(const QString &text, int mode)
 {
+    if (tell(text))
+        userLogin(mode);
+}
+
+bool CUserLogin::tell(const QString &text)
+{
     const int landings = m_nLandings;
+    const QString outer = m_strTold;
+    m_strTold = text;
     ++m_nOpenQuestions;
     CMessageSink::information(m_pWindow, tr("提示"), text, tr("确定"));
     --m_nOpenQuestions;
-    if (m_nLandings == landings)
-        userLogin(mode);
+    m_strTold = outer;
+    return m_nLandings == landings;
+}
+
+// The server refused the session's stored login for good (its password was
+// changed or its account deleted): the station is logged out, says so, and
+// asks once; only what a person types goes to the server.
+void CUserLogin::onSessionRefused()
+{
+    m_bWanted = false;
+    m_sent.clear();
+    m_answerTimer.stop();
+    m_strPassword.clear();
+    CSysConfig::instance().m_strLoginPassword.clear();
+    const QString text = tr("服务器拒绝了本站的登录（密码已更改或账户已删除），请重新登录");
+    emit sendConnectStatus(QCoreApplication::translate("StatusBar", "未登录"), false, 3);
+    emit sendConnectStatus(text, true, 1);
+    writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "服务器拒绝本站登录")), now(), QStringLiteral("1"),
+                m_strUserName);
+    QTimer::singleShot(0, this, [this, text] { tellAndAskOnce(text); });
+}
+
+void CUserLogin::tellAndAskOnce(const QString &text)
+{
+    const int landings = m_nLandings;
+    if (!tell(text))
+        return;
+    const LoginAnswer answer = askOnce(2, QString(), QString());
+    if (m_nLandings != landings || !isGiven(answer))
+        return;
+    sendLogin(Candidate{answer.userName, answer.password, answer.serverAddress, 2}, true);
 }
 
 void CUserLogin::land(const Candidate &landed)
@@ -253,6 +322,7 @@ void CUserLogin::land(const Candidate &landed)
     m_strPassword = landed.password;
     if (landed.mode == 1)
         m_strServerIP = landed.serverAddress;
+    m_bWanted = false;
     ++m_nLandings;
     if (landed.mode == 1)
         succeedSystemLogin();
@@ -261,7 +331,8 @@ void CUserLogin::land(const Candidate &landed)
     closeOpenQuestion();
 }
 
-// A login dialog still open over the window asks for what has landed.
+// A login dialog still open over the window asks for what has landed, and
+// the box telling why the login was asked again no longer holds.
 void CUserLogin::closeOpenQuestion()
 {
     if (m_nOpenQuestions == 0 || !m_pWindow)
@@ -270,6 +341,11 @@ void CUserLogin::closeOpenQuestion()
     for (QLogin *dialog : dialogs) {
         if (dialog->isVisible())
             dialog->reject();
+    }
+    const QList<QMessageBox *> boxes = m_pWindow->findChildren<QMessageBox *>();
+    for (QMessageBox *box : boxes) {
+        if (box->isVisible() && !m_strTold.isEmpty() && box->text() == m_strTold)
+            box->reject();
     }
 }
 

@@ -90,6 +90,11 @@ private:
     };
 
     bool loginSystemUser();
+    void onConnected();
+    void onSessionRefused();
+    void tellAndAskOnce(const QString &text);
+    // Shows the box; false when a login landed while it was open.
+    bool tell(const QString &text);
     bool switchSystemUser();
     bool switchDutyUser();
     LoginAnswer askOnce(int mode, const QString &userName, const QString &password);
@@ -118,6 +123,10 @@ private:
     QTimer m_answerTimer;
     QTimer m_heartTimer;
     int m_nLoginMode = 0;
+    // The login the operator asked for while the station is not logged in:
+    // sent again on every new connection until the server answers it.
+    Candidate m_wanted;
+    bool m_bWanted = false;
     // The logins sent on the connection of that number and still awaiting
     // their answers, oldest first.
     QList<Candidate> m_sent;
@@ -125,6 +134,8 @@ private:
     // Dialogs and boxes of the login open now, and logins landed so far: an
     // answer that lands while one is open ends what it asked.
     int m_nOpenQuestions = 0;
+    // The text of the box the login shows now, empty when none is shown.
+    QString m_strTold;
     int m_nLandings = 0;
     QString m_strServerIP;
     QString m_strUserName;

@@ -179,8 +179,8 @@ void MainWindow::buildLayout()
     m_pRightSplitter = new QSplitter(Qt::Vertical, this);
     m_pRightSplitter->addWidget(m_pZoneView);
     m_pRightSplitter->addWidget(eventWidget);
+    // Power and mode states are news in either language.
     m_pRightSplitter->addWidget(m_pBottomWidget);
-    m_pBottomWidget->setVisible(!CSysConfig::instance().m_bEnglishUi);
     m_pRightSplitter->setStretchFactor(0, 5);
     m_pRightSplitter->setStretchFactor(1, 3);
     m_pRightSplitter->setStretchFactor(2, 0);

@@ -2,6 +2,7 @@
 
 #include "CEventConfig.h"
 #include "CEventIdentity.h"
+#include "CEventWords.h"
 #include "CSysConfig.h"
 #include "ControllerStatus.h"
 
@@ -83,8 +84,13 @@ void QBottomWidget::buildLayout()
     setFixedHeight(20);
 }
 
+// A Chinese label names what the state is of ("主电状态："), so the state
+// reads without the name's first two characters ("故障" of "主电故障"); an
+// English one reads the whole name translated.
 QString QBottomWidget::shownText(const QString &text)
 {
+    if (CSysConfig::instance().m_bEnglishUi)
+        return CEventWords::shown(text);
     return text.mid(2);
 }
 

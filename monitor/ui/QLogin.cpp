@@ -19,6 +19,12 @@ constexpr int EnglishLoginTimeoutMs = 20000;
 const QString LocalAddress = QStringLiteral("127.0.0.1");
 const QString LocalName = QStringLiteral("localhost");
 
+int &timeoutOverrideMs()
+{
+    static int timeoutMs = 0;
+    return timeoutMs;
+}
+
 QLabel *centredLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -123,6 +129,8 @@ void QLogin::applyMode(int mode, const QString &userName, const QString &passwor
         m_pFirstField = m_edit_password;
         break;
     }
+    if (timeoutOverrideMs() > 0)
+        timeoutMs = timeoutOverrideMs();
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(timeoutMs);
     connect(&m_timeout, &QTimer::timeout, this, &QLogin::on_SingleTimeOut);
@@ -170,10 +178,17 @@ void QLogin::on_SingleTimeOut()
     accept();
 }
 
+void QLogin::setTimeoutMs(int timeoutMs)
+{
+    timeoutOverrideMs() = qMax(0, timeoutMs);
+}
+
 void QLogin::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         on_m_btnOK_pressed();
+    else
+        QDialog::keyPressEvent(event);
 }
 
 LoginAnswer QLogin::ask(int mode, const QString &serverAddress, const QString &userName, const QString &password,

@@ -25,7 +25,8 @@ using LoginPrompt = std::function<LoginAnswer(int mode, const QString &serverAdd
 
 // The login dialog in its four modes: 1 system-user login, 2 system-user
 // switch, 3 duty-user switch, 4 rights confirmation.  Left alone it accepts
-// itself with the values it was opened with.
+// itself with the values it was opened with, saying it timed out; Escape
+// closes it as 取消 does.
 class QLogin : public QDialog
 {
     Q_OBJECT
@@ -40,6 +41,9 @@ public:
     int resultCode() const { return m_nResultCode; }
     bool timedOut() const { return m_bTimedOut; }
     int timeoutMs() const { return m_timeout.interval(); }
+    // How long dialogs opened from now on wait for the operator; 0 restores
+    // the built-in times (tests shorten them).
+    static void setTimeoutMs(int timeoutMs);
 
     // The dialog run modally, as the client shows it.
     static LoginAnswer ask(int mode, const QString &serverAddress, const QString &userName, const QString &password,

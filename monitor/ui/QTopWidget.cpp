@@ -61,6 +61,17 @@ bool english()
 {
     return CSysConfig::instance().m_bEnglishUi;
 }
+
+// The catalogue sizes its buttons for the Chinese names: a longer
+// translation widens its button instead of losing letters at both ends.
+QSize fittingText(const QPushButton *button, QSize size)
+{
+    constexpr int FrameAndMargins = 16;
+    if (!english())
+        return size;
+    size.setWidth(qMax(size.width(), button->fontMetrics().horizontalAdvance(button->text()) + FrameAndMargins));
+    return size;
+}
 }
 
 QTopWidget::QTopWidget(QWidget *parent, QTabEventWidget *eventWidget, const QString &appFolder)
@@ -109,6 +120,8 @@ void QTopWidget::createCommands()
     connect(m_pCommands, &COperatorCommands::sendBtnReset, this, &QTopWidget::sendBtnReset);
     connect(m_pCommands, &COperatorCommands::sendMonitorMode, this, &QTopWidget::sendMonitorMode);
     connect(m_pCommands, &COperatorCommands::remoteSwitched, this, &QTopWidget::onRemoteSwitched);
+    connect(m_pCommands, &COperatorCommands::told, this,
+            [this](const QString &text, bool alarm) { emit sendConnectStatus(text, alarm, 1); });
     m_pCommands->setRemoteQuestion(&QDialogRemote::ask);
 }
 
@@ -168,7 +181,7 @@ QWidget *QTopWidget::createButtons()
         button->setProperty("eventType", type.m_nCategoryCode);
         const QSize named(type.m_nWidth, type.m_nHeight);
         size = named.isEmpty() ? defaultSize : named;
-        button->setFixedSize(size);
+        button->setFixedSize(fittingText(button, size));
         if (m_pEventWidget)
             connect(button, &QPushButton::clicked, m_pEventWidget.data(), &QTabEventWidget::OnDeviceButton);
         categoryButtons.insert(type.m_nCategoryCode, button);
@@ -209,7 +222,7 @@ QWidget *QTopWidget::createButtons()
 QPushButton *QTopWidget::addStatusButton(const QString &text, int code, const QSize &size)
 {
     auto *button = new QPushButton(text, this);
-    button->setFixedSize(size);
+    button->setFixedSize(fittingText(button, size));
     categoryButtons.insert(code, button);
     return button;
 }

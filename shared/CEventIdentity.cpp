@@ -31,6 +31,7 @@ bool CEventIdentity::resetCovers(int resetCom, int resetController, int com, int
 
 namespace {
 constexpr int ZoneDigits = 6;
+constexpr int UdpSeriesType = 240;
 
 bool isNoCode(const QString &code)
 {
@@ -38,12 +39,12 @@ bool isNoCode(const QString &code)
 }
 } // namespace
 
-bool CEventIdentity::namesZone(int loop, int address, const QString &code)
+bool CEventIdentity::namesZone(int controllerType, int loop, int address, const QString &code)
 {
-    return loop > 0 && address == 0 && isNoCode(code);
+    return controllerType == UdpSeriesType && loop > 0 && address == 0 && isNoCode(code);
 }
 
-bool CEventIdentity::isInZone(int zone, int loop, int address, const QString &code)
+bool CEventIdentity::isInZone(int zone, int address, const QString &code)
 {
-    return !namesZone(loop, address, code) && !isNoCode(code) && code.left(ZoneDigits).toInt() == zone;
+    return address != 0 && !isNoCode(code) && code.left(ZoneDigits).toInt() == zone;
 }

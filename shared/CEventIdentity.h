@@ -24,10 +24,11 @@ public:
     // source, every controller at all for source 0, as a reset always did
     // on a link of one controller.
     static bool resetCovers(int resetCom, int resetController, int com, int controller);
-    // A line message of the UDP series names no device but a zone (line) of
-    // its controller: the zone's number stands where the loop would, with
-    // address 0 and no device code.  It concerns the devices whose code
-    // begins with the zone's six digits.
-    static bool namesZone(int loop, int address, const QString &code);
-    static bool isInZone(int zone, int loop, int address, const QString &code);
+    // A line message of the UDP series (controller type 240) names no device
+    // but a zone (line) of its controller: the zone's number stands where the
+    // loop would, with address 0 and no device code.  It concerns the devices
+    // whose code begins with the zone's six digits.  Elsewhere such a
+    // message names a loop.
+    static bool namesZone(int controllerType, int loop, int address, const QString &code);
+    static bool isInZone(int zone, int address, const QString &code);
 };

@@ -61,12 +61,12 @@ bool DeviceEvent::isResetBy(int source, int controller) const
 
 bool DeviceEvent::namesZone() const
 {
-    return CEventIdentity::namesZone(m_nReportedLoop, m_nReportedAddress, m_strDeviceCode);
+    return CEventIdentity::namesZone(m_uchControllerType, m_nReportedLoop, m_nReportedAddress, m_strDeviceCode);
 }
 
 bool DeviceEvent::isInZone(int zone) const
 {
-    return CEventIdentity::isInZone(zone, m_nReportedLoop, m_nReportedAddress, m_strDeviceCode);
+    return CEventIdentity::isInZone(zone, m_nReportedAddress, m_strDeviceCode);
 }
 
 bool DeviceEvent::namesOneDevice() const

@@ -42,7 +42,7 @@ void CCurrentState::end(const CRoutedEvent &routed)
     // ends stays a fire.
     m_list.removeIdentity(routed.identity);
     const CEvent &event = routed.event;
-    if (!routed.linkState && CEventIdentity::namesZone(event.loop, event.address, event.code))
+    if (!routed.linkState && CEventIdentity::namesZone(event.panelType, event.loop, event.address, event.code))
         endByZone(event);
 }
 
@@ -53,7 +53,7 @@ void CCurrentState::endByZone(const CEvent &event)
     const quint16 controller = CRoutedEvent::controllerOf(event);
     m_list.removeAll([&](const CEvent &current) {
         return CRoutedEvent::controllerOf(current) == controller && current.eventCode == event.eventCode
-               && CEventIdentity::isInZone(event.loop, current.loop, current.address, current.code);
+               && CEventIdentity::isInZone(event.loop, current.address, current.code);
     });
 }
 

@@ -253,6 +253,7 @@ private slots:
         CRouterUnderTest test;
         const auto fault = [](const QString &code, int loop, int address, quint8 panel) {
             CEvent event = CServerFixture::event(7, 1, code, panel);
+            event.panelType = 240;
             event.loop = loop;
             event.address = address;
             return event;
@@ -264,6 +265,10 @@ private slots:
         test.drain();
         CEvent restoration = CServerFixture::event(913, 2, QString(), 1);
         restoration.loop = 2;
+        // The serial series names a loop so: loop 2 is not zone 2.
+        test.feed(restoration);
+        QCOMPARE(test.currentCodes().size(), 4);
+        restoration.panelType = 240;
         test.feed(restoration);
         QCOMPARE(test.currentCodes(), (QStringList{"0000030101", "0000020301"}));
         QCOMPARE(CRoutedEvent::controllerOf(test.router.currentEvents().last()), quint16(2));

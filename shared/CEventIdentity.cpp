@@ -14,7 +14,12 @@ QString CEventIdentity::deviceKey(int com, int controller, int loop, int address
 
 QString CEventIdentity::stateKey(int com, int controller, int number, int loop, int address, const QString &label)
 {
-    return deviceKey(com, controller, loop, address, label) + QLatin1Char('|') + QString::number(number);
+    return stateKey(deviceKey(com, controller, loop, address, label), number);
+}
+
+QString CEventIdentity::stateKey(const QString &deviceKey, int number)
+{
+    return deviceKey + QLatin1Char('|') + QString::number(number);
 }
 
 bool CEventIdentity::resetCovers(int resetCom, int resetController, int com, int controller)
@@ -22,4 +27,24 @@ bool CEventIdentity::resetCovers(int resetCom, int resetController, int com, int
     if (resetController != 0)
         return com == resetCom && controller == resetController;
     return resetCom == 0 || com == resetCom;
+}
+
+namespace {
+constexpr int ZoneDigits = 6;
+constexpr int UdpSeriesType = 240;
+
+bool isNoCode(const QString &code)
+{
+    return code.toLongLong() == 0;
+}
+} // namespace
+
+bool CEventIdentity::namesZone(int controllerType, int loop, int address, const QString &code)
+{
+    return controllerType == UdpSeriesType && loop > 0 && address == 0 && isNoCode(code);
+}
+
+bool CEventIdentity::isInZone(int zone, int address, const QString &code)
+{
+    return address != 0 && !isNoCode(code) && code.left(ZoneDigits).toInt() == zone;
 }

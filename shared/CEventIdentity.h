@@ -17,10 +17,18 @@ public:
     static QString deviceKey(int com, int controller, int loop, int address, const QString &label);
     // The device's key and the event number.
     static QString stateKey(int com, int controller, int number, int loop, int address, const QString &label);
+    static QString stateKey(const QString &deviceKey, int number);
     // Whether a reset reported with that source and controller number ends
     // what the other controller reported: a reset ends its own controller's;
     // one that names no controller (number 0) every controller of its
     // source, every controller at all for source 0, as a reset always did
     // on a link of one controller.
     static bool resetCovers(int resetCom, int resetController, int com, int controller);
+    // A line message of the UDP series (controller type 240) names no device
+    // but a zone (line) of its controller: the zone's number stands where the
+    // loop would, with address 0 and no device code.  It concerns the devices
+    // whose code begins with the zone's six digits.  Elsewhere such a
+    // message names a loop.
+    static bool namesZone(int controllerType, int loop, int address, const QString &code);
+    static bool isInZone(int zone, int address, const QString &code);
 };

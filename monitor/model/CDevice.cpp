@@ -63,7 +63,7 @@ void CDevice::clearStates(int source)
         return;
     m_listStates.clear();
     m_holdersByState.clear();
-    m_bFirstFireAlarm = false;
+    setFirstFireAlarm(false);
     m_nValue = 0;
     m_nAlarmValue = 0;
     setState(NormalState);
@@ -77,6 +77,14 @@ void CDevice::setState(int state)
     emit stateChanged(m_nState, state);
     m_nState = state;
     updateColor();
+}
+
+void CDevice::setFirstFireAlarm(bool first)
+{
+    if (first == m_bFirstFireAlarm)
+        return;
+    m_bFirstFireAlarm = first;
+    emit firstFireAlarmChanged(first);
 }
 
 void CDevice::updateColor()

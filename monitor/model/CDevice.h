@@ -31,6 +31,9 @@ public:
     bool removeState(int state, int source, const QString &holder = QString());
     void clearStates(int source);
     void setState(int state);
+    // The symbol carries the first-alarm mark while its fire is the oldest
+    // shown.
+    void setFirstFireAlarm(bool first);
     void updateColor();
     void setValue(int value);
     int valueUnit();
@@ -72,6 +75,7 @@ public:
 signals:
     void stateChanged(int oldState, int newState);
     void valueChanged(int oldValue, int newValue);
+    void firstFireAlarmChanged(bool first);
 
 private:
     QHash<int, QSet<QString>> m_holdersByState;

@@ -181,26 +181,35 @@ bool CProject::handleCurrentListMarker(const CEvent &event)
 
 // What the server's list of current events did not hold is no longer
 // current: it leaves the lists, the picture and the counts, and the run log
-// files it as ended (a reset the client missed ended it), at the time the
-// client learnt it.
+// files it as ended (a reset the client missed ended it).
 void CProject::dropStaleEvents()
 {
     if (!m_shownEvents.isReceivingList())
         return;
     QList<int> staleLinkFaults;
-    const QList<DeviceEvent> stale = m_shownEvents.closeCurrentList(&staleLinkFaults);
-    for (DeviceEvent restore : stale) {
-        restore.m_nOccurred = 0;
-        DeviceEvent ended = restore;
-        ended.m_strEventTime = nowText();
-        writeRunLog(ended);
-        applyDeviceEvent(restore);
-        emit sendDeviceEvent(QVariant::fromValue(restore));
-    }
-    forgetFireAlarms(stale);
+    endUnseen(m_shownEvents.closeCurrentList(&staleLinkFaults));
     for (int controller : qAsConst(staleLinkFaults))
         emit sendSystemEvent(ControllerLinkCode, 0, UCHAR(controller));
-    emit currentListClosed();
+    const bool resetUnseen = m_bResetUnseen;
+    m_bResetUnseen = false;
+    emit currentListClosed(resetUnseen);
+}
+
+void CProject::endUnseen(const QList<DeviceEvent> &ended)
+{
+    if (ended.isEmpty())
+        return;
+    for (DeviceEvent restore : ended) {
+        restore.m_nOccurred = 0;
+        DeviceEvent filed = restore;
+        filed.m_strEventTime = nowText();
+        writeRunLog(filed);
+        applyDeviceEvent(restore);
+        emit sendDeviceEvent(QVariant::fromValue(restore));
+        // A fire has no restoration: only a reset ends it.
+        m_bResetUnseen = m_bResetUnseen || restore.m_uchEventType == FireAlarmType;
+    }
+    forgetFireAlarms(ended);
 }
 
 bool CProject::handleSystemEvent(const CEvent &event)
@@ -212,7 +221,8 @@ bool CProject::handleSystemEvent(const CEvent &event)
         && !m_shownEvents.noteLinkState(event.m_nControllerId, event.m_nOccurred == 1))
         return true;
     emit sendSystemEvent(UCHAR(event.m_nEventCode), UCHAR(event.m_nOccurred), UCHAR(event.m_nControllerId),
-                         UCHAR(event.m_nSourceController), event.m_nControllerType);
+                         UCHAR(event.m_nSourceController), event.m_nControllerType, event.m_strEventTime,
+                         m_shownEvents.isReceivingList());
     if (event.m_nEventCode == ResetCode)
         resetStates(event.m_nSourceController, event.m_nControllerId);
     return true;
@@ -265,6 +275,8 @@ void CProject::handleDeviceEvent(const CEvent &reported)
         return;
     }
     const DeviceEvent record = deviceEventOf(event);
+    if (record.m_nOccurred == 1)
+        endUnseen(m_shownEvents.takeEarlierOccurrence(record));
     // An event the client shows already, told again (a list of current
     // events, a repeated report), is neither listed nor logged twice.
     if (record.m_nOccurred == 1 && !m_shownEvents.noteOccurrence(record))
@@ -325,6 +337,7 @@ DeviceEvent CProject::deviceEventOf(const CEvent &event) const
     }
     if (event.m_strSecondCode.isEmpty() || !readsAsNonzeroNumber(event.m_strSecondCode))
         record.m_strSecondCode = record.m_strDeviceCode;
+    record.identify();
     return record;
 }
 
@@ -374,6 +387,8 @@ void CProject::applyDeviceEvent(DeviceEvent record)
     if (usesBaseDeviceCode(record.m_nEventCode)) {
         toBaseDeviceCode(record.m_strDeviceCode);
         record.m_strSecondCode = record.m_strDeviceCode;
+        // The symbol holds the state by its base code.
+        record.identify();
     }
     const int eventType = record.m_uchEventType;
     // Other occurred values are not listed and hold no state of their own:
@@ -383,11 +398,10 @@ void CProject::applyDeviceEvent(DeviceEvent record)
     const QList<CDevice *> targets = findTargetDevices(record);
     if (record.m_nOccurred != 0) {
         // A fire reported for no placed device is still the system's first
-        // fire when it comes first; the operator must see it announced.
-        if (targets.isEmpty())
-            checkFirstFireAlarm(record);
+        // fire when it comes first; the operator must see it announced.  Of
+        // the symbols a range or a pattern names, the first carries the mark.
+        checkFirstFireAlarm(record, targets.mid(0, 1));
         for (CDevice *device : targets) {
-            device->m_bFirstFireAlarm = checkFirstFireAlarm(record);
             if (eventType == AlarmValueType)
                 device->m_nAlarmValue = record.m_nValue;
             if (device->addState(eventType, record.m_uchSourceController, holder))
@@ -423,19 +437,30 @@ QList<CDevice *> CProject::findTargetDevices(const DeviceEvent &record) const
     return targets + matchingCandidates(candidatesOf(*pool, record.m_nDeviceTypeId), record);
 }
 
-bool CProject::checkFirstFireAlarm(const DeviceEvent &record)
+void CProject::checkFirstFireAlarm(const DeviceEvent &record, const QList<CDevice *> &symbols)
 {
     if (record.m_uchEventType != FireAlarmType)
-        return false;
+        return;
     const QString key = record.stateKey();
     if (m_shownFires.contains(key))
-        return false;
-    const FirstFireAlarm alarm = fireAlarmOf(record);
+        return;
     const bool first = m_shownFires.isEmpty();
-    m_shownFires.append(key, alarm);
-    if (first)
-        emit sendFirstFireAlarm(QVariant::fromValue(alarm));
-    return first;
+    m_shownFires.append(key, fireAlarmOf(record), symbols);
+    if (!first)
+        return;
+    emit sendFirstFireAlarm(QVariant::fromValue(m_shownFires.oldest()));
+    markFirstFireAlarm();
+}
+
+void CProject::markFirstFireAlarm()
+{
+    const QList<CDevice *> marked = m_shownFires.oldestSymbols();
+    for (CDevice *device : qAsConst(m_listFirstAlarmSymbols))
+        if (!marked.contains(device))
+            device->setFirstFireAlarm(false);
+    for (CDevice *device : marked)
+        device->setFirstFireAlarm(true);
+    m_listFirstAlarmSymbols = marked;
 }
 
 void CProject::updateLastFireAlarm(const DeviceEvent &record)
@@ -460,6 +485,7 @@ void CProject::forgetFireAlarms(const QList<DeviceEvent> &ended)
         lastEnded = lastEnded || key == m_strLastFireKey;
         m_shownFires.remove(key);
     }
+    markFirstFireAlarm();
     if (m_shownFires.isEmpty()) {
         m_strLastFireKey.clear();
         emit firstFireAlarmEnded();

@@ -55,8 +55,10 @@ public:
 
 signals:
     void sendDeviceEvent(QVariant deviceEvent);
+    // The time is the one the server gives; restated, the server tells again
+    // what it told before (its list of current events).
     void sendSystemEvent(UCHAR eventCode, UCHAR occurred, UCHAR controller = 0, UCHAR source = 0,
-                         int controllerType = 0);
+                         int controllerType = 0, QString eventTime = QString(), bool restated = false);
     void sendFirstFireAlarm(QVariant alarm);
     // No fire alarm is shown any more: the first-alarm line names none.
     void firstFireAlarmEnded();
@@ -65,8 +67,9 @@ signals:
     void sendSysRemoteEvent(QVariant data);
     void sendBtnDeviceInfo(QVariant data);
     // The server's list of current events is complete: what is shown now is
-    // what the server holds active.
-    void currentListClosed();
+    // what the server holds active.  A fire shown before and not in the list
+    // as shown proves a reset the client did not see.
+    void currentListClosed(bool resetUnseen = false);
 
 public slots:
     void onBtnReset();
@@ -78,6 +81,9 @@ public slots:
 private:
     bool handleCurrentListMarker(const CEvent &event);
     void dropStaleEvents();
+    // Ends what ended while the client was not told, as its restoration
+    // would; the run log files the end at the time the client learnt it.
+    void endUnseen(const QList<DeviceEvent> &ended);
     bool handleSystemEvent(const CEvent &event);
     // Ends what a reset of that source and controller ends
     // (DeviceEvent::isResetBy), every shown event for 0 and 0.
@@ -91,7 +97,9 @@ private:
     void writeRunLog(DeviceEvent record);
     void applyDeviceEvent(DeviceEvent record);
     QList<CDevice *> findTargetDevices(const DeviceEvent &record) const;
-    bool checkFirstFireAlarm(const DeviceEvent &record);
+    void checkFirstFireAlarm(const DeviceEvent &record, const QList<CDevice *> &symbols);
+    // Only the symbols of the oldest fire shown carry the first-alarm mark.
+    void markFirstFireAlarm();
     void updateLastFireAlarm(const DeviceEvent &record);
     // Whatever ends a shown event ends the lines that name it: they name
     // the oldest and the newest fire alarm still shown.
@@ -101,4 +109,6 @@ private:
     const XMLProject *m_pLayoutReader = nullptr;
     CShownFires m_shownFires;
     QString m_strLastFireKey;
+    QList<CDevice *> m_listFirstAlarmSymbols;
+    bool m_bResetUnseen = false;
 };

@@ -17,15 +17,25 @@ bool CShownEvents::noteOccurrence(const DeviceEvent &event)
     return true;
 }
 
-// An exact restoration clears the events of its own device; a range or a
-// pattern may name any device, so it looks at every event of its type.
+QList<DeviceEvent> CShownEvents::takeEarlierOccurrence(const DeviceEvent &event)
+{
+    const QString key = keyOf(event);
+    const auto shown = m_hashShown.constFind(key);
+    if (!m_bReceivingList || shown == m_hashShown.cend() || shown->m_strEventTime == event.m_strEventTime)
+        return {};
+    m_setUnconfirmed.remove(key);
+    return {take(key)};
+}
+
+// An exact restoration clears the events of its own device; a range, a
+// pattern or a zone may name any device, so it looks at every event of its
+// type.
 QList<DeviceEvent> CShownEvents::noteRestoration(const DeviceEvent &restore)
 {
     const auto byType = m_hashByDevice.constFind(restore.m_uchEventType);
     if (byType == m_hashByDevice.cend())
         return {};
-    const bool isRange = !restore.m_strSecondCode.isEmpty() && restore.m_strSecondCode != restore.m_strDeviceCode;
-    const bool exact = !isRange && !restore.m_strDeviceCode.contains(QLatin1Char('*'));
+    const bool exact = restore.namesOneDevice();
     QList<QString> cleared;
     const auto collect = [&](const QSet<QString> &keys) {
         for (const QString &key : keys)

@@ -17,6 +17,10 @@ public:
     // True when the occurrence is not shown yet; either way it counts as
     // confirmed by a list being received.
     bool noteOccurrence(const DeviceEvent &event);
+    // The shown occurrence of the event's state when the list tells another
+    // one (another time): that one ended unseen and the state came again.
+    // Forgotten now.
+    QList<DeviceEvent> takeEarlierOccurrence(const DeviceEvent &event);
     // The shown events the restoration ends, forgotten now.
     QList<DeviceEvent> noteRestoration(const DeviceEvent &restore);
     // A controller's link state; true when it changes what is shown, and for

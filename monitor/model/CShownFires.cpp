@@ -1,11 +1,11 @@
 #include "CShownFires.h"
 
-void CShownFires::append(const QString &key, const FirstFireAlarm &alarm)
+void CShownFires::append(const QString &key, const FirstFireAlarm &alarm, const QList<CDevice *> &symbols)
 {
     if (contains(key))
         return;
     const quint64 order = m_nextOrder++;
-    m_byOrder.insert(order, {key, alarm});
+    m_byOrder.insert(order, {key, alarm, symbols});
     m_orderOf.insert(key, order);
 }
 
@@ -26,6 +26,11 @@ QString CShownFires::oldestKey() const
 FirstFireAlarm CShownFires::oldest() const
 {
     return isEmpty() ? FirstFireAlarm() : m_byOrder.first().alarm;
+}
+
+QList<CDevice *> CShownFires::oldestSymbols() const
+{
+    return isEmpty() ? QList<CDevice *>() : m_byOrder.first().symbols;
 }
 
 QString CShownFires::newestKey() const

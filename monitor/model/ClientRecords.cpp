@@ -32,19 +32,45 @@ QString labelOf(const DeviceEvent &event)
 }
 } // namespace
 
+void DeviceEvent::identify()
+{
+    m_strDeviceKey.clear();
+    m_strDeviceKey = deviceKey();
+    m_strStateKey = CEventIdentity::stateKey(m_strDeviceKey, m_nEventCode);
+}
+
 QString DeviceEvent::deviceKey() const
 {
+    if (!m_strDeviceKey.isEmpty())
+        return m_strDeviceKey;
     return CEventIdentity::deviceKey(m_uchSourceController, m_nReportedController, m_nReportedLoop,
                                      m_nReportedAddress, labelOf(*this));
 }
 
 QString DeviceEvent::stateKey() const
 {
-    return CEventIdentity::stateKey(m_uchSourceController, m_nReportedController, m_nEventCode, m_nReportedLoop,
-                                    m_nReportedAddress, labelOf(*this));
+    if (!m_strStateKey.isEmpty())
+        return m_strStateKey;
+    return CEventIdentity::stateKey(deviceKey(), m_nEventCode);
 }
 
 bool DeviceEvent::isResetBy(int source, int controller) const
 {
     return CEventIdentity::resetCovers(source, controller, m_uchSourceController, m_nReportedController);
+}
+
+bool DeviceEvent::namesZone() const
+{
+    return CEventIdentity::namesZone(m_uchControllerType, m_nReportedLoop, m_nReportedAddress, m_strDeviceCode);
+}
+
+bool DeviceEvent::isInZone(int zone) const
+{
+    return CEventIdentity::isInZone(zone, m_nReportedAddress, m_strDeviceCode);
+}
+
+bool DeviceEvent::namesOneDevice() const
+{
+    const bool isRange = !m_strSecondCode.isEmpty() && m_strSecondCode != m_strDeviceCode;
+    return !isRange && !m_strDeviceCode.contains(QLatin1Char('*')) && !namesZone();
 }

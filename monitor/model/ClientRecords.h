@@ -62,14 +62,24 @@ public:
     qint32 m_nReportedController = 0;
     qint32 m_nReportedLoop = 0;
     qint32 m_nReportedAddress = 0;
+    QString m_strDeviceKey;
+    QString m_strStateKey;
 
     static DeviceEvent fromVariant(const QVariant &variant);
     // The device and the state this event is (CEventIdentity): two devices
-    // of one code are two devices, the code only finds the symbol.
+    // of one code are two devices, the code only finds the symbol.  Built
+    // once by identify() when the record is made; a record made without it
+    // builds them at each call.
+    void identify();
     QString deviceKey() const;
     QString stateKey() const;
     // Whether a reset reported with that source and controller ends it.
     bool isResetBy(int source, int controller) const;
+    // A line message names a zone, not a device (CEventIdentity::namesZone).
+    bool namesZone() const;
+    bool isInZone(int zone) const;
+    // Neither a range, a pattern nor a zone: the event names one device.
+    bool namesOneDevice() const;
 };
 
 // The first or the last fire alarm as the top panel shows it.

@@ -182,6 +182,17 @@ bool EventRecord::writeQueue(QString *error)
     return true;
 }
 
+// A reset or a silence the controller reports itself is filed as its
+// controller event; the operator looking for resets or silences means both.
+QString EventRecord::controllerContentOf(const QString &action)
+{
+    if (action == CEventWords::kept(CEventWords::Reset))
+        return CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "控制器复位"));
+    if (action == CEventWords::kept(CEventWords::Silence))
+        return CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "控制器消音"));
+    return QString();
+}
+
 QString EventRecord::filter(const QString &start, const QString &end, const QString &action,
                             const QString &controller, const QString &subsystem) const
 {
@@ -192,7 +203,12 @@ QString EventRecord::filter(const QString &start, const QString &end, const QStr
         return driver->formatValue(field);
     };
     QString text = QStringLiteral("atime between %1 and %2 ").arg(literal(start), literal(end));
-    if (!action.isEmpty())
+    const QString controllerContent = controllerContentOf(action);
+    if (!controllerContent.isEmpty())
+        text += QStringLiteral(" and (action = %1 or (action = %2 and content = %3))")
+                    .arg(literal(action), literal(CEventWords::kept(CEventWords::ControllerEvent)),
+                         literal(controllerContent));
+    else if (!action.isEmpty())
         text += QStringLiteral(" and action = %1").arg(literal(action));
     if (!controller.isEmpty())
         text += QStringLiteral(" and controller = %1").arg(literal(controller));

@@ -81,6 +81,8 @@ public slots:
 
 private:
     bool writeQueue(QString *error);
+    // The content of the controller event a choice of kind also finds.
+    static QString controllerContentOf(const QString &action);
     // Whether the queue or the table holds a row with the record's texts.
     bool isFiled(const EventRecordStru &record) const;
 

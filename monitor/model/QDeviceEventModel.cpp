@@ -132,6 +132,8 @@ bool QDeviceEventModel::restoreClears(const DeviceEvent &restore, const DeviceEv
                && decimal(event.m_strSecondCode) <= decimal(restore.m_strSecondCode);
     if (restore.m_strDeviceCode.contains(QLatin1Char('*')))
         return matchCodePattern(restore.m_strDeviceCode, event.m_strDeviceCode);
+    if (restore.namesZone() && event.isInZone(restore.m_nReportedLoop))
+        return true;
     return event.deviceKey() == restore.deviceKey();
 }
 
@@ -139,8 +141,7 @@ bool QDeviceEventModel::restoreClears(const DeviceEvent &restore, const DeviceEv
 QList<int> QDeviceEventModel::rowsClearedBy(const DeviceEvent &restore) const
 {
     QList<int> rows;
-    const bool exact = (restore.m_strSecondCode.isEmpty() || restore.m_strSecondCode == restore.m_strDeviceCode)
-                       && !restore.m_strDeviceCode.contains(QLatin1Char('*'));
+    const bool exact = restore.namesOneDevice();
     for (int row = 0; row < m_listEvents.size(); ++row) {
         if (!restoreClears(restore, m_listEvents.at(row)))
             continue;

@@ -20,6 +20,7 @@
 
 #include <QAbstractItemModel>
 #include <QFile>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QtTest>
 
@@ -259,6 +260,23 @@ private slots:
         m_server->send(endOfSecond);
         QTRY_COMPARE(rows(FireCategory).size(), 0);
         QTRY_COMPARE(symbol->state(), int(CDevice::NormalState));
+    }
+
+    // A KorSeries code has twelve digits: the list shows it whole.
+    void twelveDigitCodeIsShownWhole()
+    {
+        CRecordingMessageSink sink;
+        const QString code = QStringLiteral("000002003023");
+        m_server->send(fire(1, 3, code));
+        QTRY_COMPARE(rows(FireCategory).size(), 1);
+        QTableView *view = m_window->eventWidget->tableView(FireCategory);
+        const QModelIndex cell = view->model()->index(0, 2);
+        QCOMPARE(cell.data().toString(), code);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.font = view->font();
+        const int needed = view->itemDelegate()->sizeHint(option, cell).width();
+        QVERIFY2(view->columnWidth(2) >= needed, qPrintable(QStringLiteral("%1 < %2").arg(view->columnWidth(2)).arg(needed)));
     }
 
     // The reset fell into a link gap: after the re-login the server's list

@@ -584,8 +584,9 @@ private slots:
         send(CClientFixture::serverEvent(1, 1, b->m_strDeviceCode, 1, 2));
         QCOMPARE(first.size(), 3);
         QVERIFY(b->m_bFirstFireAlarm);
+        // A fault of the device leaves the mark: its fire is still the first.
         send(CClientFixture::serverEvent(7, 7, b->m_strDeviceCode, 1, 2));
-        QVERIFY(!b->m_bFirstFireAlarm);
+        QVERIFY(b->m_bFirstFireAlarm);
     }
 
     void unplacedEventAndFirstFireAlarm_data()

@@ -117,9 +117,10 @@ private slots:
 
         m_pTree->onItemClicked(item(4), 0);
         device("a1")->addState(7, 1);   // a lower code would change the state; 7 does not
-        device("a1")->removeState(1, 1);   // now in fault: leaves the list, keeps its mark
+        device("a1")->removeState(1, 1);   // now in fault: leaves the list and its mark to B
         QCOMPARE(m_pTree->alarmZones(), QList<int>{4});
-        QCOMPARE(item(1)->text(0), QStringLiteral("A(首警分区)"));
+        QCOMPARE(item(1)->text(0), QStringLiteral("A"));
+        QCOMPARE(item(4)->text(0), QStringLiteral("B(首警分区)"));
         QCOMPARE(position.last().first().toString(), QStringLiteral("1/1"));
         device("a1")->removeState(7, 1);
         QCOMPARE(item(1)->text(0), QStringLiteral("A"));

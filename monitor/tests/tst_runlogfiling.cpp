@@ -154,7 +154,8 @@ private slots:
 
     // The operator's buttons, the system menu's time and maintenance
     // entries, the controller's reports and the client's own rows: each
-    // kind stored is offered in 日志查询 and its choice finds all its rows.
+    // kind stored is offered in 日志查询 and its choice finds all its rows;
+    // 复位 and 消音 also find the controllers' own resets and silences.
     void everyFiledKindIsFoundByItsChoice()
     {
         CRecordingMessageSink sink;
@@ -179,8 +180,17 @@ private slots:
                     && window->runLog()->pendingRecords().isEmpty());
 
         QMap<QString, int> kinds;
-        for (const QStringList &row : storedRunLog(logPath()))
+        // The choices 复位 and 消音 find the controller's own reset and
+        // silence too.
+        QMap<QString, int> expected;
+        for (const QStringList &row : storedRunLog(logPath())) {
             ++kinds[row.at(0)];
+            ++expected[row.at(0)];
+            if (row.at(1) == QStringLiteral("控制器复位"))
+                ++expected[QStringLiteral("复位")];
+            if (row.at(1) == QStringLiteral("控制器消音"))
+                ++expected[QStringLiteral("消音")];
+        }
         for (const char *kind : {"系统事件", "火警", "复位", "消音", "对时", "维保记录", "控制器事件"})
             QVERIFY2(kinds.contains(QString::fromUtf8(kind)), kind);
 
@@ -204,7 +214,9 @@ private slots:
         });
         QVERIFY(chooseFromSystemMenu(top, QStringLiteral("日志查询")));
         QTRY_VERIFY(*done);
-        for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind)
+        QVERIFY(expected.value(QStringLiteral("复位")) > kinds.value(QStringLiteral("复位")));
+        QVERIFY(expected.value(QStringLiteral("消音")) > kinds.value(QStringLiteral("消音")));
+        for (auto kind = expected.cbegin(); kind != expected.cend(); ++kind)
             QVERIFY2(found.value(kind.key()) == kind.value(),
                      qPrintable(QStringLiteral("\"%1\": %2 rows stored, %3 found; offered: %4")
                                     .arg(kind.key())

@@ -117,9 +117,7 @@ void QBottomWidget::saveControllerState(const ControllerStatus &event, int contr
     ControllerStatus *stored = CSysConfig::instance().m_hashControllers.value(controller);
     if (!stored)
         return;
-    // Every event tells which link reported the controller last; a reset over
-    // that link clears it.
-    stored->m_nValue1 = event.m_nValue1;
+    stored->m_nReportingLink = event.m_nReportingLink;
     switch (field) {
     case MainPower: stored->m_uchStatus1 = event.m_uchStatus1; break;
     case BackupPower: stored->m_uchStatus2 = event.m_uchStatus2; break;
@@ -144,7 +142,7 @@ void QBottomWidget::onSystemEvent(UCHAR type, UCHAR value, UCHAR controller, UCH
         return;
     }
     ControllerStatus event;
-    event.m_nValue1 = source;
+    event.m_nReportingLink = source;
     const bool chosen = chosenController() == controller;
     Field field;
     int labelKey = 0;
@@ -219,7 +217,7 @@ void QBottomWidget::onReset(int source, int controller)
     const auto &controllers = CSysConfig::instance().m_hashControllers;
     for (auto it = controllers.constBegin(); it != controllers.constEnd(); ++it) {
         ControllerStatus *status = it.value();
-        if (!CEventIdentity::resetCovers(source, controller, status->m_nValue1, it.key()))
+        if (!CEventIdentity::resetCovers(source, controller, status->m_nReportingLink, it.key()))
             continue;
         status->m_uchStatus1 = 0;
         status->m_uchStatus2 = 0;

@@ -52,6 +52,9 @@ void QDeviceGraphicsItem::setDevice(CDevice *device)
     m_pDevice = device;
     if (device) {
         connect(device, &CDevice::stateChanged, this, &QDeviceGraphicsItem::onDevStateChanged);
+        // The item caches its drawing: a mark that comes or goes must
+        // redraw it whatever the state.
+        connect(device, &CDevice::firstFireAlarmChanged, this, [this] { update(); });
         m_uchSystemNo = device->m_uchSystemNo;
     }
     update();

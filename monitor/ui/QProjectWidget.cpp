@@ -64,6 +64,7 @@ void QProjectWidget::buildTree(CProject *project)
         return;
     // A rebuild starts from fresh tables: the items of the last build are gone.
     m_hashItemByZone.clear();
+    m_nMarkedZone = -1;
     m_listZoneOrder.clear();
     m_pRootItem = new QTreeWidgetItem(this);
     m_pRootItem->setText(0, project->m_strProjectName);
@@ -98,7 +99,15 @@ void QProjectWidget::showStatesBeforeTheTree()
             m_listAlarmZones.append(zone->m_nZoneNo);
         showZoneState(zone->m_nZoneNo, zone->state());
     }
-    if (QTreeWidgetItem *first = m_listAlarmZones.isEmpty() ? nullptr : m_hashItemByZone.value(m_listAlarmZones.first()))
+    markFirstAlarmZone();
+}
+
+void QProjectWidget::markFirstAlarmZone()
+{
+    if (QTreeWidgetItem *marked = m_hashItemByZone.value(m_nMarkedZone))
+        marked->setText(0, marked->data(0, Qt::UserRole).toString());
+    m_nMarkedZone = m_listAlarmZones.isEmpty() ? -1 : m_listAlarmZones.first();
+    if (QTreeWidgetItem *first = m_hashItemByZone.value(m_nMarkedZone))
         first->setText(0, first->data(0, Qt::UserRole).toString() + tr("(首警分区)"));
 }
 
@@ -186,13 +195,11 @@ void QProjectWidget::onZoneStateChanged(int oldState, int newState)
     if (newState == AlarmState) {
         if (!m_listAlarmZones.contains(number))
             m_listAlarmZones.append(number);
-        QTreeWidgetItem *item = m_hashItemByZone.value(number);
-        if (m_listAlarmZones.size() == 1 && item)
-            item->setText(0, item->data(0, Qt::UserRole).toString() + tr("(首警分区)"));
     } else if (oldState == AlarmState) {
         m_listAlarmZones.removeAll(number);
     }
     showZoneState(number, newState);
+    markFirstAlarmZone();
     const int shown = m_pCurrentItem ? m_pCurrentItem->data(NumberColumn, Qt::UserRole).toInt() : 0;
     emit sendAlarmZoneNumChanged(alarmPositionText(shown));
 }

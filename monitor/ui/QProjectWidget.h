@@ -44,6 +44,9 @@ public:
 
     void showStatesBeforeTheTree();
     void showZoneState(int zoneNumber, int state);
+    // The first zone still in alarm carries the mark, whatever ended the
+    // zone that carried it.
+    void markFirstAlarmZone();
     void setItemNormal(QTreeWidgetItem *item);
     void setItemState(const EventTypeInfo &entry, QTreeWidgetItem *item);
 
@@ -74,4 +77,5 @@ private:
     QHash<int, QTreeWidgetItem *> m_hashItemByZone;
     QList<int> m_listZoneOrder;
     QList<int> m_listAlarmZones;
+    int m_nMarkedZone = -1;
 };

@@ -95,7 +95,15 @@ void QTabEventWidget::addCategoryTab(int category, const QString &title)
     connect(this, &QTabEventWidget::sendReset, model, &QDeviceEventModel::onReset);
     view->setModel(model);
     view->setColumnWidth(0, 150);
-    view->setColumnWidth(2, 100);
+    view->setColumnWidth(CodeColumn, 100);
+    // A KorSeries code has twelve digits, a range two codes: the column
+    // widens to show what comes whole.
+    connect(model, &QAbstractItemModel::rowsInserted, view, [view] {
+        const int shown = view->columnWidth(CodeColumn);
+        view->resizeColumnToContents(CodeColumn);
+        if (view->columnWidth(CodeColumn) < shown)
+            view->setColumnWidth(CodeColumn, shown);
+    });
 
     EventTabInfo tab;
     tab.m_nTabIndex = m_pTabWidget->count();

@@ -295,9 +295,12 @@ bool QTopWidget::hasEvents() const
 
 // The server answers a reset it cannot pass to the controller with its list
 // of current events: what is still in it after a reset was asked for was not
-// reset, and the operator has to do it at the controller.
-void QTopWidget::onCurrentListClosed()
+// reset, and the operator has to do it at the controller.  A reset the list
+// proves, made while the client was not told, unlatches as a seen one.
+void QTopWidget::onCurrentListClosed(bool resetUnseen)
 {
+    if (resetUnseen)
+        clearPanelOnControllerReset();
     tellResetNotMade();
 }
 
@@ -518,11 +521,12 @@ QString QTopWidget::recordUser() const
 }
 
 void QTopWidget::onSystemEvent(UCHAR sysEventType, UCHAR uchEventValue, UCHAR uchContorlID, UCHAR,
-                               int nControllerType)
+                               int nControllerType, const QString &eventTime, bool restated)
 {
     EventRecordStru record;
     record.m_strAction = CEventWords::kept(CEventWords::ControllerEvent);
-    record.m_strTimeText = now();
+    record.m_strTimeText = eventTime.isEmpty() ? now() : eventTime;
+    record.m_bRestated = restated;
     record.m_strController = QString::number(uchContorlID);
     record.m_strUser = recordUser();
     if (m_pLayoutReader)
@@ -553,7 +557,7 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
     case 14:
         record.m_strContent =
             code == 13 ? pick(kept("主电故障"), kept("主电正常")) : pick(kept("备电故障"), kept("备电正常"));
-        changeFaultCount(value);
+        changeFaultCount(record.m_strController.toInt(), code, value);
         return true;
     case 16:
         record.m_strContent = kept("控制器消音");
@@ -606,14 +610,18 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
     }
 }
 
-// Power faults count as events of the fault category.
-void QTopWidget::changeFaultCount(int value)
+// Power faults count as events of the fault category, each controller's
+// mains or battery fault once, however often the server tells it again.
+void QTopWidget::changeFaultCount(int controller, int code, int value)
 {
     int &count = eventCounts[FaultCategory];
-    if (value == 1)
+    const int fault = controller << 8 | code;
+    if (value == 1 && !powerFaults.contains(fault)) {
+        powerFaults.insert(fault);
         ++count;
-    else if (value == 0 && count > 0)
+    } else if (value == 0 && powerFaults.remove(fault) && count > 0) {
         --count;
+    }
     updateCategoryButton(FaultCategory);
     updateSound(FaultCategory, value == 1);
     releaseSilence();

@@ -131,7 +131,7 @@ signals:
 public slots:
     void onDevEventCountChanged(int eventType, int count);
     // The server's list of current events is complete.
-    void onCurrentListClosed();
+    void onCurrentListClosed(bool resetUnseen = false);
     // The server's system log refuses the events (false), or stores them again.
     void onServerStoring(bool storing);
     // The server reads no event catalogue (false), or a login found it does.
@@ -141,8 +141,10 @@ public slots:
     void onFirstFireAlarmEnded();
     void onLastFireAlarm(QVariant lastFireAlarm);
     void slotProFirstAlarm();
+    // Filed with the time the server gives, the client's own when it gives
+    // none; a restated report is filed only when not filed yet.
     void onSystemEvent(UCHAR sysEventType, UCHAR uchEventValue, UCHAR uchContorlID, UCHAR uchComNo,
-                       int nControllerType = 0);
+                       int nControllerType = 0, const QString &eventTime = QString(), bool restated = false);
     void handleTimeoutStatus();
     void onBtnSilence();
     void onBtnReset();
@@ -183,7 +185,7 @@ private:
     QString recordUser() const;
     // The content of a system event's run-log record; false when none is written.
     bool handleSystemEvent(int code, int value, int controllerType, EventRecordStru &record);
-    void changeFaultCount(int value);
+    void changeFaultCount(int controller, int code, int value);
     void reportSilentAlarms(const QString &file);
     void onAudibleChanged(bool audible);
     bool hasEvents() const;
@@ -206,6 +208,7 @@ private:
     // Controllers whose link the server reports down, and those whose link
     // state it has told at all: until it has, the state is unknown.
     QSet<int> faultyLinks;
+    QSet<int> powerFaults;   // controller << 8 | event code
     QSet<int> knownLinks;
     bool soundFailureReported = false;
     QString firstAlarmCode;

@@ -1,5 +1,6 @@
 #include "CCurrentState.h"
 
+#include "CEventIdentity.h"
 #include "CEventProcess.h"
 #include "ProtocolKeys.h"
 
@@ -40,6 +41,20 @@ void CCurrentState::end(const CRoutedEvent &routed)
     // The restored state alone ends: a fire of the same device whose fault
     // ends stays a fire.
     m_list.removeIdentity(routed.identity);
+    const CEvent &event = routed.event;
+    if (!routed.linkState && CEventIdentity::namesZone(event.panelType, event.loop, event.address, event.code))
+        endByZone(event);
+}
+
+// The UDP series restores some states for a zone: the state ends on every
+// device of that zone.
+void CCurrentState::endByZone(const CEvent &event)
+{
+    const quint16 controller = CRoutedEvent::controllerOf(event);
+    m_list.removeAll([&](const CEvent &current) {
+        return CRoutedEvent::controllerOf(current) == controller && current.eventCode == event.eventCode
+               && CEventIdentity::isInZone(event.loop, current.address, current.code);
+    });
 }
 
 // Patterns name devices of a start or an isolation only.

@@ -57,6 +57,7 @@ public:
 
 private:
     void endByPattern(const CEvent &event);
+    void endByZone(const CEvent &event);
 
     CCurrentEvents m_list;
     // By controller (CRoutedEvent::controllerOf).

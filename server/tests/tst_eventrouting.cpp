@@ -1,4 +1,5 @@
 #include "CRouterUnderTest.h"
+#include "CRoutedEvent.h"
 
 #include <QtTest>
 
@@ -242,6 +243,35 @@ private slots:
         QCOMPARE(test.pendingCodes(number), QStringList{"120*"});
         if (number == 8)
             QCOMPARE(CServerFixture::codesOf(test.router.isolationEvents()), QStringList{"1301"});
+    }
+
+    // The UDP series reports some restorations for a zone (line): its
+    // number where the loop stands, address 0, no device.  The state ends
+    // on the devices of that zone of that controller, and no other.
+    void zoneRestorationEndsItsZonesDevices()
+    {
+        CRouterUnderTest test;
+        const auto fault = [](const QString &code, int loop, int address, quint8 panel) {
+            CEvent event = CServerFixture::event(7, 1, code, panel);
+            event.panelType = 240;
+            event.loop = loop;
+            event.address = address;
+            return event;
+        };
+        test.feed(fault(QStringLiteral("0000020301"), 3, 1, 1));
+        test.feed(fault(QStringLiteral("0000020402"), 4, 2, 1));
+        test.feed(fault(QStringLiteral("0000030101"), 1, 1, 1));
+        test.feed(fault(QStringLiteral("0000020301"), 3, 1, 2));
+        test.drain();
+        CEvent restoration = CServerFixture::event(913, 2, QString(), 1);
+        restoration.loop = 2;
+        // The serial series names a loop so: loop 2 is not zone 2.
+        test.feed(restoration);
+        QCOMPARE(test.currentCodes().size(), 4);
+        restoration.panelType = 240;
+        test.feed(restoration);
+        QCOMPARE(test.currentCodes(), (QStringList{"0000030101", "0000020301"}));
+        QCOMPARE(CRoutedEvent::controllerOf(test.router.currentEvents().last()), quint16(2));
     }
 
     void code9ClearsStatesInModeZero()

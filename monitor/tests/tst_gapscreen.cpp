@@ -1,0 +1,374 @@
+// What the operator sees on the real main window after the link to the
+// server was cut while the controllers reset and fired again: the lists,
+// the buttons, the first-alarm line, the symbols and their marks are what
+// the server's list of current events says after the new login, and the
+// run log holds every occurrence once.  The server is a fake peer on
+// loopback that sends what the real server's routing sends.
+
+#include "CClientFixture.h"
+#include "CDevice.h"
+#include "CFakeClientServer.h"
+#include "CProject.h"
+#include "CRecordingMessageSink.h"
+#include "CSilentSound.h"
+#include "ClientWindowSession.h"
+#include "EventRecord.h"
+#include "MainWindow.h"
+#include "QClickedLabel.h"
+#include "QProjectWidget.h"
+#include "QTabEventWidget.h"
+#include "QTopWidget.h"
+#include "QZoneGraphicsScene.h"
+#include "QZoneGraphicsView.h"
+
+#include <QAbstractItemModel>
+#include <QGraphicsItem>
+#include <QFile>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTreeWidgetItem>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr int FireCategory = 1;
+constexpr int SupervisionCategory = 3;
+constexpr int FaultCategory = 7;
+const QString CodeA = QStringLiteral("0000010101");
+const QString CodeB = QStringLiteral("0000010201");
+const QString CodeTwin = QStringLiteral("0000010301");
+// Zone 2 of the controller's numbering: the code's first six digits.
+const QString CodeSupervised = QStringLiteral("0000020301");
+
+// Two floors: on the first two detectors that fire, a twin of theirs that
+// never does, and a device under supervision in zone 2 of the controller;
+// on the second one detector.
+const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Root>
+  <project name="断线站点" width="640" height="480">
+    <zone name="一层">
+      <device controllerid="1" devicenumber="0000010101" deviceTypeid="5" loopnumber="1" onecode="1" left="40" top="40" width="32" height="32" imageid="1" controllertype="240"/>
+      <device controllerid="1" devicenumber="0000010201" deviceTypeid="5" loopnumber="1" onecode="2" left="120" top="40" width="32" height="32" imageid="1" controllertype="240"/>
+      <device controllerid="1" devicenumber="0000010301" deviceTypeid="5" loopnumber="1" onecode="3" left="200" top="40" width="32" height="32" imageid="1" controllertype="240"/>
+      <device controllerid="1" devicenumber="0000020301" deviceTypeid="4" loopnumber="3" onecode="1" left="280" top="40" width="32" height="32" imageid="4" controllertype="240"/>
+    </zone>
+    <zone name="二层">
+      <device controllerid="1" devicenumber="0000030101" deviceTypeid="5" loopnumber="2" onecode="1" left="40" top="40" width="32" height="32" imageid="1" controllertype="240"/>
+    </zone>
+  </project>
+</Root>
+)";
+
+QJsonObject deviceEvent(int type, int code, int occurred, int loop, int address, const QString &device,
+                        const QString &time)
+{
+    return CFakeClientServer::newEvent({{"c", 0}, {"d", 1}, {"e", 240}, {"f", type}, {"g", code},
+                                        {"h", occurred}, {"i", loop}, {"j", address}, {"k", 5}, {"m", device},
+                                        {"o", time}});
+}
+
+// Fires of detector A (address 1) and B (address 2) at the given time.
+QJsonObject fireA(const QString &time)
+{
+    return deviceEvent(FireCategory, 1, 1, 1, 1, CodeA, time);
+}
+
+QJsonObject fireB(const QString &time)
+{
+    return deviceEvent(FireCategory, 1, 1, 1, 2, CodeB, time);
+}
+
+QJsonObject fireUpstairs(const QString &time)
+{
+    return deviceEvent(FireCategory, 1, 1, 2, 1, QStringLiteral("0000030101"), time);
+}
+
+QJsonObject controllerEvent(int code, int occurred, const QString &time)
+{
+    return CFakeClientServer::newEvent({{"c", 0}, {"d", 1}, {"e", 240}, {"g", code}, {"h", occurred}, {"o", time}});
+}
+
+QJsonObject listMarker(bool opens)
+{
+    return CFakeClientServer::newEvent({{"g", -1}, {"h", opens ? 1 : 0}});
+}
+} // namespace
+
+class tst_GapScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    CClientFixture m_fixture;
+    std::unique_ptr<CFakeClientServer> m_server;
+    std::unique_ptr<MainWindow> m_window;
+
+    QString logPath() const { return m_fixture.path() + QStringLiteral("/EventRec.db"); }
+
+    QStringList rows(int category) const
+    {
+        const QAbstractItemModel *list = m_window->eventWidget->tableView(category)->model();
+        QStringList texts;
+        for (int row = 0; row < list->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < list->columnCount(); ++column)
+                cells << list->index(row, column).data().toString();
+            texts << cells.join(QLatin1Char('|'));
+        }
+        return texts;
+    }
+
+    QClickedLabel *firstAlarm() const { return m_window->topWidget()->firstAlarmLine(); }
+    CDevice *device(const QString &code) const { return m_window->project()->onFindDevice(code); }
+
+    // The run log as written: the time and content of every row that holds
+    // the text.
+    QStringList filed(const QString &text) const
+    {
+        if (!QTest::qWaitFor([this] { return m_window->runLog()->pendingRecords().isEmpty(); }, 3000))
+            return {QStringLiteral("rows still queued")};
+        QStringList found;
+        {
+            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gap reader"));
+            reader.setDatabaseName(logPath());
+            if (reader.open()) {
+                QSqlQuery query(QStringLiteral("select atime, content from EventRecord order by id"), reader);
+                while (query.next())
+                    if (query.value(1).toString().contains(text))
+                        found << query.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("gap reader"));
+        return found;
+    }
+
+    // The link cut; meanwhile the controllers did what the server's list
+    // tells after the client's own new login.
+    bool cutAndLogInAgain(const QList<QJsonObject> &current)
+    {
+        m_server->dropClient();
+        if (!m_server->waitForClientGone())
+            return false;
+        m_server->clear();
+        if (!m_server->waitForClient(5000) || !m_server->waitForMessages(1, 5000))
+            return false;
+        if (!m_server->commands().contains(QStringLiteral("Login")))
+            return false;
+        QSignalSpy closed(m_window->project(), &CProject::currentListClosed);
+        m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
+        QList<QJsonObject> list{listMarker(true)};
+        list += current;
+        list << listMarker(false);
+        m_server->sendJoined(list);
+        return closed.wait(5000);
+    }
+
+    // The symbol of the device as the zone picture shows it now.
+    QImage symbol(const QString &code) const
+    {
+        QZoneGraphicsView *view = m_window->zoneView();
+        QZoneGraphicsScene *scene = view->shownScene();
+        if (!scene || !scene->findDeviceItem(code))
+            return QImage();
+        const QGraphicsItem *item = scene->findDeviceItem(code);
+        const QRect area = view->mapFromScene(item->sceneBoundingRect()).boundingRect();
+        return view->viewport()->grab(area).toImage();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MainWindow::setExitFunction([](int) {});
+        ClientWindowSession::answerWithAccessCode();
+        CSilentSound::install();
+    }
+
+    void init()
+    {
+        QVERIFY(m_fixture.loadShippedSite());
+        QVERIFY(m_fixture.writeLayout(Layout));
+        QFile::remove(m_fixture.path() + QStringLiteral("/config.ini"));
+        QFile::remove(logPath());
+        loginState = 0;
+        m_server.reset(new CFakeClientServer);
+        QVERIFY(m_server->listen());
+        m_window.reset(new MainWindow(nullptr, m_fixture.path()));
+        QVERIFY(ClientWindowSession::start(*m_window, *m_server));
+        QVERIFY(ClientWindowSession::logIn(*m_window, *m_server));
+        // A reconnection at once after a cut: the test needs not wait.
+        m_window->clientSocket()->setIntervals(50, 60000);
+        m_window->runLog()->writeTimer().start(20);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_server.reset();
+        loginState = 0;
+    }
+
+    // A and B burn; in the gap the controller resets and B, then A, fire
+    // again.  The list holds the two new fires with their times: both are
+    // listed with them and filed, the first-alarm line and its mark name B.
+    // Told again at the next login, nothing is filed twice.
+    void firesAgainInAGapAreNewOccurrences()
+    {
+        CRecordingMessageSink sink;
+        m_server->sendJoined({fireA("2026-03-04 05:00:01"), fireB("2026-03-04 05:00:02")});
+        QTRY_COMPARE(rows(FireCategory).size(), 2);
+        QTRY_VERIFY(firstAlarm()->text().contains(CodeA));
+
+        const QList<QJsonObject> current{fireB("2026-03-04 05:10:01"), fireA("2026-03-04 05:10:02")};
+        QVERIFY(cutAndLogInAgain(current));
+        const QString shown = rows(FireCategory).join(QLatin1Char('\n'));
+        QCOMPARE(rows(FireCategory).size(), 2);
+        QVERIFY2(shown.contains(QStringLiteral("05:10:01")) && shown.contains(QStringLiteral("05:10:02")),
+                 qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("05:00:0")), qPrintable(shown));
+        QVERIFY2(firstAlarm()->text().contains(CodeB), qPrintable(firstAlarm()->text()));
+        QVERIFY(device(CodeB)->m_bFirstFireAlarm);
+        QVERIFY(!device(CodeA)->m_bFirstFireAlarm);
+        QCOMPARE(m_window->topWidget()->eventCount(FireCategory), 2);
+
+        QVERIFY(cutAndLogInAgain(current));
+        QCOMPARE(rows(FireCategory).size(), 2);
+        const QString fireA = QStringLiteral("火警 编码:%1").arg(CodeA);
+        const QString fireB = QStringLiteral("火警 编码:%1").arg(CodeB);
+        QCOMPARE(filed(fireA), (QStringList{"2026-03-04 05:00:01", "2026-03-04 05:10:02"}));
+        QCOMPARE(filed(fireB), (QStringList{"2026-03-04 05:00:02", "2026-03-04 05:10:01"}));
+    }
+
+    // The fire ended by a reset in the gap and nothing burns since: the
+    // list is empty, and the fire button, the first-alarm line and the
+    // symbol's mark show none, as after a reset the client saw.
+    void resetInAGapUnlatchesTheFireButton()
+    {
+        CRecordingMessageSink sink;
+        QPushButton *fireButton = m_window->topWidget()->categoryButton(FireCategory);
+        QVERIFY(fireButton);
+        m_server->send(fireA("2026-03-04 05:00:01"));
+        QTRY_VERIFY(!fireButton->styleSheet().isEmpty());
+        QVERIFY(cutAndLogInAgain({}));
+        QCOMPARE(rows(FireCategory).size(), 0);
+        QCOMPARE(m_window->topWidget()->eventCount(FireCategory), 0);
+        QVERIFY2(fireButton->styleSheet().isEmpty(), qPrintable(fireButton->styleSheet()));
+        QVERIFY(!firstAlarm()->isVisible());
+        QVERIFY(!device(CodeA)->m_bFirstFireAlarm);
+    }
+
+    // The first alarm's fire ends while B's burns on: by the controller's
+    // own reset the operator asked for with 复位 (B fires again after it),
+    // or by a reset in a gap.  The mark leaves A and goes with the
+    // first-alarm line to B.
+    void firstAlarmMarkLeavesTheEndedFire_data()
+    {
+        QTest::addColumn<bool>("inAGap");
+        QTest::newRow("controller's reset") << false;
+        QTest::newRow("reset in a gap") << true;
+    }
+
+    void firstAlarmMarkLeavesTheEndedFire()
+    {
+        QFETCH(bool, inAGap);
+        CRecordingMessageSink sink;
+        m_server->sendJoined({fireA("2026-03-04 05:00:01"), fireB("2026-03-04 05:00:02")});
+        QTRY_COMPARE(rows(FireCategory).size(), 2);
+        QTRY_VERIFY(device(CodeA)->m_bFirstFireAlarm);
+        QVERIFY(!device(CodeB)->m_bFirstFireAlarm);
+        if (inAGap) {
+            QVERIFY(cutAndLogInAgain({fireB("2026-03-04 05:00:02")}));
+        } else {
+            QTest::mouseClick(m_window->topWidget()->resetButton(), Qt::LeftButton);
+            QTRY_VERIFY(m_server->commands().contains(QStringLiteral("SetControl")));
+            m_server->sendJoined({controllerEvent(11, 1, "2026-03-04 05:01:00"), fireB("2026-03-04 05:01:05")});
+            QTRY_COMPARE(rows(FireCategory).size(), 1);
+        }
+        QTRY_VERIFY2(firstAlarm()->text().contains(CodeB), qPrintable(firstAlarm()->text()));
+        QVERIFY(!device(CodeA)->m_bFirstFireAlarm);
+        QVERIFY(device(CodeB)->m_bFirstFireAlarm);
+        QCOMPARE(device(CodeA)->state(), int(CDevice::NormalState));
+    }
+
+    // After the controller's reset the symbol of the first alarm looks as
+    // its twin that never fired: nothing of the fire stays drawn.
+    void firstAlarmSymbolReturnsToPlainAfterAReset()
+    {
+        CRecordingMessageSink sink;
+        QProjectWidget *tree = m_window->projectTree();
+        QTreeWidgetItem *floor = tree->OnFindTreeItem(1);
+        QVERIFY(floor);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(floor).center());
+        QTRY_VERIFY(m_window->zoneView()->shownScene() && m_window->zoneView()->shownScene()->zoneNumber() == 1);
+        m_server->send(fireA("2026-03-04 05:00:01"));
+        QTRY_COMPARE(device(CodeA)->state(), FireCategory);
+        const QImage plain = symbol(CodeTwin);
+        QVERIFY(!plain.isNull());
+        QTRY_VERIFY(symbol(CodeA) != plain);
+        m_server->send(controllerEvent(11, 1, "2026-03-04 05:01:00"));
+        QTRY_COMPARE(rows(FireCategory).size(), 0);
+        // The operator clicks beside the symbols: the located one is no
+        // longer selected.
+        QTest::mouseClick(m_window->zoneView()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(symbol(CodeA) == plain);
+    }
+
+    // In the gap the fire downstairs was reset and one upstairs came: the
+    // tree marks the upper floor as the first zone in alarm, not the lower.
+    void firstAlarmZoneFollowsTheListAfterAGap()
+    {
+        CRecordingMessageSink sink;
+        QProjectWidget *tree = m_window->projectTree();
+        m_server->send(fireA("2026-03-04 05:00:01"));
+        QTRY_VERIFY(tree->OnFindTreeItem(1)->text(0).endsWith(QStringLiteral("(首警分区)")));
+        QVERIFY(cutAndLogInAgain({fireUpstairs("2026-03-04 05:10:00")}));
+        QTRY_COMPARE(tree->OnFindTreeItem(2)->text(0), QStringLiteral("二层(首警分区)"));
+        QCOMPARE(tree->OnFindTreeItem(1)->text(0), QStringLiteral("一层"));
+    }
+
+    // The controller reports the end of a supervision for the device's zone
+    // (its number where the loop would stand, address 0): the device's
+    // supervision leaves the list, the count and the symbol.
+    void zoneRestorationEndsTheSupervision()
+    {
+        CRecordingMessageSink sink;
+        QJsonObject supervision =
+            deviceEvent(SupervisionCategory, SupervisionCategory, 1, 3, 1, CodeSupervised, "2026-03-04 05:00:01");
+        supervision.insert(QStringLiteral("k"), 4);
+        m_server->send(supervision);
+        QTRY_COMPARE(rows(SupervisionCategory).size(), 1);
+        QTRY_COMPARE(device(CodeSupervised)->state(), SupervisionCategory);
+        m_server->send(CFakeClientServer::newEvent({{"c", 0}, {"d", 1}, {"e", 240}, {"f", SupervisionCategory},
+                                                    {"g", SupervisionCategory}, {"h", 0}, {"i", 2}, {"j", 0}, {"k", 0}, {"m", ""},
+                                                    {"o", "2026-03-04 05:00:09"}}));
+        QTRY_COMPARE(rows(SupervisionCategory).size(), 0);
+        QCOMPARE(m_window->topWidget()->eventCount(SupervisionCategory), 0);
+        QCOMPARE(device(CodeSupervised)->state(), int(CDevice::NormalState));
+    }
+
+    // The mains fault the server tells again in its list after each login
+    // is filed once, with the server's time, and counted once.
+    void restatedControllerStateIsFiledOnce()
+    {
+        CRecordingMessageSink sink;
+        const QJsonObject mainsFault = controllerEvent(13, 1, "2026-03-04 04:59:00");
+        m_server->send(mainsFault);
+        QTRY_COMPARE(filed(QStringLiteral("主电故障")).size(), 1);
+        QVERIFY(cutAndLogInAgain({mainsFault}));
+        QVERIFY(cutAndLogInAgain({mainsFault}));
+        QCOMPARE(filed(QStringLiteral("主电故障")), QStringList{"2026-03-04 04:59:00"});
+        // Told three times, it is one fault: its end leaves none.
+        QPushButton *faultButton = m_window->topWidget()->categoryButton(FaultCategory);
+        QVERIFY(faultButton);
+        QVERIFY(!faultButton->styleSheet().isEmpty());
+        m_server->send(controllerEvent(13, 0, "2026-03-04 05:30:00"));
+        QTRY_COMPARE(filed(QStringLiteral("主电正常")).size(), 1);
+        QCOMPARE(m_window->topWidget()->eventCount(FaultCategory), 0);
+        QVERIFY2(faultButton->styleSheet().isEmpty(), qPrintable(faultButton->styleSheet()));
+    }
+};
+
+QTEST_MAIN(tst_GapScreen)
+#include "tst_gapscreen.moc"

@@ -42,6 +42,21 @@ public:
         return 1;
     }
 
+    // A whole-number option of a bench ("<name> N", from least to most);
+    // fallback without the option.
+    static int intOption(int argc, char **argv, const char *name, int fallback, int least, int most)
+    {
+        for (int i = 1; i + 1 < argc; ++i) {
+            if (std::strcmp(argv[i], name) != 0)
+                continue;
+            const int value = std::atoi(argv[i + 1]);
+            if (value >= least && value <= most)
+                return value;
+            std::fprintf(stderr, "%s takes a whole number from %d to %d; %d taken\n", name, least, most, fallback);
+        }
+        return fallback;
+    }
+
     // The warnings and errors of the code under test go to stderr, except
     // the line the bench provokes on purpose.
     static void printWarningsExcept(const QString &expected)

@@ -10,12 +10,42 @@
 #include <algorithm>
 #include <functional>
 
+#include <time.h>
+
 // Timing shared by the benches.
 namespace BenchTiming {
 
 inline double elapsedMs(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Milliseconds of CPU time the process has used so far.  The difference
+// over a piece of work is what the work cost the machine: time spent asleep
+// on a timer or waiting for the disk is not in it, nor time the process
+// waited for a core another program held, so a verdict judged on it holds
+// on a shared, busy machine.
+inline double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The CPU time and the wall-clock time of one piece of work, in ms.
+struct CpuAndWall
+{
+    double cpuMs = 0;
+    double wallMs = 0;
+};
+
+inline CpuAndWall cpuAndWallMs(const std::function<void()> &run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = processCpuMs();
+    run();
+    return {processCpuMs() - cpuBefore, elapsedMs(timer)};
 }
 
 // Milliseconds one run of the work takes.

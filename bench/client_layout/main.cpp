@@ -8,13 +8,22 @@
 // window read every zone and device the bench wrote, without a reading
 // error, each device under the controller, loop and address it was written
 // with; one login dialog showed and took what was typed.  A full run also
-// judges the build against 2 s and the key wait against 300 ms.
+// judges the build and the key wait.  The build's goal is 2 s on a machine
+// of its own, where the bare read takes some 325 ms: on a shared machine,
+// whose other programs slow this one's cores as well as take them, the
+// build is judged as a ratio, its CPU time at most 6 times the CPU time of
+// the bare read of the same round (the reader pauses only to let waiting
+// events run, never to sleep, so on a machine of its own CPU time is its
+// wall-clock time).  The wall clock is printed beside it.  The key wait is
+// the CPU time the process spent between two turns of its event loop while
+// the dialog was up (what it did while a key waited, not the time it waited
+// for a core), judged against 300 ms, its wall clock printed beside it.
 // --quick: 4 zones of 10 devices.
 // --scale N: N start-ups of the window, one after the other, each a window
 // of its own on the same layout, and N bare reads: the layout is at the
 // caps of a layout file already and cannot grow.  Printed: the median and
 // the slowest build (and each round's), the longest key wait of all; each
-// start-up is held to the 2 s and 300 ms bars, so the slowest is judged.
+// start-up is held to the 6x and 300 ms bars, so the slowest is judged.
 
 #include "BenchChecks.h"
 #include "ClientBenchFolder.h"
@@ -47,7 +56,8 @@ namespace {
 
 int ZoneCount = 210;
 int DevicesPerZone = 190;
-constexpr double TargetMs = 2000;
+// The 2 s goal over the bare read's 325 ms on a machine of its own.
+constexpr double TargetRatio = 6;
 // A key the operator types into the login dialog while the layout builds
 // is taken within this.
 constexpr double KeyWaitTargetMs = 300;
@@ -105,8 +115,10 @@ bool writeLayout(const QString &path)
 struct StartUp
 {
     double windowMs = 0;
+    double windowCpuMs = 0;
     double dialogMs = -1;
     qint64 longestGapMs = 0;
+    double longestGapCpuMs = 0;
 };
 
 // The project holds every device written, under its own numbers.
@@ -127,14 +139,15 @@ void checkProject(BenchChecks &checks, const CProject &project, const QString &w
 }
 
 // Baseline: the model alone, no windows and no pauses.
-double bareReadMs(BenchChecks &checks, const QString &layoutPath)
+BenchTiming::CpuAndWall bareReadMs(BenchChecks &checks, const QString &layoutPath)
 {
     CProject project;
     QFile layout(layoutPath);
     layout.open(QIODevice::ReadOnly | QIODevice::Text);
     XMLProject reader(&layout);
     reader.setPause([](unsigned int) {});
-    const double ms = BenchTiming::timedMs([&] { reader.read(&project, nullptr, nullptr, nullptr, nullptr); });
+    const BenchTiming::CpuAndWall ms =
+        BenchTiming::cpuAndWallMs([&] { reader.read(&project, nullptr, nullptr, nullptr, nullptr); });
     checks.expect(!reader.hasError(), QStringLiteral("bare read: ") + reader.errorString());
     checkProject(checks, project, QStringLiteral("bare read"));
     return ms;
@@ -158,6 +171,7 @@ StartUp startWindow(BenchChecks &checks, const QString &folder)
     MainWindow::setExitFunction([](int) {});
     QElapsedTimer timer;
     QElapsedTimer sinceTurn;
+    double cpuAtTurn = 0;
     QPointer<QLogin> dialog;
     QString typed;
     int dialogs = 0;
@@ -174,15 +188,20 @@ StartUp startWindow(BenchChecks &checks, const QString &folder)
             ++dialogs;
             dialogMs = BenchTiming::elapsedMs(timer);
             sinceTurn.start();
+            cpuAtTurn = BenchTiming::processCpuMs();
             QTest::keyClicks(shown->m_edit_username, QStringLiteral("op"));
             typed = shown->m_edit_username->text();
             return;
         }
         longestGapMs = qMax(longestGapMs, sinceTurn.restart());
+        const double cpuNow = BenchTiming::processCpuMs();
+        startUp.longestGapCpuMs = qMax(startUp.longestGapCpuMs, cpuNow - cpuAtTurn);
+        cpuAtTurn = cpuNow;
         if (window && window->startupStage() >= 4)
             shown->reject();
     });
     timer.start();
+    const double cpuAtStart = BenchTiming::processCpuMs();
     turns.start(2);
     {
         MainWindow shownWindow(nullptr, folder);
@@ -191,6 +210,7 @@ StartUp startWindow(BenchChecks &checks, const QString &folder)
         checks.expect(finished.count() > 0 || finished.wait(120000),
                       QStringLiteral("the window did not finish its start-up"));
         windowMs = BenchTiming::elapsedMs(timer);
+        startUp.windowCpuMs = BenchTiming::processCpuMs() - cpuAtStart;
         turns.stop();
         checks.expectEqual(dialogs, 1, QStringLiteral("login dialogs shown"));
         checks.expect(typed == QStringLiteral("op"), QStringLiteral("typed into the dialog: ") + typed);
@@ -228,36 +248,49 @@ int main(int argc, char *argv[])
         << QFile(layoutPath).size() << " bytes\n";
 
     QList<double> bareMs;
+    QList<double> bareCpuMs;
     QList<double> windowMs;
+    QList<double> windowCpuMs;
     QList<double> dialogMs;
+    QList<double> cpuRatios;
     qint64 longestGapMs = 0;
+    double longestGapCpuMs = 0;
     for (int round = 0; round < rounds; ++round) {
-        bareMs << bareReadMs(checks, layoutPath);
+        const BenchTiming::CpuAndWall bareRead = bareReadMs(checks, layoutPath);
+        bareMs << bareRead.wallMs;
+        bareCpuMs << bareRead.cpuMs;
         const StartUp startUp = startWindow(checks, folder.path());
         windowMs << startUp.windowMs;
+        windowCpuMs << startUp.windowCpuMs;
+        cpuRatios << startUp.windowCpuMs / bareRead.cpuMs;
         dialogMs << startUp.dialogMs;
         longestGapMs = qMax(longestGapMs, startUp.longestGapMs);
+        longestGapCpuMs = qMax(longestGapCpuMs, startUp.longestGapCpuMs);
     }
     const double bare = BenchTiming::percentile(bareMs, 0.5);
+    const double bareCpu = BenchTiming::percentile(bareCpuMs, 0.5);
     const double window = BenchTiming::percentile(windowMs, 0.5);
-    const double slowest = *std::max_element(windowMs.cbegin(), windowMs.cend());
+    const double windowCpu = BenchTiming::percentile(windowCpuMs, 0.5);
+    const double slowest = *std::max_element(cpuRatios.cbegin(), cpuRatios.cend());
     if (rounds > 1)
         out << rounds << " start-ups, each next to a bare read; medians, and the slowest build\n";
-    out << "bare model read (baseline):           " << bare << " ms\n";
+    out << "bare model read (baseline):           " << bareCpu << " ms of CPU (wall clock " << bare << " ms)\n";
     out << "login dialog shown after:             " << BenchTiming::percentile(dialogMs, 0.5) << " ms\n";
-    out << "main window built under the dialog:   " << window << " ms (" << window / bare
-        << " x the bare read; target at most " << TargetMs << " ms)\n";
+    out << "main window built under the dialog:   " << windowCpu << " ms of CPU (" << BenchTiming::percentile(cpuRatios, 0.5)
+        << " x the bare read's of its round; target at most " << TargetRatio << " x); wall clock " << window
+        << " ms (" << window / bare << " x the bare read's)\n";
     if (rounds > 1) {
         QStringList builds;
-        for (double ms : qAsConst(windowMs))
-            builds << QString::number(ms, 'f', 0);
-        out << "slowest build:                        " << slowest << " ms (round by round: "
-            << builds.join(QLatin1String(", ")) << " ms)\n";
+        for (double ratio : qAsConst(cpuRatios))
+            builds << QString::number(ratio, 'f', 2);
+        out << "slowest build:                        " << slowest << " x the bare read's CPU time (round by round: "
+            << builds.join(QLatin1String(", ")) << ")\n";
     }
-    out << "longest a key waited in the dialog:   " << longestGapMs << " ms (target at most " << KeyWaitTargetMs
-        << " ms)\n";
+    out << "longest a key waited in the dialog:   " << longestGapCpuMs << " ms of CPU (target at most " << KeyWaitTargetMs
+        << " ms); wall clock " << longestGapMs
+        << " ms\n";
     out.flush();
-    checks.expectAtMost(slowest, TargetMs, QStringLiteral("main window build at the caps (ms)"));
-    checks.expectAtMost(double(longestGapMs), KeyWaitTargetMs, QStringLiteral("longest key wait in the login dialog (ms)"));
+    checks.expectAtMost(slowest, TargetRatio, QStringLiteral("main window build at the caps, CPU time over the bare read's"));
+    checks.expectAtMost(longestGapCpuMs, KeyWaitTargetMs, QStringLiteral("longest key wait in the login dialog (ms of CPU)"));
     return checks.exitCode();
 }

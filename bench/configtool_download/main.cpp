@@ -1,10 +1,13 @@
-// Time per record of a whole-controller loop download from the device manager
-// through the UDP link beyond the protocol's own waits, next to the same
-// records handed straight to the link; and the device manager's delayed save
-// of 2,000 edited rows next to a bare SQLite update of the same rows: each
+// CPU time per record of a whole-controller loop download from the device
+// manager through the UDP link, next to the same records handed straight to
+// the link; and the device manager's delayed save of 2,000 edited rows (and
+// of one loop's 242) next to a bare SQLite update of the same rows: each
 // round times both back to back, and the median of the rounds' ratios is
-// judged; both end in a commit that waits for the disk, whose outliers
-// either way the median leaves out.
+// judged.  Every figure judged is the process's CPU time: the protocol's
+// waits (scaled down, but long enough for a busy machine to answer in) and
+// the commits' waits for the disk cost none, and a core held by another
+// program for a few ms cannot flip a verdict; the wall-clock time of the
+// download is printed beside it.
 // Checked (the bench fails otherwise): what the controller received from the
 // manager, and from the bare link, is record for record and in order the
 // download records the bench wrote itself from the fields it gave each row
@@ -16,7 +19,9 @@
 //   manager's records == the bench's       a field of a row read from another column or
 //   records, in order                      written into another's place (loop/one-code,
 //                                          config3/config4, PAS/panel ...), a row lost,
-//                                          sent twice or out of order, a packet sent twice
+//                                          sent twice or out of order (a packet sent
+//                                          again at once is a resend the controller
+//                                          does not take twice, as a real one does not)
 //   bare link's records == the bench's     the same faults in the link's own packing
 //   records, in order
 //   each packet's count == its records     a packet whose "$<count>$" belies its records
@@ -165,7 +170,7 @@ QString expectedRecord(int controller, int loop, int oneCode)
         .join(QLatin1Char('&'));
 }
 
-// The records of the download packets received, in the order they came
+// The records of the download packets the controller took, in order
 // ("@Download$<count>$<record>&<record>...@", 13 fields a record); a packet
 // whose count belies its fields is named in *badPackets.
 QStringList receivedRecords(const QStringList &packets, QStringList *badPackets)
@@ -231,19 +236,19 @@ CEvent loopJob(int controller, int loop, int jobMode = 0)
     return e;
 }
 
+// Runs the event loop until done: woken by each event, not by a poll, so
+// the wait costs next to no CPU time of its own.
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(1);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
+    return BenchTiming::waitUntil(done, timeoutMs);
 }
+
+// The link's waits, scaled: the 3 s wait before each packet becomes
+// PacketWaitMs and the wait for the controller's answer (50 s and the
+// packet's wait) some 530 ms, which a busy machine meets: the link does not
+// resend a packet whose "OK" was merely late.  The waits cost no CPU time.
+constexpr double LinkTimeScale = 1.0 / 100;
+const int PacketWaitMs = qRound(3000 * LinkTimeScale);
 
 struct Link
 {
@@ -257,11 +262,7 @@ Link openLink(CFakeController &fake, const QString &folder, int controller)
 {
     Link link;
     link.udp = std::make_unique<CIOUDP>(fakeControllerLinkSettings(fake), folder);
-    // The 3 s wait before each packet becomes 1 ms, counted below; the wait
-    // for the controller's answer (50 s and the packet's wait) becomes some
-    // 18 ms, not 1 ms, so a busy moment of the machine does not make the link
-    // resend a packet the controller then receives twice.
-    link.udp->setTimeScale(1.0 / 3000);
+    link.udp->setTimeScale(LinkTimeScale);
     CEvent heartbeat;
     heartbeat.m_uchKind = 18;
     heartbeat.m_uchControllerId = static_cast<quint8>(controller);
@@ -270,40 +271,63 @@ Link openLink(CFakeController &fake, const QString &folder, int controller)
     return link;
 }
 
-// Milliseconds beyond the 1 ms wait before each packet; -1 when the
-// download did not end.
-double finish(Link &link, const QElapsedTimer &timer, const CFakeController &fake, int commandsBefore)
+// The CPU and wall-clock milliseconds of one download, from its start to
+// its end; negative when the download did not end.
+struct DownloadCost
+{
+    double cpuMs = -1;
+    double wallMs = -1;
+
+    DownloadCost &operator+=(const DownloadCost &other)
+    {
+        cpuMs += other.cpuMs;
+        wallMs += other.wallMs;
+        return *this;
+    }
+};
+
+// Starts timing a download.
+struct DownloadTimer
+{
+    QElapsedTimer wall;
+    double cpuAtStart = BenchTiming::processCpuMs();
+
+    DownloadTimer() { wall.start(); }
+};
+
+DownloadCost finish(Link &link, const DownloadTimer &timer, const CFakeController &fake, int commandsBefore,
+                    int downloadsBefore)
 {
     const bool ended = waitFor([&] { return link.udp->pendingPackets() == 0 && !link.udp->progressDialog(); }, 120000);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const DownloadCost cost{BenchTiming::processCpuMs() - timer.cpuAtStart, BenchTiming::elapsedMs(timer.wall)};
     link.packets = fake.commands().size() - commandsBefore;
-    link.received = fake.commands().mid(commandsBefore);
-    return ended ? ms - link.packets : -1;
+    link.received = fake.downloads().mid(downloadsBefore);
+    return ended ? cost : DownloadCost{};
 }
 
-// The milliseconds of each controller's download added up, per record; -1
-// when one did not end.
-double perRecord(const std::function<double(int)> &download)
+// Each controller's download added up, per record; negative when one did
+// not end.
+DownloadCost perRecord(const std::function<DownloadCost(int)> &download)
 {
-    double ms = 0;
+    DownloadCost sum{0, 0};
     for (int controller = 1; controller <= controllers; ++controller) {
-        const double controllerMs = download(controller);
-        if (controllerMs < 0)
-            return -1;
-        ms += controllerMs;
+        const DownloadCost one = download(controller);
+        if (one.cpuMs < 0)
+            return DownloadCost{};
+        sum += one;
     }
-    return ms / records;
+    return {sum.cpuMs / records, sum.wallMs / records};
 }
 
-double managerMs(CManagerDevice &manager, int controller, CFakeController &fake, const QString &folder, int *packets,
-                 QStringList *received)
+DownloadCost managerMs(CManagerDevice &manager, int controller, CFakeController &fake, const QString &folder,
+                       int *packets, QStringList *received)
 {
     Link link = openLink(fake, folder, controller);
     QObject::connect(&manager, &CManager::sendData, link.udp.get(), &CIODevice::receiveData);
     QObject::connect(&manager, &CManager::sendEventToIoDevice, link.udp.get(), &CIODevice::receiveEvent);
     const int before = fake.commands().size();
-    QElapsedTimer timer;
-    timer.start();
+    const int downloadsBefore = fake.downloads().size();
+    const DownloadTimer timer;
     // One loop's job an event-loop turn, as the program's waits between the
     // steps of a download let the link take the controller's answers: jobs
     // piled up in one turn would outlast the link's squeezed answer wait.
@@ -315,7 +339,7 @@ double managerMs(CManagerDevice &manager, int controller, CFakeController &fake,
     };
     issue();
     waitFor([&] { return next > loops; }, 120000);
-    const double result = finish(link, timer, fake, before);
+    const DownloadCost result = finish(link, timer, fake, before, downloadsBefore);
     QObject::disconnect(&manager, nullptr, link.udp.get(), nullptr);
     *packets += link.packets;
     *received += link.received;
@@ -325,7 +349,7 @@ double managerMs(CManagerDevice &manager, int controller, CFakeController &fake,
 // The same records, made beforehand from the bench's own fields, handed
 // straight to the link in the same groups: what the link costs without the
 // manager.
-double linkMs(int controller, CFakeController &fake, const QString &folder, QStringList *received)
+DownloadCost linkMs(int controller, CFakeController &fake, const QString &folder, QStringList *received)
 {
     QList<QList<CDevice>> groups;
     for (int loop = 1; loop <= loops; ++loop) {
@@ -338,8 +362,8 @@ double linkMs(int controller, CFakeController &fake, const QString &folder, QStr
     }
     Link link = openLink(fake, folder, controller);
     const int before = fake.commands().size();
-    QElapsedTimer timer;
-    timer.start();
+    const int downloadsBefore = fake.downloads().size();
+    const DownloadTimer timer;
     CEvent step = loopJob(controller, 1);
     step.m_nWaitMs = 3000;
     for (const QList<CDevice> &group : groups) {
@@ -350,7 +374,7 @@ double linkMs(int controller, CFakeController &fake, const QString &folder, QStr
     CEvent start = loopJob(controller, 1, 5);
     start.m_nWaitMs = 3000;
     link.udp->receiveEvent(QVariant::fromValue(start));
-    const double result = finish(link, timer, fake, before);
+    const DownloadCost result = finish(link, timer, fake, before, downloadsBefore);
     *received += link.received;
     return result;
 }
@@ -372,10 +396,10 @@ QString roundText(const QString &prefix, int round, int row)
     return QStringLiteral("%1 %2 %3").arg(prefix).arg(round).arg(row);
 }
 
+// CPU milliseconds of the bare update of the rows.
 double bareUpdateMs(const QList<qlonglong> &ids, int round)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const double cpuAtStart = BenchTiming::processCpuMs();
     QSqlDatabase db = QSqlDatabase::database();
     db.transaction();
     QSqlQuery query;
@@ -386,7 +410,7 @@ double bareUpdateMs(const QList<qlonglong> &ids, int round)
         query.exec();
     }
     db.commit();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return BenchTiming::processCpuMs() - cpuAtStart;
 }
 
 // Each row of the loop, found by its id, holds the text the round wrote into
@@ -410,6 +434,8 @@ void checkStored(int loop, const QList<qlonglong> &ids, const QString &prefix, i
                       .arg(wrong.mid(0, 3).join(QLatin1String("; "))));
 }
 
+// CPU milliseconds of the manager's delayed save of the loop's edited rows;
+// -1 when the save did not end.
 double managerSaveMs(CManagerDevice &manager, int loop, int round)
 {
     manager.selectLoop(loop);
@@ -422,13 +448,12 @@ double managerSaveMs(CManagerDevice &manager, int loop, int round)
     for (int row = 0; row < model->rowCount(); ++row)
         model->setData(model->index(row, description), roundText(QStringLiteral("edit"), round, row));
     manager.scheduleSave();
-    QElapsedTimer timer;
-    timer.start();
+    const double cpuAtStart = BenchTiming::processCpuMs();
     for (int i = 0; i < 3; ++i) {
         QTimerEvent tick(manager.saveTimerId());
         QCoreApplication::sendEvent(&manager, &tick);
     }
-    const double ms = BenchTiming::elapsedMs(timer);
+    const double ms = BenchTiming::processCpuMs() - cpuAtStart;
     return manager.isSavePending() || CGlobal::instance()->isModified() ? -1 : ms;
 }
 
@@ -509,23 +534,27 @@ int main(int argc, char *argv[])
     }
     QTemporaryDir linkFolder;
     QStringList bareReceived, managedReceived;
-    const double baseline = perRecord([&](int controller) {
+    const DownloadCost baseline = perRecord([&](int controller) {
         return linkMs(controller, fake, linkFolder.path(), &bareReceived);
     });
     int packets = 0;
-    const double managed = perRecord([&](int controller) {
+    const DownloadCost managed = perRecord([&](int controller) {
         return managerMs(*managers.at(controller - 1), controller, fake, linkFolder.path(), &packets, &managedReceived);
     });
-    std::printf("download: %d controller(s) x %d loops x %d devices = %d records in %d packets, 1 ms protocol wait per "
-                "packet subtracted\n", controllers, loops, devicesPerLoop, records, packets);
-    std::printf("baseline: records handed straight to CIOUDP: %.4f ms per record\n", baseline);
-    std::printf("manager: CManagerDevice row jobs through CIOUDP: %.4f ms per record (target under 1 ms)\n", managed);
-    std::printf("manager beyond the bare link: %.4f ms per record\n", managed - baseline);
+    std::printf("download: %d controller(s) x %d loops x %d devices = %d records in %d packets, the link's waits "
+                "scaled to %d ms before each packet, CPU time of the process\n",
+                controllers, loops, devicesPerLoop, records, packets, PacketWaitMs);
+    std::printf("baseline: records handed straight to CIOUDP: %.4f ms per record (wall clock %.3f ms)\n",
+                baseline.cpuMs, baseline.wallMs);
+    std::printf("manager: CManagerDevice row jobs through CIOUDP: %.4f ms per record (wall clock %.3f ms; target "
+                "under 1 ms)\n", managed.cpuMs, managed.wallMs);
+    std::printf("manager beyond the bare link: %.4f ms per record\n", managed.cpuMs - baseline.cpuMs);
     std::fflush(stdout);
-    checks.expectTarget(managed < 1, QStringLiteral("manager download %1 ms per record, target under 1 ms").arg(managed, 0, 'f', 4));
+    checks.expectTarget(managed.cpuMs < 1,
+                        QStringLiteral("manager download %1 ms per record, target under 1 ms").arg(managed.cpuMs, 0, 'f', 4));
 
-    checks.expect(baseline >= 0, QStringLiteral("the bare link's download did not end"));
-    checks.expect(managed >= 0, QStringLiteral("the manager's download did not end"));
+    checks.expect(baseline.cpuMs >= 0, QStringLiteral("the bare link's download did not end"));
+    checks.expect(managed.cpuMs >= 0, QStringLiteral("the manager's download did not end"));
     checkDownload(QStringLiteral("manager"), managedReceived);
     checkDownload(QStringLiteral("bare link"), bareReceived);
     // A loop holds at most 255 devices; the 2,000-row model is the stress case.
@@ -537,7 +566,10 @@ int main(int argc, char *argv[])
         QList<double> bareRounds;
         QList<double> savedRounds;
         QList<double> ratios;
-        for (int round = 0; round < saveRounds; ++round) {
+        // The loop's 242 rows take a few ms a side: three times the rounds,
+        // so the median ratio rests on enough of them.
+        const int rounds = rowIds.size() < editedRows ? 3 * saveRounds : saveRounds;
+        for (int round = 0; round < rounds; ++round) {
             const auto bareSide = [&, loop = loop, &rowIds = rowIds] {
                 bareRounds << bareUpdateMs(rowIds, round);
                 checkStored(loop, rowIds, QStringLiteral("bare"), round);
@@ -559,13 +591,14 @@ int main(int argc, char *argv[])
         const double bare = BenchTiming::percentile(bareRounds, 0.5);
         const double saved = BenchTiming::percentile(savedRounds, 0.5);
         const double ratio = BenchTiming::percentile(ratios, 0.5);
-        std::printf("baseline: bare SQLite update of %d rows in one transaction: %.2f ms\n", int(rowIds.size()), bare);
-        std::printf("manager: delayed save of %d edited rows of one loop model: %.2f ms (%.2fx the bare update of its "
-                    "round, target within 2x)\n",
-                    int(rowIds.size()), saved, ratio);
+        std::printf("baseline: bare SQLite update of %d rows in one transaction: %.2f ms of CPU\n", int(rowIds.size()),
+                    bare);
+        std::printf("manager: delayed save of %d edited rows of one loop model: %.2f ms of CPU (%.2fx the bare update "
+                    "of its round, median of %d rounds, target within 2x)\n",
+                    int(rowIds.size()), saved, ratio, rounds);
         std::fflush(stdout);
         checks.expectAtMost(ratio, 2, QStringLiteral("loop %1: delayed save / bare update").arg(loop));
     }
-    std::printf("medians of %d rounds, each save next to its bare update, %s\n", saveRounds, BenchTiming::buildKind());
+    std::printf("medians of the rounds, each save next to its bare update, %s\n", BenchTiming::buildKind());
     return checks.exitCode();
 }

@@ -2,9 +2,12 @@
 // record export (10,000 records) through the workbook writer, next to
 // libxlsxwriter writing the same cells, already read into memory, bare.
 // Checked (the bench fails otherwise): every workbook is written and read
-// back (with the unzip tool), each sheet holding the rows of the bare one
-// cell by cell in their columns (the type shown by its name; the property
-// columns, whose texts the type tables give, are left to the tool's tests).
+// back (with the unzip tool), each sheet holding, row by row and cell by
+// cell in their columns, what the bench worked out from the fields it gave
+// each row (the type shown by its number and name, the five property
+// columns by the texts the controller family gives the bench's option
+// values: a detector's sensitivity, output and flash, PAS and day/night
+// as on or off), which is also what the bare side writes.
 // --quick: one loop, 200 records.
 
 #include "BenchChecks.h"
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -35,30 +39,88 @@ constexpr int devicesPerLoop = 242;
 constexpr int zones = 100;
 int records = 10000;
 
-// The names the bench gives its two device types, as the export shows them.
+// The names the bench gives its device types, as the export shows them.
 QString typeName(const QString &type)
 {
-    return type == QLatin1String("5") ? QStringLiteral("烟感") : QStringLiteral("温感");
+    static const QHash<QString, QString> names{{QStringLiteral("5"), QStringLiteral("烟感")},
+                                               {QStringLiteral("50"), QStringLiteral("温感")},
+                                               {QStringLiteral("51"), QStringLiteral("光电")}};
+    return names.value(type);
 }
 
-// A cell the bench cannot work out on its own: the property columns, whose
-// texts come from the type's property tables (the tool's own tests compare
-// them with the table).
-const QString kAnyCell = QStringLiteral("\x01any");
+// The fields the bench gives the device at a loop's one-code, each varied
+// from device to device: a type without options (5), a KorSeries detector
+// (50: sensitivity from Config3, output and flash from Config4) and a type
+// with a day/night mode (51: from PanelNo); every type a PAS type.
+struct DeviceFields
+{
+    int type;
+    int config3;
+    int config4;
+    int pas;
+    int panelNo;
+};
 
-// What each exported row must hold, cell by cell, worked out from the row of
-// the bare sheet (the bench's own inputs, read before the export): the loop
-// sheet shows the type as "005-烟感", the record sheet its name.
+DeviceFields deviceFields(int loop, int code)
+{
+    const int type = code % 3 == 0 ? 5 : code % 3 == 1 ? 50 : 51;
+    return {type, type == 50 ? 1 + (code + loop) % 2 : code % 4, (code / 2 % 2) * 128 + code % 5, code / 4 % 2,
+            code / 3 % 2};
+}
+
+// The five property cells of the device as the export must show them,
+// worked out from the bench's own fields: the detector's option texts, the
+// PAS and day/night switches; empty where a type has none.
+QStringList propertyCells(const DeviceFields &f)
+{
+    const QString on = QStringLiteral("   开");
+    const QString off = QStringLiteral("   关");
+    QStringList cells{QString(), QString(), QString(), f.pas ? on : off, QString()};
+    if (f.type == 50) {
+        static const QStringList sensitivity{QStringLiteral("灵敏度1级"), QStringLiteral("灵敏度2级")};
+        static const QStringList output{QStringLiteral("禁止输出"), QStringLiteral("使能输出")};
+        static const QStringList flash{QStringLiteral("不闪"), QStringLiteral("正常"), QStringLiteral("2T"),
+                                       QStringLiteral("3T"), QStringLiteral("4T")};
+        cells[0] = sensitivity.at(f.config3 - 1);
+        cells[1] = output.at(f.config4 / 128);
+        cells[2] = flash.at(f.config4 % 128);
+    }
+    if (f.type == 51)
+        cells[4] = f.panelNo ? on : off;
+    return cells;
+}
+
+QString zoneOf(int code)
+{
+    return QStringLiteral("%1").arg(code % zones + 1, 6, 10, QLatin1Char('0'));
+}
+
+QString descriptionOf(int loop, int code)
+{
+    return QStringLiteral("回路%1 设备%2 一楼大厅").arg(loop).arg(code);
+}
+
+// The loop sheet's rows, in the order the devices were written, cell by
+// cell as the export must show them: what the bare side writes too.
+QList<QStringList> loopSheetRows()
+{
+    QList<QStringList> rows;
+    for (int loop = 1; loop <= loops; ++loop) {
+        for (int code = 1; code <= devicesPerLoop; ++code) {
+            const DeviceFields f = deviceFields(loop, code);
+            rows << (QStringList{QStringLiteral("1"), QString::number(loop), QString::number(code), zoneOf(code),
+                                 QString::number(code),
+                                 QStringLiteral("%1-%2").arg(f.type, 3, 10, QLatin1Char('0')).arg(typeName(QString::number(f.type)))}
+                     + propertyCells(f) + QStringList{descriptionOf(loop, code)});
+        }
+    }
+    return rows;
+}
+
+// What each exported row must hold, cell by cell: the loop sheet's rows
+// are the bench's own already; the record sheet shows the type's name.
 QStringList expectedRow(const QString &sheet, const QStringList &bare)
 {
-    if (sheet == QStringLiteral("回路信息表") && bare.size() == 12) {
-        QStringList row = bare.mid(0, 5);
-        row << QStringLiteral("%1-%2").arg(bare.at(5).toInt(), 3, 10, QLatin1Char('0')).arg(typeName(bare.at(5)));
-        for (int property = 6; property <= 10; ++property)
-            row << kAnyCell;
-        row << bare.at(11);
-        return row;
-    }
     if (sheet == QLatin1String("RecordInfo") && bare.size() == 6) {
         QStringList row = bare;
         row[4] = typeName(bare.at(4));
@@ -69,12 +131,8 @@ QStringList expectedRow(const QString &sheet, const QStringList &bare)
 
 bool sameCells(const QStringList &written, const QStringList &expected)
 {
-    if (written.size() < expected.size())
+    if (written.size() < expected.size() || written.mid(0, expected.size()) != expected)
         return false;
-    for (int column = 0; column < expected.size(); ++column) {
-        if (expected.at(column) != kAnyCell && written.at(column) != expected.at(column))
-            return false;
-    }
     // Cells past the expected ones must be empty.
     for (int column = expected.size(); column < written.size(); ++column) {
         if (!written.at(column).isEmpty())
@@ -103,8 +161,7 @@ void compareSheets(BenchChecks &checks, const QString &exported, const QString &
         if (!checks.expect(sameCells(rows.at(r + 1), expected),
                            QStringLiteral("sheet %1, row %2 holds %3, expected %4")
                                .arg(sheet).arg(r + 2)
-                               .arg(rows.at(r + 1).join(QLatin1Char('|')),
-                                    expected.join(QLatin1Char('|')).replace(kAnyCell, QStringLiteral("*")))))
+                               .arg(rows.at(r + 1).join(QLatin1Char('|')), expected.join(QLatin1Char('|')))))
             return;
     }
 }
@@ -121,16 +178,14 @@ void fillProject()
     }
     query.prepare(QStringLiteral("insert into DeviceInfo(ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, "
                                  "DeviceType, type, Config3, Config4, PASProperty, PanelNo, Description) "
-                                 "values(1, ?, ?, ?, ?, ?, 0, ?, 1, 0, 0, ?)"));
+                                 "values(1, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?)"));
     for (int loop = 1; loop <= loops; ++loop) {
         for (int code = 1; code <= devicesPerLoop; ++code) {
-            query.addBindValue(loop);
-            query.addBindValue(code);
-            query.addBindValue(QStringLiteral("%1").arg(code % zones + 1, 6, 10, QLatin1Char('0')));
-            query.addBindValue(code);
-            query.addBindValue(code % 2 ? 5 : 50);
-            query.addBindValue(code % 3);
-            query.addBindValue(QStringLiteral("回路%1 设备%2 一楼大厅").arg(loop).arg(code));
+            const DeviceFields f = deviceFields(loop, code);
+            for (const QVariant &value : {QVariant(loop), QVariant(code), QVariant(zoneOf(code)), QVariant(code),
+                                          QVariant(f.type), QVariant(f.config3), QVariant(f.config4), QVariant(f.pas),
+                                          QVariant(f.panelNo), QVariant(descriptionOf(loop, code))})
+                query.addBindValue(value);
             query.exec();
         }
     }
@@ -228,8 +283,11 @@ int main(int argc, char **argv)
     CConfig *config = CConfig::instance();
     config->m_nControllerType = 250;
     config->m_nMaxZone = zones;
-    config->m_mapDeviceType.insert(5, DeviceTypeInfo(5, QStringLiteral("烟感"), QString(), true));
-    config->m_mapDeviceType.insert(50, DeviceTypeInfo(50, QStringLiteral("温感"), QString(), true));
+    for (int type : {5, 50, 51}) {
+        DeviceTypeInfo info(type, typeName(QString::number(type)), QString(), true);
+        info.isPASProperty = true;
+        config->m_mapDeviceType.insert(type, info);
+    }
 
     QElapsedTimer timer;
     timer.start();
@@ -241,11 +299,9 @@ int main(int argc, char **argv)
     const bool recordsOk = recordWriter.exportRecords(dir.filePath(QStringLiteral("records.xlsx")), 250);
     const double recordsMs = timer.nsecsElapsed() / 1e6;
 
-    // The same cells, read beforehand: 12 loop columns (with the five
+    // The same cells, in memory beforehand: 12 loop columns (with the five
     // property columns' texts), the zones, the six record columns.
-    QList<QStringList> loopCells = readCells(QStringLiteral(
-        "select ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, Config3, Config4, Config3, "
-        "PASProperty, PanelNo, Description from DeviceInfo where type = 0 order by rowid"));
+    const QList<QStringList> loopCells = loopSheetRows();
     const QList<QStringList> zoneCells = readCells(QStringLiteral("select ZoneNo, Description from ZoneInfo limit 100"));
     const QList<QStringList> recordCells = readCells(QStringLiteral(
         "select ControllerID, ShowTime, RecordName, DeviceNumber, DeviceType, Content from RecordInfo order by OccurTime desc"));

@@ -5,7 +5,11 @@
 // received from a controller.  Both run on one copy of the template database
 // with synchronous=off, so the figures compare code, not the disk.
 // Checked (the bench fails otherwise): each way of writing leaves the same
-// rows as the bare statements, and the store reads every formula back whole.
+// rows as the bare statements, and the store reads every formula back as
+// the bench made it, in order: each field of its head, of each input
+// group's elements and of each output, in their order (every element's
+// fields varied from element to element, so elements read back in another
+// order, or two fields exchanged, show).
 // --quick: 50 formulas, one round.  --scale N: N controllers of 1,000
 // formulas each (a controller holds no more), written, received and read
 // controller by controller; the targets are ratios, the same at every scale.
@@ -37,7 +41,7 @@ int formulas = 1000;
 int controllers = 1;
 int rounds = 3;
 
-CElement *element(int kind, int state, int zone, int device, bool output)
+CElement *element(int kind, int state, int zone, int device, bool output, int delay = 0)
 {
     auto *e = new CElement;
     e->IsOutput = output;
@@ -46,26 +50,71 @@ CElement *element(int kind, int state, int zone, int device, bool output)
     e->Zone0 = QStringLiteral("%1").arg(zone, 6, 10, QLatin1Char('0'));
     e->DevNum0 = QStringLiteral("%1").arg(device, 2, 10, QLatin1Char('0'));
     if (output)
-        e->DelayTime = QStringLiteral("30");
+        e->DelayTime = QString::number(delay);
     return e;
 }
 
+// Formula n: every element's type, zone and device varied from element to
+// element (and the outputs' delays), so no two read the same; the states
+// and the level are those a received formula carries (inputs 0, outputs
+// 7, level 1).
 std::unique_ptr<CFormula> sample(int n)
 {
     auto f = std::make_unique<CFormula>();
     f->Type = 1;
     f->Level = 1;
     f->Title = QStringLiteral("formula %1").arg(n);
-    f->Description = QStringLiteral("three groups of four, five outputs");
+    f->Description = QStringLiteral("three groups of four, five outputs (%1)").arg(n % 7);
     for (int g = 0; g < 3; ++g) {
         QList<CElement *> group;
         for (int e = 0; e < 4; ++e)
-            group.append(element(11, 0, n % 900 + 1, g * 4 + e + 1, false));
+            group.append(element(10 + (n + g * 4 + e) % 7, 0, n % 900 + 1 + g, g * 4 + e + 1, false));
         f->Inputs.append(group);
     }
     for (int o = 0; o < 5; ++o)
-        f->Outputs.append(element(13, 7, n % 900 + 2, o + 1, true));
+        f->Outputs.append(element(13 + o, 7, n % 900 + 2 + o, o + 1, true, 30 + 5 * o));
     return f;
+}
+
+QString elementText(const CElement &e)
+{
+    return QStringList{QString::number(e.DevType), QString::number(e.State), e.Zone0, e.DevNum0, e.Zone1, e.DevNum1,
+                       QString::number(e.Step), e.DelayTime, QString::number(e.Neighbor)}
+        .join(QLatin1Char(','));
+}
+
+// Every field a formula keeps, in order: the head, each input group's
+// elements, the outputs.
+QString formulaText(const CFormula &f, int controller)
+{
+    QStringList parts{QString::number(controller), QString::number(f.Type), QString::number(f.Level),
+                      QString::number(f.CanRestore), f.Title, f.Description};
+    for (const QList<CElement *> &group : f.Inputs) {
+        QStringList elements;
+        for (const CElement *e : group)
+            elements << elementText(*e);
+        parts << QStringLiteral("in[%1]").arg(elements.join(QLatin1Char(';')));
+    }
+    QStringList outputs;
+    for (const CElement *e : f.Outputs)
+        outputs << elementText(*e);
+    parts << QStringLiteral("out[%1]").arg(outputs.join(QLatin1Char(';')));
+    return parts.join(QLatin1Char('|'));
+}
+
+// The formulas read back against the bench's, in order; the first few that
+// differ are named.
+QStringList formulasNotAsMade(const QList<CFormula *> &read, const std::vector<std::unique_ptr<CFormula>> &made,
+                              int controller)
+{
+    QStringList differ;
+    for (int i = 0; i < qMax(int(read.size()), int(made.size())); ++i) {
+        const QString got = i < read.size() ? formulaText(*read.at(i), read.at(i)->ControllerId) : QStringLiteral("(none)");
+        const QString expected = i < int(made.size()) ? formulaText(*made.at(i), controller) : QStringLiteral("(none)");
+        if (got != expected && differ.size() < 3)
+            differ << QStringLiteral("controller %1, formula %2 read as %3, made as %4").arg(controller).arg(i).arg(got, expected);
+    }
+    return differ;
 }
 
 bool run(const QString &statement)
@@ -135,7 +184,7 @@ public:
         }
         for (int o = 0; o < f.Outputs.size(); ++o) {
             const CElement &x = *f.Outputs[o];
-            const QVariantList values{id, x.DevType, x.State, x.Zone0, x.DevNum0, QString(""), QString(""), o + 1, 30, 0, 0};
+            const QVariantList values{id, x.DevType, x.State, x.Zone0, x.DevNum0, QString(""), QString(""), o + 1, x.DelayTime, 0, 0};
             for (int i = 0; i < values.size(); ++i)
                 m_output.bindValue(i, values[i]);
             m_output.exec();
@@ -321,8 +370,10 @@ int main(int argc, char **argv)
             timer.start();
             const QList<CFormula *> all = store.readFormulas(0);
             readMs += timer.nsecsElapsed() / 1e6;
-            failed = all.size() != formulas || all.first()->Inputs.size() != 3 || all.last()->Outputs.size() != 5
-                     || all.first()->ControllerId != controller || failed;
+            const QStringList differ = formulasNotAsMade(all, samples, controller);
+            checks.expect(differ.isEmpty() && all.size() == formulas,
+                          QStringLiteral("round %1: %2 formulas read, %3 made: %4")
+                              .arg(round).arg(all.size()).arg(formulas).arg(differ.join(QLatin1String("; "))));
             qDeleteAll(all);
             timer.restart();
             failed = bareRead(controller) == 0 || failed;

@@ -4,10 +4,12 @@
 // The project holds 32 controllers x 8 loops x 242 devices, but neither side
 // reads device rows: the project reads a loop's devices when it is shown.
 // Checked (the bench fails otherwise): the project holds as many
-// controllers, boards and zones as the bare read finds rows, and each board
-// and zone as the bench wrote it: every slot's kind (double and single loop
-// boards alternate) and number, every zone's number and description (each
-// its own), so a swapped or shifted field shows.
+// controllers, boards and zones as the bare read finds rows, and each
+// controller, board and zone as the bench wrote it: every controller's
+// number, code, name, shown name and description (each its own), every
+// slot's kind (double and single loop boards alternate) and number, every
+// zone's number and description (each its own), so a swapped or shifted
+// field shows.
 // --quick: 2 controllers, 20 zones, one round.  --scale N: N times the
 // controllers with their boards and devices, up to the 250 a project can
 // number (so at most 7); the zones are the project's, not a controller's, and
@@ -18,6 +20,7 @@
 #include "SlotEntry.h"
 #include "ZoneItem.h"
 #include "CConfig.h"
+#include "CManagerController.h"
 #include "QProject.h"
 
 #include <QApplication>
@@ -56,6 +59,21 @@ int slotKind(int controller, int slot)
     return (controller + slot) % 2 == 0 ? 6 : 106;
 }
 
+QString controllerName(int controller)
+{
+    return QStringLiteral("控制器%1").arg(controller);
+}
+
+QString controllerDescription(int controller)
+{
+    return QStringLiteral("K-2400 楼%1").arg(controller * 3);
+}
+
+QString controllerCode(int controller)
+{
+    return QString::number(1000 + controller * 7);
+}
+
 QString zoneDescription(int zone)
 {
     return QStringLiteral("分区%1的说明").arg(zone * 7);
@@ -70,10 +88,11 @@ void fill(const QString &path)
     QSqlQuery query(db);
     for (int c = 1; c <= controllers; ++c) {
         query.prepare(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description, "
-                                     "ControllerCode) values (?, ?, 'K-2400', ?)"));
+                                     "ControllerCode) values (?, ?, ?, ?)"));
         query.addBindValue(c);
-        query.addBindValue(QStringLiteral("控制器%1").arg(c));
-        query.addBindValue(QString::number(c));
+        query.addBindValue(controllerName(c));
+        query.addBindValue(controllerDescription(c));
+        query.addBindValue(controllerCode(c));
         query.exec();
         for (int slot = 1; slot <= loops; ++slot) {
             query.prepare(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) "
@@ -117,6 +136,21 @@ QStringList differencesFromPlan(const QProject &project)
         if (differences.size() < 5)
             differences << what;
     };
+    const QMap<int, CManagerController *> managers = project.controllerManagers();
+    int c = 0;
+    for (auto it = managers.cbegin(); it != managers.cend(); ++it) {
+        ++c;
+        const CManagerController *manager = it.value();
+        const QStringList held = manager ? QStringList{QString::number(it.key()), QString::number(manager->controllerId()),
+                                                       manager->controllerCode(), manager->controllerName(),
+                                                       manager->displayName(), manager->description()}
+                                         : QStringList{QString::number(it.key()), QStringLiteral("(none)")};
+        const QStringList expected{QString::number(c), QString::number(c), controllerCode(c), controllerName(c),
+                                   controllerName(c), controllerDescription(c)};
+        if (held != expected)
+            note(QStringLiteral("controller %1: %2, expected %3")
+                     .arg(c).arg(held.join(QLatin1Char('|')), expected.join(QLatin1Char('|'))));
+    }
     for (int c = 1; c <= controllers; ++c) {
         const QMap<int, SlotEntry> table = project.slotTable(quint8(c));
         for (int slot = 1; slot <= loops; ++slot) {

@@ -2,7 +2,10 @@
 // model and to save an edit of every zone name, through the zone manager,
 // next to reading the same rows and updating them in one transaction with
 // bare SQL, in the same run.
-// Checked (the bench fails otherwise): the model holds every zone, and after
+// Checked (the bench fails otherwise): the model shows every zone the bench
+// wrote, row by row in zone order, each column's text worked out by the
+// bench from the fields it gave the zone (every field varied from zone to
+// zone, so a zone shown one row off or two columns exchanged show); after
 // each save and each bare update the stored names are those written.
 // --quick: one round.  --scale N: N projects of 2,000 zones, one after the
 // other (2,000 is as many as an Orvx-series project holds); the figures are
@@ -44,6 +47,81 @@ QString nameOf(int round, int zone)
     return QStringLiteral("R%1 区%2").arg(round).arg(zone);
 }
 
+// The fields the bench gives zone n (1 to zones), as stored and as the
+// zone view shows them, in the view's column order: number, name, PAS,
+// sounder, resound, walk test.
+struct ZoneFields
+{
+    QString zoneNo;
+    int pas;
+    int sounder;
+    int resound;
+    int walkTest;
+};
+
+ZoneFields zoneFields(int zone)
+{
+    return {QStringLiteral("%1").arg(100000 + zone * 7), zone % 3, zone / 3 % 2, zone / 2 % 2, zone % 5};
+}
+
+QString firstName(int zone)
+{
+    return QStringLiteral("楼层 %1").arg(zone);
+}
+
+QStringList shownTexts(int zone, const QString &name)
+{
+    const ZoneFields f = zoneFields(zone);
+    static const QStringList pas{QStringLiteral("0-off"), QStringLiteral("1-TypeA"), QStringLiteral("2-TypeB")};
+    static const QStringList sounder{QStringLiteral("0-sound by zone Fire"), QStringLiteral("1-on E&C")};
+    static const QStringList resound{QStringLiteral("0-no Resound"), QStringLiteral("1-Resound by new fire")};
+    return {f.zoneNo, name, pas.at(f.pas), sounder.at(f.sounder), resound.at(f.resound), QString::number(f.walkTest)};
+}
+
+// The zone rows of the project, written by the bench before the zone
+// manager first reads them.
+bool writeZones()
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    QSqlQuery insert;
+    insert.prepare(QStringLiteral("insert into ZoneInfo (id, ZoneNo, Description, PAS, SounderMode, ResounderMode, "
+                                  "Silence, AutoSilence, WalkTest) values (?, ?, ?, ?, ?, ?, 0, 0, ?)"));
+    bool written = true;
+    for (int zone = 1; zone <= zones; ++zone) {
+        const ZoneFields f = zoneFields(zone);
+        for (const QVariant &value : {QVariant(zone), QVariant(f.zoneNo), QVariant(firstName(zone)), QVariant(f.pas),
+                                      QVariant(f.sounder), QVariant(f.resound), QVariant(f.walkTest)})
+            insert.addBindValue(value);
+        written = insert.exec() && written;
+    }
+    return db.commit() && written;
+}
+
+// The zone view's model shows every zone, in zone order, each column as
+// the bench worked it out; names are those the round before left stored.
+void checkShown(const QAbstractItemModel *model, int round)
+{
+    checks.expectEqual(model ? model->rowCount() : -1, zones, QStringLiteral("rows of the zone model"));
+    if (!model)
+        return;
+    QStringList differ;
+    int nDiffer = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const int zone = row + 1;
+        const QString name = round == 0 ? firstName(zone) : nameOf(round - 1, zone) + QLatin1Char('b');
+        const QStringList expected = shownTexts(zone, name);
+        QStringList shown;
+        for (int column = 0; column < expected.size(); ++column)
+            shown << model->index(row, column).data().toString();
+        if (shown != expected && ++nDiffer <= 3)
+            differ << QStringLiteral("row %1 shows %2, expected %3")
+                          .arg(row).arg(shown.join(QLatin1Char('|')), expected.join(QLatin1Char('|')));
+    }
+    checks.expect(nDiffer == 0, QStringLiteral("round %1: %2 zone rows not shown as written: %3")
+                                    .arg(round).arg(nDiffer).arg(differ.join(QLatin1String("; "))));
+}
+
 void quietSave(CManagerZone &manager)
 {
     for (int i = 0; i < 3; ++i) {
@@ -66,7 +144,7 @@ Figures throughManager(int round)
     timer.start();
     const QAbstractItemModel *model = manager.getModel(10, 0);
     figures.load = elapsedMs(timer);
-    checks.expectEqual(model ? model->rowCount() : -1, zones, QStringLiteral("rows of the zone model"));
+    checkShown(model, round);
 
     // Every name edited the way a fill over the whole column reports it.
     timer.restart();
@@ -144,6 +222,8 @@ bool benchProject(Figures &best, Figures &baseline)
     CConfig *config = CConfig::instance();
     config->m_nControllerType = 240;
     config->m_nMaxZone = zones;
+    if (!writeZones())
+        return false;
     bench.project()->loadZones(zones);
 
     Figures managedBest;

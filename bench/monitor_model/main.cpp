@@ -14,12 +14,16 @@
 // restored, device code) as written here from the event; and, in an untimed
 // pass of the same work, the screen right after each batch's occurrences
 // (every occurrence on the list beside the events left there, by its
-// reporting controller, kind and device) and after its restorations.  It
+// reporting controller, kind and device) and after its restorations, and
+// after every event the first-alarm line: the oldest fire shown, by its
+// zone's number and name, device code, type name and description as the
+// layout was written, or none when no fire is shown.  It
 // exits with 1 and the differences otherwise.  Catches: an occurrence never
 // put on the list (restored away before a pass ends), a restoration filed as
 // its occurrence, a row's controller, subsystem, time or device swapped (the
 // reporting controller or the subsystem filed as the controller), a row
-// dropped or filed twice.
+// dropped or filed twice, the first-alarm line naming another fire than the
+// oldest (the newest, one restored) or another zone or device's fields.
 //
 //   bench_monitor_model            the full run
 //   bench_monitor_model --quick    a tiny layout and a few events, to check
@@ -119,6 +123,16 @@ QString subsystemOf(int controllerType)
     return names.value(controllerType - 1);
 }
 
+QString zoneName(int zone)
+{
+    return QStringLiteral("zone-%1").arg(zone);
+}
+
+QString descriptionOf(const QString &code)
+{
+    return QStringLiteral("room %1").arg(code);
+}
+
 QString deviceCode(int zone, int index)
 {
     return QStringLiteral("%1%2%3").arg(zone + 1, 2, 10, QLatin1Char('0')).arg(index / 250 + 1, 2, 10, QLatin1Char('0'))
@@ -140,7 +154,7 @@ bool writeLayout(const QString &path, const Scale &scale)
     writer.writeAttribute("height", "768");
     for (int zone = 0; zone < scale.zones; ++zone) {
         writer.writeStartElement("zone");
-        writer.writeAttribute("name", QString::number(zone));
+        writer.writeAttribute("name", zoneName(zone));
         for (int index = 0; index < scale.devicesPerZone; ++index) {
             writer.writeStartElement("device");
             writer.writeAttribute("controllerid", QString::number(zone + 1));
@@ -148,6 +162,7 @@ bool writeLayout(const QString &path, const Scale &scale)
             writer.writeAttribute("devicenumber", deviceCode(zone, index));
             writer.writeAttribute("deviceTypeid", QString::number(index % 20 + 1));
             writer.writeAttribute("devicetypename", "type");
+            writer.writeAttribute("mark", descriptionOf(deviceCode(zone, index)));
             writer.writeAttribute("loopnumber", QString::number(index / 250 + 1));
             writer.writeAttribute("onecode", QString::number(index % 250 + 1));
             writer.writeAttribute("left", QString::number(index % 40 * 20));
@@ -387,10 +402,75 @@ QStringList differences(const CProject &project, const QSet<QString> &expected)
     return lines;
 }
 
+// What the first-alarm line names: the last alarm the model sent it, or
+// none once it said no fire is shown.
+struct FirstAlarmLine
+{
+    bool named = false;
+    QVariant alarm;
+
+    void follow(const CProject &project)
+    {
+        QObject::connect(&project, &CProject::sendFirstFireAlarm, [this](const QVariant &sent) {
+            named = true;
+            alarm = sent;
+        });
+        QObject::connect(&project, &CProject::firstFireAlarmEnded, [this] { named = false; });
+    }
+};
+
+// The fires shown, oldest first, by device code: the bench's own account.
+class ShownFires
+{
+public:
+    void apply(const CEvent &event)
+    {
+        if (event.m_nEventType != FireType)
+            return;
+        const QString key = identityOf(event);
+        if (event.m_nOccurred == 1 && !m_keys.contains(key)) {
+            m_keys.append(key);
+            m_codes.append(event.m_strDeviceCode);
+        } else if (event.m_nOccurred == 0 && m_keys.contains(key)) {
+            m_codes.removeAt(m_keys.indexOf(key));
+            m_keys.removeOne(key);
+        }
+    }
+
+    // The line against the oldest fire, each field as the layout was
+    // written; empty when they agree.
+    QString lineDifference(const FirstAlarmLine &line) const
+    {
+        if (m_codes.isEmpty())
+            return line.named ? QStringLiteral("the first-alarm line names %1, no fire is shown")
+                                    .arg(FirstFireAlarm::fromVariant(line.alarm).m_strDeviceCode)
+                              : QString();
+        const QString code = m_codes.first();
+        const int zone = controllerOf(code) - 1;
+        const QStringList expected{QString::number(zone + 1), zoneName(zone), code, QStringLiteral("未定义"),
+                                   descriptionOf(code)};
+        const FirstFireAlarm alarm = FirstFireAlarm::fromVariant(line.alarm);
+        const QStringList shown{QString::number(alarm.m_nZoneNo), alarm.m_strZoneName, alarm.m_strDeviceCode,
+                                alarm.m_strDeviceTypeName, alarm.m_strDescription};
+        if (line.named && shown == expected)
+            return QString();
+        return QStringLiteral("the first-alarm line names %1, expected %2 (the oldest of %3 fires shown)")
+            .arg(line.named ? shown.join(QLatin1Char('|')) : QStringLiteral("none"), expected.join(QLatin1Char('|')))
+            .arg(m_codes.size());
+    }
+
+private:
+    static int controllerOf(const QString &code) { return code.left(2).toInt(); }
+
+    QStringList m_keys;
+    QStringList m_codes;
+};
+
 // The work once more, untimed: the screen right after each batch's
 // occurrences holds each of them by its own identity beside the events left
 // there, and after its restorations only those.
-QStringList checkedPassDifferences(CProject &project, const QVector<QVariant> &work, const QSet<QString> &onScreen)
+QStringList checkedPassDifferences(CProject &project, const QVector<QVariant> &work, const QSet<QString> &onScreen,
+                                   const FirstAlarmLine &line, ShownFires fires)
 {
     QSet<QString> expected = onScreen;
     QStringList lines;
@@ -407,6 +487,10 @@ QStringList checkedPassDifferences(CProject &project, const QVector<QVariant> &w
         else
             expected.remove(identityOf(event));
         project.onServerEvent(work.at(i));
+        fires.apply(event);
+        const QString lineDifference = fires.lineDifference(line);
+        if (!lineDifference.isEmpty())
+            lines << QStringLiteral("after event %1: ").arg(i) + lineDifference;
         if (!lines.isEmpty())
             return lines;
     }
@@ -437,9 +521,17 @@ Figures measure(const QString &layoutPath, const QStringList &codes, int onScree
     QObject::connect(&project, &CProject::sendDeviceEvent, [&told](const QVariant &) { ++told; });
     QObject::connect(&project, &CProject::sendWriteEventRec,
                      [&logged](const QVariant &row) { logged.append(EventRecordStru::fromVariant(row)); });
+    FirstAlarmLine line;
+    line.follow(project);
+    ShownFires screenFires;
 
-    for (const CEvent &event : screenEvents(codes, onScreen))
+    for (const CEvent &event : screenEvents(codes, onScreen)) {
         project.onServerEvent(QVariant::fromValue(event));
+        screenFires.apply(event);
+    }
+    const QString screenLine = screenFires.lineDifference(line);
+    if (!screenLine.isEmpty())
+        figures.problems << QStringLiteral("events put on screen: ") + screenLine;
     if (told != onScreen || project.m_shownEvents.count() != onScreen)
         figures.problems << QStringLiteral("%1 events put on screen, %2 told, %3 shown")
                                 .arg(onScreen).arg(told).arg(project.m_shownEvents.count());
@@ -474,9 +566,12 @@ Figures measure(const QString &layoutPath, const QStringList &codes, int onScree
                 figures.problems << QStringLiteral("pass %1: run-log row %2: %3").arg(pass).arg(i).arg(difference);
         }
         figures.problems << differences(project, screenIdentities(codes, onScreen));
+        const QString passLine = screenFires.lineDifference(line);
+        if (!passLine.isEmpty())
+            figures.problems << QStringLiteral("pass %1: ").arg(pass) + passLine;
     }
     if (figures.problems.isEmpty())
-        figures.problems << checkedPassDifferences(project, work, screenIdentities(codes, onScreen));
+        figures.problems << checkedPassDifferences(project, work, screenIdentities(codes, onScreen), line, screenFires);
     return figures;
 }
 

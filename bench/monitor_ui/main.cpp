@@ -5,8 +5,12 @@
 // Checked (the bench fails otherwise): the bare load and the view read every
 // zone and device without a reading error, every device's symbol stands on
 // its zone's picture where the bench placed it (left and top, width and
-// height varied apart from each other, so a swapped coordinate shows), and
-// the main window finishes its start-up.
+// height varied apart from each other, so a swapped coordinate shows) and
+// on its own zone, every zone numbered in layout order shows the picture the
+// bench wrote for it under its own name (each picture of a colour of its
+// own, so a zone shown with another's picture shows: by the file it names,
+// and by the colour painted where no symbol stands, for the first zones and
+// the last), and the main window finishes its start-up.
 // --quick: 10 zones of 20 devices.
 // --scale N: N times the zones, each with its picture.  The devices grow
 // with them up to 40,000 (twice the usual run), near the layout file's
@@ -54,14 +58,20 @@ QString pictureName(int zone)
     return zone % SvgZoneEvery == 0 ? QStringLiteral("plan%1.svg").arg(zone) : QStringLiteral("plan%1.png").arg(zone);
 }
 
-bool writePictures(const QString &folder)
+// The colour of zone `zone`'s picture, its own among the zones.
+QColor pictureColour(int zone)
 {
-    QImage bitmap(PictureWidth, PictureHeight, QImage::Format_RGB32);
-    bitmap.fill(QColor(230, 235, 240));
+    return QColor(100 + zone % 128, 100 + zone / 128 % 128, 180);
+}
+
+QByteArray svgPlan(int zone)
+{
     QByteArray svg;
-    svg += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %1 %2\" width=\"%1\" height=\"%2\">")
+    svg += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %1 %2\" width=\"%1\" height=\"%2\">"
+                          "<rect x=\"0\" y=\"0\" width=\"%1\" height=\"%2\" fill=\"%3\"/>")
                .arg(PictureWidth)
                .arg(PictureHeight)
+               .arg(pictureColour(zone).name())
                .toUtf8();
     for (int wall = 0; wall < 40; ++wall)
         svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"200\" height=\"120\" fill=\"none\" stroke=\"#333\"/>")
@@ -69,15 +79,24 @@ bool writePictures(const QString &folder)
                    .arg(wall / 8 * 140)
                    .toUtf8();
     svg += "</svg>";
+    return svg;
+}
+
+bool writePictures(const QString &folder)
+{
+    QImage bitmap(PictureWidth, PictureHeight, QImage::Format_RGB32);
     for (int zone = 0; zone < ZoneCount; ++zone) {
         const QString path = folder + QLatin1Char('/') + pictureName(zone);
         if (zone % SvgZoneEvery == 0) {
+            const QByteArray svg = svgPlan(zone);
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size())
                 return false;
-        } else if (!bitmap.save(path)) {
-            return false;
+            continue;
         }
+        bitmap.fill(pictureColour(zone));
+        if (!bitmap.save(path))
+            return false;
     }
     return true;
 }
@@ -102,17 +121,50 @@ int misplacedSymbols(const QZoneGraphicsView &view, int *symbols, QStringList *n
             ++*symbols;
             const CDevice *device = static_cast<QDeviceGraphicsItem *>(item)->device();
             const int index = device ? device->m_strDeviceCode.right(4).toInt() : -1;
+            // The zone number counts the layout's zones from 1.
+            const int zone = device ? device->m_strDeviceCode.left(4).toInt() + 1 : -1;
             const QRect place = devicePlace(index);
             const QPointF centre(place.left() + place.width() / 2, place.top() + place.height() / 2);
-            if (!device || item->pos() != centre) {
+            if (!device || item->pos() != centre || zone != scene->zoneNumber()) {
                 if (++wrong <= 3)
-                    *named << QStringLiteral("device %1 at (%2, %3), placed at (%4, %5)")
+                    *named << QStringLiteral("device %1 at (%2, %3) of zone %4, placed at (%5, %6) of zone %7")
                                   .arg(device ? device->m_strDeviceCode : QStringLiteral("?"))
-                                  .arg(item->pos().x()).arg(item->pos().y()).arg(centre.x()).arg(centre.y());
+                                  .arg(item->pos().x()).arg(item->pos().y()).arg(scene->zoneNumber())
+                                  .arg(centre.x()).arg(centre.y()).arg(zone);
             }
         }
     }
     return wrong;
+}
+
+// Every zone, by its number (layout order from 1), names the picture the
+// bench wrote for it; the zones whose picture names another are returned.
+QStringList zonesWithOtherPictures(const QZoneGraphicsView &view)
+{
+    QStringList wrong;
+    for (int zone = 0; zone < ZoneCount; ++zone) {
+        const QZoneGraphicsScene *scene = view.findScene(zone + 1);
+        const QString path = scene ? scene->backgroundPath() : QStringLiteral("(no zone)");
+        if (!path.endsWith(QLatin1Char('/') + pictureName(zone)))
+            wrong << QStringLiteral("zone %1 shows %2, written with %3").arg(zone + 1).arg(path, pictureName(zone));
+    }
+    return wrong;
+}
+
+// The colour the view paints where no symbol stands (above the first row of
+// symbols, inside every wall of the drawings) on zone `number`, shown.
+QColor paintedBackground(QZoneGraphicsView &view, int number)
+{
+    view.onZoneView(number);
+    const QImage shot = view.viewport()->grab().toImage();
+    const QPoint point = view.mapFromScene(QPointF(1000, 12));
+    return shot.valid(point) ? shot.pixelColor(point) : QColor();
+}
+
+bool closeColours(const QColor &a, const QColor &b)
+{
+    return a.isValid() && qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2
+        && qAbs(a.blue() - b.blue()) <= 2;
 }
 
 bool writeLayout(const QString &path)
@@ -266,6 +318,17 @@ int main(int argc, char *argv[])
         checks.expectEqual(wrong, 0, QStringLiteral("device symbols elsewhere than the bench placed them"));
         checks.expectEqual(symbols, ZoneCount * DevicesPerZone, QStringLiteral("device symbols in the view's zones"));
         checks.expectEqual(project.m_hashDevices.size(), ZoneCount * DevicesPerZone, QStringLiteral("devices of the view's model"));
+        const QStringList otherPictures = zonesWithOtherPictures(view);
+        checks.expect(otherPictures.isEmpty(), QStringLiteral("zone view: %1 zones with another picture than their own: %2")
+                                                   .arg(otherPictures.size())
+                                                   .arg(otherPictures.mid(0, 3).join(QLatin1String("; "))));
+        // Painted: the first zone (a drawing), the second (a bitmap), the last.
+        for (int number : {1, 2, ZoneCount}) {
+            const QColor painted = paintedBackground(view, number);
+            checks.expect(closeColours(painted, pictureColour(number - 1)),
+                          QStringLiteral("zone view: zone %1 painted %2, its picture is %3")
+                              .arg(number).arg(painted.name(), pictureColour(number - 1).name()));
+        }
     }
     const qint64 viewPeak = peakKiB();
     resetPeak();

@@ -1,9 +1,12 @@
 // Cost of reading a large client account file (FireServerInfo.cfg) next to
 // the bare work any reader of it must do: three Base64 decodes, the GBK
 // decode and the split into lines and fields, measured in the same run.
-// Checked (the bench fails otherwise): every account is read once, a later
-// line replacing an earlier one of its name, and the bare split finds every
-// field.  No target: the figure is a ratio to the bare work, printed.
+// Checked (the bench fails otherwise): the head lines' switch and operator
+// password as the bench wrote them, and the accounts read, in order, each
+// field of each as the bench wrote it: every account once, a later line
+// replacing an earlier one of its name and standing where that line stands;
+// the bare split finds every field.  No target: the figure is a ratio to the
+// bare work, printed.
 // --quick: 1,000 accounts, one run.
 // --scale N: N times the accounts (40,000 at 1), each name its own.
 
@@ -21,14 +24,40 @@ namespace {
 int kAccounts = 40000;
 int kRuns = 5;
 
+// The head lines' operator password: unlike every other field of the file,
+// so a field read from another place never reads the same.
+const QString OperatorPassword = QStringLiteral("op-Passwort-7");
+
 QByteArray accountFile()
 {
-    QString text = QStringLiteral("ClientConnect|1\nPassWord|secret\n");
+    QString text = QStringLiteral("ClientConnect|1\nPassWord|%1\n").arg(OperatorPassword);
     for (int i = 0; i < kAccounts; ++i)
         text += QStringLiteral("user|operator%1|pw%1|Local\n").arg(i);
     for (int i = 0; i < kAccounts; i += 10)
         text += QStringLiteral("USER|operator%1|changed%1|Remote\n").arg(i);
     return CAccountFile::encode(text);
+}
+
+// The accounts as the bench wrote them, in the order the file gives them:
+// the names never changed in their own place, then the changed ones where
+// their later line stands.
+struct Expected
+{
+    QString name;
+    QString password;
+    QString type;
+};
+
+QList<Expected> expectedAccounts()
+{
+    QList<Expected> accounts;
+    for (int i = 0; i < kAccounts; ++i) {
+        if (i % 10 != 0)
+            accounts.append({QStringLiteral("operator%1").arg(i), QStringLiteral("pw%1").arg(i), QStringLiteral("Local")});
+    }
+    for (int i = 0; i < kAccounts; i += 10)
+        accounts.append({QStringLiteral("operator%1").arg(i), QStringLiteral("changed%1").arg(i), QStringLiteral("Remote")});
+    return accounts;
 }
 
 int bareSplit(const QByteArray &encoded)
@@ -70,20 +99,30 @@ int main(int argc, char *argv[])
     out.flush();
 
     BenchChecks checks;
-    const QList<ClientAccount> read = CAccountFile::parse(encoded).accounts;
     checks.expectEqual(accounts, kAccounts, QStringLiteral("accounts read"));
     // Two fields in each of the two head lines, four in each account line,
     // one in the empty text after the last line break.
     checks.expectEqual(fields, 2 * 2 + (kAccounts + (kAccounts + 9) / 10) * 4 + 1, QStringLiteral("fields of the bare split"));
+    const CAccountFile::Contents contents = CAccountFile::parse(encoded);
+    const QList<ClientAccount> &read = contents.accounts;
+    checks.expect(contents.clientConnect, QStringLiteral("ClientConnect|1 read as off"));
+    checks.expect(contents.hasPassword && contents.operatorPassword == OperatorPassword,
+                  QStringLiteral("operator password read as \"%1\" (present: %2), expected \"%3\"")
+                      .arg(contents.operatorPassword).arg(contents.hasPassword).arg(OperatorPassword));
+    const QList<Expected> expected = expectedAccounts();
     QStringList differ;
-    for (const ClientAccount &account : read) {
-        const int number = account.m_strUserName.mid(8).toInt();
-        const bool changed = number % 10 == 0;
-        const QString password = (changed ? QStringLiteral("changed%1") : QStringLiteral("pw%1")).arg(number);
-        const QString type = changed ? QStringLiteral("Remote") : QStringLiteral("Local");
-        if (account.m_strPassword != password || account.m_strUserType != type)
-            differ << account.m_strUserName;
+    int nDiffer = 0;
+    for (int i = 0; i < qMax(read.size(), expected.size()); ++i) {
+        const ClientAccount got = read.value(i);
+        const Expected want = expected.value(i, Expected{QStringLiteral("(none)"), QString(), QString()});
+        if (got.m_strUserName == want.name && got.m_strPassword == want.password && got.m_strUserType == want.type)
+            continue;
+        if (++nDiffer <= 3)
+            differ << QStringLiteral("account %1 is %2|%3|%4, expected %5|%6|%7")
+                          .arg(i).arg(got.m_strUserName, got.m_strPassword, got.m_strUserType, want.name,
+                                      want.password, want.type);
     }
-    checks.expect(differ.isEmpty(), QStringLiteral("accounts not as the file gives them: ") + differ.mid(0, 5).join(QLatin1Char(',')));
+    checks.expect(nDiffer == 0, QStringLiteral("%1 of %2 accounts not as the file gives them, in its order: %3")
+                                    .arg(nDiffer).arg(expected.size()).arg(differ.join(QLatin1String("; "))));
     return checks.exitCode();
 }

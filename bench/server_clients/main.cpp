@@ -24,17 +24,24 @@
 // --quick: 400 events in 1 s, watched for 3 s.
 // --scale N: N times the logged-in clients (20 at 1), each with an account
 // of its own, for the same burst: the fan-out grows.  The fake clients
-// read their messages in the bench's own process, beside the server.
+// read their messages in the bench's own process, beside the server.  The
+// clients come in through the server's own client listener, with its
+// admission (the strangers' caps and deadline, the operators' cap), one
+// logged in after the other as operators start their clients; past the
+// listener's usual cap of operators (64) the bench raises it as a site
+// does, in the settings' Limits/MaxClients, and says so.
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
 #include "CClient.h"
+#include "CClientListener.h"
 #include "CClientPacer.h"
 #include "CEventProcess.h"
 #include "CFakeMonitorClient.h"
 #include "CFakeUdpController.h"
 #include "CPanelManager.h"
 #include "CServerFixture.h"
+#include "CServerSettings.h"
 #include "CUdpControllerPort.h"
 #include "ClientRecords.h"
 
@@ -42,7 +49,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
-#include <QTcpServer>
+#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -227,7 +234,7 @@ struct Server
     CServerFixture fixture;
     CEventProcess router{fixture.routerTiming(100, CServerFixture::kManualMs)};
     CPanelManager manager;
-    QTcpServer clientPort;
+    CClientListener clientPort{&router, nullptr};
     QList<CFakeUdpController *> controllers;
     QList<CFakeMonitorClient *> clients;
 
@@ -261,18 +268,16 @@ struct Server
             manager.createLink(info);
             controllers.at(i)->setServerPort(manager.udpPort()->localPort());
         }
+        clientPort.setMaxClients(CServerSettings(fixture.folder()).maxClients(CClientListener::kDefaultMaxClients));
         if (!clientPort.listen(QHostAddress::LocalHost, 0))
             return false;
-        QObject::connect(&clientPort, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *socket = clientPort.nextPendingConnection()) {
-                auto *client = new CClient(nullptr, &router);
-                client->setSocket(socket);
-                QObject::connect(client, &CClient::eSetUserConnState, [](const QString &user, int state) {
-                    if (ClientAccount *account = clientAccounts.value(user))
-                        account->m_bLoggedIn = state == 1;
-                });
-                clientSessions.insert(client->sessionKey(), client);
-            }
+        // Wired as the server's window wires each client it accepts.
+        QObject::connect(&clientPort, &CClientListener::clientAccepted, [](CClient *client) {
+            QObject::connect(client, &CClient::eSetUserConnState, [](const QString &user, int state) {
+                if (ClientAccount *account = clientAccounts.value(user))
+                    account->m_bLoggedIn = state == 1;
+            });
+            clientSessions.insert(client->sessionKey(), client);
         });
         for (int i = 0; i < kClients; ++i) {
             auto *account = new ClientAccount;
@@ -281,13 +286,8 @@ struct Server
             account->m_strUserType = QStringLiteral("Local");
             clientAccounts.insert(account->m_strUserName, account);
             auto *client = new CFakeMonitorClient;
-            if (!client->connectTo(clientPort.serverPort()))
-                return false;
-            client->login(account->m_strUserName, QStringLiteral("pw"));
             clients << client;
-        }
-        for (CFakeMonitorClient *client : qAsConst(clients)) {
-            if (!client->waitForMessages(1))
+            if (!client->connectAndLogIn(clientPort.serverPort(), account->m_strUserName, QStringLiteral("pw"), 3000))
                 return false;
         }
         runEventsFor(200);
@@ -370,10 +370,20 @@ int main(int argc, char **argv)
     QObject::connect(&server.router, &CEventProcess::sendEventToClient, [&](int, const QVariant &data) {
         arrivals.routed(data, BenchTiming::elapsedMs(burst));
     });
+    // More operators than the listener's usual cap: raised as a site raises it.
+    const bool capRaised = kClients > CClientListener::kDefaultMaxClients;
+    if (capRaised) {
+        QSettings settings(CServerSettings(server.fixture.folder()).configPath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Limits/MaxClients"), kClients);
+    }
     if (!server.start()) {
         std::fprintf(stderr, "set-up failed\n");
         return 1;
     }
+    if (capRaised)
+        std::printf("clients: %d operators, past the listener's usual cap of %d: Limits/MaxClients raised to %d in "
+                    "the settings, as a site does\n",
+                    kClients, CClientListener::kDefaultMaxClients, server.clientPort.maxClients());
     // Every client beats as the monitoring client does, every 5 s: the
     // server drops a client silent for four of its heartbeats, and the run
     // lasts longer than that.

@@ -14,14 +14,17 @@
 // end; every client's picture (fires, faults, isolations by device) is the
 // one this bench works out from what the controllers sent, so no ended
 // event is shown anywhere and no active one is missing.  A full run also
-// fails when a fault after the restart takes longer than 10 s to reach the
-// clients: a bound on each fault at the storm's own rate, judged at every
-// scale.
+// fails when a fault before the kill or after the restart takes longer than
+// 10 s to reach the clients: a bound on each fault at any rate, judged at
+// every scale.
 // --quick: 8 controllers, 10 clients, 2 devices each.
 // --scale N: N times the devices of each controller (20 at 1, a hundred to
 // a loop) and so the messages, sent over N times the storm's 8 s, at the
 // same rate: the picture the restart must tell again grows.  The
 // controllers and clients stay as they are (a site's clients are bounded).
+// --rate N: the storm's messages sent at N a second, all controllers
+// together (its own is some 370: 2,976 messages over 8 s), so a storm as
+// dense as a site's worst can be asked for; the 10 s bound holds at any.
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
@@ -362,6 +365,7 @@ int main(int argc, char **argv)
     const int scale = BenchChecks::scale(argc, argv);
     kDevicesPerController *= scale;
     kStormMs *= scale;
+    const int rate = BenchChecks::intOption(argc, argv, "--rate", 0, 1, 100000);
     QCoreApplication app(argc, argv);
     BenchChecks checks;
     Site site;
@@ -388,6 +392,8 @@ int main(int argc, char **argv)
 
     // The storm's first half, then SIGKILL while messages are in flight.
     const QList<Step> steps = stormSteps();
+    if (rate > 0)
+        kStormMs = int(qint64(steps.size()) * 1000 / rate);
     for (const Step &step : steps)
         apply(expected, step);
     const int half = int(steps.size()) / 2;
@@ -441,9 +447,10 @@ int main(int argc, char **argv)
     const QList<double> after = latencies(sentAfter, arrivedAfter);
     const QList<double> crossed = crossedKill(sentBefore, arrivedBefore, listedAfter, arrivedAfter);
     std::printf("%s\n", BenchTiming::buildKind());
-    std::printf("storm: %d messages of %d devices from %d controllers to %d clients in %.1f s; SIGKILL after %d "
-                "with %d unacknowledged; %d sent again by the controllers\n",
+    std::printf("storm: %d messages of %d devices from %d controllers to %d clients in %.1f s (%.0f a second%s); "
+                "SIGKILL after %d with %d unacknowledged; %d sent again by the controllers\n",
                 int(steps.size()), kControllers * kDevicesPerController, kControllers, kClients, kStormMs / 1000.0,
+                steps.size() * 1000.0 / qMax(1, kStormMs), rate > 0 ? ", asked for by --rate" : "",
                 half, inFlightAtKill, site.resends());
     std::printf("fault latency at the clients before the kill: median %8.1f ms, 95%% %8.1f ms, max %8.1f ms (%d)   "
                 "baseline lone fault on the quiet site: %6.1f ms\n",
@@ -467,6 +474,7 @@ int main(int argc, char **argv)
                                       "missing; first: %3)")
                            .arg(endedShown).arg(activeMissing).arg(firstWrong));
     checks.expect(!after.isEmpty(), QStringLiteral("no fault of the storm after the restart reached a client live"));
+    checks.expectAtMost(BenchTiming::percentile(before, 1.0), 10000, QStringLiteral("slowest fault before the kill, ms"));
     checks.expectAtMost(BenchTiming::percentile(after, 1.0), 10000, QStringLiteral("slowest fault after the restart, ms"));
     return checks.exitCode();
 }

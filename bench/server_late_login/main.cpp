@@ -312,8 +312,12 @@ int main(int argc, char **argv)
                 "list paced at one per 100 ms would take %d s   (target within %.0f s)\n",
                 active, kFires + 10, lateMs, lastFireMs, int(documents.size()), plainMs, active / 10,
                 kGoalMs / 1000);
-    std::printf("cost per active event: %.3f ms at the late client   baseline plain socket: %.3f ms   (%.1fx)\n",
-                lateMs / active, plainMs / active, plainMs > 0 ? lateMs / plainMs : 0.0);
+    // Not the cost of one more event: the whole time holds a floor of its
+    // own (the live feed's steps 20 ms apart, the pacing of the faults'
+    // ends); the growth between --scale runs gives that cost.
+    std::printf("whole time over the active events: %.3f ms each at the late client, the live feed's %d steps of "
+                "20 ms and the pacing included   baseline plain socket: %.3f ms each   (%.1fx)\n",
+                lateMs / active, kLiveSteps, plainMs / active, plainMs > 0 ? lateMs / plainMs : 0.0);
     std::printf("live fire alarms at the client logged in all along during the late list: p50 %.1f ms, max %.1f ms   "
                 "baseline on the idle server: p50 %.1f ms, max %.1f ms\n",
                 BenchTiming::percentile(busyFires, 0.5), BenchTiming::percentile(busyFires, 1.0),

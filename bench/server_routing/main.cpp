@@ -1,10 +1,11 @@
 // Cost of routing one event (with its system-log row and the paced sends,
 // the log written every ten sends) next to a bare SQLite insert of the same
 // rows committed every ten rows; and of flushing 10,000 log rows next to a
-// bare insert of the same rows in one transaction.  Each measurement starts
+// bare insert of the same rows, committed as often as the flushes commit
+// (once per batch the log keeps waiting: one at 1x).  Each measurement starts
 // from a fresh copy of the server database, so every round does the same
 // work, and the rounds interleave code and baseline.
-// The router is handed a block of ten events at a time and then ticked
+// The router is handed a block of twelve events at a time and then ticked
 // until nothing waits, so the pacing order is exercised: fire alarms and
 // their ends, the links' verdicts and resets go out as they come, the rest
 // waits for the ticks and leaves by event number (the device numbers
@@ -12,7 +13,11 @@
 // take the blocks in turn, and every fifth block resets its controller
 // halfway, while a fault of the next controller waits: a reset drops what
 // waits of its own controller and ends that controller's states (of this
-// block and of earlier ones), and nothing of another controller.  The bare
+// block and of earlier ones) but its isolations, which it tells the clients
+// again before anything that waits, and nothing of another controller.
+// Every block isolates a device of the next controller and lifts the
+// isolation the block before made, so each reset meets one isolation of
+// its controller, lifted only after the reset.  The bare
 // side of routing delivers the events in that order, built here from the
 // stream, and logs them: every device is a device of its own (controller,
 // loop and address), its clock later than any before, and no state is
@@ -21,11 +26,12 @@
 // Checked (the bench fails otherwise): the clients are sent what the bare
 // side delivers, event for event and in its order (catches a pacer that
 // sends newest first, ranks values before faults, holds back a fire, a link
-// verdict or a reset until a tick, or drops or repeats an event, and a
-// reset that drops another controller's waiting events or none); the
+// verdict or a reset until a tick, or drops or repeats an event, a reset
+// that drops another controller's waiting events or none, and a reset that
+// ends its controller's isolation, which is then not told again); the
 // states current at the end are those the stream leaves, worked out here,
 // in the order they became current (catches a reset that ends another
-// controller's states or none); the system log holds exactly the rows of
+// controller's states or none, or an isolation); the system log holds exactly the rows of
 // the bare insert, in the same order, after routing and after the flush.
 // The bare rows are written here from each event's fields (controller,
 // device, catalogue name, detail), never by the log's own code.  A
@@ -47,6 +53,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <functional>
 
@@ -58,16 +65,19 @@ int kRounds = 9;
 const int kSendsPerLogFlush = 10;
 const int kControllers = 8;
 
-// Each block of ten events is one controller's (the blocks take the
+// Each block of twelve events is one controller's (the blocks take the
 // controllers in turn), with a link report that raises or clears the link
-// of one controller in turn.  An ordinary block: two fires and two faults
-// raised and cleared on devices of their own, a value update.  Every fifth
+// of one controller in turn, the isolation of a device of the next
+// controller and the end of the isolation the block before made (of this
+// block's controller).  An ordinary block: two fires and two faults raised
+// and cleared on devices of their own, a value update.  Every fifth
 // block (so each controller in turn) the controller is reset halfway: a
 // fault, a fire and a value of it come before the reset and are ended by
 // it (the fault and the value still waiting), a fault of the next
 // controller waits across it and ends after it; a fault and a fire of the
-// reset controller and a value of the next come after it and stay.  No
-// state is raised twice.
+// reset controller and a value of the next come after it and stay; the
+// isolation the block before made of the reset controller is lifted after
+// the reset.  No state is raised twice.
 const int kLinkReport = -1;
 const int kReset = -2;
 struct StreamStep
@@ -76,14 +86,19 @@ struct StreamStep
     int property;
     int slot; // the device's place in the block; kLinkReport or kReset
     int next; // 1: of the next controller
+    int before; // 1: the device the block before had at this place
 };
-const int kBlockSize = 10;
-const StreamStep kBlock[kBlockSize] = {{1, 1, 0, 0},   {7, 1, 1, 0},   {2, 2, 0, 0}, {913, 2, 1, 0},
-                                       {400, 1, 2, 0}, {1, 1, 3, 0},   {7, 1, 4, 0}, {2, 2, 3, 0},
-                                       {913, 2, 4, 0}, {17, 1, kLinkReport, 0}};
-const StreamStep kResetBlock[kBlockSize] = {{7, 1, 0, 0},     {7, 1, 7, 1},   {1, 1, 1, 0},   {400, 1, 2, 0},
-                                            {11, 1, kReset, 0}, {7, 1, 3, 0},   {400, 1, 8, 1}, {913, 2, 7, 1},
-                                            {1, 1, 4, 0},     {17, 1, kLinkReport, 0}};
+const int kBlockSize = 12;
+const StreamStep kBlock[kBlockSize] = {{1, 1, 0, 0, 0},   {7, 1, 1, 0, 0},   {80, 2, 5, 1, 1}, {2, 2, 0, 0, 0},
+                                       {913, 2, 1, 0, 0}, {400, 1, 2, 0, 0}, {1, 1, 3, 0, 0},  {7, 1, 4, 0, 0},
+                                       {8, 1, 5, 1, 0},   {2, 2, 3, 0, 0},   {913, 2, 4, 0, 0}, {17, 1, kLinkReport, 0, 0}};
+const StreamStep kResetBlock[kBlockSize] = {{7, 1, 0, 0, 0},     {7, 1, 7, 1, 0},   {8, 1, 5, 1, 0},
+                                            {1, 1, 1, 0, 0},     {400, 1, 2, 0, 0}, {11, 1, kReset, 0, 0},
+                                            {7, 1, 3, 0, 0},     {400, 1, 8, 1, 0}, {80, 2, 5, 1, 1},
+                                            {913, 2, 7, 1, 0},   {1, 1, 4, 0, 0},   {17, 1, kLinkReport, 0, 0}};
+// The first block has no isolation before it to lift: a value of its own in
+// that step's place.
+const StreamStep kFirstBlockInPlaceOfLift = {400, 1, 6, 0, 0};
 // Device places a block has: those of its own controller, then those of
 // the next one, so that no two devices of one controller share a place.
 const int kSlots = 9;
@@ -92,7 +107,8 @@ const int kResetEvery = 5;
 const StreamStep &stepOf(int i)
 {
     const int block = i / kBlockSize;
-    return (block % kResetEvery == kResetEvery - 1 ? kResetBlock : kBlock)[i % kBlockSize];
+    const StreamStep &step = (block % kResetEvery == kResetEvery - 1 ? kResetBlock : kBlock)[i % kBlockSize];
+    return block == 0 && step.before ? kFirstBlockInPlaceOfLift : step;
 }
 
 // The event numbers the fixture's catalogue gives the stream's codes: what
@@ -102,6 +118,7 @@ int eventNumberOf(int code)
     switch (code) {
     case 2: return 1;
     case 913: return 7;
+    case 80: return 8;
     case 400: return 4000;
     default: return code;
     }
@@ -123,8 +140,8 @@ QString clockOf(int i)
 
 CEvent makeEvent(int i)
 {
-    const int block = i / kBlockSize;
     const StreamStep &step = stepOf(i);
+    const int block = i / kBlockSize - step.before;
     CEvent event;
     event.panelId = quint8(1 + (block + step.next) % kControllers);
     event.panelType = 150;
@@ -162,6 +179,11 @@ bool isReset(const CEvent &event)
     return event.eventCode == 11;
 }
 
+bool isIsolation(const CEvent &event)
+{
+    return event.eventCode == 8 || event.eventCode == 80;
+}
+
 // Where a waiting event's number stands in the pacing order: the stream's
 // waiting numbers are device event numbers, taken lowest first.
 int pacingRank(const CEvent &event)
@@ -171,21 +193,35 @@ int pacingRank(const CEvent &event)
 
 // The stream's event indexes in the order the clients must get them: each
 // block's unpaced events as they come, then its waiting events by pacing
-// rank, oldest first within one number.  A reset goes out at once and
-// drops what waits of its own controller, nothing of another.
+// rank, oldest first within one number.  A reset goes out at once, drops
+// what waits of its own controller, nothing of another, and has the
+// isolations of its controller then current told again, in the order they
+// became current, before the waiting events.
 QList<int> deliveryOrder(const QList<CEvent> &stream)
 {
     QList<int> order;
     order.reserve(stream.size());
+    QList<int> isolated; // the isolations current, in the order they came
     for (int from = 0; from < stream.size(); from += kBlockSize) {
         const int to = qMin(int(stream.size()), from + kBlockSize);
         QList<int> waiting;
+        QList<int> toldAgain;
         for (int i = from; i < to; ++i) {
             const CEvent &event = stream.at(i);
+            const auto ofController = [&](int j) { return stream.at(j).panelId == event.panelId; };
             if (isReset(event)) {
-                waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
-                                             [&](int j) { return stream.at(j).panelId == event.panelId; }),
-                              waiting.end());
+                waiting.erase(std::remove_if(waiting.begin(), waiting.end(), ofController), waiting.end());
+                toldAgain.clear();
+                std::copy_if(isolated.cbegin(), isolated.cend(), std::back_inserter(toldAgain), ofController);
+            }
+            if (isIsolation(event) && event.eventProperty == 1)
+                isolated << i;
+            if (isIsolation(event) && event.eventProperty == 2) {
+                isolated.erase(std::remove_if(isolated.begin(), isolated.end(), [&](int j) {
+                                   return stream.at(j).loop == event.loop && stream.at(j).address == event.address
+                                       && stream.at(j).panelId == event.panelId;
+                               }),
+                               isolated.end());
             }
             if (goesAtOnce(event))
                 order << i;
@@ -195,7 +231,7 @@ QList<int> deliveryOrder(const QList<CEvent> &stream)
         std::stable_sort(waiting.begin(), waiting.end(), [&stream](int a, int b) {
             return pacingRank(stream.at(a)) < pacingRank(stream.at(b));
         });
-        order << waiting;
+        order << toldAgain << waiting;
     }
     return order;
 }
@@ -208,9 +244,9 @@ QString currentIdentity(const CEvent &event, int number)
 }
 
 // The states current after the stream, in the order they became current:
-// a fire, a fault or a value is current from its report until its own end
-// or a reset of its controller, which ends every state of that controller
-// and no other.
+// a fire, a fault, an isolation or a value is current from its report
+// until its own end or a reset of its controller, which ends every state
+// of that controller but its isolations, and no other.
 QStringList currentAfter(const QList<CEvent> &stream)
 {
     QList<QPair<QString, CEvent>> current; // by controller, number, loop and address
@@ -222,7 +258,8 @@ QStringList currentAfter(const QList<CEvent> &stream)
         if (isReset(event)) {
             current.erase(std::remove_if(current.begin(), current.end(),
                                          [&](const QPair<QString, CEvent> &state) {
-                                             return state.second.panelId == event.panelId;
+                                             return state.second.panelId == event.panelId
+                                                 && !isIsolation(state.second);
                                          }),
                           current.end());
         } else if (event.eventCode != 17) {
@@ -250,6 +287,8 @@ QString nameOf(const CEvent &event)
     case 2: return QStringLiteral("火警恢复");
     case 7: return QStringLiteral("故障");
     case 913: return QStringLiteral("故障恢复");
+    case 8: return QStringLiteral("屏蔽");
+    case 80: return QStringLiteral("屏蔽撤销");
     case 400: return QStringLiteral("数值");
     case 11: return QStringLiteral("复位");
     default: return event.eventProperty % 2 == 0 ? QStringLiteral("通讯正常") : QStringLiteral("通讯故障");
@@ -458,7 +497,11 @@ int main(int argc, char *argv[])
             flushMillis << millis;
             return done;
         });
-        const Outcome bare = onFreshDatabase([&](CServerFixture &, Outcome &) { return insertBare(flushRows, 0); });
+        // Like with like: the bare insert commits as often as the flushes do,
+        // once per batch the log keeps waiting.
+        const Outcome bare = onFreshDatabase([&](CServerFixture &, Outcome &) {
+            return insertBare(flushRows, CSysLog::kDefaultMaxPending);
+        });
         if (round == 0) {
             compareLists(checks, QStringLiteral("routing: events sent to the clients"), routed.delivered,
                          cadence.delivered, QStringLiteral("the bare side's"));
@@ -482,8 +525,10 @@ int main(int argc, char *argv[])
     std::printf("routing + system log, per event (%d events, log written every %d sends): %8.2f us   "
                 "baseline delivered in the pacing order, bare insert committed every %d rows: %8.2f us   %.2fx\n",
                 kRoutedEvents, kSendsPerLogFlush, routed, kSendsPerLogFlush, cadence, routed / cadence);
-    std::printf("system log flush of %d rows:              %8.2f ms   baseline bare insert, one transaction: %8.2f ms\n",
-                kFlushRows, flush, bare);
+    const int flushes = (kFlushRows + CSysLog::kDefaultMaxPending - 1) / CSysLog::kDefaultMaxPending;
+    std::printf("system log flush of %d rows in %d flush(es):   %8.2f ms   baseline bare insert, a transaction a "
+                "flush's rows: %8.2f ms\n",
+                kFlushRows, flushes, flush, bare);
     const double flushRatio = median(flushRatios);
     std::printf("flush / bare insert: %.2fx (target at most 1.5x), median of each round's own ratio over %d "
                 "interleaved rounds, each on a fresh database\n",

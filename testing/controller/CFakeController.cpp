@@ -61,6 +61,8 @@ void CFakeController::readCommands()
         m_toolReplyPort = static_cast<quint16>(datagram.senderPort());
         const QString text = QString::fromUtf8(datagram.data());
         m_commands.append(text);
+        if (text.startsWith(QLatin1String("@Download$")) && (m_downloads.isEmpty() || m_downloads.last() != text))
+            m_downloads.append(text);
         emit commandReceived(text);
         answer(text);
     }

@@ -51,9 +51,19 @@ public:
     // as a link that breaks during the transfer.
     void setPictureChunksAcknowledged(int count) { m_pictureAckLimit = count; }
 
+    // Every command as it came, resends included.
     QStringList commands() const { return m_commands; }
+    // The download packets the controller took, in order.  A controller
+    // keeps each definition by its place, so a packet the tool sends again
+    // (it missed the "OK") defines nothing anew: a packet the same as the
+    // one taken last is not taken twice.
+    QStringList downloads() const { return m_downloads; }
     // Forgets the commands taken so far (a long-running peer keeps only what it reads).
-    void clearCommands() { m_commands.clear(); }
+    void clearCommands()
+    {
+        m_commands.clear();
+        m_downloads.clear();
+    }
     bool waitForCommands(int count, int timeoutMs = 5000) const;
     QByteArray pictureReceived() const { return m_picture; }
     int pictureChunks() const { return m_pictureChunks; }
@@ -93,6 +103,7 @@ private:
     QHostAddress m_toolAddress;
     quint16 m_toolReplyPort = 0;
     QStringList m_commands;
+    QStringList m_downloads;
     QByteArray m_picture;
     int m_pictureChunks = 0;
     int m_pictureAckLimit = -1;

@@ -427,8 +427,9 @@ private slots:
         layOut();
         if (QTest::currentTestFailed())
             return;
-        // The guide's modes: 1 for the KorSeries' serial controllers, 2 for
-        // the Orvx series' network controllers.
+        // The server's mode is that of the site's one controller: 1 when it
+        // is a KorSeries controller on a serial port, 2 when it is an Orvx
+        // controller on the network.
         QVERIFY(m_site.setServerMode(Kor ? 1 : 2));
         // The server's operator adds the controller in the server's window
         // (ServerOperatorAtStart.cpp) and starts it: the serial port the

@@ -1,6 +1,5 @@
 #include "CCurrentState.h"
 
-#include "CEventProcess.h"
 #include "ProtocolKeys.h"
 
 #include <algorithm>
@@ -8,18 +7,12 @@
 
 namespace {
 const qint32 kFireGroup = 1;
-const qint32 kIsolationGroup = 8;
 const qint32 kStartGroup = 4;
 } // namespace
 
 bool CCurrentState::isFireAlarm(const CEvent &event)
 {
     return event.eventGroup == kFireGroup && event.eventProperty % 2 == 1;
-}
-
-bool CCurrentState::isIsolationGroup(qint32 group)
-{
-    return group == kIsolationGroup;
 }
 
 CCurrentEvents::Serial CCurrentState::occur(const CRoutedEvent &routed)
@@ -45,7 +38,7 @@ void CCurrentState::end(const CRoutedEvent &routed)
 // Patterns name devices of a start or an isolation only.
 void CCurrentState::endByPattern(const CEvent &event)
 {
-    if (event.eventGroup != kStartGroup && event.eventGroup != kIsolationGroup)
+    if (event.eventGroup != kStartGroup && !CEventCatalog::isIsolationGroup(event.eventGroup))
         return;
     const QString &pattern = event.code;
     const quint16 controller = CRoutedEvent::controllerOf(event);

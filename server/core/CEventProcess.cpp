@@ -4,7 +4,6 @@
 #include "CServerContext.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -53,24 +52,6 @@ int defaultPacingMs()
 void setDefaultPacingMs(int milliseconds)
 {
     s_defaultPacingMs = milliseconds;
-}
-
-bool matchesDevicePattern(const QString &pattern, const QString &text)
-{
-    if (!pattern.contains(QLatin1Char('*')))
-        return pattern == text;
-    // Each "*" (and "?") is one character of any kind, "/" included.
-    QString expression;
-    for (const QChar character : pattern) {
-        if (character == QLatin1Char('*') || character == QLatin1Char('?'))
-            expression += QLatin1Char('.');
-        else
-            expression += QRegularExpression::escape(QString(character));
-    }
-    const QRegularExpression matcher(QRegularExpression::anchoredPattern(expression),
-                                     QRegularExpression::CaseInsensitiveOption
-                                         | QRegularExpression::DotMatchesEverythingOption);
-    return matcher.match(text).hasMatch();
 }
 
 CEventProcess::CEventProcess(QObject *parent)
@@ -426,7 +407,7 @@ void CEventProcess::restoreFromLog()
     for (auto entry = eventCatalog->byCode.cbegin(); entry != eventCatalog->byCode.cend(); ++entry) {
         if (entry->group == 11)
             resetCodes.insert(entry.key());
-        else if (CCurrentState::isIsolationGroup(entry->group))
+        else if (CEventCatalog::isIsolationGroup(entry->group))
             isolationCodes.insert(entry.key());
     }
     restoreOrder();

@@ -34,10 +34,6 @@ struct CEventProcessTiming
     QString folder;
 };
 
-// A pattern with "*" matches, ignoring case, texts of its own length in which
-// each "*" stands for one character; without "*" only the identical text.
-bool matchesDevicePattern(const QString &pattern, const QString &text);
-
 // Routes every controller event to the system log and to the monitoring
 // clients, in one pass: the event is classified once as it enters
 // (CRoutedEvent), put in its controller's order (CControllerOrders: a copy

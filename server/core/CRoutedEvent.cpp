@@ -4,6 +4,8 @@
 #include "CEventIdentity.h"
 #include "CServerContext.h"
 
+#include <QRegularExpression>
+
 namespace {
 const qint32 kValueEventNumber = 4000;
 const qint32 kFireGroup = 1;
@@ -56,6 +58,24 @@ QString CRoutedEvent::identityOf(const CEvent &event)
 bool CRoutedEvent::resetCovers(const CEvent &reset, const CEvent &event)
 {
     return CEventIdentity::resetCovers(reset.com, reset.panelId, event.com, event.panelId);
+}
+
+bool matchesDevicePattern(const QString &pattern, const QString &text)
+{
+    if (!pattern.contains(QLatin1Char('*')))
+        return pattern == text;
+    // Each "*" (and "?") is one character of any kind, "/" included.
+    QString expression;
+    for (const QChar character : pattern) {
+        if (character == QLatin1Char('*') || character == QLatin1Char('?'))
+            expression += QLatin1Char('.');
+        else
+            expression += QRegularExpression::escape(QString(character));
+    }
+    const QRegularExpression matcher(QRegularExpression::anchoredPattern(expression),
+                                     QRegularExpression::CaseInsensitiveOption
+                                         | QRegularExpression::DotMatchesEverythingOption);
+    return matcher.match(text).hasMatch();
 }
 
 bool CRoutedEvent::isReplayable() const

@@ -73,9 +73,10 @@ public:
     static CEvent currentListMarker(bool opens) { return CCurrentState::listMarker(opens); }
     // An active fire alarm: what reaches a client unpaced.
     static bool isFireAlarm(const CEvent &event) { return CCurrentState::isFireAlarm(event); }
-    // Rebuilds the current events from the system log: the rows since the
-    // last reset, and the isolations, which a reset leaves. Nothing is
-    // logged again or sent; controller links start unknown.
+    // Rebuilds the current events from the system log: the rows from the
+    // first a current state may still come from (CReplayStart), and the
+    // isolations, which a reset leaves. Nothing is logged again or sent;
+    // controller links start unknown.
     void restoreFromLog();
     static QString deviceIdentifier(const CEvent &event) { return CRoutedEvent::deviceIdentifier(event); }
 

@@ -27,12 +27,13 @@ bool isNetworkBoardCode(const CEvent &event)
 const int kOrderRows = 8192;
 
 // The event a row was written for, as its link reported it; false for a
-// code the catalogue does not know.
+// code the catalogue does not know (without a catalogue, every code but a
+// heartbeat's is an event of an unknown kind).
 bool eventOfRow(const SysLogRow &row, CEvent *event)
 {
     bool known = false;
     const qint32 code = row.action.toInt(&known);
-    if (!known || !eventCatalog || !eventCatalog->byCode.contains(code))
+    if (!known || !eventCatalog || !eventCatalog->contains(code))
         return false;
     *event = CSysLog::eventOf(row);
     const EventCatalogEntry entry = eventCatalog->entry(code);
@@ -411,7 +412,8 @@ void CEventProcess::restoreFromLog()
             isolationCodes.insert(entry.key());
     }
     restoreOrder();
-    const QList<SysLogRow> rows = sysLog.rowsSinceLastReset(resetCodes, isolationCodes);
+    const QList<SysLogRow> rows = eventCatalog->isRead() ? sysLog.rowsSinceLastReset(resetCodes, isolationCodes)
+                                                         : sysLog.rowsWithoutCatalogue();
     m_restoring = true;
     for (const SysLogRow &row : rows)
         replayRow(row);

@@ -74,9 +74,10 @@ public:
     // An active fire alarm: what reaches a client unpaced.
     static bool isFireAlarm(const CEvent &event) { return CCurrentState::isFireAlarm(event); }
     // Rebuilds the current events from the system log: the rows from the
-    // first a current state may still come from (CReplayStart), and the
-    // isolations, which a reset leaves. Nothing is logged again or sent;
-    // controller links start unknown.
+    // first a current state may still come from (CReplayStart; without a
+    // catalogue, those logged since one last read), and the isolations,
+    // which a reset leaves. Nothing is logged again or sent; controller
+    // links start unknown.
     void restoreFromLog();
     static QString deviceIdentifier(const CEvent &event) { return CRoutedEvent::deviceIdentifier(event); }
 

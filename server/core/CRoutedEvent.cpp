@@ -10,9 +10,12 @@ namespace {
 const qint32 kValueEventNumber = 4000;
 const qint32 kFireGroup = 1;
 
+// An event of an unknown kind (no catalogue could be read) is current like
+// any other: nothing is known to end it, so a late client must see it too.
 bool isTrackedGroup(qint32 group)
 {
-    return (group >= 1 && group <= 8) || group == CEventCatalog::LinkStateGroup;
+    return (group >= 1 && group <= 8) || group == CEventCatalog::LinkStateGroup
+           || group == CEventCatalog::UnknownKindGroup;
 }
 
 // Mains and battery reports: one state per controller.
@@ -109,5 +112,9 @@ CRoutedEvent CRoutedEvent::classify(const CEvent &reported)
     routed.alwaysListed = isAlwaysListedEventCode(event.eventCode);
     if (routed.tracked || routed.kind == Kind::Value)
         routed.identity = identityOf(event);
+    // Every code is an event of one unknown kind: the code it came with
+    // tells its states apart.
+    if (event.eventGroup == CEventCatalog::UnknownKindGroup)
+        routed.identity += QLatin1Char('|') + QString::number(reported.eventCode);
     return routed;
 }

@@ -105,6 +105,9 @@ QJsonObject CSysLog::detailOf(const CEvent &event)
         detail.insert(QStringLiteral("timeReplaced"), true);
     if (event.late)
         detail.insert(QStringLiteral("late"), true);
+    // Written while no catalogue could be read: an event of an unknown kind.
+    if (eventCatalog && !eventCatalog->isRead())
+        detail.insert(QStringLiteral("uncatalogued"), true);
     return detail;
 }
 
@@ -189,6 +192,27 @@ QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, con
             rows = rowsFrom(QStringLiteral("%1 >= ? Or Action In (%2)").arg(order, codeList(keptCodes)), start);
         else
             rows = rowsFrom(QStringLiteral("Action In (%1)").arg(codeList(keptCodes)), QVariant());
+    }
+    rows += pending.values();
+    return rows;
+}
+
+// The rows since the newest one written while a catalogue was read: what
+// they told is current still, since nothing is known to end it.
+QList<SysLogRow> CSysLog::rowsWithoutCatalogue() const
+{
+    QList<SysLogRow> rows;
+    CServerContext &context = CServerContext::instance();
+    if (context.databaseUsableHere()) {
+        const QString order = orderColumn(context.database);
+        QSqlQuery newest(context.database);
+        newest.prepare(QStringLiteral("Select Max(%1) From syslog Where content Not Like ?").arg(order));
+        newest.addBindValue(QStringLiteral("%\"uncatalogued\":true%"));
+        QVariant catalogued;
+        if (newest.exec() && newest.next())
+            catalogued = newest.value(0);
+        rows = catalogued.isNull() ? rowsFrom(QStringLiteral("1 = 1"), QVariant())
+                                   : rowsFrom(QStringLiteral("%1 > ?").arg(order), catalogued);
     }
     rows += pending.values();
     return rows;

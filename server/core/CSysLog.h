@@ -61,6 +61,9 @@ public:
     // (CReplayStart), and before it those of the kept codes, oldest first;
     // rows still pending come last.
     QList<SysLogRow> rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes) const;
+    // The rows written since a catalogue was last read, oldest first; rows
+    // still pending come last.
+    QList<SysLogRow> rowsWithoutCatalogue() const;
     // The codes as the list of an SQL "In".
     static QString codeList(const QSet<qint32> &codes);
     // The newest count rows, oldest first; rows still pending come last.

@@ -44,7 +44,7 @@ QList<CReplayStart::Reset> CReplayStart::resetsTaken(const QSqlDatabase &databas
     if (resetCodes.isEmpty())
         return resets;
     QSqlQuery query(database);
-    query.prepare(QStringLiteral("Select %1, Action, atime, content, controller From syslog Where Action In (%2) "
+    query.prepare(QStringLiteral("Select Action, atime, content, controller, %1 From syslog Where Action In (%2) "
                                  "Order By %1")
                       .arg(order, CSysLog::codeList(resetCodes)));
     if (!query.exec()) {
@@ -52,14 +52,9 @@ QList<CReplayStart::Reset> CReplayStart::resetsTaken(const QSqlDatabase &databas
         return resets;
     }
     while (query.next()) {
-        SysLogRow row;
-        row.action = query.value(1).toString();
-        row.atime = query.value(2).toString();
-        row.content = query.value(3).toString();
-        row.controller = query.value(4).toString();
-        const CEvent event = CSysLog::eventOf(row);
+        const CEvent event = CSysLog::eventOf(CSysLog::rowOf(query));
         if (!event.late)
-            resets.append(Reset{query.value(0), event.com, event.panelId});
+            resets.append(Reset{query.value(4), event.com, event.panelId});
     }
     return resets;
 }

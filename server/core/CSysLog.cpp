@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace {
 // Starts the detail after the readable line: a character no part of the
 // line holds, and which the detail's JSON always escapes.
@@ -221,19 +223,24 @@ QList<SysLogRow> CSysLog::rowsWithoutCatalogue() const
 // Oldest first; a bound value only when the condition takes one.
 QList<SysLogRow> CSysLog::rowsFrom(const QString &condition, const QVariant &bound) const
 {
-    QList<SysLogRow> rows;
     QSqlDatabase &database = CServerContext::instance().database;
     QSqlQuery query(database);
     query.prepare(QStringLiteral("Select Action,atime,content,controller From syslog Where %1 Order By %2")
                       .arg(condition, orderColumn(database)));
     if (bound.isValid())
         query.addBindValue(bound);
-    if (query.exec()) {
-        while (query.next())
-            rows.append(rowOf(query));
-    } else {
+    return rowsOf(query);
+}
+
+QList<SysLogRow> CSysLog::rowsOf(QSqlQuery &query)
+{
+    QList<SysLogRow> rows;
+    if (!query.exec()) {
         qWarning() << "System log cannot be read back:" << query.lastError().text();
+        return rows;
     }
+    while (query.next())
+        rows.append(rowOf(query));
     return rows;
 }
 
@@ -257,12 +264,8 @@ QList<SysLogRow> CSysLog::newestRows(int count) const
         query.prepare(QStringLiteral("Select Action,atime,content,controller From syslog Order By %1 Desc Limit ?")
                           .arg(order));
         query.addBindValue(count);
-        if (query.exec()) {
-            while (query.next())
-                rows.prepend(rowOf(query));
-        } else {
-            qWarning() << "System log cannot be read back:" << query.lastError().text();
-        }
+        rows = rowsOf(query);
+        std::reverse(rows.begin(), rows.end());
     }
     rows += pending.values();
     return rows;

@@ -55,6 +55,9 @@ public:
     // detail hold.
     static CEvent eventOf(const SysLogRow &row);
     static bool hasDetail(const SysLogRow &row);
+    // The row a query's first four columns hold: Action, atime, content,
+    // controller.
+    static SysLogRow rowOf(const QSqlQuery &query);
     // The device code a row's content was built with.
     static QString deviceCodeOf(const SysLogRow &row);
     // The rows from the first one a current state may still come from on
@@ -80,7 +83,7 @@ public:
 private:
     static QJsonObject detailOf(const CEvent &event);
     QList<SysLogRow> rowsFrom(const QString &condition, const QVariant &bound) const;
-    static SysLogRow rowOf(const QSqlQuery &query);
+    static QList<SysLogRow> rowsOf(QSqlQuery &query);
     bool readOnlyDatabase();
     void setAside(qint32 id, const QString &reason);
 

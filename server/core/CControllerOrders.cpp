@@ -1,7 +1,7 @@
 #include "CControllerOrders.h"
 
-#include "CCurrentState.h"
 #include "CEvent.h"
+#include "CEventCatalog.h"
 #include "COperationLog.h"
 #include "CRoutedEvent.h"
 
@@ -35,7 +35,7 @@ COrderedMessage CControllerOrders::messageOf(const CEvent &reported, const CRout
     // message that sets none).
     message.identity = routed.identity;
     message.reset = routed.kind == CRoutedEvent::Kind::Reset;
-    message.endedByReset = !CCurrentState::isIsolationGroup(routed.event.eventGroup);
+    message.endedByReset = !CEventCatalog::isIsolationGroup(routed.event.eventGroup);
     message.clockSets = reported.clockSets;
     return message;
 }

@@ -1,7 +1,6 @@
 #include "CCurrentState.h"
 
 #include "CEventIdentity.h"
-#include "CEventProcess.h"
 #include "ProtocolKeys.h"
 
 #include <algorithm>
@@ -9,18 +8,12 @@
 
 namespace {
 const qint32 kFireGroup = 1;
-const qint32 kIsolationGroup = 8;
 const qint32 kStartGroup = 4;
 } // namespace
 
 bool CCurrentState::isFireAlarm(const CEvent &event)
 {
     return event.eventGroup == kFireGroup && event.eventProperty % 2 == 1;
-}
-
-bool CCurrentState::isIsolationGroup(qint32 group)
-{
-    return group == kIsolationGroup;
 }
 
 CCurrentEvents::Serial CCurrentState::occur(const CRoutedEvent &routed)
@@ -60,7 +53,7 @@ void CCurrentState::endByZone(const CEvent &event)
 // Patterns name devices of a start or an isolation only.
 void CCurrentState::endByPattern(const CEvent &event)
 {
-    if (event.eventGroup != kStartGroup && event.eventGroup != kIsolationGroup)
+    if (event.eventGroup != kStartGroup && !CEventCatalog::isIsolationGroup(event.eventGroup))
         return;
     const QString &pattern = event.code;
     const quint16 controller = CRoutedEvent::controllerOf(event);

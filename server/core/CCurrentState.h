@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CCurrentEvents.h"
+#include "CEventCatalog.h"
 #include "CRoutedEvent.h"
 
 #include <QList>
@@ -51,9 +52,7 @@ public:
     QList<CEvent> forClient() const;
     static CEvent listMarker(bool opens);
     static bool isFireAlarm(const CEvent &event);
-    static bool isIsolation(const CEvent &event) { return isIsolationGroup(event.eventGroup); }
-    // Isolations are a kind of the catalogue, whatever their event number.
-    static bool isIsolationGroup(qint32 group);
+    static bool isIsolation(const CEvent &event) { return CEventCatalog::isIsolationGroup(event.eventGroup); }
 
 private:
     void endByPattern(const CEvent &event);

@@ -37,6 +37,11 @@ public:
     static constexpr qint32 UnknownKindGroup = 18;
     static constexpr qint32 UnknownKindNumber = 9999;
 
+    // Isolations (屏蔽) are a kind of the catalogue, whatever their event
+    // number: a reset leaves them.
+    static constexpr qint32 IsolationGroup = 8;
+    static bool isIsolationGroup(qint32 group) { return group == IsolationGroup; }
+
     // An empty folder means the application folder.
     explicit CEventCatalog(const QString &folder = QString());
 

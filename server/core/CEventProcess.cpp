@@ -4,7 +4,6 @@
 #include "CServerContext.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -28,12 +27,13 @@ bool isNetworkBoardCode(const CEvent &event)
 const int kOrderRows = 8192;
 
 // The event a row was written for, as its link reported it; false for a
-// code the catalogue does not know.
+// code the catalogue does not know (without a catalogue, every code but a
+// heartbeat's is an event of an unknown kind).
 bool eventOfRow(const SysLogRow &row, CEvent *event)
 {
     bool known = false;
     const qint32 code = row.action.toInt(&known);
-    if (!known || !eventCatalog || !eventCatalog->byCode.contains(code))
+    if (!known || !eventCatalog || !eventCatalog->contains(code))
         return false;
     *event = CSysLog::eventOf(row);
     const EventCatalogEntry entry = eventCatalog->entry(code);
@@ -53,24 +53,6 @@ int defaultPacingMs()
 void setDefaultPacingMs(int milliseconds)
 {
     s_defaultPacingMs = milliseconds;
-}
-
-bool matchesDevicePattern(const QString &pattern, const QString &text)
-{
-    if (!pattern.contains(QLatin1Char('*')))
-        return pattern == text;
-    // Each "*" (and "?") is one character of any kind, "/" included.
-    QString expression;
-    for (const QChar character : pattern) {
-        if (character == QLatin1Char('*') || character == QLatin1Char('?'))
-            expression += QLatin1Char('.');
-        else
-            expression += QRegularExpression::escape(QString(character));
-    }
-    const QRegularExpression matcher(QRegularExpression::anchoredPattern(expression),
-                                     QRegularExpression::CaseInsensitiveOption
-                                         | QRegularExpression::DotMatchesEverythingOption);
-    return matcher.match(text).hasMatch();
 }
 
 CEventProcess::CEventProcess(QObject *parent)
@@ -426,11 +408,12 @@ void CEventProcess::restoreFromLog()
     for (auto entry = eventCatalog->byCode.cbegin(); entry != eventCatalog->byCode.cend(); ++entry) {
         if (entry->group == 11)
             resetCodes.insert(entry.key());
-        else if (CCurrentState::isIsolationGroup(entry->group))
+        else if (CEventCatalog::isIsolationGroup(entry->group))
             isolationCodes.insert(entry.key());
     }
     restoreOrder();
-    const QList<SysLogRow> rows = sysLog.rowsSinceLastReset(resetCodes, isolationCodes);
+    const QList<SysLogRow> rows = eventCatalog->isRead() ? sysLog.rowsSinceLastReset(resetCodes, isolationCodes)
+                                                         : sysLog.rowsWithoutCatalogue();
     m_restoring = true;
     for (const SysLogRow &row : rows)
         replayRow(row);

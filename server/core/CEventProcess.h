@@ -34,10 +34,6 @@ struct CEventProcessTiming
     QString folder;
 };
 
-// A pattern with "*" matches, ignoring case, texts of its own length in which
-// each "*" stands for one character; without "*" only the identical text.
-bool matchesDevicePattern(const QString &pattern, const QString &text);
-
 // Routes every controller event to the system log and to the monitoring
 // clients, in one pass: the event is classified once as it enters
 // (CRoutedEvent), put in its controller's order (CControllerOrders: a copy
@@ -77,9 +73,11 @@ public:
     static CEvent currentListMarker(bool opens) { return CCurrentState::listMarker(opens); }
     // An active fire alarm: what reaches a client unpaced.
     static bool isFireAlarm(const CEvent &event) { return CCurrentState::isFireAlarm(event); }
-    // Rebuilds the current events from the system log: the rows since the
-    // last reset, and the isolations, which a reset leaves. Nothing is
-    // logged again or sent; controller links start unknown.
+    // Rebuilds the current events from the system log: the rows from the
+    // first a current state may still come from (CReplayStart; without a
+    // catalogue, those logged since one last read), and the isolations,
+    // which a reset leaves. Nothing is logged again or sent; controller
+    // links start unknown.
     void restoreFromLog();
     static QString deviceIdentifier(const CEvent &event) { return CRoutedEvent::deviceIdentifier(event); }
 

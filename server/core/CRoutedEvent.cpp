@@ -4,13 +4,18 @@
 #include "CEventIdentity.h"
 #include "CServerContext.h"
 
+#include <QRegularExpression>
+
 namespace {
 const qint32 kValueEventNumber = 4000;
 const qint32 kFireGroup = 1;
 
+// An event of an unknown kind (no catalogue could be read) is current like
+// any other: nothing is known to end it, so a late client must see it too.
 bool isTrackedGroup(qint32 group)
 {
-    return (group >= 1 && group <= 8) || group == CEventCatalog::LinkStateGroup;
+    return (group >= 1 && group <= 8) || group == CEventCatalog::LinkStateGroup
+           || group == CEventCatalog::UnknownKindGroup;
 }
 
 // Mains and battery reports: one state per controller.
@@ -58,6 +63,24 @@ bool CRoutedEvent::resetCovers(const CEvent &reset, const CEvent &event)
     return CEventIdentity::resetCovers(reset.com, reset.panelId, event.com, event.panelId);
 }
 
+bool matchesDevicePattern(const QString &pattern, const QString &text)
+{
+    if (!pattern.contains(QLatin1Char('*')))
+        return pattern == text;
+    // Each "*" (and "?") is one character of any kind, "/" included.
+    QString expression;
+    for (const QChar character : pattern) {
+        if (character == QLatin1Char('*') || character == QLatin1Char('?'))
+            expression += QLatin1Char('.');
+        else
+            expression += QRegularExpression::escape(QString(character));
+    }
+    const QRegularExpression matcher(QRegularExpression::anchoredPattern(expression),
+                                     QRegularExpression::CaseInsensitiveOption
+                                         | QRegularExpression::DotMatchesEverythingOption);
+    return matcher.match(text).hasMatch();
+}
+
 bool CRoutedEvent::isReplayable() const
 {
     // A value, a link state or a silence of the past says nothing about now.
@@ -89,5 +112,9 @@ CRoutedEvent CRoutedEvent::classify(const CEvent &reported)
     routed.alwaysListed = isAlwaysListedEventCode(event.eventCode);
     if (routed.tracked || routed.kind == Kind::Value)
         routed.identity = identityOf(event);
+    // Every code is an event of one unknown kind: the code it came with
+    // tells its states apart.
+    if (event.eventGroup == CEventCatalog::UnknownKindGroup)
+        routed.identity += QLatin1Char('|') + QString::number(reported.eventCode);
     return routed;
 }

@@ -59,6 +59,11 @@ struct CRoutedEvent
     bool alwaysListed = false;
 };
 
+// A pattern with "*" matches, ignoring case, texts of its own length in which
+// each "*" stands for one character; without "*" only the identical text.
+// Patterns name devices by their label (CRoutedEvent::deviceIdentifier).
+bool matchesDevicePattern(const QString &pattern, const QString &text);
+
 // One event on its way to the clients: the entry it made current (0 for a
 // restoration, a repeat, a resend) and the stamp of the routing step that
 // sent it (0 for an event that touches no state).

@@ -3,6 +3,7 @@
 #include "CEvent.h"
 #include "CEventCatalog.h"
 #include "CLogCommitGate.h"
+#include "CReplayStart.h"
 #include "CServerContext.h"
 #include "CTransactionGuard.h"
 
@@ -12,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace {
 // Starts the detail after the readable line: a character no part of the
@@ -104,6 +107,9 @@ QJsonObject CSysLog::detailOf(const CEvent &event)
         detail.insert(QStringLiteral("timeReplaced"), true);
     if (event.late)
         detail.insert(QStringLiteral("late"), true);
+    // Written while no catalogue could be read: an event of an unknown kind.
+    if (eventCatalog && !eventCatalog->isRead())
+        detail.insert(QStringLiteral("uncatalogued"), true);
     return detail;
 }
 
@@ -165,96 +171,77 @@ QString orderColumn(const QSqlDatabase &database)
 {
     return database.driverName() == QLatin1String("QSQLITE") ? QStringLiteral("rowid") : QStringLiteral("atime");
 }
+} // namespace
 
-QString codeList(const QSet<qint32> &codes)
+// The codes are numbers of the catalogue, never outside text.
+QString CSysLog::codeList(const QSet<qint32> &codes)
 {
     QStringList texts;
     for (qint32 code : codes)
         texts.append(QLatin1Char('\'') + QString::number(code) + QLatin1Char('\''));
     return texts.isEmpty() ? QStringLiteral("''") : texts.join(QLatin1Char(','));
 }
-} // namespace
 
-// The codes are numbers of the catalogue, never outside text.
+// The reset itself is replayed, so the replay ends what it ended.
 QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes) const
 {
     QList<SysLogRow> rows;
     CServerContext &context = CServerContext::instance();
     if (context.databaseUsableHere()) {
         const QString order = orderColumn(context.database);
-        // A reset a controller sent again after newer messages is history
-        // (kept as late): the state goes on from the reset it copies.  The
-        // reset itself is replayed, so a copy of it after the restart is
-        // known for one.  A reset ends only its own controller's events, so
-        // the rows go back to the oldest of the controllers' last resets.
-        const QVariant lastReset = oldestLastReset(order, resetCodes);
-        QSqlQuery query(context.database);
-        const QString since = lastReset.isValid() ? QStringLiteral("%1 >= ?").arg(order) : QStringLiteral("1 = 1");
-        query.prepare(QStringLiteral("Select Action,atime,content,controller From syslog Where %1 Or Action In (%2) "
-                                     "Order By %3")
-                          .arg(since, codeList(keptCodes), order));
-        if (lastReset.isValid())
-            query.addBindValue(lastReset);
-        if (query.exec()) {
-            while (query.next())
-                rows.append(rowOf(query));
-        } else {
-            qWarning() << "System log cannot be read back:" << query.lastError().text();
-        }
+        const QVariant start = CReplayStart::find(context.database, order, resetCodes);
+        if (start.isValid())
+            rows = rowsFrom(QStringLiteral("%1 >= ? Or Action In (%2)").arg(order, codeList(keptCodes)), start);
+        else
+            rows = rowsFrom(QStringLiteral("Action In (%1)").arg(codeList(keptCodes)), QVariant());
     }
     rows += pending.values();
     return rows;
 }
 
-// The first row the state must be rebuilt from: the oldest among each
-// controller's last reset (a reset naming controller 0 counts for every
-// controller); invalid when a controller with rows since has never reset.
-QVariant CSysLog::oldestLastReset(const QString &order, const QSet<qint32> &resetCodes)
+// The rows since the newest one written while a catalogue was read: what
+// they told is current still, since nothing is known to end it.
+QList<SysLogRow> CSysLog::rowsWithoutCatalogue() const
 {
-    QSqlDatabase database = CServerContext::instance().database;
-    // Row numbers and event times alike compare as text once numbers are padded.
-    const auto sortable = [](const QVariant &at) {
-        return at.type() == QVariant::String ? at.toString() : QStringLiteral("%1").arg(at.toLongLong(), 20, 10, QLatin1Char('0'));
-    };
-    QSqlQuery resets(database);
-    resets.prepare(QStringLiteral("Select controller, Max(%1) From syslog Where Action In (%2) And content Not Like ? "
-                                  "Group By controller")
-                       .arg(order, codeList(resetCodes)));
-    resets.addBindValue(QStringLiteral("%\"late\":true%"));
-    if (!resets.exec())
-        return QVariant();
-    QHash<QString, QVariant> lastOf;
-    QVariant everyController;
-    while (resets.next()) {
-        if (resets.value(0).toString() == QLatin1String("0"))
-            everyController = resets.value(1);
-        else
-            lastOf.insert(resets.value(0).toString(), resets.value(1));
+    QList<SysLogRow> rows;
+    CServerContext &context = CServerContext::instance();
+    if (context.databaseUsableHere()) {
+        const QString order = orderColumn(context.database);
+        QSqlQuery newest(context.database);
+        newest.prepare(QStringLiteral("Select Max(%1) From syslog Where content Not Like ?").arg(order));
+        newest.addBindValue(QStringLiteral("%\"uncatalogued\":true%"));
+        QVariant catalogued;
+        if (newest.exec() && newest.next())
+            catalogued = newest.value(0);
+        rows = catalogued.isNull() ? rowsFrom(QStringLiteral("1 = 1"), QVariant())
+                                   : rowsFrom(QStringLiteral("%1 > ?").arg(order), catalogued);
     }
-    if (!everyController.isValid() && lastOf.isEmpty())
-        return QVariant();
-    QSqlQuery controllers(database);
-    controllers.prepare(everyController.isValid()
-                            ? QStringLiteral("Select Distinct controller From syslog Where %1 >= ?").arg(order)
-                            : QStringLiteral("Select Distinct controller From syslog"));
-    if (everyController.isValid())
-        controllers.addBindValue(everyController);
-    if (!controllers.exec())
-        return QVariant();
-    QVariant oldest;
-    while (controllers.next()) {
-        const QString controller = controllers.value(0).toString();
-        if (controller == QLatin1String("0"))
-            continue;
-        QVariant last = lastOf.value(controller);
-        if (!last.isValid() || (everyController.isValid() && sortable(everyController) > sortable(last)))
-            last = everyController;
-        if (!last.isValid())
-            return QVariant();
-        if (!oldest.isValid() || sortable(last) < sortable(oldest))
-            oldest = last;
+    rows += pending.values();
+    return rows;
+}
+
+// Oldest first; a bound value only when the condition takes one.
+QList<SysLogRow> CSysLog::rowsFrom(const QString &condition, const QVariant &bound) const
+{
+    QSqlDatabase &database = CServerContext::instance().database;
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("Select Action,atime,content,controller From syslog Where %1 Order By %2")
+                      .arg(condition, orderColumn(database)));
+    if (bound.isValid())
+        query.addBindValue(bound);
+    return rowsOf(query);
+}
+
+QList<SysLogRow> CSysLog::rowsOf(QSqlQuery &query)
+{
+    QList<SysLogRow> rows;
+    if (!query.exec()) {
+        qWarning() << "System log cannot be read back:" << query.lastError().text();
+        return rows;
     }
-    return oldest.isValid() ? oldest : everyController;
+    while (query.next())
+        rows.append(rowOf(query));
+    return rows;
 }
 
 SysLogRow CSysLog::rowOf(const QSqlQuery &query)
@@ -277,12 +264,8 @@ QList<SysLogRow> CSysLog::newestRows(int count) const
         query.prepare(QStringLiteral("Select Action,atime,content,controller From syslog Order By %1 Desc Limit ?")
                           .arg(order));
         query.addBindValue(count);
-        if (query.exec()) {
-            while (query.next())
-                rows.prepend(rowOf(query));
-        } else {
-            qWarning() << "System log cannot be read back:" << query.lastError().text();
-        }
+        rows = rowsOf(query);
+        std::reverse(rows.begin(), rows.end());
     }
     rows += pending.values();
     return rows;

@@ -55,12 +55,20 @@ public:
     // detail hold.
     static CEvent eventOf(const SysLogRow &row);
     static bool hasDetail(const SysLogRow &row);
+    // The row a query's first four columns hold: Action, atime, content,
+    // controller.
+    static SysLogRow rowOf(const QSqlQuery &query);
     // The device code a row's content was built with.
     static QString deviceCodeOf(const SysLogRow &row);
-    // The rows from the last row of a reset code on (a reset kept as late
-    // is none), and before it those of the kept codes, oldest first; rows
-    // still pending come last.
+    // The rows from the first one a current state may still come from on
+    // (CReplayStart), and before it those of the kept codes, oldest first;
+    // rows still pending come last.
     QList<SysLogRow> rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes) const;
+    // The rows written since a catalogue was last read, oldest first; rows
+    // still pending come last.
+    QList<SysLogRow> rowsWithoutCatalogue() const;
+    // The codes as the list of an SQL "In".
+    static QString codeList(const QSet<qint32> &codes);
     // The newest count rows, oldest first; rows still pending come last.
     QList<SysLogRow> newestRows(int count) const;
     int pendingCount() const { return int(pending.size()); }
@@ -74,8 +82,8 @@ public:
 
 private:
     static QJsonObject detailOf(const CEvent &event);
-    static QVariant oldestLastReset(const QString &order, const QSet<qint32> &resetCodes);
-    static SysLogRow rowOf(const QSqlQuery &query);
+    QList<SysLogRow> rowsFrom(const QString &condition, const QVariant &bound) const;
+    static QList<SysLogRow> rowsOf(QSqlQuery &query);
     bool readOnlyDatabase();
     void setAside(qint32 id, const QString &reason);
 

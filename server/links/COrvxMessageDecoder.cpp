@@ -70,10 +70,13 @@ QString deviceText(const QByteArray &message)
     return QString::fromUtf8(message.constData() + start, DecoderText::zeroEndedLength(message, start, 40));
 }
 
+// The controller a message names: byte 6.  Byte 7 is the message's place
+// in the count, never a controller: a message whose byte 6 is 0 (or 0xFB)
+// names none, and a reset naming none ends every controller behind the link.
 quint8 panelOf(const QByteArray &message)
 {
     const quint8 panel = byteAt(message, 6);
-    return panel != 0 ? panel : byteAt(message, 7);
+    return panel == kNoPanel ? 0 : panel;
 }
 
 // The layouts: device messages, controller messages, and line messages for
@@ -156,8 +159,6 @@ OrvxDecodeResult COrvxMessageDecoder::decode(const QByteArray &message, const CE
         decodeController(message, code, entry.name, event);
     else
         decodeLine(message, entry.name, event);
-    if (event.panelId == kNoPanel)
-        event.panelId = 0;
     if (!realTime) {
         event.time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         result.timeReplaced = true;
@@ -168,7 +169,7 @@ OrvxDecodeResult COrvxMessageDecoder::decode(const QByteArray &message, const CE
 
 void COrvxMessageDecoder::decodeDevice(const QByteArray &message, const QString &entryName, CEvent &event)
 {
-    event.panelId = byteAt(message, 6);
+    event.panelId = panelOf(message);
     event.loop = wordAt(message, 8);
     event.address = wordAt(message, 10);
     event.deviceType = byteAt(message, 12);
@@ -197,8 +198,6 @@ void COrvxMessageDecoder::decodeController(const QByteArray &message, qint32 cod
     event.panelId = panelOf(message);
     event.time = timeText(message, kControllerTime);
     event.eventName = entryName;
-    if (event.panelId == kNoPanel)
-        event.panelId = 0;
     // Codes 14 to 17 name the controller itself: "9", its number, six zeros.
     if (inRange(code, 14, 17))
         event.code = QStringLiteral("9%1").arg(event.panelId, 3, 10, QLatin1Char('0')) + QStringLiteral("000000");

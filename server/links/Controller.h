@@ -49,6 +49,10 @@ public:
     int commState() const { return m_nCommState; }
     void setCommState(int state);
     bool sendTestCommand(const QByteArray &) { return false; }
+    // The source byte of every event the link passes on: its row's number
+    // (1 to 255), so that the controllers behind one link are told apart
+    // from those behind another that carry the same number.
+    quint8 sourceByte() const { return quint8(m_nId & 0xFF); }
     // Why the last open failed (empty when it did not).
     QString openError() const { return m_strOpenError; }
 

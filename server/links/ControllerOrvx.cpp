@@ -100,6 +100,7 @@ void ControllerOrvx::parseDatagram(const QByteArray &message)
     }
     m_dtLastComm = QDateTime::currentDateTime();
     OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
+    result.event.com = sourceByte();
     result.event.clockSets = m_nClockSets;
     m_nLastSeq = result.sequence;
     if (!result.hasEvent) {

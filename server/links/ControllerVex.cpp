@@ -183,7 +183,8 @@ void ControllerVex::parseFrame(const QByteArray &frame)
     if (frame.size() < 5)
         return;
     noteHeard();
-    const VexDecodeResult result = CVexMessageDecoder::decode(frame, eventCatalog, m_nType);
+    VexDecodeResult result = CVexMessageDecoder::decode(frame, eventCatalog, m_nType);
+    result.event.com = sourceByte();
     if (result.answer == VexDecodeResult::TimeAnswer)
         sendAnswer(1);
     const bool copy = result.hasEvent && m_repeats.isRepeat(kFrameKey, frame, m_steadyClock.elapsed());

@@ -37,6 +37,29 @@ private:
         return found;
     }
 
+    // The addresses of the events of an unknown kind in the list a client
+    // that logs in now is sent.
+    static QList<int> listedUnknownKinds(quint16 port)
+    {
+        CFakeMonitorClient late;
+        if (!late.connectAndLogIn(port, "late", "pw", 5000))
+            return {-1};
+        const auto closed = [&late] {
+            for (const QJsonObject &event : late.messagesOf("NewEvent")) {
+                if (event.value("g").toInt() == -1 && event.value("h").toInt() == 0)
+                    return true;
+            }
+            return false;
+        };
+        if (!QTest::qWaitFor(closed, 5000))
+            return {-2};
+        QList<int> addresses;
+        for (const QJsonObject &event : unknownKindEvents(late))
+            addresses.append(event.value("j").toInt());
+        std::sort(addresses.begin(), addresses.end());
+        return addresses;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -70,7 +93,8 @@ private slots:
         QVERIFY(QFile::remove(test.folder.filePath("EventConfig.xml")));
         if (!catalogue.isEmpty())
             QVERIFY(test.folder.writeFile("EventConfig.xml", catalogue));
-        test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("user|duty|pw|Local\nPassWord|qzw\n"));
+        test.folder.writeFile("FireServerInfo.cfg",
+                              CAccountFile::encode("user|duty|pw|Local\nuser|late|pw|Local\nPassWord|qzw\n"));
         QVERIFY(test.storeController(1, "hall", 240, controller.commValue()));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Event catalogue .*: no event is known"));
         QWidgetMain &window = test.start(0, loopbackOrvxSettings(controller.port(), beacons.port()));
@@ -115,6 +139,15 @@ private slots:
         QCOMPARE(unknownKindEvents(client).last().value("j").toInt(), 3);
         QTRY_COMPARE_WITH_TIMEOUT(controller.unacknowledged(), 0, 5000);
         QCOMPARE(unknownKindEvents(client).size(), 2);
+
+        // Current like any other event: a client that logs in late is sent
+        // both, and so is one after the server starts again, still without
+        // its catalogue.
+        QCOMPARE(listedUnknownKinds(window.clientServer()->serverPort()), (QList<int>{2, 3}));
+        test.window.reset();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Event catalogue .*: no event is known"));
+        QWidgetMain &again = test.start(0, loopbackOrvxSettings(controller.port(), beacons.port()));
+        QCOMPARE(listedUnknownKinds(again.clientServer()->serverPort()), (QList<int>{2, 3}));
     }
 
     // A catalogue that reads knows its events: no standing fault, and a code

@@ -61,7 +61,9 @@ private:
     QStringList current() const;
     // What a client that logs in now is sent, as told() writes it.
     QStringList lateLoginList();
-    static QString textOf(int number, int property, int panel, int loop, int address, const QString &code);
+    // The source is the link's row (0: none, as the link manager's verdicts).
+    static QString textOf(int number, int property, int panel, int loop, int address, const QString &code,
+                          int source = 1);
 
     CServerContext &context() { return CServerContext::instance(); }
 
@@ -171,16 +173,24 @@ void TestControllerNetwork::tellLink(quint8 panel, bool lost)
 }
 
 QString TestControllerNetwork::textOf(int number, int property, int panel, int loop, int address,
-                                      const QString &code)
+                                      const QString &code, int source)
 {
-    return QStringLiteral("%1/%2 %3:%4.%5 %6").arg(number).arg(property).arg(panel).arg(loop).arg(address).arg(code);
+    return QStringLiteral("%1/%2 %7.%3:%4.%5 %6")
+        .arg(number)
+        .arg(property)
+        .arg(panel)
+        .arg(loop)
+        .arg(address)
+        .arg(code)
+        .arg(source);
 }
 
 QStringList TestControllerNetwork::told() const
 {
     QStringList texts;
     for (const CEvent &event : m_told)
-        texts << textOf(event.eventCode, event.eventProperty, event.panelId, event.loop, event.address, event.code);
+        texts << textOf(event.eventCode, event.eventProperty, event.panelId, event.loop, event.address, event.code,
+                        event.com);
     return texts;
 }
 
@@ -188,7 +198,8 @@ QStringList TestControllerNetwork::current() const
 {
     QStringList texts;
     for (const CEvent &event : m_router->currentEvents())
-        texts << textOf(event.eventCode, event.eventProperty, event.panelId, event.loop, event.address, event.code);
+        texts << textOf(event.eventCode, event.eventProperty, event.panelId, event.loop, event.address, event.code,
+                        event.com);
     return texts;
 }
 
@@ -213,7 +224,7 @@ QStringList TestControllerNetwork::lateLoginList()
             continue;
         texts << textOf(number, message.value(QStringLiteral("h")).toInt(), message.value(QStringLiteral("d")).toInt(),
                         message.value(QStringLiteral("i")).toInt(), message.value(QStringLiteral("j")).toInt(),
-                        message.value(QStringLiteral("m")).toString());
+                        message.value(QStringLiteral("m")).toString(), message.value(QStringLiteral("c")).toInt());
     }
     peer.logout(QStringLiteral("duty"));
     return texts;
@@ -267,15 +278,18 @@ void TestControllerNetwork::resetEndsItsOwnControllersStates_data()
     QTest::addColumn<bool>("everyController");
     QTest::newRow("controller 1") << 1 << false;
     QTest::newRow("controller 2") << 2 << false;
-    // A reset that names no controller ends every controller's, as on a
-    // link of one controller.
-    QTest::newRow("no controller named") << int(NoController) << true;
+    // A reset that names no controller ends every controller's behind its
+    // link, as on a link of one controller; byte 7 beside it is its count.
+    QTest::newRow("no controller named, 0xFB") << int(NoController) << true;
+    QTest::newRow("no controller named, byte 6 = 0") << 0 << true;
 }
 
-// Each controller has a fire, a fault and an isolation, of devices zoned
-// apart: what the reset ends is its controller's (isolations stay), at the
-// server, in the queue and at a late login; the clients are told which
-// controller reset.
+// Each controller of the network has a fire, a fault and an isolation, of
+// devices zoned apart, and the controller behind a second link, numbered 1
+// too, a fire and a fault of the same code and address: what the reset
+// ends is its controller's (isolations stay), or every controller's behind
+// its link, at the server, in the queue and at a late login; the clients
+// are told which controller reset.
 void TestControllerNetwork::resetEndsItsOwnControllersStates()
 {
     QFETCH(int, resetting);
@@ -285,19 +299,34 @@ void TestControllerNetwork::resetEndsItsOwnControllersStates()
         return QStringLiteral("0000%1%2").arg(panel, 2, 10, QLatin1Char('0')).arg(address, 2, 10, QLatin1Char('0'))
                + QStringLiteral("05");
     };
+    CFakeUdpController other;
+    // Acknowledgements go to the port every controller listens on.
+    QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.0.2")), m_controller->port()));
+    other.setResendMs(200);
+    other.setServerPort(m_port->localPort());
+    ControllerOrvx otherLink(other.commValue(), 2, 240, m_port.data());
+    connect(&otherLink, &Controller::sendEvent, m_router.data(), &CEventProcess::handleEvent);
+    // Its count runs ahead of the first link's: a reset naming no
+    // controller carries a byte 7 that is no controller number either.
+    for (int message = 0; message < 3; ++message) {
+        other.sendNumbered(Fire, 1, deviceRest(3, zoned(1, 3)));
+        other.sendNumbered(Fault, 1, deviceRest(4, zoned(1, 4)));
+    }
+    QTRY_COMPARE(other.unacknowledged(), 0);
     for (quint8 panel : {1, 2}) {
         send(Fire, panel, deviceRest(3, zoned(panel, 3)));
         send(Fault, panel, deviceRest(4, zoned(panel, 4)));
         send(Isolation, panel, deviceRest(5, zoned(panel, 5)));
     }
-    QTRY_COMPARE(current().size(), 6);
-    QTRY_COMPARE(told().size(), 6);
+    QTRY_COMPARE(current().size(), 8);
+    QTRY_COMPARE(told().size(), 8);
     m_told.clear();
     send(Reset, quint8(resetting), controllerRest());
     QTRY_VERIFY(!m_told.isEmpty());
     QCOMPARE(m_told.first().eventCode, 11);
     QCOMPARE(int(m_told.first().panelId), everyController ? 0 : resetting);
-    QStringList left;
+    QCOMPARE(int(m_told.first().com), 1);
+    QStringList left{textOf(1, 1, 1, 1, 3, codeText(1, 3), 2), textOf(7, 1, 1, 1, 4, codeText(1, 4), 2)};
     for (int panel : {1, 2}) {
         const bool reset = everyController || panel == resetting;
         if (!reset)
@@ -330,12 +359,12 @@ void TestControllerNetwork::resetLeavesTheLinksVerdicts()
             links << text;
     }
     links.sort();
-    QCOMPARE(links, (QStringList{textOf(17, 0, 1, 0, 0, QString()), textOf(17, 1, 2, 0, 0, QString())}));
+    QCOMPARE(links, (QStringList{textOf(17, 0, 1, 0, 0, QString(), 0), textOf(17, 1, 2, 0, 0, QString(), 0)}));
     // The loss stays told once: a second loss verdict is no news.
     m_told.clear();
     tellLink(2, true);
     tellLink(2, false);
-    QCOMPARE(told(), QStringList{textOf(17, 0, 2, 0, 0, QString())});
+    QCOMPARE(told(), QStringList{textOf(17, 0, 2, 0, 0, QString(), 0)});
 }
 
 QTEST_GUILESS_MAIN(TestControllerNetwork)

@@ -25,8 +25,8 @@ private slots:
 
     // A catalogue file that could not be read knows no kind, and the site is
     // not deaf for it: every message but the heartbeat is logged and told as
-    // an event of an unknown kind, which keeps no state; the links' own
-    // verdicts keep their meaning.
+    // an event of an unknown kind, current like any other (by the code it
+    // came with); the links' own verdicts keep their meaning.
     void emptyCatalogueTellsEveryCodeAsUnknownKind()
     {
         CRouterUnderTest test;
@@ -38,9 +38,13 @@ private slots:
         test.drain();
         eventCatalog = nullptr;
         QCOMPARE(test.router.systemLog().pendingCount(), 3);
-        // The link's fault is current; no event of an unknown kind is.
-        for (const CEvent &current : test.router.currentEvents())
-            QCOMPARE(current.eventGroup, CEventCatalog::LinkStateGroup);
+        // Both events of an unknown kind are current, each by its code; the
+        // link's verdict is kept apart.
+        QStringList current;
+        for (const CEvent &event : test.router.currentEvents())
+            current << QStringLiteral("%1/%2").arg(event.eventGroup).arg(event.eventCode);
+        QCOMPARE(current, (QStringList{"18/9999", "18/9999"}));
+        QCOMPARE(test.router.linkStateEvents().size(), 1);
         QList<qint32> numbers = test.sentNumbers();
         std::sort(numbers.begin(), numbers.end());
         QCOMPARE(numbers, (QList<qint32>{CEventCatalog::LinkStateNumber, CEventCatalog::UnknownKindNumber,

@@ -114,8 +114,9 @@ void TestOrvxDecoder::decode_data()
     QTest::newRow("device message ending after its time")
         << body(5, 2, 1, kDeviceHead) << 2 << 2 << 200 << 300 << 5 << "" << "" << "" << "2021-03-09 14:05:00"
         << " 设备:- 信息：火警 回路号:200 地址号:300 类型:5:";
-    QTest::newRow("controller, panel from byte 7")
-        << body(12, 0, 4, QByteArray::fromHex("180305070809")) << 2 << 4 << 0 << 0 << 0 << "" << "" << ""
+    // Byte 7 is the sequence byte, never a controller: byte 6 = 0 names none.
+    QTest::newRow("controller, byte 6 = 0 names none")
+        << body(12, 0, 4, QByteArray::fromHex("180305070809")) << 2 << 0 << 0 << 0 << 0 << "" << "" << ""
         << "2024-03-05 07:08:09" << "主电故障";
     const QByteArray controllerTime = QByteArray::fromHex("180305070809");
     QTest::newRow("controller code 14 names itself")

@@ -128,6 +128,73 @@ private slots:
         QCOMPARE(restarted.pendingListCount(), 0);
     }
 
+    // The state rebuilt at start is the state before it, on every link:
+    // the replay asks what a reset covers as the live state did.  Events
+    // are "source.controller code device".
+    void rebuiltStateAgreesWithTheLiveState_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("current");
+        QTest::newRow("a reset of one link's controller leaves another link's of that number")
+            << QStringList{"2.1 1 0101", "1.1 1 0102", "1.1 11", "1.1 7 0103"}
+            << QStringList{"2.1 1 0101", "1.1 7 0103"};
+        QTest::newRow("a reset naming no controller ends only its own link's")
+            << QStringList{"2.1 1 0101", "1.2 1 0102", "1.1 7 0104", "1.0 11", "1.1 7 0103"}
+            << QStringList{"2.1 1 0101", "1.1 7 0103"};
+        QTest::newRow("each link's reset naming no controller")
+            << QStringList{"2.1 1 0101", "1.2 1 0102", "1.0 11", "2.3 7 0105", "2.0 11", "1.1 7 0103"}
+            << QStringList{"1.1 7 0103"};
+        QTest::newRow("a reset of source 0 naming no controller ends every link's")
+            << QStringList{"2.1 1 0101", "1.2 1 0102", "0.0 11", "1.1 7 0103"} << QStringList{"1.1 7 0103"};
+        QTest::newRow("a controller never reset keeps its oldest state")
+            << QStringList{"1.1 1 0101", "1.2 1 0102", "1.2 11", "1.2 7 0103"}
+            << QStringList{"1.1 1 0101", "1.2 7 0103"};
+        QTest::newRow("an older reset of the other link ends its own only")
+            << QStringList{"2.1 1 0101", "2.1 11", "2.1 1 0106", "1.1 1 0102", "1.1 11"}
+            << QStringList{"2.1 1 0106"};
+        QTest::newRow("an isolation outlives its link's reset, not another link's fire")
+            << QStringList{"1.1 8 0105", "2.1 7 0104", "1.0 11", "1.1 1 0101"}
+            << QStringList{"1.1 8 0105", "2.1 7 0104", "1.1 1 0101"};
+    }
+
+    void rebuiltStateAgreesWithTheLiveState()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, current);
+        const auto stepOf = [](const QString &step) {
+            const QStringList parts = step.split(QLatin1Char(' '));
+            const QStringList controller = parts.at(0).split(QLatin1Char('.'));
+            CEvent event = CServerFixture::event(parts.at(1).toInt(), 1, parts.value(2),
+                                                 quint8(controller.at(1).toInt()));
+            event.com = quint8(controller.at(0).toInt());
+            return event;
+        };
+        const auto shown = [](const CEventProcess &router) {
+            QStringList lines;
+            for (const CEvent &event : router.currentEvents())
+                lines << QStringLiteral("%1.%2 %3 %4")
+                             .arg(event.com)
+                             .arg(event.panelId)
+                             .arg(event.eventCode)
+                             .arg(event.code)
+                             .trimmed();
+            return lines;
+        };
+        CServerFixture fixture;
+        QVERIFY(fixture.isValid());
+        QStringList live;
+        {
+            CEventProcess router(fixture.routerTiming());
+            for (const QString &step : steps)
+                router.handleEvent(stepOf(step).toVariant());
+            live = shown(router);
+            QVERIFY(router.flushLog());
+        }
+        QCOMPARE(live, current);
+        CEventProcess restarted(fixture.routerTiming());
+        QCOMPARE(shown(restarted), live);
+    }
+
     // The restored fire is still ended by its restoration after the restart.
     void restoredFireEndsWithItsRestoration()
     {

@@ -1,0 +1,111 @@
+#include "CReplayStart.h"
+
+#include "CEvent.h"
+#include "CEventIdentity.h"
+#include "CSysLog.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtDebug>
+
+namespace {
+// The source in a row's detail: its JSON keys come sorted, so the source is
+// always followed by the device type, and a quote inside a text is escaped.
+QString sourcePattern(int com)
+{
+    return QStringLiteral("%\"com\":%1,\"deviceType\"%").arg(com);
+}
+} // namespace
+
+QVariant CReplayStart::find(const QSqlDatabase &database, const QString &order, const QSet<qint32> &resetCodes)
+{
+    const QList<Reset> resets = resetsTaken(database, order, resetCodes);
+    QSet<int> sources;
+    for (const Reset &reset : resets)
+        sources.insert(reset.com);
+    QVariant start;
+    for (const Controller &controller : controllers(database, order, sources)) {
+        const QVariant covering = newestCovering(resets, controller);
+        const QVariant from = covering.isValid() && isBefore(controller.oldest, covering) ? covering
+                                                                                            : controller.oldest;
+        if (!start.isValid() || isBefore(from, start))
+            start = from;
+    }
+    return start;
+}
+
+// A reset a controller sent again after newer messages is history (kept as
+// late): the state goes on from the reset it copies.
+QList<CReplayStart::Reset> CReplayStart::resetsTaken(const QSqlDatabase &database, const QString &order,
+                                                     const QSet<qint32> &resetCodes)
+{
+    QList<Reset> resets;
+    if (resetCodes.isEmpty())
+        return resets;
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("Select Action, atime, content, controller, %1 From syslog Where Action In (%2) "
+                                 "Order By %1")
+                      .arg(order, CSysLog::codeList(resetCodes)));
+    if (!query.exec()) {
+        qWarning() << "System log resets cannot be read back:" << query.lastError().text();
+        return resets;
+    }
+    while (query.next()) {
+        const CEvent event = CSysLog::eventOf(CSysLog::rowOf(query));
+        if (!event.late)
+            resets.append(Reset{query.value(4), event.com, event.panelId});
+    }
+    return resets;
+}
+
+// One pass over the log: every controller with rows, by the number in the
+// rows' column and the source in their detail when a reset names it; rows
+// of any other source (or of no detail) fall together, which only a reset
+// of every source covers.
+QList<CReplayStart::Controller> CReplayStart::controllers(const QSqlDatabase &database, const QString &order,
+                                                          const QSet<int> &sources)
+{
+    QString source = QStringLiteral("-1");
+    if (!sources.isEmpty()) {
+        source = QStringLiteral("Case");
+        for (int com : sources)
+            source += QStringLiteral(" When content Like ? Then %1").arg(com);
+        source += QStringLiteral(" Else -1 End");
+    }
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("Select controller, source, Min(at) From (Select controller, %1 As source, %2 As at "
+                                 "From syslog) As logged Group By controller, source")
+                      .arg(source, order));
+    for (int com : sources)
+        query.addBindValue(sourcePattern(com));
+    QList<Controller> found;
+    if (!query.exec()) {
+        qWarning() << "System log controllers cannot be read back:" << query.lastError().text();
+        // Nothing known of them: the whole log is replayed.
+        found.append(Controller{-1, 0, QVariant(0)});
+        return found;
+    }
+    while (query.next())
+        found.append(Controller{query.value(1).toInt(), query.value(0).toInt(), query.value(2)});
+    return found;
+}
+
+QVariant CReplayStart::newestCovering(const QList<Reset> &resets, const Controller &controller)
+{
+    for (auto reset = resets.crbegin(); reset != resets.crend(); ++reset) {
+        if (CEventIdentity::resetCovers(reset->com, reset->controller, controller.com, controller.controller))
+            return reset->at;
+    }
+    return QVariant();
+}
+
+// Row numbers and event times alike compare as text once numbers are padded.
+bool CReplayStart::isBefore(const QVariant &first, const QVariant &second)
+{
+    const auto sortable = [](const QVariant &at) {
+        return at.type() == QVariant::String ? at.toString()
+                                              : QStringLiteral("%1").arg(at.toLongLong(), 20, 10, QLatin1Char('0'));
+    };
+    return sortable(first) < sortable(second);
+}

@@ -92,7 +92,7 @@ public:
     QProgressDialog *dirtinessDialog() const { return m_pDirtyDialog; }
     void setWaiter(Waiter waiter) { m_waiter = std::move(waiter); }
 
-    bool askSaveChanges();
+    void askSaveChanges();
     bool checkDuplicateCodes();
     void downloadController(int whole);
     void downloadSelection();

@@ -153,10 +153,7 @@ private slots:
         const QString loop1 = kept ? "Hall1" : "";
         QTRY_COMPARE_WITH_TIMEOUT(storedDescription(1), loop1, 5000);
 
-        // Loop 2 in front, as clicked (saved on 是, the tool leaves the right
-        // side empty until the next click), and described in turn.
-        if (asked && answer == "是" && !devicesShown())
-            QVERIFY(clickNode(m_window->treeView(), loopNode("回路2")));
+        // Loop 2 in front, as clicked, whatever the answer, and described in turn.
         devices = devicesShown();
         QVERIFY(devices);
         QCOMPARE(m_window->treeView()->currentIndex(), loopNode("回路2"));

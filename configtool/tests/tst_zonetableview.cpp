@@ -372,7 +372,7 @@ void TestZoneTableView::zoneCountDialog_data()
     QTest::newRow("2000 in the KorSeries") << 250 << "2000" << "数量不能大于1000!" << "999";
     QTest::newRow("the limit") << 250 << "1000" << "" << "1000";
     QTest::newRow("nothing typed") << 250 << "" << "请填写完整信息！" << "999";
-    QTest::newRow("zero") << 250 << "0" << "" << "0";
+    QTest::newRow("zero") << 250 << "0" << "数量不能小于1!" << "999";
     QTest::newRow("leading zeros") << 250 << "0050" << "" << "50";
 }
 
@@ -387,7 +387,7 @@ void TestZoneTableView::zoneCountDialog()
     QPointer<DelZoneDialog> dialog = new DelZoneDialog(nullptr, family == 240, m_project.project());
     QCOMPARE(dialog->windowTitle(), family == 240 ? QStringLiteral("设置分区: ") : QStringLiteral("删除分区: "));
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("label"))->text(),
-             QStringLiteral("*请输入小于%1").arg(family == 240 ? 2000 : 1000));
+             QStringLiteral("*请输入1至%1").arg(family == 240 ? 2000 : 1000));
     auto *count = dialog->findChild<QLineEdit *>(QStringLiteral("cmbCount"));
     QCOMPARE(count->maxLength(), 4);
     QSignalSpy refresh(dialog.data(), &DelZoneDialog::sendrefresh);

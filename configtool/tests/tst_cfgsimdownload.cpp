@@ -181,6 +181,8 @@ private slots:
         QVERIFY(refused);
         QVERIFY2(!refused->text.contains("下载完成"), qPrintable(refused->text));
         QVERIFY2(refused->text.contains("地址127.0.0.1的控制器拒绝了控制器2的心跳"), qPrintable(refused->text));
+        // A controller answered: the box does not say that none did.
+        QVERIFY2(!refused->text.contains("没有应答"), qPrintable(refused->text));
         QVERIFY2(m_sim.waitForOutput("looks for controller 2; this is controller 1: refused"), m_sim.output());
         QVERIFY2(!m_sim.output().contains("record(s) of controller 1 taken"), m_sim.output());
         QVERIFY(kept(keepFile(1)).isEmpty());

@@ -171,11 +171,11 @@ private slots:
         QTest::newRow("two keys") << panel << keyRows << QStringList{"choose 4 2 162", "choose 5 2 180"};
         QTest::newRow("a key with its range")
             << panel << keyRows << QStringList{"choose 2 2 162", "choose 2 3 000001", "choose 2 5 000003"};
-        // Zone 3's Resound and name edited, then its number cleared, and
+        // Zone 3's resound mode and name edited, then its number cleared, and
         // zone 5 renumbered: the cleared zone's name comes back with it.
         QTest::newRow("zone cells, a name and a cleared number")
             << QStringList{"分区"} << "select * from ZoneInfo order by id"
-            << QStringList{"choose 2 4 1-Resound", "type 2 1 Lobby", "type 4 0 77", "fill 2 2 0 清除"};
+            << QStringList{"choose 2 4 1-新火警", "type 2 1 Lobby", "type 4 0 77", "fill 2 2 0 清除"};
     }
 
     void undoPutsBackTheRowsAsTheyWere()

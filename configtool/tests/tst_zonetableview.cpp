@@ -206,7 +206,7 @@ void TestZoneTableView::columnEditorsReachTheManager_data()
     QTest::newRow("name") << 1 << "东区" << "Description" << "东区";
     QTest::newRow("PAS") << 2 << "2-TypeB" << "PAS" << "2";
     QTest::newRow("sounder") << 3 << "1-on E&C" << "SounderMode" << "1";
-    QTest::newRow("resound") << 4 << "1-Resound by new fire" << "ResounderMode" << "1";
+    QTest::newRow("resound") << 4 << "1-新火警复响" << "ResounderMode" << "1";
 }
 
 void TestZoneTableView::columnEditorsReachTheManager()

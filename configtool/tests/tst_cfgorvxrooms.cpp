@@ -780,6 +780,40 @@ private slots:
         QVERIFY2(formulaLines.contains("类型"), qPrintable(formulaLines.join('|')));
         QCOMPARE(englishLines(formulaLines), QStringList());
     }
+    void ledEditorOpensOnOneClick_data()
+    {
+        QTest::addColumn<bool>("caption");
+        QTest::newRow("the LED's number") << false;
+        QTest::newRow("the LED's caption") << true;
+    }
+
+    // As the help says: on a panel saved with 保存工程 and shown again, one
+    // click on an LED's number or caption opens its editor, defined or not;
+    // while it is open the other entries take no click.
+    void ledEditorOpensOnOneClick()
+    {
+        QFETCH(bool, caption);
+        addHandKeyPanel();
+        defineZoneLed(3, "5");
+        const auto checked = answerNextBox(m_window.get(), "确定");
+        QVERIFY(runCommand(m_window.get(), "保存工程"));
+        QTRY_VERIFY(checked->shown);
+        QVERIFY(clickNode(m_window->treeView(), controllerBranch("回路")));
+        QVERIFY(clickNode(m_window->treeView(), child(*m_window, controllerBranch("手动盘"), "手动盘")));
+        QWidgetHandKeySetOrvx *picture = m_window->handKeyWidget();
+        QVERIFY(picture && picture->isVisible());
+        for (const int led : {3, 4}) {
+            QPushButton *target = caption ? picture->ledLabel(led) : picture->ledButton(led);
+            QTRY_VERIFY(!target->size().isEmpty());
+            QTest::mouseClick(target, Qt::LeftButton);
+            QWidgetHandKeyDefineOrvx *editor = picture->defineEditor();
+            QVERIFY2(editor->isVisible(), qPrintable(QString("LED %1").arg(led)));
+            QVERIFY(!picture->ledButton(5)->isEnabled());
+            QTest::mouseClick(editor->findChild<QPushButton *>("btn_cancel"), Qt::LeftButton);
+            QVERIFY(!editor->isVisible());
+        }
+    }
+
     // 设备类型定义 opened from its command, and the zone table with its
     // resound list, read Chinese: the catalogue's headers, the undefined
     // type's name, the resound column and its entries.

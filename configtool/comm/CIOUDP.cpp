@@ -69,7 +69,8 @@ QString CIOUDP::controllerNotFoundText(int controller) const
     const QHostAddress refused = m_link.refusedBy();
     if (refused.isNull())
         return noControllerText();
-    return tr("控制器%1没有应答，未下载任何数据：地址%2的控制器拒绝了控制器%1的心跳，它不是控制器%1。\n"
+    // A controller did answer: the box says who refused, never that nobody answered.
+    return tr("未下载任何数据：地址%2的控制器拒绝了控制器%1的心跳，它不是控制器%1。\n"
               "请让控制器%1接入网络后重新下载。")
         .arg(controller)
         .arg(refused.toString());

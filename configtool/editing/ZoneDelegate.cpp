@@ -13,7 +13,8 @@ QStringList ZoneDelegate::optionsOfKind(int kind)
     switch (kind) {
     case 0: return {QStringLiteral("0-sound by zone Fire"), QStringLiteral("1-on E&C")};
     case 1: return {QStringLiteral("0-off"), QStringLiteral("1-TypeA"), QStringLiteral("2-TypeB")};
-    case 2: return {QStringLiteral("0-no Resound"), QStringLiteral("1-Resound by new fire")};
+    // Only the first character is stored: the words after it read in the tool's language.
+    case 2: return {tr("0-不复响"), tr("1-新火警复响")};
     default: return {};
     }
 }

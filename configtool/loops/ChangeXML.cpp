@@ -104,8 +104,7 @@ void ChangeXML::setupTable(int rows)
     m_pTable->verticalHeader()->hide();
     m_pTable->setContextMenuPolicy(Qt::CustomContextMenu);
     m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_pTable->setHorizontalHeaderLabels({QStringLiteral("id"), QStringLiteral("name"),
-                                         QStringLiteral("EventType"), QStringLiteral("picture")});
+    m_pTable->setHorizontalHeaderLabels({tr("编号"), tr("名称"), tr("事件类型"), tr("图标")});
     m_pTable->setItemDelegateForColumn(IdColumn, new NoEditDelegate(m_pTable));
     m_pTable->setItemDelegateForColumn(NameColumn, new DevNameEditDelegate(m_pTable));
     m_pTable->setItemDelegateForColumn(EventTypeColumn, new DelegateDevTypeZone(m_pTable));

@@ -2,6 +2,8 @@
 
 #include "CSysSetFile.h"
 
+#include <QCoreApplication>
+
 DeviceTypeInfo::DeviceTypeInfo(int typeId, const QString &typeName, const QString &typePicture,
                                bool editable)
     : canEdit(editable), id(typeId), name(typeName), picture(typePicture)
@@ -11,7 +13,7 @@ DeviceTypeInfo::DeviceTypeInfo(int typeId, const QString &typeName, const QStrin
 void DeviceTypeInfo::read(const QMap<QString, QString> &attributes)
 {
     id = CSysSetFile::number(attributes, QStringLiteral("id"));
-    name = attributes.value(QStringLiteral("name"));
+    name = shownName(attributes.value(QStringLiteral("name")));
     picture = attributes.value(QStringLiteral("picture"));
     canEdit = CSysSetFile::flag(attributes, QStringLiteral("canEdit"));
     isSounder = CSysSetFile::flag(attributes, QStringLiteral("isSounder"));
@@ -29,6 +31,16 @@ void DeviceTypeInfo::read(const QMap<QString, QString> &attributes)
     devProperties.clear();
     if (!codes.isEmpty())
         devProperties = codes.left(codes.size() - 1).split(QLatin1Char(','));
+}
+
+// The catalogue marks its undefined type with an English word: the tool
+// names it in its own language, and the name still marks the type undefined.
+QString DeviceTypeInfo::shownName(const QString &stored)
+{
+    if (stored.trimmed().compare(QLatin1String("UNDEFINED"), Qt::CaseInsensitive) == 0
+        || stored.trimmed().compare(QLatin1String("UNDEFINE"), Qt::CaseInsensitive) == 0)
+        return QCoreApplication::translate("DeviceTypeInfo", "未定义");
+    return stored;
 }
 
 void DeviceTypeInfo::addProperty(const DevPropertyInfo &property)

@@ -24,6 +24,8 @@ struct DeviceTypeInfo
     // Fills every field but the properties from the attributes of a Type element.
     void read(const QMap<QString, QString> &attributes);
     void addProperty(const DevPropertyInfo &property);
+    // The name the tool shows for a stored name.
+    static QString shownName(const QString &stored);
 
     bool canEdit = false;
     bool isSounder = false;

@@ -77,8 +77,12 @@ void QProject::slotRelease()
         notice(tr("发布成功"));
         return;
     }
-    if (!CMessageSink::question(nullptr, tr("提示"), tr("此操作会覆盖以前发布的工程，是否继续?"),
-                                tr("是"), tr("否"), false))
+    // Only a publish that happened can be overwritten: the first one asks nothing.
+    const bool publishedBefore =
+        !QDir(server).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (publishedBefore
+        && !CMessageSink::question(nullptr, tr("提示"), tr("此操作会覆盖以前发布的工程，是否继续?"), tr("是"),
+                                   tr("否"), false))
         return;
     QString error;
     const QDir published(applicationFile(QStringLiteral("Project")));

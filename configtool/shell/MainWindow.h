@@ -92,7 +92,7 @@ public:
     QProgressDialog *dirtinessDialog() const { return m_pDirtyDialog; }
     void setWaiter(Waiter waiter) { m_waiter = std::move(waiter); }
 
-    bool askSaveChanges();
+    void askSaveChanges();
     bool checkDuplicateCodes();
     void downloadController(int whole);
     void downloadSelection();
@@ -209,6 +209,7 @@ private:
     void wireAddedController(CManagerController *controller, bool inserted);
     void installProjectServices();
     void controllerListCommand(bool wholeNetwork);
+    static void showTakingKeys(QWidget *dialog);
     void openModifyController(const QModelIndex &index, const QString &label);
     void openControllerBackground(const QString &projectFolder);
     bool sendDirect(const CEvent &event);

@@ -77,7 +77,7 @@ void MainWindow::installProjectServices()
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowTitle(tr("修改主控制器"));
         connect(dialog, &SetPjrMasterController::refresshTree, m_pTreeView, &TreeView::refresshTopTree);
-        dialog->show();
+        showTakingKeys(dialog);
     });
     connect(m_pTreeView, &TreeView::requestModifyController, this,
             [this](QModelIndex index, QString label) { openModifyController(index, label); });
@@ -97,7 +97,15 @@ void MainWindow::openModifyController(const QModelIndex &index, const QString &l
             &QProject::slotUpdateControllerInfo);
     connect(dialog, &DialogModifyController::sendModifyControllerTreeItem, m_pTreeView,
             &TreeView::ModifyControllerTreeItem);
+    showTakingKeys(dialog);
+}
+
+// A dialog that leaves the tree working is not made the active window by
+// being shown: it takes the keys itself, so that Escape closes it.
+void MainWindow::showTakingKeys(QWidget *dialog)
+{
     dialog->show();
+    dialog->activateWindow();
 }
 
 void MainWindow::slotSetBackGroud()

@@ -82,8 +82,8 @@ void MainWindow::onTreeClick(int kind, int number, int controllerId)
         clickController(controllerId);
         return;
     }
-    if (askSaveChanges())
-        return;
+    // Whatever the answer, the node clicked is the one shown.
+    askSaveChanges();
     if (number == 0 && kind != BranchZone)
         clickControllerLevel(kind, controllerId);
     else
@@ -242,22 +242,23 @@ void MainWindow::showHandKeyPanel(int number, int controllerId)
     showInSplitter(m_pHandKeyWidget);
 }
 
-bool MainWindow::askSaveChanges()
+// 是 is a save: what it stored stays, as after Ctrl+S, and a later 否 or
+// 撤销 takes back only the edits made after it.
+void MainWindow::askSaveChanges()
 {
     CGlobal *global = CGlobal::instance();
     if (!global->isModified())
-        return false;
+        return;
     if (CMessageSink::question(this, tr("提示"), tr("有数据修改，是否保存"), tr("Yes"), tr("No"))) {
         if (m_pCurrentManager && m_pCurrentManager->submitModel()) {
             global->setModified(false);
-            return true;
+            startUndoAfresh();
         }
-        return false;
+        return;
     }
     // The edits are in the project already: 否 takes them back, as 撤销 does.
     slotUndo();
     global->setModified(false);
-    return false;
 }
 
 int MainWindow::controllerCount() const

@@ -160,9 +160,34 @@ inline void addAnswerRows(const char *question, const Lead &...lead)
     }
 }
 
-// Arms the answer named as addAnswerRows names it.
+// Arms the closing of the next message box, as its title bar's close
+// button closes it: the window system asks the box to close.
+inline std::shared_ptr<Answer> closeNextBox(QObject *context, int timeoutMs = 20000)
+{
+    auto answer = std::make_shared<Answer>();
+    CommandClicks::whenModal<QMessageBox>(
+        context,
+        [answer](QMessageBox *box) {
+            answer->shown = true;
+            answer->text = box->text();
+            answer->duringStep = stepRunning();
+            QTimer::singleShot(3000, box, [box] {
+                qWarning() << "box" << box->text() << "did not close";
+                box->done(0);
+            });
+            QCloseEvent close;
+            QCoreApplication::sendEvent(box, &close);
+        },
+        timeoutMs);
+    return answer;
+}
+
+// Arms the answer named as addAnswerRows names it, or "Closed" for the box
+// closed from its title bar.
 inline std::shared_ptr<Answer> answerNextBoxAs(QObject *context, const QString &way)
 {
+    if (way == QLatin1String("Closed"))
+        return closeNextBox(context);
     if (way == QLatin1String("Return"))
         return answerNextBoxWithKey(context, Qt::Key_Return);
     if (way == QLatin1String("Escape"))

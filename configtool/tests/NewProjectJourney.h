@@ -71,4 +71,25 @@ inline bool orvxProjectWithOneController(MainWindow &window)
            && addController(window, "Orvx Fire Control panel");
 }
 
+// The first controller's slot L1/L2 given a double-loop card in the board
+// table of its 回路 node, the list stepped with the arrow keys; true once
+// the tree shows the card's second loop.
+inline bool doubleLoopCard(MainWindow &window)
+{
+    using namespace WindowJourney;
+    const auto loops = [&window] { return child(window, child(window, projectNode(window), "1-"), "回路"); };
+    if (!clickNode(window.treeView(), loops()))
+        return false;
+    auto *boards = qobject_cast<QAbstractItemView *>(window.boardsView());
+    if (!boards || !boards->isVisible())
+        return false;
+    for (int row = 0; row < boards->model()->rowCount(); ++row) {
+        if (boards->model()->index(row, 1).data().toString() == QLatin1String("L1/L2"))
+            return chooseInCell(boards, row, 2, QStringLiteral("双回路"))
+                   && QTest::qWaitFor([&] { return child(window, loops(), "回路2").isValid(); });
+    }
+    qWarning() << "no slot L1/L2";
+    return false;
+}
+
 } // namespace NewProjectJourney

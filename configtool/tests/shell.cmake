@@ -29,6 +29,7 @@ zyn_test(tst_cfgzonecount SOURCES tst_cfgzonecount.cpp WindowTestProject.h Windo
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 # Downloads from the window to the controller simulator program.
 zyn_test(tst_cfgsimdownload SOURCES tst_cfgsimdownload.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
+    NewProjectJourney.h
     LIBS configtool_shell zyn_fake_controller
     PORTS 8090 8091 8092 8093 7758 7759 TIMEOUT 240)
 add_dependencies(tst_cfgsimdownload zyn_controller_sim)

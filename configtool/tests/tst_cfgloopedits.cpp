@@ -48,18 +48,7 @@ private slots:
         writeConfig("Orvx");
         m_window = std::make_unique<MainWindow>();
         QVERIFY(NewProjectJourney::orvxProjectWithOneController(*m_window));
-        const QModelIndex controller = child(*m_window, projectNode(*m_window), "1-");
-        QVERIFY(clickNode(m_window->treeView(), child(*m_window, controller, "回路")));
-        auto *boards = qobject_cast<QAbstractItemView *>(m_window->boardsView());
-        QVERIFY(boards && boards->isVisible());
-        int slot = -1;
-        for (int row = 0; row < boards->model()->rowCount() && slot < 0; ++row) {
-            if (boards->model()->index(row, 1).data().toString() == "L1/L2")
-                slot = row;
-        }
-        QVERIFY(slot >= 0);
-        QVERIFY(chooseInCell(boards, slot, 2, "双回路"));
-        QTRY_VERIFY(loopNode("回路2").isValid());
+        QVERIFY(NewProjectJourney::doubleLoopCard(*m_window));
         // The window a person types into is the active one. The platform
         // here leaves none active once the project's dialogs have closed,
         // and in a window that is not active a click on the tree takes no
@@ -153,10 +142,7 @@ private slots:
         const QString loop1 = kept ? "Hall1" : "";
         QTRY_COMPARE_WITH_TIMEOUT(storedDescription(1), loop1, 5000);
 
-        // Loop 2 in front, as clicked (saved on 是, the tool leaves the right
-        // side empty until the next click), and described in turn.
-        if (asked && answer == "是" && !devicesShown())
-            QVERIFY(clickNode(m_window->treeView(), loopNode("回路2")));
+        // Loop 2 in front, as clicked, whatever the answer, and described in turn.
         devices = devicesShown();
         QVERIFY(devices);
         QCOMPARE(m_window->treeView()->currentIndex(), loopNode("回路2"));

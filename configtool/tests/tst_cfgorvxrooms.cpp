@@ -1,6 +1,7 @@
 #include "BoxAnswers.h"
 #include "CDeviceOptionTexts.h"
 #include "CDeviceOptionWords.h"
+#include "ChangeXML.h"
 #include "CXlsxSheets.h"
 #include "NewProjectJourney.h"
 #include "QWidgetHandKeyDefineOrvx.h"
@@ -223,8 +224,10 @@ class tst_CfgOrvxRooms : public QObject, private WindowTestProject
     // would not read anywhere else in it.
     static QStringList englishLines(const QStringList &lines)
     {
-        static const QStringList words{"UNDEFINE", "Zone:", "ALARM", "LED Color:", "Red", "Green", "Yellow",
-                                       "Matrix", "Description", "In设备列表", "Out设备列表"};
+        static const QStringList words{"UNDEFINE",  "UNDEFINED", "Zone:",    "ALARM",        "LED Color:",
+                                       "Red",       "Green",     "Yellow",   "Matrix",       "Description",
+                                       "In设备列表", "Out设备列表", "id",       "name",         "EventType",
+                                       "picture",   "Resound",   "0-no Resound", "1-Resound by new fire"};
         QStringList english;
         for (const QString &line : lines) {
             if (words.contains(line.trimmed()))
@@ -776,6 +779,74 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(*opened, 20000);
         QVERIFY2(formulaLines.contains("类型"), qPrintable(formulaLines.join('|')));
         QCOMPARE(englishLines(formulaLines), QStringList());
+    }
+    void ledEditorOpensOnOneClick_data()
+    {
+        QTest::addColumn<bool>("caption");
+        QTest::newRow("the LED's number") << false;
+        QTest::newRow("the LED's caption") << true;
+    }
+
+    // As the help says: on a panel saved with 保存工程 and shown again, one
+    // click on an LED's number or caption opens its editor, defined or not;
+    // while it is open the other entries take no click.
+    void ledEditorOpensOnOneClick()
+    {
+        QFETCH(bool, caption);
+        addHandKeyPanel();
+        defineZoneLed(3, "5");
+        const auto checked = answerNextBox(m_window.get(), "确定");
+        QVERIFY(runCommand(m_window.get(), "保存工程"));
+        QTRY_VERIFY(checked->shown);
+        QVERIFY(clickNode(m_window->treeView(), controllerBranch("回路")));
+        QVERIFY(clickNode(m_window->treeView(), child(*m_window, controllerBranch("手动盘"), "手动盘")));
+        QWidgetHandKeySetOrvx *picture = m_window->handKeyWidget();
+        QVERIFY(picture && picture->isVisible());
+        for (const int led : {3, 4}) {
+            QPushButton *target = caption ? picture->ledLabel(led) : picture->ledButton(led);
+            QTRY_VERIFY(!target->size().isEmpty());
+            QTest::mouseClick(target, Qt::LeftButton);
+            QWidgetHandKeyDefineOrvx *editor = picture->defineEditor();
+            QVERIFY2(editor->isVisible(), qPrintable(QString("LED %1").arg(led)));
+            QVERIFY(!picture->ledButton(5)->isEnabled());
+            QTest::mouseClick(editor->findChild<QPushButton *>("btn_cancel"), Qt::LeftButton);
+            QVERIFY(!editor->isVisible());
+        }
+    }
+
+    // 设备类型定义 opened from its command, and the zone table with its
+    // resound list, read Chinese: the catalogue's headers, the undefined
+    // type's name, the resound column and its entries.
+    void typeCatalogueAndZoneTableReadChinese()
+    {
+        QStringList catalogue;
+        const auto opened = whenModal<ChangeXML>(m_window.get(), [&catalogue](ChangeXML *dialog) {
+            catalogue = readableLines(dialog);
+            const auto *table = dialog->findChild<QTableWidget *>("XMLtableWidget");
+            for (int row = 0; table && row < table->rowCount(); ++row)
+                catalogue << table->item(row, 0)->text() + "-" + table->item(row, 1)->text() << table->item(row, 1)->text();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QVERIFY(clickNode(m_window->treeView(), child(*m_window, projectNode(*m_window), "1-")));
+        QVERIFY(runCommand(m_window.get(), "设备类型"));
+        QTRY_VERIFY(*opened);
+        QVERIFY2(catalogue.contains("编号") && catalogue.contains("99-未定义"), qPrintable(catalogue.join('|')));
+        QCOMPARE(englishLines(catalogue), QStringList());
+
+        QVERIFY(clickNode(m_window->treeView(), child(*m_window, projectNode(*m_window), "分区")));
+        auto *zones = qobject_cast<QAbstractItemView *>(m_window->currentView());
+        QVERIFY(zones && zones == m_window->definitionView(BranchZone) && zones->isVisible());
+        QStringList zoneLines;
+        for (int column = 0; column < zones->model()->columnCount(); ++column)
+            zoneLines << zones->model()->headerData(column, Qt::Horizontal).toString()
+                      << zones->model()->index(0, column).data().toString();
+        doubleClickCell(zones, 0, 4);
+        auto *resound = qobject_cast<QComboBox *>(zones->indexWidget(zones->model()->index(0, 4)));
+        QVERIFY(resound);
+        zoneLines << itemTexts(resound);
+        QTest::keyClick(resound, Qt::Key_Escape);
+        QVERIFY2(zoneLines.contains("复响") && zoneLines.contains("1-新火警复响"), qPrintable(zoneLines.join('|')));
+        QCOMPARE(englishLines(zoneLines), QStringList());
     }
     // The hand-key panel stores each definition at once and cannot take one
     // back: 撤销 is not offered while it is shown, and still takes back the

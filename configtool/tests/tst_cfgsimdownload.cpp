@@ -1,15 +1,22 @@
 #include "BoxAnswers.h"
 #include "CSimulatorProcess.h"
+#include "DelZoneDialog.h"
+#include "NewProjectJourney.h"
 #include "WindowJourney.h"
 #include "WindowTestProject.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
-// Downloads from the main window to the controller simulator program, one
-// controller at a time on this machine as the guide describes: the KorSeries
-// project of controllers 1 and 2 (defined devices on loop 1 of each).
-// A controller takes only its own definitions; the tool tells the engineer
-// which controller refused, and which address took what it sent.
+// Downloads from the main window to the controller simulator program on
+// this machine, its tool port on 127.0.0.1: a KorSeries project of
+// controllers 1 and 2 (A and B), devices 1 to 3 of loop 1 of each defined
+// (type 23) in the controller's own zone; or an Orvx project made in the
+// window with one controller and a double-loop card. A controller takes
+// only its own definitions; the tool tells the engineer which controller
+// refused, and which address took what it sent.
 using namespace WindowJourney;
 using BoxAnswers::answerNextBox;
 
@@ -23,10 +30,12 @@ class tst_CfgSimDownload : public QObject, private WindowTestProject
 
     QString keepFile(int controller) const { return m_keep->filePath(QString("c%1.download").arg(controller)); }
 
-    bool startSimulator(int controller, const QString &keep)
+    bool startSimulator(int controller, const QString &keep, const QString &series = "kor",
+                        const QStringList &more = {})
     {
         m_sim.stop();
-        m_sim.start({"--series", "kor", "--id", QString::number(controller), "--beat", "60", "--keep", keep});
+        m_sim.start(QStringList{"--series", series, "--id", QString::number(controller), "--beat", "60", "--keep", keep}
+                    + more);
         return m_sim.waitForOutput("the configuration tool downloads to this controller at 127.0.0.1:8090");
     }
 
@@ -83,6 +92,66 @@ class tst_CfgSimDownload : public QObject, private WindowTestProject
         qobject_cast<CIOUDP *>(m_window->transports().value(4))->setTimeScale(1.0);
     }
 
+    // The devices the simulator's "list" shows of its controllers, "controller
+    // loop/address zone" each, sorted.
+    QStringList listedDevices(int controllers)
+    {
+        const int from = m_sim.output().size();
+        m_sim.type("list");
+        // The keys come last in each controller's listing.
+        const auto listed = [from, controllers](const QByteArray &output) {
+            return output.mid(from).count("bus-control keys") >= controllers;
+        };
+        if (!m_sim.waitForOutput(listed, 10000))
+            return {"<no list>"};
+        QStringList devices;
+        QString controller;
+        static const QRegularExpression holds("^controller (\\d+) holds");
+        static const QRegularExpression device("^  (\\d+/\\d+)  code .*  zone (\\d+)  ");
+        for (const QString &line : QString::fromUtf8(m_sim.output().mid(from)).split('\n')) {
+            if (const auto match = holds.match(line); match.hasMatch())
+                controller = match.captured(1);
+            if (const auto match = device.match(line); match.hasMatch())
+                devices << QString("%1 %2 %3").arg(controller, match.captured(1), match.captured(2));
+        }
+        devices.sort();
+        return devices;
+    }
+
+    QModelIndex loop1Node(const QString &controller)
+    {
+        return child(*m_window, child(*m_window, child(*m_window, projectNode(*m_window), controller), "回路"),
+                     "回路1");
+    }
+
+    // The device table in front; none when another view is.
+    QAbstractItemView *devicesShown() const
+    {
+        auto *devices = qobject_cast<QAbstractItemView *>(m_window->currentView());
+        return devices && devices == m_window->definitionView(BranchLoop) && devices->isVisible() ? devices : nullptr;
+    }
+
+    // The tree node clicked with the save question answered 是.
+    bool clickSaving(const QModelIndex &node)
+    {
+        const auto saved = answerNextBox(m_window.get(), "是");
+        clickNode(m_window->treeView(), node);
+        if (!QTest::qWaitFor([saved] { return saved->shown; }, 5000) || saved->text != "有数据修改，是否保存") {
+            qWarning() << "asked" << saved->text;
+            return false;
+        }
+        return true;
+    }
+
+    // A device of the table given a type from the list and zone 2 typed into its cell.
+    static bool definedInZoneTwo(QAbstractItemView *devices, int row, const QString &type)
+    {
+        if (!devices || !chooseInCell(devices, row, 4, type, Qt::MatchStartsWith) || !typeInCell(devices, row, 2, "2"))
+            return false;
+        return QTest::qWaitFor(
+            [devices, row] { return devices->model()->index(row, 2).data().toString().contains("000002"); }, 5000);
+    }
+
 private slots:
     void init()
     {
@@ -112,6 +181,8 @@ private slots:
         QVERIFY(refused);
         QVERIFY2(!refused->text.contains("下载完成"), qPrintable(refused->text));
         QVERIFY2(refused->text.contains("地址127.0.0.1的控制器拒绝了控制器2的心跳"), qPrintable(refused->text));
+        // A controller answered: the box does not say that none did.
+        QVERIFY2(!refused->text.contains("没有应答"), qPrintable(refused->text));
         QVERIFY2(m_sim.waitForOutput("looks for controller 2; this is controller 1: refused"), m_sim.output());
         QVERIFY2(!m_sim.output().contains("record(s) of controller 1 taken"), m_sim.output());
         QVERIFY(kept(keepFile(1)).isEmpty());
@@ -128,6 +199,92 @@ private slots:
         QVERIFY2(!project->text.contains("下载完成"), qPrintable(project->text));
         QVERIFY2(project->text.contains("拒绝了控制器2的心跳"), qPrintable(project->text));
         QVERIFY2(!m_sim.output().contains("record(s) of controller 2"), m_sim.output());
+    }
+
+    void aZoneCountBelowAUsedZone_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<QString>("answer");
+        for (const char *series : {"kor", "orvx"}) {
+            for (const char *answer : {"是", "否"})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(series, QString::fromUtf8(answer))))
+                    << QString(series) << QString::fromUtf8(answer);
+        }
+    }
+
+    // A device given a type and zone 2 in the window and saved (in the
+    // KorSeries project three of controller 2 are there already), then
+    // 分区 ▸ 设置分区 ▸ 1:
+    // the tool names the zone and its devices and asks. 否 keeps the count,
+    // and the project's download sends zone 2 with the devices in it; 是
+    // lowers it, and the download sends the one zone left. The simulator's
+    // list shows the devices with the zone they were given either way.
+    void aZoneCountBelowAUsedZone()
+    {
+        QFETCH(QString, series);
+        QFETCH(QString, answer);
+        QStringList expected;
+        if (series == "kor") {
+            // Controllers of a shipped model, whose tree shows their loops.
+            execute({"update ControllerInfo set Description = 'JB-QB-ZYNR1200火灾报警控制器'"});
+            openWindow();
+            QApplication::setActiveWindow(m_window.get());
+            // Controller 2's devices 1 to 3 are in zone 2 already; controller
+            // 1's fourth device joins them at an address none of them has.
+            QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+            QVERIFY(definedInZoneTwo(devicesShown(), 3, "023"));
+            expected << "1 1/1 000001" << "1 1/2 000001" << "1 1/3 000001" << "1 1/4 000002" << "2 1/1 000002"
+                     << "2 1/2 000002" << "2 1/3 000002";
+        } else {
+            writeConfig("Orvx");
+            openWindow();
+            QVERIFY(NewProjectJourney::orvxProjectWithOneController(*m_window));
+            QVERIFY(NewProjectJourney::doubleLoopCard(*m_window));
+            QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+            QVERIFY(definedInZoneTwo(devicesShown(), 0, "003"));
+            // An Orvx device's address in its zone is chosen apart from its place on the loop.
+            QVERIFY(chooseInCell(devicesShown(), 0, 3, "01"));
+        }
+        QVERIFY(clickSaving(child(*m_window, projectNode(*m_window), "分区")));
+        QTRY_COMPARE_WITH_TIMEOUT(value("select count(*) from DeviceInfo where ZoneNo = '000002'"),
+                                  QString::number(series == "kor" ? 4 : 1), 5000);
+        const int before = CConfig::instance()->m_nMaxZone;
+        QVERIFY(before > 2);
+
+        QPointer<DelZoneDialog> dialog;
+        CommandClicks::whenModal<DelZoneDialog>(m_window.get(), [&dialog](DelZoneDialog *shown) { dialog = shown; });
+        QVERIFY(chooseFromTreeMenu(m_window->treeView(), child(*m_window, projectNode(*m_window), "分区"),
+                                   "设置分区"));
+        QTRY_VERIFY(dialog);
+        auto *count = dialog->findChild<QLineEdit *>("cmbCount");
+        QTest::mouseClick(count, Qt::LeftButton);
+        QTest::keyClicks(count, "1");
+        const auto asked = answerNextBox(m_window.get(), answer);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+        QTRY_VERIFY(asked->shown);
+        const QString used = series == "kor" ? "分区000002：4个设备" : "分区000002：1个设备";
+        QVERIFY2(asked->text.startsWith("以下分区正在使用：\n" + used + "\n"), qPrintable(asked->text));
+        QVERIFY2(asked->text.endsWith("是否继续?"), qPrintable(asked->text));
+        const bool countKept = answer == "否";
+        if (countKept) {
+            // Asked again, the engineer leaves the count as it was.
+            QVERIFY(dialog && dialog->isVisible());
+            QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!dialog);
+        const int zones = countKept ? before : 1;
+        QCOMPARE(CConfig::instance()->m_nMaxZone, zones);
+
+        QVERIFY(startSimulator(1, keepFile(1), series, series == "kor" ? QStringList{"--members", "2"} : QStringList()));
+        const auto done = download(QString(), "是否下载所有控制器信息？", "下载完成");
+        QVERIFY(done);
+        // The simulator lists no device of an Orvx loop download: its list is
+        // compared in the KorSeries, the Orvx rows check the count and the zones sent.
+        if (series == "kor")
+            QCOMPARE(listedDevices(2), expected);
+        // Zone 2 goes out with the zones of every controller only while the count keeps it.
+        for (const QString &id : series == "kor" ? QStringList{"1", "2"} : QStringList{"1"})
+            QVERIFY2(done->text.contains(QString("控制器%1 分区：%2条").arg(id).arg(zones)), qPrintable(done->text));
     }
 
     // What the project's download leaves in its controller is what the

@@ -171,11 +171,11 @@ private slots:
         QTest::newRow("two keys") << panel << keyRows << QStringList{"choose 4 2 162", "choose 5 2 180"};
         QTest::newRow("a key with its range")
             << panel << keyRows << QStringList{"choose 2 2 162", "choose 2 3 000001", "choose 2 5 000003"};
-        // Zone 3's Resound and name edited, then its number cleared, and
+        // Zone 3's resound mode and name edited, then its number cleared, and
         // zone 5 renumbered: the cleared zone's name comes back with it.
         QTest::newRow("zone cells, a name and a cleared number")
             << QStringList{"分区"} << "select * from ZoneInfo order by id"
-            << QStringList{"choose 2 4 1-Resound", "type 2 1 Lobby", "type 4 0 77", "fill 2 2 0 清除"};
+            << QStringList{"choose 2 4 1-新火警", "type 2 1 Lobby", "type 4 0 77", "fill 2 2 0 清除"};
     }
 
     void undoPutsBackTheRowsAsTheyWere()
@@ -300,10 +300,70 @@ private slots:
         QTRY_VERIFY(box->shown);
         QCOMPARE(box->text, QString("有数据修改，是否保存"));
         QTRY_COMPARE_WITH_TIMEOUT(value(zone), kept ? QString("000002") : before, 5000);
+        // Whatever the answer, the zone table clicked is what the right side shows.
+        QWidget *zones = window.definitionView(BranchZone);
+        QVERIFY(zones && window.currentView() == zones && zones->isVisible());
         view = showNode(window, {"1-A", "回路", "回路1"});
         QVERIFY(view);
         QCOMPARE(view->model()->index(2, 2).data().toString().contains("000002"), kept);
         QCOMPARE(value(zone), kept ? QString("000002") : before);
+    }
+
+    void aSaveByTheQuestionStays_data()
+    {
+        QTest::addColumn<QString>("takeBack");
+        // The second edit taken back by the question answered no, closed, or by 撤销.
+        QTest::newRow("是, then 否") << "否";
+        QTest::newRow("是, then Escape") << "Escape";
+        QTest::newRow("是, then the box closed") << "Closed";
+        QTest::newRow("是, then 撤销") << "撤销";
+    }
+
+    // Row 12 given zone 3 and saved by answering 是 when the zone table is
+    // clicked; row 13 given zone 3 afterwards and taken back: row 12 keeps
+    // what the engineer chose to save, in the database and on screen.
+    void aSaveByTheQuestionStays()
+    {
+        QFETCH(QString, takeBack);
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        QApplication::setActiveWindow(&window);
+        const QString zone = "select ZoneNo from DeviceInfo where ControllerID = 1 and LoopId = 1 and DevOneCode = %1";
+        const QString before = value(zone.arg(13));
+        QVERIFY(before != "000003");
+        QVERIFY(value(zone.arg(12)) != "000003");
+
+        QAbstractItemView *view = showNode(window, {"1-A", "回路", "回路1"});
+        QVERIFY(view);
+        QVERIFY(typeInCell(view, 11, 2, "3"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->model()->index(11, 2).data().toString().contains("000003"), 5000);
+        const auto saved = BoxAnswers::answerNextBox(&window, "是");
+        clickNode(window.treeView(), treeNode(window.treeView(), {"分区"}));
+        QTRY_VERIFY(saved->shown);
+        QCOMPARE(saved->text, QString("有数据修改，是否保存"));
+        QTRY_COMPARE_WITH_TIMEOUT(value(zone.arg(12)), QString("000003"), 5000);
+
+        view = showNode(window, {"1-A", "回路", "回路1"});
+        QVERIFY(view);
+        QVERIFY(typeInCell(view, 12, 2, "3"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->model()->index(12, 2).data().toString().contains("000003"), 5000);
+        if (takeBack == "撤销") {
+            QVERIFY(runCommand(&window, "撤销"));
+        } else {
+            const auto box = BoxAnswers::answerNextBoxAs(&window, takeBack);
+            clickNode(window.treeView(), treeNode(window.treeView(), {"分区"}));
+            QTRY_VERIFY(box->shown);
+            QCOMPARE(box->text, QString("有数据修改，是否保存"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(value(zone.arg(13)), before, 5000);
+        QCOMPARE(value(zone.arg(12)), QString("000003"));
+
+        view = showNode(window, {"1-A", "回路", "回路1"});
+        QVERIFY(view);
+        QVERIFY(view->model()->index(11, 2).data().toString().contains("000003"));
+        QVERIFY(!view->model()->index(12, 2).data().toString().contains("000003"));
+        QCOMPARE(value(zone.arg(12)), QString("000003"));
+        QCOMPARE(value(zone.arg(13)), before);
     }
 
     void directPanelKeyEditedTwiceIsUndoneWhole_data()

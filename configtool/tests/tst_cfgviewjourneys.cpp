@@ -1,3 +1,4 @@
+#include "BoxAnswers.h"
 #include "WindowJourney.h"
 #include "WindowTestProject.h"
 
@@ -26,21 +27,36 @@ private slots:
     void init() { setUp(); }
     void cleanup() { tearDown(); }
 
+    void publishFromTheProjectMenu_data()
+    {
+        QTest::addColumn<bool>("serverFolder");
+        // An installation that started once without a project has an empty Project/Server.
+        QTest::newRow("no published folder") << false;
+        QTest::newRow("an empty published folder") << true;
+    }
+
+    // The first 发布工程 has nothing to overwrite and asks nothing; the next
+    // one asks before it replaces what was published. The boxes are
+    // answered by clicking their buttons.
     void publishFromTheProjectMenu()
     {
-        // An installation that started once without a project has its Project folder.
-        QVERIFY(m_app->makeFolder("Project"));
-        CRecordingMessageSink sink;
+        QFETCH(bool, serverFolder);
+        QVERIFY(m_app->makeFolder(serverFolder ? "Project/Server" : "Project"));
         MainWindow window;
         QVERIFY(shown(window, {1400, 900}));
         QAction *publish = menuEntry(window.projectMenu(), "发布工程");
         QVERIFY(publish);
         QVERIFY(window.mainToolBar()->actions().contains(publish));
-        sink.queueAnswer(0);
-        QVERIFY(runCommand(&window, "发布工程"));
-        QCOMPARE(sink.texts(), QStringList({"此操作会覆盖以前发布的工程，是否继续?", "发布成功"}));
-        QVERIFY(QFile::exists(m_app->filePath("Project/Server/ZynFireSystem.db")));
-        QVERIFY(QFile::exists(m_app->filePath("Project/Server/P1.prj")));
+        for (const bool again : {false, true}) {
+            QObject step;
+            const auto asked = BoxAnswers::answerBoxStartingWith(&step, "此操作会覆盖以前发布的工程", "是");
+            const auto done = BoxAnswers::answerBoxStartingWith(&step, "发布成功", "确定");
+            QVERIFY(runCommand(&window, "发布工程"));
+            QTRY_VERIFY(done->shown);
+            QCOMPARE(asked->shown, again);
+            QVERIFY(QFile::exists(m_app->filePath("Project/Server/ZynFireSystem.db")));
+            QVERIFY(QFile::exists(m_app->filePath("Project/Server/P1.prj")));
+        }
     }
 
     void controllerRecordsFromTheProjectMenu()

@@ -6,6 +6,7 @@
 #include "WindowTestProject.h"
 
 #include <QDomDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -83,6 +84,7 @@ private slots:
             QTest::newRow(qPrintable(name + ", 5 dropped by Escape")) << name << "5" << "Escape" << "" << false;
             QTest::newRow(qPrintable(name + ", nothing typed, 确定"))
                 << name << "" << "确定" << "请填写完整信息！" << false;
+            QTest::newRow(qPrintable(name + ", 0 typed, 确定")) << name << "0" << "确定" << "数量不能小于1!" << false;
             QTest::newRow(qPrintable(name + ", 2000 typed, 确定"))
                 << name << "2000" << "确定" << (name == "Kor" ? "数量不能大于1000!" : "") << (name != "Kor");
         }
@@ -106,6 +108,9 @@ private slots:
                                    "设置分区"));
         QTRY_VERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QString("设置分区: "));
+        // The hint names the largest count the check takes.
+        QCOMPARE(dialog->findChild<QLabel *>("label")->text(),
+                 QString("*请输入1至%1").arg(series == "Kor" ? 1000 : 2000));
         auto *count = dialog->findChild<QLineEdit *>("cmbCount");
         QTest::mouseClick(count, Qt::LeftButton);
         QTest::keyClicks(count, typed);

@@ -250,7 +250,7 @@ void TestEditDelegates::offeredEntries_data()
 
     QTest::newRow("sounder") << "zone0" << 250 << 1 << QStringList{"0-sound by zone Fire", "1-on E&C"};
     QTest::newRow("PAS") << "zone1" << 250 << 1 << QStringList{"0-off", "1-TypeA", "2-TypeB"};
-    QTest::newRow("resound") << "zone2" << 250 << 1 << QStringList{"0-no Resound", "1-Resound by new fire"};
+    QTest::newRow("resound") << "zone2" << 250 << 1 << QStringList{"0-不复响", "1-新火警复响"};
     QTest::newRow("unknown option kind") << "zone7" << 250 << 1 << QStringList{};
     QTest::newRow("device zone, MaxZone 3") << "devzone0" << 250 << 1
                                             << QStringList{"", "Lobby(000001)", "Hall(000003)", "Hall(000004)"};
@@ -395,8 +395,8 @@ void TestEditDelegates::editedCellAloneWhenNoSelectedCellInItsColumn()
     combo.setCurrentIndex(1);
     table.select({0, 2}, 0);
     editing.setModelData(&combo, &table.model, table.model.index(1, 1));
-    QCOMPARE(table.column(1), (QStringList{"r0c1", "1-Resound by new fire", "r2c1"}));
-    QCOMPARE(log.lines, (QStringList{"before 1 1 1", "update 1-Resound by new fire 1 1 1"}));
+    QCOMPARE(table.column(1), (QStringList{"r0c1", "1-新火警复响", "r2c1"}));
+    QCOMPARE(log.lines, (QStringList{"before 1 1 1", "update 1-新火警复响 1 1 1"}));
 }
 
 void TestEditDelegates::activationThenCloseReportsOnce_data()

@@ -197,16 +197,16 @@ void TestManagerZone::viewShowsMaxZoneRows()
     QStringList headers;
     for (int c = 0; c < 6; ++c)
         headers << model->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headers, (QStringList{"分区号", "分区名", "PAS", "Sounder", "Resound", "WalkTest"}));
+    QCOMPARE(headers, (QStringList{"分区号", "分区名", "PAS", "Sounder", "复响", "WalkTest"}));
     QStringList first;
     for (int c = 0; c < 6; ++c)
         first << cell(manager, 0, c);
-    QCOMPARE(first, (QStringList{"000001", "Zone 1", "2-TypeB", "1-on E&C", "1-Resound by new fire", "0"}));
+    QCOMPARE(first, (QStringList{"000001", "Zone 1", "2-TypeB", "1-on E&C", "1-新火警复响", "0"}));
     if (rows > 10) {
         QStringList extra;
         for (int c = 0; c < 5; ++c)
             extra << cell(manager, 11, c);
-        QCOMPARE(extra, (QStringList{"000000", "", "", "0-sound by zone Fire", "0-no Resound"}));
+        QCOMPARE(extra, (QStringList{"000000", "", "", "0-sound by zone Fire", "0-不复响"}));
     }
 }
 
@@ -258,7 +258,7 @@ void TestManagerZone::wholeColumnEditShowsTheSavingDialogUntilTheSave()
 {
     CManagerZone manager;
     manager.getModel(10, 0);
-    manager.receiveUpdate(QStringLiteral("1-Resound by new fire"), 0, 10, 4);
+    manager.receiveUpdate(QStringLiteral("1-新火警复响"), 0, 10, 4);
     QVERIFY(manager.progressDialog());
     QCOMPARE(manager.progressDialog()->labelText(), QStringLiteral("保存中..."));
     QCOMPARE(manager.progressDialog()->value(), 10);

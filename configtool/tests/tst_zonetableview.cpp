@@ -206,7 +206,7 @@ void TestZoneTableView::columnEditorsReachTheManager_data()
     QTest::newRow("name") << 1 << "东区" << "Description" << "东区";
     QTest::newRow("PAS") << 2 << "2-TypeB" << "PAS" << "2";
     QTest::newRow("sounder") << 3 << "1-on E&C" << "SounderMode" << "1";
-    QTest::newRow("resound") << 4 << "1-Resound by new fire" << "ResounderMode" << "1";
+    QTest::newRow("resound") << 4 << "1-新火警复响" << "ResounderMode" << "1";
 }
 
 void TestZoneTableView::columnEditorsReachTheManager()
@@ -372,7 +372,7 @@ void TestZoneTableView::zoneCountDialog_data()
     QTest::newRow("2000 in the KorSeries") << 250 << "2000" << "数量不能大于1000!" << "999";
     QTest::newRow("the limit") << 250 << "1000" << "" << "1000";
     QTest::newRow("nothing typed") << 250 << "" << "请填写完整信息！" << "999";
-    QTest::newRow("zero") << 250 << "0" << "" << "0";
+    QTest::newRow("zero") << 250 << "0" << "数量不能小于1!" << "999";
     QTest::newRow("leading zeros") << 250 << "0050" << "" << "50";
 }
 
@@ -387,7 +387,7 @@ void TestZoneTableView::zoneCountDialog()
     QPointer<DelZoneDialog> dialog = new DelZoneDialog(nullptr, family == 240, m_project.project());
     QCOMPARE(dialog->windowTitle(), family == 240 ? QStringLiteral("设置分区: ") : QStringLiteral("删除分区: "));
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("label"))->text(),
-             QStringLiteral("*请输入小于%1").arg(family == 240 ? 2000 : 1000));
+             QStringLiteral("*请输入1至%1").arg(family == 240 ? 2000 : 1000));
     auto *count = dialog->findChild<QLineEdit *>(QStringLiteral("cmbCount"));
     QCOMPARE(count->maxLength(), 4);
     QSignalSpy refresh(dialog.data(), &DelZoneDialog::sendrefresh);

@@ -33,8 +33,8 @@ void TestZoneTexts::displayTexts_data()
     QTest::newRow("PAS empty") << 2 << "" << "";
     QTest::newRow("sounder 1") << 3 << "1" << "1-on E&C";
     QTest::newRow("sounder other") << 3 << "5" << "0-sound by zone Fire";
-    QTest::newRow("resound 1") << 4 << "1" << "1-Resound by new fire";
-    QTest::newRow("resound empty") << 4 << "" << "0-no Resound";
+    QTest::newRow("resound 1") << 4 << "1" << "1-新火警复响";
+    QTest::newRow("resound empty") << 4 << "" << "0-不复响";
     QTest::newRow("walk test as stored") << 5 << "3" << "3";
 }
 
@@ -92,7 +92,7 @@ void TestZoneTexts::settingsField()
     QFETCH(int, fitType);
     QFETCH(QString, field);
     const QStringList modes{QStringLiteral("2-TypeB"), QStringLiteral("1-on E&C"),
-                            QStringLiteral("1-Resound by new fire"), QStringLiteral("3")};
+                            QStringLiteral("1-新火警复响"), QStringLiteral("3")};
     QCOMPARE(CZoneTexts::settingsField(type, fitType, modes), field);
 }
 

@@ -483,6 +483,9 @@ void TreeView::openAddDialog()
     connect(dialog, &Addcntdialog::sendEvent, this, &TreeView::receiveEvent);
     connect(dialog, &Addcntdialog::sendrefresh, this, &TreeView::refresh);
     dialog->show();
+    // Not modal, it is not made the active window by being shown: it takes
+    // the keys itself, so that Escape closes it.
+    dialog->activateWindow();
 }
 
 void TreeView::askDeleteController()

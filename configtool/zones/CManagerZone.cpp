@@ -153,7 +153,7 @@ QAbstractItemModel *CManagerZone::getModel(int, int)
     m_pViewModel = new modeDevice(BranchZone);
     m_pViewModel->setColumnCount(columnCount);
     m_pViewModel->setRowCount(m_nMaxZone);
-    const QStringList headers{tr("分区号"), tr("分区名"), tr("PAS"), tr("Sounder"), tr("Resound"), tr("WalkTest")};
+    const QStringList headers{tr("分区号"), tr("分区名"), tr("PAS"), tr("Sounder"), tr("复响"), tr("WalkTest")};
     m_pViewModel->setHorizontalHeaderLabels(headers);
     fillViewModel();
     m_pProxy = new QSortFilterProxyModel;

@@ -1,5 +1,7 @@
 #include "CZoneTexts.h"
 
+#include "ZoneDelegate.h"
+
 QString CZoneTexts::pasText(const QString &stored)
 {
     if (stored == QLatin1String("0"))
@@ -18,7 +20,7 @@ QString CZoneTexts::sounderText(const QString &stored)
 
 QString CZoneTexts::resoundText(const QString &stored)
 {
-    return stored == QLatin1String("1") ? QStringLiteral("1-Resound by new fire") : QStringLiteral("0-no Resound");
+    return ZoneDelegate::optionsOfKind(2).value(stored == QLatin1String("1") ? 1 : 0);
 }
 
 QString CZoneTexts::displayText(int column, const QString &stored)

@@ -1,5 +1,6 @@
 #include "CZoneUsage.h"
 
+#include "CConfig.h"
 #include "CProjectSchema.h"
 #include "CZoneTexts.h"
 
@@ -21,36 +22,54 @@ QList<int> formulaControllers()
     return controllers;
 }
 
+// Fire display panels carry a zone range only in the KorSeries; the Orvx
+// type of the same code is an ordinary device whose option words are no zones.
+bool hasFireDisplays()
+{
+    return CConfig::instance()->controllerType() != 240;
+}
+
+const char *const DisplayCondition = "DeviceType = 10 and type = 0";
+
 } // namespace
 
-int CZoneUsage::count(const QString &statement, const QString &zoneNo, int bindings)
+int CZoneUsage::count(const QString &statement, const QVariant &value, int bindings)
 {
     QSqlQuery query;
     query.prepare(statement);
     for (int i = 0; i < bindings; ++i)
-        query.addBindValue(zoneNo);
+        query.addBindValue(value);
     if (!query.exec() || !query.next()) {
-        qWarning().noquote() << "use of zone" << zoneNo << "not read:" << query.lastError().text();
+        qWarning().noquote() << "use of zone" << value.toString() << "not read:" << query.lastError().text();
         return 0;
     }
     return query.value(0).toInt();
 }
 
-int CZoneUsage::formulaCount(const QString &zoneNo)
+// The pairs of formula item tables, "in" before "out", of the controllers that have both.
+QStringList CZoneUsage::formulaTables()
 {
-    int formulas = 0;
+    QStringList tables;
     for (int controller : formulaControllers()) {
         // Table names are built from controller numbers only.
         const QString in = QStringLiteral("FormulaInItems_%1").arg(controller);
         const QString out = QStringLiteral("FormulaOutItems_%1").arg(controller);
-        if (!CProjectSchema::tableExists(QSqlDatabase::database(), in)
-            || !CProjectSchema::tableExists(QSqlDatabase::database(), out))
-            continue;
+        if (CProjectSchema::tableExists(QSqlDatabase::database(), in)
+            && CProjectSchema::tableExists(QSqlDatabase::database(), out))
+            tables << in << out;
+    }
+    return tables;
+}
+
+int CZoneUsage::formulaCount(const QString &zoneNo)
+{
+    int formulas = 0;
+    const QStringList tables = formulaTables();
+    for (int i = 0; i + 1 < tables.size(); i += 2)
         formulas += count(QStringLiteral("select count(*) from (select FormulaId from %1 where Zone0 = ? or Zone1 = ? "
                                          "union select FormulaId from %2 where Zone0 = ? or Zone1 = ?)")
-                              .arg(in, out),
+                              .arg(tables.at(i), tables.at(i + 1)),
                           zoneNo, 4);
-    }
     return formulas;
 }
 
@@ -61,6 +80,11 @@ CZoneUsage::Counts CZoneUsage::of(const QString &zoneNo)
     counts.keys = count(QStringLiteral("select count(*) from KeyInfo where KeyType <> 0 and (ZoneNo = ? or "
                                        "EndZoneNo = ?)"),
                         zoneNo, 2);
+    if (hasFireDisplays())
+        counts.displays = count(QStringLiteral("select count(*) from DeviceInfo where %1 and "
+                                               "(cast(config3 as integer) = ? or cast(config4 as integer) = ?)")
+                                    .arg(QLatin1String(DisplayCondition)),
+                                zoneNo.toInt(), 2);
     counts.formulas = formulaCount(zoneNo);
     return counts;
 }
@@ -82,9 +106,69 @@ QStringList CZoneUsage::usedLines(const QStringList &zoneNumbers)
             parts << tr("%1个设备").arg(counts.devices);
         if (counts.keys > 0)
             parts << tr("%1个按键").arg(counts.keys);
+        if (counts.displays > 0)
+            parts << tr("%1个火灾显示盘").arg(counts.displays);
         if (counts.formulas > 0)
             parts << tr("%1条联动公式").arg(counts.formulas);
         lines << tr("分区%1：%2").arg(zoneNo, parts.join(tr("，")));
     }
     return lines;
+}
+
+QStringList CZoneUsage::zoneNumbers(const QString &statement, int count)
+{
+    QStringList numbers;
+    QSqlQuery query;
+    query.prepare(statement);
+    query.addBindValue(count);
+    if (!query.exec()) {
+        qWarning().noquote() << "zone numbers not read:" << query.lastError().text();
+        return numbers;
+    }
+    while (query.next())
+        numbers << query.value(0).toString();
+    return numbers;
+}
+
+QSet<QString> CZoneUsage::referencedNumbers()
+{
+    QStringList selects{QStringLiteral("select ZoneNo from DeviceInfo"),
+                        QStringLiteral("select ZoneNo from KeyInfo where KeyType <> 0"),
+                        QStringLiteral("select EndZoneNo from KeyInfo where KeyType <> 0")};
+    for (const QString &table : formulaTables())
+        selects << QStringLiteral("select Zone0 from %1").arg(table) << QStringLiteral("select Zone1 from %1").arg(table);
+    QSet<QString> numbers;
+    QSqlQuery query;
+    if (!query.exec(selects.join(QStringLiteral(" union "))))
+        qWarning().noquote() << "zones in use not read:" << query.lastError().text();
+    while (query.next())
+        numbers.insert(query.value(0).toString());
+    if (hasFireDisplays()) {
+        QSqlQuery displays;
+        if (!displays.exec(QStringLiteral("select config3, config4 from DeviceInfo where %1")
+                               .arg(QLatin1String(DisplayCondition))))
+            qWarning().noquote() << "fire display zones not read:" << displays.lastError().text();
+        while (displays.next()) {
+            for (int field = 0; field < 2; ++field)
+                numbers.insert(CZoneTexts::sixDigits(QString::number(displays.value(field).toInt())));
+        }
+    }
+    return numbers;
+}
+
+QStringList CZoneUsage::usedLinesBeyond(int count)
+{
+    const QStringList kept =
+        zoneNumbers(QStringLiteral("select ZoneNo from ZoneInfo order by id limit ?"), qMax(count, 0));
+    const QStringList left = zoneNumbers(QStringLiteral("select ZoneNo from ZoneInfo order by id limit -1 offset ?"),
+                                         qMax(count, 0));
+    const QSet<QString> keptNumbers(kept.cbegin(), kept.cend());
+    const QSet<QString> referenced = referencedNumbers();
+    // Only the few numbers something refers to are counted one by one.
+    QStringList used;
+    for (const QString &number : left) {
+        if (!keptNumbers.contains(number) && referenced.contains(number))
+            used << number;
+    }
+    return usedLines(used);
 }

@@ -35,6 +35,8 @@ private slots:
     void on_pushButton_clicked();
 
 private:
+    bool mayLeaveOutZonesBeyond(int count);
+
     std::unique_ptr<Ui::DelZoneDialog> ui;
     bool m_bMode = true;
     QProject *m_pProject = nullptr;

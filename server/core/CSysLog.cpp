@@ -104,6 +104,10 @@ QJsonObject CSysLog::detailOf(const CEvent &event)
         detail.insert(QStringLiteral("timeReplaced"), true);
     if (event.late)
         detail.insert(QStringLiteral("late"), true);
+    if (event.copy)
+        detail.insert(QStringLiteral("copy"), true);
+    if (event.link >= 0)
+        detail.insert(QStringLiteral("link"), event.link);
     return detail;
 }
 
@@ -139,6 +143,8 @@ CEvent CSysLog::eventOf(const SysLogRow &row)
     event.sequence = detail.value(QLatin1String("seq")).toInt(-1);
     event.timeReplaced = detail.value(QLatin1String("timeReplaced")).toBool();
     event.late = detail.value(QLatin1String("late")).toBool();
+    event.copy = detail.value(QLatin1String("copy")).toBool();
+    event.link = detail.value(QLatin1String("link")).toInt(-1);
     return event;
 }
 

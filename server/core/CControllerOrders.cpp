@@ -6,9 +6,13 @@
 #include "CRoutedEvent.h"
 
 namespace {
-quint16 controllerOf(const CEvent &event)
+// The count is the link's: every controller behind it numbers from it.  An
+// event no link numbered is ordered by its controller alone.
+qint64 countOf(const CEvent &event)
 {
-    return quint16(event.com) << 8 | event.panelId;
+    if (event.link >= 0)
+        return event.link;
+    return -1 - qint64(CRoutedEvent::controllerOf(event));
 }
 
 // Every field the controller sent and the system log keeps; a time the
@@ -22,7 +26,7 @@ QString fingerprintOf(const CEvent &event)
                    + event.code + separator + event.code2 + separator + event.note;
     if (!event.timeReplaced)
         text += separator + event.time;
-    return text;
+    return text + separator + QString::number(event.panelId);
 }
 } // namespace
 
@@ -36,31 +40,37 @@ COrderedMessage CControllerOrders::messageOf(const CEvent &reported, const CRout
     message.identity = routed.identity;
     message.reset = routed.kind == CRoutedEvent::Kind::Reset;
     message.endedByReset = !CEventCatalog::isIsolationGroup(routed.event.eventGroup);
-    message.clockSets = reported.clockSets;
+    message.controller = reported.panelId;
+    message.beat = reported.beat;
     return message;
 }
 
 COrderKeeper &CControllerOrders::orderOf(const CEvent &event)
 {
-    return m_orders[controllerOf(event)];
+    return m_orders[countOf(event)];
 }
 
-COrderKeeper::Verdict CControllerOrders::judge(const CEvent &reported, const CRoutedEvent &routed, bool part)
+COrderKeeper::Verdict CControllerOrders::judge(const CEvent &reported, const CRoutedEvent &routed, QStringList *ends)
 {
-    const COrderedMessage message = messageOf(reported, routed);
-    COrderKeeper &order = orderOf(reported);
-    return part ? order.judgePart(message) : order.judge(message);
+    return orderOf(reported).judge(messageOf(reported, routed), ends);
 }
 
+COrderKeeper::Verdict CControllerOrders::judgePart(const CEvent &part, const CRoutedEvent &routed)
+{
+    return orderOf(part).judgePart(messageOf(part, routed));
+}
+
+// Only a link's own messages: an event no link numbered has no copies.
 void CControllerOrders::restore(const CEvent &reported, const CRoutedEvent &routed)
 {
-    orderOf(reported).restore(messageOf(reported, routed));
+    if (reported.link >= 0)
+        orderOf(reported).restore(messageOf(reported, routed));
 }
 
 void CControllerOrders::noteHistory(const CEvent &reported, const CRoutedEvent &routed,
                                     COrderKeeper::Verdict verdict)
 {
-    CLogThrottle &throttle = m_historyLines[controllerOf(reported)];
+    CLogThrottle &throttle = m_historyLines[CRoutedEvent::controllerOf(reported)];
     if (!throttle.admit())
         return;
     const char *why = verdict == COrderKeeper::Verdict::Copy ? "is a copy of one already taken"

@@ -8,15 +8,17 @@
 class CEvent;
 struct CRoutedEvent;
 
-// The order of every controller's messages, one keeper each, and the line
-// the daily log keeps for a message kept as history, so that an installer
-// can see why an event the controller reported changed nothing.
+// The order of every link's messages, one keeper for each link's count,
+// and the line the daily log keeps for a message kept as history, so that
+// an installer can see why an event the controller reported changed nothing.
 class CControllerOrders
 {
 public:
-    // The verdict on a message as it comes; a part is a state a clearing
-    // fans out into, judged with the message it belongs to.
-    COrderKeeper::Verdict judge(const CEvent &reported, const CRoutedEvent &routed, bool part = false);
+    // The verdict on a message as it comes (the one place that decides a
+    // copy); ends: what a reset sent before newer states still ends.
+    COrderKeeper::Verdict judge(const CEvent &reported, const CRoutedEvent &routed, QStringList *ends = nullptr);
+    // A state a clearing fans out into, judged with the message it belongs to.
+    COrderKeeper::Verdict judgePart(const CEvent &part, const CRoutedEvent &routed);
     // A row of the system log replayed at start: the order goes on from it.
     void restore(const CEvent &reported, const CRoutedEvent &routed);
     // One line in the daily log for a message kept as history; a controller
@@ -28,6 +30,6 @@ public:
 private:
     COrderKeeper &orderOf(const CEvent &event);
 
-    QHash<quint16, COrderKeeper> m_orders;
+    QHash<qint64, COrderKeeper> m_orders;
     QHash<quint16, CLogThrottle> m_historyLines;
 };

@@ -44,10 +44,13 @@ public:
     // A message the controller sent before the one that set its state now,
     // or a copy of one taken: kept as history, never made current.
     bool late = false;
-    // Time sets the link had sent its controller when the message came
-    // (the order of its messages starts afresh with each); -1 when the link
-    // does not tell.
-    qint32 clockSets = -1;
+    // A copy of a message already taken (a late one among them).
+    bool copy = false;
+    // The link that carried it, whose count its sequence byte belongs to;
+    // -1 for an event no link numbered.
+    qint32 link = -1;
+    // A heartbeat: it moves its link's count and is never sent again.
+    bool beat = false;
 };
 
 Q_DECLARE_METATYPE(CEvent)

@@ -103,17 +103,18 @@ void CEventProcess::handleRequest(const QVariant &request)
 }
 
 // One pass: classified, ordered, logged, then the state and the clients.
+// A message of a kind the catalogue lacks (a heartbeat among them) still
+// moves its link's count.
 void CEventProcess::route(CEvent reported)
 {
     const CRoutedEvent routed = CRoutedEvent::classify(reported);
-    if (routed.kind == CRoutedEvent::Kind::Unknown)
+    if (routed.kind == CRoutedEvent::Kind::Unknown) {
+        if (!m_restoring)
+            m_orders.judge(reported, routed);
         return;
-    if (m_restoring ? reported.late || !routed.isReplayable() : isLate(reported, routed))
-        return;
-    if (!m_restoring) {
-        sysLog.writeEvent(reported);
-        emit eventTakenAsNews(reported.toVariant());
     }
+    if (m_restoring ? reported.late || !routed.isReplayable() : !take(reported, routed))
+        return;
     switch (routed.kind) {
     case CRoutedEvent::Kind::Unknown:
     case CRoutedEvent::Kind::Unnumbered:
@@ -141,22 +142,66 @@ void CEventProcess::route(CEvent reported)
     sendIfIdle();
 }
 
-bool CEventProcess::isLate(CEvent &reported, const CRoutedEvent &routed)
+// The one place a message's row is written, news or history.
+bool CEventProcess::take(CEvent &reported, const CRoutedEvent &routed)
+{
+    QStringList ends;
+    const bool late = isLate(reported, routed, &ends);
+    sysLog.writeEvent(reported);
+    if (!late) {
+        emit eventTakenAsNews(reported.toVariant());
+        return true;
+    }
+    endOlderThanReset(ends);
+    return false;
+}
+
+bool CEventProcess::isLate(CEvent &reported, const CRoutedEvent &routed, QStringList *ends)
 {
     COrderKeeper::Verdict verdict;
-    if (m_clearingSequence >= 0) {
+    if (reported.copy) {
+        // A link whose messages carry no count knows its copies itself.
+        verdict = COrderKeeper::Verdict::Copy;
+    } else if (m_clearingSequence >= 0) {
         CEvent part = reported;
         part.sequence = m_clearingSequence;
-        verdict = m_orders.judge(part, routed, true);
+        verdict = m_orders.judgePart(part, routed);
     } else {
-        verdict = m_orders.judge(reported, routed);
+        verdict = m_orders.judge(reported, routed, ends);
     }
     if (verdict == COrderKeeper::Verdict::News)
         return false;
     reported.late = true;
-    sysLog.writeEvent(reported);
+    reported.copy = verdict == COrderKeeper::Verdict::Copy;
     m_orders.noteHistory(reported, routed, verdict);
     return true;
+}
+
+// A reset the controller sent again after newer messages still ends what
+// came before it: each state it ends is told to the clients as ended, and
+// the states set after it stay.
+void CEventProcess::endOlderThanReset(const QStringList &identities)
+{
+    if (identities.isEmpty())
+        return;
+    ++m_stamp;
+    for (const QString &identity : identities) {
+        const CEvent *current = m_state.find(m_state.serialOf(identity));
+        if (!current)
+            continue;
+        CRoutedEvent ended;
+        ended.event = *current;
+        ended.event.eventProperty = current->eventProperty + 1;
+        ended.identity = identity;
+        ended.tracked = true;
+        ended.kind = CRoutedEvent::Kind::State;
+        ended.atOnce = isFireAlarm(*current);
+        m_state.end(ended);
+        if (ended.atOnce)
+            deliver(pacedOf(ended, 0));
+        else
+            queue(ended, 0);
+    }
 }
 
 // The log holds what was taken, in the order it was: every controller's

@@ -126,9 +126,12 @@ protected:
 
 private:
     void route(CEvent reported);
+    // Judges the message and writes its row; false for history.
+    bool take(CEvent &reported, const CRoutedEvent &routed);
     // Whether the event comes too late to change the state (a copy, or an
-    // older message); logs it as history when it does.
-    bool isLate(CEvent &reported, const CRoutedEvent &routed);
+    // older message), marked so; it only judges.
+    bool isLate(CEvent &reported, const CRoutedEvent &routed, QStringList *ends);
+    void endOlderThanReset(const QStringList &identities);
     void restoreOrder();
     void routeState(const CRoutedEvent &routed);
     void routeLinkVerdict(const CRoutedEvent &routed);

@@ -1,19 +1,56 @@
 #include "COrderKeeper.h"
 
+#include "CEventIdentity.h"
+
 #include <QMutableHashIterator>
 
-COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message)
+namespace {
+const int kBytes = 256;
+// Where a count starts: far enough from 0 that a message placed behind the
+// first one taken keeps a place above every "none".
+const qint64 kStart = 1 << 16;
+
+// Within one link every controller shares the count, so only the numbers
+// tell a reset's reach.
+bool covers(quint8 resetController, quint8 controller)
 {
-    if (message.sequence < 0)
+    return CEventIdentity::resetCovers(0, resetController, 0, controller);
+}
+} // namespace
+
+COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStringList *ends)
+{
+    if (message.sequence < 0) {
+        const bool copy = !m_lastUncounted.isEmpty() && m_lastUncounted == message.fingerprint;
+        m_lastUncounted.clear();
+        return copy ? Verdict::Copy : Verdict::News;
+    }
+    const quint8 sequence = quint8(message.sequence);
+    if (message.beat) {
+        noteBeat(sequence);
         return Verdict::News;
-    noteClockSets(message.clockSets);
-    const qint64 position = placeOf(message);
-    const auto taken = m_taken.constFind(quint8(message.sequence));
-    if (taken != m_taken.constEnd() && taken->position == position && taken->fingerprint == message.fingerprint)
+    }
+    if (isCopy(message))
         return Verdict::Copy;
-    if (isOlder(message, position)) {
-        // Its copies are copies of history.
-        m_taken.insert(quint8(message.sequence), {position, message.fingerprint});
+    qint64 position = 0;
+    if (!locate(sequence, &position)) {
+        // A place the count cannot give (a resend further back than any
+        // controller keeps its messages, a count the server lost) is news;
+        // the count it cannot place stays where it was, and a copy of it
+        // is still known for one.
+        take(message, m_newest, false);
+        return Verdict::News;
+    }
+    const auto taken = m_taken.constFind(sequence);
+    if (taken != m_taken.constEnd() && taken->placed && taken->position == position) {
+        restartCount(sequence);
+        position = m_newest;
+    }
+    if (message.reset ? isOvertaken(message, position, ends) : isOlder(message, position)) {
+        // Its copies are copies of history; what it still ends is its own.
+        if (message.reset)
+            mark(message, position);
+        m_taken.insert(sequence, {position, message.fingerprint, true});
         return Verdict::Older;
     }
     take(message, position);
@@ -22,115 +59,153 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message)
 
 COrderKeeper::Verdict COrderKeeper::judgePart(const COrderedMessage &message)
 {
-    qint64 position = 0;
-    if (message.sequence < 0 || !m_counting || !locate(quint8(message.sequence), &position))
+    if (message.sequence < 0 || !m_counting)
         return Verdict::News;
-    if (isOlder(message, position))
+    const auto taken = m_taken.constFind(quint8(message.sequence));
+    if (taken == m_taken.constEnd() || !taken->placed)
+        return Verdict::News;
+    if (isOlder(message, taken->position))
         return Verdict::Older;
-    mark(message, position);
+    mark(message, taken->position);
     return Verdict::News;
 }
 
 void COrderKeeper::restore(const COrderedMessage &message)
 {
-    if (message.sequence >= 0)
-        take(message, placeOf(message));
+    if (message.sequence < 0)
+        m_lastUncounted = message.fingerprint;
+    else if (!message.beat)
+        m_taken.insert(quint8(message.sequence), {0, message.fingerprint, false});
+}
+
+// The same bytes under the same sequence byte, where the count puts the
+// message taken before: ahead of the newest within the window it is a new
+// message that happens to read the same (a clock that stands still, a
+// count come round).
+bool COrderKeeper::isCopy(const COrderedMessage &message) const
+{
+    const quint8 sequence = quint8(message.sequence);
+    const auto taken = m_taken.constFind(sequence);
+    if (taken == m_taken.constEnd() || taken->fingerprint != message.fingerprint)
+        return false;
+    if (!taken->placed || !m_counting)
+        return true;
+    const int forwards = (sequence - int(m_newest & 0xFF)) & 0xFF;
+    return m_newest - taken->position < kBytes && (forwards == 0 || forwards > kWindow);
 }
 
 bool COrderKeeper::locate(quint8 sequence, qint64 *position) const
 {
+    if (!m_counting) {
+        *position = kStart + sequence;
+        return true;
+    }
     const int forwards = (sequence - int(m_newest & 0xFF)) & 0xFF;
-    if (forwards <= kWindow)
+    if (forwards >= 1 && forwards <= kWindow)
         *position = m_newest + forwards;
-    else if (forwards >= 256 - kWindow)
-        *position = m_newest - (256 - forwards);
+    else if (forwards != 0 && kBytes - forwards <= kWindow)
+        *position = m_newest - (kBytes - forwards);
     else
         return false;
     return true;
 }
 
-// A controller never numbers two messages alike while it may still send the
-// first again: the same byte with other bytes inside the window, or a byte
-// the window cannot hold, means it counts from a new start (it restarted).
-qint64 COrderKeeper::placeOf(const COrderedMessage &message)
-{
-    const quint8 sequence = quint8(message.sequence);
-    qint64 position = 0;
-    if (m_counting && locate(sequence, &position)) {
-        const auto taken = m_taken.constFind(sequence);
-        if (taken == m_taken.constEnd() || taken->position != position || taken->fingerprint == message.fingerprint)
-            return position;
-    }
-    startCount(sequence);
-    return m_newest;
-}
-
-void COrderKeeper::startCount(quint8 sequence)
+void COrderKeeper::restartCount(quint8 sequence)
 {
     m_taken.clear();
     m_setBy.clear();
-    m_hasReset = false;
-    m_hasState = false;
+    m_resetAt.clear();
+    m_newestStateOf.clear();
     m_counting = true;
-    m_newest = sequence;
+    m_newest = kStart + sequence;
 }
 
-// A reset sent before a state already taken stays history: kept, it would
-// end that newer state, so what it knows of the newest state is kept too.
-void COrderKeeper::startOrderAfresh()
+// A heartbeat is the count as it stands: ahead within the window it moves
+// the count on; anywhere else the controller counts from a new start.
+void COrderKeeper::noteBeat(quint8 sequence)
 {
-    m_setBy.clear();
-    m_hasReset = false;
+    const int forwards = (sequence - int(m_newest & 0xFF)) & 0xFF;
+    if (!m_counting) {
+        m_counting = true;
+        m_newest = kStart + sequence;
+    } else if (forwards >= 1 && forwards <= kWindow) {
+        m_newest += forwards;
+    } else {
+        restartCount(sequence);
+    }
+    m_taken.remove(sequence);
 }
 
-// The server set the controller's clock since the last message: the order
-// starts afresh from it, as the controller's own start would.
-void COrderKeeper::noteClockSets(qint32 clockSets)
+qint64 COrderKeeper::resetOf(quint8 controller) const
 {
-    if (clockSets < 0)
-        return;
-    if (m_clockSets >= 0 && clockSets != m_clockSets)
-        startOrderAfresh();
-    m_clockSets = clockSets;
+    qint64 newest = -1;
+    for (auto reset = m_resetAt.cbegin(); reset != m_resetAt.cend(); ++reset) {
+        if (covers(reset.key(), controller))
+            newest = qMax(newest, reset.value());
+    }
+    return newest;
 }
 
 bool COrderKeeper::isOlder(const COrderedMessage &message, qint64 position) const
 {
-    if (message.reset)
-        return m_hasState && position < m_newestState;
     if (message.identity.isEmpty())
         return false;
     const auto setter = m_setBy.constFind(message.identity);
     if (setter != m_setBy.constEnd() && position < setter->position)
         return true;
-    return message.endedByReset && m_hasReset && position < m_resetAt;
+    if (!message.endedByReset)
+        return false;
+    const qint64 reset = resetOf(message.controller);
+    return reset >= 0 && position < reset;
 }
 
-void COrderKeeper::take(const COrderedMessage &message, qint64 position)
+bool COrderKeeper::isOvertaken(const COrderedMessage &reset, qint64 position, QStringList *ends) const
 {
-    m_taken.insert(quint8(message.sequence), {position, message.fingerprint});
+    bool overtaken = false;
+    for (auto newest = m_newestStateOf.cbegin(); newest != m_newestStateOf.cend(); ++newest) {
+        if (covers(reset.controller, newest.key()) && newest.value() > position)
+            overtaken = true;
+    }
+    if (!overtaken)
+        return false;
+    for (auto setter = m_setBy.cbegin(); setter != m_setBy.cend(); ++setter) {
+        if (ends && setter->endedByReset && covers(reset.controller, setter->controller)
+            && setter->position < position)
+            ends->append(setter.key());
+    }
+    return true;
+}
+
+void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool placed)
+{
+    m_taken.insert(quint8(message.sequence), {position, message.fingerprint, placed});
+    if (!placed)
+        return;
+    if (!m_counting) {
+        m_counting = true;
+        m_newest = position;
+    }
     m_newest = qMax(m_newest, position);
     mark(message, position);
 }
 
-// A reset that is taken ends what came before it: the states it ended need
-// no mark of their own, it is theirs.
+// A reset ends what came before it: the states it ended need no mark of
+// their own, it is theirs.
 void COrderKeeper::mark(const COrderedMessage &message, qint64 position)
 {
     if (message.reset) {
-        m_resetAt = position;
-        m_hasReset = true;
+        m_resetAt[message.controller] = qMax(m_resetAt.value(message.controller, -1), position);
         QMutableHashIterator<QString, Mark> each(m_setBy);
         while (each.hasNext()) {
-            if (each.next().value().endedByReset)
+            const Mark &setter = each.next().value();
+            if (setter.endedByReset && covers(message.controller, setter.controller) && setter.position < position)
                 each.remove();
         }
     } else if (!message.identity.isEmpty()) {
-        m_setBy.insert(message.identity, {position, message.endedByReset});
+        m_setBy.insert(message.identity, {position, message.controller, message.endedByReset});
     } else {
         return;
     }
-    if (!m_hasState || position > m_newestState)
-        m_newestState = position;
-    m_hasState = true;
+    qint64 &newest = m_newestStateOf[message.controller];
+    newest = qMax(newest, position);
 }

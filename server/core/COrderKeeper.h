@@ -2,8 +2,9 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
-// What the order of a controller's messages needs to know of one message.
+// What the order of a link's messages needs to know of one message.
 struct COrderedMessage
 {
     // The controller's sequence byte; -1 for a message without one.
@@ -12,24 +13,29 @@ struct COrderedMessage
     QString fingerprint;
     // The state the message sets or ends; empty for none.
     QString identity;
+    // The controller of the link's network that sent it (0: none named).
+    quint8 controller = 0;
     bool reset = false;
     // The state is one a reset ends (isolations outlive it).
     bool endedByReset = true;
-    // Time sets the link had sent when the message came; -1 when unknown.
-    qint32 clockSets = -1;
+    // A heartbeat: the controller never sends one again, so its place is
+    // where the controller's count stands now.
+    bool beat = false;
 };
 
-// The order one controller gave its messages.  A controller numbers its
-// messages with a sequence byte that counts up and wraps, keeps several on
-// their way at once and sends each again until it hears the acknowledgement:
-// after a lost datagram, or a crash of the server, a copy of an older message
-// comes after a newer one.  Such a message is history: it must never
-// overturn the state a newer one set.  But only the controller's count
-// proves a message older, and only within the window of messages it can
-// still be sending again; its clock proves nothing (it is set back by hand,
-// by every time set, or stands still), so it is never read here.  Whatever
-// the count cannot place is news: a genuine alarm is never dropped on a
-// guess.
+// The order one link's controller gave its messages.  A controller numbers
+// every message it sends on its link (heartbeats, codes the server's
+// catalogue lacks, and in a controller network the messages of every
+// controller behind the link) with one sequence byte that counts up and
+// wraps, keeps several on their way at once and sends each again until it
+// hears the acknowledgement: after a lost datagram, or a crash of the
+// server, a copy of an older message comes after a newer one.  Such a
+// message is history: it must never overturn the state a newer one set.
+// But only the count proves a message older, and only within the window of
+// messages the controller can still be sending again; its clock proves
+// nothing (it is set back by hand, by every time set, or stands still), so
+// it is never read here.  Whatever the count cannot place is news: a
+// genuine alarm is never dropped on a guess.
 class COrderKeeper
 {
 public:
@@ -40,19 +46,25 @@ public:
 
     enum class Verdict {
         News,
-        // A copy of a message already taken: the same count and the same bytes.
+        // A copy of a message already taken: the same place in the count
+        // and the same bytes.
         Copy,
         // Sent before the message that set the state it names (or before a
-        // reset that ended it): history.
+        // reset that ended it): history.  A reset sent before states already
+        // taken is history too, but still ends the states older than itself.
         Older,
     };
 
-    Verdict judge(const COrderedMessage &message);
+    // ends: for a reset, the states taken before it that it ends.
+    Verdict judge(const COrderedMessage &message, QStringList *ends = nullptr);
     // A part of a message already judged (a clearing fans out into the
     // states it ends): older than the state it names or news, never a copy.
     Verdict judgePart(const COrderedMessage &message);
-    // A message the system log shows was taken before a restart: noted as
-    // taken, never judged.
+    // A message the system log shows was taken before a restart of the
+    // server: a copy of it is known for one.  The count itself is not known
+    // (heartbeats leave no row), so nothing is judged older against it.  Of
+    // a link whose messages carry no count, the last message taken is the
+    // one its controller may send again first.
     void restore(const COrderedMessage &message);
 
     int size() const { return int(m_setBy.size() + m_taken.size()); }
@@ -62,39 +74,45 @@ private:
     {
         qint64 position = 0;
         QString fingerprint;
+        // Its place in the count is known (not a row replayed at start).
+        bool placed = true;
     };
     struct Mark
     {
         qint64 position = 0;
+        quint8 controller = 0;
         bool endedByReset = true;
     };
 
-    // The message's place in the count, when it lies within the window of
-    // the newest message taken.
+    bool isCopy(const COrderedMessage &message) const;
+    // The message's place in the count when the count proves it: within the
+    // window ahead of the newest message, or behind it where the controller
+    // can still be sending again.  False for a place the count cannot give.
     bool locate(quint8 sequence, qint64 *position) const;
-    // The place of a message the count may not know: a sequence byte out of
-    // the window, or the byte of a message taken with other bytes, is a new
-    // start of the controller's count.
-    qint64 placeOf(const COrderedMessage &message);
-    void startCount(quint8 sequence);
-    // What makes a message older is forgotten; copies stay copies.
-    void startOrderAfresh();
-    void noteClockSets(qint32 clockSets);
+    // The controller started its count anew (a heartbeat behind the newest,
+    // or the same byte with other bytes where it may still send the first):
+    // nothing taken before is ever sent again.
+    void restartCount(quint8 sequence);
+    void noteBeat(quint8 sequence);
     bool isOlder(const COrderedMessage &message, qint64 position) const;
-    void take(const COrderedMessage &message, qint64 position);
+    qint64 resetOf(quint8 controller) const;
+    // A reset sent after states already taken: the ones older than itself,
+    // which it ends; true when a newer state or reset exists.
+    bool isOvertaken(const COrderedMessage &reset, qint64 position, QStringList *ends) const;
+    void take(const COrderedMessage &message, qint64 position, bool placed = true);
     void mark(const COrderedMessage &message, qint64 position);
 
     bool m_counting = false;
     qint64 m_newest = 0;
     // The last message taken under each sequence byte.
     QHash<quint8, Taken> m_taken;
-    // The message that set each state.
+    // The newest message that named each state.
     QHash<QString, Mark> m_setBy;
-    // The newest reset, which ended what came before it.
-    qint64 m_resetAt = 0;
-    bool m_hasReset = false;
-    // The newest message that set a state or reset them.
-    qint64 m_newestState = 0;
-    bool m_hasState = false;
-    qint32 m_clockSets = -1;
+    // The newest reset of each controller (0: one that named none).
+    QHash<quint8, qint64> m_resetAt;
+    // The newest message of each controller that set a state or reset them.
+    QHash<quint8, qint64> m_newestStateOf;
+    // Of a link without a count: the last message the log holds, until the
+    // first message after a restart of the server.
+    QString m_lastUncounted;
 };

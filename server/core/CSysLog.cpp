@@ -110,6 +110,10 @@ QJsonObject CSysLog::detailOf(const CEvent &event)
     // Written while no catalogue could be read: an event of an unknown kind.
     if (eventCatalog && !eventCatalog->isRead())
         detail.insert(QStringLiteral("uncatalogued"), true);
+    if (event.copy)
+        detail.insert(QStringLiteral("copy"), true);
+    if (event.link >= 0)
+        detail.insert(QStringLiteral("link"), event.link);
     return detail;
 }
 
@@ -145,6 +149,8 @@ CEvent CSysLog::eventOf(const SysLogRow &row)
     event.sequence = detail.value(QLatin1String("seq")).toInt(-1);
     event.timeReplaced = detail.value(QLatin1String("timeReplaced")).toBool();
     event.late = detail.value(QLatin1String("late")).toBool();
+    event.copy = detail.value(QLatin1String("copy")).toBool();
+    event.link = detail.value(QLatin1String("link")).toInt(-1);
     return event;
 }
 

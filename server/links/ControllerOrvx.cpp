@@ -3,7 +3,6 @@
 #include "CEventCatalog.h"
 #include "CLogCommitGate.h"
 #include "COperationLog.h"
-#include "COrderKeeper.h"
 #include "COrvxMessageDecoder.h"
 #include "CServerContext.h"
 #include "CUdpControllerPort.h"
@@ -14,12 +13,15 @@
 
 namespace {
 const quint8 kTimeCommand = 0x95;
-}
+const quint8 kBeatCode = 1;
+const int kCodeIndex = 5;
+const int kPanelIndex = 6;
+const int kSequenceIndex = 7;
+} // namespace
 
 ControllerOrvx::ControllerOrvx(const QString &commValue, int id, int type, CUdpControllerPort *port)
     : Controller(commValue, id, type, QString())
     , m_pControllerPort(port)
-    , m_repeats(port ? port->settings().repeatWindowMs : OrvxLinkSettings().repeatWindowMs, COrderKeeper::kWindow)
 {
     m_nType = 240;
     m_strModel = QStringLiteral("ORVXController");
@@ -32,7 +34,6 @@ ControllerOrvx::ControllerOrvx(const QString &commValue, int id, int type, CUdpC
     m_dtCreated = QDateTime::currentDateTime();
     m_dtLastComm = m_dtCreated;
     m_pBeaconTimer = new QTimer(this);
-    m_clock.start();
     m_bActive = 1;
     startBeacon();
 }
@@ -92,6 +93,11 @@ void ControllerOrvx::noteStoppedMessage(const QByteArray &message)
                 m_nId, qPrintable(m_strHost), int(result.sequence), code, throttle.takeSuppressed());
 }
 
+// Every message that carries the sequence byte goes to the order of this
+// link's count, heartbeats and codes the catalogue lacks too: the
+// controller numbers them all from one count.  Whether a message is a copy
+// is for that order to say; here each is acknowledged once its row is in
+// the log, copies too.
 void ControllerOrvx::parseDatagram(const QByteArray &message)
 {
     if (!m_bActive) {
@@ -101,45 +107,49 @@ void ControllerOrvx::parseDatagram(const QByteArray &message)
     m_dtLastComm = QDateTime::currentDateTime();
     OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
     result.event.com = sourceByte();
-    result.event.clockSets = m_nClockSets;
     m_nLastSeq = result.sequence;
     if (!result.hasEvent) {
         noteUncatalogued(message, result.sequence);
         sendAck(2, result.sequence);
+        if (message.size() > kSequenceIndex)
+            emit sendEvent(countedOnly(message).toVariant());
         return;
     }
-    // The controller missed the acknowledgement (or it is still on its way):
-    // it hears it again, the event was passed on when the message first came,
-    // once that event is logged.
-    if (m_repeats.isRepeat(result.sequence, message, m_clock.elapsed())) {
-        // A copy that comes while the first waits out its pause is answered
-        // with it: its event is not yet passed on, let alone logged.
-        const auto waiting = m_copiesInPause.find(result.sequence);
-        if (waiting != m_copiesInPause.end())
-            ++*waiting;
-        else
-            acknowledgeWhenLogged(result.ackKind, result.sequence);
-        return;
-    }
+    result.event.link = m_nId;
+    result.event.beat = quint8(message.at(kCodeIndex)) == kBeatCode;
     if (result.immediate) {
         emit sendEvent(result.event.toVariant());
         acknowledgeWhenLogged(result.ackKind, result.sequence);
         return;
     }
     // Each message is acknowledged with its own sequence byte after the
-    // pause, also when further messages arrive meanwhile; equal delays keep
-    // the order of the events.
+    // pause, also when further messages (or copies) arrive meanwhile; equal
+    // delays keep the order of the events.
     const QVariant event = result.event.toVariant();
     const int kind = result.ackKind;
     const quint8 sequence = result.sequence;
     const int delay = m_pControllerPort ? m_pControllerPort->settings().ackDelayMs : 100;
-    m_copiesInPause.insert(sequence, 0);
     QTimer::singleShot(delay, this, [this, kind, sequence, event] {
-        const int copies = m_copiesInPause.take(sequence);
         emit sendEvent(event);
-        for (int answer = 0; answer <= copies; ++answer)
-            acknowledgeWhenLogged(kind, sequence);
+        acknowledgeWhenLogged(kind, sequence);
     });
+}
+
+// A message no event comes of: only its place in the count, and its bytes,
+// which a copy repeats.
+CEvent ControllerOrvx::countedOnly(const QByteArray &message) const
+{
+    CEvent event;
+    event.panelType = 240;
+    event.source = m_strModel;
+    event.eventCode = qint8(message.at(kCodeIndex));
+    event.panelId = quint8(message.at(kPanelIndex));
+    event.sequence = quint8(message.at(kSequenceIndex));
+    event.note = QString::fromLatin1(message.toHex());
+    event.link = m_nId;
+    event.com = sourceByte();
+    event.beat = quint8(message.at(kCodeIndex)) == kBeatCode;
+    return event;
 }
 
 // The controller forgets a message once it is acknowledged: the event passed
@@ -164,8 +174,6 @@ bool ControllerOrvx::sendCommand(const QByteArray &command)
         return false;
     if (m_pControllerPort)
         m_pControllerPort->send(datagram, m_addrController);
-    if (!command.isEmpty() && quint8(command.at(0)) == kTimeCommand)
-        ++m_nClockSets;
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CEvent.h"
 #include "CFrameScanner.h"
 #include "CLogThrottle.h"
-#include "CRepeatFilter.h"
 #include "Controller.h"
 
 #include <QElapsedTimer>
@@ -18,11 +18,11 @@ class QUdpSocket;
 // reach it through the shared controller port, which hands over only those
 // from this controller's address, sent from whatever port.  Every
 // decoded message is acknowledged once its event is in the committed system
-// log; a message the controller sends again is acknowledged again but passed
-// on only once; client commands are encoded and sent; the server's address is
-// announced every beacon interval and the time is sent once an hour.  Each
-// event tells how many times the link had set the controller's clock: the
-// order of its messages starts afresh with each time set.
+// log, a copy the controller sends again too (the order of the link's count
+// tells it for one); client commands are encoded and sent; the server's
+// address is announced every beacon interval and the time is sent once an
+// hour.  Every message carries the link's number: the controllers behind
+// one link number their messages from one count.
 class ControllerOrvx : public Controller
 {
     Q_OBJECT
@@ -60,16 +60,11 @@ public slots:
 
 private:
     void acknowledgeWhenLogged(int kind, quint8 sequence);
+    CEvent countedOnly(const QByteArray &message) const;
     void noteStoppedMessage(const QByteArray &message);
 
     QPointer<CUdpControllerPort> m_pControllerPort;
     CFrameScanner m_scanner{0};
-    CRepeatFilter m_repeats;
-    qint32 m_nClockSets = 0;
-    // Messages waiting out the acknowledgement pause, by sequence byte, with
-    // the copies of each that came meanwhile.
-    QHash<quint8, int> m_copiesInPause;
-    QElapsedTimer m_clock;
     // The lines of a stopped row's messages: its events apart from its
     // heartbeats, so that a fire is not hidden behind them.
     CLogThrottle m_stoppedEventLog;

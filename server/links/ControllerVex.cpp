@@ -149,9 +149,14 @@ void ControllerVex::processReceived()
         return;
     // Only a frame that checks is the controller's: noise that merely
     // starts like a frame is not hearing it.
+    // Copies the controller sent while the server did not read (a stall)
+    // are one frame to it: it reads one acknowledgement per frame, and a
+    // spare one would answer its next frame.
     const QList<QByteArray> frames = m_scanner.takeFrames();
-    for (const QByteArray &frame : frames)
-        parseFrame(frame);
+    for (int i = 0; i < frames.size(); ++i) {
+        if (i == 0 || frames.at(i) != frames.at(i - 1))
+            parseFrame(frames.at(i));
+    }
 }
 
 int ControllerVex::checkReply(int kind)
@@ -187,11 +192,16 @@ void ControllerVex::parseFrame(const QByteArray &frame)
     result.event.com = sourceByte();
     if (result.answer == VexDecodeResult::TimeAnswer)
         sendAnswer(1);
-    const bool copy = result.hasEvent && m_repeats.isRepeat(kFrameKey, frame, m_steadyClock.elapsed());
-    if (result.hasEvent && !copy)
-        emit sendEvent(result.event.toVariant());
-    else
+    if (result.hasEvent) {
+        // A copy is passed on marked as one: it has its row in the system
+        // log, and changes nothing.
+        CEvent event = result.event;
+        event.link = m_nId;
+        event.copy = m_repeats.isRepeat(kFrameKey, frame, m_steadyClock.elapsed());
+        emit sendEvent(event.toVariant());
+    } else {
         noteUncatalogued(frame, -1);
+    }
     // The controller forgets a frame once it is acknowledged: the event
     // passed on must be in the committed system log before that.
     if (result.answer == VexDecodeResult::Acknowledge)

@@ -16,7 +16,8 @@
 // shows the remote-centre lamp on the DTR line.  The controller sends one
 // frame at a time and sends it again while no acknowledgement comes; the
 // acknowledgement carries no sequence, so the same frame again within the
-// resend window is its copy: acknowledged again, passed on once.
+// resend window is its copy: acknowledged again, passed on marked as a copy.
+// Copies read together after a stall are answered once.
 class ControllerVex : public Controller
 {
     Q_OBJECT

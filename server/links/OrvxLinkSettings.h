@@ -15,9 +15,6 @@ struct OrvxLinkSettings
     quint16 beaconPort = 9001;
     int beaconIntervalMs = 5000;
     int ackDelayMs = 100;
-    // A message that comes again with its sequence byte and bytes within
-    // this time of its last copy is a controller's resend, not a new event.
-    int repeatWindowMs = 10000;
     // The time the beacon passes go by: the hourly time command follows it.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 };

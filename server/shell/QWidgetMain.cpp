@@ -680,9 +680,13 @@ void QWidgetMain::showSentDataToClient(const QVariant &data, const QString &logT
                   + QLatin1Char(' ') + logText);
 }
 
+// A message the catalogue lacks (a heartbeat) only moves its link's count:
+// it is no event to show.
 void QWidgetMain::slotShowEventLog(const QVariant &data)
 {
     const CEvent event = CEvent::fromVariant(data);
+    if (eventCatalog && !eventCatalog->contains(event))
+        return;
     const QString name = isNamedLinkState(event) ? event.eventName
                          : eventCatalog                 ? eventCatalog->entry(event.eventCode).name
                                                         : QString();

@@ -80,9 +80,12 @@ void writeSystemSection(QXmlStreamWriter &xml)
 }
 } // namespace
 
-CServerFixture::CServerFixture(bool withDatabase)
+CServerFixture::CServerFixture(bool withDatabase, Catalogue catalogue)
 {
-    m_valid = m_folder.isValid() && m_folder.writeFile(QStringLiteral("EventConfig.xml"), catalogueXml());
+    const QString catalogueFile = QStringLiteral("EventConfig.xml");
+    m_valid = m_folder.isValid()
+              && (catalogue == Catalogue::Shipped ? m_folder.copyFromStaged(catalogueFile)
+                                                  : m_folder.writeFile(catalogueFile, catalogueXml()));
     if (withDatabase)
         m_valid = m_valid && m_folder.copyFromStaged(QStringLiteral("ZynServerSet.db"));
     m_catalog.reset(new CEventCatalog(m_folder.path()));

@@ -11,13 +11,18 @@
 
 class QSignalSpy;
 
-// A temporary application folder with the server database and a small event
-// catalogue of its own; the catalogue is made the server's one and the
-// database is opened on the default connection.
+// A temporary application folder with the server database and an event
+// catalogue (a small one of its own, or the shipped one); the catalogue is
+// made the server's one and the database is opened on the default
+// connection.
 class CServerFixture
 {
 public:
-    explicit CServerFixture(bool withDatabase = true);
+    // Which catalogue the server reads: the fixture's small one, or the one
+    // the program ships (data/EventConfig.xml), whose codes a real
+    // controller sends.
+    enum class Catalogue { Fixture, Shipped };
+    explicit CServerFixture(bool withDatabase = true, Catalogue catalogue = Catalogue::Fixture);
     ~CServerFixture();
 
     bool isValid() const { return m_valid; }

@@ -1,25 +1,27 @@
 #include "CDailyLog.h"
 #include "CEventCatalog.h"
 #include "CEventProcess.h"
+#include "CFakeSerialController.h"
 #include "CFakeUdpController.h"
 #include "CLoopbackUdpPeer.h"
 #include "ControllerOrvx.h"
+#include "ControllerVex.h"
 #include "CServerContext.h"
 #include "CServerFixture.h"
 #include "CUdpControllerPort.h"
 #include "LoopbackOrvxSettings.h"
+#include "ServerControllerFrames.h"
 #include "ServerLog.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 namespace {
-// The controller's codes the order cases send: a fault and its end, a fire
-// and its end, a reset.
+// The controller's codes the order cases send, as the shipped catalogue
+// has them: a fault and its end, a fire (a reset ends it), a reset.
 const quint8 kFault = 7;
-const quint8 kFaultEnd = 3;
-const quint8 kFire = 38;
-const quint8 kFireEnd = 2;
+const quint8 kFaultEnd = 9;
+const quint8 kFire = 2;
 const quint8 kReset = 11;
 // A device at this address only fills the controller's count.
 const int kFillerAddress = 100;
@@ -50,11 +52,13 @@ private slots:
     void copyOfAMessageResetBeforeARestartStaysHistory_data();
     void copyOfAMessageResetBeforeARestartStaysHistory();
     void historyIsALineOfTheDailyLog();
+    void serialFrameAcknowledgedBeforeAKillIsACopyAfterIt();
 
 private:
     // One step of an order case: a message of the fake controller, a move
     // of its clock, a time set, a restart, a loss.
     void runStep(const QString &step);
+    void sendBeats(int count);
     void settle();
     // "fault 21", "fire 22": what a client that was told every event holds,
     // and what the server holds current, of the devices below the filler.
@@ -102,19 +106,14 @@ QByteArray TestControllerOrder::controllerRest(int second)
 
 void TestControllerOrder::init()
 {
-    m_fixture.reset(new CServerFixture);
+    m_fixture.reset(new CServerFixture(true, CServerFixture::Catalogue::Shipped));
     QVERIFY(m_fixture->isValid());
+    QVERIFY(eventCatalog->isRead());
+    QVERIFY(!eventCatalog->contains(1));
     CServerContext::instance().mode = 1;
     CServerContext::instance().netAddress = QHostAddress(QHostAddress::LocalHost);
     m_beaconPeer.reset(new CLoopbackUdpPeer);
     QVERIFY(m_beaconPeer->bind());
-    EventCatalogEntry fire;
-    fire.group = 1;
-    fire.comData = kFire;
-    fire.eventData = QStringLiteral("1");
-    fire.property = 1;
-    fire.name = QStringLiteral("火警");
-    eventCatalog->byCode.insert(kFire, fire);
     m_controller.reset(new CFakeUdpController);
     QVERIFY(m_controller->bind());
     m_controller->setResendMs(120);
@@ -170,11 +169,15 @@ QStringList TestControllerOrder::clientPicture() const
     return picture;
 }
 
+// The rows of messages taken, copies left out (a slow acknowledgement
+// brings a resend).
 QStringList TestControllerOrder::loggedActions() const
 {
     QStringList actions;
-    for (const QString &row : m_fixture->syslogRows())
-        actions << row.section(QLatin1Char('|'), 0, 0);
+    for (const QString &row : m_fixture->syslogRows()) {
+        if (!row.contains(QLatin1String("\"copy\":true")))
+            actions << row.section(QLatin1Char('|'), 0, 0);
+    }
     return actions;
 }
 
@@ -184,8 +187,8 @@ void TestControllerOrder::resentOlderMessageDoesNotOverturnTheNewerOne_data()
     QTest::addColumn<int>("end");
     QTest::addColumn<int>("endSecond");
     // The same second: the sequence bytes order them.
-    QTest::newRow("fault, its end in the same second") << 7 << 3 << 9;
-    QTest::newRow("isolation, its end a second later") << 8 << 35 << 10;
+    QTest::newRow("fault, its end in the same second") << 7 << 9 << 9;
+    QTest::newRow("isolation, its end a second later") << 8 << 38 << 10;
 }
 
 // The server was away when the controller sent the fault (or the
@@ -223,7 +226,7 @@ void TestControllerOrder::resentOlderMessageDoesNotOverturnTheNewerOne()
 void TestControllerOrder::copyAfterARestartStaysHistory()
 {
     m_controller->sendNumbered(7, 1, deviceRest(9));
-    m_controller->sendNumbered(3, 1, deviceRest(9));
+    m_controller->sendNumbered(9, 1, deviceRest(9));
     QTRY_COMPARE(m_controller->unacknowledged(), 0);
     QTRY_COMPARE(m_told.size(), 2);
     stopServer();
@@ -243,7 +246,7 @@ void TestControllerOrder::copyAfterARestartStaysHistory()
 void TestControllerOrder::newerMessagesStillChangeTheState()
 {
     m_controller->sendNumbered(7, 1, deviceRest(9));
-    m_controller->sendNumbered(3, 1, deviceRest(9));
+    m_controller->sendNumbered(9, 1, deviceRest(9));
     m_controller->sendNumbered(7, 1, deviceRest(9));
     m_controller->sendNumbered(7, 1, deviceRest(8, 0x22));
     QTRY_COMPARE(m_controller->unacknowledged(), 0);
@@ -252,7 +255,8 @@ void TestControllerOrder::newerMessagesStillChangeTheState()
 }
 
 // The controller sends a message again before the pause of the first has
-// ended: no acknowledgement leaves before the event is in the committed log.
+// ended: no acknowledgement leaves before the event is in the committed
+// log, and the copy has its own row, marked as one.
 void TestControllerOrder::copyInsideTheAcknowledgementPauseWaitsForTheLog()
 {
     const QByteArray message = CFakeUdpController::message(7, 1, 5, deviceRest(9));
@@ -261,7 +265,11 @@ void TestControllerOrder::copyInsideTheAcknowledgementPauseWaitsForTheLog()
     QVERIFY(m_controller->waitForDatagrams(1));
     QVERIFY(!m_fixture->syslogRows().isEmpty());
     QVERIFY(m_controller->waitForDatagrams(2));
-    QCOMPARE(m_fixture->syslogRows().size(), 1);
+    const QStringList rows = m_fixture->syslogRows();
+    QCOMPARE(rows.size(), 2);
+    QVERIFY(!rows.first().contains(QLatin1String("\"late\"")));
+    QVERIFY2(rows.last().contains(QLatin1String("\"copy\":true")), qPrintable(rows.last()));
+    QCOMPARE(m_router->currentEvents().size(), 1);
 }
 
 void TestControllerOrder::resetCopiedAfterARestartEndsNothingNewer_data()
@@ -349,9 +357,22 @@ QStringList TestControllerOrder::watchedCurrent() const
     return current;
 }
 
+// Rows kept as older than the state they name; copies (a resend the server
+// was slow to acknowledge, too) are apart.
 int TestControllerOrder::historyRows() const
 {
-    return int(m_fixture->syslogRows().filter(QStringLiteral("\"late\":true")).size());
+    int rows = 0;
+    for (const QString &row : m_fixture->syslogRows()) {
+        if (row.contains(QLatin1String("\"late\":true")) && !row.contains(QLatin1String("\"copy\":true")))
+            ++rows;
+    }
+    return rows;
+}
+
+void TestControllerOrder::sendBeats(int count)
+{
+    for (int i = 0; i < count; ++i)
+        m_controller->sendBeat(1);
 }
 
 void TestControllerOrder::settle()
@@ -359,12 +380,18 @@ void TestControllerOrder::settle()
     QTRY_COMPARE_WITH_TIMEOUT(m_controller->unacknowledged(), 0, kSettleMs);
 }
 
-// Steps: "fault 21", "fault end 21", "fire 21", "fire end 21", "reset"
-// (controller 1's; "reset 2": controller 2's, behind the same link),
-// "others 130" (the filler device's fault, again and again), "clock +30", "clock -120",
-// "clock now+90" (the server's time and 90 s), "set time" (the client's
-// 控制器对时 as the server relays it), "hourly set" (the server's own time
-// set at the hour), "restart", "lose 1" (the next message's first datagram).
+// Steps: "fault 21", "fault end 21", "fire 21", "reset" (controller 1's;
+// "reset 2": controller 2's, behind the same link), "others 130" (the filler
+// device's fault, again and again; "others 200 of 2": controller 2's),
+// "beats 200" (heartbeats, numbered from the same count), "resend 65" (the
+// message sent 65 messages before the newest, its bytes again), "clock +30",
+// "clock -120", "clock now+90" (the server's time and 90 s), "set time" (the
+// client's 控制器对时 as the server relays it, once every message is
+// acknowledged), "time set in flight" (the same while messages wait to be
+// sent again), "hourly set" (the server's own time set at the hour),
+// "restart" (the controller's), "server away 5" (the server stopped while the
+// controller sends 5 heartbeats: its count begins at the controller's byte
+// 5), "lose 1" (the next message's first datagram).
 void TestControllerOrder::runStep(const QString &step)
 {
     const QStringList words = step.split(QLatin1Char(' '));
@@ -372,8 +399,21 @@ void TestControllerOrder::runStep(const QString &step)
     const quint8 panel = 1;
     if (step.startsWith(QLatin1String("fault end")))
         m_controller->sendDeviceEvent(kFaultEnd, panel, number);
-    else if (step.startsWith(QLatin1String("fire end")))
-        m_controller->sendDeviceEvent(kFireEnd, panel, number);
+    else if (words.first() == QLatin1String("beats"))
+        sendBeats(number);
+    else if (words.first() == QLatin1String("resend")) {
+        // Taken once the server acknowledges it again.
+        settle();
+        m_controller->clear();
+        m_controller->sendDatagram(m_controller->numberedBack(number));
+        QVERIFY(m_controller->waitForDatagrams(1));
+    }
+    else if (step == QLatin1String("time set in flight")) {
+        // Every message but the lost one taken: the time set comes between
+        // them and its resend.
+        QTRY_VERIFY(m_controller->unacknowledged() <= 1);
+        QVERIFY(m_link->sendCommand(QByteArray::fromHex("950000")));
+    }
     else if (words.first() == QLatin1String("fault"))
         m_controller->sendDeviceEvent(kFault, panel, number);
     else if (words.first() == QLatin1String("fire"))
@@ -382,8 +422,9 @@ void TestControllerOrder::runStep(const QString &step)
         m_controller->sendControllerEvent(kReset, words.size() > 1 ? quint8(number) : panel);
     else if (words.first() == QLatin1String("others")) {
         // One filler device's fault again and again: the server tells it once.
-        for (int i = 0; i < number; ++i)
-            m_controller->sendDeviceEvent(kFault, panel, kFillerAddress);
+        const int count = words.at(1).toInt();
+        for (int i = 0; i < count; ++i)
+            m_controller->sendDeviceEvent(kFault, words.size() > 2 ? quint8(number) : panel, kFillerAddress);
     } else if (words.first() == QLatin1String("lose"))
         m_controller->loseNextSends(number);
     else {
@@ -402,6 +443,10 @@ void TestControllerOrder::runStep(const QString &step)
             m_link->sendBeaconAt(QDateTime(now.date(), QTime(now.time().hour(), 0, 1)));
         } else if (step == QLatin1String("restart")) {
             m_controller->restart();
+        } else if (step.startsWith(QLatin1String("server away"))) {
+            stopServer();
+            sendBeats(number);
+            startServer();
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown step: ") + step));
         }
@@ -430,8 +475,7 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
     QTest::newRow("a reset after 控制器对时 ends the fires before it")
         << QStringList{"clock now+90", "fire 21", "set time", "fire 22", "reset"} << QStringList{} << 0;
     QTest::newRow("the server's hourly time set, a fire a second later")
-        << QStringList{"clock now+60", "fire 21", "fire end 21", "hourly set", "fire 21"} << QStringList{"fire 21"}
-        << 0;
+        << QStringList{"clock now+60", "fire 21", "reset", "hourly set", "fire 21"} << QStringList{"fire 21"} << 0;
     QTest::newRow("faults, a time set back 30 s, their restorations")
         << QStringList{"clock now+30", "fault 21", "fault 22", "fault 23", "set time", "fault end 21",
                        "fault end 22", "fault end 23"}
@@ -448,11 +492,38 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
         << QStringList{"fault 21", "others 129", "fault end 21"} << QStringList{} << 0;
     QTest::newRow("the same bytes exactly 256 messages later")
         << QStringList{"fault 21", "fault end 21", "others 254", "fault 21"} << QStringList{"fault 21"} << 0;
+    // Messages the order never sees as events still move the link's count.
+    QTest::newRow("fire, reset, 200 heartbeats, the same detector's fire")
+        << QStringList{"fire 21", "reset", "beats 200", "fire 21"} << QStringList{"fire 21"} << 0;
+    QTest::newRow("fire, reset, 200 heartbeats, another detector's fire")
+        << QStringList{"fire 21", "reset", "beats 200", "fire 22"} << QStringList{"fire 22"} << 0;
+    QTest::newRow("fault, restoration, 200 heartbeats, the fault again")
+        << QStringList{"fault 21", "fault end 21", "beats 200", "fault 21"} << QStringList{"fault 21"} << 0;
+    QTest::newRow("fire, 200 heartbeats, reset") << QStringList{"fire 21", "beats 200", "reset"} << QStringList{} << 0;
+    QTest::newRow("fault, 200 heartbeats, its restoration")
+        << QStringList{"fault 21", "beats 200", "fault end 21"} << QStringList{} << 0;
+    QTest::newRow("another controller's 200 messages between a reset and a fire")
+        << QStringList{"fire 21", "reset", "others 200 of 2", "fire 21"} << QStringList{"fire 21"} << 0;
+    QTest::newRow("another controller's 200 messages between a fault and its restoration")
+        << QStringList{"fault 21", "others 200 of 2", "fault end 21"} << QStringList{} << 0;
+    QTest::newRow("another controller's 200 messages between a fire and a reset")
+        << QStringList{"fire 21", "others 200 of 2", "reset"} << QStringList{} << 0;
+    QTest::newRow("the server's count began at byte 5, the controller restarts from 0 and fires")
+        << QStringList{"server away 5", "fire 21", "reset", "restart", "fire 21"} << QStringList{"fire 21"} << 0;
+    QTest::newRow("a restart, the same fire with a clock that stands still")
+        << QStringList{"beats 1", "fire 21", "reset", "restart", "fire 21"} << QStringList{"fire 21"} << 0;
+    QTest::newRow("a restart, the same fault within the same clock second")
+        << QStringList{"beats 1", "fault 21", "fault end 21", "restart", "fault 21"} << QStringList{"fault 21"} << 0;
+    QTest::newRow("fault, restoration lost, fault again, a time set, the restoration resent")
+        << QStringList{"fault 21", "lose 1", "fault end 21", "fault 21", "time set in flight"}
+        << QStringList{"fault 21"} << 1;
+    QTest::newRow("fire, reset lost, another fire, the reset resent ends the first")
+        << QStringList{"fire 21", "lose 1", "reset", "fire 22"} << QStringList{"fire 22"} << 1;
     // Reorderings of messages in flight: the older one is history.
     QTest::newRow("a fault's datagram lost, its restoration, the fault resent")
         << QStringList{"lose 1", "fault 21", "fault end 21"} << QStringList{} << 1;
-    QTest::newRow("a fire's datagram lost, its restoration, the fire resent")
-        << QStringList{"lose 1", "fire 21", "fire end 21"} << QStringList{} << 1;
+    QTest::newRow("a fire's datagram lost, a reset, the fire resent")
+        << QStringList{"lose 1", "fire 21", "reset"} << QStringList{} << 1;
     QTest::newRow("a restoration lost and resent after a repeat")
         << QStringList{"fault 21", "lose 1", "fault end 21", "fault 21"} << QStringList{"fault 21"} << 1;
     QTest::newRow("after a restart, a fault lost, its restoration, the fault resent")
@@ -460,6 +531,14 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
         << QStringList{} << 1;
     QTest::newRow("after a time set, a fault lost, its restoration, the fault resent")
         << QStringList{"fault 22", "set time", "lose 1", "fault 21", "fault end 21"} << QStringList{"fault 22"} << 1;
+    QTest::newRow("a fault lost, its restoration, a time set, the fault resent")
+        << QStringList{"lose 1", "fault 21", "fault end 21", "time set in flight"} << QStringList{} << 1;
+    QTest::newRow("a fire lost, a reset, a time set, the fire resent")
+        << QStringList{"lose 1", "fire 21", "reset", "time set in flight"} << QStringList{} << 1;
+    QTest::newRow("a copy 65 messages behind")
+        << QStringList{"fault 21", "fault end 21", "others 64", "resend 65"} << QStringList{} << 0;
+    QTest::newRow("a copy 130 messages behind")
+        << QStringList{"fault 21", "fault end 21", "others 129", "resend 130"} << QStringList{} << 0;
 }
 
 // The controller's word for the order is its count, within the messages it
@@ -511,7 +590,7 @@ void TestControllerOrder::copyOfAMessageResetBeforeARestartStaysHistory()
     QVERIFY(watchedCurrent().isEmpty());
     QVERIFY(m_told.isEmpty());
     QVERIFY(m_router->flushLog());
-    QCOMPARE(historyRows(), 1);
+    QVERIFY(m_fixture->syslogRows().last().contains(QLatin1String("\"copy\":true")));
 }
 
 // An installer reads why a message changed nothing in the daily log: a
@@ -526,7 +605,7 @@ void TestControllerOrder::historyIsALineOfTheDailyLog()
     for (const char *step : {"lose 1", "fault 21", "fault end 21", "lose 1", "fault 22", "fault end 22"})
         runStep(QLatin1String(step));
     settle();
-    QTRY_COMPARE(m_fixture->syslogRows().size(), 4);
+    QTRY_COMPARE(loggedActions().size(), 4);
     qInstallMessageHandler(previous);
     QFile log(serverLog().filePath(QDateTime::currentDateTime()));
     QDir::setCurrent(previousFolder);
@@ -535,6 +614,49 @@ void TestControllerOrder::historyIsALineOfTheDailyLog()
     const QStringList history = lines.filter(QStringLiteral("kept as history"));
     QCOMPARE(history.size(), 1);
     QVERIFY2(history.first().contains(QStringLiteral("controller 1, message ")), qPrintable(history.first()));
+}
+
+// The serial link's frames carry no count: the frame it sends again after a
+// kill of the server that came between the row and the controller reading
+// its acknowledgement is the last frame the log holds.  It is acknowledged
+// and written as a copy, never a second event.
+void TestControllerOrder::serialFrameAcknowledgedBeforeAKillIsACopyAfterIt()
+{
+    CFakeSerialController serial;
+    QVERIFY(serial.isOpen());
+    QScopedPointer<ControllerVex> link;
+    const auto startLink = [&] {
+        link.reset(new ControllerVex(QStringLiteral("COM:") + serial.portPath(), 5, 250));
+        link->setSettleMs(0);
+        link->setPollInterval(10);
+        connect(link.data(), &Controller::sendEvent, m_router.data(), &CEventProcess::handleEvent);
+        return link->open();
+    };
+    QVERIFY(startLink());
+    QByteArray data = QByteArray::fromHex("00010001000205180305070809");
+    data.append(QByteArray(40, '\0'));
+    const QByteArray fault = ServerControllerFrames::frame(kFault, data);
+    serial.sendRaw(fault);
+    QVERIFY(serial.waitForFrames(1));
+    QCOMPARE(m_fixture->syslogRows().size(), 1);
+    QCOMPARE(m_router->currentEvents().size(), 1);
+    link.reset();
+    stopServer();
+    startServer();
+    QVERIFY(startLink());
+    serial.clear();
+    m_told.clear();
+    serial.sendRaw(fault);
+    QVERIFY(serial.waitForFrames(1));
+    const QStringList rows = m_fixture->syslogRows();
+    QCOMPARE(rows.size(), 2);
+    QVERIFY2(rows.last().contains(QLatin1String("\"copy\":true")), qPrintable(rows.last()));
+    QCOMPARE(m_router->currentEvents().size(), 1);
+    QVERIFY(m_told.isEmpty());
+    // A new frame after it is news again.
+    serial.sendFrame(kFaultEnd, data);
+    QVERIFY(serial.waitForFrames(2));
+    QTRY_VERIFY(m_router->currentEvents().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestControllerOrder)

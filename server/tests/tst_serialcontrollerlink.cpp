@@ -24,7 +24,8 @@ private slots:
     void badInputGivesNothing_data();
     void badInputGivesNothing();
     void splitAndJoinedFramesAllDecoded();
-    void frameSentAgainIsAcknowledgedAgainAndPassedOnOnce();
+    void frameSentAgainIsAcknowledgedAgainAndMarkedACopy();
+    void copiesReadTogetherAreAcknowledgedOnce();
     void pollFrameOnRequestOnly();
     void noReplyStateAfterElevenIdleTicks();
     void unopenablePortIsLogged();
@@ -159,7 +160,7 @@ void TestSerialControllerLink::splitAndJoinedFramesAllDecoded()
 // again (the same device, code and controller second): it hears the
 // acknowledgement again, the event is passed on once.  The same frame after
 // another one is a new event.
-void TestSerialControllerLink::frameSentAgainIsAcknowledgedAgainAndPassedOnOnce()
+void TestSerialControllerLink::frameSentAgainIsAcknowledgedAgainAndMarkedACopy()
 {
     const QByteArray fault = ServerControllerFrames::frame(5, deviceData(3));
     m_controller->sendRaw(fault);
@@ -168,12 +169,29 @@ void TestSerialControllerLink::frameSentAgainIsAcknowledgedAgainAndPassedOnOnce(
     QVERIFY(m_controller->waitForFrames(2));
     QCOMPARE(m_controller->frames().at(1), ControllerFrames::serialAckFrame());
     QVERIFY(m_controller->staysSilent(100));
-    QCOMPARE(m_events->count(), 1);
+    // Passed on marked as a copy: its row is written, nothing changes.
+    QCOMPARE(m_events->count(), 2);
+    QVERIFY(!eventAt(*m_events, 0).copy);
+    QVERIFY(eventAt(*m_events, 1).copy);
     m_controller->sendFrame(5, deviceData(4));
     m_controller->sendRaw(fault);
     QVERIFY(m_controller->waitForFrames(4));
-    QTRY_COMPARE(m_events->count(), 3);
-    QCOMPARE(int(eventAt(*m_events, 2).panelId), 3);
+    QTRY_COMPARE(m_events->count(), 4);
+    QCOMPARE(int(eventAt(*m_events, 3).panelId), 3);
+    QVERIFY(!eventAt(*m_events, 3).copy);
+}
+
+// The server did not read for a while and the controller sent its frame
+// again and again: the copies read together are answered once, as the one
+// frame they are to the controller.
+void TestSerialControllerLink::copiesReadTogetherAreAcknowledgedOnce()
+{
+    const QByteArray fault = ServerControllerFrames::frame(5, deviceData(3));
+    m_controller->sendRaw(fault + fault + fault);
+    QVERIFY(m_controller->waitForFrames(1));
+    QVERIFY(m_controller->staysSilent(200));
+    QCOMPARE(m_controller->frames().size(), 1);
+    QCOMPARE(m_events->count(), 1);
 }
 
 void TestSerialControllerLink::pollFrameOnRequestOnly()

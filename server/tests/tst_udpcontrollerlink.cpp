@@ -131,22 +131,22 @@ void TestUdpControllerLink::code1AcknowledgedAtOnce()
 }
 
 // A controller sends a message again when it did not hear the
-// acknowledgement: the copy is acknowledged, the event passed on once.
+// acknowledgement: the copy is acknowledged and passed on as it came, for
+// the order of the link's count to tell it for a copy (one owner decides).
 void TestUdpControllerLink::messageSentAgain_data()
 {
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("second");
     QTest::addColumn<bool>("afterTheAcknowledgement");
-    QTest::addColumn<int>("events");
     const QByteArray device = CFakeUdpController::message(5, 2, 0x11, deviceRest());
     const QByteArray code1 = CFakeUdpController::message(1, 3, 0x21);
-    QTest::newRow("device message, after its acknowledgement") << device << device << true << 1;
-    QTest::newRow("device message, before its acknowledgement") << device << device << false << 1;
-    QTest::newRow("code 1") << code1 << code1 << true << 1;
+    QTest::newRow("device message, after its acknowledgement") << device << device << true;
+    QTest::newRow("device message, before its acknowledgement") << device << device << false;
+    QTest::newRow("code 1") << code1 << code1 << true;
     QTest::newRow("same sequence, other message")
-        << device << CFakeUdpController::message(5, 3, 0x11, deviceRest()) << true << 2;
+        << device << CFakeUdpController::message(5, 3, 0x11, deviceRest()) << true;
     QTest::newRow("same message, other sequence")
-        << device << CFakeUdpController::message(5, 2, 0x12, deviceRest()) << true << 2;
+        << device << CFakeUdpController::message(5, 2, 0x12, deviceRest()) << true;
 }
 
 void TestUdpControllerLink::messageSentAgain()
@@ -154,7 +154,6 @@ void TestUdpControllerLink::messageSentAgain()
     QFETCH(QByteArray, first);
     QFETCH(QByteArray, second);
     QFETCH(bool, afterTheAcknowledgement);
-    QFETCH(int, events);
     m_controller->sendDatagram(first);
     if (afterTheAcknowledgement)
         QVERIFY(m_controller->waitForDatagrams(1));
@@ -165,13 +164,18 @@ void TestUdpControllerLink::messageSentAgain()
     const int kind = first.at(5) == 1 ? 1 : 2;
     QCOMPARE(m_controller->datagrams().at(0), ControllerFrames::orvxAck(kind, quint8(first.at(7))));
     QCOMPARE(m_controller->datagrams().at(1), ControllerFrames::orvxAck(kind, quint8(second.at(7))));
-    QCOMPARE(m_events->count(), events);
+    QCOMPARE(m_events->count(), 2);
     QVERIFY(m_controller->staysSilent(60));
-    QCOMPARE(m_events->count(), events);
+    QCOMPARE(m_events->count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(eventAt(*m_events, i).sequence, int(quint8((i == 0 ? first : second).at(7))));
+        QCOMPARE(eventAt(*m_events, i).link, m_link->m_nId);
+    }
 }
 
 // The controller's resends come before the acknowledgement of each message
-// could: every event still reaches the server once, in the order sent.
+// could: every message still reaches the order in the order sent, each copy
+// after the message it copies.
 void TestUdpControllerLink::unacknowledgedMessagesResentPassOnceInOrder()
 {
     OrvxLinkSettings settings = m_port->settings();
@@ -186,11 +190,16 @@ void TestUdpControllerLink::unacknowledgedMessagesResentPassOnceInOrder()
         m_controller->sendNumbered(5, quint8(i + 1), deviceRest());
     QTRY_COMPARE_WITH_TIMEOUT(m_controller->unacknowledged(), 0, 10000);
     QVERIFY(m_controller->resends() >= count);
-    // A copy is acknowledged at once; the event waits for its first message's pause.
-    QTRY_COMPARE(events.count(), count);
-    QVERIFY(!events.wait(settings.ackDelayMs + 50));
+    QTRY_VERIFY(events.count() >= count + m_controller->resends());
+    QList<int> firstSeen;
+    for (int i = 0; i < events.count(); ++i) {
+        const int panel = eventAt(events, i).panelId;
+        if (!firstSeen.contains(panel))
+            firstSeen << panel;
+    }
+    QCOMPARE(firstSeen.size(), count);
     for (int i = 0; i < count; ++i)
-        QCOMPARE(int(eventAt(events, i).panelId), i + 1);
+        QCOMPARE(firstSeen.at(i), i + 1);
 }
 
 // Controllers go on sending while the server is busy: here the test itself
@@ -221,7 +230,12 @@ void TestUdpControllerLink::refusedMessages()
     QVERIFY(m_controller->waitForDatagrams(1));
     QCOMPARE(m_controller->datagrams().first(), ControllerFrames::orvxAck(2, quint8(sequence)));
     QVERIFY(m_controller->staysSilent(60));
-    QCOMPARE(m_events->count(), 0);
+    // No event: only its place in the link's count, which it moves.
+    QCOMPARE(m_events->count(), 1);
+    const CEvent counted = eventAt(*m_events, 0);
+    QVERIFY(!eventCatalog->contains(counted));
+    QCOMPARE(counted.sequence, sequence);
+    QCOMPARE(counted.link, m_link->m_nId);
 }
 
 void TestUdpControllerLink::badInputGivesNothing_data()

@@ -7,8 +7,12 @@
 #include <QCoreApplication>
 
 namespace {
-// Acknowledgements awaited at once: well inside the 256 sequence bytes.
+// How far back a message may wait for its acknowledgement while new ones
+// are numbered: well inside the 256 sequence bytes.
 const int kWindow = 64;
+const quint8 kBeatCode = 1;
+// The numbered messages whose bytes are kept for a resend by hand.
+const int kKeptNumbered = 512;
 // An acknowledgement: head with LEN 3, "B" or "M", a free byte, the sequence.
 const int kAckSize = 10;
 const int kAckSequenceOffset = 7;
@@ -26,6 +30,7 @@ CFakeUdpController::CFakeUdpController(QObject *parent)
     m_clock.start();
     connect(&m_socket, &QUdpSocket::readyRead, this, &CFakeUdpController::readPending);
     connect(&m_resendTimer, &QTimer::timeout, this, &CFakeUdpController::resendOverdue);
+    connect(&m_beatTimer, &QTimer::timeout, this, [this] { sendBeat(m_beatPanel); });
 }
 
 bool CFakeUdpController::bind(const QHostAddress &address, quint16 port)
@@ -69,6 +74,28 @@ void CFakeUdpController::sendNumbered(quint8 code, quint8 panel, const QByteArra
     sendWaiting();
 }
 
+void CFakeUdpController::sendBeat(quint8 panel)
+{
+    Numbered beat{kBeatCode, panel, QByteArray()};
+    beat.beat = true;
+    m_waiting.enqueue(beat);
+    sendWaiting();
+}
+
+void CFakeUdpController::setBeatMs(int milliseconds, quint8 panel)
+{
+    m_beatPanel = panel;
+    if (milliseconds > 0)
+        m_beatTimer.start(milliseconds);
+    else
+        m_beatTimer.stop();
+}
+
+QByteArray CFakeUdpController::numberedBack(int behind) const
+{
+    return behind >= 0 && behind < m_numbered.size() ? m_numbered.at(m_numbered.size() - 1 - behind) : QByteArray();
+}
+
 void CFakeUdpController::sendDeviceEvent(quint8 code, quint8 panel, int address)
 {
     sendNumbered(code, panel, deviceRest(m_clockTime, address));
@@ -110,15 +137,32 @@ void CFakeUdpController::restart()
     m_awaiting.clear();
     m_waiting.clear();
     m_nextSequence = 0;
+    sendBeat(m_beatPanel);
+}
+
+bool CFakeUdpController::windowOpen() const
+{
+    for (auto awaiting = m_awaiting.cbegin(); awaiting != m_awaiting.cend(); ++awaiting) {
+        if (((m_nextSequence - awaiting.key()) & 0xFF) >= kWindow)
+            return false;
+    }
+    return true;
 }
 
 void CFakeUdpController::sendWaiting()
 {
-    while (!m_waiting.isEmpty() && m_awaiting.size() < kWindow && !m_awaiting.contains(m_nextSequence)) {
+    while (!m_waiting.isEmpty() && windowOpen()) {
         const Numbered next = m_waiting.dequeue();
         const QByteArray bytes = message(next.code, next.panel, m_nextSequence, next.rest);
-        m_awaiting.insert(m_nextSequence, {bytes, m_clock.elapsed()});
         ++m_nextSequence;
+        m_numbered.append(bytes);
+        if (m_numbered.size() > kKeptNumbered)
+            m_numbered.removeFirst();
+        if (next.beat) {
+            sendDatagram(bytes);
+            continue;
+        }
+        m_awaiting.insert(quint8(m_nextSequence - 1), {bytes, m_clock.elapsed()});
         if (m_sendsToLose > 0)
             --m_sendsToLose;
         else

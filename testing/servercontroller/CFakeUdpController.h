@@ -17,11 +17,13 @@
 // datagrams, joined in one, with a bad CRC or as garbage, and records every
 // datagram the server sends it (acknowledgements, commands).  Numbered
 // messages go as a controller sends them: each with the controller's next
-// sequence byte, sent again until the server acknowledges that sequence.
-// Its clock stamps the device and controller events it makes; it stands
-// still unless moved, and the server's time command (0x95) sets it.  It can
-// lose a message's first datagram and restart (its count from 0, what was
-// on its way forgotten).
+// sequence byte, sent again until the server acknowledges that sequence,
+// and no new one is numbered while one a window behind waits.  Heartbeats
+// (code 1) are numbered from the same count and never sent again.  Its
+// clock stamps the device and controller events it makes; it stands still
+// unless moved, and the server's time command (0x95) sets it.  It can lose
+// a message's first datagram and restart (its count from 0, what was on its
+// way forgotten, a heartbeat first, as a controller starts).
 class CFakeUdpController : public QObject
 {
     Q_OBJECT
@@ -49,6 +51,13 @@ public:
     // a sequence byte still unacknowledged is never taken again.
     void setResendMs(int milliseconds);
     void sendNumbered(quint8 code, quint8 panel, const QByteArray &rest = QByteArray());
+    // A heartbeat of the controller, the next number of its count; with an
+    // interval above 0 one goes out every interval.
+    void sendBeat(quint8 panel = 1);
+    void setBeatMs(int milliseconds, quint8 panel = 1);
+    // The bytes of the numbered message sent that many messages before the
+    // newest (0: the newest); empty when not kept.
+    QByteArray numberedBack(int behind) const;
     // A device event (loop 1, type 5, the device code ending in the
     // address) and a controller event, stamped with the fake's clock.
     void sendDeviceEvent(quint8 code, quint8 panel, int address);
@@ -88,6 +97,7 @@ private:
         quint8 code;
         quint8 panel;
         QByteArray rest;
+        bool beat = false;
     };
     struct Awaiting
     {
@@ -99,6 +109,8 @@ private:
     void takeAcknowledgement(const QByteArray &datagram);
     void takeTimeCommand(const QByteArray &datagram);
     void sendWaiting();
+    // Whether the window lets the next number go: none awaiting a window back.
+    bool windowOpen() const;
     void resendOverdue();
 
     QUdpSocket m_socket;
@@ -112,6 +124,9 @@ private:
     QQueue<Numbered> m_waiting;
     QElapsedTimer m_clock;
     QTimer m_resendTimer;
+    QTimer m_beatTimer;
+    quint8 m_beatPanel = 1;
+    QList<QByteArray> m_numbered;
     QDateTime m_clockTime = QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9));
     int m_sendsToLose = 0;
 };

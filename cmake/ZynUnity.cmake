@@ -7,7 +7,10 @@
 # A batch shares one scope: names a file keeps to itself (an anonymous
 # namespace, a static function, a using-directive) meet those of the files
 # before it in its batch.  A file whose own names clash with another file
-# of its library is listed below and compiled alone.  ZYN_UNITY=OFF builds
+# of its library is listed below and compiled alone, as is a file a
+# program takes from two programs' libraries (the code-pattern fuzz target
+# takes the client's matcher beside the server's), so that the batch it
+# would sit in does not bring the other program's classes along.  ZYN_UNITY=OFF builds
 # every file alone, as a check that each still compiles by itself.
 include_guard(GLOBAL)
 include("${CMAKE_CURRENT_LIST_DIR}/ZynCMakeHelpers.cmake")
@@ -35,6 +38,7 @@ set(ZYN_UNITY_ALONE
     configtool/zones/CManagerDisplay.cpp
     configtool/zones/CManagerPanelMulti.cpp
     configtool/zones/CPanelManager.cpp
+    monitor/model/ClientFunctions.cpp
     monitor/ui/CClientExit.cpp
     monitor/ui/COperatorCommands.cpp
     monitor/ui/CUserLogin.cpp

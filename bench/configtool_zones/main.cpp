@@ -74,7 +74,7 @@ QStringList shownTexts(int zone, const QString &name)
     const ZoneFields f = zoneFields(zone);
     static const QStringList pas{QStringLiteral("0-off"), QStringLiteral("1-TypeA"), QStringLiteral("2-TypeB")};
     static const QStringList sounder{QStringLiteral("0-sound by zone Fire"), QStringLiteral("1-on E&C")};
-    static const QStringList resound{QStringLiteral("0-no Resound"), QStringLiteral("1-Resound by new fire")};
+    static const QStringList resound{QStringLiteral("0-不复响"), QStringLiteral("1-新火警复响")};
     return {f.zoneNo, name, pas.at(f.pas), sounder.at(f.sounder), resound.at(f.resound), QString::number(f.walkTest)};
 }
 

@@ -177,7 +177,9 @@ private slots:
         CConfig::instance()->m_nControllerType = 250;
     }
 
-    void unsavedEditsSavedKeepTheOldView()
+    // The save question answered, the node clicked is shown at once: a
+    // blank right-hand side until a second click looked like lost work.
+    void unsavedEditsSavedShowTheClickedNode()
     {
         CRecordingMessageSink sink;
         MainWindow window;
@@ -187,7 +189,7 @@ private slots:
         window.onTreeClick(10, 0, 0);
         QVERIFY(sink.texts().contains("有数据修改，是否保存"));
         QVERIFY(!CGlobal::instance()->isModified());
-        QVERIFY(window.definitionView(10)->isHidden());
+        QVERIFY(!window.definitionView(10)->isHidden());
         window.onTreeClick(10, 0, 0);
         QVERIFY(!window.definitionView(10)->isHidden());
     }

@@ -4,6 +4,7 @@
 
 #include "CSysConfig.h"
 
+#include <QAbstractItemModel>
 #include <QFile>
 
 CClientFixture::CClientFixture() = default;
@@ -177,4 +178,16 @@ bool CClientFixture::loadShippedSite()
         return false;
     load(catalogue.readAll(), settings(), names());
     return writeLayout(oneModuleLayout());
+}
+
+QStringList CClientFixture::shownRows(const QAbstractItemModel &list)
+{
+    QStringList texts;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < list.columnCount(); ++column)
+            cells << list.index(row, column).data().toString();
+        texts << cells.join(QLatin1Char('|'));
+    }
+    return texts;
 }

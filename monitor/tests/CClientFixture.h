@@ -4,6 +4,9 @@
 #include "ClientRecords.h"
 
 #include <QByteArray>
+#include <QStringList>
+
+class QAbstractItemModel;
 
 // A temporary application folder holding a small event catalogue, a
 // published SysSet.xml and InnerSysSet.xml, loaded into the client's
@@ -24,6 +27,9 @@ public:
 
     QString path() const { return m_folder.path(); }
     QString layoutPath() const;
+
+    // The rows a list shows, each as its cells joined by "|".
+    static QStringList shownRows(const QAbstractItemModel &list);
 
     // A server event from controller 1 of controller type 1 with a fixed time.
     static CEvent serverEvent(int type, int code, const QString &deviceCode, int occurred = 1, int source = 1);

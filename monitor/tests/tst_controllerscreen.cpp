@@ -97,15 +97,7 @@ private:
     // The rows of one category's list, each as its cells joined.
     QStringList rows(int category) const
     {
-        const QAbstractItemModel *list = m_window->eventWidget->tableView(category)->model();
-        QStringList texts;
-        for (int row = 0; row < list->rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < list->columnCount(); ++column)
-                cells << list->index(row, column).data().toString();
-            texts << cells.join(QLatin1Char('|'));
-        }
-        return texts;
+        return CClientFixture::shownRows(*m_window->eventWidget->tableView(category)->model());
     }
 
     bool rowsName(int category, const QStringList &places) const

@@ -110,15 +110,7 @@ private:
 
     QStringList rows(int category) const
     {
-        const QAbstractItemModel *list = m_window->eventWidget->tableView(category)->model();
-        QStringList texts;
-        for (int row = 0; row < list->rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < list->columnCount(); ++column)
-                cells << list->index(row, column).data().toString();
-            texts << cells.join(QLatin1Char('|'));
-        }
-        return texts;
+        return CClientFixture::shownRows(*m_window->eventWidget->tableView(category)->model());
     }
 
     QClickedLabel *firstAlarm() const { return m_window->topWidget()->firstAlarmLine(); }

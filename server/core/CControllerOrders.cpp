@@ -42,6 +42,7 @@ COrderedMessage CControllerOrders::messageOf(const CEvent &reported, const CRout
     message.endedByReset = !CEventCatalog::isIsolationGroup(routed.event.eventGroup);
     message.controller = reported.panelId;
     message.beat = reported.beat;
+    message.shows = routed.isOccurrence() && !message.identity.isEmpty() && !message.reset;
     return message;
 }
 
@@ -50,9 +51,24 @@ COrderKeeper &CControllerOrders::orderOf(const CEvent &event)
     return m_orders[countOf(event)];
 }
 
-COrderKeeper::Verdict CControllerOrders::judge(const CEvent &reported, const CRoutedEvent &routed, QStringList *ends)
+COrderKeeper::Verdict CControllerOrders::judge(const CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
+                                               QList<CEvent> *retaken)
 {
-    return orderOf(reported).judge(messageOf(reported, routed), ends);
+    COrderedMessage message = messageOf(reported, routed);
+    if (message.shows)
+        message.payload = reported.toVariant();
+    QList<QVariant> payloads;
+    const COrderKeeper::Verdict verdict = orderOf(reported).judge(message, ends, &payloads);
+    for (const QVariant &payload : qAsConst(payloads)) {
+        CEvent event = CEvent::fromVariant(payload);
+        event.late = false;
+        event.copy = false;
+        if (retaken)
+            retaken->append(event);
+    }
+    if (!payloads.isEmpty())
+        noteRetaken(reported, int(payloads.size()));
+    return verdict;
 }
 
 COrderKeeper::Verdict CControllerOrders::judgePart(const CEvent &part, const CRoutedEvent &routed)
@@ -65,6 +81,15 @@ void CControllerOrders::restore(const CEvent &reported, const CRoutedEvent &rout
 {
     if (reported.link >= 0)
         orderOf(reported).restore(messageOf(reported, routed));
+}
+
+// Rare (a restart whose heartbeat was lost, and whose first messages repeat
+// earlier ones byte for byte): a line each time.
+void CControllerOrders::noteRetaken(const CEvent &proof, int count)
+{
+    qCDebug(lcOperation, "Event routing: controller %d started its count afresh (message %d); %d message(s) kept as "
+                         "copies or history just before are its first news and are taken",
+            int(proof.panelId), int(proof.sequence), count);
 }
 
 void CControllerOrders::noteHistory(const CEvent &reported, const CRoutedEvent &routed,

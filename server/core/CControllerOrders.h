@@ -15,8 +15,11 @@ class CControllerOrders
 {
 public:
     // The verdict on a message as it comes (the one place that decides a
-    // copy); ends: what a reset sent before newer states still ends.
-    COrderKeeper::Verdict judge(const CEvent &reported, const CRoutedEvent &routed, QStringList *ends = nullptr);
+    // copy); ends: what a reset sent before newer states still ends;
+    // retaken: messages kept as history that a restart of the count, which
+    // this message proves, makes news after all (COrderKeeper::judge).
+    COrderKeeper::Verdict judge(const CEvent &reported, const CRoutedEvent &routed, QStringList *ends = nullptr,
+                                QList<CEvent> *retaken = nullptr);
     // A state a clearing fans out into, judged with the message it belongs to.
     COrderKeeper::Verdict judgePart(const CEvent &part, const CRoutedEvent &routed);
     // A row of the system log replayed at start: the order goes on from it.
@@ -24,6 +27,8 @@ public:
     // One line in the daily log for a message kept as history; a controller
     // that floods costs one line per interval, with the count left out.
     void noteHistory(const CEvent &reported, const CRoutedEvent &routed, COrderKeeper::Verdict verdict);
+    // One line in the daily log for messages a restart of the count made news.
+    static void noteRetaken(const CEvent &proof, int count);
 
     static COrderedMessage messageOf(const CEvent &reported, const CRoutedEvent &routed);
 

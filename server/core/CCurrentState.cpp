@@ -1,19 +1,15 @@
 #include "CCurrentState.h"
 
+#include "CEventCatalog.h"
 #include "CEventIdentity.h"
 #include "ProtocolKeys.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace {
-const qint32 kFireGroup = 1;
-const qint32 kStartGroup = 4;
-} // namespace
-
 bool CCurrentState::isFireAlarm(const CEvent &event)
 {
-    return event.eventGroup == kFireGroup && event.eventProperty % 2 == 1;
+    return event.eventGroup == CEventCatalog::FireGroup && event.eventProperty % 2 == 1;
 }
 
 CCurrentEvents::Serial CCurrentState::occur(const CRoutedEvent &routed)
@@ -53,7 +49,7 @@ void CCurrentState::endByZone(const CEvent &event)
 // Patterns name devices of a start or an isolation only.
 void CCurrentState::endByPattern(const CEvent &event)
 {
-    if (event.eventGroup != kStartGroup && !CEventCatalog::isIsolationGroup(event.eventGroup))
+    if (event.eventGroup != CEventCatalog::StartGroup && !CEventCatalog::isIsolationGroup(event.eventGroup))
         return;
     const QString &pattern = event.code;
     const quint16 controller = CRoutedEvent::controllerOf(event);

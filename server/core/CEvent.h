@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // One event or command as it travels through the server, always by value
@@ -51,6 +52,9 @@ public:
     qint32 link = -1;
     // A heartbeat: it moves its link's count and is never sent again.
     bool beat = false;
+    // Of a reset kept as history: the states older than itself that it
+    // still ended, which a replay of the log ends again.
+    QStringList ends;
 };
 
 Q_DECLARE_METATYPE(CEvent)

@@ -37,6 +37,13 @@ public:
     static constexpr qint32 UnknownKindGroup = 18;
     static constexpr qint32 UnknownKindNumber = 9999;
 
+    // Fire alarms: told to the clients at once, never paced.
+    static constexpr qint32 FireGroup = 1;
+    // Starts (启动) of outputs: on a network site, the controllers' own.
+    static constexpr qint32 StartGroup = 4;
+    // A controller's reset (复位).
+    static constexpr qint32 ResetGroup = 11;
+
     // Isolations (屏蔽) are a kind of the catalogue, whatever their event
     // number: a reset leaves them.
     static constexpr qint32 IsolationGroup = 8;

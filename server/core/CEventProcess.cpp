@@ -10,7 +10,6 @@
 namespace {
 const QString kAllUsers = QStringLiteral("ALL");
 const int kSendsPerLogFlush = 10;
-const qint32 kStartGroup = 4;
 int s_defaultPacingMs = 100;
 
 // A network site leaves the events of its network boards (device codes
@@ -104,17 +103,39 @@ void CEventProcess::handleRequest(const QVariant &request)
 
 // One pass: classified, ordered, logged, then the state and the clients.
 // A message of a kind the catalogue lacks (a heartbeat among them) still
-// moves its link's count.
+// moves its link's count, and has no row.  Messages kept as history that
+// this one shows to be the first of a count started afresh are taken
+// before it, in their order.
 void CEventProcess::route(CEvent reported)
 {
     const CRoutedEvent routed = CRoutedEvent::classify(reported);
-    if (routed.kind == CRoutedEvent::Kind::Unknown) {
-        if (!m_restoring)
-            m_orders.judge(reported, routed);
+    if (m_restoring) {
+        if (routed.kind == CRoutedEvent::Kind::Unknown || !routed.isReplayable())
+            return;
+        if (!reported.late)
+            apply(reported, routed);
+        else
+            endOlderThanReset(reported.ends);
         return;
     }
-    if (m_restoring ? reported.late || !routed.isReplayable() : !take(reported, routed))
+    QList<CEvent> retaken;
+    const COrderKeeper::Verdict verdict = judge(reported, routed, &reported.ends, &retaken);
+    for (CEvent &first : retaken) {
+        const CRoutedEvent firstRouted = CRoutedEvent::classify(first);
+        take(first, firstRouted, COrderKeeper::Verdict::News);
+        apply(first, firstRouted);
+    }
+    if (routed.kind == CRoutedEvent::Kind::Unknown)
         return;
+    if (take(reported, routed, verdict))
+        apply(reported, routed);
+    else
+        endOlderThanReset(reported.ends);
+}
+
+// What a message taken as news does to the state and the clients.
+void CEventProcess::apply(const CEvent &reported, const CRoutedEvent &routed)
+{
     switch (routed.kind) {
     case CRoutedEvent::Kind::Unknown:
     case CRoutedEvent::Kind::Unnumbered:
@@ -142,39 +163,34 @@ void CEventProcess::route(CEvent reported)
     sendIfIdle();
 }
 
-// The one place a message's row is written, news or history.
-bool CEventProcess::take(CEvent &reported, const CRoutedEvent &routed)
+// The one place a message's row is written, news or history, marked with
+// the verdict; false for history.
+bool CEventProcess::take(CEvent &reported, const CRoutedEvent &routed, COrderKeeper::Verdict verdict)
 {
-    QStringList ends;
-    const bool late = isLate(reported, routed, &ends);
+    const bool news = verdict == COrderKeeper::Verdict::News;
+    reported.late = !news;
+    reported.copy = verdict == COrderKeeper::Verdict::Copy;
+    if (!news)
+        m_orders.noteHistory(reported, routed, verdict);
     sysLog.writeEvent(reported);
-    if (!late) {
+    if (news)
         emit eventTakenAsNews(reported.toVariant());
-        return true;
-    }
-    endOlderThanReset(ends);
-    return false;
+    return news;
 }
 
-bool CEventProcess::isLate(CEvent &reported, const CRoutedEvent &routed, QStringList *ends)
+// What the order says of a message; it only judges.
+COrderKeeper::Verdict CEventProcess::judge(const CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
+                                           QList<CEvent> *retaken)
 {
-    COrderKeeper::Verdict verdict;
-    if (reported.copy) {
-        // A link whose messages carry no count knows its copies itself.
-        verdict = COrderKeeper::Verdict::Copy;
-    } else if (m_clearingSequence >= 0) {
+    // A link whose messages carry no count knows its copies itself.
+    if (reported.copy)
+        return COrderKeeper::Verdict::Copy;
+    if (m_clearingSequence >= 0) {
         CEvent part = reported;
         part.sequence = m_clearingSequence;
-        verdict = m_orders.judgePart(part, routed);
-    } else {
-        verdict = m_orders.judge(reported, routed, ends);
+        return m_orders.judgePart(part, routed);
     }
-    if (verdict == COrderKeeper::Verdict::News)
-        return false;
-    reported.late = true;
-    reported.copy = verdict == COrderKeeper::Verdict::Copy;
-    m_orders.noteHistory(reported, routed, verdict);
-    return true;
+    return m_orders.judge(reported, routed, ends, retaken);
 }
 
 // A reset the controller sent again after newer messages still ends what
@@ -227,7 +243,7 @@ void CEventProcess::routeState(const CRoutedEvent &routed)
         routeLinkVerdict(routed);
         return;
     }
-    if (CServerContext::instance().mode == 2 && (event.eventGroup == kStartGroup || isNetworkBoardCode(event)))
+    if (CServerContext::instance().mode == 2 && (event.eventGroup == CEventCatalog::StartGroup || isNetworkBoardCode(event)))
         return;
     if (routed.identity.isEmpty() && !routed.isRestoration() && !routed.isOccurrence())
         return;
@@ -451,7 +467,7 @@ void CEventProcess::restoreFromLog()
     QSet<qint32> resetCodes;
     QSet<qint32> isolationCodes;
     for (auto entry = eventCatalog->byCode.cbegin(); entry != eventCatalog->byCode.cend(); ++entry) {
-        if (entry->group == 11)
+        if (entry->group == CEventCatalog::ResetGroup)
             resetCodes.insert(entry.key());
         else if (CEventCatalog::isIsolationGroup(entry->group))
             isolationCodes.insert(entry.key());

@@ -126,11 +126,13 @@ protected:
 
 private:
     void route(CEvent reported);
-    // Judges the message and writes its row; false for history.
-    bool take(CEvent &reported, const CRoutedEvent &routed);
-    // Whether the event comes too late to change the state (a copy, or an
-    // older message), marked so; it only judges.
-    bool isLate(CEvent &reported, const CRoutedEvent &routed, QStringList *ends);
+    void apply(const CEvent &reported, const CRoutedEvent &routed);
+    // Writes the message's row marked with its verdict; false for history.
+    bool take(CEvent &reported, const CRoutedEvent &routed, COrderKeeper::Verdict verdict);
+    // Whether the message is news, a copy or older than the state it
+    // names; it only judges.
+    COrderKeeper::Verdict judge(const CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
+                                QList<CEvent> *retaken);
     void endOlderThanReset(const QStringList &identities);
     void restoreOrder();
     void routeState(const CRoutedEvent &routed);

@@ -18,7 +18,8 @@ bool covers(quint8 resetController, quint8 controller)
 }
 } // namespace
 
-COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStringList *ends)
+COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStringList *ends,
+                                          QList<QVariant> *retaken)
 {
     if (message.sequence < 0) {
         const bool copy = !m_lastUncounted.isEmpty() && m_lastUncounted == message.fingerprint;
@@ -27,11 +28,13 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
     }
     const quint8 sequence = quint8(message.sequence);
     if (message.beat) {
-        noteBeat(sequence);
+        noteBeat(sequence, retaken);
         return Verdict::News;
     }
-    if (isCopy(message))
+    if (isCopy(message)) {
+        hold(message);
         return Verdict::Copy;
+    }
     qint64 position = 0;
     if (!locate(sequence, &position)) {
         // A place the count cannot give (a resend further back than any
@@ -43,7 +46,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
     }
     const auto taken = m_taken.constFind(sequence);
     if (taken != m_taken.constEnd() && taken->placed && taken->position == position) {
-        restartCount(sequence);
+        restartCount(sequence, retaken);
         position = m_newest;
     }
     if (message.reset ? isOvertaken(message, position, ends) : isOlder(message, position)) {
@@ -51,6 +54,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
         if (message.reset)
             mark(message, position);
         m_taken.insert(sequence, {position, message.fingerprint, true});
+        hold(message);
         return Verdict::Older;
     }
     take(message, position);
@@ -101,39 +105,73 @@ bool COrderKeeper::locate(quint8 sequence, qint64 *position) const
         return true;
     }
     const int forwards = (sequence - int(m_newest & 0xFF)) & 0xFF;
-    if (forwards >= 1 && forwards <= kWindow)
+    // The newest message's own byte is its place: other bytes there mean the
+    // controller numbered it again, from a new start.
+    if (forwards <= kWindow)
         *position = m_newest + forwards;
-    else if (forwards != 0 && kBytes - forwards <= kWindow)
+    else if (kBytes - forwards <= kWindow)
         *position = m_newest - (kBytes - forwards);
     else
         return false;
     return true;
 }
 
-void COrderKeeper::restartCount(quint8 sequence)
+void COrderKeeper::restartCount(quint8 sequence, QList<QVariant> *retaken)
 {
+    const QList<COrderedMessage> held = m_held;
     m_taken.clear();
     m_setBy.clear();
     m_resetAt.clear();
     m_newestStateOf.clear();
+    m_held.clear();
     m_counting = true;
     m_newest = kStart + sequence;
+    retakeHeld(held, sequence, retaken);
+}
+
+void COrderKeeper::retakeHeld(const QList<COrderedMessage> &held, quint8 restartedAt, QList<QVariant> *retaken)
+{
+    for (const COrderedMessage &message : held) {
+        const int behind = (restartedAt - message.sequence) & 0xFF;
+        if (!message.shows || behind < 1 || behind > kWindow || isCopy(message))
+            continue;
+        const qint64 position = m_newest - behind;
+        if (isOlder(message, position))
+            continue;
+        take(message, position);
+        if (retaken)
+            retaken->append(message.payload);
+    }
 }
 
 // A heartbeat is the count as it stands: ahead within the window it moves
 // the count on; anywhere else the controller counts from a new start.
-void COrderKeeper::noteBeat(quint8 sequence)
+void COrderKeeper::noteBeat(quint8 sequence, QList<QVariant> *retaken)
 {
     const int forwards = (sequence - int(m_newest & 0xFF)) & 0xFF;
     if (!m_counting) {
         m_counting = true;
-        m_newest = kStart + sequence;
+        advanceTo(kStart + sequence);
     } else if (forwards >= 1 && forwards <= kWindow) {
-        m_newest += forwards;
+        advanceTo(m_newest + forwards);
     } else {
-        restartCount(sequence);
+        restartCount(sequence, retaken);
     }
     m_taken.remove(sequence);
+}
+
+void COrderKeeper::hold(const COrderedMessage &message)
+{
+    m_held.append(message);
+    if (m_held.size() > kWindow)
+        m_held.removeFirst();
+}
+
+void COrderKeeper::advanceTo(qint64 position)
+{
+    if (position > m_newest)
+        m_held.clear();
+    m_newest = position;
 }
 
 qint64 COrderKeeper::resetOf(quint8 controller) const
@@ -184,8 +222,9 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
     if (!m_counting) {
         m_counting = true;
         m_newest = position;
+        m_held.clear();
     }
-    m_newest = qMax(m_newest, position);
+    advanceTo(qMax(m_newest, position));
     mark(message, position);
 }
 

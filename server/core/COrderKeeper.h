@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // What the order of a link's messages needs to know of one message.
 struct COrderedMessage
@@ -21,6 +23,11 @@ struct COrderedMessage
     // A heartbeat: the controller never sends one again, so its place is
     // where the controller's count stands now.
     bool beat = false;
+    // It makes a state current (a fire, a fault), as opposed to ending one.
+    bool shows = false;
+    // What the caller takes anew should a message kept as history turn out
+    // to be the first of a count started afresh.
+    QVariant payload;
 };
 
 // The order one link's controller gave its messages.  A controller numbers
@@ -56,7 +63,10 @@ public:
     };
 
     // ends: for a reset, the states taken before it that it ends.
-    Verdict judge(const COrderedMessage &message, QStringList *ends = nullptr);
+    // retaken: when the message proves the controller started its count
+    // afresh, the payloads of messages kept as history since the count last
+    // went on that now read as the new count's first news, in their order.
+    Verdict judge(const COrderedMessage &message, QStringList *ends = nullptr, QList<QVariant> *retaken = nullptr);
     // A part of a message already judged (a clearing fans out into the
     // states it ends): older than the state it names or news, never a copy.
     Verdict judgePart(const COrderedMessage &message);
@@ -85,15 +95,27 @@ private:
     };
 
     bool isCopy(const COrderedMessage &message) const;
-    // The message's place in the count when the count proves it: within the
-    // window ahead of the newest message, or behind it where the controller
-    // can still be sending again.  False for a place the count cannot give.
+    // The message's place in the count when the count proves it: the
+    // newest message's, within the window ahead of it, or behind it where
+    // the controller can still be sending again.  False for a place the
+    // count cannot give.
     bool locate(quint8 sequence, qint64 *position) const;
     // The controller started its count anew (a heartbeat behind the newest,
     // or the same byte with other bytes where it may still send the first):
     // nothing taken before is ever sent again.
-    void restartCount(quint8 sequence);
-    void noteBeat(quint8 sequence);
+    void restartCount(quint8 sequence, QList<QVariant> *retaken);
+    // The messages kept as history since the count last went on may be the
+    // first of the new count, sent after the restart with the bytes of
+    // messages from before it (a clock that stands still): the heartbeat
+    // that would have told the restart lost, or none sent.  The count cannot
+    // tell them from resends, so those that make a state current are taken
+    // (when in doubt, show); what would end a state stays history.
+    void retakeHeld(const QList<COrderedMessage> &held, quint8 restartedAt, QList<QVariant> *retaken);
+    void noteBeat(quint8 sequence, QList<QVariant> *retaken);
+    void hold(const COrderedMessage &message);
+    // The count went on past the newest message: what was kept as history
+    // before belongs to it.
+    void advanceTo(qint64 position);
     bool isOlder(const COrderedMessage &message, qint64 position) const;
     qint64 resetOf(quint8 controller) const;
     // A reset sent after states already taken: the ones older than itself,
@@ -115,4 +137,6 @@ private:
     // Of a link without a count: the last message the log holds, until the
     // first message after a restart of the server.
     QString m_lastUncounted;
+    // Messages kept as history since the count last went on, in their order.
+    QList<COrderedMessage> m_held;
 };

@@ -8,7 +8,6 @@
 
 namespace {
 const qint32 kValueEventNumber = 4000;
-const qint32 kFireGroup = 1;
 
 // An event of an unknown kind (no catalogue could be read) is current like
 // any other: nothing is known to end it, so a late client must see it too.
@@ -33,7 +32,7 @@ CRoutedEvent::Kind kindOf(const CEvent &event)
         return CRoutedEvent::Kind::Group15;
     case 16:
         return CRoutedEvent::Kind::Silence;
-    case 11:
+    case CEventCatalog::ResetGroup:
         return CRoutedEvent::Kind::Reset;
     default:
         return CRoutedEvent::Kind::State;
@@ -108,7 +107,7 @@ CRoutedEvent CRoutedEvent::classify(const CEvent &reported)
     routed.kind = kindOf(event);
     routed.linkState = event.eventGroup == CEventCatalog::LinkStateGroup;
     routed.tracked = isTrackedGroup(event.eventGroup) || isControllerPowerGroup(event.eventGroup);
-    routed.atOnce = event.eventGroup == kFireGroup || routed.linkState;
+    routed.atOnce = event.eventGroup == CEventCatalog::FireGroup || routed.linkState;
     routed.alwaysListed = isAlwaysListedEventCode(event.eventCode);
     if (routed.tracked || routed.kind == Kind::Value)
         routed.identity = identityOf(event);

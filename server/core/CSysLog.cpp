@@ -8,6 +8,7 @@
 #include "CTransactionGuard.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlError>
@@ -114,6 +115,8 @@ QJsonObject CSysLog::detailOf(const CEvent &event)
         detail.insert(QStringLiteral("copy"), true);
     if (event.link >= 0)
         detail.insert(QStringLiteral("link"), event.link);
+    if (!event.ends.isEmpty())
+        detail.insert(QStringLiteral("ends"), QJsonArray::fromStringList(event.ends));
     return detail;
 }
 
@@ -151,6 +154,8 @@ CEvent CSysLog::eventOf(const SysLogRow &row)
     event.late = detail.value(QLatin1String("late")).toBool();
     event.copy = detail.value(QLatin1String("copy")).toBool();
     event.link = detail.value(QLatin1String("link")).toInt(-1);
+    for (const QJsonValue &ended : detail.value(QLatin1String("ends")).toArray())
+        event.ends << ended.toString();
     return event;
 }
 

@@ -389,7 +389,8 @@ void TestControllerOrder::settle()
 // client's 控制器对时 as the server relays it, once every message is
 // acknowledged), "time set in flight" (the same while messages wait to be
 // sent again), "hourly set" (the server's own time set at the hour),
-// "restart" (the controller's), "server away 5" (the server stopped while the
+// "restart" (the controller's; "restart unheard": the heartbeat it starts
+// with lost on the way), "server away 5" (the server stopped while the
 // controller sends 5 heartbeats: its count begins at the controller's byte
 // 5), "lose 1" (the next message's first datagram).
 void TestControllerOrder::runStep(const QString &step)
@@ -442,6 +443,9 @@ void TestControllerOrder::runStep(const QString &step)
             const QDateTime now = QDateTime::currentDateTime();
             m_link->sendBeaconAt(QDateTime(now.date(), QTime(now.time().hour(), 0, 1)));
         } else if (step == QLatin1String("restart")) {
+            m_controller->restart();
+        } else if (step == QLatin1String("restart unheard")) {
+            m_controller->loseNextBeats(1);
             m_controller->restart();
         } else if (step.startsWith(QLatin1String("server away"))) {
             stopServer();
@@ -514,6 +518,21 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
         << QStringList{"beats 1", "fire 21", "reset", "restart", "fire 21"} << QStringList{"fire 21"} << 0;
     QTest::newRow("a restart, the same fault within the same clock second")
         << QStringList{"beats 1", "fault 21", "fault end 21", "restart", "fault 21"} << QStringList{"fault 21"} << 0;
+    // A restart whose heartbeat was lost: its first message repeats, byte for
+    // byte, one from before it, which the count alone takes for a resend;
+    // the next heartbeat, or the next message, shows the count began anew.
+    QTest::newRow("a restart unheard, the same fire as before it, a heartbeat")
+        << QStringList{"beats 1", "fire 21", "reset", "restart unheard", "fire 21", "beats 1"}
+        << QStringList{"fire 21"} << 0;
+    QTest::newRow("a restart unheard, the same fire as before it, another device's fault")
+        << QStringList{"beats 1", "fire 21", "reset", "restart unheard", "fire 21", "fault 22"}
+        << QStringList{"fault 22", "fire 21"} << 0;
+    QTest::newRow("a restart unheard, the same fault within the same clock second, a heartbeat")
+        << QStringList{"beats 1", "fault 21", "fault end 21", "restart unheard", "fault 21", "beats 1"}
+        << QStringList{"fault 21"} << 0;
+    QTest::newRow("a restart unheard, its first message the last one before it")
+        << QStringList{"beats 1", "fault 22", "restart unheard", "fault 22", "beats 1"}
+        << QStringList{"fault 22"} << 0;
     QTest::newRow("fault, restoration lost, fault again, a time set, the restoration resent")
         << QStringList{"fault 21", "lose 1", "fault end 21", "fault 21", "time set in flight"}
         << QStringList{"fault 21"} << 1;
@@ -535,6 +554,10 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
         << QStringList{"lose 1", "fault 21", "fault end 21", "time set in flight"} << QStringList{} << 1;
     QTest::newRow("a fire lost, a reset, a time set, the fire resent")
         << QStringList{"lose 1", "fire 21", "reset", "time set in flight"} << QStringList{} << 1;
+    QTest::newRow("a fire resent after its reset, its acknowledgement lost, then a heartbeat")
+        << QStringList{"fire 21", "reset", "resend 1", "beats 1"} << QStringList{} << 0;
+    QTest::newRow("a fault resent after its restoration, then the count goes on")
+        << QStringList{"fault 21", "fault end 21", "resend 1", "fault 22"} << QStringList{"fault 22"} << 0;
     QTest::newRow("a copy 65 messages behind")
         << QStringList{"fault 21", "fault end 21", "others 64", "resend 65"} << QStringList{} << 0;
     QTest::newRow("a copy 130 messages behind")

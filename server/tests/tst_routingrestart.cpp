@@ -155,6 +155,12 @@ private slots:
         QTest::newRow("an isolation outlives its link's reset, not another link's fire")
             << QStringList{"1.1 8 0105", "2.1 7 0104", "1.0 11", "1.1 1 0101"}
             << QStringList{"1.1 8 0105", "2.1 7 0104", "1.1 1 0101"};
+        // "@n": the message's sequence byte on its link's count.
+        QTest::newRow("a reset resent after a newer fire ends the older one")
+            << QStringList{"1.1 1 0101 @0", "1.1 1 0102 @2", "1.1 11 @1"} << QStringList{"1.1 1 0102"};
+        QTest::newRow("a reset resent after a newer fire, a fire after it")
+            << QStringList{"1.1 1 0101 @0", "1.1 1 0102 @2", "1.1 11 @1", "1.1 1 0103 @3"}
+            << QStringList{"1.1 1 0102", "1.1 1 0103"};
     }
 
     void rebuiltStateAgreesWithTheLiveState()
@@ -162,11 +168,16 @@ private slots:
         QFETCH(QStringList, steps);
         QFETCH(QStringList, current);
         const auto stepOf = [](const QString &step) {
-            const QStringList parts = step.split(QLatin1Char(' '));
+            QStringList parts = step.split(QLatin1Char(' '));
+            const QString sequence = parts.last().startsWith(QLatin1Char('@')) ? parts.takeLast() : QString();
             const QStringList controller = parts.at(0).split(QLatin1Char('.'));
             CEvent event = CServerFixture::event(parts.at(1).toInt(), 1, parts.value(2),
                                                  quint8(controller.at(1).toInt()));
             event.com = quint8(controller.at(0).toInt());
+            if (!sequence.isEmpty()) {
+                event.sequence = sequence.mid(1).toInt();
+                event.link = event.com;
+            }
             return event;
         };
         const auto shown = [](const CEventProcess &router) {

@@ -159,7 +159,10 @@ void CFakeUdpController::sendWaiting()
         if (m_numbered.size() > kKeptNumbered)
             m_numbered.removeFirst();
         if (next.beat) {
-            sendDatagram(bytes);
+            if (m_beatsToLose > 0)
+                --m_beatsToLose;
+            else
+                sendDatagram(bytes);
             continue;
         }
         m_awaiting.insert(quint8(m_nextSequence - 1), {bytes, m_clock.elapsed()});

@@ -72,6 +72,8 @@ public:
     // The first datagram of each of the next count numbered messages is
     // lost on the way; they go again at their resend time.
     void loseNextSends(int count) { m_sendsToLose = count; }
+    // The next count heartbeats are lost on the way (never sent again).
+    void loseNextBeats(int count) { m_beatsToLose = count; }
     // A restart: the count starts from 0 and nothing sent before is sent again.
     void restart();
     // Numbered messages not yet acknowledged, those waiting their turn included.
@@ -129,4 +131,5 @@ private:
     QList<QByteArray> m_numbered;
     QDateTime m_clockTime = QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9));
     int m_sendsToLose = 0;
+    int m_beatsToLose = 0;
 };

@@ -390,7 +390,7 @@ void TestControllerOrder::settle()
 // acknowledged), "time set in flight" (the same while messages wait to be
 // sent again), "hourly set" (the server's own time set at the hour),
 // "restart" (the controller's; "restart unheard": the heartbeat it starts
-// with lost on the way), "server away 5" (the server stopped while the
+// with lost on the way), "settled" (every message acknowledged), "server away 5" (the server stopped while the
 // controller sends 5 heartbeats: its count begins at the controller's byte
 // 5), "lose 1" (the next message's first datagram).
 void TestControllerOrder::runStep(const QString &step)
@@ -444,6 +444,8 @@ void TestControllerOrder::runStep(const QString &step)
             m_link->sendBeaconAt(QDateTime(now.date(), QTime(now.time().hour(), 0, 1)));
         } else if (step == QLatin1String("restart")) {
             m_controller->restart();
+        } else if (step == QLatin1String("settled")) {
+            // Every message acknowledged: taken before what comes next.
         } else if (step == QLatin1String("restart unheard")) {
             m_controller->loseNextBeats(1);
             m_controller->restart();
@@ -522,16 +524,16 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
     // byte, one from before it, which the count alone takes for a resend;
     // the next heartbeat, or the next message, shows the count began anew.
     QTest::newRow("a restart unheard, the same fire as before it, a heartbeat")
-        << QStringList{"beats 1", "fire 21", "reset", "restart unheard", "fire 21", "beats 1"}
+        << QStringList{"beats 1", "fire 21", "reset", "restart unheard", "fire 21", "settled", "beats 1"}
         << QStringList{"fire 21"} << 0;
     QTest::newRow("a restart unheard, the same fire as before it, another device's fault")
-        << QStringList{"beats 1", "fire 21", "reset", "restart unheard", "fire 21", "fault 22"}
+        << QStringList{"beats 1", "fire 21", "reset", "restart unheard", "fire 21", "settled", "fault 22"}
         << QStringList{"fault 22", "fire 21"} << 0;
     QTest::newRow("a restart unheard, the same fault within the same clock second, a heartbeat")
-        << QStringList{"beats 1", "fault 21", "fault end 21", "restart unheard", "fault 21", "beats 1"}
+        << QStringList{"beats 1", "fault 21", "fault end 21", "restart unheard", "fault 21", "settled", "beats 1"}
         << QStringList{"fault 21"} << 0;
     QTest::newRow("a restart unheard, its first message the last one before it")
-        << QStringList{"beats 1", "fault 22", "restart unheard", "fault 22", "beats 1"}
+        << QStringList{"beats 1", "fault 22", "restart unheard", "fault 22", "settled", "beats 1"}
         << QStringList{"fault 22"} << 0;
     QTest::newRow("fault, restoration lost, fault again, a time set, the restoration resent")
         << QStringList{"fault 21", "lose 1", "fault end 21", "fault 21", "time set in flight"}

@@ -7,11 +7,11 @@
 
 namespace {
 // The count is the link's: every controller behind it numbers from it.  An
-// event no link numbered is ordered by its controller alone.
+// event no link carried is ordered by its controller alone.
 qint64 countOf(const CEvent &event)
 {
-    if (event.link >= 0)
-        return event.link;
+    if (event.com != 0)
+        return event.com;
     return -1 - qint64(CRoutedEvent::controllerOf(event));
 }
 
@@ -76,10 +76,10 @@ COrderKeeper::Verdict CControllerOrders::judgePart(const CEvent &part, const CRo
     return orderOf(part).judgePart(messageOf(part, routed));
 }
 
-// Only a link's own messages: an event no link numbered has no copies.
+// Only a link's own messages: an event no link carried has no copies.
 void CControllerOrders::restore(const CEvent &reported, const CRoutedEvent &routed)
 {
-    if (reported.link >= 0)
+    if (reported.com != 0)
         orderOf(reported).restore(messageOf(reported, routed));
 }
 

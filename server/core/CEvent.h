@@ -20,6 +20,9 @@ public:
     // Registers the type under "CEvent"; safe to call more than once.
     static int registerType();
 
+    // The link that carried it: its row's number (1 to 255), which also
+    // names the count its sequence byte belongs to; 0 for an event no link
+    // carried (a link's verdict, a row logged before links were told apart).
     quint8 com = 0;
     quint8 panelId = 0;
     qint32 panelType = 0;
@@ -47,9 +50,6 @@ public:
     bool late = false;
     // A copy of a message already taken (a late one among them).
     bool copy = false;
-    // The link that carried it, whose count its sequence byte belongs to;
-    // -1 for an event no link numbered.
-    qint32 link = -1;
     // A heartbeat: it moves its link's count and is never sent again.
     bool beat = false;
     // Of a reset kept as history: the states older than itself that it

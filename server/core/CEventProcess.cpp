@@ -243,7 +243,8 @@ void CEventProcess::routeState(const CRoutedEvent &routed)
         routeLinkVerdict(routed);
         return;
     }
-    if (CServerContext::instance().mode == 2 && (event.eventGroup == CEventCatalog::StartGroup || isNetworkBoardCode(event)))
+    const bool controllersOwn = event.eventGroup == CEventCatalog::StartGroup || isNetworkBoardCode(event);
+    if (CServerContext::instance().mode == 2 && controllersOwn)
         return;
     if (routed.identity.isEmpty() && !routed.isRestoration() && !routed.isOccurrence())
         return;

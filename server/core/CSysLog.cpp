@@ -113,8 +113,6 @@ QJsonObject CSysLog::detailOf(const CEvent &event)
         detail.insert(QStringLiteral("uncatalogued"), true);
     if (event.copy)
         detail.insert(QStringLiteral("copy"), true);
-    if (event.link >= 0)
-        detail.insert(QStringLiteral("link"), event.link);
     if (!event.ends.isEmpty())
         detail.insert(QStringLiteral("ends"), QJsonArray::fromStringList(event.ends));
     return detail;
@@ -153,7 +151,6 @@ CEvent CSysLog::eventOf(const SysLogRow &row)
     event.timeReplaced = detail.value(QLatin1String("timeReplaced")).toBool();
     event.late = detail.value(QLatin1String("late")).toBool();
     event.copy = detail.value(QLatin1String("copy")).toBool();
-    event.link = detail.value(QLatin1String("link")).toInt(-1);
     for (const QJsonValue &ended : detail.value(QLatin1String("ends")).toArray())
         event.ends << ended.toString();
     return event;

@@ -115,7 +115,6 @@ void ControllerOrvx::parseDatagram(const QByteArray &message)
             emit sendEvent(countedOnly(message).toVariant());
         return;
     }
-    result.event.link = m_nId;
     result.event.beat = quint8(message.at(kCodeIndex)) == kBeatCode;
     if (result.immediate) {
         emit sendEvent(result.event.toVariant());
@@ -146,7 +145,6 @@ CEvent ControllerOrvx::countedOnly(const QByteArray &message) const
     event.panelId = quint8(message.at(kPanelIndex));
     event.sequence = quint8(message.at(kSequenceIndex));
     event.note = QString::fromLatin1(message.toHex());
-    event.link = m_nId;
     event.com = sourceByte();
     event.beat = quint8(message.at(kCodeIndex)) == kBeatCode;
     return event;

@@ -196,7 +196,6 @@ void ControllerVex::parseFrame(const QByteArray &frame)
         // A copy is passed on marked as one: it has its row in the system
         // log, and changes nothing.
         CEvent event = result.event;
-        event.link = m_nId;
         event.copy = m_repeats.isRepeat(kFrameKey, frame, m_steadyClock.elapsed());
         emit sendEvent(event.toVariant());
     } else {

@@ -390,9 +390,10 @@ void TestControllerOrder::settle()
 // acknowledged), "time set in flight" (the same while messages wait to be
 // sent again), "hourly set" (the server's own time set at the hour),
 // "restart" (the controller's; "restart unheard": the heartbeat it starts
-// with lost on the way), "settled" (every message acknowledged), "server away 5" (the server stopped while the
-// controller sends 5 heartbeats: its count begins at the controller's byte
-// 5), "lose 1" (the next message's first datagram).
+// with lost on the way), "settled" (every message acknowledged), "server
+// away 5" (the server stopped while the controller sends 5 heartbeats: its
+// count begins at the controller's byte 5), "lose 1" (the next message's
+// first datagram).
 void TestControllerOrder::runStep(const QString &step)
 {
     const QStringList words = step.split(QLatin1Char(' '));

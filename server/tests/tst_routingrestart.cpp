@@ -174,10 +174,8 @@ private slots:
             CEvent event = CServerFixture::event(parts.at(1).toInt(), 1, parts.value(2),
                                                  quint8(controller.at(1).toInt()));
             event.com = quint8(controller.at(0).toInt());
-            if (!sequence.isEmpty()) {
+            if (!sequence.isEmpty())
                 event.sequence = sequence.mid(1).toInt();
-                event.link = event.com;
-            }
             return event;
         };
         const auto shown = [](const CEventProcess &router) {

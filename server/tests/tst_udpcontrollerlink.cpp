@@ -169,7 +169,7 @@ void TestUdpControllerLink::messageSentAgain()
     QCOMPARE(m_events->count(), 2);
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(eventAt(*m_events, i).sequence, int(quint8((i == 0 ? first : second).at(7))));
-        QCOMPARE(eventAt(*m_events, i).link, m_link->m_nId);
+        QCOMPARE(int(eventAt(*m_events, i).com), m_link->m_nId);
     }
 }
 
@@ -235,7 +235,7 @@ void TestUdpControllerLink::refusedMessages()
     const CEvent counted = eventAt(*m_events, 0);
     QVERIFY(!eventCatalog->contains(counted));
     QCOMPARE(counted.sequence, sequence);
-    QCOMPARE(counted.link, m_link->m_nId);
+    QCOMPARE(int(counted.com), m_link->m_nId);
 }
 
 void TestUdpControllerLink::badInputGivesNothing_data()

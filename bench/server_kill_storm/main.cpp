@@ -144,12 +144,20 @@ struct Step
 };
 
 // Every device's steps in an order of its own; the devices' steps
-// interleave across the controllers.
+// interleave across the controllers.  Each controller's devices take their
+// steps a block of eight at a time, so a device's next step comes eight of
+// its controller's messages after its last, at every scale: well inside the
+// 64 a controller keeps in flight, so a message sent again (after a lost
+// datagram, or after the kill, in whatever order the controller resends its
+// window) can arrive behind a newer one about the same device, which the
+// server must keep as history.
 QList<Step> stormSteps()
 {
+    const int block = 8;
     QRandomGenerator random(4242);
-    QList<QList<Step>> devices;
+    QList<QList<QList<Step>>> devices;
     for (int c = 1; c <= kControllers; ++c) {
+        devices.append(QList<QList<Step>>());
         for (int d = 0; d < kDevicesPerController; ++d) {
             QList<quint8> codes{kFire, kFault, kFaultEnds, kIsolation, kIsolationEnds};
             std::shuffle(codes.begin(), codes.end(), random);
@@ -159,14 +167,16 @@ QList<Step> stormSteps()
             QList<Step> steps;
             for (quint8 code : codes)
                 steps << Step{c, 1 + d / 100, 1 + d % 100, code};
-            devices << steps;
+            devices.last() << steps;
         }
     }
     QList<Step> steps;
-    for (int round = 0; round < 5; ++round)
-        for (const QList<Step> &device : qAsConst(devices))
-            if (round < device.size())
-                steps << device.at(round);
+    for (int first = 0; first < kDevicesPerController; first += block)
+        for (int round = 0; round < 5; ++round)
+            for (const QList<QList<Step>> &controller : qAsConst(devices))
+                for (int d = first; d < qMin(first + block, int(controller.size())); ++d)
+                    if (round < controller.at(d).size())
+                        steps << controller.at(d).at(round);
     return steps;
 }
 

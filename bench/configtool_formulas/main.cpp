@@ -55,24 +55,30 @@ CElement *element(int kind, int state, int zone, int device, bool output, int de
 }
 
 // Formula n: every element's type, zone and device varied from element to
-// element (and the outputs' delays), so no two read the same; the states
-// and the level are those a received formula carries (inputs 0, outputs
-// 7, level 1).
+// element (and the outputs' delays), so no two read the same.  The states
+// are those the formula text of a fire formula carries, varied too: an
+// input tests the fire (0) or, one in four of odd formulas, a disabled alarm
+// (55); the outputs start after their delay (7), stop (6), isolate (9) or
+// release (8), the last three with no delay.  The level alternates 1 and 2.
 std::unique_ptr<CFormula> sample(int n)
 {
+    static const int outputStates[] = {OutputDelayedStart, OutputStop, OutputIsolate, OutputRelease, OutputDelayedStart};
     auto f = std::make_unique<CFormula>();
     f->Type = 1;
-    f->Level = 1;
+    f->Level = quint8(1 + n % 2);
     f->Title = QStringLiteral("formula %1").arg(n);
     f->Description = QStringLiteral("three groups of four, five outputs (%1)").arg(n % 7);
     for (int g = 0; g < 3; ++g) {
         QList<CElement *> group;
         for (int e = 0; e < 4; ++e)
-            group.append(element(10 + (n + g * 4 + e) % 7, 0, n % 900 + 1 + g, g * 4 + e + 1, false));
+            group.append(element(10 + (n + g * 4 + e) % 7, e == 3 && n % 2 ? AlarmDisabled : 0, n % 900 + 1 + g,
+                                 g * 4 + e + 1, false));
         f->Inputs.append(group);
     }
-    for (int o = 0; o < 5; ++o)
-        f->Outputs.append(element(13 + o, 7, n % 900 + 2 + o, o + 1, true, 30 + 5 * o));
+    for (int o = 0; o < 5; ++o) {
+        const int state = outputStates[(n + o) % 5];
+        f->Outputs.append(element(13 + o, state, n % 900 + 2 + o, o + 1, true, state == OutputDelayedStart ? 30 + 5 * o : 0));
+    }
     return f;
 }
 
@@ -256,14 +262,16 @@ void compareRows(BenchChecks &checks, const char *what, const QStringList &store
                                           .arg(QLatin1String(what)).arg(i).arg(stored.value(i), bare.value(i)));
 }
 
-CEvent received(int controller, int n, const QString &record)
+// A formula record as the controller sends it back: its type and level
+// beside its text.
+CEvent received(int controller, int n, const CFormula &formula, const QString &record)
 {
     CEvent event;
     event.m_nCommand = 9;
     event.m_uchKind = 5;
     event.m_uchControllerId = static_cast<quint8>(controller);
-    event.m_uchFirst = 1;
-    event.m_nLast = 1;
+    event.m_uchFirst = formula.Type;
+    event.m_nLast = formula.Level;
     event.m_nNumber1 = n + 1;
     event.m_strText2 = record;
     return event;
@@ -337,7 +345,7 @@ int main(int argc, char **argv)
     const double burst = timed([&] {
         for (int controller = 1; controller <= controllers; ++controller) {
             for (int n = 0; n < formulas; ++n)
-                store.queueSave(received(controller, n, records[n]));
+                store.queueSave(received(controller, n, *samples[size_t(n)], records[n]));
         }
         failed = !store.saveAll() || failed;
     });

@@ -2,18 +2,25 @@
 // controllers (each with many numbered messages in flight, sending again
 // what is not acknowledged) and 50 logged-in fake clients.  Every device
 // goes through its own order of fire, fault, fault's end, isolation and
-// isolation's end.  Halfway the server is ended with SIGKILL and started
-// again; the controllers go on and send again what the killed server had
-// not acknowledged, and the clients log in again.
+// isolation's end.  The controllers' clocks run an hour fast; a quarter of
+// the way in, while each controller has lost two messages that it will send
+// again, an operator's 控制器对时 (one 0x95 to every controller) sets them
+// back.  Halfway the server is ended with SIGKILL; the controllers go on
+// numbering the storm's third quarter while it is down (from --scale 3 on,
+// more than the 64 messages a controller keeps in flight: its window fills
+// and the rest wait), then it is started again, a second time set goes out
+// amid the resends of those windows, and the clients log in again.
 // Printed: the latency of the storm's faults at the clients (from the
 // controller's send to the client's message), before the kill and after
 // the restart, next to a lone fault on the quiet site; the faults the kill
-// caught on their way, until every client had them again; resends; the time
-// the pictures took to settle after the restart.
+// caught on their way and those numbered while the server was down, until
+// every client had them again; resends; the messages in flight at the
+// restart; the time the pictures took to settle after the restart.
 // Checked (the bench fails otherwise): every message acknowledged in the
-// end; every client's picture (fires, faults, isolations by device) is the
-// one this bench works out from what the controllers sent, so no ended
-// event is shown anywhere and no active one is missing.  A full run also
+// end; both time sets reached every controller; every client's picture
+// (fires, faults, isolations by device) is the one this bench works out
+// from what the controllers sent, so no ended event is shown anywhere and
+// no active one is missing (each counted and named).  A full run also
 // fails when a fault before the kill or after the restart takes longer than
 // 10 s to reach the clients: a bound on each fault at any rate, judged at
 // every scale.
@@ -34,12 +41,16 @@
 #include "SystemPorts.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
+#include <QPair>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -52,6 +63,14 @@ int kDevicesPerController = 20;
 int kStormMs = 8000;
 const int kResendMs = 1000;
 const int kPatienceMs = 60000;
+// The controllers' clocks run this far ahead until a time set.
+const int kClockAheadSecs = 3600;
+// The account of the station that sends the time sets.
+const QString kTimeStation = QStringLiteral("clock");
+// The server's command to a controller: head 7E 01 01 01, LEN, the command
+// byte (0x95 the time).
+const QByteArray kCommandHead = QByteArray::fromHex("7e010101");
+const quint8 kTimeCommand = 0x95;
 
 // The controllers' event codes, and the numbers the clients are told.
 const quint8 kFire = 2;
@@ -95,12 +114,13 @@ QString describe(const QSet<State> &states)
     return texts.join(QLatin1Char(',')).left(600);
 }
 
-// A device event of a smoke detector on the loop and address given.  Its
-// layout number (the four code bytes) names this device alone, as a site's
-// layout does: the server keys a device's states by that number.
-QByteArray deviceRest(int controller, int loop, int address)
+// A device event of a smoke detector on the loop and address given,
+// stamped with the controller's clock.  Its layout number (the four code
+// bytes) names this device alone, as a site's layout does: the server keys a
+// device's states by that number.
+QByteArray deviceRest(int controller, int loop, int address, const QDateTime &time)
 {
-    QByteArray rest = QByteArray::fromHex("0001012c051503090e0500") + QByteArray(40, '\0')
+    QByteArray rest = QByteArray::fromHex("0001012c05") + CFakeUdpController::timeBytes(time) + QByteArray(40, '\0')
                       + QByteArray::fromHex("01020304050607");
     rest[0] = char(loop >> 8);
     rest[1] = char(loop & 0xFF);
@@ -124,12 +144,20 @@ struct Step
 };
 
 // Every device's steps in an order of its own; the devices' steps
-// interleave across the controllers.
+// interleave across the controllers.  Each controller's devices take their
+// steps a block of eight at a time, so a device's next step comes eight of
+// its controller's messages after its last, at every scale: well inside the
+// 64 a controller keeps in flight, so a message sent again (after a lost
+// datagram, or after the kill, in whatever order the controller resends its
+// window) can arrive behind a newer one about the same device, which the
+// server must keep as history.
 QList<Step> stormSteps()
 {
+    const int block = 8;
     QRandomGenerator random(4242);
-    QList<QList<Step>> devices;
+    QList<QList<QList<Step>>> devices;
     for (int c = 1; c <= kControllers; ++c) {
+        devices.append(QList<QList<Step>>());
         for (int d = 0; d < kDevicesPerController; ++d) {
             QList<quint8> codes{kFire, kFault, kFaultEnds, kIsolation, kIsolationEnds};
             std::shuffle(codes.begin(), codes.end(), random);
@@ -139,14 +167,16 @@ QList<Step> stormSteps()
             QList<Step> steps;
             for (quint8 code : codes)
                 steps << Step{c, 1 + d / 100, 1 + d % 100, code};
-            devices << steps;
+            devices.last() << steps;
         }
     }
     QList<Step> steps;
-    for (int round = 0; round < 5; ++round)
-        for (const QList<Step> &device : qAsConst(devices))
-            if (round < device.size())
-                steps << device.at(round);
+    for (int first = 0; first < kDevicesPerController; first += block)
+        for (int round = 0; round < 5; ++round)
+            for (const QList<QList<Step>> &controller : qAsConst(devices))
+                for (int d = first; d < qMin(first + block, int(controller.size())); ++d)
+                    if (round < controller.at(d).size())
+                        steps << controller.at(d).at(round);
     return steps;
 }
 
@@ -225,6 +255,7 @@ struct Site
         QByteArray accounts;
         for (int i = 0; i < kClients; ++i)
             accounts += "user|op" + QByteArray::number(i) + "|pw|Local\n";
+        accounts += "user|" + kTimeStation.toLatin1() + "|pw|Local\n";
         accounts += "PassWord|qzw\n";
         for (int round = 0; round < 3; ++round)
             accounts = accounts.toBase64();
@@ -236,6 +267,7 @@ struct Site
                 return false;
             controller->setServerPort(SystemPorts::serverLocalPort);
             controller->setResendMs(kResendMs);
+            controller->setClock(QDateTime::currentDateTime().addSecs(kClockAheadSecs));
             if (!site.addNetworkController(c, controller->address().toString()))
                 return false;
             controllers.push_back(std::move(controller));
@@ -265,12 +297,13 @@ struct Site
         }, kPatienceMs);
     }
 
-    // Every logged-in client beats as the monitoring client does: the
-    // server drops a client silent for four of its heartbeats.
+    // Every connected client beats as the monitoring client does, its
+    // login list through or not (a busy server can take longer over a list
+    // than the four heartbeats after which it drops a silent client).
     void beatAll()
     {
         for (ClientPicture &client : clients) {
-            if (client.listsClosed > 0 && client.link->isConnected())
+            if (client.link->isConnected())
                 client.link->send(CFakeMonitorClient::message(QStringLiteral("BEAT")));
         }
     }
@@ -279,6 +312,62 @@ struct Site
     {
         for (ClientPicture &client : clients)
             client.scan(nowMs, arrived, listed);
+    }
+
+    // A step as its controller sends it, stamped with its clock, which
+    // goes on a second a message.
+    void send(const Step &step)
+    {
+        CFakeUdpController &controller = *controllers[size_t(step.controller - 1)];
+        controller.sendNumbered(step.code, quint8(step.controller),
+                                deviceRest(step.controller, step.loop, step.address, controller.clock()));
+        controller.setClock(controller.clock().addSecs(1));
+    }
+
+    // An operator's 控制器对时 from a station of its own: the server sends
+    // its time (0x95) to every controller.  True once every controller had
+    // it.
+    bool setTimeFromAStation()
+    {
+        CFakeMonitorClient station;
+        if (!station.connectAndLogIn(SystemPorts::clientProtocol, kTimeStation, QStringLiteral("pw"), 30000))
+            return false;
+        const int before = timeSetsAtEveryController();
+        station.send(CFakeMonitorClient::message(QStringLiteral("SetTime")));
+        return BenchTiming::waitUntil([&] { return timeSetsAtEveryController() > before; }, kPatienceMs);
+    }
+
+    // The time commands the controller that heard fewest of them heard.
+    int timeSetsAtEveryController() const
+    {
+        int fewest = INT_MAX;
+        for (const auto &controller : controllers) {
+            const QList<QByteArray> datagrams = controller->datagrams();
+            const int sets = int(std::count_if(datagrams.cbegin(), datagrams.cend(), [](const QByteArray &datagram) {
+                return datagram.size() > 5 && datagram.startsWith(kCommandHead)
+                       && quint8(datagram.at(5)) == kTimeCommand;
+            }));
+            fewest = qMin(fewest, sets);
+        }
+        return fewest;
+    }
+
+    // Each controller loses the first datagram of its next messages.
+    void loseNextSends(int count)
+    {
+        for (const auto &controller : controllers)
+            controller->loseNextSends(count);
+    }
+
+    // The fewest and the most messages a controller has in flight.
+    QPair<int, int> inFlight() const
+    {
+        QPair<int, int> range{INT_MAX, 0};
+        for (const auto &controller : controllers) {
+            range.first = qMin(range.first, controller->inFlight());
+            range.second = qMax(range.second, controller->inFlight());
+        }
+        return range;
     }
 
     int unacknowledged() const
@@ -302,8 +391,8 @@ struct Site
 // faults' send times go into sentAt.  A fault's time is the moment it
 // happens at the controller, also when the controller's window (messages
 // awaiting acknowledgements) holds it back a while: a window kept full is
-// the server acknowledging late, which the operator waits for too.  (After
-// the server's mend the windows stay far from full: some 50 messages in
+// the server acknowledging late, which the operator waits for too.  (While
+// the server runs the windows stay far from full: some 50 messages in
 // flight at the kill across the 32 controllers.)
 void sendSteps(Site &site, const QList<Step> &steps, int ms, QElapsedTimer &clock, QHash<State, double> &sentAt,
                QHash<State, double> &arrived)
@@ -318,8 +407,7 @@ void sendSteps(Site &site, const QList<Step> &steps, int ms, QElapsedTimer &cloc
             if (step.code == kFault)
                 sentAt.insert(State{kFaultNumber, step.controller, step.loop, step.address},
                               BenchTiming::elapsedMs(clock));
-            site.controllers[size_t(step.controller - 1)]->sendNumbered(step.code, quint8(step.controller),
-                                                                         deviceRest(step.controller, step.loop, step.address));
+            site.send(step);
         }
         site.scanAll(BenchTiming::elapsedMs(clock), arrived);
         return sent == steps.size();
@@ -390,25 +478,37 @@ int main(int argc, char **argv)
     QSet<State> expected;
     apply(expected, Step{1, 9, 99, kFault});
 
-    // The storm's first half, then SIGKILL while messages are in flight.
+    // The storm's first quarter; a time set while every controller has
+    // lost two messages it will send again; the second quarter; then
+    // SIGKILL while messages are in flight.
     const QList<Step> steps = stormSteps();
     if (rate > 0)
         kStormMs = int(qint64(steps.size()) * 1000 / rate);
     for (const Step &step : steps)
         apply(expected, step);
-    const int half = int(steps.size()) / 2;
-    QHash<State, double> sentBefore, arrivedBefore, sentAfter, arrivedAfter, listedAfter;
-    sendSteps(site, steps.mid(0, half), kStormMs / 2, clock, sentBefore, arrivedBefore);
+    const int quarter = int(steps.size()) / 4;
+    const int half = 2 * quarter;
+    QHash<State, double> sentBefore, arrivedBefore, sentDown, sentAfter, arrivedAfter, listedAfter;
+    sendSteps(site, steps.mid(0, quarter), kStormMs / 4, clock, sentBefore, arrivedBefore);
+    site.loseNextSends(2);
+    checks.expect(site.setTimeFromAStation(), QStringLiteral("the time set in the storm reached no controller"));
+    sendSteps(site, steps.mid(quarter, quarter), kStormMs / 4, clock, sentBefore, arrivedBefore);
     const int inFlightAtKill = site.unacknowledged();
     site.site.killServerHard();
     const int resendsBefore = site.resends();
+    // The controllers go on while the server is down: the third quarter
+    // fills their windows.
+    QHash<State, double> arrivedWhileDown;
+    sendSteps(site, steps.mid(half, quarter), kStormMs / 4, clock, sentDown, arrivedWhileDown);
+    const QPair<int, int> inFlightAtRestart = site.inFlight();
     const bool restarted = site.site.startServer();
     checks.expect(restarted, QStringLiteral("the server did not start again: ") + site.site.diagnostics());
     if (!restarted)
         return checks.exitCode();
     const double restartMs = BenchTiming::elapsedMs(clock);
+    checks.expect(site.setTimeFromAStation(), QStringLiteral("the time set after the restart reached no controller"));
     checks.expect(site.logInAll(&listedAfter, &clock), QStringLiteral("the clients could not log in again"));
-    sendSteps(site, steps.mid(half), kStormMs / 2, clock, sentAfter, arrivedAfter);
+    sendSteps(site, steps.mid(3 * quarter), kStormMs / 4, clock, sentAfter, arrivedAfter);
 
     // Every message acknowledged and every client showing the site's state.
     const bool acknowledged = BenchTiming::waitUntil([&] {
@@ -428,30 +528,39 @@ int main(int argc, char **argv)
     BenchTiming::runEventsFor(2000);
     site.scanAll(BenchTiming::elapsedMs(clock), arrivedAfter);
 
+    const int timeSets = site.timeSetsAtEveryController();
     int wrongClients = 0;
     int endedShown = 0;
     int activeMissing = 0;
+    // A client the server cut off keeps the picture it had then.
+    int cutOff = 0;
     QString firstWrong;
     for (const ClientPicture &client : site.clients) {
+        cutOff += client.link->isConnected() ? 0 : 1;
         if (client.states == expected)
             continue;
         ++wrongClients;
         endedShown += int((client.states - expected).size());
         activeMissing += int((expected - client.states).size());
         if (firstWrong.isEmpty())
-            firstWrong = QStringLiteral("shown but ended: %1 | active but not shown: %2")
-                             .arg(describe(client.states - expected), describe(expected - client.states));
+            firstWrong = QStringLiteral("%1shown but ended: %2 | active but not shown: %3")
+                             .arg(client.link->isConnected() ? QString() : QStringLiteral("cut off by the server; "),
+                                  describe(client.states - expected), describe(expected - client.states));
     }
 
     const QList<double> before = latencies(sentBefore, arrivedBefore);
     const QList<double> after = latencies(sentAfter, arrivedAfter);
     const QList<double> crossed = crossedKill(sentBefore, arrivedBefore, listedAfter, arrivedAfter);
+    const QList<double> down = crossedKill(sentDown, {}, listedAfter, arrivedAfter);
     std::printf("%s\n", BenchTiming::buildKind());
     std::printf("storm: %d messages of %d devices from %d controllers to %d clients in %.1f s (%.0f a second%s); "
-                "SIGKILL after %d with %d unacknowledged; %d sent again by the controllers\n",
+                "SIGKILL after %d with %d unacknowledged; %d numbered while it was down, then %d-%d in flight "
+                "at each controller (its window: 64); %d sent again by the controllers; time sets heard by every "
+                "controller: %d (after %d messages, and at the restart)\n",
                 int(steps.size()), kControllers * kDevicesPerController, kControllers, kClients, kStormMs / 1000.0,
                 steps.size() * 1000.0 / qMax(1, kStormMs), rate > 0 ? ", asked for by --rate" : "",
-                half, inFlightAtKill, site.resends());
+                half, inFlightAtKill, quarter, inFlightAtRestart.first, inFlightAtRestart.second, site.resends(),
+                timeSets, quarter);
     std::printf("fault latency at the clients before the kill: median %8.1f ms, 95%% %8.1f ms, max %8.1f ms (%d)   "
                 "baseline lone fault on the quiet site: %6.1f ms\n",
                 BenchTiming::percentile(before, 0.5), BenchTiming::percentile(before, 0.95),
@@ -462,13 +571,20 @@ int main(int argc, char **argv)
     std::printf("faults sent before the kill and shown at no client before it, at every client after the restart "
                 "(restart and logins included): median %8.1f ms, max %8.1f ms (%d)\n",
                 BenchTiming::percentile(crossed, 0.5), BenchTiming::percentile(crossed, 1.0), int(crossed.size()));
+    std::printf("faults sent while the server was down, at every client after the restart: median %8.1f ms, "
+                "max %8.1f ms (%d)\n",
+                BenchTiming::percentile(down, 0.5), BenchTiming::percentile(down, 1.0), int(down.size()));
     std::printf("pictures: %d active states expected; %d of %d clients show them %.0f ms after the restart "
-                "(resends after the kill: %d)\n",
-                int(expected.size()), kClients - wrongClients, kClients, settledMs, site.resends() - resendsBefore);
+                "(resends after the kill: %d); ended events shown: %d, active events missing: %d, over all clients; "
+                "clients cut off by the server: %d\n",
+                int(expected.size()), kClients - wrongClients, kClients, settledMs, site.resends() - resendsBefore,
+                endedShown, activeMissing, cutOff);
     std::fflush(stdout);
 
     checks.expect(acknowledged, QStringLiteral("messages never acknowledged: %1").arg(site.unacknowledged()));
     checks.expectEqual(lone.size(), 1, QStringLiteral("the lone fault at the clients"));
+    // The hourly set at minute 0 may add one.
+    checks.expect(timeSets >= 2, QStringLiteral("time sets heard by every controller: %1, 2 sent").arg(timeSets));
     checks.expectEqual(wrongClients, 0,
                        QStringLiteral("clients whose picture is not the site's (%1 ended events shown, %2 active "
                                       "missing; first: %3)")

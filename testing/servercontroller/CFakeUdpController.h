@@ -78,6 +78,8 @@ public:
     void restart();
     // Numbered messages not yet acknowledged, those waiting their turn included.
     int unacknowledged() const { return int(m_awaiting.size() + m_waiting.size()); }
+    // Numbered messages sent and not yet acknowledged (at most a window).
+    int inFlight() const { return int(m_awaiting.size()); }
     int resends() const { return m_resends; }
 
     bool waitForDatagrams(int count, int timeoutMs = 3000);

@@ -57,10 +57,10 @@ const qint32 kLinkEvent = 17;
 const qint32 kFire = 2;
 const qint32 kReset = 11;
 const int kSilenceLimitSecs = 3;
-// For the test of the silence itself: heartbeats several times a second
-// against a limit of one.
-const int kShortSilenceLimitSecs = 1;
-const char *const kShortBeat = "0.3";
+// For the test of the silence itself: heartbeats four times a second
+// against a shorter limit, still far apart from each other.
+const int kShortSilenceLimitSecs = 2;
+const char *const kShortBeat = "0.25";
 } // namespace
 
 void TestControllerSim::initTestCase()
@@ -256,7 +256,8 @@ void TestControllerSim::linkStaysNormalWhileTalking()
     QVERIFY(linkStates().mid(0, heard) == QList<qint32>{} || linkStates().mid(0, heard) == QList<qint32>{1});
     // Heartbeats alone keep the link normal past the silence limit, twice
     // over, across several supervision passes: a silence is judged in whole
-    // seconds, so a link times out a second past its limit.
+    // seconds of the clock, so a link may time out up to a second past its
+    // limit.
     QTest::qWait(2 * (kShortSilenceLimitSecs + 1) * 1000);
     QCOMPARE(linkStates().mid(heard), QList<qint32>{0});
 

@@ -425,7 +425,6 @@ private slots:
         CAlarmSite site;
         QVERIFY(prepareWithSerialController(site, controller));
         site.setSilenceLimitSecs(2);
-        superviseQuickly(site);
         QVERIFY2(startServerAnswering(site, controller, Patience), qPrintable(site.diagnostics()));
         CFakeMonitorClient live;
         QVERIFY2(login(live, QStringLiteral("duty")), qPrintable(site.diagnostics()));

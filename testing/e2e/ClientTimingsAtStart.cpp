@@ -3,18 +3,14 @@
 // every five seconds, so a drill reading it from outside waits for the row
 // it checks and not for the clock.
 #include "EventRecord.h"
-
-#include <QtGlobal>
+#include "PositiveVariable.h"
 
 namespace {
 
 bool installClientTimings()
 {
-    bool ok = false;
-    const int writeMs = qEnvironmentVariableIntValue("ZYN_RUNLOG_WRITE_MS", &ok);
-    if (!ok || writeMs < 1)
-        return false;
-    EventRecord::setDefaultWriteIntervalMs(writeMs);
+    if (const int writeMs = positiveVariable("ZYN_RUNLOG_WRITE_MS"))
+        EventRecord::setDefaultWriteIntervalMs(writeMs);
     return true;
 }
 

@@ -9,18 +9,10 @@
 #include "CClient.h"
 #include "CEventProcess.h"
 #include "CPanelManager.h"
+#include "PositiveVariable.h"
 #include "QWidgetMain.h"
 
-#include <QtGlobal>
-
 namespace {
-
-int positiveVariable(const char *name)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value > 0 ? value : 0;
-}
 
 bool installTimings()
 {

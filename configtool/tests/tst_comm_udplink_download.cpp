@@ -356,6 +356,8 @@ void TestUdpLink::startJobTakenOnlyOnce()
 void TestUdpLink::noControllerIsReportedAtOnce()
 {
     m_fake->setBehaviour(CFakeController::Silent);
+    // The heartbeat's wait of 1 s: what is waited for here is its end.
+    m_link->setTimeScale(timeScale / 8);
     fileJob({loopDevice(1, 1), loopDevice(1, 2)});
     startJob();
     // At once: after the heartbeat's own wait, not after the resends of a

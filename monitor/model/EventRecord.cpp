@@ -36,7 +36,18 @@ const QString InsertStatement = QStringLiteral(
 const QString FiledStatement = QStringLiteral(
     "select 1 from EventRecord where atime = ? and action = ? and content = ? and controller = ? limit 1");
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+int s_defaultWriteIntervalMs = EventRecord::WriteIntervalMs;
 } // namespace
+
+void EventRecord::setDefaultWriteIntervalMs(int milliseconds)
+{
+    s_defaultWriteIntervalMs = milliseconds;
+}
+
+int EventRecord::defaultWriteIntervalMs()
+{
+    return s_defaultWriteIntervalMs;
+}
 
 EventRecord::EventRecord(QObject *parent, const QString &fileName, const QString &folder)
     : QObject(parent)
@@ -60,7 +71,7 @@ EventRecord::EventRecord(QObject *parent, const QString &fileName, const QString
     m_pModel = new CRunLogTableModel(this, database);
 
     connect(&m_writeTimer, &QTimer::timeout, this, &EventRecord::saveAll);
-    m_writeTimer.start(WriteIntervalMs);
+    m_writeTimer.start(defaultWriteIntervalMs());
 
     EventRecordStru start;
     start.m_strAction = CEventWords::kept(CEventWords::SystemEvent);

@@ -32,6 +32,10 @@ public:
 
     static const QString CreateStatement;
     static constexpr int WriteIntervalMs = 5000;
+    // The write period records take when made: WriteIntervalMs; the
+    // program's test build shortens it.
+    static void setDefaultWriteIntervalMs(int milliseconds);
+    static int defaultWriteIntervalMs();
     static constexpr int MaxShownRows = 2000;
 
     bool isOpen() const;

@@ -123,6 +123,20 @@ private slots:
         QVERIFY2(plan.value(3).toString().contains("INDEX"), qPrintable(plan.value(3).toString()));
     }
 
+    // A test build shortens the write period: the records made afterwards
+    // take it and write by their timer at that period.
+    void shortenedWritePeriodIsTakenByLaterRecords()
+    {
+        m_pLog.reset();
+        EventRecord::setDefaultWriteIntervalMs(200);
+        m_pLog = std::make_unique<EventRecord>(nullptr, QStringLiteral("EventRec.db"), m_pFolder->path());
+        EventRecord::setDefaultWriteIntervalMs(EventRecord::WriteIntervalMs);
+        QCOMPARE(m_pLog->writeTimer().interval(), 200);
+        QVERIFY(m_pLog->writeTimer().isActive());
+        // The start record reaches the file at the short period, by the timer alone.
+        QTRY_COMPARE_WITH_TIMEOUT(storedRows().size(), 1, 4000);
+    }
+
     void recordsAreWrittenInOneBatchInArrivalOrder()
     {
         m_pLog->saveAll();

@@ -49,6 +49,7 @@
 namespace {
 const int kMaxViewRows = 1000;
 const int kPasswordGraceTicks = 10;
+int s_defaultSupervisionMs = 5000;
 
 // The last 14 characters of "yyyy-MM-dd hh:mm:ss": month, day and time.
 QString timePrefix(const QString &time)
@@ -69,6 +70,16 @@ bool isNamedLinkState(const CEvent &event)
            && eventCatalog->entry(event.eventCode).group == CEventCatalog::LinkStateGroup;
 }
 } // namespace
+
+void ServerWindowSetup::setDefaultSupervisionMs(int milliseconds)
+{
+    s_defaultSupervisionMs = milliseconds;
+}
+
+int ServerWindowSetup::defaultSupervisionMs()
+{
+    return s_defaultSupervisionMs;
+}
 
 QWidgetMain::QWidgetMain(QWidget *parent)
     : QWidgetMain(ServerWindowSetup(), parent)

@@ -42,11 +42,16 @@ class QTimer;
 // free ports.
 struct ServerWindowSetup
 {
+    // How often the controller links are judged: 5 s.  Taken when a setup
+    // is made; the program's test build shortens it.
+    static void setDefaultSupervisionMs(int milliseconds);
+    static int defaultSupervisionMs();
+
     QString folder;  // empty: the program's folder
     quint16 remotePort = 2009;
     quint16 searchPort = 2000;
     quint16 clientPort = 5999;
-    int supervisionMs = 5000;
+    int supervisionMs = defaultSupervisionMs();
     int passwordGraceMs = 3000;
     // Ports and beacon of the UDP controller links, and the links' settling pause.
     OrvxLinkSettings orvx;

@@ -38,7 +38,6 @@ const int kTakenWithinMs = 3000;
 const int kDeliveryLookMs = 50;
 // An Orvx event the server has not acknowledged goes out again every 2 s,
 // three times, before the controller gives it up.
-const int kResendAfterMs = 2000;
 const int kMostResends = 3;
 const int kResendLookMs = 250;
 
@@ -85,7 +84,8 @@ CControllerSimulator::CControllerSimulator(const CSimulatorOptions &options, QTe
     connect(&m_beat, &QTimer::timeout, this, &CControllerSimulator::sendBeat);
     m_deliveryCheck.setInterval(kDeliveryLookMs);
     connect(&m_deliveryCheck, &QTimer::timeout, this, &CControllerSimulator::lookAtDelivery);
-    m_resendCheck.setInterval(kResendLookMs);
+    // Looked at often enough for a short resend period too.
+    m_resendCheck.setInterval(qMin(kResendLookMs, options.resendMs));
     connect(&m_resendCheck, &QTimer::timeout, this, &CControllerSimulator::resendUnanswered);
 }
 
@@ -151,7 +151,7 @@ bool CControllerSimulator::start()
         say(QStringLiteral("give the server this address: %1").arg(m_udp->address().toString()));
     }
     startToolLink();
-    m_beat.start(m_options.beatSecs * 1000);
+    m_beat.start(m_options.beatMs);
     sendBeat();
     for (const QString &command : qAsConst(m_options.commands))
         enqueue(command);
@@ -418,7 +418,7 @@ void CControllerSimulator::resendUnanswered()
         return;
     for (auto it = m_unansweredBySequence.begin(); it != m_unansweredBySequence.end();) {
         Unanswered &event = it.value();
-        if (event.since.elapsed() < kResendAfterMs) {
+        if (event.since.elapsed() < m_options.resendMs) {
             ++it;
             continue;
         }
@@ -433,7 +433,7 @@ void CControllerSimulator::resendUnanswered()
         say(QStringLiteral("resent (%1 of %2, no acknowledgement within %3 s): %4")
                 .arg(event.resends)
                 .arg(kMostResends)
-                .arg(kResendAfterMs / 1000)
+                .arg(m_options.resendMs / 1000.0)
                 .arg(event.what));
         ++it;
     }

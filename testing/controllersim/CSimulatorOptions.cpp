@@ -6,6 +6,10 @@
 
 namespace {
 const int kLongestBeatSecs = 60;
+const int kLongestResendSecs = 60;
+// A period is given in seconds, with a fraction down to a tenth for a
+// quick trial: "10", "2.5", "0.3".
+const int kShortestPeriodMs = 100;
 const int kLongestRunSecs = 24 * 3600;
 
 bool readNumber(const QString &text, int low, int high, int *value)
@@ -13,6 +17,16 @@ bool readNumber(const QString &text, int low, int high, int *value)
     bool ok = false;
     *value = text.toInt(&ok);
     return ok && *value >= low && *value <= high;
+}
+
+bool readPeriod(const QString &text, int longestSecs, int *milliseconds)
+{
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !(seconds * 1000 >= kShortestPeriodMs - 0.5) || seconds > longestSecs)
+        return false;
+    *milliseconds = qRound(seconds * 1000);
+    return true;
 }
 
 bool readIpv4(const QString &text, QHostAddress *address)
@@ -68,8 +82,10 @@ QString CSimulatorOptions::usage()
                "                          acknowledgements and commands arrive (default 9001)\n"
                "  --server A              orvx: the server's IPv4 address (default 127.0.0.1)\n"
                "  --server-port P         orvx: the server's controller port (default 9002)\n"
-               "  --beat SECONDS          seconds between heartbeats, 1-60 (default 10); the\n"
+               "  --beat SECONDS          seconds between heartbeats, 0.1-60 (default 10); the\n"
                "                          server reports a controller silent for 70 s\n"
+               "  --resend SECONDS        orvx: seconds before an event the server has not\n"
+               "                          acknowledged is sent again, 0.1-60 (default 2)\n"
                "  --keep FILE             keep the configuration tool's download in FILE:\n"
                "                          read at start, written after every download, so\n"
                "                          a restarted simulator holds it still\n"
@@ -102,10 +118,11 @@ CSimulatorOptions CSimulatorOptions::parse(const QStringList &arguments)
     const QCommandLineOption server(QStringLiteral("server"), QString(), QStringLiteral("A"));
     const QCommandLineOption serverPort(QStringLiteral("server-port"), QString(), QStringLiteral("P"));
     const QCommandLineOption beat(QStringLiteral("beat"), QString(), QStringLiteral("SECONDS"));
+    const QCommandLineOption resend(QStringLiteral("resend"), QString(), QStringLiteral("SECONDS"));
     const QCommandLineOption run(QStringLiteral("run"), QString(), QStringLiteral("SECONDS"));
     const QCommandLineOption keep(QStringLiteral("keep"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption members(QStringLiteral("members"), QString(), QStringLiteral("LIST"));
-    parser.addOptions({help, series, id, address, port, server, serverPort, beat, run, keep, members});
+    parser.addOptions({help, series, id, address, port, server, serverPort, beat, resend, run, keep, members});
     if (!parser.parse(arguments))
         return refused(parser.errorText());
 
@@ -126,7 +143,7 @@ CSimulatorOptions CSimulatorOptions::parse(const QStringList &arguments)
         options.controllerId = quint8(number);
     }
     const bool udp = options.series == SimulatorMessages::Series::Orvx;
-    for (const QCommandLineOption *option : {&address, &port, &server, &serverPort}) {
+    for (const QCommandLineOption *option : {&address, &port, &server, &serverPort, &resend}) {
         if (!udp && parser.isSet(*option))
             return refused(QStringLiteral("--%1 is for the orvx series only; kor links over a pty").arg(option->names().first()));
     }
@@ -144,8 +161,10 @@ CSimulatorOptions CSimulatorOptions::parse(const QStringList &arguments)
             return refused(QStringLiteral("a port is a number from 1 to 65535, not \"%1\"").arg(parser.value(serverPort)));
         options.serverPort = quint16(number);
     }
-    if (parser.isSet(beat) && !readNumber(parser.value(beat), 1, kLongestBeatSecs, &options.beatSecs))
-        return refused(QStringLiteral("--beat takes 1 to %1 seconds, not \"%2\"").arg(kLongestBeatSecs).arg(parser.value(beat)));
+    if (parser.isSet(beat) && !readPeriod(parser.value(beat), kLongestBeatSecs, &options.beatMs))
+        return refused(QStringLiteral("--beat takes 0.1 to %1 seconds, not \"%2\"").arg(kLongestBeatSecs).arg(parser.value(beat)));
+    if (parser.isSet(resend) && !readPeriod(parser.value(resend), kLongestResendSecs, &options.resendMs))
+        return refused(QStringLiteral("--resend takes 0.1 to %1 seconds, not \"%2\"").arg(kLongestResendSecs).arg(parser.value(resend)));
     if (parser.isSet(run) && !readNumber(parser.value(run), 1, kLongestRunSecs, &options.runSecs))
         return refused(QStringLiteral("--run takes 1 to %1 seconds, not \"%2\"").arg(kLongestRunSecs).arg(parser.value(run)));
 

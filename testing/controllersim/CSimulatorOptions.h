@@ -20,7 +20,10 @@ struct CSimulatorOptions
     quint16 port = 9001;
     QHostAddress server = QHostAddress(QHostAddress::LocalHost);
     quint16 serverPort = 9002;
-    int beatSecs = 10;
+    // Between heartbeats, and before an event the server has not
+    // acknowledged is sent again (orvx).
+    int beatMs = 10000;
+    int resendMs = 2000;
     // 0: until "quit", Ctrl-C or the end of the process.
     int runSecs = 0;
     QStringList commands;

@@ -57,6 +57,10 @@ const qint32 kLinkEvent = 17;
 const qint32 kFire = 2;
 const qint32 kReset = 11;
 const int kSilenceLimitSecs = 3;
+// For the test of the silence itself: heartbeats four times a second
+// against a shorter limit, still far apart from each other.
+const int kShortSilenceLimitSecs = 2;
+const char *const kShortBeat = "0.25";
 } // namespace
 
 void TestControllerSim::initTestCase()
@@ -75,6 +79,7 @@ void TestControllerSim::cleanupTestCase()
 
 void TestControllerSim::cleanup()
 {
+    CPanelManager::setDefaultSilenceLimitSecs(kSilenceLimitSecs);
     m_supervision.stop();
     m_supervision.disconnect();
     m_sim.stop();
@@ -112,8 +117,9 @@ bool TestControllerSim::startLinked(const QString &series, quint8 id, const QStr
     auto *info = new ControllerLinkInfo;
     info->m_nControllerId = id;
     info->m_strName = QStringLiteral("simulated");
-    QStringList arguments{QStringLiteral("--series"), series, QStringLiteral("--id"), QString::number(id),
-                          QStringLiteral("--beat"), QStringLiteral("1")};
+    QStringList arguments{QStringLiteral("--series"), series, QStringLiteral("--id"), QString::number(id)};
+    if (!extra.contains(QStringLiteral("--beat")))
+        arguments << QStringLiteral("--beat") << QStringLiteral("1");
     if (series == QLatin1String("orvx")) {
         // A free port for the simulator; the server's controller port is
         // any free one too.
@@ -171,7 +177,7 @@ void TestControllerSim::usage()
     QCOMPARE(m_sim.process().exitCode(), 0);
     const QString text = QString::fromUtf8(m_sim.process().readAllStandardOutput());
     QVERIFY2(text.startsWith(QLatin1String("Usage: zyn_controller_sim")), qPrintable(text));
-    for (const char *part : {"--series", "--id", "--members", "controller N", "--address", "--server-port", "--beat",
+    for (const char *part : {"--series", "--id", "--members", "controller N", "--address", "--server-port", "--beat", "--resend",
                              "CODE [LOOP ADDRESS]", "fault-restore",
                              "reset", "quiet", "resume", "wait SECONDS",
                              "LOOP/ADDRESS", "fire 1/5", "Network/HeartbeatAddress=127.0.0.1", "8090"})
@@ -195,6 +201,14 @@ void TestControllerSim::badArguments_data()
     QTest::newRow("address no address") << QStringList{QStringLiteral("--address"), QStringLiteral("here")}
                                         << QStringLiteral("no IPv4 address");
     QTest::newRow("beat 0") << QStringList{QStringLiteral("--beat"), QStringLiteral("0")} << QStringLiteral("--beat");
+    QTest::newRow("beat under a tenth") << QStringList{QStringLiteral("--beat"), QStringLiteral("0.05")}
+                                        << QStringLiteral("0.1 to 60");
+    QTest::newRow("beat past a minute") << QStringList{QStringLiteral("--beat"), QStringLiteral("60.5")}
+                                        << QStringLiteral("0.1 to 60");
+    QTest::newRow("resend 0") << QStringList{QStringLiteral("--resend"), QStringLiteral("0")} << QStringLiteral("--resend");
+    QTest::newRow("resend on a serial controller")
+        << QStringList{QStringLiteral("--series"), QStringLiteral("kor"), QStringLiteral("--resend"), QStringLiteral("1")}
+        << QStringLiteral("orvx series only");
     QTest::newRow("short code") << QStringList{QStringLiteral("fire 123")} << QStringLiteral("10 digits");
     QTest::newRow("kor code in orvx") << QStringList{QStringLiteral("fire 000002003023")} << QStringLiteral("10 digits");
     QTest::newRow("group too large")
@@ -233,14 +247,18 @@ void TestControllerSim::linkStaysNormalWhileTalking_data()
 void TestControllerSim::linkStaysNormalWhileTalking()
 {
     QFETCH(QString, series);
-    QVERIFY(startLinked(series, 7));
+    CPanelManager::setDefaultSilenceLimitSecs(kShortSilenceLimitSecs);
+    QVERIFY(startLinked(series, 7, {QStringLiteral("--beat"), QString::fromLatin1(kShortBeat)}));
     QVERIFY2(m_sim.waitForOutput("the server answers: the link is up"), m_sim.output().constData());
     // A link opened before its controller was heard is told unknown first.
     QTRY_VERIFY_WITH_TIMEOUT(!linkStates().isEmpty() && linkStates().last() == 0, 10000);
     const int heard = linkStates().size() - 1;
     QVERIFY(linkStates().mid(0, heard) == QList<qint32>{} || linkStates().mid(0, heard) == QList<qint32>{1});
-    // Heartbeats alone keep the link normal past the silence limit, twice over.
-    QTest::qWait(2 * kSilenceLimitSecs * 1000 + 1500);
+    // Heartbeats alone keep the link normal past the silence limit, twice
+    // over, across several supervision passes: a silence is judged in whole
+    // seconds of the clock, so a link may time out up to a second past its
+    // limit.
+    QTest::qWait(2 * (kShortSilenceLimitSecs + 1) * 1000);
     QCOMPARE(linkStates().mid(heard), QList<qint32>{0});
 
     m_sim.type("quiet");
@@ -398,7 +416,8 @@ void TestControllerSim::unacknowledgedEventIsResentThenGivenUp()
     QVERIFY(simPort != 0);
     m_sim.start({QStringLiteral("--series"), QStringLiteral("orvx"), QStringLiteral("--id"), QStringLiteral("6"),
                  QStringLiteral("--port"), QString::number(simPort), QStringLiteral("--server-port"),
-                 QString::number(server.localPort()), QStringLiteral("--beat"), QStringLiteral("60")});
+                 QString::number(server.localPort()), QStringLiteral("--beat"), QStringLiteral("60"),
+                 QStringLiteral("--resend"), QStringLiteral("0.3")});
     QVERIFY2(m_sim.waitForOutput("give the server this address"), m_sim.output().constData());
     QList<QByteArray> datagrams;
     const auto gather = [&]() {
@@ -418,6 +437,7 @@ void TestControllerSim::unacknowledgedEventIsResentThenGivenUp()
     // The same bytes each time: the server knows the copies by them.
     QCOMPARE(datagrams.count(datagrams.first()), 4);
     QCOMPARE(m_sim.output().count("resent ("), 3);
+    QCOMPARE(m_sim.output().count("no acknowledgement within 0.3 s"), 3);
 }
 
 // What a reset does not end (a fault, a disablement) the controller

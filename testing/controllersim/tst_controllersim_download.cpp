@@ -39,6 +39,8 @@ private:
     bool start(const QString &series, const QStringList &extra = QStringList());
     // The tool's download of the records, as its managers hand them over.
     void download(const QList<CDevice> &records);
+    // The tool looks for a controller the simulator does not play.
+    bool findsNoController(int controller);
     QByteArray serverDatagrams();
 
     CSimulatorProcess m_sim;
@@ -61,6 +63,11 @@ CDevice loopDevice(int controller, int address, const QString &zone, const QStri
     device.m_strDescription = description;
     return device;
 }
+
+// The tool's waits, a tenth of its own; a search that must come back empty
+// waits a fiftieth: 2 s for the answer of a simulator already running.
+const double kTimeScale = 0.1;
+const double kEmptySearchScale = 0.02;
 
 CEvent toolEvent(int jobMode)
 {
@@ -85,7 +92,7 @@ void TestControllerSimDownload::init()
     // A busy machine may take its time to start the simulator's answer.
     settings.heartbeatWaitMs = 100000;
     m_tool = std::make_unique<CIOUDP>(settings, m_dir->path());
-    m_tool->setTimeScale(0.1);
+    m_tool->setTimeScale(kTimeScale);
     CConfig::instance()->m_uchMode = 0;
 }
 
@@ -120,6 +127,14 @@ void TestControllerSimDownload::download(const QList<CDevice> &records)
         m_tool->receiveEvent(QVariant::fromValue(toolEvent(0)));
     }
     m_tool->receiveEvent(QVariant::fromValue(toolEvent(5)));
+}
+
+bool TestControllerSimDownload::findsNoController(int controller)
+{
+    m_tool->setTimeScale(kEmptySearchScale);
+    const bool found = m_tool->findController(controller);
+    m_tool->setTimeScale(kTimeScale);
+    return !found;
 }
 
 QByteArray TestControllerSimDownload::serverDatagrams()
@@ -228,7 +243,7 @@ void TestControllerSimDownload::anotherControllersDefinitionsAreRefused()
 {
     CConfig::instance()->m_nControllerType = CDeviceAddress::KorSeries;
     QVERIFY2(start(QStringLiteral("kor")), m_sim.output().constData());
-    QVERIFY(!m_tool->findController(2));
+    QVERIFY(findsNoController(2));
     QVERIFY2(m_sim.waitForOutput("looks for controller 2; this is controller 1: refused"), m_sim.output().constData());
     QVERIFY2(m_tool->controllerNotFoundText(2).contains(QStringLiteral("地址127.0.0.1的控制器拒绝了控制器2的心跳")),
              qPrintable(m_tool->controllerNotFoundText(2)));
@@ -262,7 +277,8 @@ void TestControllerSimDownload::networkTakesEachMembersDownload()
              m_sim.output().constData());
     QVERIFY(m_tool->findController(1));
     QVERIFY(m_tool->findController(2));
-    QVERIFY(!m_tool->findController(3));
+    QVERIFY(findsNoController(3));
+    QVERIFY2(m_sim.waitForOutput("looks for controller 3; this is controller 1: refused"), m_sim.output().constData());
     CRecordingMessageSink sink;
     download({loopDevice(1, 5, QStringLiteral("000001"), QStringLiteral("3"), 1, QStringLiteral("一号机的")),
               loopDevice(2, 5, QStringLiteral("000002"), QStringLiteral("4"), 1, QStringLiteral("二号机的"))});

@@ -82,6 +82,21 @@ inline void paceQuickly(CAlarmSite &site)
     site.setServerEnvironment(QStringLiteral("ZYN_PACING_MS"), QStringLiteral("2"));
 }
 
+// The server judges its controller links every 1.1 s, not every 5 s
+// (passes under a second apart are not judged): for a drill that waits for
+// a link's verdict, not for the site's supervision.
+inline void superviseQuickly(CAlarmSite &site)
+{
+    site.setServerEnvironment(QStringLiteral("ZYN_SUPERVISION_MS"), QStringLiteral("1100"));
+}
+
+// The client writes its run log every 200 ms, not every 5 s: for a drill
+// that reads the run log from outside.
+inline void writeRunLogQuickly(CAlarmSite &site)
+{
+    site.setClientEnvironment(QStringLiteral("ZYN_RUNLOG_WRITE_MS"), QStringLiteral("200"));
+}
+
 // The controller speaks once a second (a time request, which raises no
 // event) until the condition holds or patienceMs have passed.
 inline bool speakUntil(CAlarmSite &site, CFakeSerialController &controller, const std::function<bool()> &condition,

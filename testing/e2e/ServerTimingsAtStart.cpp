@@ -3,21 +3,16 @@
 // clients, ZYN_REOPEN_MS the wait before a serial port that would not
 // open is tried again, so a drill need not wait the site's timings;
 // ZYN_LIST_MS and ZYN_LIST_BATCH slow the list of current events a client
-// is sent after its login, so a drill can act while it goes out.
+// is sent after its login, so a drill can act while it goes out;
+// ZYN_SUPERVISION_MS makes the passes that judge the controller links more
+// often, so a drill waits for a verdict and not for the clock.
 #include "CClient.h"
 #include "CEventProcess.h"
 #include "CPanelManager.h"
-
-#include <QtGlobal>
+#include "PositiveVariable.h"
+#include "QWidgetMain.h"
 
 namespace {
-
-int positiveVariable(const char *name)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value > 0 ? value : 0;
-}
 
 bool installTimings()
 {
@@ -25,6 +20,8 @@ bool installTimings()
         setDefaultPacingMs(pacingMs);
     if (const int reopenMs = positiveVariable("ZYN_REOPEN_MS"))
         CPanelManager::setDefaultReopenMs(reopenMs);
+    if (const int supervisionMs = positiveVariable("ZYN_SUPERVISION_MS"))
+        ServerWindowSetup::setDefaultSupervisionMs(supervisionMs);
     CClientTiming client;
     if (const int listMs = positiveVariable("ZYN_LIST_MS"))
         client.replayMs = listMs;

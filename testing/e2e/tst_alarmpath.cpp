@@ -22,9 +22,10 @@ constexpr quint8 Restored = 9;
 // The network controllers' code of their reset.
 constexpr quint8 ControllerReset = 11;
 constexpr int SendsPerLogWrite = 10;
-// Longer than the server's five-second supervision pass, so a controller
-// speaking once a second is never judged silent.
-constexpr int SilenceLimitSecs = 6;
+// Longer than the server's supervision pass (made 1.1 s for the silence
+// drill) and three times the interval of a controller speaking once a
+// second, so that controller is never judged silent.
+constexpr int SilenceLimitSecs = 3;
 // Generous: two cores shared with other test programs.
 constexpr int Patience = 30000;
 } // namespace
@@ -105,6 +106,7 @@ private:
     // logged in by itself.
     static bool startSiteWithClient(CAlarmSite &site, CFakeSerialController &controller)
     {
+        writeRunLogQuickly(site);
         return prepareWithSerialController(site, controller) && site.startServer() && site.startClient()
                && waitForLogin(site, Patience);
     }
@@ -291,6 +293,7 @@ private slots:
         CFakeUdpController controller;
         CAlarmSite site;
         QVERIFY2(startNetworkSite(site, controller), qPrintable(site.diagnostics()));
+        writeRunLogQuickly(site);
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
         QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
 
@@ -330,9 +333,11 @@ private slots:
         QVERIFY(controller.isOpen());
         CAlarmSite site;
         site.setSilenceLimitSecs(SilenceLimitSecs);
+        superviseQuickly(site);
         QVERIFY(site.prepare());
         QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        writeRunLogQuickly(site);
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
         QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
 
@@ -363,6 +368,7 @@ private slots:
         CAlarmSite site;
         QVERIFY(prepareWithSerialController(site, controller));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        writeRunLogQuickly(site);
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
 
         int sent = 0;

@@ -294,6 +294,7 @@ private slots:
         CAlarmSite site;
         QVERIFY(prepareWithSerialController(site, controller));
         paceQuickly(site);
+        superviseQuickly(site);
         QVERIFY2(startServerAnswering(site, controller, Patience), qPrintable(site.diagnostics()));
         CFakeMonitorClient live;
         QVERIFY2(login(live, QStringLiteral("duty")), qPrintable(site.diagnostics()));

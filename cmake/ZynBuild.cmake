@@ -2,6 +2,14 @@
 
 set(ZYN_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
+# A test program's own code is compiled for a quick build, not for speed:
+# it is calls into the libraries, which keep the build type's optimisation,
+# and optimising its many expanded QCOMPARE and QTRY_ macros was about half
+# of its compile time.  -g1 keeps the functions and lines a backtrace names.
+# The tests' precompiled header is made with the same options, or GCC would
+# not take it (cmake/ZynPrecompiled.cmake).
+set(ZYN_TEST_CODE_OPTIONS -O0 -g1)
+
 include("${CMAKE_CURRENT_LIST_DIR}/ZynPrecompiled.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/ZynMoc.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/ZynTestCosts.cmake")
@@ -65,7 +73,7 @@ set(ZYN_PORTS_ZynFireClient 5678)
 function(zyn_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;PORTS;PROGRAMS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_compile_options(${name} PRIVATE ${ZYN_WARNINGS})
+    target_compile_options(${name} PRIVATE ${ZYN_WARNINGS} ${ZYN_TEST_CODE_OPTIONS})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} zyn_testing Qt5::Test)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
     target_compile_definitions(${name} PRIVATE

@@ -18,7 +18,17 @@
 include_guard(GLOBAL)
 include("${CMAKE_CURRENT_LIST_DIR}/ZynCMakeHelpers.cmake")
 
-option(ZYN_HEADER_CHECK "Compile every header of the tree on its own" ON)
+# The check guards the builds without the precompiled headers (the clang
+# fuzz build, -DZYN_PCH=OFF), so it is on in those and asked for elsewhere
+# (-DZYN_HEADER_CHECK=ON): parsing 400 headers with all their Qt headers
+# costs a two-core machine several minutes of every fresh build, for a
+# fault that only those builds meet.
+if(ZYN_FUZZ OR NOT ZYN_PCH)
+    set(zyn_header_check_default ON)
+else()
+    set(zyn_header_check_default OFF)
+endif()
+option(ZYN_HEADER_CHECK "Compile every header of the tree on its own" ${zyn_header_check_default})
 find_program(ZYN_HEADER_CHECK_COMPILER NAMES clang++ DOC "The compiler that parses the header check units")
 
 # zyn_header_parser(out): writes the launcher of the header check units and

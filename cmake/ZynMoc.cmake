@@ -13,12 +13,22 @@ set(dropped "")
 foreach(dir ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
     string(APPEND dropped "        \"-I${dir}\") ;;\n")
 endforeach()
+#
+# A source file (a test's own class, a class kept in its .cpp) is read with no
+# include folders at all: what moc writes for the classes of a .cpp does not
+# depend on the headers it includes (the same bytes for every such file of the
+# tree), and following the Qt headers it includes was nearly all of the four
+# seconds each test's moc took.  Headers keep Qt's folders: Q_INTERFACES needs
+# the interface's declaration.  AUTOMOC names the file to read last.
 set(script "#!/bin/sh
-# Made by cmake/ZynMoc.cmake: moc without the compiler's include folders.
+# Made by cmake/ZynMoc.cmake: moc without the compiler's include folders, and
+# a source file read without any.
+for source do :; done
 for arg do
     shift
     case \"\$arg\" in
-${dropped}        *) set -- \"\$@\" \"\$arg\" ;;
+${dropped}        -I*) case \"\$source\" in *.cpp) ;; *) set -- \"\$@\" \"\$arg\" ;; esac ;;
+        *) set -- \"\$@\" \"\$arg\" ;;
     esac
 done
 exec \"${ZYN_REAL_MOC}\" \"\$@\"

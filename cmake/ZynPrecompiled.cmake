@@ -27,17 +27,18 @@ set(ZYN_PCH_QT_HEADERS
     <QAction> <QVBoxLayout> <QHBoxLayout> <QStandardItemModel> <QTableView>
     <QHeaderView> <QTableWidget> <QPainter> <QApplication>)
 
-# zyn_pch_donor(name HEADERS ... LIBS ...): a target whose only work is the
-# precompiled header; LIBS bring the macros the header is made with.
+# zyn_pch_donor(name HEADERS ... LIBS ... OPTIONS ...): a target whose only
+# work is the precompiled header; LIBS bring the macros the header is made
+# with, OPTIONS the code options its users compile with.
 function(zyn_pch_donor name)
-    cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "HEADERS;LIBS;OPTIONS" ${ARGN})
     set(source "${CMAKE_BINARY_DIR}/${name}.cpp")
     if(NOT EXISTS "${source}")
         file(WRITE "${source}" "// Compiled so that the precompiled header of ${name} is made.\n")
     endif()
     add_library(${name} OBJECT "${source}")
     set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-    target_compile_options(${name} PRIVATE ${ZYN_WARNINGS})
+    target_compile_options(${name} PRIVATE ${ZYN_WARNINGS} ${ARG_OPTIONS})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     # The headers of the other modules without their definitions.
     foreach(module Gui Widgets Sql)
@@ -50,7 +51,7 @@ endfunction()
 if(ZYN_PCH)
     zyn_pch_donor(zyn_pch_qt HEADERS ${ZYN_PCH_QT_HEADERS} LIBS Qt5::Core)
     zyn_pch_donor(zyn_pch_qttest HEADERS <QtTest> ${ZYN_PCH_QT_HEADERS}
-        LIBS Qt5::Widgets Qt5::Network Qt5::Test)
+        LIBS Qt5::Widgets Qt5::Network Qt5::Test OPTIONS ${ZYN_TEST_CODE_OPTIONS})
 endif()
 
 # zyn_precompile(target QT|QTTEST): target compiles with the precompiled

@@ -238,6 +238,8 @@ void TestClientConnection::secondLoginOfAUserWaitsForTheFirstToLeave()
     CClient *firstClient = m_clients.at(0);
     first->login(QStringLiteral("duty"), QStringLiteral("pw"));
     QVERIFY(first->waitForMessages(1));
+    // The login's own record follows "LogOK" once the login settles.
+    QTRY_VERIFY(m_log.contains(QStringLiteral("客户端登录成功!")));
     second->login(QStringLiteral("duty"), QStringLiteral("pw"));
     QVERIFY(second->waitForMessages(1));
     QCOMPARE(second->commands(), QStringList{"LogFailed"});
@@ -319,6 +321,7 @@ void TestClientConnection::controlCommands()
     QVERIFY(peer);
     peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
     QVERIFY(peer->waitForMessages(1));
+    QTRY_VERIFY(m_log.contains(QStringLiteral("客户端登录成功!")));
     CServerContext::instance().mode = quint8(mode);
     m_log.clear();
     peer->send(message);

@@ -13,6 +13,7 @@
 #include "CFakeClientServer.h"
 #include "CRecordingMessageSink.h"
 #include "ClientWindowSession.h"
+#include "CSilentSound.h"
 #include "MainWindow.h"
 #include "QClickedLabel.h"
 #include "QTabEventWidget.h"

@@ -207,8 +207,9 @@ private slots:
             controller = CAlarmSite::NetworkControllerId;
             QVERIFY(udp.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
             udp.setResendMs(NetworkResendMs);
-            QVERIFY(site.prepare());
-            QVERIFY(site.addNetworkController(controller, udp.address().toString()));
+            // The network site of the Orvx series: mode 2, its controller
+            // added in the server's window.
+            QVERIFY(site.prepareWithNetworkController(udp.address().toString()));
         } else {
             QVERIFY(prepareWithSerialController(site, serial));
         }

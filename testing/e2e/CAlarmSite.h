@@ -44,8 +44,9 @@ public:
     // address in the server's window.
     bool prepareWithNetworkController(const QString &address);
 
-    // Rows written straight into the server's database, for a site the
-    // window cannot make before the server starts: exactly the row the
+    // Rows written straight into the server's database, for a site that
+    // needs its row before the server first starts (a port missing at that
+    // start, a bench of many controllers): exactly the row the
     // controller dialog writes and the server marks open when it ends with
     // the controller started (tst_sitecontrollerrows holds them to it):
     // a serial controller of mode 1 on that port, a network one of mode 2 at

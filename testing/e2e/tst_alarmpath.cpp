@@ -327,11 +327,9 @@ private slots:
     void silentControllerIsReportedAndRecovers()
     {
         CFakeSerialController controller;
-        QVERIFY(controller.isOpen());
         CAlarmSite site;
         site.setSilenceLimitSecs(SilenceLimitSecs);
-        QVERIFY(site.prepare());
-        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
+        QVERIFY(prepareWithSerialController(site, controller));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
         QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));

@@ -310,7 +310,9 @@ private slots:
         CFakeSerialController controller;
         QVERIFY(controller.isOpen());
         CAlarmSite site;
-        QVERIFY(site.prepare());
+        // The row is there when the server starts, as one the operator added
+        // in mode 1 before the port went missing.
+        QVERIFY(site.prepare() && site.setServerMode(1));
         // A device path (the server takes only those as they are) that is
         // not there yet: a link in the shared-memory folder, made later.
         const QString port = QStringLiteral("/dev/shm/zyn-screentruth-%1").arg(QCoreApplication::applicationPid());

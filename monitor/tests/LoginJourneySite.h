@@ -39,17 +39,6 @@ inline QJsonObject fireOn(const QString &code, int address)
                                         {"j", address}, {"k", 5}, {"m", code}, {"o", "2026-03-04 05:06:07"}});
 }
 
-inline QJsonObject listMarker(bool opens)
-{
-    return CFakeClientServer::newEvent({{"g", -1}, {"h", opens ? 1 : 0}});
-}
-
-// The server's current list after a login: the events between its markers.
-inline QList<QJsonObject> currentList(const QList<QJsonObject> &events)
-{
-    return QList<QJsonObject>{listMarker(true)} + events + QList<QJsonObject>{listMarker(false)};
-}
-
 inline QString userShown(MainWindow &window)
 {
     return window.statusBar()->systemUserLabel()->text();

@@ -13,6 +13,7 @@
 #include "CFakeClientServer.h"
 #include "CRecordingMessageSink.h"
 #include "ClientWindowSession.h"
+#include "CSilentSound.h"
 #include "MainWindow.h"
 #include "QClickedLabel.h"
 #include "QTabEventWidget.h"
@@ -65,24 +66,11 @@ QJsonObject controllerReset(int controller)
     return CFakeClientServer::newEvent({{"c", 0}, {"d", controller}, {"g", 11}, {"h", 1}, {"o", "2026-03-04 05:07:00"}});
 }
 
-QJsonObject listMarker(bool opens)
-{
-    return CFakeClientServer::newEvent({{"g", -1}, {"h", opens ? 1 : 0}});
-}
-
 // Where the list names an undefined device.
 QString where(int controller, int address)
 {
     return QStringLiteral("控制器%1 回路1 地址%2").arg(controller).arg(address);
 }
-
-class CQuietSound : public CAlarmSound
-{
-public:
-    using CAlarmSound::CAlarmSound;
-    void play() override {}
-    void stop() override {}
-};
 } // namespace
 
 class tst_ControllerScreen : public QObject
@@ -119,8 +107,7 @@ private slots:
     {
         MainWindow::setExitFunction([](int) {});
         ClientWindowSession::answerWithAccessCode();
-        CAlarmSound::setFactory([](const QString &path, QObject *parent) { return new CQuietSound(path, parent); },
-                                [] { return true; });
+        CSilentSound::install([] { return true; });
     }
 
     void init()
@@ -280,12 +267,12 @@ private slots:
         m_server->send(fire(1, 3, QStringLiteral("0000010305")));
         QTRY_VERIFY(firstAlarm()->isVisible());
         QVERIFY2(firstAlarm()->text().contains(where(1, 3)), qPrintable(firstAlarm()->text()));
-        m_server->sendJoined({listMarker(true), fire(1, 6, QStringLiteral("0000010605")), listMarker(false)});
+        m_server->sendJoined(CFakeClientServer::currentList({fire(1, 6, QStringLiteral("0000010605"))}));
         QTRY_VERIFY2(rowsName(FireCategory, {where(1, 6)}), qPrintable(rows(FireCategory).join('\n')));
         QTRY_VERIFY2(firstAlarm()->text().contains(where(1, 6)), qPrintable(firstAlarm()->text()));
         QVERIFY(firstAlarm()->isVisible());
         // A list without any fire leaves the line naming none.
-        m_server->sendJoined({listMarker(true), listMarker(false)});
+        m_server->sendJoined(CFakeClientServer::currentList({}));
         QTRY_COMPARE(rows(FireCategory).size(), 0);
         QVERIFY(!firstAlarm()->isVisible());
     }

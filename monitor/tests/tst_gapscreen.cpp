@@ -90,11 +90,6 @@ QJsonObject controllerEvent(int code, int occurred, const QString &time)
 {
     return CFakeClientServer::newEvent({{"c", 0}, {"d", 1}, {"e", 240}, {"g", code}, {"h", occurred}, {"o", time}});
 }
-
-QJsonObject listMarker(bool opens)
-{
-    return CFakeClientServer::newEvent({{"g", -1}, {"h", opens ? 1 : 0}});
-}
 } // namespace
 
 class tst_GapScreen : public QObject
@@ -151,10 +146,7 @@ private:
             return false;
         QSignalSpy closed(m_window->project(), &CProject::currentListClosed);
         m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
-        QList<QJsonObject> list{listMarker(true)};
-        list += current;
-        list << listMarker(false);
-        m_server->sendJoined(list);
+        m_server->sendJoined(CFakeClientServer::currentList(current));
         return closed.wait(5000);
     }
 

@@ -135,7 +135,7 @@ private slots:
 
         m_server->resume();
         QTRY_VERIFY_WITH_TIMEOUT(userShown(window).contains(User), 5000);
-        m_server->sendJoined({listMarker(true), fireOn(QStringLiteral("D1"), 3), listMarker(false)});
+        m_server->sendJoined(CFakeClientServer::currentList({fireOn(QStringLiteral("D1"), 3)}));
         QTRY_COMPARE(fireRows(window), 1);
         QVERIFY(firstFire.seen);
         QVERIFY(firstFire.treeItems > 0);
@@ -162,7 +162,7 @@ private slots:
         MainWindow window(nullptr, m_fixture.path());
         QVERIFY(start(window));
         QTRY_VERIFY_WITH_TIMEOUT(userShown(window).contains(User), 5000);
-        m_server->sendJoined({listMarker(true), fireOn(QStringLiteral("D1"), 3), listMarker(false)});
+        m_server->sendJoined(CFakeClientServer::currentList({fireOn(QStringLiteral("D1"), 3)}));
         QTRY_COMPARE(fireRows(window), 1);
         const QString userBefore = userShown(window);
 

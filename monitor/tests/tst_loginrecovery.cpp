@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(dialogs, 1);
         QTRY_VERIFY(sinceLanded.isValid() && sinceLanded.elapsed() > 400);
         QVERIFY(!boxOverLoggedInScreen);
-        m_server->sendJoined(currentList({fireOn(QStringLiteral("D1"), 3)}));
+        m_server->sendJoined(CFakeClientServer::currentList({fireOn(QStringLiteral("D1"), 3)}));
         QTRY_COMPARE(fireRows(window), 1);
         QVERIFY(!QApplication::activeModalWidget());
     }
@@ -248,7 +248,7 @@ private slots:
                 m_server->resume();
             if (loggedInAs(window, User) && !sinceLanded.isValid()) {
                 sinceLanded.start();
-                m_server->sendJoined(currentList({fireOn(QStringLiteral("D1"), 3)}));
+                m_server->sendJoined(CFakeClientServer::currentList({fireOn(QStringLiteral("D1"), 3)}));
             }
             if (box && sinceLanded.isValid() && sinceLanded.elapsed() > 300) {
                 boxOverLoggedInScreen = true;
@@ -283,7 +283,7 @@ private slots:
         m_server->answerLogins(User, Password, 0);
         MainWindow window(nullptr, m_fixture.path());
         QVERIFY(logIn(window));
-        m_server->sendJoined(currentList({fireOn(QStringLiteral("D1"), 3)}));
+        m_server->sendJoined(CFakeClientServer::currentList({fireOn(QStringLiteral("D1"), 3)}));
         QTRY_COMPARE(fireRows(window), 1);
         const QString userBefore = userShown(window);
         QLogin::setTimeoutMs(escape ? 60000 : 300);
@@ -376,7 +376,7 @@ private slots:
         QLogin::setTimeoutMs(60000);
         QVERIFY(chooseFromSystemMenu(window.topWidget(), QStringLiteral("重新登录")));
         QTRY_VERIFY_WITH_TIMEOUT(loggedInAs(window, User), 5000);
-        m_server->sendJoined(currentList({fireOn(QStringLiteral("D1"), 3)}));
+        m_server->sendJoined(CFakeClientServer::currentList({fireOn(QStringLiteral("D1"), 3)}));
         QTRY_COMPARE(fireRows(window), 1);
     }
 

@@ -8,6 +8,7 @@
 #include "CClientSocket.h"
 #include "ClientWindowSession.h"
 #include "CRunLogDialog.h"
+#include "CSilentSound.h"
 #include "EventRecord.h"
 #include "CIntervalPushButton.h"
 #include "CFakeClientServer.h"
@@ -115,20 +116,6 @@ QJsonObject linkState(int controller, int fault)
                                         {"o", "2026-03-04 05:06:00"}});
 }
 
-QJsonObject listMarker(bool opens)
-{
-    return CFakeClientServer::newEvent({{"g", -1}, {"h", opens ? 1 : 0}});
-}
-
-// A sound that plays nothing; whether an output exists is the test's.
-class CQuietSound : public CAlarmSound
-{
-public:
-    using CAlarmSound::CAlarmSound;
-    void play() override {}
-    void stop() override {}
-};
-
 QStringList s_log;
 
 // The first stored row whose content holds the text; empty when none.
@@ -173,8 +160,8 @@ private slots:
     {
         MainWindow::setExitFunction([](int) {});
         ClientWindowSession::answerWithAccessCode();
-        CAlarmSound::setFactory([](const QString &path, QObject *parent) { return new CQuietSound(path, parent); },
-                                [this] { return m_audioOutput; });
+        // Whether an output exists is the test's.
+        CSilentSound::install([this] { return m_audioOutput; });
     }
 
     void init()
@@ -217,7 +204,7 @@ private slots:
         QVERIFY(!comm->styleSheet().contains(LinkNormalColour, Qt::CaseInsensitive));
 
         // The server's list after the login holds controller 1's link.
-        m_server->sendJoined({listMarker(true), linkState(1, 0), listMarker(false)});
+        m_server->sendJoined(CFakeClientServer::currentList({linkState(1, 0)}));
         QTRY_VERIFY(comm->styleSheet().contains(LinkNormalColour, Qt::CaseInsensitive));
         QTRY_VERIFY(message->text().contains(QStringLiteral("控制器通讯正常")));
         m_server->send(linkState(2, 1));
@@ -277,7 +264,7 @@ private slots:
             return;
         }
         // The server's answer to a reset it cannot pass on.
-        m_server->sendJoined({listMarker(true), fireOn(QStringLiteral("D1")), listMarker(false)});
+        m_server->sendJoined(CFakeClientServer::currentList({fireOn(QStringLiteral("D1"))}));
         QTRY_VERIFY(noticeShows(top, ResetAtControllerText));
         QCOMPARE(fireRows(window), 1);
         QCOMPARE(top->eventCount(1), 1);

@@ -32,6 +32,9 @@ const QByteArray PublishedLayout = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Root>
 )";
 
+// Made by the server's operator once he has started the controller he added.
+const QString OperatorDoneFile = QStringLiteral("operator-done");
+
 // The accounts file in its stored form: three rounds of base64.
 QByteArray encodedAccounts(const QByteArray &text)
 {
@@ -96,7 +99,7 @@ bool CAlarmSite::prepareFolder()
     return setServerMode(0) && m_folder.makeFolder(QStringLiteral("Log"))
            && m_folder.writeFile(QStringLiteral("Project/Client/SysSet.xml"), settings.readAll())
            && m_folder.writeFile(QStringLiteral("FireServerInfo.cfg"),
-                                 encodedAccounts("user|duty|pw|Local\nuser|watch|pw|Local\nPassWord|qzw\n"));
+                                 encodedAccounts("user|duty|pw|Local\nuser|watch|pw|Local\nPassWord|" + operatorPassword().toUtf8() + "\n"));
 }
 
 bool CAlarmSite::setServerMode(int mode)
@@ -113,7 +116,20 @@ bool CAlarmSite::addSerialController(int id, const QString &portPath)
 
 bool CAlarmSite::prepareWithNetworkController(const QString &address)
 {
-    return prepare() && setServerMode(2) && addNetworkController(NetworkControllerId, address);
+    if (!prepare() || !setServerMode(2))
+        return false;
+    addControllerInWindow(NetworkControllerId, QStringLiteral("network"), address);
+    return true;
+}
+
+void CAlarmSite::addControllerInWindow(int id, const QString &name, const QString &link)
+{
+    m_windowController = QStringLiteral("%1|%2|%3").arg(id).arg(name, link);
+}
+
+QString CAlarmSite::operatorPassword()
+{
+    return QStringLiteral("qzw");
 }
 
 bool CAlarmSite::addNetworkController(int id, const QString &address)
@@ -123,8 +139,9 @@ bool CAlarmSite::addNetworkController(int id, const QString &address)
 
 // The row the server's controller dialog writes at 确定 (the columns and
 // values of CControllerTable::insert: the number again as text and the name
-// as description), marked open as its 启动 marks it.  The server's table
-// code cannot be linked here: the server and the client share class names.
+// as description), marked open as the server marks a started controller
+// when it ends.  The server's table code cannot be linked here: the server
+// and the client share class names.
 bool CAlarmSite::addController(int id, const QString &name, int type, const QString &commValue)
 {
     CScopedConnection connection(m_folder.filePath(QStringLiteral("ZynServerSet.db")), false);
@@ -161,9 +178,33 @@ bool CAlarmSite::startServer()
         m_server->setEnvironment(QStringLiteral("ZYN_SILENCE_LIMIT_SECS"), QString::number(m_silenceLimitSecs));
     for (auto variable = m_serverEnvironment.cbegin(); variable != m_serverEnvironment.cend(); ++variable)
         m_server->setEnvironment(variable.key(), variable.value());
+    planOperator();
     if (!m_server->start())
         return false;
-    return m_server->waitUntil([] { return serverPortsHeld(); }, 30000) && m_server->isRunning();
+    return m_server->waitUntil([] { return serverPortsHeld(); }, 30000) && m_server->isRunning()
+           && waitForOperator();
+}
+
+void CAlarmSite::planOperator()
+{
+    if (m_windowController.isEmpty())
+        return;
+    QFile::remove(m_folder.filePath(OperatorDoneFile));
+    m_server->setEnvironment(QStringLiteral("ZYN_DRILL_CONTROLLER"), m_windowController);
+    m_server->setEnvironment(QStringLiteral("ZYN_DRILL_OPERATOR_PASSWORD"), operatorPassword());
+    m_server->setEnvironment(QStringLiteral("ZYN_DRILL_OPERATOR_DONE"), m_folder.filePath(OperatorDoneFile));
+}
+
+// Once added, the row is the server's: a restarted server reads it.
+bool CAlarmSite::waitForOperator()
+{
+    if (m_windowController.isEmpty())
+        return true;
+    const QString done = m_folder.filePath(OperatorDoneFile);
+    if (!m_server->waitUntil([&] { return QFile::exists(done); }, 30000))
+        return false;
+    m_windowController.clear();
+    return true;
 }
 
 bool CAlarmSite::startClient()
@@ -243,6 +284,23 @@ QList<QStringList> CAlarmSite::readRows(const QString &file, const QString &stat
         QStringList row;
         for (int column = 0; column < query.record().count(); ++column)
             row.append(query.value(column).toString());
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<QMap<QString, QString>> CAlarmSite::controllerRows() const
+{
+    QList<QMap<QString, QString>> rows;
+    CScopedConnection connection(m_folder.filePath(QStringLiteral("ZynServerSet.db")), true);
+    QSqlQuery query(connection.database());
+    if (!connection.isOpen() || !query.exec(QStringLiteral("Select * From ServerControllerInfo Order By ControllerID")))
+        return rows;
+    while (query.next()) {
+        QMap<QString, QString> row;
+        for (int column = 0; column < query.record().count(); ++column)
+            row.insert(query.record().fieldName(column),
+                       query.isNull(column) ? QStringLiteral("(null)") : query.value(column).toString());
         rows.append(row);
     }
     return rows;

@@ -33,13 +33,30 @@ public:
     bool prepareFolder();
     // The server's site mode in the shared config.ini (0 when not set).
     bool setServerMode(int mode);
-    bool addSerialController(int id, const QString &portPath);
-    // The row the server's controller dialog writes in mode 2 for the
-    // controller of that address (for a test that needs the row before the
-    // server starts; a drill adds it in the server's window).
-    bool addNetworkController(int id, const QString &address);
-    // A network site (mode 2) with the UDP controller of that address.
+    // The server's operator adds the controller in the server's window when
+    // it next starts (CServerOperator, in the server's test build): the
+    // tab, 添加, the dialog typed in, 确定, the row selected and 启动;
+    // startServer waits until he is done.  The link is the controller's
+    // address in mode 2, its serial port otherwise.  Later starts read the
+    // row the dialog wrote.
+    void addControllerInWindow(int id, const QString &name, const QString &link);
+    // A network site (mode 2) whose operator adds the UDP controller of that
+    // address in the server's window.
     bool prepareWithNetworkController(const QString &address);
+
+    // Rows written straight into the server's database, for a site that
+    // needs its row before the server first starts (a port missing at that
+    // start, a bench of many controllers): exactly the row the
+    // controller dialog writes and the server marks open when it ends with
+    // the controller started (tst_sitecontrollerrows holds them to it):
+    // a serial controller of mode 1 on that port, a network one of mode 2 at
+    // that address.
+    bool addSerialController(int id, const QString &portPath);
+    bool addNetworkController(int id, const QString &address);
+    // The server's controller rows by ControllerID, each column by name.
+    QList<QMap<QString, QString>> controllerRows() const;
+    // The operator password of the site's accounts file.
+    static QString operatorPassword();
     // How long the next started server lets a controller stay silent.
     void setSilenceLimitSecs(int seconds) { m_silenceLimitSecs = seconds; }
     // A variable of the environment every server started next runs with.
@@ -88,6 +105,8 @@ private:
     bool portsFree(const QList<quint16> &ports, const char *program);
     QList<QStringList> readRows(const QString &file, const QString &statement) const;
     bool addController(int id, const QString &name, int type, const QString &commValue);
+    void planOperator();
+    bool waitForOperator();
 
     CTempAppFolder m_folder;
     QScopedPointer<CProgramRun> m_server;
@@ -97,4 +116,6 @@ private:
     QMap<QString, QString> m_serverEnvironment;
     QMap<QString, QString> m_clientEnvironment;
     bool m_watchScreen = false;
+    // "id|name|link" of the controller the operator adds at the next start.
+    QString m_windowController;
 };

@@ -31,12 +31,16 @@ inline const QString LinkFailed = QStringLiteral("控制器通讯故障");
 inline const QString LinkNormal = QStringLiteral("控制器通讯正常");
 inline const QString NetworkNormal = QStringLiteral("网络通讯正常");
 
-// The site's folder prepared with the serial controller on its pty; false
-// when the pty or the folder is not there.
+// The site's folder prepared for the serial controller on its pty: mode 1,
+// the serial controllers' mode, whose operator adds the controller in the
+// server's window at its first start; false when the pty or the folder is
+// not there.
 inline bool prepareWithSerialController(CAlarmSite &site, const CFakeSerialController &controller)
 {
-    return controller.isOpen() && site.prepare()
-           && site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath());
+    if (!controller.isOpen() || !site.prepare() || !site.setServerMode(1))
+        return false;
+    site.addControllerInWindow(CAlarmSite::SerialControllerId, QStringLiteral("serial"), controller.portPath());
+    return true;
 }
 
 inline int acknowledgements(const CFakeSerialController &controller)

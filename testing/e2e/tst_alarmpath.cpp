@@ -330,12 +330,10 @@ private slots:
     void silentControllerIsReportedAndRecovers()
     {
         CFakeSerialController controller;
-        QVERIFY(controller.isOpen());
         CAlarmSite site;
         site.setSilenceLimitSecs(SilenceLimitSecs);
+        QVERIFY(prepareWithSerialController(site, controller));
         superviseQuickly(site);
-        QVERIFY(site.prepare());
-        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, controller.portPath()));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         writeRunLogQuickly(site);
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));

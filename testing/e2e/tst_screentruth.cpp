@@ -207,8 +207,9 @@ private slots:
             controller = CAlarmSite::NetworkControllerId;
             QVERIFY(udp.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort));
             udp.setResendMs(NetworkResendMs);
-            QVERIFY(site.prepare());
-            QVERIFY(site.addNetworkController(controller, udp.address().toString()));
+            // The network site of the Orvx series: mode 2, its controller
+            // added in the server's window.
+            QVERIFY(site.prepareWithNetworkController(udp.address().toString()));
         } else {
             QVERIFY(prepareWithSerialController(site, serial));
         }
@@ -309,7 +310,9 @@ private slots:
         CFakeSerialController controller;
         QVERIFY(controller.isOpen());
         CAlarmSite site;
-        QVERIFY(site.prepare());
+        // The row is there when the server starts, as one the operator added
+        // in mode 1 before the port went missing.
+        QVERIFY(site.prepare() && site.setServerMode(1));
         // A device path (the server takes only those as they are) that is
         // not there yet: a link in the shared-memory folder, made later.
         const QString port = QStringLiteral("/dev/shm/zyn-screentruth-%1").arg(QCoreApplication::applicationPid());

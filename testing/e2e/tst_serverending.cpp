@@ -57,8 +57,10 @@ private:
 
     static bool startWithSerialController(CAlarmSite &site, const CFakeSerialController &controller)
     {
-        return site.prepare() && site.setServerMode(1) && site.addSerialController(Controller, controller.portPath())
-               && site.startServer();
+        if (!site.prepare() || !site.setServerMode(1))
+            return false;
+        site.addControllerInWindow(Controller, QStringLiteral("serial"), controller.portPath());
+        return site.startServer();
     }
 
 private slots:

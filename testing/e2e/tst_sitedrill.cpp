@@ -61,8 +61,6 @@ const QString Unplaced = QStringLiteral("二层库房");
 // picture in the client's tree.
 const QPoint ServerLogTab(276, 27);
 const QPoint ClientFirstPicture(86, 140);
-// The server's operator password in the site's accounts file.
-const QString OperatorPassword = QStringLiteral("qzw");
 } // namespace
 
 // A site of one series built as its engineers build it: the project in the
@@ -436,9 +434,7 @@ private slots:
         // simulator printed, or its address alone, as the mode-2 dialog has
         // no port field (the simulator prints the address alone).
         const QString link = m_simulatorLink;
-        m_site.setServerEnvironment(QStringLiteral("ZYN_DRILL_CONTROLLER"),
-                                    QStringLiteral("%1|%2|%3").arg(Controller).arg(QStringLiteral("控制器1"), link));
-        m_site.setServerEnvironment(QStringLiteral("ZYN_DRILL_OPERATOR_PASSWORD"), OperatorPassword);
+        m_site.addControllerInWindow(Controller, QStringLiteral("控制器1"), link);
         m_site.watchClientScreen();
         if (DrillShots::wanted()) {
             // The programs show their windows on the drill's own screen.

@@ -118,6 +118,16 @@ QJsonObject CFakeClientServer::newEvent(const QJsonObject &members)
     return message(QStringLiteral("NewEvent"), members);
 }
 
+QJsonObject CFakeClientServer::listMarker(bool opens)
+{
+    return newEvent({{"g", -1}, {"h", opens ? 1 : 0}});
+}
+
+QList<QJsonObject> CFakeClientServer::currentList(const QList<QJsonObject> &events)
+{
+    return QList<QJsonObject>{listMarker(true)} + events + QList<QJsonObject>{listMarker(false)};
+}
+
 void CFakeClientServer::readPending()
 {
     if (!m_socket || m_bStopped)

@@ -56,6 +56,11 @@ public:
     static QJsonObject message(const QString &command, const QJsonObject &members = QJsonObject());
     // A "NewEvent" with the given members.
     static QJsonObject newEvent(const QJsonObject &members);
+    // The marker the server sends before (opens) and after the list of
+    // current events it gives a client after its login.
+    static QJsonObject listMarker(bool opens);
+    // That list: the events between its two markers.
+    static QList<QJsonObject> currentList(const QList<QJsonObject> &events);
 
     static void runEvents(int milliseconds);
 

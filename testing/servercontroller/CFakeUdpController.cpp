@@ -30,7 +30,6 @@ CFakeUdpController::CFakeUdpController(QObject *parent)
     m_clock.start();
     connect(&m_socket, &QUdpSocket::readyRead, this, &CFakeUdpController::readPending);
     connect(&m_resendTimer, &QTimer::timeout, this, &CFakeUdpController::resendOverdue);
-    connect(&m_beatTimer, &QTimer::timeout, this, [this] { sendBeat(m_beatPanel); });
 }
 
 bool CFakeUdpController::bind(const QHostAddress &address, quint16 port)
@@ -82,15 +81,6 @@ void CFakeUdpController::sendBeat(quint8 panel)
     sendWaiting();
 }
 
-void CFakeUdpController::setBeatMs(int milliseconds, quint8 panel)
-{
-    m_beatPanel = panel;
-    if (milliseconds > 0)
-        m_beatTimer.start(milliseconds);
-    else
-        m_beatTimer.stop();
-}
-
 QByteArray CFakeUdpController::numberedBack(int behind) const
 {
     return behind >= 0 && behind < m_numbered.size() ? m_numbered.at(m_numbered.size() - 1 - behind) : QByteArray();
@@ -137,7 +127,7 @@ void CFakeUdpController::restart()
     m_awaiting.clear();
     m_waiting.clear();
     m_nextSequence = 0;
-    sendBeat(m_beatPanel);
+    sendBeat();
 }
 
 bool CFakeUdpController::windowOpen() const

@@ -51,10 +51,8 @@ public:
     // a sequence byte still unacknowledged is never taken again.
     void setResendMs(int milliseconds);
     void sendNumbered(quint8 code, quint8 panel, const QByteArray &rest = QByteArray());
-    // A heartbeat of the controller, the next number of its count; with an
-    // interval above 0 one goes out every interval.
+    // A heartbeat of the controller, the next number of its count.
     void sendBeat(quint8 panel = 1);
-    void setBeatMs(int milliseconds, quint8 panel = 1);
     // The bytes of the numbered message sent that many messages before the
     // newest (0: the newest); empty when not kept.
     QByteArray numberedBack(int behind) const;
@@ -128,8 +126,6 @@ private:
     QQueue<Numbered> m_waiting;
     QElapsedTimer m_clock;
     QTimer m_resendTimer;
-    QTimer m_beatTimer;
-    quint8 m_beatPanel = 1;
     QList<QByteArray> m_numbered;
     QDateTime m_clockTime = QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9));
     int m_sendsToLose = 0;

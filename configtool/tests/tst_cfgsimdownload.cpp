@@ -244,6 +244,7 @@ private slots:
             QVERIFY(definedInZoneTwo(devicesShown(), 0, "003"));
             // An Orvx device's address in its zone is chosen apart from its place on the loop.
             QVERIFY(chooseInCell(devicesShown(), 0, 3, "01"));
+            expected << "1 1/1 000002";
         }
         QVERIFY(clickSaving(child(*m_window, projectNode(*m_window), "分区")));
         QTRY_COMPARE_WITH_TIMEOUT(value("select count(*) from DeviceInfo where ZoneNo = '000002'"),
@@ -278,10 +279,7 @@ private slots:
         QVERIFY(startSimulator(1, keepFile(1), series, series == "kor" ? QStringList{"--members", "2"} : QStringList()));
         const auto done = download(QString(), "是否下载所有控制器信息？", "下载完成");
         QVERIFY(done);
-        // The simulator lists no device of an Orvx loop download: its list is
-        // compared in the KorSeries, the Orvx rows check the count and the zones sent.
-        if (series == "kor")
-            QCOMPARE(listedDevices(2), expected);
+        QCOMPARE(listedDevices(series == "kor" ? 2 : 1), expected);
         // Zone 2 goes out with the zones of every controller only while the count keeps it.
         for (const QString &id : series == "kor" ? QStringList{"1", "2"} : QStringList{"1"})
             QVERIFY2(done->text.contains(QString("控制器%1 分区：%2条").arg(id).arg(zones)), qPrintable(done->text));

@@ -37,6 +37,22 @@ private slots:
                                      "2,   00010105,  Loop1--4"}));
     }
 
+    // A loop row stored without a name (as earlier versions left the first
+    // loop of a board made double) is a loop all the same: 检测重码 looks
+    // at its devices.
+    void duplicatesOnALoopStoredWithoutAName()
+    {
+        execute({"update PanelInfo set PanelName = NULL where ControllerID = 1 and PanelNo = 1"});
+        setDevice(1, 2, "000101", 5);
+        setDevice(1, 3, "000101", 5);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(WindowJourney::shown(window, {1400, 900}));
+        QVERIFY(WindowJourney::runCommand(&window, "检测重码"));
+        QCOMPARE(sink.texts(), QStringList({"存在重码，请检查！"}));
+        QCOMPARE(window.failureTexts().mid(1, 2), QStringList({"1,   00010105,  Loop1--2", "1,   00010105,  Loop1--3"}));
+    }
+
     void noDuplicatesNoReport()
     {
         CRecordingMessageSink sink;

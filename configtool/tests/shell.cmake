@@ -26,13 +26,13 @@ zyn_test(tst_cfgorvxrooms SOURCES tst_cfgorvxrooms.cpp WindowTestProject.h Windo
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 zyn_test(tst_cfgkorrooms SOURCES tst_cfgkorrooms.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
-zyn_test(tst_cfgdownloadwindow SOURCES tst_cfgdownloadwindow.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
+zyn_test(tst_cfgdownloadwindow SOURCES tst_cfgdownloadwindow.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 # The zone count set from the zones node's menu, every way the dialog is left.
-zyn_test(tst_cfgzonecount SOURCES tst_cfgzonecount.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
+zyn_test(tst_cfgzonecount SOURCES tst_cfgzonecount.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h NewProjectJourney.h
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 # Downloads from the window to the controller simulator program.
-zyn_test(tst_cfgsimdownload SOURCES tst_cfgsimdownload.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
+zyn_test(tst_cfgsimdownload SOURCES tst_cfgsimdownload.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
     NewProjectJourney.h
     LIBS configtool_shell zyn_fake_controller
     PORTS 8090 8091 8092 8093 7758 7759 TIMEOUT 240)

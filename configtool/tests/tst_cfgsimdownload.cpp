@@ -1,9 +1,9 @@
 #include "BoxAnswers.h"
 #include "CSimulatorProcess.h"
-#include "DelZoneDialog.h"
 #include "NewProjectJourney.h"
 #include "WindowJourney.h"
 #include "WindowTestProject.h"
+#include "ZoneCountJourney.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -252,14 +252,8 @@ private slots:
         const int before = CConfig::instance()->m_nMaxZone;
         QVERIFY(before > 2);
 
-        QPointer<DelZoneDialog> dialog;
-        CommandClicks::whenModal<DelZoneDialog>(m_window.get(), [&dialog](DelZoneDialog *shown) { dialog = shown; });
-        QVERIFY(chooseFromTreeMenu(m_window->treeView(), child(*m_window, projectNode(*m_window), "分区"),
-                                   "设置分区"));
-        QTRY_VERIFY(dialog);
-        auto *count = dialog->findChild<QLineEdit *>("cmbCount");
-        QTest::mouseClick(count, Qt::LeftButton);
-        QTest::keyClicks(count, "1");
+        const QPointer<DelZoneDialog> dialog = ZoneCountJourney::typeZoneCount(*m_window, "1");
+        QVERIFY(dialog);
         const auto asked = answerNextBox(m_window.get(), answer);
         QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
         QTRY_VERIFY(asked->shown);

@@ -72,8 +72,8 @@ QString firstName(int zone)
 QStringList shownTexts(int zone, const QString &name)
 {
     const ZoneFields f = zoneFields(zone);
-    static const QStringList pas{QStringLiteral("0-off"), QStringLiteral("1-TypeA"), QStringLiteral("2-TypeB")};
-    static const QStringList sounder{QStringLiteral("0-sound by zone Fire"), QStringLiteral("1-on E&C")};
+    static const QStringList pas{QStringLiteral("0-关闭"), QStringLiteral("1-甲类"), QStringLiteral("2-乙类")};
+    static const QStringList sounder{QStringLiteral("0-分区火警时鸣响"), QStringLiteral("1-按联动鸣响")};
     static const QStringList resound{QStringLiteral("0-不复响"), QStringLiteral("1-新火警复响")};
     return {f.zoneNo, name, pas.at(f.pas), sounder.at(f.sounder), resound.at(f.resound), QString::number(f.walkTest)};
 }

@@ -11,9 +11,9 @@ ZoneDelegate::ZoneDelegate(QObject *view, int kind)
 QStringList ZoneDelegate::optionsOfKind(int kind)
 {
     switch (kind) {
-    case 0: return {QStringLiteral("0-sound by zone Fire"), QStringLiteral("1-on E&C")};
-    case 1: return {QStringLiteral("0-off"), QStringLiteral("1-TypeA"), QStringLiteral("2-TypeB")};
     // Only the first character is stored: the words after it read in the tool's language.
+    case 0: return {tr("0-分区火警时鸣响"), tr("1-按联动鸣响")};
+    case 1: return {tr("0-关闭"), tr("1-甲类"), tr("2-乙类")};
     case 2: return {tr("0-不复响"), tr("1-新火警复响")};
     default: return {};
     }

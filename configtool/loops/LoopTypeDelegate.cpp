@@ -438,8 +438,11 @@ bool LoopTypeDelegate::runUpdate(int type, const QString &name, int loop, int ot
 
 void LoopTypeDelegate::resetLoopRow(int loop, int type)
 {
-    // 106 or 6 only: the extra type repeats one of them.
-    runUpdate(type, QString(), loop, 106, false);
+    // 106 or 6 only: the extra type repeats one of them. The name is the
+    // empty text, never NULL: a NULL name matches no comparison, and a
+    // board that reads as neither empty nor a board is left out of counts
+    // and downloads.
+    runUpdate(type, QStringLiteral(""), loop, 106, false);
 }
 
 void LoopTypeDelegate::clearSlotRow(int loop, int kind, int value)

@@ -674,12 +674,12 @@ void CManagerController::panelCounts(int formulaSteps, int controllerId, int sco
     m_nControllerFamily = CConfig::instance()->controllerType();
     QString statement = QStringLiteral("select count(*) Count from PanelInfo where ");
     statement += scope == 1 ? QStringLiteral("1=1 ") : QStringLiteral("ControllerId = ? ");
-    if (m_nControllerFamily == 240) {
-        statement += QStringLiteral("and panelType<>'3' and panelname<>99 ");
-    } else {
+    if (m_nControllerFamily == 240)
+        statement += QStringLiteral("and panelType<>'3' ");
+    else
         statement += QStringLiteral("and panelType<>'4' and panelType<>'0' and panelType<>'1' and panelType<>'2' "
-                                    "and panelType<>'3' and (panelname<>99 or panelname is null) ");
-    }
+                                    "and panelType<>'3' ");
+    statement += QStringLiteral("and ") + storedPanelCondition(m_nControllerFamily);
     statement += QStringLiteral(" order by controllerId");
     qDebug().noquote() << statement;
     QSqlQuery query;

@@ -151,6 +151,7 @@ private:
     bool sendFormulasOf(CManagerController *target, CFormulaSource *store, bool clear, int batch);
     bool busPanelText(int controllerId, int panelNo, QString *text);
     static QString busKeyText(const QSqlRecord &key);
+    static QString storedPanelCondition(int family);
 
     QHash<int, CManagerDevice *> m_hashDeviceManagers;
     QHash<int, CManager *> m_hashMultiLinePanelManagers;

@@ -292,6 +292,18 @@ bool CManagerController::busPanelText(int controllerId, int panelNo, QString *te
 
 // ---------------------------------------------------------------- panels
 
+// The PanelInfo rows that are boards or panels, not empty slots ("99"), as
+// the download sends them and counts them, also for the whole project.
+// KorSeries bus-control panels are stored without a name. So were the first
+// loops of Orvx boards made single or double by earlier versions of the
+// tool: a loop row without a name is a board all the same.
+QString CManagerController::storedPanelCondition(int family)
+{
+    if (family == 240)
+        return QStringLiteral("(panelName<>'99' or (panelName is null and panelType in (6, 106))) ");
+    return QStringLiteral("(panelName<>'99' or  panelName is null) ");
+}
+
 bool CManagerController::downloadPanels(int controllerId, int mode)
 {
     CConfig *config = CConfig::instance();
@@ -302,17 +314,12 @@ bool CManagerController::downloadPanels(int controllerId, int mode)
     const int displayInPanel = orDefault(limits.displayInPanel, 128);
     const int mulDeviceInPanel = orDefault(limits.mulDeviceInPanel, 16);
 
-    // KorSeries bus-control panels are stored without a name: only the
-    // empty slots ("99") are left out, also from the whole project's download.
     QString statement = QStringLiteral("select * from PanelInfo where ");
     if (mode == 1)
         statement += QStringLiteral("1=1 and ");
     else
         statement += QStringLiteral("ControllerId = ? and ");
-    if (m_nControllerFamily == 240)
-        statement += QStringLiteral("panelName<>'99' ");
-    else
-        statement += QStringLiteral("(panelName<>'99' or  panelName is null) ");
+    statement += storedPanelCondition(m_nControllerFamily);
     statement += QStringLiteral(" order by panelType,panelNo");
     qDebug().noquote() << "sql---" << statement;
     QSqlQuery rows;

@@ -207,7 +207,7 @@ void CGlobal::panelCounts(int controllerId)
         QSqlQuery query;
         query.prepare(QStringLiteral("select count() as %1 from PanelInfo where paneltype = ?%2"
                                      " and controllerId = ?")
-                          .arg(key, count.skipEmptySlots ? QStringLiteral(" and panelname <> '99'")
+                          .arg(key, count.skipEmptySlots ? QStringLiteral(" and ifnull(panelname, '') <> '99'")
                                                          : QString()));
         query.addBindValue(QString::number(panelType));
         query.addBindValue(QString::number(controllerId));

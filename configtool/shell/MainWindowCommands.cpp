@@ -75,7 +75,7 @@ bool MainWindow::checkDuplicateCodes()
     // Only board numbers and controller numbers read from the database go
     // into the conditions, as integers; the labels are bound values.
     const QString a = boardCondition(QStringLiteral("select * from panelinfo where (panelType=6 or panelType=106) "
-                                                    "and panelName<>'99' order by panelno"),
+                                                    "and ifnull(panelName, '') <> '99' order by panelno"),
                                      QStringLiteral("0"), false);
     const QString b = boardCondition(QStringLiteral("select * from panelinfo where panelType=7 order by controllerId"),
                                      QStringLiteral("4"), true);

@@ -9,6 +9,10 @@ zyn_test(tst_cfgwindowwiring SOURCES tst_cfgwindowwiring.cpp WindowTestProject.h
     PORTS 8090 8091 8092 8093 7758 7759)
 zyn_test(tst_cfgwindowtransfer SOURCES tst_cfgwindowtransfer.cpp WindowTestProject.h WindowJourney.h LIBS configtool_shell zyn_fake_controller
     PORTS 8090 8091 8092 8093 7758 7759)
+# The tree's non-blocking dialogs on an X server of the test's own, without a
+# window manager (its main starts itself under xvfb-run).
+zyn_test(tst_cfgtreedialogkeys SOURCES tst_cfgtreedialogkeys.cpp WindowTestProject.h WindowJourney.h
+    LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 zyn_test(tst_cfgjourneys SOURCES tst_cfgjourneys.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h LIBS configtool_shell zyn_fake_controller
     PORTS 8090 8091 8092 8093 7758 7759)
 zyn_test(tst_resourcepaths SOURCES tst_resourcepaths.cpp ../resources/configtool.qrc LIBS configtool_shell
@@ -22,13 +26,13 @@ zyn_test(tst_cfgorvxrooms SOURCES tst_cfgorvxrooms.cpp WindowTestProject.h Windo
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 zyn_test(tst_cfgkorrooms SOURCES tst_cfgkorrooms.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
-zyn_test(tst_cfgdownloadwindow SOURCES tst_cfgdownloadwindow.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
+zyn_test(tst_cfgdownloadwindow SOURCES tst_cfgdownloadwindow.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 # The zone count set from the zones node's menu, every way the dialog is left.
-zyn_test(tst_cfgzonecount SOURCES tst_cfgzonecount.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
+zyn_test(tst_cfgzonecount SOURCES tst_cfgzonecount.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h NewProjectJourney.h
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 # Downloads from the window to the controller simulator program.
-zyn_test(tst_cfgsimdownload SOURCES tst_cfgsimdownload.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
+zyn_test(tst_cfgsimdownload SOURCES tst_cfgsimdownload.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
     NewProjectJourney.h
     LIBS configtool_shell zyn_fake_controller
     PORTS 8090 8091 8092 8093 7758 7759 TIMEOUT 240)

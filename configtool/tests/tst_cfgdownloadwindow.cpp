@@ -1,8 +1,8 @@
 #include "BoxAnswers.h"
 #include "ConfigToolLog.h"
-#include "DelZoneDialog.h"
 #include "WindowJourney.h"
 #include "WindowTestProject.h"
+#include "ZoneCountJourney.h"
 
 #include <QApplication>
 #include <QDir>
@@ -153,15 +153,8 @@ private slots:
     // zones and formulas made, not the formula clear that goes out.
     void projectDownloadCountsWhatTheEngineerMade()
     {
-        QPointer<DelZoneDialog> dialog;
-        CommandClicks::whenModal<DelZoneDialog>(m_window.get(), [&dialog](DelZoneDialog *shown) { dialog = shown; });
-        QVERIFY(chooseFromTreeMenu(m_window->treeView(), child(*m_window, projectNode(*m_window), "分区"),
-                                   "设置分区"));
-        QTRY_VERIFY(dialog);
-        auto *count = dialog->findChild<QLineEdit *>("cmbCount");
-        QTest::mouseClick(count, Qt::LeftButton);
-        count->selectAll();
-        QTest::keyClicks(count, "3");
+        const QPointer<DelZoneDialog> dialog = ZoneCountJourney::typeZoneCount(*m_window, "3");
+        QVERIFY(dialog);
         QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
         QCOMPARE(CConfig::instance()->m_nMaxZone, 3);

@@ -815,8 +815,9 @@ private slots:
     }
 
     // 设备类型定义 opened from its command, and the zone table with its
-    // resound list, read Chinese: the catalogue's headers, the undefined
-    // type's name, the resound column and its entries.
+    // option lists, read Chinese: the catalogue's headers, the undefined
+    // type's name, every column header of the zone table (the hidden walk
+    // test's too) and the entries of its PAS, sounder and resound lists.
     void typeCatalogueAndZoneTableReadChinese()
     {
         QStringList catalogue;
@@ -833,20 +834,32 @@ private slots:
         QVERIFY2(catalogue.contains("编号") && catalogue.contains("99-未定义"), qPrintable(catalogue.join('|')));
         QCOMPARE(englishLines(catalogue), QStringList());
 
+        // The tool started again on the project, as on the next day: the
+        // controller's model, read at start, shows the PAS and sounder columns.
+        m_window.reset();
+        m_window = std::make_unique<MainWindow>();
+        QVERIFY(shown(*m_window, {1400, 900}));
         QVERIFY(clickNode(m_window->treeView(), child(*m_window, projectNode(*m_window), "分区")));
         auto *zones = qobject_cast<QAbstractItemView *>(m_window->currentView());
         QVERIFY(zones && zones == m_window->definitionView(BranchZone) && zones->isVisible());
         QStringList zoneLines;
-        for (int column = 0; column < zones->model()->columnCount(); ++column)
-            zoneLines << zones->model()->headerData(column, Qt::Horizontal).toString()
-                      << zones->model()->index(0, column).data().toString();
-        doubleClickCell(zones, 0, 4);
-        auto *resound = qobject_cast<QComboBox *>(zones->indexWidget(zones->model()->index(0, 4)));
-        QVERIFY(resound);
-        zoneLines << itemTexts(resound);
-        QTest::keyClick(resound, Qt::Key_Escape);
+        // The words the tool puts there; the zones' names are the engineer's.
+        QStringList toolWords;
+        for (int column = 0; column < zones->model()->columnCount(); ++column) {
+            toolWords << zones->model()->headerData(column, Qt::Horizontal).toString();
+            zoneLines << toolWords.last() << zones->model()->index(0, column).data().toString();
+        }
+        for (int column : {2, 3, 4}) {
+            doubleClickCell(zones, 0, column);
+            auto *options = qobject_cast<QComboBox *>(zones->indexWidget(zones->model()->index(0, column)));
+            QVERIFY2(options, qPrintable(QString("no list in column %1").arg(column)));
+            toolWords << zones->model()->index(0, column).data().toString() << itemTexts(options);
+            QTest::keyClick(options, Qt::Key_Escape);
+        }
+        zoneLines << toolWords;
         QVERIFY2(zoneLines.contains("复响") && zoneLines.contains("1-新火警复响"), qPrintable(zoneLines.join('|')));
         QCOMPARE(englishLines(zoneLines), QStringList());
+        QCOMPARE(toolWords.filter(QRegularExpression("[A-Za-z]")).join("|"), QString());
     }
     // The hand-key panel stores each definition at once and cannot take one
     // back: 撤销 is not offered while it is shown, and still takes back the

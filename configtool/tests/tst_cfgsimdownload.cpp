@@ -1,9 +1,9 @@
 #include "BoxAnswers.h"
 #include "CSimulatorProcess.h"
-#include "DelZoneDialog.h"
 #include "NewProjectJourney.h"
 #include "WindowJourney.h"
 #include "WindowTestProject.h"
+#include "ZoneCountJourney.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -244,6 +244,7 @@ private slots:
             QVERIFY(definedInZoneTwo(devicesShown(), 0, "003"));
             // An Orvx device's address in its zone is chosen apart from its place on the loop.
             QVERIFY(chooseInCell(devicesShown(), 0, 3, "01"));
+            expected << "1 1/1 000002";
         }
         QVERIFY(clickSaving(child(*m_window, projectNode(*m_window), "分区")));
         QTRY_COMPARE_WITH_TIMEOUT(value("select count(*) from DeviceInfo where ZoneNo = '000002'"),
@@ -251,14 +252,8 @@ private slots:
         const int before = CConfig::instance()->m_nMaxZone;
         QVERIFY(before > 2);
 
-        QPointer<DelZoneDialog> dialog;
-        CommandClicks::whenModal<DelZoneDialog>(m_window.get(), [&dialog](DelZoneDialog *shown) { dialog = shown; });
-        QVERIFY(chooseFromTreeMenu(m_window->treeView(), child(*m_window, projectNode(*m_window), "分区"),
-                                   "设置分区"));
-        QTRY_VERIFY(dialog);
-        auto *count = dialog->findChild<QLineEdit *>("cmbCount");
-        QTest::mouseClick(count, Qt::LeftButton);
-        QTest::keyClicks(count, "1");
+        const QPointer<DelZoneDialog> dialog = ZoneCountJourney::typeZoneCount(*m_window, "1");
+        QVERIFY(dialog);
         const auto asked = answerNextBox(m_window.get(), answer);
         QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
         QTRY_VERIFY(asked->shown);
@@ -278,10 +273,7 @@ private slots:
         QVERIFY(startSimulator(1, keepFile(1), series, series == "kor" ? QStringList{"--members", "2"} : QStringList()));
         const auto done = download(QString(), "是否下载所有控制器信息？", "下载完成");
         QVERIFY(done);
-        // The simulator lists no device of an Orvx loop download: its list is
-        // compared in the KorSeries, the Orvx rows check the count and the zones sent.
-        if (series == "kor")
-            QCOMPARE(listedDevices(2), expected);
+        QCOMPARE(listedDevices(series == "kor" ? 2 : 1), expected);
         // Zone 2 goes out with the zones of every controller only while the count keeps it.
         for (const QString &id : series == "kor" ? QStringList{"1", "2"} : QStringList{"1"})
             QVERIFY2(done->text.contains(QString("控制器%1 分区：%2条").arg(id).arg(zones)), qPrintable(done->text));

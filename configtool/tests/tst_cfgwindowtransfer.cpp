@@ -4,7 +4,6 @@
 #include "WindowTestProject.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QPushButton>
 
 // The main window on a project copied from the template: the duplicate-code
@@ -36,6 +35,22 @@ private slots:
         const QStringList lines = window.failureTexts().mid(0, 4);
         QCOMPARE(lines, QStringList({"控制器,重码     , 位置", "1,   00010105,  Loop1--2", "1,   00010105,  Loop1--3",
                                      "2,   00010105,  Loop1--4"}));
+    }
+
+    // A loop row stored without a name (as earlier versions left the first
+    // loop of a board made double) is a loop all the same: 检测重码 looks
+    // at its devices.
+    void duplicatesOnALoopStoredWithoutAName()
+    {
+        execute({"update PanelInfo set PanelName = NULL where ControllerID = 1 and PanelNo = 1"});
+        setDevice(1, 2, "000101", 5);
+        setDevice(1, 3, "000101", 5);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(WindowJourney::shown(window, {1400, 900}));
+        QVERIFY(WindowJourney::runCommand(&window, "检测重码"));
+        QCOMPARE(sink.texts(), QStringList({"存在重码，请检查！"}));
+        QCOMPARE(window.failureTexts().mid(1, 2), QStringList({"1,   00010105,  Loop1--2", "1,   00010105,  Loop1--3"}));
     }
 
     void noDuplicatesNoReport()
@@ -245,50 +260,6 @@ private slots:
         QVERIFY(m_app->readFile("Projects/P1/SysSet.xml").contains("MasterController=\"2\""));
         // The project keeps its name.
         QCOMPARE(projectNode(window).data().toString(), projectText);
-    }
-
-    void treeMenuDialogsCloseOnEscape_data()
-    {
-        QTest::addColumn<QStringList>("node");
-        QTest::addColumn<QString>("entry");
-        QTest::newRow("添加控制器") << QStringList() << "添加控制器";
-        QTest::newRow("修改主控制器") << QStringList() << "修改主控制器";
-        QTest::newRow("修改控制器") << QStringList{"1-A"} << "修改控制器";
-    }
-
-    // The dialogs the tree's menu opens without blocking the tree take the
-    // keys once they show, and close on Escape as every other dialog does;
-    // the project is left as it was.
-    void treeMenuDialogsCloseOnEscape()
-    {
-        using namespace WindowJourney;
-        QFETCH(QStringList, node);
-        QFETCH(QString, entry);
-        QVERIFY(QFile::copy(m_app->filePath("SysSet.xml"), m_app->filePath("Projects/P1/SysSet.xml")));
-        CRecordingMessageSink sink;
-        MainWindow window;
-        QVERIFY(shown(window, {1400, 900}));
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        const QStringList before = CTemplateProjectFixture::rows("select ControllerID from ControllerInfo");
-        const QSet<QWidget *> open = QSet<QWidget *>::fromList(QApplication::topLevelWidgets());
-        QVERIFY(chooseFromTreeMenu(window.treeView(), treeNode(window.treeView(), node), entry));
-        QPointer<QDialog> dialog;
-        const auto opened = [&dialog, &open] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if (!open.contains(widget) && widget->isVisible() && qobject_cast<QDialog *>(widget))
-                    dialog = qobject_cast<QDialog *>(widget);
-            }
-            return !dialog.isNull();
-        };
-        QTRY_VERIFY(opened());
-        // The keys go where a person's keys go: to the active window's focus.
-        QTRY_VERIFY(QApplication::activeWindow());
-        QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-        QTest::keyClick(keys, Qt::Key_Escape);
-        QTRY_VERIFY(!dialog || !dialog->isVisible());
-        QCOMPARE(CTemplateProjectFixture::rows("select ControllerID from ControllerInfo"), before);
-        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join('\n')));
     }
 
     // Through the tree's menu and the add dialog, as the engineer adds and

@@ -1,9 +1,9 @@
 #include "BoxAnswers.h"
 #include "CSysSetFile.h"
-#include "DelZoneDialog.h"
 #include "NewProjectJourney.h"
 #include "WindowJourney.h"
 #include "WindowTestProject.h"
+#include "ZoneCountJourney.h"
 
 #include <QDomDocument>
 #include <QLabel>
@@ -102,18 +102,13 @@ private slots:
         openProject(series);
         const QString before = maxZoneInFile();
         QVERIFY(before.toInt() > 5);
-        QPointer<DelZoneDialog> dialog;
-        CommandClicks::whenModal<DelZoneDialog>(m_window.get(), [&dialog](DelZoneDialog *shown) { dialog = shown; });
-        QVERIFY(chooseFromTreeMenu(m_window->treeView(), child(*m_window, projectNode(*m_window), "分区"),
-                                   "设置分区"));
-        QTRY_VERIFY(dialog);
+        const QPointer<DelZoneDialog> dialog = ZoneCountJourney::typeZoneCount(*m_window, typed);
+        QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QString("设置分区: "));
         // The hint names the largest count the check takes.
         QCOMPARE(dialog->findChild<QLabel *>("label")->text(),
                  QString("*请输入1至%1").arg(series == "Kor" ? 1000 : 2000));
         auto *count = dialog->findChild<QLineEdit *>("cmbCount");
-        QTest::mouseClick(count, Qt::LeftButton);
-        QTest::keyClicks(count, typed);
         std::shared_ptr<BoxAnswers::Answer> box;
         if (!warning.isEmpty())
             box = BoxAnswers::answerNextBox(m_window.get(), "OK");

@@ -56,16 +56,18 @@ void TestCtrlManager::panelStepsOfAnOrvxController_data()
     QTest::addColumn<QStringList>("expected");
     // Panel types in order: hand-key panel (3), loop (6), network node panel
     // (7, numbered by its name), multi-line (11), display (12), network card
-    // slot (77, a step number without a step), single loop (106).
+    // slot (77, a step number without a step), single loop (106). Loop 9 has
+    // no name, as earlier versions stored a loop of a board made double: it
+    // is a loop all the same, counted and sent.
     QTest::newRow("one controller")
         << 0
-        << QStringList{"hand 3 1 2 - 1 2", "hand 3 1 2 - 1 2", "dev 4 1 2 1 6 2", "net 8 3 2 2 6 2",
-                       "pan 6 1 2 3 6 2", "dis 7 1 2 4 6 2", "dev 4 3 2 6 6 2"};
+        << QStringList{"hand 3 1 2 - 1 2", "hand 3 1 2 - 1 2", "dev 4 1 2 1 7 2", "dev 4 9 2 2 7 2",
+                       "net 8 3 2 3 7 2", "pan 6 1 2 4 7 2", "dis 7 1 2 5 7 2", "dev 4 3 2 7 7 2"};
     QTest::newRow("whole project")
         << 1
         // The hand-key panel goes too, as the controller's own download sends it.
         << QStringList{"hand 3 1 1 - 1 2", "hand 3 1 1 - 1 2", "dev 4 1 1 - 1 2", "dev 4 5 1 - 1 3",
-                       "net 8 3 1 - 1 2", "pan 6 1 1 - 1 2", "dis 7 1 1 - 1 2", "dev 4 3 1 - 1 2"};
+                       "dev 4 9 1 - 1 2", "net 8 3 1 - 1 2", "pan 6 1 1 - 1 2", "dis 7 1 1 - 1 2", "dev 4 3 1 - 1 2"};
 }
 
 void TestCtrlManager::panelStepsOfAnOrvxController()
@@ -78,13 +80,13 @@ void TestCtrlManager::panelStepsOfAnOrvxController()
     QVERIFY(run(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (3, 'b')")));
     QVERIFY(run(QStringLiteral("insert into PanelInfo (ControllerID, PanelNo, PanelType, PanelName) values "
                                "(2, 1, 6, '0'), (2, 3, 106, '0'), (2, 5, 6, '99'), (2, 7, 77, '3'), (2, 1, 7, '3'), "
-                               "(2, 1, 11, '0'), (2, 1, 12, '0'), (2, 1, 3, '0'), (3, 5, 6, '0')")));
+                               "(2, 1, 11, '0'), (2, 1, 12, '0'), (2, 1, 3, '0'), (3, 5, 6, '0'), (2, 9, 6, NULL)")));
     QVERIFY(run(QStringLiteral("insert into KeyInfo (ControllerID, PanelNo, Type, KeyNo, KeyType) values "
                                "(2, 1, 2, 1, 0), (2, 1, 1, 1, 0)")));
     QStringList log;
     recordRoutes(manager, &log);
     manager->panelCounts(0, 2, 0);
-    QCOMPARE(manager->downloadTotal(), 6);
+    QCOMPARE(manager->downloadTotal(), 7);
     QVERIFY(manager->downloadPanels(2, mode));
     QCOMPARE(log, expected);
 }

@@ -248,8 +248,8 @@ void TestEditDelegates::offeredEntries_data()
     QTest::addColumn<int>("controller");
     QTest::addColumn<QStringList>("entries");
 
-    QTest::newRow("sounder") << "zone0" << 250 << 1 << QStringList{"0-sound by zone Fire", "1-on E&C"};
-    QTest::newRow("PAS") << "zone1" << 250 << 1 << QStringList{"0-off", "1-TypeA", "2-TypeB"};
+    QTest::newRow("sounder") << "zone0" << 250 << 1 << QStringList{"0-分区火警时鸣响", "1-按联动鸣响"};
+    QTest::newRow("PAS") << "zone1" << 250 << 1 << QStringList{"0-关闭", "1-甲类", "2-乙类"};
     QTest::newRow("resound") << "zone2" << 250 << 1 << QStringList{"0-不复响", "1-新火警复响"};
     QTest::newRow("unknown option kind") << "zone7" << 250 << 1 << QStringList{};
     QTest::newRow("device zone, MaxZone 3") << "devzone0" << 250 << 1
@@ -303,7 +303,7 @@ void TestEditDelegates::chosenEntryIsWrittenAndReported_data()
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("reported");
 
-    QTest::newRow("zone option") << "zone1" << "2-TypeB" << false << "2-TypeB" << "2-TypeB";
+    QTest::newRow("zone option") << "zone1" << "2-乙类" << false << "2-乙类" << "2-乙类";
     QTest::newRow("device zone reports the number") << "devzone0" << "Hall(000003)" << true
                                                     << "Hall(000003)" << "000003";
     // The empty entry is no zone, reported as such, never as an empty zone number.
@@ -353,13 +353,13 @@ void TestEditDelegates::gappedSelectionIsReportedPerRun_data()
     QTest::addColumn<QList<int>>("rows");
     QTest::addColumn<QStringList>("reports");
 
-    QTest::newRow("one run out of order") << QList<int>{4, 2, 3} << QStringList{"before 2 2 3", "update 0-off 2 3 2"};
+    QTest::newRow("one run out of order") << QList<int>{4, 2, 3} << QStringList{"before 2 2 3", "update 0-关闭 2 3 2"};
     QTest::newRow("a gap") << QList<int>{0, 5, 1}
-                           << QStringList{"before 0 2 2", "update 0-off 0 2 2", "before 5 2 1", "update 0-off 5 1 2"};
+                           << QStringList{"before 0 2 2", "update 0-关闭 0 2 2", "before 5 2 1", "update 0-关闭 5 1 2"};
     // Rows 0-2 of loop 1 and rows 3-5 of loop 2: each run is its own rows.
     QTest::newRow("rows of two loops") << QList<int>{1, 3, 4}
-                                       << QStringList{"before 1 2 1", "update 0-off 1 1 2", "before 3 2 2",
-                                                      "update 0-off 3 2 2"};
+                                       << QStringList{"before 1 2 1", "update 0-关闭 1 1 2", "before 3 2 2",
+                                                      "update 0-关闭 3 2 2"};
 }
 
 // The manager applies a report to row .. row + count - 1: a gapped selection
@@ -380,7 +380,7 @@ void TestEditDelegates::gappedSelectionIsReportedPerRun()
     Table::loseFocus(editor);
     for (int row = 0; row < 6; ++row)
         QCOMPARE(table.model.index(row, 2).data().toString(),
-                 rows.contains(row) ? QStringLiteral("0-off") : QStringLiteral("r%1c2").arg(row));
+                 rows.contains(row) ? QStringLiteral("0-关闭") : QStringLiteral("r%1c2").arg(row));
     QCOMPARE(log.lines, reports);
 }
 
@@ -449,7 +449,7 @@ void TestEditDelegates::unchangedCellsReportNothing_data()
     QTest::addColumn<QStringList>("reports");
     QTest::newRow("the edited cell alone") << QList<int>{1} << QStringList();
     QTest::newRow("with a selected cell that differs")
-        << QList<int>{1, 2} << QStringList{"before 1 2 2", "update 0-off 1 2 2"};
+        << QList<int>{1, 2} << QStringList{"before 1 2 2", "update 0-关闭 1 2 2"};
 }
 
 // An editor opened on a cell and left as it opened commits the text the
@@ -459,13 +459,13 @@ void TestEditDelegates::unchangedCellsReportNothing()
     QFETCH(QList<int>, selected);
     QFETCH(QStringList, reports);
     Table table(3, 3);
-    table.model.setData(table.model.index(1, 2), QStringLiteral("0-off"));
+    table.model.setData(table.model.index(1, 2), QStringLiteral("0-关闭"));
     ZoneDelegate editing(&table.view, 1);
     table.view.setItemDelegateForColumn(2, &editing);
     ReportLog log(&editing);
     table.select(selected, 2);
     QWidget *editor = table.open(1, 2);
-    QCOMPARE(qobject_cast<QComboBox *>(editor)->currentText(), QStringLiteral("0-off"));
+    QCOMPARE(qobject_cast<QComboBox *>(editor)->currentText(), QStringLiteral("0-关闭"));
     Table::loseFocus(editor);
     QCOMPARE(log.lines, reports);
 }
@@ -486,7 +486,7 @@ void TestEditDelegates::editorOpensOnTheCellText_data()
     QTest::newRow("slave type by position") << "slavetype" << 250 << "001-x" << "004-节点";
     QTest::newRow("slave type by text") << "slavetype" << 250 << "003-面板" << "003-面板";
     QTest::newRow("out-of-range slave position") << "slavetype" << 250 << "999" << "003-面板";
-    QTest::newRow("zone option not listed") << "zone1" << 250 << "9-bogus" << "0-off";
+    QTest::newRow("zone option not listed") << "zone1" << 250 << "9-bogus" << "0-关闭";
     QTest::newRow("registration unknown text") << "isonline" << 250 << "1" << "已注册";
     QTest::newRow("property keeps the cell text") << "property" << 250 << "07-其他" << "07-其他";
 }

@@ -17,7 +17,8 @@ namespace {
 
 constexpr auto run = &CTemplateProjectFixture::run;
 
-// "type/name" of the controller's PanelInfo row of the loop.
+// "type/name" of the controller's PanelInfo row of the loop; a name never
+// written reads "<null>".
 QString panelRow(int loop)
 {
     QSqlQuery query;
@@ -25,7 +26,8 @@ QString panelRow(int loop)
     query.addBindValue(loop);
     if (!query.exec() || !query.next())
         return QStringLiteral("none");
-    return query.value(0).toString() + QLatin1Char('/') + query.value(1).toString();
+    const QString name = query.value(1).isNull() ? QStringLiteral("<null>") : query.value(1).toString();
+    return query.value(0).toString() + QLatin1Char('/') + name;
 }
 
 // The slot table a view shows: column 1 the position label, column 2 the kind.

@@ -197,16 +197,16 @@ void TestManagerZone::viewShowsMaxZoneRows()
     QStringList headers;
     for (int c = 0; c < 6; ++c)
         headers << model->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headers, (QStringList{"分区号", "分区名", "PAS", "Sounder", "复响", "WalkTest"}));
+    QCOMPARE(headers, (QStringList{"分区号", "分区名", "报警确认", "声光警报", "复响", "单人测试"}));
     QStringList first;
     for (int c = 0; c < 6; ++c)
         first << cell(manager, 0, c);
-    QCOMPARE(first, (QStringList{"000001", "Zone 1", "2-TypeB", "1-on E&C", "1-新火警复响", "0"}));
+    QCOMPARE(first, (QStringList{"000001", "Zone 1", "2-乙类", "1-按联动鸣响", "1-新火警复响", "0"}));
     if (rows > 10) {
         QStringList extra;
         for (int c = 0; c < 5; ++c)
             extra << cell(manager, 11, c);
-        QCOMPARE(extra, (QStringList{"000000", "", "", "0-sound by zone Fire", "0-不复响"}));
+        QCOMPARE(extra, (QStringList{"000000", "", "", "0-分区火警时鸣响", "0-不复响"}));
     }
 }
 
@@ -217,7 +217,7 @@ void TestManagerZone::editsAreSavedTogetherAfterTheQuietTicks()
     manager.receiveUpdate(QStringLiteral("门厅"), 0, 1, 1);
     QVERIFY(CGlobal::instance()->isModified());
     tick(manager, 2);
-    manager.receiveUpdate(QStringLiteral("2-TypeB"), 1, 2, 2);
+    manager.receiveUpdate(QStringLiteral("2-乙类"), 1, 2, 2);
     tick(manager, 2);
     // Each edit starts the quiet period again.
     QCOMPARE(P::text(QStringLiteral("select Description from ZoneInfo where id = 1")), QStringLiteral("Zone 1"));
@@ -367,8 +367,8 @@ void TestManagerZone::undoRestoresDatabaseAndView()
     QSignalSpy undoState(&manager, &CManager::sendUnDoEvent);
     manager.getModel(10, 0);
     manager.beforeUpdate(0, 2, 1);
-    manager.receiveUpdate(QStringLiteral("2-TypeB"), 0, 1, 2);
-    manager.viewModel()->setData(manager.viewModel()->index(0, 2), QStringLiteral("2-TypeB"));
+    manager.receiveUpdate(QStringLiteral("2-乙类"), 0, 1, 2);
+    manager.viewModel()->setData(manager.viewModel()->index(0, 2), QStringLiteral("2-乙类"));
     // Every editor lets the old row be taken before it reports the edit.
     manager.beforeUpdate(1, 0, 1);
     manager.receiveUpdate(QStringLiteral("000077"), 1, 1, 0);
@@ -382,7 +382,7 @@ void TestManagerZone::undoRestoresDatabaseAndView()
     tick(manager);
     QCOMPARE(P::text(QStringLiteral("select PAS from ZoneInfo where id = 1")), QStringLiteral("0"));
     QCOMPARE(P::text(QStringLiteral("select ZoneNo from ZoneInfo where id = 2")), QStringLiteral("000002"));
-    QCOMPARE(cell(manager, 0, 2), QStringLiteral("0-off"));
+    QCOMPARE(cell(manager, 0, 2), QStringLiteral("0-关闭"));
     QCOMPARE(cell(manager, 1, 0), QStringLiteral("000002"));
     QCOMPARE(manager.zoneMap().value(2)->zoneNo, QStringLiteral("000002"));
     QVERIFY(manager.rowUndo().isEmpty());
@@ -398,13 +398,13 @@ void TestManagerZone::undoPutsBackEachCellsFirstValue()
     CManagerZone manager;
     manager.getModel(10, 0);
     manager.beforeUpdate(0, 2, 1);
-    manager.receiveUpdate(QStringLiteral("2-TypeB"), 0, 1, 2);
-    manager.viewModel()->setData(manager.viewModel()->index(0, 2), QStringLiteral("2-TypeB"));
+    manager.receiveUpdate(QStringLiteral("2-乙类"), 0, 1, 2);
+    manager.viewModel()->setData(manager.viewModel()->index(0, 2), QStringLiteral("2-乙类"));
     tick(manager);
     QCOMPARE(P::text(QStringLiteral("select PAS from ZoneInfo where id = 1")), QStringLiteral("2"));
     manager.beforeUpdate(0, 2, 1);
-    manager.receiveUpdate(QStringLiteral("1-TypeA"), 0, 1, 2);
-    manager.viewModel()->setData(manager.viewModel()->index(0, 2), QStringLiteral("1-TypeA"));
+    manager.receiveUpdate(QStringLiteral("1-甲类"), 0, 1, 2);
+    manager.viewModel()->setData(manager.viewModel()->index(0, 2), QStringLiteral("1-甲类"));
     manager.beforeUpdate(0, 0, 1);
     manager.receiveUpdate(QStringLiteral("000077"), 0, 1, 0);
     tick(manager);
@@ -413,7 +413,7 @@ void TestManagerZone::undoPutsBackEachCellsFirstValue()
     tick(manager);
     QCOMPARE(P::text(QStringLiteral("select PAS from ZoneInfo where id = 1")), QStringLiteral("0"));
     QCOMPARE(P::text(QStringLiteral("select ZoneNo from ZoneInfo where id = 1")), QStringLiteral("000001"));
-    QCOMPARE(cell(manager, 0, 2), QStringLiteral("0-off"));
+    QCOMPARE(cell(manager, 0, 2), QStringLiteral("0-关闭"));
     QCOMPARE(cell(manager, 0, 0), QStringLiteral("000001"));
 }
 
@@ -538,7 +538,7 @@ void TestManagerZone::uploadAnswers()
     QCOMPARE(refresh.size(), maxZone == QLatin1String("10") ? 0 : 1);
     if (row3.startsWith(QLatin1String("000033"))) {
         QCOMPARE(cell(manager, 2, 0), QStringLiteral("000033"));
-        QCOMPARE(cell(manager, 2, 2), QStringLiteral("2-TypeB"));
+        QCOMPARE(cell(manager, 2, 2), QStringLiteral("2-乙类"));
         QCOMPARE(manager.zoneMap().value(3)->zoneNo, QStringLiteral("000033"));
         QCOMPARE(manager.zoneMap().value(3)->description, QStringLiteral("上传"));
     }

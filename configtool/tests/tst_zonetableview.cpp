@@ -204,8 +204,8 @@ void TestZoneTableView::columnEditorsReachTheManager_data()
     QTest::addColumn<QString>("stored");
     QTest::newRow("zone number") << 0 << "42" << "ZoneNo" << "000042";
     QTest::newRow("name") << 1 << "东区" << "Description" << "东区";
-    QTest::newRow("PAS") << 2 << "2-TypeB" << "PAS" << "2";
-    QTest::newRow("sounder") << 3 << "1-on E&C" << "SounderMode" << "1";
+    QTest::newRow("PAS") << 2 << "2-乙类" << "PAS" << "2";
+    QTest::newRow("sounder") << 3 << "1-按联动鸣响" << "SounderMode" << "1";
     QTest::newRow("resound") << 4 << "1-新火警复响" << "ResounderMode" << "1";
 }
 

@@ -26,13 +26,13 @@ void TestZoneTexts::displayTexts_data()
     QTest::newRow("number padded") << 0 << "12" << "000012";
     QTest::newRow("empty number") << 0 << "" << "000000";
     QTest::newRow("description as stored") << 1 << "Lobby" << "Lobby";
-    QTest::newRow("PAS 0") << 2 << "0" << "0-off";
-    QTest::newRow("PAS 1") << 2 << "1" << "1-TypeA";
-    QTest::newRow("PAS 2") << 2 << "2" << "2-TypeB";
+    QTest::newRow("PAS 0") << 2 << "0" << "0-关闭";
+    QTest::newRow("PAS 1") << 2 << "1" << "1-甲类";
+    QTest::newRow("PAS 2") << 2 << "2" << "2-乙类";
     QTest::newRow("PAS other as stored") << 2 << "7" << "7";
     QTest::newRow("PAS empty") << 2 << "" << "";
-    QTest::newRow("sounder 1") << 3 << "1" << "1-on E&C";
-    QTest::newRow("sounder other") << 3 << "5" << "0-sound by zone Fire";
+    QTest::newRow("sounder 1") << 3 << "1" << "1-按联动鸣响";
+    QTest::newRow("sounder other") << 3 << "5" << "0-分区火警时鸣响";
     QTest::newRow("resound 1") << 4 << "1" << "1-新火警复响";
     QTest::newRow("resound empty") << 4 << "" << "0-不复响";
     QTest::newRow("walk test as stored") << 5 << "3" << "3";
@@ -91,7 +91,7 @@ void TestZoneTexts::settingsField()
     QFETCH(int, type);
     QFETCH(int, fitType);
     QFETCH(QString, field);
-    const QStringList modes{QStringLiteral("2-TypeB"), QStringLiteral("1-on E&C"),
+    const QStringList modes{QStringLiteral("2-乙类"), QStringLiteral("1-按联动鸣响"),
                             QStringLiteral("1-新火警复响"), QStringLiteral("3")};
     QCOMPARE(CZoneTexts::settingsField(type, fitType, modes), field);
 }

@@ -182,7 +182,7 @@ void TestZoneTransfer::uploadUpdatesRowsAndMaxZone()
              QStringLiteral("000101,大厅,1102|000102,走廊,2010|000003,Zone 3,0000"));
     QCOMPARE(P::text(QStringLiteral("select count(*) from ZoneInfo where Description = '无此行'")),
              QStringLiteral("0"));
-    QCOMPARE(m_manager->viewModel()->index(1, 2).data().toString(), QStringLiteral("2-TypeB"));
+    QCOMPARE(m_manager->viewModel()->index(1, 2).data().toString(), QStringLiteral("2-乙类"));
     QCOMPARE(m_project.maxZoneInFile(), QStringLiteral("280"));
     QCOMPARE(CConfig::instance()->m_nMaxZone, 280);
     QCOMPARE(refresh.size(), 1);

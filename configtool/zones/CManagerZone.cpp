@@ -153,7 +153,7 @@ QAbstractItemModel *CManagerZone::getModel(int, int)
     m_pViewModel = new modeDevice(BranchZone);
     m_pViewModel->setColumnCount(columnCount);
     m_pViewModel->setRowCount(m_nMaxZone);
-    const QStringList headers{tr("分区号"), tr("分区名"), tr("PAS"), tr("Sounder"), tr("复响"), tr("WalkTest")};
+    const QStringList headers{tr("分区号"), tr("分区名"), tr("报警确认"), tr("声光警报"), tr("复响"), tr("单人测试")};
     m_pViewModel->setHorizontalHeaderLabels(headers);
     fillViewModel();
     m_pProxy = new QSortFilterProxyModel;
@@ -399,7 +399,7 @@ bool CManagerZone::writeCell(int row, int column, const QString &text)
     case 5: {
         // The text travels inside a controller record whose fields these
         // characters separate.
-        const QString error = CUdpDownloadText::separatorError(column == 1 ? tr("分区名") : tr("WalkTest"), text);
+        const QString error = CUdpDownloadText::separatorError(column == 1 ? tr("分区名") : tr("单人测试"), text);
         if (!error.isEmpty()) {
             restoreViewCell(row, column, m_pZoneTable->value(row, column));
             warnOnce(error);

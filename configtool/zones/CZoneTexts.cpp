@@ -4,18 +4,17 @@
 
 QString CZoneTexts::pasText(const QString &stored)
 {
-    if (stored == QLatin1String("0"))
-        return QStringLiteral("0-off");
-    if (stored == QLatin1String("1"))
-        return QStringLiteral("1-TypeA");
-    if (stored == QLatin1String("2"))
-        return QStringLiteral("2-TypeB");
+    // The option whose first character is stored; any other value reads as stored.
+    for (const QString &option : ZoneDelegate::optionsOfKind(1)) {
+        if (stored.size() == 1 && option.startsWith(stored))
+            return option;
+    }
     return stored;
 }
 
 QString CZoneTexts::sounderText(const QString &stored)
 {
-    return stored == QLatin1String("1") ? QStringLiteral("1-on E&C") : QStringLiteral("0-sound by zone Fire");
+    return ZoneDelegate::optionsOfKind(0).value(stored == QLatin1String("1") ? 1 : 0);
 }
 
 QString CZoneTexts::resoundText(const QString &stored)

@@ -147,6 +147,9 @@ void TestClientFlood::cleanup()
     m_listener.reset();
     m_router.reset();
     m_fixture.reset();
+    // The accounts outlive the listener only until the next test.
+    qDeleteAll(clientAccounts);
+    clientAccounts.clear();
 }
 
 CFakeMonitorClient *TestClientFlood::connectClient()

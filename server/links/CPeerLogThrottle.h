@@ -22,8 +22,9 @@ class CPeerLogThrottle
 public:
     static const int kMaxPeers = 1024;
     static const int kMaxLinesPerInterval = 10;
+    static const int kDefaultIntervalMs = 10000;
 
-    explicit CPeerLogThrottle(qint64 intervalMs = 10000);
+    explicit CPeerLogThrottle(qint64 intervalMs = kDefaultIntervalMs);
 
     // True when this occurrence for the peer should be written now.
     bool admit(const QString &peer);

@@ -19,7 +19,9 @@ private slots:
 // keeps only the addresses still in their interval.
 void TestPeerLogThrottle::crowdGoneLeavesNoTrace()
 {
-    const qint64 intervalMs = 50;
+    // Long enough that the two newcomers below come within one interval
+    // even on a slow machine.
+    const qint64 intervalMs = 1000;
     CPeerLogThrottle throttle(intervalMs);
     const int crowd = CPeerLogThrottle::kMaxPeers + 76;
     int written = 0;

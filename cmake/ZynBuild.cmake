@@ -96,8 +96,15 @@ function(zyn_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
+    set(environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    # The sanitizer build checks leaks in the test and in the programs it
+    # starts, less what Qt's offscreen plugin keeps until the end.
+    if(ZYN_FUZZ)
+        list(APPEND environment "ASAN_OPTIONS=detect_leaks=1"
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan-qt-offscreen.supp")
+    endif()
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+        ENVIRONMENT "${environment}"
         TIMEOUT ${ARG_TIMEOUT})
     if(locks)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")

@@ -26,3 +26,8 @@ int CLogThrottle::takeSuppressed()
     m_suppressedAtAdmit = 0;
     return count;
 }
+
+int CLogThrottle::untold() const
+{
+    return int(qMin<qint64>(qint64(m_suppressed) + m_suppressedAtAdmit, std::numeric_limits<int>::max()));
+}

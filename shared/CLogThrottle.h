@@ -21,6 +21,11 @@ public:
     int takeSuppressed();
 
     qint64 intervalMs() const { return m_intervalMs; }
+    // Its interval is over: the next occurrence is written, as a new
+    // throttle's would be, with the count of those left out before it.
+    bool isSettled() const { return !m_sinceAdmitted.isValid() || m_sinceAdmitted.elapsed() >= m_intervalMs; }
+    // Occurrences left out and not yet told, however long ago.
+    int untold() const;
 
 private:
     qint64 m_intervalMs;

@@ -8,6 +8,34 @@ CPeerLogThrottle::CPeerLogThrottle(qint64 intervalMs)
 {
 }
 
+// Once an interval: a settled address's throttle is no different from a
+// new one, but for the count it has not told, which the next line of any
+// address tells.  Newcomers to a full table share the one throttle until
+// then.
+void CPeerLogThrottle::letGoOfSettled()
+{
+    if (m_sinceLetGo.isValid() && m_sinceLetGo.elapsed() < m_intervalMs)
+        return;
+    m_sinceLetGo.start();
+    for (auto it = m_peers.begin(); it != m_peers.end();) {
+        if (it->isSettled()) {
+            addLeftOut(it->untold());
+            it = m_peers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_others.isSettled()) {
+        addLeftOut(m_others.untold());
+        m_others = CLogThrottle(m_intervalMs);
+    }
+}
+
+void CPeerLogThrottle::addLeftOut(qint64 count)
+{
+    m_nLeftOutByTotal = int(qMin<qint64>(qint64(m_nLeftOutByTotal) + count, std::numeric_limits<int>::max()));
+}
+
 CLogThrottle &CPeerLogThrottle::throttleFor(const QString &peer)
 {
     auto it = m_peers.find(peer);
@@ -32,6 +60,7 @@ bool CPeerLogThrottle::withinTotal()
 
 bool CPeerLogThrottle::admit(const QString &peer)
 {
+    letGoOfSettled();
     CLogThrottle &throttle = throttleFor(peer);
     if (!throttle.admit())
         return false;
@@ -39,8 +68,7 @@ bool CPeerLogThrottle::admit(const QString &peer)
         return true;
     // The peer's own count would be lost with the line: it joins the count
     // told with the next line of any address.
-    const qint64 leftOut = qint64(m_nLeftOutByTotal) + 1 + throttle.takeSuppressed();
-    m_nLeftOutByTotal = int(qMin<qint64>(leftOut, std::numeric_limits<int>::max()));
+    addLeftOut(qint64(1) + throttle.takeSuppressed());
     return false;
 }
 

@@ -249,6 +249,9 @@ QWidgetMain::~QWidgetMain()
     delete ui;
     // The clients are children of the window and go with it.
     clientSessions.clear();
+    // The accounts were the window's to load; a client that goes after it
+    // finds none.
+    CAccountFile::install({});
 }
 
 void QWidgetMain::buildForm()

@@ -147,6 +147,9 @@ void TestClientFlood::cleanup()
     m_listener.reset();
     m_router.reset();
     m_fixture.reset();
+    // The accounts outlive the listener only until the next test.
+    qDeleteAll(clientAccounts);
+    clientAccounts.clear();
 }
 
 CFakeMonitorClient *TestClientFlood::connectClient()
@@ -380,15 +383,19 @@ void TestClientFlood::strangersNeverLockOutAnOperator()
 // Bad input from 199 addresses costs a few lines in all, not one per address.
 void TestClientFlood::badInputFromManyAddressesIsBoundedInTotal()
 {
-    // Room for every one of them: only the lines are counted here.
+    // Room and time for every one of them, however slow the machine: only
+    // the lines of their bad input are counted here, none of a deadline.
     CPendingPeers::Limits limits = m_listener->strangerLimits();
     limits.maxPending = 256;
+    limits.deadlineMs = 600000;
     m_listener->setStrangerLimits(limits);
+    QElapsedTimer sending;
+    sending.start();
     const QList<QHostAddress> addresses = CStrangerCrowd::loopbackAddresses(199);
     for (const QHostAddress &address : addresses) {
         auto *peer = new CFakeMonitorClient;
         m_peers << peer;
-        QVERIFY(peer->connectTo(m_listener->serverPort(), address));
+        QVERIFY(peer->connectTo(m_listener->serverPort(), address, 30000));
         peer->sendRaw("{bad}");
     }
     QTRY_COMPARE(m_clients.size(), addresses.size());
@@ -396,10 +403,14 @@ void TestClientFlood::badInputFromManyAddressesIsBoundedInTotal()
         return !client || !client->socket()
                || (client->socket()->bytesAvailable() == 0 && queuedBytes(client->socket()->socketDescriptor()) == 0);
     }));
+    // The bound is per interval: a machine slow enough to spread the crowd
+    // over several intervals may write that many times the bound.
+    const int bound =
+        CPeerLogThrottle::kMaxLinesPerInterval * int(1 + sending.elapsed() / CPeerLogThrottle::kDefaultIntervalMs);
     const int lines = warnings().filter(QStringLiteral("message of 5 bytes dropped")).size();
-    QVERIFY2(lines > 0 && lines <= CPeerLogThrottle::kMaxLinesPerInterval, qPrintable(QString::number(lines)));
+    QVERIFY2(lines > 0 && lines <= bound, qPrintable(QString::number(lines)));
     // What the bound left out is told with the next line, not lost.
-    QVERIFY2(warnings().size() <= CPeerLogThrottle::kMaxLinesPerInterval, qPrintable(warnings().join('\n')));
+    QVERIFY2(warnings().size() <= bound, qPrintable(warnings().join('\n')));
 }
 
 // A logged-in client that stops reading is closed once its unsent output

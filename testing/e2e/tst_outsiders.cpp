@@ -20,6 +20,11 @@ constexpr quint8 FireAlarm = 2;
 // Generous: two cores shared with other test programs.
 constexpr int Patience = 30000;
 constexpr int Strangers = 100;
+// Crowds that come and go one after the other in a row of the memory test;
+// after the first few, what the server holds stays within an allowance.
+constexpr int Crowds = 6;
+constexpr int WarmingCrowds = 3;
+constexpr qint64 CrowdAllowanceKib = 1024;
 
 // A fire alarm of a UDP controller's smoke detector on the given loop,
 // address 300.
@@ -56,6 +61,30 @@ qint64 residentKib(qint64 pid)
     return 0;
 }
 
+QString kibList(const QList<qint64> &kib)
+{
+    QStringList figures;
+    for (const qint64 value : kib)
+        figures << QString::number(value);
+    return figures.join(QStringLiteral(", "));
+}
+
+// Descriptors the process holds: its files, listeners and connections.
+int descriptorCount(qint64 pid)
+{
+    return QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+        .size();
+}
+
+int opened(const QList<CStrangerCrowd *> &crowds)
+{
+    int count = 0;
+    for (const CStrangerCrowd *crowd : crowds)
+        count += crowd->opened();
+    return count;
+}
+
 QByteArray loginText(const QString &user, const QString &password)
 {
     return QJsonDocument(CFakeMonitorClient::message(QStringLiteral("Login"), {{QStringLiteral("t"), user},
@@ -88,6 +117,16 @@ private:
     {
         return client.connectAndLogIn(SystemPorts::clientProtocol, QStringLiteral("duty"), QStringLiteral("pw"),
                                       Patience);
+    }
+
+    // The site's server started, and an operator logged in who stays for
+    // as long as the test runs.
+    static bool startWithOperator(CAlarmSite &site, CFakeMonitorClient &client)
+    {
+        if (!site.prepare() || !site.startServer() || !logIn(client))
+            return false;
+        client.keepBeating();
+        return true;
     }
 
     // The strangers of a row: how many addresses (the operator's own when
@@ -124,15 +163,12 @@ private:
             const bool loggedIn =
                 client.connectAndLogIn(SystemPorts::clientProtocol, QStringLiteral("watch"), QStringLiteral("pw"),
                                        LoginWithinMs);
-            int opened = 0;
-            for (const CStrangerCrowd *crowd : crowds)
-                opened += crowd->opened();
             QVERIFY2(loggedIn && waited.elapsed() <= LoginWithinMs + 500,
                      qPrintable(QStringLiteral("%1: attempt %2 after %3 ms, %4 strangers opened\n")
                                     .arg(when)
                                     .arg(attempt + 1)
                                     .arg(waited.elapsed())
-                                    .arg(opened)
+                                    .arg(opened(crowds))
                                 + site.diagnostics().right(3000)));
             client.disconnectFromServer();
             QVERIFY(client.waitForDisconnected());
@@ -140,9 +176,10 @@ private:
     }
 
     // The crowds of a churn row, started.
-    static QList<CStrangerCrowd *> startChurn(Churn churn, int addresses, int perAddress, QObject *parent)
+    static QList<CStrangerCrowd *> startChurn(Churn churn, int addresses, int perAddress, QObject *parent,
+                                              int firstAddress = 2)
     {
-        const QList<QHostAddress> from = CStrangerCrowd::loopbackAddresses(addresses);
+        const QList<QHostAddress> from = CStrangerCrowd::loopbackAddresses(addresses, firstAddress);
         if (churn != MixedAbuse) {
             auto *crowd = new CStrangerCrowd(SystemPorts::clientProtocol, parent);
             crowd->setResetAtOnce(churn == ResetAtOnce);
@@ -234,34 +271,25 @@ private slots:
         QFETCH(int, addresses);
         QFETCH(int, perAddress);
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         CFakeMonitorClient first;
-        QVERIFY2(logIn(first), qPrintable(site.diagnostics()));
-        // A logged-in client's heartbeat, as the monitoring client sends it.
-        QTimer beating;
-        connect(&beating, &QTimer::timeout, &first, [&first] { first.send(CFakeMonitorClient::message(QStringLiteral("BEAT"))); });
-        beating.start(2000);
+        QVERIFY2(startWithOperator(site, first), qPrintable(site.diagnostics()));
         const qint64 pid = site.server()->processId();
         const qint64 startKib = residentKib(pid);
         QElapsedTimer running;
         running.start();
-        const QList<CStrangerCrowd *> crowds = startChurn(Churn(churn), addresses, perAddress, this);
-        const auto opened = [&] {
-            int count = 0;
-            for (const CStrangerCrowd *crowd : crowds)
-                count += crowd->opened();
-            return count;
-        };
+        // The crowds go with the row, even one that fails half-way: left
+        // running, they would crowd the rows after it.
+        QObject crowdsOwner;
+        const QList<CStrangerCrowd *> crowds = startChurn(Churn(churn), addresses, perAddress, &crowdsOwner);
         // Under way: many more connections than the strangers' places (a
         // slow machine may open fewer in the time: the logins go on anyway).
-        if (!QTest::qWaitFor([&] { return opened() >= 2000; }, 3000))
-            qInfo("%d strangers opened before the logins", opened());
+        if (!QTest::qWaitFor([&] { return opened(crowds) >= 2000; }, 3000))
+            qInfo("%d strangers opened before the logins", opened(crowds));
         logInFiveTimes(site, QStringLiteral("during the churn"), crowds);
         if (QTest::currentTestFailed())
             return;
         const qint64 duringKib = residentKib(pid);
-        const int openedDuring = opened();
+        const int openedDuring = opened(crowds);
         const qint64 churnMs = running.elapsed();
         qDeleteAll(crowds);
         logInFiveTimes(site, QStringLiteral("after the churn"), {});
@@ -273,6 +301,71 @@ private slots:
               churnMs, startKib, duringKib, afterKib);
         QVERIFY2(afterKib - startKib < 20 * 1024,
                  qPrintable(QStringLiteral("memory %1 KiB -> %2 KiB").arg(startKib).arg(afterKib)));
+        QVERIFY(site.server()->isRunning());
+    }
+
+    void memoryReturnsAfterEachCrowd_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<int>("churn");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("mixed abuse on the client port") << int(SystemPorts::clientProtocol) << int(MixedAbuse)
+                                                        << QByteArray();
+        QTest::newRow("connect and reset on the client port")
+            << int(SystemPorts::clientProtocol) << int(ResetAtOnce) << QByteArray();
+        QTest::newRow("idle holders on the centre port")
+            << int(SystemPorts::remoteCentre) << int(HoldAndReturn) << QByteArray();
+        QTest::newRow("speaking strangers on the query port") << int(SystemPorts::remoteQuery) << int(HoldAndReturn)
+                                                              << CFakeRemoteCentre::frame("99||2024-05-01||2024-05-31");
+    }
+
+    // Crowds of 199 addresses come and go, each from addresses never seen
+    // before: after each the server's memory comes back within a bound of
+    // what it held after the first few (which may leave what a server keeps
+    // once warm, and fill its tables of addresses to their bounds), so
+    // nothing the strangers leave behind adds up crowd after crowd.
+    void memoryReturnsAfterEachCrowd()
+    {
+        QFETCH(int, port);
+        QFETCH(int, churn);
+        QFETCH(QByteArray, message);
+        CAlarmSite site;
+        CFakeMonitorClient first;
+        QVERIFY2(startWithOperator(site, first), qPrintable(site.diagnostics()));
+        const qint64 pid = site.server()->processId();
+        const int quietDescriptors = descriptorCount(pid);
+        QList<qint64> afterKib;
+        for (int crowd = 0; crowd < Crowds; ++crowd) {
+            const int firstAddress = 2 + crowd * 199;
+            QObject crowdsOwner;
+            QList<CStrangerCrowd *> crowds;
+            if (churn != HoldAndReturn) {
+                crowds = startChurn(Churn(churn), 199, 2, &crowdsOwner, firstAddress);
+            } else {
+                crowds << new CStrangerCrowd(quint16(port), &crowdsOwner);
+                crowds.last()->setMessage(message);
+                crowds.last()->start(CStrangerCrowd::loopbackAddresses(199, firstAddress), 4);
+            }
+            QVERIFY(QTest::qWaitFor([&] { return opened(crowds) >= 1000 || !site.server()->isRunning(); }, Patience));
+            qDeleteAll(crowds);
+            // Every stranger's connection is gone from the server.
+            QVERIFY2(QTest::qWaitFor([&] { return descriptorCount(pid) <= quietDescriptors; }, Patience),
+                     qPrintable(QStringLiteral("%1 descriptors, %2 before the crowds\n")
+                                    .arg(descriptorCount(pid))
+                                    .arg(quietDescriptors)
+                                + site.diagnostics().right(2000)));
+            QVERIFY(first.isConnected());
+            afterKib << residentKib(pid);
+        }
+        qInfo("server memory after each crowd: %s KiB", qPrintable(kibList(afterKib)));
+        const qint64 warmKib = *std::max_element(afterKib.cbegin(), afterKib.cbegin() + WarmingCrowds);
+        for (int crowd = WarmingCrowds; crowd < Crowds; ++crowd)
+            QVERIFY2(afterKib.at(crowd) <= warmKib + CrowdAllowanceKib,
+                     qPrintable(QStringLiteral("after crowd %1: %2 KiB, after the first %3: at most %4 KiB")
+                                    .arg(crowd + 1)
+                                    .arg(afterKib.at(crowd))
+                                    .arg(WarmingCrowds)
+                                    .arg(warmKib)));
         QVERIFY(site.server()->isRunning());
     }
 

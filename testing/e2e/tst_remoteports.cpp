@@ -405,6 +405,7 @@ private slots:
         QVERIFY2(client.connectAndLogIn(SystemPorts::clientProtocol, QStringLiteral("duty"), QStringLiteral("pw"),
                                         Patience),
                  qPrintable(site.diagnostics()));
+        client.keepBeating();
         CStrangerCrowd crowd(quint16(port), this);
         std::unique_ptr<CConnectionStorm> storm;
         if (speaking)
@@ -455,9 +456,13 @@ private slots:
         QVERIFY2(client.connectAndLogIn(SystemPorts::clientProtocol, QStringLiteral("duty"), QStringLiteral("pw"),
                                         Patience),
                  qPrintable(site.diagnostics()));
+        // Logged in for as long as a slow machine takes the test.
+        client.keepBeating();
 
         CFakeRemoteCentre stranger;
-        stranger.connectTo(SystemPorts::remoteCentre, Patience);
+        // Refused the moment it is taken, it may close before it is ever
+        // seen connected: a wait for that would only run out.
+        (void)stranger.connectTo(SystemPorts::remoteCentre, 0);
         QVERIFY(stranger.waitForDisconnected(Patience));
         QVERIFY(stranger.records().isEmpty() && stranger.keepAlives() == 0);
         QVERIFY(askForDocument(QHostAddress::LocalHost, Patience).isEmpty());

@@ -18,6 +18,12 @@ CFakeMonitorClient::CFakeMonitorClient(QObject *parent)
     : QObject(parent)
 {
     connect(&m_socket, &QTcpSocket::readyRead, this, &CFakeMonitorClient::readPending);
+    connect(&m_beating, &QTimer::timeout, this, [this] { send(message(QStringLiteral("BEAT"))); });
+}
+
+void CFakeMonitorClient::keepBeating(int intervalMs)
+{
+    m_beating.start(intervalMs);
 }
 
 bool CFakeMonitorClient::connectTo(quint16 port, const QHostAddress &from, int timeoutMs)

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QTimer>
 
 // A monitoring client on loopback speaking the server's JSON protocol.  It
 // can connect from another 127.x address (so the server sees a remote
@@ -36,6 +37,10 @@ public:
     // "LogOK"; false when any of them does not happen within timeoutMs each.
     bool connectAndLogIn(quint16 port, const QString &user, const QString &password, int timeoutMs);
 
+    // Sends a heartbeat each interval from now on, as the monitoring client
+    // does, so the server keeps a logged-in client however long a test runs.
+    void keepBeating(int intervalMs = 2000);
+
     bool waitForMessages(int count, int timeoutMs = 3000);
     bool staysSilent(int waitMs);
     QList<QJsonObject> messages() const { return m_messages; }
@@ -51,6 +56,7 @@ private:
     void readPending();
 
     QTcpSocket m_socket;
+    QTimer m_beating;
     CJsonFramer m_framer;
     QList<QJsonObject> m_messages;
     QList<QByteArray> m_raw;

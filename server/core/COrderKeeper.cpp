@@ -76,10 +76,27 @@ COrderKeeper::Verdict COrderKeeper::judgePart(const COrderedMessage &message)
 
 void COrderKeeper::restore(const COrderedMessage &message)
 {
-    if (message.sequence < 0)
+    if (message.sequence < 0) {
         m_lastUncounted = message.fingerprint;
-    else if (!message.beat)
-        m_taken.insert(quint8(message.sequence), {0, message.fingerprint, false});
+        return;
+    }
+    if (message.beat)
+        return;
+    const quint8 sequence = quint8(message.sequence);
+    qint64 position = 0;
+    if (!locate(sequence, &position) || isOlder(message, position)) {
+        // The log took it as news, so the count went round or started
+        // afresh since the rows before it: they place nothing any more.
+        m_setBy.clear();
+        m_resetAt.clear();
+        m_newestStateOf.clear();
+        m_counting = false;
+        locate(sequence, &position);
+    }
+    m_counting = true;
+    advanceTo(qMax(m_newest, position));
+    m_taken.insert(sequence, {position, message.fingerprint, false});
+    mark(message, position);
 }
 
 // The same bytes under the same sequence byte, where the count puts the

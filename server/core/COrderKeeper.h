@@ -71,10 +71,12 @@ public:
     // states it ends): older than the state it names or news, never a copy.
     Verdict judgePart(const COrderedMessage &message);
     // A message the system log shows was taken before a restart of the
-    // server: a copy of it is known for one.  The count itself is not known
-    // (heartbeats leave no row), so nothing is judged older against it.  Of
-    // a link whose messages carry no count, the last message taken is the
-    // one its controller may send again first.
+    // server, in the log's order: a copy of it is known for one, and its
+    // place in the count is where the rows before it put it, so a message
+    // the controller sends again after the restart that it sent before a
+    // newer logged one about the same state is history.  Of a link whose
+    // messages carry no count, the last message taken is the one its
+    // controller may send again first.
     void restore(const COrderedMessage &message);
 
     int size() const { return int(m_setBy.size() + m_taken.size()); }

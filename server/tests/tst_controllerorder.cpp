@@ -26,6 +26,7 @@ const quint8 kReset = 11;
 // A device at this address only fills the controller's count.
 const int kFillerAddress = 100;
 const int kSettleMs = 15000;
+const int kResendMs = 120;
 } // namespace
 
 // A controller keeps several messages in flight and sends each again until
@@ -116,7 +117,7 @@ void TestControllerOrder::init()
     QVERIFY(m_beaconPeer->bind());
     m_controller.reset(new CFakeUdpController);
     QVERIFY(m_controller->bind());
-    m_controller->setResendMs(120);
+    m_controller->setResendMs(kResendMs);
     startServer();
 }
 
@@ -393,7 +394,9 @@ void TestControllerOrder::settle()
 // with lost on the way), "settled" (every message acknowledged), "server
 // away 5" (the server stopped while the controller sends 5 heartbeats: its
 // count begins at the controller's byte 5), "lose 1" (the next message's
-// first datagram).
+// first datagram), "resends held" (the controller sends nothing again until
+// "server killed, then resends": the server killed once every message but
+// the lost one is logged, started again, and the resends go on).
 void TestControllerOrder::runStep(const QString &step)
 {
     const QStringList words = step.split(QLatin1Char(' '));
@@ -429,6 +432,16 @@ void TestControllerOrder::runStep(const QString &step)
             m_controller->sendDeviceEvent(kFault, words.size() > 2 ? quint8(number) : panel, kFillerAddress);
     } else if (words.first() == QLatin1String("lose"))
         m_controller->loseNextSends(number);
+    else if (step == QLatin1String("resends held"))
+        m_controller->setResendMs(0);
+    else if (step == QLatin1String("server killed, then resends")) {
+        // Every message but the lost one taken and logged before the kill.
+        QTRY_VERIFY(m_controller->unacknowledged() <= 1);
+        QVERIFY(m_router->flushLog());
+        stopServer();
+        startServer();
+        m_controller->setResendMs(kResendMs);
+    }
     else {
         // What changes the controller's clock or count acts on what it sent.
         settle();
@@ -557,6 +570,12 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
         << QStringList{"lose 1", "fault 21", "fault end 21", "time set in flight"} << QStringList{} << 1;
     QTest::newRow("a fire lost, a reset, a time set, the fire resent")
         << QStringList{"lose 1", "fire 21", "reset", "time set in flight"} << QStringList{} << 1;
+    QTest::newRow("a fault lost, its restoration logged, the server killed, the fault resent")
+        << QStringList{"fault 22", "resends held", "lose 1", "fault 21", "fault end 21", "server killed, then resends"}
+        << QStringList{"fault 22"} << 1;
+    QTest::newRow("a restoration lost, the fault again logged, the server killed, the restoration resent")
+        << QStringList{"resends held", "fault 21", "lose 1", "fault end 21", "fault 21", "server killed, then resends"}
+        << QStringList{"fault 21"} << 1;
     QTest::newRow("a fire resent after its reset, its acknowledgement lost, then a heartbeat")
         << QStringList{"fire 21", "reset", "resend 1", "beats 1"} << QStringList{} << 0;
     QTest::newRow("a fault resent after its restoration, then the count goes on")

@@ -162,6 +162,12 @@ void CServerOperator::tick()
         selectRow();
         break;
     case PressStart:
+        // The list is filled again when the server reloads its rows, which
+        // drops the selection: the operator selects the row again first.
+        if (controllers()->currentRow() != controllerRow()) {
+            advance(SelectRow);
+            break;
+        }
         if (auto *start = find<QPushButton>(m_window, "btnStartControl")) {
             clickLater(start);
             advance(SeeStarted);

@@ -13,16 +13,25 @@ include_guard(GLOBAL)
 # holders to pause at once, it would run last and alone.
 set(ZYN_TEST_COSTS
     bench_quick 1000
-    tst_alarmpath 107
-    tst_controllersim 50
+    tst_screentruth 132
+    tst_cfgsimdownload 79
+    tst_currentstate 44
     tst_cfgorvxrooms 40
-    tst_remoteports 32
-    tst_cfgundojourneys 31
-    tst_controllersim_download 30
-    tst_currentstate 30
-    tst_clientflood 28
-    tst_comm_udplink 27
-    tst_cfgloopedits 24)
+    tst_remoteports 39
+    tst_controllersim 39
+    tst_alarmpath 39
+    tst_outsiders 37
+    tst_cfgundojourneys 32
+    tst_clientflood 31
+    tst_guessing 29
+    tst_cfgloopedits 23
+    tst_sitekor 21
+    tst_comm_udplink 20
+    tst_controllersim_download 14
+    tst_remotequery 13
+    tst_cfgkorrooms 12
+    tst_siteorvx 11
+    tst_zonescene 11)
 
 # zyn_test_cost(name): gives the test its COST from the list above.
 function(zyn_test_cost name)

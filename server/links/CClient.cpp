@@ -1,5 +1,6 @@
 #include "CClient.h"
 
+#include "CAcceptTurns.h"
 #include "CClientProtocol.h"
 #include "CEventCatalog.h"
 #include "CEventProcess.h"
@@ -449,7 +450,8 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
     } else if (user.m_strPassword != account->m_strPassword) {
         refusal = tr("客户端登录失败,密码错误!");
         reason = "wrong password";
-    } else if (account->m_bLoggedIn && user.m_strUserName != m_strUser) {
+    } else if (account->m_bLoggedIn && user.m_strUserName != m_strUser
+               && !freeAccountOfClosedConnections(user.m_strUserName)) {
         refusal = tr("客户端已经登录,请选择登录其他的客户端!");
         reason = "the account is logged in elsewhere";
     }
@@ -471,6 +473,28 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
     m_loginList.awaitOpening();
     sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogOK"), QStringLiteral("OK"));
     QTimer::singleShot(m_timing.loginSettleMs, this, &CClient::finishLogin);
+}
+
+// A station that closed its connection and logs in again at once may be
+// read before its old connection's close is: a connection of the account
+// whose peer has closed is ended now, so its account is free for the login.
+bool CClient::freeAccountOfClosedConnections(const QString &user)
+{
+    const QList<CClient *> clients = clientSessions.values();
+    for (CClient *other : clients) {
+        if (other == this || other->m_strUser != user || !other->m_pSocket)
+            continue;
+        QTcpSocket *socket = other->m_pSocket;
+        const bool closed = socket->state() != QAbstractSocket::ConnectedState
+                            || (socket->bytesAvailable() == 0 && CAcceptTurns::peerIsGone(socket->socketDescriptor()));
+        if (!closed)
+            continue;
+        qCDebug(lcOperation, "Client %s of user \"%s\" had closed: its account is free for a login from %s",
+                qPrintable(other->peerText()), qPrintable(user), qPrintable(peerText()));
+        socket->abort();
+    }
+    const ClientAccount *account = clientAccounts.value(user);
+    return account && !account->m_bLoggedIn;
 }
 
 void CClient::holdLogin(const QVariant &data, const CLoginGuard::Attempt &attempt)

@@ -124,6 +124,9 @@ private:
     void noteRefusedLogin(const QString &user, const char *reason);
     // The login waits its turn (see CLoginGuard); nothing more is read meanwhile.
     void holdLogin(const QVariant &data, const CLoginGuard::Attempt &attempt);
+    // Ends the account's connections whose peer has closed; true when the
+    // account is free after it.
+    bool freeAccountOfClosedConnections(const QString &user);
     void resumeLogin();
     CClientLogThrottles &logThrottles();
     CLoginGuard &loginGuard();

@@ -140,7 +140,7 @@ private slots:
         QVERIFY2(done->text.startsWith("下载完成"), qPrintable(done->text));
         QCOMPARE(number(done->text, "控制器已收下(\\d+)条记录"), recordsIn(sent));
         // The controller has no formula: the clear that goes out is none of the engineer's.
-        for (const QString &step : {"控制器1 板块信息：1条", "控制器1 联动公式：0条", "控制器1 回路："})
+        for (const char *step : {"控制器1 板块信息：1条", "控制器1 联动公式：0条", "控制器1 回路："})
             QVERIFY2(done->text.contains(step), qPrintable(done->text));
         // The acknowledgement carries no controller number: the box names the address that took the records.
         QVERIFY2(done->text.endsWith("\n收下记录的控制器地址：127.0.0.1"), qPrintable(done->text));

@@ -359,7 +359,8 @@ private slots:
         // The steps in the modal dialog end by closing it, whatever they find.
         const auto opened = whenModal<QWidgetFormula>(&window, [&](QWidgetFormula *dialog) {
             // The dialog takes input once it has read the formulas, as a person sees.
-            QTest::qWaitFor([dialog] { return dialog->isEnabled(); }, 20000);
+            // What a slow dialog leaves undone shows in the checks after it.
+            static_cast<void>(QTest::qWaitFor([dialog] { return dialog->isEnabled(); }, 20000));
             QTest::mouseClick(dialog->form()->btn_query, Qt::LeftButton);
             QWidgetQueryFormula *panel = dialog->queryPanel();
             if (panel && panel->isVisible()) {
@@ -370,10 +371,10 @@ private slots:
                 }
                 box = answerNextBox(dialog, "确定");
                 QTest::mouseClick(panel->pButton_ok, Qt::LeftButton);
-                QTest::qWaitFor([&box] { return box->shown; });
+                static_cast<void>(QTest::qWaitFor([&box] { return box->shown; }));
                 panelStaysOpen = panel->isVisible();
             }
-            QTest::qWaitFor([dialog] { return dialog->isEnabled(); }, 20000);
+            static_cast<void>(QTest::qWaitFor([dialog] { return dialog->isEnabled(); }, 20000));
             QTest::keyClick(dialog, Qt::Key_Escape);
         }, 20000);
         QVERIFY(runCommand(&window, "联动公式"));
@@ -392,7 +393,7 @@ private slots:
         QApplication::setActiveWindow(&window);
         QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"1-A"})));
         const auto opened = whenModal<QWidgetFormula>(&window, [](QWidgetFormula *dialog) {
-            QTest::qWaitFor([dialog] { return dialog->isEnabled(); }, 20000);
+            static_cast<void>(QTest::qWaitFor([dialog] { return dialog->isEnabled(); }, 20000));
             QTest::mouseClick(dialog->form()->btnBack, Qt::LeftButton);
         }, 20000);
         QVERIFY(runCommand(&window, "联动公式"));

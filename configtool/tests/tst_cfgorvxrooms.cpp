@@ -771,7 +771,7 @@ private slots:
 
         QStringList formulaLines;
         const auto opened = whenModal<QWidgetFormula>(m_window.get(), [&formulaLines](QWidgetFormula *dialog) {
-            QTest::qWaitFor([dialog] { return dialog->isEnabled(); }, 20000);
+            static_cast<void>(QTest::qWaitFor([dialog] { return dialog->isEnabled(); }, 20000));
             formulaLines = readableLines(dialog);
             QTest::mouseClick(dialog->form()->btnBack, Qt::LeftButton);
         }, 20000);

@@ -31,11 +31,6 @@ namespace {
 constexpr int columnCount = 6;
 const QString noZone = QStringLiteral("000000");
 
-QString columnName(int column)
-{
-    return CZoneTable::columnName(column);
-}
-
 
 bool isConnectionMode1()
 {

@@ -367,7 +367,7 @@ private slots:
         s_log.clear();
         const QtMessageHandler previous = qInstallMessageHandler(&keepLog);
         QTest::mouseClick(top->menuButton(), Qt::LeftButton);
-        QTest::qWaitFor([&] { return !sink.texts().isEmpty(); }, 5000);
+        static_cast<void>(QTest::qWaitFor([&] { return !sink.texts().isEmpty(); }, 5000));
         qInstallMessageHandler(previous);
 
         QCOMPARE(asked, QList<int>{4});

@@ -417,10 +417,11 @@ private slots:
         QList<QByteArray> answers;
         for (QTcpSocket *query : qAsConst(queries)) {
             QByteArray answer;
-            QTest::qWaitFor([&] {
+            // An answer cut short shows in the count below.
+            static_cast<void>(QTest::qWaitFor([&] {
                 answer += query->readAll();
                 return query->state() == QAbstractSocket::UnconnectedState;
-            }, Patience);
+            }, Patience));
             answers << answer + query->readAll();
         }
         qDeleteAll(queries);
@@ -445,7 +446,7 @@ private slots:
         // Seconds of what killed the server within 2 to 9 s before.
         QElapsedTimer running;
         running.start();
-        QTest::qWaitFor([&] { return !site.server()->isRunning(); }, 6000);
+        static_cast<void>(QTest::qWaitFor([&] { return !site.server()->isRunning(); }, 6000));
         crowd.stop();
         QVERIFY2(site.server()->isRunning(), qPrintable(site.diagnostics()));
         CFakeRemoteCentre query;

@@ -13,7 +13,7 @@ include_guard(GLOBAL)
 # holders to pause at once, it would run last and alone.
 set(ZYN_TEST_COSTS
     bench_quick 1000
-    tst_screentruth 132
+    tst_screentruth 70
     tst_cfgsimdownload 79
     tst_currentstate 44
     tst_cfgorvxrooms 40

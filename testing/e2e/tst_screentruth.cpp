@@ -36,6 +36,25 @@ class tst_ScreenTruth : public QObject
     Q_OBJECT
 
 private:
+    // What the operator sees once it has stayed the same for a second: the
+    // site's start (the link's first state, the list after the login) is
+    // over on the screen.  Empty when it never settled.
+    static QJsonObject settledScreen(CAlarmSite &site)
+    {
+        QJsonObject last = site.clientScreen();
+        QElapsedTimer unchanged;
+        unchanged.start();
+        const bool settled = site.client()->waitUntil([&] {
+            const QJsonObject now = site.clientScreen();
+            if (now != last) {
+                last = now;
+                unchanged.restart();
+            }
+            return !last.isEmpty() && unchanged.elapsed() >= 1000;
+        }, Patience);
+        return settled ? last : QJsonObject();
+    }
+
     static QString runLogText(const CAlarmSite &site)
     {
         QString text;
@@ -78,6 +97,7 @@ private slots:
         CFakeSerialController controller;
         CAlarmSite site;
         QVERIFY(prepareWithSerialController(site, controller));
+        writeRunLogQuickly(site);
         // The live events of the burst leave the server quickly, so that
         // what the late client gets is its login list alone.
         paceQuickly(site);
@@ -131,6 +151,7 @@ private slots:
         CFakeSerialController controller;
         CAlarmSite site;
         QVERIFY(prepareWithSerialController(site, controller));
+        writeRunLogQuickly(site);
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
         QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
@@ -212,6 +233,7 @@ private slots:
             QVERIFY(site.prepareWithNetworkController(udp.address().toString()));
         } else {
             QVERIFY(prepareWithSerialController(site, serial));
+            writeRunLogQuickly(site);
         }
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         const QString fireRow = QStringLiteral("%1@%2").arg(FireAlarm).arg(controller);
@@ -256,13 +278,13 @@ private slots:
         CAlarmSite site;
         site.watchClientScreen();
         QVERIFY(prepareWithSerialController(site, controller));
+        writeRunLogQuickly(site);
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
         QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
         QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
-        QVERIFY2(site.client()->waitUntil([&] { return !site.clientScreen().isEmpty(); }, Patience),
-                 qPrintable(site.diagnostics()));
-        const QJsonObject screenBefore = site.clientScreen();
+        const QJsonObject screenBefore = settledScreen(site);
+        QVERIFY2(!screenBefore.isEmpty(), qPrintable(site.diagnostics()));
         const int faultRowsBefore = count(site.runLogActions(), FaultAction);
 
         const int pairs = 100;
@@ -313,6 +335,7 @@ private slots:
         // The row is there when the server starts, as one the operator added
         // in mode 1 before the port went missing.
         QVERIFY(site.prepare() && site.setServerMode(1));
+        writeRunLogQuickly(site);
         // A device path (the server takes only those as they are) that is
         // not there yet: a link in the shared-memory folder, made later.
         const QString port = QStringLiteral("/dev/shm/zyn-screentruth-%1").arg(QCoreApplication::applicationPid());

@@ -4,10 +4,10 @@
 
 #include <sys/ioctl.h>
 
+#include <iterator>
 #include <tuple>
 
 namespace {
-const qint64 kSuspectMs = 60000;
 const int kMaxSuspects = 4096;
 } // namespace
 
@@ -26,7 +26,7 @@ CPendingPeers::CPendingPeers(const Limits &limits, QObject *parent)
 bool CPendingPeers::isSuspect(const QString &address) const
 {
     const auto it = m_suspects.constFind(address);
-    return it != m_suspects.cend() && m_clock.elapsed() - it.value() < kSuspectMs;
+    return it != m_suspects.cend() && m_clock.elapsed() - it.value() < m_limits.suspectMs;
 }
 
 void CPendingPeers::giveUp(QObject *connection)
@@ -34,11 +34,24 @@ void CPendingPeers::giveUp(QObject *connection)
     const auto it = m_waiting.constFind(connection);
     if (it == m_waiting.cend())
         return;
+    forgetPastSuspects();
     // A crowd of addresses cannot grow the table: it starts again.
     if (m_suspects.size() >= kMaxSuspects && !m_suspects.contains(it.value().address))
         m_suspects.clear();
     m_suspects.insert(it.value().address, m_clock.elapsed());
     remove(connection);
+}
+
+// Once a suspicion's length, the addresses whose suspicion is over are let
+// go: what a crowd left behind does not stay with the server.
+void CPendingPeers::forgetPastSuspects()
+{
+    const qint64 now = m_clock.elapsed();
+    if (now - m_lastSuspectSweep < m_limits.suspectMs)
+        return;
+    m_lastSuspectSweep = now;
+    for (auto it = m_suspects.begin(); it != m_suspects.end();)
+        it = now - it.value() >= m_limits.suspectMs ? m_suspects.erase(it) : std::next(it);
 }
 
 bool CPendingPeers::hasRoomFor(const QString &address) const

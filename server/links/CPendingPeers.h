@@ -17,6 +17,8 @@ struct PendingPeerLimits
     int maxPending = 32;
     int maxPerAddress = 8;
     int deadlineMs = 5000;
+    // How long an address whose connection was given up goes first.
+    int suspectMs = 60000;
 };
 
 // Connections that have not yet shown they are wanted (a client before its
@@ -68,6 +70,8 @@ public:
     // its address gives up its places before others for a while.
     void giveUp(QObject *connection);
     bool isSuspect(const QString &address) const;
+    // Addresses still remembered as suspects.
+    int suspectCount() const { return int(m_suspects.size()); }
 
     bool contains(QObject *connection) const { return m_waiting.contains(connection); }
     int count() const { return int(m_waiting.size()); }
@@ -87,6 +91,7 @@ private:
     // silent ones first.
     QObject *longestWaiting(const std::function<bool(const Waiting &)> &among) const;
     QObject *longestWaitingOfFullest(const QString &newcomer) const;
+    void forgetPastSuspects();
 
     Limits m_limits;
     CDeadlineQueue m_deadlines;
@@ -96,5 +101,6 @@ private:
     InputCheck m_inputCheck;
     // Addresses whose connections were given up, and when (bounded).
     QHash<QString, qint64> m_suspects;
+    qint64 m_lastSuspectSweep = 0;
     QElapsedTimer m_clock;
 };

@@ -1,0 +1,57 @@
+#include "CPendingPeers.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+// The pool of connections that have not yet shown who they are, on its own.
+class tst_PendingPeers : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Connections from addresses 10.0.0.first … given up one after the other.
+    static void giveUpFrom(CPendingPeers &pool, int first, int count)
+    {
+        std::vector<std::unique_ptr<QObject>> connections;
+        for (int i = 0; i < count; ++i) {
+            connections.push_back(std::make_unique<QObject>());
+            const QString address = QStringLiteral("10.0.%1.%2").arg((first + i) / 256).arg((first + i) % 256);
+            pool.add(connections.back().get(), address);
+            pool.giveUp(connections.back().get());
+        }
+    }
+
+private slots:
+    // A crowd given up makes its addresses suspects for a while; once that
+    // is over they are let go, and the table holds only the newcomers'.
+    void suspectsAreLetGoOnceTheirTimeIsOver()
+    {
+        CPendingPeers::Limits limits;
+        limits.suspectMs = 100;
+        CPendingPeers pool(limits);
+        giveUpFrom(pool, 0, 500);
+        QCOMPARE(pool.suspectCount(), 500);
+        QVERIFY(pool.isSuspect(QStringLiteral("10.0.1.243")));
+        // The last of the crowd's time is over.
+        QTRY_VERIFY(!pool.isSuspect(QStringLiteral("10.0.1.243")));
+        giveUpFrom(pool, 1000, 3);
+        QCOMPARE(pool.suspectCount(), 3);
+        QVERIFY(pool.isSuspect(QStringLiteral("10.0.3.233")));
+    }
+
+    // Within its time a suspect stays, however many others come and go
+    // below the table's bound.
+    void aSuspectStaysForItsTime()
+    {
+        CPendingPeers pool;
+        giveUpFrom(pool, 0, 1);
+        giveUpFrom(pool, 1, 2000);
+        QCOMPARE(pool.suspectCount(), 2001);
+        QVERIFY(pool.isSuspect(QStringLiteral("10.0.0.0")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_PendingPeers)
+#include "tst_pendingpeers.moc"

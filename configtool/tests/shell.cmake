@@ -35,7 +35,9 @@ zyn_test(tst_cfgzonecount SOURCES tst_cfgzonecount.cpp ZoneCountJourney.h Window
 zyn_test(tst_cfgsimdownload SOURCES tst_cfgsimdownload.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
     NewProjectJourney.h
     LIBS configtool_shell zyn_fake_controller
-    PORTS 8090 8091 8092 8093 7758 7759 TIMEOUT 240)
+    # The Orvx simulator takes the controller port 9001 and speaks to the
+    # server's 9002.
+    PORTS 8090 8091 8092 8093 7758 7759 9001 9002 TIMEOUT 240)
 add_dependencies(tst_cfgsimdownload zyn_controller_sim)
 target_include_directories(tst_cfgsimdownload PRIVATE "${CMAKE_SOURCE_DIR}/testing/controllersim")
 # A loop's device description typed and the next loop opened at once.

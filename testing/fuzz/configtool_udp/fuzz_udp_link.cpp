@@ -142,5 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     link.clearJobState();
     settle();
+    // The fake keeps every command it took for the tests that read them;
+    // over a fuzz run that record alone would grow the process without end
+    // and hide whether the link itself holds on to anything.
+    g_link->fake.clearCommands();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "CClientFixture.h"
 
+#include "CTestLayout.h"
 #include "ProtocolKeys.h"
 
 #include "CSysConfig.h"
@@ -130,6 +131,19 @@ QByteArray CClientFixture::settingsOf(const QByteArray &orvxSeries, const QByteA
 )";
 }
 
+QByteArray CClientFixture::orvxSettings(const QByteArray &deviceTypes)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<SysSet>
+  <OrvxSeries>
+    <ControllerType type="1"/>
+    <DeviceType>
+)" + deviceTypes + R"(    </DeviceType>
+  </OrvxSeries>
+</SysSet>
+)";
+}
+
 QByteArray CClientFixture::korGasDetector()
 {
     return R"(      <Type id="5" name="可燃气体探测器" show="0" type="0" picture="5"/>
@@ -160,15 +174,10 @@ QByteArray CClientFixture::names()
 
 QByteArray CClientFixture::oneModuleLayout()
 {
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<Root>
-  <project name="大楼" width="800" height="600">
-    <zone name="一层">
-      <device controllerid="1" devicenumber="D2" deviceTypeid="60" loopnumber="2" onecode="4" left="290" top="190" width="20" height="20" imageid="5" controllertype="250" type="0"/>
-    </zone>
-  </project>
-</Root>
-)";
+    return CTestLayout(QStringLiteral("大楼"))
+        .zone(QStringLiteral("一层"))
+        .device(CTestLayout::Device(QStringLiteral("D2"), 2, 4).type(60).at(290, 190).image(5).panelType(0))
+        .xml();
 }
 
 bool CClientFixture::loadShippedSite()

@@ -43,6 +43,9 @@ public:
     // any further sections after them.
     static QByteArray settingsOf(const QByteArray &orvxSeries, const QByteArray &korDeviceTypes,
                                  const QByteArray &systems, const QByteArray &more = QByteArray());
+    // A published SysSet.xml of controller type 1 of the orvx series alone,
+    // with the device type rows given.
+    static QByteArray orvxSettings(const QByteArray &deviceTypes);
     // The kor series' gas detector of most tests' settings.
     static QByteArray korGasDetector();
     // The fire alarm system of the controller types given as its items, and

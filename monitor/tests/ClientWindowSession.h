@@ -8,8 +8,11 @@
 #include "MainWindow.h"
 #include "QLogin.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 namespace ClientWindowSession {
 
@@ -47,6 +50,21 @@ inline bool logIn(MainWindow &window, CFakeClientServer &server)
     if (!QTest::qWaitFor([] { return loginState == 1; }, 3000))
         return false;
     return true;
+}
+
+// A case's own server and window: no settings left by an earlier case, a
+// fresh server listening, and the window on the folder started and logged
+// in against it.
+inline bool openAfresh(const QString &folder, std::unique_ptr<CFakeClientServer> &server,
+                       std::unique_ptr<MainWindow> &window)
+{
+    QFile::remove(folder + QStringLiteral("/config.ini"));
+    loginState = 0;
+    server.reset(new CFakeClientServer);
+    if (!server->listen())
+        return false;
+    window.reset(new MainWindow(nullptr, folder));
+    return start(*window, *server) && logIn(*window, *server);
 }
 
 } // namespace ClientWindowSession

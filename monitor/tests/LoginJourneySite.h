@@ -4,6 +4,8 @@
 // controller 1, the operator's account, and the fire events and current
 // lists the fake server sends.
 #include "CFakeClientServer.h"
+#include "CRoutedEvent.h"
+#include "CTestLayout.h"
 #include "CUserLogin.h"
 #include "MainWindow.h"
 #include "QTabEventWidget.h"
@@ -19,24 +21,21 @@
 
 namespace LoginJourneySite {
 
-const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Root>
-  <project name="大楼" width="800" height="600">
-    <zone name="一层">
-      <device controllerid="1" devicenumber="D1" deviceTypeid="5" loopnumber="2" onecode="3" left="90" top="90" width="20" height="20" imageid="1" controllertype="250"/>
-      <device controllerid="1" devicenumber="D2" deviceTypeid="5" loopnumber="2" onecode="4" left="190" top="90" width="20" height="20" imageid="1" controllertype="250"/>
-    </zone>
-  </project>
-</Root>
-)";
+inline QByteArray siteLayout()
+{
+    return CTestLayout(QStringLiteral("大楼"))
+        .zone(QStringLiteral("一层"))
+        .device(CTestLayout::Device(QStringLiteral("D1"), 2, 3).at(90, 90))
+        .device(CTestLayout::Device(QStringLiteral("D2"), 2, 4).at(190, 90))
+        .xml();
+}
 
 const QString User = QStringLiteral("op");
 const QString Password = QStringLiteral("pw");
 
 inline QJsonObject fireOn(const QString &code, int address)
 {
-    return CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"e", 250}, {"f", 1}, {"g", 1}, {"h", 1}, {"i", 2},
-                                        {"j", address}, {"k", 5}, {"m", code}, {"o", "2026-03-04 05:06:07"}});
+    return CRoutedEvent(code).at(2, address);
 }
 
 inline QString userShown(MainWindow &window)

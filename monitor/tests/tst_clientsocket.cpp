@@ -2,6 +2,7 @@
 #include "CClientSocket.h"
 #include "CFakeClientServer.h"
 #include "CSysConfig.h"
+#include "SpiedRecords.h"
 
 #include <QtTest>
 #include <memory>
@@ -13,14 +14,6 @@ namespace {
 const QHostAddress RemoteLoopback(QStringLiteral("127.0.0.2"));
 constexpr int ShortHeartbeatMs = 40;
 constexpr int ShortReconnectMs = 30;
-
-QList<CEvent> eventsOf(const QSignalSpy &spy)
-{
-    QList<CEvent> events;
-    for (const QList<QVariant> &arguments : spy)
-        events.append(CEvent::fromVariant(arguments.at(0)));
-    return events;
-}
 
 QStringList repeated(int count, const QString &text)
 {
@@ -60,14 +53,14 @@ private:
         QVERIFY(m_pServer->waitForClient());
         // A logged-in session's link is back when its login is accepted again.
         m_pServer->send(CFakeClientServer::message(loginState == 1 ? "LogOK" : "BEAT"));
-        QTRY_COMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 0}}));
+        QTRY_COMPARE(codesOf(spiedRecords<CEvent>(*m_pEvents)), (QList<QPair<int, int>>{{20, 0}}));
         m_pEvents->clear();
     }
 
     QList<CEvent> waitForEvents(int count)
     {
         static_cast<void>(QTest::qWaitFor([&] { return m_pEvents->size() >= count; }, 3000));
-        return eventsOf(*m_pEvents);
+        return spiedRecords<CEvent>(*m_pEvents);
     }
 
 private slots:
@@ -123,7 +116,7 @@ private slots:
         QCOMPARE(connected.size(), 0);
         m_pServer->send(CFakeClientServer::message("BEAT"));
         // Only the client's own link: the controllers' links are the server's to tell.
-        QTRY_COMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 0}}));
+        QTRY_COMPARE(codesOf(spiedRecords<CEvent>(*m_pEvents)), (QList<QPair<int, int>>{{20, 0}}));
         QCOMPARE(connected.size(), 1);
     }
 
@@ -282,7 +275,7 @@ private slots:
         QVERIFY2(beats == 3 || beats == 4, qPrintable(m_pServer->commands().join(' ')));
         QCOMPARE(m_pServer->commands(), repeated(beats, QStringLiteral("BEAT")));
         QCOMPARE(m_pServer->rawMessages().at(0), QByteArray("{\n    \"b\": \"BEAT\"\n}"));
-        QCOMPARE(codesOf(eventsOf(*m_pEvents)).mid(0, 1), (QList<QPair<int, int>>{{20, 1}}));
+        QCOMPARE(codesOf(spiedRecords<CEvent>(*m_pEvents)).mid(0, 1), (QList<QPair<int, int>>{{20, 1}}));
         QVERIFY(!m_pSocket->isHeartbeatRunning());
     }
 
@@ -300,16 +293,16 @@ private slots:
         m_pServer->dropClient();
         QTRY_VERIFY_WITH_TIMEOUT(m_pServer->connectionCount() == 2 && m_pServer->hasClient(), 3000);
         CFakeClientServer::runEvents(100);
-        QCOMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}}));
+        QCOMPARE(codesOf(spiedRecords<CEvent>(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}}));
         m_pServer->resume();
         QVERIFY(m_pServer->waitForMessages(1));
         QCOMPARE(m_pServer->commands().last(), QStringLiteral("Login"));
         // Not the answer to the session's login: still lost.
         m_pServer->send(CFakeClientServer::message("RemoteOK"));
         CFakeClientServer::runEvents(50);
-        QCOMPARE(codesOf(eventsOf(*m_pEvents)).mid(0, 2), (QList<QPair<int, int>>{{20, 1}, {21, 0}}));
+        QCOMPARE(codesOf(spiedRecords<CEvent>(*m_pEvents)).mid(0, 2), (QList<QPair<int, int>>{{20, 1}, {21, 0}}));
         m_pServer->send(CFakeClientServer::message("LogOK"));
-        QTRY_COMPARE(codesOf(eventsOf(*m_pEvents)).last(), qMakePair(20, 0));
+        QTRY_COMPARE(codesOf(spiedRecords<CEvent>(*m_pEvents)).last(), qMakePair(20, 0));
     }
 
     void answeringServerKeepsTheLink()
@@ -342,9 +335,9 @@ private slots:
         QCOMPARE(login.value("u").toString(), QStringLiteral("secret"));
         QCOMPARE(login.value("q").toInt(), 1);
         QCOMPARE(login.value("s").toString(), QString());
-        QCOMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}}));
+        QCOMPARE(codesOf(spiedRecords<CEvent>(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}}));
         m_pServer->send(CFakeClientServer::message("LogOK"));
-        QTRY_COMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}, {20, 0}}));
+        QTRY_COMPARE(codesOf(spiedRecords<CEvent>(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}, {20, 0}}));
     }
 
     // The session's login refused at reconnections: tried again while the
@@ -366,7 +359,7 @@ private slots:
         QVERIFY(m_pServer->connectionCount() >= 3);
         QCOMPARE(int(loginState), 2);
         QVERIFY(answered.isEmpty());
-        QCOMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}, {20, 0}}));
+        QCOMPARE(codesOf(spiedRecords<CEvent>(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}, {20, 0}}));
         const int logins = m_pServer->commands().count(QStringLiteral("Login"));
         QVERIFY(logins >= 2);
         const int connections = m_pServer->connectionCount();
@@ -433,7 +426,7 @@ private slots:
         QVERIFY(other.waitForClient());
         QCOMPARE(m_pSocket->host(), RemoteLoopback.toString());
         other.send(CFakeClientServer::message("LogOK"));
-        QTRY_COMPARE(codesOf(eventsOf(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}, {20, 0}}));
+        QTRY_COMPARE(codesOf(spiedRecords<CEvent>(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}, {20, 0}}));
         // The same host again changes nothing.
         m_pSocket->connectToServer(RemoteLoopback.toString(), other.port());
         QCOMPARE(other.connectionCount(), 1);

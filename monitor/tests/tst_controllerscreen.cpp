@@ -12,6 +12,8 @@
 #include "CProject.h"
 #include "CFakeClientServer.h"
 #include "CRecordingMessageSink.h"
+#include "CRoutedEvent.h"
+#include "CTestLayout.h"
 #include "ClientWindowSession.h"
 #include "CSilentSound.h"
 #include "MainWindow.h"
@@ -20,7 +22,6 @@
 #include "QTopWidget.h"
 
 #include <QAbstractItemModel>
-#include <QFile>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QtTest>
@@ -36,22 +37,18 @@ const QString Unzoned = QStringLiteral("0000000000");
 // A published layout of one zone, whose one placed detector is none of the
 // devices the cases raise: theirs are listed as undefined, by controller,
 // loop and address.
-const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Root>
-  <project name="网络站点" width="640" height="480">
-    <zone name="二层">
-      <device controllerid="2" devicenumber="0000020105" deviceTypeid="5" loopnumber="1" onecode="1" left="40" top="40" width="20" height="20" imageid="1" controllertype="240"/>
-    </zone>
-  </project>
-</Root>
-)";
+QByteArray siteLayout()
+{
+    return CTestLayout(QStringLiteral("网络站点"), 640, 480)
+        .zone(QStringLiteral("二层"))
+        .device(CTestLayout::Device(QStringLiteral("0000020105"), 1, 1).controller(2).at(40, 40).controllerType(240))
+        .xml();
+}
 
 // A device event of controller `controller` as the server routes it.
 QJsonObject deviceEvent(int category, int occurred, int controller, int address, const QString &code = Unzoned)
 {
-    return CFakeClientServer::newEvent({{"c", 0}, {"d", controller}, {"e", 250}, {"f", category}, {"g", category},
-                                        {"h", occurred}, {"i", 1}, {"j", address}, {"k", 5}, {"m", code},
-                                        {"o", "2026-03-04 05:06:07"}});
+    return CRoutedEvent(code).source(0).controller(controller).kind(category).occurred(occurred).at(1, address);
 }
 
 QJsonObject fire(int controller, int address, const QString &code = Unzoned)
@@ -113,14 +110,8 @@ private slots:
     void init()
     {
         m_fixture.loadDefaults();
-        QVERIFY(m_fixture.writeLayout(Layout));
-        QFile::remove(m_fixture.path() + QStringLiteral("/config.ini"));
-        loginState = 0;
-        m_server.reset(new CFakeClientServer);
-        QVERIFY(m_server->listen());
-        m_window.reset(new MainWindow(nullptr, m_fixture.path()));
-        QVERIFY(ClientWindowSession::start(*m_window, *m_server));
-        QVERIFY(ClientWindowSession::logIn(*m_window, *m_server));
+        QVERIFY(m_fixture.writeLayout(siteLayout()));
+        QVERIFY(ClientWindowSession::openAfresh(m_fixture.path(), m_server, m_window));
     }
 
     void cleanup()

@@ -42,6 +42,28 @@ private:
         return image;
     }
 
+    // A device's symbol alone on a scene, double-clicked as the operator
+    // does; the scene lets the symbol go before either is destroyed.
+    struct ClickedSymbol
+    {
+        explicit ClickedSymbol(CDevice &device)
+        {
+            item.setDevice(&device);
+            item.setSize(20, 20);
+            scene.addItem(&item);
+            click.setButton(Qt::LeftButton);
+        }
+        ~ClickedSymbol() { scene.removeItem(&item); }
+        ClickedSymbol(const ClickedSymbol &) = delete;
+        ClickedSymbol &operator=(const ClickedSymbol &) = delete;
+
+        void doubleClick() { scene.sendEvent(&item, &click); }
+
+        QDeviceGraphicsItem item;
+        QGraphicsScene scene;
+        QGraphicsSceneMouseEvent click{QEvent::GraphicsSceneMouseDoubleClick};
+    };
+
     static bool isBlank(const QImage &image)
     {
         for (int y = 0; y < image.height(); ++y)
@@ -116,19 +138,12 @@ private slots:
         QFETCH(int, testState);
         CDevice device;
         placeDevice(device, typeId);
-        QDeviceGraphicsItem item;
-        item.setDevice(&device);
-        item.setSize(20, 20);
-        QGraphicsScene scene;
-        scene.addItem(&item);
-        QGraphicsSceneMouseEvent click(QEvent::GraphicsSceneMouseDoubleClick);
-        click.setButton(Qt::LeftButton);
-        scene.sendEvent(&item, &click);
+        ClickedSymbol symbol(device);
+        symbol.doubleClick();
         QCOMPARE(device.state(), testState);
-        scene.sendEvent(&item, &click);
+        symbol.doubleClick();
         QCOMPARE(device.state(), 9000);
         QVERIFY(device.m_listStates.isEmpty());
-        scene.removeItem(&item);
     }
 
     void doubleClickLeavesAnAlarmAlone_data()
@@ -147,19 +162,12 @@ private slots:
         CDevice device;
         placeDevice(device, typeId);
         QVERIFY(device.addState(alarm, 0));
-        QDeviceGraphicsItem item;
-        item.setDevice(&device);
-        item.setSize(20, 20);
-        QGraphicsScene scene;
-        scene.addItem(&item);
-        QGraphicsSceneMouseEvent click(QEvent::GraphicsSceneMouseDoubleClick);
-        click.setButton(Qt::LeftButton);
+        ClickedSymbol symbol(device);
         for (int i = 0; i < 3; ++i) {
-            scene.sendEvent(&item, &click);
+            symbol.doubleClick();
             QCOMPARE(device.state(), alarm);
             QCOMPARE(device.m_listStates, QList<int>{alarm});
         }
-        scene.removeItem(&item);
     }
 
     void alarmFillOnlyInTheOnPhase()

@@ -1,4 +1,5 @@
 #include "CClientFixture.h"
+#include "CTestLayout.h"
 #include "CDevice.h"
 #include "CProject.h"
 #include "CRecordingMessageSink.h"
@@ -38,21 +39,27 @@ const QByteArray FireItems = R"(      <Item Value="250" Name="B型"/>
 const QByteArray Settings = CClientFixture::settingsOf(OrvxSeries, CClientFixture::korGasDetector(),
                                                        CClientFixture::fireAndGasSystems(FireItems));
 
-const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Root>
-  <project name="大楼" width="800" height="600">
-    <zone name="一层" picpath="f1.png">
-      <device controllerid="1" devicenumber="0100100101" deviceTypeid="5" devicetypename="感烟探测器" loopnumber="1" onecode="1" left="90" top="90" width="20" height="20" imageid="9" controllertype="250" type="0" zonenumber="000001" mark="东门"/>
-      <device controllerid="1" devicenumber="0100100102" deviceTypeid="7" devicetypename="输入模块" loopnumber="2" onecode="2" left="190" top="90" width="20" height="20" imageid="7" controllertype="250" type="0" zonenumber="000001" mark="西门"/>
-      <device controllerid="2" devicenumber="0200100101" deviceTypeid="5" devicetypename="感烟探测器" loopnumber="1" onecode="1" left="290" top="90" width="20" height="20" imageid="9" controllertype="250" type="1" zonenumber="000001" mark="盘"/>
-    </zone>
-    <zone name="二层" picpath="f2.png">
-      <device controllerid="2" devicenumber="02001001011" deviceTypeid="5" devicetypename="感烟探测器" loopnumber="1" onecode="11" left="90" top="190" width="20" height="20" imageid="9" controllertype="250" type="0" zonenumber="000002" mark="楼梯"/>
-      <device controllerid="3" devicenumber="0300100101" deviceTypeid="5" devicetypename="05-可燃气体探测器" loopnumber="1" onecode="1" left="190" top="190" width="20" height="20" imageid="5" controllertype="31" type="0" zonenumber="000002" mark="气瓶间"/>
-    </zone>
-  </project>
-</Root>
-)";
+QByteArray siteLayout()
+{
+    // A device row of the fire alarm series, in zone 1 unless told.
+    const auto row = [](const QString &code, int loop, int address, int left, int top) {
+        return CTestLayout::Device(code, loop, address).type(5, QStringLiteral("感烟探测器")).at(left, top).image(9)
+            .panelType(0).zoneNumber(QStringLiteral("000001"));
+    };
+    return CTestLayout(QStringLiteral("大楼"))
+        .zone(QStringLiteral("一层"), QStringLiteral("f1.png"))
+        .device(row(QStringLiteral("0100100101"), 1, 1, 90, 90).mark(QStringLiteral("东门")))
+        .device(row(QStringLiteral("0100100102"), 2, 2, 190, 90).type(7, QStringLiteral("输入模块")).image(7)
+                    .mark(QStringLiteral("西门")))
+        .device(row(QStringLiteral("0200100101"), 1, 1, 290, 90).controller(2).panelType(1).mark(QStringLiteral("盘")))
+        .zone(QStringLiteral("二层"), QStringLiteral("f2.png"))
+        .device(row(QStringLiteral("02001001011"), 1, 11, 90, 190).controller(2).zoneNumber(QStringLiteral("000002"))
+                    .mark(QStringLiteral("楼梯")))
+        .device(row(QStringLiteral("0300100101"), 1, 1, 190, 190).controller(3)
+                    .type(5, QStringLiteral("05-可燃气体探测器")).image(5).controllerType(31)
+                    .zoneNumber(QStringLiteral("000002")).mark(QStringLiteral("气瓶间")))
+        .xml();
+}
 
 const QString Fire = QStringLiteral("火灾报警系统");
 const QString Gas = QStringLiteral("气体灭火系统");
@@ -121,7 +128,7 @@ private slots:
     void initTestCase()
     {
         m_fixture.load(CClientFixture::catalogue(), Settings);
-        QVERIFY(m_fixture.writeLayout(Layout));
+        QVERIFY(m_fixture.writeLayout(siteLayout()));
         m_layout.reset(new LoadedLayout(m_fixture.layoutPath()));
         QCOMPARE(m_layout->project.m_hashDevices.size(), 5);
     }

@@ -9,6 +9,7 @@
 #include "CEventConfig.h"
 #include "CFakeClientServer.h"
 #include "CRecordingMessageSink.h"
+#include "CRoutedEvent.h"
 #include "CRunLogDialog.h"
 #include "CSilentSound.h"
 #include "CSysConfig.h"
@@ -48,8 +49,7 @@ const QString Today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")
 
 QJsonObject deviceEvent(int category, int code, const QString &device)
 {
-    return CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"e", 250}, {"f", category}, {"g", code}, {"h", 1},
-                                        {"k", 5}, {"m", device}, {"o", Today + " 04:05:06"}});
+    return CRoutedEvent(device).kind(category, code).time(Today + " 04:05:06");
 }
 
 // Chinese characters and the full-width punctuation that goes with them.

@@ -10,6 +10,8 @@
 #include "CFakeClientServer.h"
 #include "CProject.h"
 #include "CRecordingMessageSink.h"
+#include "CRoutedEvent.h"
+#include "CTestLayout.h"
 #include "CSilentSound.h"
 #include "ClientWindowSession.h"
 #include "EventRecord.h"
@@ -46,44 +48,43 @@ const QString CodeSupervised = QStringLiteral("0000020301");
 // Two floors: on the first two detectors that fire, a twin of theirs that
 // never does, and a device under supervision in zone 2 of the controller;
 // on the second one detector.
-const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Root>
-  <project name="断线站点" width="640" height="480">
-    <zone name="一层">
-      <device controllerid="1" devicenumber="0000010101" deviceTypeid="5" loopnumber="1" onecode="1" left="40" top="40" width="32" height="32" imageid="1" controllertype="240"/>
-      <device controllerid="1" devicenumber="0000010201" deviceTypeid="5" loopnumber="1" onecode="2" left="120" top="40" width="32" height="32" imageid="1" controllertype="240"/>
-      <device controllerid="1" devicenumber="0000010301" deviceTypeid="5" loopnumber="1" onecode="3" left="200" top="40" width="32" height="32" imageid="1" controllertype="240"/>
-      <device controllerid="1" devicenumber="0000020301" deviceTypeid="4" loopnumber="3" onecode="1" left="280" top="40" width="32" height="32" imageid="4" controllertype="240"/>
-    </zone>
-    <zone name="二层">
-      <device controllerid="1" devicenumber="0000030101" deviceTypeid="5" loopnumber="2" onecode="1" left="40" top="40" width="32" height="32" imageid="1" controllertype="240"/>
-    </zone>
-  </project>
-</Root>
-)";
-
-QJsonObject deviceEvent(int type, int code, int occurred, int loop, int address, const QString &device,
-                        const QString &time)
+QByteArray siteLayout()
 {
-    return CFakeClientServer::newEvent({{"c", 0}, {"d", 1}, {"e", 240}, {"f", type}, {"g", code},
-                                        {"h", occurred}, {"i", loop}, {"j", address}, {"k", 5}, {"m", device},
-                                        {"o", time}});
+    using Device = CTestLayout::Device;
+    const auto detector = [](const QString &code, int loop, int address, int left) {
+        return Device(code, loop, address).at(left, 40, 32).controllerType(240);
+    };
+    return CTestLayout(QStringLiteral("断线站点"), 640, 480)
+        .zone(QStringLiteral("一层"))
+        .device(detector(CodeA, 1, 1, 40))
+        .device(detector(CodeB, 1, 2, 120))
+        .device(detector(CodeTwin, 1, 3, 200))
+        .device(detector(CodeSupervised, 3, 1, 280).type(4).image(4))
+        .zone(QStringLiteral("二层"))
+        .device(detector(QStringLiteral("0000030101"), 2, 1, 40))
+        .xml();
+}
+
+// A device event of controller 1 (type 240) as the server routes it.
+CRoutedEvent routed(const QString &device)
+{
+    return CRoutedEvent(device).source(0).controllerType(240);
 }
 
 // Fires of detector A (address 1) and B (address 2) at the given time.
 QJsonObject fireA(const QString &time)
 {
-    return deviceEvent(FireCategory, 1, 1, 1, 1, CodeA, time);
+    return routed(CodeA).at(1, 1).time(time);
 }
 
 QJsonObject fireB(const QString &time)
 {
-    return deviceEvent(FireCategory, 1, 1, 1, 2, CodeB, time);
+    return routed(CodeB).at(1, 2).time(time);
 }
 
 QJsonObject fireUpstairs(const QString &time)
 {
-    return deviceEvent(FireCategory, 1, 1, 2, 1, QStringLiteral("0000030101"), time);
+    return routed(QStringLiteral("0000030101")).at(2, 1).time(time);
 }
 
 QJsonObject controllerEvent(int code, int occurred, const QString &time)
@@ -173,15 +174,9 @@ private slots:
     void init()
     {
         QVERIFY(m_fixture.loadShippedSite());
-        QVERIFY(m_fixture.writeLayout(Layout));
-        QFile::remove(m_fixture.path() + QStringLiteral("/config.ini"));
+        QVERIFY(m_fixture.writeLayout(siteLayout()));
         QFile::remove(logPath());
-        loginState = 0;
-        m_server.reset(new CFakeClientServer);
-        QVERIFY(m_server->listen());
-        m_window.reset(new MainWindow(nullptr, m_fixture.path()));
-        QVERIFY(ClientWindowSession::start(*m_window, *m_server));
-        QVERIFY(ClientWindowSession::logIn(*m_window, *m_server));
+        QVERIFY(ClientWindowSession::openAfresh(m_fixture.path(), m_server, m_window));
         // A reconnection at once after a cut: the test needs not wait.
         m_window->clientSocket()->setIntervals(50, 60000);
         m_window->runLog()->writeTimer().start(20);
@@ -318,15 +313,16 @@ private slots:
     void zoneRestorationEndsTheSupervision()
     {
         CRecordingMessageSink sink;
-        QJsonObject supervision =
-            deviceEvent(SupervisionCategory, SupervisionCategory, 1, 3, 1, CodeSupervised, "2026-03-04 05:00:01");
-        supervision.insert(QStringLiteral("k"), 4);
-        m_server->send(supervision);
+        m_server->send(
+            routed(CodeSupervised).kind(SupervisionCategory).at(3, 1).deviceType(4).time("2026-03-04 05:00:01"));
         QTRY_COMPARE(rows(SupervisionCategory).size(), 1);
         QTRY_COMPARE(device(CodeSupervised)->state(), SupervisionCategory);
-        m_server->send(CFakeClientServer::newEvent({{"c", 0}, {"d", 1}, {"e", 240}, {"f", SupervisionCategory},
-                                                    {"g", SupervisionCategory}, {"h", 0}, {"i", 2}, {"j", 0}, {"k", 0}, {"m", ""},
-                                                    {"o", "2026-03-04 05:00:09"}}));
+        m_server->send(routed(QString())
+                           .kind(SupervisionCategory)
+                           .occurred(0)
+                           .at(2, 0)
+                           .deviceType(0)
+                           .time("2026-03-04 05:00:09"));
         QTRY_COMPARE(rows(SupervisionCategory).size(), 0);
         QCOMPARE(m_window->topWidget()->eventCount(SupervisionCategory), 0);
         QCOMPARE(device(CodeSupervised)->state(), int(CDevice::NormalState));

@@ -1,4 +1,5 @@
 #include "CClientFixture.h"
+#include "CTestLayout.h"
 #include "CDeviceInfoDialogs.h"
 #include "CProject.h"
 #include "CRecordingMessageSink.h"
@@ -33,17 +34,20 @@ const QByteArray UnnumberedSystem = R"(    <System Data="0" name="无编号系�
 const QByteArray Settings = CClientFixture::settingsOf(OrvxSeries, CClientFixture::korGasDetector(),
                                                        CClientFixture::fireAndGasSystems(FireItems) + UnnumberedSystem);
 
-const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Root>
-  <project name="大楼" width="800" height="600">
-    <zone name="一层" picpath="f1.png">
-      <device controllerid="1" devicenumber="AB00100101" deviceTypeid="5" devicetypename="感烟探测器" loopnumber="1" onecode="1" left="90" top="90" width="20" height="20" imageid="9" controllertype="250" type="0" zonenumber="000001" mark="东门"/>
-      <device controllerid="1" devicenumber="ab00100102" deviceTypeid="7" devicetypename="007-输入模块" loopnumber="1" onecode="2" left="190" top="90" width="20" height="20" imageid="7" controllertype="250" type="0" zonenumber="000001" mark="西门"/>
-      <device controllerid="2" devicenumber="0200100101" deviceTypeid="5" devicetypename="感烟探测器" loopnumber="1" onecode="9" left="290" top="90" width="20" height="20" imageid="9" controllertype="250" type="0" zonenumber="000003" mark="北门"/>
-    </zone>
-  </project>
-</Root>
-)";
+QByteArray siteLayout()
+{
+    const auto row = [](const QString &code, int address, int left, const QString &zone, const QString &mark) {
+        return CTestLayout::Device(code, 1, address).type(5, QStringLiteral("感烟探测器")).at(left, 90).image(9)
+            .panelType(0).zoneNumber(zone).mark(mark);
+    };
+    return CTestLayout(QStringLiteral("大楼"))
+        .zone(QStringLiteral("一层"), QStringLiteral("f1.png"))
+        .device(row(QStringLiteral("AB00100101"), 1, 90, QStringLiteral("000001"), QStringLiteral("东门")))
+        .device(row(QStringLiteral("ab00100102"), 2, 190, QStringLiteral("000001"), QStringLiteral("西门"))
+                    .type(7, QStringLiteral("007-输入模块")).image(7))
+        .device(row(QStringLiteral("0200100101"), 9, 290, QStringLiteral("000003"), QStringLiteral("北门")).controller(2))
+        .xml();
+}
 
 QStringList column(const QTableWidget *table, int col)
 {
@@ -71,7 +75,7 @@ private slots:
     {
         CSilentSound::install();
         m_fixture.load(CClientFixture::catalogue(), Settings);
-        QVERIFY(m_fixture.writeLayout(Layout));
+        QVERIFY(m_fixture.writeLayout(siteLayout()));
         m_project.reset(new CProject);
         m_top.reset(new QTopWidget(nullptr, nullptr, m_fixture.path()));
         m_file.reset(new QFile(m_fixture.layoutPath()));

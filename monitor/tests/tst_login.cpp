@@ -10,6 +10,7 @@
 #include "CSysConfig.h"
 #include "CUserLogin.h"
 #include "QLogin.h"
+#include "SpiedRecords.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -52,14 +53,6 @@ QByteArray userBytes(const QString &command, const QString &address, const QStri
                           "    \"s\": \"%2\",\n    \"t\": \"%3\",\n    \"u\": \"%4\"\n}")
         .arg(command, address, name, password)
         .toUtf8();
-}
-
-QList<EventRecordStru> recordsOf(const QSignalSpy &spy)
-{
-    QList<EventRecordStru> records;
-    for (const QList<QVariant> &arguments : spy)
-        records.append(EventRecordStru::fromVariant(arguments.at(0)));
-    return records;
 }
 }
 
@@ -367,7 +360,7 @@ private slots:
         QCOMPARE(status.size(), 2);
         QCOMPARE(status.at(0), QVariantList({QStringLiteral("op"), true, 3}));
         QCOMPARE(status.at(1), QVariantList({QStringLiteral("duty"), true, 2}));
-        const QList<EventRecordStru> written = recordsOf(records);
+        const QList<EventRecordStru> written = spiedRecords<EventRecordStru>(records);
         QCOMPARE(written.size(), 2);
         QCOMPARE(written.at(0).m_strAction, QStringLiteral("系统事件"));
         QCOMPARE(written.at(0).m_strContent, QStringLiteral("系统关机"));
@@ -412,7 +405,7 @@ private slots:
         m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
         QVERIFY(waitForLoginState(1));
         QCOMPARE(landed.size(), 1);
-        const QList<EventRecordStru> written = recordsOf(records);
+        const QList<EventRecordStru> written = spiedRecords<EventRecordStru>(records);
         QCOMPARE(written.size(), 1);
         QCOMPARE(written.first().m_strContent, QStringLiteral("系统用户登录"));
     }
@@ -520,7 +513,7 @@ private slots:
         QVERIFY(records.isEmpty());
         m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
         QTRY_COMPARE(records.size(), 1);
-        const QList<EventRecordStru> written = recordsOf(records);
+        const QList<EventRecordStru> written = spiedRecords<EventRecordStru>(records);
         QCOMPARE(written.first().m_strContent, QStringLiteral("切换系统用户"));
         QCOMPARE(written.first().m_strUser, QStringLiteral("new"));
         QCOMPARE(setting(QStringLiteral("/Admin/user")), QStringLiteral("new"));
@@ -590,7 +583,7 @@ private slots:
         if (!switched)
             return;
         QCOMPARE(status.first(), QVariantList({answer.userName, true, 2}));
-        const EventRecordStru record = recordsOf(records).first();
+        const EventRecordStru record = spiedRecords<EventRecordStru>(records).first();
         QCOMPARE(record.m_strContent, QStringLiteral("用户切换"));
         QCOMPARE(record.m_strUser, answer.userName);
         QCOMPARE(record.m_strController, QString());
@@ -829,7 +822,6 @@ private slots:
         QCOMPARE(window.isMaximized(), english);
         QCOMPARE(CKioskPlatform::instance().requests(), requests);
     }
-
 
     void kioskRequestsAreRecordedOnly()
     {

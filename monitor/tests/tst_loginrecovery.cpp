@@ -154,7 +154,7 @@ private slots:
     void init()
     {
         m_fixture.loadDefaults();
-        QVERIFY(m_fixture.writeLayout(Layout));
+        QVERIFY(m_fixture.writeLayout(siteLayout()));
         QFile::remove(m_fixture.path() + QStringLiteral("/config.ini"));
         loginState = 0;
         CUserLogin::setDefaultPrompt(&QLogin::ask);

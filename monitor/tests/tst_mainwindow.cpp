@@ -8,6 +8,7 @@
 #include "QClickedLabel.h"
 #include "CEnterLeaveSplitter.h"
 #include "CProject.h"
+#include "CTestLayout.h"
 #include "EventRecord.h"
 #include "QBottomWidget.h"
 #include "QProjectWidget.h"
@@ -51,18 +52,15 @@
 #include <memory>
 
 namespace {
-const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Root>
-  <project name="大楼" width="800" height="600">
-    <zone name="一层" picpath="f1.png">
-      <device controllerid="1" devicenumber="D1" deviceTypeid="5" loopnumber="2" onecode="3" left="90" top="90" width="20" height="20" imageid="1" controllertype="250"/>
-    </zone>
-    <zone name="二层" picpath="gone.png">
-      <device controllerid="1" devicenumber="D2" deviceTypeid="5" loopnumber="2" onecode="4" left="190" top="90" width="20" height="20" imageid="1" controllertype="250"/>
-    </zone>
-  </project>
-</Root>
-)";
+QByteArray siteLayout()
+{
+    return CTestLayout(QStringLiteral("大楼"))
+        .zone(QStringLiteral("一层"), QStringLiteral("f1.png"))
+        .device(CTestLayout::Device(QStringLiteral("D1"), 2, 3).at(90, 90))
+        .zone(QStringLiteral("二层"), QStringLiteral("gone.png"))
+        .device(CTestLayout::Device(QStringLiteral("D2"), 2, 4).at(190, 90))
+        .xml();
+}
 }
 
 class tst_MainWindow : public QObject
@@ -235,7 +233,7 @@ private slots:
 
     void stagedStartupShowsTheFirstZone()
     {
-        QVERIFY(m_fixture.writeLayout(Layout));
+        QVERIFY(m_fixture.writeLayout(siteLayout()));
         // The missing picture of the second zone asks nobody anything: it is
         // reported on the status bar and in the run log once the server link
         // exists, and the start-up goes on by itself.
@@ -301,7 +299,7 @@ private slots:
         plan.write("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 400 300\" width=\"400\" "
                    "height=\"300\"><rect width=\"400\" height=\"300\" fill=\"#3060c0\"/></svg>");
         plan.close();
-        QByteArray layout = Layout;
+        QByteArray layout = siteLayout();
         layout.replace("f1.png", "plan.svg");
         QVERIFY(m_fixture.writeLayout(layout));
         MainWindow window(nullptr, m_fixture.path());
@@ -317,7 +315,7 @@ private slots:
 
     void startupLogsInWithTheStoredAccount()
     {
-        QVERIFY(m_fixture.writeLayout(Layout));
+        QVERIFY(m_fixture.writeLayout(siteLayout()));
         {
             QSettings ini(m_fixture.path() + QStringLiteral("/config.ini"), QSettings::IniFormat);
             ini.setValue(QStringLiteral("/Admin/user"), QStringLiteral("op"));
@@ -370,7 +368,7 @@ private slots:
     {
         m_server.reset(new CFakeClientServer);
         QVERIFY(m_server->listen(QHostAddress::LocalHost, SystemPorts::clientProtocol));
-        QVERIFY(m_fixture.writeLayout(Layout));
+        QVERIFY(m_fixture.writeLayout(siteLayout()));
         MainWindow *shown = nullptr;
         int closedBeforeLogin = 0;
         CUserLogin::setDefaultPrompt([&](int mode, const QString &, const QString &name, const QString &password,
@@ -424,10 +422,10 @@ private slots:
     // and says so in the title once the system user is in.
     void layoutOfTwoSystemsKeepsTheSystemTree()
     {
-        QByteArray layout = Layout;
+        QByteArray layout = siteLayout();
         layout.replace(R"(onecode="4" left="190" top="90" width="20" height="20" imageid="1" controllertype="250")",
                        R"(onecode="4" left="190" top="90" width="20" height="20" imageid="1" controllertype="31")");
-        QVERIFY(layout != Layout);
+        QVERIFY(layout != siteLayout());
         QVERIFY(m_fixture.writeLayout(layout));
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
@@ -495,13 +493,13 @@ private slots:
     void refusedLayoutIsToldOnScreen_data()
     {
         QTest::addColumn<QByteArray>("layout");
-        QByteArray broken = Layout;
+        QByteArray broken = siteLayout();
         broken.replace("</zone>\n    <zone name=\"二层\"", "</zon>\n    <zone name=\"二层\"");
         QTest::newRow("broken") << broken;
         QByteArray attributes;
         for (int i = 0; i < 70; ++i)
             attributes += QStringLiteral(" a%1=\"1\"").arg(i).toUtf8();
-        QByteArray overCap = Layout;
+        QByteArray overCap = siteLayout();
         overCap.replace("<zone name=\"二层\"", "<zone name=\"二层\"" + attributes);
         QTest::newRow("over the attribute cap") << overCap;
     }
@@ -509,7 +507,7 @@ private slots:
     void refusedLayoutIsToldOnScreen()
     {
         QFETCH(QByteArray, layout);
-        QVERIFY(layout != Layout);
+        QVERIFY(layout != siteLayout());
         QVERIFY(m_fixture.writeLayout(layout));
         CRecordingMessageSink sink;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("layout: config.xml line")));
@@ -562,7 +560,7 @@ private slots:
 
     void panelsAreWiredOnceTheServerLinkExists()
     {
-        QVERIFY(m_fixture.writeLayout(Layout));
+        QVERIFY(m_fixture.writeLayout(siteLayout()));
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
         useFakeServer(window);
@@ -661,7 +659,7 @@ private slots:
     // the zone view's 查找设备 opens the device list over the window.
     void dialogsOpenFromThePanels()
     {
-        QVERIFY(m_fixture.writeLayout(Layout));
+        QVERIFY(m_fixture.writeLayout(siteLayout()));
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
         useFakeServer(window);
@@ -691,7 +689,7 @@ private slots:
     // without blocking.
     void userEntriesOfThePanelAskTheirLogin()
     {
-        QVERIFY(m_fixture.writeLayout(Layout));
+        QVERIFY(m_fixture.writeLayout(siteLayout()));
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
         useFakeServer(window);

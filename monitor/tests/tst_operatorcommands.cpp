@@ -6,6 +6,7 @@
 #include "CRecordingMessageSink.h"
 #include "CSysConfig.h"
 #include "DeviceCommandRows.h"
+#include "SpiedRecords.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -15,14 +16,6 @@
 #include <memory>
 
 namespace {
-QList<EventRecordStru> recordsOf(const QSignalSpy &spy)
-{
-    QList<EventRecordStru> records;
-    for (const QList<QVariant> &arguments : spy)
-        records.append(EventRecordStru::fromVariant(arguments.at(0)));
-    return records;
-}
-
 CEvent deviceCommand(int code, const QString &deviceCode)
 {
     CEvent record = COperatorCommands::controlRecord(3, code);
@@ -103,7 +96,7 @@ private slots:
                  QByteArray("{\n    \"a\": \"1\",\n    \"b\": \"SetControl\",\n    \"d\": 7,\n    \"e\": 0,\n"
                             "    \"g\": 11,\n    \"h\": 0,\n    \"i\": 0,\n    \"j\": 0,\n    \"k\": 0,\n"
                             "    \"l\": \"\",\n    \"m\": \"\",\n    \"n\": \"\",\n    \"o\": \"\",\n    \"x\": 0\n}"));
-        const EventRecordStru record = recordsOf(records).first();
+        const EventRecordStru record = spiedRecords<EventRecordStru>(records).first();
         QCOMPARE(record.m_strAction, QStringLiteral("复位"));
         QCOMPARE(record.m_strContent, QStringLiteral("用户点击复位按钮"));
         QCOMPARE(record.m_strUser, QStringLiteral("confirmer"));
@@ -151,7 +144,7 @@ private slots:
         QVERIFY(m_server->waitForMessages(1));
         QCOMPARE(m_server->messages().first().value(QStringLiteral("g")).toInt(), 16);
         QCOMPARE(m_server->messages().first().value(QStringLiteral("d")).toInt(), 7);
-        const EventRecordStru record = recordsOf(records).first();
+        const EventRecordStru record = spiedRecords<EventRecordStru>(records).first();
         QCOMPARE(record.m_strAction, QStringLiteral("消音"));
         QCOMPARE(record.m_strUser, QStringLiteral("duty"));
     }
@@ -211,7 +204,7 @@ private slots:
         } else {
             QVERIFY(m_server->staysSilent(100));
         }
-        const EventRecordStru record = recordsOf(records).first();
+        const EventRecordStru record = spiedRecords<EventRecordStru>(records).first();
         QCOMPARE(record.m_strAction, QStringLiteral("对时"));
         QCOMPARE(record.m_strContent, content);
         QCOMPARE(record.m_strUser, user);
@@ -280,7 +273,7 @@ private slots:
         }
         QCOMPARE(mode.size(), 1);
         QCOMPARE(mode.first().first().toBool(), !inMonitorMode);
-        const EventRecordStru record = recordsOf(records).first();
+        const EventRecordStru record = spiedRecords<EventRecordStru>(records).first();
         QCOMPARE(record.m_strAction, QStringLiteral("系统事件"));
         QCOMPARE(record.m_strContent, content);
         QCOMPARE(record.m_strUser, QStringLiteral("duty"));
@@ -303,7 +296,7 @@ private slots:
         QVERIFY(m_server->waitForMessages(1));
         QCOMPARE(m_server->messages().first().value(QStringLiteral("g")).toInt(), code);
         QCOMPARE(m_server->messages().first().value(QStringLiteral("m")).toString(), QStringLiteral("01002003004"));
-        const EventRecordStru record = recordsOf(records).first();
+        const EventRecordStru record = spiedRecords<EventRecordStru>(records).first();
         QCOMPARE(record.m_strAction, action);
         QCOMPARE(record.m_strContent, QStringLiteral("编码:01002003004"));
     }
@@ -351,7 +344,7 @@ private slots:
         EventRecordStru record;
         record.m_strContent = QStringLiteral("x");
         m_commands->sltResendWriteEventRec(QVariant::fromValue(record));
-        QCOMPARE(recordsOf(records).first().m_strContent, QStringLiteral("x"));
+        QCOMPARE(spiedRecords<EventRecordStru>(records).first().m_strContent, QStringLiteral("x"));
     }
 };
 

@@ -14,7 +14,9 @@
 #include "CFakeClientServer.h"
 #include "CNoticeLine.h"
 #include "CRecordingMessageSink.h"
+#include "CRoutedEvent.h"
 #include "CSysConfig.h"
+#include "CTestLayout.h"
 #include "CTopPanelSound.h"
 #include "CUserLogin.h"
 #include "MainWindow.h"
@@ -46,15 +48,13 @@
 #include <memory>
 
 namespace {
-const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Root>
-  <project name="大楼" width="800" height="600">
-    <zone name="一层">
-      <device controllerid="1" devicenumber="D1" deviceTypeid="5" loopnumber="2" onecode="3" left="90" top="90" width="20" height="20" imageid="1" controllertype="250"/>
-    </zone>
-  </project>
-</Root>
-)";
+QByteArray siteLayout()
+{
+    return CTestLayout(QStringLiteral("大楼"))
+        .zone(QStringLiteral("一层"))
+        .device(CTestLayout::Device(QStringLiteral("D1"), 2, 3).at(90, 90))
+        .xml();
+}
 
 const QString LinkNormalColour = QStringLiteral("#00c000");
 const QString SilentText = QStringLiteral("报警声音无法播放，报警时将没有声音");
@@ -85,16 +85,18 @@ QByteArray settingsWithControlRight(bool allowed)
 // The server's messages, as its routing sends them.
 QJsonObject fireOn(const QString &code)
 {
-    return CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"e", 250}, {"f", 1}, {"g", 1}, {"h", 1}, {"k", 5},
-                                        {"m", code}, {"o", "2026-03-04 05:06:07"}});
+    return CRoutedEvent(code);
 }
 
 // An event the server cannot name: of an unknown kind, at loop and address.
 QJsonObject unknownKindOn(int controller, int loop, int address)
 {
-    return CFakeClientServer::newEvent({{"c", controller}, {"d", controller}, {"e", 240}, {"f", 18}, {"g", 9999},
-                                        {"h", 1}, {"i", loop}, {"j", address}, {"k", 5}, {"m", "0000000000"},
-                                        {"o", "2026-03-04 05:06:07"}});
+    return CRoutedEvent(QStringLiteral("0000000000"))
+        .source(controller)
+        .controller(controller)
+        .controllerType(240)
+        .kind(18, 9999)
+        .at(loop, address);
 }
 
 QStringList rowTexts(const QAbstractItemModel *model, int row)
@@ -155,6 +157,18 @@ private:
         return top->noticeLine()->isVisible() && top->noticeLine()->text().contains(text);
     }
 
+    // Starts the window and logs in; the notice line is clear until the
+    // server tells the failure, then shows the notice.
+    void logInAndHear(MainWindow &window, const QString &failure, const QString &notice)
+    {
+        QVERIFY(startWindow(window));
+        QVERIFY(logIn(window));
+        QTopWidget *top = window.topWidget();
+        QVERIFY(!top->noticeLine()->isVisible());
+        m_server->send(CFakeClientServer::message(failure, {{"v", ""}}));
+        QTRY_VERIFY(noticeShows(top, notice));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -167,7 +181,7 @@ private slots:
     void init()
     {
         m_fixture.load(catalogueWithLinks(), settingsWithControlRight(true), CClientFixture::names());
-        QVERIFY(m_fixture.writeLayout(Layout));
+        QVERIFY(m_fixture.writeLayout(siteLayout()));
         QFile::remove(m_fixture.path() + QStringLiteral("/config.ini"));
         loginState = 0;
         m_audioOutput = true;
@@ -314,12 +328,10 @@ private slots:
     {
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
-        QVERIFY(startWindow(window));
+        logInAndHear(window, QStringLiteral("StoreFailed"), NotStoredText);
+        if (QTest::currentTestFailed())
+            return;
         QTopWidget *top = window.topWidget();
-        QVERIFY(logIn(window));
-        QVERIFY(!top->noticeLine()->isVisible());
-        m_server->send(CFakeClientServer::message(QStringLiteral("StoreFailed"), {{"v", ""}}));
-        QTRY_VERIFY(noticeShows(top, NotStoredText));
         // Events still come and are shown; the notice stays.
         m_server->send(fireOn(QStringLiteral("D1")));
         QTRY_COMPARE(top->eventCount(1), 1);
@@ -411,12 +423,8 @@ private slots:
         bool sawDialog = false;
         auto done = CommandClicks::whenModal<CRunLogDialog>(&window, [&](CRunLogDialog *dialog) {
             sawDialog = true;
-            m_server->send(CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"e", 250}, {"f", 7}, {"g", 7},
-                                                        {"h", 1}, {"k", 5}, {"m", "D1"},
-                                                        {"o", "2026-03-04 05:06:07"}}));
-            m_server->send(CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"e", 250}, {"f", 7}, {"g", 7},
-                                                        {"h", 0}, {"k", 5}, {"m", "D1"},
-                                                        {"o", "2026-03-04 05:06:09"}}));
+            m_server->send(CRoutedEvent(QStringLiteral("D1")).kind(7));
+            m_server->send(CRoutedEvent(QStringLiteral("D1")).kind(7).occurred(0).time("2026-03-04 05:06:09"));
             storedWhileOpen = QTest::qWaitFor(
                 [&] { return !storedRowWith(path, QStringLiteral("设备事件:故障恢复")).isEmpty(); }, 5000);
             dialog->reject();
@@ -435,8 +443,7 @@ private slots:
         MainWindow window(nullptr, m_fixture.path());
         QVERIFY(startWindow(window));
         QVERIFY(logIn(window));
-        m_server->send(CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"e", 250}, {"f", 7}, {"g", 7}, {"h", 1},
-                                                    {"k", 5}, {"m", "D1"}, {"o", "2026-03-04 05:06:07"}}));
+        m_server->send(CRoutedEvent(QStringLiteral("D1")).kind(7));
         QTabWidget *tabs = window.eventWidget->tabWidget();
         const int faultTab = window.eventWidget->tabs().value(7).m_nTabIndex;
         QTRY_VERIFY(tabs->isVisible());
@@ -458,9 +465,7 @@ private slots:
         QVERIFY(startWindow(window));
         QVERIFY(logIn(window));
         window.runLog()->writeTimer().start(20);
-        m_server->send(CFakeClientServer::newEvent({{"c", 3}, {"d", 3}, {"e", 250}, {"f", 1}, {"g", 1}, {"h", 1},
-                                                    {"i", 1}, {"j", 9}, {"k", 5}, {"m", "0000000000"},
-                                                    {"o", "2026-03-04 05:06:07"}}));
+        m_server->send(CRoutedEvent(QStringLiteral("0000000000")).source(3).controller(3).at(1, 9));
         QTRY_COMPARE(fireRows(window), 1);
         const QString where = QStringLiteral("控制器3 回路1 地址9");
         const QAbstractItemModel *list = window.eventWidget->tableView(1)->model();
@@ -490,12 +495,10 @@ private slots:
         m_fixture.load(catalogue, settingsWithControlRight(true), CClientFixture::names());
         CRecordingMessageSink sink;
         MainWindow window(nullptr, m_fixture.path());
-        QVERIFY(startWindow(window));
+        logInAndHear(window, QStringLiteral("CatalogueFailed"), UnreadCatalogueText);
+        if (QTest::currentTestFailed())
+            return;
         QTopWidget *top = window.topWidget();
-        QVERIFY(logIn(window));
-        QVERIFY(!top->noticeLine()->isVisible());
-        m_server->send(CFakeClientServer::message(QStringLiteral("CatalogueFailed"), {{"v", ""}}));
-        QTRY_VERIFY(noticeShows(top, UnreadCatalogueText));
         m_server->send(unknownKindOn(3, 1, 9));
         QVERIFY(window.eventWidget->tableView(8));
         QTRY_COMPARE(window.eventWidget->tableView(8)->model()->rowCount(), 1);

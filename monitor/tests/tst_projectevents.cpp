@@ -4,6 +4,7 @@
 #include "CSysConfig.h"
 #include "CZone.h"
 #include "XMLProject.h"
+#include "SpiedRecords.h"
 
 #include <QBuffer>
 #include <QSignalSpy>
@@ -54,14 +55,6 @@ private:
         CEvent event = CClientFixture::serverEvent(0, 17, QString(), occurred);
         event.m_nControllerId = controller;
         return event;
-    }
-
-    static QList<DeviceEvent> deviceEvents(const QSignalSpy &spy)
-    {
-        QList<DeviceEvent> events;
-        for (const QList<QVariant> &arguments : spy)
-            events.append(DeviceEvent::fromVariant(arguments.at(0)));
-        return events;
     }
 
 private slots:
@@ -154,7 +147,7 @@ private slots:
         event.m_nControllerId = 9;
         send(event);
         QCOMPARE(devices.size(), 1);
-        const DeviceEvent record = deviceEvents(devices).first();
+        const DeviceEvent record = spiedRecords<DeviceEvent>(devices).first();
         QCOMPARE(record.m_nZoneNo, 1);
         QCOMPARE(record.m_strZoneNo, QStringLiteral("000007"));
         QCOMPARE(record.m_uchSourceController, quint8(4));
@@ -247,7 +240,7 @@ private slots:
         event.m_nDeviceAddress = 9;
         send(event);
         QCOMPARE(devices.size(), 1);
-        const DeviceEvent record = deviceEvents(devices).first();
+        const DeviceEvent record = spiedRecords<DeviceEvent>(devices).first();
         QTEST(record.m_strDescription, "description");
         QTEST(record.m_strDeviceCode, "recordCode");
         QTEST(record.m_strSecondCode, "recordSecond");
@@ -304,7 +297,7 @@ private slots:
         send(CClientFixture::serverEvent(7, 7111, "01020317"));
         QCOMPARE(base->state(), 7);
         QCOMPARE(other->state(), CDevice::NormalState);
-        const DeviceEvent record = deviceEvents(devices).first();
+        const DeviceEvent record = spiedRecords<DeviceEvent>(devices).first();
         QCOMPARE(record.m_strDeviceCode, QStringLiteral("01020317"));
         QCOMPARE(record.m_strDescription, base->m_strDescription);
         send(CClientFixture::serverEvent(7, 7111, "01020317", 0));
@@ -364,7 +357,7 @@ private slots:
         QCOMPARE(fire->state(), 1);
         QCOMPARE(later->state(), 1);
         QCOMPARE(fault->state(), CDevice::NormalState);
-        const QList<DeviceEvent> told = deviceEvents(devices);
+        const QList<DeviceEvent> told = spiedRecords<DeviceEvent>(devices);
         QCOMPARE(told.size(), 2);
         QCOMPARE(told.at(0).m_strDeviceCode, later->m_strDeviceCode);
         QCOMPARE(told.at(1).m_strDeviceCode, fault->m_strDeviceCode);
@@ -696,7 +689,7 @@ private slots:
         QCOMPARE(otherLoop->state(), CDevice::NormalState);
         QCOMPARE(devices.size(), 3);
         QStringList descriptions;
-        for (const DeviceEvent &record : deviceEvents(devices))
+        for (const DeviceEvent &record : spiedRecords<DeviceEvent>(devices))
             descriptions << record.m_strDescription;
         QVERIFY(descriptions.contains(first->m_strDescription));
         QVERIFY(descriptions.contains(second->m_strDescription));

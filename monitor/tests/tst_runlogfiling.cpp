@@ -6,6 +6,7 @@
 
 #include "CClientFixture.h"
 #include "CFakeClientServer.h"
+#include "CRoutedEvent.h"
 #include "CRecordingMessageSink.h"
 #include "CRunLogDialog.h"
 #include "CSilentSound.h"
@@ -34,8 +35,7 @@ const QString Today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")
 
 QJsonObject fire(const QString &device, int occurred = 1)
 {
-    return CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"e", 250}, {"f", 1}, {"g", 1}, {"h", occurred},
-                                        {"k", 5}, {"m", device}, {"o", Today + " 04:05:06"}});
+    return CRoutedEvent(device).occurred(occurred).time(Today + " 04:05:06");
 }
 
 QJsonObject controllerEvent(int code)

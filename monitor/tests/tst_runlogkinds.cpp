@@ -8,6 +8,7 @@
 
 #include "CClientFixture.h"
 #include "CRecordingMessageSink.h"
+#include "CRoutedEvent.h"
 #include "CSilentSound.h"
 #include "CSysConfig.h"
 #include "ClientWindowSession.h"
@@ -31,8 +32,7 @@ const QString Today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")
 
 QJsonObject deviceEvent(int category, int code, int occurred, const QString &device)
 {
-    return CFakeClientServer::newEvent({{"c", 1}, {"d", 1}, {"e", 250}, {"f", category}, {"g", code},
-                                        {"h", occurred}, {"k", 5}, {"m", device}, {"o", Today + " 05:06:07"}});
+    return CRoutedEvent(device).kind(category, code).occurred(occurred).time(Today + " 05:06:07");
 }
 
 QJsonObject controllerEvent(int code, int occurred)

@@ -20,19 +20,12 @@
 
 namespace {
 // Device types 3, 5, 12 and 40, in no particular order of the file.
-const QByteArray Settings = R"(<?xml version="1.0" encoding="UTF-8"?>
-<SysSet>
-  <OrvxSeries>
-    <ControllerType type="1"/>
-    <DeviceType>
-      <Type id="40" name="声光" show="0" type="0" picture="4"/>
+const QByteArray Settings = CClientFixture::orvxSettings(
+    R"(      <Type id="40" name="声光" show="0" type="0" picture="4"/>
       <Type id="5" name="感烟探测器" show="0" type="0" picture="9"/>
       <Type id="12" name="输出模块" show="0" type="0" picture="2"/>
       <Type id="3" name="手报" show="0" type="0" picture="3"/>
-    </DeviceType>
-  </OrvxSeries>
-</SysSet>
-)";
+)");
 
 void fill(qdlgSetPanel &dialog, const QString &panel, const QString &zone, const QString &start, const QString &end)
 {

@@ -14,19 +14,12 @@
 namespace {
 // Type 7 reads in mA, type 8 in degrees, type 9 in an unknown unit, type 10
 // shows no value; all under controller type 1.
-const QByteArray Settings = R"(<?xml version="1.0" encoding="UTF-8"?>
-<SysSet>
-  <OrvxSeries>
-    <ControllerType type="1"/>
-    <DeviceType>
-      <Type id="7" name="电流" show="1" type="1" picture="7"/>
+const QByteArray Settings = CClientFixture::orvxSettings(
+    R"(      <Type id="7" name="电流" show="1" type="1" picture="7"/>
       <Type id="8" name="温度" show="1" type="2" picture="8"/>
       <Type id="9" name="其它" show="1" type="5" picture="9"/>
       <Type id="10" name="按钮" show="0" type="1" picture="10"/>
-    </DeviceType>
-  </OrvxSeries>
-</SysSet>
-)";
+)");
 
 std::unique_ptr<CDevice> device(int type, int loop = 2, int oneCode = 17)
 {

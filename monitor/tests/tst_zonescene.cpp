@@ -38,6 +38,15 @@ private:
         return path;
     }
 
+    // A one-colour bitmap of the size; empty when it cannot be written.
+    QString writeBitmap(const QString &name, int width, int height, Qt::GlobalColor colour)
+    {
+        const QString path = m_dir.filePath(name);
+        QImage bitmap(width, height, QImage::Format_RGB32);
+        bitmap.fill(colour);
+        return bitmap.save(path) ? path : QString();
+    }
+
     static QZoneGraphicsScene *sceneOfSize(int width, int height)
     {
         auto *scene = new QZoneGraphicsScene;
@@ -162,10 +171,8 @@ private slots:
 
     void bitmapBackgroundWidensTheScene()
     {
-        const QString path = m_dir.filePath(QStringLiteral("hall.png"));
-        QImage bitmap(1920, 1080, QImage::Format_RGB32);
-        bitmap.fill(Qt::gray);
-        QVERIFY(bitmap.save(path));
+        const QString path = writeBitmap(QStringLiteral("hall.png"), 1920, 1080, Qt::gray);
+        QVERIFY(!path.isEmpty());
         QScopedPointer<QZoneGraphicsScene> scene(sceneOfSize(1600, 1200));
         scene->setBackground(path);
         QVERIFY(!scene->isSvgBackground());
@@ -177,10 +184,8 @@ private slots:
     // while after the zone is left.
     void bitmapIsDecodedWhenDrawnAndLetGoAfterwards()
     {
-        const QString path = m_dir.filePath(QStringLiteral("floor.png"));
-        QImage bitmap(320, 200, QImage::Format_RGB32);
-        bitmap.fill(Qt::darkCyan);
-        QVERIFY(bitmap.save(path));
+        const QString path = writeBitmap(QStringLiteral("floor.png"), 320, 200, Qt::darkCyan);
+        QVERIFY(!path.isEmpty());
         QScopedPointer<QZoneGraphicsScene> scene(sceneOfSize(100, 100));
         scene->setBackground(path);
         QVERIFY(scene->images().isEmpty());

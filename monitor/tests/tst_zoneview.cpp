@@ -1,4 +1,5 @@
 #include "CClientFixture.h"
+#include "CTestLayout.h"
 #include "CDevice.h"
 #include "CInfoPopup.h"
 #include "CProject.h"
@@ -33,21 +34,22 @@
 Q_DECLARE_METATYPE(QTreeWidgetItem *)
 
 namespace {
-const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Root>
-  <project name="大楼" width="800" height="600" backpic="over.png">
-    <zone name="一层" picpath="f1.svg">
-      <device controllerid="1" devicenumber="D1" deviceTypeid="5" devicetypename="感烟" loopnumber="2" onecode="3" left="90" top="90" width="20" height="20" imageid="1" controllertype="250" type="0" zonenumber="000001" mark="东门"/>
-      <device controllerid="1" devicenumber="D2" deviceTypeid="60" devicetypename="输入模块" loopnumber="2" onecode="4" left="290" top="190" width="20" height="20" imageid="5" controllertype="250" type="0"/>
-      <device controllerid="4" devicenumber="G1" deviceTypeid="5" devicetypename="可燃" loopnumber="1" onecode="9" left="490" top="290" width="20" height="20" imageid="10" controllertype="31" type="0"/>
-    </zone>
-    <zone name="二层" picpath="f2.png">
-      <device controllerid="2" devicenumber="D3" deviceTypeid="1" devicetypename="光电" loopnumber="1" onecode="1" left="40" top="40" width="20" height="20" imageid="1" controllertype="250" type="1"/>
-    </zone>
-    <zone name="三层" picpath="missing.png"/>
-  </project>
-</Root>
-)";
+QByteArray siteLayout()
+{
+    using Device = CTestLayout::Device;
+    return CTestLayout(QStringLiteral("大楼"))
+        .backPicture(QStringLiteral("over.png"))
+        .zone(QStringLiteral("一层"), QStringLiteral("f1.svg"))
+        .device(Device(QStringLiteral("D1"), 2, 3).type(5, QStringLiteral("感烟")).at(90, 90).panelType(0)
+                    .zoneNumber(QStringLiteral("000001")).mark(QStringLiteral("东门")))
+        .device(Device(QStringLiteral("D2"), 2, 4).type(60, QStringLiteral("输入模块")).at(290, 190).image(5).panelType(0))
+        .device(Device(QStringLiteral("G1"), 1, 9).controller(4).type(5, QStringLiteral("可燃")).at(490, 290).image(10)
+                    .controllerType(31).panelType(0))
+        .zone(QStringLiteral("二层"), QStringLiteral("f2.png"))
+        .device(Device(QStringLiteral("D3"), 1, 1).controller(2).type(1, QStringLiteral("光电")).at(40, 40).panelType(1))
+        .zone(QStringLiteral("三层"), QStringLiteral("missing.png"))
+        .xml();
+}
 }
 
 // A zone view filled by the real layout reader from a published project.
@@ -130,7 +132,7 @@ private slots:
                   "<rect width=\"1000\" height=\"700\" fill=\"#e0e8f0\"/></svg>");
         svg.close();
         QVERIFY(bitmap.save(m_fixture.path() + QStringLiteral("/Project/Client/over.png")));
-        QVERIFY(m_fixture.writeLayout(Layout));
+        QVERIFY(m_fixture.writeLayout(siteLayout()));
     }
 
     void init()

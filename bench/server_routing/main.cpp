@@ -1,6 +1,7 @@
 // Cost of routing one event (with its system-log row and the paced sends,
-// the log written every ten sends) next to a bare SQLite insert of the same
-// rows committed every ten rows; and of flushing 10,000 log rows next to a
+// the log written once a block's turn is through, as the router writes the
+// rows of a turn's sends) next to a bare SQLite insert of the same rows
+// committed every twelve rows (a block's); and of flushing 10,000 log rows next to a
 // bare insert of the same rows, committed as often as the flushes commit
 // (once per batch the log keeps waiting: one at 1x).  Each measurement starts
 // from a fresh copy of the server database, so every round does the same
@@ -62,7 +63,6 @@ namespace {
 int kRoutedEvents = 2000;
 int kFlushRows = 10000;
 int kRounds = 9;
-const int kSendsPerLogFlush = 10;
 const int kControllers = 8;
 
 // Each block of twelve events is one controller's (the blocks take the
@@ -399,6 +399,9 @@ bool routeEvents(CServerFixture &fixture, const QList<QVariant> &events, Outcome
         if ((i + 1) % kBlockSize == 0 || i + 1 == events.size()) {
             while (router.pacingTick()) {
             }
+            // The block's turn is through: its rows go in one commit, as
+            // the router's own commit after a turn writes them.
+            router.flushLogIfPending();
         }
     }
     const bool flushed = router.flushLog();
@@ -408,8 +411,8 @@ bool routeEvents(CServerFixture &fixture, const QList<QVariant> &events, Outcome
 }
 
 // The bare side of routing: each event delivered in the order the pacing
-// owes the clients, its log row inserted and committed every
-// `kSendsPerLogFlush` rows.
+// owes the clients, its log row inserted and committed every `kBlockSize`
+// rows.
 bool deliverBare(const QList<CEvent> &stream, const QList<int> &order, const QList<SysLogRow> &rows,
                  QStringList &delivered)
 {
@@ -417,7 +420,7 @@ bool deliverBare(const QList<CEvent> &stream, const QList<int> &order, const QLi
         const CEvent &event = stream.at(i);
         delivered << deliveredIdentity(event, eventNumberOf(event.eventCode));
     }
-    return insertBare(rows, kSendsPerLogFlush);
+    return insertBare(rows, kBlockSize);
 }
 
 // The first place two lists differ, and their lengths.
@@ -522,9 +525,9 @@ int main(int argc, char *argv[])
     const double bare = median(bareMillis);
     const double routed = median(routedMicros);
     const double cadence = median(bareRowMicros);
-    std::printf("routing + system log, per event (%d events, log written every %d sends): %8.2f us   "
+    std::printf("routing + system log, per event (%d events, log written once per block of %d): %8.2f us   "
                 "baseline delivered in the pacing order, bare insert committed every %d rows: %8.2f us   %.2fx\n",
-                kRoutedEvents, kSendsPerLogFlush, routed, kSendsPerLogFlush, cadence, routed / cadence);
+                kRoutedEvents, kBlockSize, routed, kBlockSize, cadence, routed / cadence);
     const int flushes = (kFlushRows + CSysLog::kDefaultMaxPending - 1) / CSysLog::kDefaultMaxPending;
     std::printf("system log flush of %d rows in %d flush(es):   %8.2f ms   baseline bare insert, a transaction a "
                 "flush's rows: %8.2f ms\n",

@@ -9,7 +9,6 @@
 
 namespace {
 const QString kAllUsers = QStringLiteral("ALL");
-const int kSendsPerLogFlush = 10;
 int s_defaultPacingMs = 100;
 
 // A network site leaves the events of its network boards (device codes
@@ -380,8 +379,16 @@ void CEventProcess::timerEvent(QTimerEvent *event)
         pacingTick();
     else if (event->timerId() == logFlushTimer.timerId())
         flushLogIfPending();
+    else if (event->timerId() == turnCommitTimer.timerId())
+        commitTurn();
     else
         QObject::timerEvent(event);
+}
+
+void CEventProcess::commitTurn()
+{
+    turnCommitTimer.stop();
+    flushLogIfPending();
 }
 
 void CEventProcess::flushLogIfPending()
@@ -428,17 +435,18 @@ void CEventProcess::deliver(const CPacedEvent &paced)
 {
     if (m_restoring)
         return;
-    // Counted before the send, which may enter the routing again; written
-    // after it: the event does not wait for the disk.
-    const bool flushDue = ++sentCount >= kSendsPerLogFlush;
-    if (flushDue)
-        sentCount = 0;
     const CPacedEvent outer = m_live;
     m_live = paced;
     sendToClients(paced.event);
     m_live = outer;
-    if (flushDue)
-        sysLog.flushPending();
+    // The rows of what was sent are written once the turn is through, all
+    // in one commit: the event does not wait for the disk, and a commit per
+    // few sends (each waits for the disk to sync) would cost a storm's
+    // thousands of events a second more time than the server has, its
+    // acknowledgements coming later and later and the controllers sending
+    // ever more again.
+    if (!turnCommitTimer.isActive())
+        turnCommitTimer.start(0, this);
 }
 
 // A reset ends every state of its controller but the isolations (a reset

@@ -26,9 +26,10 @@ struct CEventProcessTiming
     int pacingMs = defaultPacingMs();
     int clientResetMs = 5000;
     int resetPassDelayMs = 10;
-    // Rows of the system log wait at most this long for their batch: a lone
-    // alarm on a quiet site must reach the database, not wait for nine more
-    // sends or an orderly quit.
+    // Rows of the system log wait at most this long for their batch: a row
+    // whose event no client is sent (history, a copy) must reach the
+    // database on a quiet site too, not wait for an orderly quit.  The rows
+    // of events sent are written once the turn that sent them is through.
     int logFlushMs = 1000;
     // Application folder of the server database; empty means the program's own.
     QString folder;
@@ -103,7 +104,8 @@ public:
     bool isActiveAt(const CEvent &device, qint32 number) const;
     QList<CEvent> resendEvents() const { return m_pacer.resends(); }
     QList<CEvent> isolationEvents() const { return m_state.isolations(); }
-    int sentSinceFlush() const { return sentCount; }
+    // Rows of events sent this turn wait for the turn's one commit.
+    bool isLogCommitDue() const { return turnCommitTimer.isActive(); }
     bool isPacing() const { return pacingTimer.isActive(); }
     bool isClientResetPending() const { return clientResetTimer.isActive(); }
     CSysLog &systemLog() { return sysLog; }
@@ -148,12 +150,14 @@ private:
     // Sends one event that leaves the router now, with the bookkeeping of a send.
     void deliver(const CPacedEvent &paced);
     void sendToClients(const CEvent &event);
+    void commitTurn();
     CPacedEvent pacedOf(const CRoutedEvent &routed, CCurrentEvents::Serial serial) const;
 
     CEventProcessTiming m_timing;
     QBasicTimer pacingTimer;
     QBasicTimer clientResetTimer;
     QBasicTimer logFlushTimer;
+    QBasicTimer turnCommitTimer;
     QElapsedTimer lastPacedSend;
     CCurrentState m_state;
     CClientPacer m_pacer;
@@ -164,7 +168,6 @@ private:
     // True while the system log is replayed at start.
     bool m_restoring = false;
     CSysLog sysLog;
-    qint32 sentCount = 0;
     quint64 m_stamp = 0;
     CPacedEvent m_live;
 };

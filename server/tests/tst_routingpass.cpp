@@ -252,59 +252,64 @@ private slots:
         QCOMPARE(test.router.resendEvents().size(), 2 + 2);
     }
 
-    void everyTenthQueuedSendFlushesTheLog()
-    {
-        CRouterUnderTest test;
-        feedFaults(test, 12);
-        for (int i = 0; i < 9; ++i)
-            test.router.pacingTick();
-        QCOMPARE(test.router.sentSinceFlush(), 9);
-        QCOMPARE(test.router.systemLog().pendingCount(), 12);
-        QVERIFY(test.fixture.syslogRows().isEmpty());
-        test.router.pacingTick();
-        QCOMPARE(test.router.sentSinceFlush(), 0);
-        QCOMPARE(test.router.systemLog().pendingCount(), 0);
-        QCOMPARE(test.fixture.syslogRows().size(), 12);
-    }
-
-    // The send that completes a batch of log rows leaves before the batch is
-    // written: a fire alarm never waits for the disk.
-    void theTenthSendLeavesBeforeTheLogIsWritten_data()
+    // A storm's sends share their commits: every send of a turn leaves
+    // before any row is written (each commit waits for the disk), and the
+    // turn's rows go in together once it is through, none lost.
+    void theSendsOfATurnShareOneCommit_data()
     {
         QTest::addColumn<qint32>("code");
-        QTest::newRow("paced fault") << 7;
-        QTest::newRow("fire alarm") << 1;
+        QTest::addColumn<int>("count");
+        QTest::newRow("paced faults") << 7 << 25;
+        QTest::newRow("fire alarms") << 1 << 25;
     }
 
-    void theTenthSendLeavesBeforeTheLogIsWritten()
+    void theSendsOfATurnShareOneCommit()
     {
         QFETCH(qint32, code);
+        QFETCH(int, count);
         CRouterUnderTest test;
-        feedFaults(test, 9);
-        for (int i = 0; i < 9; ++i)
-            test.router.pacingTick();
         QList<int> rowsWaitingAtSend;
         connect(&test.router, &CEventProcess::sendEventToClient, this,
                 [&] { rowsWaitingAtSend << test.router.systemLog().pendingCount(); });
-        test.feed(code, 1, QStringLiteral("TENTH"));
-        test.router.pacingTick();
-        QCOMPARE(rowsWaitingAtSend, QList<int>{10});
-        QCOMPARE(test.sentCodes().last(), QStringLiteral("TENTH"));
+        for (int i = 0; i < count; ++i) {
+            test.feed(code, 1, QStringLiteral("S%1").arg(i));
+            test.router.pacingTick();
+        }
+        QCOMPARE(test.sent.count(), count);
+        QCOMPARE(rowsWaitingAtSend.size(), count);
+        QCOMPARE(rowsWaitingAtSend.last(), count);
+        QVERIFY2(test.fixture.syslogRows().isEmpty(),
+                 qPrintable(QStringLiteral("%1 rows written amid the turn's sends")
+                                .arg(test.fixture.syslogRows().size())));
+        QVERIFY(test.router.isLogCommitDue());
+        QTRY_COMPARE(test.fixture.syslogRows().size(), count);
         QCOMPARE(test.router.systemLog().pendingCount(), 0);
-        QCOMPARE(test.fixture.syslogRows().size(), 10);
+        QVERIFY(!test.router.isLogCommitDue());
     }
 
     // A lone fire alarm on a quiet site: no further sends come to batch it
-    // with, yet its row must reach the database within the flush interval.
-    void aLoneAlarmIsLoggedByTheFlushTimer()
+    // with, yet its row reaches the database once its turn is through.
+    void aLoneAlarmIsLoggedAfterItsTurn()
+    {
+        CServerFixture fixture;
+        CEventProcess router(fixture.routerTiming());
+        router.handleEvent(CServerFixture::variant(1, 1, "F1"));
+        router.pacingTick();
+        QVERIFY(router.isLogCommitDue());
+        QTRY_COMPARE(fixture.syslogRows().size(), 1);
+        QCOMPARE(router.systemLog().pendingCount(), 0);
+    }
+
+    // A row whose event no send carries (history, a copy, a fault still
+    // waiting for its tick) is written by the flush timer.
+    void aRowWithoutASendIsLoggedByTheFlushTimer()
     {
         CServerFixture fixture;
         CEventProcessTiming timing = fixture.routerTiming();
         timing.logFlushMs = 20;
         CEventProcess router(timing);
-        router.handleEvent(CServerFixture::variant(1, 1, "F1"));
-        router.pacingTick();
-        QCOMPARE(router.sentSinceFlush(), 1);
+        router.handleEvent(CServerFixture::variant(7, 1, "F1"));
+        QVERIFY(!router.isLogCommitDue());
         QTRY_COMPARE(fixture.syslogRows().size(), 1);
         QCOMPARE(router.systemLog().pendingCount(), 0);
     }
@@ -319,7 +324,8 @@ private slots:
         QCOMPARE(test.fixture.syslogRows().size(), 1);
     }
 
-    void failedFlushStartsCountingAgain()
+    // A commit the database refuses keeps every row for the next one.
+    void failedCommitKeepsTheTurnsRows()
     {
         CServerFixture fixture(false);
         CEventProcess router(fixture.routerTiming());
@@ -327,7 +333,7 @@ private slots:
             router.handleEvent(CServerFixture::variant(1, 1, "F" + QString::number(i)));
         for (int i = 0; i < 10; ++i)
             router.pacingTick();
-        QCOMPARE(router.sentSinceFlush(), 0);
+        QTRY_VERIFY(!router.isLogCommitDue());
         QCOMPARE(router.systemLog().pendingCount(), 10);
         QTest::ignoreMessage(QtWarningMsg, "System log closes with 10 rows not written");
     }

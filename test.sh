@@ -4,4 +4,8 @@ source "$(dirname "$0")/scripts/common.sh"
 zyn_install_missing
 zyn_build
 cd "$ZYN_BUILD"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"
+# Most tests spend their time waiting on peers, timers and the programs they
+# start (on two cores the suite kept a third of the processor busy), so two
+# tests per core run; those on fixed ports each have a network of their own
+# (cmake/ZynBuild.cmake).
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(( 2 * $(nproc) ))" "$@"

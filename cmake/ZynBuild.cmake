@@ -57,6 +57,42 @@ function(zyn_program name)
         OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY "${ZYN_TEST_PROGRAM_DIR}")
 endfunction()
 
+# Tests that bind the system's fixed ports.  Where this machine lets a
+# process make a network namespace, each such test runs in a network of its
+# own (testing/ownnetwork): its loopback and ports are its own, so these tests
+# run side by side like any others.  Elsewhere CTest's resource locks
+# "port_<number>" keep two tests that share a port from running at once.
+# The probe runs the launcher's own code once, at configure time.
+option(ZYN_OWN_NETWORK "Run each test that binds fixed ports in a network of its own" ON)
+if(ZYN_OWN_NETWORK AND NOT DEFINED ZYN_OWN_NETWORK_WORKS)
+    try_run(probe_exit probe_built "${CMAKE_BINARY_DIR}/own_network_probe"
+        "${PROJECT_SOURCE_DIR}/testing/ownnetwork/OwnNetworkMain.cpp"
+        ARGS --probe
+        RUN_OUTPUT_VARIABLE probe_output)
+    if(probe_built AND probe_exit EQUAL 0)
+        set(ZYN_OWN_NETWORK_WORKS ON CACHE INTERNAL "")
+    else()
+        set(ZYN_OWN_NETWORK_WORKS OFF CACHE INTERNAL "")
+        message(STATUS "Tests on fixed ports share one network and run one after another: ${probe_output}")
+    endif()
+endif()
+
+# zyn_add_port_test(name PORTS ... COMMAND ...): add_test for a test that
+# binds the listed fixed ports, kept apart from the others as above.
+function(zyn_add_port_test name)
+    cmake_parse_arguments(ARG "" "" "PORTS;COMMAND" ${ARGN})
+    if(NOT ARG_PORTS)
+        add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+    elseif(ZYN_OWN_NETWORK AND ZYN_OWN_NETWORK_WORKS)
+        add_test(NAME ${name} COMMAND $<TARGET_FILE:zyn_own_network> ${ARG_COMMAND})
+    else()
+        add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+        list(REMOVE_DUPLICATES ARG_PORTS)
+        list(TRANSFORM ARG_PORTS PREPEND "port_" OUTPUT_VARIABLE locks)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
+    endif()
+endfunction()
+
 # The fixed ports each program binds when it runs (testing/SystemPorts.h).
 set(ZYN_PORTS_NZynCfg 21534 8091 8092 8093)
 set(ZYN_PORTS_ZynServer 21534 2000 2009 5999 9002)
@@ -65,7 +101,7 @@ set(ZYN_PORTS_ZynFireClient 5678)
 
 # zyn_test(name SOURCES ... LIBS ... PORTS ... PROGRAMS ...)
 # One Qt Test executable registered with CTest, run headless.  PORTS lists the
-# fixed system ports the test binds; tests sharing a port never run together.
+# fixed system ports the test binds; no other test sees them (zyn_add_port_test).
 # PROGRAMS names programs the test starts; they are built first and their path
 # is passed in ZYN_APP_DIR.  The ports those programs bind are locked too: a
 # program that took a port another test's fake peer listens on would take
@@ -83,16 +119,14 @@ function(zyn_test name)
         add_dependencies(${name} ${program} ${program}_testable)
     endforeach()
     zyn_precompile(${name} QTTEST)
-    add_test(NAME ${name} COMMAND ${name})
-    set(locks "")
     set(ports ${ARG_PORTS})
     foreach(program ${ARG_PROGRAMS})
         list(APPEND ports ${ZYN_PORTS_${program}})
     endforeach()
-    list(REMOVE_DUPLICATES ports)
-    foreach(port ${ports})
-        list(APPEND locks "port_${port}")
-    endforeach()
+    if(ports)
+        add_dependencies(${name} zyn_own_network)
+    endif()
+    zyn_add_port_test(${name} PORTS ${ports} COMMAND $<TARGET_FILE:${name}>)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -106,9 +140,6 @@ function(zyn_test name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${environment}"
         TIMEOUT ${ARG_TIMEOUT})
-    if(locks)
-        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
-    endif()
     zyn_test_cost(${name})
 endfunction()
 

@@ -2,12 +2,12 @@
 # starts them first.  CTest runs the costliest tests first once it has timed
 # a run of its own (Testing/Temporary/CTestCostData.txt), but a fresh build
 # has none and would start them in the order they were added: the long
-# journeys and drills, which also hold the fixed ports (RESOURCE_LOCK) and
-# so run one after the other, would then come last and leave the other core
-# idle while they finish.  The figures only order the tests: a rough value
-# is enough, and a test missing here starts after these.
+# journeys and drills would then come last and leave the other cores idle
+# while they finish.  The figures only order the tests: a rough value is
+# enough, and a test missing here starts after these.
 include_guard(GLOBAL)
 
+# Where the tests on fixed ports share one network (cmake/ZynBuild.cmake),
 # bench_quick holds every port lock, so it goes first, while all are free,
 # with the tests that hold none beside it; waiting for both chains of port
 # holders to pause at once, it would run last and alone.

@@ -3,8 +3,8 @@
 #include <QtGlobal>
 
 // The fixed ports of the system.  A test that binds one of them names it in
-// the PORTS list of zyn_test(); CTest then gives the test the resource lock
-// "port_<number>" so two such tests never run at once.
+// the PORTS list of zyn_test(), which then runs it in a network of its own,
+// or where the machine allows none, never beside another test of that port.
 namespace SystemPorts {
 constexpr quint16 instanceGuard = 21534;   // configuration tool, server, layout designer
 constexpr quint16 clientGuard = 5678;      // monitoring client

@@ -61,6 +61,16 @@ qint64 residentKib(qint64 pid)
     return 0;
 }
 
+// Resident memory shows what the server holds only once glibc returns large
+// freed blocks: by default freeing a block of a megabyte raises the size
+// under which later blocks come from the heap, which then stays resident, a
+// step of about a megabyte at whatever point of a run that happens.  With a
+// fixed threshold every large block is mapped on its own and given back.
+void measureMemoryAsHeld(CAlarmSite &site)
+{
+    site.setServerEnvironment(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.mmap_threshold=131072"));
+}
+
 QString kibList(const QList<qint64> &kib)
 {
     QStringList figures;
@@ -271,6 +281,7 @@ private slots:
         QFETCH(int, addresses);
         QFETCH(int, perAddress);
         CAlarmSite site;
+        measureMemoryAsHeld(site);
         CFakeMonitorClient first;
         QVERIFY2(startWithOperator(site, first), qPrintable(site.diagnostics()));
         const qint64 pid = site.server()->processId();
@@ -330,6 +341,7 @@ private slots:
         QFETCH(int, churn);
         QFETCH(QByteArray, message);
         CAlarmSite site;
+        measureMemoryAsHeld(site);
         CFakeMonitorClient first;
         QVERIFY2(startWithOperator(site, first), qPrintable(site.diagnostics()));
         const qint64 pid = site.server()->processId();
@@ -522,6 +534,7 @@ private slots:
     void memoryFlatUnderRepeatedKeys()
     {
         CAlarmSite site;
+        measureMemoryAsHeld(site);
         QVERIFY(site.prepare());
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         const QByteArray burst = QByteArray(R"({"b":{"l":"x"},"b":"BEAT"})").repeated(2000);

@@ -76,6 +76,11 @@ if(ZYN_OWN_NETWORK AND NOT DEFINED ZYN_OWN_NETWORK_WORKS)
         message(STATUS "Tests on fixed ports share one network and run one after another: ${probe_output}")
     endif()
 endif()
+if(ZYN_OWN_NETWORK AND ZYN_OWN_NETWORK_WORKS)
+    set(ZYN_TESTS_IN_OWN_NETWORK true)
+else()
+    set(ZYN_TESTS_IN_OWN_NETWORK false)
+endif()
 
 # zyn_add_port_test(name PORTS ... COMMAND ...): add_test for a test that
 # binds the listed fixed ports, kept apart from the others as above.
@@ -83,7 +88,7 @@ function(zyn_add_port_test name)
     cmake_parse_arguments(ARG "" "" "PORTS;COMMAND" ${ARGN})
     if(NOT ARG_PORTS)
         add_test(NAME ${name} COMMAND ${ARG_COMMAND})
-    elseif(ZYN_OWN_NETWORK AND ZYN_OWN_NETWORK_WORKS)
+    elseif(ZYN_TESTS_IN_OWN_NETWORK)
         add_test(NAME ${name} COMMAND $<TARGET_FILE:zyn_own_network> ${ARG_COMMAND})
     else()
         add_test(NAME ${name} COMMAND ${ARG_COMMAND})
@@ -103,9 +108,9 @@ set(ZYN_PORTS_ZynFireClient 5678)
 # One Qt Test executable registered with CTest, run headless.  PORTS lists the
 # fixed system ports the test binds; no other test sees them (zyn_add_port_test).
 # PROGRAMS names programs the test starts; they are built first and their path
-# is passed in ZYN_APP_DIR.  The ports those programs bind are locked too: a
-# program that took a port another test's fake peer listens on would take
-# that test's datagrams.
+# is passed in ZYN_APP_DIR.  The ports those programs bind are kept apart
+# too: a program that took a port another test's fake peer listens on would
+# take that test's datagrams.
 function(zyn_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;PORTS;PROGRAMS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})

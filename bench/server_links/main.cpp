@@ -12,14 +12,18 @@
 // Checked (the bench fails otherwise): every frame's CRC is valid, and every
 // message is decoded to an event whose panel, loop, address, type, time, text,
 // device codes, event code and property (and on the UDP link group and
-// sequence byte) are those the bench wrote into the message (worked out here
-// from its own bytes and its own catalogue, each field varied from message to
-// message).  What each compared field catches:
+// sequence byte), and the event text the clients show, are those the bench
+// wrote into the message (worked out here from its own bytes and its own
+// catalogue, each field varied from message to message).  What each compared
+// field catches:
 //   panel, loop, address, type, time  a field read from a neighbouring byte
 //   text, code, code2                 a shifted or swapped code byte
 //   event code                        the message code read from the wrong byte
 //   group, property                   the catalogue entry's fields swapped
 //   sequence (UDP)                    the sequence read from the panel byte
+//   event text                        a field of the shown line left out, put
+//                                     in another's place or taken from
+//                                     another catalogue entry
 // --quick: 2,000 messages, one round.
 
 #include "BenchChecks.h"
@@ -58,6 +62,8 @@ struct Expected
     QString note;
     QString code;
     QString code2;
+    // The line the clients show of the event.
+    QString eventText;
 };
 
 enum class Kind { Device, Controller, Loop };
@@ -79,14 +85,26 @@ const DeviceCode &deviceCodeOf(int i)
     return kDeviceCodes[(i / 4) % kDeviceCodeCount];
 }
 
-// The controller and loop messages' entries, from the shared link catalogue.
+// The controller and loop messages' entries, as in the shared link catalogue;
+// the bench names them itself.
 const DeviceCode kControllerCode{12, 0, 1};
 const DeviceCode kLoopCode{20, 6, 2};
 
-void addDeviceCodesToCatalogue()
+// The bench's own name of each code in its catalogue: the text of the event
+// shown names its kind by it.
+QString nameOf(int code)
+{
+    return code == kControllerCode.code ? QStringLiteral("控制器事件%1").arg(code)
+           : code == kLoopCode.code     ? QStringLiteral("回路事件%1").arg(code)
+                                        : QStringLiteral("设备事件%1").arg(code);
+}
+
+void addCodesToCatalogue()
 {
     for (const DeviceCode &entry : kDeviceCodes)
-        CLinkCatalog::add(entry.code, entry.group, entry.property, QStringLiteral("设备事件%1").arg(entry.code));
+        CLinkCatalog::add(entry.code, entry.group, entry.property, nameOf(entry.code));
+    for (const DeviceCode &entry : {kControllerCode, kLoopCode})
+        CLinkCatalog::add(entry.code, entry.group, entry.property, nameOf(entry.code));
 }
 
 Kind kindOf(int i)
@@ -201,23 +219,38 @@ Expected expectedOf(int i, int tailDigits)
     expected.sequence = i & 0xFF;
     expected.panel = panelOf(i);
     expected.time = timeText(i);
-    if (kindOf(i) == Kind::Loop)
-        expected.loop = loopOf(i);
-    if (kindOf(i) != Kind::Device)
+    const bool udp = tailDigits == 2;
+    const QString name = nameOf(entry.code);
+    if (kindOf(i) == Kind::Controller) {
+        expected.eventText = name;
         return expected;
+    }
     expected.loop = loopOf(i);
+    if (kindOf(i) == Kind::Loop) {
+        // The UDP series names the loop as a line (a zone) of its controller.
+        expected.eventText = name + (udp ? QStringLiteral(" 线路号(区号):%1") : QStringLiteral(" 回路:%1")).arg(expected.loop);
+        return expected;
+    }
     expected.address = addressOf(i);
     expected.deviceType = deviceTypeOf(i);
     expected.note = QStringLiteral("smoke detector %1").arg(i);
     expected.code = codeText(codeBytes(i, 0), expected.deviceType, tailDigits);
     expected.code2 = codeText(codeBytes(i, 1), expected.deviceType, tailDigits);
+    // Each series' line of a device event: its codes, the kind, loop,
+    // address and type by the series' own labels, then its description.
+    const QString line = udp ? QStringLiteral(" 设备:%1-%2 信息：%3 回路号:%4 地址号:%5 类型:%6:%7")
+                             : QStringLiteral("设备:%1|%2 %3 回路:%4 地址:%5 类型:%6:%7");
+    expected.eventText = line.arg(expected.code, expected.code2, name)
+                             .arg(expected.loop).arg(expected.address).arg(expected.deviceType)
+                             .arg(expected.note);
     return expected;
 }
 
 QString fieldsOf(const CEvent &event, bool device, bool udp)
 {
-    QString text = QStringLiteral("event %1 property %2 panel %3 loop %4 time %5")
-                       .arg(event.eventCode).arg(event.eventProperty).arg(event.panelId).arg(event.loop).arg(event.time);
+    QString text = QStringLiteral("event %1 property %2 panel %3 loop %4 time %5 shown \"%6\"")
+                       .arg(event.eventCode).arg(event.eventProperty).arg(event.panelId).arg(event.loop).arg(event.time)
+                       .arg(event.eventName);
     // Only the UDP series carries a sequence byte, and its decoder the group.
     if (udp)
         text += QStringLiteral(" group %1 sequence %2").arg(event.eventGroup).arg(event.sequence);
@@ -242,6 +275,7 @@ QString fieldsOf(const Expected &expected, bool device, bool udp)
     event.code = expected.code;
     event.code2 = expected.code2;
     event.note = expected.note;
+    event.eventName = expected.eventText;
     return fieldsOf(event, device, udp);
 }
 
@@ -357,7 +391,7 @@ int main(int argc, char **argv)
     kMessages *= BenchChecks::scale(argc, argv);
     QCoreApplication app(argc, argv);
     CLinkCatalog catalog;
-    addDeviceCodesToCatalogue();
+    addCodesToCatalogue();
 #ifdef NDEBUG
     std::printf("optimised build; %d messages per round, median of %d rounds\n", kMessages, kRounds);
 #else

@@ -5,7 +5,11 @@
 // transaction and filled again for the upload, in the same run.
 // Checked (the bench fails otherwise): the table shows every device of each
 // loop, and after each upload and each bare update the stored rows of every
-// loop hold what was written.
+// loop hold what was written, every field an upload stores (description,
+// zone, zone-local number, type, both option words, registration, the
+// alarm-verification and day-night flags), each varied from device to
+// device and from round to round, so a field swapped with another, left out
+// or kept from the round before shows.
 // --quick: one round.  --scale N: N loops of 242 devices (a loop holds no
 // more), each shown in turn and all uploaded at once, up to the 18 loops of
 // the KorSeries 2400 model; no target is judged at any scale.
@@ -47,11 +51,22 @@ double elapsedMs(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The zone and the zone-local number of a device's zone code.
 QString zoneCode(int loop, int number)
 {
-    return QStringLiteral("%1%2023").arg((number + loop) % 50 + 1, 6, 10, QLatin1Char('0')).arg(number % 99 + 1, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2").arg((number + loop) % 50 + 1, 6, 10, QLatin1Char('0')).arg(number % 99 + 1, 2, 10, QLatin1Char('0'));
 }
 
+// The device's type in its zone code: three digits, never its zone-local number.
+int deviceTypeOf(int round, int loop, int number)
+{
+    return 101 + (number * 7 + loop + round) % 60;
+}
+
+// A device record as a controller uploads it; every field it stores varies
+// from device to device and from round to round, and no two fields go
+// together: the option words never match, the three flags each follow a
+// pattern of their own.
 CEvent record(int round, int loop, int number)
 {
     CEvent event;
@@ -60,12 +75,13 @@ CEvent record(int round, int loop, int number)
     event.m_uchControllerId = controller;
     event.m_uchAddress = static_cast<quint8>(loop);
     event.m_uchFirst = static_cast<quint8>(number);
-    event.m_strText3 = zoneCode(loop, number);
+    event.m_strText3 = zoneCode(loop, number) + QString::number(deviceTypeOf(round, loop, number));
     event.m_strText2 = QStringLiteral("R%1 设备%2-%3").arg(round).arg(loop).arg(number);
-    event.m_nNumber4 = 2;
-    event.m_nNumber5 = 128 + number % 64;
-    event.m_uchExtra1 = 1;
-    event.m_uchExtra2 = static_cast<quint8>(number % 2);
+    event.m_nNumber4 = 1 + (number + loop + round) % 9;
+    event.m_nNumber5 = 128 + (number + round) % 64;
+    event.m_uchExtra1 = static_cast<quint8>((number + round) % 2);
+    event.m_uchExtra2 = static_cast<quint8>((number / 2 + round) % 2);
+    event.m_uchExtra3 = static_cast<quint8>((number / 4 + round) % 3);
     return event;
 }
 
@@ -117,23 +133,40 @@ Figures throughManager(int round)
     return figures;
 }
 
-// Every device row of every loop holds the description and zone the round wrote.
+// The fields of a stored device row as the check reads them, in one line.
+QString storedFields(const QString &description, const QString &zone, int type, int local, int config3, int config4,
+                     int online, int pas, int panel)
+{
+    return QStringLiteral("description \"%1\" zone %2 type %3 local %4 config3 %5 config4 %6 online %7 pas %8 panel %9")
+        .arg(description, zone).arg(type).arg(local).arg(config3).arg(config4).arg(online).arg(pas).arg(panel);
+}
+
+// Every device row of every loop holds every field the round wrote.
 void checkStored(int round, const QString &suffix, const char *what)
 {
-    QSqlQuery query(QStringLiteral("select LoopId, DevOneCode, Description, ZoneNo from DeviceInfo where type=0 "
+    QSqlQuery query(QStringLiteral("select LoopId, DevOneCode, Description, ZoneNo, devicetype, zonelocalNo, config3, "
+                                   "config4, isOnline, PASProperty, PanelNo from DeviceInfo where type=0 "
                                    "and ControllerId=%1 order by LoopId, DevOneCode").arg(controller));
     QStringList differ;
     int rows = 0;
     while (query.next()) {
         ++rows;
-        const CEvent expected = record(round, query.value(0).toInt(), query.value(1).toInt());
-        if (query.value(2).toString() != expected.m_strText2 + suffix || query.value(3).toString() != expected.m_strText3.left(6))
-            differ << query.value(0).toString() + QLatin1Char('/') + query.value(1).toString() + QLatin1Char('=')
-                          + query.value(2).toString();
+        const CEvent made = record(round, query.value(0).toInt(), query.value(1).toInt());
+        const QString expected =
+            storedFields(made.m_strText2 + suffix, made.m_strText3.left(6), made.m_strText3.mid(8).toInt(),
+                         made.m_strText3.mid(6, 2).toInt(), made.m_nNumber4, made.m_nNumber5, made.m_uchExtra1,
+                         made.m_uchExtra2, made.m_uchExtra3);
+        const QString stored =
+            storedFields(query.value(2).toString(), query.value(3).toString(), query.value(4).toInt(),
+                         query.value(5).toInt(), query.value(6).toInt(), query.value(7).toInt(),
+                         query.value(8).toInt(), query.value(9).toInt(), query.value(10).toInt());
+        if (stored != expected)
+            differ << QStringLiteral("loop %1 device %2 holds %3, expected %4")
+                          .arg(query.value(0).toString(), query.value(1).toString(), stored, expected);
     }
     checks.expectEqual(rows, loops * devices, QStringLiteral("%1: device rows stored").arg(QLatin1String(what)));
     checks.expect(differ.isEmpty(), QStringLiteral("%1: rows not as written: %2")
-                                        .arg(QLatin1String(what), differ.mid(0, 5).join(QLatin1String(", "))));
+                                        .arg(QLatin1String(what), differ.mid(0, 3).join(QLatin1String("; "))));
 }
 
 void fill(QSqlQueryModel &model, int loop)

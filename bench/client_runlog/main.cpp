@@ -10,12 +10,18 @@
 // log's rows field by field as the bench made each record (kind, time,
 // content, controller, user, subsystem, each varied from row to row so that
 // a swap of two columns or a restoration filed as its occurrence shows), and
-// the run log's query and search find the rows bare SQLite finds; a full run
-// also fails when a figure misses its target.
+// the run log's query and search show the rows bare SQLite finds, and in the
+// dialog's table, row by row, exactly the records the bench made whose time
+// falls in the day or whose content holds the code, newest first, each field
+// in its column (worked out here from the bench's own records, never read
+// back from either database): a query that sorts otherwise, drops or repeats
+// a row, or shows a column in another's place fails; a full run also fails
+// when a figure misses its target.
 // --quick: 5,000 rows, 2 rounds.
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
+#include "CRunLogTableModel.h"
 #include "CSysConfig.h"
 #include "EventRecord.h"
 
@@ -27,6 +33,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -117,6 +124,78 @@ struct Figures
     int searchRows = 0;
     int stored = 0;
 };
+
+// The records the bench made that a filter must find, newest first: their
+// times differ from row to row, so the order is the records'.
+QList<int> madeRowsWhere(const std::function<bool(int row)> &found)
+{
+    QList<int> rows;
+    for (int row = 0; row < RowCount; ++row) {
+        if (found(row))
+            rows.prepend(row);
+    }
+    return rows;
+}
+
+QList<int> madeRowsOfTheDay()
+{
+    return madeRowsWhere([](int row) {
+        const QString time = timeOf(row);
+        return time >= DayStart && time <= DayEnd;
+    });
+}
+
+QList<int> madeRowsOfTheSearch()
+{
+    return madeRowsWhere([](int row) { return contentOf(row).contains(SearchedText); });
+}
+
+// Rows of one time may come in any order (past --scale 31 two records can
+// share a second): each run of one time is sorted, the runs stay in order.
+void sortWithinEqualTimes(QList<QStringList> &rows)
+{
+    for (int from = 0; from < rows.size();) {
+        int to = from + 1;
+        while (to < rows.size() && rows.at(to).value(1) == rows.at(from).value(1))
+            ++to;
+        std::sort(rows.begin() + from, rows.begin() + to);
+        from = to;
+    }
+}
+
+// The run log's table as the dialog shows it, row by row and column by
+// column, against the records the bench made; the first few that differ
+// are named.
+void compareShownRows(BenchChecks &checks, const char *what, const QAbstractItemModel &model, const QList<int> &made)
+{
+    checks.expectEqual(model.rowCount(), made.size(), QStringLiteral("%1: rows shown").arg(QLatin1String(what)));
+    const QList<int> columns{CRunLogTableModel::ActionColumn, CRunLogTableModel::TimeColumn,
+                             CRunLogTableModel::ContentColumn, CRunLogTableModel::ControllerColumn,
+                             CRunLogTableModel::UserColumn, CRunLogTableModel::SubsystemColumn};
+    QList<QStringList> shownRows;
+    QList<QStringList> madeRows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList shown;
+        for (int column : columns)
+            shown << model.index(row, column).data().toString();
+        shownRows << shown;
+    }
+    for (int row : made) {
+        const EventRecordStru record = recordOf(row);
+        madeRows << QStringList{record.m_strAction, record.m_strTimeText, record.m_strContent,
+                                record.m_strController, record.m_strUser, record.m_strSubsystem};
+    }
+    sortWithinEqualTimes(shownRows);
+    sortWithinEqualTimes(madeRows);
+    int wrong = 0;
+    for (int i = 0; i < qMin(shownRows.size(), madeRows.size()); ++i) {
+        if (shownRows.at(i) != madeRows.at(i) && ++wrong <= 3)
+            checks.expect(false, QStringLiteral("%1: row %2 shows %3, the bench filed %4")
+                                     .arg(QLatin1String(what)).arg(i)
+                                     .arg(shownRows.at(i).join(QLatin1Char('|')), madeRows.at(i).join(QLatin1Char('|'))));
+    }
+    checks.expectEqual(wrong, 0, QStringLiteral("%1: rows shown otherwise than the bench filed them").arg(QLatin1String(what)));
+}
 
 int storedRows(sqlite3 *db)
 {
@@ -254,6 +333,7 @@ int main(int argc, char *argv[])
 #else
     std::printf("NOT an optimised build: the run log's share is inflated against bare SQLite\n");
 #endif
+    BenchChecks checks;
     Figures bare;
     Figures log;
     {
@@ -272,6 +352,12 @@ int main(int argc, char *argv[])
             searchLog(runLog, log);
         }
         bare.stored = bareDb.stored();
+        // Untimed: what the dialog's table shows of each, row by row.
+        Figures shown;
+        queryLog(runLog, shown);
+        compareShownRows(checks, "one-day query", *runLog.tableModel(), madeRowsOfTheDay());
+        searchLog(runLog, shown);
+        compareShownRows(checks, "content search", *runLog.tableModel(), madeRowsOfTheSearch());
     }
     const double logDay = BenchTiming::percentile(log.dayMs, 0.5);
     const double bareDay = BenchTiming::percentile(bare.dayMs, 0.5);
@@ -286,7 +372,6 @@ int main(int argc, char *argv[])
                 bareSearch, log.searchRows, bare.searchRows, logSearch / bareSearch);
     std::printf("query and search: median of %d interleaved rounds\n", Rounds);
     std::fflush(stdout);
-    BenchChecks checks;
     checks.expectEqual(bare.stored, RowCount, QStringLiteral("rows of bare SQLite"));
     sqlite3 *db = nullptr;
     if (sqlite3_open(QDir(folder.path()).filePath(QStringLiteral("EventRec.db")).toUtf8().constData(), &db) == SQLITE_OK)

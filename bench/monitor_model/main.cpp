@@ -4,7 +4,13 @@
 // faults (and, past one a device, alarms and fires) of devices the timed
 // work never touches; the timed work raises and restores fires, alarms and
 // faults of other devices in batches, so the events on screen after every
-// pass are exactly those put there first.  Every event is reported by
+// pass are exactly those put there first.  Every twentieth batch, once its
+// occurrences are in, three controller resets come: one of the batch's own
+// controller, as its link reports it, which ends that controller's events
+// of the batch (their restorations then end nothing); one of the same
+// controller from another link, and one of the first controller (whose
+// devices carry events on screen) from the batch's link, which end
+// nothing.  Every event is reported by
 // another controller than the one its device belongs to, and every zone's
 // controller is of a type of its own, named as a subsystem by the
 // catalogue.  The bench checks the screen; that every event of the work was
@@ -14,13 +20,17 @@
 // restored, device code) as written here from the event; and, in an untimed
 // pass of the same work, the screen right after each batch's occurrences
 // (every occurrence on the list beside the events left there, by its
-// reporting controller, kind and device) and after its restorations, and
+// reporting controller, kind and device, less those a reset ended, worked
+// out here by the rule a reset follows: the events its link reported of
+// its controller) and after its restorations, and
 // after every event the first-alarm line: the oldest fire shown, by its
 // zone's number and name, device code, type name and description as the
 // layout was written, or none when no fire is shown.  It
 // exits with 1 and the differences otherwise.  Catches: an occurrence never
 // put on the list (restored away before a pass ends), a restoration filed as
-// its occurrence, a row's controller, subsystem, time or device swapped (the
+// its occurrence, a reset that ends nothing, every controller's events, or
+// those of its controller from another link, a row's controller, subsystem,
+// time or device swapped (the
 // reporting controller or the subsystem filed as the controller), a row
 // dropped or filed twice, the first-alarm line naming another fire than the
 // oldest (the newest, one restored) or another zone or device's fields.
@@ -68,6 +78,10 @@ constexpr int FireType = 1;
 constexpr int AlarmType = 2;
 constexpr int FaultType = 7;
 constexpr int BatchSize = 50;
+// Every this many batches of the work, resets come after the occurrences.
+constexpr int ResetEvery = 20;
+// The client's catalogue numbers a controller's reset so.
+constexpr int ResetCode = 11;
 // The kinds an event on screen takes, one device after another, then the
 // next kind from the first device again.
 const QList<int> ScreenKinds{FaultType, AlarmType, FireType};
@@ -302,15 +316,53 @@ QList<CEvent> screenEvents(const QStringList &codes, int count)
     return events;
 }
 
+// A controller's reset as its link (the source) reports it.
+CEvent resetOf(int source, int controller)
+{
+    CEvent event;
+    event.m_nEventType = ResetCode;
+    event.m_nEventCode = ResetCode;
+    event.m_nOccurred = 1;
+    event.m_nSourceController = source;
+    event.m_nControllerId = controller;
+    return event;
+}
+
+bool isReset(const CEvent &event)
+{
+    return event.m_nEventCode == ResetCode;
+}
+
+// Whether the reset ends the device event, by the bench's own rule: the
+// events its link reported of its controller.
+bool resetEnds(const CEvent &reset, const CEvent &event)
+{
+    return event.m_nSourceController == reset.m_nSourceController
+        && controllerOf(event.m_strDeviceCode) == reset.m_nControllerId;
+}
+
+// The resets after a batch's occurrences: its first device's controller
+// from its own link, which ends the batch's events of that controller; the
+// same controller from another link and the first controller from the
+// batch's link, which end nothing (the work devices' zones carry no event
+// on screen).
+QList<CEvent> resetsAfter(const CEvent &first)
+{
+    const int source = first.m_nSourceController;
+    const int controller = controllerOf(first.m_strDeviceCode);
+    return {resetOf(source, controller), resetOf(source % ZoneCount + 1, controller), resetOf(source, 1)};
+}
+
 // A batch of occurrences on the work devices, then their restorations in
-// the same order; fires, alarms and faults in turn.
+// the same order; fires, alarms and faults in turn.  Every ResetEvery-th
+// batch, resets come between the two.
 QVector<QVariant> workEvents(const QStringList &codes, int firstWorkDevice, int count)
 {
     const int pool = int(codes.size()) - firstWorkDevice;
     QVector<QVariant> events;
     events.reserve(count);
     int next = 0;
-    while (events.size() < count) {
+    for (int batchIndex = 0; events.size() < count; ++batchIndex) {
         const int batch = std::min(BatchSize, (count - int(events.size())) / 2);
         if (batch <= 0)
             break;
@@ -321,6 +373,10 @@ QVector<QVariant> workEvents(const QStringList &codes, int firstWorkDevice, int 
         }
         for (const CEvent &event : qAsConst(raised))
             events.append(QVariant::fromValue(event));
+        if (batchIndex % ResetEvery == 0) {
+            for (const CEvent &reset : resetsAfter(raised.first()))
+                events.append(QVariant::fromValue(reset));
+        }
         for (CEvent event : qAsConst(raised)) {
             event.m_nOccurred = 0;
             events.append(QVariant::fromValue(event));
@@ -425,15 +481,28 @@ class ShownFires
 public:
     void apply(const CEvent &event)
     {
+        if (isReset(event)) {
+            for (int i = int(m_keys.size()) - 1; i >= 0; --i) {
+                if (resetEnds(event, m_events.at(i))) {
+                    m_keys.removeAt(i);
+                    m_codes.removeAt(i);
+                    m_events.removeAt(i);
+                }
+            }
+            return;
+        }
         if (event.m_nEventType != FireType)
             return;
         const QString key = identityOf(event);
         if (event.m_nOccurred == 1 && !m_keys.contains(key)) {
             m_keys.append(key);
             m_codes.append(event.m_strDeviceCode);
+            m_events.append(event);
         } else if (event.m_nOccurred == 0 && m_keys.contains(key)) {
-            m_codes.removeAt(m_keys.indexOf(key));
-            m_keys.removeOne(key);
+            const int at = int(m_keys.indexOf(key));
+            m_codes.removeAt(at);
+            m_events.removeAt(at);
+            m_keys.removeAt(at);
         }
     }
 
@@ -464,6 +533,7 @@ private:
 
     QStringList m_keys;
     QStringList m_codes;
+    QList<CEvent> m_events;
 };
 
 // The work once more, untimed: the screen right after each batch's
@@ -473,19 +543,29 @@ QStringList checkedPassDifferences(CProject &project, const QVector<QVariant> &w
                                    const FirstAlarmLine &line, ShownFires fires)
 {
     QSet<QString> expected = onScreen;
+    // The batch's occurrences still shown, for the resets after them.
+    QList<CEvent> raisedShown;
     QStringList lines;
     bool raising = false;
     for (int i = 0; i < work.size(); ++i) {
         const CEvent event = CEvent::fromVariant(work.at(i));
         if (event.m_nOccurred == 0 && raising) {
             for (const QString &line : differences(project, expected))
-                lines << QStringLiteral("batch raised before event %1: ").arg(i) + line;
+                lines << QStringLiteral("batch raised (and reset) before event %1: ").arg(i) + line;
+            raisedShown.clear();
         }
         raising = event.m_nOccurred == 1;
-        if (raising)
+        if (isReset(event)) {
+            for (const CEvent &raised : qAsConst(raisedShown)) {
+                if (resetEnds(event, raised))
+                    expected.remove(identityOf(raised));
+            }
+        } else if (raising) {
             expected.insert(identityOf(event));
-        else
+            raisedShown.append(event);
+        } else {
             expected.remove(identityOf(event));
+        }
         project.onServerEvent(work.at(i));
         fires.apply(event);
         const QString lineDifference = fires.lineDifference(line);
@@ -538,6 +618,12 @@ Figures measure(const QString &layoutPath, const QStringList &codes, int onScree
 
     const int firstWorkDevice = std::max(std::min(onScreen, screenDevices(codes)), int(codes.size()) / 2);
     const QVector<QVariant> work = workEvents(codes, firstWorkDevice, scale.workEvents);
+    // The device events of the work: each told to the lists and logged once.
+    QList<CEvent> deviceWork;
+    for (const QVariant &event : work) {
+        if (!isReset(CEvent::fromVariant(event)))
+            deviceWork.append(CEvent::fromVariant(event));
+    }
     for (int pass = 0; pass < scale.passes && figures.problems.isEmpty(); ++pass) {
         // Baseline: unwrapping each event and finding its device, the least
         // any dispatch has to do.
@@ -555,13 +641,13 @@ Figures measure(const QString &layoutPath, const QStringList &codes, int onScree
         });
         figures.baselineNs = std::min(figures.baselineNs, baselineMs * 1e6 / work.size());
         figures.applyNs = std::min(figures.applyNs, applyMs * 1e6 / work.size());
-        if (found != work.size())
-            figures.problems << QStringLiteral("pass %1: %2 of %3 devices found").arg(pass).arg(found).arg(work.size());
-        if (told != work.size() || logged.size() != work.size())
-            figures.problems << QStringLiteral("pass %1: %2 events, %3 told to the lists, %4 logged")
-                                    .arg(pass).arg(work.size()).arg(told).arg(logged.size());
-        for (int i = 0; i < work.size() && i < logged.size() && figures.problems.isEmpty(); ++i) {
-            const QString difference = rowDifference(CEvent::fromVariant(work.at(i)), logged.at(i));
+        if (found != deviceWork.size())
+            figures.problems << QStringLiteral("pass %1: %2 of %3 devices found").arg(pass).arg(found).arg(deviceWork.size());
+        if (told != deviceWork.size() || logged.size() != deviceWork.size())
+            figures.problems << QStringLiteral("pass %1: %2 device events, %3 told to the lists, %4 logged")
+                                    .arg(pass).arg(deviceWork.size()).arg(told).arg(logged.size());
+        for (int i = 0; i < deviceWork.size() && i < logged.size() && figures.problems.isEmpty(); ++i) {
+            const QString difference = rowDifference(deviceWork.at(i), logged.at(i));
             if (!difference.isEmpty())
                 figures.problems << QStringLiteral("pass %1: run-log row %2: %3").arg(pass).arg(i).arg(difference);
         }

@@ -1,6 +1,9 @@
 // A client that logs in late, while 10,000 events are active: 500 fire
 // alarms and 9,500 faults of distinct devices, with a client logged in all
-// along.  While its list goes out, new fire alarms come and faults end.
+// along.  Right before the login, faults of devices of their own come and
+// end, and faults of the list end: changes older than the late client's
+// list, still waiting in the router's pacing when it logs in.  While its
+// list goes out, new fire alarms come and faults end.
 // Printed: the time from the login until the late client holds every
 // active event, next to a baseline that writes the same messages on a plain
 // loopback socket to the same kind of client; when its last fire alarm came;
@@ -11,9 +14,14 @@
 // the active events, worked out here from what was fed (fire alarms, faults,
 // less the faults that ended), each told once, every fire alarm of the list
 // before its first fault, and the list closed; the client logged in all
-// along got every live fire alarm once.  A full run also fails when the
+// along got every live fire alarm once; and once its list opened, the late
+// client was told no change older than its list: no occurrence of a state
+// not active at its login nor raised since, no end of a state not ended
+// since (the list holds what those changes left).  A full run also fails
+// when the
 // whole picture takes longer than its 5 s target.
-// --quick: 1,000 events.
+// --quick: 1,000 events.  --scale N: N times the events, fire alarms and
+// changes before the login.
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
@@ -39,6 +47,9 @@ int kEvents = 10000;
 int kFires = 500;
 // Fed while the late client's list goes out, 20 ms apart.
 int kLiveSteps = 40;
+// Faults of devices of their own raised and ended, and faults of the list
+// ended, right before the late login.
+int kChangesBeforeLogin = 100;
 const int kPatienceMs = 120000;
 // Once the list is closed only the live changes of its time may still be on
 // their way (the router paces the ends of faults); anything later is missing.
@@ -64,6 +75,33 @@ QString faultDevice(int i)
     return QStringLiteral("D%1").arg(i, 6, 10, QLatin1Char('0'));
 }
 
+QString passingFaultDevice(int i)
+{
+    return QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'));
+}
+
+// What a client may be told live once its list opened: the states active
+// at its login and raised since may occur, the states ended since may end.
+// Anything else is a change older than its list.
+struct SinceLogin
+{
+    QSet<State> activeAtLogin;
+    QSet<State> raised;
+    QSet<State> ended;
+    int older = 0;
+    QStringList sample;
+
+    void judge(const State &state, bool occurs)
+    {
+        const bool allowed = occurs ? activeAtLogin.contains(state) || raised.contains(state) : ended.contains(state);
+        if (allowed)
+            return;
+        if (++older <= 5)
+            sample << QStringLiteral("%1 of %2/%3").arg(occurs ? QStringLiteral("occurrence") : QStringLiteral("end"))
+                          .arg(state.first).arg(state.second);
+    }
+};
+
 // What a client holds after its messages, read from the last opening of a
 // list on; occurrences told while held are counted twice.
 struct ClientView
@@ -75,6 +113,9 @@ struct ClientView
     int scanned = 0;
     bool listOpen = false;
     bool faultInList = false;
+    // Of the late client: what it may be told once its list opened.
+    SinceLogin *sinceLogin = nullptr;
+    bool listOpened = false;
 
     int firesHeld() const
     {
@@ -97,6 +138,7 @@ struct ClientView
         if (number == -1) {
             listOpen = property == 1;
             listsClosed += listOpen ? 0 : 1;
+            listOpened = listOpened || listOpen;
             if (listOpen) {
                 held.clear();
                 faultInList = false;
@@ -104,6 +146,8 @@ struct ClientView
             return;
         }
         const State state{number, message.value(QStringLiteral("m")).toString()};
+        if (sinceLogin && listOpened)
+            sinceLogin->judge(state, property % 2 == 1);
         if (property % 2 == 0) {
             held.remove(state);
             return;
@@ -215,10 +259,12 @@ int main(int argc, char **argv)
         kEvents = 1000;
         kFires = 50;
         kLiveSteps = 10;
+        kChangesBeforeLogin = 20;
     }
     const int scale = BenchChecks::scale(argc, argv);
     kEvents *= scale;
     kFires *= scale;
+    kChangesBeforeLogin *= scale;
     QCoreApplication app(argc, argv);
     BenchChecks::printWarningsExcept(QStringLiteral("System log closes"));
     Server server;
@@ -254,12 +300,23 @@ int main(int argc, char **argv)
         server.feed(kFaultCode, 1, faultDevice(i));
         expected.insert({kFaultNumber, faultDevice(i)});
     }
+    // Right before the login, changes the pacing still holds when it comes:
+    // faults that come and end, and faults of the list that end.
+    for (int i = 0; i < kChangesBeforeLogin; ++i) {
+        server.feed(kFaultCode, 1, passingFaultDevice(i));
+        server.feed(kFaultEndCode, 2, passingFaultDevice(i));
+        server.feed(kFaultEndCode, 2, faultDevice(i));
+        expected.remove({kFaultNumber, faultDevice(i)});
+    }
     const int active = int(expected.size());
 
     // The late login, and while its list goes out new fire alarms come and
     // faults end, 20 ms apart, one of them a list entry not sent yet.
     CFakeMonitorClient late;
     ClientView lateView;
+    SinceLogin sinceLogin;
+    sinceLogin.activeAtLogin = expected;
+    lateView.sinceLogin = &sinceLogin;
     QElapsedTimer login;
     login.start();
     if (!loginClient(late, port, QStringLiteral("late")))
@@ -276,12 +333,14 @@ int main(int argc, char **argv)
         if (step % 2 == 0) {
             const QString device = QStringLiteral("L%1").arg(step);
             expected.insert({kFireNumber, device});
+            sinceLogin.raised.insert({kFireNumber, device});
             busyFires << liveFireMs(server, duty, device);
             watchLate();
         } else {
             const QString device = faultDevice(faults - 1 - step);
             server.feed(kFaultEndCode, 2, device);
             expected.remove({kFaultNumber, device});
+            sinceLogin.ended.insert({kFaultNumber, device});
         }
         BenchTiming::runEventsFor(20);
     }
@@ -339,6 +398,9 @@ int main(int argc, char **argv)
                             .arg(missing.size()).arg(sample(missing)).arg(extra.size()).arg(sample(extra)));
     checks.expectAtMost(lateMs / 1000, kGoalMs / 1000, QStringLiteral("late login: seconds until the whole picture"));
     checks.expectEqual(lateView.twice, 0, QStringLiteral("events the late client was told twice"));
+    checks.expect(sinceLogin.older == 0,
+                  QStringLiteral("%1 changes older than its list told the late client after its list opened: %2")
+                      .arg(sinceLogin.older).arg(sinceLogin.sample.join(QLatin1String(", "))));
     checks.expect(!lateView.fireAfterFault, QStringLiteral("a fire alarm of the list came after a fault"));
     checks.expect(plainMs >= 0, QStringLiteral("the baseline client did not get every message"));
     checks.expect(!busyFires.contains(-1) && !idleFires.contains(-1),

@@ -19,6 +19,10 @@ struct Device
     QString zoneNo;
     int zoneLocal;
     int type;
+    // The symbol's image the designer chose: never the type's number, and
+    // varied apart from it, so an image read for the type or the type for
+    // the image shows.
+    int imageId;
     QString description;
     // Where the designer placed its symbol and how large: x and y never
     // equal (left a multiple of 20, top an odd number, half a width even,
@@ -42,6 +46,7 @@ Device deviceAt(int zone, int index, int devicesPerZone)
     device.zoneNo = QStringLiteral("%1").arg(zone + 1, 6, 10, QLatin1Char('0'));
     device.zoneLocal = 1 + index;
     device.type = 1 + (zone * devicesPerZone + index) % LayoutSite::kTypes;
+    device.imageId = 100 + (zone * 7 + index * 3) % 50;
     device.description = QStringLiteral("房间 %1-%2").arg(zone).arg(index);
     if (index % 7 == 0)
         device.description += QStringLiteral(" & <east> \"A\"");
@@ -120,7 +125,7 @@ QByteArray LayoutSite::layout(bool synced) const
                                   rewritten && known ? twoDigits(device.type) + QLatin1Char('-') + typeName(device.type)
                                                      : QStringLiteral("00-旧"));
             writer.writeAttribute(QStringLiteral("imageid"), rewritten && known ? typePicture(device.type)
-                                                                                : QStringLiteral("0"));
+                                                                                : QString::number(device.imageId));
             writer.writeAttribute(QStringLiteral("left"), QString::number(device.left));
             writer.writeAttribute(QStringLiteral("top"), QString::number(device.top));
             writer.writeAttribute(QStringLiteral("width"), QString::number(device.width));
@@ -140,7 +145,7 @@ QStringList LayoutSite::readerLines() const
         for (int index = 0; index < devicesPerZone; ++index) {
             const Device d = deviceAt(zone, index, devicesPerZone);
             lines << ReaderRun::deviceLine(d.controller, d.loop, d.oneCode, d.oldNumber, d.left + d.width / 2,
-                                           d.top + d.height / 2, d.width, d.height, d.type, d.oldMark);
+                                           d.top + d.height / 2, d.width, d.height, d.type, d.imageId, d.oldMark);
         }
     }
     lines.sort();

@@ -19,14 +19,15 @@
 namespace ReaderRun {
 
 // What a reader holds of one device, as the bench's site says it must:
-// its numbers and code, the centre of its symbol, its size, type and mark.
+// its numbers and code, the centre of its symbol, its size, type, the
+// symbol's image and its mark.
 inline QString deviceLine(int controller, int loop, int oneCode, const QString &code, int centreX, int centreY,
-                          int width, int height, int type, const QString &mark)
+                          int width, int height, int type, int imageId, const QString &mark)
 {
-    return QStringLiteral("c%1 l%2 a%3 code=%4 x=%5 y=%6 w=%7 h=%8 type=%9 mark=")
+    return QStringLiteral("c%1 l%2 a%3 code=%4 x=%5 y=%6 w=%7 h=%8 type=%9 image=")
                .arg(controller).arg(loop).arg(oneCode).arg(code).arg(centreX).arg(centreY).arg(width).arg(height)
                .arg(type)
-           + mark;
+           + QString::number(imageId) + QStringLiteral(" mark=") + mark;
 }
 
 inline bool writeLines(const QString &path, QStringList lines)

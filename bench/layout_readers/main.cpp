@@ -19,8 +19,11 @@
 //   devices each reader read               devices lost or doubled by a reader
 //   each reader's device lines == the      a reader holding x for y, width for height, a
 //   site's (numbers, code, centre, size,   wrong centre, another device's code or type or
-//   type, mark; sorted)                    mark, loop and one-code exchanged
-// x and y, width and height differ on every device, so an exchange shows.
+//   type, image, mark; sorted)             mark, loop and one-code exchanged, the type
+//                                          read for the symbol's image or the image for
+//                                          the type
+// x and y, width and height, type and image differ on every device, so an
+// exchange shows.
 // --quick: 4 zones of 10 devices.
 // --scale N: N rounds of the four passes over the same site, the layout
 // written afresh before each (the sync rewrites it): the site is at the

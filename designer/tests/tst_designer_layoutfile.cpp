@@ -99,6 +99,8 @@ void TestDesignerLayoutFile::sampleReadsIntoTheModel()
     QCOMPARE(smoke->m_nY, 50);
     QCOMPARE(smoke->m_nZoneNo, 1234567);
     QCOMPARE(smoke->m_nHideIco, 1);
+    QCOMPARE(smoke->m_nDeviceTypeId, 7);
+    QCOMPARE(smoke->m_nImageId, 5);
     QCOMPARE(project->m_hashAllDevices.value("01010203"), smoke);
     CDevice *text = zone->m_hashDevices.value("1000012");
     QCOMPARE(text->m_nTextColor, 0xffffff);

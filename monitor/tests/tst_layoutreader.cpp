@@ -16,7 +16,7 @@ const QByteArray Layout = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Root>
     <project name="大楼" width="1024" height="768" backpic="back.png" backcolor="0" bIsDisplaybyUser="1">
         <zone name="一层" type="3" backcolor="255" picpath="pics/f1.png" height="5" left="10" top="20" width="6">
-            <device controllerid="3" devicenumber="010203" deviceTypeid="5" devicetypename="感烟" devprop="2" height="16" imageid="5" left="100" loopnumber="2" mark="东门" onecode="3" top="50" width="31" zonenumber="000012" hideico="0" controllertype="1" type="0"/>
+            <device controllerid="3" devicenumber="010203" deviceTypeid="5" devicetypename="感烟" devprop="2" height="16" imageid="12" left="100" loopnumber="2" mark="东门" onecode="3" top="50" width="31" zonenumber="000012" hideico="0" controllertype="1" type="0"/>
             <device controllerid="3" devicenumber="12345678901" deviceTypeid="7" devicetypename="007-手报" height="0" left="100" loopnumber="1" mark="西门" onecode="4" top="7" width="0" zonenumber="000012" controllertype="250" type="2"><extra/></device>
             <device controllerid="0" devicenumber="000001" deviceTypeid="0" devicetypename="16711680|||Sans,12,-1,5,50,0,0,0,0,0" mark="出口" left="10" top="10" width="20" height="20" controllertype="999"/>
             <device controllerid="5" devicenumber="77" deviceTypeid="9" devicetypename="9-x" loopnumber="2" controllertype="0"/>
@@ -140,7 +140,8 @@ private slots:
         QCOMPARE(smoke->m_strMark2, QStringLiteral("东门"));
         QCOMPARE(smoke->m_nCenterX, 115);
         QCOMPARE(smoke->m_nCenterY, 58);
-        QCOMPARE(smoke->m_nImageId, 5);
+        QCOMPARE(smoke->m_uchDeviceType, quint8(5));
+        QCOMPARE(smoke->m_nImageId, 12);
         QCOMPARE(smoke->m_uchDevProp, quint8(2));
         QCOMPARE(smoke->m_uchSystemNo, quint8(1));
         QCOMPARE(smoke->m_pZone, loaded.project.m_mapZones.value(1));

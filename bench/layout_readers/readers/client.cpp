@@ -23,7 +23,8 @@ int main(int argc, char *argv[])
             for (const CDevice *d : qAsConst(project.m_hashDevices))
                 lines << ReaderRun::deviceLine(d->m_uchControllerId, d->m_uchLoopNumber, d->m_uchLoopAddress,
                                                d->m_strDeviceCode, d->m_nCenterX, d->m_nCenterY, d->m_nWidth,
-                                               d->m_nHeight, d->m_uchDeviceType, d->m_strDescription);
+                                               d->m_nHeight, d->m_uchDeviceType, d->m_nImageId,
+                                               d->m_strDescription);
             return lines;
         });
 }

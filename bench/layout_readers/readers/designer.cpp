@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
             forEachDevice([&lines](const CDevice &d) {
                 lines << ReaderRun::deviceLine(d.m_nControllerId, d.m_nLoopNumber, d.m_nOneCode, d.m_strDeviceNumber,
                                                d.m_nX, d.m_nY, d.m_nWidth, d.m_nHeight, d.m_nDeviceTypeId,
-                                               d.m_strMark);
+                                               d.m_nImageId, d.m_strMark);
             });
             return lines;
         });

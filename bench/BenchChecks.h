@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,13 +59,19 @@ public:
     }
 
     // The warnings and errors of the code under test go to stderr, except
-    // the line the bench provokes on purpose.
-    static void printWarningsExcept(const QString &expected)
+    // the lines the bench provokes on purpose (those holding one of the texts).
+    static void printWarningsExcept(const QString &expected) { printWarningsExcept(QStringList{expected}); }
+    static void printWarningsExcept(const QStringList &expected)
     {
-        ignoredWarning() = expected;
+        ignoredWarnings() = expected;
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-            if (type >= QtWarningMsg && !message.contains(ignoredWarning()))
-                std::fprintf(stderr, "%s\n", qPrintable(message));
+            if (type < QtWarningMsg)
+                return;
+            for (const QString &ignored : qAsConst(ignoredWarnings())) {
+                if (message.contains(ignored))
+                    return;
+            }
+            std::fprintf(stderr, "%s\n", qPrintable(message));
         });
     }
 
@@ -122,10 +129,10 @@ public:
     }
 
 private:
-    static QString &ignoredWarning()
+    static QStringList &ignoredWarnings()
     {
-        static QString line;
-        return line;
+        static QStringList texts;
+        return texts;
     }
     static bool &quickRun()
     {

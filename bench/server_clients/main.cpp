@@ -14,8 +14,15 @@
 // spacing next to the pacing; the latency of a fire alarm from datagram to
 // client (p50/p99 of 20, measured on an idle server) next to a loopback UDP
 // datagram; the peak memory.
+// Then each controller sends one message more while the bench holds the
+// server database's write lock, as another program may, so that no commit
+// can end: printed, how many were acknowledged while their rows waited, and
+// when, once the bench let go, the last was.
 // Checked (the bench fails otherwise): every message acknowledged; a syslog
-// row for every event sent; every fire alarm at every client once; every
+// row for every event sent; no acknowledgement while its row could not be
+// committed (a server killed then would lose an event its controller
+// forgot), the rows waiting meanwhile, and every one acknowledged and its
+// row in the log once the commit could end; every fire alarm at every client once; every
 // client got each event once and those of one controller in the order it
 // sent them; the router's paced sends reached every client; every
 // idle-server alarm arrived.  A full run also fails when every fire alarm is
@@ -40,6 +47,7 @@
 #include "CFakeMonitorClient.h"
 #include "CFakeUdpController.h"
 #include "CPanelManager.h"
+#include "CServerContext.h"
 #include "CServerFixture.h"
 #include "CServerSettings.h"
 #include "CUdpControllerPort.h"
@@ -50,6 +58,8 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -331,6 +341,64 @@ QList<double> fireAlarmLatencies(Server &server, int &arrived)
     return latencies;
 }
 
+// Acknowledgements against commits: what came of the messages sent while
+// no commit could end.
+struct HeldCommit
+{
+    int sent = 0;
+    int acknowledgedWhileHeld = -1;
+    int rowsWaiting = 0;
+    int unacknowledgedAfter = -1;
+    int rowsAdded = 0;
+    double lastAcknowledgedMs = -1;
+};
+
+int committedSyslogRows(QSqlQuery &read)
+{
+    return read.exec(QStringLiteral("Select count(*) From syslog")) && read.next() ? read.value(0).toInt() : -1;
+}
+
+// Each controller sends one device message while the bench holds the
+// server database's write lock, as another program writing to it may: the
+// system log cannot commit, so a controller must not have its
+// acknowledgement (it would forget the message, and a server killed then
+// would lose the event).  Held for less than a controller's resend time.
+HeldCommit acknowledgementsAgainstCommits(Server &server, int holdMs)
+{
+    HeldCommit held;
+    // The server's commit gives up at once instead of waiting in the thread
+    // the bench's lock holder shares with it; the log tries again later.
+    QSqlQuery(CServerContext::instance().database).exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    const int unacknowledgedBefore = server.unacknowledged();
+    const QString connection = QStringLiteral("bench lock holder");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        holder.setDatabaseName(server.fixture.appFolder().filePath(QStringLiteral("ZynServerSet.db")));
+        const bool opened = holder.open();
+        QSqlQuery lock(holder);
+        const int rowsBefore = opened && lock.exec(QStringLiteral("Begin Immediate")) ? committedSyslogRows(lock) : -1;
+        if (rowsBefore >= 0) {
+            for (int i = 0; i < kControllers; ++i, ++held.sent)
+                sendDeviceMessage(server.controllers.at(i), quint8(i + 1), kFaultCode, 700000 + i);
+            runEventsFor(holdMs);
+            held.acknowledgedWhileHeld = unacknowledgedBefore + held.sent - server.unacknowledged();
+            held.rowsWaiting = server.router.systemLog().pendingCount();
+            lock.finish();
+            lock.exec(QStringLiteral("Commit"));
+            QElapsedTimer released;
+            released.start();
+            BenchTiming::waitUntil([&] { return server.unacknowledged() == 0; }, 5000);
+            held.lastAcknowledgedMs = BenchTiming::elapsedMs(released);
+            held.unacknowledgedAfter = server.unacknowledged();
+            held.rowsAdded = committedSyslogRows(lock) - rowsBefore;
+            lock.finish();
+        }
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return held;
+}
+
 double udpRoundTripMs()
 {
     CFakeUdpController a, b;
@@ -360,7 +428,9 @@ int main(int argc, char **argv)
     }
     kClients *= BenchChecks::scale(argc, argv);
     QCoreApplication app(argc, argv);
-    BenchChecks::printWarningsExcept(QStringLiteral("Event catalogue"));
+    // The held commit of the last part makes the log and its gate warn.
+    BenchChecks::printWarningsExcept({QStringLiteral("Event catalogue"), QStringLiteral("database is locked"),
+                                      QStringLiteral("commit failed")});
     Server server;
     Arrivals arrivals(kClients);
     QElapsedTimer burst;
@@ -508,6 +578,25 @@ int main(int argc, char **argv)
                   QStringLiteral("other events per client %1 to %2, the router sent %3")
                       .arg(least).arg(most).arg(arrivals.othersRouted.size()));
     checks.expectEqual(latencyArrived, kRepeats, QStringLiteral("idle-server fire alarms that arrived"));
+    // Last, once the burst's figures are taken: the messages sent while no
+    // commit can end.
+    const int holdMs = 700;
+    const HeldCommit held = acknowledgementsAgainstCommits(server, holdMs);
+    std::printf("acknowledgement after commit: %d messages sent while another connection held the database's write "
+                "lock for %d ms, %d acknowledged meanwhile (%d rows waiting); all acknowledged %.0f ms after it let "
+                "go, %d rows committed   baseline: none acknowledged before its row is committed\n",
+                held.sent, holdMs, held.acknowledgedWhileHeld, held.rowsWaiting, held.lastAcknowledgedMs,
+                held.rowsAdded);
+    checks.expect(held.sent == kControllers && held.rowsWaiting >= held.sent,
+                  QStringLiteral("the held commit: %1 messages sent, %2 rows waiting for it")
+                      .arg(held.sent).arg(held.rowsWaiting));
+    checks.expectEqual(held.acknowledgedWhileHeld, 0,
+                       QStringLiteral("messages acknowledged while their rows could not be committed (a server "
+                                      "killed then loses them)"));
+    checks.expectEqual(held.unacknowledgedAfter, 0,
+                       QStringLiteral("messages still unacknowledged once the commit could end"));
+    checks.expect(held.rowsAdded >= held.sent, QStringLiteral("rows committed of the held messages: %1, expected at least %2")
+                                                   .arg(held.rowsAdded).arg(held.sent));
     checks.expectAtMost(arrivals.allFiresMs, kAllFiresTargetMs,
                         QStringLiteral("every fire alarm at every client, ms after the burst began"));
     return checks.exitCode();

@@ -3,7 +3,11 @@
 // rows of a turn's sends) next to a bare SQLite insert of the same rows
 // committed every twelve rows (a block's); and of flushing 10,000 log rows next to a
 // bare insert of the same rows, committed as often as the flushes commit
-// (once per batch the log keeps waiting: one at 1x).  Each measurement starts
+// (once per batch the log keeps waiting: one at 1x).  Both sides of the flush
+// do the same work in the time taken: the rows of a batch are made before it
+// (the log's queued by its writes, the bare side's made here), then
+// inserted, committed and freed, as a flush frees the rows it wrote.  Each
+// measurement starts
 // from a fresh copy of the server database, so every round does the same
 // work, and the rounds interleave code and baseline.
 // The router is handed a block of twelve events at a time and then ticked
@@ -57,6 +61,7 @@
 #include <iterator>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 // Set by main: the full run or the quick one.
@@ -346,6 +351,29 @@ bool insertBare(const QList<SysLogRow> &rows, int rowsPerCommit)
     return ok && database.commit();
 }
 
+// The bare side of the flush: each batch's rows made here beforehand, as
+// the log's rows are queued before each flush, then timed while they are
+// inserted in one transaction and freed, as a flush frees what it wrote.
+// Milliseconds of the timed parts; false when a write failed.
+bool insertBareBatches(int rowCount, double &millis)
+{
+    millis = 0;
+    bool ok = true;
+    for (int from = 0; ok && from < rowCount; from += CSysLog::kDefaultMaxPending) {
+        const int to = qMin(rowCount, from + CSysLog::kDefaultMaxPending);
+        auto queued = std::make_unique<QList<SysLogRow>>();
+        queued->reserve(to - from);
+        for (int i = from; i < to; ++i)
+            queued->append(logRowOf(makeEvent(i)));
+        QElapsedTimer timer;
+        timer.start();
+        ok = insertBare(*queued, 0);
+        queued.reset();
+        millis += double(timer.nsecsElapsed()) / 1e6;
+    }
+    return ok;
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -466,12 +494,10 @@ int main(int argc, char *argv[])
     const QList<int> order = deliveryOrder(stream);
     const QStringList current = currentAfter(stream);
     // The rows the log must make of the events, written here field by field.
+    // (The flush's bare rows are made batch by batch, before each is timed.)
     QList<SysLogRow> routedRows;
-    QList<SysLogRow> flushRows;
     for (const CEvent &event : qAsConst(stream))
         routedRows << logRowOf(event);
-    for (int i = 0; i < kFlushRows; ++i)
-        flushRows << logRowOf(makeEvent(i));
 
     BenchChecks checks;
     QList<double> routedMicros, bareRowMicros, flushMillis, bareMillis, flushRatios;
@@ -501,9 +527,12 @@ int main(int argc, char *argv[])
             return done;
         });
         // Like with like: the bare insert commits as often as the flushes do,
-        // once per batch the log keeps waiting.
+        // once per batch the log keeps waiting, and frees its batch's rows.
         const Outcome bare = onFreshDatabase([&](CServerFixture &, Outcome &) {
-            return insertBare(flushRows, CSysLog::kDefaultMaxPending);
+            double millis = 0;
+            const bool done = insertBareBatches(kFlushRows, millis);
+            bareMillis << millis;
+            return done;
         });
         if (round == 0) {
             compareLists(checks, QStringLiteral("routing: events sent to the clients"), routed.delivered,
@@ -515,10 +544,9 @@ int main(int argc, char *argv[])
         }
         routedMicros << routed.ms * 1e3 / kRoutedEvents;
         bareRowMicros << cadence.ms * 1e3 / kRoutedEvents;
-        bareMillis << bare.ms;
         // Judged round by round: the flush and the bare insert timed next to
         // it meet the same load, which a ratio of two separate medians mixes.
-        flushRatios << flushMillis.last() / bare.ms;
+        flushRatios << flushMillis.last() / bareMillis.last();
     }
 
     const double flush = median(flushMillis);
@@ -529,8 +557,8 @@ int main(int argc, char *argv[])
                 "baseline delivered in the pacing order, bare insert committed every %d rows: %8.2f us   %.2fx\n",
                 kRoutedEvents, kBlockSize, routed, kBlockSize, cadence, routed / cadence);
     const int flushes = (kFlushRows + CSysLog::kDefaultMaxPending - 1) / CSysLog::kDefaultMaxPending;
-    std::printf("system log flush of %d rows in %d flush(es):   %8.2f ms   baseline bare insert, a transaction a "
-                "flush's rows: %8.2f ms\n",
+    std::printf("system log flush of %d rows in %d flush(es), the queued rows freed:   %8.2f ms   baseline bare "
+                "insert of the same rows made beforehand, a transaction a flush's rows, freed after it: %8.2f ms\n",
                 kFlushRows, flushes, flush, bare);
     const double flushRatio = median(flushRatios);
     std::printf("flush / bare insert: %.2fx (target at most 1.5x), median of each round's own ratio over %d "

@@ -397,6 +397,8 @@ Outcome onFreshDatabase(const std::function<bool(CServerFixture &, Outcome &)> &
     CServerFixture fixture;
     if (!fixture.isValid())
         return outcome;
+    // Every side commits as the log does, in full synchronous mode.
+    QSqlQuery(CServerContext::instance().database).exec(QStringLiteral("PRAGMA synchronous = FULL"));
     outcome.delivered.reserve(kRoutedEvents);
     QElapsedTimer timer;
     timer.start();

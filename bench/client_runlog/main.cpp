@@ -137,12 +137,30 @@ QList<int> madeRowsWhere(const std::function<bool(int row)> &found)
     return rows;
 }
 
+// The first record whose time is past the given one (RowCount for none):
+// the records' times grow with their number, so a binary search finds it.
+int firstRowAfter(const std::function<bool(const QString &time)> &past)
+{
+    int low = 0;
+    int high = RowCount;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (past(timeOf(middle)))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
 QList<int> madeRowsOfTheDay()
 {
-    return madeRowsWhere([](int row) {
-        const QString time = timeOf(row);
-        return time >= DayStart && time <= DayEnd;
-    });
+    const int first = firstRowAfter([](const QString &time) { return time >= DayStart; });
+    const int end = firstRowAfter([](const QString &time) { return time > DayEnd; });
+    QList<int> rows;
+    for (int row = end - 1; row >= first; --row)
+        rows << row;
+    return rows;
 }
 
 QList<int> madeRowsOfTheSearch()

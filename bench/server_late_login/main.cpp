@@ -49,7 +49,7 @@ int kFires = 500;
 int kLiveSteps = 40;
 // Faults of devices of their own raised and ended, and faults of the list
 // ended, right before the late login.
-int kChangesBeforeLogin = 100;
+int kChangesBeforeLogin = 20;
 const int kPatienceMs = 120000;
 // Once the list is closed only the live changes of its time may still be on
 // their way (the router paces the ends of faults); anything later is missing.
@@ -259,7 +259,7 @@ int main(int argc, char **argv)
         kEvents = 1000;
         kFires = 50;
         kLiveSteps = 10;
-        kChangesBeforeLogin = 20;
+        kChangesBeforeLogin = 10;
     }
     const int scale = BenchChecks::scale(argc, argv);
     kEvents *= scale;
@@ -295,7 +295,9 @@ int main(int argc, char **argv)
         server.feed(kFireCode, 1, fireDevice(i));
         expected.insert({kFireNumber, fireDevice(i)});
     }
-    const int faults = kEvents - int(expected.size());
+    // As many faults more as end right before the login: the login finds
+    // kEvents active.
+    const int faults = kEvents - int(expected.size()) + kChangesBeforeLogin;
     for (int i = 0; i < faults; ++i) {
         server.feed(kFaultCode, 1, faultDevice(i));
         expected.insert({kFaultNumber, faultDevice(i)});

@@ -269,9 +269,9 @@ void CClientSocket::handleHistoryEnd(const QJsonObject &object)
         askForHistory();
 }
 
-void CClientSocket::setLive(bool live)
+void CClientSocket::setLive(bool live, bool tellAgain)
 {
-    if (live == m_bLive)
+    if (live == m_bLive && !tellAgain)
         return;
     m_bLive = live;
     emit liveChanged(live);
@@ -296,7 +296,8 @@ void CClientSocket::onSessionLoginRefused()
     m_refusedSince.invalidate();
     m_bReloginPending = false;
     loginState = 2;
-    setLive(false);
+    // Told again: the station is now also logged out.
+    setLive(false, true);
     // The server answers: the network is not at fault.
     noteAnswer(QStringLiteral("LogFailed"));
     emit sessionLoginRefused();

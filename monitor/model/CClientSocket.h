@@ -111,7 +111,7 @@ private:
     void askForHistory();
     void sendSessionLogin();
     void handleHistoryEnd(const QJsonObject &object);
-    void setLive(bool live);
+    void setLive(bool live, bool tellAgain = false);
 
     QString m_strHost;
     quint16 m_nPort = 0;

@@ -328,8 +328,9 @@ private slots:
         QTRY_COMPARE(int(loginState), 1);
         m_pServer->dropClient();
         QTRY_VERIFY_WITH_TIMEOUT(m_pServer->connectionCount() == 2 && m_pServer->hasClient(), 3000);
-        QVERIFY(m_pServer->waitForMessages(1));
-        const QJsonObject login = m_pServer->messages().at(0);
+        // After its login the station asked the server for its record.
+        QTRY_VERIFY(m_pServer->commands().contains(QStringLiteral("Login")));
+        const QJsonObject login = m_pServer->messages().at(m_pServer->commands().indexOf(QStringLiteral("Login")));
         QCOMPARE(login.value("b").toString(), QStringLiteral("Login"));
         QCOMPARE(login.value("t").toString(), QStringLiteral("值班员"));
         QCOMPARE(login.value("u").toString(), QStringLiteral("secret"));

@@ -260,6 +260,7 @@ private slots:
             return QLogin::ask(mode, address, name, password, parent);
         });
         QFile::remove(m_fixture.path() + QStringLiteral("/config.ini"));
+        loginState = 0;
         MainWindow window(nullptr, m_fixture.path());
         QVERIFY(ClientWindowSession::start(window, server));
         QTRY_VERIFY_WITH_TIMEOUT(loginState == 1, 8000);

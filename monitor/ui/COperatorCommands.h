@@ -51,7 +51,8 @@ public:
     // A reset was asked for and no controller has reported one since.
     bool resetRequested() const { return m_bResetRequested; }
     void clearResetRequest() { m_bResetRequested = false; }
-    // The station has no live link to the server: a command would not leave.
+    // The station is not logged in, or has lost its server: a command would
+    // not leave.
     void setBlind(bool blind) { m_bBlind = blind; }
     void clearSilenceRequest() { m_bSilenceRequested = false; }
     void clearTimeSyncRequest() { m_bTimeSyncRequested = false; }

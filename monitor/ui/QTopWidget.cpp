@@ -461,18 +461,32 @@ void QTopWidget::setSystemStatus(int code, bool on)
         return;
     if (!catalogue().m_mapSystemEvents.contains(code))
         return;
-    if (QPushButton *button = categoryButtons.value(code))
-        button->setStyleSheet(statusStyle(code, on || (code == CommStatus && m_bBlind)));
+    if (code == CommStatus)
+        refreshLinkButton();
+    else if (QPushButton *button = categoryButtons.value(code))
+        button->setStyleSheet(statusStyle(code, on));
 }
 
 void QTopWidget::onLiveChanged(bool live)
 {
     m_bBlind = !live;
     m_pCommands->setBlind(m_bBlind);
-    if (!catalogue().m_mapSystemEvents.contains(CommStatus))
+    refreshLinkButton();
+}
+
+// A fault while the station is blind; plain until a link state is told;
+// else the controllers' links.
+void QTopWidget::refreshLinkButton()
+{
+    QPushButton *button = categoryButtons.value(CommStatus);
+    if (!button || !catalogue().m_mapSystemEvents.contains(CommStatus))
         return;
-    if (QPushButton *button = categoryButtons.value(CommStatus))
-        button->setStyleSheet(statusStyle(CommStatus, statusFlags.value(CommStatus) || m_bBlind));
+    if (m_bBlind)
+        button->setStyleSheet(statusStyle(CommStatus, true));
+    else if (!linkStateKnown())
+        button->setStyleSheet(QString());
+    else
+        button->setStyleSheet(statusStyle(CommStatus, statusFlags.value(CommStatus)));
 }
 
 QString QTopWidget::alarmText(const FirstFireAlarm &alarm) const
@@ -586,8 +600,10 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
         changeLinkStatus(code, value, value == 1, kept("网络通讯故障"), kept("网络通讯正常"), record);
         return true;
     case RemoteStatus:
-        if (english())
+        if (english()) {
+            record.m_strContent.clear();
             return true;
+        }
         if (!m_pCommands->remoteAllowed()) {
             record.m_strAction = CEventWords::kept(CEventWords::SystemEvent);
             record.m_strContent = CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "远程通讯关闭"));

@@ -195,6 +195,7 @@ private:
     bool handleSystemEvent(int code, int value, int controllerType, EventRecordStru &record);
     void changeFaultCount(int controller, int code, int value);
     void countFaults(bool rising);
+    void refreshLinkButton();
     void endPowerFaults(int controller);
     void reportSilentAlarms(const QString &file);
     void onAudibleChanged(bool audible);

@@ -316,7 +316,8 @@ private slots:
     void powerStatesAreTheServers()
     {
         QFETCH(QString, scenario);
-        QVERIFY(open(true));
+        // Only the gap needs the server's record.
+        QVERIFY(open(scenario == QLatin1String("gap")));
         QTopWidget *top = m_window->topWidget();
         QLabel *mains = m_window->bottomWidget()->label(MainsLabel);
         happen(controllerEvent(MainsCode, 1, "06:00:00"), true);
@@ -355,7 +356,7 @@ private slots:
     // resets, with the time it began: one row.
     void isolationToldAgainAfterResetsIsFiledOnce()
     {
-        QVERIFY(open(true));
+        QVERIFY(open(false));
         const QJsonObject isolation = deviceEvent(CodeD, IsolationCategory, 1, "05:00:00");
         happen(isolation, true);
         QTRY_COMPARE(filed(occurrence("屏蔽", CodeD)), QStringList{"05:00:00"});

@@ -13,6 +13,7 @@
 #include "CSilentSound.h"
 #include "CTestLayout.h"
 #include "ClientWindowSession.h"
+#include "GapSession.h"
 #include "EventRecord.h"
 #include "MainWindow.h"
 #include "QBottomWidget.h"
@@ -21,8 +22,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -75,12 +74,6 @@ QJsonObject controllerEvent(int code, int occurred, const QString &time)
         {{"c", 0}, {"d", 1}, {"e", 240}, {"g", code}, {"h", occurred}, {"o", Day + time}});
 }
 
-// A row of the run log: its time and content.
-struct FiledRow
-{
-    QString time;
-    QString content;
-};
 } // namespace
 
 class tst_GapRecord : public QObject
@@ -94,31 +87,14 @@ private:
 
     QString logPath() const { return m_fixture.path() + QStringLiteral("/EventRec.db"); }
 
-    QList<FiledRow> filedRows() const
-    {
-        if (!QTest::qWaitFor([this] { return m_window->runLog()->pendingRecords().isEmpty(); }, 3000))
-            return {{QString(), QStringLiteral("rows still queued")}};
-        QList<FiledRow> rows;
-        {
-            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("record reader"));
-            reader.setDatabaseName(logPath());
-            if (reader.open()) {
-                QSqlQuery query(QStringLiteral("select atime, content from EventRecord order by id"), reader);
-                while (query.next())
-                    rows.append({query.value(0).toString(), query.value(1).toString()});
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("record reader"));
-        return rows;
-    }
+    QList<GapSession::FiledRow> filedRows() const { return GapSession::filedRows(*m_window, logPath()); }
 
     // The times of the rows whose content holds the text, in the order filed.
     QStringList filed(const QString &text) const
     {
         QStringList times;
-        for (const FiledRow &row : filedRows())
-            if (row.content.contains(text))
-                times << row.time.mid(Day.size());
+        for (const QString &time : GapSession::filedTimes(*m_window, logPath(), text))
+            times << time.mid(Day.size());
         return times;
     }
 
@@ -154,25 +130,11 @@ private:
                || QTest::qWaitFor([this] { return !m_window->clientSocket()->historyCursor().isEmpty(); }, 3000);
     }
 
-    // The link is cut; the station is blind until its new login, after
-    // which the server lists what is current.
-    bool cut()
-    {
-        m_server->dropClient();
-        return m_server->waitForClientGone();
-    }
+    bool cut() { return GapSession::cut(*m_server); }
 
     bool logInAgain(const QList<QJsonObject> &current)
     {
-        m_server->clear();
-        if (!m_server->waitForClient(5000) || !m_server->waitForMessages(1, 5000))
-            return false;
-        if (!m_server->commands().contains(QStringLiteral("Login")))
-            return false;
-        QSignalSpy closed(m_window->project(), &CProject::currentListClosed);
-        m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
-        m_server->sendJoined(CFakeClientServer::currentList(current));
-        return closed.wait(5000);
+        return GapSession::logInAgain(*m_server, *m_window, current);
     }
 
     QPushButton *faultButton() const { return m_window->topWidget()->categoryButton(FaultCategory); }
@@ -288,7 +250,7 @@ private slots:
             QTRY_COMPARE(filed(QStringLiteral("控制器复位")), QStringList{"05:05:00"});
         QCOMPARE(filed(occurrence("火警", CodeA)), (QStringList{"05:00:01", "05:10:00"}));
         // Every ending of A is filed before the newer fire, and not later.
-        const QList<FiledRow> rows = filedRows();
+        const QList<GapSession::FiledRow> rows = filedRows();
         int newer = -1;
         for (int row = 0; row < rows.size(); ++row)
             if (rows.at(row).content.contains(occurrence("火警", CodeA)) && rows.at(row).time.endsWith("05:10:00"))

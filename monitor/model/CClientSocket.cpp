@@ -259,11 +259,16 @@ void CClientSocket::askForHistory()
 void CClientSocket::handleHistoryEnd(const QJsonObject &object)
 {
     const CEvent end = CClientMessages::toEvent(object);
-    if (!end.m_strDeviceText.isEmpty() && end.m_strDeviceText != m_strHistoryCursor) {
+    // Without a cursor the server keeps no record it can tell from.
+    if (end.m_strDeviceText.isEmpty())
+        return;
+    const bool moved = end.m_strDeviceText != m_strHistoryCursor;
+    if (moved) {
         m_strHistoryCursor = end.m_strDeviceText;
         emit historyCursorMoved(m_strHistoryHost, m_strHistoryCursor);
     }
-    const bool more = end.m_nOccurred == 1 && !end.m_strDeviceText.isEmpty();
+    // More is asked for only from a place further on: never the same again.
+    const bool more = end.m_nOccurred == 1 && moved;
     emit serverHistoryEnded(end.m_nValue, more);
     if (more)
         askForHistory();

@@ -177,7 +177,7 @@ bool CProject::handleCurrentListMarker(const CEvent &event)
         return false;
     if (event.m_nOccurred == ProtocolKeys::CurrentListOpens) {
         m_shownEvents.openCurrentList();
-        m_setUnconfirmedPower = m_setPowerFaults;
+        m_setUnconfirmedPower = m_powerFaults.keys();
     } else {
         endUnconfirmedPowerFaults();
         dropStaleEvents();
@@ -241,24 +241,14 @@ void CProject::notePowerState(const CEvent &event)
 {
     const int code = event.m_nEventCode;
     if (code == ResetCode) {
-        for (auto fault = m_setPowerFaults.begin(); fault != m_setPowerFaults.end();) {
-            if (event.m_nControllerId == 0 || (*fault >> 8) == event.m_nControllerId) {
-                m_setUnconfirmedPower.remove(*fault);
-                fault = m_setPowerFaults.erase(fault);
-            } else {
-                ++fault;
-            }
-        }
+        for (int ended : m_powerFaults.endByReset(event.m_nControllerId))
+            m_setUnconfirmedPower.remove(ended);
         return;
     }
-    if (code != MainPowerCode && code != BackupPowerCode)
+    if ((code != MainPowerCode && code != BackupPowerCode) || (event.m_nOccurred != 0 && event.m_nOccurred != 1))
         return;
-    const int fault = event.m_nControllerId << 8 | code;
-    m_setUnconfirmedPower.remove(fault);
-    if (event.m_nOccurred == 1)
-        m_setPowerFaults.insert(fault);
-    else if (event.m_nOccurred == 0)
-        m_setPowerFaults.remove(fault);
+    m_setUnconfirmedPower.remove(CPowerFaults::keyOf(event.m_nControllerId, code));
+    m_powerFaults.note(event.m_nControllerId, code, event.m_nOccurred == 1);
 }
 
 // The list does not hold the fault: it ended at the server while the client
@@ -271,9 +261,9 @@ void CProject::endUnconfirmedPowerFaults()
     const QSet<int> ended = m_setUnconfirmedPower;
     m_setUnconfirmedPower.clear();
     for (int fault : ended) {
-        m_setPowerFaults.remove(fault);
-        const UCHAR code = UCHAR(fault & 0xFF);
-        const UCHAR controller = UCHAR(fault >> 8);
+        const UCHAR code = UCHAR(CPowerFaults::codeOf(fault));
+        const UCHAR controller = UCHAR(CPowerFaults::controllerOf(fault));
+        m_powerFaults.note(controller, code, false);
         if (!m_bServerKeepsRecord)
             emit sendHistorySystemEvent(code, 0, controller, 0, nowText());
         emit powerFaultEndedUnseen(code, controller);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CPowerFaults.h"
 #include "CShownEvents.h"
 #include "CShownFires.h"
 #include "ClientRecords.h"
@@ -129,8 +130,8 @@ private:
     QList<CDevice *> m_listFirstAlarmSymbols;
     bool m_bResetUnseen = false;
     bool m_bServerKeepsRecord = false;
-    // The controllers' power faults shown (controller << 8 | event code),
-    // and those a list being received has not told again yet.
-    QSet<int> m_setPowerFaults;
+    // The controllers' power faults shown, and those a list being received
+    // has not told again yet.
+    CPowerFaults m_powerFaults;
     QSet<int> m_setUnconfirmedPower;
 };

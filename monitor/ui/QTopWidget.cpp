@@ -272,7 +272,7 @@ void QTopWidget::onDevEventCountChanged(int eventType, int count)
         return;
     if (eventType == FaultCategory) {
         deviceFaults = count;
-        count += int(powerFaults.size());
+        count += powerFaults.count();
     }
     const int old = eventCounts.value(eventType);
     eventCounts.insert(eventType, count);
@@ -575,7 +575,9 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
     case 11:
         m_pCommands->clearResetRequest();
         m_pNoticeLine->clearNotice(CNoticeLine::ResetAtController);
-        endPowerFaults(record.m_strController.toInt());
+        // A controller's reset ends its power faults at the server.
+        if (!powerFaults.endByReset(record.m_strController.toInt()).isEmpty())
+            countFaults(false);
         clearPanelOnControllerReset();
         return true;
     case 13:
@@ -653,11 +655,8 @@ void QTopWidget::onHistorySystemEvent(UCHAR code, UCHAR value, UCHAR controller,
 // mains or battery fault once, however often the server tells it again.
 void QTopWidget::changeFaultCount(int controller, int code, int value)
 {
-    const int fault = controller << 8 | code;
-    if (value == 1)
-        powerFaults.insert(fault);
-    else if (value == 0)
-        powerFaults.remove(fault);
+    if (value == 0 || value == 1)
+        powerFaults.note(controller, code, value == 1);
     countFaults(value == 1);
 }
 
@@ -665,27 +664,10 @@ void QTopWidget::changeFaultCount(int controller, int code, int value)
 // controllers' power faults, each of its own source.
 void QTopWidget::countFaults(bool rising)
 {
-    eventCounts.insert(FaultCategory, deviceFaults + int(powerFaults.size()));
+    eventCounts.insert(FaultCategory, deviceFaults + powerFaults.count());
     updateCategoryButton(FaultCategory);
     updateSound(FaultCategory, rising);
     releaseSilence();
-}
-
-// A controller's reset ends its power faults at the server (controller 0:
-// every controller's).
-void QTopWidget::endPowerFaults(int controller)
-{
-    bool ended = false;
-    for (auto fault = powerFaults.begin(); fault != powerFaults.end();) {
-        if (controller == 0 || (*fault >> 8) == controller) {
-            fault = powerFaults.erase(fault);
-            ended = true;
-        } else {
-            ++fault;
-        }
-    }
-    if (ended)
-        countFaults(false);
 }
 
 void QTopWidget::onPowerFaultEndedUnseen(UCHAR code, UCHAR controller)

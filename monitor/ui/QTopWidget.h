@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CPowerFaults.h"
 #include "ClientRecords.h"
 #include "EventTypeInfo.h"
 #include "ILayoutView.h"
@@ -196,7 +197,6 @@ private:
     void changeFaultCount(int controller, int code, int value);
     void countFaults(bool rising);
     void refreshLinkButton();
-    void endPowerFaults(int controller);
     void reportSilentAlarms(const QString &file);
     void onAudibleChanged(bool audible);
     bool hasEvents() const;
@@ -219,7 +219,7 @@ private:
     // Controllers whose link the server reports down, and those whose link
     // state it has told at all: until it has, the state is unknown.
     QSet<int> faultyLinks;
-    QSet<int> powerFaults;   // controller << 8 | event code
+    CPowerFaults powerFaults;
     int deviceFaults = 0;
     bool m_bBlind = false;
     QSet<int> knownLinks;

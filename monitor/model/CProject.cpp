@@ -411,13 +411,13 @@ void CProject::onServerHistory(QVariant data)
                                     event.m_nControllerType, event.m_strEventTime);
         return;
     }
-    if (!catalogue.isRead() || !catalogue.m_mapDeviceEvents.contains(event.m_nEventType) || isValueCode(event.m_nEventCode)
-        || (event.m_nOccurred != 0 && event.m_nOccurred != 1))
+    const bool listed = catalogue.isRead() && catalogue.m_mapDeviceEvents.contains(event.m_nEventType);
+    if (!listed || isValueCode(event.m_nEventCode) || (event.m_nOccurred != 0 && event.m_nOccurred != 1))
         return;
     writeRunLog(deviceEventOf(event), true);
 }
 
-void CProject::writeRunLog(DeviceEvent record, bool restated)
+void CProject::writeRunLog(DeviceEvent record, bool fromServerRecord)
 {
     if (record.m_uchEventType == UnlistedEventType)
         return;
@@ -440,8 +440,8 @@ void CProject::writeRunLog(DeviceEvent record, bool restated)
     // The server tells a controller's isolations again after its reset,
     // with the time they began: one already filed is the same occurrence.
     const bool toldAgainAfterReset = record.m_uchEventType == IsolationType && record.m_nOccurred == 1;
-    log.m_bRestated = restated || toldAgainAfterReset || m_shownEvents.isReceivingList();
-    log.m_bFromServerRecord = restated;
+    log.m_bRestated = fromServerRecord || toldAgainAfterReset || m_shownEvents.isReceivingList();
+    log.m_bFromServerRecord = fromServerRecord;
     emit sendWriteEventRec(QVariant::fromValue(log));
 }
 

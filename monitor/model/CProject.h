@@ -112,7 +112,8 @@ private:
     void handleDeviceEvent(const CEvent &event);
     DeviceEvent deviceEventOf(const CEvent &event) const;
     static QString unplacedDescription(const CEvent &event);
-    void writeRunLog(DeviceEvent record, bool restated = false);
+    // A row of the server's record is filed once, as a restated one.
+    void writeRunLog(DeviceEvent record, bool fromServerRecord = false);
     void applyDeviceEvent(DeviceEvent record);
     QList<CDevice *> findTargetDevices(const DeviceEvent &record) const;
     void checkFirstFireAlarm(const DeviceEvent &record, const QList<CDevice *> &symbols);

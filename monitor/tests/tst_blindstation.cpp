@@ -140,14 +140,15 @@ private slots:
 
         QVERIFY(serverGone());
         QTRY_VERIFY(bannerShown(*m_window));
-        QVERIFY2(banner(*m_window)->text().contains(QStringLiteral("失去联系")), qPrintable(banner(*m_window)->text()));
+        const QString told = banner(*m_window)->text();
+        QVERIFY2(told.contains(QStringLiteral("失去联系")), qPrintable(told));
         QVERIFY(banner(*m_window)->width() > m_window->width() / 2);
         QVERIFY2(link->styleSheet() != live, qPrintable(link->styleSheet()));
 
         QVERIFY(serverBack());
         QTRY_COMPARE(link->styleSheet(), live);
-        QVERIFY2(m_window->statusBar()->messageLabel()->text().contains(QStringLiteral("已恢复与服务器的连接")),
-                 qPrintable(m_window->statusBar()->messageLabel()->text()));
+        const QString back = m_window->statusBar()->messageLabel()->text();
+        QVERIFY2(back.contains(QStringLiteral("已恢复与服务器的连接")), qPrintable(back));
     }
 
     // 复位 while the server is gone: nothing can leave, the run log and the

@@ -59,8 +59,13 @@ int addressOf(const QString &code)
 
 QJsonObject deviceEvent(const QString &code, int category, int occurred, const QString &time)
 {
-    return CRoutedEvent(code).source(0).controllerType(240).at(1, addressOf(code)).kind(category).occurred(occurred).time(
-        Day + time);
+    return CRoutedEvent(code)
+        .source(0)
+        .controllerType(240)
+        .at(1, addressOf(code))
+        .kind(category)
+        .occurred(occurred)
+        .time(Day + time);
 }
 
 QJsonObject fire(const QString &code, const QString &time)

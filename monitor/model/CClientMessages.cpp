@@ -34,6 +34,8 @@ QByteArray CClientMessages::build(const QString &command, const QVariant &data)
         object.insert(KeyU, user.m_strPassword);
     } else if (upper == QLatin1String("DATARECEIVED")) {
         object.insert(KeyV, QCoreApplication::translate("CClientSocket", "OK"));
+    } else if (upper == QLatin1String("GETHISTORY")) {
+        object.insert(KeyL, CEvent::fromVariant(data).m_strDeviceText);
     } else if (upper == QLatin1String("SETCONTROL")) {
         const CEvent event = CEvent::fromVariant(data);
         object.insert(KeyD, event.m_nControllerId);

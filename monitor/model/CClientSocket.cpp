@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QHostAddress>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QtDebug>
 
@@ -123,13 +124,29 @@ void CClientSocket::onConnected()
     // the link is back only once the server answers on it.
     m_bAnswered = false;
     m_bReloginPending = loginState == 1;
-    if (m_bReloginPending) {
-        UserInfo user;
-        user.m_strUserName = CSysConfig::instance().m_strLoginUser;
-        user.m_strPassword = CSysConfig::instance().m_strLoginPassword;
-        user.m_strClientAddress.clear();
-        sendMessage(QStringLiteral("Login"), QVariant::fromValue(user));
+    if (!m_bReloginPending)
+        return;
+    // Refused once already: tried once more when the grace has passed, as
+    // the server has seen the old connection go by then.  Every try it
+    // refuses counts as a failed password there.
+    if (m_refusedSince.isValid() && m_refusedSince.elapsed() < m_nRefusalGraceMs) {
+        const int connection = m_nConnectionNumber;
+        QTimer::singleShot(int(m_nRefusalGraceMs - m_refusedSince.elapsed()), this, [this, connection] {
+            if (connection == m_nConnectionNumber && m_bReloginPending && isConnected())
+                sendSessionLogin();
+        });
+        return;
     }
+    sendSessionLogin();
+}
+
+void CClientSocket::sendSessionLogin()
+{
+    UserInfo user;
+    user.m_strUserName = CSysConfig::instance().m_strLoginUser;
+    user.m_strPassword = CSysConfig::instance().m_strLoginPassword;
+    user.m_strClientAddress.clear();
+    sendMessage(QStringLiteral("Login"), QVariant::fromValue(user));
 }
 
 // The server closes a connection that has not logged in (a login dialog left
@@ -142,6 +159,7 @@ void CClientSocket::onDisConnected()
 
 void CClientSocket::linkLost(bool fault)
 {
+    setLive(false);
     m_pHeartbeat->stop();
     m_bAnswered = false;
     m_bReloginPending = false;
@@ -217,8 +235,51 @@ void CClientSocket::handleMessage(const QByteArray &raw)
     noteAnswer(command);
     if (command == QLatin1String("NewEvent"))
         handleEvent(object);
+    else if (command == QLatin1String("HistoryEvent"))
+        emit receiveServerHistory(QVariant::fromValue(CClientMessages::toEvent(object)));
+    else if (command == QLatin1String("HistoryEnd"))
+        handleHistoryEnd(object);
     else
         handleReply(command, ownLogin);
+}
+
+// Every login asks the server what it logged since the last one; a server
+// that keeps no such record does not answer, and nothing waits for it.
+void CClientSocket::askForHistory()
+{
+    if (m_strHistoryHost != m_strHost) {
+        m_strHistoryHost = m_strHost;
+        m_strHistoryCursor.clear();
+    }
+    CEvent request;
+    request.m_strDeviceText = m_strHistoryCursor;
+    sendMessage(QStringLiteral("GetHistory"), QVariant::fromValue(request));
+}
+
+void CClientSocket::handleHistoryEnd(const QJsonObject &object)
+{
+    const CEvent end = CClientMessages::toEvent(object);
+    // Without a cursor the server keeps no record it can tell from.
+    if (end.m_strDeviceText.isEmpty())
+        return;
+    const bool moved = end.m_strDeviceText != m_strHistoryCursor;
+    if (moved) {
+        m_strHistoryCursor = end.m_strDeviceText;
+        emit historyCursorMoved(m_strHistoryHost, m_strHistoryCursor);
+    }
+    // More is asked for only from a place further on: never the same again.
+    const bool more = end.m_nOccurred == 1 && moved;
+    emit serverHistoryEnded(end.m_nValue, more);
+    if (more)
+        askForHistory();
+}
+
+void CClientSocket::setLive(bool live, bool tellAgain)
+{
+    if (live == m_bLive && !tellAgain)
+        return;
+    m_bLive = live;
+    emit liveChanged(live);
 }
 
 // The session's own login refused at a reconnection.  The server refuses a
@@ -240,6 +301,8 @@ void CClientSocket::onSessionLoginRefused()
     m_refusedSince.invalidate();
     m_bReloginPending = false;
     loginState = 2;
+    // Told again: the station is now also logged out.
+    setLive(false, true);
     // The server answers: the network is not at fault.
     noteAnswer(QStringLiteral("LogFailed"));
     emit sessionLoginRefused();
@@ -263,14 +326,17 @@ void CClientSocket::handleReply(const QString &command, bool ownLogin)
         m_refusedSince.invalidate();
         emit serverStoringChanged(true);
         emit serverCatalogueChanged(true);
+        askForHistory();
         if (!ownLogin)
             emit loginAnswered(true);
+        setLive(loginState == 1);
     } else if (command == QLatin1String("CatalogueFailed")) {
         emit serverCatalogueChanged(false);
     } else if (command == QLatin1String("StoreOK") || command == QLatin1String("StoreFailed")) {
         emit serverStoringChanged(command == QLatin1String("StoreOK"));
     } else if (command == QLatin1String("LogOutOK")) {
         loginState = 0;
+        setLive(false);
     } else if (command == QLatin1String("LogFailed")) {
         // A refused switch leaves the connection with the user it had.
         if (loginState != 1)

@@ -45,6 +45,17 @@ public:
     bool isHeartbeatRunning() const { return m_pHeartbeat->isActive(); }
 
     QString host() const { return m_strHost; }
+    bool isLive() const { return m_bLive; }
+    // Where in the server's log the station's record stands; empty when the
+    // server never told it.
+    QString historyCursor() const { return m_strHistoryCursor; }
+    // Where the station's record stood in that server's log when it last
+    // ran (kept in its settings).
+    void setHistoryCursor(const QString &host, const QString &cursor)
+    {
+        m_strHistoryHost = host;
+        m_strHistoryCursor = cursor;
+    }
     // Counts the connections made: answers belong to the connection they came on.
     int connectionNumber() const { return m_nConnectionNumber; }
 
@@ -66,6 +77,17 @@ signals:
     // The server cannot name events (false): it tells them as of an unknown
     // kind until it reads a catalogue; a login clears it (true).
     void serverCatalogueChanged(bool readable);
+    // An event the server logged since the station's last login, with the
+    // server's time, for the run log only ("HistoryEvent").
+    void receiveServerHistory(QVariant data);
+    // The server has told what it logged since the last login: the count of
+    // events it sent for it, the last part when more is false.
+    void serverHistoryEnded(int count, bool more);
+    // The station can show events (logged in, the server answering) or
+    // cannot any more.
+    void liveChanged(bool live);
+    // The station's record now stands there in the server's log.
+    void historyCursorMoved(QString host, QString cursor);
 
 public slots:
     void onConnected();
@@ -86,6 +108,10 @@ private:
     void emitLinkEvents(int occurred);
     void emitEvent(int eventCode, int occurred);
     void onSessionLoginRefused();
+    void askForHistory();
+    void sendSessionLogin();
+    void handleHistoryEnd(const QJsonObject &object);
+    void setLive(bool live, bool tellAgain = false);
 
     QString m_strHost;
     quint16 m_nPort = 0;
@@ -107,4 +133,8 @@ private:
     // Bytes of a message still waiting for its end survive from one read to
     // the next; a lost connection drops them.
     CJsonFramer m_framer;
+    bool m_bLive = false;
+    QString m_strHistoryCursor;
+    // The server whose log the cursor counts in.
+    QString m_strHistoryHost;
 };

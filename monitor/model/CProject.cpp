@@ -17,11 +17,14 @@ namespace {
 constexpr int FireAlarmType = 1;
 constexpr int AlarmValueType = 2;
 constexpr int LoopEventType = 8;
+constexpr int IsolationType = 8;
 constexpr int LoopDeviceTypeId = 97;
 constexpr int DetectorGroupTypeId = 96;
 constexpr int UnlistedEventType = 18;
 constexpr int ResetCode = 11;
 constexpr int ControllerLinkCode = 17;
+constexpr int MainPowerCode = 13;
+constexpr int BackupPowerCode = 14;
 constexpr int InnerControllerType = 250;
 const int CodeLength = 11;
 
@@ -172,10 +175,13 @@ bool CProject::handleCurrentListMarker(const CEvent &event)
 {
     if (event.m_nEventCode != ProtocolKeys::CurrentListMarker)
         return false;
-    if (event.m_nOccurred == ProtocolKeys::CurrentListOpens)
+    if (event.m_nOccurred == ProtocolKeys::CurrentListOpens) {
         m_shownEvents.openCurrentList();
-    else
+        m_setUnconfirmedPower = m_powerFaults.keys();
+    } else {
+        endUnconfirmedPowerFaults();
         dropStaleEvents();
+    }
     return true;
 }
 
@@ -195,15 +201,17 @@ void CProject::dropStaleEvents()
     emit currentListClosed(resetUnseen);
 }
 
-void CProject::endUnseen(const QList<DeviceEvent> &ended)
+void CProject::endUnseen(const QList<DeviceEvent> &ended, const QString &notAfter)
 {
     if (ended.isEmpty())
         return;
     for (DeviceEvent restore : ended) {
         restore.m_nOccurred = 0;
         DeviceEvent filed = restore;
-        filed.m_strEventTime = nowText();
-        writeRunLog(filed);
+        const QString now = nowText();
+        filed.m_strEventTime = !notAfter.isEmpty() && notAfter < now ? notAfter : now;
+        if (!m_bServerKeepsRecord)
+            writeRunLog(filed);
         applyDeviceEvent(restore);
         emit sendDeviceEvent(QVariant::fromValue(restore));
         // A fire has no restoration: only a reset ends it.
@@ -220,12 +228,46 @@ bool CProject::handleSystemEvent(const CEvent &event)
     if (event.m_nEventCode == ControllerLinkCode && (event.m_nOccurred == 0 || event.m_nOccurred == 1)
         && !m_shownEvents.noteLinkState(event.m_nControllerId, event.m_nOccurred == 1))
         return true;
+    notePowerState(event);
     emit sendSystemEvent(UCHAR(event.m_nEventCode), UCHAR(event.m_nOccurred), UCHAR(event.m_nControllerId),
                          UCHAR(event.m_nSourceController), event.m_nControllerType, event.m_strEventTime,
                          m_shownEvents.isReceivingList());
     if (event.m_nEventCode == ResetCode)
         resetStates(event.m_nSourceController, event.m_nControllerId);
     return true;
+}
+
+void CProject::notePowerState(const CEvent &event)
+{
+    const int code = event.m_nEventCode;
+    if (code == ResetCode) {
+        for (int ended : m_powerFaults.endByReset(event.m_nControllerId))
+            m_setUnconfirmedPower.remove(ended);
+        return;
+    }
+    if ((code != MainPowerCode && code != BackupPowerCode) || (event.m_nOccurred != 0 && event.m_nOccurred != 1))
+        return;
+    m_setUnconfirmedPower.remove(CPowerFaults::keyOf(event.m_nControllerId, code));
+    m_powerFaults.note(event.m_nControllerId, code, event.m_nOccurred == 1);
+}
+
+// The list does not hold the fault: it ended at the server while the client
+// was away.  The run log has its end from the server's record when the
+// server keeps one, else at the time the client learns it.
+void CProject::endUnconfirmedPowerFaults()
+{
+    if (!m_shownEvents.isReceivingList())
+        return;
+    const QSet<int> ended = m_setUnconfirmedPower;
+    m_setUnconfirmedPower.clear();
+    for (int fault : ended) {
+        const UCHAR code = UCHAR(CPowerFaults::codeOf(fault));
+        const UCHAR controller = UCHAR(CPowerFaults::controllerOf(fault));
+        m_powerFaults.note(controller, code, false);
+        if (!m_bServerKeepsRecord)
+            emit sendHistorySystemEvent(code, 0, controller, 0, nowText());
+        emit powerFaultEndedUnseen(code, controller);
+    }
 }
 
 // A reset of every controller clears the picture; one controller's reset
@@ -276,7 +318,7 @@ void CProject::handleDeviceEvent(const CEvent &reported)
     }
     const DeviceEvent record = deviceEventOf(event);
     if (record.m_nOccurred == 1)
-        endUnseen(m_shownEvents.takeEarlierOccurrence(record));
+        endUnseen(m_shownEvents.takeEarlierOccurrence(record), record.m_strEventTime);
     // An event the client shows already, told again (a list of current
     // events, a repeated report), is neither listed nor logged twice.
     if (record.m_nOccurred == 1 && !m_shownEvents.noteOccurrence(record))
@@ -358,7 +400,24 @@ QString CProject::unplacedDescription(const CEvent &event)
     return text + tr("(未定义)");
 }
 
-void CProject::writeRunLog(DeviceEvent record)
+void CProject::onServerHistory(QVariant data)
+{
+    CEvent event = CEvent::fromVariant(data);
+    if (event.m_strSecondCode.isEmpty() || !readsAsNonzeroNumber(event.m_strSecondCode))
+        event.m_strSecondCode = event.m_strDeviceCode;
+    const CEventConfig &catalogue = CSysConfig::instance().eventConfig();
+    if (catalogue.m_mapSystemEvents.contains(event.m_nEventCode)) {
+        emit sendHistorySystemEvent(UCHAR(event.m_nEventCode), UCHAR(event.m_nOccurred), UCHAR(event.m_nControllerId),
+                                    event.m_nControllerType, event.m_strEventTime);
+        return;
+    }
+    const bool listed = catalogue.isRead() && catalogue.m_mapDeviceEvents.contains(event.m_nEventType);
+    if (!listed || isValueCode(event.m_nEventCode) || (event.m_nOccurred != 0 && event.m_nOccurred != 1))
+        return;
+    writeRunLog(deviceEventOf(event), true);
+}
+
+void CProject::writeRunLog(DeviceEvent record, bool fromServerRecord)
 {
     if (record.m_uchEventType == UnlistedEventType)
         return;
@@ -378,7 +437,11 @@ void CProject::writeRunLog(DeviceEvent record)
     log.m_strController = controller;
     log.m_strUser = config.m_bEnglishUi ? config.m_strLoginUser : config.m_strLastUser;
     log.m_strSubsystem = m_pLayoutReader ? m_pLayoutReader->eventName(record.m_uchControllerType) : QString();
-    log.m_bRestated = m_shownEvents.isReceivingList();
+    // The server tells a controller's isolations again after its reset,
+    // with the time they began: one already filed is the same occurrence.
+    const bool toldAgainAfterReset = record.m_uchEventType == IsolationType && record.m_nOccurred == 1;
+    log.m_bRestated = fromServerRecord || toldAgainAfterReset || m_shownEvents.isReceivingList();
+    log.m_bFromServerRecord = fromServerRecord;
     emit sendWriteEventRec(QVariant::fromValue(log));
 }
 

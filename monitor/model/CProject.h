@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CPowerFaults.h"
 #include "CShownEvents.h"
 #include "CShownFires.h"
 #include "ClientRecords.h"
@@ -7,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QTimer>
 #include <QVariant>
@@ -70,10 +72,22 @@ signals:
     // what the server holds active.  A fire shown before and not in the list
     // as shown proves a reset the client did not see.
     void currentListClosed(bool resetUnseen = false);
+    // An event of the server's record of a gap: filed in the run log only,
+    // the screen is what the list of current events says.
+    void sendHistorySystemEvent(UCHAR eventCode, UCHAR occurred, UCHAR controller, int controllerType,
+                                QString eventTime);
+    // A controller's mains or battery fault the list of current events no
+    // longer holds: it ended while the client was not told.
+    void powerFaultEndedUnseen(UCHAR eventCode, UCHAR controller);
 
 public slots:
     void onBtnReset();
     void onServerEvent(QVariant data);
+    // What the server logged while the station was away ("HistoryEvent").
+    void onServerHistory(QVariant data);
+    // The server keeps such a record: what ended in a gap is filed from it,
+    // with the server's times, not guessed by the station.
+    void onServerHistoryEnded() { m_bServerKeepsRecord = true; }
     void onViewClose() {}
     void handleTimeoutSelfTest();
     CDevice *onFindDevice(QString code);
@@ -82,19 +96,24 @@ private:
     bool handleCurrentListMarker(const CEvent &event);
     void dropStaleEvents();
     // Ends what ended while the client was not told, as its restoration
-    // would; the run log files the end at the time the client learnt it.
-    void endUnseen(const QList<DeviceEvent> &ended);
+    // would.  The run log has the end from the server's record when the
+    // server keeps one; otherwise it is filed at the time the client learnt
+    // it, but never after the newer occurrence that proved it (given).
+    void endUnseen(const QList<DeviceEvent> &ended, const QString &notAfter = QString());
     bool handleSystemEvent(const CEvent &event);
     // Ends what a reset of that source and controller ends
     // (DeviceEvent::isResetBy), every shown event for 0 and 0.
     void endOnSymbols(const QList<DeviceEvent> &ended);
     void resetStates(int source, int controller);
+    void notePowerState(const CEvent &event);
+    void endUnconfirmedPowerFaults();
     void distributeLoopEvent(const CEvent &event);
 
     void handleDeviceEvent(const CEvent &event);
     DeviceEvent deviceEventOf(const CEvent &event) const;
     static QString unplacedDescription(const CEvent &event);
-    void writeRunLog(DeviceEvent record);
+    // A row of the server's record is filed once, as a restated one.
+    void writeRunLog(DeviceEvent record, bool fromServerRecord = false);
     void applyDeviceEvent(DeviceEvent record);
     QList<CDevice *> findTargetDevices(const DeviceEvent &record) const;
     void checkFirstFireAlarm(const DeviceEvent &record, const QList<CDevice *> &symbols);
@@ -111,4 +130,9 @@ private:
     QString m_strLastFireKey;
     QList<CDevice *> m_listFirstAlarmSymbols;
     bool m_bResetUnseen = false;
+    bool m_bServerKeepsRecord = false;
+    // The controllers' power faults shown, and those a list being received
+    // has not told again yet.
+    CPowerFaults m_powerFaults;
+    QSet<int> m_setUnconfirmedPower;
 };

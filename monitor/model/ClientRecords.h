@@ -109,6 +109,8 @@ public:
     // A row told again (the server's list of current events after a login):
     // filed only when the run log holds no row with the same texts.
     bool m_bRestated = false;
+    // A row of the server's record of a gap in the station's link.
+    bool m_bFromServerRecord = false;
 
     static EventRecordStru fromVariant(const QVariant &variant);
 };

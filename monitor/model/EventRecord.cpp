@@ -108,6 +108,8 @@ void EventRecord::onWriteEventRec(QVariant var)
     const EventRecordStru record = EventRecordStru::fromVariant(var);
     if (record.m_bRestated && isFiled(record))
         return;
+    if (record.m_bFromServerRecord)
+        ++m_nServerRecordRows;
     m_listQueue.append(record);
 }
 

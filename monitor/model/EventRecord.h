@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTimer>
 #include <QVariant>
+
+#include <utility>
 #include <functional>
 
 class QSqlTableModel;
@@ -42,6 +44,9 @@ public:
     QString databasePath() const { return m_strPath; }
     QSqlTableModel *tableModel() const { return m_pModel; }
     const QList<EventRecordStru> &pendingRecords() const { return m_listQueue; }
+    // Rows of the server's record of a gap filed since the last call (rows
+    // the run log held already are not counted).
+    int takeServerRecordRows() { return std::exchange(m_nServerRecordRows, 0); }
     QTimer &writeTimer() { return m_writeTimer; }
 
     static QString timeText(const QDateTime &time);
@@ -93,6 +98,7 @@ private:
     QString m_strPath;
     QString m_strConnection;
     QList<EventRecordStru> m_listQueue;
+    int m_nServerRecordRows = 0;
     QTimer m_writeTimer;
     QSqlTableModel *m_pModel = nullptr;
     bool m_bWarned = false;

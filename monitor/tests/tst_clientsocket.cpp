@@ -328,8 +328,9 @@ private slots:
         QTRY_COMPARE(int(loginState), 1);
         m_pServer->dropClient();
         QTRY_VERIFY_WITH_TIMEOUT(m_pServer->connectionCount() == 2 && m_pServer->hasClient(), 3000);
-        QVERIFY(m_pServer->waitForMessages(1));
-        const QJsonObject login = m_pServer->messages().at(0);
+        // After its login the station asked the server for its record.
+        QTRY_VERIFY(m_pServer->commands().contains(QStringLiteral("Login")));
+        const QJsonObject login = m_pServer->messages().at(m_pServer->commands().indexOf(QStringLiteral("Login")));
         QCOMPARE(login.value("b").toString(), QStringLiteral("Login"));
         QCOMPARE(login.value("t").toString(), QStringLiteral("值班员"));
         QCOMPARE(login.value("u").toString(), QStringLiteral("secret"));
@@ -368,6 +369,44 @@ private slots:
         QVERIFY(m_pServer->staysSilent(100));
         QCOMPARE(m_pServer->commands().count(QStringLiteral("Login")), logins);
         QCOMPARE(refused.size(), 1);
+    }
+
+    // At its login the station asks for the server's record from where it
+    // stands; the answer's events are its record only, never live ones; it
+    // asks again while more follow from a place further on, never from the
+    // same place twice; an answer without a cursor is no record.
+    void historyIsAskedForUntilTheServerHasToldAll()
+    {
+        connectLink();
+        m_pServer->clear();
+        QSignalSpy history(m_pSocket, &CClientSocket::receiveServerHistory);
+        QSignalSpy ended(m_pSocket, &CClientSocket::serverHistoryEnded);
+        m_pServer->send(CFakeClientServer::message("LogOK"));
+        QTRY_VERIFY(m_pServer->commands().contains(QStringLiteral("GetHistory")));
+        QCOMPARE(m_pServer->messages().last().value("l").toString(), QString());
+        const auto end = [](const QString &cursor, int more, int count) {
+            return CFakeClientServer::message("HistoryEnd", {{"l", cursor}, {"h", more}, {"p", count}});
+        };
+        QJsonObject event = CFakeClientServer::newEvent({{"g", 1}, {"h", 1}, {"m", "A"}, {"o", "2026-03-04 05:06:07"}});
+        event.insert(QStringLiteral("b"), QStringLiteral("HistoryEvent"));
+        m_pServer->clear();
+        m_pServer->sendJoined({event, end("7", 1, 1)});
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(CEvent::fromVariant(history.at(0).at(0)).m_strEventTime, QStringLiteral("2026-03-04 05:06:07"));
+        QVERIFY(m_pEvents->isEmpty());
+        QTRY_VERIFY(m_pServer->commands().contains(QStringLiteral("GetHistory")));
+        QCOMPARE(m_pServer->messages().last().value("l").toString(), QStringLiteral("7"));
+        QCOMPARE(m_pSocket->historyCursor(), QStringLiteral("7"));
+
+        m_pServer->clear();
+        m_pServer->send(end("7", 1, 0));
+        QTRY_COMPARE(ended.size(), 2);
+        QCOMPARE(ended.at(1).at(1).toBool(), false);
+        m_pServer->send(end(QString(), 0, 0));
+        QVERIFY(m_pServer->staysSilent(200));
+        QCOMPARE(ended.size(), 2);
+        QCOMPARE(m_pSocket->historyCursor(), QStringLiteral("7"));
     }
 
     void reconnectWithoutLoginSendsNothing()

@@ -24,6 +24,7 @@
 #include "QTabEventWidget.h"
 #include "QTopWidget.h"
 #include "QZoneGraphicsView.h"
+#include "StatusBar.h"
 #include "SystemMenuClicks.h"
 #include "qdlgSetPanel.h"
 
@@ -238,6 +239,71 @@ private slots:
         for (const CMessageSink::Message &message : sink.messages())
             check(QStringLiteral("message box"), QStringList{message.title, message.text} + message.buttons);
         QVERIFY(logins >= 3);
+        QVERIFY2(m_found.isEmpty(), qPrintable(m_found.join(QLatin1Char('\n'))));
+    }
+
+    // The server refuses the station's stored login for good (its password
+    // was changed): the English menu has the entry to log in again, which
+    // lands the new password, and the refusal line goes once it has.  The
+    // banner and the device words the station writes itself are English.
+    void refusedStationLogsInAgainFromTheMenu()
+    {
+        CRecordingMessageSink sink;
+        const QString user = QStringLiteral("op");
+        CFakeClientServer server;
+        QVERIFY(server.listen());
+        server.answerLogins(user, QStringLiteral("pw"), 0);
+        CUserLogin::setDefaultPrompt([user](int mode, const QString &address, const QString &name,
+                                            const QString &password, QWidget *parent) {
+            if (mode == 1)
+                return LoginAnswer{true, false, user, QStringLiteral("pw"), QStringLiteral("127.0.0.1")};
+            return QLogin::ask(mode, address, name, password, parent);
+        });
+        QFile::remove(m_fixture.path() + QStringLiteral("/config.ini"));
+        loginState = 0;
+        MainWindow window(nullptr, m_fixture.path());
+        QVERIFY(ClientWindowSession::start(window, server));
+        QTRY_VERIFY_WITH_TIMEOUT(loginState == 1, 8000);
+        auto *banner = window.findChild<QLabel *>(QStringLiteral("blindBanner"));
+        QVERIFY(banner);
+        QTRY_VERIFY(!banner->isVisible());
+        // A fire of a device the layout lacks is named in English.
+        server.send(CRoutedEvent(QStringLiteral("0000099901")).at(2, 7).time(Today + " 04:05:08"));
+        QTRY_COMPARE(window.eventWidget->tableView(1)->model()->rowCount(), 1);
+        check(QStringLiteral("unplaced device"), &window);
+
+        window.clientSocket()->setIntervals(50, 5000);
+        window.clientSocket()->setRefusalGraceMs(200);
+        QLogin::setTimeoutMs(300);
+        server.answerLogins(user, QStringLiteral("new"), 0);
+        server.dropClient();
+        const QString refused = QCoreApplication::translate(
+            "CUserLogin", "服务器拒绝了本站的登录（密码已更改或账户已删除），请重新登录");
+        QTRY_VERIFY_WITH_TIMEOUT(sink.texts().contains(refused), 8000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(int(loginState), 2);
+        QVERIFY(banner->isVisible());
+        check(QStringLiteral("banner"), QStringList{banner->text()});
+
+        QLogin::setTimeoutMs(60000);
+        QTimer operatorAtLogin;
+        connect(&operatorAtLogin, &QTimer::timeout, this, [&] {
+            auto *login = qobject_cast<QLogin *>(QApplication::activeModalWidget());
+            if (!login || login->property("answered").toBool())
+                return;
+            login->setProperty("answered", true);
+            login->m_edit_username->setText(user);
+            login->m_edit_password->setText(QStringLiteral("new"));
+            QTest::keyClick(login, Qt::Key_Return);
+        });
+        operatorAtLogin.start(20);
+        QVERIFY(chooseFromSystemMenu(window.topWidget(), QCoreApplication::translate("QTopWidget", "重新登录")));
+        QTRY_VERIFY_WITH_TIMEOUT(loginState == 1, 5000);
+        QTRY_VERIFY(!banner->isVisible());
+        QTRY_VERIFY2(!window.statusBar()->messageLabel()->text().contains(refused),
+                     qPrintable(window.statusBar()->messageLabel()->text()));
+        CUserLogin::setDefaultPrompt(nullptr);
+        QLogin::setTimeoutMs(0);
         QVERIFY2(m_found.isEmpty(), qPrintable(m_found.join(QLatin1Char('\n'))));
     }
 

@@ -14,6 +14,7 @@
 #include "CTestLayout.h"
 #include "CSilentSound.h"
 #include "ClientWindowSession.h"
+#include "GapSession.h"
 #include "EventRecord.h"
 #include "MainWindow.h"
 #include "QClickedLabel.h"
@@ -27,8 +28,6 @@
 #include <QGraphicsItem>
 #include <QFile>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTreeWidgetItem>
 #include <QtTest>
@@ -112,43 +111,14 @@ private:
     QClickedLabel *firstAlarm() const { return m_window->topWidget()->firstAlarmLine(); }
     CDevice *device(const QString &code) const { return m_window->project()->onFindDevice(code); }
 
-    // The run log as written: the time and content of every row that holds
-    // the text.
-    QStringList filed(const QString &text) const
-    {
-        if (!QTest::qWaitFor([this] { return m_window->runLog()->pendingRecords().isEmpty(); }, 3000))
-            return {QStringLiteral("rows still queued")};
-        QStringList found;
-        {
-            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gap reader"));
-            reader.setDatabaseName(logPath());
-            if (reader.open()) {
-                QSqlQuery query(QStringLiteral("select atime, content from EventRecord order by id"), reader);
-                while (query.next())
-                    if (query.value(1).toString().contains(text))
-                        found << query.value(0).toString();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("gap reader"));
-        return found;
-    }
+    // The run log as written: the time of every row that holds the text.
+    QStringList filed(const QString &text) const { return GapSession::filedTimes(*m_window, logPath(), text); }
 
     // The link cut; meanwhile the controllers did what the server's list
     // tells after the client's own new login.
     bool cutAndLogInAgain(const QList<QJsonObject> &current)
     {
-        m_server->dropClient();
-        if (!m_server->waitForClientGone())
-            return false;
-        m_server->clear();
-        if (!m_server->waitForClient(5000) || !m_server->waitForMessages(1, 5000))
-            return false;
-        if (!m_server->commands().contains(QStringLiteral("Login")))
-            return false;
-        QSignalSpy closed(m_window->project(), &CProject::currentListClosed);
-        m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
-        m_server->sendJoined(CFakeClientServer::currentList(current));
-        return closed.wait(5000);
+        return GapSession::cut(*m_server) && GapSession::logInAgain(*m_server, *m_window, current);
     }
 
     // The symbol of the device as the zone picture shows it now.

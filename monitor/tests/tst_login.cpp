@@ -281,21 +281,46 @@ private slots:
         QCOMPARE(dialog.password(), QStringLiteral("119"));
     }
 
-    void timeOutAcceptsWithTheStartingValues()
+    // Left alone, the start-up login sends by itself only the stored
+    // account it was opened with, unchanged; typed entries nobody confirmed,
+    // or no account at all, stay in the open dialog.
+    void timeOutAcceptsOnlyTheStoredAccountUntouched_data()
     {
-        QLogin dialog(QStringLiteral("10.0.0.1"), QStringLiteral("op"), QStringLiteral("pw"), 1);
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepts");
+        QTest::newRow("stored account left alone") << "op" << QString() << true;
+        QTest::newRow("other account typed") << "op" << "typed" << false;
+        QTest::newRow("no account stored, one typed") << QString() << "typed" << false;
+        QTest::newRow("no account at all") << QString() << QString() << false;
+    }
+
+    void timeOutAcceptsOnlyTheStoredAccountUntouched()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepts);
+        QLogin dialog(QStringLiteral("10.0.0.1"), stored, stored.isEmpty() ? QString() : QStringLiteral("pw"), 1);
         dialog.show();
         auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("t"), QStringLiteral("x"),
                                     QMessageBox::Ok, &dialog);
         box->show();
-        dialog.m_edit_username->setText(QStringLiteral("typed"));
-        dialog.m_edit_password->setText(QStringLiteral("typed"));
+        if (!typed.isEmpty()) {
+            dialog.m_edit_username->setText(typed);
+            dialog.m_edit_password->setText(typed);
+        }
         dialog.on_SingleTimeOut();
-        QVERIFY(!box->isVisible());
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QVERIFY(dialog.timedOut());
-        QCOMPARE(dialog.userName(), QStringLiteral("op"));
-        QCOMPARE(dialog.password(), QStringLiteral("pw"));
+        QVERIFY(dialog.timeoutPassed());
+        QCOMPARE(dialog.timedOut(), accepts);
+        QCOMPARE(dialog.result(), accepts ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(!box->isVisible(), accepts);
+        if (accepts) {
+            QCOMPARE(dialog.userName(), QStringLiteral("op"));
+            QCOMPARE(dialog.password(), QStringLiteral("pw"));
+        } else {
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.m_edit_username->text(), typed);
+        }
     }
 
     // Return gives what was typed; Escape closes as 取消 does, in every mode.

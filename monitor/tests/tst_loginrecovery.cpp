@@ -360,7 +360,9 @@ private slots:
         // The server closes connections that do not log in: the client
         // connects again and offers no login any more.
         const int logins = m_server->commands().count(QStringLiteral("Login"));
-        QVERIFY(logins >= 1);
+        // Refused, the stored login is tried once more after the grace, and
+        // no more: more failures would look like guessing at the server.
+        QCOMPARE(logins, 2);
         for (int round = 0; round < 2; ++round) {
             const int connections = m_server->connectionCount();
             m_server->dropClient();

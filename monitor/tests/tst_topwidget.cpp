@@ -161,7 +161,9 @@ private slots:
                                                 "关于系统", "退出系统"}
                                  << 80;
         QTest::newRow("english") << true
-                                 << QStringList{"控制器对时", "设置控制器", "", "日志查询", "", "关于系统", "退出系统"} << 110;
+                                 << QStringList{"控制器对时", "设置控制器", "", "日志查询", "重新登录", "", "关于系统",
+                                                "退出系统"}
+                                 << 110;
     }
 
     void menuAndButtonsPerInterface()

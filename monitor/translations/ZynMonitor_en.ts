@@ -1,6 +1,25 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>CBlindBanner</name>
+    <message>
+        <source>已恢复与服务器的连接，画面显示当前状态</source>
+        <translation>The server is back: the screen shows the current state</translation>
+    </message>
+    <message>
+        <source>本站与服务器失去联系：画面上的事件不是现场的当前状态，新的火警不会显示</source>
+        <translation>This station has lost the server: the events shown are not the site's current state, and a new fire will not appear</translation>
+    </message>
+    <message>
+        <source>本站未登录服务器：不能显示事件，请重新登录</source>
+        <translation>This station is not logged in to the server: it cannot show events; log in again</translation>
+    </message>
+    <message>
+        <source>已恢复与服务器的连接，画面显示当前状态；断线期间服务器记录的%1条事件已补入运行日志</source>
+        <translation>The server is back: the screen shows the current state; %1 events the server logged during the gap were added to the run log</translation>
+    </message>
+</context>
+<context>
     <name>CClientExit</name>
     <message>
         <source>警告</source>
@@ -558,6 +577,10 @@
     <message>
         <source>服务器拒绝本站登录</source>
         <translation>The server refused this station's login</translation>
+    </message>
+    <message>
+        <source>复位命令未发送：本站未登录服务器</source>
+        <translation>Reset not sent: this station is not logged in to the server</translation>
     </message>
 </context>
 <context>

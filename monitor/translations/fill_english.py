@@ -122,6 +122,14 @@ ENGLISH = {
     "对时命令已发送，串口控制器在下一次巡检应答时取得服务器时间":
         "Time set sent; serial controllers take the server's time with the answer to their next poll",
     "对时命令未发送：本站未登录服务器": "Time set not sent: this station is not logged in to the server",
+    "复位命令未发送：本站未登录服务器": "Reset not sent: this station is not logged in to the server",
+    "本站与服务器失去联系：画面上的事件不是现场的当前状态，新的火警不会显示":
+        "This station has lost the server: the events shown are not the site's current state, and a new fire will not appear",
+    "本站未登录服务器：不能显示事件，请重新登录":
+        "This station is not logged in to the server: it cannot show events; log in again",
+    "已恢复与服务器的连接，画面显示当前状态": "The server is back: the screen shows the current state",
+    "已恢复与服务器的连接，画面显示当前状态；断线期间服务器记录的%1条事件已补入运行日志":
+        "The server is back: the screen shows the current state; %1 events the server logged during the gap were added to the run log",
     "服务器拒绝本站登录": "The server refused this station's login",
     "服务器拒绝了本站的登录（密码已更改或账户已删除），请重新登录":
         "The server refused this station's login (password changed or account deleted); log in again",

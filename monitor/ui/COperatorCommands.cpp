@@ -123,6 +123,15 @@ bool COperatorCommands::onBtnReset()
     if (!m_confirm())
         return false;
     const CSysConfig &config = CSysConfig::instance();
+    // A station without its server, or not logged in (the server takes no
+    // command from it), sends nothing: the reset never leaves, and the run
+    // log and the operator are told so.
+    if (m_bBlind) {
+        const char *content = QT_TRANSLATE_NOOP("CEventWords", "复位命令未发送：本站未登录服务器");
+        writeRecord(CEventWords::kept(CEventWords::Reset), CEventWords::kept(content), config.m_strRightsUser);
+        emit told(CEventWords::shown(CEventWords::kept(content)), true);
+        return false;
+    }
     sendControl(controlRecord(config.m_nSelectedController, Reset));
     // Without the control right the controller's reset event never comes:
     // the model resets itself.

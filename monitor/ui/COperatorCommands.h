@@ -51,6 +51,9 @@ public:
     // A reset was asked for and no controller has reported one since.
     bool resetRequested() const { return m_bResetRequested; }
     void clearResetRequest() { m_bResetRequested = false; }
+    // The station is not logged in, or has lost its server: a command would
+    // not leave.
+    void setBlind(bool blind) { m_bBlind = blind; }
     void clearSilenceRequest() { m_bSilenceRequested = false; }
     void clearTimeSyncRequest() { m_bTimeSyncRequested = false; }
 
@@ -92,5 +95,6 @@ private:
     bool m_bSilenceRequested = false;
     bool m_bTimeSyncRequested = false;
     bool m_bResetRequested = false;
+    bool m_bBlind = false;
     bool m_bRemoteAllowed = false;
 };

@@ -22,8 +22,9 @@ CTopPanelMenu::CTopPanelMenu(QTopWidget *panel, bool chinese)
         connect(add(QTopWidget::tr("设置控制器")), &QAction::triggered, panel, &QTopWidget::slotSetPanel);
     addSeparator();
     connect(add(QTopWidget::tr("日志查询")), &QAction::triggered, panel, &QTopWidget::onViewLog);
-    if (chinese)
-        connect(add(QTopWidget::tr("重新登录")), &QAction::triggered, panel, &QTopWidget::slotUserReLogin);
+    // In both languages: a station whose login was refused for good logs in
+    // again from here, without leaving the program.
+    connect(add(QTopWidget::tr("重新登录")), &QAction::triggered, panel, &QTopWidget::slotUserReLogin);
     addSeparator();
     if (chinese) {
         connect(add(QTopWidget::tr("进入调试模式")), &QAction::triggered, panel, &QTopWidget::onMonitorMode);

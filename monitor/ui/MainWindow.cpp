@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "CBlindBanner.h"
 #include "CClientExit.h"
 #include "CClientSocket.h"
 #include "CEnterLeaveSplitter.h"
@@ -51,6 +52,9 @@ constexpr int SidebarLeaveDelaySeconds = 15;
 constexpr int SwitchIntervalMs = 5000;
 constexpr quint16 ServerPort = 5999;
 const QString EnglishTitle = QStringLiteral("Fire Control Room Graphic Display");
+// Where the station's run log stands in its server's log.
+const QString RecordHostKey = QStringLiteral("ServerRecord/host");
+const QString RecordCursorKey = QStringLiteral("ServerRecord/cursor");
 const char *const SingleSystemTitle = QT_TRANSLATE_NOOP("MainWindow", "消防控制室图形显示装置软件");
 const char *const MultiSystemTitle = QT_TRANSLATE_NOOP("MainWindow", "消防控制室图形显示装置多系统软件");
 
@@ -212,6 +216,8 @@ void MainWindow::buildLayout()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_pTopWidget, 1);
+    m_pBlindBanner = new CBlindBanner(m_pEventRecord, this);
+    layout->addWidget(m_pBlindBanner);
     layout->addWidget(m_pMainSplitter, 100);
     layout->addWidget(m_pStatusBar, 1);
     resize(1280, 800);
@@ -452,6 +458,33 @@ void MainWindow::connectSignals()
     connect(m_pTopWidget, &QTopWidget::sendBtnReset, m_pProject, &CProject::onBtnReset, unique);
     connect(m_pTopWidget, &QTopWidget::sendWriteEventRec, m_pEventRecord, &EventRecord::onWriteEventRec, unique);
     connect(m_pProject, &CProject::sendWriteEventRec, m_pEventRecord, &EventRecord::onWriteEventRec, unique);
+    connectServerRecord();
+}
+
+// What the station missed in a gap comes from the server's record; while
+// it cannot show events, the main screen says so.
+void MainWindow::connectServerRecord()
+{
+    const auto unique = Qt::UniqueConnection;
+    CClientSocket *socket = m_pClientSocket;
+    connect(socket, &CClientSocket::receiveServerHistory, m_pProject, &CProject::onServerHistory, unique);
+    connect(socket, &CClientSocket::serverHistoryEnded, m_pProject, &CProject::onServerHistoryEnded, unique);
+    connect(m_pProject, &CProject::sendHistorySystemEvent, m_pTopWidget, &QTopWidget::onHistorySystemEvent, unique);
+    connect(m_pProject, &CProject::powerFaultEndedUnseen, m_pTopWidget, &QTopWidget::onPowerFaultEndedUnseen, unique);
+    connect(m_pProject, &CProject::powerFaultEndedUnseen, m_pBottomWidget, &QBottomWidget::onPowerFaultEndedUnseen,
+            unique);
+    connect(socket, &CClientSocket::liveChanged, m_pTopWidget, &QTopWidget::onLiveChanged, unique);
+    connect(socket, &CClientSocket::liveChanged, m_pBlindBanner, &CBlindBanner::onLiveChanged, unique);
+    connect(socket, &CClientSocket::serverHistoryEnded, m_pBlindBanner, &CBlindBanner::onServerHistoryEnded, unique);
+    connect(m_pBlindBanner, &CBlindBanner::sendConnectStatus, m_pStatusBar, &StatusBar::onConnectStatus, unique);
+    m_pTopWidget->onLiveChanged(socket->isLive());
+    m_pBlindBanner->onLiveChanged(socket->isLive());
+    // A station switched off is filled from where its record stood.
+    socket->setHistoryCursor(settings->value(RecordHostKey).toString(), settings->value(RecordCursorKey).toString());
+    connect(socket, &CClientSocket::historyCursorMoved, this, [this](const QString &host, const QString &cursor) {
+        settings->setValue(RecordHostKey, host);
+        settings->setValue(RecordCursorKey, cursor);
+    });
 }
 
 // The top panel's locating and command roads; the zone view's device

@@ -23,6 +23,7 @@ class QSystemWidget;
 class QTabEventWidget;
 class QTopWidget;
 class QTcpServer;
+class CBlindBanner;
 class QToolButton;
 class QZoneGraphicsView;
 class StatusBar;
@@ -120,6 +121,7 @@ private:
     void createClientSocket();
     void connectSignals();
     void connectLogin();
+    void connectServerRecord();
     void quitWithoutConfirmation();
     void connectTopWidget();
     void onSystemUserLoggedIn();
@@ -131,6 +133,7 @@ private:
 
     CProject *m_pProject = nullptr;
     QTcpServer *m_pInstanceServer = nullptr;
+    CBlindBanner *m_pBlindBanner = nullptr;
     QZoneGraphicsView *m_pZoneView = nullptr;
     QProjectWidget *m_pProjectTree = nullptr;
     QSystemWidget *m_pSystemTree = nullptr;

@@ -211,6 +211,11 @@ void QBottomWidget::showModes(const ControllerStatus &status)
     }
 }
 
+void QBottomWidget::onPowerFaultEndedUnseen(UCHAR code, UCHAR controller)
+{
+    onSystemEvent(code, 0, controller, 0, 0);
+}
+
 void QBottomWidget::onReset(int source, int controller)
 {
     const int chosen = chosenController();

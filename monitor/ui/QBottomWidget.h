@@ -37,6 +37,8 @@ public:
 
 public slots:
     void onSystemEvent(UCHAR type, UCHAR value, UCHAR controller, UCHAR source, int extra = 0);
+    // The list of current events no longer holds the power fault.
+    void onPowerFaultEndedUnseen(UCHAR code, UCHAR controller);
     void onChangePanelID(int index);
     // What a reset of that source and controller ends (CEventIdentity::resetCovers).
     void onReset(int source = 0, int controller = 0);

@@ -166,9 +166,15 @@ void QLogin::on_m_btnOff_pressed()
 }
 
 // A box left open over the dialog (the empty-name message) must not keep the
-// unattended start-up waiting.
+// unattended start-up waiting.  Left alone, the start-up login goes out by
+// itself only with the account the station logged in with before, as it was
+// offered: an empty account, or what the operator typed and has not
+// confirmed, never leaves; the dialog stays with the entries as they are.
 void QLogin::on_SingleTimeOut()
 {
+    m_bTimeoutPassed = true;
+    if (m_nMode == 1 && !offersItsAccountUntouched())
+        return;
     const QList<QDialog *> children = findChildren<QDialog *>();
     for (QDialog *child : children) {
         if (child->isVisible())
@@ -176,6 +182,13 @@ void QLogin::on_SingleTimeOut()
     }
     m_bTimedOut = true;
     accept();
+}
+
+bool QLogin::offersItsAccountUntouched() const
+{
+    return !m_strUserName.isEmpty() && m_edit_username->text().trimmed() == m_strUserName
+           && m_edit_password->text().trimmed() == m_strPassword
+           && m_edit_serverIP->text().trimmed() == m_strServerAddress.trimmed();
 }
 
 void QLogin::setTimeoutMs(int timeoutMs)

@@ -25,8 +25,9 @@ using LoginPrompt = std::function<LoginAnswer(int mode, const QString &serverAdd
 
 // The login dialog in its four modes: 1 system-user login, 2 system-user
 // switch, 3 duty-user switch, 4 rights confirmation.  Left alone it accepts
-// itself with the values it was opened with, saying it timed out; Escape
-// closes it as 取消 does.
+// itself with the values it was opened with, saying it timed out, except a
+// start-up login opened without an account or changed by the operator, which
+// waits for 确定; Escape closes it as 取消 does.
 class QLogin : public QDialog
 {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
     int resultCode() const { return m_nResultCode; }
     bool timedOut() const { return m_bTimedOut; }
     int timeoutMs() const { return m_timeout.interval(); }
+    // The dialog's own time has run out (whether or not it closed).
+    bool timeoutPassed() const { return m_bTimeoutPassed; }
     // How long dialogs opened from now on wait for the operator; 0 restores
     // the built-in times (tests shorten them).
     static void setTimeoutMs(int timeoutMs);
@@ -71,6 +74,8 @@ protected:
 private:
     void buildForm();
     void applyMode(int mode, const QString &userName, const QString &password);
+    // The start-up login shows the account it was opened with, unchanged.
+    bool offersItsAccountUntouched() const;
 
     QString m_strUserName;
     QString m_strPassword;
@@ -78,6 +83,7 @@ private:
     int m_nResultCode = 0;
     int m_nMode = 1;
     bool m_bTimedOut = false;
+    bool m_bTimeoutPassed = false;
     QTimer m_timeout;
     QLineEdit *m_pFirstField = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "CEventConfig.h"
 #include "CIntervalPushButton.h"
 #include "CNoticeLine.h"
+#include "ControllerEventTexts.h"
 #include "CTopPanelMenu.h"
 #include "COperatorCommands.h"
 #include "CMessageSink.h"
@@ -269,6 +270,10 @@ void QTopWidget::onDevEventCountChanged(int eventType, int count)
 {
     if (!categoryButtons.contains(eventType))
         return;
+    if (eventType == FaultCategory) {
+        deviceFaults = count;
+        count += powerFaults.count();
+    }
     const int old = eventCounts.value(eventType);
     eventCounts.insert(eventType, count);
     if (old == 0 && count > 0) {
@@ -456,8 +461,32 @@ void QTopWidget::setSystemStatus(int code, bool on)
         return;
     if (!catalogue().m_mapSystemEvents.contains(code))
         return;
-    if (QPushButton *button = categoryButtons.value(code))
+    if (code == CommStatus)
+        refreshLinkButton();
+    else if (QPushButton *button = categoryButtons.value(code))
         button->setStyleSheet(statusStyle(code, on));
+}
+
+void QTopWidget::onLiveChanged(bool live)
+{
+    m_bBlind = !live;
+    m_pCommands->setBlind(m_bBlind);
+    refreshLinkButton();
+}
+
+// A fault while the station is blind; plain until a link state is told;
+// else the controllers' links.
+void QTopWidget::refreshLinkButton()
+{
+    QPushButton *button = categoryButtons.value(CommStatus);
+    if (!button || !catalogue().m_mapSystemEvents.contains(CommStatus))
+        return;
+    if (m_bBlind)
+        button->setStyleSheet(statusStyle(CommStatus, true));
+    else if (!linkStateKnown())
+        button->setStyleSheet(QString());
+    else
+        button->setStyleSheet(statusStyle(CommStatus, statusFlags.value(CommStatus)));
 }
 
 QString QTopWidget::alarmText(const FirstFireAlarm &alarm) const
@@ -537,30 +566,25 @@ void QTopWidget::onSystemEvent(UCHAR sysEventType, UCHAR uchEventValue, UCHAR uc
 
 bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, EventRecordStru &record)
 {
-    const auto pick = [value](const QString &on, const QString &off) {
-        return value == 1 ? on : value == 0 ? off : QString();
-    };
-    const auto typeIn = [controllerType](std::initializer_list<int> types) {
-        return QList<int>(types).contains(controllerType);
-    };
+    if (!ControllerEventTexts::isTaken(code)) {
+        qInfo().noquote() << "top panel: system event" << code << "has no meaning here, ignored";
+        return false;
+    }
+    record.m_strContent = ControllerEventTexts::content(code, value, controllerType);
     switch (code) {
-    case 10:
-        record.m_strContent = pick(kept("控制器关机"), kept("控制器开机"));
-        return true;
     case 11:
-        record.m_strContent = kept("控制器复位");
         m_pCommands->clearResetRequest();
         m_pNoticeLine->clearNotice(CNoticeLine::ResetAtController);
+        // A controller's reset ends its power faults at the server.
+        if (!powerFaults.endByReset(record.m_strController.toInt()).isEmpty())
+            countFaults(false);
         clearPanelOnControllerReset();
         return true;
     case 13:
     case 14:
-        record.m_strContent =
-            code == 13 ? pick(kept("主电故障"), kept("主电正常")) : pick(kept("备电故障"), kept("备电正常"));
         changeFaultCount(record.m_strController.toInt(), code, value);
         return true;
     case 16:
-        record.m_strContent = kept("控制器消音");
         m_pCommands->clearSilenceRequest();
         if (!isSilenced() && playingSound())
             silenceSound();
@@ -569,7 +593,6 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
         changeControllerLink(record.m_strController.toInt(), value, record);
         return true;
     case 19:
-        record.m_strContent = kept("控制器对时");
         if (m_pCommands->timeSyncRequested()) {
             m_pCommands->clearTimeSyncRequest();
             CMessageSink::information(this, tr("提示"), tr("控制器对时成功"), tr("确定"));
@@ -579,8 +602,10 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
         changeLinkStatus(code, value, value == 1, kept("网络通讯故障"), kept("网络通讯正常"), record);
         return true;
     case RemoteStatus:
-        if (english())
+        if (english()) {
+            record.m_strContent.clear();
             return true;
+        }
         if (!m_pCommands->remoteAllowed()) {
             record.m_strAction = CEventWords::kept(CEventWords::SystemEvent);
             record.m_strContent = CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "远程通讯关闭"));
@@ -588,43 +613,66 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
         }
         if (value != 0 && value != 1)
             return false;
-        record.m_strContent = pick(kept("远程通讯故障"), kept("远程通讯正常"));
         setSystemStatus(RemoteStatus, value == 1);
         releaseSilence();
         return true;
-    case 23: record.m_strContent = kept("控制器自检"); return true;
-    case 24: record.m_strContent = kept("手动允许"); return !typeIn({2, 6});
-    case 25: record.m_strContent = kept("自动允许"); return !typeIn({6});
-    case 26: record.m_strContent = kept("喷洒允许"); return !typeIn({2, 3, 4, 6});
-    case 27: record.m_strContent = kept("手动禁止"); return !typeIn({2, 6});
-    case 28: record.m_strContent = kept("自动禁止"); return !typeIn({6});
-    case 29: record.m_strContent = kept("部分自动"); return true;
-    case 30: record.m_strContent = kept("模拟联动"); return true;
-    case 31: record.m_strContent = kept("喷洒禁止"); return !typeIn({2, 3, 4, 6});
-    case 32: record.m_strContent = kept("操作级别-0"); return true;
-    case 33: record.m_strContent = kept("操作级别-I"); return true;
-    case 34: record.m_strContent = kept("操作级别-II"); return true;
+    case 10:
+    case 23:
+    case 29:
+    case 30:
+    case 32:
+    case 33:
+    case 34:
+        return true;
     default:
-        qInfo().noquote() << "top panel: system event" << code << "has no meaning here, ignored";
-        return false;
+        // The modes a kind of controller has no use for are not filed.
+        return !record.m_strContent.isEmpty();
     }
+}
+
+// A controller event of the server's record of a gap: filed with the
+// server's time, once; the panel shows what the list of current events says.
+void QTopWidget::onHistorySystemEvent(UCHAR code, UCHAR value, UCHAR controller, int controllerType,
+                                      const QString &eventTime)
+{
+    if (code == RemoteStatus && english())
+        return;
+    EventRecordStru record;
+    record.m_strAction = CEventWords::kept(CEventWords::ControllerEvent);
+    record.m_strTimeText = eventTime;
+    record.m_bRestated = true;
+    record.m_bFromServerRecord = true;
+    record.m_strController = QString::number(controller);
+    record.m_strUser = recordUser();
+    if (m_pLayoutReader)
+        record.m_strSubsystem = m_pLayoutReader->eventName(controllerType);
+    record.m_strContent = ControllerEventTexts::content(code, value, controllerType);
+    if (!record.m_strContent.isEmpty())
+        emit sendWriteEventRec(QVariant::fromValue(record));
 }
 
 // Power faults count as events of the fault category, each controller's
 // mains or battery fault once, however often the server tells it again.
 void QTopWidget::changeFaultCount(int controller, int code, int value)
 {
-    int &count = eventCounts[FaultCategory];
-    const int fault = controller << 8 | code;
-    if (value == 1 && !powerFaults.contains(fault)) {
-        powerFaults.insert(fault);
-        ++count;
-    } else if (value == 0 && powerFaults.remove(fault) && count > 0) {
-        --count;
-    }
+    if (value == 0 || value == 1)
+        powerFaults.note(controller, code, value == 1);
+    countFaults(value == 1);
+}
+
+// The fault button counts the devices' faults the list shows and the
+// controllers' power faults, each of its own source.
+void QTopWidget::countFaults(bool rising)
+{
+    eventCounts.insert(FaultCategory, deviceFaults + powerFaults.count());
     updateCategoryButton(FaultCategory);
-    updateSound(FaultCategory, value == 1);
+    updateSound(FaultCategory, rising);
     releaseSilence();
+}
+
+void QTopWidget::onPowerFaultEndedUnseen(UCHAR code, UCHAR controller)
+{
+    changeFaultCount(controller, code, 0);
 }
 
 // Every controller's link is its own: the record tells this controller's

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CPowerFaults.h"
 #include "ClientRecords.h"
 #include "EventTypeInfo.h"
 #include "ILayoutView.h"
@@ -145,6 +146,14 @@ public slots:
     // none; a restated report is filed only when not filed yet.
     void onSystemEvent(UCHAR sysEventType, UCHAR uchEventValue, UCHAR uchContorlID, UCHAR uchComNo,
                        int nControllerType = 0, const QString &eventTime = QString(), bool restated = false);
+    // A controller event of the server's record of a gap, filed only.
+    void onHistorySystemEvent(UCHAR code, UCHAR value, UCHAR controller, int controllerType,
+                              const QString &eventTime);
+    void onPowerFaultEndedUnseen(UCHAR code, UCHAR controller);
+    // Whether the station shows live events: while it does not, the link
+    // button shows a fault whatever the controllers' links were.
+    void onLiveChanged(bool live);
+    bool isBlind() const { return m_bBlind; }
     void handleTimeoutStatus();
     void onBtnSilence();
     void onBtnReset();
@@ -186,6 +195,8 @@ private:
     // The content of a system event's run-log record; false when none is written.
     bool handleSystemEvent(int code, int value, int controllerType, EventRecordStru &record);
     void changeFaultCount(int controller, int code, int value);
+    void countFaults(bool rising);
+    void refreshLinkButton();
     void reportSilentAlarms(const QString &file);
     void onAudibleChanged(bool audible);
     bool hasEvents() const;
@@ -208,7 +219,9 @@ private:
     // Controllers whose link the server reports down, and those whose link
     // state it has told at all: until it has, the state is unknown.
     QSet<int> faultyLinks;
-    QSet<int> powerFaults;   // controller << 8 | event code
+    CPowerFaults powerFaults;
+    int deviceFaults = 0;
+    bool m_bBlind = false;
     QSet<int> knownLinks;
     bool soundFailureReported = false;
     QString firstAlarmCode;

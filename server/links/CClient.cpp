@@ -1,5 +1,7 @@
 #include "CClient.h"
 
+#include "CClientHistory.h"
+
 #include "CAcceptTurns.h"
 #include "CClientProtocol.h"
 #include "CEventCatalog.h"
@@ -325,8 +327,9 @@ void CClient::dispatchMessage(QTcpSocket *socket, const QString &number, const Q
         handleLogin(socket, number, data);
         return;
     }
+    const bool history = cmd == CClientHistory::RequestCommand.toUpper();
     const bool needsLogin = cmd == QLatin1String("SETCONTROL") || cmd == QLatin1String("SETTIME")
-                            || cmd == QLatin1String("GETREMOTE");
+                            || cmd == QLatin1String("GETREMOTE") || history;
     if (needsLogin && m_strUser.isEmpty()) {
         CPeerLogThrottle &refusedLog = logThrottles().refusedCommand;
         if (refusedLog.admit(peerText()))
@@ -344,6 +347,8 @@ void CClient::dispatchMessage(QTcpSocket *socket, const QString &number, const Q
         const bool up = CServerContext::instance().remoteLinkUp;
         slotSendDataToClient(up ? 2 : 3, QVariant(QString()), QStringLiteral("ALL"));
         record.eventName = tr("通知客户端:") + (up ? tr("远程连接正常") : tr("远程连接断开"));
+    } else if (history) {
+        sendHistory(data.toString(), record);
     } else if (cmd.contains(QLatin1String("READVALUE"))) {
         const CEvent request = CEvent::fromVariant(data);
         record.loop = request.loop;
@@ -400,6 +405,20 @@ void CClient::handleControl(const QVariant &data, CEvent &record)
         emit eSendClientReset();
     record.eventName = QStringLiteral(" ") + tr("发送客户端命令:") + commandName(code) + tr("控制器编号:")
                        + QString::number(request.panelId) + deviceText;
+}
+
+// What the client missed while it was away, a page per request.
+void CClient::sendHistory(const QString &cursor, CEvent &record)
+{
+    if (!m_pEventProcess)
+        return;
+    const CClientHistory::Answer answer = CClientHistory::answer(m_pEventProcess->systemLog(), cursor);
+    for (const CEvent &event : answer.events)
+        if (!sendMessage(CClientProtocol::nextMessageNumber(), CClientHistory::EventCommand, event.toVariant()))
+            return;
+    sendMessage(CClientProtocol::nextMessageNumber(), CClientHistory::EndCommand,
+                CClientHistory::endMembers(answer.cursor, answer.more, answer.events.size()));
+    record.eventName = tr("补发客户端断线期间的事件:") + QString::number(answer.events.size());
 }
 
 void CClient::handleLogout(const QVariant &data, CEvent &record)

@@ -1,5 +1,6 @@
 #include "CClientProtocol.h"
 
+#include "CClientHistory.h"
 #include "CEvent.h"
 #include "CServerContext.h"
 #include "ClientRecords.h"
@@ -29,6 +30,16 @@ bool isStateNotice(const QString &upper)
 bool isUserMessage(const QString &upper)
 {
     return upper == QLatin1String("LOGIN") || upper == QLatin1String("LOGOUT");
+}
+
+bool isHistoryEvent(const QString &upper)
+{
+    return upper == CClientHistory::EventCommand.toUpper();
+}
+
+bool isHistoryEnd(const QString &upper)
+{
+    return upper == CClientHistory::EndCommand.toUpper();
 }
 } // namespace
 
@@ -83,7 +94,7 @@ QJsonObject CClientProtocol::buildMessage(const QString &number, const QString &
     object.insert(KeyA, number);
     object.insert(KeyB, command);
     const QString upper = command.toUpper();
-    if (upper == QLatin1String("NEWEVENT")) {
+    if (upper == QLatin1String("NEWEVENT") || isHistoryEvent(upper)) {
         const CEvent event = CEvent::fromVariant(data);
         object.insert(KeyC, int(event.com));
         object.insert(KeyD, int(event.panelId));
@@ -112,6 +123,10 @@ QJsonObject CClientProtocol::buildMessage(const QString &number, const QString &
         object.insert(KeyV, QStringLiteral("FAILED"));
     } else if (isStateNotice(upper)) {
         object.insert(KeyV, QString());
+    } else if (isHistoryEnd(upper)) {
+        const QJsonObject members = data.toJsonObject();
+        for (auto member = members.begin(); member != members.end(); ++member)
+            object.insert(member.key(), member.value());
     } else {
         object.insert(KeyV, unknownCommandText());
     }
@@ -148,6 +163,8 @@ QVariant CClientProtocol::decodeMessage(const QString &command, const QJsonObjec
         UserInfo::registerType();
         return QVariant::fromValue(user);
     }
+    if (upper == CClientHistory::RequestCommand.toUpper())
+        return jsonString(object, KeyL);
     if (upper == QLatin1String("READVALUE")) {
         CEvent event;
         event.loop = jsonInt(object, KeyI);
@@ -183,7 +200,8 @@ QString CClientProtocol::describeMessage(const QString &command, const QVariant 
     }
     if (upper == QLatin1String("LOGOK") || upper == QLatin1String("LOGFAILED") || upper == QLatin1String("LOGOUTOK"))
         return QStringLiteral("type:") + command;
-    if (isStateNotice(upper))
+    // The rows of a gap are the server's log already: not shown again.
+    if (isStateNotice(upper) || isHistoryEvent(upper) || isHistoryEnd(upper))
         return QString();
     return unknownCommandText();
 }

@@ -135,9 +135,46 @@ void CFakeClientServer::readPending()
     for (const QByteArray &raw : m_framer.feed(m_socket->readAll())) {
         m_raw.append(raw);
         m_messages.append(QJsonDocument::fromJson(raw).object());
-        if (m_bAnswerLogins && m_messages.last().value(QStringLiteral("b")).toString() == QLatin1String("Login"))
+        const QString command = m_messages.last().value(QStringLiteral("b")).toString();
+        if (m_bAnswerLogins && command == QLatin1String("Login"))
             answerLogin(m_messages.last());
+        if (m_bKeepsRecord && command == QLatin1String("GetHistory"))
+            answerHistory(m_messages.last().value(QStringLiteral("l")).toString());
     }
+}
+
+void CFakeClientServer::keepRecord(int eventsPerAnswer)
+{
+    m_bKeepsRecord = true;
+    m_nEventsPerAnswer = qMax(1, eventsPerAnswer);
+}
+
+// The log's rows are numbered from 1 in the order they were logged; the
+// cursor is the number of the last row told.
+void CFakeClientServer::log(const QJsonObject &event)
+{
+    m_record.append(event);
+}
+
+void CFakeClientServer::answerHistory(const QString &cursor)
+{
+    bool readable = false;
+    const int after = cursor.toInt(&readable);
+    if (!readable || after < 0 || after > m_record.size()) {
+        send(message(QStringLiteral("HistoryEnd"), {{"l", QString::number(m_record.size())}, {"h", 0}, {"p", 0}}));
+        return;
+    }
+    const int end = qMin(int(m_record.size()), after + m_nEventsPerAnswer);
+    QList<QJsonObject> answer;
+    for (int row = after; row < end; ++row) {
+        QJsonObject event = m_record.at(row);
+        event.insert(QStringLiteral("b"), QStringLiteral("HistoryEvent"));
+        answer.append(event);
+    }
+    answer.append(message(QStringLiteral("HistoryEnd"),
+                          {{"l", QString::number(end)}, {"h", end < m_record.size() ? 1 : 0}, {"p", end - after}}));
+    sendJoined(answer);
+    ++m_nHistoryAnswers;
 }
 
 void CFakeClientServer::answerLogins(const QString &user, const QString &password, int delayMs)

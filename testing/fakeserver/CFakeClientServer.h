@@ -69,6 +69,15 @@ public:
     // a wrong name or password and for the account the connection already
     // holds (logged in elsewhere, as the server sees it).
     void answerLogins(const QString &user, const QString &password, int delayMs);
+    // Keeps a record of what it logged, as the server's system log, and
+    // answers "GetHistory" from it: the events after the cursor the client
+    // gives ("HistoryEvent"), at most the number given in one answer, then
+    // "HistoryEnd" with the new cursor; no cursor gets the newest one.
+    // Without it the fake is a server that keeps no such record.
+    void keepRecord(int eventsPerAnswer = 500);
+    // A "NewEvent" the server logged (whether or not it reached a client).
+    void log(const QJsonObject &event);
+    int historyAnswers() const { return m_nHistoryAnswers; }
     // Stopped, nothing is read or answered; continued, what waited is read.
     void stop();
     void resume();
@@ -78,6 +87,7 @@ private:
     void adopt(QTcpSocket *socket);
     void readPending();
     void answerLogin(const QJsonObject &login);
+    void answerHistory(const QString &cursor);
 
     QTcpServer m_server;
     QPointer<QTcpSocket> m_socket;
@@ -90,6 +100,10 @@ private:
     QString m_strUser;
     QString m_strPassword;
     int m_nAnswerDelayMs = 0;
+    bool m_bKeepsRecord = false;
+    int m_nEventsPerAnswer = 500;
+    int m_nHistoryAnswers = 0;
+    QList<QJsonObject> m_record;
     // The account the current connection holds; empty before a login.
     QString m_strLoggedIn;
 };

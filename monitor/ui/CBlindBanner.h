@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLabel>
+
+class EventRecord;
+
+// Across the main screen while the station cannot show events (no server,
+// not logged in): what the screen shows is then not the site's state, and a
+// fire would not appear.  When the station can show events again, the
+// status bar says so, with the number of events the server's record of the
+// gap added to the run log.
+class CBlindBanner : public QLabel
+{
+    Q_OBJECT
+
+public:
+    CBlindBanner(EventRecord *runLog, QWidget *parent = nullptr);
+
+signals:
+    void sendConnectStatus(QString text, bool alarm, int kind);
+
+public slots:
+    void onLiveChanged(bool live);
+    void onServerHistoryEnded(int count, bool more);
+
+private:
+    EventRecord *m_pRunLog = nullptr;
+    // The station was live before it went blind: its return is news.
+    bool m_bWasLive = false;
+    bool m_bReturning = false;
+};

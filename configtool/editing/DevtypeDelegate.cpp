@@ -21,8 +21,16 @@ DevtypeDelegate::DevtypeDelegate(QObject *view, int undefinedEntry)
 
 void DevtypeDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
-    if (auto *combo = qobject_cast<QComboBox *>(editor))
-        selectEntry(combo, padLeft(index.data(Qt::DisplayRole).toString(), 3));
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (!combo)
+        return;
+    const QString shown = index.data(Qt::DisplayRole).toString();
+    // A type the catalogue lacks stays what the cell holds until another is
+    // chosen: the list offers it first instead of falling to its first entry.
+    if (!selectEntry(combo, padLeft(shown, 3)) && !shown.isEmpty()) {
+        combo->insertItem(0, shown);
+        combo->setCurrentIndex(0);
+    }
 }
 
 void DevtypeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const

@@ -117,6 +117,13 @@ void DialogModifyController::on_CandelButton_clicked()
 
 void DialogModifyController::on_OKButton_clicked()
 {
+    // The tree works on while the dialog is open: the controller may have
+    // been deleted meanwhile, and nothing is left to change.
+    if (!idTaken(m_nControllerId)) {
+        tell(tr("控制器%1已经删除，没有作任何修改!").arg(m_nControllerId));
+        close();
+        return;
+    }
     if (!checkInput())
         return;
     // A number typed with leading zeros is the number itself.

@@ -814,6 +814,23 @@ private slots:
         }
     }
 
+    // An LED's editor opened with a click takes the keys, and Escape leaves
+    // it as 取消 does: it closes, and the panel takes clicks again.
+    void ledEditorClosesOnEscape()
+    {
+        addHandKeyPanel();
+        QWidgetHandKeyDefineOrvx *editor = openDefinition(true, 3);
+        QVERIFY(editor);
+        QWidgetHandKeySetOrvx *picture = m_window->handKeyWidget();
+        const QString caption = picture->ledLabel(3)->text();
+        QWidget *keys = QApplication::focusWidget();
+        QVERIFY(keys && editor->isAncestorOf(keys));
+        QTest::keyClick(keys, Qt::Key_Escape);
+        QTRY_VERIFY(!editor->isVisible());
+        QVERIFY(picture->ledButton(5)->isEnabled());
+        QCOMPARE(picture->ledLabel(3)->text(), caption);
+    }
+
     // 设备类型定义 opened from its command, and the zone table with its
     // option lists, read Chinese: the catalogue's headers, the undefined
     // type's name, every column header of the zone table (the hidden walk

@@ -546,6 +546,50 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(device(5, "Description"), QString("C1L1D5"), 5000);
         QCOMPARE(view->model()->index(4, 10).data().toString(), QString("C1L1D5"));
     }
+
+    void aTypeTheCatalogueLacksIsShownAndKept_data()
+    {
+        QTest::addColumn<Qt::Key>("leaveWith");
+        QTest::newRow("editor left with Escape") << Qt::Key_Escape;
+        QTest::newRow("editor left with Return") << Qt::Key_Return;
+    }
+
+    // A device stored with a type code the KorSeries catalogue lacks shows
+    // that code, and its type cell opened and left without a choice keeps
+    // it: it never turns into 001-未定义类型 unseen.
+    void aTypeTheCatalogueLacksIsShownAndKept()
+    {
+        QFETCH(Qt::Key, leaveWith);
+        const int unknown = 77;
+        execute({QString("update DeviceInfo set DeviceType = %1 where ControllerID = 1 and LoopId = 1 and "
+                         "DevOneCode = 2")
+                     .arg(unknown)});
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        QVERIFY(!CConfig::instance()->m_mapDeviceType.contains(unknown));
+        QAbstractItemView *view = showNode(window, {"1-A", "回路", "回路1"});
+        QVERIFY(view);
+        QCOMPARE(view->model()->index(1, 4).data().toString(), QString("077-未知类型"));
+        const QModelIndex cell = doubleClickCell(view, 1, 4);
+        auto *combo = qobject_cast<QComboBox *>(view->indexWidget(cell));
+        QVERIFY(combo);
+        QCOMPARE(combo->currentText(), QString("077-未知类型"));
+        QTest::keyClick(combo, leaveWith);
+        QTRY_VERIFY(!view->indexWidget(cell));
+        QCOMPARE(view->model()->index(1, 4).data().toString(), QString("077-未知类型"));
+        // Nothing was edited: no save is on its way, nothing to take back.
+        CManager *devices = window.project()->controllerManager(1)->managerForBranch(BranchLoop, 1);
+        QVERIFY(devices && !devices->isQuietSavePending());
+        QVERIFY(!window.action("&撤销")->isEnabled());
+        QCOMPARE(device(2, "DeviceType"), QString::number(unknown));
+        QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"1-A"})));
+        view = showNode(window, {"1-A", "回路", "回路1"});
+        QVERIFY(view);
+        QCOMPARE(view->model()->index(1, 4).data().toString(), QString("077-未知类型"));
+        QCOMPARE(device(2, "DeviceType"), QString::number(unknown));
+        QVERIFY2(sink.texts().filter("有数据修改").isEmpty(), qPrintable(sink.texts().join('\n')));
+    }
 };
 
 QTEST_MAIN(tst_CfgUndoJourneys)

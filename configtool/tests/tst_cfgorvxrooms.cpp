@@ -823,6 +823,8 @@ private slots:
         QVERIFY(editor);
         QWidgetHandKeySetOrvx *picture = m_window->handKeyWidget();
         const QString caption = picture->ledLabel(3)->text();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QWidget *keys = QApplication::focusWidget();
         QVERIFY(keys && editor->isAncestorOf(keys));
         QTest::keyClick(keys, Qt::Key_Escape);

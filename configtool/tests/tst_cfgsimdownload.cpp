@@ -401,7 +401,7 @@ private slots:
             QVERIFY(definedInZoneTwo(devicesShown(), 0, "003"));
             QVERIFY(typeInCell(devicesShown(), 1, 10, "Hall"));
             QVERIFY(clickSaving(child(*m_window, projectNode(*m_window), "分区")));
-            QVERIFY(startSimulator(1, keepFile(1), "orvx"));
+            QVERIFY2(startSimulator(1, keepFile(1), "orvx"), m_sim.output().constData());
             QVERIFY(download(QString(), "是否下载所有控制器信息？", "下载完成"));
         }
         QVERIFY2(m_sim.waitForOutput("record(s) of controller 1 taken"), m_sim.output());

@@ -159,7 +159,8 @@ private slots:
             << "个按键";
         QTest::newRow("a formula item over zones 5 to 8")
             << (CProjectSchema::createFormulaTableStatements(1)
-                + QStringList{"insert into FormulaInItems_1 (ControllerId, FormulaId, DevType, State, Zone0, DevNum0, "
+                + QStringList{"insert into FormulaInfo_1 (Id, ControllerId, Type, Level, Title) values (1, 1, 0, 1, 'F1')",
+                              "insert into FormulaInItems_1 (ControllerId, FormulaId, DevType, State, Zone0, DevNum0, "
                            "Zone1, DevNum1, InIndex, Sequence) values (1, 1, 23, 1, '000005', '', '000008', '', 1, 1)"})
             << "条联动公式";
     }

@@ -71,7 +71,7 @@ int CZoneUsage::formulaCount(const QString &zoneNo)
         formulas += count(QStringLiteral("select count(*) from (select FormulaId from %1 where %3 "
                                          "union select FormulaId from %2 where %3)")
                               .arg(tables.at(i), tables.at(i + 1), inRange(QStringLiteral("Zone0"), QStringLiteral("Zone1"))),
-                          zoneNo, 4);
+                          zoneNo, 8);
     return formulas;
 }
 

@@ -24,13 +24,10 @@ void DevtypeDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
     auto *combo = qobject_cast<QComboBox *>(editor);
     if (!combo)
         return;
-    const QString shown = index.data(Qt::DisplayRole).toString();
-    // A type the catalogue lacks stays what the cell holds until another is
-    // chosen: the list offers it first instead of falling to its first entry.
-    if (!selectEntry(combo, padLeft(shown, 3)) && !shown.isEmpty()) {
-        combo->insertItem(0, shown);
-        combo->setCurrentIndex(0);
-    }
+    // A cell whose type the list lacks opens with nothing chosen: left
+    // without a choice it keeps its type, never the list's first entry.
+    if (!selectEntry(combo, padLeft(index.data(Qt::DisplayRole).toString(), 3)))
+        combo->setCurrentIndex(-1);
 }
 
 void DevtypeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const

@@ -117,6 +117,8 @@ void DialogModifyController::on_CandelButton_clicked()
 
 void DialogModifyController::on_OKButton_clicked()
 {
+    if (!checkInput())
+        return;
     // The tree works on while the dialog is open: the controller may have
     // been deleted meanwhile, and nothing is left to change.
     if (!idTaken(m_nControllerId)) {
@@ -124,8 +126,6 @@ void DialogModifyController::on_OKButton_clicked()
         close();
         return;
     }
-    if (!checkInput())
-        return;
     // A number typed with leading zeros is the number itself.
     const int newId = ui->lineId->text().toInt();
     const QString name = ui->lineName->text();

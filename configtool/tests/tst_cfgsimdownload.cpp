@@ -59,19 +59,8 @@ class tst_CfgSimDownload : public QObject, private WindowTestProject
             return nullptr;
         // Both answers are armed first: the download runs, and ends, inside the click.
         const auto asked = answerNextBox(m_window.get(), "是");
-        auto told = std::make_shared<BoxAnswers::Answer>();
-        CommandClicks::whenModalWidget(
-            m_window.get(),
-            [told, end](QWidget *modal) {
-                auto *box = qobject_cast<QMessageBox *>(modal);
-                if (!box || !box->text().contains(end))
-                    return false;
-                told->shown = true;
-                told->text = box->text();
-                box->accept();
-                return true;
-            },
-            60000);
+        const auto told =
+            BoxAnswers::acceptBoxWhere(m_window.get(), [end](const QString &text) { return text.contains(end); }, 60000);
         if (!runCommand(m_window.get(), "下载"))
             return nullptr;
         if (!QTest::qWaitFor([asked] { return asked->shown; }, 10000) || asked->text != question) {
@@ -337,18 +326,8 @@ private slots:
     std::shared_ptr<BoxAnswers::Answer> upload(const QString &end)
     {
         const auto asked = answerNextBox(m_window.get(), "是");
-        auto told = std::make_shared<BoxAnswers::Answer>();
-        CommandClicks::whenModalWidget(
-            m_window.get(),
-            [told, end](QWidget *modal) {
-                auto *box = qobject_cast<QMessageBox *>(modal);
-                if (!box || !(box->text().startsWith(end) || box->text().startsWith("上传失败")))
-                    return false;
-                told->shown = true;
-                told->text = box->text();
-                box->accept();
-                return true;
-            },
+        const auto told = BoxAnswers::acceptBoxWhere(
+            m_window.get(), [end](const QString &text) { return text.startsWith(end) || text.startsWith("上传失败"); },
             60000);
         if (!runCommand(m_window.get(), "上传"))
             return nullptr;
@@ -377,6 +356,8 @@ private slots:
             QStringList rows{"update ControllerInfo set Description = 'JB-QB-ZYNR1200火灾报警控制器'",
                              "update DeviceInfo set Description = 'D' || DevOneCode, IsOnline = 1 where "
                              "ControllerID = 1 and DevOneCode <= 3",
+                             "update DeviceInfo set DeviceType = 10, ZoneNo = '000001', config3 = '1', config4 = '2' "
+                             "where ControllerID = 1 and LoopId = 1 and DevOneCode = 5",
                              "insert into PanelInfo (ControllerID, PanelNo, PanelType) values (1, 1, 4)"};
             for (int key = 1; key <= 16; ++key)
                 rows << QString("insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, DeviceType, ZoneNo, "
@@ -408,6 +389,22 @@ private slots:
         const QStringList downloaded = loopRows(1, 1);
         const QStringList keys = keyRows();
         QVERIFY(downloaded.size() >= 10);
+
+        if (series == "kor") {
+            // The fire display's zones changed and saved, then uploaded from its node.
+            const QModelIndex displays = child(*m_window, child(*m_window, projectNode(*m_window), "1-"), "火灾显示盘");
+            QVERIFY(clickNode(m_window->treeView(), displays));
+            auto *view = qobject_cast<QAbstractItemView *>(m_window->currentView());
+            QVERIFY(view && view->isVisible());
+            QVERIFY(chooseInCell(view, 0, 5, "000004", Qt::MatchStartsWith));
+            QVERIFY(clickSaving(loop1Node("1-")));
+            QTRY_VERIFY(loopRows(1, 1).value(4) != downloaded.value(4));
+            QVERIFY(clickNode(m_window->treeView(), displays));
+            const auto shown = upload("上传完成");
+            QVERIFY(shown);
+            QVERIFY2(shown->text.startsWith("上传完成"), qPrintable(shown->text));
+            QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1).value(4), downloaded.value(4), 5000);
+        }
 
         // Changed and saved after the download: the upload puts back what the controller holds.
         QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));

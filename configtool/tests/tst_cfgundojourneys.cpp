@@ -171,11 +171,12 @@ private slots:
         QTest::newRow("two keys") << panel << keyRows << QStringList{"choose 4 2 162", "choose 5 2 180"};
         QTest::newRow("a key with its range")
             << panel << keyRows << QStringList{"choose 2 2 162", "choose 2 3 000001", "choose 2 5 000003"};
-        // Zone 3's resound mode and name edited, then its number cleared, and
-        // zone 5 renumbered: the cleared zone's name comes back with it.
+        // Zone 7's resound mode and name edited, then its number cleared, and
+        // zone 9 renumbered (neither is in use): the cleared zone's name
+        // comes back with it.
         QTest::newRow("zone cells, a name and a cleared number")
             << QStringList{"分区"} << "select * from ZoneInfo order by id"
-            << QStringList{"choose 2 4 1-新火警", "type 2 1 Lobby", "type 4 0 77", "fill 2 2 0 清除"};
+            << QStringList{"choose 6 4 1-新火警", "type 6 1 Lobby", "type 8 0 77", "fill 6 6 0 清除"};
     }
 
     void undoPutsBackTheRowsAsTheyWere()
@@ -574,7 +575,7 @@ private slots:
         const QModelIndex cell = doubleClickCell(view, 1, 4);
         auto *combo = qobject_cast<QComboBox *>(view->indexWidget(cell));
         QVERIFY(combo);
-        QCOMPARE(combo->currentText(), QString("077-未知类型"));
+        QCOMPARE(combo->currentIndex(), -1);
         QTest::keyClick(combo, leaveWith);
         QTRY_VERIFY(!view->indexWidget(cell));
         QCOMPARE(view->model()->index(1, 4).data().toString(), QString("077-未知类型"));

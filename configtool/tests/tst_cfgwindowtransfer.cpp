@@ -225,19 +225,8 @@ private slots:
         QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"1-A", "回路", "回路1"})));
         // Both answers are armed first: a box may come inside the click.
         const auto asked = BoxAnswers::answerNextBox(&window, "是");
-        auto said = std::make_shared<BoxAnswers::Answer>();
-        CommandClicks::whenModalWidget(
-            &window,
-            [said](QWidget *modal) {
-                auto *box = qobject_cast<QMessageBox *>(modal);
-                if (!box || !box->text().startsWith("上传失败"))
-                    return false;
-                said->shown = true;
-                said->text = box->text();
-                box->accept();
-                return true;
-            },
-            20000);
+        const auto said =
+            BoxAnswers::acceptBoxWhere(&window, [](const QString &text) { return text.startsWith("上传失败"); });
         QVERIFY(runCommand(&window, "上传"));
         QTRY_VERIFY(asked->shown);
         QCOMPARE(asked->text, QString("是否上传信息？"));

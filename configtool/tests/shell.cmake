@@ -22,8 +22,9 @@ zyn_test(tst_cfgviewjourneys SOURCES tst_cfgviewjourneys.cpp WindowTestProject.h
 # The configuration tool's rooms besides the loops, in the real window, their
 # message boxes answered by clicking: hand-key panels, zones, network cards,
 # the key fill, the export and the formula query.
+# About 80 s alone; a loaded two-core machine needs more than the default.
 zyn_test(tst_cfgorvxrooms SOURCES tst_cfgorvxrooms.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
-    BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+    BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759 TIMEOUT 240)
 zyn_test(tst_cfgkorrooms SOURCES tst_cfgkorrooms.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 zyn_test(tst_cfgdownloadwindow SOURCES tst_cfgdownloadwindow.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h

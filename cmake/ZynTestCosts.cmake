@@ -25,6 +25,7 @@ set(ZYN_TEST_COSTS
     tst_clientflood 31
     tst_guessing 29
     tst_cfgloopedits 23
+    tst_cfgsavequestion 22
     tst_sitekor 21
     tst_comm_udplink 20
     tst_controllersim_download 14

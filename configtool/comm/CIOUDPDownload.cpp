@@ -480,6 +480,10 @@ void CIOUDP::timeOut()
         m_retryCount = 0;
         m_jobState = Job::Idle;
         emitTimeoutEvent();
+        // The engineer waits for the records: he is told that none came.
+        qCWarning(lcUdp) << "upload query of kind" << m_currentEvent.m_uchKind << "of controller"
+                         << m_currentEvent.m_uchControllerId << "not answered";
+        CUdpControllerLink::notify(tr("上传失败：控制器没有应答"));
         return;
     }
     const int mode = connectionMode();

@@ -21,8 +21,13 @@ DevtypeDelegate::DevtypeDelegate(QObject *view, int undefinedEntry)
 
 void DevtypeDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
-    if (auto *combo = qobject_cast<QComboBox *>(editor))
-        selectEntry(combo, padLeft(index.data(Qt::DisplayRole).toString(), 3));
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (!combo)
+        return;
+    // A cell whose type the list lacks opens with nothing chosen: left
+    // without a choice it keeps its type, never the list's first entry.
+    if (!selectEntry(combo, padLeft(index.data(Qt::DisplayRole).toString(), 3)))
+        combo->setCurrentIndex(-1);
 }
 
 void DevtypeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const

@@ -1,5 +1,8 @@
 #include "QWidgetHandKeyDefineOrvx.h"
 
+#include <QKeyEvent>
+#include <QShowEvent>
+
 #include "CConfig.h"
 #include "CGlobal.h"
 #include "CHandKey.h"
@@ -525,6 +528,23 @@ void QWidgetHandKeyDefineOrvx::on_btn_cancel_clicked()
 {
     hide();
     emit sendOk(false);
+}
+
+void QWidgetHandKeyDefineOrvx::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        on_btn_cancel_clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void QWidgetHandKeyDefineOrvx::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (comboBox_function)
+        comboBox_function->setFocus(Qt::OtherFocusReason);
 }
 
 void QWidgetHandKeyDefineOrvx::mousePressEvent(QMouseEvent *event)

@@ -45,6 +45,10 @@ public slots:
     void on_btn_cancel_clicked();
 
 protected:
+    // Escape leaves the definition as 取消 does.
+    void keyPressEvent(QKeyEvent *event) override;
+    // The keys go to the definition while it is shown.
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

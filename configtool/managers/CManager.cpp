@@ -147,6 +147,15 @@ void CManager::startQuietSave()
     m_nQuietTicks = 0;
 }
 
+bool CManager::saveEdits()
+{
+    if (!m_quietSaveTimer.isActive())
+        return true;
+    m_quietSaveTimer.stop();
+    quietSave();
+    return !CGlobal::instance()->isModified();
+}
+
 void CManager::timerEvent(QTimerEvent *event)
 {
     if (!m_quietSaveTimer.isActive() || event->timerId() != m_quietSaveTimer.timerId()) {

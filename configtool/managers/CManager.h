@@ -88,6 +88,9 @@ public:
     void setQuietSaveTickMs(int milliseconds) { m_nQuietTickMs = milliseconds; }
     int quietSaveTimerId() const { return m_quietSaveTimer.timerId(); }
     bool isQuietSavePending() const { return m_quietSaveTimer.isActive(); }
+    // Runs a save the quiet period still holds back, now; false when that
+    // save failed.  Nothing held back is nothing to save.
+    bool saveEdits();
 
 signals:
     void sendFormulaEvent(QVariant event);

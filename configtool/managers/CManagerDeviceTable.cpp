@@ -209,8 +209,9 @@ QString CManagerDevice::typeText(int deviceType) const
 {
     const auto &types = CConfig::instance()->m_mapDeviceType;
     const auto it = types.constFind(deviceType);
+    // A code the catalogue lacks is shown as it is, never as another type.
     if (it == types.cend())
-        return QString();
+        return deviceType > 0 ? tr("%1-未知类型").arg(pad(QString::number(deviceType), 3)) : QString();
     return pad(QString::number(deviceType), 3) + QLatin1Char('-') + it->name;
 }
 

@@ -55,6 +55,9 @@ void CManagerDevice::upLoadDataUpdate(CEvent event)
         return;
     }
     const int deviceType = typeCode.toInt();
+    if (deviceType > 0 && !CConfig::instance()->m_mapDeviceType.contains(deviceType))
+        qWarning() << "device upload: controller" << event.m_uchControllerId << "loop" << event.m_uchAddress
+                   << "device" << event.m_uchFirst << "has type" << deviceType << ", which the catalogue lacks";
     int config3 = event.m_nNumber4;
     int config4 = event.m_nNumber5;
     const QString pasText = event.m_uchExtra2 == 1 ? onText() : offText();

@@ -119,6 +119,13 @@ void DialogModifyController::on_OKButton_clicked()
 {
     if (!checkInput())
         return;
+    // The tree works on while the dialog is open: the controller may have
+    // been deleted meanwhile, and nothing is left to change.
+    if (!idTaken(m_nControllerId)) {
+        tell(tr("控制器%1已经删除，没有作任何修改!").arg(m_nControllerId));
+        close();
+        return;
+    }
     // A number typed with leading zeros is the number itself.
     const int newId = ui->lineId->text().toInt();
     const QString name = ui->lineName->text();

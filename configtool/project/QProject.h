@@ -147,6 +147,8 @@ public:
 signals:
     // Controller n's rows were replaced by those of its panel database.
     void controllerImported(int controllerId);
+    // A copy of the project was saved under another folder.
+    void savedAs();
 
 public slots:
     void slotUpdateControllerInfo(int controllerId, int newControllerId, QString name);

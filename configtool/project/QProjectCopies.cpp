@@ -155,6 +155,7 @@ void QProject::saveProjectAs()
         notice(tr("另存失败"));
         return;
     }
+    emit savedAs();
     notice(tr("另存成功"));
 }
 

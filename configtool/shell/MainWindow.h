@@ -92,6 +92,8 @@ public:
     QProgressDialog *dirtinessDialog() const { return m_pDirtyDialog; }
     void setWaiter(Waiter waiter) { m_waiter = std::move(waiter); }
 
+    // The edits the engineer has not saved (those 撤销 would take back) are
+    // asked about: 是 saves them, any other answer takes them back.
     void askSaveChanges();
     bool checkDuplicateCodes();
     void downloadController(int whole);
@@ -199,6 +201,12 @@ private:
     void clickControllerLevel(int kind, int controllerId);
     void clickBranch(int kind, int number, int controllerId);
     void offerUndo();
+    bool leavesEditedNode(int kind, int number, int controllerId) const;
+    // The manager whose edits 撤销 and the save question act on.
+    CManager *editedManager() const;
+    void takeBackEdits();
+    // The edits of a project that closes go with it.
+    void forgetEdits();
     void showHandKeyPanel(int number, int controllerId);
     void connectRefresh(CManager *manager);
     void selectionOf(QWidget *view, QList<int> *rows, int *lastRow) const;
@@ -247,6 +255,15 @@ private:
     bool m_bProjectView = false;
     // Edits a manager can take back are waiting, whatever view is shown.
     bool m_bUndoPending = false;
+    // The manager whose edits those are, and the tree node they were made in.
+    QPointer<CManager> m_pEditedManager;
+    struct TreeNodeKey
+    {
+        int kind = -1;
+        int number = -1;
+        int controllerId = -1;
+    };
+    TreeNodeKey m_editedNode;
     QPointer<QWidget> m_pCurrentView;
     QPointer<CPanelView> m_pBoardsView;
     QPointer<QWidgetHandKeySetOrvx> m_pHandKeyWidget;

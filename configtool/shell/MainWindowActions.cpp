@@ -211,6 +211,8 @@ void MainWindow::slotRunPanel()
 
 void MainWindow::slotSave()
 {
+    if (CManager *edited = m_pEditedManager)
+        edited->saveEdits();
     if (m_pCurrentManager)
         m_pCurrentManager->submitModel();
     startUndoAfresh();
@@ -225,11 +227,7 @@ void MainWindow::startUndoAfresh()
 
 void MainWindow::slotUndo()
 {
-    if (!m_pCurrentManager)
-        return;
-    if (auto *view = qobject_cast<CPanelView *>(m_pCurrentView))
-        view->finishEditing();
-    m_pCurrentManager->undo();
+    takeBackEdits();
 }
 
 void MainWindow::slotLoad()

@@ -206,6 +206,9 @@ bool MainWindow::controllerAnswers(int controllerId)
 
 void MainWindow::receivePjrInfo()
 {
+    // Asked as every other download is, before anything leaves the machine.
+    if (!CMessageSink::question(this, tr("提示"), tr("是否下载工程信息？"), tr("Yes"), tr("No")))
+        return;
     if (!controllerAnswers(CConfig::instance()->m_uchMasterController))
         return;
     CEvent event;
@@ -345,6 +348,16 @@ void MainWindow::receiveUnDoEvent(bool enabled)
     if (!undo)
         return;
     m_bUndoPending = enabled;
+    if (!enabled) {
+        m_pEditedManager = nullptr;
+        m_editedNode = TreeNodeKey();
+    } else if (auto *manager = qobject_cast<CManager *>(sender())) {
+        m_pEditedManager = manager;
+        m_editedNode = {m_nCurrentKind, m_nCurrentBranch, m_nSelectedController};
+    } else if (!m_pEditedManager) {
+        m_pEditedManager = m_pCurrentManager;
+        m_editedNode = {m_nCurrentKind, m_nCurrentBranch, m_nSelectedController};
+    }
     offerUndo();
     if (enabled)
         connect(undo, &QAction::triggered, this, &MainWindow::slotUndo, Qt::UniqueConnection);

@@ -243,6 +243,9 @@ void MainWindow::deleteController(const CEvent &event)
         m_pCurrentManager = nullptr;
     if (children.contains(m_pFormulaRelay.data()))
         m_pFormulaRelay = nullptr;
+    // Edits of the deleted controller's tables go with it: nothing is left to ask about.
+    if (children.contains(m_pEditedManager.data()) || m_pEditedManager == controller)
+        forgetEdits();
     for (CIODevice *transport : qAsConst(m_hashTransports)) {
         for (CManager *child : children) {
             disconnect(transport, nullptr, child, nullptr);

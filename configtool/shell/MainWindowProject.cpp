@@ -66,6 +66,14 @@ void MainWindow::unwireControllers()
 
 void MainWindow::closeCurrentProject()
 {
+    // The closed project's duplicate codes are no report of the next one,
+    // and no command is left to act on a project that is gone.
+    delete m_pInfoDock.data();
+    m_listFailures.clear();
+    enableActions({tr("&下载"), tr("&上传"), tr("&保存"), tr("&撤销"), tr("&联动公式"), tr("设备类型"),
+                   tr("探测器脏度"), tr("同步组态"), tr("&导出"), tr("控制器记录"), tr("控制器背景"),
+                   tr("发布控制器数据程序"), tr("&控制器分组"), tr("&检测重码")},
+                  false);
     delete m_pTreeModel;
     m_pTreeModel = nullptr;
     if (m_pTreeView) {
@@ -125,8 +133,11 @@ void MainWindow::discardUnverifiedProject()
 
 void MainWindow::slotClosePrj()
 {
+    // What was edited and not saved is asked about while the project is open.
+    askSaveChanges();
     unwireControllers();
     closeCurrentProject();
+    forgetEdits();
 }
 
 void MainWindow::slotNewPrj()
@@ -148,6 +159,8 @@ void MainWindow::slotNewPrj()
     }
     QDir(projects).mkdir(name);
     if (m_pProject) {
+        askSaveChanges();
+        forgetEdits();
         unwireControllers();
         closeCurrentProject();
         forgetProjectObjects();
@@ -194,6 +207,8 @@ void MainWindow::slotOpenPrj()
         return;
     }
     if (m_pProject) {
+        askSaveChanges();
+        forgetEdits();
         unwireControllers();
         closeCurrentProject();
         forgetProjectObjects();
@@ -275,7 +290,10 @@ void MainWindow::slotSavePrj()
         return;
     }
     // The definitions are stored as they are edited; saving the project
-    // checks them for duplicate codes.
+    // stores what the quiet save still holds back and checks them for
+    // duplicate codes.
+    if (CManager *edited = m_pEditedManager)
+        edited->saveEdits();
     slotCheckDevice();
     startUndoAfresh();
 }
@@ -286,6 +304,11 @@ void MainWindow::slotSaveAsPrj()
         notice(tr("没有选中的工程！"));
         return;
     }
+    // The copy holds every edit made so far, and a copy saved is a save:
+    // 撤销 never takes back what it holds.
+    if (CManager *edited = m_pEditedManager)
+        edited->saveEdits();
+    connect(m_pProject, &QProject::savedAs, this, &MainWindow::startUndoAfresh, Qt::UniqueConnection);
     if (m_nProjectType != 240) {
         m_pProject->saveProjectAs();
         return;

@@ -8,6 +8,7 @@
 #include "CManagerController.h"
 #include "CMessageSink.h"
 #include "CPanelView.h"
+#include "CRowUndo.h"
 #include "CSignatureWiring.h"
 #include "QProject.h"
 
@@ -41,6 +42,9 @@ void MainWindow::onTreeClick(int kind, int number, int controllerId)
 {
     if (!m_pProject)
         return;
+    // Asked while the edited table is still in front, whichever node is next.
+    if (leavesEditedNode(kind, number, controllerId))
+        askSaveChanges();
     for (CPanelView *view : qAsConst(m_mapViews)) {
         if (view)
             view->hide();
@@ -82,8 +86,6 @@ void MainWindow::onTreeClick(int kind, int number, int controllerId)
         clickController(controllerId);
         return;
     }
-    // Whatever the answer, the node clicked is the one shown.
-    askSaveChanges();
     if (number == 0 && kind != BranchZone)
         clickControllerLevel(kind, controllerId);
     else
@@ -243,22 +245,54 @@ void MainWindow::showHandKeyPanel(int number, int controllerId)
 }
 
 // 是 is a save: what it stored stays, as after Ctrl+S, and a later 否 or
-// 撤销 takes back only the edits made after it.
+// 撤销 takes back only the edits made after it.  The question is about the
+// edits since the engineer last saved, stored by the quiet save or not yet:
+// it acts on the room they were made in, whatever node is shown now.
 void MainWindow::askSaveChanges()
 {
-    CGlobal *global = CGlobal::instance();
-    if (!global->isModified())
+    if (!m_bUndoPending)
         return;
+    CGlobal *global = CGlobal::instance();
     if (CMessageSink::question(this, tr("提示"), tr("有数据修改，是否保存"), tr("Yes"), tr("No"))) {
-        if (m_pCurrentManager && m_pCurrentManager->submitModel()) {
+        CManager *manager = editedManager();
+        if (!manager || manager->saveEdits()) {
             global->setModified(false);
             startUndoAfresh();
         }
         return;
     }
     // The edits are in the project already: 否 takes them back, as 撤销 does.
-    slotUndo();
+    takeBackEdits();
     global->setModified(false);
+}
+
+bool MainWindow::leavesEditedNode(int kind, int number, int controllerId) const
+{
+    if (!m_bUndoPending)
+        return false;
+    return kind != m_editedNode.kind || number != m_editedNode.number || controllerId != m_editedNode.controllerId;
+}
+
+CManager *MainWindow::editedManager() const
+{
+    return m_pEditedManager ? m_pEditedManager.data() : m_pCurrentManager.data();
+}
+
+void MainWindow::takeBackEdits()
+{
+    CManager *manager = editedManager();
+    if (!manager)
+        return;
+    if (auto *view = qobject_cast<CPanelView *>(m_pCurrentView))
+        view->finishEditing();
+    manager->undo();
+}
+
+void MainWindow::forgetEdits()
+{
+    CRowUndo::startAfresh();
+    receiveUnDoEvent(false);
+    CGlobal::instance()->setModified(false);
 }
 
 int MainWindow::controllerCount() const

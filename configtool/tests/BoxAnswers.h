@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace BoxAnswers {
@@ -135,6 +136,27 @@ inline std::shared_ptr<Answer> answerBoxStartingWith(QObject *context, const QSt
             }
             qWarning() << "box" << box->text() << "offers no button" << button;
             box->reject();
+            return true;
+        },
+        timeoutMs);
+    return answer;
+}
+
+// Arms the acceptance (its default way out, as Return gives it) of the box
+// whose text the test picks: the boxes before it are left to their own answers.
+inline std::shared_ptr<Answer> acceptBoxWhere(QObject *context, const std::function<bool(const QString &)> &picks,
+                                              int timeoutMs = 20000)
+{
+    auto answer = std::make_shared<Answer>();
+    CommandClicks::whenModalWidget(
+        context,
+        [answer, picks](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box || !picks(box->text()))
+                return false;
+            answer->shown = true;
+            answer->text = box->text();
+            box->accept();
             return true;
         },
         timeoutMs);

@@ -7,7 +7,7 @@ zyn_test(tst_cfgprogram SOURCES tst_cfgprogram.cpp LIBS configtool_project
     PROGRAMS NZynCfg PORTS 21534 8091 8092 8093)
 zyn_test(tst_cfgwindowwiring SOURCES tst_cfgwindowwiring.cpp WindowTestProject.h LIBS configtool_shell zyn_fake_controller
     PORTS 8090 8091 8092 8093 7758 7759)
-zyn_test(tst_cfgwindowtransfer SOURCES tst_cfgwindowtransfer.cpp WindowTestProject.h WindowJourney.h LIBS configtool_shell zyn_fake_controller
+zyn_test(tst_cfgwindowtransfer SOURCES tst_cfgwindowtransfer.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h LIBS configtool_shell zyn_fake_controller
     PORTS 8090 8091 8092 8093 7758 7759)
 # The tree's non-blocking dialogs on an X server of the test's own, without a
 # window manager (its main starts itself under xvfb-run).
@@ -22,8 +22,9 @@ zyn_test(tst_cfgviewjourneys SOURCES tst_cfgviewjourneys.cpp WindowTestProject.h
 # The configuration tool's rooms besides the loops, in the real window, their
 # message boxes answered by clicking: hand-key panels, zones, network cards,
 # the key fill, the export and the formula query.
+# About 80 s alone; a loaded two-core machine needs more than the default.
 zyn_test(tst_cfgorvxrooms SOURCES tst_cfgorvxrooms.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
-    BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+    BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759 TIMEOUT 240)
 zyn_test(tst_cfgkorrooms SOURCES tst_cfgkorrooms.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 zyn_test(tst_cfgdownloadwindow SOURCES tst_cfgdownloadwindow.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
@@ -42,4 +43,8 @@ add_dependencies(tst_cfgsimdownload zyn_controller_sim)
 target_include_directories(tst_cfgsimdownload PRIVATE "${CMAKE_SOURCE_DIR}/testing/controllersim")
 # A loop's device description typed and the next loop opened at once.
 zyn_test(tst_cfgloopedits SOURCES tst_cfgloopedits.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
+    BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+# The save question on every path out of an edited node, closing the project
+# and saving a copy, at a person's pace.
+zyn_test(tst_cfgsavequestion SOURCES tst_cfgsavequestion.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)

@@ -116,7 +116,8 @@ private slots:
         editCell(zones, 1, 0, "001234");
         QTRY_COMPARE_WITH_TIMEOUT(value("select ZoneNo from ZoneInfo where id = 2"), QString("001234"), 5000);
         editCell(zones, 2, 0, "1234");
-        QTRY_COMPARE(sink.texts(), QStringList{"分区号不能重复"});
+        // Loop 1's description was asked about when the loop was left (and kept: the default answer).
+        QTRY_COMPARE(sink.texts(), (QStringList{"有数据修改，是否保存", "分区号不能重复"}));
         QCOMPARE(zones->model()->index(2, 0).data().toString(), QString("000003"));
         QCOMPARE(value("select ZoneNo from ZoneInfo where id = 3"), QString("000003"));
 

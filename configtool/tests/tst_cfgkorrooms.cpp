@@ -71,6 +71,8 @@ class tst_CfgKorRooms : public QObject, private WindowTestProject
         if (QTest::currentTestFailed())
             return nullptr;
         TreeView *tree = window.treeView();
+        // The loop's type change is asked about as the loop is left: kept.
+        const auto kept = BoxAnswers::answerNextBox(&window, "是", 3000);
         if (!clickNode(tree, treeNode(tree, {"1-A", "火灾显示盘"})))
             return nullptr;
         auto *displays = qobject_cast<QAbstractItemView *>(window.currentView());
@@ -147,8 +149,24 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(value(zoneRow), QString("000000,"), 5000);
         QCOMPARE(zones->model()->index(6, 1).data().toString(), QString());
 
-        // The devices without a zone show no zone's name.
+        // 撤销 before the zones are left puts the zone back, name and all.
+        QVERIFY(runCommand(&window, "撤销"));
+        QTRY_COMPARE_WITH_TIMEOUT(value(zoneRow), "000007," + name, 5000);
+        QCOMPARE(zones->model()->index(6, 1).data().toString(), name);
+        QCOMPARE(value(resound), resoundBefore);
+
+        // Cleared again and kept when the zones are left: the devices
+        // without a zone show no zone's name.
+        QTest::mouseClick(zones->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          zones->visualRect(zones->model()->index(6, 0)).center());
+        const auto again = answerNextBox(&window, "是");
+        QVERIFY(chooseFromCellMenu(zones, 6, 0, "清除"));
+        QTRY_VERIFY(again->shown);
+        QTRY_COMPARE_WITH_TIMEOUT(value(zoneRow), QString("000000,"), 5000);
+        const auto kept = answerNextBox(&window, "是");
         QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"1-A", "回路", "回路1"})));
+        QVERIFY(kept->shown);
+        QCOMPARE(kept->text, QString("有数据修改，是否保存"));
         auto *devices = qobject_cast<QAbstractItemView *>(window.definitionView(BranchLoop));
         QVERIFY(devices && devices->isVisible());
         for (int row = 0; row < devices->model()->rowCount(); ++row) {
@@ -156,12 +174,7 @@ private slots:
                 QVERIFY2(!devices->model()->index(row, column).data().toString().contains(name),
                          qPrintable(QString("row %1 column %2").arg(row).arg(column)));
         }
-
-        QVERIFY(clickNode(window.treeView(), child(window, projectNode(window), "分区")));
-        QVERIFY(runCommand(&window, "撤销"));
-        QTRY_COMPARE_WITH_TIMEOUT(value(zoneRow), "000007," + name, 5000);
-        QCOMPARE(zones->model()->index(6, 1).data().toString(), name);
-        QCOMPARE(value(resound), resoundBefore);
+        QCOMPARE(value(zoneRow), QString("000000,"));
     }
 
     void loopCardSetToNoneKeepsItsDevices_data()
@@ -270,6 +283,9 @@ private slots:
         QVERIFY(displays);
         const QString endBefore = value(range).section('-', 1);
         QVERIFY(endBefore.toInt() == 0);
+        // The loop's type change was asked about as the loop was left.
+        QCOMPARE(sink.texts(), QStringList{"有数据修改，是否保存"});
+        sink.clear();
 
         QVERIFY(typeInCell(displays, 0, 4, "3"));
         QTRY_COMPARE_WITH_TIMEOUT(value(range), "3-" + endBefore, 5000);

@@ -99,9 +99,8 @@ private slots:
     // Loop 1's first device described and loop 2 clicked in the tree at
     // once (or after a pause in which the table shows the text). Asked
     // whether to save, 否 takes the description back and 是 keeps it; saved
-    // with Ctrl+S first, or not asked at all, it is kept. Loop 2's own
-    // description never takes loop 1's place, and loop 1's table shows what
-    // its rows hold.
+    // with Ctrl+S first, it is kept. Loop 2's own description never takes
+    // loop 1's place, and loop 1's table shows what its rows hold.
     void descriptionTypedThenLoop2Opened()
     {
         QFETCH(int, leaveKey);
@@ -151,8 +150,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(storedDescription(2), QString("Hall2"), 5000);
         QCOMPARE(storedDescription(1), loop1);
 
-        // Nothing is left unsaved: loop 1 opens without a question.
+        // Loop 2's own edit is asked about when it is left, however long
+        // after the typing; 是 keeps it, and loop 1 shows what it holds.
+        const auto leaving = BoxAnswers::answerNextBox(m_window.get(), "是");
         QVERIFY(clickNode(m_window->treeView(), loopNode("回路1")));
+        QVERIFY(leaving->shown);
+        QCOMPARE(leaving->text, QString("有数据修改，是否保存"));
         devices = devicesShown();
         QVERIFY(devices);
         QCOMPARE(devices->model()->index(0, 0).data().toString(), QString("1"));

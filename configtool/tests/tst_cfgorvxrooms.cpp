@@ -139,7 +139,11 @@ class tst_CfgOrvxRooms : public QObject, private WindowTestProject
     void windowLivesOn()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A definition typed last is asked about when its node is left: kept.
+        const auto kept = answerNextBox(m_window.get(), "是", 3000);
         QVERIFY(clickNode(m_window->treeView(), controllerBranch("回路")));
+        if (kept->shown)
+            QCOMPARE(kept->text, QString("有数据修改，是否保存"));
         QAbstractItemView *boards = showBoards("回路");
         QVERIFY(boards);
         for (const QComboBox *editor : boards->viewport()->findChildren<QComboBox *>())
@@ -487,8 +491,11 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(value("select count(*) from DeviceInfo where ControllerID = 1 and type = 4 "
                                             "and Description = 'Gate'"),
                                       QString("1"), 5000);
+            const auto saved = answerNextBox(m_window.get(), "是");
             boards = showBoards("回路");
             QVERIFY(boards);
+            QVERIFY(saved->shown);
+            QCOMPARE(saved->text, QString("有数据修改，是否保存"));
         }
 
         std::shared_ptr<BoxAnswers::Answer> box;
@@ -565,13 +572,21 @@ private slots:
         const QString deviceRows = "select count(*) from DeviceInfo where ControllerID = 1 and type = 0";
         if (defined) {
             // Each description is stored before the next loop is opened.
+            // Each loop left is asked about, and its description kept.
             for (int stored = 1; stored <= loops.size(); ++stored) {
                 const QString &loop = loops.at(stored - 1);
+                std::shared_ptr<BoxAnswers::Answer> kept;
+                if (stored > 1)
+                    kept = answerNextBox(m_window.get(), "是");
                 QVERIFY(describeFirstDevice(loop, "Hall" + loop.right(1)));
+                if (kept)
+                    QVERIFY(kept->shown);
                 QTRY_COMPARE_WITH_TIMEOUT(value(described), QString::number(stored), 5000);
             }
+            const auto kept = answerNextBox(m_window.get(), "是");
             boards = showBoards("回路");
             QVERIFY(boards);
+            QVERIFY(kept->shown);
         }
         const QString rowsBefore = value(deviceRows);
 
@@ -814,6 +829,25 @@ private slots:
         }
     }
 
+    // An LED's editor opened with a click takes the keys, and Escape leaves
+    // it as 取消 does: it closes, and the panel takes clicks again.
+    void ledEditorClosesOnEscape()
+    {
+        addHandKeyPanel();
+        QWidgetHandKeyDefineOrvx *editor = openDefinition(true, 3);
+        QVERIFY(editor);
+        QWidgetHandKeySetOrvx *picture = m_window->handKeyWidget();
+        const QString caption = picture->ledLabel(3)->text();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QWidget *keys = QApplication::focusWidget();
+        QVERIFY(keys && editor->isAncestorOf(keys));
+        QTest::keyClick(keys, Qt::Key_Escape);
+        QTRY_VERIFY(!editor->isVisible());
+        QVERIFY(picture->ledButton(5)->isEnabled());
+        QCOMPARE(picture->ledLabel(3)->text(), caption);
+    }
+
     // 设备类型定义 opened from its command, and the zone table with its
     // option lists, read Chinese: the catalogue's headers, the undefined
     // type's name, every column header of the zone table (the hidden walk
@@ -862,8 +896,9 @@ private slots:
         QCOMPARE(toolWords.filter(QRegularExpression("[A-Za-z]")).join("|"), QString());
     }
     // The hand-key panel stores each definition at once and cannot take one
-    // back: 撤销 is not offered while it is shown, and still takes back the
-    // network node's edit once the engineer is back at that table.
+    // back: 撤销 is not offered while it is shown. The network node's edit
+    // is asked about as its table is left for the panel; kept, it stays, and
+    // the panel's own definitions leave nothing to ask about.
     void undoIsNotOfferedOnTheHandKeyPanel()
     {
         addHandKeyPanel();
@@ -884,14 +919,19 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(value(row), QString("Gate"), 5000);
         QVERIFY(undoOffered());
 
+        const auto kept = answerNextBox(m_window.get(), "是");
         defineZoneLed(3, "5");
+        QVERIFY(kept->shown);
+        QCOMPARE(kept->text, QString("有数据修改，是否保存"));
         QVERIFY(m_window->handKeyWidget()->isVisible());
         QVERIFY(!undoOffered());
 
+        const auto again = answerNextBox(m_window.get(), "否", 3000);
         QVERIFY(showNode());
-        QVERIFY(undoOffered());
-        QVERIFY(runCommand(m_window.get(), "撤销"));
-        QTRY_COMPARE_WITH_TIMEOUT(value(row), before, 5000);
+        QVERIFY(!again->shown);
+        QVERIFY(!undoOffered());
+        QCOMPARE(value(row), QString("Gate"));
+        QVERIFY(before != "Gate");
     }
 };
 

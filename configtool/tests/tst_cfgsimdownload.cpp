@@ -59,19 +59,8 @@ class tst_CfgSimDownload : public QObject, private WindowTestProject
             return nullptr;
         // Both answers are armed first: the download runs, and ends, inside the click.
         const auto asked = answerNextBox(m_window.get(), "是");
-        auto told = std::make_shared<BoxAnswers::Answer>();
-        CommandClicks::whenModalWidget(
-            m_window.get(),
-            [told, end](QWidget *modal) {
-                auto *box = qobject_cast<QMessageBox *>(modal);
-                if (!box || !box->text().contains(end))
-                    return false;
-                told->shown = true;
-                told->text = box->text();
-                box->accept();
-                return true;
-            },
-            60000);
+        const auto told =
+            BoxAnswers::acceptBoxWhere(m_window.get(), [end](const QString &text) { return text.contains(end); }, 60000);
         if (!runCommand(m_window.get(), "下载"))
             return nullptr;
         if (!QTest::qWaitFor([asked] { return asked->shown; }, 10000) || asked->text != question) {
@@ -295,6 +284,161 @@ private slots:
         QVERIFY(startSimulator(1, projectKeep));
         QVERIFY(download(QString(), "是否下载所有控制器信息？", "下载完成"));
         QCOMPARE(kept(projectKeep), own);
+    }
+
+    // The loop's rows as an upload gives them back: code, zone, address in
+    // the zone, type, option words, description, switches, registration.
+    static QStringList loopRows(int controller, int loop)
+    {
+        QStringList rows;
+        QSqlQuery query(QString("select DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, ifnull(Config3, 0), "
+                                "ifnull(Config4, 0), ifnull(Description, ''), ifnull(PASProperty, 0), "
+                                "ifnull(PanelNo, '0'), ifnull(IsOnline, 0) from DeviceInfo where ControllerID = %1 "
+                                "and LoopId = %2 and type = 0 order by DevOneCode")
+                            .arg(controller)
+                            .arg(loop));
+        while (query.next()) {
+            QStringList fields;
+            for (int i = 0; i < 10; ++i)
+                fields << query.value(i).toString();
+            rows << fields.join('|');
+        }
+        return rows;
+    }
+
+    static QStringList keyRows()
+    {
+        QStringList rows;
+        QSqlQuery query("select KeyNo, KeyType, DeviceType, ifnull(ZoneNo, ''), ifnull(EndZoneNo, ''), "
+                        "ifnull(DeviceNumber, ''), ifnull(EndDeviceNumber, '') from KeyInfo where ControllerID = 1 "
+                        "and PanelNo = 1 order by KeyNo");
+        while (query.next()) {
+            QStringList fields;
+            for (int i = 0; i < 7; ++i)
+                fields << query.value(i).toString();
+            rows << fields.join('|');
+        }
+        return rows;
+    }
+
+    // 上传 on the node in front, 是 to its question; the box that ends it
+    // (its text starting so) is answered and returned.
+    std::shared_ptr<BoxAnswers::Answer> upload(const QString &end)
+    {
+        const auto asked = answerNextBox(m_window.get(), "是");
+        const auto told = BoxAnswers::acceptBoxWhere(
+            m_window.get(), [end](const QString &text) { return text.startsWith(end) || text.startsWith("上传失败"); },
+            60000);
+        if (!runCommand(m_window.get(), "上传"))
+            return nullptr;
+        if (!QTest::qWaitFor([asked] { return asked->shown; }, 10000) || asked->text != "是否上传信息？")
+            return nullptr;
+        if (!QTest::qWaitFor([told] { return told->shown; }, 30000))
+            return nullptr;
+        return told;
+    }
+
+    void aDownloadThenAnUploadGivesItBack_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::newRow("kor") << "kor";
+        QTest::newRow("orvx") << "orvx";
+    }
+
+    // A project downloaded to the simulator, then changed in the window and
+    // saved, then uploaded node by node: every row the download sent comes
+    // back as it was sent (the loop's devices in both series; the KorSeries
+    // bus-control keys too), in the database and on screen.
+    void aDownloadThenAnUploadGivesItBack()
+    {
+        QFETCH(QString, series);
+        if (series == "kor") {
+            QStringList rows{"update ControllerInfo set Description = 'JB-QB-ZYNR1200火灾报警控制器'",
+                             "update DeviceInfo set Description = 'D' || DevOneCode, IsOnline = 1 where "
+                             "ControllerID = 1 and DevOneCode <= 3",
+                             "update DeviceInfo set DeviceType = 10, ZoneNo = '000001', config3 = '1', config4 = '2' "
+                             "where ControllerID = 1 and LoopId = 1 and DevOneCode = 5",
+                             "insert into PanelInfo (ControllerID, PanelNo, PanelType) values (1, 1, 4)"};
+            for (int key = 1; key <= 16; ++key)
+                rows << QString("insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, DeviceType, ZoneNo, "
+                                "EndZoneNo, DeviceNumber, EndDeviceNumber, Description) "
+                                "values (1, 1, %1, %2, %3, %4, %5, '', '', '')")
+                            .arg(key)
+                            .arg(key <= 2 ? 5 : 0)
+                            .arg(key <= 2 ? 23 : 0)
+                            .arg(key <= 2 ? "'000001'" : "''")
+                            .arg(key == 2 ? "'000002'" : "''");
+            execute(rows);
+            openWindow();
+            QApplication::setActiveWindow(m_window.get());
+            QVERIFY(startSimulator(1, keepFile(1)));
+            QVERIFY(download("1-", "是否要下载本控制器下全部节点?", "下载完成"));
+        } else {
+            writeConfig("Orvx");
+            openWindow();
+            QVERIFY(NewProjectJourney::orvxProjectWithOneController(*m_window));
+            QVERIFY(NewProjectJourney::doubleLoopCard(*m_window));
+            QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+            QVERIFY(definedInZoneTwo(devicesShown(), 0, "003"));
+            QVERIFY(typeInCell(devicesShown(), 1, 10, "Hall"));
+            QVERIFY(clickSaving(child(*m_window, projectNode(*m_window), "分区")));
+            QVERIFY2(startSimulator(1, keepFile(1), "orvx"), m_sim.output().constData());
+            QVERIFY(download(QString(), "是否下载所有控制器信息？", "下载完成"));
+        }
+        QVERIFY2(m_sim.waitForOutput("record(s) of controller 1 taken"), m_sim.output());
+        const QStringList downloaded = loopRows(1, 1);
+        const QStringList keys = keyRows();
+        QVERIFY(downloaded.size() >= 10);
+
+        if (series == "kor") {
+            // The fire display's zones changed and saved, then uploaded from its node.
+            const QModelIndex displays = child(*m_window, child(*m_window, projectNode(*m_window), "1-"), "火灾显示盘");
+            QVERIFY(clickNode(m_window->treeView(), displays));
+            auto *view = qobject_cast<QAbstractItemView *>(m_window->currentView());
+            QVERIFY(view && view->isVisible());
+            QVERIFY(chooseInCell(view, 0, 5, "000004", Qt::MatchStartsWith));
+            QVERIFY(clickSaving(loop1Node("1-")));
+            QTRY_VERIFY(loopRows(1, 1).value(4) != downloaded.value(4));
+            QVERIFY(clickNode(m_window->treeView(), displays));
+            const auto shown = upload("上传完成");
+            QVERIFY(shown);
+            QVERIFY2(shown->text.startsWith("上传完成"), qPrintable(shown->text));
+            QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1).value(4), downloaded.value(4), 5000);
+        }
+
+        // Changed and saved after the download: the upload puts back what the controller holds.
+        QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+        QAbstractItemView *devices = devicesShown();
+        QVERIFY(devices);
+        QVERIFY(typeInCell(devices, 0, 10, "Changed"));
+        QVERIFY(typeInCell(devices, 2, 10, "Changed too"));
+        QVERIFY(clickSaving(child(*m_window, projectNode(*m_window), "分区")));
+        QTRY_VERIFY(loopRows(1, 1) != downloaded);
+
+        QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+        const auto done = upload("上传完成");
+        QVERIFY(done);
+        QVERIFY2(done->text.startsWith("上传完成"), qPrintable(done->text));
+        QVERIFY2(m_sim.waitForOutput("upload: "), m_sim.output());
+        QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1), downloaded, 5000);
+        QVERIFY(clickNode(m_window->treeView(), child(*m_window, projectNode(*m_window), "分区")));
+        QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+        devices = devicesShown();
+        QVERIFY(devices);
+        QCOMPARE(devices->model()->index(0, 10).data().toString(), downloaded.value(0).section('|', 6, 6));
+        QCOMPARE(devices->model()->index(2, 10).data().toString(), downloaded.value(2).section('|', 6, 6));
+
+        if (series == "kor") {
+            // The keys come back as they were sent.
+            QVERIFY(clickNode(m_window->treeView(),
+                              child(*m_window, child(*m_window, child(*m_window, projectNode(*m_window), "1-"),
+                                                     "总线控制盘"),
+                                    "总线控制盘1")));
+            const auto keysDone = upload("上传手动盘完成");
+            QVERIFY(keysDone);
+            QVERIFY2(keysDone->text.startsWith("上传手动盘完成"), qPrintable(keysDone->text));
+            QTRY_COMPARE_WITH_TIMEOUT(keyRows(), keys, 5000);
+        }
     }
 };
 

@@ -171,11 +171,12 @@ private slots:
         QTest::newRow("two keys") << panel << keyRows << QStringList{"choose 4 2 162", "choose 5 2 180"};
         QTest::newRow("a key with its range")
             << panel << keyRows << QStringList{"choose 2 2 162", "choose 2 3 000001", "choose 2 5 000003"};
-        // Zone 3's resound mode and name edited, then its number cleared, and
-        // zone 5 renumbered: the cleared zone's name comes back with it.
+        // Zone 7's resound mode and name edited, then its number cleared, and
+        // zone 9 renumbered (neither is in use): the cleared zone's name
+        // comes back with it.
         QTest::newRow("zone cells, a name and a cleared number")
             << QStringList{"分区"} << "select * from ZoneInfo order by id"
-            << QStringList{"choose 2 4 1-新火警", "type 2 1 Lobby", "type 4 0 77", "fill 2 2 0 清除"};
+            << QStringList{"choose 6 4 1-新火警", "type 6 1 Lobby", "type 8 0 77", "fill 6 6 0 清除"};
     }
 
     void undoPutsBackTheRowsAsTheyWere()
@@ -545,6 +546,50 @@ private slots:
         QVERIFY(typeOver(view, 4, 10, "C1L1D5"));
         QTRY_COMPARE_WITH_TIMEOUT(device(5, "Description"), QString("C1L1D5"), 5000);
         QCOMPARE(view->model()->index(4, 10).data().toString(), QString("C1L1D5"));
+    }
+
+    void aTypeTheCatalogueLacksIsShownAndKept_data()
+    {
+        QTest::addColumn<Qt::Key>("leaveWith");
+        QTest::newRow("editor left with Escape") << Qt::Key_Escape;
+        QTest::newRow("editor left with Return") << Qt::Key_Return;
+    }
+
+    // A device stored with a type code the KorSeries catalogue lacks shows
+    // that code, and its type cell opened and left without a choice keeps
+    // it: it never turns into 001-未定义类型 unseen.
+    void aTypeTheCatalogueLacksIsShownAndKept()
+    {
+        QFETCH(Qt::Key, leaveWith);
+        const int unknown = 77;
+        execute({QString("update DeviceInfo set DeviceType = %1 where ControllerID = 1 and LoopId = 1 and "
+                         "DevOneCode = 2")
+                     .arg(unknown)});
+        CRecordingMessageSink sink;
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        QVERIFY(!CConfig::instance()->m_mapDeviceType.contains(unknown));
+        QAbstractItemView *view = showNode(window, {"1-A", "回路", "回路1"});
+        QVERIFY(view);
+        QCOMPARE(view->model()->index(1, 4).data().toString(), QString("077-未知类型"));
+        const QModelIndex cell = doubleClickCell(view, 1, 4);
+        auto *combo = qobject_cast<QComboBox *>(view->indexWidget(cell));
+        QVERIFY(combo);
+        QCOMPARE(combo->currentIndex(), -1);
+        QTest::keyClick(combo, leaveWith);
+        QTRY_VERIFY(!view->indexWidget(cell));
+        QCOMPARE(view->model()->index(1, 4).data().toString(), QString("077-未知类型"));
+        // Nothing was edited: no save is on its way, nothing to take back.
+        CManager *devices = window.project()->controllerManager(1)->managerForBranch(BranchLoop, 1);
+        QVERIFY(devices && !devices->isQuietSavePending());
+        QVERIFY(!window.action("&撤销")->isEnabled());
+        QCOMPARE(device(2, "DeviceType"), QString::number(unknown));
+        QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"1-A"})));
+        view = showNode(window, {"1-A", "回路", "回路1"});
+        QVERIFY(view);
+        QCOMPARE(view->model()->index(1, 4).data().toString(), QString("077-未知类型"));
+        QCOMPARE(device(2, "DeviceType"), QString::number(unknown));
+        QVERIFY2(sink.texts().filter("有数据修改").isEmpty(), qPrintable(sink.texts().join('\n')));
     }
 };
 

@@ -1,9 +1,13 @@
 #include "Addcntdialog.h"
+#include "BoxAnswers.h"
+#include "DialogModifyController.h"
 #include "SetPjrMasterController.h"
 #include "WindowJourney.h"
 #include "WindowTestProject.h"
 
 #include <QComboBox>
+#include <QDockWidget>
+#include <QLineEdit>
 #include <QPushButton>
 
 // The main window on a project copied from the template: the duplicate-code
@@ -177,8 +181,61 @@ private slots:
         CRecordingMessageSink sink;
         MainWindow window;
         window.receivePjrInfo();
-        QCOMPARE(sink.texts(), QStringList({"下载工程信息完成！"}));
+        QCOMPARE(sink.texts(), QStringList({"是否下载工程信息？", "下载工程信息完成！"}));
         QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("118&2&").isEmpty(), 5000);
+    }
+
+    // 下载工程信息 from the project node's menu asks first, as every other
+    // download does: answered no, nothing leaves the machine.
+    void projectInformationIsAskedFirst()
+    {
+        using namespace WindowJourney;
+        MainWindow window;
+        QVERIFY(shown(window));
+        fastTransfers(window);
+        const auto asked = BoxAnswers::answerNextBox(&window, "否");
+        QVERIFY(chooseFromTreeMenu(window.treeView(), projectNode(window), "下载工程信息"));
+        QTRY_VERIFY(asked->shown);
+        QCOMPARE(asked->text, QString("是否下载工程信息？"));
+        QVERIFY(!m_fake->waitForCommands(1, 500));
+        QVERIFY(m_fake->commands().isEmpty());
+    }
+
+    void uploadWithoutAnAnswerSaysSo_data()
+    {
+        QTest::addColumn<bool>("heartbeatAnswered");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no controller") << false << "上传失败：没有找到控制器1。\n请检查控制器已上电并接入本机所在的网络。";
+        QTest::newRow("the query unanswered") << true << "上传失败：控制器没有应答";
+    }
+
+    // 上传 of a loop answered 是, and no records come: the engineer is told
+    // so, once, instead of waiting in silence.
+    void uploadWithoutAnAnswerSaysSo()
+    {
+        using namespace WindowJourney;
+        QFETCH(bool, heartbeatAnswered);
+        QFETCH(QString, told);
+        execute({"update ControllerInfo set Description = 'JB-QB-ZYNR1200火灾报警控制器'"});
+        if (!heartbeatAnswered)
+            m_fake->setBehaviour(CFakeController::Silent);
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        fastTransfers(window);
+        QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"1-A", "回路", "回路1"})));
+        // Both answers are armed first: a box may come inside the click.
+        const auto asked = BoxAnswers::answerNextBox(&window, "是");
+        const auto said =
+            BoxAnswers::acceptBoxWhere(&window, [](const QString &text) { return text.startsWith("上传失败"); });
+        QVERIFY(runCommand(&window, "上传"));
+        QTRY_VERIFY(asked->shown);
+        QCOMPARE(asked->text, QString("是否上传信息？"));
+        QTRY_VERIFY_WITH_TIMEOUT(said->shown, 10000);
+        QCOMPARE(said->text, told);
+        if (heartbeatAnswered)
+            QVERIFY(!m_fake->commands().filter("@Query$1$1&4&1&1&").isEmpty());
+        else
+            QVERIFY(m_fake->commands().filter("@Query$").isEmpty());
     }
 
     // The project node's 下载工程信息 with no controller on the network:
@@ -202,12 +259,12 @@ private slots:
         fastTransfers(window);
         QVERIFY(chooseFromTreeMenu(window.treeView(), projectNode(window), "下载工程信息"));
         if (answers) {
-            QTRY_COMPARE(sink.texts(), QStringList({"下载工程信息完成！"}));
+            QTRY_COMPARE(sink.texts(), QStringList({"是否下载工程信息？", "下载工程信息完成！"}));
             QTRY_VERIFY_WITH_TIMEOUT(!m_fake->commands().filter("118&2&").isEmpty(), 5000);
             return;
         }
-        QTRY_COMPARE(sink.texts(), QStringList({CIOUDP::noControllerText()}));
-        QCOMPARE(sink.messages().first().icon, CMessageSink::Warning);
+        QTRY_COMPARE(sink.texts(), QStringList({"是否下载工程信息？", CIOUDP::noControllerText()}));
+        QCOMPARE(sink.messages().last().icon, CMessageSink::Warning);
         QVERIFY(!m_fake->waitForCommands(2, 300));
         QVERIFY(m_fake->commands().filter("118&2&").isEmpty());
     }
@@ -307,6 +364,87 @@ private slots:
         QCOMPARE(sink.texts(), QStringList{"是否删除2-B"});
     }
 
+
+    void aDeletedControllerIsNotModified_data()
+    {
+        QTest::addColumn<QString>("newId");
+        QTest::newRow("renamed") << "2";
+        QTest::newRow("renumbered") << "7";
+    }
+
+    // 修改控制器 opened on controller 2, which is then deleted from the tree
+    // while the dialog stays open: its 确定 changes nothing and says so,
+    // never that the change succeeded.
+    void aDeletedControllerIsNotModified()
+    {
+        using namespace WindowJourney;
+        QFETCH(QString, newId);
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        QVERIFY(chooseFromTreeMenu(window.treeView(), child(window, projectNode(window), "2-"), "修改控制器"));
+        QPointer<DialogModifyController> dialog;
+        QTRY_VERIFY((dialog = window.treeView()->findChild<DialogModifyController *>()) && dialog->isVisible());
+        const auto deleting = BoxAnswers::answerNextBox(&window, "是");
+        QVERIFY(chooseFromTreeMenu(window.treeView(), child(window, projectNode(window), "2-"), "删除控制器"));
+        QTRY_VERIFY(deleting->shown);
+        QCOMPARE(deleting->text, QString("是否删除2-B"));
+        QTRY_VERIFY(!window.project()->controllerManager(2));
+        QVERIFY(dialog);
+
+        auto *id = dialog->findChild<QLineEdit *>("lineId");
+        auto *name = dialog->findChild<QLineEdit *>("lineName");
+        QTest::mouseClick(id, Qt::LeftButton);
+        id->selectAll();
+        QTest::keyClicks(id, newId);
+        QTest::mouseClick(name, Qt::LeftButton);
+        name->selectAll();
+        QTest::keyClicks(name, "Renamed");
+        const auto told = BoxAnswers::answerNextBox(&window, "确定");
+        QTest::mouseClick(dialog->findChild<QPushButton *>("OKButton"), Qt::LeftButton);
+        QTRY_VERIFY(told->shown);
+        QCOMPARE(told->text, QString("控制器2已经删除，没有作任何修改!"));
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(value("select count(*) from ControllerInfo where ControllerName = 'Renamed' or ControllerID = 2 "
+                       "or ControllerID = 7"),
+                 QString("0"));
+        QCOMPARE(childTexts(window, projectNode(window)), (QStringList{"1-A", "分区"}));
+    }
+
+    // 检测重码 finds duplicates and shows their pane; 关闭工程 (Ctrl+F4)
+    // takes the pane with the project, and leaves no command enabled that
+    // needs a project.
+    void closingTheProjectTakesItsReportAndCommands()
+    {
+        using namespace WindowJourney;
+        setDevice(1, 2, "000101", 5);
+        setDevice(1, 3, "000101", 5);
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(clickNode(window.treeView(), child(window, projectNode(window), "1-")));
+        const auto told = BoxAnswers::answerNextBox(&window, "OK");
+        QVERIFY(runCommand(&window, "检测重码"));
+        QTRY_VERIFY(told->shown);
+        QCOMPARE(told->text, QString("存在重码，请检查！"));
+        QTRY_VERIFY(window.failureReport() && window.failureReport()->isVisible());
+
+        // The window in front again once the box is gone, as the engineer has it.
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_F4, Qt::ControlModifier);
+        QTRY_VERIFY(!window.project());
+        QVERIFY(!window.failureReport());
+        for (QDockWidget *dock : window.findChildren<QDockWidget *>())
+            QVERIFY2(!dock->isVisible(), qPrintable(dock->windowTitle()));
+        for (const char *command : {"下载", "上传", "撤销", "联动公式", "设备类型", "探测器脏度", "同步组态", "导出",
+                                    "控制器记录", "控制器背景", "发布控制器数据程序", "控制器分组", "检测重码", "保存"}) {
+            QAction *action = window.action(QString::fromUtf8(command));
+            if (!action)
+                action = window.action("&" + QString::fromUtf8(command));
+            QVERIFY2(action && !action->isEnabled(), command);
+        }
+    }
 };
 
 QTEST_MAIN(tst_CfgWindowTransfer)

@@ -184,7 +184,9 @@ private slots:
         CRecordingMessageSink sink;
         MainWindow window;
         window.onTreeClick(4, 1, 1);
+        // An edit the loop's manager can take back, as its notice tells the window.
         CGlobal::instance()->setModified(true);
+        window.receiveUnDoEvent(true);
         sink.queueAnswer(0);
         window.onTreeClick(10, 0, 0);
         QVERIFY(sink.texts().contains("有数据修改，是否保存"));

@@ -1,4 +1,5 @@
 #include "BoxAnswers.h"
+#include "CProjectSchema.h"
 #include "CSysSetFile.h"
 #include "NewProjectJourney.h"
 #include "WindowJourney.h"
@@ -140,6 +141,60 @@ private slots:
         m_window.reset();
         CConfig::instance()->reload(folder);
         QCOMPARE(CConfig::instance()->m_nMaxZone, zones);
+    }
+
+    void aZoneInsideARangeIsInUse_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("a fire display showing zones 5 to 8")
+            << QStringList{"update DeviceInfo set DeviceType = 10, config3 = '5', config4 = '8' where ControllerID = 1 "
+                           "and LoopId = 1 and DevOneCode = 4"}
+            << "个火灾显示盘";
+        QTest::newRow("a bus key over zones 5 to 8")
+            << QStringList{"insert into PanelInfo (ControllerID, PanelNo, PanelType) values (1, 1, 4)",
+                           "insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, DeviceType, ZoneNo, EndZoneNo, "
+                           "DeviceNumber, EndDeviceNumber, Description) values (1, 1, 1, 5, 12, '000005', '000008', "
+                           "'', '', '')"}
+            << "个按键";
+        QTest::newRow("a formula item over zones 5 to 8")
+            << (CProjectSchema::createFormulaTableStatements(1)
+                + QStringList{"insert into FormulaInfo_1 (Id, ControllerId, Type, Level, Title) values (1, 1, 0, 1, 'F1')",
+                              "insert into FormulaInItems_1 (ControllerId, FormulaId, DevType, State, Zone0, DevNum0, "
+                           "Zone1, DevNum1, InIndex, Sequence) values (1, 1, 23, 1, '000005', '', '000008', '', 1, 1)"})
+            << "条联动公式";
+    }
+
+    // 设置分区 ▸ 6 on a KorSeries project of zones 1 to 9 whose zones 5
+    // to 8 are a range of one fire display, key or formula item: zones 7
+    // and 8 are named as in use, zone 9 is not, and 否 keeps the count.
+    void aZoneInsideARangeIsInUse()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, used);
+        makeLastProject();
+        QStringList rows{"delete from ZoneInfo"};
+        for (int zone = 1; zone <= 9; ++zone)
+            rows << QString("insert into ZoneInfo (ZoneNo, Description) values ('%1', 'Hall %2')")
+                        .arg(zone, 6, 10, QChar('0'))
+                        .arg(zone);
+        execute(rows + statements);
+        m_window = std::make_unique<MainWindow>();
+        QVERIFY(shown(*m_window, {1400, 900}));
+        const int before = CConfig::instance()->m_nMaxZone;
+        const QPointer<DelZoneDialog> dialog = ZoneCountJourney::typeZoneCount(*m_window, "6");
+        QVERIFY(dialog);
+        const auto asked = BoxAnswers::answerNextBox(m_window.get(), "否");
+        QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+        QTRY_VERIFY(asked->shown);
+        const QString expected =
+            QString("以下分区正在使用：\n分区000007：1%1\n分区000008：1%1\n").arg(used);
+        QVERIFY2(asked->text.startsWith(expected), qPrintable(asked->text));
+        QVERIFY2(!asked->text.contains("000009"), qPrintable(asked->text));
+        QVERIFY(dialog && dialog->isVisible());
+        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(CConfig::instance()->m_nMaxZone, before);
     }
 };
 

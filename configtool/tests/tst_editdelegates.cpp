@@ -477,9 +477,10 @@ void TestEditDelegates::editorOpensOnTheCellText_data()
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("current");
 
-    QTest::newRow("device type padded, no match") << "devtype" << 250 << "5" << "001-烟感";
+    // A type the list lacks opens with nothing chosen, never as its first entry.
+    QTest::newRow("device type padded, no match") << "devtype" << 250 << "5" << "";
     QTest::newRow("device type full text") << "devtype" << 250 << "005-温感" << "005-温感";
-    QTest::newRow("non-numeric type") << "devtype" << 250 << "abc" << "001-烟感";
+    QTest::newRow("non-numeric type") << "devtype" << 250 << "abc" << "";
     QTest::newRow("three-digit list, 7 padded to 07") << "localno" << 250 << "7" << "001";
     QTest::newRow("three-digit list, 007") << "localno" << 250 << "007" << "007";
     QTest::newRow("two-digit list, 7") << "localno" << 240 << "7" << "07";

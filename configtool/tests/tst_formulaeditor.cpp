@@ -150,7 +150,8 @@ void tst_FormulaEditor::saveNoticeDuringALoadReloadsAfterIt()
     editor->receiveSaveOk(true);
     QCOMPARE(editor->form()->radioButton_Alarm->text(), QStringLiteral("火警\n3"));
     QTRY_COMPARE(editor->formulaTable()->rowCount(), 3);
-    QVERIFY(!editor->isLoading());
+    // The rows show before the load job has reported its end.
+    QTRY_VERIFY(!editor->isLoading());
     QCOMPARE(editor->formulas().size(), 3);
 }
 

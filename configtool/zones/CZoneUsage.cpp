@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // The controllers that have formula tables of their own.
@@ -66,25 +68,35 @@ int CZoneUsage::formulaCount(const QString &zoneNo)
     int formulas = 0;
     const QStringList tables = formulaTables();
     for (int i = 0; i + 1 < tables.size(); i += 2)
-        formulas += count(QStringLiteral("select count(*) from (select FormulaId from %1 where Zone0 = ? or Zone1 = ? "
-                                         "union select FormulaId from %2 where Zone0 = ? or Zone1 = ?)")
-                              .arg(tables.at(i), tables.at(i + 1)),
-                          zoneNo, 4);
+        formulas += count(QStringLiteral("select count(*) from (select FormulaId from %1 where %3 "
+                                         "union select FormulaId from %2 where %3)")
+                              .arg(tables.at(i), tables.at(i + 1), inRange(QStringLiteral("Zone0"), QStringLiteral("Zone1"))),
+                          zoneNo, 8);
     return formulas;
+}
+
+// The zone (bound four times) is the first or the last of the range, or
+// lies between them; a range without its last zone is its first zone alone.
+QString CZoneUsage::inRange(const QString &first, const QString &last)
+{
+    return QStringLiteral("(%1 = ? or %2 = ? or (ifnull(%1, '') <> '' and ifnull(%2, '') <> '' "
+                          "and cast(%1 as integer) < cast(? as integer) and cast(? as integer) < cast(%2 as integer)))")
+        .arg(first, last);
 }
 
 CZoneUsage::Counts CZoneUsage::of(const QString &zoneNo)
 {
     Counts counts;
     counts.devices = count(QStringLiteral("select count(*) from DeviceInfo where ZoneNo = ?"), zoneNo, 1);
-    counts.keys = count(QStringLiteral("select count(*) from KeyInfo where KeyType <> 0 and (ZoneNo = ? or "
-                                       "EndZoneNo = ?)"),
-                        zoneNo, 2);
+    counts.keys = count(QStringLiteral("select count(*) from KeyInfo where KeyType <> 0 and %1")
+                            .arg(inRange(QStringLiteral("ZoneNo"), QStringLiteral("EndZoneNo"))),
+                        zoneNo, 4);
     if (hasFireDisplays())
-        counts.displays = count(QStringLiteral("select count(*) from DeviceInfo where %1 and "
-                                               "(cast(config3 as integer) = ? or cast(config4 as integer) = ?)")
-                                    .arg(QLatin1String(DisplayCondition)),
-                                zoneNo.toInt(), 2);
+        counts.displays = count(QStringLiteral("select count(*) from DeviceInfo where %1 and %2")
+                                    .arg(QLatin1String(DisplayCondition),
+                                         inRange(QStringLiteral("cast(config3 as integer)"),
+                                                 QStringLiteral("cast(config4 as integer)"))),
+                                zoneNo.toInt(), 4);
     counts.formulas = formulaCount(zoneNo);
     return counts;
 }
@@ -130,30 +142,29 @@ QStringList CZoneUsage::zoneNumbers(const QString &statement, int count)
     return numbers;
 }
 
-QSet<QString> CZoneUsage::referencedNumbers()
+QList<CZoneUsage::Range> CZoneUsage::referencedRanges()
 {
-    QStringList selects{QStringLiteral("select ZoneNo from DeviceInfo"),
-                        QStringLiteral("select ZoneNo from KeyInfo where KeyType <> 0"),
-                        QStringLiteral("select EndZoneNo from KeyInfo where KeyType <> 0")};
+    QStringList selects{QStringLiteral("select ZoneNo, ZoneNo from DeviceInfo"),
+                        QStringLiteral("select ZoneNo, EndZoneNo from KeyInfo where KeyType <> 0")};
     for (const QString &table : formulaTables())
-        selects << QStringLiteral("select Zone0 from %1").arg(table) << QStringLiteral("select Zone1 from %1").arg(table);
-    QSet<QString> numbers;
+        selects << QStringLiteral("select Zone0, Zone1 from %1").arg(table);
+    if (hasFireDisplays())
+        selects << QStringLiteral("select config3, config4 from DeviceInfo where %1").arg(QLatin1String(DisplayCondition));
+    QList<Range> ranges;
     QSqlQuery query;
     if (!query.exec(selects.join(QStringLiteral(" union "))))
         qWarning().noquote() << "zones in use not read:" << query.lastError().text();
-    while (query.next())
-        numbers.insert(query.value(0).toString());
-    if (hasFireDisplays()) {
-        QSqlQuery displays;
-        if (!displays.exec(QStringLiteral("select config3, config4 from DeviceInfo where %1")
-                               .arg(QLatin1String(DisplayCondition))))
-            qWarning().noquote() << "fire display zones not read:" << displays.lastError().text();
-        while (displays.next()) {
-            for (int field = 0; field < 2; ++field)
-                numbers.insert(CZoneTexts::sixDigits(QString::number(displays.value(field).toInt())));
-        }
+    while (query.next()) {
+        const QString first = query.value(0).toString().trimmed();
+        const QString last = query.value(1).toString().trimmed();
+        if (!first.isEmpty())
+            ranges << Range{first.toInt(), first.toInt()};
+        if (!last.isEmpty())
+            ranges << Range{last.toInt(), last.toInt()};
+        if (!first.isEmpty() && !last.isEmpty() && first.toInt() < last.toInt())
+            ranges << Range{first.toInt(), last.toInt()};
     }
-    return numbers;
+    return ranges;
 }
 
 QStringList CZoneUsage::usedLinesBeyond(int count)
@@ -163,11 +174,16 @@ QStringList CZoneUsage::usedLinesBeyond(int count)
     const QStringList left = zoneNumbers(QStringLiteral("select ZoneNo from ZoneInfo order by id limit -1 offset ?"),
                                          qMax(count, 0));
     const QSet<QString> keptNumbers(kept.cbegin(), kept.cend());
-    const QSet<QString> referenced = referencedNumbers();
+    const QList<Range> referenced = referencedRanges();
+    const auto isReferenced = [&referenced](const QString &number) {
+        const int zone = number.toInt();
+        return std::any_of(referenced.cbegin(), referenced.cend(),
+                           [zone](const Range &range) { return range.first <= zone && zone <= range.last; });
+    };
     // Only the few numbers something refers to are counted one by one.
     QStringList used;
     for (const QString &number : left) {
-        if (!keptNumbers.contains(number) && referenced.contains(number))
+        if (!keptNumbers.contains(number) && !number.trimmed().isEmpty() && isReferenced(number))
             used << number;
     }
     return usedLines(used);

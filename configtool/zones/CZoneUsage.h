@@ -7,8 +7,8 @@
 #include <QVariant>
 
 // What in the project refers to a zone by its number: devices (loop devices,
-// network nodes, displays), defined hand keys, the first and last zones of
-// KorSeries fire display panels and linkage formulas.  Read before a zone
+// network nodes, displays), and every zone of the ranges of defined hand
+// keys, KorSeries fire display panels and linkage formulas.  Read before a zone
 // number is cleared or the zone count lowered, so the engineer learns what
 // would lose its zone.
 class CZoneUsage
@@ -38,7 +38,14 @@ private:
     static int count(const QString &statement, const QVariant &value, int bindings);
     static int formulaCount(const QString &zoneNo);
     static QStringList formulaTables();
-    // Every zone number something refers to, as stored (a fire display's as six digits).
-    static QSet<QString> referencedNumbers();
+    struct Range
+    {
+        int first;
+        int last;
+    };
+    // Every zone something refers to: single zones, and the ranges of fire
+    // display panels, keys and formula items with every zone between their ends.
+    static QList<Range> referencedRanges();
+    static QString inRange(const QString &first, const QString &last);
     static QStringList zoneNumbers(const QString &statement, int count);
 };

@@ -3,6 +3,7 @@
 #include "CFakeController.h"
 #include "CFakeSerialController.h"
 #include "CFakeUdpController.h"
+#include "CUploadAnswer.h"
 #include "ServerControllerFrames.h"
 
 #include <QDateTime>
@@ -272,6 +273,11 @@ void CControllerSimulator::takeToolCommand(const QString &text)
         m_toolFound = true;
         return;
     }
+    CUploadAnswer::Query query;
+    if (CUploadAnswer::parse(text, &query)) {
+        answerUpload(query);
+        return;
+    }
     QList<int> others;
     const int taken = takeDownload(text, &others);
     // A packet that holds another controller's definitions is not
@@ -301,6 +307,21 @@ void CControllerSimulator::takeToolCommand(const QString &text)
     // Written at once: a simulator may be ended any moment, and what the
     // controller said it holds must be what the file holds.
     keepDownload();
+}
+
+// A controller answers an upload for itself with what it holds; a query for
+// another controller goes unanswered, as the heartbeat for it is refused.
+void CControllerSimulator::answerUpload(const CUploadAnswer::Query &query)
+{
+    const bool ours = m_network.contains(quint8(query.controller));
+    const QByteArray answer = ours ? CUploadAnswer::answer(devices(quint8(query.controller)), query) : QByteArray();
+    m_tool->setQueryAnswers(query.code, answer.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{answer});
+    if (!ours)
+        say(QStringLiteral("upload query for controller %1 not answered: it is not in this network").arg(query.controller));
+    else if (answer.isEmpty())
+        say(QStringLiteral("upload query %1 of controller %2 not answered: it holds nothing asked").arg(query.code).arg(query.controller));
+    else
+        say(QStringLiteral("upload: %1 record(s) of controller %2 given back").arg(CUploadAnswer::recordCount(answer)).arg(query.controller));
 }
 
 void CControllerSimulator::keepDownload()

@@ -3,6 +3,7 @@
 #include "CDownloadedDevices.h"
 #include "CSerialDelivery.h"
 #include "CSimulatorOptions.h"
+#include "CUploadAnswer.h"
 #include "SimulatorCommand.h"
 
 #include <QElapsedTimer>
@@ -54,6 +55,8 @@ private:
     // outside it are refused and their numbers put in others.
     int takeDownload(const QString &text, QList<int> *others);
     CDownloadedDevices &devices(quint8 controller) { return *m_network.value(controller); }
+    // Answers the tool's upload query with what the controller holds.
+    void answerUpload(const CUploadAnswer::Query &query);
     QString keepFileOf(quint8 controller) const;
     void speakAs(int controller);
     void reportReset(quint8 controller);

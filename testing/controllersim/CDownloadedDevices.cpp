@@ -91,12 +91,15 @@ int CDownloadedDevices::readRecords(const QStringList &fields, QList<int> *other
 void CDownloadedDevices::keepDevice(const QStringList &record)
 {
     const QPair<int, int> place(record.at(1).toInt(), record.at(2).toInt());
+    const bool known = m_devices.contains(place) || m_undefined.contains(place);
+    if (!known && m_devices.size() + m_undefined.size() >= MaxDevices)
+        return;
     if (record.at(4).toInt() < firstDefinedType(m_series)) {
         m_devices.remove(place);
+        m_undefined.insert(place, record);
         return;
     }
-    if (!m_devices.contains(place) && m_devices.size() >= MaxDevices)
-        return;
+    m_undefined.remove(place);
     const int series = m_series == SimulatorMessages::Series::Kor ? CDeviceAddress::KorSeries : CDeviceAddress::OrvxSeries;
     const CDeviceAddress address = CDeviceAddress::fromDownload(series, record.at(3), record.at(4).toInt());
     Device device;
@@ -110,6 +113,14 @@ void CDownloadedDevices::keepDevice(const QStringList &record)
     device.description = record.at(6);
     device.record = record;
     m_devices.insert(place, device);
+}
+
+QMap<QPair<int, int>, QStringList> CDownloadedDevices::deviceRecords() const
+{
+    QMap<QPair<int, int>, QStringList> records = m_undefined;
+    for (auto it = m_devices.cbegin(); it != m_devices.cend(); ++it)
+        records.insert(it.key(), it->record);
+    return records;
 }
 
 bool CDownloadedDevices::find(int loop, int address, Device *device) const
@@ -231,8 +242,8 @@ bool CDownloadedDevices::save(QString *error) const
     }
     QTextStream out(&file);
     out.setCodec("UTF-8");
-    for (const Device &device : m_devices)
-        out << command(kDeviceRecord, device.record) << '\n';
+    for (const QStringList &record : deviceRecords())
+        out << command(kDeviceRecord, record) << '\n';
     for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it)
         out << command(kKeyRecord, {QString::number(m_controllerId), QString::number(it.key().first),
                                     QString::number(it.key().second), it.value().join(QLatin1Char('+'))})

@@ -55,6 +55,12 @@ public:
     // Writes them; false with the reason.
     bool save(QString *error) const;
 
+    // What an upload gives back: the download's records by loop and address
+    // (the rows it sent as undefined too), and the key texts by panel and part.
+    QMap<QPair<int, int>, QStringList> deviceRecords() const;
+    const QMap<QPair<int, int>, QStringList> &keyTexts() const { return m_keys; }
+    int controllerId() const { return m_controllerId; }
+
 private:
     // Reads the records of "@Download$<count>$<records>@"; stops at the
     // first record it does not know, so the rest is not misread.
@@ -66,6 +72,9 @@ private:
     SimulatorMessages::Series m_series;
     int m_controllerId;
     QMap<QPair<int, int>, Device> m_devices;
+    // The rows the download sent as undefined, as it sent them: an upload
+    // gives them back unchanged.
+    QMap<QPair<int, int>, QStringList> m_undefined;
     // Key texts of the bus-control panels: by panel and part, as the download sent them.
     QMap<QPair<int, int>, QStringList> m_keys;
     QString m_storeFile;

@@ -14,9 +14,10 @@
 // one the server is judged against writes each message to each client on
 // its own, the other each hand-over in one write (printed beside it).
 // Printed: the latency of every fire alarm and every fault at every client
-// (from the controller's send to the client's read; p50, p99, max), live
-// while the server ran, and apart from them those the kill caught on their
-// way; the server's CPU time per event it delivered to a client (both of its
+// (p50, p99, max), live while the server ran, from the controller's send the
+// server could hear to the client's read (a datagram the network lost is
+// heard from its resend; from the first send too, beside it), and apart
+// from them those the kill caught on their way; the server's CPU time per event it delivered to a client (both of its
 // lives), next to the bare server's per event it delivered, and their ratio.
 // Checked (the bench fails otherwise): every message acknowledged; both
 // time sets at every controller; every client's picture is the one this
@@ -192,6 +193,8 @@ struct Site
     CBareServer bareJoined{CBareServer::Writes::EachHandOver};
     qint64 handedToBare = 0;
     qint64 messagesToBare = 0;
+    // Each controller's messages whose first datagram the network loses.
+    QHash<int, int> toLose;
 
     bool prepare(const QElapsedTimer &clock, const char *serverProgram)
     {
@@ -265,11 +268,17 @@ struct Site
             controllers[size_t(c - 1)]->sendBeat(quint8(c));
     }
 
-    void send(const Step &step)
+    // True when the network loses the step's first datagram.
+    bool send(const Step &step)
     {
         CFakeUdpController &controller = *controllers[size_t(step.controller - 1)];
         controller.sendNumbered(step.code, quint8(step.controller), deviceRest(step, controller.clock()));
         controller.setClock(controller.clock().addSecs(1));
+        int &losing = toLose[step.controller];
+        if (losing == 0)
+            return false;
+        --losing;
+        return true;
     }
 
     bool setTimeFromAStation()
@@ -298,8 +307,10 @@ struct Site
 
     void loseNextSends(int count)
     {
-        for (const auto &controller : controllers)
-            controller->loseNextSends(count);
+        for (int c = 1; c <= kControllers; ++c) {
+            controllers[size_t(c - 1)]->loseNextSends(count);
+            toLose[c] = count;
+        }
     }
 
     int unacknowledged() const
@@ -327,10 +338,18 @@ struct Site
     }
 };
 
+// When a fire or a fault was sent, ms on the bench's clock, and when the
+// server could first hear it: a datagram the network lost is heard from
+// its resend, the controller's resend interval later.
+struct Sends
+{
+    QHash<StormState, double> sentAt;
+    QHash<StormState, double> audibleAt;
+};
+
 // Sends the steps evenly over the time given, the controllers beating
-// meanwhile; each fire's and fault's send time goes into sentAt.
-void sendSteps(Site &site, const QList<Step> &steps, int ms, const QElapsedTimer &clock,
-               QHash<StormState, double> &sentAt)
+// meanwhile.
+void sendSteps(Site &site, const QList<Step> &steps, int ms, const QElapsedTimer &clock, Sends &sends)
 {
     QElapsedTimer phase;
     phase.start();
@@ -340,10 +359,13 @@ void sendSteps(Site &site, const QList<Step> &steps, int ms, const QElapsedTimer
         const int due = qMin(int(steps.size()), int(phase.elapsed() * steps.size() / qMax(1, ms)) + 1);
         for (; sent < due; ++sent) {
             const Step &step = steps.at(sent);
-            if (step.code == kFire || step.code == kFault)
-                sentAt.insert(stateOf(step, step.code == kFire ? kFireNumber : kFaultNumber),
-                              BenchTiming::elapsedMs(clock));
-            site.send(step);
+            const double now = BenchTiming::elapsedMs(clock);
+            const bool lost = site.send(step);
+            if (step.code == kFire || step.code == kFault) {
+                const StormState state = stateOf(step, step.code == kFire ? kFireNumber : kFaultNumber);
+                sends.sentAt.insert(state, now);
+                sends.audibleAt.insert(state, lost ? now + kResendMs : now);
+            }
         }
         if (phase.elapsed() - lastBeat >= kBeatMs) {
             lastBeat = phase.elapsed();
@@ -355,23 +377,37 @@ void sendSteps(Site &site, const QList<Step> &steps, int ms, const QElapsedTimer
 
 struct Latencies
 {
+    // From the moment the server could hear each one.
     QList<double> fires;
     QList<double> faults;
+    // From the first send, lost datagrams included.
+    QList<double> firesFromFirstSend;
+    QList<double> faultsFromFirstSend;
     int missing = 0;
+    // The slowest fire: when it was sent, ms on the bench's clock.
+    double slowestFire = -1;
+    double slowestFireSent = -1;
 
     // Every client's latency for each occurrence sent; those that came
     // after the given moment (or never) are counted apart in later.
-    void collect(const Site &site, const QHash<StormState, double> &sentAt, double until, Latencies *later)
+    void collect(const Site &site, const Sends &sends, double until, Latencies *later)
     {
         for (const auto &client : site.clients) {
-            for (auto sent = sentAt.cbegin(); sent != sentAt.cend(); ++sent) {
+            for (auto sent = sends.sentAt.cbegin(); sent != sends.sentAt.cend(); ++sent) {
                 const double arrived = client->arrivedLive().value(sent.key(), -1);
                 Latencies &into = arrived >= 0 && arrived <= until ? *this : *later;
                 if (arrived < 0) {
                     ++into.missing;
                     continue;
                 }
-                (sent.key().number == kFireNumber ? into.fires : into.faults) << arrived - sent.value();
+                const bool fire = sent.key().number == kFireNumber;
+                const double latency = arrived - sends.audibleAt.value(sent.key());
+                (fire ? into.fires : into.faults) << latency;
+                (fire ? into.firesFromFirstSend : into.faultsFromFirstSend) << arrived - sent.value();
+                if (fire && latency > into.slowestFire) {
+                    into.slowestFire = latency;
+                    into.slowestFireSent = sent.value();
+                }
             }
         }
     }
@@ -440,15 +476,17 @@ int main(int argc, char **argv)
         apply(expected, step);
     const int quarter = int(steps.size()) / 4;
     const int half = 2 * quarter;
-    QHash<StormState, double> sentBefore, sentDown, sentAfter;
+    Sends sentBefore, sentDown, sentAfter;
     const double serverCpuAtStart = processCpuMs(site.site.server()->processId());
     const double bareCpuAtStart = site.bare.cpuMs();
     const double joinedCpuAtStart = site.bareJoined.cpuMs();
     const qint64 deliveriesAtStart = site.serverDeliveries();
     const qint64 bareEventsAtStart = site.clients.front()->eventsReceived();
 
+    const double stormStartMs = BenchTiming::elapsedMs(clock);
     sendSteps(site, steps.mid(0, quarter), kStormMs / 4, clock, sentBefore);
     site.loseNextSends(2);
+    const double timeSetMs = BenchTiming::elapsedMs(clock);
     checks.expect(site.setTimeFromAStation(), QStringLiteral("the time set in the storm reached no controller"));
     sendSteps(site, steps.mid(quarter, quarter), kStormMs / 4, clock, sentBefore);
     const int inFlightAtKill = site.unacknowledged();
@@ -490,6 +528,9 @@ int main(int argc, char **argv)
     after.collect(site, sentAfter, 1e12, &late);
     const QList<double> fires = live.fires + after.fires;
     const QList<double> faults = live.faults + after.faults;
+    const double fireMaxFromFirstSend = BenchTiming::percentile(live.firesFromFirstSend + after.firesFromFirstSend, 1.0);
+    const double faultMaxFromFirstSend =
+        BenchTiming::percentile(live.faultsFromFirstSend + after.faultsFromFirstSend, 1.0);
     int wrongClients = 0;
     int endedShown = 0;
     int activeMissing = 0;
@@ -519,8 +560,16 @@ int main(int argc, char **argv)
                 site.timeSetsAtEveryController(), busy, load.constData(),
                 serverProgram ? qPrintable(QStringLiteral("; server program ") + QString::fromLocal8Bit(serverProgram))
                               : "");
-    printLatencies("fire latency, live", fires);
-    printLatencies("fault latency, live", faults);
+    printLatencies("fire latency, live, from the send the server could hear", fires);
+    printLatencies("fault latency, live, from the send the server could hear", faults);
+    std::printf("from the first send, the network's lost datagrams included (%d of the storm's, heard from their "
+                "resend %d ms later): slowest fire %.1f ms, slowest fault %.1f ms\n",
+                2 * kControllers, kResendMs, fireMaxFromFirstSend, faultMaxFromFirstSend);
+    std::printf("slowest before the kill: fire %.1f ms (sent %.1f s into the storm), fault %.1f ms; after the "
+                "restart: fire %.1f ms (sent %.1f s into the storm), fault %.1f ms\n",
+                live.slowestFire, (live.slowestFireSent - stormStartMs) / 1000.0, BenchTiming::percentile(live.faults, 1.0),
+                after.slowestFire, (after.slowestFireSent - stormStartMs) / 1000.0,
+                BenchTiming::percentile(after.faults, 1.0));
     std::printf("caught by the kill (sent before it, shown live after the restart or never live): %d fires and "
                 "faults at clients, %d of them only in the login list\n",
                 int(crossed.fires.size() + crossed.faults.size() + crossed.missing), crossed.missing);
@@ -530,6 +579,9 @@ int main(int argc, char **argv)
                 "event)\n",
                 serverCpu, static_cast<long long>(deliveries), serverPerEvent, bareCpu,
                 static_cast<long long>(bareDeliveries), barePerEvent, ratio, joinedPerEvent);
+    std::printf("phases, s into the storm: time set %.1f, SIGKILL %.1f, clients logged in again %.1f\n",
+                (timeSetMs - stormStartMs) / 1000.0, (killMs - stormStartMs) / 1000.0,
+                (loggedInAgainMs - stormStartMs) / 1000.0);
     std::printf("pictures: %d active states expected, %d of %d clients show them; ended shown %d, active missing %d; "
                 "clients logged in again %.0f ms after the kill\n",
                 int(expected.size()), kClients - wrongClients, kClients, endedShown, activeMissing,

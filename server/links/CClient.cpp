@@ -282,7 +282,13 @@ bool CClient::sendEvents(const QList<CEvent> &events)
 {
     QPointer<CClient> self(this);
     for (const CEvent &event : events) {
-        sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("NewEvent"), event.toVariant());
+        // The same event in every client's list is made once.
+        if (m_pFanOut) {
+            sendFrame(m_pFanOut->listFrame(event));
+        } else {
+            CClientFrame frame(QStringLiteral("NewEvent"), event.toVariant());
+            sendFrame(frame);
+        }
         // A send may run the event loop, which may end this connection.
         if (!self)
             return false;

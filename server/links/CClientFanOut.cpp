@@ -2,7 +2,38 @@
 
 #include "CClient.h"
 #include "CClientFrame.h"
+#include "CEvent.h"
 #include "CEventProcess.h"
+
+namespace {
+// List frames kept: some two lists of a large site.
+const int kListFramesKept = 100000;
+
+void appendNumber(QByteArray &key, qint32 number)
+{
+    key.append(reinterpret_cast<const char *>(&number), sizeof(number));
+}
+
+void appendText(QByteArray &key, const QString &text)
+{
+    appendNumber(key, text.size());
+    key.append(reinterpret_cast<const char *>(text.constData()), text.size() * int(sizeof(QChar)));
+}
+
+// Every field a frame or the window's line of the event shows.
+QByteArray keyOf(const CEvent &event)
+{
+    QByteArray key;
+    key.reserve(160);
+    for (qint32 number : {qint32(event.com), qint32(event.panelId), event.panelType, event.eventGroup,
+                          event.eventCode, event.eventProperty, event.loop, event.address, event.deviceType,
+                          event.auxValue, event.value})
+        appendNumber(key, number);
+    for (const QString *text : {&event.source, &event.code, &event.code2, &event.note, &event.time, &event.eventName})
+        appendText(key, *text);
+    return key;
+}
+} // namespace
 
 CClientFanOut::CClientFanOut(CEventProcess *router)
     : QObject(router)
@@ -39,4 +70,15 @@ void CClientFanOut::send(int kind, const QVariant &data, const QString &user)
         if (client)
             client->sendShared(kind, user, frame);
     }
+}
+
+CClientFrame &CClientFanOut::listFrame(const CEvent &event)
+{
+    const QByteArray key = keyOf(event);
+    auto frame = m_listFrames.find(key);
+    if (frame != m_listFrames.end())
+        return *frame;
+    if (m_listFrames.size() >= kListFramesKept)
+        m_listFrames.clear();
+    return *m_listFrames.insert(key, CClientFrame(QStringLiteral("NewEvent"), event.toVariant()));
 }

@@ -13,6 +13,7 @@
 class CClientFrame
 {
 public:
+    CClientFrame() = default;
     // An empty number: the next message number, taken when the bytes are made.
     CClientFrame(const QString &command, const QVariant &data, const QString &number = QString());
 
@@ -32,7 +33,7 @@ private:
     QString m_command;
     QString m_number;
     QVariant m_data;
-    CClientOutbox::Lane m_lane;
+    CClientOutbox::Lane m_lane = CClientOutbox::Lane::Other;
     QByteArray m_bytes;
     QString m_text;
     bool m_textMade = false;

@@ -71,7 +71,7 @@ bool isNamedLinkState(const CEvent &event)
 }
 // The traffic view's line of a message sent to a client; empty for a
 // heartbeat while heartbeats are not shown.
-QString sentLine(const QVariant &data, const QString &logText, const QString &sentAt)
+QString sentLine(const QVariant &data, const QString &logText, qint64 sentAt)
 {
     const CEvent event = CEvent::fromVariant(data);
     const CServerContext &context = CServerContext::instance();
@@ -83,7 +83,8 @@ QString sentLine(const QVariant &data, const QString &logText, const QString &se
     // Login answers and the markers around the list of current events are no
     // events: they have no name to show.
     if (event.eventCode <= 0)
-        return timePrefix(sentAt) + QStringLiteral(" Send--> ") + logText;
+        return timePrefix(QDateTime::fromMSecsSinceEpoch(sentAt).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+               + QStringLiteral(" Send--> ") + logText;
     QString name = eventCatalog ? eventCatalog->nameOfEvent(event.eventCode) : QString();
     if (isNamedLinkState(event))
         name = event.eventName;
@@ -700,7 +701,9 @@ void QWidgetMain::slotShowLogFromClient(const QVariant &data)
 // event to every client, and the lines nobody sees cost nothing.
 void QWidgetMain::showSentDataToClient(const QVariant &data, const QString &logText)
 {
-    const QString sentAt = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // The moment is kept as a count: the local time's text asks the system
+    // for its time zone, a file read per line in a storm.
+    const qint64 sentAt = QDateTime::currentMSecsSinceEpoch();
     m_trafficFeed->addMade([data, logText, sentAt] {
         const QString line = sentLine(data, logText, sentAt);
         return line.isEmpty() ? QStringList() : QStringList{line};

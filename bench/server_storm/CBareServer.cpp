@@ -3,7 +3,9 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 class CBareServer::Worker : public QObject
 {
@@ -56,6 +58,31 @@ private:
     QList<QTcpSocket *> m_sockets;
 };
 
+// The bare server's clients: each connection's bytes counted as they come.
+class CBareServer::Readers : public QObject
+{
+public:
+    bool connectTo(quint16 port, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto *socket = new QTcpSocket(this);
+            const size_t index = m_bytes.size();
+            m_bytes.push_back(0);
+            connect(socket, &QTcpSocket::readyRead, this,
+                    [this, socket, index] { m_bytes[index] += socket->readAll().size(); });
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            if (!socket->waitForConnected(5000))
+                return false;
+        }
+        return true;
+    }
+
+    qint64 fewest() const { return m_bytes.empty() ? 0 : *std::min_element(m_bytes.cbegin(), m_bytes.cend()); }
+
+private:
+    std::vector<qint64> m_bytes;
+};
+
 CBareServer::CBareServer(Writes writes)
 {
     m_worker = new Worker(writes);
@@ -63,12 +90,33 @@ CBareServer::CBareServer(Writes writes)
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.start();
     QMetaObject::invokeMethod(m_worker, [this] { m_port = m_worker->listen(); }, Qt::BlockingQueuedConnection);
+    m_readers = new Readers;
+    m_readers->moveToThread(&m_readerThread);
+    connect(&m_readerThread, &QThread::finished, m_readers, &QObject::deleteLater);
+    m_readerThread.start();
 }
 
 CBareServer::~CBareServer()
 {
+    m_readerThread.quit();
+    m_readerThread.wait();
     m_thread.quit();
     m_thread.wait();
+}
+
+bool CBareServer::connectClients(int count)
+{
+    bool connected = false;
+    QMetaObject::invokeMethod(m_readers, [this, count, &connected] { connected = m_readers->connectTo(m_port, count); },
+                              Qt::BlockingQueuedConnection);
+    return connected;
+}
+
+qint64 CBareServer::fewestBytesRead()
+{
+    qint64 bytes = 0;
+    QMetaObject::invokeMethod(m_readers, [this, &bytes] { bytes = m_readers->fewest(); }, Qt::BlockingQueuedConnection);
+    return bytes;
 }
 
 int CBareServer::connections()

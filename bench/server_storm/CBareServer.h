@@ -13,7 +13,9 @@ class QTcpSocket;
 // of its own (a server that writes every message as it goes), or each
 // client's share of one hand-over in one write (as the real server writes a
 // turn's messages).  It runs on a thread of its own, so its CPU time is its
-// work alone.
+// work alone; its clients' connections are read on another thread, so
+// reading them holds up neither the bare server nor the bench's reading of
+// the real server.
 class CBareServer : public QObject
 {
     Q_OBJECT
@@ -24,9 +26,11 @@ public:
     explicit CBareServer(Writes writes);
     ~CBareServer() override;
 
-    // The port on loopback its clients connect to.
-    quint16 port() const { return m_port; }
+    // Connects that many clients, each read on the readers' thread.
+    bool connectClients(int count);
     int connections();
+    // The fewest bytes a client has read so far.
+    qint64 fewestBytesRead();
     // Writes the messages to every connection, on the bare server's thread.
     void deliver(const QList<QByteArray> &messages);
     // CPU time the bare server's thread has used, in ms.
@@ -36,7 +40,10 @@ public:
 
 private:
     class Worker;
+    class Readers;
     QThread m_thread;
+    QThread m_readerThread;
     Worker *m_worker = nullptr;
+    Readers *m_readers = nullptr;
     quint16 m_port = 0;
 };

@@ -10,6 +10,31 @@
 namespace {
 const int kMarkerNumber = -1;
 
+// A member of a message as the server writes it (indented, one member a
+// line: "key": value): its text, quotes taken off; empty when it has none.
+QByteArray member(const QByteArray &message, const char *key)
+{
+    const QByteArray start = QByteArray("\"") + key + "\": ";
+    const int at = message.indexOf(start);
+    if (at < 0)
+        return QByteArray();
+    const int from = at + start.size();
+    int to = message.indexOf('\n', from);
+    if (to < 0)
+        to = message.size();
+    QByteArray value = message.mid(from, to - from).trimmed();
+    if (value.endsWith(','))
+        value.chop(1);
+    if (value.startsWith('"') && value.endsWith('"') && value.size() >= 2)
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+int number(const QByteArray &message, const char *key)
+{
+    return member(message, key).toInt();
+}
+
 QByteArray messageBytes(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
@@ -28,26 +53,6 @@ CStormClient::CStormClient(const QElapsedTimer &clock, const QString &user)
     , m_user(user)
 {
     connect(&m_server, &QTcpSocket::readyRead, this, &CStormClient::readServer);
-}
-
-bool CStormClient::connectToBare(const QList<quint16> &ports)
-{
-    for (quint16 port : ports) {
-        m_bare.push_back(std::make_unique<QTcpSocket>());
-        m_bareBytes.push_back(0);
-        QTcpSocket *socket = m_bare.back().get();
-        const size_t index = m_bare.size() - 1;
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, index] { m_bareBytes[index] += socket->readAll().size(); });
-        socket->connectToHost(QHostAddress::LocalHost, port);
-        if (!socket->waitForConnected(5000))
-            return false;
-    }
-    return true;
-}
-
-qint64 CStormClient::bareBytes() const
-{
-    return m_bareBytes.empty() ? 0 : *std::min_element(m_bareBytes.cbegin(), m_bareBytes.cend());
 }
 
 bool CStormClient::logIn(quint16 port)
@@ -99,15 +104,14 @@ void CStormClient::readServer()
 // removes it.
 void CStormClient::take(const QByteArray &frame)
 {
-    const QJsonObject message = QJsonDocument::fromJson(frame).object();
-    const QString command = message.value(QStringLiteral("b")).toString();
-    if (command == QLatin1String("LogOK"))
+    const QByteArray command = member(frame, "b");
+    if (command == "LogOK")
         m_answered = true;
-    if (command != QLatin1String("NewEvent"))
+    if (command != "NewEvent")
         return;
-    const int number = message.value(QStringLiteral("g")).toInt();
-    const int property = message.value(QStringLiteral("h")).toInt();
-    if (number == kMarkerNumber) {
+    const int eventNumber = number(frame, "g");
+    const int property = number(frame, "h");
+    if (eventNumber == kMarkerNumber) {
         m_inList = property == 1;
         if (m_inList)
             m_picture.clear();
@@ -116,8 +120,7 @@ void CStormClient::take(const QByteArray &frame)
         return;
     }
     ++m_events;
-    const StormState state{number, message.value(QStringLiteral("d")).toInt(), message.value(QStringLiteral("i")).toInt(),
-                           message.value(QStringLiteral("j")).toInt()};
+    const StormState state{eventNumber, number(frame, "d"), number(frame, "i"), number(frame, "j")};
     if (property % 2 == 0) {
         m_picture.remove(state);
         return;

@@ -10,8 +10,6 @@
 #include <QTcpSocket>
 
 #include <functional>
-#include <memory>
-#include <vector>
 
 // A device's state as the clients are told it: event number, controller,
 // loop and address.
@@ -44,7 +42,6 @@ public:
 
     CStormClient(const QElapsedTimer &clock, const QString &user);
 
-    bool connectToBare(const QList<quint16> &ports);
     // Connects and logs in again (a server restarted); the picture starts
     // afresh with the list the login brings.
     bool logIn(quint16 port);
@@ -59,11 +56,9 @@ public:
     const QHash<StormState, double> &arrivedLive() const { return m_arrivedLive; }
     // Occurrences the login lists brought.
     const QSet<StormState> &listed() const { return m_listed; }
-    // Events (not markers) the server's connection brought, and the
-    // fewest bytes a bare connection brought.
+    // Events (not markers) the server's connection brought, and its bytes.
     qint64 eventsReceived() const { return m_events; }
     qint64 serverBytes() const { return m_serverBytes; }
-    qint64 bareBytes() const;
 
 private:
     void readServer();
@@ -72,8 +67,6 @@ private:
     const QElapsedTimer &m_clock;
     QString m_user;
     QTcpSocket m_server;
-    std::vector<std::unique_ptr<QTcpSocket>> m_bare;
-    std::vector<qint64> m_bareBytes;
     CJsonFramer m_framer;
     Tap m_tap;
     QSet<StormState> m_picture;

@@ -8,9 +8,10 @@
 // messages while an operator's time set goes out; halfway the server is
 // ended with SIGKILL, the controllers go on while it is down, it is
 // started again, a second time set goes out amid the resends, and the
-// clients log in again.  Each client also holds a connection to each of two
-// bare servers, which are handed every message the server sends the first
-// client, as it is read, and write them to each of their connections: the
+// clients log in again.  Two bare servers, each with 50 clients of its own
+// (read on a thread of their own), are handed every message the server
+// sends the first client, as it is read, and write them to each of their
+// connections: the
 // one the server is judged against writes each message to each client on
 // its own, the other each hand-over in one write (printed beside it).
 // Printed: the latency of every fire alarm and every fault at every client
@@ -195,6 +196,8 @@ struct Site
     qint64 messagesToBare = 0;
     // Each controller's messages whose first datagram the network loses.
     QHash<int, int> toLose;
+    std::vector<int> timeSets;
+    std::vector<int> scannedDatagrams;
 
     bool prepare(const QElapsedTimer &clock, const char *serverProgram)
     {
@@ -227,11 +230,10 @@ struct Site
                 return false;
             controllers.push_back(std::move(controller));
         }
-        for (int i = 0; i < kClients; ++i) {
+        for (int i = 0; i < kClients; ++i)
             clients.push_back(std::make_unique<CStormClient>(clock, QStringLiteral("op%1").arg(i)));
-            if (!clients.back()->connectToBare({bare.port(), bareJoined.port()}))
-                return false;
-        }
+        if (!bare.connectClients(kClients) || !bareJoined.connectClients(kClients))
+            return false;
         // The bare servers are handed what the server sends the first client.
         clients.front()->setTap([this](const QList<QByteArray> &messages) {
             for (const QByteArray &message : messages)
@@ -291,16 +293,23 @@ struct Site
         return BenchTiming::waitUntil([&] { return timeSetsAtEveryController() > before; }, kPatienceMs);
     }
 
-    int timeSetsAtEveryController() const
+    // The time commands the controller that heard fewest of them heard.
+    // Each controller's datagrams are read once: the waits ask after every
+    // event, and reading them all again each time would slow the bench's
+    // own loop, and so its reading of the clients, in a storm.
+    int timeSetsAtEveryController()
     {
+        timeSets.resize(controllers.size(), 0);
+        scannedDatagrams.resize(controllers.size(), 0);
         int fewest = INT_MAX;
-        for (const auto &controller : controllers) {
-            const QList<QByteArray> datagrams = controller->datagrams();
-            const int sets = int(std::count_if(datagrams.cbegin(), datagrams.cend(), [](const QByteArray &datagram) {
-                return datagram.size() > 5 && datagram.startsWith(kCommandHead)
-                       && quint8(datagram.at(5)) == kTimeCommand;
-            }));
-            fewest = qMin(fewest, sets);
+        for (size_t i = 0; i < controllers.size(); ++i) {
+            const QList<QByteArray> datagrams = controllers[i]->datagrams();
+            for (; scannedDatagrams[i] < datagrams.size(); ++scannedDatagrams[i]) {
+                const QByteArray &datagram = datagrams.at(scannedDatagrams[i]);
+                if (datagram.size() > 5 && datagram.startsWith(kCommandHead) && quint8(datagram.at(5)) == kTimeCommand)
+                    ++timeSets[i];
+            }
+            fewest = qMin(fewest, timeSets[i]);
         }
         return fewest;
     }
@@ -515,8 +524,7 @@ int main(int argc, char **argv)
     site.bare.drain();
     site.bareJoined.drain();
     BenchTiming::waitUntil([&] {
-        return std::all_of(site.clients.cbegin(), site.clients.cend(),
-                           [&](const auto &client) { return client->bareBytes() >= site.handedToBare; });
+        return site.bare.fewestBytesRead() >= site.handedToBare && site.bareJoined.fewestBytesRead() >= site.handedToBare;
     }, 10000);
     const double bareCpu = site.bare.cpuMs() - bareCpuAtStart;
     const double joinedCpu = site.bareJoined.cpuMs() - joinedCpuAtStart;
@@ -534,9 +542,9 @@ int main(int argc, char **argv)
     int wrongClients = 0;
     int endedShown = 0;
     int activeMissing = 0;
-    int bareShort = 0;
+    const int bareShort = (site.bare.fewestBytesRead() == site.handedToBare ? 0 : 1)
+                          + (site.bareJoined.fewestBytesRead() == site.handedToBare ? 0 : 1);
     for (const auto &client : site.clients) {
-        bareShort += client->bareBytes() == site.handedToBare ? 0 : 1;
         if (client->picture() == expected)
             continue;
         ++wrongClients;
@@ -596,7 +604,7 @@ int main(int argc, char **argv)
                            .arg(endedShown).arg(activeMissing));
     checks.expectEqual(late.missing + late.fires.size() + late.faults.size(), 0,
                        QStringLiteral("fires and faults sent after the second login that missed a client live"));
-    checks.expectEqual(bareShort, 0, QStringLiteral("bare connections that did not get every byte handed over"));
+    checks.expectEqual(bareShort, 0, QStringLiteral("bare servers a client of which did not get every byte handed over"));
     checks.expectEqual(site.handedToBare, site.clients.front()->serverBytes(),
                        QStringLiteral("bytes handed to the bare servers against the bytes the server sent"));
     checks.expect(deliveries > 0 && bareDeliveries > 0, QStringLiteral("no event delivered"));

@@ -69,6 +69,7 @@ bool isNamedLinkState(const CEvent &event)
     return !event.eventName.isEmpty() && eventCatalog
            && eventCatalog->entry(event.eventCode).group == CEventCatalog::LinkStateGroup;
 }
+
 // The traffic view's line of a message sent to a client; empty for a
 // heartbeat while heartbeats are not shown.
 QString sentLine(const QVariant &data, const QString &logText, qint64 sentAt)

@@ -1,169 +1,615 @@
-// Latency of a storm's events at the clients: 10,000 events fed evenly over
-// 10 seconds to the router, which paces them with its own timer, as the
-// server runs.  Faults (a tenth of them ended again a moment later), a fire
-// every hundred events and a link lost every five hundred, each of
-// another controller.  Each event's
-// latency is the time from its feeding to its send to the clients; the
-// baseline is the latency of a lone fault on the same router on a quiet
-// site, measured in the same run.
-// Checked against the stream the bench made (the bench fails otherwise):
-// every event reaches the clients once; each device's events keep their
-// order; no event is left waiting.  Targets of a full run: every fault within
-// 10 s of its coming (far inside the 100 s a fault may take), every fire and
-// link report within 100 ms.
-// --quick: 500 events in 0.5 s.
+// A site's storm through the real server, next to a bare server writing
+// the same bytes to the same clients in the same run.  32 fake UDP
+// controllers send 320 device events each (64 devices, each through fire,
+// fault, fault's end, isolation and isolation's end in an order of its
+// own), with heartbeats numbered in the same count, 64 messages in flight
+// and what is not acknowledged sent again; 50 raw clients read every
+// message.  A quarter of the way in every controller loses its next two
+// messages while an operator's time set goes out; halfway the server is
+// ended with SIGKILL, the controllers go on while it is down, it is
+// started again, a second time set goes out amid the resends, and the
+// clients log in again.  Two bare servers, each with 50 clients of its own
+// (read on a thread of their own), are handed every message the server
+// sends the first client, as it is read, and write them to each of their
+// connections: the
+// one the server is judged against writes each message to each client on
+// its own, the other each hand-over in one write (printed beside it).
+// Printed: the latency of every fire alarm and every fault at every client
+// (p50, p99, max), live while the server ran, from the controller's send the
+// server could hear to the client's read (a datagram the network lost is
+// heard from its resend; from the first send too, beside it), and apart
+// from them those the kill caught on their way; the server's CPU time per event it delivered to a client (both of its
+// lives), next to the bare server's per event it delivered, and their ratio.
+// Checked (the bench fails otherwise): every message acknowledged; both
+// time sets at every controller; every client's picture is the one this
+// bench works out from what the controllers sent; every fire and fault
+// sent after the clients' second login reached every client live; the bare
+// servers were handed the very bytes the server sent, and every bare
+// connection got them all.
+// Targets of a full run, the same at every scale: every fire at every
+// client within 1 s and every fault within 10 s, and the server's CPU per
+// delivered event within twice the bare server's.
+// --quick: 4 controllers, 5 clients, 4 devices each, over 1 s.
+// --scale N: N times the devices of each controller, and so the events,
+// over N times the storm's time (the same rate).
+// --busy N: N busy loops (processes of their own) run beside the storm.
+// --server-program PATH: the server program to run instead of this
+// build's (an older build, for a comparison in the same conditions).
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
-#include "CEvent.h"
-#include "CEventProcess.h"
-#include "CServerContext.h"
-#include "CServerFixture.h"
+#include "CAlarmSite.h"
+#include "CBareServer.h"
+#include "CFakeMonitorClient.h"
+#include "CFakeUdpController.h"
+#include "CStormClient.h"
+#include "SystemPorts.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
-#include <QHash>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTimer>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+#include <vector>
 
 namespace {
-int kEvents = 10000;
-int kStormMs = 10000;
+int kControllers = 32;
+int kClients = 50;
+int kDevicesPerController = 64;
+int kStormMs = 20000;
+const int kResendMs = 1000;
+const int kBeatMs = 1000;
+const int kPatienceMs = 90000;
+const int kClockAheadSecs = 3600;
+const QString kTimeStation = QStringLiteral("clock");
+const QByteArray kCommandHead = QByteArray::fromHex("7e010101");
+const quint8 kTimeCommand = 0x95;
 
-// What the clients must get: the event's identity and its property.
-QString keyOf(const CEvent &event)
-{
-    return QStringLiteral("%1/%2/%3/%4").arg(event.eventCode).arg(event.panelId).arg(event.code).arg(event.eventProperty);
-}
+const quint8 kFire = 2;
+const quint8 kFault = 7;
+const quint8 kFaultEnds = 9;
+const quint8 kIsolation = 8;
+const quint8 kIsolationEnds = 38;
+const int kFireNumber = 1;
+const int kFaultNumber = 7;
+const int kIsolationNumber = 8;
 
-QString deviceOf(const CEvent &event)
+struct Step
 {
-    return QStringLiteral("%1/%2/%3").arg(event.eventCode).arg(event.panelId).arg(event.code);
-}
-
-// The storm's events in feeding order; restorations come ten events after
-// their fault.
-QList<CEvent> stormEvents()
-{
-    QList<CEvent> events;
-    for (int i = 0; events.size() < kEvents; ++i) {
-        if (i % 100 == 0) {
-            events << CServerFixture::event(1, 1, QStringLiteral("F%1").arg(i));
-        } else if (i % 500 == 250) {
-            events << CServerFixture::event(17, 1, QString(), quint8(1 + i / 500));
-        } else if (i % 10 == 5 && i >= 10) {
-            events << CServerFixture::event(913, 2, QStringLiteral("D%1").arg(i - 10));
-        } else {
-            events << CServerFixture::event(7, 1, QStringLiteral("D%1").arg(i));
-        }
-    }
-    return events;
-}
-
-struct Delivery
-{
-    QHash<QString, double> fedAt;
-    QHash<QString, double> sentAt;
-    QHash<QString, int> sends;
-    QHash<QString, QStringList> orderByDevice;
+    int controller;
+    int loop;
+    int address;
+    quint8 code;
 };
 
-// The event numbers the fixture's catalogue gives the codes.
-CEvent asSent(CEvent event)
+StormState stateOf(const Step &step, int number)
 {
-    if (event.eventCode == 913)
-        event.eventCode = 7;
-    return event;
+    return StormState{number, step.controller, step.loop, step.address};
 }
+
+// A smoke detector's event on the loop and address given, stamped with the
+// controller's clock; its layout number (the four code bytes) names this
+// device alone.
+QByteArray deviceRest(const Step &step, const QDateTime &time)
+{
+    QByteArray rest = QByteArray::fromHex("0001012c05") + CFakeUdpController::timeBytes(time) + QByteArray(40, '\0')
+                      + QByteArray(7, '\0');
+    rest[0] = char(step.loop >> 8);
+    rest[1] = char(step.loop & 0xFF);
+    rest[2] = char(step.address >> 8);
+    rest[3] = char(step.address & 0xFF);
+    const int code = 51;
+    rest[code] = char(step.controller);
+    rest[code + 1] = char(step.loop);
+    rest[code + 2] = char(step.address >> 8);
+    rest[code + 3] = char(step.address & 0xFF);
+    return rest;
+}
+
+// Every device's five steps in an order of its own; each controller's
+// devices take their steps eight at a time, interleaved across the
+// controllers, so a device's next message follows its last inside the
+// window a controller keeps in flight.
+QList<Step> stormSteps()
+{
+    const int block = 8;
+    QRandomGenerator random(2112);
+    QList<QList<QList<Step>>> devices;
+    for (int c = 1; c <= kControllers; ++c) {
+        devices.append(QList<QList<Step>>());
+        for (int d = 0; d < kDevicesPerController; ++d) {
+            QList<quint8> codes{kFire, kFault, kFaultEnds, kIsolation, kIsolationEnds};
+            std::shuffle(codes.begin(), codes.end(), random);
+            QList<Step> steps;
+            for (quint8 code : codes)
+                steps << Step{c, 1 + d / 100, 1 + d % 100, code};
+            devices.last() << steps;
+        }
+    }
+    QList<Step> steps;
+    for (int first = 0; first < kDevicesPerController; first += block)
+        for (int round = 0; round < 5; ++round)
+            for (const QList<QList<Step>> &controller : qAsConst(devices))
+                for (int d = first; d < qMin(first + block, int(controller.size())); ++d)
+                    steps << controller.at(d).at(round);
+    return steps;
+}
+
+// What the site shows after the steps: a fire stays, a fault and an
+// isolation last until their own end.
+void apply(QSet<StormState> &states, const Step &step)
+{
+    if (step.code == kFire)
+        states.insert(stateOf(step, kFireNumber));
+    else if (step.code == kFault)
+        states.insert(stateOf(step, kFaultNumber));
+    else if (step.code == kFaultEnds)
+        states.remove(stateOf(step, kFaultNumber));
+    else if (step.code == kIsolation)
+        states.insert(stateOf(step, kIsolationNumber));
+    else if (step.code == kIsolationEnds)
+        states.remove(stateOf(step, kIsolationNumber));
+}
+
+// CPU time a process has used, in ms; -1 when it cannot be read.
+double processCpuMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the program's name: state is the first, utime the
+    // twelfth, stime the thirteenth.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+const char *stringOption(int argc, char **argv, const char *name)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    }
+    return nullptr;
+}
+
+struct Site
+{
+    CAlarmSite site;
+    std::vector<std::unique_ptr<CFakeUdpController>> controllers;
+    std::vector<std::unique_ptr<CStormClient>> clients;
+    // The judged bare side writes each message on its own; the other shows
+    // what writing a hand-over at once costs.
+    CBareServer bare{CBareServer::Writes::EachMessage};
+    CBareServer bareJoined{CBareServer::Writes::EachHandOver};
+    qint64 handedToBare = 0;
+    qint64 messagesToBare = 0;
+    // Each controller's messages whose first datagram the network loses.
+    QHash<int, int> toLose;
+    std::vector<int> timeSets;
+    std::vector<int> scannedDatagrams;
+
+    bool prepare(const QElapsedTimer &clock, const char *serverProgram)
+    {
+        if (!site.prepareFolder() || !site.setServerMode(2))
+            return false;
+        if (serverProgram) {
+            const QString target = site.folder().filePath(QStringLiteral("ZynServer"));
+            QFile::remove(target);
+            if (!QFile::copy(QString::fromLocal8Bit(serverProgram), target)
+                || !QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner))
+                return false;
+        }
+        QByteArray accounts;
+        for (int i = 0; i < kClients; ++i)
+            accounts += "user|op" + QByteArray::number(i) + "|pw|Local\n";
+        accounts += "user|" + kTimeStation.toLatin1() + "|pw|Local\n";
+        accounts += "PassWord|qzw\n";
+        for (int round = 0; round < 3; ++round)
+            accounts = accounts.toBase64();
+        if (!site.folder().writeFile(QStringLiteral("FireServerInfo.cfg"), accounts))
+            return false;
+        for (int c = 1; c <= kControllers; ++c) {
+            auto controller = std::make_unique<CFakeUdpController>();
+            if (!controller->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(c)), CAlarmSite::NetworkControllerPort))
+                return false;
+            controller->setServerPort(SystemPorts::serverLocalPort);
+            controller->setResendMs(kResendMs);
+            controller->setClock(QDateTime::currentDateTime().addSecs(kClockAheadSecs));
+            if (!site.addNetworkController(c, controller->address().toString()))
+                return false;
+            controllers.push_back(std::move(controller));
+        }
+        for (int i = 0; i < kClients; ++i)
+            clients.push_back(std::make_unique<CStormClient>(clock, QStringLiteral("op%1").arg(i)));
+        if (!bare.connectClients(kClients) || !bareJoined.connectClients(kClients))
+            return false;
+        // The bare servers are handed what the server sends the first client.
+        clients.front()->setTap([this](const QList<QByteArray> &messages) {
+            for (const QByteArray &message : messages)
+                handedToBare += message.size();
+            messagesToBare += messages.size();
+            bare.deliver(messages);
+            bareJoined.deliver(messages);
+        });
+        return BenchTiming::waitUntil([this] {
+            return bare.connections() == kClients && bareJoined.connections() == kClients;
+        }, 10000);
+    }
+
+    bool logInAll()
+    {
+        for (auto &client : clients) {
+            if (!client->logIn(SystemPorts::clientProtocol))
+                return false;
+        }
+        return BenchTiming::waitUntil([this] {
+            return std::all_of(clients.cbegin(), clients.cend(), [](const auto &client) { return client->listClosed(); });
+        }, kPatienceMs);
+    }
+
+    void beatClients()
+    {
+        for (auto &client : clients)
+            client->beat();
+    }
+
+    void beatControllers()
+    {
+        for (int c = 1; c <= kControllers; ++c)
+            controllers[size_t(c - 1)]->sendBeat(quint8(c));
+    }
+
+    // True when the network loses the step's first datagram.
+    bool send(const Step &step)
+    {
+        CFakeUdpController &controller = *controllers[size_t(step.controller - 1)];
+        controller.sendNumbered(step.code, quint8(step.controller), deviceRest(step, controller.clock()));
+        controller.setClock(controller.clock().addSecs(1));
+        int &losing = toLose[step.controller];
+        if (losing == 0)
+            return false;
+        --losing;
+        return true;
+    }
+
+    bool setTimeFromAStation()
+    {
+        CFakeMonitorClient station;
+        if (!station.connectAndLogIn(SystemPorts::clientProtocol, kTimeStation, QStringLiteral("pw"), 30000))
+            return false;
+        const int before = timeSetsAtEveryController();
+        station.send(CFakeMonitorClient::message(QStringLiteral("SetTime")));
+        return BenchTiming::waitUntil([&] { return timeSetsAtEveryController() > before; }, kPatienceMs);
+    }
+
+    // The time commands the controller that heard fewest of them heard.
+    // Each controller's datagrams are read once: the waits ask after every
+    // event, and reading them all again each time would slow the bench's
+    // own loop, and so its reading of the clients, in a storm.
+    int timeSetsAtEveryController()
+    {
+        timeSets.resize(controllers.size(), 0);
+        scannedDatagrams.resize(controllers.size(), 0);
+        int fewest = INT_MAX;
+        for (size_t i = 0; i < controllers.size(); ++i) {
+            const QList<QByteArray> datagrams = controllers[i]->datagrams();
+            for (; scannedDatagrams[i] < datagrams.size(); ++scannedDatagrams[i]) {
+                const QByteArray &datagram = datagrams.at(scannedDatagrams[i]);
+                if (datagram.size() > 5 && datagram.startsWith(kCommandHead) && quint8(datagram.at(5)) == kTimeCommand)
+                    ++timeSets[i];
+            }
+            fewest = qMin(fewest, timeSets[i]);
+        }
+        return fewest;
+    }
+
+    void loseNextSends(int count)
+    {
+        for (int c = 1; c <= kControllers; ++c) {
+            controllers[size_t(c - 1)]->loseNextSends(count);
+            toLose[c] = count;
+        }
+    }
+
+    int unacknowledged() const
+    {
+        int count = 0;
+        for (const auto &controller : controllers)
+            count += controller->unacknowledged();
+        return count;
+    }
+
+    int resends() const
+    {
+        int count = 0;
+        for (const auto &controller : controllers)
+            count += controller->resends();
+        return count;
+    }
+
+    qint64 serverDeliveries() const
+    {
+        qint64 count = 0;
+        for (const auto &client : clients)
+            count += client->eventsReceived();
+        return count;
+    }
+};
+
+// When a fire or a fault was sent, ms on the bench's clock, and when the
+// server could first hear it: a datagram the network lost is heard from
+// its resend, the controller's resend interval later.
+struct Sends
+{
+    QHash<StormState, double> sentAt;
+    QHash<StormState, double> audibleAt;
+};
+
+// Sends the steps evenly over the time given, the controllers beating
+// meanwhile.
+void sendSteps(Site &site, const QList<Step> &steps, int ms, const QElapsedTimer &clock, Sends &sends)
+{
+    QElapsedTimer phase;
+    phase.start();
+    qint64 lastBeat = 0;
+    int sent = 0;
+    BenchTiming::waitUntil([&] {
+        const int due = qMin(int(steps.size()), int(phase.elapsed() * steps.size() / qMax(1, ms)) + 1);
+        for (; sent < due; ++sent) {
+            const Step &step = steps.at(sent);
+            const double now = BenchTiming::elapsedMs(clock);
+            const bool lost = site.send(step);
+            if (step.code == kFire || step.code == kFault) {
+                const StormState state = stateOf(step, step.code == kFire ? kFireNumber : kFaultNumber);
+                sends.sentAt.insert(state, now);
+                sends.audibleAt.insert(state, lost ? now + kResendMs : now);
+            }
+        }
+        if (phase.elapsed() - lastBeat >= kBeatMs) {
+            lastBeat = phase.elapsed();
+            site.beatControllers();
+        }
+        return sent == steps.size();
+    }, ms + kPatienceMs);
+}
+
+struct Latencies
+{
+    // From the moment the server could hear each one.
+    QList<double> fires;
+    QList<double> faults;
+    // From the first send, lost datagrams included.
+    QList<double> firesFromFirstSend;
+    QList<double> faultsFromFirstSend;
+    int missing = 0;
+    // The slowest fire: when it was sent, ms on the bench's clock.
+    double slowestFire = -1;
+    double slowestFireSent = -1;
+
+    // Every client's latency for each occurrence sent; those that came
+    // after the given moment (or never) are counted apart in later.
+    void collect(const Site &site, const Sends &sends, double until, Latencies *later)
+    {
+        for (const auto &client : site.clients) {
+            for (auto sent = sends.sentAt.cbegin(); sent != sends.sentAt.cend(); ++sent) {
+                const double arrived = client->arrivedLive().value(sent.key(), -1);
+                Latencies &into = arrived >= 0 && arrived <= until ? *this : *later;
+                if (arrived < 0) {
+                    ++into.missing;
+                    continue;
+                }
+                const bool fire = sent.key().number == kFireNumber;
+                const double latency = arrived - sends.audibleAt.value(sent.key());
+                (fire ? into.fires : into.faults) << latency;
+                (fire ? into.firesFromFirstSend : into.faultsFromFirstSend) << arrived - sent.value();
+                if (fire && latency > into.slowestFire) {
+                    into.slowestFire = latency;
+                    into.slowestFireSent = sent.value();
+                }
+            }
+        }
+    }
+};
+
+void printLatencies(const char *what, const QList<double> &values)
+{
+    std::printf("%s at every client: p50 %8.1f ms, p99 %8.1f ms, max %8.1f ms (%d)\n", what,
+                BenchTiming::percentile(values, 0.5), BenchTiming::percentile(values, 0.99),
+                BenchTiming::percentile(values, 1.0), int(values.size()));
+}
+
+// Busy loops of their own, beside the storm, until the bench ends.
+struct BusyLoops
+{
+    std::vector<std::unique_ptr<QProcess>> loops;
+
+    explicit BusyLoops(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            loops.push_back(std::make_unique<QProcess>());
+            loops.back()->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            loops.back()->waitForStarted();
+        }
+    }
+    ~BusyLoops()
+    {
+        for (auto &loop : loops) {
+            loop->kill();
+            loop->waitForFinished();
+        }
+    }
+};
 } // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char **argv)
 {
     if (BenchChecks::isQuick(argc, argv)) {
-        kEvents = 500;
-        kStormMs = 500;
+        kControllers = 4;
+        kClients = 5;
+        kDevicesPerController = 4;
+        kStormMs = 1000;
     }
-    // The same rate for longer: the storm's length grows with its events.
     const int scale = BenchChecks::scale(argc, argv);
-    kEvents *= scale;
+    kDevicesPerController *= scale;
     kStormMs *= scale;
+    const int busy = BenchChecks::intOption(argc, argv, "--busy", 0, 0, 64);
+    const char *serverProgram = stringOption(argc, argv, "--server-program");
     QCoreApplication app(argc, argv);
     BenchChecks checks;
-    CServerFixture fixture;
-    if (!checks.expect(fixture.isValid(), QStringLiteral("the server folder could not be made")))
-        return checks.exitCode();
-    CServerContext::instance().mode = 1;
-    CEventProcess router(fixture.routerTiming(defaultPacingMs()));
     QElapsedTimer clock;
     clock.start();
-    Delivery delivery;
-    QObject::connect(&router, &CEventProcess::sendEventToClient, [&](int kind, const QVariant &data) {
-        if (kind != 1)
-            return;
-        const CEvent event = CEvent::fromVariant(data);
-        const QString key = keyOf(event);
-        delivery.sentAt.insert(key, BenchTiming::elapsedMs(clock));
-        ++delivery.sends[key];
-        delivery.orderByDevice[deviceOf(event)] << key;
-    });
+    Site site;
+    if (!checks.expect(site.prepare(clock, serverProgram), QStringLiteral("the site could not be prepared"))
+        || !checks.expect(site.site.startServer(), QStringLiteral("the server did not start: ") + site.site.diagnostics())
+        || !checks.expect(site.logInAll(), QStringLiteral("the clients could not log in: ") + site.site.diagnostics()))
+        return checks.exitCode();
+    QTimer beats;
+    QObject::connect(&beats, &QTimer::timeout, [&site] { site.beatClients(); });
+    beats.start(5000);
+    BusyLoops loops(busy);
 
-    // The baseline: a lone fault on a quiet site.
-    BenchTiming::runEventsFor(defaultPacingMs() * 2);
-    const CEvent lone = CServerFixture::event(7, 1, QStringLiteral("LONE"));
-    const double loneFed = BenchTiming::elapsedMs(clock);
-    router.handleEvent(lone.toVariant());
-    BenchTiming::waitUntil([&] { return delivery.sentAt.contains(keyOf(lone)); }, 5000);
-    const double loneLatency = delivery.sentAt.value(keyOf(lone), -1) - loneFed;
-    BenchTiming::runEventsFor(defaultPacingMs() * 2);
+    const QList<Step> steps = stormSteps();
+    QSet<StormState> expected;
+    for (const Step &step : steps)
+        apply(expected, step);
+    const int quarter = int(steps.size()) / 4;
+    const int half = 2 * quarter;
+    Sends sentBefore, sentDown, sentAfter;
+    const double serverCpuAtStart = processCpuMs(site.site.server()->processId());
+    const double bareCpuAtStart = site.bare.cpuMs();
+    const double joinedCpuAtStart = site.bareJoined.cpuMs();
+    const qint64 deliveriesAtStart = site.serverDeliveries();
+    const qint64 bareEventsAtStart = site.clients.front()->eventsReceived();
 
-    // The storm, fed evenly by a timer as the links would hand it over.
-    const QList<CEvent> events = stormEvents();
-    QHash<QString, QStringList> expectedOrder;
-    for (const CEvent &event : events)
-        expectedOrder[deviceOf(asSent(event))] << keyOf(asSent(event));
-    int fed = 0;
-    const double stormStart = BenchTiming::elapsedMs(clock);
-    QTimer feeder;
-    QObject::connect(&feeder, &QTimer::timeout, [&] {
-        const double now = BenchTiming::elapsedMs(clock);
-        const int due = qMin(kEvents, int((now - stormStart) * kEvents / kStormMs) + 1);
-        for (; fed < due; ++fed) {
-            delivery.fedAt.insert(keyOf(asSent(events.at(fed))), BenchTiming::elapsedMs(clock));
-            router.handleEvent(events.at(fed).toVariant());
-        }
-        if (fed == kEvents)
-            feeder.stop();
-    });
-    feeder.start(5);
-    const bool allSent = BenchTiming::waitUntil(
-        [&] { return fed == kEvents && delivery.sentAt.size() >= delivery.fedAt.size() + 1; }, kStormMs + 120000);
-    checks.expect(allSent, QStringLiteral("storm: %1 of %2 events reached the clients")
-                               .arg(delivery.sentAt.size() - 1).arg(delivery.fedAt.size()));
+    const double stormStartMs = BenchTiming::elapsedMs(clock);
+    sendSteps(site, steps.mid(0, quarter), kStormMs / 4, clock, sentBefore);
+    site.loseNextSends(2);
+    const double timeSetMs = BenchTiming::elapsedMs(clock);
+    checks.expect(site.setTimeFromAStation(), QStringLiteral("the time set in the storm reached no controller"));
+    sendSteps(site, steps.mid(quarter, quarter), kStormMs / 4, clock, sentBefore);
+    const int inFlightAtKill = site.unacknowledged();
+    const double firstLifeCpu = processCpuMs(site.site.server()->processId()) - serverCpuAtStart;
+    const double killMs = BenchTiming::elapsedMs(clock);
+    site.site.killServerHard();
+    sendSteps(site, steps.mid(half, quarter), kStormMs / 4, clock, sentDown);
+    const bool restarted = site.site.startServer();
+    checks.expect(restarted, QStringLiteral("the server did not start again: ") + site.site.diagnostics());
+    if (!restarted)
+        return checks.exitCode();
+    checks.expect(site.setTimeFromAStation(), QStringLiteral("the time set after the restart reached no controller"));
+    checks.expect(site.logInAll(), QStringLiteral("the clients could not log in again"));
+    const double loggedInAgainMs = BenchTiming::elapsedMs(clock);
+    sendSteps(site, steps.mid(3 * quarter), kStormMs - 3 * (kStormMs / 4), clock, sentAfter);
 
-    QList<double> faults, fires;
-    for (auto fedAt = delivery.fedAt.cbegin(); fedAt != delivery.fedAt.cend(); ++fedAt) {
-        const double latency = delivery.sentAt.value(fedAt.key(), 1e9) - fedAt.value();
-        (fedAt.key().startsWith(QLatin1String("7/")) ? faults : fires) << latency;
-        checks.expect(delivery.sends.value(fedAt.key()) == 1 || !delivery.sentAt.contains(fedAt.key()),
-                      QStringLiteral("%1 sent %2 times").arg(fedAt.key()).arg(delivery.sends.value(fedAt.key())));
+    const bool acknowledged = BenchTiming::waitUntil([&] { return site.unacknowledged() == 0; }, kPatienceMs);
+    const auto allShowIt = [&] {
+        return std::all_of(site.clients.cbegin(), site.clients.cend(),
+                           [&](const auto &client) { return client->picture() == expected; });
+    };
+    BenchTiming::waitUntil(allShowIt, kPatienceMs);
+    // Nothing overturns the picture a moment later.
+    BenchTiming::runEventsFor(2000);
+    const double serverCpu = firstLifeCpu + processCpuMs(site.site.server()->processId());
+    site.bare.drain();
+    site.bareJoined.drain();
+    BenchTiming::waitUntil([&] {
+        return site.bare.fewestBytesRead() >= site.handedToBare && site.bareJoined.fewestBytesRead() >= site.handedToBare;
+    }, 10000);
+    const double bareCpu = site.bare.cpuMs() - bareCpuAtStart;
+    const double joinedCpu = site.bareJoined.cpuMs() - joinedCpuAtStart;
+    const qint64 deliveries = site.serverDeliveries() - deliveriesAtStart;
+    const qint64 bareDeliveries = (site.clients.front()->eventsReceived() - bareEventsAtStart) * kClients;
+
+    Latencies live, crossed, after, late;
+    live.collect(site, sentBefore, killMs, &crossed);
+    after.collect(site, sentAfter, 1e12, &late);
+    const QList<double> fires = live.fires + after.fires;
+    const QList<double> faults = live.faults + after.faults;
+    const double fireMaxFromFirstSend = BenchTiming::percentile(live.firesFromFirstSend + after.firesFromFirstSend, 1.0);
+    const double faultMaxFromFirstSend =
+        BenchTiming::percentile(live.faultsFromFirstSend + after.faultsFromFirstSend, 1.0);
+    int wrongClients = 0;
+    int endedShown = 0;
+    int activeMissing = 0;
+    const int bareShort = (site.bare.fewestBytesRead() == site.handedToBare ? 0 : 1)
+                          + (site.bareJoined.fewestBytesRead() == site.handedToBare ? 0 : 1);
+    for (const auto &client : site.clients) {
+        if (client->picture() == expected)
+            continue;
+        ++wrongClients;
+        endedShown += int((client->picture() - expected).size());
+        activeMissing += int((expected - client->picture()).size());
     }
-    int misordered = 0;
-    for (auto device = expectedOrder.cbegin(); device != expectedOrder.cend(); ++device)
-        misordered += delivery.orderByDevice.value(device.key()) == device.value() ? 0 : 1;
-    checks.expectEqual(misordered, 0, QStringLiteral("devices whose events reached the clients out of order"));
-    checks.expect(router.pendingListCount() == 0 || router.pendingEvents(7).isEmpty(),
-                  QStringLiteral("faults left waiting"));
+    const double serverPerEvent = deliveries > 0 ? serverCpu * 1000.0 / double(deliveries) : -1;
+    const double barePerEvent = bareDeliveries > 0 ? bareCpu * 1000.0 / double(bareDeliveries) : -1;
+    const double ratio = barePerEvent > 0 ? serverPerEvent / barePerEvent : -1;
+    const double joinedPerEvent = bareDeliveries > 0 ? joinedCpu * 1000.0 / double(bareDeliveries) : -1;
 
-    const double faultMedian = BenchTiming::percentile(faults, 0.5);
-    const double faultMax = BenchTiming::percentile(faults, 1.0);
-    const double fireMax = BenchTiming::percentile(fires, 1.0);
-    std::printf("storm of %d events in %.1f s, paced every %d ms\n", kEvents, kStormMs / 1000.0, defaultPacingMs());
-    std::printf("fault latency at the clients: median %9.1f ms, 95%% %9.1f ms, max %9.1f ms   "
-                "baseline lone fault on a quiet site: %6.1f ms\n",
-                faultMedian, BenchTiming::percentile(faults, 0.95), faultMax, loneLatency);
-    std::printf("fire and link-report latency: max %9.1f ms (%d of them)\n", fireMax, int(fires.size()));
+    QFile loadFile(QStringLiteral("/proc/loadavg"));
+    const QByteArray load = loadFile.open(QIODevice::ReadOnly) ? loadFile.readAll().left(14).trimmed() : QByteArray();
+    std::printf("%s\n", BenchTiming::buildKind());
+    std::printf("storm: %d events of %d devices from %d controllers, with their heartbeats, to %d clients in %.1f s "
+                "(%.0f a second); SIGKILL after %d with %d unacknowledged, %d sent while it was down; %d sent again "
+                "by the controllers; time sets heard by every controller: %d; %d busy loops beside it, load %s at "
+                "the end%s\n",
+                int(steps.size()), kControllers * kDevicesPerController, kControllers, kClients, kStormMs / 1000.0,
+                steps.size() * 1000.0 / qMax(1, kStormMs), half, inFlightAtKill, quarter, site.resends(),
+                site.timeSetsAtEveryController(), busy, load.constData(),
+                serverProgram ? qPrintable(QStringLiteral("; server program ") + QString::fromLocal8Bit(serverProgram))
+                              : "");
+    printLatencies("fire latency, live, from the send the server could hear", fires);
+    printLatencies("fault latency, live, from the send the server could hear", faults);
+    std::printf("from the first send, the network's lost datagrams included (%d of the storm's, heard from their "
+                "resend %d ms later): slowest fire %.1f ms, slowest fault %.1f ms\n",
+                2 * kControllers, kResendMs, fireMaxFromFirstSend, faultMaxFromFirstSend);
+    std::printf("slowest before the kill: fire %.1f ms (sent %.1f s into the storm), fault %.1f ms; after the "
+                "restart: fire %.1f ms (sent %.1f s into the storm), fault %.1f ms\n",
+                live.slowestFire, (live.slowestFireSent - stormStartMs) / 1000.0, BenchTiming::percentile(live.faults, 1.0),
+                after.slowestFire, (after.slowestFireSent - stormStartMs) / 1000.0,
+                BenchTiming::percentile(after.faults, 1.0));
+    std::printf("caught by the kill (sent before it, shown live after the restart or never live): %d fires and "
+                "faults at clients, %d of them only in the login list\n",
+                int(crossed.fires.size() + crossed.faults.size() + crossed.missing), crossed.missing);
+    std::printf("server CPU %.0f ms for %lld events delivered to the clients: %.2f us an event   bare server "
+                "writing each message the server sent to each client on its own: %.0f ms for %lld: %.2f us an "
+                "event   ratio %.2f   (a bare server writing each hand-over to each client at once: %.2f us an "
+                "event)\n",
+                serverCpu, static_cast<long long>(deliveries), serverPerEvent, bareCpu,
+                static_cast<long long>(bareDeliveries), barePerEvent, ratio, joinedPerEvent);
+    std::printf("phases, s into the storm: time set %.1f, SIGKILL %.1f, clients logged in again %.1f\n",
+                (timeSetMs - stormStartMs) / 1000.0, (killMs - stormStartMs) / 1000.0,
+                (loggedInAgainMs - stormStartMs) / 1000.0);
+    std::printf("pictures: %d active states expected, %d of %d clients show them; ended shown %d, active missing %d; "
+                "clients logged in again %.0f ms after the kill\n",
+                int(expected.size()), kClients - wrongClients, kClients, endedShown, activeMissing,
+                loggedInAgainMs - killMs);
     std::fflush(stdout);
-    checks.expectAtMost(faultMax, 10000, QStringLiteral("slowest fault of the storm, ms"));
-    checks.expectAtMost(fireMax, 100, QStringLiteral("slowest fire or link report of the storm, ms"));
+
+    checks.expect(acknowledged, QStringLiteral("messages never acknowledged: %1").arg(site.unacknowledged()));
+    checks.expect(site.timeSetsAtEveryController() >= 2,
+                  QStringLiteral("time sets heard by every controller: %1, 2 sent").arg(site.timeSetsAtEveryController()));
+    checks.expectEqual(wrongClients, 0,
+                       QStringLiteral("clients whose picture is not the site's (%1 ended shown, %2 active missing)")
+                           .arg(endedShown).arg(activeMissing));
+    checks.expectEqual(late.missing + late.fires.size() + late.faults.size(), 0,
+                       QStringLiteral("fires and faults sent after the second login that missed a client live"));
+    checks.expectEqual(bareShort, 0, QStringLiteral("bare servers a client of which did not get every byte handed over"));
+    checks.expectEqual(site.handedToBare, site.clients.front()->serverBytes(),
+                       QStringLiteral("bytes handed to the bare servers against the bytes the server sent"));
+    checks.expect(deliveries > 0 && bareDeliveries > 0, QStringLiteral("no event delivered"));
+    checks.expectAtMost(BenchTiming::percentile(fires, 1.0), 1000, QStringLiteral("slowest fire at a client, ms"));
+    checks.expectAtMost(BenchTiming::percentile(faults, 1.0), 10000, QStringLiteral("slowest fault at a client, ms"));
+    checks.expectAtMost(ratio, 2.0, QStringLiteral("server CPU per delivered event over the bare server's"));
     return checks.exitCode();
 }

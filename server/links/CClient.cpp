@@ -3,6 +3,8 @@
 #include "CClientHistory.h"
 
 #include "CAcceptTurns.h"
+#include "CClientFanOut.h"
+#include "CClientFrame.h"
 #include "CClientProtocol.h"
 #include "CEventCatalog.h"
 #include "CEventProcess.h"
@@ -49,15 +51,22 @@ CClient::CClient(QObject *parent, CEventProcess *router)
 {
     qRegisterMetaType<QVariant>("QVariant");
     CEvent::registerType();
-    if (router)
-        connect(router, &CEventProcess::sendEventToClient, this,
-                qOverload<int, const QVariant &, const QString &>(&CClient::slotSendDataToClient));
+    // The router's messages come through the one fan-out of all its
+    // clients, each made once for all of them.
+    if (router) {
+        m_pFanOut = CClientFanOut::of(router);
+        m_pFanOut->add(this);
+    }
     connect(&CLogCommitGate::instance(), &CLogCommitGate::storingChanged, this, &CClient::tellStoring);
     m_hashCommandName = {{137, tr("消音")},   {144, tr("启动")}, {145, tr("停动")}, {146, tr("屏蔽")},
                          {147, tr("取消屏蔽")}, {148, tr("复位")}, {149, tr("对时")}};
 }
 
-CClient::~CClient() = default;
+CClient::~CClient()
+{
+    if (m_pFanOut)
+        m_pFanOut->remove(this);
+}
 
 void CClient::setDefaultTiming(const CClientTiming &timing)
 {
@@ -89,6 +98,11 @@ void CClient::setSocket(QTcpSocket *socket)
     m_strSessionKey = QStringLiteral("%1:%2").arg(peerText()).arg(socket->peerPort());
     connect(socket, &QTcpSocket::disconnected, this, &CClient::clientDisconnected);
     connect(socket, &QTcpSocket::readyRead, this, &CClient::onReadyRead);
+    // The outbox hands the socket its next share as the client takes bytes.
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (!m_outbox.isEmpty())
+            scheduleWrite();
+    });
     // What a client sends beyond this waits in the system's buffers: the
     // server's memory stays bounded however fast it streams.
     socket->setReadBufferSize(kReadBufferBytes);
@@ -124,31 +138,67 @@ void CClient::sendHeartbeat()
         return;
     QJsonObject beat;
     beat.insert(ProtocolKeys::KeyB, QStringLiteral("BEAT"));
-    writeOut(CClientProtocol::documentText(beat));
+    queueOut(CClientProtocol::documentText(beat), CClientOutbox::Lane::Other);
 }
 
-bool CClient::writeOut(const QByteArray &bytes)
+qint64 CClient::unsentBytes() const
 {
-    m_pSocket->write(bytes);
-    m_pSocket->flush();
-    const qint64 unsent = m_pSocket->bytesToWrite();
-    if (unsent <= m_timing.maxUnsentBytes)
+    return m_outbox.bytes() + (m_pSocket ? m_pSocket->bytesToWrite() : 0);
+}
+
+bool CClient::queueOut(const QByteArray &bytes, CClientOutbox::Lane lane)
+{
+    m_outbox.add(bytes, lane);
+    const qint64 unsent = unsentBytes();
+    if (unsent <= m_timing.maxUnsentBytes) {
+        scheduleWrite();
         return true;
+    }
     qWarning("Client %s of user \"%s\" closed: %lld bytes unread, more than %lld", qPrintable(peerText()),
              qPrintable(m_strUser), static_cast<long long>(unsent), static_cast<long long>(m_timing.maxUnsentBytes));
     m_bOffline = true;
+    m_outbox.clear();
     m_pSocket->abort();
     return false;
 }
 
+// Every message of one turn (a pacing tick, a batch of controller messages,
+// a batch of the login list) goes out together, once the turn is through.
+void CClient::scheduleWrite()
+{
+    if (m_bWriteScheduled)
+        return;
+    m_bWriteScheduled = true;
+    QMetaObject::invokeMethod(this, &CClient::writeTurn, Qt::QueuedConnection);
+}
+
+void CClient::writeTurn()
+{
+    m_bWriteScheduled = false;
+    if (!m_pSocket || m_pSocket->state() != QAbstractSocket::ConnectedState) {
+        m_outbox.clear();
+        return;
+    }
+    const qint64 held = m_pSocket->bytesToWrite();
+    if (m_outbox.isEmpty() || held >= m_timing.socketShareBytes)
+        return;
+    m_pSocket->write(m_outbox.take(m_timing.socketShareBytes - held));
+    m_pSocket->flush();
+}
+
 bool CClient::sendMessage(const QString &number, const QString &command, const QVariant &data)
+{
+    CClientFrame frame(command, data, number);
+    return sendFrame(frame);
+}
+
+bool CClient::sendFrame(CClientFrame &frame)
 {
     if (m_bOffline)
         return false;
-    const QString text = CClientProtocol::describeMessage(command, data);
-    if (!text.isEmpty())
-        emit eEventSent2Client(data, text);
-    if (m_pSocket && !writeOut(CClientProtocol::documentText(CClientProtocol::buildMessage(number, command, data))))
+    if (!frame.text().isEmpty())
+        emit eEventSent2Client(frame.data(), frame.text());
+    if (m_pSocket && !queueOut(frame.bytes(), frame.lane()))
         return false;
     m_bSendIdle = false;
     return true;
@@ -168,26 +218,44 @@ bool CClient::slotSendDataToClient(int kind, const QVariant &data)
     return slotSendDataToClient(kind, data, QStringLiteral("ALL"));
 }
 
-bool CClient::slotSendDataToClient(int kind, const QVariant &data, const QString &user)
+QString CClient::commandOfKind(int kind)
+{
+    switch (kind) {
+    case 1:
+        return QStringLiteral("NewEvent");
+    case 2:
+        return QStringLiteral("RemoteOK");
+    case 3:
+        return QStringLiteral("RemoteFailed");
+    default:
+        return QString();
+    }
+}
+
+bool CClient::admits(int kind, const QString &user)
 {
     if (user != QLatin1String("ALL") && user != m_strUser)
         return false;
-    QString command;
-    if (kind == 1)
-        command = QStringLiteral("NewEvent");
-    else if (kind == 2)
-        command = QStringLiteral("RemoteOK");
-    else if (kind == 3)
-        command = QStringLiteral("RemoteFailed");
-    else
+    if (commandOfKind(kind).isEmpty())
         return false;
     // Events are for connections with a logged-in user only, and each goes
     // out once across the login list and the live traffic.
     if (kind == 1 && (m_strUser.isEmpty() || !m_loginList.admitLive()))
         return false;
-    if (m_bOffline)
+    return !m_bOffline;
+}
+
+bool CClient::slotSendDataToClient(int kind, const QVariant &data, const QString &user)
+{
+    if (!admits(kind, user))
         return false;
-    return sendMessage(CClientProtocol::nextMessageNumber(), command, data);
+    CClientFrame frame(commandOfKind(kind), data);
+    return sendFrame(frame);
+}
+
+bool CClient::sendShared(int kind, const QString &user, CClientFrame &frame)
+{
+    return admits(kind, user) && sendFrame(frame);
 }
 
 // The opening of the list, the fire alarms and the links' states go out at
@@ -204,7 +272,7 @@ void CClient::queueCurrentEvents()
 
 void CClient::sendListBatch()
 {
-    if (m_pSocket && m_pSocket->bytesToWrite() > m_timing.replayBacklogBytes)
+    if (unsentBytes() > m_timing.replayBacklogBytes)
         return;
     if (!sendEvents(m_loginList.takeBatch(m_timing.eventsPerReplayTick)))
         return;
@@ -216,7 +284,13 @@ bool CClient::sendEvents(const QList<CEvent> &events)
 {
     QPointer<CClient> self(this);
     for (const CEvent &event : events) {
-        sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("NewEvent"), event.toVariant());
+        // The same event in every client's list is made once.
+        if (m_pFanOut) {
+            sendFrame(m_pFanOut->listFrame(event));
+        } else {
+            CClientFrame frame(QStringLiteral("NewEvent"), event.toVariant());
+            sendFrame(frame);
+        }
         // A send may run the event loop, which may end this connection.
         if (!self)
             return false;
@@ -639,6 +713,7 @@ void CClient::clientDisconnected()
     if (!m_strUser.isEmpty())
         qCDebug(lcOperation, "Client %s of user \"%s\" disconnected", qPrintable(peerText()), qPrintable(m_strUser));
     m_bOffline = true;
+    m_outbox.clear();
     m_heartbeatTimer.stop();
     m_sendTimer.stop();
     // A stranger's close is no news for the operator, and a crowd of them

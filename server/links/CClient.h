@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CClientLogThrottles.h"
+#include "CClientOutbox.h"
 #include "CEvent.h"
 #include "CJsonFramer.h"
 #include "CLoginGuard.h"
@@ -17,6 +18,8 @@
 #include <QTcpSocket>
 #include <QVariant>
 
+class CClientFanOut;
+class CClientFrame;
 class CEventProcess;
 
 // Intervals of a client connection; tests shorten them.
@@ -42,6 +45,9 @@ struct CClientTiming
     // stays bounded, and a hung client holds up neither the server's
     // memory nor the others' events.  Well above the list's backlog.
     qint64 maxUnsentBytes = 4 * 1024 * 1024;
+    // What the socket may hold unwritten before the client's outbox keeps
+    // the rest: a fire queued later still leaves before what waits there.
+    qint64 socketShareBytes = 64 * 1024;
     // Messages a connection may send before its login (dropped ones
     // count): a login, the client's heartbeat and a retyped password or
     // two.  A stranger that sends more is closed.
@@ -71,6 +77,14 @@ public:
 
     void setSocket(QTcpSocket *socket);
     bool sendMessage(const QString &number, const QString &command, const QVariant &data);
+    // A message the router sends to every client, made once for all
+    // (CClientFanOut); false when this client does not take it.
+    bool sendShared(int kind, const QString &user, CClientFrame &frame);
+    // "NewEvent", "RemoteOK" or "RemoteFailed" for the router's kinds 1 to
+    // 3; empty for any other.
+    static QString commandOfKind(int kind);
+    // What waits for the client: in its outbox and in its socket.
+    qint64 unsentBytes() const;
     void sendHeartbeat();
     void queueCurrentEvents();
     void dispatchMessage(QTcpSocket *socket, const QString &number, const QString &command, const QVariant &data);
@@ -136,8 +150,15 @@ private:
     // Sends events as "NewEvent"; false when the connection ended meanwhile.
     bool sendEvents(const QList<CEvent> &events);
     void emitLog(CEvent record);
-    // Writes to the client; false when it left too much unread and is closed.
-    bool writeOut(const QByteArray &bytes);
+    // Whether a message of that kind for that user goes to this client now.
+    bool admits(int kind, const QString &user);
+    bool sendFrame(CClientFrame &frame);
+    // Queues the bytes for this turn's write; false when the client left too
+    // much unread and is closed.
+    bool queueOut(const QByteArray &bytes, CClientOutbox::Lane lane);
+    void scheduleWrite();
+    // What the turn queued goes out in one write, fires first.
+    void writeTurn();
     QString peerText() const;
     QString commandName(int code) const { return m_hashCommandName.value(code); }
 
@@ -152,6 +173,9 @@ private:
     bool m_bSendIdle = true;
     CLoginList m_loginList;
     CJsonFramer m_framer;
+    CClientOutbox m_outbox;
+    bool m_bWriteScheduled = false;
+    QPointer<CClientFanOut> m_pFanOut;
     QList<QByteArray> m_listObjects;
     bool m_bInputScheduled = false;
     bool m_bLoginHeld = false;

@@ -69,6 +69,31 @@ bool isNamedLinkState(const CEvent &event)
     return !event.eventName.isEmpty() && eventCatalog
            && eventCatalog->entry(event.eventCode).group == CEventCatalog::LinkStateGroup;
 }
+
+// The traffic view's line of a message sent to a client; empty for a
+// heartbeat while heartbeats are not shown.
+QString sentLine(const QVariant &data, const QString &logText, qint64 sentAt)
+{
+    const CEvent event = CEvent::fromVariant(data);
+    const CServerContext &context = CServerContext::instance();
+    if (!context.showHeartbeat) {
+        const qint32 heartbeatCode = context.mode == 0 ? 15 : 1;
+        if (event.eventCode == heartbeatCode)
+            return QString();
+    }
+    // Login answers and the markers around the list of current events are no
+    // events: they have no name to show.
+    if (event.eventCode <= 0)
+        return timePrefix(QDateTime::fromMSecsSinceEpoch(sentAt).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+               + QStringLiteral(" Send--> ") + logText;
+    QString name = eventCatalog ? eventCatalog->nameOfEvent(event.eventCode) : QString();
+    if (isNamedLinkState(event))
+        name = event.eventName;
+    else if (event.eventProperty == 0)
+        name += QWidgetMain::tr("恢复");
+    return timePrefix(event.time) + QStringLiteral(" Send-->") + QStringLiteral("EventType:") + name
+           + QLatin1Char(' ') + logText;
+}
 } // namespace
 
 void ServerWindowSetup::setDefaultSupervisionMs(int milliseconds)
@@ -289,6 +314,8 @@ void QWidgetMain::init()
                                      this);
     m_receivedFeed = new CLogViewFeed(kMaxViewRows, [this](const QList<QStringList> &rows) { showReceivedRows(rows); },
                                       this);
+    m_trafficFeed->watch(tvLogList);
+    m_receivedFeed->watch(tvLogReceiveList);
     tbControlList->horizontalHeader()->setHighlightSections(false);
     tbControlList->horizontalHeader()->setSortIndicatorShown(true);
     connect(tbControlList->horizontalHeader(), &QHeaderView::sectionClicked, tbControlList,
@@ -623,6 +650,8 @@ void QWidgetMain::on_tbClientList_currentItemChanged(QTableWidgetItem *current, 
 
 void QWidgetMain::on_tabMain_currentChanged(int index)
 {
+    m_trafficFeed->wake();
+    m_receivedFeed->wake();
     tbControlList->clearSelection();
     tbClientList->clearSelection();
     if (index == 2 && CServerContext::instance().mode == 2 && !m_passwordVerified) {
@@ -669,29 +698,17 @@ void QWidgetMain::slotShowLogFromClient(const QVariant &data)
     m_panelManager->onClientLog(data);
 }
 
+// The line is made only when it goes into the view: a storm sends each
+// event to every client, and the lines nobody sees cost nothing.
 void QWidgetMain::showSentDataToClient(const QVariant &data, const QString &logText)
 {
-    const CEvent event = CEvent::fromVariant(data);
-    const CServerContext &context = CServerContext::instance();
-    if (!context.showHeartbeat) {
-        const qint32 heartbeatCode = context.mode == 0 ? 15 : 1;
-        if (event.eventCode == heartbeatCode)
-            return;
-    }
-    // Login answers and the markers around the list of current events are no
-    // events: they have no name to show.
-    if (event.eventCode <= 0) {
-        appendLogLine(timePrefix(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-                      + QStringLiteral(" Send--> ") + logText);
-        return;
-    }
-    QString name = eventCatalog ? eventCatalog->nameOfEvent(event.eventCode) : QString();
-    if (isNamedLinkState(event))
-        name = event.eventName;
-    else if (event.eventProperty == 0)
-        name += tr("恢复");
-    appendLogLine(timePrefix(event.time) + QStringLiteral(" Send-->") + QStringLiteral("EventType:") + name
-                  + QLatin1Char(' ') + logText);
+    // The moment is kept as a count: the local time's text asks the system
+    // for its time zone, a file read per line in a storm.
+    const qint64 sentAt = QDateTime::currentMSecsSinceEpoch();
+    m_trafficFeed->addMade([data, logText, sentAt] {
+        const QString line = sentLine(data, logText, sentAt);
+        return line.isEmpty() ? QStringList() : QStringList{line};
+    });
 }
 
 // A message the catalogue lacks (a heartbeat) only moves its link's count:

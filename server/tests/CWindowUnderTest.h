@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include <functional>
@@ -76,6 +77,9 @@ public:
     }
 
     QTableWidget *table(const char *name) const { return widget<QTableWidget>(name); }
+    // The log tab chosen, as the operator does to read the logs: the views
+    // take no rows while they are out of sight.
+    void openLogTab() const { widget<QTabWidget>("tabMain")->setCurrentIndex(2); }
     void click(const char *name) const { widget<QPushButton>(name)->click(); }
     void selectRow(const char *name, int row) const { table(name)->selectRow(row); }
 

@@ -39,6 +39,9 @@ private slots:
     void localClientGetsTheHeartbeatOnceLoggedIn();
     void splitJoinedAndBadInput();
     void disconnectMidMessage();
+    void turnGoesOutFiresFirst_data();
+    void turnGoesOutFiresFirst();
+    void everyClientGetsTheSameBytesOfAnEvent();
 
 private:
     CFakeMonitorClient *connectClient(const QHostAddress &from = QHostAddress::LocalHost);
@@ -557,6 +560,104 @@ void TestClientConnection::disconnectMidMessage()
     staying->login(QStringLiteral("duty"), QStringLiteral("pw"));
     QVERIFY(staying->waitForMessages(1));
     QCOMPARE(staying->commands().first(), QStringLiteral("LogOK"));
+}
+
+namespace {
+// An event as the router hands it on, its group classified.
+QVariant routedEvent(qint32 group, qint32 number, const QString &device)
+{
+    CEvent event = CServerFixture::event(number, 1, device);
+    event.eventGroup = group;
+    return event.toVariant();
+}
+
+// "group:device" of each NewEvent with an event number, in the order came.
+QStringList eventsCame(const CFakeMonitorClient *peer)
+{
+    QStringList came;
+    for (const QJsonObject &message : peer->messagesOf(QStringLiteral("NewEvent"))) {
+        if (message.value(QStringLiteral("g")).toInt() > 0)
+            came << QStringLiteral("%1:%2").arg(message.value(QStringLiteral("f")).toInt())
+                        .arg(message.value(QStringLiteral("m")).toString());
+    }
+    return came;
+}
+} // namespace
+
+// What the router sends a client in one turn leaves in one write, fire
+// alarms first, then the links' verdicts, then the rest, each in its order;
+// a reset or a silence keeps its place, so nothing sent after it is told
+// before it and nothing before it after it.
+void TestClientConnection::turnGoesOutFiresFirst_data()
+{
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QStringList>("expected");
+    // group:device; group 1 fire, 17 a link's verdict, 11 a reset, 16 a silence.
+    QTest::newRow("a fire behind faults") << QStringList{"2:F1", "2:F2", "2:F3", "1:A1"}
+                                          << QStringList{"1:A1", "2:F1", "2:F2", "2:F3"};
+    QTest::newRow("fires and verdicts keep their order") << QStringList{"2:F1", "17:L1", "1:A1", "2:F2", "17:L2", "1:A2"}
+                                                        << QStringList{"1:A1", "1:A2", "17:L1", "17:L2", "2:F1", "2:F2"};
+    QTest::newRow("a reset keeps its place") << QStringList{"2:F1", "1:A1", "11:R", "2:F2", "1:A2"}
+                                             << QStringList{"1:A1", "2:F1", "11:R", "1:A2", "2:F2"};
+    QTest::newRow("a silence keeps its place") << QStringList{"2:F1", "16:S", "1:A1"}
+                                               << QStringList{"2:F1", "16:S", "1:A1"};
+    QTest::newRow("faults alone in order") << QStringList{"2:F1", "2:F2", "2:F3"}
+                                           << QStringList{"2:F1", "2:F2", "2:F3"};
+}
+
+void TestClientConnection::turnGoesOutFiresFirst()
+{
+    QFETCH(QStringList, sent);
+    QFETCH(QStringList, expected);
+    CFakeMonitorClient *duty = connectClient();
+    QVERIFY(duty);
+    duty->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(replayEnded(duty));
+    duty->clear();
+    // One turn: nothing runs the event loop between the sends.
+    for (const QString &event : qAsConst(sent)) {
+        const QStringList parts = event.split(QLatin1Char(':'));
+        emit m_router->sendEventToClient(1, routedEvent(parts.at(0).toInt(), 100 + parts.at(0).toInt(), parts.at(1)));
+    }
+    QTRY_COMPARE(eventsCame(duty), expected);
+}
+
+// However many clients there are, an event is made into bytes once: every
+// client gets the very same frame, message number included.
+void TestClientConnection::everyClientGetsTheSameBytesOfAnEvent()
+{
+    const int clients = 6;
+    QList<CFakeMonitorClient *> peers;
+    for (int i = 0; i < clients; ++i) {
+        auto *account = new ClientAccount;
+        account->m_strMark = QStringLiteral("1");
+        account->m_strUserName = QStringLiteral("station%1").arg(i);
+        account->m_strPassword = QStringLiteral("pw");
+        account->m_strUserType = QStringLiteral("Local");
+        clientAccounts.insert(account->m_strUserName, account);
+        CFakeMonitorClient *peer = connectClient();
+        QVERIFY(peer);
+        peer->login(account->m_strUserName, QStringLiteral("pw"));
+        QVERIFY(replayEnded(peer));
+        peers << peer;
+    }
+    for (CFakeMonitorClient *peer : qAsConst(peers))
+        peer->clear();
+    const QList<QVariant> events{routedEvent(2, 102, QStringLiteral("F1")), routedEvent(1, 101, QStringLiteral("A1")),
+                                 routedEvent(17, 117, QStringLiteral("L1"))};
+    for (const QVariant &event : events)
+        emit m_router->sendEventToClient(1, event);
+    for (CFakeMonitorClient *peer : qAsConst(peers))
+        QVERIFY(peer->waitForMessages(events.size()));
+    const QList<QByteArray> first = peers.first()->rawMessages();
+    QCOMPARE(first.size(), events.size());
+    for (CFakeMonitorClient *peer : qAsConst(peers))
+        QCOMPARE(peer->rawMessages(), first);
+    // One number for each event, three events three numbers.
+    QSet<QString> numbers;
+    for (const QJsonObject &message : peers.first()->messages())
+        numbers.insert(message.value(QStringLiteral("a")).toString());
+    QCOMPARE(numbers.size(), events.size());
 }
 
 QTEST_GUILESS_MAIN(TestClientConnection)

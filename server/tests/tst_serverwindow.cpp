@@ -5,6 +5,7 @@
 #include "CFakeMonitorClient.h"
 #include "CFakeSerialController.h"
 #include "CFakeUdpController.h"
+#include "CLogViewFeed.h"
 #include "Controller.h"
 #include "CPanelManager.h"
 #include "CRecordingMessageSink.h"
@@ -183,6 +184,7 @@ private slots:
         CWindowUnderTest test;
         test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("user|duty|pw|Local\n"));
         QWidgetMain &window = test.start();
+        test.openLogTab();
         CFakeMonitorClient guesser;
         QVERIFY(guesser.connectTo(window.clientServer()->serverPort()));
         for (int guess = 1; guess <= 3; ++guess) {
@@ -362,6 +364,7 @@ private slots:
         list->selectRow(0);
         QCOMPARE(test.widget<QPushButton>("btnStartControl")->text(), QStringLiteral("停止"));
         test.click("btnStartControl");
+        test.openLogTab();
         QTableWidget *received = test.table("tvLogReceiveList");
         const auto linkRows = [received] {
             QStringList rows;
@@ -497,6 +500,7 @@ private slots:
     {
         CWindowUnderTest test;
         QWidgetMain &window = test.start();
+        test.openLogTab();
         test.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(test.window.data()));
         CEvent event;
@@ -565,6 +569,7 @@ private slots:
     {
         CWindowUnderTest test;
         QWidgetMain &window = test.start();
+        test.openLogTab();
         QTableWidget *events = test.table("tvLogReceiveList");
         events->sortByColumn(2, Qt::AscendingOrder);
         for (int i = 0; i < 1001; ++i) {
@@ -593,6 +598,7 @@ private slots:
     {
         CWindowUnderTest test;
         QWidgetMain &window = test.start();
+        test.openLogTab();
         QTableWidget *events = test.table("tvLogReceiveList");
         const QAbstractItemModel *traffic = test.widget<QTableView>("tvLogList")->model();
         QSignalSpy eventRows(events->model(), &QAbstractItemModel::rowsInserted);
@@ -619,10 +625,53 @@ private slots:
         QVERIFY(events->findItems(QStringLiteral("C0499"), Qt::MatchExactly).isEmpty());
     }
 
+    // What the operator cannot see costs nothing: while the log tab is not
+    // chosen its views take no rows (nothing inserted, sorted or measured);
+    // the operator's click on the tab puts the newest rows in, one change
+    // for each view.
+    void hiddenLogViewsTakeTheirRowsWhenShown()
+    {
+        CWindowUnderTest test;
+        QWidgetMain &window = test.start();
+        test.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(test.window.data()));
+        QTableWidget *events = test.table("tvLogReceiveList");
+        const QAbstractItemModel *traffic = test.widget<QTableView>("tvLogList")->model();
+        QSignalSpy eventRows(events->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy trafficRows(traffic, &QAbstractItemModel::rowsInserted);
+        for (int i = 0; i < 1500; ++i) {
+            CEvent event;
+            event.panelType = 250;
+            event.eventCode = 2;
+            event.code = QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0'));
+            event.time = "2026-12-13 08:30:00";
+            window.slotShowEventLog(event.toVariant());
+            window.showSentDataToClient(event.toVariant(), event.code);
+        }
+        // Well past the views' batch interval: nothing may have gone in.
+        QTest::qWait(3 * CLogViewFeed::kDefaultBatchMs);
+        QCOMPARE(eventRows.count(), 0);
+        QCOMPARE(trafficRows.count(), 0);
+        QCOMPARE(events->rowCount(), 0);
+
+        QTabWidget *tabs = test.widget<QTabWidget>("tabMain");
+        QTabBar *bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(2).center());
+        QCOMPARE(tabs->currentIndex(), 2);
+        QTRY_COMPARE(events->rowCount(), 1000);
+        QTRY_COMPARE(traffic->rowCount(), 1000);
+        QCOMPARE(eventRows.count(), 1);
+        QCOMPARE(trafficRows.count(), 1);
+        QVERIFY(traffic->index(0, 0).data().toString().endsWith(QLatin1String(" C1499")));
+        QCOMPARE(events->findItems(QStringLiteral("C1499"), Qt::MatchExactly).size(), 1);
+        QVERIFY(events->findItems(QStringLiteral("C0499"), Qt::MatchExactly).isEmpty());
+    }
+
     void trafficViewLines()
     {
         CWindowUnderTest test;
         QWidgetMain &window = test.start();
+        test.openLogTab();
         QTableView *traffic = test.widget<QTableView>("tvLogList");
         CEvent record;
         record.time = "2018-07-13 01:02:03";
@@ -672,6 +721,7 @@ private slots:
         test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("user|duty|pw|Local\nPassWord|qzw\n"));
         QVERIFY(test.storeController(3, "serial", 250, controller.portPath()));
         QWidgetMain &window = test.start();
+        test.openLogTab();
         QTRY_VERIFY(window.panelManager()->isControllerOpen(3));
         // Open, its controller not heard yet.
         QCOMPARE(test.table("tbControlList")->item(0, 3)->text(), QStringLiteral("启动 (通讯状态未知)"));
@@ -762,6 +812,7 @@ private slots:
         test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("PassWord|qzw\n"));
         QVERIFY(test.storeController(1, "net", 240, controller.commValue()));
         QWidgetMain &window = test.start(0, orvx);
+        test.openLogTab();
         QVERIFY(window.panelManager()->udpPort());
         const quint16 port = window.panelManager()->udpPort()->localPort();
         controller.setServerPort(port);

@@ -1,0 +1,84 @@
+#include "CClientFanOut.h"
+
+#include "CClient.h"
+#include "CClientFrame.h"
+#include "CEvent.h"
+#include "CEventProcess.h"
+
+namespace {
+// List frames kept: some two lists of a large site.
+const int kListFramesKept = 100000;
+
+void appendNumber(QByteArray &key, qint32 number)
+{
+    key.append(reinterpret_cast<const char *>(&number), sizeof(number));
+}
+
+void appendText(QByteArray &key, const QString &text)
+{
+    appendNumber(key, text.size());
+    key.append(reinterpret_cast<const char *>(text.constData()), text.size() * int(sizeof(QChar)));
+}
+
+// Every field a frame or the window's line of the event shows.
+QByteArray keyOf(const CEvent &event)
+{
+    QByteArray key;
+    key.reserve(160);
+    for (qint32 number : {qint32(event.com), qint32(event.panelId), event.panelType, event.eventGroup,
+                          event.eventCode, event.eventProperty, event.loop, event.address, event.deviceType,
+                          event.auxValue, event.value})
+        appendNumber(key, number);
+    for (const QString *text : {&event.source, &event.code, &event.code2, &event.note, &event.time, &event.eventName})
+        appendText(key, *text);
+    return key;
+}
+} // namespace
+
+CClientFanOut::CClientFanOut(CEventProcess *router)
+    : QObject(router)
+{
+    connect(router, &CEventProcess::sendEventToClient, this, &CClientFanOut::send);
+}
+
+CClientFanOut *CClientFanOut::of(CEventProcess *router)
+{
+    if (auto *existing = router->findChild<CClientFanOut *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new CClientFanOut(router);
+}
+
+void CClientFanOut::add(CClient *client)
+{
+    m_clients.append(client);
+}
+
+void CClientFanOut::remove(CClient *client)
+{
+    m_clients.removeAll(client);
+}
+
+void CClientFanOut::send(int kind, const QVariant &data, const QString &user)
+{
+    const QString command = CClient::commandOfKind(kind);
+    if (command.isEmpty())
+        return;
+    CClientFrame frame(command, data);
+    // A send may close a client: the list is walked as it was.
+    const QList<QPointer<CClient>> clients = m_clients;
+    for (const QPointer<CClient> &client : clients) {
+        if (client)
+            client->sendShared(kind, user, frame);
+    }
+}
+
+CClientFrame &CClientFanOut::listFrame(const CEvent &event)
+{
+    const QByteArray key = keyOf(event);
+    auto frame = m_listFrames.find(key);
+    if (frame != m_listFrames.end())
+        return *frame;
+    if (m_listFrames.size() >= kListFramesKept)
+        m_listFrames.clear();
+    return *m_listFrames.insert(key, CClientFrame(QStringLiteral("NewEvent"), event.toVariant()));
+}

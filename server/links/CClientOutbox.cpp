@@ -1,0 +1,58 @@
+#include "CClientOutbox.h"
+
+void CClientOutbox::add(const QByteArray &frame, Lane lane)
+{
+    if (frame.isEmpty())
+        return;
+    if (m_segments.isEmpty() || m_segments.last().closed)
+        m_segments.append(Segment());
+    Segment &open = m_segments.last();
+    if (lane == Lane::InPlace) {
+        open.closing = frame;
+        open.closed = true;
+    } else {
+        open.lanes[int(lane)].append(frame);
+    }
+    m_bytes += frame.size();
+}
+
+// Takes the segment's frames lane by lane; true when the segment is empty
+// after it.
+bool CClientOutbox::takeFrom(Segment &segment, qint64 maxBytes, QByteArray *out)
+{
+    for (QList<QByteArray> &lane : segment.lanes) {
+        while (!lane.isEmpty()) {
+            if (!out->isEmpty() && out->size() + lane.first().size() > maxBytes)
+                return false;
+            out->append(lane.takeFirst());
+        }
+    }
+    if (!segment.closing.isEmpty()) {
+        if (!out->isEmpty() && out->size() + segment.closing.size() > maxBytes)
+            return false;
+        out->append(segment.closing);
+        segment.closing.clear();
+    }
+    return true;
+}
+
+QByteArray CClientOutbox::take(qint64 maxBytes)
+{
+    QByteArray out;
+    while (!m_segments.isEmpty()) {
+        Segment &first = m_segments.first();
+        const bool drained = takeFrom(first, maxBytes, &out);
+        // The open segment stays open for what comes next in this turn.
+        if (!drained || (!first.closed && m_segments.size() == 1))
+            break;
+        m_segments.removeFirst();
+    }
+    m_bytes -= out.size();
+    return out;
+}
+
+void CClientOutbox::clear()
+{
+    m_segments.clear();
+    m_bytes = 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+// What waits to be written to one client, in the order it leaves: fire
+// alarms first, then the links' verdicts, then the rest, each lane in the
+// order its frames came.  A frame that must stay where it is (a reset, a
+// silence, the markers around the login list, a login answer) holds its
+// place: nothing queued after it overtakes it, nothing queued before it
+// waits behind it.  So a fire never waits behind faults, and a fire that
+// follows a reset is never told before that reset.
+class CClientOutbox
+{
+public:
+    enum class Lane { Fire, Supervision, Other, InPlace };
+
+    void add(const QByteArray &frame, Lane lane);
+    // Whole frames in the order they leave, at least one when any waits,
+    // and no more once maxBytes are taken.
+    QByteArray take(qint64 maxBytes);
+    qint64 bytes() const { return m_bytes; }
+    bool isEmpty() const { return m_bytes == 0; }
+    void clear();
+
+private:
+    static const int kLanes = 3;
+
+    // The frames up to one that holds its place (the closing frame), or
+    // the open segment at the end.
+    struct Segment
+    {
+        QList<QByteArray> lanes[kLanes];
+        QByteArray closing;
+        bool closed = false;
+    };
+
+    bool takeFrom(Segment &segment, qint64 maxBytes, QByteArray *out);
+
+    QList<Segment> m_segments;
+    qint64 m_bytes = 0;
+};

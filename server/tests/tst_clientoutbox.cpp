@@ -1,0 +1,89 @@
+#include "CClientOutbox.h"
+
+#include <QtTest>
+
+
+namespace {
+// A frame named by its text; "F" fire, "L" a link's verdict, "O" other,
+// "P" one that holds its place, by the first letter.
+CClientOutbox::Lane laneOf(const QByteArray &frame)
+{
+    switch (frame.at(0)) {
+    case 'F':
+        return CClientOutbox::Lane::Fire;
+    case 'L':
+        return CClientOutbox::Lane::Supervision;
+    case 'P':
+        return CClientOutbox::Lane::InPlace;
+    default:
+        return CClientOutbox::Lane::Other;
+    }
+}
+
+QByteArray joined(const QStringList &frames)
+{
+    return frames.join(QLatin1Char(';')).toLatin1() + (frames.isEmpty() ? "" : ";");
+}
+} // namespace
+
+// A client's outbox: the order its frames leave in, and the share a write
+// takes when the client is slow.
+class TestClientOutbox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void framesLeaveFiresFirst_data()
+    {
+        QTest::addColumn<QStringList>("queued");
+        QTest::addColumn<QStringList>("leaving");
+        QTest::newRow("a fire queued behind faults") << QStringList{"O1", "O2", "O3", "F1"}
+                                                     << QStringList{"F1", "O1", "O2", "O3"};
+        QTest::newRow("fires, then verdicts, then the rest, each in order")
+            << QStringList{"O1", "L1", "F1", "O2", "L2", "F2"} << QStringList{"F1", "F2", "L1", "L2", "O1", "O2"};
+        QTest::newRow("a fire after a frame holding its place stays after it")
+            << QStringList{"O1", "P1", "F1"} << QStringList{"O1", "P1", "F1"};
+        QTest::newRow("a fire before it leaves first")
+            << QStringList{"O1", "F1", "P1", "O2", "F2"} << QStringList{"F1", "O1", "P1", "F2", "O2"};
+        QTest::newRow("places held one after another") << QStringList{"P1", "P2", "F1", "P3"}
+                                                       << QStringList{"P1", "P2", "F1", "P3"};
+        QTest::newRow("nothing queued") << QStringList{} << QStringList{};
+    }
+
+    void framesLeaveFiresFirst()
+    {
+        QFETCH(QStringList, queued);
+        QFETCH(QStringList, leaving);
+        CClientOutbox outbox;
+        qint64 bytes = 0;
+        for (const QString &name : qAsConst(queued)) {
+            const QByteArray frame = name.toLatin1() + ';';
+            outbox.add(frame, laneOf(frame));
+            bytes += frame.size();
+        }
+        QCOMPARE(outbox.bytes(), bytes);
+        QCOMPARE(outbox.take(1 << 20), joined(leaving));
+        QVERIFY(outbox.isEmpty());
+        QCOMPARE(outbox.take(1 << 20), QByteArray());
+    }
+
+    // A slow client is handed whole frames up to its share; a fire queued
+    // while the rest waits still leaves before it.
+    void aShareTakesWholeFramesAndAFireOvertakesWhatWaits()
+    {
+        CClientOutbox outbox;
+        for (const char *frame : {"O1;", "O2;", "O3;", "O4;"})
+            outbox.add(frame, CClientOutbox::Lane::Other);
+        QCOMPARE(outbox.take(7), QByteArray("O1;O2;"));
+        outbox.add("F1;", CClientOutbox::Lane::Fire);
+        QCOMPARE(outbox.take(2), QByteArray("F1;"));
+        QCOMPARE(outbox.bytes(), qint64(6));
+        outbox.add("P1;", CClientOutbox::Lane::InPlace);
+        outbox.add("F2;", CClientOutbox::Lane::Fire);
+        QCOMPARE(outbox.take(100), QByteArray("O3;O4;P1;F2;"));
+        QVERIFY(outbox.isEmpty());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestClientOutbox)
+#include "tst_clientoutbox.moc"

@@ -84,6 +84,8 @@ bool CLogControllers::fill(QSqlDatabase &database)
     }
     while (rows.next()) {
         const CEvent event = CSysLog::eventOf(CSysLog::rowOf(rows));
+        if (event.eventCode == CEventCatalog::LinkEventCode)
+            continue;
         const int com = linkOf(event, links);
         const qint64 key = keyOf(com, event.panelId);
         if (!found.contains(key))
@@ -114,9 +116,9 @@ QList<CLogControllers::Entry> CLogControllers::read(const QSqlDatabase &database
     return entries;
 }
 
-bool CLogControllers::note(QSqlDatabase &database, int com, int controller, qint64 rowid)
+bool CLogControllers::note(QSqlDatabase &database, int code, int com, int controller, qint64 rowid)
 {
-    if (!m_open)
+    if (!m_open || code == CEventCatalog::LinkEventCode)
         return true;
     const qint64 key = keyOf(com, controller);
     if (m_known.contains(key))

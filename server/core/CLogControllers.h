@@ -36,8 +36,9 @@ public:
     bool open(QSqlDatabase &database);
     bool isOpen() const { return m_open; }
     static QList<Entry> read(const QSqlDatabase &database);
-    // A row just inserted: its controller's entry, if new, goes with it.
-    bool note(QSqlDatabase &database, int com, int controller, qint64 rowid);
+    // A row just inserted: its controller's entry, if new, goes with it.  A
+    // link's verdict is none: the links start unknown, no state to rebuild.
+    bool note(QSqlDatabase &database, int code, int com, int controller, qint64 rowid);
     // A commit failed: what was noted in it is not known any more.
     void forgetUncommitted();
     void committed() { m_uncommitted.clear(); }

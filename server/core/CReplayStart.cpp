@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSharedPointer>
 #include <QSqlQuery>
 #include <QtDebug>
 
@@ -125,15 +126,29 @@ QVariant CReplayStart::fromNewestResets(const QSqlDatabase &database, QList<CLog
     const QHash<int, int> links = CLogControllers::linksByType(database);
     qint64 start = -1;
     const auto cover = [&start](qint64 from) { start = start < 0 ? from : qMin(start, from); };
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    const bool read = !resetCodes.isEmpty()
-                      && query.exec(QStringLiteral("Select Action, atime, content, controller, rowid From syslog "
-                                                   "Where Action In (%1) Order By rowid Desc")
-                                        .arg(CSysLog::codeList(resetCodes)));
-    while (read && !uncovered.isEmpty() && query.next()) {
+    // One read per reset code, each newest first along the codes' index,
+    // merged: no read sorts all of a long log's resets.
+    QList<QSharedPointer<QSqlQuery>> reads;
+    for (qint32 code : resetCodes) {
+        QSharedPointer<QSqlQuery> read(new QSqlQuery(database));
+        read->setForwardOnly(true);
+        read->prepare(QStringLiteral("Select Action, atime, content, controller, rowid From syslog Where Action = ? "
+                                     "Order By rowid Desc"));
+        read->addBindValue(QString::number(code));
+        if (read->exec() && read->next())
+            reads.append(read);
+    }
+    while (!reads.isEmpty() && !uncovered.isEmpty()) {
+        int newest = 0;
+        for (int i = 1; i < reads.size(); ++i) {
+            if (reads.at(i)->value(4).toLongLong() > reads.at(newest)->value(4).toLongLong())
+                newest = i;
+        }
+        QSqlQuery &query = *reads.at(newest);
         const qint64 at = query.value(4).toLongLong();
         const CEvent reset = CSysLog::eventOf(CSysLog::rowOf(query));
+        if (!query.next())
+            reads.removeAt(newest);
         if (reset.late)
             continue;
         const int com = CLogControllers::linkOf(reset, links);

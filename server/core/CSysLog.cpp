@@ -207,8 +207,11 @@ QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, con
     if (context.databaseUsableHere()) {
         const QString order = orderColumn(context.database);
         const QVariant start = CReplayStart::find(context.database, order, resetCodes);
+        // Two reads, each on an index: the kept codes before the start, then
+        // every row from it.
         if (start.isValid())
-            rows = rowsFrom(QStringLiteral("%1 >= ? Or Action In (%2)").arg(order, codeList(keptCodes)), start);
+            rows = rowsFrom(QStringLiteral("Action In (%1) And %2 < ?").arg(codeList(keptCodes), order), start)
+                   + rowsFrom(QStringLiteral("%1 >= ?").arg(order), start);
         else
             rows = rowsFrom(QStringLiteral("Action In (%1)").arg(codeList(keptCodes)), QVariant());
     }
@@ -375,7 +378,7 @@ bool CSysLog::flushPending()
         query.bindValue(4, row->user);
         if (!query.exec())
             refused.insert(row.key(), query.lastError().text());
-        else if (!m_controllers.note(context.database, row->com, row->controller.toInt(),
+        else if (!m_controllers.note(context.database, row->action.toInt(), row->com, row->controller.toInt(),
                                      query.lastInsertId().toLongLong()))
             qWarning() << "System log: a controller's first row is not noted:" << query.lastError().text();
     }

@@ -28,19 +28,6 @@ const quint8 kStarted = 12;
 // A device at this address only fills the controller's count.
 const int kFillerAddress = 100;
 const int kSettleMs = 15000;
-
-// A controller that reports no start: a heartbeat first.  A fake that can
-// report its start is told not to.
-template<typename Fake>
-auto restartUnreported(Fake &controller, int) -> decltype(Fake::StartReport::Unreported, void())
-{
-    controller.restart(Fake::StartReport::Unreported);
-}
-template<typename Fake>
-void restartUnreported(Fake &controller, long)
-{
-    controller.restart();
-}
 const int kResendMs = 120;
 } // namespace
 
@@ -579,10 +566,11 @@ void TestControllerOrder::runStep(const QString &step)
         } else if (step == QLatin1String("settled")) {
             // Every message acknowledged: taken before what comes next.
         } else if (step == QLatin1String("restart with its heartbeat")) {
-            restartUnreported(*m_controller, 0);
+            // A controller that reports no start: a heartbeat first.
+            m_controller->restart();
         } else if (step == QLatin1String("restart unheard")) {
             m_controller->loseNextBeats(1);
-            restartUnreported(*m_controller, 0);
+            m_controller->restart();
         } else if (step.startsWith(QLatin1String("server away"))) {
             stopServer();
             sendBeats(number);

@@ -32,7 +32,7 @@ CSysLog::CSysLog(const QString &folder)
 // Rows still pending when the server closes are written now.
 CSysLog::~CSysLog()
 {
-    if (!pending.isEmpty() && !flushPending())
+    if (hasPending() && !flushPending())
         qWarning("System log closes with %d rows not written", pendingCount());
     CLogCommitGate::instance().detach(this);
 }
@@ -45,6 +45,10 @@ void CSysLog::openDatabase(const QString &folder)
     CServerContext &context = CServerContext::instance();
     context.openDatabase(folder);
     databaseOpen = context.databaseOpen;
+    if (canCommit()) {
+        m_counts.open(context.database);
+        m_controllers.open(context.database);
+    }
     if (canCommit() && context.database.driverName() == QLatin1String("QSQLITE")) {
         QSqlQuery pragma(context.database);
         if (!pragma.exec(QStringLiteral("PRAGMA synchronous = FULL")))
@@ -82,6 +86,7 @@ SysLogRow CSysLog::rowFor(const CEvent &event)
                   + QString::fromUtf8(QJsonDocument(detailOf(event)).toJson(QJsonDocument::Compact));
     row.controller = QString::number(event.panelId);
     row.user = tr("ZYN火灾报警系统");
+    row.com = CLogControllers::linkOf(event, {});
     return row;
 }
 
@@ -104,6 +109,9 @@ QJsonObject CSysLog::detailOf(const CEvent &event)
     // What orders the controller's messages again after a restart.
     if (event.sequence >= 0)
         detail.insert(QStringLiteral("seq"), event.sequence);
+    // Its place in the link's count, which a restart places it at again.
+    if (event.place > 0)
+        detail.insert(QStringLiteral("at"), QString::number(event.place));
     if (event.timeReplaced)
         detail.insert(QStringLiteral("timeReplaced"), true);
     if (event.late)
@@ -148,6 +156,7 @@ CEvent CSysLog::eventOf(const SysLogRow &row)
     event.code2 = detail.value(QLatin1String("code2")).toString();
     event.note = detail.value(QLatin1String("note")).toString();
     event.sequence = detail.value(QLatin1String("seq")).toInt(-1);
+    event.place = detail.value(QLatin1String("at")).toString().toLongLong();
     event.timeReplaced = detail.value(QLatin1String("timeReplaced")).toBool();
     event.late = detail.value(QLatin1String("late")).toBool();
     event.copy = detail.value(QLatin1String("copy")).toBool();
@@ -198,8 +207,11 @@ QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, con
     if (context.databaseUsableHere()) {
         const QString order = orderColumn(context.database);
         const QVariant start = CReplayStart::find(context.database, order, resetCodes);
+        // Two reads, each on an index: the kept codes before the start, then
+        // every row from it.
         if (start.isValid())
-            rows = rowsFrom(QStringLiteral("%1 >= ? Or Action In (%2)").arg(order, codeList(keptCodes)), start);
+            rows = rowsFrom(QStringLiteral("Action In (%1) And %2 < ?").arg(codeList(keptCodes), order), start)
+                   + rowsFrom(QStringLiteral("%1 >= ?").arg(order), start);
         else
             rows = rowsFrom(QStringLiteral("Action In (%1)").arg(codeList(keptCodes)), QVariant());
     }
@@ -279,6 +291,19 @@ QList<SysLogRow> CSysLog::newestRows(int count) const
     return rows;
 }
 
+void CSysLog::dropUncommitted()
+{
+    pending.clear();
+    nextId = 0;
+    m_counts.clear();
+}
+
+QHash<int, qint64> CSysLog::keptCounts() const
+{
+    CServerContext &context = CServerContext::instance();
+    return context.databaseUsableHere() ? CLinkCounts::read(context.database) : QHash<int, qint64>();
+}
+
 bool CSysLog::writeEvent(const CEvent &event)
 {
     if (!eventCatalog || !eventCatalog->contains(event))
@@ -307,6 +332,7 @@ bool CSysLog::readOnlyDatabase()
         qWarning("System log: the server database is read-only, system log rows are not kept");
     m_readOnlyReported = true;
     pending.clear();
+    m_counts.clear();
     nextId = 0;
     CLogCommitGate::instance().rowsSettled();
     return true;
@@ -326,7 +352,7 @@ void CSysLog::setAside(qint32 id, const QString &reason)
 // when every row fails the cause is the database, and all rows wait.
 bool CSysLog::flushPending()
 {
-    if (pending.isEmpty())
+    if (!hasPending())
         return true;
     CServerContext &context = CServerContext::instance();
     databaseOpen = context.databaseUsableHere();
@@ -352,19 +378,32 @@ bool CSysLog::flushPending()
         query.bindValue(4, row->user);
         if (!query.exec())
             refused.insert(row.key(), query.lastError().text());
+        else if (!m_controllers.note(context.database, row->action.toInt(), row->com, row->controller.toInt(),
+                                     query.lastInsertId().toLongLong()))
+            qWarning() << "System log: a controller's first row is not noted:" << query.lastError().text();
     }
     query.finish();
-    if (refused.size() == pending.size()) {
+    if (!m_counts.write(context.database)) {
+        m_controllers.forgetUncommitted();
+        transaction.rollback(QStringLiteral("the links' counts not written, all %1 rows wait").arg(pendingCount()));
+        return false;
+    }
+    if (!pending.isEmpty() && refused.size() == pending.size()) {
+        m_controllers.forgetUncommitted();
         transaction.rollback(QStringLiteral("no row taken, all %1 rows wait: %2")
                                  .arg(pendingCount())
                                  .arg(refused.first()));
         return false;
     }
-    if (!transaction.commit())
+    if (!transaction.commit()) {
+        m_controllers.forgetUncommitted();
         return false;
+    }
+    m_controllers.committed();
     for (auto reason = refused.cbegin(); reason != refused.cend(); ++reason)
         setAside(reason.key(), reason.value());
     pending.clear();
+    m_counts.settled();
     nextId = 0;
     m_capReported = false;
     CLogCommitGate::instance().rowsSettled();

@@ -381,9 +381,13 @@ void TestClientConnection::newLoginOnAConnectionReleasesItsUser()
 
     elsewhere->login(QStringLiteral("duty"), QStringLiteral("pw"));
     QVERIFY(elsewhere->waitForMessages(1));
-    QCOMPARE(elsewhere->commands(), QStringList{"LogOK"});
+    // Under load the list that follows the login may already be there.
+    QVERIFY2(elsewhere->commands().first() == QStringLiteral("LogOK"),
+             qPrintable(elsewhere->commands().join(QLatin1Char(' '))));
+    QVERIFY(!elsewhere->commands().contains(QStringLiteral("LogFailed")));
+    const int answered = elsewhere->commands().size();
     elsewhere->logout(QStringLiteral("duty"));
-    QVERIFY(elsewhere->waitForMessages(2));
+    QVERIFY(elsewhere->waitForMessages(answered + 1));
     QCOMPARE(elsewhere->commands().last(), QStringLiteral("LogOutOK"));
 }
 

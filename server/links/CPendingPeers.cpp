@@ -85,7 +85,8 @@ QObject *CPendingPeers::longestWaiting(const std::function<bool(const Waiting &)
 {
     // Ranked: suspect before not, silent before speaking, longest waiting.
     const auto rank = [this](QObject *connection, const Waiting &waiting) {
-        const bool silent = !m_inputCheck || !m_inputCheck(connection);
+        const bool justTaken = m_clock.elapsed() - waiting.arrivedAt < kSpeakingGraceMs;
+        const bool silent = !justTaken && (!m_inputCheck || !m_inputCheck(connection));
         return std::make_tuple(isSuspect(waiting.address) ? 0 : 1, silent ? 0 : 1, waiting.arrival);
     };
     QObject *chosen = nullptr;
@@ -118,7 +119,7 @@ void CPendingPeers::add(QObject *connection, const QString &address)
 {
     if (!connection || contains(connection))
         return;
-    m_waiting.insert(connection, Waiting{address, ++m_nArrivals});
+    m_waiting.insert(connection, Waiting{address, ++m_nArrivals, m_clock.elapsed()});
     ++m_perAddress[address];
     connect(connection, &QObject::destroyed, this, &CPendingPeers::remove);
     m_deadlines.add(connection, m_limits.deadlineMs);

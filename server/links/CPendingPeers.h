@@ -42,6 +42,9 @@ class CPendingPeers : public QObject
 
 public:
     using Limits = PendingPeerLimits;
+    // How long a connection just taken counts as speaking: its first bytes
+    // may not have been read yet.
+    static const int kSpeakingGraceMs = 500;
 
     explicit CPendingPeers(const Limits &limits = Limits(), QObject *parent = nullptr);
 
@@ -86,6 +89,7 @@ private:
     {
         QString address;
         quint64 arrival = 0;
+        qint64 arrivedAt = 0;
     };
     // The longest-waiting connection among those the test takes, the
     // silent ones first.

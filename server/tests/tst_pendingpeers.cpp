@@ -51,6 +51,25 @@ private slots:
         QCOMPARE(pool.suspectCount(), 2001);
         QVERIFY(pool.isSuspect(QStringLiteral("10.0.0.0")));
     }
+
+    // A full pool of strangers whose logins wait their turn: a connection
+    // taken a moment ago has had no turn to be read yet, and is no more
+    // silent than they are.  It loses its place only once it has had time
+    // to speak and did not.
+    void aJustTakenConnectionIsNotSilentYet()
+    {
+        CPendingPeers::Limits limits;
+        limits.maxPending = 3;
+        limits.maxPerAddress = 3;
+        CPendingPeers pool(limits);
+        QObject held1, held2, fresh;
+        pool.setInputCheck([&](QObject *connection) { return connection != &fresh; });
+        pool.add(&held1, QStringLiteral("10.0.0.1"));
+        pool.add(&held2, QStringLiteral("10.0.0.2"));
+        pool.add(&fresh, QStringLiteral("10.0.0.3"));
+        QCOMPARE(pool.placeFor(QStringLiteral("10.0.0.4")), &held1);
+        QTRY_COMPARE_WITH_TIMEOUT(pool.placeFor(QStringLiteral("10.0.0.4")), &fresh, 3 * CPendingPeers::kSpeakingGraceMs);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_PendingPeers)

@@ -78,7 +78,17 @@ QObject *CPendingPeers::placeFor(const QString &address) const
     // one address never takes another's place.
     if (countFrom(address) >= m_limits.maxPerAddress)
         return longestWaiting([&address](const Waiting &waiting) { return waiting.address == address; });
-    return longestWaitingOfFullest(address);
+    QObject *chosen = longestWaitingOfFullest(address);
+    // A newcomer from an address that failed or was given up lately never
+    // takes the place of one from an address that did neither.
+    if (chosen && isDoubtful(address) && !isDoubtful(m_waiting.value(chosen).address))
+        return nullptr;
+    return chosen;
+}
+
+bool CPendingPeers::isDoubtful(const QString &address) const
+{
+    return isSuspect(address) || (m_failureCheck && m_failureCheck(address));
 }
 
 QObject *CPendingPeers::longestWaiting(const std::function<bool(const Waiting &)> &among) const
@@ -87,7 +97,7 @@ QObject *CPendingPeers::longestWaiting(const std::function<bool(const Waiting &)
     const auto rank = [this](QObject *connection, const Waiting &waiting) {
         const bool justTaken = m_clock.elapsed() - waiting.arrivedAt < kSpeakingGraceMs;
         const bool silent = !justTaken && (!m_inputCheck || !m_inputCheck(connection));
-        return std::make_tuple(isSuspect(waiting.address) ? 0 : 1, silent ? 0 : 1, waiting.arrival);
+        return std::make_tuple(isDoubtful(waiting.address) ? 0 : 1, silent ? 0 : 1, waiting.arrival);
     };
     QObject *chosen = nullptr;
     std::tuple<int, int, quint64> chosenRank;

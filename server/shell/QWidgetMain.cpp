@@ -375,6 +375,7 @@ void QWidgetMain::startClientServer()
     messageCounter = 0;
     m_clientServer = new CClientListener(m_eventProcess, this);
     m_clientServer->setMaxClients(CServerSettings(m_folder).maxClients(CClientListener::kDefaultMaxClients));
+    m_clientServer->loginGuard()->keepTrustedStationsIn(m_folder + QStringLiteral("/TrustedStations.dat"));
     if (!m_clientServer->listen(QHostAddress::Any, m_setup.clientPort))
         qWarning("Client port %u cannot be opened: no monitoring client can connect", unsigned(m_setup.clientPort));
     connect(m_clientServer, &CClientListener::clientAccepted, this, &QWidgetMain::wireClient);

@@ -18,12 +18,17 @@ inline qint64 stationLoginMs(const QHostAddress &from, const QString &account)
     CFakeMonitorClient station;
     QElapsedTimer waited;
     waited.start();
-    if (!station.connectTo(SystemPorts::clientProtocol, from, StationAnsweredWithinMs))
+    if (!station.connectTo(SystemPorts::clientProtocol, from, StationAnsweredWithinMs)) {
+        qInfo("station %s: connection closed before its login", qPrintable(from.toString()));
         return -1;
+    }
     station.login(account, QStringLiteral("pw"));
     const bool answered = QTest::qWaitFor([&] { return station.commands().contains(QStringLiteral("LogOK")); },
                                           int(qMax<qint64>(1, StationAnsweredWithinMs - waited.elapsed())));
     const qint64 ms = waited.elapsed();
+    if (!answered)
+        qInfo("station %s heard \"%s\", its connection %s", qPrintable(from.toString()),
+              qPrintable(station.commands().join(QLatin1Char(','))), station.isConnected() ? "open" : "closed");
     station.disconnectFromServer();
     station.waitForDisconnected();
     // The server frees the account when it sees the close.

@@ -22,6 +22,8 @@
 QHash<QString, CClient *> clientSessions;
 
 namespace {
+// A login, a heartbeat or a retyped password: far less than this.
+const int kMaxMessageBeforeLogin = 4 * 1024;
 const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
 const int kSilentTicks = 3;
 const qint64 kReadBufferBytes = 1024 * 1024;
@@ -51,6 +53,8 @@ CClient::CClient(QObject *parent, CEventProcess *router)
         connect(router, &CEventProcess::sendEventToClient, this,
                 qOverload<int, const QVariant &, const QString &>(&CClient::slotSendDataToClient));
     connect(&CLogCommitGate::instance(), &CLogCommitGate::storingChanged, this, &CClient::tellStoring);
+    // Before its login a connection has no use for more than a login's bytes.
+    m_framer.setMaxMessageSize(kMaxMessageBeforeLogin);
     m_hashCommandName = {{137, tr("消音")},   {144, tr("启动")}, {145, tr("停动")}, {146, tr("屏蔽")},
                          {147, tr("取消屏蔽")}, {148, tr("复位")}, {149, tr("对时")}};
 }
@@ -561,6 +565,7 @@ bool CClient::confirmLogin(QTcpSocket *, const QString &, const QString &user, c
     emit eSetUserConnState(user, 1);
     m_strUser = user;
     m_bLoggedInOnce = true;
+    m_framer.setMaxMessageSize(CJsonFramer::kMaxMessageSize);
     // Every logged-in client is supervised alike, on the server's machine or
     // not: the client expects the heartbeat whatever its server's address.
     if (!m_heartbeatTimer.isActive()) {

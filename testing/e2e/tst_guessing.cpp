@@ -182,6 +182,19 @@ private:
 private slots:
     void cleanupTestCase() { removeAddedAddresses(); }
 
+    // A site of mode 2 whose remote centre is not named: the installer is
+    // told at start what that leaves open.
+    void emptyRemoteCentreIsWarnedOfInModeTwo()
+    {
+        CAlarmSite site;
+        QVERIFY(site.prepare());
+        QVERIFY(site.setServerMode(2));
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(QTest::qWaitFor([&] { return site.diagnostics().contains(QLatin1String("[Network] RemoteCentre is empty")); },
+                                 Patience),
+                 qPrintable(site.diagnostics()));
+    }
+
     void newStationsAnsweredWhileTheAccountIsGuessed_data() { addGuessingRows(); }
 
     // Stations that never logged in (a new one, a replaced machine) log in

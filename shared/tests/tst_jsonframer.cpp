@@ -1,4 +1,5 @@
 #include "CJsonFramer.h"
+#include "CollidingKeys.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -90,16 +91,6 @@ void TestJsonFramer::byteByByte()
 }
 
 namespace {
-// The number-th of 2^12 keys of 24 letters that all share the hash a
-// simple multiplying hash gives them ("Aa" and "BB" weigh alike).
-QByteArray collidingKey(int number)
-{
-    QByteArray key;
-    for (int bit = 11; bit >= 0; --bit)
-        key += (number >> bit) & 1 ? "BB" : "Aa";
-    return key;
-}
-
 // An object of that many such keys, the last one again when repeated.
 QByteArray collidingKeys(int count, bool repeated)
 {

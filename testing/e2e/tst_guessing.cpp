@@ -128,6 +128,13 @@ private:
         QTest::qWait(50);
     }
 
+    // A site of mode 2 tests the password from every machine: the
+    // guessers' are heard, not refused by the machine rule.
+    static bool startModeTwoSite(CAlarmSite &site)
+    {
+        return site.prepare() && site.setServerMode(2) && site.startServer();
+    }
+
     static void addGuessingRows()
     {
         QTest::addColumn<int>("addresses");
@@ -187,9 +194,7 @@ private slots:
     void emptyRemoteCentreIsWarnedOfInModeTwo()
     {
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        QVERIFY(site.setServerMode(2));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
         QVERIFY2(QTest::qWaitFor([&] { return site.diagnostics().contains(QLatin1String("[Network] RemoteCentre is empty")); },
                                  Patience),
                  qPrintable(site.diagnostics()));
@@ -208,9 +213,7 @@ private slots:
         if (from.isEmpty())
             QSKIP("IPv6 addresses cannot be added to the loopback interface here");
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        QVERIFY(site.setServerMode(2));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
         CLoginGuessers guessers(serverFor(from), SystemPorts::clientProtocol, guessOf);
         QElapsedTimer guessing;
         guessing.start();
@@ -246,9 +249,7 @@ private slots:
         if (from.isEmpty())
             QSKIP("IPv6 addresses cannot be added to the loopback interface here");
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        QVERIFY(site.setServerMode(2));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
         const QHostAddress station(QHostAddress::LocalHost);
         QList<qint64> figures;
         answeredInTime(site, station, figures);
@@ -293,9 +294,7 @@ private slots:
         if (all.isEmpty())
             QSKIP("IPv6 addresses cannot be added to the loopback interface here");
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        QVERIFY(site.setServerMode(2));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
         CLoginGuessers guessers(QHostAddress(QHostAddress::LocalHostIPv6), SystemPorts::clientProtocol,
                                 [](int number) { return loginText(QStringLiteral("op%1").arg(number), QStringLiteral("pw")); });
         guessers.start(all.mid(0, strangers), qMin(2 * strangers, 64));
@@ -335,11 +334,7 @@ private slots:
         if (from.isEmpty())
             QSKIP("IPv6 addresses cannot be added to the loopback interface here");
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        // A site of mode 2 tests the password from every machine: the
-        // guessers' are heard, not refused by the machine rule.
-        QVERIFY(site.setServerMode(2));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
         logInAndLeave(site, QStringLiteral("duty"), QStringLiteral("before the guessing"), 0);
         if (QTest::currentTestFailed())
             return;

@@ -3,6 +3,7 @@
 #include "CFakeMonitorClient.h"
 #include "CFakeUdpController.h"
 #include "CStrangerCrowd.h"
+#include "CollidingKeys.h"
 #include "NetworkSiteStart.h"
 #include "ProtocolKeys.h"
 #include "StationLogin.h"
@@ -22,17 +23,6 @@ constexpr int Patience = 30000;
 constexpr int FireWithinMs = 1000;
 constexpr int Fires = 3;
 
-// A fire alarm of a UDP controller's smoke detector on the given loop,
-// address 300.
-QByteArray alarmOnLoop(int loop)
-{
-    QByteArray rest = QByteArray::fromHex("00c8012c051503090e0500") + QByteArray(40, '\0')
-                      + QByteArray::fromHex("01020304050607");
-    rest[0] = char(loop >> 8);
-    rest[1] = char(loop & 0xFF);
-    return rest;
-}
-
 bool heardFireOnLoop(const CFakeMonitorClient &client, int loop)
 {
     const QList<QJsonObject> messages = client.messages();
@@ -40,16 +30,6 @@ bool heardFireOnLoop(const CFakeMonitorClient &client, int loop)
         return message.value(ProtocolKeys::KeyB).toString() == QLatin1String("NewEvent")
                && message.value(ProtocolKeys::KeyI).toInt() == loop;
     });
-}
-
-// The number-th of 2^12 keys of 24 letters that all share the value a
-// simple multiplying hash gives them ("Aa" and "BB" weigh alike).
-QByteArray collidingKey(int number)
-{
-    QByteArray key;
-    for (int bit = 11; bit >= 0; --bit)
-        key += (number >> bit) & 1 ? "BB" : "Aa";
-    return key;
 }
 
 // A message just under the framer's cap, every key different, every key

@@ -178,6 +178,24 @@ private:
                          + lines.join(QLatin1Char('\n')).right(2000)));
     }
 
+    // Five logins with the right password, each from the station named for it.
+    static void answeredFiveTimes(CAlarmSite &site, const std::function<QHostAddress(int)> &station,
+                                  QList<qint64> &figures)
+    {
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            answeredInTime(site, station(attempt), figures);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // The guesses tested at once, as a new station's login is: the first of
+    // each address (the IPv6 ones of one /64 count as one).
+    static int firstGuessesOf(const QList<QHostAddress> &from)
+    {
+        return from.first().protocol() == QAbstractSocket::IPv6Protocol ? 1 : from.size();
+    }
+
     // Stations no guesser's address (nor its /64) ever was.
     static QHostAddress newStation(const QList<QHostAddress> &guessing, int number)
     {
@@ -221,19 +239,15 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QList<qint64> figures;
-        for (int attempt = 1; attempt <= 5; ++attempt) {
-            answeredInTime(site, newStation(from, attempt), figures);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        answeredFiveTimes(site, [&from](int attempt) { return newStation(from, attempt); }, figures);
+        if (QTest::currentTestFailed())
+            return;
         const int refused = guessers.refused();
         guessers.stop();
         qInfo("new stations answered after %s ms; %d guesses refused in %lld ms", qPrintable(msList(figures)),
               refused, guessing.elapsed());
-        // One a wait (250 ms doubling to 4 s), and the first of each
-        // address (the IPv6 ones of one /64 count as one).
-        const int firstGuesses = from.first().protocol() == QAbstractSocket::IPv6Protocol ? 1 : from.size();
-        QVERIFY2(refused <= firstGuesses + 5 + guessing.elapsed() / 4000 + 1,
+        // One a wait (250 ms doubling to 4 s), and the first of each address.
+        QVERIFY2(refused <= firstGuessesOf(from) + 5 + guessing.elapsed() / 4000 + 1,
                  qPrintable(QStringLiteral("%1 guesses refused in %2 s").arg(refused).arg(guessing.elapsed() / 1000.0)));
     }
 
@@ -267,11 +281,9 @@ private slots:
             slip.login(QStringLiteral("duty"), QStringLiteral("mistyped"));
             QVERIFY(QTest::qWaitFor([&] { return slip.commands().contains(QStringLiteral("LogFailed")); }, Patience));
         }
-        for (int attempt = 1; attempt <= 5; ++attempt) {
-            answeredInTime(site, station, figures);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        answeredFiveTimes(site, [&station](int) { return station; }, figures);
+        if (QTest::currentTestFailed())
+            return;
         guessers.stop();
         qInfo("the station was answered after %s ms", qPrintable(msList(figures)));
         QVERIFY(site.server()->isRunning());
@@ -302,11 +314,9 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return guessers.refused() >= 5 && guessers.opened() >= qMin(2 * strangers, 64) + (strangers > 1 ? strangers : 0); }, Patience),
                  qPrintable(site.diagnostics()));
         QList<qint64> figures;
-        for (int attempt = 1; attempt <= 5; ++attempt) {
-            answeredInTime(site, all.at(1000 + attempt), figures);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        answeredFiveTimes(site, [&all](int attempt) { return all.at(1000 + attempt); }, figures);
+        if (QTest::currentTestFailed())
+            return;
         qInfo("new stations of the /64 answered after %s ms; %d wrong names refused", qPrintable(msList(figures)),
               guessers.refused());
         guessers.stop();
@@ -365,8 +375,7 @@ private slots:
         // each four (and one more for the moment the count was taken);
         // besides, the first guess of each address (of each /64), tested at
         // once as a new station's login is.
-        const int firstGuesses = from.first().protocol() == QAbstractSocket::IPv6Protocol ? 1 : from.size();
-        QVERIFY2(refused <= firstGuesses + 5 + seconds / 4 + 1, qPrintable(QStringLiteral("%1 guesses refused in %2 s")
+        QVERIFY2(refused <= firstGuessesOf(from) + 5 + seconds / 4 + 1, qPrintable(QStringLiteral("%1 guesses refused in %2 s")
                                                                .arg(refused)
                                                                .arg(guessing.elapsed() / 1000.0)));
         QVERIFY(site.server()->isRunning());

@@ -31,6 +31,8 @@ public:
     // Bytes of an object still waiting for its end.
     int pendingSize() const { return m_current.size(); }
     bool isInsideObject() const { return m_depth > 0; }
+    // The object being read is past the cap: its bytes are skipped to its end.
+    bool isDropping() const { return m_depth > 0 && m_discarding; }
     void reset();
 
 private:

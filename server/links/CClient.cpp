@@ -263,7 +263,7 @@ void CClient::processInput()
                     qCWarning(lcOutsider, "Client %s: %s (%d more dropped since the last note)", qPrintable(peerText()),
                              qPrintable(line), droppedLog.takeSuppressed(peerText()));
             }
-            if (!admitMessages(dropped.size()))
+            if (!admitMessages(dropped.size()) || !admitSize())
                 return;
             continue;
         }
@@ -275,6 +275,21 @@ void CClient::processInput()
     }
     if (!m_listObjects.isEmpty() || m_pSocket->bytesAvailable() > 0)
         scheduleInput();
+}
+
+// A message past the cap before a login is no login: nothing more of the
+// connection is read.
+bool CClient::admitSize()
+{
+    if (m_bLoggedInOnce || !m_framer.isDropping())
+        return true;
+    CPeerLogThrottle &closedLog = logThrottles().talkative;
+    if (closedLog.admit(peerText()))
+        qCWarning(lcOutsider, "Client %s closed: a message larger than %d bytes before a login (%d more closed since the last note)",
+                  qPrintable(peerText()), kMaxMessageBeforeLogin, closedLog.takeSuppressed(peerText()));
+    m_listObjects.clear();
+    m_pSocket->abort();
+    return false;
 }
 
 bool CClient::admitMessages(int count)

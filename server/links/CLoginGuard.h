@@ -2,6 +2,7 @@
 
 #include "CDeadlineQueue.h"
 #include "CPeerLogThrottle.h"
+#include "CPendingPeers.h"
 #include "CTrustedStations.h"
 
 #include <QBasicTimer>
@@ -84,11 +85,13 @@ public:
     // The connection's login is being tested: it leaves its line.
     void testing(QObject *connection);
     bool isHeld(QObject *connection) const { return m_holders.contains(connection); }
-    // The address (or its /64, for an account's guesses) failed a login
-    // lately, and is no trusted station that slipped.
-    bool hasFailedLately(const QString &address) const
+    // A trusted station (that may have slipped), an address that (or whose
+    // /64, for an account's guesses) failed a login lately, or neither.
+    CPendingPeers::Standing standingOf(const QString &address) const
     {
-        return !isFreshAddress(address) && !m_stations.isStation(address);
+        if (m_stations.isStation(address))
+            return CPendingPeers::Standing::Trusted;
+        return isFreshAddress(address) ? CPendingPeers::Standing::Unknown : CPendingPeers::Standing::FailedLately;
     }
     void failed(const Attempt &attempt);
     void succeeded(const Attempt &attempt);

@@ -79,16 +79,19 @@ QObject *CPendingPeers::placeFor(const QString &address) const
     if (countFrom(address) >= m_limits.maxPerAddress)
         return longestWaiting([&address](const Waiting &waiting) { return waiting.address == address; });
     QObject *chosen = longestWaitingOfFullest(address);
-    // A newcomer from an address that failed or was given up lately never
-    // takes the place of one from an address that did neither.
-    if (chosen && isDoubtful(address) && !isDoubtful(m_waiting.value(chosen).address))
+    // A newcomer never takes the place of one whose address stands higher
+    // (failed or given up lately, unknown, trusted).
+    if (chosen && standing(address) < standing(m_waiting.value(chosen).address))
         return nullptr;
     return chosen;
 }
 
-bool CPendingPeers::isDoubtful(const QString &address) const
+CPendingPeers::Standing CPendingPeers::standing(const QString &address) const
 {
-    return isSuspect(address) || (m_failureCheck && m_failureCheck(address));
+    const Standing known = m_standingCheck ? m_standingCheck(address) : Standing::Unknown;
+    if (known == Standing::Trusted)
+        return known;
+    return isSuspect(address) ? Standing::FailedLately : known;
 }
 
 QObject *CPendingPeers::longestWaiting(const std::function<bool(const Waiting &)> &among) const
@@ -97,7 +100,7 @@ QObject *CPendingPeers::longestWaiting(const std::function<bool(const Waiting &)
     const auto rank = [this](QObject *connection, const Waiting &waiting) {
         const bool justTaken = m_clock.elapsed() - waiting.arrivedAt < kSpeakingGraceMs;
         const bool silent = !justTaken && (!m_inputCheck || !m_inputCheck(connection));
-        return std::make_tuple(isDoubtful(waiting.address) ? 0 : 1, silent ? 0 : 1, waiting.arrival);
+        return std::make_tuple(int(standing(waiting.address)), silent ? 0 : 1, waiting.arrival);
     };
     QObject *chosen = nullptr;
     std::tuple<int, int, quint64> chosenRank;

@@ -70,6 +70,36 @@ private slots:
         QCOMPARE(pool.placeFor(QStringLiteral("10.0.0.4")), &held1);
         QTRY_COMPARE_WITH_TIMEOUT(pool.placeFor(QStringLiteral("10.0.0.4")), &fresh, 3 * CPendingPeers::kSpeakingGraceMs);
     }
+
+    // What is known of the addresses' logins orders who gives up a place:
+    // one of an address that failed lately first, a trusted station's
+    // last; a newcomer never takes the place of one that stands higher.
+    void placesGoByWhatTheAddressesDid()
+    {
+        CPendingPeers::Limits limits;
+        limits.maxPending = 2;
+        limits.maxPerAddress = 2;
+        CPendingPeers pool(limits);
+        const QString trusted = QStringLiteral("10.0.0.1"), failed = QStringLiteral("10.0.0.2");
+        pool.setStandingCheck([&](const QString &address) {
+            return address == trusted  ? CPendingPeers::Standing::Trusted
+                   : address == failed ? CPendingPeers::Standing::FailedLately
+                                       : CPendingPeers::Standing::Unknown;
+        });
+        QObject station, guesser;
+        pool.add(&station, trusted);
+        pool.add(&guesser, failed);
+        QCOMPARE(pool.placeFor(QStringLiteral("10.0.0.3")), &guesser);
+        pool.remove(&guesser);
+        QObject stranger;
+        pool.add(&stranger, QStringLiteral("10.0.0.3"));
+        QCOMPARE(pool.placeFor(QStringLiteral("10.0.0.4")), &stranger);
+        QCOMPARE(pool.placeFor(failed), nullptr);
+        pool.remove(&stranger);
+        QObject second;
+        pool.add(&second, trusted);
+        QCOMPARE(pool.placeFor(QStringLiteral("10.0.0.4")), nullptr);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_PendingPeers)

@@ -79,9 +79,9 @@ QObject *CPendingPeers::placeFor(const QString &address) const
     if (countFrom(address) >= m_limits.maxPerAddress)
         return longestWaiting([&address](const Waiting &waiting) { return waiting.address == address; });
     QObject *chosen = longestWaitingOfFullest(address);
-    // A newcomer never takes the place of one whose address stands higher
-    // (failed or given up lately, unknown, trusted).
-    if (chosen && standing(address) < standing(m_waiting.value(chosen).address))
+    // A newcomer never takes the place of a trusted station's connection.
+    if (chosen && standing(address) < Standing::Trusted
+        && standing(m_waiting.value(chosen).address) == Standing::Trusted)
         return nullptr;
     return chosen;
 }

@@ -66,7 +66,7 @@ public:
 
     // The waiting connection that must leave so that one more from the
     // address fits; nullptr when there is room, or when the only ones that
-    // could leave stand higher than the newcomer's address.
+    // could leave are trusted stations' and the newcomer's is not one.
     QObject *placeFor(const QString &address) const;
     // Whether one more from the address fits (only not when the caps are 0).
     bool hasRoomFor(const QString &address) const;

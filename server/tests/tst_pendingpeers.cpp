@@ -73,7 +73,7 @@ private slots:
 
     // What is known of the addresses' logins orders who gives up a place:
     // one of an address that failed lately first, a trusted station's
-    // last; a newcomer never takes the place of one that stands higher.
+    // last; a newcomer never takes a trusted station's place.
     void placesGoByWhatTheAddressesDid()
     {
         CPendingPeers::Limits limits;
@@ -94,7 +94,7 @@ private slots:
         QObject stranger;
         pool.add(&stranger, QStringLiteral("10.0.0.3"));
         QCOMPARE(pool.placeFor(QStringLiteral("10.0.0.4")), &stranger);
-        QCOMPARE(pool.placeFor(failed), nullptr);
+        QCOMPARE(pool.placeFor(failed), &stranger);
         pool.remove(&stranger);
         QObject second;
         pool.add(&second, trusted);

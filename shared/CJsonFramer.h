@@ -20,6 +20,10 @@ public:
 
     explicit CJsonFramer(int maxMessageSize = kMaxMessageSize) : m_maxSize(maxMessageSize) {}
 
+    // A peer that proved who it is may send more (the message being read
+    // included, if it is not dropped already).
+    void setMaxMessageSize(int maxMessageSize) { m_maxSize = maxMessageSize; }
+
     // The objects completed by these bytes, in order, each as its raw text.
     QList<QByteArray> feed(const QByteArray &bytes);
     // What was dropped since the last call, one line each.
@@ -27,6 +31,8 @@ public:
     // Bytes of an object still waiting for its end.
     int pendingSize() const { return m_current.size(); }
     bool isInsideObject() const { return m_depth > 0; }
+    // The object being read is past the cap: its bytes are skipped to its end.
+    bool isDropping() const { return m_depth > 0 && m_discarding; }
     void reset();
 
 private:

@@ -1,6 +1,5 @@
 #include "CJsonKeyCheck.h"
 
-#include <QHash>
 #include <QString>
 
 #include <algorithm>
@@ -57,7 +56,7 @@ void CJsonKeyCheck::stringEnds()
         m_keyBytes.append(key);
     }
     const int size = m_keyBytes.size() - m_keyStart;
-    m_keys.push_back(Key{qHashBits(m_keyBytes.constData() + m_keyStart, size_t(size)), m_keyStart, size});
+    m_keys.push_back(Key{m_keyStart, size});
 }
 
 QByteArray CJsonKeyCheck::keyText(const Key &key) const
@@ -65,27 +64,29 @@ QByteArray CJsonKeyCheck::keyText(const Key &key) const
     return QByteArray::fromRawData(m_keyBytes.constData() + key.offset, key.size);
 }
 
-// Sorted by hash, equal keys lie side by side: an object of many keys costs
-// a sort, not a comparison of every pair.
+bool CJsonKeyCheck::isBefore(const Key &a, const Key &b) const
+{
+    const int common = qMin(a.size, b.size);
+    const int order = std::memcmp(m_keyBytes.constData() + a.offset, m_keyBytes.constData() + b.offset, size_t(common));
+    return order != 0 ? order < 0 : a.size < b.size;
+}
+
+// Sorted by their bytes, equal keys lie side by side: an object of many keys
+// costs a sort, whatever the keys are.  A hash would be cheaper on average,
+// but keys chosen to share one value would make every comparison a full one.
 bool CJsonKeyCheck::findRepeat(int firstKey)
 {
     const auto begin = m_keys.begin() + firstKey;
     if (m_keys.end() - begin < 2)
         return false;
-    std::sort(begin, m_keys.end(), [](const Key &a, const Key &b) { return a.hash < b.hash; });
-    for (auto run = begin; run != m_keys.end();) {
-        auto next = run + 1;
-        while (next != m_keys.end() && next->hash == run->hash)
-            ++next;
-        for (auto a = run; a != next; ++a) {
-            for (auto b = a + 1; b != next; ++b) {
-                if (keyText(*a) == keyText(*b)) {
-                    m_repeated = QByteArray(keyText(*a));
-                    return true;
-                }
-            }
+    std::sort(begin, m_keys.end(), [this](const Key &a, const Key &b) { return isBefore(a, b); });
+    for (auto key = begin + 1; key != m_keys.end(); ++key) {
+        if (!isBefore(*(key - 1), *key)) {
+            // A copy: the bytes it is read from are reused by the next keys.
+            const QByteArray repeated = keyText(*key);
+            m_repeated = QByteArray(repeated.constData(), repeated.size());
+            return true;
         }
-        run = next;
     }
     return false;
 }

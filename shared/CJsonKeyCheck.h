@@ -36,7 +36,6 @@ public:
 private:
     struct Key
     {
-        uint hash;
         int offset;
         int size;
     };
@@ -49,6 +48,7 @@ private:
     };
     static QByteArray decoded(const QByteArray &escaped);
     QByteArray keyText(const Key &key) const;
+    bool isBefore(const Key &a, const Key &b) const;
     bool findRepeat(int firstKey);
 
     QVector<Level> m_levels;

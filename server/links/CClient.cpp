@@ -26,6 +26,8 @@
 QHash<QString, CClient *> clientSessions;
 
 namespace {
+// A login, a heartbeat or a retyped password: far less than this.
+const int kMaxMessageBeforeLogin = 4 * 1024;
 const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
 const int kSilentTicks = 3;
 const qint64 kReadBufferBytes = 1024 * 1024;
@@ -58,6 +60,8 @@ CClient::CClient(QObject *parent, CEventProcess *router)
         m_pFanOut->add(this);
     }
     connect(&CLogCommitGate::instance(), &CLogCommitGate::storingChanged, this, &CClient::tellStoring);
+    // Before its login a connection has no use for more than a login's bytes.
+    m_framer.setMaxMessageSize(kMaxMessageBeforeLogin);
     m_hashCommandName = {{137, tr("消音")},   {144, tr("启动")}, {145, tr("停动")}, {146, tr("屏蔽")},
                          {147, tr("取消屏蔽")}, {148, tr("复位")}, {149, tr("对时")}};
 }
@@ -335,7 +339,7 @@ void CClient::processInput()
                     qCWarning(lcOutsider, "Client %s: %s (%d more dropped since the last note)", qPrintable(peerText()),
                              qPrintable(line), droppedLog.takeSuppressed(peerText()));
             }
-            if (!admitMessages(dropped.size()))
+            if (!admitMessages(dropped.size()) || !admitSize())
                 return;
             continue;
         }
@@ -347,6 +351,21 @@ void CClient::processInput()
     }
     if (!m_listObjects.isEmpty() || m_pSocket->bytesAvailable() > 0)
         scheduleInput();
+}
+
+// A message past the cap before a login is no login: nothing more of the
+// connection is read.
+bool CClient::admitSize()
+{
+    if (m_bLoggedInOnce || !m_framer.isDropping())
+        return true;
+    CPeerLogThrottle &closedLog = logThrottles().talkative;
+    if (closedLog.admit(peerText()))
+        qCWarning(lcOutsider, "Client %s closed: a message larger than %d bytes before a login (%d more closed since the last note)",
+                  qPrintable(peerText()), kMaxMessageBeforeLogin, closedLog.takeSuppressed(peerText()));
+    m_listObjects.clear();
+    m_pSocket->abort();
+    return false;
 }
 
 bool CClient::admitMessages(int count)
@@ -654,6 +673,7 @@ bool CClient::confirmLogin(QTcpSocket *, const QString &, const QString &user, c
     emit eSetUserConnState(user, 1);
     m_strUser = user;
     m_bLoggedInOnce = true;
+    m_framer.setMaxMessageSize(CJsonFramer::kMaxMessageSize);
     // Every logged-in client is supervised alike, on the server's machine or
     // not: the client expects the heartbeat whatever its server's address.
     if (!m_heartbeatTimer.isActive()) {

@@ -128,6 +128,7 @@ private:
     void handleObject(const QByteArray &text);
     // Counts messages of a connection without a login; false once it sent
     // more than a login needs, and is closed.
+    bool admitSize();
     bool admitMessages(int count);
     void handleControl(const QVariant &data, CEvent &record);
     void handleLogout(const QVariant &data, CEvent &record);

@@ -35,6 +35,7 @@ CClientListener::CClientListener(CEventProcess *router, QObject *clientParent, Q
         const auto *client = qobject_cast<CClient *>(connection);
         return client && (client->isLoginHeld() || CPendingPeers::hasUnreadInput(client->socket()));
     });
+    m_strangers.setStandingCheck([guard = m_pLoginGuard](const QString &address) { return guard->standingOf(address); });
 }
 
 CClientListener::~CClientListener()

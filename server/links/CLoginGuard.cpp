@@ -49,15 +49,22 @@ QString CLoginGuard::addressGroup(const QString &address)
 
 qint64 CLoginGuard::turnWaitMs(const Attempt &attempt) const
 {
-    qint64 until = m_addressRuns.value(addressKey(attempt.address)).until;
-    if (attempt.known)
+    qint64 until = m_addressRuns.value(namesKey(attempt.address)).until;
+    if (attempt.known) {
+        until = qMax(until, m_addressRuns.value(addressKey(attempt.address)).until);
         until = qMax(until, m_accountRuns.value(accountKey(attempt.account)).until);
+    }
     return qMax<qint64>(0, until - m_clock.elapsed());
+}
+
+bool CLoginGuard::isFreshAddress(const QString &address) const
+{
+    return !m_addressRuns.contains(addressKey(address)) && !m_addressRuns.contains(namesKey(address));
 }
 
 qint64 CLoginGuard::waitMs(QObject *connection, const Attempt &attempt)
 {
-    if (isTrusted(attempt))
+    if (isTrusted(attempt) || (attempt.known && isFreshAddress(attempt.address)))
         return 0;
     const qint64 wait = turnWaitMs(attempt);
     const QList<QObject *> line = m_lines.value(lineOf(attempt));
@@ -131,7 +138,7 @@ void CLoginGuard::failed(const Attempt &attempt)
         const QString key = accountKey(attempt.account);
         fail(m_accountRuns[key], key, attempt.address);
     }
-    const QString key = addressKey(attempt.address);
+    const QString key = attempt.known ? addressKey(attempt.address) : namesKey(attempt.address);
     fail(addressRun(key), key, attempt.address);
     if (!m_sweepTimer.isActive())
         m_sweepTimer.start(qMax(1000, m_timing.quietMs / 4), this);
@@ -181,14 +188,18 @@ void CLoginGuard::succeeded(const Attempt &attempt)
 {
     m_stations.loggedIn(attempt.account, attempt.address);
     const QString how = QStringLiteral("by a login from %1").arg(attempt.address);
-    const QString account = accountKey(attempt.account);
-    const auto run = m_accountRuns.constFind(account);
-    if (run != m_accountRuns.cend() && run->oneAddress && run->firstAddress == attempt.address)
-        end(m_accountRuns, account, how);
-    end(m_addressRuns, addressKey(attempt.address), how);
+    const auto endIfItsOwn = [&](QHash<QString, Run> &runs, const QString &key) {
+        const auto run = runs.constFind(key);
+        if (run != runs.cend() && run->oneAddress && run->firstAddress == attempt.address)
+            end(runs, key, how);
+    };
+    endIfItsOwn(m_accountRuns, accountKey(attempt.account));
+    // The other addresses of its /64 may still be guessing.
+    endIfItsOwn(m_addressRuns, addressKey(attempt.address));
+    end(m_addressRuns, namesKey(attempt.address), how);
 }
 
-void CLoginGuard::end(QHash<QString, Run> &runs, const QString &key, const QString &how)
+void CLoginGuard::end(QHash<QString, Run> &runs, QString key, const QString &how)
 {
     const auto it = runs.find(key);
     if (it == runs.end())

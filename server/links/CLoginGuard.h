@@ -2,6 +2,7 @@
 
 #include "CDeadlineQueue.h"
 #include "CPeerLogThrottle.h"
+#include "CPendingPeers.h"
 #include "CTrustedStations.h"
 
 #include <QBasicTimer>
@@ -19,24 +20,30 @@
 //
 // Each failed login as an account makes the account's next test wait a
 // little longer (doubling up to a bound, as login programs do), and so does
-// each failure from an address for that address (IPv6 addresses of one /64
-// count as one: one host holds them all).  A login that must wait is held,
-// not refused, in a line of its account (of its address, for a name that is
-// no account), and the line is tested one login per wait in the order they
-// came: a guesser tests one password per wait whatever it sends and from
-// however many addresses, and a held login keeps its place.
+// each such failure from an address for that address (IPv6 addresses of one
+// /64 count as one: one host holds them all).  A login that must wait is
+// held, not refused, in a line of its account, and the line is tested one
+// login per wait in the order they came: a guesser tests one password per
+// wait whatever it sends, and a held login keeps its place.
 //
-// A station address that logged in as the account before and has not
-// failed since is not held (see CTrustedStations): failures it did not make
-// never keep the operator out.  Its login does not end a run of failures
-// from other addresses either, so a guesser gains nothing by it.
+// Two kinds of station are not held, so failures they did not make never
+// keep the operator out:
+// - a station address that logged in as the account before and has not
+//   failed since but for a slip (see CTrustedStations), kept across
+//   restarts when a file is given;
+// - an address that has not failed a login lately (nor its /64): its login
+//   is tested at once.  A guesser gets that once per address; from then on
+//   its guesses wait in the account's line like all others.
+// Neither ends a run of failures from other addresses, so a guesser gains
+// nothing by them.
 //
-// A name the server has no account for costs only its address: it never
-// shares a record with the site's accounts, whose records are as many as
-// the accounts.  Addresses beyond a bound make room by ending the run that
-// failed longest ago.  A run of failures is logged when it begins and when
-// it ends (by a login of the address that made it, or after a quiet
-// spell); accountGuessed tells the server's window.
+// A name the server has no account for costs only its own address (not its
+// /64): it never shares a record with the site's accounts, whose records are
+// as many as the accounts, and it never holds another station.  Address
+// records beyond a bound make room by ending the run that failed longest
+// ago.  A run of failures is logged when it begins and when it ends (by a
+// login of the address that made it, or after a quiet spell);
+// accountGuessed tells the server's window.
 class CLoginGuard : public QObject
 {
     Q_OBJECT
@@ -64,6 +71,8 @@ public:
     explicit CLoginGuard(QObject *parent = nullptr);
 
     static void setDefaultTiming(const Timing &timing);
+    // The trusted stations are read from the file and kept there from now on.
+    void keepTrustedStationsIn(const QString &path) { m_stations.keepIn(path); }
     const Timing &timing() const { return m_timing; }
     // The record an address's failures go to.
     static QString addressGroup(const QString &address);
@@ -76,6 +85,14 @@ public:
     // The connection's login is being tested: it leaves its line.
     void testing(QObject *connection);
     bool isHeld(QObject *connection) const { return m_holders.contains(connection); }
+    // A trusted station (that may have slipped), an address that (or whose
+    // /64, for an account's guesses) failed a login lately, or neither.
+    CPendingPeers::Standing standingOf(const QString &address) const
+    {
+        if (m_stations.isStation(address))
+            return CPendingPeers::Standing::Trusted;
+        return isFreshAddress(address) ? CPendingPeers::Standing::Unknown : CPendingPeers::Standing::FailedLately;
+    }
     void failed(const Attempt &attempt);
     void succeeded(const Attempt &attempt);
     bool isTrusted(const Attempt &attempt) const
@@ -110,17 +127,23 @@ private:
         QMetaObject::Connection destroyed;
     };
     qint64 turnWaitMs(const Attempt &attempt) const;
+    // The address (and its /64) failed no login lately.
+    bool isFreshAddress(const QString &address) const;
     void leaveLine(QObject *connection);
     void scheduleHead(const QString &line);
     Run &addressRun(const QString &key);
     void fail(Run &run, const QString &key, const QString &address);
-    void end(QHash<QString, Run> &runs, const QString &key, const QString &how);
+    // The key is taken by value: it may be the one in the record that ends.
+    void end(QHash<QString, Run> &runs, QString key, const QString &how);
     void sweep(QHash<QString, Run> &runs);
     static QString accountKey(const QString &account) { return QStringLiteral("account \"%1\"").arg(account.left(64)); }
+    // The record of an address's failures as a known account (its /64 for
+    // IPv6), and the record of its wrong names (the address alone).
     static QString addressKey(const QString &address) { return QStringLiteral("address %1").arg(addressGroup(address)); }
+    static QString namesKey(const QString &address) { return QStringLiteral("wrong names from %1").arg(address); }
     static QString lineOf(const Attempt &attempt)
     {
-        return attempt.known ? accountKey(attempt.account) : addressKey(attempt.address);
+        return attempt.known ? accountKey(attempt.account) : namesKey(attempt.address);
     }
 
     Timing m_timing;

@@ -78,15 +78,29 @@ QObject *CPendingPeers::placeFor(const QString &address) const
     // one address never takes another's place.
     if (countFrom(address) >= m_limits.maxPerAddress)
         return longestWaiting([&address](const Waiting &waiting) { return waiting.address == address; });
-    return longestWaitingOfFullest(address);
+    QObject *chosen = longestWaitingOfFullest(address);
+    // A newcomer never takes the place of a trusted station's connection.
+    if (chosen && standing(address) < Standing::Trusted
+        && standing(m_waiting.value(chosen).address) == Standing::Trusted)
+        return nullptr;
+    return chosen;
+}
+
+CPendingPeers::Standing CPendingPeers::standing(const QString &address) const
+{
+    const Standing known = m_standingCheck ? m_standingCheck(address) : Standing::Unknown;
+    if (known == Standing::Trusted)
+        return known;
+    return isSuspect(address) ? Standing::FailedLately : known;
 }
 
 QObject *CPendingPeers::longestWaiting(const std::function<bool(const Waiting &)> &among) const
 {
     // Ranked: suspect before not, silent before speaking, longest waiting.
     const auto rank = [this](QObject *connection, const Waiting &waiting) {
-        const bool silent = !m_inputCheck || !m_inputCheck(connection);
-        return std::make_tuple(isSuspect(waiting.address) ? 0 : 1, silent ? 0 : 1, waiting.arrival);
+        const bool justTaken = m_clock.elapsed() - waiting.arrivedAt < kSpeakingGraceMs;
+        const bool silent = !justTaken && (!m_inputCheck || !m_inputCheck(connection));
+        return std::make_tuple(int(standing(waiting.address)), silent ? 0 : 1, waiting.arrival);
     };
     QObject *chosen = nullptr;
     std::tuple<int, int, quint64> chosenRank;
@@ -118,7 +132,7 @@ void CPendingPeers::add(QObject *connection, const QString &address)
 {
     if (!connection || contains(connection))
         return;
-    m_waiting.insert(connection, Waiting{address, ++m_nArrivals});
+    m_waiting.insert(connection, Waiting{address, ++m_nArrivals, m_clock.elapsed()});
     ++m_perAddress[address];
     connect(connection, &QObject::destroyed, this, &CPendingPeers::remove);
     m_deadlines.add(connection, m_limits.deadlineMs);

@@ -31,7 +31,8 @@ struct PendingPeerLimits
 // A full pool never turns a newcomer away: it gives up the longest-waiting
 // connection of the address holding the most places (the newcomer's own when
 // that one is at its cap): first one of an address whose connections were
-// closed unwanted lately, then one that has said nothing waiting to be read,
+// closed unwanted lately or that failed a login lately (a trusted station's
+// last of all), then one that has said nothing waiting to be read,
 // then the longest-waiting.  Whoever holds the pool, from
 // however many addresses and however fast they come back, a newcomer that
 // shows at once who it is (an operator's login) gets in; a stranger that
@@ -42,6 +43,9 @@ class CPendingPeers : public QObject
 
 public:
     using Limits = PendingPeerLimits;
+    // How long a connection just taken counts as speaking: its first bytes
+    // may not have been read yet.
+    static const int kSpeakingGraceMs = 500;
 
     explicit CPendingPeers(const Limits &limits = Limits(), QObject *parent = nullptr);
 
@@ -51,11 +55,18 @@ public:
     // Whether a connection has input that is about to be read.
     using InputCheck = std::function<bool(QObject *connection)>;
     void setInputCheck(InputCheck check) { m_inputCheck = std::move(check); }
+    // What is known of an address's logins: failed lately (its connections
+    // give up their places first), nothing, or logged in before and still
+    // trusted (its connections give up their places last).
+    enum class Standing { FailedLately, Unknown, Trusted };
+    using StandingCheck = std::function<Standing(const QString &address)>;
+    void setStandingCheck(StandingCheck check) { m_standingCheck = std::move(check); }
     // The check of a socket: bytes in its buffer or the system's.
     static bool hasUnreadInput(const QAbstractSocket *socket);
 
     // The waiting connection that must leave so that one more from the
-    // address fits; nullptr when there is room.
+    // address fits; nullptr when there is room, or when the only ones that
+    // could leave are trusted stations' and the newcomer's is not one.
     QObject *placeFor(const QString &address) const;
     // Whether one more from the address fits (only not when the caps are 0).
     bool hasRoomFor(const QString &address) const;
@@ -70,6 +81,8 @@ public:
     // its address gives up its places before others for a while.
     void giveUp(QObject *connection);
     bool isSuspect(const QString &address) const;
+    // Suspect or failed a login lately (lowest), unknown, or trusted.
+    Standing standing(const QString &address) const;
     // Addresses still remembered as suspects.
     int suspectCount() const { return int(m_suspects.size()); }
 
@@ -86,6 +99,7 @@ private:
     {
         QString address;
         quint64 arrival = 0;
+        qint64 arrivedAt = 0;
     };
     // The longest-waiting connection among those the test takes, the
     // silent ones first.
@@ -99,6 +113,7 @@ private:
     QHash<QString, int> m_perAddress;
     quint64 m_nArrivals = 0;
     InputCheck m_inputCheck;
+    StandingCheck m_standingCheck;
     // Addresses whose connections were given up, and when (bounded).
     QHash<QString, qint64> m_suspects;
     qint64 m_lastSuspectSweep = 0;

@@ -3,6 +3,13 @@
 #include "ControllerOrvx.h"
 
 
+#include <cerrno>
+#include <cstring>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 // Every controller goes on sending while the server is busy (a database
 // write, a burst of client sends); the kernel keeps their datagrams in the
@@ -10,6 +17,10 @@ namespace {
 // fraction of a second of a site-wide burst.  The kernel may grant less than
 // asked (net.core.rmem_max); what is lost then the controllers send again.
 const int kReceiveBufferBytes = 8 * 1024 * 1024;
+// Datagrams taken from the system in one call, and the room of each: the
+// largest a UDP datagram can be, so a controller's is never cut.
+const int kBatch = 16;
+const int kSlotBytes = 65536;
 } // namespace
 
 // A smaller room still loses nothing (controllers send again what is not
@@ -17,24 +28,61 @@ const int kReceiveBufferBytes = 8 * 1024 * 1024;
 // is told how to give the room.
 void CUdpControllerPort::askForReceiveRoom()
 {
-    m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
-    const int granted = m_socket.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
-    if (granted < kReceiveBufferBytes)
+    int asked = kReceiveBufferBytes;
+    ::setsockopt(m_descriptor, SOL_SOCKET, SO_RCVBUF, &asked, sizeof(asked));
+    int granted = 0;
+    socklen_t size = sizeof(granted);
+    ::getsockopt(m_descriptor, SOL_SOCKET, SO_RCVBUF, &granted, &size);
+    // The system reports twice what it keeps for the data itself.
+    if (granted / 2 < kReceiveBufferBytes)
         qWarning("UDP controller port: the system gives %d bytes of receive room, %d asked; "
                  "raise net.core.rmem_max so that a burst of events keeps its order",
-                 granted, kReceiveBufferBytes);
+                 granted / 2, kReceiveBufferBytes);
 }
 
 CUdpControllerPort::CUdpControllerPort(const OrvxLinkSettings &settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
 {
-    if (m_socket.bind(QHostAddress::AnyIPv4, settings.localPort, QAbstractSocket::DontShareAddress))
-        askForReceiveRoom();
-    else
+    if (!bind(settings.localPort)) {
         qWarning("UDP controller port %u cannot be bound: %s; no UDP controller is heard",
-                 unsigned(settings.localPort), qPrintable(m_socket.errorString()));
-    connect(&m_socket, &QUdpSocket::readyRead, this, &CUdpControllerPort::readPending);
+                 unsigned(settings.localPort), std::strerror(errno));
+        return;
+    }
+    askForReceiveRoom();
+    m_readBuffer.resize(size_t(kBatch) * kSlotBytes);
+    m_pReadable = new QSocketNotifier(m_descriptor, QSocketNotifier::Read, this);
+    connect(m_pReadable, &QSocketNotifier::activated, this, &CUdpControllerPort::readPending);
+}
+
+CUdpControllerPort::~CUdpControllerPort()
+{
+    delete m_pReadable;
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+// Every IPv4 address of the machine, the port alone (0: one the system picks).
+bool CUdpControllerPort::bind(quint16 port)
+{
+    m_descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m_descriptor < 0)
+        return false;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(port);
+    socklen_t size = sizeof(local);
+    if (::bind(m_descriptor, reinterpret_cast<const sockaddr *>(&local), size) != 0
+        || ::getsockname(m_descriptor, reinterpret_cast<sockaddr *>(&local), &size) != 0) {
+        const int error = errno;
+        ::close(m_descriptor);
+        m_descriptor = -1;
+        errno = error;
+        return false;
+    }
+    m_nLocalPort = ntohs(local.sin_port);
+    return true;
 }
 
 QHostAddress CUdpControllerPort::normalised(const QHostAddress &address)
@@ -54,6 +102,8 @@ bool CUdpControllerPort::addLink(const QHostAddress &address, ControllerOrvx *li
         return false;
     }
     m_links.insert(key, link);
+    if (key.protocol() == QAbstractSocket::IPv4Protocol)
+        m_linksByIpv4.insert(key.toIPv4Address(), link);
     return true;
 }
 
@@ -65,47 +115,90 @@ void CUdpControllerPort::removeLink(ControllerOrvx *link)
         else
             ++it;
     }
+    for (auto it = m_linksByIpv4.begin(); it != m_linksByIpv4.end();) {
+        if (it.value() == link)
+            it = m_linksByIpv4.erase(it);
+        else
+            ++it;
+    }
 }
 
 qint64 CUdpControllerPort::send(const QByteArray &datagram, const QHostAddress &address)
 {
-    return m_socket.writeDatagram(datagram, address, m_settings.controllerPort);
+    bool isIpv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
+    if (m_descriptor < 0 || !isIpv4)
+        return -1;
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_addr.s_addr = htonl(ipv4);
+    peer.sin_port = htons(m_settings.controllerPort);
+    ssize_t sent;
+    do {
+        sent = ::sendto(m_descriptor, datagram.constData(), size_t(datagram.size()), 0,
+                        reinterpret_cast<const sockaddr *>(&peer), sizeof(peer));
+    } while (sent < 0 && errno == EINTR);
+    return sent;
 }
 
 // Once per sender, and only for the first few, so a flood cannot fill the
 // log or the memory.
-void CUdpControllerPort::reportDropped(const QHostAddress &sender)
+void CUdpControllerPort::reportDropped(quint32 sender)
 {
-    if (m_reportedSenders.size() >= 256)
+    if (m_reportedSenders.size() >= 256 || m_reportedSenders.contains(sender))
         return;
-    const QString text = sender.toString();
-    if (m_reportedSenders.contains(text))
-        return;
-    m_reportedSenders.insert(text);
+    m_reportedSenders.insert(sender);
+    const QString text = QHostAddress(sender).toString();
     qWarning("UDP controller port: datagrams from unknown sender %s dropped", qPrintable(text));
     if (m_reportedSenders.size() <= ToldSenders)
         emit unknownSenderHeard(text);
 }
 
-// One reused buffer and a lookup by address: a datagram no link takes costs
-// no allocation and no decoding.
+// A bounded share of the turn: what is left is read on the next one, as the
+// notifier fires again while datagrams wait.
 void CUdpControllerPort::readPending()
 {
-    while (m_socket.hasPendingDatagrams()) {
-        const qint64 size = qMax<qint64>(m_socket.pendingDatagramSize(), 0);
-        if (m_readBuffer.size() < size)
-            m_readBuffer.resize(int(size));
-        QHostAddress sender;
-        const qint64 read = m_socket.readDatagram(m_readBuffer.data(), m_readBuffer.size(), &sender);
-        if (read < 0)
-            continue;
-        const QHostAddress from = normalised(sender);
-        ControllerOrvx *link = m_links.value(from);
+    for (int read = 0; read < DatagramsPerTurn;) {
+        const int batch = readBatch();
+        if (batch < kBatch)
+            return;
+        read += batch;
+    }
+}
+
+// One call to the system for a batch; a datagram no link takes costs no
+// allocation, no decoding and no address object.  The number read.
+int CUdpControllerPort::readBatch()
+{
+    mmsghdr messages[kBatch];
+    iovec pieces[kBatch];
+    sockaddr_in senders[kBatch];
+    std::memset(messages, 0, sizeof(messages));
+    for (int i = 0; i < kBatch; ++i) {
+        pieces[i].iov_base = m_readBuffer.data() + size_t(i) * kSlotBytes;
+        pieces[i].iov_len = kSlotBytes;
+        messages[i].msg_hdr.msg_iov = &pieces[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+        messages[i].msg_hdr.msg_name = &senders[i];
+        messages[i].msg_hdr.msg_namelen = sizeof(senders[i]);
+    }
+    int count;
+    do {
+        count = ::recvmmsg(m_descriptor, messages, kBatch, MSG_DONTWAIT, nullptr);
+    } while (count < 0 && errno == EINTR);
+    if (count <= 0)
+        return 0;
+    // Links may go while a datagram is handled (a controller removed): each
+    // is looked up as its turn comes.
+    for (int i = 0; i < count; ++i) {
+        const quint32 from = ntohl(senders[i].sin_addr.s_addr);
+        ControllerOrvx *link = m_linksByIpv4.value(from);
         if (!link) {
             ++m_nDropped;
             reportDropped(from);
             continue;
         }
-        link->receiveDatagram(QByteArray(m_readBuffer.constData(), int(read)));
+        link->receiveDatagram(QByteArray(static_cast<const char *>(pieces[i].iov_base), int(messages[i].msg_len)));
     }
+    return count;
 }

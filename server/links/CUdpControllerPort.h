@@ -6,7 +6,9 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QSet>
-#include <QUdpSocket>
+#include <QSocketNotifier>
+
+#include <vector>
 
 class ControllerOrvx;
 
@@ -15,6 +17,9 @@ class ControllerOrvx;
 // was sent from: a controller's row names the server's own port, never the
 // one the controller sends from.  A sender no row names is dropped before
 // any decoding (logged once per sender), for the cost of a read and a lookup.
+// Datagrams are read in batches, and only so many in a turn of the event
+// loop: a flood from strangers leaves logins, queries and the clients' sends
+// their turns, while the controllers' datagrams among it are still read.
 class CUdpControllerPort : public QObject
 {
     Q_OBJECT
@@ -22,8 +27,10 @@ class CUdpControllerPort : public QObject
 public:
     explicit CUdpControllerPort(const OrvxLinkSettings &settings, QObject *parent = nullptr);
 
-    bool isBound() const { return m_socket.state() == QAbstractSocket::BoundState; }
-    quint16 localPort() const { return m_socket.localPort(); }
+    ~CUdpControllerPort() override;
+
+    bool isBound() const { return m_descriptor >= 0; }
+    quint16 localPort() const { return m_nLocalPort; }
     const OrvxLinkSettings &settings() const { return m_settings; }
 
     // A link for an address that already has one gets nothing.
@@ -40,20 +47,28 @@ public:
     // How many unlisted senders the operator is told of; the daily log
     // names more.
     static constexpr int ToldSenders = 8;
+    // Datagrams read in one turn of the event loop at most.
+    static constexpr int DatagramsPerTurn = 1024;
 
 signals:
     // A sender no controller row names: once per sender, for the first few.
     void unknownSenderHeard(const QString &address);
 
 private:
+    bool bind(quint16 port);
     void readPending();
+    int readBatch();
     void askForReceiveRoom();
-    void reportDropped(const QHostAddress &sender);
+    void reportDropped(quint32 sender);
 
     OrvxLinkSettings m_settings;
-    QUdpSocket m_socket;
+    int m_descriptor = -1;
+    quint16 m_nLocalPort = 0;
+    QSocketNotifier *m_pReadable = nullptr;
     QHash<QHostAddress, ControllerOrvx *> m_links;
-    QSet<QString> m_reportedSenders;
-    QByteArray m_readBuffer;
+    // The same links by IPv4 address, as the system gives a sender.
+    QHash<quint32, ControllerOrvx *> m_linksByIpv4;
+    QSet<quint32> m_reportedSenders;
+    std::vector<char> m_readBuffer;
     qint64 m_nDropped = 0;
 };

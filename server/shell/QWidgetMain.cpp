@@ -204,6 +204,13 @@ CCentreAddresses QWidgetMain::remoteCentreAddresses() const
         qWarning("Remote centre setting: \"%s\" is not an address, left out", qPrintable(rejected.join(' ')));
     if (centre.isNamed() && centre.addresses().isEmpty())
         qWarning("Remote centre setting names no valid address: no remote centre is served");
+    // A site of mode 2 stands on a network where others may be: say what
+    // an empty setting lets them do.
+    if (!centre.isNamed() && CServerContext::instance().mode == 2)
+        qWarning("Remote centre setting [Network] RemoteCentre is empty: anyone who connects to port %u is sent "
+                 "every alarm and is shown as the remote centre, and anyone may read the run log through port %u; "
+                 "set it in config.ini to the centre's address",
+                 unsigned(m_setup.remotePort), unsigned(m_setup.searchPort));
     return centre;
 }
 
@@ -402,6 +409,7 @@ void QWidgetMain::startClientServer()
     messageCounter = 0;
     m_clientServer = new CClientListener(m_eventProcess, this);
     m_clientServer->setMaxClients(CServerSettings(m_folder).maxClients(CClientListener::kDefaultMaxClients));
+    m_clientServer->loginGuard()->keepTrustedStationsIn(m_folder + QStringLiteral("/TrustedStations.dat"));
     if (!m_clientServer->listen(QHostAddress::Any, m_setup.clientPort))
         qWarning("Client port %u cannot be opened: no monitoring client can connect", unsigned(m_setup.clientPort));
     connect(m_clientServer, &CClientListener::clientAccepted, this, &QWidgetMain::wireClient);

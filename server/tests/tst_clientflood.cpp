@@ -594,8 +594,11 @@ void TestClientFlood::failedLoginsSlowDown()
     int refused = 0;
     for (CFakeMonitorClient *guesser : qAsConst(guessers))
         refused += guesser->commands().count(QStringLiteral("LogFailed"));
-    // 250 ms, then 500, 1,000 and 2,000 ms: four or five in 2.5 s.
-    QVERIFY2(refused >= 2 && refused <= 6, qPrintable(QStringLiteral("%1 guesses answered in 2.5 s").arg(refused)));
+    // 250 ms, then 500, 1,000 and 2,000 ms: four or five in 2.5 s, and the
+    // first guess of each further address, tested at once as a new
+    // station's login is.
+    QVERIFY2(refused >= 2 && refused <= 6 + (addresses - 1),
+             qPrintable(QStringLiteral("%1 guesses answered in 2.5 s").arg(refused)));
     // The guessers give up; a person then logs in with the right password
     // from a new connection, once the wait is over.
     for (CFakeMonitorClient *guesser : qAsConst(guessers))
@@ -604,7 +607,7 @@ void TestClientFlood::failedLoginsSlowDown()
     QVERIFY(person);
     person->login(QStringLiteral("duty"), QStringLiteral("pw"));
     QTRY_VERIFY_WITH_TIMEOUT(person->commands().contains(QStringLiteral("LogOK")), 6000);
-    const QString runOf = newNames ? QStringLiteral("address 127.0.0.1") : QStringLiteral("account \"duty\"");
+    const QString runOf = newNames ? QStringLiteral("wrong names from 127.0.0.1") : QStringLiteral("account \"duty\"");
     QCOMPARE(loggedLines().filter(QStringLiteral("Failed logins as %1 begin").arg(runOf)).size(), 1);
     // A login from one of many guessing addresses does not end the others'
     // run: they stay as slow as before.
@@ -629,8 +632,10 @@ void TestClientFlood::quietGuessingEnds()
     for (int i = 0; i < 4; ++i)
         guard.failed({QStringLiteral("duty"), QStringLiteral("127.0.0.9"), true});
     QObject connection;
-    QVERIFY(guard.waitMs(&connection, {QStringLiteral("duty"), QStringLiteral("127.0.0.1"), true}) > 0);
+    QVERIFY(guard.waitMs(&connection, {QStringLiteral("duty"), QStringLiteral("127.0.0.9"), true}) > 0);
     QVERIFY(guard.waitMs(&connection, {QStringLiteral("watch"), QStringLiteral("127.0.0.9"), true}) > 0);
+    // A station that failed nothing is tested at once, guessed account or not.
+    QCOMPARE(guard.waitMs(&connection, {QStringLiteral("duty"), QStringLiteral("127.0.0.1"), true}), 0);
     QCOMPARE(guard.waitMs(&connection, {QStringLiteral("watch"), QStringLiteral("127.0.0.1"), true}), 0);
     QTRY_COMPARE_WITH_TIMEOUT(told.size(), 2, 5000);
     QCOMPARE(told, (QList<QPair<int, bool>>{{3, true}, {4, false}}));
@@ -639,8 +644,9 @@ void TestClientFlood::quietGuessingEnds()
 
 // Wrong logins under fresh names from thousands of addresses, IPv6 ones of
 // one /64 among them: no record of the site's accounts is touched, so
-// every operator logs in at once from a station that made no failure; the
-// failures cost their own addresses, the /64 as one.
+// every operator logs in at once from a station that made no failure, in
+// that /64 too; the failures cost their own addresses.  Guesses of an
+// account are what the /64 pays for as one host.
 void TestClientFlood::unknownNamesCostOnlyTheirAddress()
 {
     CLoginGuard guard;
@@ -657,10 +663,12 @@ void TestClientFlood::unknownNamesCostOnlyTheirAddress()
         for (const QString &station : {QStringLiteral("127.0.0.1"), QStringLiteral("10.0.0.7"), QStringLiteral("fd00:0:0:2::1")})
             QCOMPARE(guard.waitMs(&connection, {account, station, true}), 0);
     }
-    // The /64 of the IPv6 guessers waits as one host, whatever address of it.
-    QVERIFY(guard.waitMs(&connection, {QStringLiteral("duty"), QStringLiteral("fd00::1:abcd:1"), true}) > 0);
-    QVERIFY(guard.waitMs(&connection, {QStringLiteral("nameX"), QStringLiteral("fd00::1:ffff"), false}) > 0);
+    QCOMPARE(guard.waitMs(&connection, {QStringLiteral("duty"), QStringLiteral("fd00::1:abcd:1"), true}), 0);
+    QVERIFY(guard.waitMs(&connection, {QStringLiteral("nameX"), QStringLiteral("fd00::1:%1").arg(5997, 0, 16), false}) > 0);
+    QVERIFY(guard.waitMs(&connection, {QStringLiteral("duty"), QStringLiteral("fd00::1:%1").arg(5997, 0, 16), true}) > 0);
     QVERIFY(guessed.isEmpty());
+    guard.failed({QStringLiteral("duty"), QStringLiteral("fd00::7:1"), true});
+    QVERIFY(guard.waitMs(&connection, {QStringLiteral("second"), QStringLiteral("fd00::7:2"), true}) > 0);
     QCOMPARE(CLoginGuard::addressGroup(QStringLiteral("fd00::1:5")), QStringLiteral("fd00::/64"));
     QCOMPARE(CLoginGuard::addressGroup(QStringLiteral("127.0.0.5")), QStringLiteral("127.0.0.5"));
 }
@@ -693,6 +701,8 @@ void TestClientFlood::heldLoginsTakeTurnsInOrder()
     for (int i = 1; i <= 4; ++i) {
         connections << new QObject(this);
         connections.last()->setObjectName(QStringLiteral("127.0.1.%1").arg(i));
+        // A station that failed nothing lately would be tested at once.
+        guard.failed({QStringLiteral("second"), connections.last()->objectName(), true});
         ask(connections.last());
         QCOMPARE(guard.isHeld(connections.last()), true);
     }
@@ -753,9 +763,11 @@ void TestClientFlood::knownStationLogsInWhileGuessed()
     for (CFakeMonitorClient *guesser : qAsConst(guessers))
         refused += guesser->commands().count(QStringLiteral("LogFailed"));
     // 250, 500, 1,000, 2,000 ms and then 4,000 ms a guess, whatever the
-    // station's logins.
+    // station's logins; besides, the first guess of each further address is
+    // tested at once, as a new station's login is.
     const qint64 seconds = running.elapsed() / 1000;
-    QVERIFY2(refused <= 5 + seconds / 4 + 1,
+    const int firstGuesses = guessers.size() - 1;
+    QVERIFY2(refused <= 5 + seconds / 4 + 1 + firstGuesses,
              qPrintable(QStringLiteral("%1 guesses answered in %2 s").arg(refused).arg(running.elapsed())));
 }
 

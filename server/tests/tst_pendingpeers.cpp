@@ -51,6 +51,55 @@ private slots:
         QCOMPARE(pool.suspectCount(), 2001);
         QVERIFY(pool.isSuspect(QStringLiteral("10.0.0.0")));
     }
+
+    // A full pool of strangers whose logins wait their turn: a connection
+    // taken a moment ago has had no turn to be read yet, and is no more
+    // silent than they are.  It loses its place only once it has had time
+    // to speak and did not.
+    void aJustTakenConnectionIsNotSilentYet()
+    {
+        CPendingPeers::Limits limits;
+        limits.maxPending = 3;
+        limits.maxPerAddress = 3;
+        CPendingPeers pool(limits);
+        QObject held1, held2, fresh;
+        pool.setInputCheck([&](QObject *connection) { return connection != &fresh; });
+        pool.add(&held1, QStringLiteral("10.0.0.1"));
+        pool.add(&held2, QStringLiteral("10.0.0.2"));
+        pool.add(&fresh, QStringLiteral("10.0.0.3"));
+        QCOMPARE(pool.placeFor(QStringLiteral("10.0.0.4")), &held1);
+        QTRY_COMPARE_WITH_TIMEOUT(pool.placeFor(QStringLiteral("10.0.0.4")), &fresh, 3 * CPendingPeers::kSpeakingGraceMs);
+    }
+
+    // What is known of the addresses' logins orders who gives up a place:
+    // one of an address that failed lately first, a trusted station's
+    // last; a newcomer never takes a trusted station's place.
+    void placesGoByWhatTheAddressesDid()
+    {
+        CPendingPeers::Limits limits;
+        limits.maxPending = 2;
+        limits.maxPerAddress = 2;
+        CPendingPeers pool(limits);
+        const QString trusted = QStringLiteral("10.0.0.1"), failed = QStringLiteral("10.0.0.2");
+        pool.setStandingCheck([&](const QString &address) {
+            return address == trusted  ? CPendingPeers::Standing::Trusted
+                   : address == failed ? CPendingPeers::Standing::FailedLately
+                                       : CPendingPeers::Standing::Unknown;
+        });
+        QObject station, guesser;
+        pool.add(&station, trusted);
+        pool.add(&guesser, failed);
+        QCOMPARE(pool.placeFor(QStringLiteral("10.0.0.3")), &guesser);
+        pool.remove(&guesser);
+        QObject stranger;
+        pool.add(&stranger, QStringLiteral("10.0.0.3"));
+        QCOMPARE(pool.placeFor(QStringLiteral("10.0.0.4")), &stranger);
+        QCOMPARE(pool.placeFor(failed), &stranger);
+        pool.remove(&stranger);
+        QObject second;
+        pool.add(&second, trusted);
+        QCOMPARE(pool.placeFor(QStringLiteral("10.0.0.4")), nullptr);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_PendingPeers)

@@ -1,4 +1,5 @@
 #include "CJsonFramer.h"
+#include "CollidingKeys.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -89,6 +90,18 @@ void TestJsonFramer::byteByByte()
     QVERIFY(!framer.isInsideObject());
 }
 
+namespace {
+// An object of that many such keys, the last one again when repeated.
+QByteArray collidingKeys(int count, bool repeated)
+{
+    QByteArray message = "{";
+    for (int i = 0; i < count; ++i)
+        message += '"' + collidingKey(i) + "\":0,";
+    message += '"' + collidingKey(repeated ? count - 1 : count) + "\":1}";
+    return message;
+}
+} // namespace
+
 // The system's JSON reader loses memory on an object whose key comes twice:
 // such a message never leaves the framer, whole or read byte by byte, and
 // the message after it is kept.  Keys are compared as the reader decodes
@@ -98,29 +111,34 @@ void TestJsonFramer::repeatedKeys_data()
 {
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("object first, then a text") << QByteArray(R"({"b":{"l":"x"},"b":"BEAT"})") << true;
-    QTest::newRow("array first") << QByteArray(R"({"b":[1,{"c":2}],"b":"BEAT"})") << true;
-    QTest::newRow("texts only") << QByteArray(R"({"b":"A","t":"u","b":"B"})") << true;
-    QTest::newRow("in a nested object") << QByteArray(R"({"b":"X","d":{"k":{"q":[]},"k":1}})") << true;
-    QTest::newRow("in an object inside an array") << QByteArray(R"({"l":[{"k":1},{"k":[2],"k":3}]})") << true;
-    QTest::newRow("escaped the second time") << QByteArray(R"({"b":{"l":"x"},"\u0062":"BEAT"})") << true;
-    QTest::newRow("escaped quote in both") << QByteArray(R"({"a\"b":[1],"a\u0022b":2})") << true;
-    QTest::newRow("escaped pair and UTF-8") << QByteArray(R"({"\ud83d\udd25":[1],"🔥":2})") << true;
-    QTest::newRow("Chinese key twice") << QByteArray(R"({"火警":{"a":1},"火警":0})") << true;
-    QTest::newRow("after many keys") << QByteArray(R"({"a":1,"c":2,"d":3,"e":4,"f":5,"g":6,"h":7,"a":{}})") << true;
-    QTest::newRow("same key in sibling objects") << QByteArray(R"({"a":{"k":1},"b":{"k":2}})") << false;
-    QTest::newRow("same key in array objects") << QByteArray(R"({"l":[{"k":1},{"k":2}]})") << false;
-    QTest::newRow("nested key as the outer one") << QByteArray(R"({"k":{"k":{"k":1}}})") << false;
-    QTest::newRow("key text as values") << QByteArray(R"({"b":"b","c":["b","b"],"d":"b"})") << false;
-    QTest::newRow("keys differing by case") << QByteArray(R"({"b":{"l":1},"B":2})") << false;
-    QTest::newRow("escape that differs") << QByteArray(R"({"b":{"l":1},"\u0063":2})") << false;
-    QTest::newRow("key, then a colon in a text") << QByteArray(R"({"a":"x,\"a\":1","b":2})") << false;
+    // The key the dropped message's line names.
+    QTest::addColumn<QString>("key");
+    QTest::newRow("object first, then a text") << QByteArray(R"({"b":{"l":"x"},"b":"BEAT"})") << true << QStringLiteral("b");
+    QTest::newRow("array first") << QByteArray(R"({"b":[1,{"c":2}],"b":"BEAT"})") << true << QStringLiteral("b");
+    QTest::newRow("texts only") << QByteArray(R"({"b":"A","t":"u","b":"B"})") << true << QStringLiteral("b");
+    QTest::newRow("in a nested object") << QByteArray(R"({"b":"X","d":{"k":{"q":[]},"k":1}})") << true << QStringLiteral("k");
+    QTest::newRow("in an object inside an array") << QByteArray(R"({"l":[{"k":1},{"k":[2],"k":3}]})") << true << QStringLiteral("k");
+    QTest::newRow("escaped the second time") << QByteArray(R"({"b":{"l":"x"},"\u0062":"BEAT"})") << true << QStringLiteral("b");
+    QTest::newRow("escaped quote in both") << QByteArray(R"({"a\"b":[1],"a\u0022b":2})") << true << QStringLiteral("a\"b");
+    QTest::newRow("escaped pair and UTF-8") << QByteArray(R"({"\ud83d\udd25":[1],"🔥":2})") << true << QStringLiteral("🔥");
+    QTest::newRow("Chinese key twice") << QByteArray(R"({"火警":{"a":1},"火警":0})") << true << QStringLiteral("火警");
+    QTest::newRow("after many keys") << QByteArray(R"({"a":1,"c":2,"d":3,"e":4,"f":5,"g":6,"h":7,"a":{}})") << true << QStringLiteral("a");
+    QTest::newRow("among keys sharing one hash") << collidingKeys(600, true) << true << QString::fromLatin1(collidingKey(599));
+    QTest::newRow("keys sharing one hash, none twice") << collidingKeys(600, false) << false << QString();
+    QTest::newRow("same key in sibling objects") << QByteArray(R"({"a":{"k":1},"b":{"k":2}})") << false << QString();
+    QTest::newRow("same key in array objects") << QByteArray(R"({"l":[{"k":1},{"k":2}]})") << false << QString();
+    QTest::newRow("nested key as the outer one") << QByteArray(R"({"k":{"k":{"k":1}}})") << false << QString();
+    QTest::newRow("key text as values") << QByteArray(R"({"b":"b","c":["b","b"],"d":"b"})") << false << QString();
+    QTest::newRow("keys differing by case") << QByteArray(R"({"b":{"l":1},"B":2})") << false << QString();
+    QTest::newRow("escape that differs") << QByteArray(R"({"b":{"l":1},"\u0063":2})") << false << QString();
+    QTest::newRow("key, then a colon in a text") << QByteArray(R"({"a":"x,\"a\":1","b":2})") << false << QString();
 }
 
 void TestJsonFramer::repeatedKeys()
 {
     QFETCH(QByteArray, message);
     QFETCH(bool, refused);
+    QFETCH(QString, key);
     const QByteArray next = R"({"b":"OK"})";
     const Objects expected = refused ? Objects{next} : Objects{message, next};
     CJsonFramer whole;
@@ -128,7 +146,7 @@ void TestJsonFramer::repeatedKeys()
     const QStringList dropped = whole.takeDropped();
     QCOMPARE(dropped.size(), refused ? 1 : 0);
     if (refused)
-        QVERIFY2(dropped.first().contains(QLatin1String("twice")), qPrintable(dropped.first()));
+        QVERIFY2(dropped.first().contains(QStringLiteral("key \"%1\" comes twice").arg(key)), qPrintable(dropped.first()));
     CJsonFramer bytes;
     Objects found;
     for (const char c : message + next)

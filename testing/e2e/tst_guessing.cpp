@@ -2,6 +2,7 @@
 #include "CFakeMonitorClient.h"
 #include "CLoginGuessers.h"
 #include "CStrangerCrowd.h"
+#include "StationLogin.h"
 #include "SystemPorts.h"
 
 #include <QJsonDocument>
@@ -23,6 +24,28 @@ QByteArray loginText(const QString &user, const QString &password)
         .toJson(QJsonDocument::Compact);
 }
 
+// Runs "ip" with one command a line; false when it cannot be started.
+bool runIpCommands(const QByteArray &commands)
+{
+    QProcess ip;
+    ip.start(QStringLiteral("ip"), {QStringLiteral("-force"), QStringLiteral("-batch"), QStringLiteral("-")});
+    if (!ip.waitForStarted(5000))
+        return false;
+    ip.write(commands);
+    ip.closeWriteChannel();
+    ip.waitForFinished(Patience);
+    return true;
+}
+
+// The addresses this test put on the loopback interface, to be taken away
+// at its end: a machine that gives tests no network of their own keeps its
+// loopback as it was.
+QList<QHostAddress> &addedAddresses()
+{
+    static QList<QHostAddress> added;
+    return added;
+}
+
 // count addresses of one /64 on the loopback interface, as one machine can
 // hold them; none when this test may not add them.
 QList<QHostAddress> ipv6AddressesOfOneHost(int count)
@@ -33,20 +56,39 @@ QList<QHostAddress> ipv6AddressesOfOneHost(int count)
         addresses << QHostAddress(QStringLiteral("fd00::1:%1").arg(i, 0, 16));
         commands += "address add " + addresses.last().toString().toLatin1() + "/64 dev lo nodad\n";
     }
-    QProcess ip;
-    ip.start(QStringLiteral("ip"), {QStringLiteral("-force"), QStringLiteral("-batch"), QStringLiteral("-")});
-    if (!ip.waitForStarted(5000))
+    if (!runIpCommands(commands))
         return {};
-    ip.write(commands);
-    ip.closeWriteChannel();
-    ip.waitForFinished(Patience);
     QTcpSocket probe;
-    return probe.bind(addresses.last()) ? addresses : QList<QHostAddress>{};
+    if (!probe.bind(addresses.last()))
+        return {};
+    for (const QHostAddress &address : qAsConst(addresses)) {
+        if (!addedAddresses().contains(address))
+            addedAddresses() << address;
+    }
+    return addresses;
+}
+
+void removeAddedAddresses()
+{
+    QByteArray commands;
+    for (const QHostAddress &address : qAsConst(addedAddresses()))
+        commands += "address del " + address.toString().toLatin1() + "/64 dev lo\n";
+    if (!commands.isEmpty())
+        runIpCommands(commands);
+    addedAddresses().clear();
 }
 
 QList<QHostAddress> guessingAddresses(int count)
 {
     return count > 0 ? CStrangerCrowd::loopbackAddresses(count) : ipv6AddressesOfOneHost(Ipv6Hosts);
+}
+
+QString msList(const QList<qint64> &figures)
+{
+    QStringList texts;
+    for (const qint64 ms : figures)
+        texts << QString::number(ms);
+    return texts.join(QStringLiteral(", "));
 }
 
 QHostAddress serverFor(const QList<QHostAddress> &from)
@@ -86,7 +128,200 @@ private:
         QTest::qWait(50);
     }
 
+    // A site of mode 2 tests the password from every machine: the
+    // guessers' are heard, not refused by the machine rule.
+    static bool startModeTwoSite(CAlarmSite &site)
+    {
+        return site.prepare() && site.setServerMode(2) && site.startServer();
+    }
+
+    static void addGuessingRows()
+    {
+        QTest::addColumn<int>("addresses");
+        QTest::newRow("1 address") << 1;
+        QTest::newRow("8 addresses") << 8;
+        QTest::newRow("32 addresses") << 32;
+        QTest::newRow("199 addresses") << 199;
+        QTest::newRow("IPv6 addresses of one host") << 0;
+    }
+
+    // Guessers of the account's password, two connections from each
+    // address, until five were refused or four seconds went by.
+    static void startGuessing(CAlarmSite &site, CLoginGuessers &guessers, const QList<QHostAddress> &from)
+    {
+        QElapsedTimer guessing;
+        guessing.start();
+        guessers.start(from, qMin(2 * from.size(), 400));
+        QVERIFY2(QTest::qWaitFor([&] {
+            return guessers.refused() >= 5 || (guessers.refused() >= 1 && guessing.elapsed() >= 4000);
+        }, Patience),
+                 qPrintable(site.diagnostics()));
+    }
+
+    static QByteArray guessOf(int number)
+    {
+        return loginText(QStringLiteral("duty"), QStringLiteral("guess%1").arg(number));
+    }
+
+    // A station of the given address logs in with the right password within
+    // the bound; the figure goes to the list.
+    static void answeredInTime(CAlarmSite &site, const QHostAddress &station, QList<qint64> &figures)
+    {
+        figures << stationLoginMs(station, QStringLiteral("duty"));
+        if (figures.last() >= 0)
+            return;
+        // What the server said of the station.
+        const QStringList lines = site.diagnostics().split(QLatin1Char('\n')).filter(station.toString());
+        QFAIL(qPrintable(QStringLiteral("station %1 not answered within %2 ms\n")
+                             .arg(station.toString())
+                             .arg(StationAnsweredWithinMs)
+                         + lines.join(QLatin1Char('\n')).right(2000)));
+    }
+
+    // Five logins with the right password, each from the station named for it.
+    static void answeredFiveTimes(CAlarmSite &site, const std::function<QHostAddress(int)> &station,
+                                  QList<qint64> &figures)
+    {
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            answeredInTime(site, station(attempt), figures);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // The guesses tested at once, as a new station's login is: the first of
+    // each address (the IPv6 ones of one /64 count as one).
+    static int firstGuessesOf(const QList<QHostAddress> &from)
+    {
+        return from.first().protocol() == QAbstractSocket::IPv6Protocol ? 1 : from.size();
+    }
+
+    // Stations no guesser's address (nor its /64) ever was.
+    static QHostAddress newStation(const QList<QHostAddress> &guessing, int number)
+    {
+        return guessing.first().protocol() == QAbstractSocket::IPv6Protocol
+                   ? QHostAddress(QStringLiteral("::1"))
+                   : QHostAddress(QStringLiteral("127.0.5.%1").arg(number));
+    }
+
 private slots:
+    void cleanupTestCase() { removeAddedAddresses(); }
+
+    // A site of mode 2 whose remote centre is not named: the installer is
+    // told at start what that leaves open.
+    void emptyRemoteCentreIsWarnedOfInModeTwo()
+    {
+        CAlarmSite site;
+        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
+        QVERIFY2(QTest::qWaitFor([&] { return site.diagnostics().contains(QLatin1String("[Network] RemoteCentre is empty")); },
+                                 Patience),
+                 qPrintable(site.diagnostics()));
+    }
+
+    void newStationsAnsweredWhileTheAccountIsGuessed_data() { addGuessingRows(); }
+
+    // Stations that never logged in (a new one, a replaced machine) log in
+    // with the right password within two seconds, five of five, while the
+    // account is guessed; the guesses stay one a wait but for the first of
+    // each address.
+    void newStationsAnsweredWhileTheAccountIsGuessed()
+    {
+        QFETCH(int, addresses);
+        const QList<QHostAddress> from = guessingAddresses(addresses);
+        if (from.isEmpty())
+            QSKIP("IPv6 addresses cannot be added to the loopback interface here");
+        CAlarmSite site;
+        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
+        CLoginGuessers guessers(serverFor(from), SystemPorts::clientProtocol, guessOf);
+        QElapsedTimer guessing;
+        guessing.start();
+        startGuessing(site, guessers, from);
+        if (QTest::currentTestFailed())
+            return;
+        QList<qint64> figures;
+        answeredFiveTimes(site, [&from](int attempt) { return newStation(from, attempt); }, figures);
+        if (QTest::currentTestFailed())
+            return;
+        const int refused = guessers.refused();
+        guessers.stop();
+        qInfo("new stations answered after %s ms; %d guesses refused in %lld ms", qPrintable(msList(figures)),
+              refused, guessing.elapsed());
+        // One a wait (250 ms doubling to 4 s), and the first of each address.
+        QVERIFY2(refused <= firstGuessesOf(from) + 5 + guessing.elapsed() / 4000 + 1,
+                 qPrintable(QStringLiteral("%1 guesses refused in %2 s").arg(refused).arg(guessing.elapsed() / 1000.0)));
+    }
+
+    void stationAnsweredAfterARestart_data() { addGuessingRows(); }
+
+    // A station logs in, the server is killed and started again, and the
+    // account is guessed: the station, after a slip of its own, logs in
+    // with the right password within two seconds, five of five.
+    void stationAnsweredAfterARestart()
+    {
+        QFETCH(int, addresses);
+        const QList<QHostAddress> from = guessingAddresses(addresses);
+        if (from.isEmpty())
+            QSKIP("IPv6 addresses cannot be added to the loopback interface here");
+        CAlarmSite site;
+        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
+        const QHostAddress station(QHostAddress::LocalHost);
+        QList<qint64> figures;
+        answeredInTime(site, station, figures);
+        if (QTest::currentTestFailed())
+            return;
+        site.killServerHard();
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        CLoginGuessers guessers(serverFor(from), SystemPorts::clientProtocol, guessOf);
+        startGuessing(site, guessers, from);
+        if (QTest::currentTestFailed())
+            return;
+        {
+            CFakeMonitorClient slip;
+            QVERIFY(slip.connectTo(SystemPorts::clientProtocol, station));
+            slip.login(QStringLiteral("duty"), QStringLiteral("mistyped"));
+            QVERIFY(QTest::qWaitFor([&] { return slip.commands().contains(QStringLiteral("LogFailed")); }, Patience));
+        }
+        answeredFiveTimes(site, [&station](int) { return station; }, figures);
+        if (QTest::currentTestFailed())
+            return;
+        guessers.stop();
+        qInfo("the station was answered after %s ms", qPrintable(msList(figures)));
+        QVERIFY(site.server()->isRunning());
+    }
+
+    void newStationsOfA64BesideWrongNames_data()
+    {
+        QTest::addColumn<int>("strangers");
+        QTest::newRow("one address of the /64") << 1;
+        QTest::newRow("1000 addresses of the /64") << 1000;
+    }
+
+    // Strangers of one /64 log in under wrong names; other machines of the
+    // same /64 that never logged in are answered within two seconds, five
+    // of five: a wrong name costs its own address only.
+    void newStationsOfA64BesideWrongNames()
+    {
+        QFETCH(int, strangers);
+        const QList<QHostAddress> all = ipv6AddressesOfOneHost(1010);
+        if (all.isEmpty())
+            QSKIP("IPv6 addresses cannot be added to the loopback interface here");
+        CAlarmSite site;
+        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
+        CLoginGuessers guessers(QHostAddress(QHostAddress::LocalHostIPv6), SystemPorts::clientProtocol,
+                                [](int number) { return loginText(QStringLiteral("op%1").arg(number), QStringLiteral("pw")); });
+        guessers.start(all.mid(0, strangers), qMin(2 * strangers, 64));
+        // Every stranger's address has come once at least.
+        QVERIFY2(QTest::qWaitFor([&] { return guessers.refused() >= 5 && guessers.opened() >= qMin(2 * strangers, 64) + (strangers > 1 ? strangers : 0); }, Patience),
+                 qPrintable(site.diagnostics()));
+        QList<qint64> figures;
+        answeredFiveTimes(site, [&all](int attempt) { return all.at(1000 + attempt); }, figures);
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("new stations of the /64 answered after %s ms; %d wrong names refused", qPrintable(msList(figures)),
+              guessers.refused());
+        guessers.stop();
+    }
+
     void operatorAnsweredWhileItsAccountIsGuessed_data()
     {
         QTest::addColumn<int>("addresses");
@@ -109,11 +344,7 @@ private slots:
         if (from.isEmpty())
             QSKIP("IPv6 addresses cannot be added to the loopback interface here");
         CAlarmSite site;
-        QVERIFY(site.prepare());
-        // A site of mode 2 tests the password from every machine: the
-        // guessers' are heard, not refused by the machine rule.
-        QVERIFY(site.setServerMode(2));
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
         logInAndLeave(site, QStringLiteral("duty"), QStringLiteral("before the guessing"), 0);
         if (QTest::currentTestFailed())
             return;
@@ -141,8 +372,10 @@ private slots:
               guessing.elapsed());
         guessers.stop();
         // 250 ms doubling to 4 s: five in the first four seconds, then one
-        // each four (and one more for the moment the count was taken).
-        QVERIFY2(refused <= 5 + seconds / 4 + 1, qPrintable(QStringLiteral("%1 guesses refused in %2 s")
+        // each four (and one more for the moment the count was taken);
+        // besides, the first guess of each address (of each /64), tested at
+        // once as a new station's login is.
+        QVERIFY2(refused <= firstGuessesOf(from) + 5 + seconds / 4 + 1, qPrintable(QStringLiteral("%1 guesses refused in %2 s")
                                                                .arg(refused)
                                                                .arg(guessing.elapsed() / 1000.0)));
         QVERIFY(site.server()->isRunning());

@@ -26,17 +26,6 @@ constexpr int Crowds = 6;
 constexpr int WarmingCrowds = 3;
 constexpr qint64 CrowdAllowanceKib = 1024;
 
-// A fire alarm of a UDP controller's smoke detector on the given loop,
-// address 300.
-QByteArray alarmOnLoop(int loop)
-{
-    QByteArray rest = QByteArray::fromHex("00c8012c051503090e0500") + QByteArray(40, '\0')
-                      + QByteArray::fromHex("01020304050607");
-    rest[0] = char(loop >> 8);
-    rest[1] = char(loop & 0xFF);
-    return rest;
-}
-
 // What an operator waits at most for a login beside strangers.
 constexpr int LoginWithinMs = 2000;
 

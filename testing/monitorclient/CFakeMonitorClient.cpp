@@ -30,7 +30,9 @@ bool CFakeMonitorClient::connectTo(quint16 port, const QHostAddress &from, int t
 {
     if (from != QHostAddress(QHostAddress::LocalHost) && !m_socket.bind(from))
         return false;
-    m_socket.connectToHost(QHostAddress::LocalHost, port);
+    // An IPv6 station reaches the server on the IPv6 loopback.
+    const bool ipv6 = from.protocol() == QAbstractSocket::IPv6Protocol;
+    m_socket.connectToHost(ipv6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost, port);
     QElapsedTimer timer;
     timer.start();
     while (m_socket.state() != QAbstractSocket::ConnectedState && timer.elapsed() < timeoutMs)

@@ -2,11 +2,14 @@
 // the command line (a file, or every file of a folder, in name order) goes
 // once through LLVMFuzzerTestOneInput, as libFuzzer would run it.  A seed
 // that crashes or fails a property stops the run like it stops the fuzzer;
-// options libFuzzer takes (-name=value) are ignored.
+// so does one that takes longer than -timeout=<seconds> when that is given.
+// Other options libFuzzer takes (-name=value) are ignored.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,6 +43,9 @@ bool collect(const std::string &argument, std::vector<fs::path> *inputs)
     return !error;
 }
 
+// The time one input may take, in seconds (0: any).
+double timeoutSecs = 0;
+
 bool replay(const fs::path &path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -50,8 +56,15 @@ bool replay(const fs::path &path)
     std::fprintf(stderr, "replaying %s (%zu bytes)\n", path.c_str(), bytes.size());
     // An empty input still gets a valid pointer, as under libFuzzer.
     static const uint8_t none = 0;
+    const auto start = std::chrono::steady_clock::now();
     LLVMFuzzerTestOneInput(bytes.empty() ? &none : reinterpret_cast<const uint8_t *>(bytes.data()),
                            bytes.size());
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (timeoutSecs > 0 && took > timeoutSecs) {
+        std::fprintf(stderr, "%s took %.2f s, more than the %.2f s an input may take\n", path.c_str(), took,
+                     timeoutSecs);
+        std::exit(1);
+    }
     return true;
 }
 
@@ -64,6 +77,10 @@ int main(int argc, char **argv)
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument.rfind("-timeout=", 0) == 0) {
+            timeoutSecs = std::atof(argument.c_str() + 9);
+            continue;
+        }
         if (argument.size() > 1 && argument[0] == '-')
             continue;
         if (!collect(argument, &inputs)) {

@@ -173,8 +173,11 @@ QString SimulatorCommand::table()
         "A fire has no restore message: a controller reset (reset) ends it.\n"
         "After a reset the controller reports again what is still active: faults,\n"
         "disablements and supervision without their restore.\n"
-        "orvx: an event the server does not acknowledge is sent again every 2 s,\n"
-        "three times, then given up (and said so).\n"
+        "orvx: every message, heartbeats included, takes the link's next sequence\n"
+        "byte; the first is each controller's report that it started (控制器开机).\n"
+        "An event the server does not acknowledge is sent again every 2 s until\n"
+        "it is; none goes 64 places past the oldest unacknowledged one (no\n"
+        "heartbeat then, and new events wait their turn).\n"
         "orvx: supervise-restore and request are reported for the device's zone\n"
         "(below 65536) as a line event, without the device.\n");
     return text;

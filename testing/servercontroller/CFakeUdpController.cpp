@@ -73,12 +73,15 @@ void CFakeUdpController::sendNumbered(quint8 code, quint8 panel, const QByteArra
     sendWaiting();
 }
 
-void CFakeUdpController::sendBeat(quint8 panel)
+bool CFakeUdpController::sendBeat(quint8 panel)
 {
+    if (!m_waiting.isEmpty() || !windowOpen())
+        return false;
     Numbered beat{kBeatCode, panel, QByteArray()};
     beat.beat = true;
     m_waiting.enqueue(beat);
     sendWaiting();
+    return true;
 }
 
 QByteArray CFakeUdpController::numberedBack(int behind) const
@@ -122,12 +125,42 @@ QByteArray CFakeUdpController::controllerRest(const QDateTime &time)
     return timeBytes(time) + QByteArray(8, '\0');
 }
 
-void CFakeUdpController::restart()
+void CFakeUdpController::restart(StartReport report, quint8 panel)
 {
     m_awaiting.clear();
     m_waiting.clear();
+    m_held.clear();
     m_nextSequence = 0;
-    sendBeat();
+    if (report == StartReport::Reported)
+        sendControllerEvent(StartReportCode, panel);
+    else
+        sendBeat(panel);
+}
+
+void CFakeUdpController::releaseHeld()
+{
+    const QList<QByteArray> held = m_held;
+    m_held.clear();
+    for (auto bytes = held.crbegin(); bytes != held.crend(); ++bytes)
+        sendDatagram(*bytes);
+}
+
+void CFakeUdpController::transmit(const QByteArray &bytes)
+{
+    if (m_sendsToLose > 0) {
+        --m_sendsToLose;
+        return;
+    }
+    if (m_sendsToHold > 0) {
+        --m_sendsToHold;
+        m_held.append(bytes);
+        return;
+    }
+    if (m_sendsToDuplicate > 0) {
+        --m_sendsToDuplicate;
+        sendDatagram(bytes);
+    }
+    sendDatagram(bytes);
 }
 
 bool CFakeUdpController::windowOpen() const
@@ -156,10 +189,7 @@ void CFakeUdpController::sendWaiting()
             continue;
         }
         m_awaiting.insert(quint8(m_nextSequence - 1), {bytes, m_clock.elapsed()});
-        if (m_sendsToLose > 0)
-            --m_sendsToLose;
-        else
-            sendDatagram(bytes);
+        transmit(bytes);
     }
 }
 
@@ -169,7 +199,7 @@ void CFakeUdpController::resendOverdue()
     for (Awaiting &awaiting : m_awaiting) {
         if (now - awaiting.sentAtMs < m_resendMs)
             continue;
-        sendDatagram(awaiting.bytes);
+        transmit(awaiting.bytes);
         awaiting.sentAtMs = now;
         ++m_resends;
     }

@@ -1,0 +1,307 @@
+#include "COrderLink.h"
+
+#include "ServerControllerFrames.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace {
+// Percent of sends the network loses, repeats and holds back, and of
+// acknowledgements it loses, when those faults are on.
+constexpr quint32 LossPercent = 12;
+constexpr quint32 DuplicatePercent = 8;
+constexpr quint32 HoldPercent = 10;
+constexpr quint32 AckLossPercent = 12;
+// A datagram held back this far behind the count is delivered before the
+// count goes on: the network reorders within the window.
+constexpr int HeldAtMost = 48;
+constexpr int AckSize = 10;
+constexpr int AckSequenceOffset = 7;
+constexpr int FlushRounds = 40;
+constexpr int BeatsUnanswered = 24;
+constexpr int BeatAnswerMs = 2000;
+
+// ZYN_ORDER_TRACE=1 prints every datagram each way, for a history that diverges.
+bool tracing()
+{
+    static const bool on = qEnvironmentVariableIsSet("ZYN_ORDER_TRACE");
+    return on;
+}
+} // namespace
+
+COrderLink::COrderLink(const QHostAddress &address, const Faults &faults)
+    : m_address(address)
+    , m_faults(faults)
+{
+    m_wire.setServerPort(ServerPort);
+}
+
+bool COrderLink::bind()
+{
+    return m_wire.bind(m_address, ControllerPort);
+}
+
+void COrderLink::setServerUp(bool up)
+{
+    m_serverUp = up;
+    if (!up) {
+        m_due.clear();
+        m_beatsDue.clear();
+    }
+}
+
+quint32 COrderLink::mix(quint32 salt, quint32 a, quint32 b)
+{
+    quint32 x = salt ^ (a * 0x9E3779B9u) ^ (b * 0x85EBCA6Bu);
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
+
+bool COrderLink::windowOpen() const
+{
+    return std::all_of(m_awaiting.keyBegin(), m_awaiting.keyEnd(),
+                       [this](quint8 sequence) { return ((m_next - sequence) & 0xFF) < Window; });
+}
+
+void COrderLink::send(quint8 code, quint8 panel, int address, const QByteArray &rest, quint32 salt)
+{
+    Message message;
+    message.panel = panel;
+    message.code = code;
+    message.address = address;
+    message.salt = salt;
+    message.rest = rest;
+    m_waiting.enqueue(message);
+    pump();
+}
+
+// A heartbeat is numbered only when the window lets it go; it is never
+// sent again.
+void COrderLink::beat(quint8 panel, quint32 salt)
+{
+    if (!m_waiting.isEmpty() || !windowOpen()) {
+        settle();
+        pump();
+    }
+    if (!m_waiting.isEmpty() || !windowOpen()) {
+        ++m_counts.beatsHeldBack;
+        return;
+    }
+    const quint8 sequence = m_next++;
+    ++m_numbered;
+    releaseFarBehind();
+    transmit(CFakeUdpController::message(1, panel, sequence), sequence, true, mix(salt, sequence, 0));
+}
+
+void COrderLink::pump()
+{
+    while (!m_waiting.isEmpty()) {
+        if (!windowOpen())
+            settle();
+        if (!windowOpen())
+            return;
+        number(m_waiting.dequeue());
+    }
+}
+
+void COrderLink::number(Message message)
+{
+    const quint8 sequence = m_next++;
+    ++m_numbered;
+    message.bytes = CFakeUdpController::message(message.code, message.panel, sequence, message.rest);
+    releaseFarBehind();
+    const quint32 decision = mix(message.salt, sequence, quint32(message.sends++));
+    m_awaiting.insert(sequence, message);
+    transmit(message.bytes, sequence, false, decision);
+}
+
+void COrderLink::transmit(const QByteArray &bytes, quint8 sequence, bool beat, quint32 decision)
+{
+    if (m_loseFirst > 0) {
+        --m_loseFirst;
+        ++m_counts.lost;
+        return;
+    }
+    if (!m_reliable) {
+        const quint32 roll = decision % 100;
+        if (m_faults.loss && roll < LossPercent) {
+            ++m_counts.lost;
+            return;
+        }
+        if (m_faults.delay && roll >= LossPercent && roll < LossPercent + HoldPercent) {
+            m_held.append({bytes, sequence, beat});
+            ++m_counts.held;
+            return;
+        }
+        if (m_faults.duplicate && (decision >> 8) % 100 < DuplicatePercent) {
+            ++m_counts.duplicated;
+            deliver(bytes, sequence, beat);
+        }
+    }
+    deliver(bytes, sequence, beat);
+}
+
+void COrderLink::deliver(const QByteArray &bytes, quint8 sequence, bool beat)
+{
+    if (!m_serverUp) {
+        ++m_counts.lostWhileDown;
+        return;
+    }
+    m_wire.sendDatagram(bytes);
+    if (tracing())
+        qInfo("%s -> %s", qPrintable(m_address.toString()), bytes.toHex(' ').constData());
+    if (!beat)
+        ++m_due[sequence];
+    else if (m_beatsAnswered)
+        m_beatsDue.insert(sequence);
+    if (m_beatsDue.size() >= BeatsUnanswered)
+        waitForBeatAnswers();
+}
+
+// A server that answers no heartbeat is not waited for again.
+void COrderLink::waitForBeatAnswers()
+{
+    QElapsedTimer timer;
+    timer.start();
+    takeAcknowledgements();
+    while (!m_beatsDue.isEmpty() && timer.elapsed() < BeatAnswerMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        takeAcknowledgements();
+    }
+    m_beatsAnswered = m_beatsDue.isEmpty();
+    m_beatsDue.clear();
+}
+
+void COrderLink::releaseFarBehind()
+{
+    for (int index = 0; index < m_held.size();) {
+        if (((m_next - m_held.at(index).sequence) & 0xFF) >= HeldAtMost) {
+            const Held held = m_held.takeAt(index);
+            deliver(held.bytes, held.sequence, held.beat);
+        } else {
+            ++index;
+        }
+    }
+}
+
+void COrderLink::resend(quint32 salt)
+{
+    settle();
+    QList<quint8> sequences = m_awaiting.keys();
+    // Oldest first, as a controller goes through what waits.
+    std::sort(sequences.begin(), sequences.end(),
+              [this](quint8 a, quint8 b) { return ((m_next - a) & 0xFF) > ((m_next - b) & 0xFF); });
+    for (quint8 sequence : qAsConst(sequences)) {
+        Message &message = m_awaiting[sequence];
+        ++m_counts.resends;
+        transmit(message.bytes, sequence, false, mix(message.salt ^ salt, sequence, quint32(message.sends++)));
+    }
+    settle();
+    pump();
+}
+
+void COrderLink::release(quint32 salt)
+{
+    QList<Held> held = m_held;
+    m_held.clear();
+    // A shuffle of their own: what the network held comes in any order.
+    for (int index = held.size() - 1; index > 0; --index)
+        held.swapItemsAt(index, int(mix(salt, quint32(index), 7) % quint32(index + 1)));
+    for (const Held &one : qAsConst(held))
+        deliver(one.bytes, one.sequence, one.beat);
+    settle();
+}
+
+void COrderLink::restart(int loseFirst)
+{
+    settle();
+    m_awaiting.clear();
+    m_waiting.clear();
+    m_held.clear();
+    m_next = 0;
+    m_loseFirst = loseFirst;
+}
+
+bool COrderLink::flush()
+{
+    m_reliable = true;
+    bool done = false;
+    for (int round = 0; round < FlushRounds && !done; ++round) {
+        release(quint32(round));
+        settle();
+        pump();
+        done = idle();
+        if (done)
+            break;
+        for (auto message = m_awaiting.begin(); message != m_awaiting.end(); ++message) {
+            ++message->sends;
+            ++m_counts.resends;
+            deliver(message->bytes, message.key(), false);
+        }
+        settle();
+        pump();
+        done = idle();
+    }
+    m_reliable = false;
+    return done;
+}
+
+bool COrderLink::settle(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    takeAcknowledgements();
+    while (!m_due.isEmpty() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        takeAcknowledgements();
+    }
+    if (!m_beatsDue.isEmpty())
+        waitForBeatAnswers();
+    if (m_due.isEmpty())
+        return true;
+    m_counts.lateAcks += m_due.size();
+    m_due.clear();
+    return false;
+}
+
+void COrderLink::takeAcknowledgements()
+{
+    QCoreApplication::processEvents();
+    const QList<QByteArray> datagrams = m_wire.datagrams();
+    m_wire.clear();
+    for (const QByteArray &datagram : datagrams) {
+        if (datagram.size() != AckSize || !datagram.startsWith(QByteArray::fromHex("7e01020203")))
+            continue;
+        const quint16 crc = ServerControllerFrames::crc16(datagram.left(AckSize - 2));
+        if (quint8(datagram.at(8)) != (crc >> 8) || quint8(datagram.at(9)) != (crc & 0xFF))
+            continue;
+        takeAcknowledgement(quint8(datagram.at(AckSequenceOffset)));
+    }
+}
+
+void COrderLink::takeAcknowledgement(quint8 sequence)
+{
+    if (tracing())
+        qInfo("%s <- ack %d%s%s", qPrintable(m_address.toString()), int(sequence),
+              m_due.contains(sequence) ? " due" : "", m_awaiting.contains(sequence) ? " awaited" : "");
+    m_beatsDue.remove(sequence);
+    const auto due = m_due.find(sequence);
+    if (due != m_due.end() && --due.value() <= 0)
+        m_due.erase(due);
+    const auto message = m_awaiting.find(sequence);
+    if (message == m_awaiting.end())
+        return;
+    const quint32 roll = mix(message->salt, 0xACC, quint32(message->acksSeen++)) % 100;
+    if (!m_reliable && m_faults.ackLoss && roll < AckLossPercent) {
+        ++m_counts.acksLost;
+        return;
+    }
+    m_acknowledged.append({message->panel, sequence, message->code, message->address});
+    m_awaiting.erase(message);
+}

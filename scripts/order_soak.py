@@ -57,7 +57,7 @@ def failing_kinds(report):
 
 
 def replay(args, lines, kinds):
-    """Whether the history still diverges the same way."""
+    """The report of the history when it still diverges the same way, else None."""
     with tempfile.NamedTemporaryFile("w", suffix=".history", delete=False, encoding="utf-8") as handle:
         handle.write("\n".join(lines) + "\n")
         path = handle.name
@@ -65,11 +65,14 @@ def replay(args, lines, kinds):
         report = run_once(args, {"ZYN_ORDER_HISTORY": path, "ZYN_ORDER_FAULTS": FAULTS}, args.timeout)
     finally:
         os.unlink(path)
-    return report is not None and report["failingStep"] >= 0 and set(failing_kinds(report)) & set(kinds)
+    if report is not None and report["failingStep"] >= 0 and set(failing_kinds(report)) & set(kinds):
+        return report
+    return None
 
 
-def shrink(args, history, kinds):
-    """The shortest history found that still diverges: chunks, then single steps removed."""
+def shrink(args, history, kinds, report):
+    """The shortest history found that still diverges (chunks, then single
+    steps removed), and its report."""
     lines = [line for line in history.splitlines() if line.strip()]
     body, last = lines[:-1], lines[-1]
     trials = 0
@@ -80,14 +83,15 @@ def shrink(args, history, kinds):
         while start < len(body) and trials < args.shrink_trials:
             candidate = body[:start] + body[start + chunk:]
             trials += 1
-            if replay(args, candidate + [last], kinds):
-                body = candidate
+            replayed = replay(args, candidate + [last], kinds)
+            if replayed:
+                body, report = candidate, replayed
                 changed = True
             else:
                 start += chunk
         if not changed:
             chunk //= 2
-    return body + [last], trials
+    return body + [last], trials, report
 
 
 def play_seed(args, seed):
@@ -155,15 +159,16 @@ def main():
             if report["failingStep"] >= 0:
                 failing.append(number)
                 kinds = failing_kinds(report)
-                shortest, trials = shrink(args, report["history"], kinds)
+                shortest, trials, shrunk = shrink(args, report["history"], kinds, report)
                 path = os.path.join(args.out, "seed-%d.history" % number)
                 with open(path, "w", encoding="utf-8") as handle:
                     handle.write("\n".join(shortest) + "\n")
                 print("seed %d diverges: %s" % (number, "; ".join("%s at %s" % k for k in kinds)))
-                for divergence in report["divergences"]:
-                    if divergence["step"] == report["failingStep"]:
+                print("shortest history found (%d steps, %d trials), kept in %s; it diverges so:" % (
+                    len(shortest), trials, path))
+                for divergence in shrunk["divergences"]:
+                    if divergence["step"] == shrunk["failingStep"]:
                         print("   %s %s %s" % (divergence["kind"], divergence["where"], divergence["state"]))
-                print("shortest history found (%d steps, %d trials), kept in %s:" % (len(shortest), trials, path))
                 print("\n".join("   " + line for line in shortest), flush=True)
 
     print("\n== order soak: %d seeds, %.1f minutes" % (seeds_done, (time.time() - began) / 60))

@@ -470,14 +470,15 @@ void CControllerSimulator::resendUnanswered()
     // A quiet controller sends nothing, not even what it still owes.
     if (m_quiet)
         return;
+    const bool windowFull = !windowOpen();
     for (auto it = m_unansweredBySequence.begin(); it != m_unansweredBySequence.end(); ++it) {
         Unanswered &event = it.value();
-        if (event.since.elapsed() < m_options.resendMs)
+        if (event.since.elapsed() < m_options.resendMs || (event.beat && !windowFull))
             continue;
         ++event.resends;
         event.since.start();
         send(event.message);
-        if (event.resends == 1 || event.resends % kResendsTold == 0)
+        if (!event.beat && (event.resends == 1 || event.resends % kResendsTold == 0))
             say(QStringLiteral("resent (%1 times, no acknowledgement within %2 s): %3")
                     .arg(event.resends)
                     .arg(m_options.resendMs / 1000.0)
@@ -593,14 +594,26 @@ void CControllerSimulator::sendBeat()
     // A heartbeat takes a place in the count too: none while the window is full.
     if (m_options.series == Series::Orvx && (!m_waitingForWindow.isEmpty() || !windowOpen())) {
         if (!m_toldWindowFull)
-            say(QStringLiteral("no heartbeat: %1 messages are not acknowledged yet, the count waits for the server")
-                    .arg(kWindow - 1));
+            say(QStringLiteral("no heartbeat: the server has not acknowledged what came %1 places before, "
+                               "the count waits for it")
+                    .arg(kWindow));
         m_toldWindowFull = true;
         return;
     }
     m_toldWindowFull = false;
     const quint8 sequence = nextSequence();
-    const bool sent = send(SimulatorMessages::heartbeat(m_options.series, m_options.controllerId, sequence));
+    const QByteArray beat = SimulatorMessages::heartbeat(m_options.series, m_options.controllerId, sequence);
+    const bool sent = send(beat);
+    // Until the server acknowledges it, the heartbeat holds its place in the window.
+    if (m_udp) {
+        Unanswered unanswered;
+        unanswered.message = beat;
+        unanswered.beat = true;
+        unanswered.since.start();
+        m_unansweredBySequence.insert(sequence, unanswered);
+        if (!m_resendCheck.isActive())
+            m_resendCheck.start();
+    }
     // A serial heartbeat is judged once the server has read it or not.
     if (m_serial && sent)
         return;

@@ -117,6 +117,8 @@ private:
         QString what;
         int resends = 0;
         QElapsedTimer since;
+        // A heartbeat is sent again only while it holds the window shut.
+        bool beat = false;
     };
     // Events the server has not acknowledged yet: by sequence byte (Orvx),
     // in order (Kor, whose acknowledgement carries none).

@@ -20,8 +20,9 @@ constexpr int HeldAtMost = 48;
 constexpr int AckSize = 10;
 constexpr int AckSequenceOffset = 7;
 constexpr int FlushRounds = 40;
-constexpr int BeatsUnanswered = 24;
-constexpr int BeatAnswerMs = 2000;
+// A burst of heartbeats waits for the server's answers every so many, as
+// the server's receive room is not endless.
+constexpr int DueAtMost = 32;
 
 // ZYN_ORDER_TRACE=1 prints every datagram each way, for a history that diverges.
 bool tracing()
@@ -46,10 +47,8 @@ bool COrderLink::bind()
 void COrderLink::setServerUp(bool up)
 {
     m_serverUp = up;
-    if (!up) {
+    if (!up)
         m_due.clear();
-        m_beatsDue.clear();
-    }
 }
 
 quint32 COrderLink::mix(quint32 salt, quint32 a, quint32 b)
@@ -81,8 +80,7 @@ void COrderLink::send(quint8 code, quint8 panel, int address, const QByteArray &
     pump();
 }
 
-// A heartbeat is numbered only when the window lets it go; it is never
-// sent again.
+// A heartbeat is numbered only when the window lets it go.
 void COrderLink::beat(quint8 panel, quint32 salt)
 {
     if (!m_waiting.isEmpty() || !windowOpen()) {
@@ -91,12 +89,16 @@ void COrderLink::beat(quint8 panel, quint32 salt)
     }
     if (!m_waiting.isEmpty() || !windowOpen()) {
         ++m_counts.beatsHeldBack;
+        // What holds the window shut goes again, heartbeats too.
+        resendAwaiting(true, salt);
         return;
     }
-    const quint8 sequence = m_next++;
-    ++m_numbered;
-    releaseFarBehind();
-    transmit(CFakeUdpController::message(1, panel, sequence), sequence, true, mix(salt, sequence, 0));
+    Message message;
+    message.panel = panel;
+    message.code = 1;
+    message.salt = salt;
+    message.beat = true;
+    number(message);
 }
 
 void COrderLink::pump()
@@ -118,10 +120,10 @@ void COrderLink::number(Message message)
     releaseFarBehind();
     const quint32 decision = mix(message.salt, sequence, quint32(message.sends++));
     m_awaiting.insert(sequence, message);
-    transmit(message.bytes, sequence, false, decision);
+    transmit(message.bytes, sequence, decision);
 }
 
-void COrderLink::transmit(const QByteArray &bytes, quint8 sequence, bool beat, quint32 decision)
+void COrderLink::transmit(const QByteArray &bytes, quint8 sequence, quint32 decision)
 {
     if (m_loseFirst > 0) {
         --m_loseFirst;
@@ -135,19 +137,19 @@ void COrderLink::transmit(const QByteArray &bytes, quint8 sequence, bool beat, q
             return;
         }
         if (m_faults.delay && roll >= LossPercent && roll < LossPercent + HoldPercent) {
-            m_held.append({bytes, sequence, beat});
+            m_held.append({bytes, sequence});
             ++m_counts.held;
             return;
         }
         if (m_faults.duplicate && (decision >> 8) % 100 < DuplicatePercent) {
             ++m_counts.duplicated;
-            deliver(bytes, sequence, beat);
+            deliver(bytes, sequence);
         }
     }
-    deliver(bytes, sequence, beat);
+    deliver(bytes, sequence);
 }
 
-void COrderLink::deliver(const QByteArray &bytes, quint8 sequence, bool beat)
+void COrderLink::deliver(const QByteArray &bytes, quint8 sequence)
 {
     if (!m_serverUp) {
         ++m_counts.lostWhileDown;
@@ -156,26 +158,9 @@ void COrderLink::deliver(const QByteArray &bytes, quint8 sequence, bool beat)
     m_wire.sendDatagram(bytes);
     if (tracing())
         qInfo("%s -> %s", qPrintable(m_address.toString()), bytes.toHex(' ').constData());
-    if (!beat)
-        ++m_due[sequence];
-    else if (m_beatsAnswered)
-        m_beatsDue.insert(sequence);
-    if (m_beatsDue.size() >= BeatsUnanswered)
-        waitForBeatAnswers();
-}
-
-// A server that answers no heartbeat is not waited for again.
-void COrderLink::waitForBeatAnswers()
-{
-    QElapsedTimer timer;
-    timer.start();
-    takeAcknowledgements();
-    while (!m_beatsDue.isEmpty() && timer.elapsed() < BeatAnswerMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        takeAcknowledgements();
-    }
-    m_beatsAnswered = m_beatsDue.isEmpty();
-    m_beatsDue.clear();
+    ++m_due[sequence];
+    if (m_due.size() >= DueAtMost)
+        settle();
 }
 
 void COrderLink::releaseFarBehind()
@@ -183,7 +168,7 @@ void COrderLink::releaseFarBehind()
     for (int index = 0; index < m_held.size();) {
         if (((m_next - m_held.at(index).sequence) & 0xFF) >= HeldAtMost) {
             const Held held = m_held.takeAt(index);
-            deliver(held.bytes, held.sequence, held.beat);
+            deliver(held.bytes, held.sequence);
         } else {
             ++index;
         }
@@ -193,17 +178,24 @@ void COrderLink::releaseFarBehind()
 void COrderLink::resend(quint32 salt)
 {
     settle();
+    resendAwaiting(!windowOpen(), salt);
+    settle();
+    pump();
+}
+
+// Oldest first, as a controller goes through what waits.
+void COrderLink::resendAwaiting(bool beatsToo, quint32 salt)
+{
     QList<quint8> sequences = m_awaiting.keys();
-    // Oldest first, as a controller goes through what waits.
     std::sort(sequences.begin(), sequences.end(),
               [this](quint8 a, quint8 b) { return ((m_next - a) & 0xFF) > ((m_next - b) & 0xFF); });
     for (quint8 sequence : qAsConst(sequences)) {
         Message &message = m_awaiting[sequence];
+        if (message.beat && !beatsToo)
+            continue;
         ++m_counts.resends;
-        transmit(message.bytes, sequence, false, mix(message.salt ^ salt, sequence, quint32(message.sends++)));
+        transmit(message.bytes, sequence, mix(message.salt ^ salt, sequence, quint32(message.sends++)));
     }
-    settle();
-    pump();
 }
 
 void COrderLink::release(quint32 salt)
@@ -214,8 +206,14 @@ void COrderLink::release(quint32 salt)
     for (int index = held.size() - 1; index > 0; --index)
         held.swapItemsAt(index, int(mix(salt, quint32(index), 7) % quint32(index + 1)));
     for (const Held &one : qAsConst(held))
-        deliver(one.bytes, one.sequence, one.beat);
+        deliver(one.bytes, one.sequence);
     settle();
+}
+
+bool COrderLink::eventsIdle() const
+{
+    return m_waiting.isEmpty()
+           && std::all_of(m_awaiting.cbegin(), m_awaiting.cend(), [](const Message &message) { return message.beat; });
 }
 
 void COrderLink::restart(int loseFirst)
@@ -242,7 +240,7 @@ bool COrderLink::flush()
         for (auto message = m_awaiting.begin(); message != m_awaiting.end(); ++message) {
             ++message->sends;
             ++m_counts.resends;
-            deliver(message->bytes, message.key(), false);
+            deliver(message->bytes, message.key());
         }
         settle();
         pump();
@@ -261,8 +259,6 @@ bool COrderLink::settle(int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         takeAcknowledgements();
     }
-    if (!m_beatsDue.isEmpty())
-        waitForBeatAnswers();
     if (m_due.isEmpty())
         return true;
     m_counts.lateAcks += m_due.size();
@@ -290,7 +286,6 @@ void COrderLink::takeAcknowledgement(quint8 sequence)
     if (tracing())
         qInfo("%s <- ack %d%s%s", qPrintable(m_address.toString()), int(sequence),
               m_due.contains(sequence) ? " due" : "", m_awaiting.contains(sequence) ? " awaited" : "");
-    m_beatsDue.remove(sequence);
     const auto due = m_due.find(sequence);
     if (due != m_due.end() && --due.value() <= 0)
         m_due.erase(due);
@@ -302,6 +297,7 @@ void COrderLink::takeAcknowledgement(quint8 sequence)
         ++m_counts.acksLost;
         return;
     }
-    m_acknowledged.append({message->panel, sequence, message->code, message->address});
+    if (!message->beat)
+        m_acknowledged.append({message->panel, sequence, message->code, message->address});
     m_awaiting.erase(message);
 }

@@ -7,15 +7,17 @@
 #include <QHostAddress>
 #include <QList>
 #include <QQueue>
-#include <QSet>
 #include <QStringList>
 
 // The controllers behind one network link as the order model plays them,
 // and the network between them and the server.  The controllers number
-// every message from the link's one count, heartbeats included; a message
-// is sent again until it is acknowledged, and none is numbered a window or
-// more places ahead of the oldest one unacknowledged (a heartbeat then is
-// not sent at all).  The network loses, repeats and holds back datagrams
+// every message from the link's one count, heartbeats included, and none a
+// window or more places ahead of the oldest one the server has not
+// acknowledged (heartbeats included): while the window is full no heartbeat
+// and nothing new goes, and what holds it shut is sent again.  An event is
+// sent again until it is acknowledged; a heartbeat only while it holds the
+// window shut, so the count never runs more than a window past the last
+// place the server acknowledged.  The network loses, repeats and holds back datagrams
 // both ways, decided from each message's salt and how often it was sent, so
 // a history plays the same way each time.  A step that depends on what the
 // server acknowledged waits for every acknowledgement due first.
@@ -69,6 +71,8 @@ public:
     void release(quint32 salt);
     // Nothing waits for its number or its acknowledgement.
     bool idle() const { return m_awaiting.isEmpty() && m_waiting.isEmpty(); }
+    // No event waits (heartbeats may).
+    bool eventsIdle() const;
     // The count starts from 0; what the network held back is gone.  The
     // first datagrams after it are lost on the way.  A report of the start
     // is the first message of the new count.
@@ -94,24 +98,24 @@ private:
         int sends = 0;
         int acksSeen = 0;
         QByteArray rest;
+        bool beat = false;
     };
     struct Held
     {
         QByteArray bytes;
         quint8 sequence;
-        bool beat;
     };
 
     static quint32 mix(quint32 salt, quint32 a, quint32 b);
     bool windowOpen() const;
     void pump();
     void number(Message message);
-    void transmit(const QByteArray &bytes, quint8 sequence, bool beat, quint32 decision);
-    void deliver(const QByteArray &bytes, quint8 sequence, bool beat);
+    void transmit(const QByteArray &bytes, quint8 sequence, quint32 decision);
+    void deliver(const QByteArray &bytes, quint8 sequence);
     void releaseFarBehind();
     void takeAcknowledgements();
     void takeAcknowledgement(quint8 sequence);
-    void waitForBeatAnswers();
+    void resendAwaiting(bool beatsToo, quint32 salt);
 
     QHostAddress m_address;
     Faults m_faults;
@@ -126,12 +130,7 @@ private:
     QList<Held> m_held;
     // Acknowledgements due, by sequence byte: one for each delivery.
     QHash<quint8, int> m_due;
-    // Heartbeats delivered whose acknowledgement has not come.  A
-    // controller beats every few seconds; this one beats hundreds of times
-    // at once, so it waits for the server to answer every few dozen, lest
-    // an answer come a lap late and be taken for a later message's.
-    QSet<quint8> m_beatsDue;
-    bool m_beatsAnswered = true;
+
     QList<Acknowledged> m_acknowledged;
     Counts m_counts;
 };

@@ -194,15 +194,16 @@ void COrderRun::make(const OrderStep &step)
     link(step.link).send(kind.first, quint8(step.panel), address, stampedRest(step, device), step.salt);
 }
 
-// A controller's count starts afresh only with nothing of the old one on
-// its way: with the server up the link first gets everything acknowledged;
-// with it down and something waiting, the restart does not happen.
+// A controller's count starts afresh only with no event of the old one on
+// its way (what a power cut takes the oracle cannot know): with the server
+// up the link first gets everything acknowledged; with it down and an
+// event waiting, the restart does not happen.  Heartbeats are forgotten.
 void COrderRun::restartCount(const OrderStep &step)
 {
     COrderLink &restarted = link(step.link);
     if (m_serverUp)
         restarted.flush();
-    if (!restarted.idle()) {
+    if (!restarted.eventsIdle()) {
         ++m_tally.restartsSkipped;
         return;
     }

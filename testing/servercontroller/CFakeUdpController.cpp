@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 // How far back a message may wait for its acknowledgement while new ones
 // are numbered: well inside the 256 sequence bytes.
@@ -181,23 +183,30 @@ void CFakeUdpController::sendWaiting()
         m_numbered.append(bytes);
         if (m_numbered.size() > kKeptNumbered)
             m_numbered.removeFirst();
-        if (next.beat) {
-            if (m_beatsToLose > 0)
-                --m_beatsToLose;
-            else
-                sendDatagram(bytes);
+        if (next.beat && m_beatsToLose > 0) {
+            --m_beatsToLose;
             continue;
         }
-        m_awaiting.insert(quint8(m_nextSequence - 1), {bytes, m_clock.elapsed()});
-        transmit(bytes);
+        m_awaiting.insert(quint8(m_nextSequence - 1), {bytes, m_clock.elapsed(), next.beat});
+        if (next.beat)
+            sendDatagram(bytes);
+        else
+            transmit(bytes);
     }
 }
 
+int CFakeUdpController::inFlight() const
+{
+    return int(std::count_if(m_awaiting.cbegin(), m_awaiting.cend(), [](const Awaiting &awaiting) { return !awaiting.beat; }));
+}
+
+// A heartbeat goes again only while it holds the window shut.
 void CFakeUdpController::resendOverdue()
 {
     const qint64 now = m_clock.elapsed();
+    const bool windowFull = !windowOpen();
     for (Awaiting &awaiting : m_awaiting) {
-        if (now - awaiting.sentAtMs < m_resendMs)
+        if (now - awaiting.sentAtMs < m_resendMs || (awaiting.beat && !windowFull))
             continue;
         transmit(awaiting.bytes);
         awaiting.sentAtMs = now;

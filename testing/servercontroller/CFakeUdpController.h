@@ -17,16 +17,19 @@
 // datagrams, joined in one, with a bad CRC or as garbage, and records every
 // datagram the server sends it (acknowledgements, commands).  Numbered
 // messages go as a controller sends them: each with the controller's next
-// sequence byte, sent again until the server acknowledges that sequence.
-// None is numbered COrderKeeper's window (64) or more places ahead of the
-// oldest one unacknowledged: later ones wait their turn, and a heartbeat
-// (code 1, numbered from the same count, never sent again) is not sent at
-// all while the window is full.  Its clock stamps the device and controller
-// events it makes; it stands still unless moved, and the server's time
-// command (0x95) sets it.  The network between it and the server can lose,
-// repeat or hold back its next sends.  It can restart: its count from 0,
-// what was on its way forgotten, and its first message the report that it
-// started (控制器开机), or, for a restart that reports nothing, a heartbeat.
+// sequence byte from one count, heartbeats (code 1) included.  None is
+// numbered the order keeper's window (64) or more places ahead of the oldest
+// one the server has not acknowledged, heartbeats included: while the window
+// is full no heartbeat goes and new messages wait their turn, so the count
+// never runs more than a window past the last place the server
+// acknowledged.  An event is sent again until acknowledged; a heartbeat only
+// while it holds the window shut.  Its clock stamps the device and
+// controller events it makes; it stands still unless moved, and the
+// server's time command (0x95) sets it.  The network between it and the
+// server can lose, repeat or hold back its next sends.  It can restart: its
+// count from 0, what was on its way forgotten, and its first message the
+// report that it started (控制器开机), or, for a restart that reports
+// nothing, a heartbeat.
 class CFakeUdpController : public QObject
 {
     Q_OBJECT
@@ -74,7 +77,8 @@ public:
     // The first datagram of each of the next count numbered messages is
     // lost on the way; they go again at their resend time.
     void loseNextSends(int count) { m_sendsToLose = count; }
-    // The next count heartbeats are lost on the way (never sent again).
+    // The next count heartbeats are lost on the way (never sent again, not
+    // waited for).
     void loseNextBeats(int count) { m_beatsToLose = count; }
     // Each of the next count numbered sends (first sends and resends)
     // reaches the server twice, as a network repeats a datagram.
@@ -92,10 +96,12 @@ public:
     // count is the report of the start from that controller, sent again
     // until acknowledged, or (unreported) a heartbeat.
     void restart(StartReport report = StartReport::Reported, quint8 panel = 1);
-    // Numbered messages not yet acknowledged, those waiting their turn included.
-    int unacknowledged() const { return int(m_awaiting.size() + m_waiting.size()); }
-    // Numbered messages sent and not yet acknowledged (at most a window).
-    int inFlight() const { return int(m_awaiting.size()); }
+    // Numbered messages not yet acknowledged, those waiting their turn
+    // included, heartbeats not.
+    int unacknowledged() const { return inFlight() + int(m_waiting.size()); }
+    // Numbered messages sent and not yet acknowledged (at most a window),
+    // heartbeats not.
+    int inFlight() const;
     int resends() const { return m_resends; }
 
     bool waitForDatagrams(int count, int timeoutMs = 3000);
@@ -123,6 +129,7 @@ private:
     {
         QByteArray bytes;
         qint64 sentAtMs;
+        bool beat = false;
     };
 
     void readPending();

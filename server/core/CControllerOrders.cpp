@@ -43,6 +43,8 @@ COrderedMessage CControllerOrders::messageOf(const CEvent &reported, const CRout
     message.controller = reported.panelId;
     message.beat = reported.beat;
     message.shows = routed.isOccurrence() && !message.identity.isEmpty() && !message.reset;
+    message.started = reported.sequence >= 0 && reported.eventCode == CEventCatalog::ControllerStartedCode
+                      && !reported.beat && routed.kind != CRoutedEvent::Kind::Unknown;
     return message;
 }
 
@@ -51,24 +53,38 @@ COrderKeeper &CControllerOrders::orderOf(const CEvent &event)
     return m_orders[countOf(event)];
 }
 
-COrderKeeper::Verdict CControllerOrders::judge(const CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
+COrderKeeper::Verdict CControllerOrders::judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
                                                QList<CEvent> *retaken)
 {
     COrderedMessage message = messageOf(reported, routed);
-    if (message.shows)
+    if (!message.beat)
         message.payload = reported.toVariant();
-    QList<QVariant> payloads;
-    const COrderKeeper::Verdict verdict = orderOf(reported).judge(message, ends, &payloads);
-    for (const QVariant &payload : qAsConst(payloads)) {
-        CEvent event = CEvent::fromVariant(payload);
-        event.late = false;
+    QList<COrderKeeper::Retaken> again;
+    const COrderKeeper::Verdict verdict = orderOf(reported).judge(message, ends, &again, &reported.place);
+    for (const COrderKeeper::Retaken &each : qAsConst(again)) {
+        CEvent event = CEvent::fromVariant(each.payload);
+        event.late = !each.news;
         event.copy = false;
+        event.ends = each.ends;
+        event.place = each.place;
         if (retaken)
             retaken->append(event);
     }
-    if (!payloads.isEmpty())
-        noteRetaken(reported, int(payloads.size()));
+    if (!again.isEmpty())
+        noteRetaken(reported, int(again.size()));
     return verdict;
+}
+
+void CControllerOrders::restoreCount(quint8 com, qint64 newest)
+{
+    if (com != 0)
+        m_orders[com].restoreCount(newest);
+}
+
+qint64 CControllerOrders::newestOf(quint8 com) const
+{
+    const auto order = m_orders.constFind(com);
+    return order == m_orders.cend() ? 0 : order->newest();
 }
 
 COrderKeeper::Verdict CControllerOrders::judgePart(const CEvent &part, const CRoutedEvent &routed)
@@ -80,15 +96,15 @@ COrderKeeper::Verdict CControllerOrders::judgePart(const CEvent &part, const CRo
 void CControllerOrders::restore(const CEvent &reported, const CRoutedEvent &routed)
 {
     if (reported.com != 0)
-        orderOf(reported).restore(messageOf(reported, routed));
+        orderOf(reported).restore(messageOf(reported, routed), reported.place);
 }
 
-// Rare (a restart whose heartbeat was lost, and whose first messages repeat
-// earlier ones byte for byte): a line each time.
+// Rare (a restart whose first messages came before the proof of it): a line
+// each time.
 void CControllerOrders::noteRetaken(const CEvent &proof, int count)
 {
     qCDebug(lcOperation, "Event routing: controller %d started its count afresh (message %d); %d message(s) kept as "
-                         "copies or history just before are its first news and are taken",
+                         "copies or history just before are judged again in its new count",
             int(proof.panelId), int(proof.sequence), count);
 }
 

@@ -18,12 +18,19 @@ public:
     // copy); ends: what a reset sent before newer states still ends;
     // retaken: messages kept as history that a restart of the count, which
     // this message proves, makes news after all (COrderKeeper::judge).
-    COrderKeeper::Verdict judge(const CEvent &reported, const CRoutedEvent &routed, QStringList *ends = nullptr,
+    // The message's place in the count is stamped on it (CEvent::place).
+    // A retaken reset that is older than states of the new count comes with
+    // late set and the states it ends in ends.
+    COrderKeeper::Verdict judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends = nullptr,
                                 QList<CEvent> *retaken = nullptr);
     // A state a clearing fans out into, judged with the message it belongs to.
     COrderKeeper::Verdict judgePart(const CEvent &part, const CRoutedEvent &routed);
     // A row of the system log replayed at start: the order goes on from it.
     void restore(const CEvent &reported, const CRoutedEvent &routed);
+    // Where a link's count stood when the server last kept it.
+    void restoreCount(quint8 com, qint64 newest);
+    // The place of the newest message of the link's count (0: none yet).
+    qint64 newestOf(quint8 com) const;
     // One line in the daily log for a message kept as history; a controller
     // that floods costs one line per interval, with the count left out.
     void noteHistory(const CEvent &reported, const CRoutedEvent &routed, COrderKeeper::Verdict verdict);

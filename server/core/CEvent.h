@@ -52,6 +52,9 @@ public:
     bool copy = false;
     // A heartbeat: it moves its link's count and is never sent again.
     bool beat = false;
+    // Where the link's count put the message (0: not known), so that a
+    // restart of the server places it again.
+    qint64 place = 0;
     // Of a reset kept as history: the states older than itself that it
     // still ended, which a replay of the log ends again.
     QStringList ends;

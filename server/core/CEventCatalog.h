@@ -43,6 +43,9 @@ public:
     static constexpr qint32 StartGroup = 4;
     // A controller's reset (复位).
     static constexpr qint32 ResetGroup = 11;
+    // The controller's report that it started (控制器开机): the first
+    // message of a count started afresh.
+    static constexpr qint32 ControllerStartedCode = 12;
 
     // Isolations (屏蔽) are a kind of the catalogue, whatever their event
     // number: a reset leaves them.

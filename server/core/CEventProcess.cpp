@@ -4,6 +4,7 @@
 #include "CServerContext.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -119,10 +120,15 @@ void CEventProcess::route(CEvent reported)
     }
     QList<CEvent> retaken;
     const COrderKeeper::Verdict verdict = judge(reported, routed, &reported.ends, &retaken);
-    for (CEvent &first : retaken) {
-        const CRoutedEvent firstRouted = CRoutedEvent::classify(first);
-        take(first, firstRouted, COrderKeeper::Verdict::News);
-        apply(first, firstRouted);
+    keepCount(reported.com);
+    for (CEvent &again : retaken) {
+        if (again.late) {
+            endOlderThanReset(again.ends);
+            continue;
+        }
+        const CRoutedEvent againRouted = CRoutedEvent::classify(again);
+        take(again, againRouted, COrderKeeper::Verdict::News);
+        apply(again, againRouted);
     }
     if (routed.kind == CRoutedEvent::Kind::Unknown)
         return;
@@ -130,6 +136,19 @@ void CEventProcess::route(CEvent reported)
         apply(reported, routed);
     else
         endOlderThanReset(reported.ends);
+}
+
+// Where the link's count stands goes to the database with the next commit:
+// the acknowledgement of the message that moved it waits for that commit.
+void CEventProcess::keepCount(quint8 com)
+{
+    if (com == 0)
+        return;
+    const qint64 newest = m_orders.newestOf(com);
+    if (newest <= 0 || m_keptCounts.value(com) == newest)
+        return;
+    m_keptCounts.insert(com, newest);
+    sysLog.noteCount(com, newest);
 }
 
 // What a message taken as news does to the state and the clients.
@@ -178,7 +197,7 @@ bool CEventProcess::take(CEvent &reported, const CRoutedEvent &routed, COrderKee
 }
 
 // What the order says of a message; it only judges.
-COrderKeeper::Verdict CEventProcess::judge(const CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
+COrderKeeper::Verdict CEventProcess::judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
                                            QList<CEvent> *retaken)
 {
     // A link whose messages carry no count knows its copies itself.
@@ -206,7 +225,8 @@ void CEventProcess::endOlderThanReset(const QStringList &identities)
             continue;
         CRoutedEvent ended;
         ended.event = *current;
-        ended.event.eventProperty = current->eventProperty + 1;
+        // An end, as a restoration tells it: the clients end the state.
+        ended.event.eventProperty = 0;
         ended.identity = identity;
         ended.tracked = true;
         ended.kind = CRoutedEvent::Kind::State;
@@ -225,11 +245,32 @@ void CEventProcess::endOlderThanReset(const QStringList &identities)
 // in them is judged again.
 void CEventProcess::restoreOrder()
 {
+    QList<CEvent> events;
+    QSet<quint8> placedLinks;
+    QSet<quint8> linksWithRows;
     for (const SysLogRow &row : sysLog.newestRows(kOrderRows)) {
         CEvent event;
-        if (eventOfRow(row, &event) && !event.late)
+        if (!eventOfRow(row, &event) || event.late)
+            continue;
+        events.append(event);
+        linksWithRows.insert(event.com);
+        if (event.place > 0)
+            placedLinks.insert(event.com);
+    }
+    // Rows written before rows kept their place are placed by the rows
+    // before them only on a link none of whose rows gives its place.
+    for (const CEvent &event : qAsConst(events)) {
+        if (event.place > 0 || !placedLinks.contains(event.com))
             m_orders.restore(event, CRoutedEvent::classify(event));
     }
+    const QHash<int, qint64> counts = sysLog.keptCounts();
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+        const quint8 com = quint8(count.key());
+        if (count.key() > 0 && count.key() < 256 && (placedLinks.contains(com) || !linksWithRows.contains(com)))
+            m_orders.restoreCount(com, count.value());
+    }
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count)
+        m_keptCounts.insert(quint8(count.key()), count.value());
 }
 
 // A fire alarm shown late, or a link's loss or return told after thousands
@@ -393,7 +434,7 @@ void CEventProcess::commitTurn()
 
 void CEventProcess::flushLogIfPending()
 {
-    if (sysLog.pendingCount() > 0)
+    if (sysLog.hasPending())
         sysLog.flushPending();
 }
 

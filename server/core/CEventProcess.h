@@ -133,8 +133,9 @@ private:
     bool take(CEvent &reported, const CRoutedEvent &routed, COrderKeeper::Verdict verdict);
     // Whether the message is news, a copy or older than the state it
     // names; it only judges.
-    COrderKeeper::Verdict judge(const CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
+    COrderKeeper::Verdict judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
                                 QList<CEvent> *retaken);
+    void keepCount(quint8 com);
     void endOlderThanReset(const QStringList &identities);
     void restoreOrder();
     void routeState(const CRoutedEvent &routed);
@@ -162,6 +163,8 @@ private:
     CCurrentState m_state;
     CClientPacer m_pacer;
     CControllerOrders m_orders;
+    // The place of each link's count last handed to the system log.
+    QHash<quint8, qint64> m_keptCounts;
     // While a clearing fans out: the sequence byte of its message, which
     // its parts share.
     qint32 m_clearingSequence = -1;

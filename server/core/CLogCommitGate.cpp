@@ -30,7 +30,7 @@ void CLogCommitGate::detach(CSysLog *log)
 
 bool CLogCommitGate::mustWait() const
 {
-    return m_log && m_log->pendingCount() > 0 && m_log->canCommit();
+    return m_log && m_log->hasPending() && m_log->canCommit();
 }
 
 void CLogCommitGate::afterCommit(QObject *receiver, std::function<void()> action)

@@ -2,6 +2,7 @@
 
 #include "CEventIdentity.h"
 
+#include <QMap>
 #include <QMutableHashIterator>
 
 namespace {
@@ -19,35 +20,46 @@ bool covers(quint8 resetController, quint8 controller)
 } // namespace
 
 COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStringList *ends,
-                                          QList<QVariant> *retaken)
+                                          QList<Retaken> *retaken, qint64 *place)
 {
+    qint64 unused = 0;
+    qint64 &position = place ? *place : unused;
+    position = 0;
     if (message.sequence < 0) {
         const bool copy = !m_lastUncounted.isEmpty() && m_lastUncounted == message.fingerprint;
         m_lastUncounted.clear();
         return copy ? Verdict::Copy : Verdict::News;
     }
     const quint8 sequence = quint8(message.sequence);
-    if (message.beat) {
-        noteBeat(sequence, retaken);
-        return Verdict::News;
-    }
     if (isCopy(message)) {
-        hold(message);
+        position = m_taken.value(sequence).position;
+        if (!message.beat)
+            hold(message);
         return Verdict::Copy;
     }
-    qint64 position = 0;
-    if (!locate(sequence, &position)) {
-        // A place the count cannot give (a resend further back than any
-        // controller keeps its messages, a count the server lost) is news;
-        // the count it cannot place stays where it was, and a copy of it
-        // is still known for one.
-        take(message, m_newest, false);
+    if (message.started) {
+        restartCount(sequence, true, retaken);
+        position = m_newest;
+        take(message, position);
         return Verdict::News;
     }
-    const auto taken = m_taken.constFind(sequence);
-    if (taken != m_taken.constEnd() && taken->placed && taken->position == position) {
-        restartCount(sequence, retaken);
+    if (!locate(sequence, &position)) {
+        // A place the count cannot give: the server lost the count (a
+        // restart of it that nothing told).  Nothing is judged against what
+        // came before; the count goes on from here.
+        beginCount(sequence);
         position = m_newest;
+        take(message, position);
+        return Verdict::News;
+    }
+    if (isTakenByOthers(message, position)) {
+        restartCount(sequence, false, retaken);
+        position = m_newest;
+    } else if (message.beat) {
+        // Ahead, the count as it stands; at or behind the newest a datagram
+        // the network delayed or repeated, which moves nothing.
+        take(message, position);
+        return Verdict::News;
     }
     if (message.reset ? isOvertaken(message, position, ends) : isOlder(message, position)) {
         // Its copies are copies of history; what it still ends is its own.
@@ -74,7 +86,7 @@ COrderKeeper::Verdict COrderKeeper::judgePart(const COrderedMessage &message)
     return Verdict::News;
 }
 
-void COrderKeeper::restore(const COrderedMessage &message)
+void COrderKeeper::restore(const COrderedMessage &message, qint64 place)
 {
     if (message.sequence < 0) {
         m_lastUncounted = message.fingerprint;
@@ -82,16 +94,38 @@ void COrderKeeper::restore(const COrderedMessage &message)
     }
     if (message.beat)
         return;
+    if (place <= 0) {
+        restoreUnplaced(message);
+        return;
+    }
+    m_counting = true;
+    if (place > m_newest)
+        m_newest = place;
+    m_taken.insert(quint8(message.sequence), {place, message.fingerprint, true});
+    mark(message, place);
+}
+
+void COrderKeeper::restoreCount(qint64 newest)
+{
+    if (newest <= 0)
+        return;
+    if (!m_counting || newest > m_newest)
+        m_newest = newest;
+    m_counting = true;
+    m_held.clear();
+}
+
+// A row that does not say where the count stood: its place is where the
+// rows before it put it, and what it repeats is known for a copy.
+void COrderKeeper::restoreUnplaced(const COrderedMessage &message)
+{
     const quint8 sequence = quint8(message.sequence);
     qint64 position = 0;
     if (!locate(sequence, &position) || isOlder(message, position)) {
         // The log took it as news, so the count went round or started
         // afresh since the rows before it: they place nothing any more.
-        m_setBy.clear();
-        m_resetAt.clear();
-        m_newestStateOf.clear();
-        m_counting = false;
-        locate(sequence, &position);
+        beginCount(sequence);
+        position = m_newest;
     }
     m_counting = true;
     advanceTo(qMax(m_newest, position));
@@ -109,10 +143,19 @@ bool COrderKeeper::isCopy(const COrderedMessage &message) const
     const auto taken = m_taken.constFind(sequence);
     if (taken == m_taken.constEnd() || taken->fingerprint != message.fingerprint)
         return false;
-    if (!taken->placed || !m_counting)
+    if (!m_counting)
         return true;
     const int forwards = (sequence - int(m_newest & 0xFF)) & 0xFF;
+    if (!taken->placed)
+        return forwards == 0 || forwards > kWindow;
     return m_newest - taken->position < kBytes && (forwards == 0 || forwards > kWindow);
+}
+
+bool COrderKeeper::isTakenByOthers(const COrderedMessage &message, qint64 position) const
+{
+    const auto taken = m_taken.constFind(quint8(message.sequence));
+    return m_counting && taken != m_taken.constEnd() && taken->placed && taken->position == position
+           && taken->fingerprint != message.fingerprint;
 }
 
 bool COrderKeeper::locate(quint8 sequence, qint64 *position) const
@@ -133,48 +176,60 @@ bool COrderKeeper::locate(quint8 sequence, qint64 *position) const
     return true;
 }
 
-void COrderKeeper::restartCount(quint8 sequence, QList<QVariant> *retaken)
+void COrderKeeper::beginCount(quint8 sequence)
 {
-    const QList<COrderedMessage> held = m_held;
+    const qint64 base = m_counting ? m_newest + 2 * kBytes : kStart;
     m_taken.clear();
     m_setBy.clear();
     m_resetAt.clear();
     m_newestStateOf.clear();
     m_held.clear();
     m_counting = true;
-    m_newest = kStart + sequence;
-    retakeHeld(held, sequence, retaken);
+    m_newest = base + ((sequence - int(base & 0xFF)) & 0xFF);
 }
 
-void COrderKeeper::retakeHeld(const QList<COrderedMessage> &held, quint8 restartedAt, QList<QVariant> *retaken)
+void COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken)
 {
+    const QList<COrderedMessage> held = m_held;
+    beginCount(sequence);
+    retakeHeld(held, reported, retaken);
+}
+
+// Each message kept as history is placed in the new count by its byte: after
+// the report of the start when one proved it, anywhere within the window of
+// the message that proved it otherwise.  Then they are judged in the new
+// count's order, endings included; a place taken twice keeps the first.
+void COrderKeeper::retakeHeld(const QList<COrderedMessage> &held, bool reported, QList<Retaken> *retaken)
+{
+    const qint64 base = m_newest;
+    QMap<qint64, COrderedMessage> placed;
     for (const COrderedMessage &message : held) {
-        const int behind = (restartedAt - message.sequence) & 0xFF;
-        if (!message.shows || behind < 1 || behind > kWindow || isCopy(message))
+        const int forwards = (message.sequence - int(base & 0xFF)) & 0xFF;
+        qint64 position = 0;
+        if (forwards >= 1 && forwards < kWindow)
+            position = base + forwards;
+        else if (!reported && forwards > kBytes - kWindow)
+            position = base - (kBytes - forwards);
+        else
             continue;
-        const qint64 position = m_newest - behind;
-        if (isOlder(message, position))
-            continue;
-        take(message, position);
+        if (!placed.contains(position))
+            placed.insert(position, message);
+    }
+    for (auto each = placed.cbegin(); each != placed.cend(); ++each) {
+        const COrderedMessage &message = each.value();
+        Retaken again{message.payload, each.key(), true, {}};
+        if (message.reset ? isOvertaken(message, each.key(), &again.ends) : isOlder(message, each.key())) {
+            if (!message.reset)
+                continue;
+            again.news = false;
+            mark(message, each.key());
+            m_taken.insert(quint8(message.sequence), {each.key(), message.fingerprint, true});
+        } else {
+            take(message, each.key());
+        }
         if (retaken)
-            retaken->append(message.payload);
+            retaken->append(again);
     }
-}
-
-// A heartbeat is the count as it stands: ahead within the window it moves
-// the count on; anywhere else the controller counts from a new start.
-void COrderKeeper::noteBeat(quint8 sequence, QList<QVariant> *retaken)
-{
-    const int forwards = (sequence - int(m_newest & 0xFF)) & 0xFF;
-    if (!m_counting) {
-        m_counting = true;
-        advanceTo(kStart + sequence);
-    } else if (forwards >= 1 && forwards <= kWindow) {
-        advanceTo(m_newest + forwards);
-    } else {
-        restartCount(sequence, retaken);
-    }
-    m_taken.remove(sequence);
 }
 
 void COrderKeeper::hold(const COrderedMessage &message)
@@ -234,15 +289,14 @@ bool COrderKeeper::isOvertaken(const COrderedMessage &reset, qint64 position, QS
 void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool placed)
 {
     m_taken.insert(quint8(message.sequence), {position, message.fingerprint, placed});
-    if (!placed)
-        return;
     if (!m_counting) {
         m_counting = true;
         m_newest = position;
         m_held.clear();
     }
     advanceTo(qMax(m_newest, position));
-    mark(message, position);
+    if (!message.beat)
+        mark(message, position);
 }
 
 // A reset ends what came before it: the states it ended need no mark of

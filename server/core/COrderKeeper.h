@@ -25,8 +25,11 @@ struct COrderedMessage
     bool beat = false;
     // It makes a state current (a fire, a fault), as opposed to ending one.
     bool shows = false;
+    // The controller's report that it started (its count starts afresh with
+    // this message).
+    bool started = false;
     // What the caller takes anew should a message kept as history turn out
-    // to be the first of a count started afresh.
+    // to be one of a count started afresh.
     QVariant payload;
 };
 
@@ -47,8 +50,10 @@ class COrderKeeper
 {
 public:
     // Messages a controller keeps on their way at once: it numbers no new
-    // message while one this far behind waits for its acknowledgement, so a
-    // message sent again is never further back than this from the newest.
+    // message (a heartbeat included) while one this far behind waits for its
+    // acknowledgement, so a message sent again is never further back than
+    // this from the newest, and after any outage of the server the count
+    // stands at most this far past the place the server saw last.
     static const int kWindow = 64;
 
     enum class Verdict {
@@ -62,22 +67,39 @@ public:
         Older,
     };
 
+    // A message kept as history that a proven restart of the count makes
+    // one of the new count's: news, or a reset older than states taken in
+    // the new count, which still ends those older than itself.
+    struct Retaken
+    {
+        QVariant payload;
+        qint64 place = 0;
+        bool news = true;
+        QStringList ends;
+    };
+
     // ends: for a reset, the states taken before it that it ends.
     // retaken: when the message proves the controller started its count
-    // afresh, the payloads of messages kept as history since the count last
-    // went on that now read as the new count's first news, in their order.
-    Verdict judge(const COrderedMessage &message, QStringList *ends = nullptr, QList<QVariant> *retaken = nullptr);
+    // afresh, what was kept as history since the count last went on, judged
+    // again in the new count, in the new count's order.
+    // place: where the count puts the message (the log keeps it).
+    Verdict judge(const COrderedMessage &message, QStringList *ends = nullptr, QList<Retaken> *retaken = nullptr,
+                  qint64 *place = nullptr);
     // A part of a message already judged (a clearing fans out into the
     // states it ends): older than the state it names or news, never a copy.
     Verdict judgePart(const COrderedMessage &message);
     // A message the system log shows was taken before a restart of the
-    // server, in the log's order: a copy of it is known for one, and its
-    // place in the count is where the rows before it put it, so a message
-    // the controller sends again after the restart that it sent before a
-    // newer logged one about the same state is history.  Of a link whose
-    // messages carry no count, the last message taken is the one its
-    // controller may send again first.
-    void restore(const COrderedMessage &message);
+    // server, in the log's order, at the place the log gives (0: a row
+    // that gives none, written before rows kept their place: it goes where
+    // the rows before it put it, and a copy of it is known for one).  Of a
+    // link whose messages carry no count, the last message taken is the one
+    // its controller may send again first.
+    void restore(const COrderedMessage &message, qint64 place = 0);
+    // Where the link's count stood when the server last kept it: heartbeats
+    // move it without leaving a row.
+    void restoreCount(qint64 newest);
+    // The place of the newest message of the count; 0 before any.
+    qint64 newest() const { return m_counting ? m_newest : 0; }
 
     int size() const { return int(m_setBy.size() + m_taken.size()); }
 
@@ -86,7 +108,7 @@ private:
     {
         qint64 position = 0;
         QString fingerprint;
-        // Its place in the count is known (not a row replayed at start).
+        // Its place in the count is known (not a row of an older log).
         bool placed = true;
     };
     struct Mark
@@ -97,23 +119,23 @@ private:
     };
 
     bool isCopy(const COrderedMessage &message) const;
+    // The server saw the message's place taken, within the window, by other
+    // bytes: the controller numbered it again, from a new start.
+    bool isTakenByOthers(const COrderedMessage &message, qint64 position) const;
     // The message's place in the count when the count proves it: the
     // newest message's, within the window ahead of it, or behind it where
     // the controller can still be sending again.  False for a place the
     // count cannot give.
     bool locate(quint8 sequence, qint64 *position) const;
-    // The controller started its count anew (a heartbeat behind the newest,
-    // or the same byte with other bytes where it may still send the first):
-    // nothing taken before is ever sent again.
-    void restartCount(quint8 sequence, QList<QVariant> *retaken);
-    // The messages kept as history since the count last went on may be the
-    // first of the new count, sent after the restart with the bytes of
-    // messages from before it (a clock that stands still): the heartbeat
-    // that would have told the restart lost, or none sent.  The count cannot
-    // tell them from resends, so those that make a state current are taken
-    // (when in doubt, show); what would end a state stays history.
-    void retakeHeld(const QList<COrderedMessage> &held, quint8 restartedAt, QList<QVariant> *retaken);
-    void noteBeat(quint8 sequence, QList<QVariant> *retaken);
+    // A count begins anew at the byte: far from every place of the old one,
+    // so that nothing is judged against what came before it.
+    void beginCount(quint8 sequence);
+    // The controller started its count anew: nothing taken before is ever
+    // sent again, and what was kept as history since the count last went on
+    // is judged again in the new count (the report of the start is the new
+    // count's first message; any other proof lies somewhere in it).
+    void restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken);
+    void retakeHeld(const QList<COrderedMessage> &held, bool reported, QList<Retaken> *retaken);
     void hold(const COrderedMessage &message);
     // The count went on past the newest message: what was kept as history
     // before belongs to it.
@@ -125,10 +147,11 @@ private:
     bool isOvertaken(const COrderedMessage &reset, qint64 position, QStringList *ends) const;
     void take(const COrderedMessage &message, qint64 position, bool placed = true);
     void mark(const COrderedMessage &message, qint64 position);
+    void restoreUnplaced(const COrderedMessage &message);
 
     bool m_counting = false;
     qint64 m_newest = 0;
-    // The last message taken under each sequence byte.
+    // The last message taken under each sequence byte, heartbeats included.
     QHash<quint8, Taken> m_taken;
     // The newest message that named each state.
     QHash<QString, Mark> m_setBy;

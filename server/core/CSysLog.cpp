@@ -32,7 +32,7 @@ CSysLog::CSysLog(const QString &folder)
 // Rows still pending when the server closes are written now.
 CSysLog::~CSysLog()
 {
-    if (!pending.isEmpty() && !flushPending())
+    if (hasPending() && !flushPending())
         qWarning("System log closes with %d rows not written", pendingCount());
     CLogCommitGate::instance().detach(this);
 }
@@ -45,6 +45,8 @@ void CSysLog::openDatabase(const QString &folder)
     CServerContext &context = CServerContext::instance();
     context.openDatabase(folder);
     databaseOpen = context.databaseOpen;
+    if (canCommit())
+        m_counts.open(context.database);
     if (canCommit() && context.database.driverName() == QLatin1String("QSQLITE")) {
         QSqlQuery pragma(context.database);
         if (!pragma.exec(QStringLiteral("PRAGMA synchronous = FULL")))
@@ -104,6 +106,9 @@ QJsonObject CSysLog::detailOf(const CEvent &event)
     // What orders the controller's messages again after a restart.
     if (event.sequence >= 0)
         detail.insert(QStringLiteral("seq"), event.sequence);
+    // Its place in the link's count, which a restart places it at again.
+    if (event.place > 0)
+        detail.insert(QStringLiteral("at"), QString::number(event.place));
     if (event.timeReplaced)
         detail.insert(QStringLiteral("timeReplaced"), true);
     if (event.late)
@@ -148,6 +153,7 @@ CEvent CSysLog::eventOf(const SysLogRow &row)
     event.code2 = detail.value(QLatin1String("code2")).toString();
     event.note = detail.value(QLatin1String("note")).toString();
     event.sequence = detail.value(QLatin1String("seq")).toInt(-1);
+    event.place = detail.value(QLatin1String("at")).toString().toLongLong();
     event.timeReplaced = detail.value(QLatin1String("timeReplaced")).toBool();
     event.late = detail.value(QLatin1String("late")).toBool();
     event.copy = detail.value(QLatin1String("copy")).toBool();
@@ -279,6 +285,19 @@ QList<SysLogRow> CSysLog::newestRows(int count) const
     return rows;
 }
 
+void CSysLog::dropUncommitted()
+{
+    pending.clear();
+    nextId = 0;
+    m_counts.clear();
+}
+
+QHash<int, qint64> CSysLog::keptCounts() const
+{
+    CServerContext &context = CServerContext::instance();
+    return context.databaseUsableHere() ? CLinkCounts::read(context.database) : QHash<int, qint64>();
+}
+
 bool CSysLog::writeEvent(const CEvent &event)
 {
     if (!eventCatalog || !eventCatalog->contains(event))
@@ -307,6 +326,7 @@ bool CSysLog::readOnlyDatabase()
         qWarning("System log: the server database is read-only, system log rows are not kept");
     m_readOnlyReported = true;
     pending.clear();
+    m_counts.clear();
     nextId = 0;
     CLogCommitGate::instance().rowsSettled();
     return true;
@@ -326,7 +346,7 @@ void CSysLog::setAside(qint32 id, const QString &reason)
 // when every row fails the cause is the database, and all rows wait.
 bool CSysLog::flushPending()
 {
-    if (pending.isEmpty())
+    if (!hasPending())
         return true;
     CServerContext &context = CServerContext::instance();
     databaseOpen = context.databaseUsableHere();
@@ -354,7 +374,11 @@ bool CSysLog::flushPending()
             refused.insert(row.key(), query.lastError().text());
     }
     query.finish();
-    if (refused.size() == pending.size()) {
+    if (!m_counts.write(context.database)) {
+        transaction.rollback(QStringLiteral("the links' counts not written, all %1 rows wait").arg(pendingCount()));
+        return false;
+    }
+    if (!pending.isEmpty() && refused.size() == pending.size()) {
         transaction.rollback(QStringLiteral("no row taken, all %1 rows wait: %2")
                                  .arg(pendingCount())
                                  .arg(refused.first()));
@@ -365,6 +389,7 @@ bool CSysLog::flushPending()
     for (auto reason = refused.cbegin(); reason != refused.cend(); ++reason)
         setAside(reason.key(), reason.value());
     pending.clear();
+    m_counts.settled();
     nextId = 0;
     m_capReported = false;
     CLogCommitGate::instance().rowsSettled();

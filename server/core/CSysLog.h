@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CLinkCounts.h"
+
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -72,6 +75,14 @@ public:
     // The newest count rows, oldest first; rows still pending come last.
     QList<SysLogRow> newestRows(int count) const;
     int pendingCount() const { return int(pending.size()); }
+    // What a process killed outright loses: everything not yet committed.
+    void dropUncommitted();
+    // Rows or a link's place wait for the next commit.
+    bool hasPending() const { return !pending.isEmpty() || m_counts.hasPending(); }
+    // Where a link's count stands now: written with the next commit.
+    void noteCount(int com, qint64 place) { m_counts.note(com, place); }
+    // The places the database keeps, by link.
+    QHash<int, qint64> keptCounts() const;
     // Rows the database refused on their own since the log was made.
     int setAsideCount() const { return m_setAside; }
 
@@ -87,6 +98,7 @@ private:
     bool readOnlyDatabase();
     void setAside(qint32 id, const QString &reason);
 
+    CLinkCounts m_counts;
     int m_setAside = 0;
     bool m_readOnlyReported = false;
     bool m_capReported = false;

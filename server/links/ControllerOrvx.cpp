@@ -108,28 +108,28 @@ void ControllerOrvx::parseDatagram(const QByteArray &message)
     OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
     result.event.com = sourceByte();
     m_nLastSeq = result.sequence;
+    QVariant event;
+    int kind = result.ackKind;
+    int delay = 0;
     if (!result.hasEvent) {
         noteUncatalogued(message, result.sequence);
-        sendAck(2, result.sequence);
+        kind = 2;
         if (message.size() > kSequenceIndex)
-            emit sendEvent(countedOnly(message).toVariant());
-        return;
+            event = countedOnly(message).toVariant();
+    } else {
+        result.event.beat = quint8(message.at(kCodeIndex)) == kBeatCode;
+        event = result.event.toVariant();
+        // Each event is acknowledged with its own sequence byte after the
+        // pause, also when further messages (or copies) arrive meanwhile.
+        if (!result.immediate)
+            delay = m_pControllerPort ? m_pControllerPort->settings().ackDelayMs : 100;
     }
-    result.event.beat = quint8(message.at(kCodeIndex)) == kBeatCode;
-    if (result.immediate) {
-        emit sendEvent(result.event.toVariant());
-        acknowledgeWhenLogged(result.ackKind, result.sequence);
-        return;
-    }
-    // Each message is acknowledged with its own sequence byte after the
-    // pause, also when further messages (or copies) arrive meanwhile; equal
-    // delays keep the order of the events.
-    const QVariant event = result.event.toVariant();
-    const int kind = result.ackKind;
+    // Judged in the order they came, whatever the pause of each; the
+    // acknowledgement waits until what the message moved is committed.
     const quint8 sequence = result.sequence;
-    const int delay = m_pControllerPort ? m_pControllerPort->settings().ackDelayMs : 100;
-    QTimer::singleShot(delay, this, [this, kind, sequence, event] {
-        emit sendEvent(event);
+    m_arrivals.add(delay, [this, kind, sequence, event] {
+        if (event.isValid())
+            emit sendEvent(event);
         acknowledgeWhenLogged(kind, sequence);
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CArrivalOrder.h"
 #include "CEvent.h"
 #include "CFrameScanner.h"
 #include "CLogThrottle.h"
@@ -65,6 +66,8 @@ private:
 
     QPointer<CUdpControllerPort> m_pControllerPort;
     CFrameScanner m_scanner{0};
+    // Its messages, judged in the order they came.
+    CArrivalOrder m_arrivals{this};
     // The lines of a stopped row's messages: its events apart from its
     // heartbeats, so that a fire is not hidden behind them.
     CLogThrottle m_stoppedEventLog;

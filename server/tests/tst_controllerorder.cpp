@@ -23,6 +23,8 @@ const quint8 kFault = 7;
 const quint8 kFaultEnd = 9;
 const quint8 kFire = 2;
 const quint8 kReset = 11;
+// The controller's report that it started (控制器开机).
+const quint8 kStarted = 12;
 // A device at this address only fills the controller's count.
 const int kFillerAddress = 100;
 const int kSettleMs = 15000;
@@ -69,6 +71,12 @@ private:
     int historyRows() const;
     void startServer();
     void stopServer();
+    // Gone as at SIGKILL: what the log has not committed is lost.
+    void killServer();
+    // The server's restart as a step names it: "stopped" (SIGTERM, an
+    // orderly end) or "killed" (SIGKILL).
+    void downServer(const QString &how);
+    void restartReported();
     // A device message's bytes after its sequence byte: loop 1, the device's
     // address (its last code byte), type 5, the controller's time (seconds
     // given), the device code.
@@ -85,6 +93,8 @@ private:
     QScopedPointer<CUdpControllerPort> m_port;
     QScopedPointer<ControllerOrvx> m_link;
     QList<CEvent> m_told;
+    // The controller sends nothing again until "resends on".
+    bool m_resendsHeld = false;
 };
 
 QByteArray TestControllerOrder::deviceRest(int second, quint8 device)
@@ -128,6 +138,7 @@ void TestControllerOrder::cleanup()
     m_beaconPeer.reset();
     m_fixture.reset();
     m_told.clear();
+    m_resendsHeld = false;
 }
 
 // The server as it runs: the controller port, the link to this controller
@@ -153,6 +164,33 @@ void TestControllerOrder::stopServer()
     m_link.reset();
     m_port.reset();
     m_router.reset();
+}
+
+// Its count from 0, its report that it started (控制器开机) the first
+// message the server hears.
+void TestControllerOrder::restartReported()
+{
+    // A fake that starts with a heartbeat has it lost: the report comes first.
+    m_controller->loseNextBeats(1);
+    m_controller->restart();
+    if (quint8(m_controller->numberedBack(0).at(5)) == kStarted)
+        m_controller->loseNextBeats(0);
+    else
+        m_controller->sendControllerEvent(kStarted, 1);
+}
+
+void TestControllerOrder::killServer()
+{
+    m_router->systemLog().dropUncommitted();
+    stopServer();
+}
+
+void TestControllerOrder::downServer(const QString &how)
+{
+    if (how == QLatin1String("killed"))
+        killServer();
+    else
+        stopServer();
 }
 
 // What a client that was told every event holds: occurrences add their
@@ -326,25 +364,34 @@ QString TestControllerOrder::labelOf(const CEvent &event)
     return kind + QLatin1Char(' ') + QString::number(event.address);
 }
 
+// As the client applies what it is told: "h" 1 makes a state current, 0
+// ends it, anything else changes nothing; a reset ends the states of the
+// controller it names (every controller of its source when it names none).
 QStringList TestControllerOrder::watchedPicture() const
 {
-    QStringList picture;
+    QList<QPair<int, QString>> picture;
     for (const CEvent &event : m_told) {
-        // A reset ends every state the clients hold (no isolation here).
-        if (event.eventCode == kReset)
-            picture.clear();
+        if (event.eventCode == kReset) {
+            for (int i = picture.size() - 1; i >= 0; --i) {
+                if (event.panelId == 0 || picture.at(i).first == event.panelId)
+                    picture.removeAt(i);
+            }
+        }
         if (event.address == 0 || event.address >= kFillerAddress)
             continue;
-        const QString state = labelOf(event);
-        if (event.eventProperty % 2 == 1) {
+        const QPair<int, QString> state(event.panelId, labelOf(event));
+        if (event.eventProperty == 1) {
             if (!picture.contains(state))
                 picture << state;
-        } else {
+        } else if (event.eventProperty == 0) {
             picture.removeAll(state);
         }
     }
-    picture.sort();
-    return picture;
+    QStringList labels;
+    for (const auto &state : picture)
+        labels << state.second;
+    labels.sort();
+    return labels;
 }
 
 QStringList TestControllerOrder::watchedCurrent() const
@@ -370,10 +417,16 @@ int TestControllerOrder::historyRows() const
     return rows;
 }
 
+// Heartbeats are never sent again: while the server is up the step waits
+// until it has answered as many datagrams, so that what comes next (a
+// check, a kill) finds them taken.
 void TestControllerOrder::sendBeats(int count)
 {
+    m_controller->clear();
     for (int i = 0; i < count; ++i)
         m_controller->sendBeat(1);
+    if (m_router)
+        QVERIFY(m_controller->waitForDatagrams(count, kSettleMs));
 }
 
 void TestControllerOrder::settle()
@@ -432,8 +485,51 @@ void TestControllerOrder::runStep(const QString &step)
             m_controller->sendDeviceEvent(kFault, words.size() > 2 ? quint8(number) : panel, kFillerAddress);
     } else if (words.first() == QLatin1String("lose"))
         m_controller->loseNextSends(number);
-    else if (step == QLatin1String("resends held"))
+    else if (step == QLatin1String("resends held")) {
         m_controller->setResendMs(0);
+        m_resendsHeld = true;
+    }
+    else if (words.first() == QLatin1String("repeat")) {
+        // The network delivers a datagram sent before again.
+        m_controller->sendDatagram(m_controller->numberedBack(number));
+    } else if (step == QLatin1String("reset, 250 beats, fire 21 in a burst")) {
+        // A controller that keeps no window: its datagrams, each sent once,
+        // numbered on from its newest message.
+        settle();
+        m_controller->clear();
+        const quint8 next = quint8(m_controller->numberedBack(0).at(7) + 1);
+        m_controller->sendDatagram(CFakeUdpController::message(
+            kReset, panel, next, CFakeUdpController::controllerRest(m_controller->clock())));
+        for (int i = 1; i <= 250; ++i)
+            m_controller->sendDatagram(CFakeUdpController::message(1, panel, quint8(next + i)));
+        m_controller->sendDatagram(CFakeUdpController::message(
+            kFire, panel, quint8(next + 251), CFakeUdpController::deviceRest(m_controller->clock(), 21)));
+        QVERIFY(m_controller->waitForDatagrams(252, kSettleMs));
+    } else if (step == QLatin1String("resends on")) {
+        m_controller->setResendMs(kResendMs);
+        m_resendsHeld = false;
+    }
+    else if (step == QLatin1String("all but 1 taken"))
+        QTRY_VERIFY(m_controller->unacknowledged() <= 1);
+    else if (step == QLatin1String("restart reported")) {
+        settle();
+        restartReported();
+    } else if (words.size() >= 2 && words.first() == QLatin1String("server")
+               && (words.at(1).section(QLatin1Char(','), 0, 0) == QLatin1String("stopped")
+                   || words.at(1).section(QLatin1Char(','), 0, 0) == QLatin1String("killed"))
+               && step != QLatin1String("server killed, then resends")) {
+        // "server stopped", "server killed, away 50" (heartbeats sent while it
+        // is down), "server killed, fire 22 away" (sent while it is down,
+        // sent again after its start).
+        if (!m_resendsHeld)
+            settle();
+        downServer(words.at(1).section(QLatin1Char(','), 0, 0));
+        if (step.contains(QLatin1String(", away ")))
+            sendBeats(number);
+        else if (step.contains(QLatin1String("fire")) && step.endsWith(QLatin1String(" away")))
+            m_controller->sendDeviceEvent(kFire, panel, words.at(3).toInt());
+        startServer();
+    }
     else if (step == QLatin1String("server killed, then resends")) {
         // Every message but the lost one taken and logged before the kill.
         QTRY_VERIFY(m_controller->unacknowledged() <= 1);
@@ -441,6 +537,7 @@ void TestControllerOrder::runStep(const QString &step)
         stopServer();
         startServer();
         m_controller->setResendMs(kResendMs);
+        m_resendsHeld = false;
     }
     else {
         // What changes the controller's clock or count acts on what it sent.
@@ -457,7 +554,9 @@ void TestControllerOrder::runStep(const QString &step)
             const QDateTime now = QDateTime::currentDateTime();
             m_link->sendBeaconAt(QDateTime(now.date(), QTime(now.time().hour(), 0, 1)));
         } else if (step == QLatin1String("restart")) {
-            m_controller->restart();
+            // As a controller starts: the report that it started is its first
+            // message heard.
+            restartReported();
         } else if (step == QLatin1String("settled")) {
             // Every message acknowledged: taken before what comes next.
         } else if (step == QLatin1String("restart unheard")) {
@@ -546,8 +645,10 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
     QTest::newRow("a restart unheard, the same fault within the same clock second, a heartbeat")
         << QStringList{"beats 1", "fault 21", "fault end 21", "restart unheard", "fault 21", "settled", "beats 1"}
         << QStringList{"fault 21"} << 0;
-    QTest::newRow("a restart unheard, its first message the last one before it")
-        << QStringList{"beats 1", "fault 22", "restart unheard", "fault 22", "settled", "beats 1"}
+    // The fault ended before the restart: shown only if the heartbeat on
+    // its restoration's place proves the restart.
+    QTest::newRow("a restart unheard, its first message a fault ended before it, a heartbeat")
+        << QStringList{"beats 1", "fault 22", "fault end 22", "restart unheard", "fault 22", "settled", "beats 1"}
         << QStringList{"fault 22"} << 0;
     QTest::newRow("fault, restoration lost, fault again, a time set, the restoration resent")
         << QStringList{"fault 21", "lose 1", "fault end 21", "fault 21", "time set in flight"}
@@ -584,6 +685,59 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
         << QStringList{"fault 21", "fault end 21", "others 64", "resend 65"} << QStringList{} << 0;
     QTest::newRow("a copy 130 messages behind")
         << QStringList{"fault 21", "fault end 21", "others 129", "resend 130"} << QStringList{} << 0;
+    // The server's own restarts, each as SIGTERM ends it and as SIGKILL
+    // does: its count goes on from where the controller's stands, the
+    // heartbeats since the last row included.
+    const auto restartRows = [](const char *name, const QStringList &steps, const QStringList &shown,
+                                int history) {
+        for (const char *how : {"stopped", "killed"}) {
+            QStringList expanded;
+            for (const QString &step : steps)
+                expanded << QString(step).replace(QLatin1String("SERVER"), QLatin1String("server ") + how);
+            QTest::addRow("%s (server %s)", name, how) << expanded << shown << history;
+        }
+    };
+    restartRows("fire, reset, 253 heartbeats, restart, two fires",
+                {"fire 21", "reset", "beats 253", "SERVER", "fire 21", "fire 22"}, {"fire 21", "fire 22"}, 0);
+    restartRows("fire, reset, 200 heartbeats, the server away while 50 go by, fire",
+                {"fire 21", "reset", "beats 200", "SERVER, away 50", "fire 21"}, {"fire 21"}, 0);
+    restartRows("fire, reset, 230 heartbeats, a fire sent while the server is away and sent again",
+                {"fire 21", "reset", "beats 230", "SERVER, fire 22 away"}, {"fire 22"}, 0);
+    restartRows("fault, 230 heartbeats, restart, its restoration first",
+                {"fault 21", "beats 230", "SERVER", "fault end 21"}, {}, 0);
+    restartRows("fire, 230 heartbeats, restart, a reset first", {"fire 21", "beats 230", "SERVER", "reset"}, {},
+                0);
+    restartRows("fire, 200 heartbeats, reset, restart, the same detector's fire",
+                {"fire 21", "beats 200", "reset", "SERVER", "fire 21"}, {"fire 21"}, 0);
+    restartRows("fire, reset, restart, the same bytes 256 messages later",
+                {"fire 21", "reset", "SERVER", "others 254", "fire 21"}, {"fire 21"}, 0);
+    restartRows("a log across a restart of the count, a reset resent after the server's restart",
+                {"beats 20", "fire 21", "reset", "restart reported", "fire 22", "resends held", "lose 1", "reset",
+                 "fire 23", "all but 1 taken", "SERVER", "resends on"},
+                {"fire 23"}, 1);
+    restartRows("a controller restarted while the server was away, its first heartbeat lost, three fires",
+                {"beats 1", "fire 21", "reset", "SERVER, away 0", "restart unheard", "fire 21", "fire 22",
+                 "fire 23"},
+                {"fire 21", "fire 22", "fire 23"}, 0);
+    // A heartbeat the network delays or repeats is no restart.
+    QTest::newRow("a repeated heartbeat, then a reset resent after a newer fire")
+        << QStringList{"beats 1", "fire 21", "resends held", "lose 1", "reset", "fire 22", "all but 1 taken",
+                       "repeat 3", "resends on"}
+        << QStringList{"fire 22"} << 1;
+    QTest::newRow("a delayed heartbeat, then a restoration resent after the fault again")
+        << QStringList{"fault 21", "beats 1", "resends held", "lose 1", "fault end 21", "fault 21",
+                       "all but 1 taken", "repeat 2", "resends on"}
+        << QStringList{"fault 21"} << 1;
+    // A restart proven late: what was kept as history since is judged again,
+    // endings included.
+    QTest::newRow("a restart unheard, a restoration on a heartbeat's place")
+        << QStringList{"beats 3", "fault 21", "restart unheard", "fault end 21", "settled", "beats 1"}
+        << QStringList{} << 0;
+    QTest::newRow("a restart reported, the restoration it sent first")
+        << QStringList{"beats 3", "fault 21", "restart reported", "fault end 21"} << QStringList{} << 0;
+    // Heartbeats are judged in the order they came, after the events before them.
+    QTest::newRow("a reset, 250 heartbeats and the same detector's fire in a burst")
+        << QStringList{"fire 21", "reset, 250 beats, fire 21 in a burst"} << QStringList{"fire 21"} << 0;
 }
 
 // The controller's word for the order is its count, within the messages it

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+
+class QSqlDatabase;
+
+// Where each controller link's count stands, kept in the server database
+// beside the system log (table linkcount, one row per link, updated), so
+// that a restart of the server goes on from the controller's real place:
+// heartbeats move the count and leave no row of the log.  A place waits
+// here until the log's next commit writes it in the same transaction as
+// the rows, so it is as durable as they are.
+class CLinkCounts
+{
+public:
+    // A database made before the table existed gets it: its rows stay as
+    // they are.  False when the table cannot be had (the places are then
+    // not kept, as before).
+    bool open(QSqlDatabase &database);
+    // The places kept, by link.
+    static QHash<int, qint64> read(const QSqlDatabase &database);
+
+    void note(int com, qint64 place);
+    bool hasPending() const { return !m_pending.isEmpty(); }
+    // Writes the places waiting within the caller's transaction.
+    bool write(QSqlDatabase &database);
+    // After the commit: what waited is written.
+    void settled() { m_pending.clear(); }
+    void clear() { m_pending.clear(); }
+
+private:
+    QHash<int, qint64> m_pending;
+    bool m_open = false;
+};

@@ -53,7 +53,7 @@ def run_once(args, env_extra, timeout):
 
 def failing_kinds(report):
     return sorted({(d["kind"], d["where"]) for d in report["divergences"]
-                   if not d["unreportedRestart"] and d["step"] == report["failingStep"]})
+                   if not d["excuse"] and d["step"] == report["failingStep"]})
 
 
 def replay(args, lines, kinds):
@@ -108,8 +108,8 @@ def add(totals, tally):
 
 def count_divergences(report, counts):
     for divergence in report["divergences"]:
-        reported = "unreported restart" if divergence["unreportedRestart"] else "reported"
-        key = "%s / %s / %s" % (divergence["kind"], divergence["where"] or "-", reported)
+        excuse = divergence["excuse"] or "no excuse"
+        key = "%s / %s / %s" % (divergence["kind"], divergence["where"] or "-", excuse)
         counts[key] = counts.get(key, 0) + 1
 
 
@@ -174,12 +174,12 @@ def main():
     print("\n== order soak: %d seeds, %.1f minutes" % (seeds_done, (time.time() - began) / 60))
     for key in sorted(totals):
         print("%-28s %d" % (key, totals[key]))
-    print("divergences (kind / where / restarts):")
+    print("divergences (kind / where / excuse):")
     for key in sorted(divergences):
         print("   %-60s %d" % (key, divergences[key]))
     if not divergences:
         print("   none")
-    print("seeds diverging beyond unreported restarts: %s" % (", ".join(map(str, failing)) or "none"))
+    print("seeds diverging without excuse: %s" % (", ".join(map(str, failing)) or "none"))
     return 1 if failing else 0
 
 

@@ -117,13 +117,14 @@ void COrderLink::number(Message message)
     const quint8 sequence = m_next++;
     ++m_numbered;
     message.bytes = CFakeUdpController::message(message.code, message.panel, sequence, message.rest);
+    message.index = m_numbered;
     releaseFarBehind();
     const quint32 decision = mix(message.salt, sequence, quint32(message.sends++));
     m_awaiting.insert(sequence, message);
-    transmit(message.bytes, sequence, decision);
+    transmit(m_awaiting.value(sequence), sequence, decision);
 }
 
-void COrderLink::transmit(const QByteArray &bytes, quint8 sequence, quint32 decision)
+void COrderLink::transmit(const Message &message, quint8 sequence, quint32 decision)
 {
     if (m_loseFirst > 0) {
         --m_loseFirst;
@@ -137,27 +138,30 @@ void COrderLink::transmit(const QByteArray &bytes, quint8 sequence, quint32 deci
             return;
         }
         if (m_faults.delay && roll >= LossPercent && roll < LossPercent + HoldPercent) {
-            m_held.append({bytes, sequence});
+            m_held.append({message, sequence});
             ++m_counts.held;
             return;
         }
         if (m_faults.duplicate && (decision >> 8) % 100 < DuplicatePercent) {
             ++m_counts.duplicated;
-            deliver(bytes, sequence);
+            deliver(message, sequence);
         }
     }
-    deliver(bytes, sequence);
+    deliver(message, sequence);
 }
 
-void COrderLink::deliver(const QByteArray &bytes, quint8 sequence)
+void COrderLink::deliver(const Message &message, quint8 sequence)
 {
     if (!m_serverUp) {
         ++m_counts.lostWhileDown;
         return;
     }
-    m_wire.sendDatagram(bytes);
+    m_wire.sendDatagram(message.bytes);
     if (tracing())
-        qInfo("%s -> %s", qPrintable(m_address.toString()), bytes.toHex(' ').constData());
+        qInfo("%s -> %s", qPrintable(m_address.toString()), message.bytes.toHex(' ').constData());
+    if (message.index < m_newestDelivered && !message.beat)
+        m_lateDeliveries.append({message.panel, sequence, message.code, message.address});
+    m_newestDelivered = qMax(m_newestDelivered, message.index);
     ++m_due[sequence];
     if (m_due.size() >= DueAtMost)
         settle();
@@ -168,7 +172,7 @@ void COrderLink::releaseFarBehind()
     for (int index = 0; index < m_held.size();) {
         if (((m_next - m_held.at(index).sequence) & 0xFF) >= HeldAtMost) {
             const Held held = m_held.takeAt(index);
-            deliver(held.bytes, held.sequence);
+            deliver(held.message, held.sequence);
         } else {
             ++index;
         }
@@ -194,7 +198,8 @@ void COrderLink::resendAwaiting(bool beatsToo, quint32 salt)
         if (message.beat && !beatsToo)
             continue;
         ++m_counts.resends;
-        transmit(message.bytes, sequence, mix(message.salt ^ salt, sequence, quint32(message.sends++)));
+        const quint32 decision = mix(message.salt ^ salt, sequence, quint32(message.sends++));
+        transmit(message, sequence, decision);
     }
 }
 
@@ -206,8 +211,15 @@ void COrderLink::release(quint32 salt)
     for (int index = held.size() - 1; index > 0; --index)
         held.swapItemsAt(index, int(mix(salt, quint32(index), 7) % quint32(index + 1)));
     for (const Held &one : qAsConst(held))
-        deliver(one.bytes, one.sequence);
+        deliver(one.message, one.sequence);
     settle();
+}
+
+QList<COrderLink::Acknowledged> COrderLink::takeLateDeliveries()
+{
+    const QList<Acknowledged> late = m_lateDeliveries;
+    m_lateDeliveries.clear();
+    return late;
 }
 
 bool COrderLink::eventsIdle() const
@@ -223,6 +235,7 @@ void COrderLink::restart(int loseFirst)
     m_waiting.clear();
     m_held.clear();
     m_next = 0;
+    m_newestDelivered = m_numbered;
     m_loseFirst = loseFirst;
 }
 
@@ -240,7 +253,7 @@ bool COrderLink::flush()
         for (auto message = m_awaiting.begin(); message != m_awaiting.end(); ++message) {
             ++message->sends;
             ++m_counts.resends;
-            deliver(message->bytes, message.key());
+            deliver(*message, message.key());
         }
         settle();
         pump();

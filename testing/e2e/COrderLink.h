@@ -84,6 +84,9 @@ public:
     bool settle(int timeoutMs = 4000);
 
     QList<Acknowledged> acknowledged() const { return m_acknowledged; }
+    // Events of this count the server got after a later message of it:
+    // their code, controller and device, taken once.
+    QList<Acknowledged> takeLateDeliveries();
     Counts counts() const { return m_counts; }
     int numbered() const { return m_numbered; }
 
@@ -99,10 +102,12 @@ private:
         int acksSeen = 0;
         QByteArray rest;
         bool beat = false;
+        // Its place in the order the link numbered its messages.
+        int index = 0;
     };
     struct Held
     {
-        QByteArray bytes;
+        Message message;
         quint8 sequence;
     };
 
@@ -110,8 +115,8 @@ private:
     bool windowOpen() const;
     void pump();
     void number(Message message);
-    void transmit(const QByteArray &bytes, quint8 sequence, quint32 decision);
-    void deliver(const QByteArray &bytes, quint8 sequence);
+    void transmit(const Message &message, quint8 sequence, quint32 decision);
+    void deliver(const Message &message, quint8 sequence);
     void releaseFarBehind();
     void takeAcknowledgements();
     void takeAcknowledgement(quint8 sequence);
@@ -132,5 +137,7 @@ private:
     QHash<quint8, int> m_due;
 
     QList<Acknowledged> m_acknowledged;
+    int m_newestDelivered = -1;
+    QList<Acknowledged> m_lateDeliveries;
     Counts m_counts;
 };

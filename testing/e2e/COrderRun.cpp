@@ -9,6 +9,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 // The controller's codes, as the shipped catalogue has them.
 constexpr quint8 FireCode = 2;
@@ -207,10 +210,11 @@ void COrderRun::restartCount(const OrderStep &step)
         ++m_tally.restartsSkipped;
         return;
     }
+    noteLateAcrossRestart(step.link);
     restarted.restart(step.value);
     if (step.mode == QLatin1String("silent")) {
         ++m_tally.restartsSilent;
-        m_silentlyRestarted.insert(LinkBase + step.link);
+        m_silentlyRestarted.insert(LinkBase + step.link, restarted.numbered());
         return;
     }
     ++m_tally.restartsReported;
@@ -260,6 +264,7 @@ void COrderRun::checkpoint(int index)
         LivePatience);
     compare(index, QStringLiteral("long-lived client"), m_longPicture.states());
     compareRows(index);
+    clearAgreeingLinks(index);
 }
 
 QSet<QString> COrderRun::freshLogin(int index)
@@ -356,13 +361,59 @@ void COrderRun::compareRows(int index)
 
 void COrderRun::diverge(int index, const QString &kind, const QString &where, const QString &detail, int link)
 {
-    m_divergences.append({index, kind, where, detail, m_silentlyRestarted.contains(link)});
+    m_divergences.append({index, kind, where, detail, excuseFor(detail, link)});
+}
+
+QString COrderRun::excuseFor(const QString &detail, int link) const
+{
+    if (m_silentlyRestarted.contains(link))
+        return QStringLiteral("unreported restart");
+    const QSet<QString> late = m_lateAcrossRestart.value(link);
+    const bool touched = std::any_of(late.cbegin(), late.cend(), [&](const QString &state) { return detail.startsWith(state); });
+    return touched ? QStringLiteral("late across a restart") : QString();
+}
+
+void COrderRun::noteLateAcrossRestart(int linkIndex)
+{
+    const int row = LinkBase + linkIndex;
+    for (const COrderLink::Acknowledged &late : link(linkIndex).takeLateDeliveries()) {
+        const QString controller = QStringLiteral("%1:%2:").arg(row).arg(late.panel);
+        if (late.code == ResetCode)
+            m_lateAcrossRestart[row].insert(controller);
+        else if (late.code == FireCode)
+            m_lateAcrossRestart[row].insert(controller + QStringLiteral("%1:%2").arg(late.address).arg(CClientPicture::FireNumber));
+        else if (late.code == FaultCode || late.code == FaultEndCode)
+            m_lateAcrossRestart[row].insert(controller + QStringLiteral("%1:%2").arg(late.address).arg(CClientPicture::FaultNumber));
+    }
+}
+
+void COrderRun::clearAgreeingLinks(int index)
+{
+    // What came late before this checkpoint is settled by it.
+    for (auto &one : m_links)
+        one->takeLateDeliveries();
+    for (auto late = m_lateAcrossRestart.begin(); late != m_lateAcrossRestart.end();) {
+        const bool agrees = std::none_of(m_divergences.cbegin(), m_divergences.cend(), [&](const Divergence &one) {
+            return one.step == index && one.detail.startsWith(QString::number(late.key()) + QLatin1Char(':'));
+        });
+        late = agrees ? m_lateAcrossRestart.erase(late) : std::next(late);
+    }
+    for (auto silent = m_silentlyRestarted.begin(); silent != m_silentlyRestarted.end();) {
+        const int linkIndex = silent.key() - LinkBase;
+        const bool agrees = std::none_of(m_divergences.cbegin(), m_divergences.cend(), [&](const Divergence &one) {
+            return one.step == index && one.detail.startsWith(QString::number(silent.key()) + QLatin1Char(':'));
+        });
+        if (agrees && link(linkIndex).numbered() - silent.value() >= COrderLink::Window)
+            silent = m_silentlyRestarted.erase(silent);
+        else
+            ++silent;
+    }
 }
 
 int COrderRun::firstFailingStep() const
 {
     for (const Divergence &divergence : m_divergences) {
-        if (!divergence.unreported)
+        if (divergence.excuse.isEmpty())
             return divergence.step;
     }
     return -1;

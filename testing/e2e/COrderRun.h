@@ -34,9 +34,12 @@ public:
         // "fresh login" or "long-lived client" for the states.
         QString where;
         QString detail;
-        // On a link whose count restarted without a report: no rule can
-        // tell some of these apart.
-        bool unreported;
+        // Why no rule could tell it apart, or empty: "unreported restart"
+        // (the link's count restarted without a report) or "late across a
+        // restart" (a message of the old count about this state reached the
+        // server out of order just before the new count's report: the same
+        // arrivals come from a new message whose report's first send was lost).
+        QString excuse;
     };
     // What a history went through.
     struct Tally
@@ -67,7 +70,7 @@ public:
     void play(const QList<OrderStep> &steps, bool stopAtDivergence);
     QList<Divergence> divergences() const { return m_divergences; }
     // The step of the first checkpoint that diverged beyond what the
-    // unreported restarts explain, or -1.
+    // restarts explain, or -1.
     int firstFailingStep() const;
     Tally tally() const;
     QString diagnostics() { return m_site.diagnostics(); }
@@ -92,13 +95,23 @@ private:
     QSet<QString> freshLogin(int index);
     void compareRows(int index);
     void diverge(int index, const QString &kind, const QString &where, const QString &detail, int link);
+    QString excuseFor(const QString &detail, int link) const;
+    void noteLateAcrossRestart(int linkIndex);
+    void clearAgreeingLinks(int index);
     COrderLink &link(int index) { return *m_links.at(size_t(index)); }
 
     QSet<QString> m_faults;
     CAlarmSite m_site;
     std::vector<std::unique_ptr<COrderLink>> m_links;
     QMap<QPair<int, int>, Clock> m_clocks;
-    QSet<int> m_silentlyRestarted;
+    // Links whose count restarted without a report, with how many messages
+    // the link had numbered then.  A link is clear again once a checkpoint
+    // finds it in agreement a window of messages later.
+    QMap<int, int> m_silentlyRestarted;
+    // By link: the states ("link:controller:address:event", or
+    // "link:controller:" for all of a controller's) an old message delivered
+    // out of order just before a restart touched.
+    QMap<int, QSet<QString>> m_lateAcrossRestart;
     COrderTruth m_truth;
     CClientPicture m_longPicture;
     QScopedPointer<CFakeMonitorClient> m_longLived;

@@ -49,7 +49,7 @@ QJsonArray divergencesOf(const QList<COrderRun::Divergence> &divergences)
                                  {QStringLiteral("kind"), one.kind},
                                  {QStringLiteral("where"), one.where},
                                  {QStringLiteral("state"), one.detail},
-                                 {QStringLiteral("unreportedRestart"), one.unreported}});
+                                 {QStringLiteral("excuse"), one.excuse}});
     return array;
 }
 } // namespace
@@ -113,7 +113,7 @@ private slots:
             report += QStringLiteral("  step %1 %2 %3 %4%5\n")
                           .arg(one.step)
                           .arg(one.kind, one.where, one.detail,
-                               one.unreported ? QStringLiteral(" (a restart reported nothing)") : QString());
+                               one.excuse.isEmpty() ? QString() : QStringLiteral(" (excused: %1)").arg(one.excuse));
         if (failing >= 0)
             report += QStringLiteral("history to the divergence:\n") + played;
         QVERIFY2(failing < 0, qPrintable(report));

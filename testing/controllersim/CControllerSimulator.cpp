@@ -220,6 +220,10 @@ void CControllerSimulator::run(const SimulatorCommand &command)
         say(QStringLiteral("talking again"));
         sendBeat();
         return;
+    case SimulatorCommand::Restart:
+    case SimulatorCommand::RestartUnreported:
+        restartCount(command.kind == SimulatorCommand::Restart);
+        return;
     case SimulatorCommand::DeviceEvent:
         if (m_quiet)
             break;
@@ -411,14 +415,20 @@ void CControllerSimulator::sendEvent(const QByteArray &message, quint8 sequence,
     // A serial frame is "sent" once the server has read it.
     if (m_options.series == Series::Orvx) {
         say(QStringLiteral("sent %1").arg(what));
-        Unanswered unanswered;
-        unanswered.message = message;
-        unanswered.what = what;
-        unanswered.since.start();
-        m_unansweredBySequence.insert(sequence, unanswered);
-        if (!m_resendCheck.isActive())
-            m_resendCheck.start();
+        awaitAcknowledgement(sequence, message, what, false);
     }
+}
+
+void CControllerSimulator::awaitAcknowledgement(quint8 sequence, const QByteArray &message, const QString &what, bool beat)
+{
+    Unanswered unanswered;
+    unanswered.message = message;
+    unanswered.what = what;
+    unanswered.beat = beat;
+    unanswered.since.start();
+    m_unansweredBySequence.insert(sequence, unanswered);
+    if (!m_resendCheck.isActive())
+        m_resendCheck.start();
 }
 
 void CControllerSimulator::sendNumbered(const std::function<QByteArray(quint8)> &make, const QString &what)
@@ -461,6 +471,24 @@ void CControllerSimulator::reportStarted()
     for (quint8 controller : m_options.network())
         sendNumbered([=](quint8 sequence) { return SimulatorMessages::controllerEvent(series, kStartReport, controller, sequence, now); },
                      QStringLiteral("控制器开机 of controller %1").arg(controller));
+}
+
+// As at a power cut: the count starts from the beginning and what was on its
+// way is forgotten.  A controller that works reports the start first.
+void CControllerSimulator::restartCount(bool reported)
+{
+    if (!m_udp) {
+        say(QStringLiteral("refused: a serial controller's messages carry no count"));
+        return;
+    }
+    m_unansweredBySequence.clear();
+    m_waitingForWindow.clear();
+    m_sequence = 0;
+    say(reported ? QStringLiteral("restarted: the count starts afresh, 控制器开机 first")
+                 : QStringLiteral("restarted: the count starts afresh, reporting nothing"));
+    if (reported)
+        reportStarted();
+    sendBeat();
 }
 
 // Every overdue message goes again, however often: a controller never
@@ -605,15 +633,8 @@ void CControllerSimulator::sendBeat()
     const QByteArray beat = SimulatorMessages::heartbeat(m_options.series, m_options.controllerId, sequence);
     const bool sent = send(beat);
     // Until the server acknowledges it, the heartbeat holds its place in the window.
-    if (m_udp) {
-        Unanswered unanswered;
-        unanswered.message = beat;
-        unanswered.beat = true;
-        unanswered.since.start();
-        m_unansweredBySequence.insert(sequence, unanswered);
-        if (!m_resendCheck.isActive())
-            m_resendCheck.start();
-    }
+    if (m_udp)
+        awaitAcknowledgement(sequence, beat, QString(), true);
     // A serial heartbeat is judged once the server has read it or not.
     if (m_serial && sent)
         return;

@@ -67,6 +67,9 @@ private:
     void lookAtDelivery();
     void sent(const QString &what);
     void sendEvent(const QByteArray &message, quint8 sequence, const QString &what);
+    // An Orvx message keeps its place in the window until the server
+    // acknowledges it; a heartbeat is sent again only while it holds the window shut.
+    void awaitAcknowledgement(quint8 sequence, const QByteArray &message, const QString &what, bool beat);
     // Numbers the message (made from its sequence byte) and sends it when
     // the window lets it go: never 64 or more places ahead of the oldest
     // message the server has not acknowledged.  Until then it waits its turn.
@@ -76,6 +79,7 @@ private:
     // The first messages of a count that starts afresh: each controller
     // of the network reports that it started (控制器开机).
     void reportStarted();
+    void restartCount(bool reported);
     void keepDownload();
     void tellAcknowledged(quint8 code, const QByteArray &bytes);
     // Sends again what the server has not acknowledged in time, as a

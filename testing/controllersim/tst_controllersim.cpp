@@ -11,6 +11,8 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <algorithm>
+
 // The controller simulator as a person runs it: the program started with its
 // command line, its commands typed on standard input, and at the far end the
 // server's own controller links with the shipped event catalogue and a short
@@ -37,6 +39,8 @@ private slots:
     void acknowledgementsNameTheirOwnEvent();
     void countStartsWithTheStartReportAndEventsAreResentUntilAcknowledged();
     void fullWindowHoldsHeartbeatsAndNewEventsBack();
+    void restartStartsTheCountAfresh_data();
+    void restartStartsTheCountAfresh();
     void stillActiveIsReportedAgainAfterAReset();
     void networkMembersReportUnderTheirOwnNumbers();
 
@@ -529,6 +533,52 @@ void TestControllerSim::fullWindowHoldsHeartbeatsAndNewEventsBack()
     acknowledge(quint8(oldest));
     QTRY_VERIFY_WITH_TIMEOUT((gatherDatagrams(), sequencesOf(kFire).size() == 1), 5000);
     QCOMPARE(*sequencesOf(kFire).cbegin(), (oldest + 64) & 0xFF);
+}
+
+void TestControllerSim::restartStartsTheCountAfresh_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<int>("firstCode");
+    QTest::newRow("reported") << QByteArray("restart") << int(kStartReport);
+    QTest::newRow("unreported") << QByteArray("restart-unreported") << int(kBeatCode);
+}
+
+// A restart forgets what was on its way and numbers from the beginning
+// again: its first message the report that it started, or a heartbeat.
+void TestControllerSim::restartStartsTheCountAfresh()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(int, firstCode);
+    QVERIFY(startUnanswered(4, {QStringLiteral("--beat"), QStringLiteral("60"), QStringLiteral("--resend"),
+                                QStringLiteral("0.2")}));
+    m_sim.type("fire 0000030401");
+    QTRY_VERIFY_WITH_TIMEOUT((gatherDatagrams(), sequencesOf(kFire).size() == 1), 5000);
+    gatherDatagrams();
+    const int before = m_datagrams.size();
+    m_sim.type(command);
+    QVERIFY2(m_sim.waitForOutput("restarted: the count starts afresh"), m_sim.output().constData());
+    gatherDatagrams();
+    const int firesBefore = int(std::count_if(m_datagrams.cbegin(), m_datagrams.cend(),
+                                              [](const QByteArray &datagram) { return quint8(datagram.at(kCodeAt)) == kFire; }));
+    // The first message of the new count, at its first place.
+    const auto firstOfTheNewCount = [&]() {
+        gatherDatagrams();
+        for (int index = before; index < m_datagrams.size(); ++index) {
+            if (quint8(m_datagrams.at(index).at(kCodeAt)) != kFire)
+                return m_datagrams.at(index);
+        }
+        return QByteArray();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!firstOfTheNewCount().isEmpty(), 5000);
+    QCOMPARE(int(quint8(firstOfTheNewCount().at(kCodeAt))), firstCode);
+    QCOMPARE(int(quint8(firstOfTheNewCount().at(kSequenceAt))), 1);
+    // The fire was forgotten: it goes no more (it went every 0.2 s before).
+    const auto fires = [&]() {
+        gatherDatagrams();
+        return int(std::count_if(m_datagrams.cbegin(), m_datagrams.cend(),
+                                 [](const QByteArray &datagram) { return quint8(datagram.at(kCodeAt)) == kFire; }));
+    };
+    QVERIFY(!QTest::qWaitFor([&] { return fires() > firesBefore + 1; }, 1200));
 }
 
 // What a reset does not end (a fault, a disablement) the controller

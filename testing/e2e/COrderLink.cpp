@@ -20,6 +20,7 @@ constexpr int HeldAtMost = 48;
 constexpr int AckSize = 10;
 constexpr int AckSequenceOffset = 7;
 constexpr int FlushRounds = 40;
+constexpr quint8 StartReportCode = 12;
 // A burst of heartbeats waits for the server's answers every so many, as
 // the server's receive room is not endless.
 constexpr int DueAtMost = 32;
@@ -118,6 +119,8 @@ void COrderLink::number(Message message)
     ++m_numbered;
     message.bytes = CFakeUdpController::message(message.code, message.panel, sequence, message.rest);
     message.index = m_numbered;
+    if (m_reportDelivered && !message.beat)
+        m_afterReport.append({message.panel, sequence, message.code, message.address});
     releaseFarBehind();
     const quint32 decision = mix(message.salt, sequence, quint32(message.sends++));
     m_awaiting.insert(sequence, message);
@@ -159,6 +162,12 @@ void COrderLink::deliver(const Message &message, quint8 sequence)
     m_wire.sendDatagram(message.bytes);
     if (tracing())
         qInfo("%s -> %s", qPrintable(m_address.toString()), message.bytes.toHex(' ').constData());
+    if (message.code == StartReportCode) {
+        m_reportDelivered = m_reportDelivered || m_reportDue;
+        m_reportDue = false;
+    }
+    else if (m_reportDue && !message.beat)
+        m_beforeReport.append({message.panel, sequence, message.code, message.address});
     if (message.index < m_newestDelivered && !message.beat)
         m_lateDeliveries.append({message.panel, sequence, message.code, message.address});
     m_newestDelivered = qMax(m_newestDelivered, message.index);
@@ -215,20 +224,13 @@ void COrderLink::release(quint32 salt)
     settle();
 }
 
-QList<COrderLink::Acknowledged> COrderLink::takeLateDeliveries()
-{
-    const QList<Acknowledged> late = m_lateDeliveries;
-    m_lateDeliveries.clear();
-    return late;
-}
-
 bool COrderLink::eventsIdle() const
 {
     return m_waiting.isEmpty()
            && std::all_of(m_awaiting.cbegin(), m_awaiting.cend(), [](const Message &message) { return message.beat; });
 }
 
-void COrderLink::restart(int loseFirst)
+void COrderLink::restart(int loseFirst, bool reported)
 {
     settle();
     m_awaiting.clear();
@@ -236,6 +238,8 @@ void COrderLink::restart(int loseFirst)
     m_held.clear();
     m_next = 0;
     m_newestDelivered = m_numbered;
+    m_reportDue = reported;
+    m_reportDelivered = false;
     m_loseFirst = loseFirst;
 }
 

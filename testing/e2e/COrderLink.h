@@ -9,6 +9,8 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <utility>
+
 // The controllers behind one network link as the order model plays them,
 // and the network between them and the server.  The controllers number
 // every message from the link's one count, heartbeats included, and none a
@@ -76,7 +78,7 @@ public:
     // The count starts from 0; what the network held back is gone.  The
     // first datagrams after it are lost on the way.  A report of the start
     // is the first message of the new count.
-    void restart(int loseFirst);
+    void restart(int loseFirst, bool reported);
     // The server up: everything delivered and acknowledged, the network
     // reliable meanwhile.  False when the server never acknowledged it.
     bool flush();
@@ -86,7 +88,13 @@ public:
     QList<Acknowledged> acknowledged() const { return m_acknowledged; }
     // Events of this count the server got after a later message of it:
     // their code, controller and device, taken once.
-    QList<Acknowledged> takeLateDeliveries();
+    QList<Acknowledged> takeLateDeliveries() { return std::exchange(m_lateDeliveries, {}); }
+    // Events of a new count the server got before the report that the count
+    // started, taken once.
+    QList<Acknowledged> takeBeforeReport() { return std::exchange(m_beforeReport, {}); }
+    // Events numbered once the server had the report: of the new count for
+    // sure, taken once.
+    QList<Acknowledged> takeAfterReport() { return std::exchange(m_afterReport, {}); }
     Counts counts() const { return m_counts; }
     int numbered() const { return m_numbered; }
 
@@ -139,5 +147,9 @@ private:
     QList<Acknowledged> m_acknowledged;
     int m_newestDelivered = -1;
     QList<Acknowledged> m_lateDeliveries;
+    bool m_reportDue = false;
+    QList<Acknowledged> m_beforeReport;
+    bool m_reportDelivered = false;
+    QList<Acknowledged> m_afterReport;
     Counts m_counts;
 };

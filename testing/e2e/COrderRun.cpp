@@ -210,8 +210,8 @@ void COrderRun::restartCount(const OrderStep &step)
         ++m_tally.restartsSkipped;
         return;
     }
-    noteLateAcrossRestart(step.link);
-    restarted.restart(step.value);
+    noteAmbiguous(step.link, restarted.takeLateDeliveries());
+    restarted.restart(step.value, step.mode != QLatin1String("silent"));
     if (step.mode == QLatin1String("silent")) {
         ++m_tally.restartsSilent;
         m_silentlyRestarted.insert(LinkBase + step.link, restarted.numbered());
@@ -253,6 +253,10 @@ void COrderRun::checkpoint(int index)
             diverge(index, QStringLiteral("unacknowledged"), QString(),
                     QStringLiteral("link %1 has messages the server never acknowledged").arg(LinkBase + one),
                     LinkBase + one);
+    }
+    for (int one = 0; one < int(m_links.size()); ++one) {
+        noteAmbiguous(one, link(one).takeBeforeReport());
+        settleAmbiguous(one, link(one).takeAfterReport());
     }
     const QSet<QString> truth = m_truth.states();
     compare(index, QStringLiteral("fresh login"), freshLogin(index));
@@ -370,20 +374,43 @@ QString COrderRun::excuseFor(const QString &detail, int link) const
         return QStringLiteral("unreported restart");
     const QSet<QString> late = m_lateAcrossRestart.value(link);
     const bool touched = std::any_of(late.cbegin(), late.cend(), [&](const QString &state) { return detail.startsWith(state); });
-    return touched ? QStringLiteral("late across a restart") : QString();
+    return touched ? QStringLiteral("ambiguous across a restart") : QString();
 }
 
-void COrderRun::noteLateAcrossRestart(int linkIndex)
+// The states a message names: "link:controller:" for all of a controller's
+// (a reset), else "link:controller:address:event".
+QString COrderRun::statesNamedBy(int linkIndex, const COrderLink::Acknowledged &message)
 {
-    const int row = LinkBase + linkIndex;
-    for (const COrderLink::Acknowledged &late : link(linkIndex).takeLateDeliveries()) {
-        const QString controller = QStringLiteral("%1:%2:").arg(row).arg(late.panel);
-        if (late.code == ResetCode)
-            m_lateAcrossRestart[row].insert(controller);
-        else if (late.code == FireCode)
-            m_lateAcrossRestart[row].insert(controller + QStringLiteral("%1:%2").arg(late.address).arg(CClientPicture::FireNumber));
-        else if (late.code == FaultCode || late.code == FaultEndCode)
-            m_lateAcrossRestart[row].insert(controller + QStringLiteral("%1:%2").arg(late.address).arg(CClientPicture::FaultNumber));
+    const QString controller = QStringLiteral("%1:%2:").arg(LinkBase + linkIndex).arg(message.panel);
+    if (message.code == ResetCode)
+        return controller;
+    if (message.code == FireCode)
+        return controller + QStringLiteral("%1:%2").arg(message.address).arg(CClientPicture::FireNumber);
+    if (message.code == FaultCode || message.code == FaultEndCode)
+        return controller + QStringLiteral("%1:%2").arg(message.address).arg(CClientPicture::FaultNumber);
+    return QString();
+}
+
+void COrderRun::noteAmbiguous(int linkIndex, const QList<COrderLink::Acknowledged> &messages)
+{
+    for (const COrderLink::Acknowledged &message : messages) {
+        const QString states = statesNamedBy(linkIndex, message);
+        if (!states.isEmpty())
+            m_lateAcrossRestart[LinkBase + linkIndex].insert(states);
+    }
+}
+
+// A message surely of the new count, about a state, decides it whatever
+// count the ones before the report were of.
+void COrderRun::settleAmbiguous(int linkIndex, const QList<COrderLink::Acknowledged> &messages)
+{
+    QSet<QString> &ambiguous = m_lateAcrossRestart[LinkBase + linkIndex];
+    for (const COrderLink::Acknowledged &message : messages) {
+        const QString states = statesNamedBy(linkIndex, message);
+        if (states.isEmpty())
+            continue;
+        for (auto state = ambiguous.begin(); state != ambiguous.end();)
+            state = state->startsWith(states) ? ambiguous.erase(state) : std::next(state);
     }
 }
 

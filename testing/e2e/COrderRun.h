@@ -35,10 +35,12 @@ public:
         QString where;
         QString detail;
         // Why no rule could tell it apart, or empty: "unreported restart"
-        // (the link's count restarted without a report) or "late across a
-        // restart" (a message of the old count about this state reached the
-        // server out of order just before the new count's report: the same
-        // arrivals come from a new message whose report's first send was lost).
+        // (the link's count restarted without a report) or "ambiguous
+        // across a restart": a message about this state reached the server
+        // before the report of a restart while it could be of either count
+        // (an old one out of order just before the restart, or a new one
+        // whose report's first sends were lost): the same arrivals come from
+        // both.
         QString excuse;
     };
     // What a history went through.
@@ -96,7 +98,9 @@ private:
     void compareRows(int index);
     void diverge(int index, const QString &kind, const QString &where, const QString &detail, int link);
     QString excuseFor(const QString &detail, int link) const;
-    void noteLateAcrossRestart(int linkIndex);
+    void noteAmbiguous(int linkIndex, const QList<COrderLink::Acknowledged> &messages);
+    void settleAmbiguous(int linkIndex, const QList<COrderLink::Acknowledged> &messages);
+    static QString statesNamedBy(int linkIndex, const COrderLink::Acknowledged &message);
     void clearAgreeingLinks(int index);
     COrderLink &link(int index) { return *m_links.at(size_t(index)); }
 
@@ -109,8 +113,8 @@ private:
     // finds it in agreement a window of messages later.
     QMap<int, int> m_silentlyRestarted;
     // By link: the states ("link:controller:address:event", or
-    // "link:controller:" for all of a controller's) an old message delivered
-    // out of order just before a restart touched.
+    // "link:controller:" for all of a controller's) a message of either
+    // count touched before a restart's report reached the server.
     QMap<int, QSet<QString>> m_lateAcrossRestart;
     COrderTruth m_truth;
     CClientPicture m_longPicture;

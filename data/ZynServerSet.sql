@@ -1,5 +1,6 @@
 -- The server's own database: the controllers it serves and its system log.
--- The server creates no table; an installation brings this file.
+-- An installation brings this file; a database of an earlier version gets
+-- the tables and the index it lacks when the server starts, its rows kept.
 
 CREATE TABLE ServerControllerInfo (
     ControllerID   INTEGER PRIMARY KEY,
@@ -18,4 +19,22 @@ CREATE TABLE syslog (
     content    TEXT,
     controller TEXT,
     user       TEXT
+);
+
+-- Resets and isolations are found by their code at start.
+CREATE INDEX syslog_action ON syslog (Action);
+
+-- Where each controller link's count stands (heartbeats included), written
+-- with the rows of the system log.
+CREATE TABLE linkcount (
+    com   INTEGER PRIMARY KEY,
+    place INTEGER
+);
+
+-- Every controller the system log holds rows of, with its first row.
+CREATE TABLE logcontroller (
+    com        INTEGER,
+    controller INTEGER,
+    first      INTEGER,
+    PRIMARY KEY (com, controller)
 );

@@ -1,6 +1,7 @@
 #include "CEventProcess.h"
 
 #include "CEventCatalog.h"
+#include "CLogControllers.h"
 #include "CServerContext.h"
 
 #include <QCoreApplication>
@@ -28,13 +29,15 @@ const int kOrderRows = 8192;
 // The event a row was written for, as its link reported it; false for a
 // code the catalogue does not know (without a catalogue, every code but a
 // heartbeat's is an event of an unknown kind).
-bool eventOfRow(const SysLogRow &row, CEvent *event)
+bool eventOfRow(const SysLogRow &row, const QHash<int, int> &linksByType, CEvent *event)
 {
     bool known = false;
     const qint32 code = row.action.toInt(&known);
     if (!known || !eventCatalog || !eventCatalog->contains(code))
         return false;
     *event = CSysLog::eventOf(row);
+    // A row of the previous version names no link: it is its link's.
+    event->com = quint8(CLogControllers::linkOf(*event, linksByType));
     const EventCatalogEntry entry = eventCatalog->entry(code);
     if (!CSysLog::hasDetail(row))
         event->eventProperty = entry.property;
@@ -250,7 +253,7 @@ void CEventProcess::restoreOrder()
     QSet<quint8> linksWithRows;
     for (const SysLogRow &row : sysLog.newestRows(kOrderRows)) {
         CEvent event;
-        if (!eventOfRow(row, &event) || event.late)
+        if (!eventOfRow(row, m_linksByType, &event) || event.late)
             continue;
         events.append(event);
         linksWithRows.insert(event.com);
@@ -522,6 +525,8 @@ void CEventProcess::restoreFromLog()
         else if (CEventCatalog::isIsolationGroup(entry->group))
             isolationCodes.insert(entry.key());
     }
+    if (CServerContext::instance().databaseUsableHere())
+        m_linksByType = CLogControllers::linksByType(CServerContext::instance().database);
     restoreOrder();
     const QList<SysLogRow> rows = eventCatalog->isRead() ? sysLog.rowsSinceLastReset(resetCodes, isolationCodes)
                                                          : sysLog.rowsWithoutCatalogue();
@@ -537,6 +542,6 @@ void CEventProcess::restoreFromLog()
 void CEventProcess::replayRow(const SysLogRow &row)
 {
     CEvent event;
-    if (eventOfRow(row, &event))
+    if (eventOfRow(row, m_linksByType, &event))
         route(event);
 }

@@ -163,6 +163,9 @@ private:
     CCurrentState m_state;
     CClientPacer m_pacer;
     CControllerOrders m_orders;
+    // The site's links by controller type, where a type has one link: the
+    // link a row of the previous version belongs to.
+    QHash<int, int> m_linksByType;
     // The place of each link's count last handed to the system log.
     QHash<quint8, qint64> m_keptCounts;
     // While a clearing fans out: the sequence byte of its message, which

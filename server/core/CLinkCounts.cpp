@@ -7,12 +7,12 @@
 #include <QtDebug>
 
 namespace {
-const char *const kTable = "linkcount";
+const char *const kCountsTable = "linkcount";
 }
 
 bool CLinkCounts::open(QSqlDatabase &database)
 {
-    m_open = database.tables().contains(QLatin1String(kTable), Qt::CaseInsensitive);
+    m_open = database.tables().contains(QLatin1String(kCountsTable), Qt::CaseInsensitive);
     if (m_open)
         return true;
     QSqlQuery query(database);
@@ -25,7 +25,7 @@ bool CLinkCounts::open(QSqlDatabase &database)
 QHash<int, qint64> CLinkCounts::read(const QSqlDatabase &database)
 {
     QHash<int, qint64> places;
-    if (!database.tables().contains(QLatin1String(kTable), Qt::CaseInsensitive))
+    if (!database.tables().contains(QLatin1String(kCountsTable), Qt::CaseInsensitive))
         return places;
     QSqlQuery query(database);
     if (!query.exec(QStringLiteral("Select com, place From linkcount"))) {

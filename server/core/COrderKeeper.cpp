@@ -34,7 +34,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
     if (isCopy(message)) {
         position = m_taken.value(sequence).position;
         if (!message.beat)
-            hold(message);
+            hold(message, true);
         return Verdict::Copy;
     }
     if (message.started) {
@@ -66,7 +66,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
         if (message.reset)
             mark(message, position);
         m_taken.insert(sequence, {position, message.fingerprint, true});
-        hold(message);
+        hold(message, false);
         return Verdict::Older;
     }
     take(message, position);
@@ -190,7 +190,7 @@ void COrderKeeper::beginCount(quint8 sequence)
 
 void COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken)
 {
-    const QList<COrderedMessage> held = m_held;
+    const QList<Held> held = m_held;
     beginCount(sequence);
     retakeHeld(held, reported, retaken);
 }
@@ -199,13 +199,19 @@ void COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken> *
 // the report of the start when one proved it, anywhere within the window of
 // the message that proved it otherwise.  Then they are judged in the new
 // count's order, endings included; a place taken twice keeps the first.
-void COrderKeeper::retakeHeld(const QList<COrderedMessage> &held, bool reported, QList<Retaken> *retaken)
+// With the report, a copy stays one: the messages that overtook a report
+// lost on its way are news the old count found older; a copy is the
+// controller's resend from before its restart (its acknowledgement lost).
+void COrderKeeper::retakeHeld(const QList<Held> &held, bool reported, QList<Retaken> *retaken)
 {
     const qint64 base = m_newest;
     QMap<qint64, COrderedMessage> placed;
-    for (const COrderedMessage &message : held) {
+    for (const Held &each : held) {
+        const COrderedMessage &message = each.message;
         const int forwards = (message.sequence - int(base & 0xFF)) & 0xFF;
         qint64 position = 0;
+        if (reported && each.copy)
+            continue;
         if (forwards >= 1 && forwards < kWindow)
             position = base + forwards;
         else if (!reported && forwards > kBytes - kWindow)
@@ -232,9 +238,9 @@ void COrderKeeper::retakeHeld(const QList<COrderedMessage> &held, bool reported,
     }
 }
 
-void COrderKeeper::hold(const COrderedMessage &message)
+void COrderKeeper::hold(const COrderedMessage &message, bool copy)
 {
-    m_held.append(message);
+    m_held.append(Held{message, copy});
     if (m_held.size() > kWindow)
         m_held.removeFirst();
 }

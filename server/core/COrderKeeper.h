@@ -135,8 +135,14 @@ private:
     // is judged again in the new count (the report of the start is the new
     // count's first message; any other proof lies somewhere in it).
     void restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken);
-    void retakeHeld(const QList<COrderedMessage> &held, bool reported, QList<Retaken> *retaken);
-    void hold(const COrderedMessage &message);
+    struct Held
+    {
+        COrderedMessage message;
+        // Kept as a copy (the same place and bytes as one taken).
+        bool copy = false;
+    };
+    void retakeHeld(const QList<Held> &held, bool reported, QList<Retaken> *retaken);
+    void hold(const COrderedMessage &message, bool copy);
     // The count went on past the newest message: what was kept as history
     // before belongs to it.
     void advanceTo(qint64 position);
@@ -163,5 +169,5 @@ private:
     // first message after a restart of the server.
     QString m_lastUncounted;
     // Messages kept as history since the count last went on, in their order.
-    QList<COrderedMessage> m_held;
+    QList<Held> m_held;
 };

@@ -2,10 +2,12 @@
 
 #include "CEvent.h"
 #include "CEventIdentity.h"
+#include "CLogControllers.h"
 #include "CSysLog.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSharedPointer>
 #include <QSqlQuery>
 #include <QtDebug>
 
@@ -20,6 +22,11 @@ QString sourcePattern(int com)
 
 QVariant CReplayStart::find(const QSqlDatabase &database, const QString &order, const QSet<qint32> &resetCodes)
 {
+    if (order == QLatin1String("rowid")) {
+        const QList<CLogControllers::Entry> controllers = CLogControllers::read(database);
+        if (!controllers.isEmpty())
+            return fromNewestResets(database, controllers, resetCodes);
+    }
     const QList<Reset> resets = resetsTaken(database, order, resetCodes);
     QSet<int> sources;
     for (const Reset &reset : resets)
@@ -108,4 +115,56 @@ bool CReplayStart::isBefore(const QVariant &first, const QVariant &second)
                                               : QStringLiteral("%1").arg(at.toLongLong(), 20, 10, QLatin1Char('0'));
     };
     return sortable(first) < sortable(second);
+}
+
+// The resets, newest first, each decoded, until every controller the log
+// holds has the newest reset that covers it, or the resets left are older
+// than the first row of every controller still uncovered.
+QVariant CReplayStart::fromNewestResets(const QSqlDatabase &database, QList<CLogControllers::Entry> uncovered,
+                                        const QSet<qint32> &resetCodes)
+{
+    const QHash<int, int> links = CLogControllers::linksByType(database);
+    qint64 start = -1;
+    const auto cover = [&start](qint64 from) { start = start < 0 ? from : qMin(start, from); };
+    // One read per reset code, each newest first along the codes' index,
+    // merged: no read sorts all of a long log's resets.
+    QList<QSharedPointer<QSqlQuery>> reads;
+    for (qint32 code : resetCodes) {
+        QSharedPointer<QSqlQuery> read(new QSqlQuery(database));
+        read->setForwardOnly(true);
+        read->prepare(QStringLiteral("Select Action, atime, content, controller, rowid From syslog Where Action = ? "
+                                     "Order By rowid Desc"));
+        read->addBindValue(QString::number(code));
+        if (read->exec() && read->next())
+            reads.append(read);
+    }
+    while (!reads.isEmpty() && !uncovered.isEmpty()) {
+        int newest = 0;
+        for (int i = 1; i < reads.size(); ++i) {
+            if (reads.at(i)->value(4).toLongLong() > reads.at(newest)->value(4).toLongLong())
+                newest = i;
+        }
+        QSqlQuery &query = *reads.at(newest);
+        const qint64 at = query.value(4).toLongLong();
+        const CEvent reset = CSysLog::eventOf(CSysLog::rowOf(query));
+        if (!query.next())
+            reads.removeAt(newest);
+        if (reset.late)
+            continue;
+        const int com = CLogControllers::linkOf(reset, links);
+        for (int i = uncovered.size() - 1; i >= 0; --i) {
+            const CLogControllers::Entry &entry = uncovered.at(i);
+            if (entry.first > at) {
+                // Every row of it came after this reset and the older ones.
+                cover(entry.first);
+                uncovered.removeAt(i);
+            } else if (CEventIdentity::resetCovers(com, reset.panelId, entry.com, entry.controller)) {
+                cover(at);
+                uncovered.removeAt(i);
+            }
+        }
+    }
+    for (const CLogControllers::Entry &entry : qAsConst(uncovered))
+        cover(entry.first);
+    return start < 0 ? QVariant() : QVariant(start);
 }

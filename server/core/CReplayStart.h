@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CLogControllers.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -39,6 +41,8 @@ private:
         QVariant oldest;
     };
 
+    static QVariant fromNewestResets(const QSqlDatabase &database, QList<CLogControllers::Entry> uncovered,
+                                     const QSet<qint32> &resetCodes);
     static QList<Reset> resetsTaken(const QSqlDatabase &database, const QString &order,
                                     const QSet<qint32> &resetCodes);
     static QList<Controller> controllers(const QSqlDatabase &database, const QString &order,

@@ -45,8 +45,10 @@ void CSysLog::openDatabase(const QString &folder)
     CServerContext &context = CServerContext::instance();
     context.openDatabase(folder);
     databaseOpen = context.databaseOpen;
-    if (canCommit())
+    if (canCommit()) {
         m_counts.open(context.database);
+        m_controllers.open(context.database);
+    }
     if (canCommit() && context.database.driverName() == QLatin1String("QSQLITE")) {
         QSqlQuery pragma(context.database);
         if (!pragma.exec(QStringLiteral("PRAGMA synchronous = FULL")))
@@ -84,6 +86,7 @@ SysLogRow CSysLog::rowFor(const CEvent &event)
                   + QString::fromUtf8(QJsonDocument(detailOf(event)).toJson(QJsonDocument::Compact));
     row.controller = QString::number(event.panelId);
     row.user = tr("ZYN火灾报警系统");
+    row.com = CLogControllers::linkOf(event, {});
     return row;
 }
 
@@ -204,8 +207,11 @@ QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, con
     if (context.databaseUsableHere()) {
         const QString order = orderColumn(context.database);
         const QVariant start = CReplayStart::find(context.database, order, resetCodes);
+        // Two reads, each on an index: the kept codes before the start, then
+        // every row from it.
         if (start.isValid())
-            rows = rowsFrom(QStringLiteral("%1 >= ? Or Action In (%2)").arg(order, codeList(keptCodes)), start);
+            rows = rowsFrom(QStringLiteral("Action In (%1) And %2 < ?").arg(codeList(keptCodes), order), start)
+                   + rowsFrom(QStringLiteral("%1 >= ?").arg(order), start);
         else
             rows = rowsFrom(QStringLiteral("Action In (%1)").arg(codeList(keptCodes)), QVariant());
     }
@@ -372,20 +378,28 @@ bool CSysLog::flushPending()
         query.bindValue(4, row->user);
         if (!query.exec())
             refused.insert(row.key(), query.lastError().text());
+        else if (!m_controllers.note(context.database, row->action.toInt(), row->com, row->controller.toInt(),
+                                     query.lastInsertId().toLongLong()))
+            qWarning() << "System log: a controller's first row is not noted:" << query.lastError().text();
     }
     query.finish();
     if (!m_counts.write(context.database)) {
+        m_controllers.forgetUncommitted();
         transaction.rollback(QStringLiteral("the links' counts not written, all %1 rows wait").arg(pendingCount()));
         return false;
     }
     if (!pending.isEmpty() && refused.size() == pending.size()) {
+        m_controllers.forgetUncommitted();
         transaction.rollback(QStringLiteral("no row taken, all %1 rows wait: %2")
                                  .arg(pendingCount())
                                  .arg(refused.first()));
         return false;
     }
-    if (!transaction.commit())
+    if (!transaction.commit()) {
+        m_controllers.forgetUncommitted();
         return false;
+    }
+    m_controllers.committed();
     for (auto reason = refused.cbegin(); reason != refused.cend(); ++reason)
         setAside(reason.key(), reason.value());
     pending.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CLinkCounts.h"
+#include "CLogControllers.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -22,6 +23,8 @@ struct SysLogRow
     QString content;
     QString controller;
     QString user;
+    // The link of the row's event (not a column: its detail names it).
+    int com = 0;
 };
 
 // The system log: one syslog row per known controller event, written in
@@ -99,6 +102,7 @@ private:
     void setAside(qint32 id, const QString &reason);
 
     CLinkCounts m_counts;
+    CLogControllers m_controllers;
     int m_setAside = 0;
     bool m_readOnlyReported = false;
     bool m_capReported = false;

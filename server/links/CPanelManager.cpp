@@ -316,6 +316,8 @@ void CPanelManager::checkCommunicationAt(const QDateTime &now)
 void CPanelManager::emitLinkEvent(uchar id, Verdict verdict, const QDateTime &now, const Controller *link)
 {
     CEvent event;
+    // The verdict is its link's: stamped with it, as the link's messages are.
+    event.com = id;
     event.panelId = id;
     event.eventCode = kLinkEventCode;
     // Only a controller heard is normal: a link not heard yet is reported

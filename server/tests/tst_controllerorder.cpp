@@ -420,13 +420,19 @@ int TestControllerOrder::historyRows() const
 // Heartbeats are never sent again: while the server is up the step waits
 // until it has answered as many datagrams, so that what comes next (a
 // check, a kill) finds them taken.
+// A controller numbers no heartbeat a window past its oldest unacknowledged
+// message: they go in parts well within it.
 void TestControllerOrder::sendBeats(int count)
 {
-    m_controller->clear();
-    for (int i = 0; i < count; ++i)
-        m_controller->sendBeat(1);
-    if (m_router)
-        QVERIFY(m_controller->waitForDatagrams(count, kSettleMs));
+    const int part = 32;
+    for (int sent = 0; sent < count; sent += part) {
+        const int beats = qMin(part, count - sent);
+        m_controller->clear();
+        for (int i = 0; i < beats; ++i)
+            m_controller->sendBeat(1);
+        if (m_router)
+            QVERIFY(m_controller->waitForDatagrams(beats, kSettleMs));
+    }
 }
 
 void TestControllerOrder::settle()
@@ -559,6 +565,9 @@ void TestControllerOrder::runStep(const QString &step)
             restartReported();
         } else if (step == QLatin1String("settled")) {
             // Every message acknowledged: taken before what comes next.
+        } else if (step == QLatin1String("restart with its heartbeat")) {
+            // A controller that reports no start: a heartbeat first.
+            m_controller->restart();
         } else if (step == QLatin1String("restart unheard")) {
             m_controller->loseNextBeats(1);
             m_controller->restart();
@@ -735,6 +744,12 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
         << QStringList{} << 0;
     QTest::newRow("a restart reported, the restoration it sent first")
         << QStringList{"beats 3", "fault 21", "restart reported", "fault end 21"} << QStringList{} << 0;
+    // A resend from before a restart (its acknowledgement lost) stays history.
+    QTest::newRow("a fault resent after its restoration, then a restart with its heartbeat behind")
+        << QStringList{"beats 254", "fault 21", "fault end 21", "beats 2", "resend 3", "restart with its heartbeat"}
+        << QStringList{} << 0;
+    QTest::newRow("a fault resent after its restoration, then a restart reported")
+        << QStringList{"beats 2", "fault 21", "fault end 21", "resend 1", "restart reported"} << QStringList{} << 0;
     // Heartbeats are judged in the order they came, after the events before them.
     QTest::newRow("a reset, 250 heartbeats and the same detector's fire in a burst")
         << QStringList{"fire 21", "reset, 250 beats, fire 21 in a burst"} << QStringList{"fire 21"} << 0;

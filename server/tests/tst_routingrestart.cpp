@@ -1,5 +1,9 @@
 #include "CRouterUnderTest.h"
+#include "CReplayStart.h"
+#include "CServerContext.h"
 #include "ProtocolKeys.h"
+
+#include <QSqlQuery>
 
 #include <QtTest>
 
@@ -202,6 +206,86 @@ private slots:
         QCOMPARE(live, current);
         CEventProcess restarted(fixture.routerTiming());
         QCOMPARE(shown(restarted), live);
+    }
+
+    void replayStartsAtTheNewestResetWhateverTheRowsBefore_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::newRow("a copy of the fire") << "copy";
+        QTest::newRow("a link's verdict, as the previous version logged it") << "verdict";
+        QTest::newRow("a fire logged by the previous version") << "previous";
+    }
+
+    // Whatever rows came before the newest reset, the state is rebuilt from
+    // it: a start costs what is current, not the log's length.
+    void replayStartsAtTheNewestResetWhateverTheRowsBefore()
+    {
+        QFETCH(QString, between);
+        CServerFixture fixture;
+        QVERIFY(fixture.isValid());
+        CEvent fire = CServerFixture::event(1, 1, "0101");
+        fire.com = 1;
+        fire.sequence = 0;
+        CEvent other = fire;
+        if (between == QLatin1String("verdict")) {
+            other = CServerFixture::event(CEventCatalog::LinkEventCode, 1, QString(), 1);
+        } else if (between == QLatin1String("previous")) {
+            other.com = 0;
+            other.sequence = -1;
+            other.code = QStringLiteral("0102");
+        }
+        CEvent reset = CServerFixture::event(11, 1, QString(), 1);
+        reset.com = 1;
+        reset.sequence = 1;
+        CEvent fault = CServerFixture::event(7, 1, "0103");
+        fault.com = 1;
+        fault.sequence = 2;
+        runAndEnd(fixture, {fire, other, reset, fault});
+        QSqlQuery sql(CServerContext::instance().database);
+        if (between == QLatin1String("previous")) {
+            // A log the previous version wrote, of a site whose one link of
+            // that type is link 1.
+            QVERIFY(sql.exec("Insert Into ServerControllerInfo (ControllerID, ControllerType) Values (1, 150)"));
+            QVERIFY(sql.exec("Drop Table If Exists logcontroller"));
+        }
+        CEventProcess restarted(fixture.routerTiming());
+        QCOMPARE(currentOf(restarted), QStringList{"7/1/0103"});
+        QVERIFY(sql.exec("Select rowid From syslog Where Action = '11'") && sql.next());
+        QCOMPARE(CReplayStart::find(CServerContext::instance().database, "rowid", {11}).toLongLong(),
+                 sql.value(0).toLongLong());
+    }
+
+    void stateOfThePreviousVersionEndsByItsLinksMessages_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("property");
+        QTest::newRow("its restoration") << 2 << 2;
+        QTest::newRow("its controller's reset") << 11 << 1;
+    }
+
+    // A row the previous version wrote names no link: read as its link's,
+    // its state ends by that link's messages, and stays ended.
+    void stateOfThePreviousVersionEndsByItsLinksMessages()
+    {
+        QFETCH(int, code);
+        QFETCH(int, property);
+        CServerFixture fixture;
+        QVERIFY(fixture.isValid());
+        runAndEnd(fixture, {CServerFixture::event(1, 1, "0101")});
+        QSqlQuery sql(CServerContext::instance().database);
+        QVERIFY(sql.exec("Insert Into ServerControllerInfo (ControllerID, ControllerType) Values (4, 150)"));
+        QVERIFY(sql.exec("Drop Table If Exists logcontroller"));
+        {
+            CEventProcess restarted(fixture.routerTiming());
+            QCOMPARE(currentOf(restarted), QStringList{"1/1/0101"});
+            CEvent ending = CServerFixture::event(code, property, code == 11 ? QString() : QStringLiteral("0101"));
+            ending.com = 4;
+            restarted.handleEvent(ending.toVariant());
+            QVERIFY(restarted.currentEvents().isEmpty());
+            QVERIFY(restarted.flushLog());
+        }
+        CEventProcess again(fixture.routerTiming());
+        QVERIFY(again.currentEvents().isEmpty());
     }
 
     // The restored fire is still ended by its restoration after the restart.

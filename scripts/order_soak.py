@@ -97,7 +97,7 @@ def shrink(args, history, kinds, report):
 def play_seed(args, seed):
     started = time.time()
     report = run_once(args, {"ZYN_ORDER_SEED": str(seed), "ZYN_ORDER_LENGTH": str(args.length),
-                             "ZYN_ORDER_FAULTS": FAULTS}, args.timeout)
+                             "ZYN_ORDER_FAULTS": FAULTS, "ZYN_ORDER_WHOLE": "1"}, args.timeout)
     return seed, report, time.time() - started
 
 

@@ -61,8 +61,9 @@ QJsonArray divergencesOf(const QList<COrderRun::Divergence> &divergences)
 // clients dropped.  At each quiet checkpoint what a fresh login lists, what
 // a long-lived client shows and what the system log holds must be what the
 // controllers made.  ZYN_ORDER_SEED, ZYN_ORDER_LENGTH, ZYN_ORDER_FAULTS
-// ("all" or names), ZYN_ORDER_HISTORY (a history file to play instead) and
-// ZYN_ORDER_OUT (a JSON report) let scripts/order_soak.py run it for hours.
+// ("all" or names), ZYN_ORDER_HISTORY (a history file to play instead),
+// ZYN_ORDER_WHOLE (play on past a divergence) and ZYN_ORDER_OUT (a JSON
+// report) let scripts/order_soak.py run it for hours.
 class tst_OrderModel : public QObject
 {
     Q_OBJECT
@@ -103,7 +104,8 @@ private slots:
 
         COrderRun run(switchedOn);
         QVERIFY2(run.start(), qPrintable(run.diagnostics()));
-        run.play(steps, true);
+        // A soak plays the whole history to count what every checkpoint finds.
+        run.play(steps, !qEnvironmentVariableIsSet("ZYN_ORDER_WHOLE"));
         const int failing = run.firstFailingStep();
         const QString played = OrderSteps::toText(failing >= 0 ? steps.mid(0, failing + 1) : steps);
         writeReport(seed, played, run);

@@ -24,7 +24,7 @@ import tempfile
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-FAULTS = "all"
+FAULTS = "all"  # --faults replaces it
 
 
 def run_once(args, env_extra, timeout):
@@ -124,7 +124,10 @@ def main():
     parser.add_argument("--timeout", type=int, default=3600)
     parser.add_argument("--shrink-trials", type=int, default=60)
     parser.add_argument("--out", default="order-soak")
+    parser.add_argument("--faults", default="all", help="fault kinds switched on: all, or names joined by commas")
     args = parser.parse_args()
+    global FAULTS
+    FAULTS = args.faults
     os.makedirs(args.out, exist_ok=True)
 
     began = time.time()

@@ -80,10 +80,11 @@ private slots:
                                    << QString::fromLocal8Bit(qgetenv("ZYN_ORDER_FAULTS"));
             return;
         }
+        // Each history goes through every fault kind: seed 4 through six
+        // SIGTERMs, seed 5 through three SIGKILLs and seven restarts of a count.
         QTest::newRow("seed 1, every fault") << 1u << 140 << QStringLiteral("all");
-        QTest::newRow("seed 2, every fault") << 2u << 140 << QStringLiteral("all");
-        QTest::newRow("seed 3, network faults and reported restarts")
-            << 3u << 140 << QStringLiteral("loss,ackloss,duplicate,delay,restart,still,timeset,quiet");
+        QTest::newRow("seed 4, every fault") << 4u << 140 << QStringLiteral("all");
+        QTest::newRow("seed 5, every fault") << 5u << 140 << QStringLiteral("all");
     }
 
     void randomSiteHistories()

@@ -35,6 +35,8 @@ def run_once(args, env_extra, timeout):
     env.update(env_extra)
     env["ZYN_ORDER_OUT"] = out
     env.setdefault("QT_QPA_PLATFORM", "offscreen")
+    # A long history takes longer than Qt Test's five minutes for one function.
+    env.setdefault("QTEST_FUNCTION_TIMEOUT", str(args.timeout * 1000))
     command = [os.path.join(args.build, "tests", "zyn_own_network"), os.path.join(args.build, "tests", "tst_ordermodel"),
                "randomSiteHistories"]
     try:

@@ -31,12 +31,15 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
         return copy ? Verdict::Copy : Verdict::News;
     }
     const quint8 sequence = quint8(message.sequence);
-    if (isCopy(message)) {
+    if (isCopy(message) && !(message.started && m_taken.value(sequence).position != m_newest)) {
         position = m_taken.value(sequence).position;
         if (!message.beat)
-            hold(message, true);
+            hold(message);
         return Verdict::Copy;
     }
+    // A report of the start is acknowledged before anything new is numbered:
+    // the same bytes once the count went past them are a new start (a clock
+    // that stands still), not a resend.
     if (message.started) {
         restartCount(sequence, true, retaken);
         position = m_newest;
@@ -66,7 +69,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
         if (message.reset)
             mark(message, position);
         m_taken.insert(sequence, {position, message.fingerprint, true});
-        hold(message, false);
+        hold(message);
         return Verdict::Older;
     }
     take(message, position);
@@ -179,10 +182,6 @@ bool COrderKeeper::locate(quint8 sequence, qint64 *position) const
 void COrderKeeper::beginCount(quint8 sequence)
 {
     const qint64 base = m_counting ? m_newest + 2 * kBytes : kStart;
-    m_taken.clear();
-    m_setBy.clear();
-    m_resetAt.clear();
-    m_newestStateOf.clear();
     m_held.clear();
     m_counting = true;
     m_newest = base + ((sequence - int(base & 0xFF)) & 0xFF);
@@ -190,31 +189,26 @@ void COrderKeeper::beginCount(quint8 sequence)
 
 void COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken)
 {
-    const QList<Held> held = m_held;
+    const QList<COrderedMessage> held = m_held;
     beginCount(sequence);
-    retakeHeld(held, reported, retaken);
+    if (!reported)
+        retakeHeld(held, retaken);
 }
 
-// Each message kept as history is placed in the new count by its byte: after
-// the report of the start when one proved it, anywhere within the window of
-// the message that proved it otherwise.  Then they are judged in the new
-// count's order, endings included; a place taken twice keeps the first.
-// With the report, a copy stays one: the messages that overtook a report
-// lost on its way are news the old count found older; a copy is the
-// controller's resend from before its restart (its acknowledgement lost).
-void COrderKeeper::retakeHeld(const QList<Held> &held, bool reported, QList<Retaken> *retaken)
+// Each message kept as history is placed in the new count by its byte,
+// within the window of the message that proved the restart, and judged in
+// the new count's order, endings included; a place taken twice keeps the
+// first.
+void COrderKeeper::retakeHeld(const QList<COrderedMessage> &held, QList<Retaken> *retaken)
 {
     const qint64 base = m_newest;
     QMap<qint64, COrderedMessage> placed;
-    for (const Held &each : held) {
-        const COrderedMessage &message = each.message;
+    for (const COrderedMessage &message : held) {
         const int forwards = (message.sequence - int(base & 0xFF)) & 0xFF;
         qint64 position = 0;
-        if (reported && each.copy)
-            continue;
-        if (forwards >= 1 && forwards < kWindow)
+        if (forwards >= 1 && forwards <= kWindow)
             position = base + forwards;
-        else if (!reported && forwards > kBytes - kWindow)
+        else if (forwards >= kBytes - kWindow)
             position = base - (kBytes - forwards);
         else
             continue;
@@ -238,9 +232,9 @@ void COrderKeeper::retakeHeld(const QList<Held> &held, bool reported, QList<Reta
     }
 }
 
-void COrderKeeper::hold(const COrderedMessage &message, bool copy)
+void COrderKeeper::hold(const COrderedMessage &message)
 {
-    m_held.append(Held{message, copy});
+    m_held.append(message);
     if (m_held.size() > kWindow)
         m_held.removeFirst();
 }

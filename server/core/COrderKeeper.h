@@ -127,22 +127,18 @@ private:
     // the controller can still be sending again.  False for a place the
     // count cannot give.
     bool locate(quint8 sequence, qint64 *position) const;
-    // A count begins anew at the byte: far from every place of the old one,
-    // so that nothing is judged against what came before it.
+    // A count begins anew at the byte, far past every place of the old one:
+    // what the old count set or ended is older than anything of the new one
+    // (a reset of the new count still ends it), and nothing is a copy of it.
     void beginCount(quint8 sequence);
-    // The controller started its count anew: nothing taken before is ever
-    // sent again, and what was kept as history since the count last went on
-    // is judged again in the new count (the report of the start is the new
-    // count's first message; any other proof lies somewhere in it).
+    // The controller started its count anew.  Its report of the start is
+    // acknowledged before it numbers anything new, so what came before the
+    // report is the old count's.  Any other proof lies somewhere in the new
+    // count, after messages of it the old count may have kept as history:
+    // those are judged again in the new count.
     void restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken);
-    struct Held
-    {
-        COrderedMessage message;
-        // Kept as a copy (the same place and bytes as one taken).
-        bool copy = false;
-    };
-    void retakeHeld(const QList<Held> &held, bool reported, QList<Retaken> *retaken);
-    void hold(const COrderedMessage &message, bool copy);
+    void retakeHeld(const QList<COrderedMessage> &held, QList<Retaken> *retaken);
+    void hold(const COrderedMessage &message);
     // The count went on past the newest message: what was kept as history
     // before belongs to it.
     void advanceTo(qint64 position);
@@ -169,5 +165,5 @@ private:
     // first message after a restart of the server.
     QString m_lastUncounted;
     // Messages kept as history since the count last went on, in their order.
-    QList<Held> m_held;
+    QList<COrderedMessage> m_held;
 };

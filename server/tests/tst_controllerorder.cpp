@@ -744,6 +744,17 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
         << QStringList{} << 0;
     QTest::newRow("a restart reported, the restoration it sent first")
         << QStringList{"beats 3", "fault 21", "restart reported", "fault end 21"} << QStringList{} << 0;
+    // A reset of the new count, resent after newer messages, still ends what
+    // the old count set.
+    QTest::newRow("a fire, a restart reported, a reset resent after a newer fault")
+        << QStringList{"fire 21", "restart reported", "resends held", "lose 1", "reset", "fault 22",
+                       "all but 1 taken", "resends on"}
+        << QStringList{"fault 22"} << 1;
+    // Two restarts with a clock that stands still: the second report repeats
+    // the first byte for byte, and so do the messages after it.
+    QTest::newRow("two restarts reported, the clock standing still, the same fire after each")
+        << QStringList{"restart reported", "fire 21", "reset", "restart reported", "fire 21"}
+        << QStringList{"fire 21"} << 0;
     // A resend from before a restart (its acknowledgement lost) stays history.
     QTest::newRow("a fault resent after its restoration, then a restart with its heartbeat behind")
         << QStringList{"beats 254", "fault 21", "fault end 21", "beats 2", "resend 3", "restart with its heartbeat"}

@@ -203,11 +203,15 @@ void COrderLink::resendAwaiting(bool beatsToo, quint32 salt)
     std::sort(sequences.begin(), sequences.end(),
               [this](quint8 a, quint8 b) { return ((m_next - a) & 0xFF) > ((m_next - b) & 0xFF); });
     for (quint8 sequence : qAsConst(sequences)) {
-        Message &message = m_awaiting[sequence];
-        if (message.beat && !beatsToo)
+        // A send may take acknowledgements, which end what they answer.
+        if (!m_awaiting.contains(sequence))
+            continue;
+        Message &awaiting = m_awaiting[sequence];
+        if (awaiting.beat && !beatsToo)
             continue;
         ++m_counts.resends;
-        const quint32 decision = mix(message.salt ^ salt, sequence, quint32(message.sends++));
+        const quint32 decision = mix(awaiting.salt ^ salt, sequence, quint32(awaiting.sends++));
+        const Message message = awaiting;
         transmit(message, sequence, decision);
     }
 }
@@ -254,10 +258,15 @@ bool COrderLink::flush()
         done = idle();
         if (done)
             break;
-        for (auto message = m_awaiting.begin(); message != m_awaiting.end(); ++message) {
+        // A delivery may take acknowledgements, which end what they answer.
+        for (quint8 sequence : m_awaiting.keys()) {
+            const auto message = m_awaiting.find(sequence);
+            if (message == m_awaiting.end())
+                continue;
             ++message->sends;
             ++m_counts.resends;
-            deliver(*message, message.key());
+            const Message copy = *message;
+            deliver(copy, sequence);
         }
         settle();
         pump();

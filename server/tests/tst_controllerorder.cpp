@@ -567,10 +567,10 @@ void TestControllerOrder::runStep(const QString &step)
             // Every message acknowledged: taken before what comes next.
         } else if (step == QLatin1String("restart with its heartbeat")) {
             // A controller that reports no start: a heartbeat first.
-            m_controller->restart();
+            m_controller->restart(CFakeUdpController::StartReport::Unreported);
         } else if (step == QLatin1String("restart unheard")) {
             m_controller->loseNextBeats(1);
-            m_controller->restart();
+            m_controller->restart(CFakeUdpController::StartReport::Unreported);
         } else if (step.startsWith(QLatin1String("server away"))) {
             stopServer();
             sendBeats(number);

@@ -37,10 +37,15 @@ const CFakeController::Ports kToolPorts{8090, 7758, 7759};
 // and how often that is looked at.
 const int kTakenWithinMs = 3000;
 const int kDeliveryLookMs = 50;
-// An Orvx event the server has not acknowledged goes out again every 2 s,
-// three times, before the controller gives it up.
-const int kMostResends = 3;
+// An Orvx event the server has not acknowledged goes out again every 2 s
+// until it is acknowledged; the first resend is told, then every tenth.
+const int kResendsTold = 10;
 const int kResendLookMs = 250;
+// The count of the Orvx link: no message is numbered this many places or
+// more ahead of the oldest one unacknowledged, and the first message of a
+// count is the controller's report that it started.
+const int kWindow = 64;
+const quint8 kStartReport = 12;
 
 // An event that lasts until its own restoration, and the restoration that
 // ends it: these stay active across a controller reset.  Fires, starts and
@@ -153,6 +158,8 @@ bool CControllerSimulator::start()
     }
     startToolLink();
     m_beat.start(m_options.beatMs);
+    if (m_udp)
+        reportStarted();
     sendBeat();
     for (const QString &command : qAsConst(m_options.commands))
         enqueue(command);
@@ -214,6 +221,10 @@ void CControllerSimulator::run(const SimulatorCommand &command)
         say(QStringLiteral("talking again"));
         sendBeat();
         return;
+    case SimulatorCommand::Restart:
+    case SimulatorCommand::RestartUnreported:
+        restartCount(command.kind == SimulatorCommand::Restart);
+        return;
     case SimulatorCommand::DeviceEvent:
         if (m_quiet)
             break;
@@ -223,12 +234,13 @@ void CControllerSimulator::run(const SimulatorCommand &command)
         if (m_quiet)
             break;
     {
-        const quint8 sequence = nextSequence();
-        sendEvent(SimulatorMessages::controllerEvent(m_options.series, command.eventCode, id, sequence, now), sequence,
-                  QStringLiteral("%1 (%2) of controller %3")
-                      .arg(command.name)
-                      .arg(SimulatorCommand::eventName(command.eventCode))
-                      .arg(id));
+        const Series series = m_options.series;
+        const quint8 eventCode = command.eventCode;
+        sendNumbered([=](quint8 sequence) { return SimulatorMessages::controllerEvent(series, eventCode, id, sequence, now); },
+                     QStringLiteral("%1 (%2) of controller %3")
+                         .arg(command.name)
+                         .arg(SimulatorCommand::eventName(command.eventCode))
+                         .arg(id));
         if (command.eventCode == kResetEvent)
             reportStillActive(id);
         return;
@@ -387,10 +399,12 @@ void CControllerSimulator::runDeviceEvent(const SimulatorCommand &command, const
         }
     }
     noteActive(command);
-    const quint8 sequence = nextSequence();
-    sendEvent(SimulatorMessages::deviceEvent(m_options.series, command.eventCode, m_speaking, sequence,
-                                             code, command.loop, command.address, now, text),
-              sequence,
+    const Series series = m_options.series;
+    const quint8 speaking = m_speaking;
+    sendNumbered([=](quint8 sequence) {
+                     return SimulatorMessages::deviceEvent(series, command.eventCode, speaking, sequence, code,
+                                                           command.loop, command.address, now, text);
+                 },
               QStringLiteral("%1 (%2) of device %3, loop %4, address %5%6")
                   .arg(command.name)
                   .arg(SimulatorCommand::eventName(command.eventCode))
@@ -422,41 +436,102 @@ void CControllerSimulator::sendEvent(const QByteArray &message, quint8 sequence,
     // A serial frame is "sent" once the server has read it.
     if (m_options.series == Series::Orvx) {
         say(QStringLiteral("sent %1").arg(what));
-        Unanswered unanswered;
-        unanswered.message = message;
-        unanswered.what = what;
-        unanswered.since.start();
-        m_unansweredBySequence.insert(sequence, unanswered);
-        if (!m_resendCheck.isActive())
-            m_resendCheck.start();
+        awaitAcknowledgement(sequence, message, what, false);
     }
 }
 
+void CControllerSimulator::awaitAcknowledgement(quint8 sequence, const QByteArray &message, const QString &what, bool beat)
+{
+    Unanswered unanswered;
+    unanswered.message = message;
+    unanswered.what = what;
+    unanswered.beat = beat;
+    unanswered.since.start();
+    m_unansweredBySequence.insert(sequence, unanswered);
+    if (!m_resendCheck.isActive())
+        m_resendCheck.start();
+}
+
+void CControllerSimulator::sendNumbered(const std::function<QByteArray(quint8)> &make, const QString &what)
+{
+    if (m_options.series == Series::Orvx && (!m_waitingForWindow.isEmpty() || !windowOpen())) {
+        m_waitingForWindow.enqueue({make, what});
+        say(QStringLiteral("the server has not acknowledged what came %1 places before: %2 waits its turn")
+                .arg(kWindow)
+                .arg(what));
+        return;
+    }
+    const quint8 sequence = nextSequence();
+    sendEvent(make(sequence), sequence, what);
+}
+
+void CControllerSimulator::sendWaitingForWindow()
+{
+    while (!m_waitingForWindow.isEmpty() && windowOpen()) {
+        const WaitingForWindow waiting = m_waitingForWindow.dequeue();
+        const quint8 sequence = nextSequence();
+        sendEvent(waiting.make(sequence), sequence, waiting.what);
+    }
+}
+
+// The place the next message takes, against every one still unacknowledged.
+bool CControllerSimulator::windowOpen() const
+{
+    const quint8 next = quint8(m_sequence + 1);
+    for (auto it = m_unansweredBySequence.cbegin(); it != m_unansweredBySequence.cend(); ++it) {
+        if (((next - it.key()) & 0xFF) >= kWindow)
+            return false;
+    }
+    return true;
+}
+
+void CControllerSimulator::reportStarted()
+{
+    const Series series = m_options.series;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (quint8 controller : m_options.network())
+        sendNumbered([=](quint8 sequence) { return SimulatorMessages::controllerEvent(series, kStartReport, controller, sequence, now); },
+                     QStringLiteral("控制器开机 of controller %1").arg(controller));
+}
+
+// As at a power cut: the count starts from the beginning and what was on its
+// way is forgotten.  A controller that works reports the start first.
+void CControllerSimulator::restartCount(bool reported)
+{
+    if (!m_udp) {
+        say(QStringLiteral("refused: a serial controller's messages carry no count"));
+        return;
+    }
+    m_unansweredBySequence.clear();
+    m_waitingForWindow.clear();
+    m_sequence = 0;
+    say(reported ? QStringLiteral("restarted: the count starts afresh, 控制器开机 first")
+                 : QStringLiteral("restarted: the count starts afresh, reporting nothing"));
+    if (reported)
+        reportStarted();
+    sendBeat();
+}
+
+// Every overdue message goes again, however often: a controller never
+// gives up an event, it only stops numbering new ones while the window is full.
 void CControllerSimulator::resendUnanswered()
 {
     // A quiet controller sends nothing, not even what it still owes.
     if (m_quiet)
         return;
-    for (auto it = m_unansweredBySequence.begin(); it != m_unansweredBySequence.end();) {
+    const bool windowFull = !windowOpen();
+    for (auto it = m_unansweredBySequence.begin(); it != m_unansweredBySequence.end(); ++it) {
         Unanswered &event = it.value();
-        if (event.since.elapsed() < m_options.resendMs) {
-            ++it;
+        if (event.since.elapsed() < m_options.resendMs || (event.beat && !windowFull))
             continue;
-        }
-        if (event.resends == kMostResends) {
-            say(QStringLiteral("NOT acknowledged after %1 resends, given up: %2").arg(kMostResends).arg(event.what));
-            it = m_unansweredBySequence.erase(it);
-            continue;
-        }
         ++event.resends;
         event.since.start();
         send(event.message);
-        say(QStringLiteral("resent (%1 of %2, no acknowledgement within %3 s): %4")
-                .arg(event.resends)
-                .arg(kMostResends)
-                .arg(m_options.resendMs / 1000.0)
-                .arg(event.what));
-        ++it;
+        if (!event.beat && (event.resends == 1 || event.resends % kResendsTold == 0))
+            say(QStringLiteral("resent (%1 times, no acknowledgement within %2 s): %3")
+                    .arg(event.resends)
+                    .arg(m_options.resendMs / 1000.0)
+                    .arg(event.what));
     }
     if (m_unansweredBySequence.isEmpty())
         m_resendCheck.stop();
@@ -502,10 +577,10 @@ void CControllerSimulator::reportStillActive(quint8 controller)
 // reports its reset, and then what is still active.
 void CControllerSimulator::reportReset(quint8 controller)
 {
-    const quint8 sequence = nextSequence();
-    sendEvent(SimulatorMessages::controllerEvent(m_options.series, kResetEvent, controller, sequence,
-                                                 QDateTime::currentDateTime()),
-              sequence, QStringLiteral("%1 of controller %2").arg(SimulatorCommand::eventName(kResetEvent)).arg(controller));
+    const Series series = m_options.series;
+    const QDateTime now = QDateTime::currentDateTime();
+    sendNumbered([=](quint8 sequence) { return SimulatorMessages::controllerEvent(series, kResetEvent, controller, sequence, now); },
+              QStringLiteral("%1 of controller %2").arg(SimulatorCommand::eventName(kResetEvent)).arg(controller));
     reportStillActive(controller);
 }
 
@@ -558,16 +633,29 @@ void CControllerSimulator::tellAcknowledged(quint8 code, const QByteArray &bytes
         what = m_unansweredInOrder.dequeue();
     if (!what.isEmpty())
         say(QStringLiteral("the server acknowledged %1").arg(what));
+    sendWaitingForWindow();
 }
 
 void CControllerSimulator::sendBeat()
 {
     if (m_quiet)
         return;
+    // A heartbeat takes a place in the count too: none while the window is full.
+    if (m_options.series == Series::Orvx && (!m_waitingForWindow.isEmpty() || !windowOpen())) {
+        if (!m_toldWindowFull)
+            say(QStringLiteral("no heartbeat: the server has not acknowledged what came %1 places before, "
+                               "the count waits for it")
+                    .arg(kWindow));
+        m_toldWindowFull = true;
+        return;
+    }
+    m_toldWindowFull = false;
     const quint8 sequence = nextSequence();
-    // An event that was never acknowledged gives its sequence byte up.
-    m_unansweredBySequence.remove(sequence);
-    const bool sent = send(SimulatorMessages::heartbeat(m_options.series, m_options.controllerId, sequence));
+    const QByteArray beat = SimulatorMessages::heartbeat(m_options.series, m_options.controllerId, sequence);
+    const bool sent = send(beat);
+    // Until the server acknowledges it, the heartbeat holds its place in the window.
+    if (m_udp)
+        awaitAcknowledgement(sequence, beat, QString(), true);
     // A serial heartbeat is judged once the server has read it or not.
     if (m_serial && sent)
         return;
@@ -634,10 +722,10 @@ void CControllerSimulator::answerServer(const QByteArray &bytes)
         for (quint8 controller : m_options.network())
             reportReset(controller);
     } else if (code == kServerSilence) {
-        const quint8 sequence = nextSequence();
-        sendEvent(SimulatorMessages::controllerEvent(m_options.series, kSilenceEvent, m_options.controllerId, sequence,
-                                                     QDateTime::currentDateTime()),
-                  sequence,
+        const Series series = m_options.series;
+        const quint8 id = m_options.controllerId;
+        const QDateTime now = QDateTime::currentDateTime();
+        sendNumbered([=](quint8 sequence) { return SimulatorMessages::controllerEvent(series, kSilenceEvent, id, sequence, now); },
                   QStringLiteral("%1 of controller %2").arg(SimulatorCommand::eventName(kSilenceEvent)).arg(m_options.controllerId));
     }
 }

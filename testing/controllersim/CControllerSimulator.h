@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "CDownloadedDevices.h"
 #include "CSerialDelivery.h"
 #include "CSimulatorOptions.h"
@@ -68,6 +70,19 @@ private:
     void lookAtDelivery();
     void sent(const QString &what);
     void sendEvent(const QByteArray &message, quint8 sequence, const QString &what);
+    // An Orvx message keeps its place in the window until the server
+    // acknowledges it; a heartbeat is sent again only while it holds the window shut.
+    void awaitAcknowledgement(quint8 sequence, const QByteArray &message, const QString &what, bool beat);
+    // Numbers the message (made from its sequence byte) and sends it when
+    // the window lets it go: never 64 or more places ahead of the oldest
+    // message the server has not acknowledged.  Until then it waits its turn.
+    void sendNumbered(const std::function<QByteArray(quint8)> &make, const QString &what);
+    void sendWaitingForWindow();
+    bool windowOpen() const;
+    // The first messages of a count that starts afresh: each controller
+    // of the network reports that it started (控制器开机).
+    void reportStarted();
+    void restartCount(bool reported);
     void keepDownload();
     void tellAcknowledged(quint8 code, const QByteArray &bytes);
     // Sends again what the server has not acknowledged in time, as a
@@ -109,6 +124,8 @@ private:
         QString what;
         int resends = 0;
         QElapsedTimer since;
+        // A heartbeat is sent again only while it holds the window shut.
+        bool beat = false;
     };
     // Events the server has not acknowledged yet: by sequence byte (Orvx),
     // in order (Kor, whose acknowledgement carries none).
@@ -118,4 +135,11 @@ private:
     // text, with the controller that reported them.
     QMap<QString, QPair<quint8, SimulatorCommand>> m_active;
     QQueue<QString> m_unansweredInOrder;
+    struct WaitingForWindow
+    {
+        std::function<QByteArray(quint8)> make;
+        QString what;
+    };
+    QQueue<WaitingForWindow> m_waitingForWindow;
+    bool m_toldWindowFull = false;
 };

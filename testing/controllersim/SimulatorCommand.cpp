@@ -34,6 +34,8 @@ const Entry kEntries[] = {
     {"controller", SimulatorCommand::Speak, 0, nullptr},
     {"quiet", SimulatorCommand::Quiet, 0, nullptr},
     {"resume", SimulatorCommand::Resume, 0, nullptr},
+    {"restart", SimulatorCommand::Restart, 0, nullptr},
+    {"restart-unreported", SimulatorCommand::RestartUnreported, 0, nullptr},
     {"wait", SimulatorCommand::Wait, 0, nullptr},
     {"list", SimulatorCommand::List, 0, nullptr},
     {"help", SimulatorCommand::Help, 0, nullptr},
@@ -164,6 +166,10 @@ QString SimulatorCommand::table()
         "  quiet                             go silent: no heartbeats, no events (the server\n"
         "                                    reports 控制器通讯故障 after 70 s)\n"
         "  resume                            talk again after quiet\n"
+        "  restart                           orvx: the count starts afresh, what was not\n"
+        "                                    acknowledged is forgotten, and each controller\n"
+        "                                    reports 控制器开机 first\n"
+        "  restart-unreported                the same with a heartbeat first, no report\n"
         "  wait SECONDS                      hold the following commands (1-3600 s)\n"
         "  list                              what the configuration tool's download\n"
         "                                    defined here: devices (code, type, zone,\n"
@@ -175,8 +181,11 @@ QString SimulatorCommand::table()
         "A fire has no restore message: a controller reset (reset) ends it.\n"
         "After a reset the controller reports again what is still active: faults,\n"
         "disablements and supervision without their restore.\n"
-        "orvx: an event the server does not acknowledge is sent again every 2 s,\n"
-        "three times, then given up (and said so).\n"
+        "orvx: every message, heartbeats included, takes the link's next sequence\n"
+        "byte; the first is each controller's report that it started (控制器开机).\n"
+        "An event the server does not acknowledge is sent again every 2 s until\n"
+        "it is; none goes 64 places past the oldest unacknowledged one (no\n"
+        "heartbeat then, and new events wait their turn).\n"
         "orvx: supervise-restore and request are reported for the device's zone\n"
         "(below 65536) as a line event, without the device.\n");
     return text;

@@ -10,7 +10,7 @@
 // "fault-restore 000002003023 1 3", "reset", "quiet", "wait 5".
 struct SimulatorCommand
 {
-    enum Kind { DeviceEvent, ControllerEvent, Speak, Quiet, Resume, Wait, List, Help, Quit, Empty, Invalid };
+    enum Kind { DeviceEvent, ControllerEvent, Speak, Quiet, Resume, Restart, RestartUnreported, Wait, List, Help, Quit, Empty, Invalid };
 
     Kind kind = Empty;
     QString name;

@@ -5,10 +5,13 @@
 #include "CSimulatorProcess.h"
 #include "ControllerCommValue.h"
 #include "ControllerLinkInfo.h"
+#include "ServerControllerFrames.h"
 
 #include <QSignalSpy>
 #include <QUdpSocket>
 #include <QtTest>
+
+#include <algorithm>
 
 // The controller simulator as a person runs it: the program started with its
 // command line, its commands typed on standard input, and at the far end the
@@ -34,7 +37,10 @@ private slots:
     void korFramesFedQuicklyAllReachTheServer();
     void acknowledgementsNameTheirOwnEvent_data();
     void acknowledgementsNameTheirOwnEvent();
-    void unacknowledgedEventIsResentThenGivenUp();
+    void countStartsWithTheStartReportAndEventsAreResentUntilAcknowledged();
+    void fullWindowHoldsHeartbeatsAndNewEventsBack();
+    void restartStartsTheCountAfresh_data();
+    void restartStartsTheCountAfresh();
     void stillActiveIsReportedAgainAfterAReset();
     void networkMembersReportUnderTheirOwnNumbers();
 
@@ -44,18 +50,34 @@ private:
     // Events of the link manager with this event code, oldest first.
     QList<CEvent> events(qint32 eventCode) const;
     QList<qint32> linkStates() const;
+    // A server that never answers unless told: the simulator's datagrams
+    // come to its socket, it acknowledges by hand.
+    bool startUnanswered(quint8 id, const QStringList &extra);
+    void gatherDatagrams();
+    void acknowledge(quint8 sequence);
+    QSet<int> sequencesOf(quint8 code) const;
 
     QScopedPointer<CEventCatalog> m_catalog;
     QScopedPointer<CPanelManager> m_manager;
     QScopedPointer<QSignalSpy> m_events;
     QTimer m_supervision;
     CSimulatorProcess m_sim;
+    QScopedPointer<QUdpSocket> m_rawServer;
+    quint16 m_simPort = 0;
+    QList<QByteArray> m_datagrams;
 };
 
 namespace {
 const qint32 kLinkEvent = 17;
 const qint32 kFire = 2;
 const qint32 kReset = 11;
+const quint8 kStartReport = 12;
+const quint8 kBeatCode = 1;
+// A message's code, controller and sequence byte, after 7E 01, the two
+// address bytes and LEN.
+const int kCodeAt = 5;
+const int kPanelAt = 6;
+const int kSequenceAt = 7;
 const int kSilenceLimitSecs = 3;
 // For the test of the silence itself: heartbeats four times a second
 // against a shorter limit, still far apart from each other.
@@ -83,6 +105,8 @@ void TestControllerSim::cleanup()
     m_supervision.stop();
     m_supervision.disconnect();
     m_sim.stop();
+    m_rawServer.reset();
+    m_datagrams.clear();
     m_events.reset();
     m_manager.reset();
 }
@@ -398,7 +422,9 @@ void TestControllerSim::acknowledgementsNameTheirOwnEvent()
         QVERIFY2(m_sim.waitForOutput(told), m_sim.output().constData());
     }
     const QByteArray output = m_sim.output();
-    QCOMPARE(output.count("the server acknowledged "), commands.size());
+    // Besides the report that the controller started.
+    QCOMPARE(output.count("the server acknowledged ") - output.count("the server acknowledged 控制器开机"),
+             commands.size());
     int at = 0;
     for (const QByteArray &command : commands) {
         at = output.indexOf("the server acknowledged " + command.left(command.indexOf(' ')) + " (", at);
@@ -406,38 +432,153 @@ void TestControllerSim::acknowledgementsNameTheirOwnEvent()
     }
 }
 
-// A controller sends an event again until the server acknowledges it; one
-// the server never answers is given up after three resends, and said so.
-void TestControllerSim::unacknowledgedEventIsResentThenGivenUp()
+bool TestControllerSim::startUnanswered(quint8 id, const QStringList &extra)
 {
-    QUdpSocket server;
-    QVERIFY(server.bind(QHostAddress(QHostAddress::LocalHost)));
-    const quint16 simPort = CSimulatorProcess::freeUdpPort();
-    QVERIFY(simPort != 0);
-    m_sim.start({QStringLiteral("--series"), QStringLiteral("orvx"), QStringLiteral("--id"), QStringLiteral("6"),
-                 QStringLiteral("--port"), QString::number(simPort), QStringLiteral("--server-port"),
-                 QString::number(server.localPort()), QStringLiteral("--beat"), QStringLiteral("60"),
-                 QStringLiteral("--resend"), QStringLiteral("0.3")});
-    QVERIFY2(m_sim.waitForOutput("give the server this address"), m_sim.output().constData());
-    QList<QByteArray> datagrams;
-    const auto gather = [&]() {
-        while (server.hasPendingDatagrams()) {
-            QByteArray datagram(int(server.pendingDatagramSize()), '\0');
-            server.readDatagram(datagram.data(), datagram.size());
-            datagrams.append(datagram);
-        }
-    };
-    QTRY_VERIFY_WITH_TIMEOUT((gather(), !datagrams.isEmpty()), 5000);
-    datagrams.clear();
+    m_rawServer.reset(new QUdpSocket);
+    m_simPort = CSimulatorProcess::freeUdpPort();
+    if (!m_rawServer->bind(QHostAddress(QHostAddress::LocalHost)) || m_simPort == 0)
+        return false;
+    m_sim.start(QStringList{QStringLiteral("--series"), QStringLiteral("orvx"), QStringLiteral("--id"), QString::number(id),
+                            QStringLiteral("--port"), QString::number(m_simPort), QStringLiteral("--server-port"),
+                            QString::number(m_rawServer->localPort())}
+                + extra);
+    return m_sim.waitForOutput("give the server this address");
+}
+
+void TestControllerSim::gatherDatagrams()
+{
+    while (m_rawServer->hasPendingDatagrams()) {
+        QByteArray datagram(int(m_rawServer->pendingDatagramSize()), '\0');
+        m_rawServer->readDatagram(datagram.data(), datagram.size());
+        m_datagrams.append(datagram);
+    }
+}
+
+// The server's acknowledgement of one message: "B", a free byte, its sequence byte.
+void TestControllerSim::acknowledge(quint8 sequence)
+{
+    QByteArray data(2, '\0');
+    data[1] = char(sequence);
+    m_rawServer->writeDatagram(ServerControllerFrames::frame('B', data), QHostAddress(QHostAddress::LocalHost), m_simPort);
+}
+
+QSet<int> TestControllerSim::sequencesOf(quint8 code) const
+{
+    QSet<int> sequences;
+    for (const QByteArray &datagram : m_datagrams) {
+        if (datagram.size() > kSequenceAt && quint8(datagram.at(kCodeAt)) == code)
+            sequences.insert(quint8(datagram.at(kSequenceAt)));
+    }
+    return sequences;
+}
+
+// The first message of the count is the controller's report that it
+// started; it and every event are sent again, the same bytes each time,
+// until the server acknowledges them, however long that takes.
+void TestControllerSim::countStartsWithTheStartReportAndEventsAreResentUntilAcknowledged()
+{
+    QVERIFY(startUnanswered(6, {QStringLiteral("--beat"), QStringLiteral("60"), QStringLiteral("--resend"),
+                                QStringLiteral("0.2")}));
+    QTRY_VERIFY_WITH_TIMEOUT((gatherDatagrams(), !m_datagrams.isEmpty()), 5000);
+    const QByteArray report = m_datagrams.first();
+    QCOMPARE(int(quint8(report.at(kCodeAt))), int(kStartReport));
+    QCOMPARE(int(quint8(report.at(kPanelAt))), 6);
     m_sim.type("fire 0000030401");
     QVERIFY2(m_sim.waitForOutput("sent fire"), m_sim.output().constData());
-    QVERIFY2(m_sim.waitForOutput("NOT acknowledged after 3 resends, given up: fire", 20000), m_sim.output().constData());
-    gather();
-    QVERIFY(!datagrams.isEmpty());
-    // The same bytes each time: the server knows the copies by them.
-    QCOMPARE(datagrams.count(datagrams.first()), 4);
-    QCOMPARE(m_sim.output().count("resent ("), 3);
-    QCOMPARE(m_sim.output().count("no acknowledgement within 0.3 s"), 3);
+    const auto sentOf = [&](quint8 code) {
+        for (const QByteArray &datagram : qAsConst(m_datagrams)) {
+            if (quint8(datagram.at(kCodeAt)) == code)
+                return datagram;
+        }
+        return QByteArray();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((gatherDatagrams(), m_datagrams.count(sentOf(kFire)) >= 6 && m_datagrams.count(report) >= 6),
+                             20000);
+    const QByteArray fire = sentOf(kFire);
+    // The same bytes each time, at one place: the server knows the copies by them.
+    QCOMPARE(sequencesOf(kFire).size(), 1);
+    const quint8 fireSequence = quint8(fire.at(kSequenceAt));
+    QVERIFY2(!m_sim.output().contains("given up"), m_sim.output().constData());
+
+    acknowledge(fireSequence);
+    QVERIFY2(m_sim.waitForOutput("the server acknowledged fire"), m_sim.output().constData());
+    gatherDatagrams();
+    const int firesSent = m_datagrams.count(fire);
+    const int reportsSent = m_datagrams.count(report);
+    // The report still waits: it goes on, the acknowledged fire does not.
+    QTRY_VERIFY_WITH_TIMEOUT((gatherDatagrams(), m_datagrams.count(report) >= reportsSent + 3), 10000);
+    QVERIFY(m_datagrams.count(fire) <= firesSent + 1);
+}
+
+// While the server acknowledges nothing, the count goes no further than
+// the window allows past the oldest message it owes: no heartbeat and no new
+// event; once that message is acknowledged both go on.
+void TestControllerSim::fullWindowHoldsHeartbeatsAndNewEventsBack()
+{
+    QVERIFY(startUnanswered(7, {QStringLiteral("--beat"), QStringLiteral("0.1"), QStringLiteral("--resend"),
+                                QStringLiteral("30")}));
+    QVERIFY2(m_sim.waitForOutput("no heartbeat:", 30000), m_sim.output().constData());
+    gatherDatagrams();
+    const QSet<int> reports = sequencesOf(kStartReport);
+    QCOMPARE(reports.size(), 1);
+    const int oldest = *reports.cbegin();
+    QSet<int> places = sequencesOf(kBeatCode) + reports;
+    for (int place : qAsConst(places))
+        QVERIFY2(((place - oldest) & 0xFF) < 64, qPrintable(QString::number(place)));
+    QCOMPARE(places.size(), 64);
+    m_sim.type("fire 0000030401");
+    QVERIFY2(m_sim.waitForOutput("waits its turn"), m_sim.output().constData());
+    QVERIFY(!QTest::qWaitFor([&] { return gatherDatagrams(), !sequencesOf(kFire).isEmpty(); }, 500));
+
+    acknowledge(quint8(oldest));
+    QTRY_VERIFY_WITH_TIMEOUT((gatherDatagrams(), sequencesOf(kFire).size() == 1), 5000);
+    QCOMPARE(*sequencesOf(kFire).cbegin(), (oldest + 64) & 0xFF);
+}
+
+void TestControllerSim::restartStartsTheCountAfresh_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<int>("firstCode");
+    QTest::newRow("reported") << QByteArray("restart") << int(kStartReport);
+    QTest::newRow("unreported") << QByteArray("restart-unreported") << int(kBeatCode);
+}
+
+// A restart forgets what was on its way and numbers from the beginning
+// again: its first message the report that it started, or a heartbeat.
+void TestControllerSim::restartStartsTheCountAfresh()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(int, firstCode);
+    QVERIFY(startUnanswered(4, {QStringLiteral("--beat"), QStringLiteral("60"), QStringLiteral("--resend"),
+                                QStringLiteral("0.2")}));
+    m_sim.type("fire 0000030401");
+    QTRY_VERIFY_WITH_TIMEOUT((gatherDatagrams(), sequencesOf(kFire).size() == 1), 5000);
+    gatherDatagrams();
+    const int before = m_datagrams.size();
+    m_sim.type(command);
+    QVERIFY2(m_sim.waitForOutput("restarted: the count starts afresh"), m_sim.output().constData());
+    gatherDatagrams();
+    const int firesBefore = int(std::count_if(m_datagrams.cbegin(), m_datagrams.cend(),
+                                              [](const QByteArray &datagram) { return quint8(datagram.at(kCodeAt)) == kFire; }));
+    // The first message of the new count, at its first place.
+    const auto firstOfTheNewCount = [&]() {
+        gatherDatagrams();
+        for (int index = before; index < m_datagrams.size(); ++index) {
+            if (quint8(m_datagrams.at(index).at(kCodeAt)) != kFire)
+                return m_datagrams.at(index);
+        }
+        return QByteArray();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!firstOfTheNewCount().isEmpty(), 5000);
+    QCOMPARE(int(quint8(firstOfTheNewCount().at(kCodeAt))), firstCode);
+    QCOMPARE(int(quint8(firstOfTheNewCount().at(kSequenceAt))), 1);
+    // The fire was forgotten: it goes no more (it went every 0.2 s before).
+    const auto fires = [&]() {
+        gatherDatagrams();
+        return int(std::count_if(m_datagrams.cbegin(), m_datagrams.cend(),
+                                 [](const QByteArray &datagram) { return quint8(datagram.at(kCodeAt)) == kFire; }));
+    };
+    QVERIFY(!QTest::qWaitFor([&] { return fires() > firesBefore + 1; }, 1200));
 }
 
 // What a reset does not end (a fault, a disablement) the controller

@@ -316,6 +316,12 @@ QList<QPair<QString, QString>> CAlarmSite::syslogRows() const
     return rows;
 }
 
+QList<QStringList> CAlarmSite::syslogLines() const
+{
+    return readRows(m_folder.filePath(QStringLiteral("ZynServerSet.db")),
+                    QStringLiteral("Select Action, controller, content From syslog Order By rowid"));
+}
+
 QList<QPair<QString, QString>> CAlarmSite::runLog() const
 {
     QList<QPair<QString, QString>> rows;

@@ -80,6 +80,8 @@ public:
 
     // Rows of the server's system log: (Action, controller), oldest first.
     QList<QPair<QString, QString>> syslogRows() const;
+    // The same rows whole: Action, controller and content.
+    QList<QStringList> syslogLines() const;
     // Rows of the client's run log: (action, content), oldest first.
     QList<QPair<QString, QString>> runLog() const;
     QStringList runLogActions() const;

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 // How far back a message may wait for its acknowledgement while new ones
 // are numbered: well inside the 256 sequence bytes.
@@ -73,12 +75,15 @@ void CFakeUdpController::sendNumbered(quint8 code, quint8 panel, const QByteArra
     sendWaiting();
 }
 
-void CFakeUdpController::sendBeat(quint8 panel)
+bool CFakeUdpController::sendBeat(quint8 panel)
 {
+    if (!m_waiting.isEmpty() || !windowOpen())
+        return false;
     Numbered beat{kBeatCode, panel, QByteArray()};
     beat.beat = true;
     m_waiting.enqueue(beat);
     sendWaiting();
+    return true;
 }
 
 QByteArray CFakeUdpController::numberedBack(int behind) const
@@ -122,12 +127,42 @@ QByteArray CFakeUdpController::controllerRest(const QDateTime &time)
     return timeBytes(time) + QByteArray(8, '\0');
 }
 
-void CFakeUdpController::restart()
+void CFakeUdpController::restart(StartReport report, quint8 panel)
 {
     m_awaiting.clear();
     m_waiting.clear();
+    m_held.clear();
     m_nextSequence = 0;
-    sendBeat();
+    if (report == StartReport::Reported)
+        sendControllerEvent(StartReportCode, panel);
+    else
+        sendBeat(panel);
+}
+
+void CFakeUdpController::releaseHeld()
+{
+    const QList<QByteArray> held = m_held;
+    m_held.clear();
+    for (auto bytes = held.crbegin(); bytes != held.crend(); ++bytes)
+        sendDatagram(*bytes);
+}
+
+void CFakeUdpController::transmit(const QByteArray &bytes)
+{
+    if (m_sendsToLose > 0) {
+        --m_sendsToLose;
+        return;
+    }
+    if (m_sendsToHold > 0) {
+        --m_sendsToHold;
+        m_held.append(bytes);
+        return;
+    }
+    if (m_sendsToDuplicate > 0) {
+        --m_sendsToDuplicate;
+        sendDatagram(bytes);
+    }
+    sendDatagram(bytes);
 }
 
 bool CFakeUdpController::windowOpen() const
@@ -148,28 +183,32 @@ void CFakeUdpController::sendWaiting()
         m_numbered.append(bytes);
         if (m_numbered.size() > kKeptNumbered)
             m_numbered.removeFirst();
-        if (next.beat) {
-            if (m_beatsToLose > 0)
-                --m_beatsToLose;
-            else
-                sendDatagram(bytes);
+        if (next.beat && m_beatsToLose > 0) {
+            --m_beatsToLose;
             continue;
         }
-        m_awaiting.insert(quint8(m_nextSequence - 1), {bytes, m_clock.elapsed()});
-        if (m_sendsToLose > 0)
-            --m_sendsToLose;
-        else
+        m_awaiting.insert(quint8(m_nextSequence - 1), {bytes, m_clock.elapsed(), next.beat});
+        if (next.beat)
             sendDatagram(bytes);
+        else
+            transmit(bytes);
     }
 }
 
+int CFakeUdpController::inFlight() const
+{
+    return int(std::count_if(m_awaiting.cbegin(), m_awaiting.cend(), [](const Awaiting &awaiting) { return !awaiting.beat; }));
+}
+
+// A heartbeat goes again only while it holds the window shut.
 void CFakeUdpController::resendOverdue()
 {
     const qint64 now = m_clock.elapsed();
+    const bool windowFull = !windowOpen();
     for (Awaiting &awaiting : m_awaiting) {
-        if (now - awaiting.sentAtMs < m_resendMs)
+        if (now - awaiting.sentAtMs < m_resendMs || (awaiting.beat && !windowFull))
             continue;
-        sendDatagram(awaiting.bytes);
+        transmit(awaiting.bytes);
         awaiting.sentAtMs = now;
         ++m_resends;
     }

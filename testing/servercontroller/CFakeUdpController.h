@@ -17,13 +17,19 @@
 // datagrams, joined in one, with a bad CRC or as garbage, and records every
 // datagram the server sends it (acknowledgements, commands).  Numbered
 // messages go as a controller sends them: each with the controller's next
-// sequence byte, sent again until the server acknowledges that sequence,
-// and no new one is numbered while one a window behind waits.  Heartbeats
-// (code 1) are numbered from the same count and never sent again.  Its
-// clock stamps the device and controller events it makes; it stands still
-// unless moved, and the server's time command (0x95) sets it.  It can lose
-// a message's first datagram and restart (its count from 0, what was on its
-// way forgotten, a heartbeat first, as a controller starts).
+// sequence byte from one count, heartbeats (code 1) included.  None is
+// numbered the order keeper's window (64) or more places ahead of the oldest
+// one the server has not acknowledged, heartbeats included: while the window
+// is full no heartbeat goes and new messages wait their turn, so the count
+// never runs more than a window past the last place the server
+// acknowledged.  An event is sent again until acknowledged; a heartbeat only
+// while it holds the window shut.  Its clock stamps the device and
+// controller events it makes; it stands still unless moved, and the
+// server's time command (0x95) sets it.  The network between it and the
+// server can lose, repeat or hold back its next sends.  It can restart: its
+// count from 0, what was on its way forgotten, and its first message the
+// report that it started (控制器开机), or, for a restart that reports
+// nothing, a heartbeat.
 class CFakeUdpController : public QObject
 {
     Q_OBJECT
@@ -51,8 +57,9 @@ public:
     // a sequence byte still unacknowledged is never taken again.
     void setResendMs(int milliseconds);
     void sendNumbered(quint8 code, quint8 panel, const QByteArray &rest = QByteArray());
-    // A heartbeat of the controller, the next number of its count.
-    void sendBeat(quint8 panel = 1);
+    // A heartbeat of the controller, the next number of its count; false
+    // when the window is full and it was not sent.
+    bool sendBeat(quint8 panel = 1);
     // The bytes of the numbered message sent that many messages before the
     // newest (0: the newest); empty when not kept.
     QByteArray numberedBack(int behind) const;
@@ -70,14 +77,31 @@ public:
     // The first datagram of each of the next count numbered messages is
     // lost on the way; they go again at their resend time.
     void loseNextSends(int count) { m_sendsToLose = count; }
-    // The next count heartbeats are lost on the way (never sent again).
+    // The next count heartbeats are lost on the way (never sent again, not
+    // waited for).
     void loseNextBeats(int count) { m_beatsToLose = count; }
-    // A restart: the count starts from 0 and nothing sent before is sent again.
-    void restart();
-    // Numbered messages not yet acknowledged, those waiting their turn included.
-    int unacknowledged() const { return int(m_awaiting.size() + m_waiting.size()); }
-    // Numbered messages sent and not yet acknowledged (at most a window).
-    int inFlight() const { return int(m_awaiting.size()); }
+    // Each of the next count numbered sends (first sends and resends)
+    // reaches the server twice, as a network repeats a datagram.
+    void duplicateNextSends(int count) { m_sendsToDuplicate = count; }
+    // The next count numbered sends are held back on the way and reach the
+    // server only at releaseHeld, the newest first.
+    void holdNextSends(int count) { m_sendsToHold = count; }
+    void releaseHeld();
+    int held() const { return int(m_held.size()); }
+    // The code of the report a controller sends when its count starts afresh.
+    static constexpr quint8 StartReportCode = 12;
+    enum class StartReport { Reported, Unreported };
+    // A restart: the count starts from 0, nothing sent before is sent again
+    // and nothing held on the way arrives; the first message of the new
+    // count is the report of the start from that controller, sent again
+    // until acknowledged, or (unreported) a heartbeat.
+    void restart(StartReport report = StartReport::Reported, quint8 panel = 1);
+    // Numbered messages not yet acknowledged, those waiting their turn
+    // included, heartbeats not.
+    int unacknowledged() const { return inFlight() + int(m_waiting.size()); }
+    // Numbered messages sent and not yet acknowledged (at most a window),
+    // heartbeats not.
+    int inFlight() const;
     int resends() const { return m_resends; }
 
     bool waitForDatagrams(int count, int timeoutMs = 3000);
@@ -105,12 +129,15 @@ private:
     {
         QByteArray bytes;
         qint64 sentAtMs;
+        bool beat = false;
     };
 
     void readPending();
     void takeAcknowledgement(const QByteArray &datagram);
     void takeTimeCommand(const QByteArray &datagram);
     void sendWaiting();
+    // A numbered message on its way: lost, held back, repeated or sent.
+    void transmit(const QByteArray &bytes);
     // Whether the window lets the next number go: none awaiting a window back.
     bool windowOpen() const;
     void resendOverdue();
@@ -130,4 +157,7 @@ private:
     QDateTime m_clockTime = QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9));
     int m_sendsToLose = 0;
     int m_beatsToLose = 0;
+    int m_sendsToDuplicate = 0;
+    int m_sendsToHold = 0;
+    QList<QByteArray> m_held;
 };

@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Runs the order model (tst_ordermodel) for hours: many seeds, every fault kind.
+
+Each seed plays a random site history against the real server in a network
+of its own.  For any seed whose checkpoints diverge the script prints the
+seed and the shortest history it finds that still diverges (it cuts the
+history down deterministically: the prefix to the first divergent
+checkpoint, then chunks and single steps removed while the divergence
+stays), and keeps it in the output folder, so that
+
+    ZYN_ORDER_HISTORY=<file> build/tests/zyn_own_network build/tests/tst_ordermodel
+
+plays it again.  At the end it prints the counts over all seeds.
+
+    scripts/order_soak.py --build build --seeds 40 --length 1200 --jobs 2
+    scripts/order_soak.py --build build --hours 3 --first-seed 1000
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+FAULTS = "all"  # --faults replaces it
+
+
+def run_once(args, env_extra, timeout):
+    """Plays one history; returns the test's JSON report (or None)."""
+    with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as handle:
+        out = handle.name
+    env = dict(os.environ)
+    env.update(env_extra)
+    env["ZYN_ORDER_OUT"] = out
+    env.setdefault("QT_QPA_PLATFORM", "offscreen")
+    # A long history takes longer than Qt Test's five minutes for one function.
+    env.setdefault("QTEST_FUNCTION_TIMEOUT", str(args.timeout * 1000))
+    command = [os.path.join(args.build, "tests", "zyn_own_network"), os.path.join(args.build, "tests", "tst_ordermodel"),
+               "randomSiteHistories"]
+    try:
+        subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        pass
+    try:
+        with open(out, encoding="utf-8") as handle:
+            return json.load(handle)
+    except (OSError, ValueError):
+        return None
+    finally:
+        if os.path.exists(out):
+            os.unlink(out)
+
+
+def failing_kinds(report):
+    return sorted({(d["kind"], d["where"]) for d in report["divergences"]
+                   if not d["excuse"] and d["step"] == report["failingStep"]})
+
+
+def replay(args, lines, kinds):
+    """The report of the history when it still diverges the same way, else None."""
+    with tempfile.NamedTemporaryFile("w", suffix=".history", delete=False, encoding="utf-8") as handle:
+        handle.write("\n".join(lines) + "\n")
+        path = handle.name
+    try:
+        report = run_once(args, {"ZYN_ORDER_HISTORY": path, "ZYN_ORDER_FAULTS": FAULTS}, args.timeout)
+    finally:
+        os.unlink(path)
+    if report is not None and report["failingStep"] >= 0 and set(failing_kinds(report)) & set(kinds):
+        return report
+    return None
+
+
+def shrink(args, history, kinds, report):
+    """The shortest history found that still diverges (chunks, then single
+    steps removed), and its report."""
+    lines = [line for line in history.splitlines() if line.strip()]
+    body, last = lines[:-1], lines[-1]
+    trials = 0
+    chunk = max(1, len(body) // 2)
+    while chunk >= 1 and trials < args.shrink_trials:
+        start = 0
+        changed = False
+        while start < len(body) and trials < args.shrink_trials:
+            candidate = body[:start] + body[start + chunk:]
+            trials += 1
+            replayed = replay(args, candidate + [last], kinds)
+            if replayed:
+                body, report = candidate, replayed
+                changed = True
+            else:
+                start += chunk
+        if not changed:
+            chunk //= 2
+    return body + [last], trials, report
+
+
+def play_seed(args, seed):
+    started = time.time()
+    report = run_once(args, {"ZYN_ORDER_SEED": str(seed), "ZYN_ORDER_LENGTH": str(args.length),
+                             "ZYN_ORDER_FAULTS": FAULTS, "ZYN_ORDER_WHOLE": "1"}, args.timeout)
+    return seed, report, time.time() - started
+
+
+def add(totals, tally):
+    for key, value in tally.items():
+        totals[key] = totals.get(key, 0) + value
+
+
+def count_divergences(report, counts):
+    for divergence in report["divergences"]:
+        excuse = divergence["excuse"] or "no excuse"
+        key = "%s / %s / %s" % (divergence["kind"], divergence["where"] or "-", excuse)
+        counts[key] = counts.get(key, 0) + 1
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--seeds", type=int, default=40)
+    parser.add_argument("--first-seed", type=int, default=1000)
+    parser.add_argument("--hours", type=float, default=0, help="run until then (seeds go on past --seeds)")
+    parser.add_argument("--length", type=int, default=1200, help="steps of each history")
+    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--timeout", type=int, default=3600)
+    parser.add_argument("--shrink-trials", type=int, default=60)
+    parser.add_argument("--out", default="order-soak")
+    parser.add_argument("--faults", default="all", help="fault kinds switched on: all, or names joined by commas")
+    args = parser.parse_args()
+    global FAULTS
+    FAULTS = args.faults
+    os.makedirs(args.out, exist_ok=True)
+
+    began = time.time()
+    deadline = began + args.hours * 3600 if args.hours > 0 else None
+    totals, divergences = {}, {}
+    seeds_done, failing = 0, []
+    seed = args.first_seed
+
+    def more():
+        if deadline is not None:
+            return time.time() < deadline
+        return seed < args.first_seed + args.seeds
+
+    with ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        running = []
+        while more() or running:
+            while more() and len(running) < args.jobs:
+                running.append(pool.submit(play_seed, args, seed))
+                seed += 1
+            done = running.pop(0).result()
+            number, report, took = done
+            if report is None:
+                print("seed %d: no report (the test did not finish)" % number, flush=True)
+                failing.append(number)
+                continue
+            seeds_done += 1
+            add(totals, report["tally"])
+            count_divergences(report, divergences)
+            print("seed %d: %d events, %d checkpoints, %.0f s, %s" % (
+                number, report["tally"]["events"], report["tally"]["checkpoints"], took,
+                "DIVERGES at step %d" % report["failingStep"] if report["failingStep"] >= 0 else "agrees"), flush=True)
+            if report["failingStep"] >= 0:
+                failing.append(number)
+                kinds = failing_kinds(report)
+                shortest, trials, shrunk = shrink(args, report["history"], kinds, report)
+                path = os.path.join(args.out, "seed-%d.history" % number)
+                with open(path, "w", encoding="utf-8") as handle:
+                    handle.write("\n".join(shortest) + "\n")
+                print("seed %d diverges: %s" % (number, "; ".join("%s at %s" % k for k in kinds)))
+                print("shortest history found (%d steps, %d trials), kept in %s; it diverges so:" % (
+                    len(shortest), trials, path))
+                for divergence in shrunk["divergences"]:
+                    if divergence["step"] == shrunk["failingStep"]:
+                        print("   %s %s %s" % (divergence["kind"], divergence["where"], divergence["state"]))
+                print("\n".join("   " + line for line in shortest), flush=True)
+
+    print("\n== order soak: %d seeds, %.1f minutes" % (seeds_done, (time.time() - began) / 60))
+    for key in sorted(totals):
+        print("%-28s %d" % (key, totals[key]))
+    print("divergences (kind / where / excuse):")
+    for key in sorted(divergences):
+        print("   %-60s %d" % (key, divergences[key]))
+    if not divergences:
+        print("   none")
+    print("seeds diverging without excuse: %s" % (", ".join(map(str, failing)) or "none"))
+    return 1 if failing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

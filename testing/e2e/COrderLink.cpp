@@ -1,0 +1,329 @@
+#include "COrderLink.h"
+
+#include "ServerControllerFrames.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace {
+// Percent of sends the network loses, repeats and holds back, and of
+// acknowledgements it loses, when those faults are on.
+constexpr quint32 LossPercent = 12;
+constexpr quint32 DuplicatePercent = 8;
+constexpr quint32 HoldPercent = 10;
+constexpr quint32 AckLossPercent = 12;
+// A datagram held back this far behind the count is delivered before the
+// count goes on: the network reorders within the window.
+constexpr int HeldAtMost = 48;
+constexpr int AckSize = 10;
+constexpr int AckSequenceOffset = 7;
+constexpr int FlushRounds = 40;
+constexpr quint8 StartReportCode = 12;
+// A burst of heartbeats waits for the server's answers every so many, as
+// the server's receive room is not endless.
+constexpr int DueAtMost = 32;
+
+// ZYN_ORDER_TRACE=1 prints every datagram each way, for a history that diverges.
+bool tracing()
+{
+    static const bool on = qEnvironmentVariableIsSet("ZYN_ORDER_TRACE");
+    return on;
+}
+} // namespace
+
+COrderLink::COrderLink(const QHostAddress &address, const Faults &faults)
+    : m_address(address)
+    , m_faults(faults)
+{
+    m_wire.setServerPort(ServerPort);
+}
+
+bool COrderLink::bind()
+{
+    return m_wire.bind(m_address, ControllerPort);
+}
+
+void COrderLink::setServerUp(bool up)
+{
+    m_serverUp = up;
+    if (!up)
+        m_due.clear();
+}
+
+quint32 COrderLink::mix(quint32 salt, quint32 a, quint32 b)
+{
+    quint32 x = salt ^ (a * 0x9E3779B9u) ^ (b * 0x85EBCA6Bu);
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
+
+bool COrderLink::windowOpen() const
+{
+    return std::all_of(m_awaiting.keyBegin(), m_awaiting.keyEnd(),
+                       [this](quint8 sequence) { return ((m_next - sequence) & 0xFF) < Window; });
+}
+
+void COrderLink::send(quint8 code, quint8 panel, int address, const QByteArray &rest, quint32 salt)
+{
+    Message message;
+    message.panel = panel;
+    message.code = code;
+    message.address = address;
+    message.salt = salt;
+    message.rest = rest;
+    m_waiting.enqueue(message);
+    pump();
+}
+
+// A heartbeat is numbered only when the window lets it go.
+void COrderLink::beat(quint8 panel, quint32 salt)
+{
+    if (!m_waiting.isEmpty() || !windowOpen()) {
+        settle();
+        pump();
+    }
+    if (!m_waiting.isEmpty() || !windowOpen()) {
+        ++m_counts.beatsHeldBack;
+        // What holds the window shut goes again, heartbeats too.
+        resendAwaiting(true, salt);
+        return;
+    }
+    Message message;
+    message.panel = panel;
+    message.code = 1;
+    message.salt = salt;
+    message.beat = true;
+    number(message);
+}
+
+void COrderLink::pump()
+{
+    while (!m_waiting.isEmpty()) {
+        if (!windowOpen())
+            settle();
+        if (!windowOpen())
+            return;
+        number(m_waiting.dequeue());
+    }
+}
+
+void COrderLink::number(Message message)
+{
+    const quint8 sequence = m_next++;
+    ++m_numbered;
+    message.bytes = CFakeUdpController::message(message.code, message.panel, sequence, message.rest);
+    message.index = m_numbered;
+    if (m_reportDelivered && !message.beat)
+        m_afterReport.append({message.panel, sequence, message.code, message.address});
+    releaseFarBehind();
+    const quint32 decision = mix(message.salt, sequence, quint32(message.sends++));
+    m_awaiting.insert(sequence, message);
+    transmit(m_awaiting.value(sequence), sequence, decision);
+}
+
+void COrderLink::transmit(const Message &message, quint8 sequence, quint32 decision)
+{
+    if (m_loseFirst > 0) {
+        --m_loseFirst;
+        ++m_counts.lost;
+        return;
+    }
+    if (!m_reliable) {
+        const quint32 roll = decision % 100;
+        if (m_faults.loss && roll < LossPercent) {
+            ++m_counts.lost;
+            return;
+        }
+        if (m_faults.delay && roll >= LossPercent && roll < LossPercent + HoldPercent) {
+            m_held.append({message, sequence});
+            ++m_counts.held;
+            return;
+        }
+        if (m_faults.duplicate && (decision >> 8) % 100 < DuplicatePercent) {
+            ++m_counts.duplicated;
+            deliver(message, sequence);
+        }
+    }
+    deliver(message, sequence);
+}
+
+void COrderLink::deliver(const Message &message, quint8 sequence)
+{
+    if (!m_serverUp) {
+        ++m_counts.lostWhileDown;
+        return;
+    }
+    m_wire.sendDatagram(message.bytes);
+    if (tracing())
+        qInfo("%s -> %s", qPrintable(m_address.toString()), message.bytes.toHex(' ').constData());
+    if (message.code == StartReportCode) {
+        m_reportDelivered = m_reportDelivered || m_reportDue;
+        m_reportDue = false;
+    }
+    else if (m_reportDue && !message.beat)
+        m_beforeReport.append({message.panel, sequence, message.code, message.address});
+    if (message.index < m_newestDelivered && !message.beat)
+        m_lateDeliveries.append({message.panel, sequence, message.code, message.address});
+    m_newestDelivered = qMax(m_newestDelivered, message.index);
+    ++m_due[sequence];
+    if (m_due.size() >= DueAtMost)
+        settle();
+}
+
+void COrderLink::releaseFarBehind()
+{
+    for (int index = 0; index < m_held.size();) {
+        if (((m_next - m_held.at(index).sequence) & 0xFF) >= HeldAtMost) {
+            const Held held = m_held.takeAt(index);
+            deliver(held.message, held.sequence);
+        } else {
+            ++index;
+        }
+    }
+}
+
+void COrderLink::resend(quint32 salt)
+{
+    settle();
+    resendAwaiting(!windowOpen(), salt);
+    settle();
+    pump();
+}
+
+// Oldest first, as a controller goes through what waits.
+void COrderLink::resendAwaiting(bool beatsToo, quint32 salt)
+{
+    QList<quint8> sequences = m_awaiting.keys();
+    std::sort(sequences.begin(), sequences.end(),
+              [this](quint8 a, quint8 b) { return ((m_next - a) & 0xFF) > ((m_next - b) & 0xFF); });
+    for (quint8 sequence : qAsConst(sequences)) {
+        // A send may take acknowledgements, which end what they answer.
+        if (!m_awaiting.contains(sequence))
+            continue;
+        Message &awaiting = m_awaiting[sequence];
+        if (awaiting.beat && !beatsToo)
+            continue;
+        ++m_counts.resends;
+        const quint32 decision = mix(awaiting.salt ^ salt, sequence, quint32(awaiting.sends++));
+        const Message message = awaiting;
+        transmit(message, sequence, decision);
+    }
+}
+
+void COrderLink::release(quint32 salt)
+{
+    QList<Held> held = m_held;
+    m_held.clear();
+    // A shuffle of their own: what the network held comes in any order.
+    for (int index = held.size() - 1; index > 0; --index)
+        held.swapItemsAt(index, int(mix(salt, quint32(index), 7) % quint32(index + 1)));
+    for (const Held &one : qAsConst(held))
+        deliver(one.message, one.sequence);
+    settle();
+}
+
+bool COrderLink::eventsIdle() const
+{
+    return m_waiting.isEmpty()
+           && std::all_of(m_awaiting.cbegin(), m_awaiting.cend(), [](const Message &message) { return message.beat; });
+}
+
+void COrderLink::restart(int loseFirst, bool reported)
+{
+    settle();
+    m_awaiting.clear();
+    m_waiting.clear();
+    m_held.clear();
+    m_next = 0;
+    m_newestDelivered = m_numbered;
+    m_reportDue = reported;
+    m_reportDelivered = false;
+    m_loseFirst = loseFirst;
+}
+
+bool COrderLink::flush()
+{
+    m_reliable = true;
+    bool done = false;
+    for (int round = 0; round < FlushRounds && !done; ++round) {
+        release(quint32(round));
+        settle();
+        pump();
+        done = idle();
+        if (done)
+            break;
+        // A delivery may take acknowledgements, which end what they answer.
+        for (quint8 sequence : m_awaiting.keys()) {
+            const auto message = m_awaiting.find(sequence);
+            if (message == m_awaiting.end())
+                continue;
+            ++message->sends;
+            ++m_counts.resends;
+            const Message copy = *message;
+            deliver(copy, sequence);
+        }
+        settle();
+        pump();
+        done = idle();
+    }
+    m_reliable = false;
+    return done;
+}
+
+bool COrderLink::settle(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    takeAcknowledgements();
+    while (!m_due.isEmpty() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        takeAcknowledgements();
+    }
+    if (m_due.isEmpty())
+        return true;
+    m_counts.lateAcks += m_due.size();
+    m_due.clear();
+    return false;
+}
+
+void COrderLink::takeAcknowledgements()
+{
+    QCoreApplication::processEvents();
+    const QList<QByteArray> datagrams = m_wire.datagrams();
+    m_wire.clear();
+    for (const QByteArray &datagram : datagrams) {
+        if (datagram.size() != AckSize || !datagram.startsWith(QByteArray::fromHex("7e01020203")))
+            continue;
+        const quint16 crc = ServerControllerFrames::crc16(datagram.left(AckSize - 2));
+        if (quint8(datagram.at(8)) != (crc >> 8) || quint8(datagram.at(9)) != (crc & 0xFF))
+            continue;
+        takeAcknowledgement(quint8(datagram.at(AckSequenceOffset)));
+    }
+}
+
+void COrderLink::takeAcknowledgement(quint8 sequence)
+{
+    if (tracing())
+        qInfo("%s <- ack %d%s%s", qPrintable(m_address.toString()), int(sequence),
+              m_due.contains(sequence) ? " due" : "", m_awaiting.contains(sequence) ? " awaited" : "");
+    const auto due = m_due.find(sequence);
+    if (due != m_due.end() && --due.value() <= 0)
+        m_due.erase(due);
+    const auto message = m_awaiting.find(sequence);
+    if (message == m_awaiting.end())
+        return;
+    const quint32 roll = mix(message->salt, 0xACC, quint32(message->acksSeen++)) % 100;
+    if (!m_reliable && m_faults.ackLoss && roll < AckLossPercent) {
+        ++m_counts.acksLost;
+        return;
+    }
+    if (!message->beat)
+        m_acknowledged.append({message->panel, sequence, message->code, message->address});
+    m_awaiting.erase(message);
+}

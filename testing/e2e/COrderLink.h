@@ -1,0 +1,155 @@
+#pragma once
+
+#include "CFakeUdpController.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+
+#include <utility>
+
+// The controllers behind one network link as the order model plays them,
+// and the network between them and the server.  The controllers number
+// every message from the link's one count, heartbeats included, and none a
+// window or more places ahead of the oldest one the server has not
+// acknowledged (heartbeats included): while the window is full no heartbeat
+// and nothing new goes, and what holds it shut is sent again.  An event is
+// sent again until it is acknowledged; a heartbeat only while it holds the
+// window shut, so the count never runs more than a window past the last
+// place the server acknowledged.  The network loses, repeats and holds back datagrams
+// both ways, decided from each message's salt and how often it was sent, so
+// a history plays the same way each time.  A step that depends on what the
+// server acknowledged waits for every acknowledgement due first.
+class COrderLink
+{
+public:
+    struct Faults
+    {
+        bool loss = false;
+        bool ackLoss = false;
+        bool duplicate = false;
+        bool delay = false;
+    };
+    // A message the server acknowledged: what its system-log row must name.
+    struct Acknowledged
+    {
+        quint8 panel;
+        quint8 sequence;
+        quint8 code;
+        int address;
+    };
+    struct Counts
+    {
+        int lost = 0;
+        int lostWhileDown = 0;
+        int duplicated = 0;
+        int held = 0;
+        int acksLost = 0;
+        int beatsHeldBack = 0;
+        int resends = 0;
+        int lateAcks = 0;
+    };
+
+    // The server's port for controllers and where acknowledgements come.
+    static constexpr quint16 ServerPort = 9002;
+    static constexpr quint16 ControllerPort = 9001;
+    static constexpr int Window = 64;
+
+    COrderLink(const QHostAddress &address, const Faults &faults);
+
+    bool bind();
+    QHostAddress address() const { return m_address; }
+    // Down, the server takes nothing and what it owed is never sent.
+    void setServerUp(bool up);
+
+    // A message of a controller behind the link (its code, its device's
+    // address or 0, the bytes after the sequence byte).
+    void send(quint8 code, quint8 panel, int address, const QByteArray &rest, quint32 salt);
+    void beat(quint8 panel, quint32 salt);
+    void resend(quint32 salt);
+    void release(quint32 salt);
+    // Nothing waits for its number or its acknowledgement.
+    bool idle() const { return m_awaiting.isEmpty() && m_waiting.isEmpty(); }
+    // No event waits (heartbeats may).
+    bool eventsIdle() const;
+    // The count starts from 0; what the network held back is gone.  The
+    // first datagrams after it are lost on the way.  A report of the start
+    // is the first message of the new count.
+    void restart(int loseFirst, bool reported);
+    // The server up: everything delivered and acknowledged, the network
+    // reliable meanwhile.  False when the server never acknowledged it.
+    bool flush();
+    // Waits for the acknowledgements due; false when some never came.
+    bool settle(int timeoutMs = 4000);
+
+    QList<Acknowledged> acknowledged() const { return m_acknowledged; }
+    // Events of this count the server got after a later message of it:
+    // their code, controller and device, taken once.
+    QList<Acknowledged> takeLateDeliveries() { return std::exchange(m_lateDeliveries, {}); }
+    // Events of a new count the server got before the report that the count
+    // started, taken once.
+    QList<Acknowledged> takeBeforeReport() { return std::exchange(m_beforeReport, {}); }
+    // Events numbered once the server had the report: of the new count for
+    // sure, taken once.
+    QList<Acknowledged> takeAfterReport() { return std::exchange(m_afterReport, {}); }
+    Counts counts() const { return m_counts; }
+    int numbered() const { return m_numbered; }
+
+private:
+    struct Message
+    {
+        QByteArray bytes;
+        quint8 panel = 0;
+        quint8 code = 0;
+        int address = 0;
+        quint32 salt = 0;
+        int sends = 0;
+        int acksSeen = 0;
+        QByteArray rest;
+        bool beat = false;
+        // Its place in the order the link numbered its messages.
+        int index = 0;
+    };
+    struct Held
+    {
+        Message message;
+        quint8 sequence;
+    };
+
+    static quint32 mix(quint32 salt, quint32 a, quint32 b);
+    bool windowOpen() const;
+    void pump();
+    void number(Message message);
+    void transmit(const Message &message, quint8 sequence, quint32 decision);
+    void deliver(const Message &message, quint8 sequence);
+    void releaseFarBehind();
+    void takeAcknowledgements();
+    void takeAcknowledgement(quint8 sequence);
+    void resendAwaiting(bool beatsToo, quint32 salt);
+
+    QHostAddress m_address;
+    Faults m_faults;
+    CFakeUdpController m_wire;
+    bool m_serverUp = true;
+    bool m_reliable = false;
+    quint8 m_next = 0;
+    int m_numbered = 0;
+    int m_loseFirst = 0;
+    QHash<quint8, Message> m_awaiting;
+    QQueue<Message> m_waiting;
+    QList<Held> m_held;
+    // Acknowledgements due, by sequence byte: one for each delivery.
+    QHash<quint8, int> m_due;
+
+    QList<Acknowledged> m_acknowledged;
+    int m_newestDelivered = -1;
+    QList<Acknowledged> m_lateDeliveries;
+    bool m_reportDue = false;
+    QList<Acknowledged> m_beforeReport;
+    bool m_reportDelivered = false;
+    QList<Acknowledged> m_afterReport;
+    Counts m_counts;
+};

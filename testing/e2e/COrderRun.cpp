@@ -1,0 +1,465 @@
+#include "COrderRun.h"
+
+#include "CFakeMonitorClient.h"
+#include "COrderHistory.h"
+#include "SystemPorts.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+// The controller's codes, as the shipped catalogue has them.
+constexpr quint8 FireCode = 2;
+constexpr quint8 FaultCode = 7;
+constexpr quint8 FaultEndCode = 9;
+constexpr quint8 ResetCode = 11;
+constexpr quint8 StartReportCode = 12;
+constexpr int Patience = 15000;
+// How long a live client may take to be told what a checkpoint settled.
+constexpr int LivePatience = 5000;
+constexpr int QuietSpell = 100;
+// The accounts of the site: the long-lived client's and the fresh one's.
+const char *const LongLivedUser = "duty";
+const char *const FreshUser = "watch";
+const char *const Password = "pw";
+
+void waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+}
+} // namespace
+
+COrderRun::COrderRun(const QSet<QString> &faults)
+    : m_faults(faults)
+{
+    COrderLink::Faults network;
+    network.loss = faults.contains(QStringLiteral("loss"));
+    network.ackLoss = faults.contains(QStringLiteral("ackloss"));
+    network.duplicate = faults.contains(QStringLiteral("duplicate"));
+    network.delay = faults.contains(QStringLiteral("delay"));
+    for (int index = 0; index < COrderHistory::linkCount(); ++index)
+        m_links.emplace_back(new COrderLink(QHostAddress(QStringLiteral("127.0.0.%1").arg(index + 1)), network));
+}
+
+COrderRun::~COrderRun()
+{
+    m_longLived.reset();
+    if (m_serverUp)
+        m_site.killServer();
+}
+
+bool COrderRun::start()
+{
+    if (!m_site.prepare() || !m_site.setServerMode(2))
+        return false;
+    for (int index = 0; index < COrderHistory::linkCount(); ++index) {
+        if (!link(index).bind() || !m_site.addNetworkController(LinkBase + index, link(index).address().toString()))
+            return false;
+    }
+    // Quiet spells are the controllers' heartbeats, never a lost link.
+    m_site.setSilenceLimitSecs(24 * 3600);
+    return startServer();
+}
+
+bool COrderRun::startServer()
+{
+    if (!m_site.startServer())
+        return false;
+    m_serverUp = true;
+    for (auto &one : m_links)
+        one->setServerUp(true);
+    return logInLongLived();
+}
+
+bool COrderRun::logInLongLived()
+{
+    feedLongLived();
+    m_longLived.reset(new CFakeMonitorClient);
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_longLived->connectAndLogIn(SystemPorts::clientProtocol, QLatin1String(LongLivedUser),
+                                         QLatin1String(Password), 3000)) {
+        if (timer.elapsed() > Patience)
+            return false;
+        m_longLived.reset(new CFakeMonitorClient);
+        waitFor([] { return false; }, 200);
+    }
+    m_longLived->keepBeating();
+    return true;
+}
+
+void COrderRun::feedLongLived()
+{
+    if (!m_longLived)
+        return;
+    QCoreApplication::processEvents();
+    for (const QJsonObject &message : m_longLived->messages())
+        m_longPicture.apply(message);
+    m_longLived->clear();
+}
+
+void COrderRun::play(const QList<OrderStep> &steps, bool stopAtDivergence)
+{
+    for (int index = 0; index < steps.size(); ++index) {
+        run(index, steps.at(index));
+        ++m_tally.steps;
+        if (stopAtDivergence && firstFailingStep() >= 0)
+            return;
+    }
+}
+
+void COrderRun::run(int index, const OrderStep &step)
+{
+    feedLongLived();
+    switch (step.kind) {
+    case OrderStep::Fire:
+    case OrderStep::Fault:
+    case OrderStep::FaultEnd:
+    case OrderStep::Reset:
+        make(step);
+        break;
+    case OrderStep::Beats:
+        if (step.value >= QuietSpell)
+            ++m_tally.quietSpells;
+        for (int beat = 0; beat < step.value; ++beat)
+            link(step.link).beat(quint8(step.panel), step.salt + quint32(beat));
+        break;
+    case OrderStep::Resend:
+        link(step.link).resend(step.salt);
+        break;
+    case OrderStep::Release:
+        link(step.link).release(step.salt);
+        break;
+    case OrderStep::Restart:
+        restartCount(step);
+        break;
+    case OrderStep::Clock: {
+        Clock &clock = m_clocks[{step.link, step.panel}];
+        if (step.mode == QLatin1String("back")) {
+            clock.time = clock.time.addSecs(-60 * step.value);
+            ++m_tally.timeSets;
+        } else {
+            clock.still = step.mode == QLatin1String("still");
+            m_tally.stillClocks += clock.still ? 1 : 0;
+        }
+        break;
+    }
+    case OrderStep::Kill:
+        killServer(step);
+        break;
+    case OrderStep::Start:
+        if (!m_serverUp && !startServer())
+            diverge(index, QStringLiteral("server"), QString(), QStringLiteral("the server did not start again"), -1);
+        break;
+    case OrderStep::Drop:
+        if (m_serverUp) {
+            ++m_tally.drops;
+            feedLongLived();
+            m_longLived->disconnectFromServer();
+            if (!logInLongLived())
+                diverge(index, QStringLiteral("server"), QString(), QStringLiteral("the client could not log in"), -1);
+        }
+        break;
+    case OrderStep::Check:
+        checkpoint(index);
+        break;
+    }
+}
+
+QByteArray COrderRun::stampedRest(const OrderStep &step, bool device)
+{
+    Clock &clock = m_clocks[{step.link, step.panel}];
+    if (!clock.still)
+        clock.time = clock.time.addSecs(1);
+    return device ? CFakeUdpController::deviceRest(clock.time, step.value)
+                  : CFakeUdpController::controllerRest(clock.time);
+}
+
+void COrderRun::make(const OrderStep &step)
+{
+    static const QMap<OrderStep::Kind, QPair<quint8, COrderTruth::Made>> kinds{
+        {OrderStep::Fire, {FireCode, COrderTruth::Fire}},
+        {OrderStep::Fault, {FaultCode, COrderTruth::Fault}},
+        {OrderStep::FaultEnd, {FaultEndCode, COrderTruth::FaultEnd}},
+        {OrderStep::Reset, {ResetCode, COrderTruth::Reset}}};
+    const auto kind = kinds.value(step.kind);
+    const bool device = step.kind != OrderStep::Reset;
+    const int address = device ? step.value : 0;
+    m_truth.made(LinkBase + step.link, step.panel, kind.second, address);
+    link(step.link).send(kind.first, quint8(step.panel), address, stampedRest(step, device), step.salt);
+}
+
+// A controller's count starts afresh only with no event of the old one on
+// its way (what a power cut takes the oracle cannot know): with the server
+// up the link first gets everything acknowledged; with it down and an
+// event waiting, the restart does not happen.  Heartbeats are forgotten.
+void COrderRun::restartCount(const OrderStep &step)
+{
+    COrderLink &restarted = link(step.link);
+    if (m_serverUp)
+        restarted.flush();
+    if (!restarted.eventsIdle()) {
+        ++m_tally.restartsSkipped;
+        return;
+    }
+    noteAmbiguous(step.link, restarted.takeLateDeliveries());
+    restarted.restart(step.value, step.mode != QLatin1String("silent"));
+    if (step.mode == QLatin1String("silent")) {
+        ++m_tally.restartsSilent;
+        m_silentlyRestarted.insert(LinkBase + step.link, restarted.numbered());
+        return;
+    }
+    ++m_tally.restartsReported;
+    restarted.send(StartReportCode, quint8(step.panel), 0, stampedRest(step, false), step.salt);
+}
+
+void COrderRun::killServer(const OrderStep &step)
+{
+    if (!m_serverUp)
+        return;
+    feedLongLived();
+    const bool now = step.mode == QLatin1String("hardnow");
+    if (!now) {
+        for (auto &one : m_links)
+            one->settle();
+    }
+    if (step.mode == QLatin1String("term")) {
+        ++m_tally.terms;
+        m_site.killServer();
+    } else {
+        ++m_tally.kills;
+        m_site.killServerHard();
+    }
+    m_serverUp = false;
+    for (auto &one : m_links)
+        one->setServerUp(false);
+}
+
+void COrderRun::checkpoint(int index)
+{
+    if (!m_serverUp)
+        return;
+    ++m_tally.checkpoints;
+    for (int one = 0; one < int(m_links.size()); ++one) {
+        if (!link(one).flush())
+            diverge(index, QStringLiteral("unacknowledged"), QString(),
+                    QStringLiteral("link %1 has messages the server never acknowledged").arg(LinkBase + one),
+                    LinkBase + one);
+    }
+    for (int one = 0; one < int(m_links.size()); ++one) {
+        noteAmbiguous(one, link(one).takeBeforeReport());
+        settleAmbiguous(one, link(one).takeAfterReport());
+    }
+    const QSet<QString> truth = m_truth.states();
+    compare(index, QStringLiteral("fresh login"), freshLogin(index));
+    waitFor(
+        [&] {
+            feedLongLived();
+            return !m_longPicture.listOpen() && m_longPicture.states() == truth;
+        },
+        LivePatience);
+    compare(index, QStringLiteral("long-lived client"), m_longPicture.states());
+    compareRows(index);
+    clearAgreeingLinks(index);
+}
+
+QSet<QString> COrderRun::freshLogin(int index)
+{
+    CFakeMonitorClient fresh;
+    CClientPicture picture;
+    QElapsedTimer timer;
+    timer.start();
+    bool in = fresh.connectAndLogIn(SystemPorts::clientProtocol, QLatin1String(FreshUser), QLatin1String(Password), 3000);
+    while (!in && timer.elapsed() < Patience) {
+        fresh.disconnectFromServer();
+        fresh.clear();
+        waitFor([] { return false; }, 200);
+        in = fresh.connectAndLogIn(SystemPorts::clientProtocol, QLatin1String(FreshUser), QLatin1String(Password), 3000);
+    }
+    if (!in) {
+        diverge(index, QStringLiteral("server"), QString(), QStringLiteral("a fresh client could not log in"), -1);
+        return {};
+    }
+    int taken = 0;
+    waitFor(
+        [&] {
+            const QList<QJsonObject> messages = fresh.messages();
+            for (; taken < messages.size(); ++taken)
+                picture.apply(messages.at(taken));
+            return picture.listsClosed() > 0;
+        },
+        Patience);
+    fresh.disconnectFromServer();
+    fresh.waitForDisconnected(1000);
+    if (picture.listsClosed() == 0)
+        diverge(index, QStringLiteral("server"), QString(), QStringLiteral("a fresh login got no list"), -1);
+    return picture.states();
+}
+
+void COrderRun::compare(int index, const QString &where, const QSet<QString> &shown)
+{
+    const QSet<QString> truth = m_truth.states();
+    for (const QString &state : truth - shown)
+        diverge(index, QStringLiteral("missing"), where, state, state.section(QLatin1Char(':'), 0, 0).toInt());
+    for (const QString &state : shown - truth)
+        diverge(index, QStringLiteral("ended shown"), where, state, state.section(QLatin1Char(':'), 0, 0).toInt());
+}
+
+// Every message the server acknowledged has its row: by link, controller,
+// place in the count and device, at least as many rows as messages.
+void COrderRun::compareRows(int index)
+{
+    QMap<QString, int> rows;
+    // What the log holds at each place of each link, for the report.
+    QMap<QString, QStringList> atPlace;
+    for (const QStringList &line : m_site.syslogLines()) {
+        const QString content = line.value(2);
+        const int separator = content.lastIndexOf(QLatin1Char('\t'));
+        const QJsonObject detail =
+            QJsonDocument::fromJson(content.mid(separator >= 0 ? separator + 1 : content.indexOf(QLatin1Char('{'))).toUtf8())
+                .object();
+        if (!detail.contains(QStringLiteral("seq")))
+            continue;
+        atPlace[QStringLiteral("%1:%2").arg(detail.value(QStringLiteral("com")).toInt()).arg(detail.value(QStringLiteral("seq")).toInt())]
+            << QStringLiteral("%1/%2/%3%4%5")
+                   .arg(line.value(1), line.value(0))
+                   .arg(detail.value(QStringLiteral("address")).toInt())
+                   .arg(detail.value(QStringLiteral("copy")).toBool() ? QStringLiteral(" copy") : QString(),
+                        detail.value(QStringLiteral("late")).toBool() ? QStringLiteral(" late") : QString());
+        ++rows[QStringLiteral("%1:%2:%3:%4")
+                   .arg(detail.value(QStringLiteral("com")).toInt())
+                   .arg(line.value(1))
+                   .arg(detail.value(QStringLiteral("seq")).toInt())
+                   .arg(detail.value(QStringLiteral("address")).toInt())];
+    }
+    for (int one = 0; one < int(m_links.size()); ++one) {
+        QMap<QString, int> acknowledged;
+        for (const COrderLink::Acknowledged &message : link(one).acknowledged())
+            ++acknowledged[QStringLiteral("%1:%2:%3:%4")
+                               .arg(LinkBase + one)
+                               .arg(message.panel)
+                               .arg(message.sequence)
+                               .arg(message.address)];
+        for (auto message = acknowledged.cbegin(); message != acknowledged.cend(); ++message) {
+            if (rows.value(message.key()) < message.value())
+                diverge(index, QStringLiteral("row missing"), QString(),
+                        QStringLiteral("%1 acknowledged %2 times, %3 rows; rows at its place: %4")
+                            .arg(message.key())
+                            .arg(message.value())
+                            .arg(rows.value(message.key()))
+                            .arg(atPlace.value(message.key().section(QLatin1Char(':'), 0, 0) + QLatin1Char(':')
+                                               + message.key().section(QLatin1Char(':'), 2, 2))
+                                     .join(QLatin1Char(','))),
+                        LinkBase + one);
+        }
+    }
+}
+
+void COrderRun::diverge(int index, const QString &kind, const QString &where, const QString &detail, int link)
+{
+    m_divergences.append({index, kind, where, detail, excuseFor(detail, link)});
+}
+
+QString COrderRun::excuseFor(const QString &detail, int link) const
+{
+    if (m_silentlyRestarted.contains(link))
+        return QStringLiteral("unreported restart");
+    const QSet<QString> late = m_lateAcrossRestart.value(link);
+    const bool touched = std::any_of(late.cbegin(), late.cend(), [&](const QString &state) { return detail.startsWith(state); });
+    return touched ? QStringLiteral("ambiguous across a restart") : QString();
+}
+
+// The states a message names: "link:controller:" for all of a controller's
+// (a reset), else "link:controller:address:event".
+QString COrderRun::statesNamedBy(int linkIndex, const COrderLink::Acknowledged &message)
+{
+    const QString controller = QStringLiteral("%1:%2:").arg(LinkBase + linkIndex).arg(message.panel);
+    if (message.code == ResetCode)
+        return controller;
+    if (message.code == FireCode)
+        return controller + QStringLiteral("%1:%2").arg(message.address).arg(CClientPicture::FireNumber);
+    if (message.code == FaultCode || message.code == FaultEndCode)
+        return controller + QStringLiteral("%1:%2").arg(message.address).arg(CClientPicture::FaultNumber);
+    return QString();
+}
+
+void COrderRun::noteAmbiguous(int linkIndex, const QList<COrderLink::Acknowledged> &messages)
+{
+    for (const COrderLink::Acknowledged &message : messages) {
+        const QString states = statesNamedBy(linkIndex, message);
+        if (!states.isEmpty())
+            m_lateAcrossRestart[LinkBase + linkIndex].insert(states);
+    }
+}
+
+// A message surely of the new count, about a state, decides it whatever
+// count the ones before the report were of.
+void COrderRun::settleAmbiguous(int linkIndex, const QList<COrderLink::Acknowledged> &messages)
+{
+    QSet<QString> &ambiguous = m_lateAcrossRestart[LinkBase + linkIndex];
+    for (const COrderLink::Acknowledged &message : messages) {
+        const QString states = statesNamedBy(linkIndex, message);
+        if (states.isEmpty())
+            continue;
+        for (auto state = ambiguous.begin(); state != ambiguous.end();)
+            state = state->startsWith(states) ? ambiguous.erase(state) : std::next(state);
+    }
+}
+
+void COrderRun::clearAgreeingLinks(int index)
+{
+    // What came late before this checkpoint is settled by it.
+    for (auto &one : m_links)
+        one->takeLateDeliveries();
+    for (auto late = m_lateAcrossRestart.begin(); late != m_lateAcrossRestart.end();) {
+        const bool agrees = std::none_of(m_divergences.cbegin(), m_divergences.cend(), [&](const Divergence &one) {
+            return one.step == index && one.detail.startsWith(QString::number(late.key()) + QLatin1Char(':'));
+        });
+        late = agrees ? m_lateAcrossRestart.erase(late) : std::next(late);
+    }
+    for (auto silent = m_silentlyRestarted.begin(); silent != m_silentlyRestarted.end();) {
+        const int linkIndex = silent.key() - LinkBase;
+        const bool agrees = std::none_of(m_divergences.cbegin(), m_divergences.cend(), [&](const Divergence &one) {
+            return one.step == index && one.detail.startsWith(QString::number(silent.key()) + QLatin1Char(':'));
+        });
+        if (agrees && link(linkIndex).numbered() - silent.value() >= COrderLink::Window)
+            silent = m_silentlyRestarted.erase(silent);
+        else
+            ++silent;
+    }
+}
+
+int COrderRun::firstFailingStep() const
+{
+    for (const Divergence &divergence : m_divergences) {
+        if (divergence.excuse.isEmpty())
+            return divergence.step;
+    }
+    return -1;
+}
+
+COrderRun::Tally COrderRun::tally() const
+{
+    Tally whole = m_tally;
+    for (const auto &one : m_links) {
+        whole.events += one->numbered();
+        const COrderLink::Counts counts = one->counts();
+        whole.network.lost += counts.lost;
+        whole.network.lostWhileDown += counts.lostWhileDown;
+        whole.network.duplicated += counts.duplicated;
+        whole.network.held += counts.held;
+        whole.network.acksLost += counts.acksLost;
+        whole.network.beatsHeldBack += counts.beatsHeldBack;
+        whole.network.resends += counts.resends;
+        whole.network.lateAcks += counts.lateAcks;
+    }
+    return whole;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "CAlarmSite.h"
+#include "CClientPicture.h"
+#include "COrderLink.h"
+#include "COrderTruth.h"
+#include "OrderStep.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QScopedPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class CFakeMonitorClient;
+
+// Plays a history against the real server of a network site: link 0 at
+// 127.0.0.1 and link 1 at 127.0.0.2, the controllers behind them, a
+// long-lived client logged in throughout and, at each quiet checkpoint, a
+// fresh client's login list, the long-lived client's picture and the
+// system log held to the truth of what the controllers made.
+class COrderRun
+{
+public:
+    struct Divergence
+    {
+        int step;
+        // "missing", "ended shown", "row missing", "unacknowledged", "server".
+        QString kind;
+        // "fresh login" or "long-lived client" for the states.
+        QString where;
+        QString detail;
+        // Why no rule could tell it apart, or empty: "unreported restart"
+        // (the link's count restarted without a report) or "ambiguous
+        // across a restart": a message about this state reached the server
+        // before the report of a restart while it could be of either count
+        // (an old one out of order just before the restart, or a new one
+        // whose report's first sends were lost): the same arrivals come from
+        // both.
+        QString excuse;
+    };
+    // What a history went through.
+    struct Tally
+    {
+        int steps = 0;
+        int events = 0;
+        int checkpoints = 0;
+        int terms = 0;
+        int kills = 0;
+        int restartsReported = 0;
+        int restartsSilent = 0;
+        int restartsSkipped = 0;
+        int timeSets = 0;
+        int stillClocks = 0;
+        int quietSpells = 0;
+        int drops = 0;
+        COrderLink::Counts network;
+    };
+
+    static constexpr int LinkBase = 4;
+
+    explicit COrderRun(const QSet<QString> &faults);
+    ~COrderRun();
+
+    bool start();
+    // Plays the steps; stops after the first checkpoint that diverges when
+    // asked to.
+    void play(const QList<OrderStep> &steps, bool stopAtDivergence);
+    QList<Divergence> divergences() const { return m_divergences; }
+    // The step of the first checkpoint that diverged beyond what the
+    // restarts explain, or -1.
+    int firstFailingStep() const;
+    Tally tally() const;
+    QString diagnostics() { return m_site.diagnostics(); }
+
+private:
+    struct Clock
+    {
+        QDateTime time = QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9));
+        bool still = false;
+    };
+
+    void run(int index, const OrderStep &step);
+    void make(const OrderStep &step);
+    QByteArray stampedRest(const OrderStep &step, bool device);
+    void restartCount(const OrderStep &step);
+    void killServer(const OrderStep &step);
+    bool startServer();
+    bool logInLongLived();
+    void feedLongLived();
+    void checkpoint(int index);
+    void compare(int index, const QString &where, const QSet<QString> &shown);
+    QSet<QString> freshLogin(int index);
+    void compareRows(int index);
+    void diverge(int index, const QString &kind, const QString &where, const QString &detail, int link);
+    QString excuseFor(const QString &detail, int link) const;
+    void noteAmbiguous(int linkIndex, const QList<COrderLink::Acknowledged> &messages);
+    void settleAmbiguous(int linkIndex, const QList<COrderLink::Acknowledged> &messages);
+    static QString statesNamedBy(int linkIndex, const COrderLink::Acknowledged &message);
+    void clearAgreeingLinks(int index);
+    COrderLink &link(int index) { return *m_links.at(size_t(index)); }
+
+    QSet<QString> m_faults;
+    CAlarmSite m_site;
+    std::vector<std::unique_ptr<COrderLink>> m_links;
+    QMap<QPair<int, int>, Clock> m_clocks;
+    // Links whose count restarted without a report, with how many messages
+    // the link had numbered then.  A link is clear again once a checkpoint
+    // finds it in agreement a window of messages later.
+    QMap<int, int> m_silentlyRestarted;
+    // By link: the states ("link:controller:address:event", or
+    // "link:controller:" for all of a controller's) a message of either
+    // count touched before a restart's report reached the server.
+    QMap<int, QSet<QString>> m_lateAcrossRestart;
+    COrderTruth m_truth;
+    CClientPicture m_longPicture;
+    QScopedPointer<CFakeMonitorClient> m_longLived;
+    bool m_serverUp = false;
+    QList<Divergence> m_divergences;
+    Tally m_tally;
+};

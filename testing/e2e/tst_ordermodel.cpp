@@ -1,0 +1,144 @@
+#include "COrderHistory.h"
+#include "COrderRun.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+QSet<QString> faultsFrom(const QString &text)
+{
+    const QStringList all = COrderHistory::faultKinds();
+    if (text.isEmpty() || text == QLatin1String("all"))
+        return QSet<QString>(all.cbegin(), all.cend());
+    const QStringList named = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return QSet<QString>(named.cbegin(), named.cend());
+}
+
+QJsonObject tallyOf(const COrderRun::Tally &tally)
+{
+    return {{QStringLiteral("steps"), tally.steps},
+            {QStringLiteral("events"), tally.events},
+            {QStringLiteral("checkpoints"), tally.checkpoints},
+            {QStringLiteral("sigterms"), tally.terms},
+            {QStringLiteral("sigkills"), tally.kills},
+            {QStringLiteral("restartsReported"), tally.restartsReported},
+            {QStringLiteral("restartsSilent"), tally.restartsSilent},
+            {QStringLiteral("restartsSkipped"), tally.restartsSkipped},
+            {QStringLiteral("timeSets"), tally.timeSets},
+            {QStringLiteral("stillClocks"), tally.stillClocks},
+            {QStringLiteral("quietSpells"), tally.quietSpells},
+            {QStringLiteral("clientDrops"), tally.drops},
+            {QStringLiteral("datagramsLost"), tally.network.lost},
+            {QStringLiteral("datagramsLostWhileDown"), tally.network.lostWhileDown},
+            {QStringLiteral("datagramsDuplicated"), tally.network.duplicated},
+            {QStringLiteral("datagramsDelayed"), tally.network.held},
+            {QStringLiteral("acknowledgementsLost"), tally.network.acksLost},
+            {QStringLiteral("beatsHeldBackByTheWindow"), tally.network.beatsHeldBack},
+            {QStringLiteral("resends"), tally.network.resends},
+            {QStringLiteral("acknowledgementsLate"), tally.network.lateAcks}};
+}
+
+QJsonArray divergencesOf(const QList<COrderRun::Divergence> &divergences)
+{
+    QJsonArray array;
+    for (const COrderRun::Divergence &one : divergences)
+        array.append(QJsonObject{{QStringLiteral("step"), one.step},
+                                 {QStringLiteral("kind"), one.kind},
+                                 {QStringLiteral("where"), one.where},
+                                 {QStringLiteral("state"), one.detail},
+                                 {QStringLiteral("excuse"), one.excuse}});
+    return array;
+}
+} // namespace
+
+// Seeded random histories of a network site played against the real
+// server on its UDP controller port: controllers that keep messages in
+// flight, resend, restart their count and stop their clocks; a network
+// that loses, repeats and reorders; a server killed and started again;
+// clients dropped.  At each quiet checkpoint what a fresh login lists, what
+// a long-lived client shows and what the system log holds must be what the
+// controllers made.  ZYN_ORDER_SEED, ZYN_ORDER_LENGTH, ZYN_ORDER_FAULTS
+// ("all" or names), ZYN_ORDER_HISTORY (a history file to play instead),
+// ZYN_ORDER_WHOLE (play on past a divergence) and ZYN_ORDER_OUT (a JSON
+// report) let scripts/order_soak.py run it for hours.
+class tst_OrderModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void randomSiteHistories_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("faults");
+        const QByteArray seed = qgetenv("ZYN_ORDER_SEED");
+        if (!seed.isEmpty() || qEnvironmentVariableIsSet("ZYN_ORDER_HISTORY")) {
+            QTest::newRow("given") << seed.toUInt() << qEnvironmentVariableIntValue("ZYN_ORDER_LENGTH")
+                                   << QString::fromLocal8Bit(qgetenv("ZYN_ORDER_FAULTS"));
+            return;
+        }
+        // Each history goes through every fault kind: seed 4 through six
+        // SIGTERMs, seed 5 through three SIGKILLs and seven restarts of a count.
+        QTest::newRow("seed 1, every fault") << 1u << 140 << QStringLiteral("all");
+        QTest::newRow("seed 4, every fault") << 4u << 140 << QStringLiteral("all");
+        QTest::newRow("seed 5, every fault") << 5u << 140 << QStringLiteral("all");
+    }
+
+    void randomSiteHistories()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(int, length);
+        QFETCH(QString, faults);
+        const QSet<QString> switchedOn = faultsFrom(faults);
+        QList<OrderStep> steps;
+        const QString historyFile = qEnvironmentVariable("ZYN_ORDER_HISTORY");
+        if (!historyFile.isEmpty()) {
+            QFile file(historyFile);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(historyFile));
+            steps = OrderSteps::fromText(QString::fromUtf8(file.readAll()));
+        } else {
+            steps = COrderHistory(seed, switchedOn).generate(length > 0 ? length : 140);
+        }
+
+        COrderRun run(switchedOn);
+        QVERIFY2(run.start(), qPrintable(run.diagnostics()));
+        // A soak plays the whole history to count what every checkpoint finds.
+        run.play(steps, !qEnvironmentVariableIsSet("ZYN_ORDER_WHOLE"));
+        const int failing = run.firstFailingStep();
+        const QString played = OrderSteps::toText(failing >= 0 ? steps.mid(0, failing + 1) : steps);
+        writeReport(seed, played, run);
+
+        QString report = QStringLiteral("seed %1: %2 divergences\n").arg(seed).arg(run.divergences().size());
+        for (const COrderRun::Divergence &one : run.divergences())
+            report += QStringLiteral("  step %1 %2 %3 %4%5\n")
+                          .arg(one.step)
+                          .arg(one.kind, one.where, one.detail,
+                               one.excuse.isEmpty() ? QString() : QStringLiteral(" (excused: %1)").arg(one.excuse));
+        if (failing >= 0)
+            report += QStringLiteral("history to the divergence:\n") + played;
+        QVERIFY2(failing < 0, qPrintable(report));
+    }
+
+private:
+    static void writeReport(quint32 seed, const QString &played, const COrderRun &run)
+    {
+        const QString path = qEnvironmentVariable("ZYN_ORDER_OUT");
+        if (path.isEmpty())
+            return;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        const QJsonObject report{{QStringLiteral("seed"), qint64(seed)},
+                                 {QStringLiteral("failingStep"), run.firstFailingStep()},
+                                 {QStringLiteral("tally"), tallyOf(run.tally())},
+                                 {QStringLiteral("divergences"), divergencesOf(run.divergences())},
+                                 {QStringLiteral("history"), played}};
+        file.write(QJsonDocument(report).toJson());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_OrderModel)
+#include "tst_ordermodel.moc"

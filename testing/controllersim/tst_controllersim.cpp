@@ -598,6 +598,12 @@ void TestControllerSim::restartStartsTheCountAfresh()
     QTRY_VERIFY_WITH_TIMEOUT(!firstOfTheNewCount().isEmpty(), 5000);
     QCOMPARE(int(quint8(firstOfTheNewCount().at(kCodeAt))), firstCode);
     QCOMPARE(int(quint8(firstOfTheNewCount().at(kSequenceAt))), 1);
+    // A reported start holds every new message back until it is acknowledged.
+    if (firstCode == kStartReport) {
+        m_sim.type("fire 0000030402");
+        QVERIFY2(m_sim.waitForOutput("the server has not acknowledged the report of the start: fire"),
+                 m_sim.output().constData());
+    }
     // The fire was forgotten: it goes no more (it went every 0.2 s before).
     const auto fires = [&]() {
         gatherDatagrams();

@@ -6,6 +6,8 @@
 #include "CUploadAnswer.h"
 #include "ServerControllerFrames.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QHostAddress>
 #include <QtEndian>
@@ -427,7 +429,7 @@ bool CControllerSimulator::send(const QByteArray &message, const QString &what)
     return true;
 }
 
-void CControllerSimulator::sendEvent(const QByteArray &message, quint8 sequence, const QString &what)
+void CControllerSimulator::sendEvent(const QByteArray &message, quint8 sequence, const QString &what, Numbered kind)
 {
     if (!send(message, what)) {
         say(QStringLiteral("NOT sent whole (the server is not reading the serial port): %1").arg(what));
@@ -436,41 +438,46 @@ void CControllerSimulator::sendEvent(const QByteArray &message, quint8 sequence,
     // A serial frame is "sent" once the server has read it.
     if (m_options.series == Series::Orvx) {
         say(QStringLiteral("sent %1").arg(what));
-        awaitAcknowledgement(sequence, message, what, false);
+        awaitAcknowledgement(sequence, message, what, kind);
     }
 }
 
-void CControllerSimulator::awaitAcknowledgement(quint8 sequence, const QByteArray &message, const QString &what, bool beat)
+void CControllerSimulator::awaitAcknowledgement(quint8 sequence, const QByteArray &message, const QString &what,
+                                                Numbered kind)
 {
     Unanswered unanswered;
     unanswered.message = message;
     unanswered.what = what;
-    unanswered.beat = beat;
+    unanswered.beat = kind == Numbered::Beat;
+    unanswered.startReport = kind == Numbered::StartReport;
     unanswered.since.start();
     m_unansweredBySequence.insert(sequence, unanswered);
     if (!m_resendCheck.isActive())
         m_resendCheck.start();
 }
 
-void CControllerSimulator::sendNumbered(const std::function<QByteArray(quint8)> &make, const QString &what)
+void CControllerSimulator::sendNumbered(const std::function<QByteArray(quint8)> &make, const QString &what,
+                                        Numbered kind)
 {
-    if (m_options.series == Series::Orvx && (!m_waitingForWindow.isEmpty() || !windowOpen())) {
-        m_waitingForWindow.enqueue({make, what});
-        say(QStringLiteral("the server has not acknowledged what came %1 places before: %2 waits its turn")
-                .arg(kWindow)
-                .arg(what));
+    if (m_options.series == Series::Orvx && (!m_waitingForWindow.isEmpty() || !mayNumber())) {
+        m_waitingForWindow.enqueue({make, what, kind});
+        say(startReportUnanswered()
+                ? QStringLiteral("the server has not acknowledged the report of the start: %1 waits its turn").arg(what)
+                : QStringLiteral("the server has not acknowledged what came %1 places before: %2 waits its turn")
+                      .arg(kWindow)
+                      .arg(what));
         return;
     }
     const quint8 sequence = nextSequence();
-    sendEvent(make(sequence), sequence, what);
+    sendEvent(make(sequence), sequence, what, kind);
 }
 
 void CControllerSimulator::sendWaitingForWindow()
 {
-    while (!m_waitingForWindow.isEmpty() && windowOpen()) {
+    while (!m_waitingForWindow.isEmpty() && mayNumber()) {
         const WaitingForWindow waiting = m_waitingForWindow.dequeue();
         const quint8 sequence = nextSequence();
-        sendEvent(waiting.make(sequence), sequence, waiting.what);
+        sendEvent(waiting.make(sequence), sequence, waiting.what, waiting.kind);
     }
 }
 
@@ -485,13 +492,22 @@ bool CControllerSimulator::windowOpen() const
     return true;
 }
 
+// After it reports the start a controller numbers nothing new, heartbeats
+// included, until the server acknowledged the report: whatever the server
+// got before it is of the old count.
+bool CControllerSimulator::startReportUnanswered() const
+{
+    return std::any_of(m_unansweredBySequence.cbegin(), m_unansweredBySequence.cend(),
+                       [](const Unanswered &unanswered) { return unanswered.startReport; });
+}
+
 void CControllerSimulator::reportStarted()
 {
     const Series series = m_options.series;
     const QDateTime now = QDateTime::currentDateTime();
     for (quint8 controller : m_options.network())
         sendNumbered([=](quint8 sequence) { return SimulatorMessages::controllerEvent(series, kStartReport, controller, sequence, now); },
-                     QStringLiteral("控制器开机 of controller %1").arg(controller));
+                     QStringLiteral("控制器开机 of controller %1").arg(controller), Numbered::StartReport);
 }
 
 // As at a power cut: the count starts from the beginning and what was on its
@@ -641,11 +657,13 @@ void CControllerSimulator::sendBeat()
     if (m_quiet)
         return;
     // A heartbeat takes a place in the count too: none while the window is full.
-    if (m_options.series == Series::Orvx && (!m_waitingForWindow.isEmpty() || !windowOpen())) {
+    if (m_options.series == Series::Orvx && (!m_waitingForWindow.isEmpty() || !mayNumber())) {
         if (!m_toldWindowFull)
-            say(QStringLiteral("no heartbeat: the server has not acknowledged what came %1 places before, "
-                               "the count waits for it")
-                    .arg(kWindow));
+            say(startReportUnanswered()
+                    ? QStringLiteral("no heartbeat: the server has not acknowledged the report of the start")
+                    : QStringLiteral("no heartbeat: the server has not acknowledged what came %1 places before, "
+                                     "the count waits for it")
+                          .arg(kWindow));
         m_toldWindowFull = true;
         return;
     }
@@ -655,7 +673,7 @@ void CControllerSimulator::sendBeat()
     const bool sent = send(beat);
     // Until the server acknowledges it, the heartbeat holds its place in the window.
     if (m_udp)
-        awaitAcknowledgement(sequence, beat, QString(), true);
+        awaitAcknowledgement(sequence, beat, QString(), Numbered::Beat);
     // A serial heartbeat is judged once the server has read it or not.
     if (m_serial && sent)
         return;

@@ -69,16 +69,21 @@ private:
     // which waited too long and were dropped.
     void lookAtDelivery();
     void sent(const QString &what);
-    void sendEvent(const QByteArray &message, quint8 sequence, const QString &what);
+    enum class Numbered { Event, Beat, StartReport };
+    void sendEvent(const QByteArray &message, quint8 sequence, const QString &what, Numbered kind = Numbered::Event);
     // An Orvx message keeps its place in the window until the server
     // acknowledges it; a heartbeat is sent again only while it holds the window shut.
-    void awaitAcknowledgement(quint8 sequence, const QByteArray &message, const QString &what, bool beat);
+    void awaitAcknowledgement(quint8 sequence, const QByteArray &message, const QString &what, Numbered kind);
     // Numbers the message (made from its sequence byte) and sends it when
     // the window lets it go: never 64 or more places ahead of the oldest
-    // message the server has not acknowledged.  Until then it waits its turn.
-    void sendNumbered(const std::function<QByteArray(quint8)> &make, const QString &what);
+    // message the server has not acknowledged, and nothing while a report
+    // of the start waits for its acknowledgement.  Until then it waits its turn.
+    void sendNumbered(const std::function<QByteArray(quint8)> &make, const QString &what,
+                      Numbered kind = Numbered::Event);
     void sendWaitingForWindow();
     bool windowOpen() const;
+    bool startReportUnanswered() const;
+    bool mayNumber() const { return windowOpen() && !startReportUnanswered(); }
     // The first messages of a count that starts afresh: each controller
     // of the network reports that it started (控制器开机).
     void reportStarted();
@@ -126,6 +131,7 @@ private:
         QElapsedTimer since;
         // A heartbeat is sent again only while it holds the window shut.
         bool beat = false;
+        bool startReport = false;
     };
     // Events the server has not acknowledged yet: by sequence byte (Orvx),
     // in order (Kor, whose acknowledgement carries none).
@@ -139,6 +145,7 @@ private:
     {
         std::function<QByteArray(quint8)> make;
         QString what;
+        Numbered kind;
     };
     QQueue<WaitingForWindow> m_waitingForWindow;
     bool m_toldWindowFull = false;

@@ -53,6 +53,7 @@ private:
     // A server that never answers unless told: the simulator's datagrams
     // come to its socket, it acknowledges by hand.
     bool startUnanswered(quint8 id, const QStringList &extra);
+    int acknowledgeStartReport();
     void gatherDatagrams();
     void acknowledge(quint8 sequence);
     QSet<int> sequencesOf(quint8 code) const;
@@ -462,6 +463,19 @@ void TestControllerSim::acknowledge(quint8 sequence)
     m_rawServer->writeDatagram(ServerControllerFrames::frame('B', data), QHostAddress(QHostAddress::LocalHost), m_simPort);
 }
 
+// The server's acknowledgement of the simulator's first report of its start;
+// returns the report's place.
+int TestControllerSim::acknowledgeStartReport()
+{
+    if (!QTest::qWaitFor([&] { return gatherDatagrams(), !sequencesOf(kStartReport).isEmpty(); }, 5000))
+        return -1;
+    const int place = *sequencesOf(kStartReport).cbegin();
+    acknowledge(quint8(place));
+    if (!m_sim.waitForOutput("the server acknowledged 控制器开机"))
+        return -1;
+    return place;
+}
+
 QSet<int> TestControllerSim::sequencesOf(quint8 code) const
 {
     QSet<int> sequences;
@@ -473,17 +487,26 @@ QSet<int> TestControllerSim::sequencesOf(quint8 code) const
 }
 
 // The first message of the count is the controller's report that it
-// started; it and every event are sent again, the same bytes each time,
-// until the server acknowledges them, however long that takes.
+// started; it goes again alone, the same bytes each time, until the server
+// acknowledges it: nothing new is numbered meanwhile, heartbeats included.
+// Then every event is sent again until acknowledged, however long that takes.
 void TestControllerSim::countStartsWithTheStartReportAndEventsAreResentUntilAcknowledged()
 {
-    QVERIFY(startUnanswered(6, {QStringLiteral("--beat"), QStringLiteral("60"), QStringLiteral("--resend"),
+    QVERIFY(startUnanswered(6, {QStringLiteral("--beat"), QStringLiteral("0.1"), QStringLiteral("--resend"),
                                 QStringLiteral("0.2")}));
     QTRY_VERIFY_WITH_TIMEOUT((gatherDatagrams(), !m_datagrams.isEmpty()), 5000);
     const QByteArray report = m_datagrams.first();
     QCOMPARE(int(quint8(report.at(kCodeAt))), int(kStartReport));
     QCOMPARE(int(quint8(report.at(kPanelAt))), 6);
     m_sim.type("fire 0000030401");
+    QVERIFY2(m_sim.waitForOutput("the server has not acknowledged the report of the start: fire"),
+             m_sim.output().constData());
+    QTRY_VERIFY_WITH_TIMEOUT((gatherDatagrams(), m_datagrams.count(report) >= 6), 20000);
+    QCOMPARE(m_datagrams.count(report), m_datagrams.size());
+    QVERIFY2(m_sim.output().contains("no heartbeat: the server has not acknowledged the report of the start"),
+             m_sim.output().constData());
+
+    acknowledge(quint8(report.at(kSequenceAt)));
     QVERIFY2(m_sim.waitForOutput("sent fire"), m_sim.output().constData());
     const auto sentOf = [&](quint8 code) {
         for (const QByteArray &datagram : qAsConst(m_datagrams)) {
@@ -492,22 +515,22 @@ void TestControllerSim::countStartsWithTheStartReportAndEventsAreResentUntilAckn
         }
         return QByteArray();
     };
-    QTRY_VERIFY_WITH_TIMEOUT((gatherDatagrams(), m_datagrams.count(sentOf(kFire)) >= 6 && m_datagrams.count(report) >= 6),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT((gatherDatagrams(), m_datagrams.count(sentOf(kFire)) >= 6), 20000);
     const QByteArray fire = sentOf(kFire);
-    // The same bytes each time, at one place: the server knows the copies by them.
+    // The same bytes each time, at the place after the report: the server knows the copies by them.
     QCOMPARE(sequencesOf(kFire).size(), 1);
     const quint8 fireSequence = quint8(fire.at(kSequenceAt));
+    QCOMPARE(int(fireSequence), int(quint8(report.at(kSequenceAt) + 1)));
     QVERIFY2(!m_sim.output().contains("given up"), m_sim.output().constData());
+    // The acknowledged report goes no more.
+    const int reportsSent = m_datagrams.count(report);
+    QVERIFY(!QTest::qWaitFor([&] { return gatherDatagrams(), m_datagrams.count(report) > reportsSent + 1; }, 600));
 
     acknowledge(fireSequence);
     QVERIFY2(m_sim.waitForOutput("the server acknowledged fire"), m_sim.output().constData());
     gatherDatagrams();
     const int firesSent = m_datagrams.count(fire);
-    const int reportsSent = m_datagrams.count(report);
-    // The report still waits: it goes on, the acknowledged fire does not.
-    QTRY_VERIFY_WITH_TIMEOUT((gatherDatagrams(), m_datagrams.count(report) >= reportsSent + 3), 10000);
-    QVERIFY(m_datagrams.count(fire) <= firesSent + 1);
+    QVERIFY(!QTest::qWaitFor([&] { return gatherDatagrams(), m_datagrams.count(fire) > firesSent + 1; }, 600));
 }
 
 // While the server acknowledges nothing, the count goes no further than
@@ -517,12 +540,14 @@ void TestControllerSim::fullWindowHoldsHeartbeatsAndNewEventsBack()
 {
     QVERIFY(startUnanswered(7, {QStringLiteral("--beat"), QStringLiteral("0.1"), QStringLiteral("--resend"),
                                 QStringLiteral("30")}));
-    QVERIFY2(m_sim.waitForOutput("no heartbeat:", 30000), m_sim.output().constData());
+    const int report = acknowledgeStartReport();
+    QVERIFY2(report >= 0, m_sim.output().constData());
+    const int oldest = (report + 1) & 0xFF;
+    QVERIFY2(m_sim.waitForOutput("no heartbeat: the server has not acknowledged what came", 30000),
+             m_sim.output().constData());
     gatherDatagrams();
-    const QSet<int> reports = sequencesOf(kStartReport);
-    QCOMPARE(reports.size(), 1);
-    const int oldest = *reports.cbegin();
-    QSet<int> places = sequencesOf(kBeatCode) + reports;
+    const QSet<int> places = sequencesOf(kBeatCode);
+    QVERIFY(places.contains(oldest));
     for (int place : qAsConst(places))
         QVERIFY2(((place - oldest) & 0xFF) < 64, qPrintable(QString::number(place)));
     QCOMPARE(places.size(), 64);
@@ -551,6 +576,7 @@ void TestControllerSim::restartStartsTheCountAfresh()
     QFETCH(int, firstCode);
     QVERIFY(startUnanswered(4, {QStringLiteral("--beat"), QStringLiteral("60"), QStringLiteral("--resend"),
                                 QStringLiteral("0.2")}));
+    QVERIFY2(acknowledgeStartReport() >= 0, m_sim.output().constData());
     m_sim.type("fire 0000030401");
     QTRY_VERIFY_WITH_TIMEOUT((gatherDatagrams(), sequencesOf(kFire).size() == 1), 5000);
     gatherDatagrams();
@@ -572,6 +598,12 @@ void TestControllerSim::restartStartsTheCountAfresh()
     QTRY_VERIFY_WITH_TIMEOUT(!firstOfTheNewCount().isEmpty(), 5000);
     QCOMPARE(int(quint8(firstOfTheNewCount().at(kCodeAt))), firstCode);
     QCOMPARE(int(quint8(firstOfTheNewCount().at(kSequenceAt))), 1);
+    // A reported start holds every new message back until it is acknowledged.
+    if (firstCode == kStartReport) {
+        m_sim.type("fire 0000030402");
+        QVERIFY2(m_sim.waitForOutput("the server has not acknowledged the report of the start: fire"),
+                 m_sim.output().constData());
+    }
     // The fire was forgotten: it goes no more (it went every 0.2 s before).
     const auto fires = [&]() {
         gatherDatagrams();

@@ -37,6 +37,7 @@ private slots:
 
 private:
     bool start(const QString &series, const QStringList &extra = QStringList());
+    bool acknowledgeStartReports(quint16 simPort, int reports);
     // The tool's download of the records, as its managers hand them over.
     void download(const QList<CDevice> &records);
     // The tool looks for a controller the simulator does not play.
@@ -67,6 +68,10 @@ CDevice loopDevice(int controller, int address, const QString &zone, const QStri
 // The tool's waits, a tenth of its own; a search that must come back empty
 // waits a fiftieth: 2 s for the answer of a simulator already running.
 const double kTimeScale = 0.1;
+// A controller's message: its code, then its controller and sequence byte.
+const int kCodeAt = 5;
+const int kSequenceAt = 7;
+const quint8 kStartReportCode = 12;
 const double kEmptySearchScale = 0.02;
 
 CEvent toolEvent(int jobMode)
@@ -109,15 +114,38 @@ bool TestControllerSimDownload::start(const QString &series, const QStringList &
     QStringList arguments{QStringLiteral("--series"), series, QStringLiteral("--id"), QStringLiteral("1"),
                           QStringLiteral("--beat"), QStringLiteral("60")};
     arguments += extra;
-    if (series == QLatin1String("orvx")) {
-        const quint16 simPort = CSimulatorProcess::freeUdpPort();
+    const bool orvx = series == QLatin1String("orvx");
+    const quint16 simPort = orvx ? CSimulatorProcess::freeUdpPort() : 0;
+    if (orvx) {
         if (simPort == 0)
             return false;
         arguments << QStringLiteral("--port") << QString::number(simPort) << QStringLiteral("--server-port")
                   << QString::number(m_server.localPort());
     }
     m_sim.start(arguments);
-    return m_sim.waitForOutput("the configuration tool downloads to this controller at 127.0.0.1:8090");
+    if (!m_sim.waitForOutput("the configuration tool downloads to this controller at 127.0.0.1:8090"))
+        return false;
+    // Each controller of the network reports its start.
+    const int members = extra.indexOf(QStringLiteral("--members"));
+    const int reports = 1 + (members >= 0 && members + 1 < extra.size() ? extra.at(members + 1).split(',').size() : 0);
+    return !orvx || acknowledgeStartReports(simPort, reports);
+}
+
+// As the server does: until the report of a start is acknowledged the
+// controllers number nothing new, the next report included.
+bool TestControllerSimDownload::acknowledgeStartReports(quint16 simPort, int reports)
+{
+    for (int report = 0; report < reports; ++report) {
+        if (!QTest::qWaitFor([&] { return m_server.hasPendingDatagrams(); }, 5000))
+            return false;
+        const QByteArray datagram = m_server.receiveDatagram().data();
+        if (datagram.size() <= kSequenceAt || quint8(datagram.at(kCodeAt)) != kStartReportCode)
+            return false;
+        QByteArray data(2, '\0');
+        data[1] = datagram.at(kSequenceAt);
+        m_server.writeDatagram(ServerControllerFrames::frame('B', data), QHostAddress(QHostAddress::LocalHost), simPort);
+    }
+    return m_sim.waitForOutput("the server acknowledged 控制器开机");
 }
 
 void TestControllerSimDownload::download(const QList<CDevice> &records)

@@ -69,6 +69,15 @@ bool COrderLink::windowOpen() const
                        [this](quint8 sequence) { return ((m_next - sequence) & 0xFF) < Window; });
 }
 
+// A controller that reported its start numbers nothing new, heartbeats
+// included, until the server acknowledged the report.
+bool COrderLink::mayNumber() const
+{
+    return windowOpen()
+           && std::none_of(m_awaiting.cbegin(), m_awaiting.cend(),
+                           [](const Message &message) { return message.code == StartReportCode; });
+}
+
 void COrderLink::send(quint8 code, quint8 panel, int address, const QByteArray &rest, quint32 salt)
 {
     Message message;
@@ -84,11 +93,11 @@ void COrderLink::send(quint8 code, quint8 panel, int address, const QByteArray &
 // A heartbeat is numbered only when the window lets it go.
 void COrderLink::beat(quint8 panel, quint32 salt)
 {
-    if (!m_waiting.isEmpty() || !windowOpen()) {
+    if (!m_waiting.isEmpty() || !mayNumber()) {
         settle();
         pump();
     }
-    if (!m_waiting.isEmpty() || !windowOpen()) {
+    if (!m_waiting.isEmpty() || !mayNumber()) {
         ++m_counts.beatsHeldBack;
         // What holds the window shut goes again, heartbeats too.
         resendAwaiting(true, salt);
@@ -105,9 +114,9 @@ void COrderLink::beat(quint8 panel, quint32 salt)
 void COrderLink::pump()
 {
     while (!m_waiting.isEmpty()) {
-        if (!windowOpen())
+        if (!mayNumber())
             settle();
-        if (!windowOpen())
+        if (!mayNumber())
             return;
         number(m_waiting.dequeue());
     }
@@ -119,8 +128,6 @@ void COrderLink::number(Message message)
     ++m_numbered;
     message.bytes = CFakeUdpController::message(message.code, message.panel, sequence, message.rest);
     message.index = m_numbered;
-    if (m_reportDelivered && !message.beat)
-        m_afterReport.append({message.panel, sequence, message.code, message.address});
     releaseFarBehind();
     const quint32 decision = mix(message.salt, sequence, quint32(message.sends++));
     m_awaiting.insert(sequence, message);
@@ -162,12 +169,6 @@ void COrderLink::deliver(const Message &message, quint8 sequence)
     m_wire.sendDatagram(message.bytes);
     if (tracing())
         qInfo("%s -> %s", qPrintable(m_address.toString()), message.bytes.toHex(' ').constData());
-    if (message.code == StartReportCode) {
-        m_reportDelivered = m_reportDelivered || m_reportDue;
-        m_reportDue = false;
-    }
-    else if (m_reportDue && !message.beat)
-        m_beforeReport.append({message.panel, sequence, message.code, message.address});
     if (message.index < m_newestDelivered && !message.beat)
         m_lateDeliveries.append({message.panel, sequence, message.code, message.address});
     m_newestDelivered = qMax(m_newestDelivered, message.index);
@@ -234,7 +235,7 @@ bool COrderLink::eventsIdle() const
            && std::all_of(m_awaiting.cbegin(), m_awaiting.cend(), [](const Message &message) { return message.beat; });
 }
 
-void COrderLink::restart(int loseFirst, bool reported)
+void COrderLink::restart(int loseFirst)
 {
     settle();
     m_awaiting.clear();
@@ -242,8 +243,6 @@ void COrderLink::restart(int loseFirst, bool reported)
     m_held.clear();
     m_next = 0;
     m_newestDelivered = m_numbered;
-    m_reportDue = reported;
-    m_reportDelivered = false;
     m_loseFirst = loseFirst;
 }
 

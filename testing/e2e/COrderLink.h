@@ -19,7 +19,8 @@
 // and nothing new goes, and what holds it shut is sent again.  An event is
 // sent again until it is acknowledged; a heartbeat only while it holds the
 // window shut, so the count never runs more than a window past the last
-// place the server acknowledged.  The network loses, repeats and holds back datagrams
+// place the server acknowledged.  After a report of a restart nothing new
+// is numbered until the server acknowledged the report.  The network loses, repeats and holds back datagrams
 // both ways, decided from each message's salt and how often it was sent, so
 // a history plays the same way each time.  A step that depends on what the
 // server acknowledged waits for every acknowledgement due first.
@@ -76,9 +77,9 @@ public:
     // No event waits (heartbeats may).
     bool eventsIdle() const;
     // The count starts from 0; what the network held back is gone.  The
-    // first datagrams after it are lost on the way.  A report of the start
-    // is the first message of the new count.
-    void restart(int loseFirst, bool reported);
+    // first datagrams after it are lost on the way.  A report of the start,
+    // if any, is the first message of the new count.
+    void restart(int loseFirst);
     // The server up: everything delivered and acknowledged, the network
     // reliable meanwhile.  False when the server never acknowledged it.
     bool flush();
@@ -89,12 +90,6 @@ public:
     // Events of this count the server got after a later message of it:
     // their code, controller and device, taken once.
     QList<Acknowledged> takeLateDeliveries() { return std::exchange(m_lateDeliveries, {}); }
-    // Events of a new count the server got before the report that the count
-    // started, taken once.
-    QList<Acknowledged> takeBeforeReport() { return std::exchange(m_beforeReport, {}); }
-    // Events numbered once the server had the report: of the new count for
-    // sure, taken once.
-    QList<Acknowledged> takeAfterReport() { return std::exchange(m_afterReport, {}); }
     Counts counts() const { return m_counts; }
     int numbered() const { return m_numbered; }
 
@@ -121,6 +116,7 @@ private:
 
     static quint32 mix(quint32 salt, quint32 a, quint32 b);
     bool windowOpen() const;
+    bool mayNumber() const;
     void pump();
     void number(Message message);
     void transmit(const Message &message, quint8 sequence, quint32 decision);
@@ -147,9 +143,5 @@ private:
     QList<Acknowledged> m_acknowledged;
     int m_newestDelivered = -1;
     QList<Acknowledged> m_lateDeliveries;
-    bool m_reportDue = false;
-    QList<Acknowledged> m_beforeReport;
-    bool m_reportDelivered = false;
-    QList<Acknowledged> m_afterReport;
     Counts m_counts;
 };

@@ -210,9 +210,13 @@ void COrderRun::restartCount(const OrderStep &step)
         ++m_tally.restartsSkipped;
         return;
     }
-    noteAmbiguous(step.link, restarted.takeLateDeliveries());
-    restarted.restart(step.value, step.mode != QLatin1String("silent"));
+    // What came late just before a reported restart is the old count's for
+    // sure (nothing of the new one goes before the report is acknowledged);
+    // before an unreported one it could be of either.
+    const QList<COrderLink::Acknowledged> late = restarted.takeLateDeliveries();
+    restarted.restart(step.value);
     if (step.mode == QLatin1String("silent")) {
+        noteAmbiguous(step.link, late);
         ++m_tally.restartsSilent;
         m_silentlyRestarted.insert(LinkBase + step.link, restarted.numbered());
         return;
@@ -253,10 +257,6 @@ void COrderRun::checkpoint(int index)
             diverge(index, QStringLiteral("unacknowledged"), QString(),
                     QStringLiteral("link %1 has messages the server never acknowledged").arg(LinkBase + one),
                     LinkBase + one);
-    }
-    for (int one = 0; one < int(m_links.size()); ++one) {
-        noteAmbiguous(one, link(one).takeBeforeReport());
-        settleAmbiguous(one, link(one).takeAfterReport());
     }
     const QSet<QString> truth = m_truth.states();
     compare(index, QStringLiteral("fresh login"), freshLogin(index));
@@ -374,7 +374,7 @@ QString COrderRun::excuseFor(const QString &detail, int link) const
         return QStringLiteral("unreported restart");
     const QSet<QString> late = m_lateAcrossRestart.value(link);
     const bool touched = std::any_of(late.cbegin(), late.cend(), [&](const QString &state) { return detail.startsWith(state); });
-    return touched ? QStringLiteral("ambiguous across a restart") : QString();
+    return touched ? QStringLiteral("unreported restart") : QString();
 }
 
 // The states a message names: "link:controller:" for all of a controller's
@@ -397,20 +397,6 @@ void COrderRun::noteAmbiguous(int linkIndex, const QList<COrderLink::Acknowledge
         const QString states = statesNamedBy(linkIndex, message);
         if (!states.isEmpty())
             m_lateAcrossRestart[LinkBase + linkIndex].insert(states);
-    }
-}
-
-// A message surely of the new count, about a state, decides it whatever
-// count the ones before the report were of.
-void COrderRun::settleAmbiguous(int linkIndex, const QList<COrderLink::Acknowledged> &messages)
-{
-    QSet<QString> &ambiguous = m_lateAcrossRestart[LinkBase + linkIndex];
-    for (const COrderLink::Acknowledged &message : messages) {
-        const QString states = statesNamedBy(linkIndex, message);
-        if (states.isEmpty())
-            continue;
-        for (auto state = ambiguous.begin(); state != ambiguous.end();)
-            state = state->startsWith(states) ? ambiguous.erase(state) : std::next(state);
     }
 }
 

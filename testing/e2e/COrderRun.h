@@ -35,12 +35,11 @@ public:
         QString where;
         QString detail;
         // Why no rule could tell it apart, or empty: "unreported restart"
-        // (the link's count restarted without a report) or "ambiguous
-        // across a restart": a message about this state reached the server
-        // before the report of a restart while it could be of either count
-        // (an old one out of order just before the restart, or a new one
-        // whose report's first sends were lost): the same arrivals come from
-        // both.
+        // (the link's count restarted without a report, or a message about
+        // this state came out of order just before such a restart: the
+        // server cannot tell which count it is of).  A reported restart
+        // excuses nothing: nothing of the new count goes before the report
+        // is acknowledged.
         QString excuse;
     };
     // What a history went through.
@@ -99,7 +98,6 @@ private:
     void diverge(int index, const QString &kind, const QString &where, const QString &detail, int link);
     QString excuseFor(const QString &detail, int link) const;
     void noteAmbiguous(int linkIndex, const QList<COrderLink::Acknowledged> &messages);
-    void settleAmbiguous(int linkIndex, const QList<COrderLink::Acknowledged> &messages);
     static QString statesNamedBy(int linkIndex, const COrderLink::Acknowledged &message);
     void clearAgreeingLinks(int index);
     COrderLink &link(int index) { return *m_links.at(size_t(index)); }
@@ -113,8 +111,8 @@ private:
     // finds it in agreement a window of messages later.
     QMap<int, int> m_silentlyRestarted;
     // By link: the states ("link:controller:address:event", or
-    // "link:controller:" for all of a controller's) a message of either
-    // count touched before a restart's report reached the server.
+    // "link:controller:" for all of a controller's) a message that came out
+    // of order touched just before an unreported restart.
     QMap<int, QSet<QString>> m_lateAcrossRestart;
     COrderTruth m_truth;
     CClientPicture m_longPicture;

@@ -77,7 +77,7 @@ void CFakeUdpController::sendNumbered(quint8 code, quint8 panel, const QByteArra
 
 bool CFakeUdpController::sendBeat(quint8 panel)
 {
-    if (!m_waiting.isEmpty() || !windowOpen())
+    if (!m_waiting.isEmpty() || !mayNumber())
         return false;
     Numbered beat{kBeatCode, panel, QByteArray()};
     beat.beat = true;
@@ -174,9 +174,14 @@ bool CFakeUdpController::windowOpen() const
     return true;
 }
 
+bool CFakeUdpController::startReportAwaited() const
+{
+    return std::any_of(m_awaiting.cbegin(), m_awaiting.cend(), [](const Awaiting &awaiting) { return awaiting.startReport; });
+}
+
 void CFakeUdpController::sendWaiting()
 {
-    while (!m_waiting.isEmpty() && windowOpen()) {
+    while (!m_waiting.isEmpty() && mayNumber()) {
         const Numbered next = m_waiting.dequeue();
         const QByteArray bytes = message(next.code, next.panel, m_nextSequence, next.rest);
         ++m_nextSequence;
@@ -187,7 +192,8 @@ void CFakeUdpController::sendWaiting()
             --m_beatsToLose;
             continue;
         }
-        m_awaiting.insert(quint8(m_nextSequence - 1), {bytes, m_clock.elapsed(), next.beat});
+        m_awaiting.insert(quint8(m_nextSequence - 1),
+                          {bytes, m_clock.elapsed(), next.beat, !next.beat && next.code == StartReportCode});
         if (next.beat)
             sendDatagram(bytes);
         else

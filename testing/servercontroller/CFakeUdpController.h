@@ -29,7 +29,8 @@
 // server can lose, repeat or hold back its next sends.  It can restart: its
 // count from 0, what was on its way forgotten, and its first message the
 // report that it started (控制器开机), or, for a restart that reports
-// nothing, a heartbeat.
+// nothing, a heartbeat.  Once it reported the start it numbers nothing new,
+// heartbeats included, until the server acknowledged the report.
 class CFakeUdpController : public QObject
 {
     Q_OBJECT
@@ -94,7 +95,8 @@ public:
     // A restart: the count starts from 0, nothing sent before is sent again
     // and nothing held on the way arrives; the first message of the new
     // count is the report of the start from that controller, sent again
-    // until acknowledged, or (unreported) a heartbeat.
+    // (alone: nothing new is numbered meanwhile) until acknowledged, or
+    // (unreported) a heartbeat.
     void restart(StartReport report = StartReport::Reported, quint8 panel = 1);
     // Numbered messages not yet acknowledged, those waiting their turn
     // included, heartbeats not.
@@ -130,6 +132,7 @@ private:
         QByteArray bytes;
         qint64 sentAtMs;
         bool beat = false;
+        bool startReport = false;
     };
 
     void readPending();
@@ -140,6 +143,9 @@ private:
     void transmit(const QByteArray &bytes);
     // Whether the window lets the next number go: none awaiting a window back.
     bool windowOpen() const;
+    bool startReportAwaited() const;
+    // The window open and no report of the start awaiting its acknowledgement.
+    bool mayNumber() const { return windowOpen() && !startReportAwaited(); }
     void resendOverdue();
 
     QUdpSocket m_socket;

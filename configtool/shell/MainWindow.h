@@ -207,6 +207,13 @@ private:
     void takeBackEdits();
     // The edits of a project that closes go with it.
     void forgetEdits();
+    // Stores what every quiet save of the project and the formula store
+    // still hold back; false when a save failed (it has said so).
+    bool storeHeldBackEdits();
+    // The way out of the open project at exit: an open cell editor is
+    // taken, the edits not saved are asked about and what is held back is
+    // stored; false when something could not be stored.
+    bool leaveProjectAtExit();
     void showHandKeyPanel(int number, int controllerId);
     void connectRefresh(CManager *manager);
     void selectionOf(QWidget *view, QList<int> *rows, int *lastRow) const;

@@ -66,6 +66,7 @@ void MainWindow::unwireControllers()
 
 void MainWindow::closeCurrentProject()
 {
+    storeHeldBackEdits();
     // The closed project's duplicate codes are no report of the next one,
     // and no command is left to act on a project that is gone.
     delete m_pInfoDock.data();
@@ -351,10 +352,25 @@ void MainWindow::slotExitSystem()
         close();
 }
 
+// However the program is left, the edits of the open project are settled
+// first, as closing the project settles them: a window that closed on an
+// edit the quiet save still held back would lose it.
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_bExitConfirmed || askExit())
+    const bool confirmed = m_bExitConfirmed || askExit();
+    m_bExitConfirmed = false;
+    if (confirmed && leaveProjectAtExit())
         event->accept();
     else
         event->ignore();
+}
+
+bool MainWindow::leaveProjectAtExit()
+{
+    if (!m_pProject)
+        return true;
+    if (auto *view = qobject_cast<CPanelView *>(m_pCurrentView))
+        view->finishEditing();
+    askSaveChanges();
+    return storeHeldBackEdits();
 }

@@ -295,6 +295,36 @@ void MainWindow::forgetEdits()
     CGlobal::instance()->setModified(false);
 }
 
+bool MainWindow::storeHeldBackEdits()
+{
+    if (!m_pProject)
+        return true;
+    QList<CManager *> managers;
+    if (m_pZoneManager)
+        managers << m_pZoneManager;
+    const QMap<int, CManagerController *> controllers = m_pProject->controllerManagers();
+    for (CManagerController *controller : controllers)
+        managers << controller << controller->childManagers();
+    // A save that fails marks the project unsaved again: each is judged
+    // by itself.
+    CGlobal *global = CGlobal::instance();
+    bool stored = true;
+    bool held = false;
+    for (CManager *manager : qAsConst(managers)) {
+        if (!manager || !manager->isQuietSavePending())
+            continue;
+        held = true;
+        global->setModified(false);
+        if (!manager->saveEdits())
+            stored = false;
+    }
+    if (held)
+        global->setModified(!stored);
+    if (m_pLinkageManager && m_pLinkageManager->queuedCount() > 0 && !m_pLinkageManager->saveAll())
+        stored = false;
+    return stored;
+}
+
 int MainWindow::controllerCount() const
 {
     return m_pProject ? m_pProject->controllerManagers().size() : 0;

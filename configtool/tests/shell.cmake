@@ -46,5 +46,9 @@ zyn_test(tst_cfgloopedits SOURCES tst_cfgloopedits.cpp WindowTestProject.h Windo
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 # The save question on every path out of an edited node, closing the project
 # and saving a copy, at a person's pace.
-zyn_test(tst_cfgsavequestion SOURCES tst_cfgsavequestion.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
-    BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+zyn_test(tst_cfgsavequestion SOURCES tst_cfgsavequestion.cpp EditedLoopJourney.h WindowTestProject.h WindowJourney.h
+    NewProjectJourney.h BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+# Leaving the program right after an edit, by the window's close button and
+# by the exit command: the edit is asked about and ends where it was answered.
+zyn_test(tst_cfgexitsave SOURCES tst_cfgexitsave.cpp EditedLoopJourney.h WindowTestProject.h WindowJourney.h
+    NewProjectJourney.h BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)

@@ -160,6 +160,10 @@ public slots:
     void startUndoAfresh();
     void sendWarning(QString text);
     void receiveEvent(QVariant event);
+    // A stop the system asked for (SIGTERM, SIGINT): nobody is there to
+    // answer a question, so what the quiet saves still hold back is stored,
+    // as they would have stored it a moment later, and the program ends.
+    void endOnSignal(int signalNumber);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -7,6 +7,7 @@
 #include "CIODevice.h"
 #include "CLinkageManager.h"
 #include "CManagerController.h"
+#include "COperationLog.h"
 #include "CMessageSink.h"
 #include "CPanelView.h"
 #include "CProjectFile.h"
@@ -363,6 +364,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+void MainWindow::endOnSignal(int signalNumber)
+{
+    qCDebug(lcOperation, "Signal %d: the configuration tool ends", signalNumber);
+    if (auto *view = qobject_cast<CPanelView *>(m_pCurrentView))
+        view->finishEditing();
+    storeHeldBackEdits();
+    QCoreApplication::exit(0);
 }
 
 bool MainWindow::leaveProjectAtExit()

@@ -1,6 +1,7 @@
 #include "CGuardTexts.h"
 #include "CMessageRouter.h"
 #include "CMyApplication.h"
+#include "CStopSignals.h"
 #include "ConfigToolLog.h"
 #include "MainWindow.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char *argv[])
     app.processEvents();
 
     MainWindow window;
+    CStopSignals stopSignals;
+    QObject::connect(&stopSignals, &CStopSignals::stopAsked, &window, &MainWindow::endOnSignal);
     window.showMaximized();
     return app.exec();
 }

@@ -1,8 +1,12 @@
 #include "BoxAnswers.h"
 #include "EditedLoopJourney.h"
 
+#include "CStopSignals.h"
+
 #include <QCloseEvent>
 #include <QWindow>
+
+#include <csignal>
 
 using namespace WindowJourney;
 using BoxAnswers::answerBoxStartingWith;
@@ -106,6 +110,25 @@ private slots:
         QVERIFY(clickNode(m_window->treeView(), loopNode(2)));
         QTRY_VERIFY_WITH_TIMEOUT(asked->shown, 5000);
         QCOMPARE(description(1, 2), QString("Edited"));
+    }
+
+    // SIGTERM right after an edit, wired as the program wires it: nobody is
+    // asked anything, and the edit the quiet save still held back is in the
+    // database before the program ends.  Last of the file: the program's
+    // end leaves this process's event loops unable to run again.
+    void stopSignalStoresTheEdit()
+    {
+        openKorWindow();
+        CStopSignals stopSignals;
+        QVERIFY(stopSignals.isInstalled());
+        QObject::connect(&stopSignals, &CStopSignals::stopAsked, m_window.get(), &MainWindow::endOnSignal);
+        QVERIFY(editDevice2(false));
+        const auto asked = answerBoxStartingWith(m_window.get(), "", "是", 3000);
+        QVERIFY(::raise(SIGTERM) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(storedDescription(1, 2), QString("Edited"), 3000);
+        QVERIFY2(!asked->shown, qPrintable(asked->text));
+        m_window.reset();
+        QCOMPARE(storedDescription(1, 2), QString("Edited"));
     }
 };
 

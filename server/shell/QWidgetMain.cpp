@@ -70,17 +70,12 @@ bool isNamedLinkState(const CEvent &event)
            && eventCatalog->entry(event.eventCode).group == CEventCatalog::LinkStateGroup;
 }
 
-// The traffic view's line of a message sent to a client; empty for a
-// heartbeat while heartbeats are not shown.
+// The traffic view's line of a message sent to a client.  The clients'
+// heartbeat is no event and never comes here: an event's number is the
+// catalogue's, where 1 is a fire, and every event sent is shown.
 QString sentLine(const QVariant &data, const QString &logText, qint64 sentAt)
 {
     const CEvent event = CEvent::fromVariant(data);
-    const CServerContext &context = CServerContext::instance();
-    if (!context.showHeartbeat) {
-        const qint32 heartbeatCode = context.mode == 0 ? 15 : 1;
-        if (event.eventCode == heartbeatCode)
-            return QString();
-    }
     // Login answers and the markers around the list of current events are no
     // events: they have no name to show.
     if (event.eventCode <= 0)
@@ -330,7 +325,8 @@ void QWidgetMain::init()
     tbClientList->horizontalHeader()->setHighlightSections(false);
     tvLogReceiveList->horizontalHeader()->setHighlightSections(false);
     tvLogReceiveList->setColumnWidth(6, 180);
-    // Event names, times and the traffic lines are read whole.
+    // Device codes, event names, times and the traffic lines are read whole.
+    tvLogReceiveList->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     tvLogReceiveList->horizontalHeader()->setSectionResizeMode(4, QHeaderView::ResizeToContents);
     tvLogReceiveList->horizontalHeader()->setSectionResizeMode(5, QHeaderView::ResizeToContents);
     tvLogList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);

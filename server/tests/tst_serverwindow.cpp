@@ -495,7 +495,7 @@ private slots:
         QVERIFY(!list->isColumnHidden(2));
     }
 
-    // The time and the event name of a log line are shown whole.
+    // The device code, the time and the event name of a log line are shown whole.
     void logColumnsShowWholeTexts()
     {
         CWindowUnderTest test;
@@ -506,11 +506,12 @@ private slots:
         CEvent event;
         event.panelType = 250;
         event.eventCode = 2;
+        event.code = "000001001023";
         event.time = "2026-12-13 08:30:00";
         window.slotShowEventLog(event.toVariant());
         QTableWidget *events = test.table("tvLogReceiveList");
         QTRY_COMPARE(events->rowCount(), 1);
-        for (int column : {4, 5}) {
+        for (int column : {3, 4, 5}) {
             const QString text = events->item(0, column)->text();
             QVERIFY(!text.isEmpty());
             QTRY_VERIFY2(events->columnWidth(column) >= events->fontMetrics().horizontalAdvance(text),
@@ -796,6 +797,13 @@ private slots:
         controller.sendDatagram(CFakeUdpController::message(2, 1, 1, QByteArray::fromHex("0001000205180305070809")));
         QTRY_VERIFY(client.commands().contains("NewEvent"));
         QTRY_COMPARE(loggedController(window, 2), QStringLiteral("1"));
+
+        // The operator reads in the traffic view the fire the client was sent.
+        test.openLogTab();
+        const QAbstractItemModel *traffic = test.widget<QTableView>("tvLogList")->model();
+        QTRY_VERIFY(!traffic->match(traffic->index(0, 0), Qt::DisplayRole, QStringLiteral("Send-->EventType:火警 "),
+                                    1, Qt::MatchContains)
+                         .isEmpty());
         CClient::setDefaultTiming(CClientTiming());
     }
 

@@ -35,6 +35,9 @@ CGuardTexts chineseTexts(bool server)
     texts.alreadyRunning = translate("CMyApplication", "已经运行");
     texts.title = server ? translate("CMyApplication", "提示") : translate("QApplication", "提示");
     texts.button = server ? translate("CMyApplication", "确定") : translate("QApplication", "确定");
+    // The port may be held by a program whose folder left no lock file here:
+    // the box still says what did not start.
+    texts.unknownHolder = translate("CMyApplication", "无法启动") + texts.names.value(server ? CGuardTexts::Server : CGuardTexts::Designer);
     return texts;
 }
 

@@ -78,11 +78,11 @@ private slots:
         QTest::newRow("server, server") << 1 << 1 << "服务器已经运行";
         QTest::newRow("server, tool") << 1 << 2 << "配置管理工具在运行，无法启动服务器";
         QTest::newRow("server, designer") << 1 << 3 << "图形组态工具在运行，无法启动服务器";
-        QTest::newRow("server, none") << 1 << 0 << "";
+        QTest::newRow("server, none") << 1 << 0 << "无法启动服务器";
         QTest::newRow("designer, designer") << 3 << 3 << "图形组态工具已经运行";
         QTest::newRow("designer, server") << 3 << 1 << "服务器正在运行，无法启动图形组态工具";
         QTest::newRow("designer, tool") << 3 << 2 << "配置管理工具在运行，无法启动图形组态工具";
-        QTest::newRow("designer, seven") << 3 << 7 << "";
+        QTest::newRow("designer, seven") << 3 << 7 << "无法启动图形组态工具";
     }
 
     void refusalText()

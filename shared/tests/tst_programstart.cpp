@@ -129,8 +129,8 @@ private slots:
 
         QTest::newRow("tool, no lock") << "NZynCfg" << QByteArray() << "无法启动";
         QTest::newRow("tool, seven") << "NZynCfg" << QByteArray("7") << "无法启动";
-        QTest::newRow("server, garbage") << "ZynServer" << QByteArray("x\xff") << "";
-        QTest::newRow("designer, no lock") << "TavoMap" << QByteArray() << "";
+        QTest::newRow("server, garbage") << "ZynServer" << QByteArray("x\xff") << "无法启动服务器";
+        QTest::newRow("designer, no lock") << "TavoMap" << QByteArray() << "无法启动图形组态工具";
     }
 
     void foreignHolder()

@@ -64,6 +64,27 @@ private slots:
         checkReadOnly(view, second);
     }
 
+    // The description and the model of each controller are read whole,
+    // those of a controller added while the table shows too.
+    void controllerTextsReadWhole()
+    {
+        ProjectView view;
+        view.resize(900, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QStandardItemModel *model = controllerList(&view);
+        view.connectManager(model);
+        model->appendRow({new QStandardItem("0"), new QStandardItem("3"),
+                          new QStandardItem("3-Orvx Fire Control panel, east wing"),
+                          new QStandardItem("Orvx Fire Control panel")});
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int column = 1; column <= 3; ++column) {
+                const QString text = model->index(row, column).data().toString();
+                QTRY_VERIFY2(view.columnWidth(column) > view.fontMetrics().horizontalAdvance(text), qPrintable(text));
+            }
+        }
+    }
+
     void tellsTheCurrentCell()
     {
         QStandardItemModel model(2, 2);

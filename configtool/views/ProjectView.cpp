@@ -19,6 +19,9 @@ void ProjectView::connectManager(QAbstractItemModel *model)
     for (int column = 1; column <= 3; ++column)
         setItemDelegateForColumn(column, new NoEditDelegate(this));
     hideColumn(0);
+    // A handful of rows, each read whole: a controller's description and
+    // model name are often longer than a default column.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setSelectionModel(new ItemSelectionModel(model));
     delete previous;
     setEditTriggers(QAbstractItemView::DoubleClicked);

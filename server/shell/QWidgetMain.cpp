@@ -9,6 +9,7 @@
 #include "CClient.h"
 #include "CClientListener.h"
 #include "CClientProtocol.h"
+#include "ProtocolKeys.h"
 #include "CControllerTable.h"
 #include "CEvent.h"
 #include "CEventCatalog.h"
@@ -77,10 +78,17 @@ QString sentLine(const QVariant &data, const QString &logText, qint64 sentAt)
 {
     const CEvent event = CEvent::fromVariant(data);
     // Login answers and the markers around the list of current events are no
-    // events: they have no name to show.
-    if (event.eventCode <= 0)
-        return timePrefix(QDateTime::fromMSecsSinceEpoch(sentAt).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-               + QStringLiteral(" Send--> ") + logText;
+    // events: they have no name to show.  A marker's own fields are empty;
+    // the line says which end of the list it is.
+    if (event.eventCode <= 0) {
+        const QString sent =
+            timePrefix(QDateTime::fromMSecsSinceEpoch(sentAt).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+            + QStringLiteral(" Send--> ");
+        if (event.eventCode == ProtocolKeys::CurrentListMarker)
+            return sent + (event.eventProperty == ProtocolKeys::CurrentListOpens ? QWidgetMain::tr("当前事件列表开始")
+                                                                                 : QWidgetMain::tr("当前事件列表结束"));
+        return sent + logText;
+    }
     QString name = eventCatalog ? eventCatalog->nameOfEvent(event.eventCode) : QString();
     if (isNamedLinkState(event))
         name = event.eventName;

@@ -741,13 +741,19 @@ private slots:
         QTRY_VERIFY(client.commands().count("NewEvent") >= 3);
         QTRY_VERIFY(test.table("tvLogReceiveList")->rowCount() > 0);
         // What the client was sent at its login is listed under the names it
-        // has: login answers and the list's markers are no nameless events.
+        // has: login answers and the list's markers are no nameless events,
+        // and each marker says which end of the list it is.
         const QAbstractItemModel *traffic = test.widget<QTableView>("tvLogList")->model();
         QTRY_VERIFY(traffic->rowCount() > 0);
+        QStringList markers;
         for (int row = 0; row < traffic->rowCount(); ++row) {
             const QString line = traffic->index(row, 0).data().toString();
             QVERIFY2(!line.contains(QRegularExpression("EventType:(恢复)?( |$)")), qPrintable(line));
+            QVERIFY2(!line.contains("Com:0 PanelID:0"), qPrintable(line));
+            if (line.contains("当前事件列表"))
+                markers.prepend(line.section(QStringLiteral("Send--> "), 1));
         }
+        QCOMPARE(markers, QStringList({"当前事件列表开始", "当前事件列表结束"}));
         // The link's own state (17) is told and logged before it.
         QTRY_COMPARE(loggedController(window, 5), QStringLiteral("3"));
         CClient::setDefaultTiming(CClientTiming());

@@ -11,15 +11,29 @@
 # ZYN_BENCH_JOBS       parallel compile jobs (default: 4)
 # ZYN_BENCH_GROWTH     benches run again at --scale 2 and 4 after the table,
 #                      for a second table of how their figures grow (default:
-#                      server_late_login server_links configtool_download;
-#                      only those among the benches run; empty for none)
+#                      server_late_login server_links configtool_download
+#                      server_storm; only those among the benches run; empty
+#                      for none)
+#
+# A bench named in bench_args below runs with those arguments, in the table
+# and in its growth runs, and its row names them.
 source "$(dirname "$0")/common.sh"
 
 build="${ZYN_BENCH_BUILD_DIR:-$ZYN_ROOT/build-bench}"
 jobs="${ZYN_BENCH_JOBS:-4}"
 logs="$build/bench-logs"
 
-growth_default="server_late_login server_links configtool_download"
+growth_default="server_late_login server_links configtool_download server_storm"
+
+# The storm's targets hold for a server beside other work: it runs beside
+# four busy loops of its own.
+declare -A bench_args=([server_storm]="--busy 4")
+args_of() {
+    read -r -a args <<<"${bench_args[$1]-}"
+}
+name_of() {
+    echo "${1}${bench_args[$1]:+ ${bench_args[$1]}}"
+}
 read -r -a growth_wanted <<<"${ZYN_BENCH_GROWTH-$growth_default}"
 
 benches=("$@")
@@ -66,7 +80,8 @@ for bench in "${benches[@]}"; do
     program="$build/bench/bench_$bench"
     started=$(date +%s)
     status=0
-    QT_QPA_PLATFORM=offscreen "$program" >"$logs/$bench.out" 2>"$logs/$bench.err" || status=$?
+    args_of "$bench"
+    QT_QPA_PLATFORM=offscreen "$program" "${args[@]}" >"$logs/$bench.out" 2>"$logs/$bench.err" || status=$?
     seconds=$(( $(date +%s) - started ))
     # The figures: what the bench printed, less its closing verdict lines.
     grep -v -E '^(checks|targets): ' "$logs/$bench.out" >"$logs/$bench.figures" || true
@@ -75,7 +90,7 @@ for bench in "${benches[@]}"; do
       grep -E '^(CHECK FAILED|TARGET MISSED)' "$logs/$bench.err" | head -5 || true
       [ "$status" -eq 0 ] || echo "exit $status"; } >"$logs/$bench.verdict"
     [ "$status" -eq 0 ] || failed+=("$bench")
-    echo "| \`$bench\` | $(cell "$logs/$bench.figures") | $(cell "$logs/$bench.verdict") | ${seconds} s |"
+    echo "| \`$(name_of "$bench")\` | $(cell "$logs/$bench.figures") | $(cell "$logs/$bench.verdict") | ${seconds} s |"
 done
 
 # Growth: the same bench at twice and four times its input, its full run of
@@ -91,11 +106,13 @@ if [ ${#growth[@]} -gt 0 ]; then
     echo "| benchmark | 1× (the run above) | 2× | 4× |"
     echo "|---|---|---|---|"
     for bench in "${growth[@]}"; do
-        row="| \`$bench\` | $(cell "$logs/$bench.figures") |"
+        row="| \`$(name_of "$bench")\` | $(cell "$logs/$bench.figures") |"
+        args_of "$bench"
         for scale in 2 4; do
             out="$logs/$bench.x$scale"
             status=0
-            QT_QPA_PLATFORM=offscreen "$build/bench/bench_$bench" --scale "$scale" >"$out.out" 2>"$out.err" || status=$?
+            QT_QPA_PLATFORM=offscreen "$build/bench/bench_$bench" "${args[@]}" --scale "$scale" >"$out.out" 2>"$out.err" \
+                || status=$?
             grep -v -E '^(checks|targets): ' "$out.out" >"$out.figures" || true
             { cat "$out.figures"
               grep -E '^(checks|targets): ' "$out.out" || true

@@ -37,7 +37,8 @@
 #include "BenchTiming.h"
 #include "CAlarmSite.h"
 #include "CFakeMonitorClient.h"
-#include "CFakeUdpController.h"
+#include "CStormControllers.h"
+#include "StormPlan.h"
 #include "SystemPorts.h"
 
 #include <QCoreApplication>
@@ -56,54 +57,18 @@
 #include <vector>
 
 namespace {
+using namespace StormPlan;
+// A device's state as the clients are told it.
+using State = StormState;
+using Step = StormStep;
+
 int kControllers = 32;
 int kClients = 50;
 int kDevicesPerController = 20;
 // The storm's messages go out over this time, half before the kill.
 int kStormMs = 8000;
-const int kResendMs = 1000;
 const int kPatienceMs = 60000;
-// The controllers' clocks run this far ahead until a time set.
-const int kClockAheadSecs = 3600;
-// The account of the station that sends the time sets.
-const QString kTimeStation = QStringLiteral("clock");
-// The server's command to a controller: head 7E 01 01 01, LEN, the command
-// byte (0x95 the time).
-const QByteArray kCommandHead = QByteArray::fromHex("7e010101");
-const quint8 kTimeCommand = 0x95;
-
-// The controllers' event codes, and the numbers the clients are told.
-const quint8 kFire = 2;
-const quint8 kFault = 7;
-const quint8 kFaultEnds = 9;
-const quint8 kIsolation = 8;
-const quint8 kIsolationEnds = 38;
-const int kFireNumber = 1;
-const int kFaultNumber = 7;
-const int kIsolationNumber = 8;
 const int kMarkerNumber = -1;
-
-// A device's state as the clients are told it: event number, controller,
-// loop and address.
-struct State
-{
-    int number;
-    int controller;
-    int loop;
-    int address;
-    bool operator==(const State &other) const
-    {
-        return number == other.number && controller == other.controller && loop == other.loop
-               && address == other.address;
-    }
-};
-
-uint qHash(const State &state, uint seed = 0)
-{
-    return ::qHash(quint64(state.number) << 48 | quint64(state.controller) << 32 | quint64(state.loop) << 16
-                       | quint64(state.address),
-                   seed);
-}
 
 QString describe(const QSet<State> &states)
 {
@@ -112,89 +77,6 @@ QString describe(const QSet<State> &states)
         texts << QStringLiteral("%1@%2/%3/%4").arg(state.number).arg(state.controller).arg(state.loop).arg(state.address);
     texts.sort();
     return texts.join(QLatin1Char(',')).left(600);
-}
-
-// A device event of a smoke detector on the loop and address given,
-// stamped with the controller's clock.  Its layout number (the four code
-// bytes) names this device alone, as a site's layout does: the server keys a
-// device's states by that number.
-QByteArray deviceRest(int controller, int loop, int address, const QDateTime &time)
-{
-    QByteArray rest = QByteArray::fromHex("0001012c05") + CFakeUdpController::timeBytes(time) + QByteArray(40, '\0')
-                      + QByteArray::fromHex("01020304050607");
-    rest[0] = char(loop >> 8);
-    rest[1] = char(loop & 0xFF);
-    rest[2] = char(address >> 8);
-    rest[3] = char(address & 0xFF);
-    const int code = 51;
-    rest[code] = char(controller);
-    rest[code + 1] = char(loop);
-    rest[code + 2] = char(address >> 8);
-    rest[code + 3] = char(address & 0xFF);
-    return rest;
-}
-
-// One step of the storm: a controller's message about one of its devices.
-struct Step
-{
-    int controller;
-    int loop;
-    int address;
-    quint8 code;
-};
-
-// Every device's steps in an order of its own; the devices' steps
-// interleave across the controllers.  Each controller's devices take their
-// steps a block of eight at a time, so a device's next step comes eight of
-// its controller's messages after its last, at every scale: well inside the
-// 64 a controller keeps in flight, so a message sent again (after a lost
-// datagram, or after the kill, in whatever order the controller resends its
-// window) can arrive behind a newer one about the same device, which the
-// server must keep as history.
-QList<Step> stormSteps()
-{
-    const int block = 8;
-    QRandomGenerator random(4242);
-    QList<QList<QList<Step>>> devices;
-    for (int c = 1; c <= kControllers; ++c) {
-        devices.append(QList<QList<Step>>());
-        for (int d = 0; d < kDevicesPerController; ++d) {
-            QList<quint8> codes{kFire, kFault, kFaultEnds, kIsolation, kIsolationEnds};
-            std::shuffle(codes.begin(), codes.end(), random);
-            // A third of the devices have no fire: their picture can end empty.
-            if (d % 3 == 0)
-                codes.removeAll(kFire);
-            QList<Step> steps;
-            for (quint8 code : codes)
-                steps << Step{c, 1 + d / 100, 1 + d % 100, code};
-            devices.last() << steps;
-        }
-    }
-    QList<Step> steps;
-    for (int first = 0; first < kDevicesPerController; first += block)
-        for (int round = 0; round < 5; ++round)
-            for (const QList<QList<Step>> &controller : qAsConst(devices))
-                for (int d = first; d < qMin(first + block, int(controller.size())); ++d)
-                    if (round < controller.at(d).size())
-                        steps << controller.at(d).at(round);
-    return steps;
-}
-
-// What the site shows after the steps, worked out as an operator reads them:
-// a fire stays, a fault and an isolation last until their own end.
-void apply(QSet<State> &states, const Step &step)
-{
-    const auto state = [&step](int number) { return State{number, step.controller, step.loop, step.address}; };
-    if (step.code == kFire)
-        states.insert(state(kFireNumber));
-    else if (step.code == kFault)
-        states.insert(state(kFaultNumber));
-    else if (step.code == kFaultEnds)
-        states.remove(state(kFaultNumber));
-    else if (step.code == kIsolation)
-        states.insert(state(kIsolationNumber));
-    else if (step.code == kIsolationEnds)
-        states.remove(state(kIsolationNumber));
 }
 
 // One client's picture, and when its faults came, from the messages it
@@ -245,35 +127,10 @@ struct ClientPicture
 struct Site
 {
     CAlarmSite site;
-    std::vector<std::unique_ptr<CFakeUdpController>> controllers;
+    CStormControllers controllers;
     std::vector<ClientPicture> clients;
 
-    bool prepare()
-    {
-        if (!site.prepareFolder() || !site.setServerMode(2))
-            return false;
-        QByteArray accounts;
-        for (int i = 0; i < kClients; ++i)
-            accounts += "user|op" + QByteArray::number(i) + "|pw|Local\n";
-        accounts += "user|" + kTimeStation.toLatin1() + "|pw|Local\n";
-        accounts += "PassWord|qzw\n";
-        for (int round = 0; round < 3; ++round)
-            accounts = accounts.toBase64();
-        if (!site.folder().writeFile(QStringLiteral("FireServerInfo.cfg"), accounts))
-            return false;
-        for (int c = 1; c <= kControllers; ++c) {
-            auto controller = std::make_unique<CFakeUdpController>();
-            if (!controller->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(c)), CAlarmSite::NetworkControllerPort))
-                return false;
-            controller->setServerPort(SystemPorts::serverLocalPort);
-            controller->setResendMs(kResendMs);
-            controller->setClock(QDateTime::currentDateTime().addSecs(kClockAheadSecs));
-            if (!site.addNetworkController(c, controller->address().toString()))
-                return false;
-            controllers.push_back(std::move(controller));
-        }
-        return true;
-    }
+    bool prepare() { return prepareSite(site, kClients) && controllers.add(site, kControllers); }
 
     // New connections of every client, each logged in, each list through;
     // the faults the lists bring go into listed.
@@ -313,78 +170,6 @@ struct Site
         for (ClientPicture &client : clients)
             client.scan(nowMs, arrived, listed);
     }
-
-    // A step as its controller sends it, stamped with its clock, which
-    // goes on a second a message.
-    void send(const Step &step)
-    {
-        CFakeUdpController &controller = *controllers[size_t(step.controller - 1)];
-        controller.sendNumbered(step.code, quint8(step.controller),
-                                deviceRest(step.controller, step.loop, step.address, controller.clock()));
-        controller.setClock(controller.clock().addSecs(1));
-    }
-
-    // An operator's 控制器对时 from a station of its own: the server sends
-    // its time (0x95) to every controller.  True once every controller had
-    // it.
-    bool setTimeFromAStation()
-    {
-        CFakeMonitorClient station;
-        if (!station.connectAndLogIn(SystemPorts::clientProtocol, kTimeStation, QStringLiteral("pw"), 30000))
-            return false;
-        const int before = timeSetsAtEveryController();
-        station.send(CFakeMonitorClient::message(QStringLiteral("SetTime")));
-        return BenchTiming::waitUntil([&] { return timeSetsAtEveryController() > before; }, kPatienceMs);
-    }
-
-    // The time commands the controller that heard fewest of them heard.
-    int timeSetsAtEveryController() const
-    {
-        int fewest = INT_MAX;
-        for (const auto &controller : controllers) {
-            const QList<QByteArray> datagrams = controller->datagrams();
-            const int sets = int(std::count_if(datagrams.cbegin(), datagrams.cend(), [](const QByteArray &datagram) {
-                return datagram.size() > 5 && datagram.startsWith(kCommandHead)
-                       && quint8(datagram.at(5)) == kTimeCommand;
-            }));
-            fewest = qMin(fewest, sets);
-        }
-        return fewest;
-    }
-
-    // Each controller loses the first datagram of its next messages.
-    void loseNextSends(int count)
-    {
-        for (const auto &controller : controllers)
-            controller->loseNextSends(count);
-    }
-
-    // The fewest and the most messages a controller has in flight.
-    QPair<int, int> inFlight() const
-    {
-        QPair<int, int> range{INT_MAX, 0};
-        for (const auto &controller : controllers) {
-            range.first = qMin(range.first, controller->inFlight());
-            range.second = qMax(range.second, controller->inFlight());
-        }
-        return range;
-    }
-
-    int unacknowledged() const
-    {
-        int count = 0;
-        for (const auto &controller : controllers)
-            count += controller->unacknowledged();
-        return count;
-    }
-
-    int resends() const
-    {
-        int count = 0;
-        for (const auto &controller : controllers)
-            count += controller->resends();
-        return count;
-    }
 };
 
 // Sends the steps evenly over the time given, watching the clients; the
@@ -407,7 +192,7 @@ void sendSteps(Site &site, const QList<Step> &steps, int ms, QElapsedTimer &cloc
             if (step.code == kFault)
                 sentAt.insert(State{kFaultNumber, step.controller, step.loop, step.address},
                               BenchTiming::elapsedMs(clock));
-            site.send(step);
+            site.controllers.send(step);
         }
         site.scanAll(BenchTiming::elapsedMs(clock), arrived);
         return sent == steps.size();
@@ -472,7 +257,7 @@ int main(int argc, char **argv)
     sendSteps(site, {Step{1, 9, 99, kFault}}, 0, clock, loneSent, loneArrived);
     BenchTiming::waitUntil([&] {
         site.scanAll(BenchTiming::elapsedMs(clock), loneArrived);
-        return loneArrived.size() == 1 && site.unacknowledged() == 0;
+        return loneArrived.size() == 1 && site.controllers.unacknowledged() == 0;
     }, kPatienceMs);
     const QList<double> lone = latencies(loneSent, loneArrived);
     QSet<State> expected;
@@ -481,7 +266,7 @@ int main(int argc, char **argv)
     // The storm's first quarter; a time set while every controller has
     // lost two messages it will send again; the second quarter; then
     // SIGKILL while messages are in flight.
-    const QList<Step> steps = stormSteps();
+    const QList<Step> steps = StormPlan::steps({kControllers, kDevicesPerController, 4242, true});
     if (rate > 0)
         kStormMs = int(qint64(steps.size()) * 1000 / rate);
     for (const Step &step : steps)
@@ -490,30 +275,30 @@ int main(int argc, char **argv)
     const int half = 2 * quarter;
     QHash<State, double> sentBefore, arrivedBefore, sentDown, sentAfter, arrivedAfter, listedAfter;
     sendSteps(site, steps.mid(0, quarter), kStormMs / 4, clock, sentBefore, arrivedBefore);
-    site.loseNextSends(2);
-    checks.expect(site.setTimeFromAStation(), QStringLiteral("the time set in the storm reached no controller"));
+    site.controllers.loseNextSends(2);
+    checks.expect(site.controllers.setTimeFromAStation(SystemPorts::clientProtocol, kPatienceMs), QStringLiteral("the time set in the storm reached no controller"));
     sendSteps(site, steps.mid(quarter, quarter), kStormMs / 4, clock, sentBefore, arrivedBefore);
-    const int inFlightAtKill = site.unacknowledged();
+    const int inFlightAtKill = site.controllers.unacknowledged();
     site.site.killServerHard();
-    const int resendsBefore = site.resends();
+    const int resendsBefore = site.controllers.resends();
     // The controllers go on while the server is down: the third quarter
     // fills their windows.
     QHash<State, double> arrivedWhileDown;
     sendSteps(site, steps.mid(half, quarter), kStormMs / 4, clock, sentDown, arrivedWhileDown);
-    const QPair<int, int> inFlightAtRestart = site.inFlight();
+    const QPair<int, int> inFlightAtRestart = site.controllers.inFlight();
     const bool restarted = site.site.startServer();
     checks.expect(restarted, QStringLiteral("the server did not start again: ") + site.site.diagnostics());
     if (!restarted)
         return checks.exitCode();
     const double restartMs = BenchTiming::elapsedMs(clock);
-    checks.expect(site.setTimeFromAStation(), QStringLiteral("the time set after the restart reached no controller"));
+    checks.expect(site.controllers.setTimeFromAStation(SystemPorts::clientProtocol, kPatienceMs), QStringLiteral("the time set after the restart reached no controller"));
     checks.expect(site.logInAll(&listedAfter, &clock), QStringLiteral("the clients could not log in again"));
     sendSteps(site, steps.mid(3 * quarter), kStormMs / 4, clock, sentAfter, arrivedAfter);
 
     // Every message acknowledged and every client showing the site's state.
     const bool acknowledged = BenchTiming::waitUntil([&] {
         site.scanAll(BenchTiming::elapsedMs(clock), arrivedAfter);
-        return site.unacknowledged() == 0;
+        return site.controllers.unacknowledged() == 0;
     }, kPatienceMs);
     const auto allShowIt = [&] {
         site.scanAll(BenchTiming::elapsedMs(clock), arrivedAfter);
@@ -528,7 +313,7 @@ int main(int argc, char **argv)
     BenchTiming::runEventsFor(2000);
     site.scanAll(BenchTiming::elapsedMs(clock), arrivedAfter);
 
-    const int timeSets = site.timeSetsAtEveryController();
+    const int timeSets = site.controllers.timeSetsAtEveryController();
     int wrongClients = 0;
     int endedShown = 0;
     int activeMissing = 0;
@@ -559,7 +344,7 @@ int main(int argc, char **argv)
                 "controller: %d (after %d messages, and at the restart)\n",
                 int(steps.size()), kControllers * kDevicesPerController, kControllers, kClients, kStormMs / 1000.0,
                 steps.size() * 1000.0 / qMax(1, kStormMs), rate > 0 ? ", asked for by --rate" : "",
-                half, inFlightAtKill, quarter, inFlightAtRestart.first, inFlightAtRestart.second, site.resends(),
+                half, inFlightAtKill, quarter, inFlightAtRestart.first, inFlightAtRestart.second, site.controllers.resends(),
                 timeSets, quarter);
     std::printf("fault latency at the clients before the kill: median %8.1f ms, 95%% %8.1f ms, max %8.1f ms (%d)   "
                 "baseline lone fault on the quiet site: %6.1f ms\n",
@@ -577,11 +362,11 @@ int main(int argc, char **argv)
     std::printf("pictures: %d active states expected; %d of %d clients show them %.0f ms after the restart "
                 "(resends after the kill: %d); ended events shown: %d, active events missing: %d, over all clients; "
                 "clients cut off by the server: %d\n",
-                int(expected.size()), kClients - wrongClients, kClients, settledMs, site.resends() - resendsBefore,
+                int(expected.size()), kClients - wrongClients, kClients, settledMs, site.controllers.resends() - resendsBefore,
                 endedShown, activeMissing, cutOff);
     std::fflush(stdout);
 
-    checks.expect(acknowledged, QStringLiteral("messages never acknowledged: %1").arg(site.unacknowledged()));
+    checks.expect(acknowledged, QStringLiteral("messages never acknowledged: %1").arg(site.controllers.unacknowledged()));
     checks.expectEqual(lone.size(), 1, QStringLiteral("the lone fault at the clients"));
     // The hourly set at minute 0 may add one.
     checks.expect(timeSets >= 2, QStringLiteral("time sets heard by every controller: %1, 2 sent").arg(timeSets));

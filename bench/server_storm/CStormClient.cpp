@@ -41,13 +41,6 @@ QByteArray messageBytes(const QJsonObject &object)
 }
 } // namespace
 
-uint qHash(const StormState &state, uint seed)
-{
-    return ::qHash(quint64(state.number) << 48 | quint64(state.controller) << 32 | quint64(state.loop) << 16
-                       | quint64(state.address),
-                   seed);
-}
-
 CStormClient::CStormClient(const QElapsedTimer &clock, const QString &user)
     : m_clock(clock)
     , m_user(user)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CJsonFramer.h"
+#include "StormPlan.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -10,23 +11,6 @@
 #include <QTcpSocket>
 
 #include <functional>
-
-// A device's state as the clients are told it: event number, controller,
-// loop and address.
-struct StormState
-{
-    int number = 0;
-    int controller = 0;
-    int loop = 0;
-    int address = 0;
-    bool operator==(const StormState &other) const
-    {
-        return number == other.number && controller == other.controller && loop == other.loop
-               && address == other.address;
-    }
-};
-
-uint qHash(const StormState &state, uint seed = 0);
 
 // One raw monitoring client of the storm: its connection to the server
 // (logs in, beats, reads every message and keeps only what the bench

@@ -41,8 +41,9 @@
 #include "CAlarmSite.h"
 #include "CBareServer.h"
 #include "CFakeMonitorClient.h"
-#include "CFakeUdpController.h"
 #include "CStormClient.h"
+#include "CStormControllers.h"
+#include "StormPlan.h"
 #include "SystemPorts.h"
 
 #include <QCoreApplication>
@@ -61,103 +62,14 @@
 #include <vector>
 
 namespace {
+using namespace StormPlan;
+
 int kControllers = 32;
 int kClients = 50;
 int kDevicesPerController = 64;
 int kStormMs = 20000;
-const int kResendMs = 1000;
 const int kBeatMs = 1000;
 const int kPatienceMs = 90000;
-const int kClockAheadSecs = 3600;
-const QString kTimeStation = QStringLiteral("clock");
-const QByteArray kCommandHead = QByteArray::fromHex("7e010101");
-const quint8 kTimeCommand = 0x95;
-
-const quint8 kFire = 2;
-const quint8 kFault = 7;
-const quint8 kFaultEnds = 9;
-const quint8 kIsolation = 8;
-const quint8 kIsolationEnds = 38;
-const int kFireNumber = 1;
-const int kFaultNumber = 7;
-const int kIsolationNumber = 8;
-
-struct Step
-{
-    int controller;
-    int loop;
-    int address;
-    quint8 code;
-};
-
-StormState stateOf(const Step &step, int number)
-{
-    return StormState{number, step.controller, step.loop, step.address};
-}
-
-// A smoke detector's event on the loop and address given, stamped with the
-// controller's clock; its layout number (the four code bytes) names this
-// device alone.
-QByteArray deviceRest(const Step &step, const QDateTime &time)
-{
-    QByteArray rest = QByteArray::fromHex("0001012c05") + CFakeUdpController::timeBytes(time) + QByteArray(40, '\0')
-                      + QByteArray(7, '\0');
-    rest[0] = char(step.loop >> 8);
-    rest[1] = char(step.loop & 0xFF);
-    rest[2] = char(step.address >> 8);
-    rest[3] = char(step.address & 0xFF);
-    const int code = 51;
-    rest[code] = char(step.controller);
-    rest[code + 1] = char(step.loop);
-    rest[code + 2] = char(step.address >> 8);
-    rest[code + 3] = char(step.address & 0xFF);
-    return rest;
-}
-
-// Every device's five steps in an order of its own; each controller's
-// devices take their steps eight at a time, interleaved across the
-// controllers, so a device's next message follows its last inside the
-// window a controller keeps in flight.
-QList<Step> stormSteps()
-{
-    const int block = 8;
-    QRandomGenerator random(2112);
-    QList<QList<QList<Step>>> devices;
-    for (int c = 1; c <= kControllers; ++c) {
-        devices.append(QList<QList<Step>>());
-        for (int d = 0; d < kDevicesPerController; ++d) {
-            QList<quint8> codes{kFire, kFault, kFaultEnds, kIsolation, kIsolationEnds};
-            std::shuffle(codes.begin(), codes.end(), random);
-            QList<Step> steps;
-            for (quint8 code : codes)
-                steps << Step{c, 1 + d / 100, 1 + d % 100, code};
-            devices.last() << steps;
-        }
-    }
-    QList<Step> steps;
-    for (int first = 0; first < kDevicesPerController; first += block)
-        for (int round = 0; round < 5; ++round)
-            for (const QList<QList<Step>> &controller : qAsConst(devices))
-                for (int d = first; d < qMin(first + block, int(controller.size())); ++d)
-                    steps << controller.at(d).at(round);
-    return steps;
-}
-
-// What the site shows after the steps: a fire stays, a fault and an
-// isolation last until their own end.
-void apply(QSet<StormState> &states, const Step &step)
-{
-    if (step.code == kFire)
-        states.insert(stateOf(step, kFireNumber));
-    else if (step.code == kFault)
-        states.insert(stateOf(step, kFaultNumber));
-    else if (step.code == kFaultEnds)
-        states.remove(stateOf(step, kFaultNumber));
-    else if (step.code == kIsolation)
-        states.insert(stateOf(step, kIsolationNumber));
-    else if (step.code == kIsolationEnds)
-        states.remove(stateOf(step, kIsolationNumber));
-}
 
 // CPU time a process has used, in ms; -1 when it cannot be read.
 double processCpuMs(qint64 pid)
@@ -186,7 +98,7 @@ const char *stringOption(int argc, char **argv, const char *name)
 struct Site
 {
     CAlarmSite site;
-    std::vector<std::unique_ptr<CFakeUdpController>> controllers;
+    CStormControllers controllers;
     std::vector<std::unique_ptr<CStormClient>> clients;
     // The judged bare side writes each message on its own; the other shows
     // what writing a hand-over at once costs.
@@ -196,12 +108,10 @@ struct Site
     qint64 messagesToBare = 0;
     // Each controller's messages whose first datagram the network loses.
     QHash<int, int> toLose;
-    std::vector<int> timeSets;
-    std::vector<int> scannedDatagrams;
 
     bool prepare(const QElapsedTimer &clock, const char *serverProgram)
     {
-        if (!site.prepareFolder() || !site.setServerMode(2))
+        if (!prepareSite(site, kClients))
             return false;
         if (serverProgram) {
             const QString target = site.folder().filePath(QStringLiteral("ZynServer"));
@@ -210,26 +120,8 @@ struct Site
                 || !QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner))
                 return false;
         }
-        QByteArray accounts;
-        for (int i = 0; i < kClients; ++i)
-            accounts += "user|op" + QByteArray::number(i) + "|pw|Local\n";
-        accounts += "user|" + kTimeStation.toLatin1() + "|pw|Local\n";
-        accounts += "PassWord|qzw\n";
-        for (int round = 0; round < 3; ++round)
-            accounts = accounts.toBase64();
-        if (!site.folder().writeFile(QStringLiteral("FireServerInfo.cfg"), accounts))
+        if (!controllers.add(site, kControllers))
             return false;
-        for (int c = 1; c <= kControllers; ++c) {
-            auto controller = std::make_unique<CFakeUdpController>();
-            if (!controller->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(c)), CAlarmSite::NetworkControllerPort))
-                return false;
-            controller->setServerPort(SystemPorts::serverLocalPort);
-            controller->setResendMs(kResendMs);
-            controller->setClock(QDateTime::currentDateTime().addSecs(kClockAheadSecs));
-            if (!site.addNetworkController(c, controller->address().toString()))
-                return false;
-            controllers.push_back(std::move(controller));
-        }
         for (int i = 0; i < kClients; ++i)
             clients.push_back(std::make_unique<CStormClient>(clock, QStringLiteral("op%1").arg(i)));
         if (!bare.connectClients(kClients) || !bareJoined.connectClients(kClients))
@@ -264,18 +156,10 @@ struct Site
             client->beat();
     }
 
-    void beatControllers()
-    {
-        for (int c = 1; c <= kControllers; ++c)
-            controllers[size_t(c - 1)]->sendBeat(quint8(c));
-    }
-
     // True when the network loses the step's first datagram.
-    bool send(const Step &step)
+    bool send(const StormStep &step)
     {
-        CFakeUdpController &controller = *controllers[size_t(step.controller - 1)];
-        controller.sendNumbered(step.code, quint8(step.controller), deviceRest(step, controller.clock()));
-        controller.setClock(controller.clock().addSecs(1));
+        controllers.send(step);
         int &losing = toLose[step.controller];
         if (losing == 0)
             return false;
@@ -283,60 +167,14 @@ struct Site
         return true;
     }
 
-    bool setTimeFromAStation()
-    {
-        CFakeMonitorClient station;
-        if (!station.connectAndLogIn(SystemPorts::clientProtocol, kTimeStation, QStringLiteral("pw"), 30000))
-            return false;
-        const int before = timeSetsAtEveryController();
-        station.send(CFakeMonitorClient::message(QStringLiteral("SetTime")));
-        return BenchTiming::waitUntil([&] { return timeSetsAtEveryController() > before; }, kPatienceMs);
-    }
-
-    // The time commands the controller that heard fewest of them heard.
-    // Each controller's datagrams are read once: the waits ask after every
-    // event, and reading them all again each time would slow the bench's
-    // own loop, and so its reading of the clients, in a storm.
-    int timeSetsAtEveryController()
-    {
-        timeSets.resize(controllers.size(), 0);
-        scannedDatagrams.resize(controllers.size(), 0);
-        int fewest = INT_MAX;
-        for (size_t i = 0; i < controllers.size(); ++i) {
-            const QList<QByteArray> datagrams = controllers[i]->datagrams();
-            for (; scannedDatagrams[i] < datagrams.size(); ++scannedDatagrams[i]) {
-                const QByteArray &datagram = datagrams.at(scannedDatagrams[i]);
-                if (datagram.size() > 5 && datagram.startsWith(kCommandHead) && quint8(datagram.at(5)) == kTimeCommand)
-                    ++timeSets[i];
-            }
-            fewest = qMin(fewest, timeSets[i]);
-        }
-        return fewest;
-    }
-
     void loseNextSends(int count)
     {
-        for (int c = 1; c <= kControllers; ++c) {
-            controllers[size_t(c - 1)]->loseNextSends(count);
+        controllers.loseNextSends(count);
+        for (int c = 1; c <= kControllers; ++c)
             toLose[c] = count;
-        }
     }
 
-    int unacknowledged() const
-    {
-        int count = 0;
-        for (const auto &controller : controllers)
-            count += controller->unacknowledged();
-        return count;
-    }
-
-    int resends() const
-    {
-        int count = 0;
-        for (const auto &controller : controllers)
-            count += controller->resends();
-        return count;
-    }
+    bool setTimeFromAStation() { return controllers.setTimeFromAStation(SystemPorts::clientProtocol, kPatienceMs); }
 
     qint64 serverDeliveries() const
     {
@@ -358,7 +196,7 @@ struct Sends
 
 // Sends the steps evenly over the time given, the controllers beating
 // meanwhile.
-void sendSteps(Site &site, const QList<Step> &steps, int ms, const QElapsedTimer &clock, Sends &sends)
+void sendSteps(Site &site, const QList<StormStep> &steps, int ms, const QElapsedTimer &clock, Sends &sends)
 {
     QElapsedTimer phase;
     phase.start();
@@ -367,7 +205,7 @@ void sendSteps(Site &site, const QList<Step> &steps, int ms, const QElapsedTimer
     BenchTiming::waitUntil([&] {
         const int due = qMin(int(steps.size()), int(phase.elapsed() * steps.size() / qMax(1, ms)) + 1);
         for (; sent < due; ++sent) {
-            const Step &step = steps.at(sent);
+            const StormStep &step = steps.at(sent);
             const double now = BenchTiming::elapsedMs(clock);
             const bool lost = site.send(step);
             if (step.code == kFire || step.code == kFault) {
@@ -378,7 +216,7 @@ void sendSteps(Site &site, const QList<Step> &steps, int ms, const QElapsedTimer
         }
         if (phase.elapsed() - lastBeat >= kBeatMs) {
             lastBeat = phase.elapsed();
-            site.beatControllers();
+            site.controllers.beat();
         }
         return sent == steps.size();
     }, ms + kPatienceMs);
@@ -479,9 +317,9 @@ int main(int argc, char **argv)
     beats.start(5000);
     BusyLoops loops(busy);
 
-    const QList<Step> steps = stormSteps();
+    const QList<StormStep> steps = StormPlan::steps({kControllers, kDevicesPerController, 2112, false});
     QSet<StormState> expected;
-    for (const Step &step : steps)
+    for (const StormStep &step : steps)
         apply(expected, step);
     const int quarter = int(steps.size()) / 4;
     const int half = 2 * quarter;
@@ -498,7 +336,7 @@ int main(int argc, char **argv)
     const double timeSetMs = BenchTiming::elapsedMs(clock);
     checks.expect(site.setTimeFromAStation(), QStringLiteral("the time set in the storm reached no controller"));
     sendSteps(site, steps.mid(quarter, quarter), kStormMs / 4, clock, sentBefore);
-    const int inFlightAtKill = site.unacknowledged();
+    const int inFlightAtKill = site.controllers.unacknowledged();
     const double firstLifeCpu = processCpuMs(site.site.server()->processId()) - serverCpuAtStart;
     const double killMs = BenchTiming::elapsedMs(clock);
     site.site.killServerHard();
@@ -512,7 +350,7 @@ int main(int argc, char **argv)
     const double loggedInAgainMs = BenchTiming::elapsedMs(clock);
     sendSteps(site, steps.mid(3 * quarter), kStormMs - 3 * (kStormMs / 4), clock, sentAfter);
 
-    const bool acknowledged = BenchTiming::waitUntil([&] { return site.unacknowledged() == 0; }, kPatienceMs);
+    const bool acknowledged = BenchTiming::waitUntil([&] { return site.controllers.unacknowledged() == 0; }, kPatienceMs);
     const auto allShowIt = [&] {
         return std::all_of(site.clients.cbegin(), site.clients.cend(),
                            [&](const auto &client) { return client->picture() == expected; });
@@ -564,8 +402,8 @@ int main(int argc, char **argv)
                 "by the controllers; time sets heard by every controller: %d; %d busy loops beside it, load %s at "
                 "the end%s\n",
                 int(steps.size()), kControllers * kDevicesPerController, kControllers, kClients, kStormMs / 1000.0,
-                steps.size() * 1000.0 / qMax(1, kStormMs), half, inFlightAtKill, quarter, site.resends(),
-                site.timeSetsAtEveryController(), busy, load.constData(),
+                steps.size() * 1000.0 / qMax(1, kStormMs), half, inFlightAtKill, quarter, site.controllers.resends(),
+                site.controllers.timeSetsAtEveryController(), busy, load.constData(),
                 serverProgram ? qPrintable(QStringLiteral("; server program ") + QString::fromLocal8Bit(serverProgram))
                               : "");
     printLatencies("fire latency, live, from the send the server could hear", fires);
@@ -596,9 +434,9 @@ int main(int argc, char **argv)
                 loggedInAgainMs - killMs);
     std::fflush(stdout);
 
-    checks.expect(acknowledged, QStringLiteral("messages never acknowledged: %1").arg(site.unacknowledged()));
-    checks.expect(site.timeSetsAtEveryController() >= 2,
-                  QStringLiteral("time sets heard by every controller: %1, 2 sent").arg(site.timeSetsAtEveryController()));
+    checks.expect(acknowledged, QStringLiteral("messages never acknowledged: %1").arg(site.controllers.unacknowledged()));
+    checks.expect(site.controllers.timeSetsAtEveryController() >= 2,
+                  QStringLiteral("time sets heard by every controller: %1, 2 sent").arg(site.controllers.timeSetsAtEveryController()));
     checks.expectEqual(wrongClients, 0,
                        QStringLiteral("clients whose picture is not the site's (%1 ended shown, %2 active missing)")
                            .arg(endedShown).arg(activeMissing));

@@ -488,9 +488,9 @@ void CEventProcess::deliver(const CPacedEvent &paced)
     // few sends (each waits for the disk to sync) would cost a storm's
     // thousands of events a second more time than the server has, its
     // acknowledgements coming later and later and the controllers sending
-    // ever more again.
+    // ever more again.  In a storm the commits keep the log's gap apart.
     if (!turnCommitTimer.isActive())
-        turnCommitTimer.start(0, this);
+        turnCommitTimer.start(sysLog.msToNextCommit(), this);
 }
 
 // A reset ends every state of its controller but the isolations (a reset

@@ -55,10 +55,15 @@ void CLogCommitGate::afterCommit(QObject *receiver, std::function<void()> action
         return;
     }
     m_waiting.append({receiver, std::move(action)});
-    // A zero timer fires once the messages already received are taken:
-    // they all share the one commit.
+    // The timer fires once the messages already received are taken, and no
+    // sooner than the log's gap between commits: all share the one commit.
     if (!m_commitTimer.isActive())
-        m_commitTimer.start(0, this);
+        m_commitTimer.start(msToNextCommit(), this);
+}
+
+int CLogCommitGate::msToNextCommit() const
+{
+    return m_log ? m_log->msToNextCommit() : 0;
 }
 
 void CLogCommitGate::timerEvent(QTimerEvent *event)
@@ -116,5 +121,5 @@ void CLogCommitGate::runWaiting()
             waiting.action();
     }
     if ((!m_waiting.isEmpty() || !m_storing) && !m_commitTimer.isActive())
-        m_commitTimer.start(m_storing ? 0 : kRetryMs, this);
+        m_commitTimer.start(m_storing ? msToNextCommit() : kRetryMs, this);
 }

@@ -13,8 +13,9 @@ class CSysLog;
 // the event it confirms.  A controller never sends an acknowledged message
 // again, so an acknowledgement that left before the commit would lose the
 // event at a crash.  Commits are grouped: the first acknowledgement that
-// waits asks for a commit once the messages already received are taken, and
-// every acknowledgement that waits by then leaves after that one commit.
+// waits asks for a commit once the messages already received are taken (and
+// the log's gap since its last commit has passed), and every
+// acknowledgement that waits by then leaves after that one commit.
 //
 // The links find the gate through instance(); the system log attaches itself.
 // Without a log, or with one that can never commit (no database, read-only),
@@ -72,6 +73,7 @@ private:
 
     CLogCommitGate() = default;
     bool mustWait() const;
+    int msToNextCommit() const;
     void runWaiting();
     void setStoring(bool storing);
 

@@ -56,6 +56,13 @@ void CSysLog::openDatabase(const QString &folder)
     }
 }
 
+int CSysLog::msToNextCommit() const
+{
+    if (!m_sinceCommit.isValid())
+        return 0;
+    return int(qMax<qint64>(0, kCommitGapMs - m_sinceCommit.elapsed()));
+}
+
 bool CSysLog::canCommit() const
 {
     const CServerContext &context = CServerContext::instance();
@@ -360,6 +367,7 @@ bool CSysLog::flushPending()
         return false;
     if (readOnlyDatabase())
         return false;
+    m_sinceCommit.start();
     CTransactionGuard transaction(context.database, QStringLiteral("System log flush"));
     if (!transaction.isActive())
         return false;

@@ -3,6 +3,7 @@
 #include "CLinkCounts.h"
 #include "CLogControllers.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -44,6 +45,9 @@ class CSysLog : public QObject
 
 public:
     static const int kDefaultMaxPending = 20000;
+    // Commits in a storm are spread at least this far apart: each one waits
+    // for the disk several times over, and the event loop waits with it.
+    static const int kCommitGapMs = 200;
 
     // An empty folder means the application folder.
     explicit CSysLog(const QString &folder = QString());
@@ -54,6 +58,8 @@ public:
     bool flushPending();
     // The database can take rows: it is open here and not read-only.
     bool canCommit() const;
+    // How long a commit asked for now waits for the gap since the last one.
+    int msToNextCommit() const;
 
     static SysLogRow rowFor(const CEvent &event);
     static QString nameFor(const CEvent &event);
@@ -101,6 +107,8 @@ private:
     bool readOnlyDatabase();
     void setAside(qint32 id, const QString &reason);
 
+    // Since the last commit was tried.
+    QElapsedTimer m_sinceCommit;
     CLinkCounts m_counts;
     CLogControllers m_controllers;
     int m_setAside = 0;

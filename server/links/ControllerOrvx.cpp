@@ -97,14 +97,14 @@ void ControllerOrvx::noteStoppedMessage(const QByteArray &message)
 // link's count, heartbeats and codes the catalogue lacks too: the
 // controller numbers them all from one count.  Whether a message is a copy
 // is for that order to say; here each is acknowledged once its row is in
-// the log, copies too.
+// the log, copies too.  The link was noted heard as the datagram came: a
+// message does not read the clock again.
 void ControllerOrvx::parseDatagram(const QByteArray &message)
 {
     if (!m_bActive) {
         noteStoppedMessage(message);
         return;
     }
-    m_dtLastComm = QDateTime::currentDateTime();
     OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
     result.event.com = sourceByte();
     m_nLastSeq = result.sequence;
@@ -124,13 +124,16 @@ void ControllerOrvx::parseDatagram(const QByteArray &message)
         if (!result.immediate)
             delay = m_pControllerPort ? m_pControllerPort->settings().ackDelayMs : 100;
     }
-    // Judged in the order they came, whatever the pause of each; the
-    // acknowledgement waits until what the message moved is committed.
+    // Judged at once, in the order they came: the pause is the controller's
+    // wait for its acknowledgement, not a wait of the alarm.  The
+    // acknowledgement is queued only once the message has its row, and
+    // leaves after its pause, in the order the messages came, once what
+    // the message moved is committed.
     const quint8 sequence = result.sequence;
-    m_arrivals.add(delay, [this, kind, sequence, event] {
+    m_arrivals.add(0, [this, kind, sequence, event, delay] {
         if (event.isValid())
             emit sendEvent(event);
-        acknowledgeWhenLogged(kind, sequence);
+        m_acknowledgements.add(delay, [this, kind, sequence] { acknowledgeWhenLogged(kind, sequence); });
     });
 }
 

@@ -17,10 +17,11 @@ class QUdpSocket;
 
 // The link to one Orvx-series controller (type 240) over UDP.  Its datagrams
 // reach it through the shared controller port, which hands over only those
-// from this controller's address, sent from whatever port.  Every
-// decoded message is acknowledged once its event is in the committed system
-// log, a copy the controller sends again too (the order of the link's count
-// tells it for one); client commands are encoded and sent; the server's
+// from this controller's address, sent from whatever port.  Every decoded
+// message is judged and passed on as it comes; its acknowledgement waits
+// for the link's pause and for its event to be in the committed system log,
+// a copy the controller sends again too (the order of the link's count
+// tells it for one).  Client commands are encoded and sent; the server's
 // address is announced every beacon interval and the time is sent once an
 // hour.  Every message carries the link's number: the controllers behind
 // one link number their messages from one count.
@@ -68,6 +69,8 @@ private:
     CFrameScanner m_scanner{0};
     // Its messages, judged in the order they came.
     CArrivalOrder m_arrivals{this};
+    // Their acknowledgements, each after its pause, in the same order.
+    CArrivalOrder m_acknowledgements{this};
     // The lines of a stopped row's messages: its events apart from its
     // heartbeats, so that a fire is not hidden behind them.
     CLogThrottle m_stoppedEventLog;

@@ -3,9 +3,12 @@
 #include "CServerFixture.h"
 #include "CSysLog.h"
 
+#include <QElapsedTimer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QtTest>
 
 // The controllers' acknowledgements wait in the gate for the system log's
@@ -52,6 +55,40 @@ private slots:
         // One commit took all three rows before the first acknowledgement left.
         QCOMPARE(acks.rowsOnDisk, (QList<int>{3, 3, 3}));
         QCOMPARE(log.pendingCount(), 0);
+    }
+
+    // Messages that keep coming share their commits: each commit waits for
+    // the disk, and so does the event loop, so a storm that asked for one
+    // at every pass of the loop would spend its time waiting.  Every
+    // acknowledgement still leaves after its own row is on disk.
+    void acknowledgementsOfAStreamShareFewCommits()
+    {
+        CServerFixture fixture;
+        CSysLog log(fixture.folder());
+        QObject link;
+        Acknowledgements acks(fixture);
+        const int count = 40;
+        int fed = 0;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer feeder;
+        feeder.setInterval(5);
+        connect(&feeder, &QTimer::timeout, this, [&] {
+            log.writeEvent(CServerFixture::event(1, 1, QString::number(fed)));
+            acks.expect(&link, QString::number(fed));
+            if (++fed == count)
+                feeder.stop();
+        });
+        feeder.start();
+        QTRY_COMPARE_WITH_TIMEOUT(acks.sent.size(), count, 20000);
+        const qint64 tookMs = clock.elapsed();
+        for (int i = 0; i < count; ++i)
+            QVERIFY2(acks.rowsOnDisk.at(i) > i, qPrintable(QStringLiteral("acknowledgement %1 left with %2 rows on disk")
+                                                                .arg(i).arg(acks.rowsOnDisk.at(i))));
+        const int commits = int(QSet<int>(acks.rowsOnDisk.cbegin(), acks.rowsOnDisk.cend()).size());
+        const int most = int(tookMs / CSysLog::kCommitGapMs) + 2;
+        QVERIFY2(commits <= most, qPrintable(QStringLiteral("%1 commits for %2 acknowledgements over %3 ms, at most %4")
+                                                 .arg(commits).arg(count).arg(tookMs).arg(most)));
     }
 
     void nothingUncommittedMeansNoWait()

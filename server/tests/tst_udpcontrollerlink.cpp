@@ -9,6 +9,7 @@
 #include "LoopbackOrvxSettings.h"
 #include "ServerControllerFrames.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -25,6 +26,7 @@ private slots:
     void cleanup();
     void deviceEventAcknowledgedWithItsOwnSequence();
     void code1AcknowledgedAtOnce();
+    void eventPassedOnBeforeItsAcknowledgementPause();
     void messageSentAgain_data();
     void messageSentAgain();
     void unacknowledgedMessagesResentPassOnceInOrder();
@@ -128,6 +130,33 @@ void TestUdpControllerLink::code1AcknowledgedAtOnce()
     QCOMPARE(m_controller->datagrams().first(), ControllerFrames::orvxAck(1, 0x21));
     QCOMPARE(m_events->count(), 1);
     QCOMPARE(int(eventAt(*m_events, 0).panelId), 3);
+}
+
+// The pause is the controller's wait for its acknowledgement: the alarm
+// goes on at once, and only the acknowledgement waits, each in the order
+// the messages came.
+void TestUdpControllerLink::eventPassedOnBeforeItsAcknowledgementPause()
+{
+    OrvxLinkSettings settings = m_port->settings();
+    settings.ackDelayMs = 4000;
+    m_events.reset();
+    m_link.reset();
+    m_port.reset(new CUdpControllerPort(settings));
+    m_link.reset(newLink(*m_controller, 7));
+    m_events.reset(new QSignalSpy(m_link.data(), &Controller::sendEvent));
+    QElapsedTimer sent;
+    sent.start();
+    m_controller->sendDatagram(CFakeUdpController::message(5, 2, 0x31, deviceRest()));
+    m_controller->sendDatagram(CFakeUdpController::message(1, 2, 0x32));
+    QTRY_COMPARE_WITH_TIMEOUT(m_events->count(), 2, 2000);
+    QVERIFY(m_controller->datagrams().isEmpty());
+    QCOMPARE(eventAt(*m_events, 0).sequence, 0x31);
+    QCOMPARE(eventAt(*m_events, 1).sequence, 0x32);
+    // The heartbeat's acknowledgement waits behind the event's.
+    QVERIFY(m_controller->waitForDatagrams(2, 8000));
+    QVERIFY(sent.elapsed() >= settings.ackDelayMs);
+    QCOMPARE(m_controller->datagrams().at(0), ControllerFrames::orvxAck(2, 0x31));
+    QCOMPARE(m_controller->datagrams().at(1), ControllerFrames::orvxAck(1, 0x32));
 }
 
 // A controller sends a message again when it did not hear the

@@ -32,13 +32,19 @@ zyn_test(tst_cfgdownloadwindow SOURCES tst_cfgdownloadwindow.cpp ZoneCountJourne
 # The zone count set from the zones node's menu, every way the dialog is left.
 zyn_test(tst_cfgzonecount SOURCES tst_cfgzonecount.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h NewProjectJourney.h
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
-# Downloads from the window to the controller simulator program.
-zyn_test(tst_cfgsimdownload SOURCES tst_cfgsimdownload.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
+# Downloads from the window to the controller simulator program: the
+# KorSeries cases and the Orvx ones run as two entries, side by side.
+set(tst_cfgsimdownload_kor aControllerTakesOnlyItsOwnDownload
+    theProjectDownloadLeavesWhatTheControllerDownloadLeaves
+    "aZoneCountBelowAUsedZone:kor, 是" "aZoneCountBelowAUsedZone:kor, 否" aDownloadThenAnUploadGivesItBack:kor)
+set(tst_cfgsimdownload_orvx
+    "aZoneCountBelowAUsedZone:orvx, 是" "aZoneCountBelowAUsedZone:orvx, 否" aDownloadThenAnUploadGivesItBack:orvx)
+zyn_test(tst_cfgsimdownload PARTS kor orvx SOURCES tst_cfgsimdownload.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
     NewProjectJourney.h
     LIBS configtool_shell zyn_fake_controller
     # The Orvx simulator takes the controller port 9001 and speaks to the
     # server's 9002.
-    PORTS 8090 8091 8092 8093 7758 7759 9001 9002 TIMEOUT 240)
+    PORTS 8090 8091 8092 8093 7758 7759 9001 9002 TIMEOUT 180)
 add_dependencies(tst_cfgsimdownload zyn_controller_sim)
 target_include_directories(tst_cfgsimdownload PRIVATE "${CMAKE_SOURCE_DIR}/testing/controllersim")
 # A loop's device description typed and the next loop opened at once.

@@ -22,8 +22,16 @@ zyn_test(tst_cfgviewjourneys SOURCES tst_cfgviewjourneys.cpp WindowTestProject.h
 # The configuration tool's rooms besides the loops, in the real window, their
 # message boxes answered by clicking: hand-key panels, zones, network cards,
 # the key fill, the export and the formula query.
-# About 80 s alone; a loaded two-core machine needs more than the default.
-zyn_test(tst_cfgorvxrooms SOURCES tst_cfgorvxrooms.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
+# About 80 s alone, most of it waiting on the window: two halves of about
+# 40 s run side by side; a loaded two-core machine needs more than the default.
+set(tst_cfgorvxrooms_cards loopCardSetToNoneKeepsItsDevices loweringThePanelCountAsksBeforeDeletingDefinitions
+    typedZoneLocalNumberIsTheNumberTyped loopCardTakenOutLeavesTheNetworkNodeOfItsNumber)
+set(tst_cfgorvxrooms_rooms handKeyEditorRefusesAZoneTheProjectLacks networkNodeRowsBelongToTheirController
+    newPanelsOpenTheirLeds removingTheNetworkCardTakesItsNode projectDownloadSendsWhatTheControllerDownloadSends
+    undoTakesBackEveryColumnOfANetworkNode exportWritesWhatTheTableShows handKeyAndFormulaWindowsReadChinese
+    ledEditorOpensOnOneClick ledEditorClosesOnEscape typeCatalogueAndZoneTableReadChinese
+    undoIsNotOfferedOnTheHandKeyPanel)
+zyn_test(tst_cfgorvxrooms PARTS cards rooms SOURCES tst_cfgorvxrooms.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759 TIMEOUT 240)
 zyn_test(tst_cfgkorrooms SOURCES tst_cfgkorrooms.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
@@ -51,6 +59,17 @@ target_include_directories(tst_cfgsimdownload PRIVATE "${CMAKE_SOURCE_DIR}/testi
 zyn_test(tst_cfgloopedits SOURCES tst_cfgloopedits.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 # The save question on every path out of an edited node, closing the project
-# and saving a copy, at a person's pace.
-zyn_test(tst_cfgsavequestion SOURCES tst_cfgsavequestion.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
+# and saving a copy, at a person's pace: the Orvx project's loop rows beside
+# the rest.
+set(tst_cfgsavequestion_kor closingTheProjectAsks aCopySavedAsIsASave)
+foreach(series kor orvx)
+    foreach(way "directly" "through the controller node")
+        foreach(when "before the quiet save" "after the quiet save")
+            foreach(answer 是 否)
+                list(APPEND tst_cfgsavequestion_${series} "leavingAnEditedLoopAsks:${series}, ${way}, ${when}, ${answer}")
+            endforeach()
+        endforeach()
+    endforeach()
+endforeach()
+zyn_test(tst_cfgsavequestion PARTS kor orvx SOURCES tst_cfgsavequestion.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)

@@ -104,15 +104,19 @@ set(ZYN_PORTS_ZynServer 21534 2000 2009 5999 9002)
 set(ZYN_PORTS_TavoMap 21534)
 set(ZYN_PORTS_ZynFireClient 5678)
 
-# zyn_test(name SOURCES ... LIBS ... PORTS ... PROGRAMS ...)
+# zyn_test(name SOURCES ... LIBS ... PORTS ... PROGRAMS ... PARTS ...)
 # One Qt Test executable registered with CTest, run headless.  PORTS lists the
 # fixed system ports the test binds; no other test sees them (zyn_add_port_test).
 # PROGRAMS names programs the test starts; they are built first and their path
 # is passed in ZYN_APP_DIR.  The ports those programs bind are kept apart
 # too: a program that took a port another test's fake peer listens on would
 # take that test's datagrams.
+# PARTS splits a long executable into CTest entries that run side by side:
+# for each part P the entry name_P runs the test functions (or function:row)
+# listed in the variable name_P, and no entry runs the whole; name_parts
+# fails when a function or row is in no part.
 function(zyn_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;PORTS;PROGRAMS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;PORTS;PROGRAMS;PARTS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${ZYN_WARNINGS} ${ZYN_TEST_CODE_OPTIONS})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} zyn_testing Qt5::Test)
@@ -131,7 +135,6 @@ function(zyn_test name)
     if(ports)
         add_dependencies(${name} zyn_own_network)
     endif()
-    zyn_add_port_test(${name} PORTS ${ports} COMMAND $<TARGET_FILE:${name}>)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -142,10 +145,32 @@ function(zyn_test name)
         list(APPEND environment "ASAN_OPTIONS=detect_leaks=1"
             "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan-qt-offscreen.supp")
     endif()
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "${environment}"
-        TIMEOUT ${ARG_TIMEOUT})
-    zyn_test_cost(${name})
+    set(entries ${name})
+    if(ARG_PARTS)
+        list(TRANSFORM ARG_PARTS PREPEND "${name}_" OUTPUT_VARIABLE entries)
+    endif()
+    foreach(entry ${entries})
+        set(functions)
+        if(ARG_PARTS)
+            set(functions ${${entry}})
+            if(NOT functions)
+                message(FATAL_ERROR "${entry}: no test functions listed for this part of ${name}")
+            endif()
+        endif()
+        zyn_add_port_test(${entry} PORTS ${ports} COMMAND $<TARGET_FILE:${name}> ${functions})
+        set_tests_properties(${entry} PROPERTIES
+            ENVIRONMENT "${environment}"
+            TIMEOUT ${ARG_TIMEOUT})
+        zyn_test_cost(${entry})
+        list(APPEND listed ${functions})
+    endforeach()
+    if(ARG_PARTS)
+        list(JOIN listed "\n" listed)
+        file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${name}_parts.txt" "${listed}\n")
+        add_test(NAME ${name}_parts COMMAND ${CMAKE_COMMAND} -DTEST=$<TARGET_FILE:${name}>
+            -DLISTED=${CMAKE_CURRENT_BINARY_DIR}/${name}_parts.txt -P ${PROJECT_SOURCE_DIR}/cmake/ZynTestParts.cmake)
+        set_tests_properties(${name}_parts PROPERTIES ENVIRONMENT "${environment}")
+    endif()
 endfunction()
 
 # add_subdirectory for each listed folder that exists: subsystems land one by one.

@@ -54,6 +54,25 @@ if(ZYN_PCH)
         LIBS Qt5::Widgets Qt5::Network Qt5::Test OPTIONS ${ZYN_TEST_CODE_OPTIONS})
 endif()
 
+# zyn_has_moc_header(target): sets zyn_has_moc_header to whether a header
+# among target's sources declares a class for moc, whose output AUTOMOC
+# compiles in the target's mocs_compilation.cpp (a source's own moc output
+# is included by the source).
+function(zyn_has_moc_header target)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source ${sources})
+        if(source MATCHES "\\.h$")
+            get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+            file(STRINGS "${path}" classes REGEX "Q_OBJECT|Q_GADGET" LIMIT_COUNT 1)
+            if(classes)
+                set(zyn_has_moc_header TRUE PARENT_SCOPE)
+                return()
+            endif()
+        endif()
+    endforeach()
+    set(zyn_has_moc_header FALSE PARENT_SCOPE)
+endfunction()
+
 # zyn_precompile(target QT|QTTEST): target compiles with the precompiled
 # header of the libraries (QT) or of the tests (QTTEST).
 function(zyn_precompile target kind)
@@ -62,12 +81,34 @@ function(zyn_precompile target kind)
     endif()
     if(kind STREQUAL "QTTEST")
         target_precompile_headers(${target} REUSE_FROM zyn_pch_qttest)
-        # A test's moc output is included by its own source, which leaves the
-        # target's moc compilation empty: not worth loading the header for.
-        set_source_files_properties(
-            "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
-            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        # A test's moc output is mostly included by its own source, which
+        # leaves the target's moc compilation empty: not worth loading the
+        # header for.  A test whose class is declared in a header of its own
+        # has that header's moc output compiled there, QtTest and all: that
+        # one takes the header (7 to 16 s each without it).
+        zyn_has_moc_header(${target})
+        if(NOT zyn_has_moc_header)
+            set_source_files_properties(
+                "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
     else()
         target_precompile_headers(${target} REUSE_FROM zyn_pch_qt)
     endif()
+endfunction()
+
+# zyn_precompile_programs_in(dir): every program of the folder and its
+# subfolders compiles with the libraries' precompiled header.
+function(zyn_precompile_programs_in dir)
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            zyn_precompile(${target} QT)
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    foreach(subdir ${subdirs})
+        zyn_precompile_programs_in("${subdir}")
+    endforeach()
 endfunction()

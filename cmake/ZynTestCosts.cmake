@@ -11,28 +11,50 @@ include_guard(GLOBAL)
 # bench_quick holds every port lock, so it goes first, while all are free,
 # with the tests that hold none beside it; waiting for both chains of port
 # holders to pause at once, it would run last and alone.
+# Measured with the whole suite on two cores, four tests at a time
+# (2026-12-16); a test split into parts (zyn_test PARTS) has a figure for
+# each part.
 set(ZYN_TEST_COSTS
     bench_quick 1000
-    tst_screentruth 70
-    tst_cfgsimdownload 79
-    tst_currentstate 44
-    tst_cfgorvxrooms 40
-    tst_remoteports 39
-    tst_controllersim 39
-    tst_alarmpath 39
-    tst_outsiders 37
-    tst_cfgundojourneys 32
-    tst_clientflood 31
-    tst_guessing 29
-    tst_cfgloopedits 23
-    tst_cfgsavequestion 22
-    tst_sitekor 21
-    tst_comm_udplink 20
+    tst_screentruth 73
+    tst_outsiders 73
+    tst_currentstate 60
+    tst_remoteports 55
+    tst_controllersim 53
+    tst_cfgorvxrooms_cards 51
+    tst_cfgloopedits 50
+    tst_alarmpath 49
+    tst_cfgorvxrooms_rooms 48
+    tst_cfgundojourneys 45
+    tst_guessing_stations 38
+    tst_clientflood 36
+    tst_guessing_account 36
+    tst_cfgsavequestion_kor 28
+    tst_cfgsavequestion_orvx 27
+    tst_cfgsimdownload_orvx 25
+    tst_cfgkorrooms 23
+    tst_sitekor 22
+    tst_comm_udplink 21
+    tst_cfgwindowtransfer 20
+    tst_ordermodel_seed1 18
+    tst_controllerorder 18
+    tst_cfgwindowwiring 18
+    tst_cfgzonecount 17
+    tst_cfgsimdownload_kor 16
+    tst_cfgexitsave 14
+    tst_cfgmainwindow 16
+    tst_siteorvx 15
+    tst_cfgviewjourneys 15
     tst_controllersim_download 14
-    tst_remotequery 13
-    tst_cfgkorrooms 12
-    tst_siteorvx 11
-    tst_zonescene 11)
+    tst_remotequery 14
+    tst_cfgjourneys 12
+    tst_panelimport 11
+    tst_zonescene 11
+    tst_outsiderfloods 9
+    tst_formulaeditor 9
+    tst_serverending 9
+    tst_ordermodel_seed4 9
+    tst_ordermodel_seed5 8)
 
 # zyn_test_cost(name): gives the test its COST from the list above.
 function(zyn_test_cost name)

@@ -22,8 +22,16 @@ zyn_test(tst_cfgviewjourneys SOURCES tst_cfgviewjourneys.cpp WindowTestProject.h
 # The configuration tool's rooms besides the loops, in the real window, their
 # message boxes answered by clicking: hand-key panels, zones, network cards,
 # the key fill, the export and the formula query.
-# About 80 s alone; a loaded two-core machine needs more than the default.
-zyn_test(tst_cfgorvxrooms SOURCES tst_cfgorvxrooms.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
+# About 80 s alone, most of it waiting on the window: two halves of about
+# 40 s run side by side; a loaded two-core machine needs more than the default.
+set(tst_cfgorvxrooms_cards loopCardSetToNoneKeepsItsDevices loweringThePanelCountAsksBeforeDeletingDefinitions
+    typedZoneLocalNumberIsTheNumberTyped loopCardTakenOutLeavesTheNetworkNodeOfItsNumber)
+set(tst_cfgorvxrooms_rooms handKeyEditorRefusesAZoneTheProjectLacks networkNodeRowsBelongToTheirController
+    newPanelsOpenTheirLeds removingTheNetworkCardTakesItsNode projectDownloadSendsWhatTheControllerDownloadSends
+    undoTakesBackEveryColumnOfANetworkNode exportWritesWhatTheTableShows handKeyAndFormulaWindowsReadChinese
+    ledEditorOpensOnOneClick ledEditorClosesOnEscape typeCatalogueAndZoneTableReadChinese
+    undoIsNotOfferedOnTheHandKeyPanel)
+zyn_test(tst_cfgorvxrooms PARTS cards rooms SOURCES tst_cfgorvxrooms.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759 TIMEOUT 240)
 zyn_test(tst_cfgkorrooms SOURCES tst_cfgkorrooms.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
@@ -32,22 +40,39 @@ zyn_test(tst_cfgdownloadwindow SOURCES tst_cfgdownloadwindow.cpp ZoneCountJourne
 # The zone count set from the zones node's menu, every way the dialog is left.
 zyn_test(tst_cfgzonecount SOURCES tst_cfgzonecount.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h NewProjectJourney.h
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
-# Downloads from the window to the controller simulator program.
-zyn_test(tst_cfgsimdownload SOURCES tst_cfgsimdownload.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
+# Downloads from the window to the controller simulator program: the
+# KorSeries cases and the Orvx ones run as two entries, side by side.
+set(tst_cfgsimdownload_kor aControllerTakesOnlyItsOwnDownload
+    theProjectDownloadLeavesWhatTheControllerDownloadLeaves
+    "aZoneCountBelowAUsedZone:kor, 是" "aZoneCountBelowAUsedZone:kor, 否" aDownloadThenAnUploadGivesItBack:kor)
+set(tst_cfgsimdownload_orvx
+    "aZoneCountBelowAUsedZone:orvx, 是" "aZoneCountBelowAUsedZone:orvx, 否" aDownloadThenAnUploadGivesItBack:orvx)
+zyn_test(tst_cfgsimdownload PARTS kor orvx SOURCES tst_cfgsimdownload.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
     NewProjectJourney.h
     LIBS configtool_shell zyn_fake_controller
     # The Orvx simulator takes the controller port 9001 and speaks to the
     # server's 9002.
-    PORTS 8090 8091 8092 8093 7758 7759 9001 9002 TIMEOUT 240)
+    PORTS 8090 8091 8092 8093 7758 7759 9001 9002 TIMEOUT 180)
 add_dependencies(tst_cfgsimdownload zyn_controller_sim)
 target_include_directories(tst_cfgsimdownload PRIVATE "${CMAKE_SOURCE_DIR}/testing/controllersim")
 # A loop's device description typed and the next loop opened at once.
 zyn_test(tst_cfgloopedits SOURCES tst_cfgloopedits.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 # The save question on every path out of an edited node, closing the project
-# and saving a copy, at a person's pace.
-zyn_test(tst_cfgsavequestion SOURCES tst_cfgsavequestion.cpp EditedLoopJourney.h WindowTestProject.h WindowJourney.h
-    NewProjectJourney.h BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+# and saving a copy, at a person's pace: the Orvx project's loop rows beside
+# the rest.
+set(tst_cfgsavequestion_kor closingTheProjectAsks aCopySavedAsIsASave)
+foreach(series kor orvx)
+    foreach(way "directly" "through the controller node")
+        foreach(when "before the quiet save" "after the quiet save")
+            foreach(answer 是 否)
+                list(APPEND tst_cfgsavequestion_${series} "leavingAnEditedLoopAsks:${series}, ${way}, ${when}, ${answer}")
+            endforeach()
+        endforeach()
+    endforeach()
+endforeach()
+zyn_test(tst_cfgsavequestion PARTS kor orvx SOURCES tst_cfgsavequestion.cpp EditedLoopJourney.h WindowTestProject.h WindowJourney.h NewProjectJourney.h
+    BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 # Leaving the program right after an edit, by the window's close button and
 # by the exit command: the edit is asked about and ends where it was answered.
 zyn_test(tst_cfgexitsave SOURCES tst_cfgexitsave.cpp EditedLoopJourney.h WindowTestProject.h WindowJourney.h

@@ -17,8 +17,17 @@
 // window with one controller and a double-loop card. A controller takes
 // only its own definitions; the tool tells the engineer which controller
 // refused, and which address took what it sent.
+//
+// CTest runs the KorSeries and the Orvx cases as two entries of their own
+// (configtool/tests/shell.cmake lists the functions and rows of each): a new
+// function or row goes into one of them.
 using namespace WindowJourney;
 using BoxAnswers::answerNextBox;
+
+namespace {
+// The link's waits against the simulator: a fifth of a real controller's.
+constexpr double SimulatorTimeScale = 0.2;
+}
 
 class tst_CfgSimDownload : public QObject, private WindowTestProject
 {
@@ -78,7 +87,22 @@ class tst_CfgSimDownload : public QObject, private WindowTestProject
         QVERIFY(shown(*m_window, {1400, 900}));
         fastTransfers(*m_window);
         // The simulator is a program of its own: its answers take real time.
-        qobject_cast<CIOUDP *>(m_window->transports().value(4))->setTimeScale(1.0);
+        // The link's waits are cut all the same (a real controller's pacing
+        // and storing are not the simulator's), but far less than for the
+        // fake controllers: its answer waits keep half a second and more.
+        qobject_cast<CIOUDP *>(m_window->transports().value(4))->setTimeScale(SimulatorTimeScale);
+    }
+
+    // An Orvx project made in the window: one controller with a double-loop
+    // card, the first device of its loop 1 given a type and zone 2, its
+    // device table in front.
+    bool orvxDeviceInZoneTwo()
+    {
+        writeConfig("Orvx");
+        openWindow();
+        return !QTest::currentTestFailed() && NewProjectJourney::orvxProjectWithOneController(*m_window)
+            && NewProjectJourney::doubleLoopCard(*m_window) && clickNode(m_window->treeView(), loop1Node("1-"))
+            && definedInZoneTwo(devicesShown(), 0, "003");
     }
 
     // The devices the simulator's "list" shows of its controllers, "controller
@@ -225,12 +249,7 @@ private slots:
             expected << "1 1/1 000001" << "1 1/2 000001" << "1 1/3 000001" << "1 1/4 000002" << "2 1/1 000002"
                      << "2 1/2 000002" << "2 1/3 000002";
         } else {
-            writeConfig("Orvx");
-            openWindow();
-            QVERIFY(NewProjectJourney::orvxProjectWithOneController(*m_window));
-            QVERIFY(NewProjectJourney::doubleLoopCard(*m_window));
-            QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
-            QVERIFY(definedInZoneTwo(devicesShown(), 0, "003"));
+            QVERIFY(orvxDeviceInZoneTwo());
             // An Orvx device's address in its zone is chosen apart from its place on the loop.
             QVERIFY(chooseInCell(devicesShown(), 0, 3, "01"));
             expected << "1 1/1 000002";
@@ -374,12 +393,7 @@ private slots:
             QVERIFY(startSimulator(1, keepFile(1)));
             QVERIFY(download("1-", "是否要下载本控制器下全部节点?", "下载完成"));
         } else {
-            writeConfig("Orvx");
-            openWindow();
-            QVERIFY(NewProjectJourney::orvxProjectWithOneController(*m_window));
-            QVERIFY(NewProjectJourney::doubleLoopCard(*m_window));
-            QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
-            QVERIFY(definedInZoneTwo(devicesShown(), 0, "003"));
+            QVERIFY(orvxDeviceInZoneTwo());
             QVERIFY(typeInCell(devicesShown(), 1, 10, "Hall"));
             QVERIFY(clickSaving(child(*m_window, projectNode(*m_window), "分区")));
             QVERIFY2(startSimulator(1, keepFile(1), "orvx"), m_sim.output().constData());

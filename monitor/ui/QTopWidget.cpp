@@ -6,9 +6,11 @@
 #include "CEventWords.h"
 #include "CDevice.h"
 #include "CEventConfig.h"
+#include "CFirstAlarmLine.h"
 #include "CIntervalPushButton.h"
 #include "CNoticeLine.h"
 #include "ControllerEventTexts.h"
+#include "CTopPanelButtons.h"
 #include "CTopPanelMenu.h"
 #include "COperatorCommands.h"
 #include "CMessageSink.h"
@@ -32,15 +34,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
-#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QtDebug>
 
 namespace {
-constexpr int EnglishButtonWidth = 110;
-constexpr int MenuIntervalMs = 500;
 constexpr int FireCategory = 1;
-const QColor LinkGreen(0, 255, 0);
 // A controller's report as the run log keeps it: the catalogue's system
 // event names, which CEventWords lists for the translation.
 QString kept(const char *word)
@@ -63,15 +61,12 @@ bool english()
     return CSysConfig::instance().m_bEnglishUi;
 }
 
-// The catalogue sizes its buttons for the Chinese names: a longer
-// translation widens its button instead of losing letters at both ends.
-QSize fittingText(const QPushButton *button, QSize size)
+QList<int> keptStatuses()
 {
-    constexpr int FrameAndMargins = 16;
+    QList<int> codes{13, 14, QTopWidget::CommStatus, QTopWidget::NetworkStatus};
     if (!english())
-        return size;
-    size.setWidth(qMax(size.width(), button->fontMetrics().horizontalAdvance(button->text()) + FrameAndMargins));
-    return size;
+        codes << QTopWidget::RemoteStatus;
+    return codes;
 }
 }
 
@@ -79,6 +74,7 @@ QTopWidget::QTopWidget(QWidget *parent, QTabEventWidget *eventWidget, const QStr
     : QWidget(parent)
     , mainWindow(qobject_cast<MainWindow *>(parent))
     , m_pEventWidget(eventWidget)
+    , m_statuses(keptStatuses())
 {
     if (!m_pEventWidget && mainWindow)
         m_pEventWidget = mainWindow->eventWidget;
@@ -99,11 +95,6 @@ QTopWidget::QTopWidget(QWidget *parent, QTabEventWidget *eventWidget, const QStr
         connect(m_pEventWidget, &QTabEventWidget::devEventCountChanged, this, &QTopWidget::onDevEventCountChanged);
     connect(m_pFirstAlarmLine, &QClickedLabel::clicked, this, &QTopWidget::slotProFirstAlarm);
 
-    for (int code : {13, 14, CommStatus, NetworkStatus})
-        statusFlags.insert(code, false);
-    if (!english())
-        statusFlags.insert(RemoteStatus, false);
-    m_startTime = QDateTime::currentDateTime();
     connect(&statusTimer, &QTimer::timeout, this, &QTopWidget::handleTimeoutStatus);
     statusTimer.start(StatusIntervalMs);
     m_resetAnswerTimer.setSingleShot(true);
@@ -133,15 +124,7 @@ void QTopWidget::createLayout()
     logo->setPixmap(QPixmap(QStringLiteral(":/images/top.png")));
     logo->setFixedSize(150, 64);
 
-    m_pFirstAlarmLine = new QClickedLabel(tr("首警信息-无"), this);
-    m_pFirstAlarmLine->setStyleSheet(QStringLiteral("color: red;"));
-    QFont font = m_pFirstAlarmLine->font();
-    font.setWeight(QFont::Normal);
-    font.setUnderline(true);
-    m_pFirstAlarmLine->setFont(font);
-    m_pFirstAlarmLine->setWordWrap(true);
-    m_pFirstAlarmLine->setFixedHeight(50);
-    m_pFirstAlarmLine->hide();
+    m_pFirstAlarmLine = new CFirstAlarmLine(this);
     m_pNoticeLine = new CNoticeLine(this);
     auto *lines = new QVBoxLayout;
     lines->setContentsMargins(0, 0, 0, 0);
@@ -157,75 +140,17 @@ void QTopWidget::createLayout()
 
 QWidget *QTopWidget::createButtons()
 {
-    auto *block = new QFrame(this);
-    block->setFrameShape(QFrame::NoFrame);
-    auto *rows = new QVBoxLayout(block);
-    rows->setContentsMargins(0, 0, 0, 0);
-    auto *row1 = new QHBoxLayout;
-    auto *row2 = new QHBoxLayout;
-    row1->setContentsMargins(0, 0, 0, 0);
-    row2->setContentsMargins(0, 0, 0, 0);
-    rows->addLayout(row1);
-    rows->addLayout(row2);
-
-    row1->addSpacerItem(new QSpacerItem(2000, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    // Without any category button the link and operator buttons keep this
-    // size; so does a category that names no size: a button of no height
-    // would leave the operator nothing to press.
-    const QSize defaultSize(80, 30);
-    QSize size = defaultSize;
-    for (const EventTypeInfo &type : catalogue().m_mapDeviceEvents) {
-        if (type.m_nEventCode != type.m_nCategoryCode)
-            continue;
-        auto *button = new QPushButton(CEventWords::shown(type.m_strName), block);
-        button->setObjectName(type.m_strName);
-        button->setProperty("eventType", type.m_nCategoryCode);
-        const QSize named(type.m_nWidth, type.m_nHeight);
-        size = named.isEmpty() ? defaultSize : named;
-        button->setFixedSize(fittingText(button, size));
-        if (m_pEventWidget)
-            connect(button, &QPushButton::clicked, m_pEventWidget.data(), &QTabEventWidget::OnDeviceButton);
-        categoryButtons.insert(type.m_nCategoryCode, button);
-        row1->addWidget(button);
-    }
-    // Uncoloured while no controller's link state is known.
-    QPushButton *comm = addStatusButton(tr("通讯"), CommStatus, size);
-    row1->addWidget(comm, 1, Qt::AlignRight);
-    QPushButton *remote = addStatusButton(tr("远程"), RemoteStatus, size);
-    remote->setStyleSheet(m_pCommands->remoteAllowed() ? CSysConfig::colorToStyleSheet(LinkGreen, true)
-                                                       : QString());
-    connect(remote, &QPushButton::clicked, this, &QTopWidget::slotSetRemoteAllowed);
-    row1->addWidget(remote, 1, Qt::AlignRight);
-    if (english()) {
-        remote->hide();
-        size.setWidth(EnglishButtonWidth);
-    }
-
-    row2->addSpacerItem(new QSpacerItem(2000, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_pSilenceButton = new QPushButton(tr("消音"), block);
-    m_pResetButton = new QPushButton(tr("复位"), block);
-    m_pMenuButton = new CIntervalPushButton(tr("系统操作"), block);
-    m_pMenuButton->setInterval(MenuIntervalMs);
-    m_pMenuButton->setToolTip(tr("系统操作"));
-    m_pSilenceButton->setFixedSize(size);
-    m_pResetButton->setFixedSize(size);
-    m_pMenuButton->setFixedSize(125, size.height());
-    for (QPushButton *button : {static_cast<QPushButton *>(m_pSilenceButton), m_pResetButton,
-                                static_cast<QPushButton *>(m_pMenuButton)})
-        row2->addWidget(button, 1, Qt::AlignRight);
+    auto *block = new CTopPanelButtons(this, m_pEventWidget.data(), m_pCommands->remoteAllowed());
+    categoryButtons = block->buttons();
+    connect(categoryButtons.value(RemoteStatus), &QPushButton::clicked, this, &QTopWidget::slotSetRemoteAllowed);
+    m_pSilenceButton = block->silenceButton();
+    m_pResetButton = block->resetButton();
+    m_pMenuButton = block->menuButton();
     connect(m_pSilenceButton, &QPushButton::clicked, this, &QTopWidget::onBtnSilence);
     connect(m_pResetButton, &QPushButton::clicked, this, &QTopWidget::onBtnReset);
     m_pMenu = new CTopPanelMenu(this, !english());
     m_pMenuButton->setMenu(m_pMenu);
     return block;
-}
-
-QPushButton *QTopWidget::addStatusButton(const QString &text, int code, const QSize &size)
-{
-    auto *button = new QPushButton(text, this);
-    button->setFixedSize(fittingText(button, size));
-    categoryButtons.insert(code, button);
-    return button;
 }
 
 QMenu *QTopWidget::systemMenu() const
@@ -436,10 +361,7 @@ void QTopWidget::updateSound(int category, bool rising)
 
 bool QTopWidget::hasActiveStatus() const
 {
-    for (bool on : statusFlags)
-        if (on)
-            return true;
-    return false;
+    return m_statuses.anyOn();
 }
 
 void QTopWidget::releaseSilence()
@@ -455,7 +377,7 @@ QString QTopWidget::statusStyle(int code, bool on) const
 
 void QTopWidget::setSystemStatus(int code, bool on)
 {
-    statusFlags[code] = on;
+    m_statuses.set(code, on);
     updateSound(FaultCategory, on);
     if (code != CommStatus && code != NetworkStatus && code != RemoteStatus)
         return;
@@ -486,47 +408,30 @@ void QTopWidget::refreshLinkButton()
     else if (!linkStateKnown())
         button->setStyleSheet(QString());
     else
-        button->setStyleSheet(statusStyle(CommStatus, statusFlags.value(CommStatus)));
-}
-
-QString QTopWidget::alarmText(const FirstFireAlarm &alarm) const
-{
-    return tr("设备编码:") + alarm.m_strDeviceCode + tr(" 类型:") + alarm.m_strDeviceTypeName + tr(" 位置:")
-        + alarm.m_strDescription;
+        button->setStyleSheet(statusStyle(CommStatus, m_statuses.isOn(CommStatus)));
 }
 
 void QTopWidget::onFirstFireAlarm(QVariant firstFireAlarm)
 {
-    const FirstFireAlarm alarm = FirstFireAlarm::fromVariant(firstFireAlarm);
-    firstAlarmCode = alarm.m_strDeviceCode;
-    firstAlarmText = tr("首警信息-") + alarmText(alarm);
-    m_pFirstAlarmLine->setText(firstAlarmText);
-    m_pFirstAlarmLine->show();
+    m_pFirstAlarmLine->showFirst(FirstFireAlarm::fromVariant(firstFireAlarm));
     slotProFirstAlarm();
 }
 
 void QTopWidget::onFirstFireAlarmEnded()
 {
-    firstAlarmCode.clear();
-    firstAlarmText.clear();
-    m_pFirstAlarmLine->setText(tr("首警信息-无"));
-    m_pFirstAlarmLine->hide();
+    m_pFirstAlarmLine->end();
 }
 
 void QTopWidget::onLastFireAlarm(QVariant lastFireAlarm)
 {
     if (!english())
         return;
-    const FirstFireAlarm alarm = FirstFireAlarm::fromVariant(lastFireAlarm);
-    firstAlarmCode = alarm.m_strDeviceCode;
-    m_pFirstAlarmLine->setText(firstAlarmText + QStringLiteral("\r\n") + tr("Last Alarm infomation-")
-                               + alarmText(alarm));
-    m_pFirstAlarmLine->show();
+    m_pFirstAlarmLine->showLast(FirstFireAlarm::fromVariant(lastFireAlarm));
 }
 
 void QTopWidget::slotProFirstAlarm()
 {
-    CDevice *device = emit FindDevice(firstAlarmCode);
+    CDevice *device = emit FindDevice(m_pFirstAlarmLine->deviceCode());
     if (!device)
         return;
     const int zoneNo = device->m_nZoneNo;
@@ -679,13 +584,8 @@ void QTopWidget::onPowerFaultEndedUnseen(UCHAR code, UCHAR controller)
 // state, the status stays on while any controller's link is down.
 void QTopWidget::changeControllerLink(int controller, int value, EventRecordStru &record)
 {
-    if (value == 0 || value == 1)
-        knownLinks.insert(controller);
-    if (value == 1)
-        faultyLinks.insert(controller);
-    else
-        faultyLinks.remove(controller);
-    changeLinkStatus(CommStatus, value, !faultyLinks.isEmpty(), kept("控制器通讯故障"), kept("控制器通讯正常"),
+    const bool anyDown = m_statuses.noteControllerLink(controller, value);
+    changeLinkStatus(CommStatus, value, anyDown, kept("控制器通讯故障"), kept("控制器通讯正常"),
                      record);
 }
 
@@ -697,8 +597,7 @@ void QTopWidget::changeLinkStatus(int code, int value, bool statusOn, const QStr
         return;
     }
     record.m_strContent = value == 1 ? faultText : normalText;
-    if (statusFlags.value(code) != statusOn || !statusSince.contains(code))
-        statusSince.insert(code, QDateTime::currentDateTime());
+    m_statuses.noteChange(code, statusOn);
     emit sendSystemMessage(CEventWords::shown(record.m_strContent), value == 1, QDateTime::currentDateTime());
     setSystemStatus(code, statusOn);
     releaseSilence();
@@ -721,8 +620,7 @@ void QTopWidget::clearPanelOnControllerReset()
     }
     if (eventsLeft)
         return;
-    m_pFirstAlarmLine->setText(tr("首警信息-无"));
-    m_pFirstAlarmLine->hide();
+    m_pFirstAlarmLine->showNone();
     stopSound();
     m_pSound->clearSilence();
 }
@@ -732,20 +630,10 @@ void QTopWidget::clearPanelOnControllerReset()
 // both are.  A link that is well is not told again: the last message stays.
 void QTopWidget::handleTimeoutStatus()
 {
-    QList<int> abnormal;
-    for (int code : {CommStatus, NetworkStatus}) {
-        if (statusFlags.value(code) || (code == CommStatus && !linkStateKnown()))
-            abnormal.append(code);
-    }
-    if (abnormal.isEmpty())
-        return;
-    const int code = abnormal.contains(commToggle) ? commToggle : abnormal.first();
-    commToggle = code == CommStatus ? NetworkStatus : CommStatus;
-    const QDateTime since = statusSince.value(code, m_startTime);
-    if (code == CommStatus && !linkStateKnown())
-        emit sendSystemMessage(tr("控制器通讯状态未知"), true, since);
-    else
-        emit sendSystemMessage(code == CommStatus ? tr("控制器通讯故障") : tr("网络通讯故障"), true, since);
+    QString text;
+    QDateTime since;
+    if (m_statuses.nextReminder(text, since))
+        emit sendSystemMessage(text, true, since);
 }
 
 void QTopWidget::silenceSound()
@@ -780,10 +668,10 @@ void QTopWidget::slotSetRemoteAllowed()
 
 void QTopWidget::onRemoteSwitched(bool allowed)
 {
-    if (!allowed && statusFlags.value(RemoteStatus))
+    if (!allowed && m_statuses.isOn(RemoteStatus))
         setSystemStatus(RemoteStatus, false);
     if (QPushButton *remote = categoryButtons.value(RemoteStatus))
-        remote->setStyleSheet(allowed ? CSysConfig::colorToStyleSheet(LinkGreen, true) : QString());
+        remote->setStyleSheet(CTopPanelButtons::remoteStyle(allowed));
 }
 
 void QTopWidget::onMonitorMode()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CFirstAlarmLine.h"
+#include "CLinkStatuses.h"
 #include "CPowerFaults.h"
 #include "ClientRecords.h"
 #include "EventTypeInfo.h"
@@ -10,7 +12,6 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QSet>
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
@@ -27,7 +28,6 @@ class CIntervalPushButton;
 class MainWindow;
 class QAction;
 class QDialog;
-class QClickedLabel;
 class QGraphicsItem;
 class QMenu;
 class QPushButton;
@@ -49,9 +49,9 @@ class QTopWidget : public QWidget, public IDeviceRegistry
 
 public:
     static constexpr int StatusIntervalMs = 10000;
-    static constexpr int CommStatus = 17;
-    static constexpr int NetworkStatus = 20;
-    static constexpr int RemoteStatus = 21;
+    static constexpr int CommStatus = CLinkStatuses::CommStatus;
+    static constexpr int NetworkStatus = CLinkStatuses::NetworkStatus;
+    static constexpr int RemoteStatus = CLinkStatuses::RemoteStatus;
     static constexpr int FaultCategory = CTopPanelSound::FaultCategory;
 
     // The event widget's counts drive the category buttons; the sounds are
@@ -85,14 +85,14 @@ public:
     int eventCount(int category) const { return eventCounts.value(category); }
     int playingSound() const { return m_pSound->playing(); }
     bool isSilenced() const { return m_pSound->isSilenced(); }
-    bool statusOn(int code) const { return statusFlags.value(code); }
+    bool statusOn(int code) const { return m_statuses.isOn(code); }
     const QList<int> &priority() const { return m_pSound->priority(); }
     QPushButton *categoryButton(int category) const { return categoryButtons.value(category); }
     QClickedLabel *firstAlarmLine() const { return m_pFirstAlarmLine; }
     CNoticeLine *noticeLine() const { return m_pNoticeLine; }
     CTopPanelSound *panelSound() const { return m_pSound; }
     // Whether any controller's link state has been told since the start.
-    bool linkStateKnown() const { return !knownLinks.isEmpty(); }
+    bool linkStateKnown() const { return m_statuses.linkStateKnown(); }
     QPushButton *silenceButton() const { return m_pSilenceButton; }
     QPushButton *resetButton() const { return m_pResetButton; }
     CIntervalPushButton *menuButton() const { return m_pMenuButton; }
@@ -186,9 +186,7 @@ private:
     void onRemoteSwitched(bool allowed);
     void createLayout();
     QWidget *createButtons();
-    QPushButton *addStatusButton(const QString &text, int code, const QSize &size);
     QString statusStyle(int code, bool on) const;
-    QString alarmText(const FirstFireAlarm &alarm) const;
     void closeDialogs();
     void tellResetNotMade();
     QString recordUser() const;
@@ -215,25 +213,15 @@ private:
     QHash<int, int> eventCounts;
     QMap<int, QPushButton *> categoryButtons;
     CTopPanelSound *m_pSound = nullptr;
-    QMap<int, bool> statusFlags;
-    // Controllers whose link the server reports down, and those whose link
-    // state it has told at all: until it has, the state is unknown.
-    QSet<int> faultyLinks;
+    CLinkStatuses m_statuses;
     CPowerFaults powerFaults;
     int deviceFaults = 0;
     bool m_bBlind = false;
-    QSet<int> knownLinks;
     bool soundFailureReported = false;
-    QString firstAlarmCode;
-    QString firstAlarmText;
-    int commToggle = CommStatus;
-    // When each link status last changed (the panel's start before any).
-    QHash<int, QDateTime> statusSince;
-    QDateTime m_startTime;
     QTimer statusTimer;
     QTimer m_resetAnswerTimer;
 
-    QClickedLabel *m_pFirstAlarmLine = nullptr;
+    CFirstAlarmLine *m_pFirstAlarmLine = nullptr;
     CNoticeLine *m_pNoticeLine = nullptr;
     QPushButton *m_pSilenceButton = nullptr;
     QPushButton *m_pResetButton = nullptr;

@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 // Generous: two cores shared with other test programs.
 constexpr int Patience = 30000;
@@ -104,6 +106,23 @@ QHostAddress serverFor(const QList<QHostAddress> &from)
 class tst_Guessing : public QObject
 {
     Q_OBJECT
+
+    // One server of mode 2 for the cases that leave no record a later one
+    // meets: its start's warnings, and wrong names, which cost only the
+    // addresses that sent them (each row's stations are its own).
+    std::unique_ptr<CAlarmSite> m_sharedSite;
+
+    CAlarmSite *sharedModeTwoSite()
+    {
+        if (!m_sharedSite) {
+            m_sharedSite = std::make_unique<CAlarmSite>();
+            if (!startModeTwoSite(*m_sharedSite)) {
+                qWarning().noquote() << m_sharedSite->diagnostics();
+                m_sharedSite.reset();
+            }
+        }
+        return m_sharedSite.get();
+    }
 
 private:
     // Logs in as the account, within the answer's bound, and leaves again.
@@ -205,17 +224,19 @@ private:
     }
 
 private slots:
-    void cleanupTestCase() { removeAddedAddresses(); }
-
-    // A site of mode 2 whose remote centre is not named: the installer is
-    // told at start what that leaves open.
-    void emptyRemoteCentreIsWarnedOfInModeTwo()
+    // A case of its own server first stops the shared one, which holds the ports.
+    void init()
     {
-        CAlarmSite site;
-        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
-        QVERIFY2(QTest::qWaitFor([&] { return site.diagnostics().contains(QLatin1String("[Network] RemoteCentre is empty")); },
-                                 Patience),
-                 qPrintable(site.diagnostics()));
+        static const QList<QByteArray> sharing{"emptyRemoteCentreIsWarnedOfInModeTwo",
+                                               "newStationsOfA64BesideWrongNames"};
+        if (!sharing.contains(QTest::currentTestFunction()))
+            m_sharedSite.reset();
+    }
+
+    void cleanupTestCase()
+    {
+        m_sharedSite.reset();
+        removeAddedAddresses();
     }
 
     void newStationsAnsweredWhileTheAccountIsGuessed_data() { addGuessingRows(); }
@@ -289,24 +310,39 @@ private slots:
         QVERIFY(site.server()->isRunning());
     }
 
+    // A site of mode 2 whose remote centre is not named: the installer is
+    // told at start what that leaves open.
+    void emptyRemoteCentreIsWarnedOfInModeTwo()
+    {
+        CAlarmSite *site = sharedModeTwoSite();
+        QVERIFY(site);
+        QVERIFY2(QTest::qWaitFor([&] { return site->diagnostics().contains(QLatin1String("[Network] RemoteCentre is empty")); },
+                                 Patience),
+                 qPrintable(site->diagnostics()));
+    }
+
     void newStationsOfA64BesideWrongNames_data()
     {
         QTest::addColumn<int>("strangers");
-        QTest::newRow("one address of the /64") << 1;
-        QTest::newRow("1000 addresses of the /64") << 1000;
+        QTest::addColumn<int>("firstStation");
+        QTest::newRow("one address of the /64") << 1 << 1000;
+        QTest::newRow("1000 addresses of the /64") << 1000 << 1005;
     }
 
     // Strangers of one /64 log in under wrong names; other machines of the
     // same /64 that never logged in are answered within two seconds, five
-    // of five: a wrong name costs its own address only.
+    // of five: a wrong name costs its own address only.  The rows share a
+    // server; the stations of each have never logged in.
     void newStationsOfA64BesideWrongNames()
     {
         QFETCH(int, strangers);
-        const QList<QHostAddress> all = ipv6AddressesOfOneHost(1010);
+        QFETCH(int, firstStation);
+        const QList<QHostAddress> all = ipv6AddressesOfOneHost(1011);
         if (all.isEmpty())
             QSKIP("IPv6 addresses cannot be added to the loopback interface here");
-        CAlarmSite site;
-        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
+        CAlarmSite *shared = sharedModeTwoSite();
+        QVERIFY(shared);
+        CAlarmSite &site = *shared;
         CLoginGuessers guessers(QHostAddress(QHostAddress::LocalHostIPv6), SystemPorts::clientProtocol,
                                 [](int number) { return loginText(QStringLiteral("op%1").arg(number), QStringLiteral("pw")); });
         guessers.start(all.mid(0, strangers), qMin(2 * strangers, 64));
@@ -314,7 +350,7 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return guessers.refused() >= 5 && guessers.opened() >= qMin(2 * strangers, 64) + (strangers > 1 ? strangers : 0); }, Patience),
                  qPrintable(site.diagnostics()));
         QList<qint64> figures;
-        answeredFiveTimes(site, [&all](int attempt) { return all.at(1000 + attempt); }, figures);
+        answeredFiveTimes(site, [&all, firstStation](int attempt) { return all.at(firstStation + attempt); }, figures);
         if (QTest::currentTestFailed())
             return;
         qInfo("new stations of the /64 answered after %s ms; %d wrong names refused", qPrintable(msList(figures)),

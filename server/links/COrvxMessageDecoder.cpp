@@ -23,7 +23,6 @@ const int kControllerTime = 8;
 const int kLineTime = 10;
 // A controller's report that it started carries, after its time, which
 // start it is: two bytes, high byte first.
-const qint32 kStartReportCode = 12;
 const int kStartNumber = 14;
 
 // Time bytes are read signed, two characters each: 7 gives 07, -5 gives -5.
@@ -205,7 +204,7 @@ void COrvxMessageDecoder::decodeController(const QByteArray &message, qint32 cod
     // Codes 14 to 17 name the controller itself: "9", its number, six zeros.
     if (inRange(code, 14, 17))
         event.code = QStringLiteral("9%1").arg(event.panelId, 3, 10, QLatin1Char('0')) + QStringLiteral("000000");
-    if (code == kStartReportCode)
+    if (event.eventCode == CEventCatalog::ControllerStartedCode)
         event.startNumber = quint16(wordAt(message, kStartNumber));
 }
 

@@ -174,13 +174,18 @@ void COrderRun::run(int index, const OrderStep &step)
     }
 }
 
-QByteArray COrderRun::stampedRest(const OrderStep &step, bool device)
+QDateTime COrderRun::tick(const OrderStep &step)
 {
     Clock &clock = m_clocks[{step.link, step.panel}];
     if (!clock.still)
         clock.time = clock.time.addSecs(1);
-    return device ? CFakeUdpController::deviceRest(clock.time, step.value)
-                  : CFakeUdpController::controllerRest(clock.time);
+    return clock.time;
+}
+
+QByteArray COrderRun::stampedRest(const OrderStep &step, bool device)
+{
+    const QDateTime time = tick(step);
+    return device ? CFakeUdpController::deviceRest(time, step.value) : CFakeUdpController::controllerRest(time);
 }
 
 void COrderRun::make(const OrderStep &step)
@@ -222,7 +227,11 @@ void COrderRun::restartCount(const OrderStep &step)
         return;
     }
     ++m_tally.restartsReported;
-    restarted.send(StartReportCode, quint8(step.panel), 0, stampedRest(step, false), step.salt);
+    // The report carries its start number after the time: no two starts of
+    // a controller report the same bytes, whatever its clock does.
+    const quint16 number = ++m_startNumbers[{step.link, step.panel}];
+    restarted.send(StartReportCode, quint8(step.panel), 0, CFakeUdpController::startReportRest(tick(step), number),
+                   step.salt);
 }
 
 void COrderRun::killServer(const OrderStep &step)

@@ -85,6 +85,8 @@ private:
 
     void run(int index, const OrderStep &step);
     void make(const OrderStep &step);
+    // The controller's clock at its next message: a second on, unless it stands still.
+    QDateTime tick(const OrderStep &step);
     QByteArray stampedRest(const OrderStep &step, bool device);
     void restartCount(const OrderStep &step);
     void killServer(const OrderStep &step);
@@ -106,6 +108,8 @@ private:
     CAlarmSite m_site;
     std::vector<std::unique_ptr<COrderLink>> m_links;
     QMap<QPair<int, int>, Clock> m_clocks;
+    // Each controller's start number, one more at each start it reports.
+    QMap<QPair<int, int>, quint16> m_startNumbers;
     // Links whose count restarted without a report, with how many messages
     // the link had numbered then.  A link is clear again once a checkpoint
     // finds it in agreement a window of messages later.

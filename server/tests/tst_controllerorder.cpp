@@ -740,6 +740,12 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
                 {"restart reported", "fire 21", "beats 2", "resends held", "lose 1", "reset", "fault 22",
                  "all but 1 taken", "SERVER", "repeat 5", "beats 1", "resends on"},
                 {"fault 22"}, 1);
+    restartRows("two restarts reported, the server's restart between, the clock standing still, the same fire",
+                {"restart reported", "fire 21", "reset", "SERVER", "restart reported", "fire 21"}, {"fire 21"}, 0);
+    restartRows("two restarts reported without a start number, the server's restart between, another fire",
+                {"restart reported, unnumbered", "fire 21", "reset", "SERVER", "restart reported, unnumbered",
+                 "fire 22"},
+                {"fire 22"}, 0);
     restartRows("a controller restarted while the server was away, its first heartbeat lost, three fires",
                 {"beats 1", "fire 21", "reset", "SERVER, away 0", "restart unheard", "fire 21", "fire 22",
                  "fire 23"},

@@ -1,16 +1,12 @@
 #include "COrderExcuse.h"
 
 #include "CClientPicture.h"
+#include "OrderCodes.h"
 
 #include <algorithm>
 
 namespace {
-// The controller's codes, as the shipped catalogue has them.
-constexpr quint8 FireCode = 2;
-constexpr quint8 FaultCode = 7;
-constexpr quint8 FaultEndCode = 9;
-constexpr quint8 ResetCode = 11;
-
+// How many places the older is behind the newer in a count of one byte.
 int behind(int newer, int older)
 {
     return (newer - older) & 0xFF;
@@ -18,7 +14,7 @@ int behind(int newer, int older)
 } // namespace
 
 COrderExcuse::COrderExcuse(const QString &state, const QList<COrderLink::Arrival> &arrivals,
-                           const QSet<int> &silentCounts)
+                           const QList<int> &silentCounts)
     : m_panel(state.section(QLatin1Char(':'), 1, 1).toInt())
     , m_address(state.section(QLatin1Char(':'), 2, 2).toInt())
     , m_event(state.section(QLatin1Char(':'), 3, 3).toInt())
@@ -47,21 +43,18 @@ bool COrderExcuse::names(const COrderLink::Arrival &arrival) const
 {
     if (arrival.beat || arrival.panel != m_panel)
         return false;
-    if (arrival.code == ResetCode)
+    if (arrival.code == OrderCodes::Reset)
         return true;
     if (arrival.address != m_address)
         return false;
     if (m_event == CClientPicture::FireNumber)
-        return arrival.code == FireCode;
-    return m_event == CClientPicture::FaultNumber && (arrival.code == FaultCode || arrival.code == FaultEndCode);
+        return arrival.code == OrderCodes::Fire;
+    return m_event == CClientPicture::FaultNumber
+           && (arrival.code == OrderCodes::Fault || arrival.code == OrderCodes::FaultEnd);
 }
 
 QString COrderExcuse::reasonAt(int at, int count) const
 {
-    if (sameBytesAtSamePlace(at, count))
-        return QStringLiteral("same bytes at the same place");
-    if (firstArrivalBehindNewest(at, count))
-        return QStringLiteral("first arrival behind the newest");
     if (oldCountAheadOfProof(at, count))
         return QStringLiteral("old count ahead of the proof");
     if (otherBytesWhereInDoubt(at, count))
@@ -69,53 +62,6 @@ QString COrderExcuse::reasonAt(int at, int count) const
     if (oldCountLate(at, count))
         return QStringLiteral("judged again after the proof");
     return QString();
-}
-
-// The new count's message came where, within the window, the old count's
-// identical bytes had come before (a clock standing still), and nothing
-// since the restart had come with other bytes at a taken place: to the
-// server it is a copy.
-bool COrderExcuse::sameBytesAtSamePlace(int at, int count) const
-{
-    if (m_arrivals.at(at).count != count || !firstOfItsMessage(at))
-        return false;
-    const Before old = before(count);
-    if (!taken(old, m_arrivals.at(at), true))
-        return false;
-    for (int earlier = qMax(0, firstOfCount(count)); earlier < at; ++earlier) {
-        if (m_arrivals.at(earlier).count == count && taken(old, m_arrivals.at(earlier), false))
-            return false;
-    }
-    return true;
-}
-
-// The new count's message came at a place behind the server's newest that
-// nothing had taken (the old count's datagram there never came), behind
-// the old count's message about the same state: to the server it is the
-// old count's first send, late, and older than that message.
-bool COrderExcuse::firstArrivalBehindNewest(int at, int count) const
-{
-    const COrderLink::Arrival &arrival = m_arrivals.at(at);
-    if (arrival.count != count || !firstOfItsMessage(at))
-        return false;
-    const int newest = newestBefore(at, count);
-    const int distance = newest < 0 ? 0 : behind(newest, arrival.place);
-    if (distance == 0 || distance >= COrderLink::Window)
-        return false;
-    const int from = qMax(0, firstOfCount(count - 1));
-    const Before old = before(count);
-    for (int earlier = from; earlier < at; ++earlier) {
-        const COrderLink::Arrival &other = m_arrivals.at(earlier);
-        if (other.place == arrival.place && (other.count == count || withinOldWindow(old, other, count)))
-            return false;
-    }
-    for (int earlier = from; earlier < at; ++earlier) {
-        const COrderLink::Arrival &other = m_arrivals.at(earlier);
-        const int ahead = behind(other.place, arrival.place);
-        if (withinOldWindow(old, other, count) && names(other) && ahead > 0 && ahead < COrderLink::Window)
-            return true;
-    }
-    return false;
 }
 
 // From the server's side the new count's message that proved the restart
@@ -158,7 +104,7 @@ int COrderExcuse::proof(int count) const
 {
     const Before old = before(count);
     for (int at = qMax(0, firstOfCount(count)); at < m_arrivals.size(); ++at) {
-        if (m_arrivals.at(at).count == count && taken(old, m_arrivals.at(at), false))
+        if (m_arrivals.at(at).count == count && takenWithOtherBytes(old, m_arrivals.at(at)))
             return at;
     }
     return -1;
@@ -221,22 +167,11 @@ bool COrderExcuse::withinOldWindow(const Before &old, const COrderLink::Arrival 
     return arrival.count < count && old.newestIndex - arrival.index < COrderLink::Window;
 }
 
-bool COrderExcuse::taken(const Before &old, const COrderLink::Arrival &arrival, bool sameBytes)
+bool COrderExcuse::takenWithOtherBytes(const Before &old, const COrderLink::Arrival &arrival)
 {
     if (old.newestPlace < 0 || behind(old.newestPlace, arrival.place) >= COrderLink::Window)
         return false;
     const QList<QByteArray> there = old.bytesAt.value(arrival.place);
     return std::any_of(there.cbegin(), there.cend(),
-                       [&](const QByteArray &bytes) { return (bytes == arrival.bytes) == sameBytes; });
-}
-
-int COrderExcuse::newestBefore(int at, int count) const
-{
-    int newest = -1;
-    for (int earlier = qMax(0, firstOfCount(count - 1)); earlier < at; ++earlier) {
-        const int place = m_arrivals.at(earlier).place;
-        if (newest < 0 || (behind(place, newest) > 0 && behind(place, newest) < 128))
-            newest = place;
-    }
-    return newest;
+                       [&](const QByteArray &bytes) { return bytes != arrival.bytes; });
 }

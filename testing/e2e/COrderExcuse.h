@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 // Why no rule could tell a state's divergence apart, after a restart of a
@@ -18,17 +17,13 @@ class COrderExcuse
 public:
     // "link:controller:address:event"; the counts of the link that began
     // with a restart that reported nothing and are still in doubt.
-    COrderExcuse(const QString &state, const QList<COrderLink::Arrival> &arrivals, const QSet<int> &silentCounts);
+    COrderExcuse(const QString &state, const QList<COrderLink::Arrival> &arrivals, const QList<int> &silentCounts);
     // The reason, or empty.
     QString reason() const;
 
 private:
     bool names(const COrderLink::Arrival &arrival) const;
     QString reasonAt(int at, int count) const;
-    // A network repeating the old count's message makes the same arrivals.
-    bool sameBytesAtSamePlace(int at, int count) const;
-    // A late first send of the old count makes the same arrivals.
-    bool firstArrivalBehindNewest(int at, int count) const;
     // The old count's message came before the restart was proven, at a
     // place ahead of the proof: the new count could have sent it first.
     bool oldCountAheadOfProof(int at, int count) const;
@@ -56,15 +51,12 @@ private:
     bool firstOfItsMessage(int at) const;
     int firstOfCount(int count) const;
     // Whether an arrival of an older count at that place, within its
-    // window, had the same bytes (or other bytes).
-    static bool taken(const Before &old, const COrderLink::Arrival &arrival, bool sameBytes);
-    // The server's newest place just before that arrival, from the old
-    // count's start on.
-    int newestBefore(int at, int count) const;
+    // window, had other bytes.
+    static bool takenWithOtherBytes(const Before &old, const COrderLink::Arrival &arrival);
 
     int m_panel = 0;
     int m_address = 0;
     int m_event = 0;
     const QList<COrderLink::Arrival> &m_arrivals;
-    QSet<int> m_silentCounts;
+    QList<int> m_silentCounts;
 };

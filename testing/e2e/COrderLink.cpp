@@ -1,5 +1,6 @@
 #include "COrderLink.h"
 
+#include "OrderCodes.h"
 #include "ServerControllerFrames.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,6 @@ constexpr int HeldAtMost = 48;
 constexpr int AckSize = 10;
 constexpr int AckSequenceOffset = 7;
 constexpr int FlushRounds = 40;
-constexpr quint8 StartReportCode = 12;
 // A burst of heartbeats waits for the server's answers every so many, as
 // the server's receive room is not endless.
 constexpr int DueAtMost = 32;
@@ -75,7 +75,7 @@ bool COrderLink::mayNumber() const
 {
     return windowOpen()
            && std::none_of(m_awaiting.cbegin(), m_awaiting.cend(),
-                           [](const Message &message) { return message.code == StartReportCode; });
+                           [](const Message &message) { return message.code == OrderCodes::StartReport; });
 }
 
 void COrderLink::send(quint8 code, quint8 panel, int address, const QByteArray &rest, quint32 salt)
@@ -105,7 +105,7 @@ void COrderLink::beat(quint8 panel, quint32 salt)
     }
     Message message;
     message.panel = panel;
-    message.code = 1;
+    message.code = OrderCodes::Beat;
     message.salt = salt;
     message.beat = true;
     number(message);

@@ -3,6 +3,7 @@
 #include "CFakeMonitorClient.h"
 #include "COrderExcuse.h"
 #include "COrderHistory.h"
+#include "OrderCodes.h"
 #include "SystemPorts.h"
 
 #include <QCoreApplication>
@@ -14,12 +15,6 @@
 #include <functional>
 
 namespace {
-// The controller's codes, as the shipped catalogue has them.
-constexpr quint8 FireCode = 2;
-constexpr quint8 FaultCode = 7;
-constexpr quint8 FaultEndCode = 9;
-constexpr quint8 ResetCode = 11;
-constexpr quint8 StartReportCode = 12;
 constexpr int Patience = 15000;
 // How long a live client may take to be told what a checkpoint settled.
 constexpr int LivePatience = 5000;
@@ -194,10 +189,10 @@ QByteArray COrderRun::stampedRest(const OrderStep &step, bool device)
 void COrderRun::make(const OrderStep &step)
 {
     static const QMap<OrderStep::Kind, QPair<quint8, COrderTruth::Made>> kinds{
-        {OrderStep::Fire, {FireCode, COrderTruth::Fire}},
-        {OrderStep::Fault, {FaultCode, COrderTruth::Fault}},
-        {OrderStep::FaultEnd, {FaultEndCode, COrderTruth::FaultEnd}},
-        {OrderStep::Reset, {ResetCode, COrderTruth::Reset}}};
+        {OrderStep::Fire, {OrderCodes::Fire, COrderTruth::Fire}},
+        {OrderStep::Fault, {OrderCodes::Fault, COrderTruth::Fault}},
+        {OrderStep::FaultEnd, {OrderCodes::FaultEnd, COrderTruth::FaultEnd}},
+        {OrderStep::Reset, {OrderCodes::Reset, COrderTruth::Reset}}};
     const auto kind = kinds.value(step.kind);
     const bool device = step.kind != OrderStep::Reset;
     const int address = device ? step.value : 0;
@@ -228,7 +223,7 @@ void COrderRun::restartCount(const OrderStep &step)
     // The report carries its start number after the time: no two starts of
     // a controller report the same bytes, whatever its clock does.
     const quint16 number = ++m_startNumbers[{step.link, step.panel}];
-    restarted.send(StartReportCode, quint8(step.panel), 0, CFakeUdpController::startReportRest(tick(step), number),
+    restarted.send(OrderCodes::StartReport, quint8(step.panel), 0, CFakeUdpController::startReportRest(tick(step), number),
                    step.salt);
 }
 
@@ -383,8 +378,7 @@ QString COrderRun::excuseFor(const QString &kind, const QString &detail, int lin
     const QList<int> counts = m_silentCounts.value(link).keys();
     if (!state || counts.isEmpty())
         return QString();
-    return COrderExcuse(detail, m_links.at(size_t(link - LinkBase))->arrivals(), QSet<int>(counts.cbegin(), counts.cend()))
-        .reason();
+    return COrderExcuse(detail, m_links.at(size_t(link - LinkBase))->arrivals(), counts).reason();
 }
 
 void COrderRun::clearAgreeingLinks(int index)

@@ -9,7 +9,6 @@
 #include <QQueue>
 #include <QStringList>
 
-
 // The controllers behind one network link as the order model plays them,
 // and the network between them and the server.  The controllers number
 // every message from the link's one count, heartbeats included, and none a

@@ -26,7 +26,7 @@ QString fingerprintOf(const CEvent &event)
                    + event.code + separator + event.code2 + separator + event.note;
     if (!event.timeReplaced)
         text += separator + event.time;
-    return text + separator + QString::number(event.panelId);
+    return text + separator + QString::number(event.panelId) + separator + QString::number(event.startNumber);
 }
 } // namespace
 

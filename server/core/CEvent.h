@@ -43,6 +43,10 @@ public:
     // The controller's sequence byte of the message, -1 for an event that
     // came without one.
     qint32 sequence = -1;
+    // Of a controller's report that it started: which start it reports (the
+    // controller counts its starts across power cuts, wrapping), so that two
+    // starts never read the same; 0 when the report carries none.
+    quint16 startNumber = 0;
     // The time is the server's receive time: the controller's was no date.
     bool timeReplaced = false;
     // A message the controller sent before the one that set its state now,

@@ -31,15 +31,14 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
         return copy ? Verdict::Copy : Verdict::News;
     }
     const quint8 sequence = quint8(message.sequence);
-    if (isCopy(message) && !(message.started && m_taken.value(sequence).position != m_newest)) {
+    if (isCopy(message)) {
         position = m_taken.value(sequence).position;
         if (!message.beat)
             hold(message);
         return Verdict::Copy;
     }
-    // A report of the start is acknowledged before anything new is numbered:
-    // the same bytes once the count went past them are a new start (a clock
-    // that stands still), not a resend.
+    // A report of the start carries which start it is: other bytes than a
+    // report taken at its place are a new start, never the network's copy.
     if (message.started) {
         restartCount(sequence, true, retaken);
         position = m_newest;

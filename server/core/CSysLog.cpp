@@ -119,6 +119,10 @@ QJsonObject CSysLog::detailOf(const CEvent &event)
     // Its place in the link's count, which a restart places it at again.
     if (event.place > 0)
         detail.insert(QStringLiteral("at"), QString::number(event.place));
+    // Which start a controller's report of its start reports: part of what a
+    // copy of it repeats.
+    if (event.startNumber != 0)
+        detail.insert(QStringLiteral("start"), int(event.startNumber));
     if (event.timeReplaced)
         detail.insert(QStringLiteral("timeReplaced"), true);
     if (event.late)
@@ -164,6 +168,7 @@ CEvent CSysLog::eventOf(const SysLogRow &row)
     event.note = detail.value(QLatin1String("note")).toString();
     event.sequence = detail.value(QLatin1String("seq")).toInt(-1);
     event.place = detail.value(QLatin1String("at")).toString().toLongLong();
+    event.startNumber = quint16(number("start"));
     event.timeReplaced = detail.value(QLatin1String("timeReplaced")).toBool();
     event.late = detail.value(QLatin1String("late")).toBool();
     event.copy = detail.value(QLatin1String("copy")).toBool();

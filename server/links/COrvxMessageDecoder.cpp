@@ -21,6 +21,9 @@ const quint8 kNoPanel = 0xFB;
 const int kDeviceTime = 13;
 const int kControllerTime = 8;
 const int kLineTime = 10;
+// A controller's report that it started carries, after its time, which
+// start it is: two bytes, high byte first.
+const int kStartNumber = 14;
 
 // Time bytes are read signed, two characters each: 7 gives 07, -5 gives -5.
 void appendTwoDigits(QString &out, const QByteArray &message, int index)
@@ -201,6 +204,8 @@ void COrvxMessageDecoder::decodeController(const QByteArray &message, qint32 cod
     // Codes 14 to 17 name the controller itself: "9", its number, six zeros.
     if (inRange(code, 14, 17))
         event.code = QStringLiteral("9%1").arg(event.panelId, 3, 10, QLatin1Char('0')) + QStringLiteral("000000");
+    if (event.eventCode == CEventCatalog::ControllerStartedCode)
+        event.startNumber = quint16(wordAt(message, kStartNumber));
 }
 
 void COrvxMessageDecoder::decodeLine(const QByteArray &message, const QString &entryName, CEvent &event)

@@ -428,8 +428,14 @@ void TestControllerOrder::sendBeats(int count)
     for (int sent = 0; sent < count; sent += part) {
         const int beats = qMin(part, count - sent);
         m_controller->clear();
-        for (int i = 0; i < beats; ++i)
-            m_controller->sendBeat(1);
+        for (int i = 0; i < beats; ++i) {
+            // Messages waiting their turn (behind a report of the start not
+            // yet acknowledged) go first.
+            if (m_router)
+                QVERIFY(QTest::qWaitFor([this] { return m_controller->sendBeat(1); }, kSettleMs));
+            else
+                m_controller->sendBeat(1);
+        }
         if (m_router)
             QVERIFY(m_controller->waitForDatagrams(beats, kSettleMs));
     }
@@ -450,7 +456,9 @@ void TestControllerOrder::settle()
 // acknowledged), "time set in flight" (the same while messages wait to be
 // sent again), "hourly set" (the server's own time set at the hour),
 // "restart" (the controller's; "restart unheard": the heartbeat it starts
-// with lost on the way), "settled" (every message acknowledged), "server
+// with lost on the way; "restart reported, unnumbered": its report carries
+// no start number), "repeat 5" (the network delivers the message sent 5
+// before the newest again), "settled" (every message acknowledged), "server
 // away 5" (the server stopped while the controller sends 5 heartbeats: its
 // count begins at the controller's byte 5), "lose 1" (the next message's
 // first datagram), "resends held" (the controller sends nothing again until
@@ -497,6 +505,7 @@ void TestControllerOrder::runStep(const QString &step)
     }
     else if (words.first() == QLatin1String("repeat")) {
         // The network delivers a datagram sent before again.
+        QVERIFY(!m_controller->numberedBack(number).isEmpty());
         m_controller->sendDatagram(m_controller->numberedBack(number));
     } else if (step == QLatin1String("reset, 250 beats, fire 21 in a burst")) {
         // A controller that keeps no window: its datagrams, each sent once,
@@ -565,6 +574,9 @@ void TestControllerOrder::runStep(const QString &step)
             restartReported();
         } else if (step == QLatin1String("settled")) {
             // Every message acknowledged: taken before what comes next.
+        } else if (step == QLatin1String("restart reported, unnumbered")) {
+            // An older controller: its report carries no start number.
+            m_controller->restart(CFakeUdpController::StartReport::ReportedUnnumbered);
         } else if (step == QLatin1String("restart with its heartbeat")) {
             // A controller that reports no start: a heartbeat first.
             m_controller->restart(CFakeUdpController::StartReport::Unreported);
@@ -724,6 +736,16 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
                 {"beats 20", "fire 21", "reset", "restart reported", "fire 22", "resends held", "lose 1", "reset",
                  "fire 23", "all but 1 taken", "SERVER", "resends on"},
                 {"fire 23"}, 1);
+    restartRows("a start report repeated by the network after the server's restart, a reset resent late",
+                {"restart reported", "fire 21", "beats 2", "resends held", "lose 1", "reset", "fault 22",
+                 "all but 1 taken", "SERVER", "repeat 5", "beats 1", "resends on"},
+                {"fault 22"}, 1);
+    restartRows("two restarts reported, the server's restart between, the clock standing still, the same fire",
+                {"restart reported", "fire 21", "reset", "SERVER", "restart reported", "fire 21"}, {"fire 21"}, 0);
+    restartRows("two restarts reported without a start number, the server's restart between, another fire",
+                {"restart reported, unnumbered", "fire 21", "reset", "SERVER", "restart reported, unnumbered",
+                 "fire 22"},
+                {"fire 22"}, 0);
     restartRows("a controller restarted while the server was away, its first heartbeat lost, three fires",
                 {"beats 1", "fire 21", "reset", "SERVER, away 0", "restart unheard", "fire 21", "fire 22",
                  "fire 23"},
@@ -755,6 +777,22 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
     QTest::newRow("two restarts reported, the clock standing still, the same fire after each")
         << QStringList{"restart reported", "fire 21", "reset", "restart reported", "fire 21"}
         << QStringList{"fire 21"} << 0;
+    // Reports without a start number read alike: the second is taken for a
+    // copy, and the restart is proven by the next message on a taken place.
+    QTest::newRow("two restarts reported without a start number, the clock standing still, another fire after")
+        << QStringList{"restart reported, unnumbered", "fire 21", "reset", "restart reported, unnumbered",
+                       "fire 22"}
+        << QStringList{"fire 22"} << 0;
+    // The network repeats or holds back a report of the start like any
+    // datagram: a copy of it after newer messages of its count is no start.
+    QTest::newRow("a start report repeated by the network after newer messages, a reset resent late")
+        << QStringList{"restart reported", "fire 21", "beats 2", "resends held", "lose 1", "reset", "fault 22",
+                       "all but 1 taken", "repeat 5", "beats 1", "resends on"}
+        << QStringList{"fault 22"} << 1;
+    QTest::newRow("a start report repeated by the network after newer messages, a reset resent late after a fire")
+        << QStringList{"restart reported", "fire 21", "beats 2", "resends held", "lose 1", "reset", "fire 22",
+                       "all but 1 taken", "repeat 5", "beats 1", "resends on"}
+        << QStringList{"fire 22"} << 1;
     // A resend from before a restart (its acknowledgement lost) stays history.
     QTest::newRow("a fault resent after its restoration, then a restart with its heartbeat behind")
         << QStringList{"beats 254", "fault 21", "fault end 21", "beats 2", "resend 3", "restart with its heartbeat"}

@@ -23,6 +23,8 @@ private slots:
     void decode();
     void siteDeviceNumbers_data();
     void siteDeviceNumbers();
+    void startReportCarriesItsStartNumber_data();
+    void startReportCarriesItsStartNumber();
 
 private:
     QScopedPointer<CLinkCatalog> m_catalog;
@@ -181,6 +183,35 @@ void TestOrvxDecoder::siteDeviceNumbers()
     QVERIFY(result.hasEvent);
     QCOMPARE(result.event.code, number);
     QCOMPARE(result.event.deviceType, deviceType);
+}
+
+// Bytes 14 and 15 of a controller's report that it started (code 12), high
+// byte first: which start it reports.  A byte the message lacks reads 0.
+void TestOrvxDecoder::startReportCarriesItsStartNumber_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<int>("startNumber");
+    const QByteArray time = QByteArray::fromHex("180305070809");
+    QTest::newRow("start 258") << body(12, 1, 0, time + QByteArray::fromHex("0102")) << 258;
+    QTest::newRow("start 65535, more bytes after it")
+        << body(12, 1, 0, time + QByteArray::fromHex("ffff0000")) << 65535;
+    QTest::newRow("start 0") << body(12, 1, 0, time + QByteArray::fromHex("0000")) << 0;
+    QTest::newRow("none: the report ends after its time") << body(12, 1, 0, time) << 0;
+    QTest::newRow("one byte of it: the low byte reads 0") << body(12, 1, 0, time + QByteArray::fromHex("03")) << 768;
+    QTest::newRow("another controller code carries none")
+        << body(14, 1, 0, time + QByteArray::fromHex("0102")) << 0;
+    QTest::newRow("a device message's time bytes are no start number")
+        << body(5, 2, 1, kDeviceHead + textField("")) << 0;
+}
+
+void TestOrvxDecoder::startReportCarriesItsStartNumber()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(int, startNumber);
+    const OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
+    QVERIFY(result.hasEvent);
+    QCOMPARE(int(result.event.startNumber), startNumber);
+    QVERIFY(!result.timeReplaced);
 }
 
 QTEST_GUILESS_MAIN(TestOrvxDecoder)

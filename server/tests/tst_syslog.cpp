@@ -125,6 +125,18 @@ private slots:
         unplaced.auxValue = 9;
         unplaced.source = "ORVXController";
         QTest::newRow("unplaced device, hostile note") << unplaced;
+        // A controller's report of its start: which start it is, and where
+        // its link's count put it, order its copies after a restart.
+        CEvent started = CServerFixture::event(12, 1, QString(), 1);
+        started.com = 4;
+        started.panelType = 240;
+        started.source = "ORVXController";
+        started.sequence = 0;
+        started.place = 65536;
+        started.startNumber = 40000;
+        QTest::newRow("report of a start, its start number") << started;
+        started.startNumber = 0;
+        QTest::newRow("report of a start without a start number") << started;
     }
 
     void rowGivesBackTheEventItWasWrittenFor()
@@ -146,6 +158,9 @@ private slots:
         QCOMPARE(back.code2, event.code2);
         QCOMPARE(back.note, event.note);
         QCOMPARE(back.time, event.time);
+        QCOMPARE(back.sequence, event.sequence);
+        QCOMPARE(back.place, event.place);
+        QCOMPARE(back.startNumber, event.startNumber);
     }
 
     // Rows of a log written before the line carried its detail.

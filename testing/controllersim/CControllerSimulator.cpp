@@ -47,7 +47,6 @@ const int kResendLookMs = 250;
 // more ahead of the oldest one unacknowledged, and the first message of a
 // count is the controller's report that it started.
 const int kWindow = 64;
-const quint8 kStartReport = 12;
 
 // An event that lasts until its own restoration, and the restoration that
 // ends it: these stay active across a controller reset.  Fires, starts and
@@ -501,13 +500,22 @@ bool CControllerSimulator::startReportUnanswered() const
                        [](const Unanswered &unanswered) { return unanswered.startReport; });
 }
 
+// Each report carries the controller's start number, one more at every
+// start; the first one of a run is taken from the clock (seconds since the
+// epoch, modulo 65536), so that a simulator started again does not repeat
+// the reports of its last run.
 void CControllerSimulator::reportStarted()
 {
-    const Series series = m_options.series;
     const QDateTime now = QDateTime::currentDateTime();
-    for (quint8 controller : m_options.network())
-        sendNumbered([=](quint8 sequence) { return SimulatorMessages::controllerEvent(series, kStartReport, controller, sequence, now); },
-                     QStringLiteral("控制器开机 of controller %1").arg(controller), Numbered::StartReport);
+    for (quint8 controller : m_options.network()) {
+        const auto started = m_startNumbers.constFind(controller);
+        const quint16 number = started == m_startNumbers.cend() ? quint16(now.toSecsSinceEpoch() & 0xFFFF)
+                                                                 : quint16(*started + 1);
+        m_startNumbers.insert(controller, number);
+        sendNumbered([=](quint8 sequence) { return SimulatorMessages::startReport(controller, sequence, now, number); },
+                     QStringLiteral("控制器开机 of controller %1 (start %2)").arg(controller).arg(number),
+                     Numbered::StartReport);
+    }
 }
 
 // As at a power cut: the count starts from the beginning and what was on its

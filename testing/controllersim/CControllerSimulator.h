@@ -149,4 +149,6 @@ private:
     };
     QQueue<WaitingForWindow> m_waitingForWindow;
     bool m_toldWindowFull = false;
+    // The start number each controller reported last.
+    QHash<quint8, quint16> m_startNumbers;
 };

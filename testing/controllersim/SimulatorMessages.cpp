@@ -130,6 +130,12 @@ QByteArray controllerEvent(Series series, quint8 eventCode, quint8 panel, quint8
     return ServerControllerFrames::frame(eventCode, data);
 }
 
+QByteArray startReport(quint8 panel, quint8 sequence, const QDateTime &time, quint16 startNumber)
+{
+    return CFakeUdpController::message(CFakeUdpController::StartReportCode, panel, sequence,
+                                       CFakeUdpController::startReportRest(time, startNumber));
+}
+
 QByteArray heartbeat(Series series, quint8 panel, quint8 sequence)
 {
     if (series == Series::Orvx)

@@ -41,6 +41,10 @@ int zoneOf(const DeviceCode &code);
 QByteArray deviceEvent(Series series, quint8 eventCode, quint8 panel, quint8 sequence, const DeviceCode &code,
                        int loop, int address, const QDateTime &time, const QString &text = QString());
 QByteArray controllerEvent(Series series, quint8 eventCode, quint8 panel, quint8 sequence, const QDateTime &time);
+// Orvx: a controller's report that it started (控制器开机): its time, then
+// its start number (how many times it started, wrapping at 65536; two bytes,
+// high byte first), so that no two starts report the same bytes.
+QByteArray startReport(quint8 panel, quint8 sequence, const QDateTime &time, quint16 startNumber);
 // The message that keeps the link alive: code 1, which the server answers
 // (Kor: a time answer; Orvx: an acknowledgement) without listing an event.
 QByteArray heartbeat(Series series, quint8 panel, quint8 sequence);

@@ -600,6 +600,19 @@ void TestControllerSim::restartStartsTheCountAfresh()
     QCOMPARE(int(quint8(firstOfTheNewCount().at(kSequenceAt))), 1);
     // A reported start holds every new message back until it is acknowledged.
     if (firstCode == kStartReport) {
+        // Its start number follows the time: one more than the run's first
+        // report, which took the clock's seconds modulo 65536.
+        const auto startNumberOf = [](const QByteArray &report) {
+            return quint16(quint8(report.at(14)) * 256 + quint8(report.at(15)));
+        };
+        const auto firstReport = std::find_if(m_datagrams.cbegin(), m_datagrams.cbegin() + before,
+                                              [](const QByteArray &datagram) {
+                                                  return quint8(datagram.at(kCodeAt)) == kStartReport;
+                                              });
+        QVERIFY(firstReport != m_datagrams.cbegin() + before);
+        const quint16 first = startNumberOf(*firstReport);
+        QVERIFY(quint16(QDateTime::currentSecsSinceEpoch() - first) < 600);
+        QCOMPARE(startNumberOf(firstOfTheNewCount()), quint16(first + 1));
         m_sim.type("fire 0000030402");
         QVERIFY2(m_sim.waitForOutput("the server has not acknowledged the report of the start: fire"),
                  m_sim.output().constData());

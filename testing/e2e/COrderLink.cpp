@@ -1,5 +1,6 @@
 #include "COrderLink.h"
 
+#include "OrderCodes.h"
 #include "ServerControllerFrames.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,6 @@ constexpr int HeldAtMost = 48;
 constexpr int AckSize = 10;
 constexpr int AckSequenceOffset = 7;
 constexpr int FlushRounds = 40;
-constexpr quint8 StartReportCode = 12;
 // A burst of heartbeats waits for the server's answers every so many, as
 // the server's receive room is not endless.
 constexpr int DueAtMost = 32;
@@ -75,7 +75,7 @@ bool COrderLink::mayNumber() const
 {
     return windowOpen()
            && std::none_of(m_awaiting.cbegin(), m_awaiting.cend(),
-                           [](const Message &message) { return message.code == StartReportCode; });
+                           [](const Message &message) { return message.code == OrderCodes::StartReport; });
 }
 
 void COrderLink::send(quint8 code, quint8 panel, int address, const QByteArray &rest, quint32 salt)
@@ -105,7 +105,7 @@ void COrderLink::beat(quint8 panel, quint32 salt)
     }
     Message message;
     message.panel = panel;
-    message.code = 1;
+    message.code = OrderCodes::Beat;
     message.salt = salt;
     message.beat = true;
     number(message);
@@ -128,6 +128,7 @@ void COrderLink::number(Message message)
     ++m_numbered;
     message.bytes = CFakeUdpController::message(message.code, message.panel, sequence, message.rest);
     message.index = m_numbered;
+    message.count = m_count;
     releaseFarBehind();
     const quint32 decision = mix(message.salt, sequence, quint32(message.sends++));
     m_awaiting.insert(sequence, message);
@@ -169,9 +170,8 @@ void COrderLink::deliver(const Message &message, quint8 sequence)
     m_wire.sendDatagram(message.bytes);
     if (tracing())
         qInfo("%s -> %s", qPrintable(m_address.toString()), message.bytes.toHex(' ').constData());
-    if (message.index < m_newestDelivered && !message.beat)
-        m_lateDeliveries.append({message.panel, sequence, message.code, message.address});
-    m_newestDelivered = qMax(m_newestDelivered, message.index);
+    m_arrivals.append({sequence, message.bytes, message.count, message.index, message.panel, message.code,
+                       message.address, message.beat});
     ++m_due[sequence];
     if (m_due.size() >= DueAtMost)
         settle();
@@ -242,7 +242,7 @@ void COrderLink::restart(int loseFirst)
     m_waiting.clear();
     m_held.clear();
     m_next = 0;
-    m_newestDelivered = m_numbered;
+    ++m_count;
     m_loseFirst = loseFirst;
 }
 

@@ -9,8 +9,6 @@
 #include <QQueue>
 #include <QStringList>
 
-#include <utility>
-
 // The controllers behind one network link as the order model plays them,
 // and the network between them and the server.  The controllers number
 // every message from the link's one count, heartbeats included, and none a
@@ -41,6 +39,21 @@ public:
         quint8 sequence;
         quint8 code;
         int address;
+    };
+    // A datagram that reached the server, in arrival order: its place in
+    // the count, its bytes and which message of which count it was.
+    struct Arrival
+    {
+        quint8 place;
+        QByteArray bytes;
+        // The link's count: one more at each restart.
+        int count;
+        // The message's place in the order the link numbered its messages.
+        int index;
+        quint8 panel;
+        quint8 code;
+        int address;
+        bool beat;
     };
     struct Counts
     {
@@ -87,9 +100,9 @@ public:
     bool settle(int timeoutMs = 4000);
 
     QList<Acknowledged> acknowledged() const { return m_acknowledged; }
-    // Events of this count the server got after a later message of it:
-    // their code, controller and device, taken once.
-    QList<Acknowledged> takeLateDeliveries() { return std::exchange(m_lateDeliveries, {}); }
+    const QList<Arrival> &arrivals() const { return m_arrivals; }
+    // Which count the link numbers in: one more at each restart.
+    int count() const { return m_count; }
     Counts counts() const { return m_counts; }
     int numbered() const { return m_numbered; }
 
@@ -107,6 +120,7 @@ private:
         bool beat = false;
         // Its place in the order the link numbered its messages.
         int index = 0;
+        int count = 0;
     };
     struct Held
     {
@@ -133,6 +147,7 @@ private:
     bool m_reliable = false;
     quint8 m_next = 0;
     int m_numbered = 0;
+    int m_count = 0;
     int m_loseFirst = 0;
     QHash<quint8, Message> m_awaiting;
     QQueue<Message> m_waiting;
@@ -141,7 +156,6 @@ private:
     QHash<quint8, int> m_due;
 
     QList<Acknowledged> m_acknowledged;
-    int m_newestDelivered = -1;
-    QList<Acknowledged> m_lateDeliveries;
+    QList<Arrival> m_arrivals;
     Counts m_counts;
 };

@@ -1,7 +1,9 @@
 #include "COrderRun.h"
 
 #include "CFakeMonitorClient.h"
+#include "COrderExcuse.h"
 #include "COrderHistory.h"
+#include "OrderCodes.h"
 #include "SystemPorts.h"
 
 #include <QCoreApplication>
@@ -13,12 +15,6 @@
 #include <functional>
 
 namespace {
-// The controller's codes, as the shipped catalogue has them.
-constexpr quint8 FireCode = 2;
-constexpr quint8 FaultCode = 7;
-constexpr quint8 FaultEndCode = 9;
-constexpr quint8 ResetCode = 11;
-constexpr quint8 StartReportCode = 12;
 constexpr int Patience = 15000;
 // How long a live client may take to be told what a checkpoint settled.
 constexpr int LivePatience = 5000;
@@ -118,6 +114,8 @@ void COrderRun::play(const QList<OrderStep> &steps, bool stopAtDivergence)
 
 void COrderRun::run(int index, const OrderStep &step)
 {
+    if (qEnvironmentVariableIsSet("ZYN_ORDER_TRACE"))
+        qInfo("step %d: %s", index, qPrintable(step.toText()));
     feedLongLived();
     switch (step.kind) {
     case OrderStep::Fire:
@@ -174,22 +172,27 @@ void COrderRun::run(int index, const OrderStep &step)
     }
 }
 
-QByteArray COrderRun::stampedRest(const OrderStep &step, bool device)
+QDateTime COrderRun::tick(const OrderStep &step)
 {
     Clock &clock = m_clocks[{step.link, step.panel}];
     if (!clock.still)
         clock.time = clock.time.addSecs(1);
-    return device ? CFakeUdpController::deviceRest(clock.time, step.value)
-                  : CFakeUdpController::controllerRest(clock.time);
+    return clock.time;
+}
+
+QByteArray COrderRun::stampedRest(const OrderStep &step, bool device)
+{
+    const QDateTime time = tick(step);
+    return device ? CFakeUdpController::deviceRest(time, step.value) : CFakeUdpController::controllerRest(time);
 }
 
 void COrderRun::make(const OrderStep &step)
 {
     static const QMap<OrderStep::Kind, QPair<quint8, COrderTruth::Made>> kinds{
-        {OrderStep::Fire, {FireCode, COrderTruth::Fire}},
-        {OrderStep::Fault, {FaultCode, COrderTruth::Fault}},
-        {OrderStep::FaultEnd, {FaultEndCode, COrderTruth::FaultEnd}},
-        {OrderStep::Reset, {ResetCode, COrderTruth::Reset}}};
+        {OrderStep::Fire, {OrderCodes::Fire, COrderTruth::Fire}},
+        {OrderStep::Fault, {OrderCodes::Fault, COrderTruth::Fault}},
+        {OrderStep::FaultEnd, {OrderCodes::FaultEnd, COrderTruth::FaultEnd}},
+        {OrderStep::Reset, {OrderCodes::Reset, COrderTruth::Reset}}};
     const auto kind = kinds.value(step.kind);
     const bool device = step.kind != OrderStep::Reset;
     const int address = device ? step.value : 0;
@@ -210,19 +213,18 @@ void COrderRun::restartCount(const OrderStep &step)
         ++m_tally.restartsSkipped;
         return;
     }
-    // What came late just before a reported restart is the old count's for
-    // sure (nothing of the new one goes before the report is acknowledged);
-    // before an unreported one it could be of either.
-    const QList<COrderLink::Acknowledged> late = restarted.takeLateDeliveries();
     restarted.restart(step.value);
     if (step.mode == QLatin1String("silent")) {
-        noteAmbiguous(step.link, late);
         ++m_tally.restartsSilent;
-        m_silentlyRestarted.insert(LinkBase + step.link, restarted.numbered());
+        m_silentCounts[LinkBase + step.link].insert(restarted.count(), restarted.numbered());
         return;
     }
     ++m_tally.restartsReported;
-    restarted.send(StartReportCode, quint8(step.panel), 0, stampedRest(step, false), step.salt);
+    // The report carries its start number after the time: no two starts of
+    // a controller report the same bytes, whatever its clock does.
+    const quint16 number = ++m_startNumbers[{step.link, step.panel}];
+    restarted.send(OrderCodes::StartReport, quint8(step.panel), 0, CFakeUdpController::startReportRest(tick(step), number),
+                   step.salt);
 }
 
 void COrderRun::killServer(const OrderStep &step)
@@ -334,6 +336,8 @@ void COrderRun::compareRows(int index)
                    .arg(detail.value(QStringLiteral("address")).toInt())
                    .arg(detail.value(QStringLiteral("copy")).toBool() ? QStringLiteral(" copy") : QString(),
                         detail.value(QStringLiteral("late")).toBool() ? QStringLiteral(" late") : QString());
+        if (qEnvironmentVariableIsSet("ZYN_ORDER_TRACE"))
+            qInfo("row %s", qPrintable(content));
         ++rows[QStringLiteral("%1:%2:%3:%4")
                    .arg(detail.value(QStringLiteral("com")).toInt())
                    .arg(line.value(1))
@@ -365,61 +369,33 @@ void COrderRun::compareRows(int index)
 
 void COrderRun::diverge(int index, const QString &kind, const QString &where, const QString &detail, int link)
 {
-    m_divergences.append({index, kind, where, detail, excuseFor(detail, link)});
+    m_divergences.append({index, kind, where, detail, excuseFor(kind, detail, link)});
 }
 
-QString COrderRun::excuseFor(const QString &detail, int link) const
+QString COrderRun::excuseFor(const QString &kind, const QString &detail, int link) const
 {
-    if (m_silentlyRestarted.contains(link))
-        return QStringLiteral("unreported restart");
-    const QSet<QString> late = m_lateAcrossRestart.value(link);
-    const bool touched = std::any_of(late.cbegin(), late.cend(), [&](const QString &state) { return detail.startsWith(state); });
-    return touched ? QStringLiteral("unreported restart") : QString();
-}
-
-// The states a message names: "link:controller:" for all of a controller's
-// (a reset), else "link:controller:address:event".
-QString COrderRun::statesNamedBy(int linkIndex, const COrderLink::Acknowledged &message)
-{
-    const QString controller = QStringLiteral("%1:%2:").arg(LinkBase + linkIndex).arg(message.panel);
-    if (message.code == ResetCode)
-        return controller;
-    if (message.code == FireCode)
-        return controller + QStringLiteral("%1:%2").arg(message.address).arg(CClientPicture::FireNumber);
-    if (message.code == FaultCode || message.code == FaultEndCode)
-        return controller + QStringLiteral("%1:%2").arg(message.address).arg(CClientPicture::FaultNumber);
-    return QString();
-}
-
-void COrderRun::noteAmbiguous(int linkIndex, const QList<COrderLink::Acknowledged> &messages)
-{
-    for (const COrderLink::Acknowledged &message : messages) {
-        const QString states = statesNamedBy(linkIndex, message);
-        if (!states.isEmpty())
-            m_lateAcrossRestart[LinkBase + linkIndex].insert(states);
-    }
+    const bool state = kind == QLatin1String("missing") || kind == QLatin1String("ended shown");
+    const QList<int> counts = m_silentCounts.value(link).keys();
+    if (!state || counts.isEmpty())
+        return QString();
+    return COrderExcuse(detail, m_links.at(size_t(link - LinkBase))->arrivals(), counts).reason();
 }
 
 void COrderRun::clearAgreeingLinks(int index)
 {
-    // What came late before this checkpoint is settled by it.
-    for (auto &one : m_links)
-        one->takeLateDeliveries();
-    for (auto late = m_lateAcrossRestart.begin(); late != m_lateAcrossRestart.end();) {
-        const bool agrees = std::none_of(m_divergences.cbegin(), m_divergences.cend(), [&](const Divergence &one) {
-            return one.step == index && one.detail.startsWith(QString::number(late.key()) + QLatin1Char(':'));
-        });
-        late = agrees ? m_lateAcrossRestart.erase(late) : std::next(late);
-    }
-    for (auto silent = m_silentlyRestarted.begin(); silent != m_silentlyRestarted.end();) {
+    for (auto silent = m_silentCounts.begin(); silent != m_silentCounts.end();) {
         const int linkIndex = silent.key() - LinkBase;
         const bool agrees = std::none_of(m_divergences.cbegin(), m_divergences.cend(), [&](const Divergence &one) {
             return one.step == index && one.detail.startsWith(QString::number(silent.key()) + QLatin1Char(':'));
         });
-        if (agrees && link(linkIndex).numbered() - silent.value() >= COrderLink::Window)
-            silent = m_silentlyRestarted.erase(silent);
-        else
-            ++silent;
+        QMap<int, int> &counts = silent.value();
+        for (auto count = counts.begin(); count != counts.end();) {
+            if (agrees && link(linkIndex).numbered() - count.value() >= COrderLink::Window)
+                count = counts.erase(count);
+            else
+                ++count;
+        }
+        silent = counts.isEmpty() ? m_silentCounts.erase(silent) : std::next(silent);
     }
 }
 

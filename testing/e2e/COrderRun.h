@@ -34,12 +34,12 @@ public:
         // "fresh login" or "long-lived client" for the states.
         QString where;
         QString detail;
-        // Why no rule could tell it apart, or empty: "unreported restart"
-        // (the link's count restarted without a report, or a message about
-        // this state came out of order just before such a restart: the
-        // server cannot tell which count it is of).  A reported restart
-        // excuses nothing: nothing of the new count goes before the report
-        // is acknowledged.
+        // Why no rule could tell it apart, or empty: a state's divergence
+        // on a link whose count restarted without a report, where the
+        // arrivals the server saw could come from a history in which its
+        // answer is right (COrderExcuse names the reasons).  A reported
+        // restart excuses nothing: nothing of the new count goes before the
+        // report is acknowledged.
         QString excuse;
     };
     // What a history went through.
@@ -85,6 +85,8 @@ private:
 
     void run(int index, const OrderStep &step);
     void make(const OrderStep &step);
+    // The controller's clock at its next message: a second on, unless it stands still.
+    QDateTime tick(const OrderStep &step);
     QByteArray stampedRest(const OrderStep &step, bool device);
     void restartCount(const OrderStep &step);
     void killServer(const OrderStep &step);
@@ -96,9 +98,7 @@ private:
     QSet<QString> freshLogin(int index);
     void compareRows(int index);
     void diverge(int index, const QString &kind, const QString &where, const QString &detail, int link);
-    QString excuseFor(const QString &detail, int link) const;
-    void noteAmbiguous(int linkIndex, const QList<COrderLink::Acknowledged> &messages);
-    static QString statesNamedBy(int linkIndex, const COrderLink::Acknowledged &message);
+    QString excuseFor(const QString &kind, const QString &detail, int link) const;
     void clearAgreeingLinks(int index);
     COrderLink &link(int index) { return *m_links.at(size_t(index)); }
 
@@ -106,14 +106,13 @@ private:
     CAlarmSite m_site;
     std::vector<std::unique_ptr<COrderLink>> m_links;
     QMap<QPair<int, int>, Clock> m_clocks;
-    // Links whose count restarted without a report, with how many messages
-    // the link had numbered then.  A link is clear again once a checkpoint
-    // finds it in agreement a window of messages later.
-    QMap<int, int> m_silentlyRestarted;
-    // By link: the states ("link:controller:address:event", or
-    // "link:controller:" for all of a controller's) a message that came out
-    // of order touched just before an unreported restart.
-    QMap<int, QSet<QString>> m_lateAcrossRestart;
+    // Each controller's start number, one more at each start it reports.
+    QMap<QPair<int, int>, quint16> m_startNumbers;
+    // By link: its counts that began with a restart that reported nothing,
+    // with how many messages the link had numbered then.  A count is clear
+    // once a checkpoint finds its link in agreement a window of messages
+    // later.
+    QMap<int, QMap<int, int>> m_silentCounts;
     COrderTruth m_truth;
     CClientPicture m_longPicture;
     QScopedPointer<CFakeMonitorClient> m_longLived;

@@ -120,9 +120,23 @@ private slots:
         if (failing >= 0)
             report += QStringLiteral("history to the divergence:\n") + played;
         QVERIFY2(failing < 0, qPrintable(report));
+        if (!run.divergences().isEmpty())
+            qInfo("seed %u: %s", seed, qPrintable(excusedSummary(run.divergences())));
     }
 
 private:
+    // "reason: count, ..." of the divergences no rule could tell apart.
+    static QString excusedSummary(const QList<COrderRun::Divergence> &divergences)
+    {
+        QMap<QString, int> byReason;
+        for (const COrderRun::Divergence &one : divergences)
+            ++byReason[one.excuse];
+        QStringList parts;
+        for (auto reason = byReason.cbegin(); reason != byReason.cend(); ++reason)
+            parts << QStringLiteral("%1 %2").arg(reason.key()).arg(reason.value());
+        return QStringLiteral("excused: ") + parts.join(QStringLiteral(", "));
+    }
+
     static void writeReport(quint32 seed, const QString &played, const COrderRun &run)
     {
         const QString path = qEnvironmentVariable("ZYN_ORDER_OUT");

@@ -134,9 +134,19 @@ void CFakeUdpController::restart(StartReport report, quint8 panel)
     m_held.clear();
     m_nextSequence = 0;
     if (report == StartReport::Reported)
+        sendNumbered(StartReportCode, panel, startReportRest(m_clockTime, ++m_startNumber));
+    else if (report == StartReport::ReportedUnnumbered)
         sendControllerEvent(StartReportCode, panel);
     else
         sendBeat(panel);
+}
+
+QByteArray CFakeUdpController::startReportRest(const QDateTime &time, quint16 startNumber)
+{
+    QByteArray rest = controllerRest(time);
+    rest[6] = char(startNumber >> 8);
+    rest[7] = char(startNumber & 0xFF);
+    return rest;
 }
 
 void CFakeUdpController::releaseHeld()

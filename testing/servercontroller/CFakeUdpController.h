@@ -91,13 +91,21 @@ public:
     int held() const { return int(m_held.size()); }
     // The code of the report a controller sends when its count starts afresh.
     static constexpr quint8 StartReportCode = 12;
-    enum class StartReport { Reported, Unreported };
+    // Reported: the report carries the controller's start number after its
+    // time (two bytes, high byte first), one more at every reported start,
+    // so that no two starts report the same bytes.  ReportedUnnumbered: an
+    // older controller's report, its time alone (a clock that stands still
+    // reports every start alike).  Unreported: a heartbeat first.
+    enum class StartReport { Reported, ReportedUnnumbered, Unreported };
     // A restart: the count starts from 0, nothing sent before is sent again
     // and nothing held on the way arrives; the first message of the new
     // count is the report of the start from that controller, sent again
     // (alone: nothing new is numbered meanwhile) until acknowledged, or
     // (unreported) a heartbeat.
     void restart(StartReport report = StartReport::Reported, quint8 panel = 1);
+    quint16 startNumber() const { return m_startNumber; }
+    // A report of the start: the time, then the start number.
+    static QByteArray startReportRest(const QDateTime &time, quint16 startNumber);
     // Numbered messages not yet acknowledged, those waiting their turn
     // included, heartbeats not.
     int unacknowledged() const { return inFlight() + int(m_waiting.size()); }
@@ -165,5 +173,8 @@ private:
     int m_beatsToLose = 0;
     int m_sendsToDuplicate = 0;
     int m_sendsToHold = 0;
+    // The count of the controller's starts, kept across them; the first
+    // reported start reports 1.
+    quint16 m_startNumber = 0;
     QList<QByteArray> m_held;
 };

@@ -189,16 +189,21 @@ void COrderKeeper::beginCount(quint8 sequence)
 void COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken)
 {
     const QList<COrderedMessage> held = m_held;
+    const qint64 oldNewest = m_newest;
     beginCount(sequence);
     if (!reported)
-        retakeHeld(held, retaken);
+        retakeHeld(held, oldNewest, retaken);
 }
 
 // Each message kept as history is placed in the new count by its byte,
 // within the window of the message that proved the restart, and judged in
 // the new count's order, endings included; a place taken twice keeps the
-// first.
-void COrderKeeper::retakeHeld(const QList<COrderedMessage> &held, QList<Retaken> *retaken)
+// first.  Which count sent it is in doubt, and in doubt a state is shown:
+// a message that shows a state keeps its place in the new count, while one
+// that ends states (a restoration, a reset) goes where the old count ended,
+// older than everything of the new count, so that it never ends a state the
+// new count set nor makes one the new count sends later history.
+void COrderKeeper::retakeHeld(const QList<COrderedMessage> &held, qint64 oldNewest, QList<Retaken> *retaken)
 {
     const qint64 base = m_newest;
     QMap<qint64, COrderedMessage> placed;
@@ -216,15 +221,16 @@ void COrderKeeper::retakeHeld(const QList<COrderedMessage> &held, QList<Retaken>
     }
     for (auto each = placed.cbegin(); each != placed.cend(); ++each) {
         const COrderedMessage &message = each.value();
-        Retaken again{message.payload, each.key(), true, {}};
-        if (message.reset ? isOvertaken(message, each.key(), &again.ends) : isOlder(message, each.key())) {
+        const qint64 position = message.shows ? each.key() : oldNewest;
+        Retaken again{message.payload, position, true, {}};
+        if (message.reset ? isOvertaken(message, position, &again.ends) : isOlder(message, position)) {
             if (!message.reset)
                 continue;
             again.news = false;
-            mark(message, each.key());
-            m_taken.insert(quint8(message.sequence), {each.key(), message.fingerprint, true});
+            mark(message, position);
+            m_taken.insert(quint8(message.sequence), {position, message.fingerprint, true});
         } else {
-            take(message, each.key());
+            take(message, position);
         }
         if (retaken)
             retaken->append(again);

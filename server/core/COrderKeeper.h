@@ -135,9 +135,9 @@ private:
     // acknowledged before it numbers anything new, so what came before the
     // report is the old count's.  Any other proof lies somewhere in the new
     // count, after messages of it the old count may have kept as history:
-    // those are judged again in the new count.
+    // those are judged again (see retakeHeld).
     void restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken);
-    void retakeHeld(const QList<COrderedMessage> &held, QList<Retaken> *retaken);
+    void retakeHeld(const QList<COrderedMessage> &held, qint64 oldNewest, QList<Retaken> *retaken);
     void hold(const COrderedMessage &message);
     // The count went on past the newest message: what was kept as history
     // before belongs to it.

@@ -34,7 +34,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
     if (isCopy(message)) {
         position = m_taken.value(sequence).position;
         if (!message.beat)
-            hold(message);
+            hold(message, position);
         return Verdict::Copy;
     }
     // A report of the start carries which start it is: other bytes than a
@@ -68,7 +68,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
         if (message.reset)
             mark(message, position);
         m_taken.insert(sequence, {position, message.fingerprint, true});
-        hold(message);
+        hold(message, position);
         return Verdict::Older;
     }
     take(message, position);
@@ -188,7 +188,7 @@ void COrderKeeper::beginCount(quint8 sequence)
 
 void COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken)
 {
-    const QList<COrderedMessage> held = m_held;
+    const QList<Held> held = m_held;
     beginCount(sequence);
     if (!reported)
         retakeHeld(held, retaken);
@@ -196,14 +196,18 @@ void COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken> *
 
 // Each message kept as history is placed in the new count by its byte,
 // within the window of the message that proved the restart, and judged in
-// the new count's order, endings included; a place taken twice keeps the
-// first.
-void COrderKeeper::retakeHeld(const QList<COrderedMessage> &held, QList<Retaken> *retaken)
+// the new count's order; a place taken twice keeps the first.  Which count
+// sent it is in doubt, and in doubt a state is shown: a message that shows
+// a state takes its place in the new count, while one that ends states (a
+// restoration, a reset) keeps the place the old count gave it, so that it
+// ends no more than it did when it was kept as history, never a state the
+// new count set, and never makes one the new count sends later history.
+void COrderKeeper::retakeHeld(const QList<Held> &held, QList<Retaken> *retaken)
 {
     const qint64 base = m_newest;
-    QMap<qint64, COrderedMessage> placed;
-    for (const COrderedMessage &message : held) {
-        const int forwards = (message.sequence - int(base & 0xFF)) & 0xFF;
+    QMap<qint64, Held> placed;
+    for (const Held &each : held) {
+        const int forwards = (each.message.sequence - int(base & 0xFF)) & 0xFF;
         qint64 position = 0;
         if (forwards >= 1 && forwards <= kWindow)
             position = base + forwards;
@@ -212,28 +216,29 @@ void COrderKeeper::retakeHeld(const QList<COrderedMessage> &held, QList<Retaken>
         else
             continue;
         if (!placed.contains(position))
-            placed.insert(position, message);
+            placed.insert(position, each);
     }
     for (auto each = placed.cbegin(); each != placed.cend(); ++each) {
-        const COrderedMessage &message = each.value();
-        Retaken again{message.payload, each.key(), true, {}};
-        if (message.reset ? isOvertaken(message, each.key(), &again.ends) : isOlder(message, each.key())) {
+        const COrderedMessage &message = each->message;
+        const qint64 position = message.shows ? each.key() : each->position;
+        Retaken again{message.payload, position, true, {}};
+        if (message.reset ? isOvertaken(message, position, &again.ends) : isOlder(message, position)) {
             if (!message.reset)
                 continue;
             again.news = false;
-            mark(message, each.key());
-            m_taken.insert(quint8(message.sequence), {each.key(), message.fingerprint, true});
+            mark(message, position);
+            m_taken.insert(quint8(message.sequence), {position, message.fingerprint, true});
         } else {
-            take(message, each.key());
+            take(message, position);
         }
         if (retaken)
             retaken->append(again);
     }
 }
 
-void COrderKeeper::hold(const COrderedMessage &message)
+void COrderKeeper::hold(const COrderedMessage &message, qint64 position)
 {
-    m_held.append(message);
+    m_held.append({message, position});
     if (m_held.size() > kWindow)
         m_held.removeFirst();
 }

@@ -111,6 +111,12 @@ private:
         // Its place in the count is known (not a row of an older log).
         bool placed = true;
     };
+    struct Held
+    {
+        COrderedMessage message;
+        // Its place in the count that kept it as history.
+        qint64 position = 0;
+    };
     struct Mark
     {
         qint64 position = 0;
@@ -135,10 +141,10 @@ private:
     // acknowledged before it numbers anything new, so what came before the
     // report is the old count's.  Any other proof lies somewhere in the new
     // count, after messages of it the old count may have kept as history:
-    // those are judged again in the new count.
+    // those are judged again (see retakeHeld).
     void restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken);
-    void retakeHeld(const QList<COrderedMessage> &held, QList<Retaken> *retaken);
-    void hold(const COrderedMessage &message);
+    void retakeHeld(const QList<Held> &held, QList<Retaken> *retaken);
+    void hold(const COrderedMessage &message, qint64 position);
     // The count went on past the newest message: what was kept as history
     // before belongs to it.
     void advanceTo(qint64 position);
@@ -165,5 +171,5 @@ private:
     // first message after a restart of the server.
     QString m_lastUncounted;
     // Messages kept as history since the count last went on, in their order.
-    QList<COrderedMessage> m_held;
+    QList<Held> m_held;
 };

@@ -766,6 +766,19 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
         << QStringList{} << 0;
     QTest::newRow("a restart reported, the restoration it sent first")
         << QStringList{"beats 3", "fault 21", "restart reported", "fault end 21"} << QStringList{} << 0;
+    // A restoration the network repeats, kept as history before a restart
+    // nobody reported, may be the old count's: it never makes the new
+    // count's fault of the same device, on an earlier byte, history.
+    QTest::newRow("a restoration repeated, a restart unheard, the same device's fault on an earlier byte")
+        << QStringList{"beats 1", "fault 21", "beats 1", "fault end 21", "repeat 0", "restart unheard", "fault 22",
+                       "fault 21"}
+        << QStringList{"fault 21", "fault 22"} << 0;
+    // A reset resent late is history before a restart nobody reported; once
+    // the restart is proven it still ends no more than it did then.
+    QTest::newRow("a reset resent after a newer fault, a restart unheard, another device's fault")
+        << QStringList{"beats 3", "resends held", "lose 1", "reset", "fault 22", "all but 1 taken", "resends on",
+                       "restart unheard", "fault 23"}
+        << QStringList{"fault 22", "fault 23"} << 1;
     // A reset of the new count, resent after newer messages, still ends what
     // the old count set.
     QTest::newRow("a fire, a restart reported, a reset resent after a newer fault")

@@ -450,7 +450,7 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return CClientView(late.messages()).listsClosed() > 0; }, Patience),
                  qPrintable(site.diagnostics()));
         const CClientView view(late.messages());
-        QVERIFY(view.linkFault());
+        QVERIFY2(view.linkFault(), qPrintable(site.diagnostics()));
         QCOMPARE(view.listOrder().first(), LinkNumber);
         QCOMPARE(faultsAt(late), faults);
     }

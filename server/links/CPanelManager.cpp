@@ -304,6 +304,10 @@ void CPanelManager::checkCommunicationAt(const QDateTime &now)
             if (guard)
                 emitLinkEvent(uchar(link->m_nId & 0xFF), Verdict::Normal, now, link);
         } else if (link->commState() != 0) {
+            // Normal again only once the controller is heard after this: a
+            // pass that skips a stalled gap (passes too close, a clock set
+            // back) restarts the silence without any word from it.
+            link->forgetHeard();
             // A serial link reopens its port here, with the event loop
             // running, unless the operator stopped it.
             link->setCommState(0);

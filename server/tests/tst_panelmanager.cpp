@@ -32,6 +32,8 @@ private slots:
     void supervisionReportsEachTransitionOnce();
     void supervisionChecksEveryLink();
     void supervisionSkipsAStalledGap();
+    void timedOutLinkIsNormalOnlyWhenHeardAgain_data();
+    void timedOutLinkIsNormalOnlyWhenHeardAgain();
     void stoppedSerialLinkStaysClosedUnderSupervision();
     void failedStartLeavesTheLinkInFault();
     void portThatWouldNotOpenIsTriedUntilItOpens();
@@ -216,6 +218,7 @@ void TestPanelManager::supervisionReportsEachTransitionOnce()
     QCOMPARE(int(eventAt(1).panelId), 1);
     QCOMPARE(link->commState(), 0);
     // Heard again: one normal event.
+    link->noteHeard();
     link->setLastCommTime(now);
     pass(5);
     pass(5);
@@ -260,6 +263,49 @@ void TestPanelManager::supervisionSkipsAStalledGap()
     m_manager->checkCommunicationAt(now.addSecs(5));
     QCOMPARE(m_events->count(), 1);
     QCOMPARE(eventAt(0).eventProperty, 0);
+}
+
+void TestPanelManager::timedOutLinkIsNormalOnlyWhenHeardAgain_data()
+{
+    QTest::addColumn<qint64>("gapMs");
+    QTest::newRow("a pass long after the last") << qint64(35000);
+    QTest::newRow("two passes close together") << qint64(400);
+    QTest::newRow("a clock set back") << qint64(-3600000);
+}
+
+// A pass that skips its gap restarts the silence of every link; one that
+// timed out before stays lost until its controller speaks again.
+void TestPanelManager::timedOutLinkIsNormalOnlyWhenHeardAgain()
+{
+    QFETCH(qint64, gapMs);
+    m_manager->createLink(info(1, 240, m_udp->commValue()));
+    Controller *link = m_manager->link(1);
+    QDateTime now = QDateTime::currentDateTime().addSecs(1000);
+    const auto pass = [&](qint64 ms) {
+        now = now.addMSecs(ms);
+        m_manager->checkCommunicationAt(now);
+    };
+    m_manager->m_dtLastCheck = now.addSecs(-5);
+    link->noteHeard();
+    link->setLastCommTime(now.addSecs(-5));
+    pass(0);
+    QCOMPARE(lastLinkEvent(), QStringLiteral("通讯正常"));
+    link->setLastCommTime(now.addSecs(-70));
+    pass(5000);
+    QCOMPARE(lastLinkEvent(), QStringLiteral("通讯超时"));
+    const int verdicts = int(m_events->count());
+
+    pass(gapMs);
+    for (int quiet = 0; quiet < 3; ++quiet)
+        pass(5000);
+    QCOMPARE(int(m_events->count()), verdicts);
+    QCOMPARE(m_manager->linkState(1), CPanelManager::LinkState::Silent);
+
+    link->noteHeard();
+    link->setLastCommTime(now);
+    pass(5000);
+    QCOMPARE(lastLinkEvent(), QStringLiteral("通讯正常"));
+    QCOMPARE(m_manager->linkState(1), CPanelManager::LinkState::Normal);
 }
 
 // The operator's stop outlasts the supervision: a silent, stopped controller

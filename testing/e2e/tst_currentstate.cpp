@@ -101,7 +101,7 @@ public:
                 continue;
             }
             if (number == LinkNumber) {
-                m_linkFault = property % 2 == 1;
+                m_linkVerdicts << property % 2;
                 if (m_listOpen)
                     m_listOrder << number;
                 continue;
@@ -123,7 +123,18 @@ public:
     QSet<State> states() const { return m_states; }
     QStringList sentTwice() const { return m_twice; }
     int listsClosed() const { return m_listsClosed; }
-    bool linkFault() const { return m_linkFault; }
+    // The last verdict on the link a client was told is a fault: lost, or
+    // not heard yet.
+    bool linkFault() const { return !m_linkVerdicts.isEmpty() && m_linkVerdicts.last() == 1; }
+    bool linkNormal() const { return !m_linkVerdicts.isEmpty() && m_linkVerdicts.last() == 0; }
+    // Every verdict on the link the client was told, in order: 1 a fault, 0 normal.
+    QString linkVerdicts() const
+    {
+        QStringList texts;
+        for (const int verdict : m_linkVerdicts)
+            texts << QString::number(verdict);
+        return texts.join(QLatin1Char(','));
+    }
     // Event numbers in the order the last list sent them.
     QList<int> listOrder() const { return m_listOrder; }
 
@@ -133,7 +144,7 @@ private:
     QList<int> m_listOrder;
     bool m_listOpen = false;
     int m_listsClosed = 0;
-    bool m_linkFault = false;
+    QList<int> m_linkVerdicts;
 };
 
 QString describe(const QSet<State> &states)
@@ -256,6 +267,30 @@ private:
         return std::any_of(messages.cbegin(), messages.cend(), [](const QJsonObject &message) {
             return message.value(QStringLiteral("g")).toInt() == LinkNumber;
         });
+    }
+
+    // The controller speaks once a second (a time request, which raises no
+    // event) until the client is told its link is normal: until a
+    // supervision pass has heard the controller, the verdict the clients
+    // hold is "not heard yet", a fault as well.
+    static bool speakUntilToldNormal(CFakeSerialController &controller, const CFakeMonitorClient &client)
+    {
+        const auto toldNormal = [&] { return CClientView(client.messages()).linkNormal(); };
+        QElapsedTimer waited;
+        waited.start();
+        while (!toldNormal() && waited.elapsed() < Patience) {
+            controller.sendFrame(TimeRequest, QByteArray());
+            if (QTest::qWaitFor(toldNormal, 1000))
+                break;
+        }
+        return toldNormal();
+    }
+
+    static QString linkReport(const CFakeMonitorClient &live, const CFakeMonitorClient &late, CAlarmSite &site)
+    {
+        return QStringLiteral("link verdicts told (1 a fault): live %1, late %2\n%3")
+            .arg(CClientView(live.messages()).linkVerdicts(), CClientView(late.messages()).linkVerdicts(),
+                 site.diagnostics());
     }
 
     // A late client's list: the whole state once, fires first, the links'
@@ -429,6 +464,9 @@ private slots:
         CFakeMonitorClient live;
         QVERIFY2(login(live, QStringLiteral("duty")), qPrintable(site.diagnostics()));
         QVERIFY(waitToHold(live, {}));
+        // The loss awaited below is the one after the storm, not the verdict
+        // of a link the server has not judged yet.
+        QVERIFY2(speakUntilToldNormal(controller, live), qPrintable(linkReport(live, live, site)));
 
         // The pacing spreads these over a couple of seconds.
         const int faults = 600;
@@ -443,14 +481,14 @@ private slots:
             }));
         };
         QVERIFY2(QTest::qWaitFor([&] { return CClientView(live.messages()).linkFault(); }, Patience),
-                 qPrintable(site.diagnostics()));
+                 qPrintable(linkReport(live, live, site)));
 
         CFakeMonitorClient late;
         QVERIFY2(login(late, QStringLiteral("watch")), qPrintable(site.diagnostics()));
         QVERIFY2(QTest::qWaitFor([&] { return CClientView(late.messages()).listsClosed() > 0; }, Patience),
                  qPrintable(site.diagnostics()));
         const CClientView view(late.messages());
-        QVERIFY2(view.linkFault(), qPrintable(site.diagnostics()));
+        QVERIFY2(view.linkFault(), qPrintable(linkReport(live, late, site)));
         QCOMPARE(view.listOrder().first(), LinkNumber);
         QCOMPARE(faultsAt(late), faults);
     }

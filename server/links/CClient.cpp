@@ -364,6 +364,7 @@ bool CClient::admitSize()
         qCWarning(lcOutsider, "Client %s closed: a message larger than %d bytes before a login (%d more closed since the last note)",
                   qPrintable(peerText()), kMaxMessageBeforeLogin, closedLog.takeSuppressed(peerText()));
     m_listObjects.clear();
+    emit eClosedUnwanted();
     m_pSocket->abort();
     return false;
 }
@@ -380,6 +381,7 @@ bool CClient::admitMessages(int count)
         qCWarning(lcOutsider, "Client %s closed: more than %d messages before a login (%d more closed since the last note)",
                   qPrintable(peerText()), m_timing.messagesBeforeLogin, closedLog.takeSuppressed(peerText()));
     m_listObjects.clear();
+    emit eClosedUnwanted();
     m_pSocket->abort();
     return false;
 }

@@ -109,6 +109,9 @@ signals:
     void eLog(const QVariant &record);
     void eSendCommandDataToPanel(const QByteArray &command);
     void eSendClientReset();
+    // A connection without a login is closed for what it sent (more or
+    // larger messages than a login needs): unwanted, as at its deadline.
+    void eClosedUnwanted();
 
 public slots:
     void clientDisconnected();

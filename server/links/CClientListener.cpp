@@ -88,6 +88,10 @@ void CClientListener::take(QTcpSocket *socket, const QString &peer)
         if (state == 1)
             m_strangers.remove(client);
     });
+    // A stranger closed for what it sent is given up: the connections of its
+    // address give up their places first for a while, before those of an
+    // address that only waits for its login to be read.
+    connect(client, &CClient::eClosedUnwanted, this, [this, client] { m_strangers.giveUp(client); });
     const QPointer<CClient> guard(client);
     connect(socket, &QAbstractSocket::disconnected, this, [this, guard] {
         if (guard)

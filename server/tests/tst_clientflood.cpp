@@ -71,6 +71,8 @@ private slots:
     void strangerCaps();
     void strangersNeverLockOutAnOperator_data();
     void strangersNeverLockOutAnOperator();
+    void stationKeepsItsPlaceBesideStrangersClosedForTheirInput_data();
+    void stationKeepsItsPlaceBesideStrangersClosedForTheirInput();
     void badInputFromManyAddressesIsBoundedInTotal();
     void clientThatDoesNotReadIsClosed();
     void badInputByReconnectingIsLoggedOncePerInterval_data();
@@ -86,7 +88,7 @@ private slots:
     void knownStationLogsInWhileGuessed();
 
 private:
-    CFakeMonitorClient *connectClient();
+    CFakeMonitorClient *connectClient(const QHostAddress &from = QHostAddress(QHostAddress::LocalHost));
     bool waitForLogin(CFakeMonitorClient *peer);
 
     QScopedPointer<CServerFixture> m_fixture;
@@ -152,12 +154,12 @@ void TestClientFlood::cleanup()
     clientAccounts.clear();
 }
 
-CFakeMonitorClient *TestClientFlood::connectClient()
+CFakeMonitorClient *TestClientFlood::connectClient(const QHostAddress &from)
 {
     auto *peer = new CFakeMonitorClient;
     m_peers << peer;
     const int before = m_clients.size();
-    if (!peer->connectTo(m_listener->serverPort()))
+    if (!peer->connectTo(m_listener->serverPort(), from))
         return nullptr;
     return QTest::qWaitFor([&] { return m_clients.size() > before; }, 5000) ? peer : nullptr;
 }
@@ -378,6 +380,48 @@ void TestClientFlood::strangersNeverLockOutAnOperator()
     QCOMPARE(m_listener->operatorCount(), 1);
     // However many addresses and connections, few lines.
     QVERIFY2(warnings().size() <= 3 * CPeerLogThrottle::kMaxLinesPerInterval, qPrintable(warnings().join('\n')));
+}
+
+void TestClientFlood::stationKeepsItsPlaceBesideStrangersClosedForTheirInput_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    // Larger than a read: the stranger is closed while its message comes.
+    QTest::newRow("a message over the cap") << "{\"b\":\"" + QByteArray(64 * 1024, 'a') + "\"}";
+    QTest::newRow("more messages than a login needs")
+        << compact(CFakeMonitorClient::message(QStringLiteral("SETCONTROL"))).repeated(10);
+}
+
+// Strangers whose connections were closed for what they sent come back
+// while a new station's login waits to be read and the places are full:
+// a stranger's connection gives up its place, not the station's, however
+// long the station has waited.
+void TestClientFlood::stationKeepsItsPlaceBesideStrangersClosedForTheirInput()
+{
+    QFETCH(QByteArray, input);
+    CPendingPeers::Limits limits = m_listener->strangerLimits();
+    limits.maxPending = 2;
+    m_listener->setStrangerLimits(limits);
+    const QList<QHostAddress> strangers = CStrangerCrowd::loopbackAddresses(2);
+    for (const QHostAddress &from : strangers) {
+        CFakeMonitorClient *stranger = connectClient(from);
+        QVERIFY(stranger);
+        stranger->sendRaw(input);
+        QVERIFY(stranger->waitForDisconnected(5000));
+    }
+    QTRY_COMPARE(m_listener->strangerCount(), 0);
+
+    CFakeMonitorClient *station = connectClient(QHostAddress(QStringLiteral("127.0.5.1")));
+    QVERIFY(station);
+    CFakeMonitorClient *first = connectClient(strangers.at(0));
+    QVERIFY(first);
+    QCOMPARE(m_listener->strangerCount(), 2);
+    CFakeMonitorClient *second = connectClient(strangers.at(1));
+    QVERIFY(second);
+    QVERIFY(first->waitForDisconnected(5000));
+    QVERIFY(station->isConnected());
+    QVERIFY(second->isConnected());
+    station->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(waitForLogin(station));
 }
 
 // Bad input from 199 addresses costs a few lines in all, not one per address.

@@ -121,8 +121,10 @@ private:
               fireMs[0], fireMs[1], fireMs[2], controller.resends(), loginMs[0], loginMs[1], loginMs[2]);
         for (const qint64 ms : qAsConst(fireMs))
             QVERIFY2(ms <= FireWithinMs, qPrintable(QStringLiteral("a fire reached the client after %1 ms").arg(ms)));
+        // The server's lines tell whether a station lost its place, and why.
         for (const qint64 ms : qAsConst(loginMs))
-            QVERIFY2(ms >= 0, "a new station's right password was not answered within 2 s");
+            QVERIFY2(ms >= 0, qPrintable("a new station's right password was not answered within 2 s\n"
+                                         + site.diagnostics().right(3000)));
     }
 
     static bool startWithOperator(CAlarmSite &site, CFakeUdpController &controller, CFakeMonitorClient &client)

@@ -5,7 +5,6 @@
 #include "OrderCodes.h"
 #include "SystemPorts.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
@@ -56,11 +55,7 @@ QString placeOfMessage(const QByteArray &bytes)
 // The same of a system-log row: its controller column and the detail it ends with.
 QString placeOfRow(const QStringList &line)
 {
-    const QString content = line.value(2);
-    const int separator = content.lastIndexOf(QLatin1Char('\t'));
-    const QJsonObject detail =
-        QJsonDocument::fromJson(content.mid(separator >= 0 ? separator + 1 : content.indexOf(QLatin1Char('{'))).toUtf8())
-            .object();
+    const QJsonObject detail = CAlarmSite::syslogDetail(line.value(2));
     if (!detail.contains(QStringLiteral("seq")))
         return QString();
     return QStringLiteral("%1:%2:%3:%4")
@@ -113,20 +108,28 @@ private slots:
             }
         };
         // The heartbeats the controller numbers while the server is down stop
-        // where its window shuts, and go again once the server is back.
-        rows("fire, reset, the server away while 200 heartbeats go by, fire",
-             {"fire 21", "reset", "SERVER, away 200", "fire 21"}, {"fire 21"});
+        // where its window shuts (64 of the 200), and go again once the
+        // server is back: the fire lands 215 places past the reset's row.
+        rows("fire, reset, 150 heartbeats, the server away while 200 go by, fire",
+             {"fire 21", "reset", "beats 150", "SERVER, away 200", "fire 21"}, {"fire 21"});
         rows("fire, reset, 200 heartbeats, the server away while 50 go by, fire",
              {"fire 21", "reset", "beats 200", "SERVER, away 50", "fire 21"}, {"fire 21"});
         rows("fire, reset, 230 heartbeats, a fire sent while the server is away and sent again",
              {"fire 21", "reset", "beats 230", "SERVER, fire 22 away"}, {"fire 22"});
         rows("fire, reset, 253 heartbeats, restart, two fires",
              {"fire 21", "reset", "beats 253", "SERVER", "fire 21", "fire 22"}, {"fire 21", "fire 22"});
+        // The second lands on the first fire's place with its very bytes (the
+        // clock stands still): a copy only to a server that lost the count.
+        rows("fire, reset, 253 heartbeats, restart, another detector's fire, the first one's again",
+             {"fire 21", "reset", "beats 253", "SERVER", "fire 22", "fire 21"}, {"fire 21", "fire 22"});
         rows("fault, 230 heartbeats, restart, its restoration first",
              {"fault 21", "beats 230", "SERVER", "fault end 21"}, {});
         rows("fire, 230 heartbeats, restart, a reset first", {"fire 21", "beats 230", "SERVER", "reset"}, {});
         rows("fire, 200 heartbeats, reset, restart, the same detector's fire",
              {"fire 21", "beats 200", "reset", "SERVER", "fire 21"}, {"fire 21"});
+        rows("a controller restarted while the server was away, its first heartbeat lost, three fires",
+             {"beats 1", "fire 21", "reset", "SERVER", "restart unheard", "fire 21", "fire 22", "fire 23"},
+             {"fire 21", "fire 22", "fire 23"});
     }
 
     void restartGoesOnFromTheControllersPlace()
@@ -173,7 +176,8 @@ private slots:
 
 private:
     // Steps: "fire 21", "fault 21", "fault end 21", "reset", "beats 230"
-    // (heartbeats, numbered from the controller's one count), "server
+    // (heartbeats, numbered from the controller's one count), "restart
+    // unheard" (the controller's count from 0, its first heartbeat lost), "server
     // stopped" or "server killed" (once every message is acknowledged),
     // with ", away 50" (the heartbeats the controller tries to send while the
     // server is down) or ", fire 22 away" (sent while it is down, sent again
@@ -193,6 +197,8 @@ private:
             sendBeats(number);
         else if (step.startsWith(QLatin1String("server ")))
             restartServer(step);
+        else if (step == QLatin1String("restart unheard"))
+            restartUnheard();
         else
             QFAIL(qPrintable(QStringLiteral("unknown step: ") + step));
     }
@@ -238,6 +244,15 @@ private:
         }
         QVERIFY2(m_site->startServer(), qPrintable(m_site->diagnostics()));
         logInWatching();
+    }
+
+    // The controller's count from 0 with no report of its start, and the
+    // heartbeat it starts with lost on the way.
+    void restartUnheard()
+    {
+        settle();
+        m_controller->loseNextBeats(1);
+        m_controller->restart(CFakeUdpController::StartReport::Unreported, Panel);
     }
 
     // Logged in again after each restart of the server, as the monitoring

@@ -127,7 +127,9 @@ private slots:
         rows("fire, 230 heartbeats, restart, a reset first", {"fire 21", "beats 230", "SERVER", "reset"}, {});
         rows("fire, 200 heartbeats, reset, restart, the same detector's fire",
              {"fire 21", "beats 200", "reset", "SERVER", "fire 21"}, {"fire 21"});
-        rows("a controller restarted while the server was away, its first heartbeat lost, three fires",
+        // The first fire lands on its own old place with its old bytes; the
+        // second, on the reset's place, proves the controller's restart.
+        rows("the server's restart, the controller's restart with its first heartbeat lost, three fires",
              {"beats 1", "fire 21", "reset", "SERVER", "restart unheard", "fire 21", "fire 22", "fire 23"},
              {"fire 21", "fire 22", "fire 23"});
     }

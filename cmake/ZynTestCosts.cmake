@@ -26,6 +26,7 @@ set(ZYN_TEST_COSTS
     tst_alarmpath 49
     tst_cfgorvxrooms_rooms 48
     tst_cfgundojourneys 45
+    tst_orderrestarts 40
     tst_guessing_stations 38
     tst_clientflood 36
     tst_guessing_account 36

@@ -322,6 +322,13 @@ QList<QStringList> CAlarmSite::syslogLines() const
                     QStringLiteral("Select Action, controller, content From syslog Order By rowid"));
 }
 
+QJsonObject CAlarmSite::syslogDetail(const QString &content)
+{
+    const int separator = content.lastIndexOf(QLatin1Char('\t'));
+    const QString detail = content.mid(separator >= 0 ? separator + 1 : content.indexOf(QLatin1Char('{')));
+    return QJsonDocument::fromJson(detail.toUtf8()).object();
+}
+
 QList<QPair<QString, QString>> CAlarmSite::runLog() const
 {
     QList<QPair<QString, QString>> rows;

@@ -82,6 +82,9 @@ public:
     QList<QPair<QString, QString>> syslogRows() const;
     // The same rows whole: Action, controller and content.
     QList<QStringList> syslogLines() const;
+    // The detail a row's content ends with (link, sequence byte, address
+    // ...), empty when it has none.
+    static QJsonObject syslogDetail(const QString &content);
     // Rows of the client's run log: (action, content), oldest first.
     QList<QPair<QString, QString>> runLog() const;
     QStringList runLogActions() const;

@@ -238,8 +238,14 @@ void CFakeUdpController::takeAcknowledgement(const QByteArray &datagram)
     const quint16 crc = ServerControllerFrames::crc16(datagram.left(kAckSize - 2));
     if (quint8(datagram.at(8)) != (crc >> 8) || quint8(datagram.at(9)) != (crc & 0xFF))
         return;
-    if (datagram.at(5) == 'B' || datagram.at(5) == 'M')
-        m_awaiting.remove(quint8(datagram.at(kAckSequenceOffset)));
+    if (datagram.at(5) != 'B' && datagram.at(5) != 'M')
+        return;
+    const auto awaiting = m_awaiting.constFind(quint8(datagram.at(kAckSequenceOffset)));
+    if (awaiting == m_awaiting.cend())
+        return;
+    if (!awaiting->beat)
+        m_acknowledged.append(awaiting->bytes);
+    m_awaiting.erase(awaiting);
 }
 
 void CFakeUdpController::takeTimeCommand(const QByteArray &datagram)

@@ -112,7 +112,18 @@ public:
     // Numbered messages sent and not yet acknowledged (at most a window),
     // heartbeats not.
     int inFlight() const;
+    // The newest numbered message, heartbeat or not, acknowledged and none
+    // waiting its turn.  Heartbeats sent while nobody answered may still
+    // await theirs: one is sent again only while it holds the window shut.
+    bool newestAcknowledged() const
+    {
+        return m_waiting.isEmpty() && !m_awaiting.contains(quint8(m_nextSequence - 1));
+    }
     int resends() const { return m_resends; }
+    // The numbered messages the server acknowledged, heartbeats not: the
+    // bytes of each once, in the order the acknowledgements came, kept
+    // across restarts.
+    QList<QByteArray> acknowledgedMessages() const { return m_acknowledged; }
 
     bool waitForDatagrams(int count, int timeoutMs = 3000);
     bool staysSilent(int waitMs);
@@ -177,4 +188,5 @@ private:
     // reported start reports 1.
     quint16 m_startNumber = 0;
     QList<QByteArray> m_held;
+    QList<QByteArray> m_acknowledged;
 };

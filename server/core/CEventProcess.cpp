@@ -151,7 +151,7 @@ void CEventProcess::keepCount(quint8 com)
     if (newest <= 0 || m_keptCounts.value(com) == newest)
         return;
     m_keptCounts.insert(com, newest);
-    sysLog.noteCount(com, newest);
+    sysLog.noteCount(com, newest, m_orders.beatsOf(com));
 }
 
 // What a message taken as news does to the state and the clients.
@@ -244,8 +244,9 @@ void CEventProcess::endOlderThanReset(const QStringList &identities)
 
 // The log holds what was taken, in the order it was: every controller's
 // order goes on from its newest messages, whatever resets came between (a
-// controller sends again only what lies within its window), and nothing
-// in them is judged again.
+// controller sends again only what lies within its window).  What was kept
+// as history is held again as it was, for a restart of the count proven
+// later to judge it again in the new count.
 void CEventProcess::restoreOrder()
 {
     QList<CEvent> events;
@@ -253,7 +254,7 @@ void CEventProcess::restoreOrder()
     QSet<quint8> linksWithRows;
     for (const SysLogRow &row : sysLog.newestRows(kOrderRows)) {
         CEvent event;
-        if (!eventOfRow(row, m_linksByType, &event) || event.late)
+        if (!eventOfRow(row, m_linksByType, &event))
             continue;
         events.append(event);
         linksWithRows.insert(event.com);
@@ -271,6 +272,11 @@ void CEventProcess::restoreOrder()
         const quint8 com = quint8(count.key());
         if (count.key() > 0 && count.key() < 256 && (placedLinks.contains(com) || !linksWithRows.contains(com)))
             m_orders.restoreCount(com, count.value());
+    }
+    const QHash<int, CLinkCounts::Beats> beats = sysLog.keptBeats();
+    for (auto kept = beats.cbegin(); kept != beats.cend(); ++kept) {
+        if (kept.key() > 0 && kept.key() < 256)
+            m_orders.restoreBeats(quint8(kept.key()), kept.value());
     }
     for (auto count = counts.cbegin(); count != counts.cend(); ++count)
         m_keptCounts.insert(quint8(count.key()), count.value());

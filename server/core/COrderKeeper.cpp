@@ -88,33 +88,77 @@ COrderKeeper::Verdict COrderKeeper::judgePart(const COrderedMessage &message)
     return Verdict::News;
 }
 
-void COrderKeeper::restore(const COrderedMessage &message, qint64 place)
+void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict verdict)
 {
+    const bool news = verdict == Verdict::News;
     if (message.sequence < 0) {
-        m_lastUncounted = message.fingerprint;
+        if (news)
+            m_lastUncounted = message.fingerprint;
         return;
     }
     if (message.beat)
         return;
     if (place <= 0) {
-        restoreUnplaced(message);
+        if (news)
+            restoreUnplaced(message);
         return;
     }
-    m_counting = true;
-    if (place > m_newest)
+    if (!news) {
+        restoreHistory(message, place, verdict);
+        return;
+    }
+    if (!m_counting || place > m_newest) {
+        m_counting = true;
         m_newest = place;
+        m_held.clear();
+    }
     m_taken.insert(quint8(message.sequence), {place, message.fingerprint, true});
     mark(message, place);
+}
+
+// As judge left it: an older message takes its place and a reset still
+// marks what it ended; a copy only is held.
+void COrderKeeper::restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict)
+{
+    if (verdict == Verdict::Older) {
+        if (message.reset)
+            mark(message, place);
+        m_taken.insert(quint8(message.sequence), {place, message.fingerprint, true});
+    }
+    hold(message, place);
 }
 
 void COrderKeeper::restoreCount(qint64 newest)
 {
     if (newest <= 0)
         return;
-    if (!m_counting || newest > m_newest)
+    if (!m_counting || newest > m_newest) {
         m_newest = newest;
+        m_held.clear();
+    }
     m_counting = true;
-    m_held.clear();
+}
+
+void COrderKeeper::restoreBeat(qint64 place, const QString &fingerprint)
+{
+    if (!m_counting || place > m_newest || m_newest - place >= kWindow)
+        return;
+    const quint8 sequence = quint8(place & 0xFF);
+    const auto taken = m_taken.constFind(sequence);
+    if (taken == m_taken.constEnd() || taken->position < place)
+        m_taken.insert(sequence, {place, fingerprint, true, true});
+}
+
+QList<QPair<qint64, QString>> COrderKeeper::beatsInWindow() const
+{
+    QList<QPair<qint64, QString>> beats;
+    if (!m_counting)
+        return beats;
+    for (const Taken &taken : m_taken) {
+        if (taken.beat && taken.position <= m_newest && m_newest - taken.position < kWindow)
+            beats.append({taken.position, taken.fingerprint});
+    }
+    return beats;
 }
 
 // A row that does not say where the count stood: its place is where the
@@ -292,7 +336,7 @@ bool COrderKeeper::isOvertaken(const COrderedMessage &reset, qint64 position, QS
 
 void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool placed)
 {
-    m_taken.insert(quint8(message.sequence), {position, message.fingerprint, placed});
+    m_taken.insert(quint8(message.sequence), {position, message.fingerprint, placed, message.beat});
     if (!m_counting) {
         m_counting = true;
         m_newest = position;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -94,10 +95,20 @@ public:
     // the rows before it put it, and a copy of it is known for one).  Of a
     // link whose messages carry no count, the last message taken is the one
     // its controller may send again first.
-    void restore(const COrderedMessage &message, qint64 place = 0);
+    // A row the log marks as history (a copy, or older than what was taken)
+    // is kept as history again, as it was before the restart: a restart of
+    // the count proven after it still judges it again in the new count.
+    void restore(const COrderedMessage &message, qint64 place = 0, Verdict verdict = Verdict::News);
     // Where the link's count stood when the server last kept it: heartbeats
     // move it without leaving a row.
     void restoreCount(qint64 newest);
+    // A heartbeat the count kept, at its place (see beatsInWindow).
+    void restoreBeat(qint64 place, const QString &fingerprint);
+    // The heartbeats that are still the last message taken under their
+    // sequence byte, within the window behind the newest message: a restart
+    // whose message lands on one of their places is proven by its other
+    // bytes, so they are kept across a restart of the server as the count is.
+    QList<QPair<qint64, QString>> beatsInWindow() const;
     // The place of the newest message of the count; 0 before any.
     qint64 newest() const { return m_counting ? m_newest : 0; }
 
@@ -110,6 +121,7 @@ private:
         QString fingerprint;
         // Its place in the count is known (not a row of an older log).
         bool placed = true;
+        bool beat = false;
     };
     struct Held
     {
@@ -156,6 +168,7 @@ private:
     void take(const COrderedMessage &message, qint64 position, bool placed = true);
     void mark(const COrderedMessage &message, qint64 position);
     void restoreUnplaced(const COrderedMessage &message);
+    void restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict);
 
     bool m_counting = false;
     qint64 m_newest = 0;

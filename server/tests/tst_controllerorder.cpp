@@ -750,6 +750,14 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
                 {"beats 1", "fire 21", "reset", "SERVER, away 0", "restart unheard", "fire 21", "fire 22",
                  "fire 23"},
                 {"fire 21", "fire 22", "fire 23"}, 0);
+    // What a restart of the count needs to be proven after a restart of the
+    // server: the messages kept as history since the count last went on, and
+    // the heartbeats' places within its window.
+    restartRows("a restart unheard, the same fire held as a copy, the server's restart, the next message proves it",
+                {"beats 1", "fire 21", "reset", "restart unheard", "fire 21", "settled", "SERVER", "fault 22"},
+                {"fault 22", "fire 21"}, 0);
+    restartRows("heartbeats, a reset, the server's restart, a restart unheard, a fire on a heartbeat's place",
+                {"beats 3", "reset", "SERVER", "restart unheard", "fire 21"}, {"fire 21"}, 0);
     // A heartbeat the network delays or repeats is no restart.
     QTest::newRow("a repeated heartbeat, then a reset resent after a newer fire")
         << QStringList{"beats 1", "fire 21", "resends held", "lose 1", "reset", "fire 22", "all but 1 taken",

@@ -54,7 +54,7 @@ COrderKeeper &CControllerOrders::orderOf(const CEvent &event)
 }
 
 COrderKeeper::Verdict CControllerOrders::judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
-                                               QList<CEvent> *retaken)
+                                               QList<CEvent> *retaken, QList<CEvent> *replaced)
 {
     COrderedMessage message = messageOf(reported, routed);
     if (!message.beat)
@@ -67,8 +67,9 @@ COrderKeeper::Verdict CControllerOrders::judge(CEvent &reported, const CRoutedEv
         event.copy = false;
         event.ends = each.ends;
         event.place = each.place;
-        if (retaken)
-            retaken->append(event);
+        QList<CEvent> *into = each.shown ? replaced : retaken;
+        if (into)
+            into->append(event);
     }
     if (!again.isEmpty())
         noteRetaken(reported, int(again.size()));
@@ -100,14 +101,13 @@ void CControllerOrders::restore(const CEvent &reported, const CRoutedEvent &rout
         return;
     COrderedMessage message = messageOf(reported, routed);
     COrderKeeper::Verdict verdict = COrderKeeper::Verdict::News;
-    if (reported.late) {
+    if (reported.late)
         verdict = reported.copy ? COrderKeeper::Verdict::Copy : COrderKeeper::Verdict::Older;
-        CEvent again = reported;
-        again.late = false;
-        again.copy = false;
-        again.ends.clear();
-        message.payload = again.toVariant();
-    }
+    CEvent again = reported;
+    again.late = false;
+    again.copy = false;
+    again.ends.clear();
+    message.payload = again.toVariant();
     orderOf(reported).restore(message, reported.place, verdict);
 }
 

@@ -20,9 +20,11 @@ public:
     // this message proves, makes news after all (COrderKeeper::judge).
     // The message's place in the count is stamped on it (CEvent::place).
     // A retaken reset that is older than states of the new count comes with
-    // late set and the states it ends in ends.
+    // late set and the states it ends in ends.  replaced: messages shown
+    // before the proof whose states the new count now places (their rows
+    // at the new place).
     COrderKeeper::Verdict judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends = nullptr,
-                                QList<CEvent> *retaken = nullptr);
+                                QList<CEvent> *retaken = nullptr, QList<CEvent> *replaced = nullptr);
     // A state a clearing fans out into, judged with the message it belongs to.
     COrderKeeper::Verdict judgePart(const CEvent &part, const CRoutedEvent &routed);
     // A row of the system log replayed at start: the order goes on from it.

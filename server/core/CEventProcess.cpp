@@ -122,8 +122,12 @@ void CEventProcess::route(CEvent reported)
         return;
     }
     QList<CEvent> retaken;
-    const COrderKeeper::Verdict verdict = judge(reported, routed, &reported.ends, &retaken);
+    QList<CEvent> replaced;
+    const COrderKeeper::Verdict verdict = judge(reported, routed, &reported.ends, &retaken, &replaced);
     keepCount(reported.com);
+    // Shown already: the row keeps the new place for a restart of the server.
+    for (const CEvent &again : qAsConst(replaced))
+        sysLog.writeEvent(again);
     for (CEvent &again : retaken) {
         if (again.late) {
             endOlderThanReset(again.ends);
@@ -201,7 +205,7 @@ bool CEventProcess::take(CEvent &reported, const CRoutedEvent &routed, COrderKee
 
 // What the order says of a message; it only judges.
 COrderKeeper::Verdict CEventProcess::judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
-                                           QList<CEvent> *retaken)
+                                           QList<CEvent> *retaken, QList<CEvent> *replaced)
 {
     // A link whose messages carry no count knows its copies itself.
     if (reported.copy)
@@ -211,7 +215,7 @@ COrderKeeper::Verdict CEventProcess::judge(CEvent &reported, const CRoutedEvent 
         part.sequence = m_clearingSequence;
         return m_orders.judgePart(part, routed);
     }
-    return m_orders.judge(reported, routed, ends, retaken);
+    return m_orders.judge(reported, routed, ends, retaken, replaced);
 }
 
 // A reset the controller sent again after newer messages still ends what

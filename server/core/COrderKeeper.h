@@ -77,6 +77,9 @@ public:
         qint64 place = 0;
         bool news = true;
         QStringList ends;
+        // Taken as news before the proof and shown already: only its place
+        // moves into the new count (the log gets its row there).
+        bool shown = false;
     };
 
     // ends: for a reset, the states taken before it that it ends.
@@ -122,6 +125,9 @@ private:
         // Its place in the count is known (not a row of an older log).
         bool placed = true;
         bool beat = false;
+        // Put in a count proven to have started afresh, though it may be
+        // the old count's: other bytes at its place prove nothing.
+        bool doubtful = false;
     };
     struct Held
     {
@@ -156,6 +162,13 @@ private:
     // those are judged again (see retakeHeld).
     void restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken);
     void retakeHeld(const QList<Held> &held, QList<Retaken> *retaken);
+    // What was shown just before the proof may be the new count's: its
+    // state keeps the place its byte gives it in the new count.
+    void replaceShown(const QList<Held> &shown, QList<Retaken> *retaken);
+    // Where a message of the byte lies in the new count that starts at base,
+    // within the window on either side; false beyond it.
+    static bool placeInNewCount(quint8 sequence, qint64 base, qint64 *position);
+    void noteShown(const COrderedMessage &message, qint64 position);
     void hold(const COrderedMessage &message, qint64 position);
     // The count went on past the newest message: what was kept as history
     // before belongs to it.
@@ -165,7 +178,7 @@ private:
     // A reset sent after states already taken: the ones older than itself,
     // which it ends; true when a newer state or reset exists.
     bool isOvertaken(const COrderedMessage &reset, qint64 position, QStringList *ends) const;
-    void take(const COrderedMessage &message, qint64 position, bool placed = true);
+    void take(const COrderedMessage &message, qint64 position, bool placed = true, bool doubtful = false);
     void mark(const COrderedMessage &message, qint64 position);
     void restoreUnplaced(const COrderedMessage &message);
     void restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict);
@@ -185,4 +198,7 @@ private:
     QString m_lastUncounted;
     // Messages kept as history since the count last went on, in their order.
     QList<Held> m_held;
+    // Messages taken as news that showed a state, within the window behind
+    // the newest.
+    QList<Held> m_shown;
 };

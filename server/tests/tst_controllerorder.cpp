@@ -787,6 +787,13 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
         << QStringList{"beats 3", "resends held", "lose 1", "reset", "fault 22", "all but 1 taken", "resends on",
                        "restart unheard", "fault 23"}
         << QStringList{"fault 22", "fault 23"} << 1;
+    // A fire shown before the restart is proven may be the new count's: a
+    // reset the new count sent before it, resent late, proves the restart
+    // and ends nothing after it.
+    QTest::newRow("a restart unheard, its reset resent after its fire proves the restart")
+        << QStringList{"restart reported", "fault 23", "restart unheard", "resends held", "lose 1", "reset",
+                       "fire 21", "all but 1 taken", "resends on"}
+        << QStringList{"fire 21"} << 1;
     // A reset of the new count, resent after newer messages, still ends what
     // the old count set.
     QTest::newRow("a fire, a restart reported, a reset resent after a newer fault")

@@ -98,8 +98,13 @@ def shrink(args, history, kinds, report):
 
 def play_seed(args, seed):
     started = time.time()
+    explain = os.path.join(args.out, "explain-%d" % seed)
+    os.makedirs(explain, exist_ok=True)
     report = run_once(args, {"ZYN_ORDER_SEED": str(seed), "ZYN_ORDER_LENGTH": str(args.length),
-                             "ZYN_ORDER_FAULTS": FAULTS, "ZYN_ORDER_WHOLE": "1"}, args.timeout)
+                             "ZYN_ORDER_FAULTS": FAULTS, "ZYN_ORDER_WHOLE": "1", "ZYN_ORDER_EXPLAIN": explain},
+                      args.timeout)
+    if not os.listdir(explain):
+        os.rmdir(explain)
     return seed, report, time.time() - started
 
 
@@ -161,6 +166,10 @@ def main():
             print("seed %d: %d events, %d checkpoints, %.0f s, %s" % (
                 number, report["tally"]["events"], report["tally"]["checkpoints"], took,
                 "DIVERGES at step %d" % report["failingStep"] if report["failingStep"] >= 0 else "agrees"), flush=True)
+            for divergence in report["divergences"]:
+                if divergence["kind"] == "missing":
+                    print("   missing at step %d, %s, %s (excused: %s)" % (
+                        divergence["step"], divergence["where"], divergence["state"], divergence["excuse"]), flush=True)
             if report["failingStep"] >= 0:
                 failing.append(number)
                 kinds = failing_kinds(report)

@@ -54,7 +54,7 @@ COrderKeeper &CControllerOrders::orderOf(const CEvent &event)
 }
 
 COrderKeeper::Verdict CControllerOrders::judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
-                                               QList<CEvent> *retaken)
+                                               QList<CEvent> *retaken, QList<CEvent> *replaced)
 {
     COrderedMessage message = messageOf(reported, routed);
     if (!message.beat)
@@ -67,8 +67,9 @@ COrderKeeper::Verdict CControllerOrders::judge(CEvent &reported, const CRoutedEv
         event.copy = false;
         event.ends = each.ends;
         event.place = each.place;
-        if (retaken)
-            retaken->append(event);
+        QList<CEvent> *into = each.shown ? replaced : retaken;
+        if (into)
+            into->append(event);
     }
     if (!again.isEmpty())
         noteRetaken(reported, int(again.size()));
@@ -92,11 +93,36 @@ COrderKeeper::Verdict CControllerOrders::judgePart(const CEvent &part, const CRo
     return orderOf(part).judgePart(messageOf(part, routed));
 }
 
-// Only a link's own messages: an event no link carried has no copies.
+// Only a link's own messages: an event no link carried has no copies.  A
+// row of history is held again with what it would be taken as.
 void CControllerOrders::restore(const CEvent &reported, const CRoutedEvent &routed)
 {
-    if (reported.com != 0)
-        orderOf(reported).restore(messageOf(reported, routed), reported.place);
+    if (reported.com == 0)
+        return;
+    COrderedMessage message = messageOf(reported, routed);
+    COrderKeeper::Verdict verdict = COrderKeeper::Verdict::News;
+    if (reported.late)
+        verdict = reported.copy ? COrderKeeper::Verdict::Copy : COrderKeeper::Verdict::Older;
+    CEvent again = reported;
+    again.late = false;
+    again.copy = false;
+    again.ends.clear();
+    message.payload = again.toVariant();
+    orderOf(reported).restore(message, reported.place, verdict);
+}
+
+void CControllerOrders::restoreBeats(quint8 com, const QList<QPair<qint64, QString>> &beats)
+{
+    if (com == 0)
+        return;
+    for (const auto &beat : beats)
+        m_orders[com].restoreBeat(beat.first, beat.second);
+}
+
+QList<QPair<qint64, QString>> CControllerOrders::beatsOf(quint8 com) const
+{
+    const auto order = m_orders.constFind(com);
+    return order == m_orders.cend() ? QList<QPair<qint64, QString>>() : order->beatsInWindow();
 }
 
 // Rare (a restart whose first messages came before the proof of it): a line

@@ -20,15 +20,20 @@ public:
     // this message proves, makes news after all (COrderKeeper::judge).
     // The message's place in the count is stamped on it (CEvent::place).
     // A retaken reset that is older than states of the new count comes with
-    // late set and the states it ends in ends.
+    // late set and the states it ends in ends.  replaced: messages shown
+    // before the proof whose states the new count now places (their rows
+    // at the new place).
     COrderKeeper::Verdict judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends = nullptr,
-                                QList<CEvent> *retaken = nullptr);
+                                QList<CEvent> *retaken = nullptr, QList<CEvent> *replaced = nullptr);
     // A state a clearing fans out into, judged with the message it belongs to.
     COrderKeeper::Verdict judgePart(const CEvent &part, const CRoutedEvent &routed);
     // A row of the system log replayed at start: the order goes on from it.
     void restore(const CEvent &reported, const CRoutedEvent &routed);
-    // Where a link's count stood when the server last kept it.
+    // Where a link's count stood when the server last kept it, and the
+    // heartbeats it kept with it (COrderKeeper::beatsInWindow).
     void restoreCount(quint8 com, qint64 newest);
+    void restoreBeats(quint8 com, const QList<QPair<qint64, QString>> &beats);
+    QList<QPair<qint64, QString>> beatsOf(quint8 com) const;
     // The place of the newest message of the link's count (0: none yet).
     qint64 newestOf(quint8 com) const;
     // One line in the daily log for a message kept as history; a controller

@@ -122,8 +122,12 @@ void CEventProcess::route(CEvent reported)
         return;
     }
     QList<CEvent> retaken;
-    const COrderKeeper::Verdict verdict = judge(reported, routed, &reported.ends, &retaken);
+    QList<CEvent> replaced;
+    const COrderKeeper::Verdict verdict = judge(reported, routed, &reported.ends, &retaken, &replaced);
     keepCount(reported.com);
+    // Shown already: the row keeps the new place for a restart of the server.
+    for (const CEvent &again : qAsConst(replaced))
+        sysLog.writeEvent(again);
     for (CEvent &again : retaken) {
         if (again.late) {
             endOlderThanReset(again.ends);
@@ -151,7 +155,7 @@ void CEventProcess::keepCount(quint8 com)
     if (newest <= 0 || m_keptCounts.value(com) == newest)
         return;
     m_keptCounts.insert(com, newest);
-    sysLog.noteCount(com, newest);
+    sysLog.noteCount(com, newest, m_orders.beatsOf(com));
 }
 
 // What a message taken as news does to the state and the clients.
@@ -201,7 +205,7 @@ bool CEventProcess::take(CEvent &reported, const CRoutedEvent &routed, COrderKee
 
 // What the order says of a message; it only judges.
 COrderKeeper::Verdict CEventProcess::judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
-                                           QList<CEvent> *retaken)
+                                           QList<CEvent> *retaken, QList<CEvent> *replaced)
 {
     // A link whose messages carry no count knows its copies itself.
     if (reported.copy)
@@ -211,7 +215,7 @@ COrderKeeper::Verdict CEventProcess::judge(CEvent &reported, const CRoutedEvent 
         part.sequence = m_clearingSequence;
         return m_orders.judgePart(part, routed);
     }
-    return m_orders.judge(reported, routed, ends, retaken);
+    return m_orders.judge(reported, routed, ends, retaken, replaced);
 }
 
 // A reset the controller sent again after newer messages still ends what
@@ -244,8 +248,9 @@ void CEventProcess::endOlderThanReset(const QStringList &identities)
 
 // The log holds what was taken, in the order it was: every controller's
 // order goes on from its newest messages, whatever resets came between (a
-// controller sends again only what lies within its window), and nothing
-// in them is judged again.
+// controller sends again only what lies within its window).  What was kept
+// as history is held again as it was, for a restart of the count proven
+// later to judge it again in the new count.
 void CEventProcess::restoreOrder()
 {
     QList<CEvent> events;
@@ -253,7 +258,7 @@ void CEventProcess::restoreOrder()
     QSet<quint8> linksWithRows;
     for (const SysLogRow &row : sysLog.newestRows(kOrderRows)) {
         CEvent event;
-        if (!eventOfRow(row, m_linksByType, &event) || event.late)
+        if (!eventOfRow(row, m_linksByType, &event))
             continue;
         events.append(event);
         linksWithRows.insert(event.com);
@@ -271,6 +276,11 @@ void CEventProcess::restoreOrder()
         const quint8 com = quint8(count.key());
         if (count.key() > 0 && count.key() < 256 && (placedLinks.contains(com) || !linksWithRows.contains(com)))
             m_orders.restoreCount(com, count.value());
+    }
+    const QHash<int, CLinkCounts::Beats> beats = sysLog.keptBeats();
+    for (auto kept = beats.cbegin(); kept != beats.cend(); ++kept) {
+        if (kept.key() > 0 && kept.key() < 256)
+            m_orders.restoreBeats(quint8(kept.key()), kept.value());
     }
     for (auto count = counts.cbegin(); count != counts.cend(); ++count)
         m_keptCounts.insert(quint8(count.key()), count.value());

@@ -134,7 +134,7 @@ private:
     // Whether the message is news, a copy or older than the state it
     // names; it only judges.
     COrderKeeper::Verdict judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
-                                QList<CEvent> *retaken);
+                                QList<CEvent> *retaken, QList<CEvent> *replaced);
     void keepCount(quint8 com);
     void endOlderThanReset(const QStringList &identities);
     void restoreOrder();

@@ -1,6 +1,9 @@
 #include "CLinkCounts.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -12,14 +15,65 @@ const char *const kCountsTable = "linkcount";
 
 bool CLinkCounts::open(QSqlDatabase &database)
 {
-    m_open = database.tables().contains(QLatin1String(kCountsTable), Qt::CaseInsensitive);
-    if (m_open)
-        return true;
+    if (database.tables().contains(QLatin1String(kCountsTable), Qt::CaseInsensitive)) {
+        m_open = addBeatsColumn(database);
+        return m_open;
+    }
     QSqlQuery query(database);
-    m_open = query.exec(QStringLiteral("Create Table linkcount (com Integer Primary Key, place Integer)"));
+    m_open = query.exec(QStringLiteral("Create Table linkcount (com Integer Primary Key, place Integer, beats Text)"));
     if (!m_open)
         qWarning() << "System log: the table of the links' counts cannot be made:" << query.lastError().text();
     return m_open;
+}
+
+// A table made before heartbeats were kept gets their column.
+bool CLinkCounts::addBeatsColumn(QSqlDatabase &database)
+{
+    if (database.record(QLatin1String(kCountsTable)).contains(QStringLiteral("beats")))
+        return true;
+    QSqlQuery query(database);
+    if (query.exec(QStringLiteral("Alter Table linkcount Add Column beats Text")))
+        return true;
+    qWarning() << "System log: the links' heartbeats cannot be kept:" << query.lastError().text();
+    return false;
+}
+
+QHash<int, CLinkCounts::Beats> CLinkCounts::readBeats(const QSqlDatabase &database)
+{
+    QHash<int, Beats> beats;
+    if (!database.record(QLatin1String(kCountsTable)).contains(QStringLiteral("beats")))
+        return beats;
+    QSqlQuery query(database);
+    if (!query.exec(QStringLiteral("Select com, beats From linkcount"))) {
+        qWarning() << "System log: the links' heartbeats cannot be read back:" << query.lastError().text();
+        return beats;
+    }
+    while (query.next())
+        beats.insert(query.value(0).toInt(), beatsOf(query.value(1).toString()));
+    return beats;
+}
+
+// [[place, "what it carried"], ...]
+QString CLinkCounts::textOf(const Beats &beats)
+{
+    QJsonArray array;
+    for (const auto &beat : beats)
+        array.append(QJsonArray{double(beat.first), beat.second});
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// What the column holds is the server's own writing; anything else in it
+// is no heartbeat.
+CLinkCounts::Beats CLinkCounts::beatsOf(const QString &text)
+{
+    Beats beats;
+    const QJsonArray array = QJsonDocument::fromJson(text.toUtf8()).array();
+    for (const QJsonValue &value : array) {
+        const QJsonArray beat = value.toArray();
+        if (beat.size() == 2 && beat.at(0).isDouble() && beat.at(1).isString() && beat.at(0).toDouble() > 0)
+            beats.append({qint64(beat.at(0).toDouble()), beat.at(1).toString()});
+    }
+    return beats;
 }
 
 QHash<int, qint64> CLinkCounts::read(const QSqlDatabase &database)
@@ -37,9 +91,9 @@ QHash<int, qint64> CLinkCounts::read(const QSqlDatabase &database)
     return places;
 }
 
-void CLinkCounts::note(int com, qint64 place)
+void CLinkCounts::note(int com, qint64 place, const Beats &beats)
 {
-    m_pending.insert(com, place);
+    m_pending.insert(com, {place, beats});
 }
 
 bool CLinkCounts::write(QSqlDatabase &database)
@@ -48,20 +102,23 @@ bool CLinkCounts::write(QSqlDatabase &database)
         return true;
     QSqlQuery update(database);
     QSqlQuery insert(database);
-    if (!update.prepare(QStringLiteral("Update linkcount Set place = ? Where com = ?"))
-        || !insert.prepare(QStringLiteral("Insert Into linkcount (com, place) Values (?, ?)"))) {
+    if (!update.prepare(QStringLiteral("Update linkcount Set place = ?, beats = ? Where com = ?"))
+        || !insert.prepare(QStringLiteral("Insert Into linkcount (com, place, beats) Values (?, ?, ?)"))) {
         qWarning() << "System log: the links' counts cannot be written:" << update.lastError().text();
         return false;
     }
-    for (auto place = m_pending.cbegin(); place != m_pending.cend(); ++place) {
-        update.addBindValue(place.value());
-        update.addBindValue(place.key());
+    for (auto kept = m_pending.cbegin(); kept != m_pending.cend(); ++kept) {
+        const QString beats = textOf(kept->beats);
+        update.addBindValue(kept->place);
+        update.addBindValue(beats);
+        update.addBindValue(kept.key());
         if (!update.exec())
             return false;
         if (update.numRowsAffected() > 0)
             continue;
-        insert.addBindValue(place.key());
-        insert.addBindValue(place.value());
+        insert.addBindValue(kept.key());
+        insert.addBindValue(kept->place);
+        insert.addBindValue(beats);
         if (!insert.exec())
             return false;
     }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
 
 class QSqlDatabase;
 
@@ -9,18 +12,25 @@ class QSqlDatabase;
 // that a restart of the server goes on from the controller's real place:
 // heartbeats move the count and leave no row of the log.  A place waits
 // here until the log's next commit writes it in the same transaction as
-// the rows, so it is as durable as they are.
+// the rows, so it is as durable as they are.  The heartbeats still within
+// the count's window are kept with it: their places prove a restart of the
+// count as well after a restart of the server as before.
 class CLinkCounts
 {
 public:
+    // A heartbeat's place and what it carried.
+    using Beats = QList<QPair<qint64, QString>>;
+
     // A database made before the table existed gets it: its rows stay as
     // they are.  False when the table cannot be had (the places are then
     // not kept, as before).
     bool open(QSqlDatabase &database);
     // The places kept, by link.
     static QHash<int, qint64> read(const QSqlDatabase &database);
+    // The heartbeats kept, by link.
+    static QHash<int, Beats> readBeats(const QSqlDatabase &database);
 
-    void note(int com, qint64 place);
+    void note(int com, qint64 place, const Beats &beats = Beats());
     bool hasPending() const { return !m_pending.isEmpty(); }
     // Writes the places waiting within the caller's transaction.
     bool write(QSqlDatabase &database);
@@ -29,6 +39,15 @@ public:
     void clear() { m_pending.clear(); }
 
 private:
-    QHash<int, qint64> m_pending;
+    struct Pending
+    {
+        qint64 place = 0;
+        Beats beats;
+    };
+    bool addBeatsColumn(QSqlDatabase &database);
+    static QString textOf(const Beats &beats);
+    static Beats beatsOf(const QString &text);
+
+    QHash<int, Pending> m_pending;
     bool m_open = false;
 };

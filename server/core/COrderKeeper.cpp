@@ -88,33 +88,79 @@ COrderKeeper::Verdict COrderKeeper::judgePart(const COrderedMessage &message)
     return Verdict::News;
 }
 
-void COrderKeeper::restore(const COrderedMessage &message, qint64 place)
+void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict verdict)
 {
+    const bool news = verdict == Verdict::News;
     if (message.sequence < 0) {
-        m_lastUncounted = message.fingerprint;
+        if (news)
+            m_lastUncounted = message.fingerprint;
         return;
     }
     if (message.beat)
         return;
     if (place <= 0) {
-        restoreUnplaced(message);
+        if (news)
+            restoreUnplaced(message);
         return;
     }
-    m_counting = true;
-    if (place > m_newest)
+    if (!news) {
+        restoreHistory(message, place, verdict);
+        return;
+    }
+    if (!m_counting || place > m_newest) {
+        m_counting = true;
         m_newest = place;
+        m_held.clear();
+    }
     m_taken.insert(quint8(message.sequence), {place, message.fingerprint, true});
     mark(message, place);
+    if (message.shows)
+        noteShown(message, place);
+}
+
+// As judge left it: an older message takes its place and a reset still
+// marks what it ended; a copy only is held.
+void COrderKeeper::restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict)
+{
+    if (verdict == Verdict::Older) {
+        if (message.reset)
+            mark(message, place);
+        m_taken.insert(quint8(message.sequence), {place, message.fingerprint, true});
+    }
+    hold(message, place);
 }
 
 void COrderKeeper::restoreCount(qint64 newest)
 {
     if (newest <= 0)
         return;
-    if (!m_counting || newest > m_newest)
+    if (!m_counting || newest > m_newest) {
         m_newest = newest;
+        m_held.clear();
+    }
     m_counting = true;
-    m_held.clear();
+}
+
+void COrderKeeper::restoreBeat(qint64 place, const QString &fingerprint)
+{
+    if (!m_counting || place > m_newest || m_newest - place >= kWindow)
+        return;
+    const quint8 sequence = quint8(place & 0xFF);
+    const auto taken = m_taken.constFind(sequence);
+    if (taken == m_taken.constEnd() || taken->position < place)
+        m_taken.insert(sequence, {place, fingerprint, true, true});
+}
+
+QList<QPair<qint64, QString>> COrderKeeper::beatsInWindow() const
+{
+    QList<QPair<qint64, QString>> beats;
+    if (!m_counting)
+        return beats;
+    for (const Taken &taken : m_taken) {
+        if (taken.beat && taken.position <= m_newest && m_newest - taken.position < kWindow)
+            beats.append({taken.position, taken.fingerprint});
+    }
+    return beats;
 }
 
 // A row that does not say where the count stood: its place is where the
@@ -147,6 +193,10 @@ bool COrderKeeper::isCopy(const COrderedMessage &message) const
         return false;
     if (!m_counting)
         return true;
+    if (taken->doubtful) {
+        qint64 position = 0;
+        return locate(sequence, &position) && position == taken->position;
+    }
     const int forwards = (sequence - int(m_newest & 0xFF)) & 0xFF;
     if (!taken->placed)
         return forwards == 0 || forwards > kWindow;
@@ -156,8 +206,8 @@ bool COrderKeeper::isCopy(const COrderedMessage &message) const
 bool COrderKeeper::isTakenByOthers(const COrderedMessage &message, qint64 position) const
 {
     const auto taken = m_taken.constFind(quint8(message.sequence));
-    return m_counting && taken != m_taken.constEnd() && taken->placed && taken->position == position
-           && taken->fingerprint != message.fingerprint;
+    return m_counting && taken != m_taken.constEnd() && taken->placed && !taken->doubtful
+           && taken->position == position && taken->fingerprint != message.fingerprint;
 }
 
 bool COrderKeeper::locate(quint8 sequence, qint64 *position) const
@@ -182,6 +232,7 @@ void COrderKeeper::beginCount(quint8 sequence)
 {
     const qint64 base = m_counting ? m_newest + 2 * kBytes : kStart;
     m_held.clear();
+    m_shown.clear();
     m_counting = true;
     m_newest = base + ((sequence - int(base & 0xFF)) & 0xFF);
 }
@@ -189,9 +240,46 @@ void COrderKeeper::beginCount(quint8 sequence)
 void COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken)
 {
     const QList<Held> held = m_held;
+    const QList<Held> shown = m_shown;
     beginCount(sequence);
-    if (!reported)
-        retakeHeld(held, retaken);
+    if (reported)
+        return;
+    replaceShown(shown, retaken);
+    retakeHeld(held, retaken);
+}
+
+bool COrderKeeper::placeInNewCount(quint8 sequence, qint64 base, qint64 *position)
+{
+    const int forwards = (sequence - int(base & 0xFF)) & 0xFF;
+    if (forwards >= 1 && forwards <= kWindow)
+        *position = base + forwards;
+    else if (forwards >= kBytes - kWindow)
+        *position = base - (kBytes - forwards);
+    else
+        return false;
+    return true;
+}
+
+// Its state moves only while this message is still what set it; a copy of
+// it that comes after is a copy at its new place.
+void COrderKeeper::replaceShown(const QList<Held> &shown, QList<Retaken> *retaken)
+{
+    for (const Held &each : shown) {
+        const COrderedMessage &message = each.message;
+        qint64 position = 0;
+        const auto setter = m_setBy.find(message.identity);
+        if (!placeInNewCount(quint8(message.sequence), m_newest, &position) || setter == m_setBy.end()
+            || setter->position != each.position)
+            continue;
+        setter->position = position;
+        qint64 &newest = m_newestStateOf[message.controller];
+        newest = qMax(newest, position);
+        const auto taken = m_taken.find(quint8(message.sequence));
+        if (taken != m_taken.end() && taken->position == each.position)
+            *taken = {position, message.fingerprint, true, false, true};
+        if (retaken)
+            retaken->append({message.payload, position, true, {}, true});
+    }
 }
 
 // Each message kept as history is placed in the new count by its byte,
@@ -207,15 +295,8 @@ void COrderKeeper::retakeHeld(const QList<Held> &held, QList<Retaken> *retaken)
     const qint64 base = m_newest;
     QMap<qint64, Held> placed;
     for (const Held &each : held) {
-        const int forwards = (each.message.sequence - int(base & 0xFF)) & 0xFF;
         qint64 position = 0;
-        if (forwards >= 1 && forwards <= kWindow)
-            position = base + forwards;
-        else if (forwards >= kBytes - kWindow)
-            position = base - (kBytes - forwards);
-        else
-            continue;
-        if (!placed.contains(position))
+        if (placeInNewCount(quint8(each.message.sequence), base, &position) && !placed.contains(position))
             placed.insert(position, each);
     }
     for (auto each = placed.cbegin(); each != placed.cend(); ++each) {
@@ -227,9 +308,9 @@ void COrderKeeper::retakeHeld(const QList<Held> &held, QList<Retaken> *retaken)
                 continue;
             again.news = false;
             mark(message, position);
-            m_taken.insert(quint8(message.sequence), {position, message.fingerprint, true});
+            m_taken.insert(quint8(message.sequence), {position, message.fingerprint, true, false, true});
         } else {
-            take(message, position);
+            take(message, position, true, true);
         }
         if (retaken)
             retaken->append(again);
@@ -290,17 +371,27 @@ bool COrderKeeper::isOvertaken(const COrderedMessage &reset, qint64 position, QS
     return true;
 }
 
-void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool placed)
+void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool placed, bool doubtful)
 {
-    m_taken.insert(quint8(message.sequence), {position, message.fingerprint, placed});
+    m_taken.insert(quint8(message.sequence), {position, message.fingerprint, placed, message.beat, doubtful});
     if (!m_counting) {
         m_counting = true;
         m_newest = position;
         m_held.clear();
     }
     advanceTo(qMax(m_newest, position));
-    if (!message.beat)
-        mark(message, position);
+    if (message.beat)
+        return;
+    mark(message, position);
+    if (message.shows && !doubtful)
+        noteShown(message, position);
+}
+
+void COrderKeeper::noteShown(const COrderedMessage &message, qint64 position)
+{
+    m_shown.append({message, position});
+    while (!m_shown.isEmpty() && (m_shown.size() > kWindow || m_newest - m_shown.first().position >= kWindow))
+        m_shown.removeFirst();
 }
 
 // A reset ends what came before it: the states it ended need no mark of

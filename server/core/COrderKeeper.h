@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -76,6 +77,9 @@ public:
         qint64 place = 0;
         bool news = true;
         QStringList ends;
+        // Taken as news before the proof and shown already: only its place
+        // moves into the new count (the log gets its row there).
+        bool shown = false;
     };
 
     // ends: for a reset, the states taken before it that it ends.
@@ -94,10 +98,20 @@ public:
     // the rows before it put it, and a copy of it is known for one).  Of a
     // link whose messages carry no count, the last message taken is the one
     // its controller may send again first.
-    void restore(const COrderedMessage &message, qint64 place = 0);
+    // A row the log marks as history (a copy, or older than what was taken)
+    // is kept as history again, as it was before the restart: a restart of
+    // the count proven after it still judges it again in the new count.
+    void restore(const COrderedMessage &message, qint64 place = 0, Verdict verdict = Verdict::News);
     // Where the link's count stood when the server last kept it: heartbeats
     // move it without leaving a row.
     void restoreCount(qint64 newest);
+    // A heartbeat the count kept, at its place (see beatsInWindow).
+    void restoreBeat(qint64 place, const QString &fingerprint);
+    // The heartbeats that are still the last message taken under their
+    // sequence byte, within the window behind the newest message: a restart
+    // whose message lands on one of their places is proven by its other
+    // bytes, so they are kept across a restart of the server as the count is.
+    QList<QPair<qint64, QString>> beatsInWindow() const;
     // The place of the newest message of the count; 0 before any.
     qint64 newest() const { return m_counting ? m_newest : 0; }
 
@@ -110,6 +124,10 @@ private:
         QString fingerprint;
         // Its place in the count is known (not a row of an older log).
         bool placed = true;
+        bool beat = false;
+        // Put in a count proven to have started afresh, though it may be
+        // the old count's: other bytes at its place prove nothing.
+        bool doubtful = false;
     };
     struct Held
     {
@@ -144,6 +162,13 @@ private:
     // those are judged again (see retakeHeld).
     void restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken);
     void retakeHeld(const QList<Held> &held, QList<Retaken> *retaken);
+    // What was shown just before the proof may be the new count's: its
+    // state keeps the place its byte gives it in the new count.
+    void replaceShown(const QList<Held> &shown, QList<Retaken> *retaken);
+    // Where a message of the byte lies in the new count that starts at base,
+    // within the window on either side; false beyond it.
+    static bool placeInNewCount(quint8 sequence, qint64 base, qint64 *position);
+    void noteShown(const COrderedMessage &message, qint64 position);
     void hold(const COrderedMessage &message, qint64 position);
     // The count went on past the newest message: what was kept as history
     // before belongs to it.
@@ -153,9 +178,10 @@ private:
     // A reset sent after states already taken: the ones older than itself,
     // which it ends; true when a newer state or reset exists.
     bool isOvertaken(const COrderedMessage &reset, qint64 position, QStringList *ends) const;
-    void take(const COrderedMessage &message, qint64 position, bool placed = true);
+    void take(const COrderedMessage &message, qint64 position, bool placed = true, bool doubtful = false);
     void mark(const COrderedMessage &message, qint64 position);
     void restoreUnplaced(const COrderedMessage &message);
+    void restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict);
 
     bool m_counting = false;
     qint64 m_newest = 0;
@@ -172,4 +198,7 @@ private:
     QString m_lastUncounted;
     // Messages kept as history since the count last went on, in their order.
     QList<Held> m_held;
+    // Messages taken as news that showed a state, within the window behind
+    // the newest.
+    QList<Held> m_shown;
 };

@@ -316,6 +316,12 @@ QHash<int, qint64> CSysLog::keptCounts() const
     return context.databaseUsableHere() ? CLinkCounts::read(context.database) : QHash<int, qint64>();
 }
 
+QHash<int, CLinkCounts::Beats> CSysLog::keptBeats() const
+{
+    CServerContext &context = CServerContext::instance();
+    return context.databaseUsableHere() ? CLinkCounts::readBeats(context.database) : QHash<int, CLinkCounts::Beats>();
+}
+
 bool CSysLog::writeEvent(const CEvent &event)
 {
     if (!eventCatalog || !eventCatalog->contains(event))

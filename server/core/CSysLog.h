@@ -89,9 +89,13 @@ public:
     // Rows or a link's place wait for the next commit.
     bool hasPending() const { return !pending.isEmpty() || m_counts.hasPending(); }
     // Where a link's count stands now: written with the next commit.
-    void noteCount(int com, qint64 place) { m_counts.note(com, place); }
+    void noteCount(int com, qint64 place, const CLinkCounts::Beats &beats = CLinkCounts::Beats())
+    {
+        m_counts.note(com, place, beats);
+    }
     // The places the database keeps, by link.
     QHash<int, qint64> keptCounts() const;
+    QHash<int, CLinkCounts::Beats> keptBeats() const;
     // Rows the database refused on their own since the log was made.
     int setAsideCount() const { return m_setAside; }
 

@@ -750,6 +750,14 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
                 {"beats 1", "fire 21", "reset", "SERVER, away 0", "restart unheard", "fire 21", "fire 22",
                  "fire 23"},
                 {"fire 21", "fire 22", "fire 23"}, 0);
+    // What a restart of the count needs to be proven after a restart of the
+    // server: the messages kept as history since the count last went on, and
+    // the heartbeats' places within its window.
+    restartRows("a restart unheard, the same fire held as a copy, the server's restart, the next message proves it",
+                {"beats 1", "fire 21", "reset", "restart unheard", "fire 21", "settled", "SERVER", "fault 22"},
+                {"fault 22", "fire 21"}, 0);
+    restartRows("heartbeats, a reset, the server's restart, a restart unheard, a fire on a heartbeat's place",
+                {"beats 3", "reset", "SERVER", "restart unheard", "fire 21"}, {"fire 21"}, 0);
     // A heartbeat the network delays or repeats is no restart.
     QTest::newRow("a repeated heartbeat, then a reset resent after a newer fire")
         << QStringList{"beats 1", "fire 21", "resends held", "lose 1", "reset", "fire 22", "all but 1 taken",
@@ -779,6 +787,13 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
         << QStringList{"beats 3", "resends held", "lose 1", "reset", "fault 22", "all but 1 taken", "resends on",
                        "restart unheard", "fault 23"}
         << QStringList{"fault 22", "fault 23"} << 1;
+    // A fire shown before the restart is proven may be the new count's: a
+    // reset the new count sent before it, resent late, proves the restart
+    // and ends nothing after it.
+    QTest::newRow("a restart unheard, its reset resent after its fire proves the restart")
+        << QStringList{"restart reported", "fault 23", "restart unheard", "resends held", "lose 1", "reset",
+                       "fire 21", "all but 1 taken", "resends on"}
+        << QStringList{"fire 21"} << 1;
     // A reset of the new count, resent after newer messages, still ends what
     // the old count set.
     QTest::newRow("a fire, a restart reported, a reset resent after a newer fault")

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -57,11 +59,23 @@ bool COrderRun::start()
     if (!m_site.prepare() || !m_site.setServerMode(2))
         return false;
     for (int index = 0; index < COrderHistory::linkCount(); ++index) {
-        if (!link(index).bind() || !m_site.addNetworkController(LinkBase + index, link(index).address().toString()))
+        if (!link(index).bind())
             return false;
     }
     // Quiet spells are the controllers' heartbeats, never a lost link.
     m_site.setSilenceLimitSecs(24 * 3600);
+    // The first link is the one the operator adds in the server's window.
+    m_site.addControllerInWindow(LinkBase, QStringLiteral("network"), link(0).address().toString());
+    if (!m_site.startServer())
+        return false;
+    // On a network site that window lists one controller (添加 is off while
+    // one is listed): the second link is a row as its dialog writes it, read
+    // at the server's next start.
+    m_site.killServer();
+    for (int index = 1; index < COrderHistory::linkCount(); ++index) {
+        if (!m_site.addNetworkController(LinkBase + index, link(index).address().toString()))
+            return false;
+    }
     return startServer();
 }
 
@@ -370,6 +384,36 @@ void COrderRun::compareRows(int index)
 void COrderRun::diverge(int index, const QString &kind, const QString &where, const QString &detail, int link)
 {
     m_divergences.append({index, kind, where, detail, excuseFor(kind, detail, link)});
+    if (kind == QLatin1String("missing") && link >= LinkBase)
+        writeExplanation(m_divergences.last(), link);
+}
+
+// With ZYN_ORDER_EXPLAIN naming a folder, a missing state leaves there what
+// the server saw on its link and what its log holds, to trace it by.
+void COrderRun::writeExplanation(const Divergence &divergence, int link) const
+{
+    const QString folder = qEnvironmentVariable("ZYN_ORDER_EXPLAIN");
+    if (folder.isEmpty())
+        return;
+    QFile file(QStringLiteral("%1/step-%2-%3-%4.txt")
+                   .arg(folder)
+                   .arg(divergence.step)
+                   .arg(divergence.where.section(QLatin1Char(' '), 0, 0), QString(divergence.detail).replace(QLatin1Char(':'), QLatin1Char('-'))));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QTextStream out(&file);
+    out << divergence.kind << ' ' << divergence.where << ' ' << divergence.detail << " (" << divergence.excuse << ")\n";
+    out << "silent counts:";
+    for (auto count = m_silentCounts.value(link).cbegin(); count != m_silentCounts.value(link).cend(); ++count)
+        out << ' ' << count.key() << " from message " << count.value();
+    out << "\narrivals (count index place code panel address bytes):\n";
+    for (const COrderLink::Arrival &arrival : m_links.at(size_t(link - LinkBase))->arrivals())
+        out << arrival.count << ' ' << arrival.index << ' ' << arrival.place << ' '
+            << (arrival.beat ? QStringLiteral("beat") : QString::number(arrival.code)) << ' ' << arrival.panel << ' '
+            << arrival.address << ' ' << arrival.bytes.toHex() << '\n';
+    out << "log rows:\n";
+    for (const QStringList &line : m_site.syslogLines())
+        out << line.join(QLatin1Char('|')) << '\n';
 }
 
 QString COrderRun::excuseFor(const QString &kind, const QString &detail, int link) const

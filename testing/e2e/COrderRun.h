@@ -19,7 +19,8 @@
 class CFakeMonitorClient;
 
 // Plays a history against the real server of a network site: link 0 at
-// 127.0.0.1 and link 1 at 127.0.0.2, the controllers behind them, a
+// 127.0.0.1, added by the operator in the server's window, and link 1 at
+// 127.0.0.2, the controllers behind them, a
 // long-lived client logged in throughout and, at each quiet checkpoint, a
 // fresh client's login list, the long-lived client's picture and the
 // system log held to the truth of what the controllers made.
@@ -99,6 +100,7 @@ private:
     void compareRows(int index);
     void diverge(int index, const QString &kind, const QString &where, const QString &detail, int link);
     QString excuseFor(const QString &kind, const QString &detail, int link) const;
+    void writeExplanation(const Divergence &divergence, int link) const;
     void clearAgreeingLinks(int index);
     COrderLink &link(int index) { return *m_links.at(size_t(index)); }
 

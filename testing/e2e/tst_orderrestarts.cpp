@@ -132,6 +132,15 @@ private slots:
         rows("the server's restart, the controller's restart with its first heartbeat lost, three fires",
              {"beats 1", "fire 21", "reset", "SERVER", "restart unheard", "fire 21", "fire 22", "fire 23"},
              {"fire 21", "fire 22", "fire 23"});
+        // What proves a restart nobody reported outlives the server's restart:
+        // the copy kept as history is judged again once a message on the
+        // reset's place proves it, and a heartbeat's place still shows other
+        // bytes.
+        rows("a restart unheard, the same fire kept as a copy, the server's restart, the next message proves it",
+             {"beats 1", "fire 21", "reset", "restart unheard", "fire 21", "SERVER", "fault 22"},
+             {"fault 22", "fire 21"});
+        rows("heartbeats, a reset, the server's restart, a restart unheard, a fire on a heartbeat's place",
+             {"beats 3", "reset", "SERVER", "restart unheard", "fire 21"}, {"fire 21"});
     }
 
     void restartGoesOnFromTheControllersPlace()

@@ -54,6 +54,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
         take(message, position);
         return Verdict::News;
     }
+    settleDoubt(message, position);
     if (isTakenByOthers(message, position)) {
         restartCount(sequence, false, retaken);
         position = m_newest;
@@ -233,6 +234,7 @@ void COrderKeeper::beginCount(quint8 sequence)
     const qint64 base = m_counting ? m_newest + 2 * kBytes : kStart;
     m_held.clear();
     m_shown.clear();
+    m_doubts.clear();
     m_counting = true;
     m_newest = base + ((sequence - int(base & 0xFF)) & 0xFF);
 }
@@ -277,6 +279,7 @@ void COrderKeeper::replaceShown(const QList<Held> &shown, QList<Retaken> *retake
         const auto taken = m_taken.find(quint8(message.sequence));
         if (taken != m_taken.end() && taken->position == each.position)
             *taken = {position, message.fingerprint, true, false, true};
+        noteDoubt(message, each.position, position);
         if (retaken)
             retaken->append({message.payload, position, true, {}, true});
     }
@@ -311,6 +314,8 @@ void COrderKeeper::retakeHeld(const QList<Held> &held, QList<Retaken> *retaken)
             m_taken.insert(quint8(message.sequence), {position, message.fingerprint, true, false, true});
         } else {
             take(message, position, true, true);
+            if (message.shows)
+                noteDoubt(message, each->position, position);
         }
         if (retaken)
             retaken->append(again);
@@ -385,6 +390,27 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
     mark(message, position);
     if (message.shows && !doubtful)
         noteShown(message, position);
+}
+
+void COrderKeeper::noteDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition)
+{
+    m_doubts.insert(quint8(message.sequence), {message.identity, oldPosition, newPosition});
+}
+
+// Two messages never share a place in one count.  The place stays one that
+// proves no restart: the message that settled it takes it.
+void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position)
+{
+    const quint8 sequence = quint8(message.sequence);
+    const auto taken = m_taken.constFind(sequence);
+    const auto doubt = m_doubts.find(sequence);
+    if (taken == m_taken.constEnd() || !taken->doubtful || taken->position != position
+        || taken->fingerprint == message.fingerprint || doubt == m_doubts.end() || doubt->newPosition != position)
+        return;
+    const auto setter = m_setBy.find(doubt->identity);
+    if (setter != m_setBy.end() && setter->position == position)
+        setter->position = doubt->oldPosition;
+    m_doubts.erase(doubt);
 }
 
 void COrderKeeper::noteShown(const COrderedMessage &message, qint64 position)

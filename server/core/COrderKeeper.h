@@ -169,6 +169,10 @@ private:
     // within the window on either side; false beyond it.
     static bool placeInNewCount(quint8 sequence, qint64 base, qint64 *position);
     void noteShown(const COrderedMessage &message, qint64 position);
+    // Other bytes where a message was put on doubt: it was the old count's,
+    // and its state goes back to the place the old count gave it.
+    void settleDoubt(const COrderedMessage &message, qint64 position);
+    void noteDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition);
     void hold(const COrderedMessage &message, qint64 position);
     // The count went on past the newest message: what was kept as history
     // before belongs to it.
@@ -201,4 +205,13 @@ private:
     // Messages taken as news that showed a state, within the window behind
     // the newest.
     QList<Held> m_shown;
+    // What a proof of a restart nobody reported put in the new count on
+    // doubt, by sequence byte: the state it shows and its two places.
+    struct Doubt
+    {
+        QString identity;
+        qint64 oldPosition = 0;
+        qint64 newPosition = 0;
+    };
+    QHash<quint8, Doubt> m_doubts;
 };

@@ -384,12 +384,14 @@ void COrderRun::compareRows(int index)
 void COrderRun::diverge(int index, const QString &kind, const QString &where, const QString &detail, int link)
 {
     m_divergences.append({index, kind, where, detail, excuseFor(kind, detail, link)});
-    if (kind == QLatin1String("missing") && link >= LinkBase)
+    const bool state = kind == QLatin1String("missing") || kind == QLatin1String("ended shown");
+    if (state && link >= LinkBase && (kind == QLatin1String("missing") || m_divergences.last().excuse.isEmpty()))
         writeExplanation(m_divergences.last(), link);
 }
 
-// With ZYN_ORDER_EXPLAIN naming a folder, a missing state leaves there what
-// the server saw on its link and what its log holds, to trace it by.
+// With ZYN_ORDER_EXPLAIN naming a folder, a missing state, or an ended one
+// shown that no reason excuses, leaves there what the server saw on its
+// link and what its log holds, to trace it by.
 void COrderRun::writeExplanation(const Divergence &divergence, int link) const
 {
     const QString folder = qEnvironmentVariable("ZYN_ORDER_EXPLAIN");

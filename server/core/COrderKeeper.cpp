@@ -89,7 +89,7 @@ COrderKeeper::Verdict COrderKeeper::judgePart(const COrderedMessage &message)
     return Verdict::News;
 }
 
-void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict verdict)
+void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict verdict, bool doubtful)
 {
     const bool news = verdict == Verdict::News;
     if (message.sequence < 0) {
@@ -105,7 +105,7 @@ void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict
         return;
     }
     if (!news) {
-        restoreHistory(message, place, verdict);
+        restoreHistory(message, place, verdict, doubtful);
         return;
     }
     if (!m_counting || place > m_newest) {
@@ -113,20 +113,24 @@ void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict
         m_newest = place;
         m_held.clear();
     }
-    m_taken.insert(quint8(message.sequence), {place, message.fingerprint, true});
+    // Its first row, the old count's place, came before it in the log.
+    const auto before = m_taken.constFind(quint8(message.sequence));
+    if (doubtful && message.shows && before != m_taken.constEnd() && before->fingerprint == message.fingerprint)
+        noteDoubt(message, before->position, place);
+    m_taken.insert(quint8(message.sequence), {place, message.fingerprint, true, false, doubtful});
     mark(message, place);
-    if (message.shows)
+    if (message.shows && !doubtful)
         noteShown(message, place);
 }
 
 // As judge left it: an older message takes its place and a reset still
 // marks what it ended; a copy only is held.
-void COrderKeeper::restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict)
+void COrderKeeper::restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict, bool doubtful)
 {
     if (verdict == Verdict::Older) {
         if (message.reset)
             mark(message, place);
-        m_taken.insert(quint8(message.sequence), {place, message.fingerprint, true});
+        m_taken.insert(quint8(message.sequence), {place, message.fingerprint, true, false, doubtful});
     }
     hold(message, place);
 }

@@ -101,7 +101,9 @@ public:
     // A row the log marks as history (a copy, or older than what was taken)
     // is kept as history again, as it was before the restart: a restart of
     // the count proven after it still judges it again in the new count.
-    void restore(const COrderedMessage &message, qint64 place = 0, Verdict verdict = Verdict::News);
+    // A row written on doubt (see Retaken) keeps its doubt.
+    void restore(const COrderedMessage &message, qint64 place = 0, Verdict verdict = Verdict::News,
+                 bool doubtful = false);
     // Where the link's count stood when the server last kept it: heartbeats
     // move it without leaving a row.
     void restoreCount(qint64 newest);
@@ -185,7 +187,7 @@ private:
     void take(const COrderedMessage &message, qint64 position, bool placed = true, bool doubtful = false);
     void mark(const COrderedMessage &message, qint64 position);
     void restoreUnplaced(const COrderedMessage &message);
-    void restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict);
+    void restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict, bool doubtful);
 
     bool m_counting = false;
     qint64 m_newest = 0;

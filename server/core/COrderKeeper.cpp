@@ -119,7 +119,9 @@ void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict
         noteDoubt(message, before->position, place);
     m_taken.insert(quint8(message.sequence), {place, message.fingerprint, true, false, doubtful});
     mark(message, place);
-    if (message.shows && !doubtful)
+    if (message.shows && doubtful)
+        m_setBy[message.identity].doubtful = true;
+    else if (message.shows)
         noteShown(message, place);
 }
 
@@ -278,6 +280,7 @@ void COrderKeeper::replaceShown(const QList<Held> &shown, QList<Retaken> *retake
             || setter->position != each.position)
             continue;
         setter->position = position;
+        setter->doubtful = true;
         qint64 &newest = m_newestStateOf[message.controller];
         newest = qMax(newest, position);
         const auto taken = m_taken.find(quint8(message.sequence));
@@ -355,7 +358,7 @@ bool COrderKeeper::isOlder(const COrderedMessage &message, qint64 position) cons
     if (message.identity.isEmpty())
         return false;
     const auto setter = m_setBy.constFind(message.identity);
-    if (setter != m_setBy.constEnd() && position < setter->position)
+    if (setter != m_setBy.constEnd() && position < setter->position && !(setter->doubtful && message.shows))
         return true;
     if (!message.endedByReset)
         return false;
@@ -399,6 +402,9 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
 void COrderKeeper::noteDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition)
 {
     m_doubts.insert(quint8(message.sequence), {message.identity, oldPosition, newPosition});
+    const auto setter = m_setBy.find(message.identity);
+    if (setter != m_setBy.end() && setter->position == newPosition)
+        setter->doubtful = true;
 }
 
 // Two messages never share a place in one count.  The place stays one that
@@ -412,8 +418,10 @@ void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position)
         || taken->fingerprint == message.fingerprint || doubt == m_doubts.end() || doubt->newPosition != position)
         return;
     const auto setter = m_setBy.find(doubt->identity);
-    if (setter != m_setBy.end() && setter->position == position)
+    if (setter != m_setBy.end() && setter->position == position) {
         setter->position = doubt->oldPosition;
+        setter->doubtful = false;
+    }
     m_doubts.erase(doubt);
 }
 

@@ -142,6 +142,9 @@ private:
         qint64 position = 0;
         quint8 controller = 0;
         bool endedByReset = true;
+        // Set by a message put in a new count on doubt: in doubt the state
+        // is shown, so it makes no message that shows it history.
+        bool doubtful = false;
     };
 
     bool isCopy(const COrderedMessage &message) const;

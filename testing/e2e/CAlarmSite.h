@@ -23,6 +23,11 @@ public:
     static constexpr int NetworkControllerId = 4;
     static constexpr quint16 NetworkControllerPort = 9001;
 
+    // The site's operators in its accounts file (see prepare).
+    static constexpr const char *DutyOperator = "duty";
+    static constexpr const char *WatchOperator = "watch";
+    static constexpr const char *OperatorsPassword = "pw";
+
     CAlarmSite();
 
     // The accounts file holds two operators, "duty" (the started client's)

@@ -1,5 +1,10 @@
 #include "CClientPicture.h"
 
+#include "CFakeMonitorClient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 namespace {
 constexpr int MarkerNumber = -1;
 constexpr int ResetNumber = 11;
@@ -9,6 +14,24 @@ int field(const QJsonObject &message, const char *key)
     return message.value(QLatin1String(key)).toInt();
 }
 } // namespace
+
+bool CClientPicture::applyUntilListed(const CFakeMonitorClient &client, int patienceMs)
+{
+    const int closedBefore = m_listsClosed;
+    int taken = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (true) {
+        const QList<QJsonObject> messages = client.messages();
+        for (; taken < messages.size(); ++taken)
+            apply(messages.at(taken));
+        if (m_listsClosed > closedBefore)
+            return true;
+        if (timer.elapsed() > patienceMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+}
 
 QString CClientPicture::stateOf(int link, int controller, int address, int number)
 {

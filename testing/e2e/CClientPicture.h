@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+class CFakeMonitorClient;
+
 // What a monitoring client shows of the fires and faults, worked out from
 // the messages it is sent, as the client applies them: a list of current
 // events (opened and closed by the event -1 markers) replaces what the
@@ -20,6 +22,9 @@ public:
     static constexpr int FaultNumber = 7;
 
     void apply(const QJsonObject &message);
+    // Applies what the client is told, as it comes, until a list of current
+    // events has closed; false when none closed within the patience.
+    bool applyUntilListed(const CFakeMonitorClient &client, int patienceMs);
     QSet<QString> states() const;
     bool listOpen() const { return m_listOpen; }
     int listsClosed() const { return m_listsClosed; }

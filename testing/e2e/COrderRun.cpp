@@ -21,10 +21,6 @@ constexpr int Patience = 15000;
 // How long a live client may take to be told what a checkpoint settled.
 constexpr int LivePatience = 5000;
 constexpr int QuietSpell = 100;
-// The accounts of the site: the long-lived client's and the fresh one's.
-const char *const LongLivedUser = "duty";
-const char *const FreshUser = "watch";
-const char *const Password = "pw";
 
 void waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
@@ -95,8 +91,8 @@ bool COrderRun::logInLongLived()
     m_longLived.reset(new CFakeMonitorClient);
     QElapsedTimer timer;
     timer.start();
-    while (!m_longLived->connectAndLogIn(SystemPorts::clientProtocol, QLatin1String(LongLivedUser),
-                                         QLatin1String(Password), 3000)) {
+    while (!m_longLived->connectAndLogIn(SystemPorts::clientProtocol, QLatin1String(CAlarmSite::DutyOperator),
+                                         QLatin1String(CAlarmSite::OperatorsPassword), 3000)) {
         if (timer.elapsed() > Patience)
             return false;
         m_longLived.reset(new CFakeMonitorClient);
@@ -293,29 +289,25 @@ QSet<QString> COrderRun::freshLogin(int index)
     CClientPicture picture;
     QElapsedTimer timer;
     timer.start();
-    bool in = fresh.connectAndLogIn(SystemPorts::clientProtocol, QLatin1String(FreshUser), QLatin1String(Password), 3000);
+    const auto logIn = [&fresh] {
+        return fresh.connectAndLogIn(SystemPorts::clientProtocol, QLatin1String(CAlarmSite::WatchOperator),
+                                     QLatin1String(CAlarmSite::OperatorsPassword), 3000);
+    };
+    bool in = logIn();
     while (!in && timer.elapsed() < Patience) {
         fresh.disconnectFromServer();
         fresh.clear();
         waitFor([] { return false; }, 200);
-        in = fresh.connectAndLogIn(SystemPorts::clientProtocol, QLatin1String(FreshUser), QLatin1String(Password), 3000);
+        in = logIn();
     }
     if (!in) {
         diverge(index, QStringLiteral("server"), QString(), QStringLiteral("a fresh client could not log in"), -1);
         return {};
     }
-    int taken = 0;
-    waitFor(
-        [&] {
-            const QList<QJsonObject> messages = fresh.messages();
-            for (; taken < messages.size(); ++taken)
-                picture.apply(messages.at(taken));
-            return picture.listsClosed() > 0;
-        },
-        Patience);
+    const bool listed = picture.applyUntilListed(fresh, Patience);
     fresh.disconnectFromServer();
     fresh.waitForDisconnected(1000);
-    if (picture.listsClosed() == 0)
+    if (!listed)
         diverge(index, QStringLiteral("server"), QString(), QStringLiteral("a fresh login got no list"), -1);
     return picture.states();
 }
@@ -400,7 +392,8 @@ void COrderRun::writeExplanation(const Divergence &divergence, int link) const
     QFile file(QStringLiteral("%1/step-%2-%3-%4.txt")
                    .arg(folder)
                    .arg(divergence.step)
-                   .arg(divergence.where.section(QLatin1Char(' '), 0, 0), QString(divergence.detail).replace(QLatin1Char(':'), QLatin1Char('-'))));
+                   .arg(divergence.where.section(QLatin1Char(' '), 0, 0),
+                        QString(divergence.detail).replace(QLatin1Char(':'), QLatin1Char('-'))));
     if (!file.open(QIODevice::WriteOnly))
         return;
     QTextStream out(&file);

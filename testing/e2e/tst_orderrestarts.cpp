@@ -20,10 +20,6 @@ constexpr int CodeOffset = 5;
 constexpr int PanelOffset = 6;
 constexpr int SequenceOffset = 7;
 constexpr int AddressOffset = 10;
-// The accounts of the site: the client logged in throughout and the fresh one.
-const char *const WatchingUser = "duty";
-const char *const FreshUser = "watch";
-const char *const Password = "pw";
 
 // "fire 21" or "fault 21" as a client is told it of the site's controller.
 QString stateOf(const QString &label)
@@ -273,8 +269,9 @@ private:
         QVERIFY2(QTest::qWaitFor(
                      [this] {
                          m_watching.reset(new CFakeMonitorClient);
-                         return m_watching->connectAndLogIn(SystemPorts::clientProtocol, QLatin1String(WatchingUser),
-                                                            QLatin1String(Password), 3000);
+                         return m_watching->connectAndLogIn(SystemPorts::clientProtocol,
+                                                            QLatin1String(CAlarmSite::DutyOperator),
+                                                            QLatin1String(CAlarmSite::OperatorsPassword), 3000);
                      },
                      Patience),
                  "the client logged in throughout could not log in again");
@@ -294,19 +291,11 @@ private:
     QSet<QString> freshLogin()
     {
         CFakeMonitorClient fresh;
-        if (!fresh.connectAndLogIn(SystemPorts::clientProtocol, QLatin1String(FreshUser), QLatin1String(Password),
-                                   Patience))
+        if (!fresh.connectAndLogIn(SystemPorts::clientProtocol, QLatin1String(CAlarmSite::WatchOperator),
+                                   QLatin1String(CAlarmSite::OperatorsPassword), Patience))
             return {QStringLiteral("(no login)")};
         CClientPicture picture;
-        int taken = 0;
-        const bool listed = QTest::qWaitFor(
-            [&] {
-                const QList<QJsonObject> messages = fresh.messages();
-                for (; taken < messages.size(); ++taken)
-                    picture.apply(messages.at(taken));
-                return picture.listsClosed() > 0;
-            },
-            Patience);
+        const bool listed = picture.applyUntilListed(fresh, Patience);
         fresh.disconnectFromServer();
         return listed ? picture.states() : QSet<QString>{QStringLiteral("(no list)")};
     }

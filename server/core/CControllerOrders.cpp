@@ -67,7 +67,6 @@ COrderKeeper::Verdict CControllerOrders::judge(CEvent &reported, const CRoutedEv
         event.copy = false;
         event.ends = each.ends;
         event.place = each.place;
-        event.doubtful = true;
         QList<CEvent> *into = each.shown ? replaced : retaken;
         if (into)
             into->append(event);
@@ -107,10 +106,9 @@ void CControllerOrders::restore(const CEvent &reported, const CRoutedEvent &rout
     CEvent again = reported;
     again.late = false;
     again.copy = false;
-    again.doubtful = false;
     again.ends.clear();
     message.payload = again.toVariant();
-    orderOf(reported).restore(message, reported.place, verdict, reported.doubtful);
+    orderOf(reported).restore(message, reported.place, verdict);
 }
 
 void CControllerOrders::restoreBeats(quint8 com, const QList<QPair<qint64, QString>> &beats)

@@ -54,10 +54,6 @@ public:
     bool late = false;
     // A copy of a message already taken (a late one among them).
     bool copy = false;
-    // Put in a count proven to have started afresh though it may be the old
-    // count's (judged again, or shown just before the proof): other bytes
-    // at its place prove no further restart.
-    bool doubtful = false;
     // A heartbeat: it moves its link's count and is never sent again.
     bool beat = false;
     // Where the link's count put the message (0: not known), so that a

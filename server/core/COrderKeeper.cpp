@@ -89,7 +89,7 @@ COrderKeeper::Verdict COrderKeeper::judgePart(const COrderedMessage &message)
     return Verdict::News;
 }
 
-void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict verdict, bool doubtful)
+void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict verdict)
 {
     const bool news = verdict == Verdict::News;
     if (message.sequence < 0) {
@@ -105,7 +105,7 @@ void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict
         return;
     }
     if (!news) {
-        restoreHistory(message, place, verdict, doubtful);
+        restoreHistory(message, place, verdict);
         return;
     }
     if (!m_counting || place > m_newest) {
@@ -113,26 +113,20 @@ void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict
         m_newest = place;
         m_held.clear();
     }
-    // Its first row, the old count's place, came before it in the log.
-    const auto before = m_taken.constFind(quint8(message.sequence));
-    if (doubtful && message.shows && before != m_taken.constEnd() && before->fingerprint == message.fingerprint)
-        noteDoubt(message, before->position, place);
-    m_taken.insert(quint8(message.sequence), {place, message.fingerprint, true, false, doubtful});
+    m_taken.insert(quint8(message.sequence), {place, message.fingerprint, true});
     mark(message, place);
-    if (message.shows && doubtful)
-        m_setBy[message.identity].doubtful = true;
-    else if (message.shows)
+    if (message.shows)
         noteShown(message, place);
 }
 
 // As judge left it: an older message takes its place and a reset still
 // marks what it ended; a copy only is held.
-void COrderKeeper::restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict, bool doubtful)
+void COrderKeeper::restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict)
 {
     if (verdict == Verdict::Older) {
         if (message.reset)
             mark(message, place);
-        m_taken.insert(quint8(message.sequence), {place, message.fingerprint, true, false, doubtful});
+        m_taken.insert(quint8(message.sequence), {place, message.fingerprint, true});
     }
     hold(message, place);
 }
@@ -280,7 +274,6 @@ void COrderKeeper::replaceShown(const QList<Held> &shown, QList<Retaken> *retake
             || setter->position != each.position)
             continue;
         setter->position = position;
-        setter->doubtful = true;
         qint64 &newest = m_newestStateOf[message.controller];
         newest = qMax(newest, position);
         const auto taken = m_taken.find(quint8(message.sequence));
@@ -358,7 +351,7 @@ bool COrderKeeper::isOlder(const COrderedMessage &message, qint64 position) cons
     if (message.identity.isEmpty())
         return false;
     const auto setter = m_setBy.constFind(message.identity);
-    if (setter != m_setBy.constEnd() && position < setter->position && !(setter->doubtful && message.shows))
+    if (setter != m_setBy.constEnd() && position < setter->position)
         return true;
     if (!message.endedByReset)
         return false;
@@ -402,9 +395,6 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
 void COrderKeeper::noteDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition)
 {
     m_doubts.insert(quint8(message.sequence), {message.identity, oldPosition, newPosition});
-    const auto setter = m_setBy.find(message.identity);
-    if (setter != m_setBy.end() && setter->position == newPosition)
-        setter->doubtful = true;
 }
 
 // Two messages never share a place in one count.  The place stays one that
@@ -418,10 +408,8 @@ void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position)
         || taken->fingerprint == message.fingerprint || doubt == m_doubts.end() || doubt->newPosition != position)
         return;
     const auto setter = m_setBy.find(doubt->identity);
-    if (setter != m_setBy.end() && setter->position == position) {
+    if (setter != m_setBy.end() && setter->position == position)
         setter->position = doubt->oldPosition;
-        setter->doubtful = false;
-    }
     m_doubts.erase(doubt);
 }
 

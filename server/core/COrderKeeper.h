@@ -101,9 +101,7 @@ public:
     // A row the log marks as history (a copy, or older than what was taken)
     // is kept as history again, as it was before the restart: a restart of
     // the count proven after it still judges it again in the new count.
-    // A row written on doubt (see Retaken) keeps its doubt.
-    void restore(const COrderedMessage &message, qint64 place = 0, Verdict verdict = Verdict::News,
-                 bool doubtful = false);
+    void restore(const COrderedMessage &message, qint64 place = 0, Verdict verdict = Verdict::News);
     // Where the link's count stood when the server last kept it: heartbeats
     // move it without leaving a row.
     void restoreCount(qint64 newest);
@@ -142,9 +140,6 @@ private:
         qint64 position = 0;
         quint8 controller = 0;
         bool endedByReset = true;
-        // Set by a message put in a new count on doubt: in doubt the state
-        // is shown, so it makes no message that shows it history.
-        bool doubtful = false;
     };
 
     bool isCopy(const COrderedMessage &message) const;
@@ -190,7 +185,7 @@ private:
     void take(const COrderedMessage &message, qint64 position, bool placed = true, bool doubtful = false);
     void mark(const COrderedMessage &message, qint64 position);
     void restoreUnplaced(const COrderedMessage &message);
-    void restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict, bool doubtful);
+    void restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict);
 
     bool m_counting = false;
     qint64 m_newest = 0;

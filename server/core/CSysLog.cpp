@@ -132,8 +132,6 @@ QJsonObject CSysLog::detailOf(const CEvent &event)
         detail.insert(QStringLiteral("uncatalogued"), true);
     if (event.copy)
         detail.insert(QStringLiteral("copy"), true);
-    if (event.doubtful)
-        detail.insert(QStringLiteral("doubt"), true);
     if (!event.ends.isEmpty())
         detail.insert(QStringLiteral("ends"), QJsonArray::fromStringList(event.ends));
     return detail;
@@ -174,7 +172,6 @@ CEvent CSysLog::eventOf(const SysLogRow &row)
     event.timeReplaced = detail.value(QLatin1String("timeReplaced")).toBool();
     event.late = detail.value(QLatin1String("late")).toBool();
     event.copy = detail.value(QLatin1String("copy")).toBool();
-    event.doubtful = detail.value(QLatin1String("doubt")).toBool();
     for (const QJsonValue &ended : detail.value(QLatin1String("ends")).toArray())
         event.ends << ended.toString();
     return event;

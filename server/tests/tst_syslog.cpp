@@ -137,12 +137,6 @@ private slots:
         QTest::newRow("report of a start, its start number") << started;
         started.startNumber = 0;
         QTest::newRow("report of a start without a start number") << started;
-        // Put in a count that started afresh on doubt: a restart keeps it so.
-        CEvent doubtful = placed;
-        doubtful.sequence = 7;
-        doubtful.place = 66311;
-        doubtful.doubtful = true;
-        QTest::newRow("a fire moved into a new count on doubt") << doubtful;
     }
 
     void rowGivesBackTheEventItWasWrittenFor()
@@ -167,7 +161,6 @@ private slots:
         QCOMPARE(back.sequence, event.sequence);
         QCOMPARE(back.place, event.place);
         QCOMPARE(back.startNumber, event.startNumber);
-        QCOMPARE(back.doubtful, event.doubtful);
     }
 
     // Rows of a log written before the line carried its detail.

@@ -124,7 +124,7 @@ void CEventProcess::route(CEvent reported)
     QList<CEvent> retaken;
     QList<CEvent> replaced;
     const COrderKeeper::Verdict verdict = judge(reported, routed, &reported.ends, &retaken, &replaced);
-    keepCount(reported.com);
+    keepCount(reported.com, reported.beat);
     // Shown already: the row keeps the new place for a restart of the server.
     for (const CEvent &again : qAsConst(replaced))
         sysLog.writeEvent(again);
@@ -147,7 +147,7 @@ void CEventProcess::route(CEvent reported)
 
 // Where the link's count stands goes to the database with the next commit:
 // the acknowledgement of the message that moved it waits for that commit.
-void CEventProcess::keepCount(quint8 com)
+void CEventProcess::keepCount(quint8 com, bool beat)
 {
     if (com == 0)
         return;
@@ -155,7 +155,11 @@ void CEventProcess::keepCount(quint8 com)
     if (newest <= 0 || m_keptCounts.value(com) == newest)
         return;
     m_keptCounts.insert(com, newest);
-    sysLog.noteCount(com, newest, m_orders.beatsOf(com));
+    // Only a heartbeat adds one; a message on a heartbeat's place leaves it
+    // in the list, where the message's row, as new, outranks it at start.
+    if (beat || !m_keptBeats.contains(com))
+        m_keptBeats.insert(com, m_orders.beatsOf(com));
+    sysLog.noteCount(com, newest, m_keptBeats.value(com));
 }
 
 // What a message taken as news does to the state and the clients.
@@ -271,19 +275,16 @@ void CEventProcess::restoreOrder()
         if (event.place > 0 || !placedLinks.contains(event.com))
             m_orders.restore(event, CRoutedEvent::classify(event));
     }
-    const QHash<int, qint64> counts = sysLog.keptCounts();
+    const QHash<int, CLinkCounts::Kept> counts = sysLog.keptCounts();
     for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
         const quint8 com = quint8(count.key());
-        if (count.key() > 0 && count.key() < 256 && (placedLinks.contains(com) || !linksWithRows.contains(com)))
-            m_orders.restoreCount(com, count.value());
+        if (count.key() > 0 && count.key() < 256 && (placedLinks.contains(com) || !linksWithRows.contains(com))) {
+            m_orders.restoreCount(com, count->place);
+            m_orders.restoreBeats(com, count->beats);
+        }
+        m_keptCounts.insert(com, count->place);
+        m_keptBeats.insert(com, count->beats);
     }
-    const QHash<int, CLinkCounts::Beats> beats = sysLog.keptBeats();
-    for (auto kept = beats.cbegin(); kept != beats.cend(); ++kept) {
-        if (kept.key() > 0 && kept.key() < 256)
-            m_orders.restoreBeats(quint8(kept.key()), kept.value());
-    }
-    for (auto count = counts.cbegin(); count != counts.cend(); ++count)
-        m_keptCounts.insert(quint8(count.key()), count.value());
 }
 
 // A fire alarm shown late, or a link's loss or return told after thousands

@@ -135,7 +135,7 @@ private:
     // names; it only judges.
     COrderKeeper::Verdict judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
                                 QList<CEvent> *retaken, QList<CEvent> *replaced);
-    void keepCount(quint8 com);
+    void keepCount(quint8 com, bool beat);
     void endOlderThanReset(const QStringList &identities);
     void restoreOrder();
     void routeState(const CRoutedEvent &routed);
@@ -168,6 +168,8 @@ private:
     QHash<int, int> m_linksByType;
     // The place of each link's count last handed to the system log.
     QHash<quint8, qint64> m_keptCounts;
+    // The heartbeats last written with each link's count.
+    QHash<quint8, CLinkCounts::Beats> m_keptBeats;
     // While a clearing fans out: the sequence byte of its message, which
     // its parts share.
     qint32 m_clearingSequence = -1;

@@ -38,19 +38,23 @@ bool CLinkCounts::addBeatsColumn(QSqlDatabase &database)
     return false;
 }
 
-QHash<int, CLinkCounts::Beats> CLinkCounts::readBeats(const QSqlDatabase &database)
+// A table made before heartbeats were kept gives its places alone.
+QHash<int, CLinkCounts::Kept> CLinkCounts::read(const QSqlDatabase &database)
 {
-    QHash<int, Beats> beats;
-    if (!database.record(QLatin1String(kCountsTable)).contains(QStringLiteral("beats")))
-        return beats;
+    QHash<int, Kept> kept;
+    if (!database.tables().contains(QLatin1String(kCountsTable), Qt::CaseInsensitive))
+        return kept;
+    const bool withBeats = database.record(QLatin1String(kCountsTable)).contains(QStringLiteral("beats"));
     QSqlQuery query(database);
-    if (!query.exec(QStringLiteral("Select com, beats From linkcount"))) {
-        qWarning() << "System log: the links' heartbeats cannot be read back:" << query.lastError().text();
-        return beats;
+    if (!query.exec(withBeats ? QStringLiteral("Select com, place, beats From linkcount")
+                              : QStringLiteral("Select com, place From linkcount"))) {
+        qWarning() << "System log: the links' counts cannot be read back:" << query.lastError().text();
+        return kept;
     }
     while (query.next())
-        beats.insert(query.value(0).toInt(), beatsOf(query.value(1).toString()));
-    return beats;
+        kept.insert(query.value(0).toInt(),
+                    {query.value(1).toLongLong(), withBeats ? beatsOf(query.value(2).toString()) : Beats()});
+    return kept;
 }
 
 // [[place, "what it carried"], ...]
@@ -76,20 +80,6 @@ CLinkCounts::Beats CLinkCounts::beatsOf(const QString &text)
     return beats;
 }
 
-QHash<int, qint64> CLinkCounts::read(const QSqlDatabase &database)
-{
-    QHash<int, qint64> places;
-    if (!database.tables().contains(QLatin1String(kCountsTable), Qt::CaseInsensitive))
-        return places;
-    QSqlQuery query(database);
-    if (!query.exec(QStringLiteral("Select com, place From linkcount"))) {
-        qWarning() << "System log: the links' counts cannot be read back:" << query.lastError().text();
-        return places;
-    }
-    while (query.next())
-        places.insert(query.value(0).toInt(), query.value(1).toLongLong());
-    return places;
-}
 
 void CLinkCounts::note(int com, qint64 place, const Beats &beats)
 {

@@ -20,15 +20,19 @@ class CLinkCounts
 public:
     // A heartbeat's place and what it carried.
     using Beats = QList<QPair<qint64, QString>>;
+    // What is kept of one link.
+    struct Kept
+    {
+        qint64 place = 0;
+        Beats beats;
+    };
 
     // A database made before the table existed gets it: its rows stay as
     // they are.  False when the table cannot be had (the places are then
     // not kept, as before).
     bool open(QSqlDatabase &database);
-    // The places kept, by link.
-    static QHash<int, qint64> read(const QSqlDatabase &database);
-    // The heartbeats kept, by link.
-    static QHash<int, Beats> readBeats(const QSqlDatabase &database);
+    // What is kept, by link.
+    static QHash<int, Kept> read(const QSqlDatabase &database);
 
     void note(int com, qint64 place, const Beats &beats = Beats());
     bool hasPending() const { return !m_pending.isEmpty(); }
@@ -39,15 +43,10 @@ public:
     void clear() { m_pending.clear(); }
 
 private:
-    struct Pending
-    {
-        qint64 place = 0;
-        Beats beats;
-    };
     bool addBeatsColumn(QSqlDatabase &database);
     static QString textOf(const Beats &beats);
     static Beats beatsOf(const QString &text);
 
-    QHash<int, Pending> m_pending;
+    QHash<int, Kept> m_pending;
     bool m_open = false;
 };

@@ -310,16 +310,10 @@ void CSysLog::dropUncommitted()
     m_counts.clear();
 }
 
-QHash<int, qint64> CSysLog::keptCounts() const
+QHash<int, CLinkCounts::Kept> CSysLog::keptCounts() const
 {
     CServerContext &context = CServerContext::instance();
-    return context.databaseUsableHere() ? CLinkCounts::read(context.database) : QHash<int, qint64>();
-}
-
-QHash<int, CLinkCounts::Beats> CSysLog::keptBeats() const
-{
-    CServerContext &context = CServerContext::instance();
-    return context.databaseUsableHere() ? CLinkCounts::readBeats(context.database) : QHash<int, CLinkCounts::Beats>();
+    return context.databaseUsableHere() ? CLinkCounts::read(context.database) : QHash<int, CLinkCounts::Kept>();
 }
 
 bool CSysLog::writeEvent(const CEvent &event)

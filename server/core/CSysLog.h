@@ -94,8 +94,7 @@ public:
         m_counts.note(com, place, beats);
     }
     // The places the database keeps, by link.
-    QHash<int, qint64> keptCounts() const;
-    QHash<int, CLinkCounts::Beats> keptBeats() const;
+    QHash<int, CLinkCounts::Kept> keptCounts() const;
     // Rows the database refused on their own since the log was made.
     int setAsideCount() const { return m_setAside; }
 

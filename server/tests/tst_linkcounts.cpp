@@ -35,8 +35,8 @@ private slots:
         CLinkCounts counts;
         QVERIFY(counts.open(m_database));
         QVERIFY(m_database.record(QStringLiteral("linkcount")).contains(QStringLiteral("beats")));
-        QCOMPARE(CLinkCounts::read(m_database).value(4), qint64(66000));
-        QVERIFY(CLinkCounts::readBeats(m_database).value(4).isEmpty());
+        QCOMPARE(CLinkCounts::read(m_database).value(4).place, qint64(66000));
+        QVERIFY(CLinkCounts::read(m_database).value(4).beats.isEmpty());
         // Opened again, nothing changes.
         QVERIFY(CLinkCounts().open(m_database));
     }
@@ -52,13 +52,13 @@ private slots:
         QVERIFY(counts.write(m_database));
         QVERIFY(m_database.commit());
         counts.settled();
-        QCOMPARE(CLinkCounts::read(m_database).value(4), qint64(66010));
-        QCOMPARE(CLinkCounts::readBeats(m_database).value(4), beats);
-        QVERIFY(CLinkCounts::readBeats(m_database).value(5).isEmpty());
+        QCOMPARE(CLinkCounts::read(m_database).value(4).place, qint64(66010));
+        QCOMPARE(CLinkCounts::read(m_database).value(4).beats, beats);
+        QVERIFY(CLinkCounts::read(m_database).value(5).beats.isEmpty());
         // The next place of the link replaces its heartbeats.
         counts.note(4, 66020, {beats.last()});
         QVERIFY(counts.write(m_database));
-        QCOMPARE(CLinkCounts::readBeats(m_database).value(4), CLinkCounts::Beats{beats.last()});
+        QCOMPARE(CLinkCounts::read(m_database).value(4).beats, CLinkCounts::Beats{beats.last()});
     }
 
     void columnNotOfTheServersWritingHoldsNoHeartbeat_data()
@@ -80,8 +80,8 @@ private slots:
         QVERIFY(insert.prepare(QStringLiteral("Insert Into linkcount (com, place, beats) Values (4, 66010, ?)")));
         insert.addBindValue(text);
         QVERIFY(insert.exec());
-        QCOMPARE(CLinkCounts::read(m_database).value(4), qint64(66010));
-        QVERIFY(CLinkCounts::readBeats(m_database).value(4).isEmpty());
+        QCOMPARE(CLinkCounts::read(m_database).value(4).place, qint64(66010));
+        QVERIFY(CLinkCounts::read(m_database).value(4).beats.isEmpty());
     }
 
 private:

@@ -76,12 +76,6 @@ COrderKeeper::Verdict CControllerOrders::judge(CEvent &reported, const CRoutedEv
     return verdict;
 }
 
-void CControllerOrders::restoreCount(quint8 com, qint64 newest)
-{
-    if (com != 0)
-        m_orders[com].restoreCount(newest);
-}
-
 qint64 CControllerOrders::newestOf(quint8 com) const
 {
     const auto order = m_orders.constFind(com);
@@ -111,18 +105,49 @@ void CControllerOrders::restore(const CEvent &reported, const CRoutedEvent &rout
     orderOf(reported).restore(message, reported.place, verdict);
 }
 
-void CControllerOrders::restoreBeats(quint8 com, const QList<QPair<qint64, QString>> &beats)
+void CControllerOrders::beginRestore(quint8 com, const CLinkCounts::Kept &kept)
+{
+    if (com != 0)
+        m_orders[com].restoreDoubts(kept.doubts);
+}
+
+void CControllerOrders::endRestore(quint8 com, const CLinkCounts::Kept &kept)
 {
     if (com == 0)
         return;
-    for (const auto &beat : beats)
-        m_orders[com].restoreBeat(beat.first, beat.second);
+    COrderKeeper &order = m_orders[com];
+    order.restoreCount(kept.place);
+    for (const auto &beat : kept.beats)
+        order.restoreBeat(beat.first, beat.second);
+    if (kept.heldKnown)
+        order.restoreHeld(kept.held);
+    order.finishRestore();
 }
 
-QList<QPair<qint64, QString>> CControllerOrders::beatsOf(quint8 com) const
+CLinkCounts::Kept CControllerOrders::keptOf(quint8 com) const
+{
+    CLinkCounts::Kept kept;
+    const auto order = m_orders.constFind(com);
+    if (order == m_orders.cend())
+        return kept;
+    kept.place = order->newest();
+    kept.beats = order->beatsInWindow();
+    kept.doubts = order->doubtsInWindow();
+    kept.held = order->heldInOrder();
+    kept.heldKnown = true;
+    return kept;
+}
+
+CLinkCounts::Beats CControllerOrders::beatsOf(quint8 com) const
 {
     const auto order = m_orders.constFind(com);
-    return order == m_orders.cend() ? QList<QPair<qint64, QString>>() : order->beatsInWindow();
+    return order == m_orders.cend() ? CLinkCounts::Beats() : order->beatsInWindow();
+}
+
+quint64 CControllerOrders::keptRevisionOf(quint8 com) const
+{
+    const auto order = m_orders.constFind(com);
+    return order == m_orders.cend() ? 0 : order->keptRevision();
 }
 
 // Rare (a restart whose first messages came before the proof of it): a line

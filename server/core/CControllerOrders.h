@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CLinkCounts.h"
 #include "CLogThrottle.h"
 #include "COrderKeeper.h"
 
@@ -29,11 +30,16 @@ public:
     COrderKeeper::Verdict judgePart(const CEvent &part, const CRoutedEvent &routed);
     // A row of the system log replayed at start: the order goes on from it.
     void restore(const CEvent &reported, const CRoutedEvent &routed);
-    // Where a link's count stood when the server last kept it, and the
-    // heartbeats it kept with it (COrderKeeper::beatsInWindow).
-    void restoreCount(quint8 com, qint64 newest);
-    void restoreBeats(quint8 com, const QList<QPair<qint64, QString>> &beats);
-    QList<QPair<qint64, QString>> beatsOf(quint8 com) const;
+    // What the server kept beside a link's count (CLinkCounts): the places
+    // given on doubt before the link's rows are restored, the rest after.
+    void beginRestore(quint8 com, const CLinkCounts::Kept &kept);
+    void endRestore(quint8 com, const CLinkCounts::Kept &kept);
+    // What is kept beside the link's count now, and the keeper's revision
+    // of it (COrderKeeper::keptRevision), but the count itself.
+    CLinkCounts::Kept keptOf(quint8 com) const;
+    quint64 keptRevisionOf(quint8 com) const;
+    // The heartbeats alone (COrderKeeper::beatsInWindow).
+    CLinkCounts::Beats beatsOf(quint8 com) const;
     // The place of the newest message of the link's count (0: none yet).
     qint64 newestOf(quint8 com) const;
     // One line in the daily log for a message kept as history; a controller

@@ -152,14 +152,23 @@ void CEventProcess::keepCount(quint8 com, bool beat)
     if (com == 0)
         return;
     const qint64 newest = m_orders.newestOf(com);
-    if (newest <= 0 || m_keptCounts.value(com) == newest)
+    const quint64 revision = m_orders.keptRevisionOf(com);
+    const bool keptMoved = m_keptRevisions.value(com) != revision;
+    const auto before = m_kept.constFind(com);
+    if (newest <= 0 || (before != m_kept.cend() && before->place == newest && !keptMoved))
         return;
-    m_keptCounts.insert(com, newest);
     // Only a heartbeat adds one; a message on a heartbeat's place leaves it
     // in the list, where the message's row, as new, outranks it at start.
-    if (beat || !m_keptBeats.contains(com))
-        m_keptBeats.insert(com, m_orders.beatsOf(com));
-    sysLog.noteCount(com, newest, m_keptBeats.value(com));
+    // What else is kept is read only when the keeper says it changed.
+    CLinkCounts::Kept &kept = m_kept[com];
+    if (keptMoved || before == m_kept.cend()) {
+        kept = m_orders.keptOf(com);
+        m_keptRevisions.insert(com, revision);
+    } else if (beat) {
+        kept.beats = m_orders.beatsOf(com);
+    }
+    kept.place = newest;
+    sysLog.noteCount(com, kept);
 }
 
 // What a message taken as news does to the state and the clients.
@@ -269,21 +278,29 @@ void CEventProcess::restoreOrder()
         if (event.place > 0)
             placedLinks.insert(event.com);
     }
+    // What is kept beside a link's count is of the rows' places: a link
+    // whose rows give none has nothing kept that fits them.
+    const QHash<int, CLinkCounts::Kept> counts = sysLog.keptCounts();
+    const auto isRestorable = [&](int com) {
+        return com > 0 && com < 256 && (placedLinks.contains(quint8(com)) || !linksWithRows.contains(quint8(com)));
+    };
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+        if (isRestorable(count.key()))
+            m_orders.beginRestore(quint8(count.key()), *count);
+    }
     // Rows written before rows kept their place are placed by the rows
     // before them only on a link none of whose rows gives its place.
     for (const CEvent &event : qAsConst(events)) {
         if (event.place > 0 || !placedLinks.contains(event.com))
             m_orders.restore(event, CRoutedEvent::classify(event));
     }
-    const QHash<int, CLinkCounts::Kept> counts = sysLog.keptCounts();
     for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
         const quint8 com = quint8(count.key());
-        if (count.key() > 0 && count.key() < 256 && (placedLinks.contains(com) || !linksWithRows.contains(com))) {
-            m_orders.restoreCount(com, count->place);
-            m_orders.restoreBeats(com, count->beats);
-        }
-        m_keptCounts.insert(com, count->place);
-        m_keptBeats.insert(com, count->beats);
+        if (!isRestorable(count.key()))
+            continue;
+        m_orders.endRestore(com, *count);
+        m_kept.insert(com, m_orders.keptOf(com));
+        m_keptRevisions.insert(com, m_orders.keptRevisionOf(com));
     }
 }
 

@@ -166,10 +166,10 @@ private:
     // The site's links by controller type, where a type has one link: the
     // link a row of the previous version belongs to.
     QHash<int, int> m_linksByType;
-    // The place of each link's count last handed to the system log.
-    QHash<quint8, qint64> m_keptCounts;
-    // The heartbeats last written with each link's count.
-    QHash<quint8, CLinkCounts::Beats> m_keptBeats;
+    // What was last handed to the system log of each link's count
+    // (CLinkCounts), and the keeper's revision of it then.
+    QHash<quint8, CLinkCounts::Kept> m_kept;
+    QHash<quint8, quint64> m_keptRevisions;
     // While a clearing fans out: the sequence byte of its message, which
     // its parts share.
     qint32 m_clearingSequence = -1;

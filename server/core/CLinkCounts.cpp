@@ -16,44 +16,55 @@ const char *const kCountsTable = "linkcount";
 bool CLinkCounts::open(QSqlDatabase &database)
 {
     if (database.tables().contains(QLatin1String(kCountsTable), Qt::CaseInsensitive)) {
-        m_open = addBeatsColumn(database);
+        m_open = addColumn(database, QStringLiteral("beats")) && addColumn(database, QStringLiteral("doubts"))
+                 && addColumn(database, QStringLiteral("held"));
         return m_open;
     }
     QSqlQuery query(database);
-    m_open = query.exec(QStringLiteral("Create Table linkcount (com Integer Primary Key, place Integer, beats Text)"));
+    m_open = query.exec(
+        QStringLiteral("Create Table linkcount (com Integer Primary Key, place Integer, beats Text, doubts Text, "
+                       "held Text)"));
     if (!m_open)
         qWarning() << "System log: the table of the links' counts cannot be made:" << query.lastError().text();
     return m_open;
 }
 
-// A table made before heartbeats were kept gets their column.
-bool CLinkCounts::addBeatsColumn(QSqlDatabase &database)
+// A table made before heartbeats (or doubts, or history) were kept gets
+// their column; the column's name is one of those above, never outside input.
+bool CLinkCounts::addColumn(QSqlDatabase &database, const QString &column)
 {
-    if (database.record(QLatin1String(kCountsTable)).contains(QStringLiteral("beats")))
+    if (database.record(QLatin1String(kCountsTable)).contains(column))
         return true;
     QSqlQuery query(database);
-    if (query.exec(QStringLiteral("Alter Table linkcount Add Column beats Text")))
+    if (query.exec(QStringLiteral("Alter Table linkcount Add Column %1 Text").arg(column)))
         return true;
-    qWarning() << "System log: the links' heartbeats cannot be kept:" << query.lastError().text();
+    qWarning() << "System log: the links' counts cannot keep" << column << query.lastError().text();
     return false;
 }
 
-// A table made before heartbeats were kept gives its places alone.
+// A table made before heartbeats or doubts were kept gives what it has.
 QHash<int, CLinkCounts::Kept> CLinkCounts::read(const QSqlDatabase &database)
 {
     QHash<int, Kept> kept;
     if (!database.tables().contains(QLatin1String(kCountsTable), Qt::CaseInsensitive))
         return kept;
-    const bool withBeats = database.record(QLatin1String(kCountsTable)).contains(QStringLiteral("beats"));
+    const QSqlRecord columns = database.record(QLatin1String(kCountsTable));
+    QStringList selected{QStringLiteral("com"), QStringLiteral("place")};
+    for (const QString &column : {QStringLiteral("beats"), QStringLiteral("doubts"), QStringLiteral("held")})
+        selected << (columns.contains(column) ? column : QStringLiteral("Null"));
     QSqlQuery query(database);
-    if (!query.exec(withBeats ? QStringLiteral("Select com, place, beats From linkcount")
-                              : QStringLiteral("Select com, place From linkcount"))) {
+    if (!query.exec(QStringLiteral("Select %1 From linkcount").arg(selected.join(QStringLiteral(", "))))) {
         qWarning() << "System log: the links' counts cannot be read back:" << query.lastError().text();
         return kept;
     }
-    while (query.next())
-        kept.insert(query.value(0).toInt(),
-                    {query.value(1).toLongLong(), withBeats ? beatsOf(query.value(2).toString()) : Beats()});
+    while (query.next()) {
+        Kept link{query.value(1).toLongLong(), beatsOf(query.value(2).toString()),
+                  doubtsOf(query.value(3).toString()), {}, false};
+        link.held = beatsOf(query.value(4).toString(), &link.heldKnown);
+        if (!link.heldKnown)
+            link.held.clear();
+        kept.insert(query.value(0).toInt(), link);
+    }
     return kept;
 }
 
@@ -68,22 +79,47 @@ QString CLinkCounts::textOf(const Beats &beats)
 
 // What the column holds is the server's own writing; anything else in it
 // is no heartbeat.
-CLinkCounts::Beats CLinkCounts::beatsOf(const QString &text)
+CLinkCounts::Beats CLinkCounts::beatsOf(const QString &text, bool *wellFormed)
 {
     Beats beats;
-    const QJsonArray array = QJsonDocument::fromJson(text.toUtf8()).array();
-    for (const QJsonValue &value : array) {
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    bool whole = document.isArray();
+    for (const QJsonValue &value : document.array()) {
         const QJsonArray beat = value.toArray();
         if (beat.size() == 2 && beat.at(0).isDouble() && beat.at(1).isString() && beat.at(0).toDouble() > 0)
             beats.append({qint64(beat.at(0).toDouble()), beat.at(1).toString()});
+        else
+            whole = false;
     }
+    if (wellFormed)
+        *wellFormed = whole;
     return beats;
 }
 
-
-void CLinkCounts::note(int com, qint64 place, const Beats &beats)
+// [[place, "what it carried", "state", old place, settled, state's place], ...]
+QString CLinkCounts::textOf(const Doubts &doubts)
 {
-    m_pending.insert(com, {place, beats});
+    QJsonArray array;
+    for (const COrderDoubt &doubt : doubts)
+        array.append(QJsonArray{double(doubt.place), doubt.fingerprint, doubt.identity, double(doubt.oldPlace),
+                                doubt.settled, double(doubt.statePlace)});
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+CLinkCounts::Doubts CLinkCounts::doubtsOf(const QString &text)
+{
+    Doubts doubts;
+    const QJsonArray array = QJsonDocument::fromJson(text.toUtf8()).array();
+    for (const QJsonValue &value : array) {
+        const QJsonArray doubt = value.toArray();
+        if (doubt.size() != 6 || !doubt.at(0).isDouble() || !doubt.at(1).isString() || !doubt.at(2).isString()
+            || !doubt.at(3).isDouble() || !doubt.at(4).isBool() || !doubt.at(5).isDouble()
+            || doubt.at(0).toDouble() <= 0 || doubt.at(3).toDouble() < 0 || doubt.at(5).toDouble() < 0)
+            continue;
+        doubts.append({qint64(doubt.at(0).toDouble()), doubt.at(1).toString(), doubt.at(2).toString(),
+                       qint64(doubt.at(3).toDouble()), doubt.at(4).toBool(), qint64(doubt.at(5).toDouble())});
+    }
+    return doubts;
 }
 
 bool CLinkCounts::write(QSqlDatabase &database)
@@ -92,15 +128,20 @@ bool CLinkCounts::write(QSqlDatabase &database)
         return true;
     QSqlQuery update(database);
     QSqlQuery insert(database);
-    if (!update.prepare(QStringLiteral("Update linkcount Set place = ?, beats = ? Where com = ?"))
-        || !insert.prepare(QStringLiteral("Insert Into linkcount (com, place, beats) Values (?, ?, ?)"))) {
+    if (!update.prepare(QStringLiteral("Update linkcount Set place = ?, beats = ?, doubts = ?, held = ? Where com = ?"))
+        || !insert.prepare(
+            QStringLiteral("Insert Into linkcount (com, place, beats, doubts, held) Values (?, ?, ?, ?, ?)"))) {
         qWarning() << "System log: the links' counts cannot be written:" << update.lastError().text();
         return false;
     }
     for (auto kept = m_pending.cbegin(); kept != m_pending.cend(); ++kept) {
         const QString beats = textOf(kept->beats);
+        const QString doubts = textOf(kept->doubts);
+        const QString held = textOf(kept->held);
         update.addBindValue(kept->place);
         update.addBindValue(beats);
+        update.addBindValue(doubts);
+        update.addBindValue(held);
         update.addBindValue(kept.key());
         if (!update.exec())
             return false;
@@ -109,6 +150,8 @@ bool CLinkCounts::write(QSqlDatabase &database)
         insert.addBindValue(kept.key());
         insert.addBindValue(kept->place);
         insert.addBindValue(beats);
+        insert.addBindValue(doubts);
+        insert.addBindValue(held);
         if (!insert.exec())
             return false;
     }

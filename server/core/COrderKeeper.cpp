@@ -56,6 +56,8 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
     }
     settleDoubt(message, position);
     if (isTakenByOthers(message, position)) {
+        // Judged after every message the proof made the new count's: it
+        // came after them.
         restartCount(sequence, false, retaken);
         position = m_newest;
     } else if (message.beat) {
@@ -68,7 +70,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
         // Its copies are copies of history; what it still ends is its own.
         if (message.reset)
             mark(message, position);
-        m_taken.insert(sequence, {position, message.fingerprint, true});
+        setTaken(sequence, {position, message.fingerprint, true});
         hold(message, position);
         return Verdict::Older;
     }
@@ -111,9 +113,9 @@ void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict
     if (!m_counting || place > m_newest) {
         m_counting = true;
         m_newest = place;
-        m_held.clear();
+        clearHeld();
     }
-    m_taken.insert(quint8(message.sequence), {place, message.fingerprint, true});
+    setTaken(quint8(message.sequence), {place, message.fingerprint, true});
     mark(message, place);
     if (message.shows)
         noteShown(message, place);
@@ -126,18 +128,23 @@ void COrderKeeper::restoreHistory(const COrderedMessage &message, qint64 place, 
     if (verdict == Verdict::Older) {
         if (message.reset)
             mark(message, place);
-        m_taken.insert(quint8(message.sequence), {place, message.fingerprint, true});
+        setTaken(quint8(message.sequence), {place, message.fingerprint, true});
     }
     hold(message, place);
 }
 
+// A message shown before a proof of a restart nobody reported keeps a place
+// the new count gives it, which can lie ahead of the newest message: its
+// row is no message that moved the count.
 void COrderKeeper::restoreCount(qint64 newest)
 {
     if (newest <= 0)
         return;
     if (!m_counting || newest > m_newest) {
         m_newest = newest;
-        m_held.clear();
+        clearHeld();
+    } else if (m_newest - newest <= kWindow) {
+        m_newest = newest;
     }
     m_counting = true;
 }
@@ -149,7 +156,7 @@ void COrderKeeper::restoreBeat(qint64 place, const QString &fingerprint)
     const quint8 sequence = quint8(place & 0xFF);
     const auto taken = m_taken.constFind(sequence);
     if (taken == m_taken.constEnd() || taken->position < place)
-        m_taken.insert(sequence, {place, fingerprint, true, true});
+        setTaken(sequence, {place, fingerprint, true, true});
 }
 
 QList<QPair<qint64, QString>> COrderKeeper::beatsInWindow() const
@@ -178,7 +185,7 @@ void COrderKeeper::restoreUnplaced(const COrderedMessage &message)
     }
     m_counting = true;
     advanceTo(qMax(m_newest, position));
-    m_taken.insert(sequence, {position, message.fingerprint, false});
+    setTaken(sequence, {position, message.fingerprint, false});
     mark(message, position);
 }
 
@@ -232,9 +239,10 @@ bool COrderKeeper::locate(quint8 sequence, qint64 *position) const
 void COrderKeeper::beginCount(quint8 sequence)
 {
     const qint64 base = m_counting ? m_newest + 2 * kBytes : kStart;
-    m_held.clear();
+    clearHeld();
     m_shown.clear();
     m_doubts.clear();
+    ++m_keptRevision;
     m_counting = true;
     m_newest = base + ((sequence - int(base & 0xFF)) & 0xFF);
 }
@@ -276,9 +284,9 @@ void COrderKeeper::replaceShown(const QList<Held> &shown, QList<Retaken> *retake
         setter->position = position;
         qint64 &newest = m_newestStateOf[message.controller];
         newest = qMax(newest, position);
-        const auto taken = m_taken.find(quint8(message.sequence));
-        if (taken != m_taken.end() && taken->position == each.position)
-            *taken = {position, message.fingerprint, true, false, true};
+        const auto taken = m_taken.constFind(quint8(message.sequence));
+        if (taken != m_taken.constEnd() && taken->position == each.position)
+            setTaken(quint8(message.sequence), {position, message.fingerprint, true, false, true});
         noteDoubt(message, each.position, position);
         if (retaken)
             retaken->append({message.payload, position, true, {}, true});
@@ -311,7 +319,7 @@ void COrderKeeper::retakeHeld(const QList<Held> &held, QList<Retaken> *retaken)
                 continue;
             again.news = false;
             mark(message, position);
-            m_taken.insert(quint8(message.sequence), {position, message.fingerprint, true, false, true});
+            setTaken(quint8(message.sequence), {position, message.fingerprint, true, false, true});
         } else {
             take(message, position, true, true);
             if (message.shows)
@@ -327,12 +335,13 @@ void COrderKeeper::hold(const COrderedMessage &message, qint64 position)
     m_held.append({message, position});
     if (m_held.size() > kWindow)
         m_held.removeFirst();
+    ++m_keptRevision;
 }
 
 void COrderKeeper::advanceTo(qint64 position)
 {
     if (position > m_newest)
-        m_held.clear();
+        clearHeld();
     m_newest = position;
 }
 
@@ -368,21 +377,25 @@ bool COrderKeeper::isOvertaken(const COrderedMessage &reset, qint64 position, QS
     }
     if (!overtaken)
         return false;
+    QStringList ended;
     for (auto setter = m_setBy.cbegin(); setter != m_setBy.cend(); ++setter) {
-        if (ends && setter->endedByReset && covers(reset.controller, setter->controller)
-            && setter->position < position)
-            ends->append(setter.key());
+        if (setter->endedByReset && covers(reset.controller, setter->controller) && setter->position < position)
+            ended.append(setter.key());
     }
+    // In one order, whatever order the states were taken in.
+    ended.sort();
+    if (ends)
+        ends->append(ended);
     return true;
 }
 
 void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool placed, bool doubtful)
 {
-    m_taken.insert(quint8(message.sequence), {position, message.fingerprint, placed, message.beat, doubtful});
+    setTaken(quint8(message.sequence), {position, message.fingerprint, placed, message.beat, doubtful});
     if (!m_counting) {
         m_counting = true;
         m_newest = position;
-        m_held.clear();
+        clearHeld();
     }
     advanceTo(qMax(m_newest, position));
     if (message.beat)
@@ -395,6 +408,7 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
 void COrderKeeper::noteDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition)
 {
     m_doubts.insert(quint8(message.sequence), {message.identity, oldPosition, newPosition});
+    ++m_keptRevision;
 }
 
 // Two messages never share a place in one count.  The place stays one that
@@ -410,7 +424,126 @@ void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position)
     const auto setter = m_setBy.find(doubt->identity);
     if (setter != m_setBy.end() && setter->position == position)
         setter->position = doubt->oldPosition;
+    m_settled.append({position, taken->fingerprint, doubt->identity, doubt->oldPosition, true, 0});
+    if (m_settled.size() > kWindow)
+        m_settled.removeFirst();
     m_doubts.erase(doubt);
+    ++m_keptRevision;
+}
+
+QList<COrderDoubt> COrderKeeper::doubtsInWindow() const
+{
+    QList<COrderDoubt> doubts;
+    if (!m_counting)
+        return doubts;
+    for (auto taken = m_taken.cbegin(); taken != m_taken.cend(); ++taken) {
+        if (!taken->doubtful || !isInWindow(taken->position))
+            continue;
+        COrderDoubt doubt{taken->position, taken->fingerprint, QString(), 0, false, 0};
+        const auto shown = m_doubts.constFind(taken.key());
+        if (shown != m_doubts.cend() && shown->newPosition == taken->position) {
+            doubt.identity = shown->identity;
+            doubt.oldPlace = shown->oldPosition;
+        }
+        doubts.append(doubt);
+    }
+    for (COrderDoubt settled : m_settled) {
+        const auto setter = m_setBy.constFind(settled.identity);
+        settled.statePlace = setter == m_setBy.cend() ? 0 : setter->position;
+        doubts.append(settled);
+    }
+    return doubts;
+}
+
+void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts)
+{
+    m_restoredDoubts = doubts;
+}
+
+// The rows put the state back where the doubt put it; since the doubt was
+// settled, the state's newest message stands where the keeper last said
+// (or a reset ended it), whatever order the rows and the settling came in.
+void COrderKeeper::settleAgain(const COrderDoubt &doubt)
+{
+    const auto setter = m_setBy.find(doubt.identity);
+    if (setter != m_setBy.end() && setter->position == doubt.place) {
+        if (doubt.statePlace > 0)
+            setter->position = doubt.statePlace;
+        else
+            m_setBy.erase(setter);
+    }
+    forgetShown(doubt.place, doubt.fingerprint);
+    if (m_settled.size() < kWindow)
+        m_settled.append(doubt);
+}
+
+void COrderKeeper::restoreHeld(const QList<QPair<qint64, QString>> &kept)
+{
+    QList<QPair<qint64, QString>> left = kept;
+    QList<Held> held;
+    for (const Held &each : qAsConst(m_held)) {
+        if (left.removeOne({each.position, each.message.fingerprint}))
+            held.append(each);
+    }
+    m_held = held;
+}
+
+// The rows put a message given its place on doubt there as news, shown: it
+// goes back to being what it was, a place given on doubt (or one the new
+// count's own message settled, its state at the old count's place).
+void COrderKeeper::finishRestore()
+{
+    const QList<COrderDoubt> doubts = m_restoredDoubts;
+    m_restoredDoubts.clear();
+    for (const COrderDoubt &doubt : doubts) {
+        if (doubt.settled) {
+            settleAgain(doubt);
+            continue;
+        }
+        if (!m_counting || !isInWindow(doubt.place))
+            continue;
+        const quint8 sequence = quint8(doubt.place & 0xFF);
+        const auto taken = m_taken.find(sequence);
+        if (taken == m_taken.end() || taken->position != doubt.place || taken->fingerprint != doubt.fingerprint)
+            continue;
+        taken->doubtful = true;
+        forgetShown(doubt.place, doubt.fingerprint);
+        if (!doubt.identity.isEmpty())
+            m_doubts.insert(sequence, {doubt.identity, doubt.oldPlace, doubt.place});
+    }
+}
+
+void COrderKeeper::clearHeld()
+{
+    if (m_held.isEmpty())
+        return;
+    m_held.clear();
+    ++m_keptRevision;
+}
+
+QList<QPair<qint64, QString>> COrderKeeper::heldInOrder() const
+{
+    QList<QPair<qint64, QString>> held;
+    for (const Held &each : m_held)
+        held.append({each.position, each.message.fingerprint});
+    return held;
+}
+
+void COrderKeeper::forgetShown(qint64 position, const QString &fingerprint)
+{
+    for (int index = int(m_shown.size()) - 1; index >= 0; --index) {
+        const Held &shown = m_shown.at(index);
+        if (shown.position == position && shown.message.fingerprint == fingerprint)
+            m_shown.removeAt(index);
+    }
+}
+
+void COrderKeeper::setTaken(quint8 sequence, const Taken &taken)
+{
+    const auto before = m_taken.constFind(sequence);
+    if (taken.doubtful || (before != m_taken.cend() && before->doubtful))
+        ++m_keptRevision;
+    m_taken.insert(sequence, taken);
 }
 
 void COrderKeeper::noteShown(const COrderedMessage &message, qint64 position)
@@ -424,6 +557,9 @@ void COrderKeeper::noteShown(const COrderedMessage &message, qint64 position)
 // their own, it is theirs.
 void COrderKeeper::mark(const COrderedMessage &message, qint64 position)
 {
+    // Where a settled doubt's state stands is kept with it.
+    if (!m_settled.isEmpty())
+        ++m_keptRevision;
     if (message.reset) {
         m_resetAt[message.controller] = qMax(m_resetAt.value(message.controller, -1), position);
         QMutableHashIterator<QString, Mark> each(m_setBy);

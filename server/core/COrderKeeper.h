@@ -1,5 +1,7 @@
 #pragma once
 
+#include "COrderDoubt.h"
+
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -112,6 +114,23 @@ public:
     // whose message lands on one of their places is proven by its other
     // bytes, so they are kept across a restart of the server as the count is.
     QList<QPair<qint64, QString>> beatsInWindow() const;
+    // The places given on doubt within the window around the newest
+    // message, and the last doubts the new count's own message settled:
+    // the rows cannot tell them, so they are kept across a restart of the
+    // server as the count is.
+    QList<COrderDoubt> doubtsInWindow() const;
+    // The messages kept as history since the count last went on, in their
+    // order, by place and bytes: the rows cannot tell when it went on.
+    QList<QPair<qint64, QString>> heldInOrder() const;
+    // A restart of the server: the doubts kept come before the rows, the
+    // messages kept as history after them, and finishRestore after the
+    // count and the heartbeats.
+    void restoreDoubts(const QList<COrderDoubt> &doubts);
+    void restoreHeld(const QList<QPair<qint64, QString>> &kept);
+    void finishRestore();
+    // Counts up whenever what is kept beside the count (the doubts, the
+    // messages kept as history) changes.
+    quint64 keptRevision() const { return m_keptRevision; }
     // The place of the newest message of the count; 0 before any.
     qint64 newest() const { return m_counting ? m_newest : 0; }
 
@@ -173,6 +192,18 @@ private:
     // and its state goes back to the place the old count gave it.
     void settleDoubt(const COrderedMessage &message, qint64 position);
     void noteDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition);
+    // Within the window on either side of the newest message: a place given
+    // on doubt can lie ahead of it.
+    bool isInWindow(qint64 position) const
+    {
+        return position - m_newest <= kWindow && m_newest - position < kWindow;
+    }
+    void forgetShown(qint64 position, const QString &fingerprint);
+    void settleAgain(const COrderDoubt &doubt);
+    void clearHeld();
+    // Every change of m_taken goes through here: a doubtful place given or
+    // taken over is a change of what is kept of the doubt.
+    void setTaken(quint8 sequence, const Taken &taken);
     void hold(const COrderedMessage &message, qint64 position);
     // The count went on past the newest message: what was kept as history
     // before belongs to it.
@@ -214,4 +245,11 @@ private:
         qint64 newPosition = 0;
     };
     QHash<quint8, Doubt> m_doubts;
+    // The last doubts the new count's own message settled (a window of
+    // them): the rows of a restart of the server put their states back
+    // where the doubt put them, until a newer row moves them.
+    QList<COrderDoubt> m_settled;
+    // Kept beside the count, waiting for the rows of a restart of the server.
+    QList<COrderDoubt> m_restoredDoubts;
+    quint64 m_keptRevision = 0;
 };

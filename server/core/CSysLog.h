@@ -89,10 +89,7 @@ public:
     // Rows or a link's place wait for the next commit.
     bool hasPending() const { return !pending.isEmpty() || m_counts.hasPending(); }
     // Where a link's count stands now: written with the next commit.
-    void noteCount(int com, qint64 place, const CLinkCounts::Beats &beats = CLinkCounts::Beats())
-    {
-        m_counts.note(com, place, beats);
-    }
+    void noteCount(int com, const CLinkCounts::Kept &kept) { m_counts.note(com, kept); }
     // The places the database keeps, by link.
     QHash<int, CLinkCounts::Kept> keptCounts() const;
     // Rows the database refused on their own since the log was made.

@@ -34,31 +34,53 @@ private slots:
         QVERIFY(query.exec(QStringLiteral("Insert Into linkcount (com, place) Values (4, 66000)")));
         CLinkCounts counts;
         QVERIFY(counts.open(m_database));
-        QVERIFY(m_database.record(QStringLiteral("linkcount")).contains(QStringLiteral("beats")));
-        QCOMPARE(CLinkCounts::read(m_database).value(4).place, qint64(66000));
-        QVERIFY(CLinkCounts::read(m_database).value(4).beats.isEmpty());
+        for (const QString &column : {QStringLiteral("beats"), QStringLiteral("doubts"), QStringLiteral("held")})
+            QVERIFY2(m_database.record(QStringLiteral("linkcount")).contains(column), qPrintable(column));
+        const CLinkCounts::Kept kept = CLinkCounts::read(m_database).value(4);
+        QCOMPARE(kept.place, qint64(66000));
+        QVERIFY(kept.beats.isEmpty());
+        QVERIFY(kept.doubts.isEmpty());
+        // Nothing says what was kept as history: the rows alone do.
+        QVERIFY(!kept.heldKnown);
         // Opened again, nothing changes.
         QVERIFY(CLinkCounts().open(m_database));
     }
 
-    void heartbeatsComeBackAsTheyWereWritten()
+    void whatIsKeptComesBackAsItWasWritten()
     {
         CLinkCounts counts;
         QVERIFY(counts.open(m_database));
         const CLinkCounts::Beats beats{{66001, QStringLiteral("1|0|0|0|0|0|||1|0")}, {66003, QStringLiteral("1|x")}};
-        counts.note(4, 66010, beats);
-        counts.note(5, 70000);
+        const CLinkCounts::Doubts doubts{
+            {66012, QStringLiteral("2|1|4|5"), QStringLiteral("1.1|1.4|1"), 65500, false, 0},
+            {66011, QStringLiteral("7|1|2|5"), QString(), 0, false, 0},
+            {66009, QStringLiteral("2|1|3|5"), QStringLiteral("1.1|1.3|1"), 65497, true, 65497},
+            {66008, QStringLiteral("2|1|2|5"), QStringLiteral("1.1|1.2|1"), 65496, true, 0}};
+        const CLinkCounts::Beats held{{66002, QStringLiteral("2|1|4|5")}, {66002, QStringLiteral("9|1|4|5")},
+                                      {65990, QStringLiteral("11|0")}};
+        counts.note(4, {66010, beats, doubts, held, true});
+        counts.note(5, {70000, {}, {}, {}, true});
         QVERIFY(m_database.transaction());
         QVERIFY(counts.write(m_database));
         QVERIFY(m_database.commit());
         counts.settled();
-        QCOMPARE(CLinkCounts::read(m_database).value(4).place, qint64(66010));
-        QCOMPARE(CLinkCounts::read(m_database).value(4).beats, beats);
-        QVERIFY(CLinkCounts::read(m_database).value(5).beats.isEmpty());
-        // The next place of the link replaces its heartbeats.
-        counts.note(4, 66020, {beats.last()});
+        const CLinkCounts::Kept kept = CLinkCounts::read(m_database).value(4);
+        QCOMPARE(kept.place, qint64(66010));
+        QCOMPARE(kept.beats, beats);
+        QCOMPARE(kept.doubts, doubts);
+        QCOMPARE(kept.held, held);
+        QVERIFY(kept.heldKnown);
+        const CLinkCounts::Kept other = CLinkCounts::read(m_database).value(5);
+        QVERIFY(other.beats.isEmpty());
+        QVERIFY(other.doubts.isEmpty());
+        // Nothing kept as history is known, not unknown.
+        QVERIFY(other.heldKnown);
+        QVERIFY(other.held.isEmpty());
+        // The next place of the link replaces what was kept with it.
+        counts.note(4, {66020, {beats.last()}, {}, {}, true});
         QVERIFY(counts.write(m_database));
         QCOMPARE(CLinkCounts::read(m_database).value(4).beats, CLinkCounts::Beats{beats.last()});
+        QVERIFY(CLinkCounts::read(m_database).value(4).doubts.isEmpty());
     }
 
     void columnNotOfTheServersWritingHoldsNoHeartbeat_data()
@@ -82,6 +104,56 @@ private slots:
         QVERIFY(insert.exec());
         QCOMPARE(CLinkCounts::read(m_database).value(4).place, qint64(66010));
         QVERIFY(CLinkCounts::read(m_database).value(4).beats.isEmpty());
+    }
+
+    void columnNotOfTheServersWritingHoldsNoDoubt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("not JSON") << QStringLiteral("66001|2|1");
+        QTest::newRow("five fields") << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",65500,false]]");
+        QTest::newRow("a place that is text") << QStringLiteral("[[\"66001\",\"2|1\",\"1.1|1.4|1\",65500,false,0]]");
+        QTest::newRow("a place of 0") << QStringLiteral("[[0,\"2|1\",\"1.1|1.4|1\",65500,false,0]]");
+        QTest::newRow("an old place below 0") << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",-1,false,0]]");
+        QTest::newRow("settled as a number") << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",65500,1,0]]");
+        QTest::newRow("a state's place below 0") << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",65500,true,-5]]");
+    }
+
+    void columnNotOfTheServersWritingHoldsNoDoubt()
+    {
+        QFETCH(QString, text);
+        QVERIFY(CLinkCounts().open(m_database));
+        QSqlQuery insert(m_database);
+        QVERIFY(insert.prepare(QStringLiteral("Insert Into linkcount (com, place, doubts) Values (4, 66010, ?)")));
+        insert.addBindValue(text);
+        QVERIFY(insert.exec());
+        QCOMPARE(CLinkCounts::read(m_database).value(4).place, qint64(66010));
+        QVERIFY(CLinkCounts::read(m_database).value(4).doubts.isEmpty());
+    }
+
+    // The rows alone then say what was kept as history, as before.
+    void historyNotOfTheServersWritingIsUnknown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("not JSON") << QStringLiteral("66001,66002");
+        QTest::newRow("an object") << QStringLiteral("{\"66001\":\"2|1\"}");
+        QTest::newRow("places alone") << QStringLiteral("[66001,66002]");
+        QTest::newRow("a place that is text") << QStringLiteral("[[66001,\"2|1\"],[\"66002\",\"2|1\"]]");
+        QTest::newRow("a place of 0") << QStringLiteral("[[66001,\"2|1\"],[0,\"2|1\"]]");
+    }
+
+    void historyNotOfTheServersWritingIsUnknown()
+    {
+        QFETCH(QString, text);
+        QVERIFY(CLinkCounts().open(m_database));
+        QSqlQuery insert(m_database);
+        QVERIFY(insert.prepare(QStringLiteral("Insert Into linkcount (com, place, held) Values (4, 66010, ?)")));
+        insert.addBindValue(text);
+        QVERIFY(insert.exec());
+        const CLinkCounts::Kept kept = CLinkCounts::read(m_database).value(4);
+        QVERIFY(!kept.heldKnown);
+        QVERIFY(kept.held.isEmpty());
     }
 
 private:

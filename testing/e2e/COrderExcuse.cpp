@@ -57,6 +57,8 @@ QString COrderExcuse::reasonAt(int at, int count) const
 {
     if (oldCountAheadOfProof(at, count))
         return QStringLiteral("old count ahead of the proof");
+    if (newCountBeforeProof(at, count))
+        return QStringLiteral("new count before the proof");
     if (otherBytesWhereInDoubt(at, count))
         return QStringLiteral("other bytes where the count is in doubt");
     if (oldCountLate(at, count))
@@ -76,6 +78,20 @@ bool COrderExcuse::oldCountAheadOfProof(int at, int count) const
         return false;
     const int ahead = behind(arrival.place, m_arrivals.at(proven).place);
     return ahead > 0 && ahead < COrderLink::Window;
+}
+
+// The new count's message came before the proof, at a place ahead of the
+// old count's newest within its window: the old count could have sent it
+// there before it restarted, and its restart then makes the same arrivals.
+bool COrderExcuse::newCountBeforeProof(int at, int count) const
+{
+    const COrderLink::Arrival &arrival = m_arrivals.at(at);
+    const int proven = proof(count);
+    const Before old = before(count);
+    if (arrival.count != count || proven < 0 || at >= proven || old.newestPlace < 0)
+        return false;
+    const int ahead = behind(arrival.place, old.newestPlace);
+    return ahead > 0 && ahead <= COrderLink::Window;
 }
 
 // Once the restart is proven, an old-count message ahead of the proof may

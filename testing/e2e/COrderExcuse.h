@@ -27,6 +27,9 @@ private:
     // The old count's message came before the restart was proven, at a
     // place ahead of the proof: the new count could have sent it first.
     bool oldCountAheadOfProof(int at, int count) const;
+    // The new count's message came before the proof, ahead of the old
+    // count's newest: the old count could have sent it.
+    bool newCountBeforeProof(int at, int count) const;
     // The new count's message came where such an old-count message had
     // other bytes: another restart makes the same arrivals.
     bool otherBytesWhereInDoubt(int at, int count) const;

@@ -57,7 +57,7 @@ public:
     // acknowledgement, so a message sent again is never further back than
     // this from the newest, and after any outage of the server the count
     // stands at most this far past the place the server saw last.
-    static const int kWindow = 64;
+    static constexpr int kWindow = 64;
 
     enum class Verdict {
         News,

@@ -83,77 +83,54 @@ private slots:
         QVERIFY(CLinkCounts::read(m_database).value(4).doubts.isEmpty());
     }
 
-    void columnNotOfTheServersWritingHoldsNoHeartbeat_data()
+    // What is kept must be the server's own writing: anything else in a
+    // column keeps nothing (and of the history, the rows alone then say
+    // what was kept, as before the column existed).
+    void columnNotOfTheServersWritingKeepsNothing_data()
     {
+        QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("text");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("not JSON") << QStringLiteral("66001|beat");
-        QTest::newRow("an object") << QStringLiteral("{\"66001\":\"beat\"}");
-        QTest::newRow("a place that is text") << QStringLiteral("[[\"66001\",\"beat\"]]");
-        QTest::newRow("a place of 0") << QStringLiteral("[[0,\"beat\"]]");
-        QTest::newRow("three fields") << QStringLiteral("[[66001,\"beat\",1]]");
+        const QString beats = QStringLiteral("beats");
+        const QString doubts = QStringLiteral("doubts");
+        const QString held = QStringLiteral("held");
+        for (const QString &column : {beats, doubts, held}) {
+            QTest::addRow("%s: empty", qPrintable(column)) << column << QString();
+            QTest::addRow("%s: not JSON", qPrintable(column)) << column << QStringLiteral("66001|beat");
+            QTest::addRow("%s: an object", qPrintable(column)) << column << QStringLiteral("{\"66001\":\"beat\"}");
+        }
+        QTest::newRow("beats: a place that is text") << beats << QStringLiteral("[[\"66001\",\"beat\"]]");
+        QTest::newRow("beats: a place of 0") << beats << QStringLiteral("[[0,\"beat\"]]");
+        QTest::newRow("beats: three fields") << beats << QStringLiteral("[[66001,\"beat\",1]]");
+        QTest::newRow("doubts: five fields") << doubts << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",65500,false]]");
+        QTest::newRow("doubts: a place that is text")
+            << doubts << QStringLiteral("[[\"66001\",\"2|1\",\"1.1|1.4|1\",65500,false,0]]");
+        QTest::newRow("doubts: a place of 0") << doubts << QStringLiteral("[[0,\"2|1\",\"1.1|1.4|1\",65500,false,0]]");
+        QTest::newRow("doubts: an old place below 0")
+            << doubts << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",-1,false,0]]");
+        QTest::newRow("doubts: settled as a number")
+            << doubts << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",65500,1,0]]");
+        QTest::newRow("doubts: a state's place below 0")
+            << doubts << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",65500,true,-5]]");
+        QTest::newRow("held: places alone") << held << QStringLiteral("[66001,66002]");
+        QTest::newRow("held: one place that is text") << held << QStringLiteral("[[66001,\"2|1\"],[\"66002\",\"2|1\"]]");
+        QTest::newRow("held: one place of 0") << held << QStringLiteral("[[66001,\"2|1\"],[0,\"2|1\"]]");
     }
 
-    void columnNotOfTheServersWritingHoldsNoHeartbeat()
+    void columnNotOfTheServersWritingKeepsNothing()
     {
+        QFETCH(QString, column);
         QFETCH(QString, text);
         QVERIFY(CLinkCounts().open(m_database));
         QSqlQuery insert(m_database);
-        QVERIFY(insert.prepare(QStringLiteral("Insert Into linkcount (com, place, beats) Values (4, 66010, ?)")));
-        insert.addBindValue(text);
-        QVERIFY(insert.exec());
-        QCOMPARE(CLinkCounts::read(m_database).value(4).place, qint64(66010));
-        QVERIFY(CLinkCounts::read(m_database).value(4).beats.isEmpty());
-    }
-
-    void columnNotOfTheServersWritingHoldsNoDoubt_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("not JSON") << QStringLiteral("66001|2|1");
-        QTest::newRow("five fields") << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",65500,false]]");
-        QTest::newRow("a place that is text") << QStringLiteral("[[\"66001\",\"2|1\",\"1.1|1.4|1\",65500,false,0]]");
-        QTest::newRow("a place of 0") << QStringLiteral("[[0,\"2|1\",\"1.1|1.4|1\",65500,false,0]]");
-        QTest::newRow("an old place below 0") << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",-1,false,0]]");
-        QTest::newRow("settled as a number") << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",65500,1,0]]");
-        QTest::newRow("a state's place below 0") << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",65500,true,-5]]");
-    }
-
-    void columnNotOfTheServersWritingHoldsNoDoubt()
-    {
-        QFETCH(QString, text);
-        QVERIFY(CLinkCounts().open(m_database));
-        QSqlQuery insert(m_database);
-        QVERIFY(insert.prepare(QStringLiteral("Insert Into linkcount (com, place, doubts) Values (4, 66010, ?)")));
-        insert.addBindValue(text);
-        QVERIFY(insert.exec());
-        QCOMPARE(CLinkCounts::read(m_database).value(4).place, qint64(66010));
-        QVERIFY(CLinkCounts::read(m_database).value(4).doubts.isEmpty());
-    }
-
-    // The rows alone then say what was kept as history, as before.
-    void historyNotOfTheServersWritingIsUnknown_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("not JSON") << QStringLiteral("66001,66002");
-        QTest::newRow("an object") << QStringLiteral("{\"66001\":\"2|1\"}");
-        QTest::newRow("places alone") << QStringLiteral("[66001,66002]");
-        QTest::newRow("a place that is text") << QStringLiteral("[[66001,\"2|1\"],[\"66002\",\"2|1\"]]");
-        QTest::newRow("a place of 0") << QStringLiteral("[[66001,\"2|1\"],[0,\"2|1\"]]");
-    }
-
-    void historyNotOfTheServersWritingIsUnknown()
-    {
-        QFETCH(QString, text);
-        QVERIFY(CLinkCounts().open(m_database));
-        QSqlQuery insert(m_database);
-        QVERIFY(insert.prepare(QStringLiteral("Insert Into linkcount (com, place, held) Values (4, 66010, ?)")));
+        QVERIFY(insert.prepare(QStringLiteral("Insert Into linkcount (com, place, %1) Values (4, 66010, ?)").arg(column)));
         insert.addBindValue(text);
         QVERIFY(insert.exec());
         const CLinkCounts::Kept kept = CLinkCounts::read(m_database).value(4);
-        QVERIFY(!kept.heldKnown);
+        QCOMPARE(kept.place, qint64(66010));
+        QVERIFY(kept.beats.isEmpty());
+        QVERIFY(kept.doubts.isEmpty());
         QVERIFY(kept.held.isEmpty());
+        QVERIFY(!kept.heldKnown);
     }
 
 private:

@@ -1,116 +1,17 @@
 #include "CEventCatalog.h"
 #include "CEventProcess.h"
-#include "CFakeUdpController.h"
+#include "CLinkHistory.h"
 #include "COrvxMessageDecoder.h"
 #include "CServerContext.h"
 #include "CServerFixture.h"
+#include "OrderCodes.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QtTest>
 
 namespace {
-// The controller's codes, as the shipped catalogue has them.
-const quint8 kBeat = 1;
-const quint8 kFire = 2;
-const quint8 kFault = 7;
-const quint8 kFaultEnd = 9;
-const quint8 kReset = 11;
-const quint8 kStarted = 12;
-const int kWindow = 64;
 const quint8 kLink = 1;
-
-// What one link's controller sends, as the network delivers it: several
-// messages in flight and sent again, copies and delays, heartbeats
-// numbered with the messages, a clock that stands still, restarts of the
-// count reported and unreported.
-class CLinkHistory
-{
-public:
-    explicit CLinkHistory(quint32 seed)
-        : m_random(seed)
-    {
-    }
-
-    QList<QByteArray> deliveries(int length)
-    {
-        for (int step = 0; step < length; ++step) {
-            releaseDue(step);
-            playStep(step);
-        }
-        releaseDue(length + kWindow);
-        return m_delivered;
-    }
-
-private:
-    void playStep(int step)
-    {
-        const int roll = int(m_random.bounded(100));
-        if (m_random.bounded(4) != 0)
-            m_clock = m_clock.addSecs(1);
-        if (roll < 1) {
-            restartCount();
-        } else if (roll < 2) {
-            restartCount();
-            number(kStarted, CFakeUdpController::startReportRest(m_clock, ++m_startNumber), step);
-        } else if (roll < 17 && !m_sent.isEmpty()) {
-            const int behind = int(m_random.bounded(qMin(kWindow, int(m_sent.size()))));
-            m_delivered.append(m_sent.at(m_sent.size() - 1 - behind));
-        } else if (roll < 25) {
-            m_delayNext = true;
-        } else if (roll < 50) {
-            number(kBeat, CFakeUdpController::controllerRest(m_clock), step);
-        } else if (roll < 58) {
-            number(kReset, CFakeUdpController::controllerRest(m_clock), step);
-        } else {
-            static const quint8 codes[] = {kFire, kFault, kFault, kFaultEnd};
-            const quint8 code = codes[m_random.bounded(4)];
-            number(code, CFakeUdpController::deviceRest(m_clock, 1 + int(m_random.bounded(4))), step);
-        }
-    }
-
-    // A new count starts from 0; nothing of the old one comes again.
-    void restartCount()
-    {
-        m_next = 0;
-        m_sent.clear();
-    }
-
-    void number(quint8 code, const QByteArray &rest, int step)
-    {
-        const QByteArray bytes = CFakeUdpController::message(code, 1, m_next++, rest);
-        m_sent.append(bytes);
-        if (m_sent.size() > kWindow)
-            m_sent.removeFirst();
-        if (!m_delayNext) {
-            m_delivered.append(bytes);
-            return;
-        }
-        m_delayNext = false;
-        m_delayed.insert(step + 1 + int(m_random.bounded(6)), bytes);
-    }
-
-    void releaseDue(int step)
-    {
-        for (auto due = m_delayed.begin(); due != m_delayed.end();) {
-            if (due.key() > step) {
-                ++due;
-                continue;
-            }
-            m_delivered.append(due.value());
-            due = m_delayed.erase(due);
-        }
-    }
-
-    QRandomGenerator m_random;
-    QDateTime m_clock{QDate(2026, 12, 16), QTime(8, 0)};
-    quint8 m_next = 0;
-    quint16 m_startNumber = 0;
-    bool m_delayNext = false;
-    QList<QByteArray> m_sent;
-    QList<QByteArray> m_delivered;
-    QMultiMap<int, QByteArray> m_delayed;
-};
 
 // The event the link hands the routing for a datagram, as it reads one.
 CEvent eventOf(const QByteArray &datagram)
@@ -118,7 +19,7 @@ CEvent eventOf(const QByteArray &datagram)
     const OrvxDecodeResult result = COrvxMessageDecoder::decode(datagram.chopped(2), eventCatalog);
     CEvent event = result.event;
     event.com = kLink;
-    event.beat = quint8(datagram.at(5)) == kBeat;
+    event.beat = quint8(datagram.at(5)) == OrderCodes::Beat;
     return event;
 }
 } // namespace

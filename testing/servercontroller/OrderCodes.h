@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-// The controllers' codes the order model sends, as the shipped catalogue
+// The controllers' codes the order tests send, as the shipped catalogue
 // has them.
 namespace OrderCodes {
 constexpr quint8 Beat = 1;

@@ -282,6 +282,7 @@ void COrderKeeper::replaceShown(const QList<Held> &shown, QList<Retaken> *retake
             || setter->position != each.position)
             continue;
         setter->position = position;
+        setter->doubtful = true;
         qint64 &newest = m_newestStateOf[message.controller];
         newest = qMax(newest, position);
         const auto taken = m_taken.constFind(quint8(message.sequence));
@@ -322,8 +323,10 @@ void COrderKeeper::retakeHeld(const QList<Held> &held, QList<Retaken> *retaken)
             setTaken(quint8(message.sequence), {position, message.fingerprint, true, false, true});
         } else {
             take(message, position, true, true);
-            if (message.shows)
+            if (message.shows) {
+                m_setBy[message.identity].doubtful = true;
                 noteDoubt(message, each->position, position);
+            }
         }
         if (retaken)
             retaken->append(again);
@@ -359,8 +362,10 @@ bool COrderKeeper::isOlder(const COrderedMessage &message, qint64 position) cons
 {
     if (message.identity.isEmpty())
         return false;
+    // When in doubt, show: a state put in the new count on doubt may be the
+    // old count's, and then this message is newer.
     const auto setter = m_setBy.constFind(message.identity);
-    if (setter != m_setBy.constEnd() && position < setter->position)
+    if (setter != m_setBy.constEnd() && position < setter->position && !(setter->doubtful && message.shows))
         return true;
     if (!message.endedByReset)
         return false;
@@ -422,8 +427,10 @@ void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position)
         || taken->fingerprint == message.fingerprint || doubt == m_doubts.end() || doubt->newPosition != position)
         return;
     const auto setter = m_setBy.find(doubt->identity);
-    if (setter != m_setBy.end() && setter->position == position)
+    if (setter != m_setBy.end() && setter->position == position) {
         setter->position = doubt->oldPosition;
+        setter->doubtful = false;
+    }
     m_settled.append({position, taken->fingerprint, doubt->identity, doubt->oldPosition, true, 0});
     if (m_settled.size() > kWindow)
         m_settled.removeFirst();
@@ -467,6 +474,7 @@ void COrderKeeper::settleAgain(const COrderDoubt &doubt)
 {
     const auto setter = m_setBy.find(doubt.identity);
     if (setter != m_setBy.end() && setter->position == doubt.place) {
+        setter->doubtful = false;
         if (doubt.statePlace > 0)
             setter->position = doubt.statePlace;
         else
@@ -508,8 +516,12 @@ void COrderKeeper::finishRestore()
             continue;
         taken->doubtful = true;
         forgetShown(doubt.place, doubt.fingerprint);
-        if (!doubt.identity.isEmpty())
-            m_doubts.insert(sequence, {doubt.identity, doubt.oldPlace, doubt.place});
+        if (doubt.identity.isEmpty())
+            continue;
+        m_doubts.insert(sequence, {doubt.identity, doubt.oldPlace, doubt.place});
+        const auto setter = m_setBy.find(doubt.identity);
+        if (setter != m_setBy.end() && setter->position == doubt.place)
+            setter->doubtful = true;
     }
 }
 

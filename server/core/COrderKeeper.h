@@ -159,6 +159,9 @@ private:
         qint64 position = 0;
         quint8 controller = 0;
         bool endedByReset = true;
+        // Put there on doubt (the message may be the old count's): it makes
+        // no message that shows the state history.
+        bool doubtful = false;
     };
 
     bool isCopy(const COrderedMessage &message) const;

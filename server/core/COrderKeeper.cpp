@@ -40,8 +40,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
     // A report of the start carries which start it is: other bytes than a
     // report taken at its place are a new start, never the network's copy.
     if (message.started) {
-        restartCount(sequence, true, retaken);
-        position = m_newest;
+        position = restartCount(sequence, true, retaken);
         take(message, position);
         return Verdict::News;
     }
@@ -56,10 +55,11 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
     }
     settleDoubt(message, position);
     if (isTakenByOthers(message, position)) {
-        // Judged after every message the proof made the new count's: it
-        // came after them.
-        restartCount(sequence, false, retaken);
-        position = m_newest;
+        // It takes the place its byte gives it, the first of the new count:
+        // what the proof put after it on doubt stays after it, so a reset or
+        // a restoration that proves the restart ends nothing that may be
+        // the new count's.
+        position = restartCount(sequence, false, retaken);
     } else if (message.beat) {
         // Ahead, the count as it stands; at or behind the newest a datagram
         // the network delayed or repeated, which moves nothing.
@@ -247,15 +247,17 @@ void COrderKeeper::beginCount(quint8 sequence)
     m_newest = base + ((sequence - int(base & 0xFF)) & 0xFF);
 }
 
-void COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken)
+qint64 COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken)
 {
     const QList<Held> held = m_held;
     const QList<Held> shown = m_shown;
     beginCount(sequence);
-    if (reported)
-        return;
-    replaceShown(shown, retaken);
-    retakeHeld(held, retaken);
+    const qint64 base = m_newest;
+    if (!reported) {
+        replaceShown(shown, retaken);
+        retakeHeld(held, retaken);
+    }
+    return base;
 }
 
 bool COrderKeeper::placeInNewCount(quint8 sequence, qint64 base, qint64 *position)

@@ -182,7 +182,8 @@ private:
     // report is the old count's.  Any other proof lies somewhere in the new
     // count, after messages of it the old count may have kept as history:
     // those are judged again (see retakeHeld).
-    void restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken);
+    // Gives the new count's first place, the proof's own.
+    qint64 restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken);
     void retakeHeld(const QList<Held> &held, QList<Retaken> *retaken);
     // What was shown just before the proof may be the new count's: its
     // state keeps the place its byte gives it in the new count.

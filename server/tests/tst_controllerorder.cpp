@@ -768,10 +768,15 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
                        "all but 1 taken", "repeat 2", "resends on"}
         << QStringList{"fault 21"} << 1;
     // A restart proven late: what was kept as history since is judged again,
-    // endings included.
+    // endings included.  The restoration lands on a heartbeat's place and
+    // proves the restart; the fault shown before it may be the new count's,
+    // sent after the restoration (a count of three heartbeats, then a
+    // restart whose fault overtook its restoration, makes the same
+    // datagrams): in doubt it stays shown, and the restoration that comes
+    // before it by its byte is history.
     QTest::newRow("a restart unheard, a restoration on a heartbeat's place")
         << QStringList{"beats 3", "fault 21", "restart unheard", "fault end 21", "settled", "beats 1"}
-        << QStringList{} << 0;
+        << QStringList{"fault 21"} << 1;
     QTest::newRow("a restart reported, the restoration it sent first")
         << QStringList{"beats 3", "fault 21", "restart reported", "fault end 21"} << QStringList{} << 0;
     // A restoration the network repeats, kept as history before a restart

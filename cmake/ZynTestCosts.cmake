@@ -42,6 +42,7 @@ set(ZYN_TEST_COSTS
     tst_cfgwindowwiring 18
     tst_cfgzonecount 17
     tst_cfgsimdownload_kor 16
+    tst_orderacrossrestart 16
     tst_cfgexitsave 14
     tst_cfgmainwindow 16
     tst_siteorvx 15

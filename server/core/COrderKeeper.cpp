@@ -2,6 +2,8 @@
 
 #include "CEventIdentity.h"
 
+#include <algorithm>
+
 #include <QMap>
 #include <QMutableHashIterator>
 
@@ -527,6 +529,12 @@ void COrderKeeper::finishRestore()
     }
 }
 
+bool COrderKeeper::isSettledState(const QString &identity) const
+{
+    return std::any_of(m_settled.cbegin(), m_settled.cend(),
+                       [&](const COrderDoubt &settled) { return settled.identity == identity; });
+}
+
 void COrderKeeper::clearHeld()
 {
     if (m_held.isEmpty())
@@ -571,8 +579,9 @@ void COrderKeeper::noteShown(const COrderedMessage &message, qint64 position)
 // their own, it is theirs.
 void COrderKeeper::mark(const COrderedMessage &message, qint64 position)
 {
-    // Where a settled doubt's state stands is kept with it.
-    if (!m_settled.isEmpty())
+    // Where a settled doubt's state stands is kept with it: only a reset or
+    // a message of that state moves it.
+    if (!m_settled.isEmpty() && (message.reset || isSettledState(message.identity)))
         ++m_keptRevision;
     if (message.reset) {
         m_resetAt[message.controller] = qMax(m_resetAt.value(message.controller, -1), position);

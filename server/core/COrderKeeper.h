@@ -205,6 +205,7 @@ private:
     void forgetShown(qint64 position, const QString &fingerprint);
     void settleAgain(const COrderDoubt &doubt);
     void clearHeld();
+    bool isSettledState(const QString &identity) const;
     // Every change of m_taken goes through here: a doubtful place given or
     // taken over is a change of what is kept of the doubt.
     void setTaken(quint8 sequence, const Taken &taken);

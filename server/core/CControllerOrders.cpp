@@ -105,13 +105,7 @@ void CControllerOrders::restore(const CEvent &reported, const CRoutedEvent &rout
     orderOf(reported).restore(message, reported.place, verdict);
 }
 
-void CControllerOrders::beginRestore(quint8 com, const CLinkCounts::Kept &kept)
-{
-    if (com != 0)
-        m_orders[com].restoreDoubts(kept.doubts);
-}
-
-void CControllerOrders::endRestore(quint8 com, const CLinkCounts::Kept &kept)
+void CControllerOrders::restoreKept(quint8 com, const CLinkCounts::Kept &kept)
 {
     if (com == 0)
         return;
@@ -121,7 +115,7 @@ void CControllerOrders::endRestore(quint8 com, const CLinkCounts::Kept &kept)
         order.restoreBeat(beat.first, beat.second);
     if (kept.heldKnown)
         order.restoreHeld(kept.held);
-    order.finishRestore();
+    order.restoreDoubts(kept.doubts);
 }
 
 CLinkCounts::Kept CControllerOrders::keptOf(quint8 com) const

@@ -30,10 +30,9 @@ public:
     COrderKeeper::Verdict judgePart(const CEvent &part, const CRoutedEvent &routed);
     // A row of the system log replayed at start: the order goes on from it.
     void restore(const CEvent &reported, const CRoutedEvent &routed);
-    // What the server kept beside a link's count (CLinkCounts): the places
-    // given on doubt before the link's rows are restored, the rest after.
-    void beginRestore(quint8 com, const CLinkCounts::Kept &kept);
-    void endRestore(quint8 com, const CLinkCounts::Kept &kept);
+    // What the server kept beside a link's count (CLinkCounts), after the
+    // link's rows are restored.
+    void restoreKept(quint8 com, const CLinkCounts::Kept &kept);
     // What is kept beside the link's count now, and the keeper's revision
     // of it (COrderKeeper::keptRevision), but the count itself.
     CLinkCounts::Kept keptOf(quint8 com) const;

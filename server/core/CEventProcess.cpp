@@ -278,6 +278,12 @@ void CEventProcess::restoreOrder()
         if (event.place > 0)
             placedLinks.insert(event.com);
     }
+    // Rows written before rows kept their place are placed by the rows
+    // before them only on a link none of whose rows gives its place.
+    for (const CEvent &event : qAsConst(events)) {
+        if (event.place > 0 || !placedLinks.contains(event.com))
+            m_orders.restore(event, CRoutedEvent::classify(event));
+    }
     // What is kept beside a link's count is of the rows' places: a link
     // whose rows give none has nothing kept that fits them.
     const QHash<int, CLinkCounts::Kept> counts = sysLog.keptCounts();
@@ -285,20 +291,10 @@ void CEventProcess::restoreOrder()
         return com > 0 && com < 256 && (placedLinks.contains(quint8(com)) || !linksWithRows.contains(quint8(com)));
     };
     for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
-        if (isRestorable(count.key()))
-            m_orders.beginRestore(quint8(count.key()), *count);
-    }
-    // Rows written before rows kept their place are placed by the rows
-    // before them only on a link none of whose rows gives its place.
-    for (const CEvent &event : qAsConst(events)) {
-        if (event.place > 0 || !placedLinks.contains(event.com))
-            m_orders.restore(event, CRoutedEvent::classify(event));
-    }
-    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
         const quint8 com = quint8(count.key());
         if (!isRestorable(count.key()))
             continue;
-        m_orders.endRestore(com, *count);
+        m_orders.restoreKept(com, *count);
         m_kept.insert(com, m_orders.keptOf(com));
         m_keptRevisions.insert(com, m_orders.keptRevisionOf(com));
     }

@@ -466,11 +466,6 @@ QList<COrderDoubt> COrderKeeper::doubtsInWindow() const
     return doubts;
 }
 
-void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts)
-{
-    m_restoredDoubts = doubts;
-}
-
 // The rows put the state back where the doubt put it; since the doubt was
 // settled, the state's newest message stands where the keeper last said
 // (or a reset ended it), whatever order the rows and the settling came in.
@@ -503,10 +498,8 @@ void COrderKeeper::restoreHeld(const QList<QPair<qint64, QString>> &kept)
 // The rows put a message given its place on doubt there as news, shown: it
 // goes back to being what it was, a place given on doubt (or one the new
 // count's own message settled, its state at the old count's place).
-void COrderKeeper::finishRestore()
+void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts)
 {
-    const QList<COrderDoubt> doubts = m_restoredDoubts;
-    m_restoredDoubts.clear();
     for (const COrderDoubt &doubt : doubts) {
         if (doubt.settled) {
             settleAgain(doubt);

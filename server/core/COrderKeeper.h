@@ -122,12 +122,10 @@ public:
     // The messages kept as history since the count last went on, in their
     // order, by place and bytes: the rows cannot tell when it went on.
     QList<QPair<qint64, QString>> heldInOrder() const;
-    // A restart of the server: the doubts kept come before the rows, the
-    // messages kept as history after them, and finishRestore after the
-    // count and the heartbeats.
-    void restoreDoubts(const QList<COrderDoubt> &doubts);
+    // A restart of the server, after the rows, the count and the
+    // heartbeats: the messages kept as history, then the doubts.
     void restoreHeld(const QList<QPair<qint64, QString>> &kept);
-    void finishRestore();
+    void restoreDoubts(const QList<COrderDoubt> &doubts);
     // Counts up whenever what is kept beside the count (the doubts, the
     // messages kept as history) changes.
     quint64 keptRevision() const { return m_keptRevision; }
@@ -254,7 +252,5 @@ private:
     // them): the rows of a restart of the server put their states back
     // where the doubt put them, until a newer row moves them.
     QList<COrderDoubt> m_settled;
-    // Kept beside the count, waiting for the rows of a restart of the server.
-    QList<COrderDoubt> m_restoredDoubts;
     quint64 m_keptRevision = 0;
 };

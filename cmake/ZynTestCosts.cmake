@@ -30,6 +30,7 @@ set(ZYN_TEST_COSTS
     tst_guessing_stations 38
     tst_clientflood 36
     tst_guessing_account 36
+    tst_guessing_slips 36
     tst_cfgsavequestion_kor 28
     tst_cfgsavequestion_orvx 27
     tst_cfgsimdownload_orvx 25

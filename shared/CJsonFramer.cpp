@@ -57,16 +57,20 @@ QList<QByteArray> CJsonFramer::feed(const QByteArray &bytes)
         } else if (c == '}') {
             --m_depth;
         }
+        // The closing brace counts: a message ending one byte past the cap
+        // is past it.
         const int kept = m_discarding ? 0 : m_current.size() + (i - start + 1);
-        if (m_depth == 0) {
-            finish(objects, data, start, i + 1);
-            start = -1;
-        } else if (!m_discarding && kept > m_maxSize) {
-            // Its end is still awaited, but nothing more of it is kept.
+        if (!m_discarding && kept > m_maxSize) {
+            // Its end may still be awaited, but nothing more of it is kept.
             m_discarding = true;
+            m_metOversized = true;
             m_discardedSize = kept - m_maxSize;
             m_current.clear();
             m_current.squeeze();
+            start = -1;
+        }
+        if (m_depth == 0) {
+            finish(objects, data, start, i + 1);
             start = -1;
         }
     }
@@ -155,7 +159,7 @@ void CJsonFramer::reset()
     m_strayCount = 0;
     m_dropped.clear();
     m_depth = 0;
-    m_inString = m_escaped = m_discarding = m_repeatedKey = false;
+    m_inString = m_escaped = m_discarding = m_repeatedKey = m_metOversized = false;
     m_discardedSize = 0;
     m_keys.reset();
 }

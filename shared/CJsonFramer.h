@@ -31,8 +31,9 @@ public:
     // Bytes of an object still waiting for its end.
     int pendingSize() const { return m_current.size(); }
     bool isInsideObject() const { return m_depth > 0; }
-    // The object being read is past the cap: its bytes are skipped to its end.
-    bool isDropping() const { return m_depth > 0 && m_discarding; }
+    // A message past the cap was met since the last reset, whether its end
+    // came in the same read or is still awaited.
+    bool metOversized() const { return m_metOversized; }
     void reset();
 
 private:
@@ -50,6 +51,7 @@ private:
     bool m_escaped = false;
     bool m_discarding = false;
     bool m_repeatedKey = false;
+    bool m_metOversized = false;
     CJsonKeyCheck m_keys;
     qint64 m_discardedSize = 0;
     qint64 m_strayCount = 0;

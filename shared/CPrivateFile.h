@@ -1,9 +1,19 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
-// A settings file that holds a password the program needs back in clear is
-// readable and writable by its owner alone.
+// A file that holds a secret (a password the program needs back in clear,
+// digests a reader could reverse) is readable and writable by its owner
+// alone, and a symbolic link put in its place is never followed: whoever may
+// write the folder cannot have it read from, or written over, another file.
 namespace CPrivateFile {
 bool keepToOwner(const QString &path);
-}
+// The file's first maxBytes; empty when it is missing, unreadable or a
+// symbolic link.
+QByteArray read(const QString &path, qint64 maxBytes);
+// The bytes go to a new file beside the path, readable by its owner alone,
+// that is renamed over it: a link in its place is replaced, not followed,
+// and a reader meets the old text or the new one whole.
+bool replace(const QString &path, const QByteArray &bytes);
+} // namespace CPrivateFile

@@ -8,6 +8,7 @@
 #include "CClientProtocol.h"
 #include "CEventCatalog.h"
 #include "CEventProcess.h"
+#include "CLocalAddresses.h"
 #include "CLogCommitGate.h"
 #include "ClientRecords.h"
 #include "COperationLog.h"
@@ -17,8 +18,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonDocument>
-#include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QTimerEvent>
@@ -102,10 +103,13 @@ void CClient::setSocket(QTcpSocket *socket)
     m_strSessionKey = QStringLiteral("%1:%2").arg(peerText()).arg(socket->peerPort());
     connect(socket, &QTcpSocket::disconnected, this, &CClient::clientDisconnected);
     connect(socket, &QTcpSocket::readyRead, this, &CClient::onReadyRead);
-    // The outbox hands the socket its next share as the client takes bytes.
+    // The outbox hands the socket its next share as the client takes bytes;
+    // input held back for the client's unread answers is read again.
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
         if (!m_outbox.isEmpty())
             scheduleWrite();
+        if (hasInput())
+            scheduleInput();
     });
     // What a client sends beyond this waits in the system's buffers: the
     // server's memory stays bounded however fast it streams.
@@ -302,9 +306,31 @@ bool CClient::sendEvents(const QList<CEvent> &events)
     return true;
 }
 
+// A logged-in client is read on a turn of its own: every connection gets
+// one share a turn, and the controllers' datagrams and the events going out
+// are not kept behind what one client streams.  A stranger sends no more
+// than a login needs: it is read at once, before a crowd of newer
+// connections takes its place.
 void CClient::onReadyRead()
 {
-    processInput();
+    if (m_bLoggedInOnce)
+        scheduleInput();
+    else
+        processInput();
+}
+
+// Half the bound at which the client is closed: far above the backlog of
+// the list after a login, so its heartbeats and commands are read while the
+// list goes out, and a client asking faster than it reads waits for its
+// answers instead of being closed for them.
+bool CClient::leavesAnswersUnread() const
+{
+    return unsentBytes() > m_timing.maxUnsentBytes / 2;
+}
+
+bool CClient::hasInput() const
+{
+    return !m_listObjects.isEmpty() || (m_pSocket && m_pSocket->bytesAvailable() > 0);
 }
 
 void CClient::scheduleInput()
@@ -318,14 +344,16 @@ void CClient::scheduleInput()
 void CClient::processInput()
 {
     m_bInputScheduled = false;
-    if (!m_pSocket || m_bLoginHeld)
+    if (!m_pSocket || m_bLoginHeld || leavesAnswersUnread())
         return;
     // A message may disconnect or delete nothing, but a login may refuse
     // further work: keep the object checked.
     QPointer<CClient> self(this);
+    QElapsedTimer share;
+    share.start();
     // A read counts as work too: bytes that make no object (stray bytes, a
     // message over the size cap) must not keep one connection at it either.
-    for (int work = 0; work < m_timing.objectsPerTurn; ++work) {
+    for (int work = 0; work < m_timing.objectsPerTurn && share.nsecsElapsed() < m_timing.shareUs * 1000LL; ++work) {
         if (m_listObjects.isEmpty()) {
             if (m_pSocket->bytesAvailable() <= 0)
                 break;
@@ -348,16 +376,18 @@ void CClient::processInput()
         handleObject(m_listObjects.takeFirst());
         if (!self || !m_pSocket || m_bLoginHeld)
             return;
+        if (leavesAnswersUnread())
+            return;
     }
-    if (!m_listObjects.isEmpty() || m_pSocket->bytesAvailable() > 0)
+    if (hasInput())
         scheduleInput();
 }
 
-// A message past the cap before a login is no login: nothing more of the
-// connection is read.
+// A message past the cap before a login is no login, whether it ended in the
+// read or not: nothing more of the connection is read.
 bool CClient::admitSize()
 {
-    if (m_bLoggedInOnce || !m_framer.isDropping())
+    if (m_bLoggedInOnce || !m_framer.metOversized())
         return true;
     CPeerLogThrottle &closedLog = logThrottles().talkative;
     if (closedLog.admit(peerText()))
@@ -450,6 +480,10 @@ void CClient::dispatchMessage(QTcpSocket *socket, const QString &number, const Q
         record.auxValue = request.auxValue;
         record.deviceType = request.deviceType;
         record.note = request.note;
+    } else {
+        // A heartbeat, or a command the server does not know: nothing to
+        // record, and a client streaming them costs no record each.
+        return;
     }
     emitLog(record);
 }
@@ -555,7 +589,7 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
     const char *reason = "no such account";
     if (!account) {
         refusal = tr("客户端登录失败,用户名错误!");
-    } else if (!checkUserAddress(account->m_strUserType, peerText()) && !modeTwo) {
+    } else if (!modeTwo && !checkUserAddress(account->m_strUserType, peerText())) {
         // The address rule refuses without a reply.
         record.eventName = tr("用户类型不匹配!");
         noteRefusedLogin(user.m_strUserName, "the account may not log in from this machine");
@@ -708,16 +742,7 @@ void CClient::stopReplay()
 bool CClient::checkUserAddress(const QString &userType, const QString &peer)
 {
     const bool remote = userType == tr("Remote");
-    bool local = peer == QLatin1String("127.0.0.1");
-    if (!local) {
-        const QHostAddress peerAddress(peer);
-        for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
-            if (CUdpControllerPort::normalised(address) == CUdpControllerPort::normalised(peerAddress)) {
-                local = true;
-                break;
-            }
-        }
-    }
+    const bool local = peer == QLatin1String("127.0.0.1") || CLocalAddresses::instance().contains(QHostAddress(peer));
     return remote ? !local : local;
 }
 

@@ -38,9 +38,12 @@ struct CClientTiming
     int loginSettleMs = 100;
     // Work one connection may do in one turn of the event loop: what is
     // left waits for the next turn, so the other connections and the
-    // routing of events go on while one client streams.
+    // routing of events go on while one client streams.  Messages differ in
+    // cost (a page of history is hundreds of events): a share ends with its
+    // time as well as with its count.
     int bytesPerRead = 16 * 1024;
     int objectsPerTurn = 64;
+    int shareUs = 2000;
     // A client that leaves this much unread is closed: what waits for it
     // stays bounded, and a hung client holds up neither the server's
     // memory nor the others' events.  Well above the list's backlog.
@@ -125,8 +128,12 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    // Handles at most one turn's share of what the client sent.
+    // Handles at most one turn's share of what the client sent; nothing while
+    // the client leaves its answers unread.
     void processInput();
+    bool hasInput() const;
+    // It asked for more than it has read of the answers yet.
+    bool leavesAnswersUnread() const;
     void scheduleInput();
     void handleObject(const QByteArray &text);
     // Counts messages of a connection without a login; false once it sent

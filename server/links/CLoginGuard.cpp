@@ -36,15 +36,15 @@ void CLoginGuard::setDefaultTiming(const Timing &timing)
     defaultTiming() = timing;
 }
 
-QString CLoginGuard::addressGroup(const QString &address)
+QString CLoginGuard::hostsOf(const QString &address)
 {
     const QHostAddress host(address);
     if (host.protocol() != QAbstractSocket::IPv6Protocol)
-        return address;
+        return QString();
     Q_IPV6ADDR bytes = host.toIPv6Address();
     for (int i = 8; i < 16; ++i)
         bytes[i] = 0;
-    return QHostAddress(bytes).toString() + QStringLiteral("/64");
+    return QStringLiteral("hosts of %1/64").arg(QHostAddress(bytes).toString());
 }
 
 qint64 CLoginGuard::turnWaitMs(const Attempt &attempt) const
@@ -53,18 +53,28 @@ qint64 CLoginGuard::turnWaitMs(const Attempt &attempt) const
     if (attempt.known) {
         until = qMax(until, m_addressRuns.value(addressKey(attempt.address)).until);
         until = qMax(until, m_accountRuns.value(accountKey(attempt.account)).until);
+        if (isHostOfMany(attempt.address))
+            until = qMax(until, m_addressRuns.value(hostsOf(attempt.address)).until);
     }
     return qMax<qint64>(0, until - m_clock.elapsed());
 }
 
-bool CLoginGuard::isFreshAddress(const QString &address) const
+bool CLoginGuard::isHostOfMany(const QString &address) const
 {
-    return !m_addressRuns.contains(addressKey(address)) && !m_addressRuns.contains(namesKey(address));
+    const QString hosts = hostsOf(address);
+    return !hosts.isEmpty() && m_addressRuns.value(hosts).hosts.size() >= kHostsCountedAsOne;
+}
+
+bool CLoginGuard::hasOnlySlipped(const QString &address) const
+{
+    const int failures =
+        m_addressRuns.value(addressKey(address)).failures + m_addressRuns.value(namesKey(address)).failures;
+    return failures <= CTrustedStations::kSlipsKept && !isHostOfMany(address);
 }
 
 qint64 CLoginGuard::waitMs(QObject *connection, const Attempt &attempt)
 {
-    if (isTrusted(attempt) || (attempt.known && isFreshAddress(attempt.address)))
+    if (isTrusted(attempt) || (attempt.known && hasOnlySlipped(attempt.address)))
         return 0;
     const qint64 wait = turnWaitMs(attempt);
     const QList<QObject *> line = m_lines.value(lineOf(attempt));
@@ -137,6 +147,13 @@ void CLoginGuard::failed(const Attempt &attempt)
     if (attempt.known) {
         const QString key = accountKey(attempt.account);
         fail(m_accountRuns[key], key, attempt.address);
+        const QString hosts = hostsOf(attempt.address);
+        if (!hosts.isEmpty()) {
+            Run &run = addressRun(hosts);
+            if (run.hosts.size() < kHostsCountedAsOne)
+                run.hosts.insert(attempt.address);
+            fail(run, hosts, attempt.address);
+        }
     }
     const QString key = attempt.known ? addressKey(attempt.address) : namesKey(attempt.address);
     fail(addressRun(key), key, attempt.address);
@@ -194,8 +211,13 @@ void CLoginGuard::succeeded(const Attempt &attempt)
             end(runs, key, how);
     };
     endIfItsOwn(m_accountRuns, accountKey(attempt.account));
-    // The other addresses of its /64 may still be guessing.
-    endIfItsOwn(m_addressRuns, addressKey(attempt.address));
+    // The other addresses of its /64 may still be guessing; this one is no
+    // guesser.
+    endIfItsOwn(m_addressRuns, hostsOf(attempt.address));
+    const auto hosts = m_addressRuns.find(hostsOf(attempt.address));
+    if (hosts != m_addressRuns.end())
+        hosts->hosts.remove(attempt.address);
+    end(m_addressRuns, addressKey(attempt.address), how);
     end(m_addressRuns, namesKey(attempt.address), how);
 }
 

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -20,22 +21,29 @@
 //
 // Each failed login as an account makes the account's next test wait a
 // little longer (doubling up to a bound, as login programs do), and so does
-// each such failure from an address for that address (IPv6 addresses of one
-// /64 count as one: one host holds them all).  A login that must wait is
-// held, not refused, in a line of its account, and the line is tested one
-// login per wait in the order they came: a guesser tests one password per
-// wait whatever it sends, and a held login keeps its place.
+// each such failure from an address for that address.  A login that must
+// wait is held, not refused, in a line of its account, and the line is
+// tested one login per wait in the order they came: a guesser tests one
+// password per wait whatever it sends, and a held login keeps its place.
 //
 // Two kinds of station are not held, so failures they did not make never
 // keep the operator out:
 // - a station address that logged in as the account before and has not
 //   failed since but for a slip (see CTrustedStations), kept across
 //   restarts when a file is given;
-// - an address that has not failed a login lately (nor its /64): its login
-//   is tested at once.  A guesser gets that once per address; from then on
-//   its guesses wait in the account's line like all others.
+// - an address that failed no more logins lately than a person slips
+//   (CTrustedStations::kSlipsKept): its login is tested at once, so a new
+//   station that mistyped once or twice gets in with the right password
+//   beside any guessing.  A guesser gets as many tests per address; from
+//   then on its guesses wait in the account's line like all others.
 // Neither ends a run of failures from other addresses, so a guesser gains
 // nothing by them.
+//
+// IPv6 addresses are cheap: one host may hold a whole /64.  Once failures
+// as accounts came from kHostsCountedAsOne addresses of one /64, the /64
+// counts as one guessing host: none of its untrusted addresses is tested at
+// once any more.  Fewer guessing addresses cost only themselves, so one
+// guesser on a site's LAN does not hold back the stations beside it.
 //
 // A name the server has no account for costs only its own address (not its
 // /64): it never shares a record with the site's accounts, whose records are
@@ -67,6 +75,7 @@ public:
         bool known = false;
     };
     static const int kMaxAddressRecords = 4096;
+    static constexpr int kHostsCountedAsOne = 16;
 
     explicit CLoginGuard(QObject *parent = nullptr);
 
@@ -74,8 +83,9 @@ public:
     // The trusted stations are read from the file and kept there from now on.
     void keepTrustedStationsIn(const QString &path) { m_stations.keepIn(path); }
     const Timing &timing() const { return m_timing; }
-    // The record an address's failures go to.
-    static QString addressGroup(const QString &address);
+    // The record of the failures of an IPv6 address's /64 as accounts;
+    // empty for an IPv4 address.
+    static QString hostsOf(const QString &address);
 
     // How long the connection's login must still wait; 0 when it is tested now.
     qint64 waitMs(QObject *connection, const Attempt &attempt);
@@ -85,13 +95,14 @@ public:
     // The connection's login is being tested: it leaves its line.
     void testing(QObject *connection);
     bool isHeld(QObject *connection) const { return m_holders.contains(connection); }
-    // A trusted station (that may have slipped), an address that (or whose
-    // /64, for an account's guesses) failed a login lately, or neither.
+    // A trusted station (that may have slipped), an address that failed
+    // more logins lately than a slip (or a host of a guessing /64), or
+    // neither.
     CPendingPeers::Standing standingOf(const QString &address) const
     {
         if (m_stations.isStation(address))
             return CPendingPeers::Standing::Trusted;
-        return isFreshAddress(address) ? CPendingPeers::Standing::Unknown : CPendingPeers::Standing::FailedLately;
+        return hasOnlySlipped(address) ? CPendingPeers::Standing::Unknown : CPendingPeers::Standing::FailedLately;
     }
     void failed(const Attempt &attempt);
     void succeeded(const Attempt &attempt);
@@ -118,6 +129,9 @@ private:
         QString lastAddress;
         // Every failure came from firstAddress.
         bool oneAddress = true;
+        // Of a /64's record: its addresses that failed (up to
+        // kHostsCountedAsOne).
+        QSet<QString> hosts;
     };
     struct Holder
     {
@@ -127,8 +141,10 @@ private:
         QMetaObject::Connection destroyed;
     };
     qint64 turnWaitMs(const Attempt &attempt) const;
-    // The address (and its /64) failed no login lately.
-    bool isFreshAddress(const QString &address) const;
+    // The address failed no more logins lately than a person slips, and its
+    // /64 is no guessing host.
+    bool hasOnlySlipped(const QString &address) const;
+    bool isHostOfMany(const QString &address) const;
     void leaveLine(QObject *connection);
     void scheduleHead(const QString &line);
     Run &addressRun(const QString &key);
@@ -137,9 +153,9 @@ private:
     void end(QHash<QString, Run> &runs, QString key, const QString &how);
     void sweep(QHash<QString, Run> &runs);
     static QString accountKey(const QString &account) { return QStringLiteral("account \"%1\"").arg(account.left(64)); }
-    // The record of an address's failures as a known account (its /64 for
-    // IPv6), and the record of its wrong names (the address alone).
-    static QString addressKey(const QString &address) { return QStringLiteral("address %1").arg(addressGroup(address)); }
+    // The record of an address's failures as a known account, and the
+    // record of its wrong names.
+    static QString addressKey(const QString &address) { return QStringLiteral("address %1").arg(address); }
     static QString namesKey(const QString &address) { return QStringLiteral("wrong names from %1").arg(address); }
     static QString lineOf(const Attempt &attempt)
     {

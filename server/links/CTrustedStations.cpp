@@ -3,9 +3,7 @@
 #include "CPrivateFile.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -86,10 +84,7 @@ void CTrustedStations::keepIn(const QString &path)
 // so is left out.
 void CTrustedStations::load()
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QList<QByteArray> lines = file.read(4 * 1024 * 1024).split('\n');
+    const QList<QByteArray> lines = CPrivateFile::read(m_path, 4 * 1024 * 1024).split('\n');
     for (const QByteArray &line : lines) {
         const QList<QByteArray> fields = line.trimmed().split(' ');
         if (fields.size() == 2 && fields.first() == kSaltTag) {
@@ -122,13 +117,7 @@ void CTrustedStations::save() const
             text += ' ' + account;
         text += '\n';
     }
-    QSaveFile file(m_path);
-    const bool written = file.open(QIODevice::WriteOnly)
-                         && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-                         && file.write(text) == text.size() && file.commit();
-    if (written)
-        CPrivateFile::keepToOwner(m_path);
-    else
+    if (!CPrivateFile::replace(m_path, text))
         qWarning("Trusted stations cannot be kept in %s: after a restart each station is answered as a new one",
                  qPrintable(m_path));
 }

@@ -14,15 +14,18 @@
 // and the oldest station gives way beyond a bound.
 //
 // Kept in a file (keepIn()) the stations outlast a restart of the server.
-// The file names no account and no address: each is kept as a salted digest,
-// the salt being the file's own, so it tells a reader nothing of who logs in
-// where; it is readable by its owner alone.
+// The file names no account and no address in clear: each is kept as a
+// digest salted with the file's own salt, which stands in the file too.
+// Addresses and account names are few, so a reader of the file recovers
+// them all by trying; the file is as secret as the accounts file: readable
+// by its owner alone, written anew beside its place and renamed over it, a
+// link in its place never followed (CPrivateFile).
 class CTrustedStations
 {
 public:
     static const int kMaxStations = 1024;
     // Failed logins in a row a station may make and keep its standing.
-    static const int kSlipsKept = 2;
+    static constexpr int kSlipsKept = 2;
 
     // Reads the stations kept in the file, and keeps them there from now on.
     void keepIn(const QString &path);

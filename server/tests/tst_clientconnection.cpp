@@ -39,6 +39,8 @@ private slots:
     void localClientGetsTheHeartbeatOnceLoggedIn();
     void splitJoinedAndBadInput();
     void disconnectMidMessage();
+    void capBeforeLoginCountsEveryByte_data();
+    void capBeforeLoginCountsEveryByte();
     void turnGoesOutFiresFirst_data();
     void turnGoesOutFiresFirst();
     void everyClientGetsTheSameBytesOfAnEvent();
@@ -548,6 +550,44 @@ void TestClientConnection::splitJoinedAndBadInput()
     peer->sendRaw("{\"b\":\"SetTime\",\"l\":\"" + QByteArray(70000, 'x') + "\"}{\"b\":\"SetTime\"}");
     QTRY_COMPARE(m_commands.size(), 1);
     QVERIFY(peer->isConnected());
+}
+
+void TestClientConnection::capBeforeLoginCountsEveryByte_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("pieceSize");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("4,096 bytes in one read") << 4096 << 0 << true;
+    QTest::newRow("4,097 bytes in one read") << 4097 << 0 << false;
+    QTest::newRow("4,097 bytes in pieces") << 4097 << 1000 << false;
+}
+
+// Before its login a connection may send a message of 4,096 bytes, its
+// closing brace counted; a larger one closes the connection, whether it
+// arrives in one read or in many.
+void TestClientConnection::capBeforeLoginCountsEveryByte()
+{
+    QFETCH(int, size);
+    QFETCH(int, pieceSize);
+    QFETCH(bool, answered);
+    CFakeMonitorClient *peer = connectClient(QHostAddress(QStringLiteral("127.0.0.2")));
+    QVERIFY(peer);
+    const QByteArray head = "{\"b\":\"Login\",\"t\":\"duty\",\"u\":\"pw\",\"l\":\"";
+    const QByteArray login = head + QByteArray(size - head.size() - 2, 'x') + "\"}";
+    QCOMPARE(login.size(), size);
+    if (!answered)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("closed: a message larger than 4096 bytes")));
+    if (pieceSize > 0)
+        peer->sendSplit(login, pieceSize);
+    else
+        peer->sendRaw(login);
+    if (answered) {
+        QVERIFY(peer->waitForMessages(1));
+        QCOMPARE(peer->commands().first(), QStringLiteral("LogOK"));
+    } else {
+        QVERIFY(peer->waitForDisconnected(5000));
+        QVERIFY(peer->commands().isEmpty());
+    }
 }
 
 void TestClientConnection::disconnectMidMessage()

@@ -639,9 +639,9 @@ void TestClientFlood::failedLoginsSlowDown()
     for (CFakeMonitorClient *guesser : qAsConst(guessers))
         refused += guesser->commands().count(QStringLiteral("LogFailed"));
     // 250 ms, then 500, 1,000 and 2,000 ms: four or five in 2.5 s, and the
-    // first guess of each further address, tested at once as a new
-    // station's login is.
-    QVERIFY2(refused >= 2 && refused <= 6 + (addresses - 1),
+    // first guesses of each further address, tested at once as the login
+    // of a new station that slipped is.
+    QVERIFY2(refused >= 2 && refused <= 6 + (addresses - 1) * (CTrustedStations::kSlipsKept + 1),
              qPrintable(QStringLiteral("%1 guesses answered in 2.5 s").arg(refused)));
     // The guessers give up; a person then logs in with the right password
     // from a new connection, once the wait is over.
@@ -699,8 +699,9 @@ void TestClientFlood::unknownNamesCostOnlyTheirAddress()
     for (int i = 0; i < 6000; ++i) {
         const QString address = i % 3 == 0 ? QStringLiteral("fd00::1:%1").arg(i, 0, 16)
                                            : QStringLiteral("127.%1.%2.%3").arg(1 + i / 65536).arg(i / 256 % 256).arg(i % 256);
-        guard.failed({QStringLiteral("name%1").arg(i), address, false});
-        guard.failed({QStringLiteral("name%1").arg(i), address, false});
+        // More than a person slips.
+        for (int slip = 0; slip <= CTrustedStations::kSlipsKept; ++slip)
+            guard.failed({QStringLiteral("name%1").arg(i), address, false});
     }
     QObject connection;
     for (const QString &account : {QStringLiteral("duty"), QStringLiteral("second")}) {
@@ -711,10 +712,8 @@ void TestClientFlood::unknownNamesCostOnlyTheirAddress()
     QVERIFY(guard.waitMs(&connection, {QStringLiteral("nameX"), QStringLiteral("fd00::1:%1").arg(5997, 0, 16), false}) > 0);
     QVERIFY(guard.waitMs(&connection, {QStringLiteral("duty"), QStringLiteral("fd00::1:%1").arg(5997, 0, 16), true}) > 0);
     QVERIFY(guessed.isEmpty());
-    guard.failed({QStringLiteral("duty"), QStringLiteral("fd00::7:1"), true});
-    QVERIFY(guard.waitMs(&connection, {QStringLiteral("second"), QStringLiteral("fd00::7:2"), true}) > 0);
-    QCOMPARE(CLoginGuard::addressGroup(QStringLiteral("fd00::1:5")), QStringLiteral("fd00::/64"));
-    QCOMPARE(CLoginGuard::addressGroup(QStringLiteral("127.0.0.5")), QStringLiteral("127.0.0.5"));
+    QCOMPARE(CLoginGuard::hostsOf(QStringLiteral("fd00::1:5")), QStringLiteral("hosts of fd00::/64"));
+    QCOMPARE(CLoginGuard::hostsOf(QStringLiteral("127.0.0.5")), QString());
 }
 
 // Logins held while an account is guessed are tested one a wait, in the
@@ -745,8 +744,9 @@ void TestClientFlood::heldLoginsTakeTurnsInOrder()
     for (int i = 1; i <= 4; ++i) {
         connections << new QObject(this);
         connections.last()->setObjectName(QStringLiteral("127.0.1.%1").arg(i));
-        // A station that failed nothing lately would be tested at once.
-        guard.failed({QStringLiteral("second"), connections.last()->objectName(), true});
+        // A station that failed no more than a slip lately would be tested at once.
+        for (int slip = 0; slip <= CTrustedStations::kSlipsKept; ++slip)
+            guard.failed({QStringLiteral("second"), connections.last()->objectName(), true});
         ask(connections.last());
         QCOMPARE(guard.isHeld(connections.last()), true);
     }
@@ -807,10 +807,10 @@ void TestClientFlood::knownStationLogsInWhileGuessed()
     for (CFakeMonitorClient *guesser : qAsConst(guessers))
         refused += guesser->commands().count(QStringLiteral("LogFailed"));
     // 250, 500, 1,000, 2,000 ms and then 4,000 ms a guess, whatever the
-    // station's logins; besides, the first guess of each further address is
-    // tested at once, as a new station's login is.
+    // station's logins; besides, the first guesses of each further address
+    // are tested at once, as the login of a new station that slipped is.
     const qint64 seconds = running.elapsed() / 1000;
-    const int firstGuesses = guessers.size() - 1;
+    const int firstGuesses = (CTrustedStations::kSlipsKept + 1) * guessers.size() - 1;
     QVERIFY2(refused <= 5 + seconds / 4 + 1 + firstGuesses,
              qPrintable(QStringLiteral("%1 guesses answered in %2 s").arg(refused).arg(running.elapsed())));
 }

@@ -14,6 +14,8 @@ private slots:
     void frames_data();
     void frames();
     void oversizeMessageDroppedAndNextKept();
+    void capCountsEveryByte_data();
+    void capCountsEveryByte();
     void byteByByte();
     void repeatedKeys_data();
     void repeatedKeys();
@@ -77,6 +79,37 @@ void TestJsonFramer::oversizeMessageDroppedAndNextKept()
     QCOMPARE(dropped.size(), 1);
     QVERIFY(dropped.first().contains(QString::number(big.size())));
     QCOMPARE(CJsonFramer::kMaxMessageSize, 65536);
+}
+
+void TestJsonFramer::capCountsEveryByte_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("readSize");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("at the cap, one read") << 100 << 1000 << true;
+    QTest::newRow("one past the cap, one read") << 101 << 1000 << false;
+    QTest::newRow("at the cap, byte by byte") << 100 << 1 << true;
+    QTest::newRow("one past the cap, byte by byte") << 101 << 1 << false;
+    QTest::newRow("one past the cap, the brace alone last") << 101 << 100 << false;
+}
+
+// A message of exactly the cap's size, its closing brace counted, is kept;
+// one byte more is dropped however the bytes come, and the framer says so.
+void TestJsonFramer::capCountsEveryByte()
+{
+    QFETCH(int, size);
+    QFETCH(int, readSize);
+    QFETCH(bool, kept);
+    const QByteArray message = "{\"l\":\"" + QByteArray(size - 8, 'x') + "\"}";
+    QCOMPARE(message.size(), size);
+    CJsonFramer framer(100);
+    Objects found;
+    for (int at = 0; at < message.size(); at += readSize)
+        found += framer.feed(message.mid(at, readSize));
+    QCOMPARE(found, kept ? Objects{message} : Objects{});
+    QCOMPARE(framer.takeDropped().size(), kept ? 0 : 1);
+    QCOMPARE(framer.metOversized(), !kept);
+    QVERIFY(!framer.isInsideObject());
 }
 
 void TestJsonFramer::byteByByte()

@@ -98,8 +98,16 @@ bool CAlarmSite::prepareFolder()
     // server there.
     return setServerMode(0) && m_folder.makeFolder(QStringLiteral("Log"))
            && m_folder.writeFile(QStringLiteral("Project/Client/SysSet.xml"), settings.readAll())
-           && m_folder.writeFile(QStringLiteral("FireServerInfo.cfg"),
-                                 encodedAccounts("user|duty|pw|Local\nuser|watch|pw|Local\nPassWord|" + operatorPassword().toUtf8() + "\n"));
+           && addOperators({});
+}
+
+bool CAlarmSite::addOperators(const QStringList &names)
+{
+    QByteArray text = "user|duty|pw|Local\nuser|watch|pw|Local\n";
+    for (const QString &name : names)
+        text += "user|" + name.toUtf8() + "|pw|Local\n";
+    return m_folder.writeFile(QStringLiteral("FireServerInfo.cfg"),
+                              encodedAccounts(text + "PassWord|" + operatorPassword().toUtf8() + "\n"));
 }
 
 bool CAlarmSite::setServerMode(int mode)

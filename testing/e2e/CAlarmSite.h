@@ -36,6 +36,9 @@ public:
     bool prepare();
     // The same folder without a published layout: a drill publishes its own.
     bool prepareFolder();
+    // The accounts file holds these operators too, each with the password
+    // "pw", from the next start of the server.
+    bool addOperators(const QStringList &names);
     // The server's site mode in the shared config.ini (0 when not set).
     bool setServerMode(int mode);
     // The server's operator adds the controller in the server's window when

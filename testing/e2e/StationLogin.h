@@ -35,3 +35,45 @@ inline qint64 stationLoginMs(const QHostAddress &from, const QString &account)
     QTest::qWait(50);
     return answered ? ms : -1;
 }
+
+// A station connects from the address, mistypes its password the given
+// number of times (each refused), then types it right.  A connection the
+// server closes is opened again and the login sent again, as the
+// monitoring client retries.  How long from the first connection to
+// "LogOK", or -1 when it did not come within the bound.
+inline qint64 stationLoginAfterSlipsMs(const QHostAddress &from, const QString &account, int slips)
+{
+    QElapsedTimer waited;
+    waited.start();
+    const auto left = [&waited] { return int(qMax<qint64>(1, StationAnsweredWithinMs - waited.elapsed())); };
+    int refused = 0;
+    QString heard;
+    while (waited.elapsed() < StationAnsweredWithinMs) {
+        CFakeMonitorClient station;
+        if (!station.connectTo(SystemPorts::clientProtocol, from, left()))
+            continue;
+        while (station.isConnected() && waited.elapsed() < StationAnsweredWithinMs) {
+            const bool right = refused >= slips;
+            station.login(account, right ? QStringLiteral("pw") : QStringLiteral("mistyped%1").arg(refused));
+            const QString answer = right ? QStringLiteral("LogOK") : QStringLiteral("LogFailed");
+            const int before = station.commands().count(answer);
+            if (!QTest::qWaitFor([&] { return station.commands().count(answer) > before || !station.isConnected(); },
+                                 left()))
+                break;
+            if (station.commands().count(answer) == before)
+                break;
+            if (right) {
+                const qint64 ms = waited.elapsed();
+                station.disconnectFromServer();
+                station.waitForDisconnected();
+                // The server frees the account when it sees the close.
+                QTest::qWait(50);
+                return ms;
+            }
+            ++refused;
+        }
+        heard += station.commands().join(QLatin1Char(',')) + (station.isConnected() ? " (open) " : " (closed) ");
+    }
+    qInfo("station %s heard %s", qPrintable(from.toString()), qPrintable(heard));
+    return -1;
+}

@@ -6,6 +6,7 @@
 #include "SystemPorts.h"
 
 #include <QJsonDocument>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QtTest>
@@ -18,6 +19,11 @@ constexpr int Patience = 30000;
 // What the genuine operator waits at most for its answer under any guessing.
 constexpr int AnsweredWithinMs = 2000;
 constexpr int Ipv6Hosts = 2000;
+// The failed logins a person may make at a new station and be tested at
+// once all the same; the addresses of one IPv6 /64 whose failures make it
+// one guessing host.
+constexpr int SlipsOfAStation = 2;
+constexpr int HostsOfA64 = 16;
 
 QByteArray loginText(const QString &user, const QString &password)
 {
@@ -154,14 +160,15 @@ private:
         return site.prepare() && site.setServerMode(2) && site.startServer();
     }
 
-    static void addGuessingRows()
+    // The IPv6 row (0 addresses) is named for what its case makes of it.
+    static void addGuessingRows(const char *ipv6Row = "IPv6 addresses of one host")
     {
         QTest::addColumn<int>("addresses");
         QTest::newRow("1 address") << 1;
         QTest::newRow("8 addresses") << 8;
         QTest::newRow("32 addresses") << 32;
         QTest::newRow("199 addresses") << 199;
-        QTest::newRow("IPv6 addresses of one host") << 0;
+        QTest::newRow(ipv6Row) << 0;
     }
 
     // Guessers of the account's password, two connections from each
@@ -208,11 +215,14 @@ private:
         }
     }
 
-    // The guesses tested at once, as a new station's login is: the first of
-    // each address (the IPv6 ones of one /64 count as one).
+    // The guesses tested at once, as a new station's login after a slip or
+    // two is: the first few of each address, and of no more addresses of
+    // one /64 than one host is counted for.
     static int firstGuessesOf(const QList<QHostAddress> &from)
     {
-        return from.first().protocol() == QAbstractSocket::IPv6Protocol ? 1 : from.size();
+        const int each = SlipsOfAStation + 1;
+        return from.first().protocol() == QAbstractSocket::IPv6Protocol ? each * qMin<int>(from.size(), HostsOfA64)
+                                                                         : each * from.size();
     }
 
     // Stations no guesser's address (nor its /64) ever was.
@@ -233,18 +243,78 @@ private slots:
             m_sharedSite.reset();
     }
 
-    void cleanupTestCase()
+    // Each row takes away the addresses it added, whether it passed or not:
+    // the next row does not run on a loopback of thousands of addresses.
+    void cleanup()
     {
-        m_sharedSite.reset();
+        const QList<QHostAddress> added = addedAddresses();
         removeAddedAddresses();
+        const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+        for (const QHostAddress &address : added)
+            QVERIFY2(!own.contains(address), qPrintable(address.toString() + QStringLiteral(" is left on the loopback")));
+    }
+
+    void cleanupTestCase() { m_sharedSite.reset(); }
+
+    void mistypingStationsAnsweredWhileGuessed_data() { addGuessingRows("one IPv6 address of the stations' /64"); }
+
+    // New stations mistype their password once or twice and then type it
+    // right while "duty" is guessed: each is answered within two seconds,
+    // five of five, as "duty" and as "watch", its retries included.  The
+    // guesses stay slow: after the first few of each address (a person's
+    // slips), one a wait.
+    void mistypingStationsAnsweredWhileGuessed()
+    {
+        QFETCH(int, addresses);
+        // IPv6: the guesser and the stations are hosts of one /64.
+        const QList<QHostAddress> ipv6 = addresses > 0 ? QList<QHostAddress>() : ipv6AddressesOfOneHost(21);
+        if (addresses == 0 && ipv6.isEmpty())
+            QSKIP("IPv6 addresses cannot be added to the loopback interface here");
+        const QList<QHostAddress> from = addresses > 0 ? CStrangerCrowd::loopbackAddresses(addresses) : ipv6.mid(0, 1);
+        CAlarmSite site;
+        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
+        CLoginGuessers guessers(serverFor(from), SystemPorts::clientProtocol, guessOf);
+        QElapsedTimer guessing;
+        guessing.start();
+        startGuessing(site, guessers, from);
+        if (QTest::currentTestFailed())
+            return;
+        int station = 0;
+        QStringList figures;
+        for (const QString &account : {QStringLiteral("duty"), QStringLiteral("watch")}) {
+            for (int slips = 1; slips <= 2; ++slips) {
+                QList<qint64> answered;
+                for (int attempt = 1; attempt <= 5; ++attempt) {
+                    ++station;
+                    const QHostAddress address =
+                        addresses > 0 ? QHostAddress(QStringLiteral("127.0.6.%1").arg(station)) : ipv6.at(station);
+                    answered << stationLoginAfterSlipsMs(address, account, slips);
+                    QVERIFY2(answered.last() >= 0,
+                             qPrintable(QStringLiteral("station %1 (%2 slips, as %3) not answered within %4 ms\n")
+                                            .arg(address.toString())
+                                            .arg(slips)
+                                            .arg(account)
+                                            .arg(StationAnsweredWithinMs)
+                                        + site.diagnostics().split(QLatin1Char('\n')).filter(address.toString()).join(QLatin1Char('\n')).right(2000)));
+                }
+                figures << QStringLiteral("%1 after %2 slips: %3 ms").arg(account).arg(slips).arg(msList(answered));
+            }
+        }
+        const int refused = guessers.refused();
+        guessers.stop();
+        qInfo("%s; %d guesses refused in %lld ms", qPrintable(figures.join(QStringLiteral("; "))), refused,
+              guessing.elapsed());
+        QVERIFY2(refused <= firstGuessesOf(from) + 5 + guessing.elapsed() / 4000 + 1,
+                 qPrintable(QStringLiteral("%1 guesses refused in %2 s").arg(refused).arg(guessing.elapsed() / 1000.0)));
+        QVERIFY(site.server()->isRunning());
     }
 
     void newStationsAnsweredWhileTheAccountIsGuessed_data() { addGuessingRows(); }
 
     // Stations that never logged in (a new one, a replaced machine) log in
     // with the right password within two seconds, five of five, while the
-    // account is guessed; the guesses stay one a wait but for the first of
-    // each address.
+    // account is guessed; the guesses stay one a wait but for the first few
+    // of each address.
     void newStationsAnsweredWhileTheAccountIsGuessed()
     {
         QFETCH(int, addresses);
@@ -267,7 +337,7 @@ private slots:
         guessers.stop();
         qInfo("new stations answered after %s ms; %d guesses refused in %lld ms", qPrintable(msList(figures)),
               refused, guessing.elapsed());
-        // One a wait (250 ms doubling to 4 s), and the first of each address.
+        // One a wait (250 ms doubling to 4 s), and the first few of each address.
         QVERIFY2(refused <= firstGuessesOf(from) + 5 + guessing.elapsed() / 4000 + 1,
                  qPrintable(QStringLiteral("%1 guesses refused in %2 s").arg(refused).arg(guessing.elapsed() / 1000.0)));
     }
@@ -409,8 +479,8 @@ private slots:
         guessers.stop();
         // 250 ms doubling to 4 s: five in the first four seconds, then one
         // each four (and one more for the moment the count was taken);
-        // besides, the first guess of each address (of each /64), tested at
-        // once as a new station's login is.
+        // besides, the first few guesses of each address, tested at once as
+        // a new station's login after a slip or two is.
         QVERIFY2(refused <= firstGuessesOf(from) + 5 + seconds / 4 + 1, qPrintable(QStringLiteral("%1 guesses refused in %2 s")
                                                                .arg(refused)
                                                                .arg(guessing.elapsed() / 1000.0)));

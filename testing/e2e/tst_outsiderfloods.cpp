@@ -9,6 +9,7 @@
 #include "StationLogin.h"
 #include "SystemPorts.h"
 
+#include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
@@ -22,6 +23,8 @@ constexpr int Patience = 30000;
 // What a fire may take from the controller to a logged-in client.
 constexpr int FireWithinMs = 1000;
 constexpr int Fires = 3;
+// More than a page of the history a client asks for.
+constexpr int HistoryEvents = 600;
 
 bool heardFireOnLoop(const CFakeMonitorClient &client, int loop)
 {
@@ -43,47 +46,108 @@ QByteArray collidingMessage()
     return message;
 }
 
-// Connections from each address that stream one message over and over and
-// connect again whenever they are closed.
+// Connections from each address that stream one message over and over (or
+// send it once) and connect again whenever they are closed.  Given logins,
+// the connection of each address logs in with its own first and streams
+// once it is answered; what the server sends is read and let go.
 class CMessageStreams : public QObject
 {
 public:
-    CMessageStreams(const QList<QHostAddress> &from, const QByteArray &message)
+    enum class Sending { OverAndOver, Once };
+
+    CMessageStreams(const QList<QHostAddress> &from, const QByteArray &message, const QList<QByteArray> &logins = {},
+                    Sending sending = Sending::OverAndOver)
         : m_from(from)
         , m_message(message)
-        , m_streams(from.size(), nullptr)
+        , m_logins(logins)
+        , m_sending(sending)
+        , m_streams(from.size())
     {
         connect(&m_timer, &QTimer::timeout, this, &CMessageStreams::feed);
         m_timer.start(5);
     }
-    ~CMessageStreams() override { qDeleteAll(m_streams); }
+    ~CMessageStreams() override
+    {
+        for (const Stream &stream : qAsConst(m_streams))
+            delete stream.socket;
+    }
     qint64 written() const { return m_nWritten; }
+    int loggedIn() const
+    {
+        return int(std::count_if(m_streams.cbegin(), m_streams.cend(), [](const Stream &stream) { return stream.loggedIn; }));
+    }
 
 private:
+    struct Stream
+    {
+        QTcpSocket *socket = nullptr;
+        bool loggedIn = false;
+        bool sent = false;
+        QByteArray heard;
+    };
+
+    void open(int i)
+    {
+        Stream &stream = m_streams[i];
+        stream = Stream();
+        stream.socket = new QTcpSocket;
+        stream.socket->bind(m_from.at(i));
+        if (i < m_logins.size()) {
+            QTcpSocket *socket = stream.socket;
+            const QByteArray login = m_logins.at(i);
+            connect(socket, &QTcpSocket::connected, this, [socket, login] { socket->write(login); });
+            connect(socket, &QTcpSocket::readyRead, this, [this, i, socket] {
+                Stream &reading = m_streams[i];
+                if (reading.socket != socket)
+                    return;
+                if (reading.loggedIn) {
+                    socket->readAll();
+                    return;
+                }
+                reading.heard += socket->readAll();
+                reading.loggedIn = reading.heard.contains("LogOK");
+            });
+        }
+        stream.socket->connectToHost(QHostAddress::LocalHost, SystemPorts::clientProtocol);
+    }
+
     void feed()
     {
         for (int i = 0; i < m_streams.size(); ++i) {
-            QTcpSocket *&stream = m_streams[i];
-            if (stream && stream->state() == QAbstractSocket::UnconnectedState) {
-                stream->deleteLater();
-                stream = nullptr;
+            Stream &stream = m_streams[i];
+            if (stream.socket && stream.socket->state() == QAbstractSocket::UnconnectedState) {
+                stream.socket->deleteLater();
+                stream.socket = nullptr;
             }
-            if (!stream) {
-                stream = new QTcpSocket;
-                stream->bind(m_from.at(i));
-                stream->connectToHost(QHostAddress::LocalHost, SystemPorts::clientProtocol);
-            } else if (stream->state() == QAbstractSocket::ConnectedState && stream->bytesToWrite() < 256 * 1024) {
-                m_nWritten += stream->write(m_message);
+            if (!stream.socket) {
+                open(i);
+                continue;
+            }
+            const bool ready = stream.socket->state() == QAbstractSocket::ConnectedState
+                               && (i >= m_logins.size() || stream.loggedIn)
+                               && !(m_sending == Sending::Once && stream.sent);
+            if (ready && stream.socket->bytesToWrite() < 256 * 1024) {
+                m_nWritten += stream.socket->write(m_message);
+                stream.sent = true;
             }
         }
     }
 
     QList<QHostAddress> m_from;
     QByteArray m_message;
-    QVector<QTcpSocket *> m_streams;
+    QList<QByteArray> m_logins;
+    Sending m_sending;
+    QVector<Stream> m_streams;
     QTimer m_timer;
     qint64 m_nWritten = 0;
 };
+
+QByteArray loginOf(const QString &account)
+{
+    return QJsonDocument(CFakeMonitorClient::message(QStringLiteral("Login"), {{QStringLiteral("t"), account},
+                                                                               {QStringLiteral("u"), QStringLiteral("pw")}}))
+        .toJson(QJsonDocument::Compact);
+}
 } // namespace
 
 // The real server of a network site while strangers spend its time: messages
@@ -159,6 +223,61 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return streams.written() >= 2 * 1024 * 1024; }, Patience));
         firesAndLoginsHold(site, controller, client);
         qInfo("%lld MB of colliding keys written", streams.written() / 1000000);
+        QVERIFY(site.server()->isRunning());
+    }
+
+    void firesBesideLoggedInClients_data()
+    {
+        QTest::addColumn<int>("clients");
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<bool>("once");
+        QTest::newRow("8 clients streaming heartbeats") << 8 << QByteArray("{\"b\":\"BEAT\"}").repeated(5000) << false;
+        QTest::newRow("a client asking for its history 10,000 times")
+            << 1 << QByteArray("{\"b\":\"GetHistory\",\"l\":\"0\"}").repeated(10000) << true;
+    }
+
+    // Operators' stations, logged in, send as fast as they can: a station
+    // is trusted with its alarms, not with the server's time.  Every fire
+    // reaches the operator within a second, each controller message is
+    // acknowledged before the controller sends it again (0.5 s), and new
+    // stations are answered within two seconds.
+    void firesBesideLoggedInClients()
+    {
+        QFETCH(int, clients);
+        QFETCH(QByteArray, message);
+        QFETCH(bool, once);
+        CFakeUdpController controller;
+        CAlarmSite site;
+        CFakeMonitorClient client;
+        QStringList accounts;
+        QList<QByteArray> logins;
+        for (int i = 1; i <= clients; ++i) {
+            accounts << QStringLiteral("low%1").arg(i);
+            logins << loginOf(accounts.last());
+        }
+        controller.setResendMs(500);
+        QVERIFY2(controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort)
+                     && site.prepareWithNetworkController(controller.address().toString())
+                     && site.addOperators(accounts) && site.startServer()
+                     && client.connectAndLogIn(SystemPorts::clientProtocol, QStringLiteral("duty"), QStringLiteral("pw"),
+                                               Patience),
+                 qPrintable(site.diagnostics()));
+        client.keepBeating();
+        // Fires first, so that each page of the history is a full one.
+        for (int loop = 1000; loop < 1000 + HistoryEvents; ++loop)
+            controller.sendNumbered(FireAlarm, CAlarmSite::NetworkControllerId, alarmOnLoop(loop));
+        QVERIFY2(QTest::qWaitFor([&] { return heardFireOnLoop(client, 999 + HistoryEvents) && controller.unacknowledged() == 0; },
+                                 4 * Patience),
+                 qPrintable(site.diagnostics().right(3000)));
+        const int resendsBefore = controller.resends();
+        CMessageStreams streams(CStrangerCrowd::loopbackAddresses(clients), message, logins,
+                                once ? CMessageStreams::Sending::Once : CMessageStreams::Sending::OverAndOver);
+        QVERIFY2(QTest::qWaitFor([&] { return streams.loggedIn() == clients && streams.written() >= message.size(); },
+                                 Patience),
+                 qPrintable(site.diagnostics().right(3000)));
+        firesAndLoginsHold(site, controller, client);
+        qInfo("%lld MB written by the logged-in clients", streams.written() / 1000000);
+        QCOMPARE(controller.resends() - resendsBefore, 0);
         QVERIFY(site.server()->isRunning());
     }
 

@@ -66,13 +66,14 @@ QList<QHostAddress> ipv6AddressesOfOneHost(int count)
     }
     if (!runIpCommands(commands))
         return {};
-    QTcpSocket probe;
-    if (!probe.bind(addresses.last()))
-        return {};
+    // Some may have come even when not all did: all are taken away.
     for (const QHostAddress &address : qAsConst(addresses)) {
         if (!addedAddresses().contains(address))
             addedAddresses() << address;
     }
+    QTcpSocket probe;
+    if (!probe.bind(addresses.last()))
+        return {};
     return addresses;
 }
 

@@ -13,6 +13,9 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
+
 // Client connections against fake monitoring clients on loopback: login,
 // replay, events, commands, heartbeat and bad input.
 class TestClientConnection : public QObject
@@ -40,6 +43,8 @@ private slots:
     void splitJoinedAndBadInput();
     void disconnectMidMessage();
     void capBeforeLoginCountsEveryByte_data();
+    void loggedInClientIsReadAShareATurn();
+    void heartbeatsMakeNoRecord();
     void capBeforeLoginCountsEveryByte();
     void turnGoesOutFiresFirst_data();
     void turnGoesOutFiresFirst();
@@ -588,6 +593,54 @@ void TestClientConnection::capBeforeLoginCountsEveryByte()
         QVERIFY(peer->waitForDisconnected(5000));
         QVERIFY(peer->commands().isEmpty());
     }
+}
+
+// A logged-in client that sends thousands of requests at once is read a
+// share per turn of the event loop, never more: the turns of the others,
+// the controllers and the events going out come between the shares.
+void TestClientConnection::loggedInClientIsReadAShareATurn()
+{
+    CFakeMonitorClient *peer = connectClient();
+    QVERIFY(peer);
+    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(peer->waitForMessages(1));
+    const int requests = 5000;
+    const auto answered = [this] { return m_log.filter(QStringLiteral("通知客户端:")).size(); };
+    QList<int> perTurn;
+    int before = answered();
+    bool probing = true;
+    bool stopped = false;
+    std::function<void()> probe = [&] {
+        perTurn << answered() - before;
+        before = answered();
+        if (probing)
+            QMetaObject::invokeMethod(this, probe, Qt::QueuedConnection);
+        else
+            stopped = true;
+    };
+    QMetaObject::invokeMethod(this, probe, Qt::QueuedConnection);
+    peer->sendRaw(QByteArray("{\"b\":\"GetRemote\"}").repeated(requests));
+    QTRY_COMPARE_WITH_TIMEOUT(answered(), requests, 30000);
+    probing = false;
+    QTRY_VERIFY(stopped);
+    QTRY_VERIFY(peer->messagesOf(QStringLiteral("RemoteFailed")).size() == requests);
+    const int most = *std::max_element(perTurn.cbegin(), perTurn.cend());
+    QVERIFY2(most <= CClientTiming().objectsPerTurn, qPrintable(QStringLiteral("%1 read in one turn").arg(most)));
+}
+
+// The client's heartbeat asks nothing: a client streaming them costs the
+// server no record each.
+void TestClientConnection::heartbeatsMakeNoRecord()
+{
+    CFakeMonitorClient *peer = connectClient();
+    QVERIFY(peer);
+    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(peer->waitForMessages(1));
+    QTRY_VERIFY(m_log.contains(QStringLiteral("客户端登录成功!")));
+    m_log.clear();
+    peer->sendRaw(QByteArray("{\"b\":\"BEAT\"}").repeated(100) + "{\"b\":\"GetRemote\"}");
+    QTRY_COMPARE(m_log.size(), 1);
+    QVERIFY(m_log.first().startsWith(QStringLiteral("通知客户端:")));
 }
 
 void TestClientConnection::disconnectMidMessage()

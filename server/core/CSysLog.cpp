@@ -3,6 +3,7 @@
 #include "CEvent.h"
 #include "CEventCatalog.h"
 #include "CLogCommitGate.h"
+#include "CLogIdentity.h"
 #include "CReplayStart.h"
 #include "CServerContext.h"
 #include "CTransactionGuard.h"
@@ -49,6 +50,8 @@ void CSysLog::openDatabase(const QString &folder)
         m_counts.open(context.database);
         m_controllers.open(context.database);
     }
+    if (context.databaseUsableHere())
+        m_identity = CLogIdentity::open(context.database, canCommit());
     if (canCommit() && context.database.driverName() == QLatin1String("QSQLITE")) {
         QSqlQuery pragma(context.database);
         if (!pragma.exec(QStringLiteral("PRAGMA synchronous = FULL")))

@@ -19,6 +19,8 @@
 using namespace SerialSiteSteps;
 
 namespace {
+// The serial code of a device back to normal.
+constexpr quint8 Restored = 9;
 // Generous: two cores shared with other test programs.
 constexpr int Patience = 60000;
 // How long a stopped client may still take to file a gap it holds.
@@ -128,10 +130,20 @@ private:
                && m_site->client()->waitUntil([&] { return runLogContents(*m_site).count(LoggedIn) > logins; }, Patience);
     }
 
-    bool deviceEvents(int count, quint8 code = Fault)
+    bool deviceEvents(int count)
     {
         for (int event = 0; event < count; ++event)
-            if (!m_sender->send(code, 1, m_nextAddress++))
+            if (!m_sender->send(Fault, 1, m_nextAddress++))
+                return false;
+        return true;
+    }
+
+    // Faults that come and go: the list of current events a login brings
+    // holds none of them, only the server's record of the gap does.
+    bool passingFaults(int count)
+    {
+        for (int event = 0; event < count; ++event, ++m_nextAddress)
+            if (!m_sender->send(Fault, 1, m_nextAddress) || !m_sender->send(Restored, 1, m_nextAddress))
                 return false;
         return true;
     }
@@ -164,11 +176,11 @@ private:
         whileAway();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(deviceEvents(2) && deviceEvents(1, FireAlarm), qPrintable(m_site->diagnostics()));
-        QVERIFY2(startClientWithPlace(), qPrintable(m_site->diagnostics()));
-        m_site->client()->waitUntil([&] { return addedSince(before, filedDeviceEvents(*m_site)).size() >= 3; },
+        QVERIFY2(passingFaults(2), qPrintable(m_site->diagnostics()));
+        QVERIFY2(startClient(), qPrintable(m_site->diagnostics()));
+        m_site->client()->waitUntil([&] { return addedSince(before, filedDeviceEvents(*m_site)).size() >= 4; },
                                    FilingPatience);
-        QVERIFY2(addedSince(before, filedDeviceEvents(*m_site)).size() == 3,
+        QVERIFY2(addedSince(before, filedDeviceEvents(*m_site)).size() == 4,
                  qPrintable(addedSince(before, filedDeviceEvents(*m_site)).join(QLatin1Char('\n'))));
         QVERIFY2(filedMoreThanOnce(filedDeviceEvents(*m_site)).isEmpty(),
                  qPrintable(filedMoreThanOnce(filedDeviceEvents(*m_site)).join(QLatin1Char('\n'))));
@@ -194,16 +206,20 @@ private slots:
         m_site->client()->stop();
         QVERIFY(m_site->client()->waitForExit(Patience));
         const QMap<QString, int> before = filedDeviceEvents(*m_site);
-        QVERIFY(deviceEvents(2) && deviceEvents(1, FireAlarm));
+        QVERIFY(passingFaults(2));
 
-        QVERIFY2(startClientWithPlace(), qPrintable(m_site->diagnostics()));
+        // Killed as soon as the place is stored, whatever the run log holds.
+        const QStringList place = placeLines(*m_site);
+        QVERIFY2(m_site->startClient(), qPrintable(m_site->diagnostics()));
+        QVERIFY2(m_site->client()->waitUntil([&] { return placeLines(*m_site) != place; }, Patience),
+                 qPrintable(m_site->diagnostics()));
         m_site->client()->kill();
         QVERIFY(m_site->client()->waitForExit(Patience));
 
         QVERIFY2(startClient(), qPrintable(m_site->diagnostics()));
-        m_site->client()->waitUntil([&] { return addedSince(before, filedDeviceEvents(*m_site)).size() >= 3; },
+        m_site->client()->waitUntil([&] { return addedSince(before, filedDeviceEvents(*m_site)).size() >= 4; },
                                    FilingPatience);
-        QVERIFY2(addedSince(before, filedDeviceEvents(*m_site)).size() == 3,
+        QVERIFY2(addedSince(before, filedDeviceEvents(*m_site)).size() == 4,
                  qPrintable(addedSince(before, filedDeviceEvents(*m_site)).join(QLatin1Char('\n'))));
         QVERIFY(filedMoreThanOnce(filedDeviceEvents(*m_site)).isEmpty());
         // Each stop the starts found is filed once, whatever its time.
@@ -250,26 +266,32 @@ private slots:
         const QString database = m_site->folder().filePath(QStringLiteral("ZynServerSet.db"));
         const QString backup = database + QStringLiteral(".backup");
         std::function<void()> whileAway = [&] { setPlacesTo(*m_site, change); };
-        if (change == QLatin1String("restored")) {
-            QVERIFY(restartServer([&] { QVERIFY(QFile::copy(database, backup)); }));
-            QVERIFY2(liveEvents(6), qPrintable(m_site->diagnostics()));
-            // The client's place moves past them at its next login.
+        const bool restored = change == QLatin1String("restored");
+        if (restored || change == QLatin1String("other server")) {
+            if (restored) {
+                const QStringList place = placeLines(*m_site);
+                QVERIFY(restartServer([&] { QVERIFY(QFile::copy(database, backup)); }));
+                // Back with the client: what follows is filed live.
+                QVERIFY2(m_site->client()->waitUntil([&] { return placeLines(*m_site) != place; }, Patience),
+                         qPrintable(m_site->diagnostics()));
+            }
+            // The client's place moves past these at its next login, beyond
+            // the rows the other log will hold.
+            QVERIFY2(liveEvents(8), qPrintable(m_site->diagnostics()));
             m_site->client()->stop();
             QVERIFY(m_site->client()->waitForExit(Patience));
             QVERIFY2(startClientWithPlace(), qPrintable(m_site->diagnostics()));
+            // The backup, or a new server of the same site: the shipped
+            // database with the site's controller, as its operator adds it.
             whileAway = [&] {
                 QVERIFY(restartServer([&] {
-                    QFile::remove(database);
-                    QVERIFY(QFile::copy(backup, database));
-                }));
-            };
-        } else if (change == QLatin1String("other server")) {
-            // A new server of the same site: the shipped database with the
-            // site's controller, as its operator adds it.
-            whileAway = [&] {
-                QVERIFY(restartServer([&] {
-                    QVERIFY(m_site->folder().copyFromStaged(QStringLiteral("ZynServerSet.db")));
-                    QVERIFY(m_site->addSerialController(CAlarmSite::SerialControllerId, m_controller->portPath()));
+                    if (restored) {
+                        QFile::remove(database);
+                        QVERIFY(QFile::copy(backup, database));
+                    } else {
+                        QVERIFY(m_site->folder().copyFromStaged(QStringLiteral("ZynServerSet.db")));
+                        QVERIFY(m_site->addSerialController(CAlarmSite::SerialControllerId, m_controller->portPath()));
+                    }
                 }));
             };
         }

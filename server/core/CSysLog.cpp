@@ -135,6 +135,8 @@ QJsonObject CSysLog::detailOf(const CEvent &event)
         detail.insert(QStringLiteral("uncatalogued"), true);
     if (event.copy)
         detail.insert(QStringLiteral("copy"), true);
+    if (event.held)
+        detail.insert(QStringLiteral("held"), true);
     if (!event.ends.isEmpty())
         detail.insert(QStringLiteral("ends"), QJsonArray::fromStringList(event.ends));
     return detail;
@@ -175,6 +177,7 @@ CEvent CSysLog::eventOf(const SysLogRow &row)
     event.timeReplaced = detail.value(QLatin1String("timeReplaced")).toBool();
     event.late = detail.value(QLatin1String("late")).toBool();
     event.copy = detail.value(QLatin1String("copy")).toBool();
+    event.held = detail.value(QLatin1String("held")).toBool();
     for (const QJsonValue &ended : detail.value(QLatin1String("ends")).toArray())
         event.ends << ended.toString();
     return event;

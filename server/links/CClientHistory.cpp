@@ -82,7 +82,7 @@ qint64 CClientHistory::startAfter(const CSysLog &log, const Request &request, bo
 // and event number; false for what the clients are never sent.
 bool CClientHistory::toClientEvent(const CEvent &logged, bool hasDetail, CEvent *sent)
 {
-    if (logged.late || logged.copy || !eventCatalog || !eventCatalog->contains(logged.eventCode))
+    if (logged.late || logged.copy || logged.held || !eventCatalog || !eventCatalog->contains(logged.eventCode))
         return false;
     CEvent reported = logged;
     if (!hasDetail)

@@ -32,8 +32,9 @@ class CSysLog;
 // beyond the log's end is known to be another log's; it gets the newest
 // cursor and "n" 1.
 //
-// Rows the server judged copies or late are left out, as are values and
-// what the clients are never sent.  Rows not yet committed are sent too,
+// Rows the server judged copies or late are left out, as are states it held
+// already when they came (the clients were not told them), values and what
+// the clients are never sent.  Rows not yet committed are sent too,
 // but the cursor stays before them, so the next answer tells them again
 // (the client files a row it holds already once).
 class CClientHistory

@@ -19,8 +19,11 @@
 using namespace SerialSiteSteps;
 
 namespace {
-// The serial code of a device back to normal.
+// Serial codes: a device back to normal, an isolation, a controller's reset.
 constexpr quint8 Restored = 9;
+constexpr quint8 Isolation = 8;
+constexpr quint8 ControllerReset = 11;
+const QString IsolationAction = QStringLiteral("屏蔽");
 // Generous: two cores shared with other test programs.
 constexpr int Patience = 60000;
 // How long a stopped client may still take to file a gap it holds.
@@ -157,6 +160,21 @@ private:
                                              Patience);
     }
 
+    // A device event whose frame carries that time (six bytes, from the year).
+    bool sendWithTime(quint8 code, int address, const char *timeHex)
+    {
+        QByteArray data = CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, address);
+        data.replace(7, 6, QByteArray::fromHex(timeHex));
+        return sendAcknowledged(code, data);
+    }
+
+    bool sendAcknowledged(quint8 code, const QByteArray &data)
+    {
+        const int acknowledged = acknowledgements(*m_controller);
+        m_controller->sendFrame(code, data);
+        return waitForAcks(*m_controller, acknowledged + 1, Patience);
+    }
+
     bool restartServer(const std::function<void()> &whileStopped)
     {
         m_site->killServer();
@@ -244,6 +262,26 @@ private slots:
         QVERIFY2(liveEvents(1), qPrintable(m_site->diagnostics()));
         checkGapIsFiled([&] { setServerAddress(*m_site, QStringLiteral("127.0.0.1")); });
         QVERIFY(rowsHolding(*m_site, OtherLogText) == 0);
+    }
+
+    // A controller reports its isolations again after its reset, each with
+    // the time it reports it: the client files the isolation once live, and
+    // once also when the server's record of a gap tells it again.
+    void isolationReportedAgainAfterResetIsFiledOnce()
+    {
+        QVERIFY2(startSite(true), qPrintable(m_site->diagnostics()));
+        const int isolated = m_nextAddress++;
+        QVERIFY(sendWithTime(Isolation, isolated, "180305070809"));
+        QVERIFY2(m_site->client()->waitUntil([&] { return m_site->runLogActions().count(IsolationAction) == 1; },
+                                             Patience),
+                 qPrintable(m_site->diagnostics()));
+        QVERIFY(sendAcknowledged(ControllerReset, CAlarmSite::controllerEventData(CAlarmSite::SerialControllerId)));
+        QVERIFY(sendWithTime(Isolation, isolated, "180305070a00"));
+        // Live, the report after the reset is the same isolation.
+        QVERIFY2(liveEvents(1), qPrintable(m_site->diagnostics()));
+        QCOMPARE(m_site->runLogActions().count(IsolationAction), 1);
+        checkGapIsFiled([] {});
+        QCOMPARE(m_site->runLogActions().count(IsolationAction), 1);
     }
 
     // A place in another log, or edited by hand, is not taken for a place

@@ -220,8 +220,8 @@ bool CEventProcess::take(CEvent &reported, const CRoutedEvent &routed, COrderKee
 
 bool CEventProcess::isHeldRepeat(const CRoutedEvent &routed) const
 {
-    return routed.kind == CRoutedEvent::Kind::State && !routed.linkState && routed.isOccurrence() && routed.tracked
-           && !routed.alwaysListed && m_state.isActive(routed.identity);
+    return routed.kind == CRoutedEvent::Kind::State && CEventCatalog::isIsolationGroup(routed.event.eventGroup)
+           && routed.isOccurrence() && routed.tracked && !routed.alwaysListed && m_state.isActive(routed.identity);
 }
 
 // What the order says of a message; it only judges.

@@ -205,7 +205,7 @@ private slots:
         QStringList times;
         for (const QJsonObject &event : events)
             times << shown(event).section(QLatin1Char('/'), 3);
-        QCOMPARE(times, told);
+        QVERIFY2(times == told, qPrintable(times.join(QLatin1Char(' '))));
         QCOMPARE(end.value(QStringLiteral("n")).toInt(), otherLog ? 1 : 0);
         // The place handed now counts in this log.
         const QString next = end.value(QStringLiteral("l")).toString();

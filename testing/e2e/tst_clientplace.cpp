@@ -7,6 +7,7 @@
 
 #include "CAlarmSite.h"
 #include "CSerialEventSender.h"
+#include "DrillShots.h"
 #include "SerialSiteSteps.h"
 
 #include <QFile>
@@ -114,6 +115,9 @@ private:
             return false;
         if (quickRunLog)
             writeRunLogQuickly(*m_site);
+        // The client shows its window on the drill's own screen.
+        if (DrillShots::wanted())
+            m_site->setClientEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
         m_sender.reset(new CSerialEventSender(*m_controller, Patience));
         return m_site->startServer() && waitUntilServerAnswers(*m_controller, Patience) && startClientWithPlace();
     }
@@ -335,6 +339,7 @@ private slots:
         }
         checkGapIsFiled(whileAway);
         QCOMPARE(rowsHolding(*m_site, OtherLogText), 1);
+        QVERIFY(DrillShots::take(QStringLiteral("client place ") + QTest::currentDataTag()));
         // The next gap is filled from the place the server handed now.
         checkGapIsFiled([] {});
         QCOMPARE(rowsHolding(*m_site, OtherLogText), 1);

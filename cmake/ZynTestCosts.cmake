@@ -19,6 +19,7 @@ set(ZYN_TEST_COSTS
     tst_screentruth 73
     tst_outsiders 73
     tst_currentstate 60
+    tst_clientplace 55
     tst_remoteports 55
     tst_controllersim 53
     tst_cfgorvxrooms_cards 51

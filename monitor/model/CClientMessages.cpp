@@ -35,7 +35,11 @@ QByteArray CClientMessages::build(const QString &command, const QVariant &data)
     } else if (upper == QLatin1String("DATARECEIVED")) {
         object.insert(KeyV, QCoreApplication::translate("CClientSocket", "OK"));
     } else if (upper == QLatin1String("GETHISTORY")) {
-        object.insert(KeyL, CEvent::fromVariant(data).m_strDeviceText);
+        // The cursor, and the mark the server handed with it when it has one.
+        const CEvent place = CEvent::fromVariant(data);
+        object.insert(KeyL, place.m_strDeviceText);
+        if (!place.m_strDeviceCode.isEmpty())
+            object.insert(KeyM, place.m_strDeviceCode);
     } else if (upper == QLatin1String("SETCONTROL")) {
         const CEvent event = CEvent::fromVariant(data);
         object.insert(KeyD, event.m_nControllerId);

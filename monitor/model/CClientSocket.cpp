@@ -3,6 +3,7 @@
 #include "CClientMessages.h"
 #include "CSysConfig.h"
 #include "ClientRecords.h"
+#include "ProtocolKeys.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -247,12 +248,10 @@ void CClientSocket::handleMessage(const QByteArray &raw)
 // that keeps no such record does not answer, and nothing waits for it.
 void CClientSocket::askForHistory()
 {
-    if (m_strHistoryHost != m_strHost) {
-        m_strHistoryHost = m_strHost;
-        m_strHistoryCursor.clear();
-    }
+    const HistoryPlace place = m_places.value(m_strHost);
     CEvent request;
-    request.m_strDeviceText = m_strHistoryCursor;
+    request.m_strDeviceText = place.cursor;
+    request.m_strDeviceCode = place.mark;
     sendMessage(QStringLiteral("GetHistory"), QVariant::fromValue(request));
 }
 
@@ -262,10 +261,14 @@ void CClientSocket::handleHistoryEnd(const QJsonObject &object)
     // Without a cursor the server keeps no record it can tell from.
     if (end.m_strDeviceText.isEmpty())
         return;
-    const bool moved = end.m_strDeviceText != m_strHistoryCursor;
+    if (object.value(ProtocolKeys::KeyN).toInt() == 1)
+        emit serverHistoryOfAnotherLog();
+    const HistoryPlace place{end.m_strDeviceText, end.m_strDeviceCode};
+    const HistoryPlace held = m_places.value(m_strHost);
+    const bool moved = place.cursor != held.cursor || place.mark != held.mark;
     if (moved) {
-        m_strHistoryCursor = end.m_strDeviceText;
-        emit historyCursorMoved(m_strHistoryHost, m_strHistoryCursor);
+        m_places.insert(m_strHost, place);
+        emit historyPlaceMoved(m_strHost, place.cursor, place.mark);
     }
     // More is asked for only from a place further on: never the same again.
     const bool more = end.m_nOccurred == 1 && moved;

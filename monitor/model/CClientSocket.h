@@ -4,6 +4,7 @@
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <QVariant>
@@ -46,16 +47,20 @@ public:
 
     QString host() const { return m_strHost; }
     bool isLive() const { return m_bLive; }
-    // Where in the server's log the station's record stands; empty when the
-    // server never told it.
-    QString historyCursor() const { return m_strHistoryCursor; }
-    // Where the station's record stood in that server's log when it last
-    // ran (kept in its settings).
-    void setHistoryCursor(const QString &host, const QString &cursor)
+    // Where in a server's log the station's record stands: the cursor the
+    // server handed it and the mark that names the log and the row there
+    // (empty from a server whose log has no name).
+    struct HistoryPlace
     {
-        m_strHistoryHost = host;
-        m_strHistoryCursor = cursor;
-    }
+        QString cursor;
+        QString mark;
+    };
+    // Where in the current server's log the station's record stands; empty
+    // when the server never told it.
+    QString historyCursor() const { return m_places.value(m_strHost).cursor; }
+    // Where the station's record stood in that server's log when it last
+    // ran (kept in its settings): one place per server.
+    void setHistoryPlace(const QString &host, const HistoryPlace &place) { m_places.insert(host, place); }
     // Counts the connections made: answers belong to the connection they came on.
     int connectionNumber() const { return m_nConnectionNumber; }
 
@@ -86,8 +91,13 @@ signals:
     // The station can show events (logged in, the server answering) or
     // cannot any more.
     void liveChanged(bool live);
-    // The station's record now stands there in the server's log.
-    void historyCursorMoved(QString host, QString cursor);
+    // The station's record now stands there in the server's log; the rows
+    // the server told up to there have been handed on before.
+    void historyPlaceMoved(QString host, QString cursor, QString mark);
+    // The place the station named is not one of the server's log (another
+    // server, a database restored from a backup, a place edited by hand):
+    // the server tells from where the station's record of its log ended.
+    void serverHistoryOfAnotherLog();
 
 public slots:
     void onConnected();
@@ -134,7 +144,5 @@ private:
     // the next; a lost connection drops them.
     CJsonFramer m_framer;
     bool m_bLive = false;
-    QString m_strHistoryCursor;
-    // The server whose log the cursor counts in.
-    QString m_strHistoryHost;
+    QHash<QString, HistoryPlace> m_places;
 };

@@ -133,15 +133,15 @@ bool EventRecord::isFiled(const EventRecordStru &record) const
     return query.next();
 }
 
-void EventRecord::saveAll()
+bool EventRecord::saveAll()
 {
     if (m_listQueue.isEmpty())
-        return;
+        return true;
     QString error;
     if (writeQueue(&error)) {
         m_listQueue.clear();
         m_bWarned = false;
-        return;
+        return true;
     }
     qWarning().noquote() << "run log:" << m_listQueue.size() << "records kept for the next write:" << error;
     // One box per run of failures: the write is retried every 5 s.
@@ -150,6 +150,7 @@ void EventRecord::saveAll()
         CMessageSink::show(nullptr, {CMessageSink::Warning, QStringLiteral("tableModel"),
                                      QStringLiteral("database error: %1").arg(error), {QStringLiteral("OK")}, 0});
     }
+    return false;
 }
 
 // Values are bound, so a quote in a text is stored as it is.  The table has

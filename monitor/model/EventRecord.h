@@ -81,8 +81,9 @@ public:
 public slots:
     void onWriteEventRec(QVariant var);
     // Writes the queue in one transaction; on failure every record stays
-    // queued for the next tick and the operator is warned once.
-    void saveAll();
+    // queued for the next tick and the operator is warned once.  True when
+    // nothing is left queued.
+    bool saveAll();
     void onShowEventRec(QWidget *parent);
     // The time is taken before the editor opens; an accepted note becomes a
     // "维保记录" row of the duty user.

@@ -22,6 +22,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QtTest>
 
 #include <memory>
@@ -317,6 +318,34 @@ private slots:
             QTRY_COMPARE(top->eventCount(FaultCategory), 1);
             QVERIFY(!faultButton()->styleSheet().isEmpty());
         }
+    }
+
+    // A station of an earlier version kept one place, for the server it
+    // last used: switched on again, it goes on from there.
+    void placeOfAnEarlierVersionIsGoneOnFrom()
+    {
+        QVERIFY(open(true));
+        happen(fire(CodeA, "04:00:00"), true);
+        QTRY_COMPARE(filed(occurrence("火警", CodeA)), QStringList{"04:00:00"});
+        const QString host = m_window->clientSocket()->host();
+        m_window.reset();
+        loginState = 0;
+        {
+            QSettings settings(m_fixture.path() + QStringLiteral("/config.ini"), QSettings::IniFormat);
+            settings.remove(QStringLiteral("ServerRecords"));
+            settings.setValue(QStringLiteral("ServerRecord/host"), host);
+            settings.setValue(QStringLiteral("ServerRecord/cursor"), QStringLiteral("1"));
+        }
+        happen(deviceEvent(CodeC, FaultCategory, 1, "04:10:00"), false);
+        happen(deviceEvent(CodeC, FaultCategory, 0, "04:10:10"), false);
+        m_server->clear();
+        m_window.reset(new MainWindow(nullptr, m_fixture.path()));
+        QVERIFY(ClientWindowSession::start(*m_window, *m_server));
+        QVERIFY(ClientWindowSession::logIn(*m_window, *m_server));
+        m_window->runLog()->writeTimer().start(20);
+        QTRY_COMPARE(filed(occurrence("故障", CodeC)), QStringList{"04:10:00"});
+        QCOMPARE(filed(occurrence("故障恢复", CodeC)), QStringList{"04:10:10"});
+        QCOMPARE(filed(occurrence("火警", CodeA)), QStringList{"04:00:00"});
     }
 
     // The server tells a controller's isolation again after each of its

@@ -410,10 +410,12 @@ void CUserLogin::succeedSystemLogin()
     announceUsers();
     // When the client was last alive before this start; a first run of the
     // folder has no earlier run to have ended.
+    // A later login of the same run, or a next start before the liveness
+    // was written again, finds the same time: the same stop, filed once.
     const QString lastAlive = CLivenessFiles::lastAlive(m_strAppFolder);
     if (!lastAlive.isEmpty())
         writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "系统关机")), lastAlive, QStringLiteral("1"),
-                    m_strDutyUser);
+                    m_strDutyUser, true);
     storeSystemUser();
     writeRecord(CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "系统用户登录")), now(), QStringLiteral("1"),
                 m_strUserName);
@@ -434,9 +436,10 @@ void CUserLogin::handleTimeoutHeart()
 }
 
 void CUserLogin::writeRecord(const QString &content, const QString &timeText, const QString &controller,
-                             const QString &user)
+                             const QString &user, bool restated)
 {
     EventRecordStru record;
+    record.m_bRestated = restated;
     record.m_strAction = CEventWords::kept(CEventWords::SystemEvent);
     record.m_strTimeText = timeText;
     record.m_strContent = content;

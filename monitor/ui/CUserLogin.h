@@ -110,8 +110,9 @@ private:
     void succeedSystemSwitch();
     void announceUsers();
     void storeSystemUser();
+    // A restated record is not filed when the run log holds it already.
     void writeRecord(const QString &content, const QString &timeText, const QString &controller,
-                     const QString &user);
+                     const QString &user, bool restated = false);
 
     QWidget *m_pWindow = nullptr;
     QSettings *m_pSettings = nullptr;

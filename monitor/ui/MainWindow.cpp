@@ -10,6 +10,7 @@
 #include "COperatorCommands.h"
 #include "CMessageSink.h"
 #include "CProject.h"
+#include "CRecordPlaces.h"
 #include "CRightsConfirm.h"
 #include "CSysConfig.h"
 #include "CRunLogDialog.h"
@@ -52,9 +53,6 @@ constexpr int SidebarLeaveDelaySeconds = 15;
 constexpr int SwitchIntervalMs = 5000;
 constexpr quint16 ServerPort = 5999;
 const QString EnglishTitle = QStringLiteral("Fire Control Room Graphic Display");
-// Where the station's run log stands in its server's log.
-const QString RecordHostKey = QStringLiteral("ServerRecord/host");
-const QString RecordCursorKey = QStringLiteral("ServerRecord/cursor");
 const char *const SingleSystemTitle = QT_TRANSLATE_NOOP("MainWindow", "消防控制室图形显示装置软件");
 const char *const MultiSystemTitle = QT_TRANSLATE_NOOP("MainWindow", "消防控制室图形显示装置多系统软件");
 
@@ -480,11 +478,9 @@ void MainWindow::connectServerRecord()
     m_pTopWidget->onLiveChanged(socket->isLive());
     m_pBlindBanner->onLiveChanged(socket->isLive());
     // A station switched off is filled from where its record stood.
-    socket->setHistoryCursor(settings->value(RecordHostKey).toString(), settings->value(RecordCursorKey).toString());
-    connect(socket, &CClientSocket::historyCursorMoved, this, [this](const QString &host, const QString &cursor) {
-        settings->setValue(RecordHostKey, host);
-        settings->setValue(RecordCursorKey, cursor);
-    });
+    new CRecordPlaces(settings, m_pEventRecord, socket);
+    connect(socket, &CClientSocket::serverHistoryOfAnotherLog, m_pTopWidget, &QTopWidget::onServerHistoryOfAnotherLog,
+            unique);
 }
 
 // The top panel's locating and command roads; the zone view's device

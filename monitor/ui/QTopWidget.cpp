@@ -300,6 +300,14 @@ void QTopWidget::onServerCatalogue(bool readable)
     writeSystemEvent(text);
 }
 
+void QTopWidget::onServerHistoryOfAnotherLog()
+{
+    const QString text = tr("服务器的事件记录不是本站上次所在的记录（换了服务器或恢复了数据库）："
+                            "本站从其记录的末尾起补入服务器记录的事件");
+    writeSystemEvent(text);
+    emit sendSystemMessage(text, false, QDateTime::currentDateTime());
+}
+
 // A row of the run log for what happened to the client itself.
 void QTopWidget::writeSystemEvent(const QString &text)
 {

@@ -137,6 +137,9 @@ public slots:
     void onServerStoring(bool storing);
     // The server reads no event catalogue (false), or a login found it does.
     void onServerCatalogue(bool readable);
+    // The server's log is not the one the station's place was in: what the
+    // station files of the gap starts where its record of that log ended.
+    void onServerHistoryOfAnotherLog();
     void onFirstFireAlarm(QVariant firstFireAlarm);
     // No fire alarm is shown any more.
     void onFirstFireAlarmEnded();

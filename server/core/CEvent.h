@@ -54,6 +54,8 @@ public:
     bool late = false;
     // A copy of a message already taken (a late one among them).
     bool copy = false;
+    // An occurrence of a state held already: taken, but not told again.
+    bool held = false;
     // A heartbeat: it moves its link's count and is never sent again.
     bool beat = false;
     // Where the link's count put the message (0: not known), so that a

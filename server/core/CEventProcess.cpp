@@ -208,12 +208,20 @@ bool CEventProcess::take(CEvent &reported, const CRoutedEvent &routed, COrderKee
     const bool news = verdict == COrderKeeper::Verdict::News;
     reported.late = !news;
     reported.copy = verdict == COrderKeeper::Verdict::Copy;
+    // The row says so: the server's record of a gap leaves it out as well.
+    reported.held = news && isHeldRepeat(routed);
     if (!news)
         m_orders.noteHistory(reported, routed, verdict);
     sysLog.writeEvent(reported);
     if (news)
         emit eventTakenAsNews(reported.toVariant());
     return news;
+}
+
+bool CEventProcess::isHeldRepeat(const CRoutedEvent &routed) const
+{
+    return routed.kind == CRoutedEvent::Kind::State && CEventCatalog::isIsolationGroup(routed.event.eventGroup)
+           && routed.isOccurrence() && routed.tracked && !routed.alwaysListed && m_state.isActive(routed.identity);
 }
 
 // What the order says of a message; it only judges.

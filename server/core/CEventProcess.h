@@ -131,6 +131,9 @@ private:
     void apply(const CEvent &reported, const CRoutedEvent &routed);
     // Writes the message's row marked with its verdict; false for history.
     bool take(CEvent &reported, const CRoutedEvent &routed, COrderKeeper::Verdict verdict);
+    // An isolation the server holds already, as a controller reports it
+    // again after its reset: the clients are not told it again.
+    bool isHeldRepeat(const CRoutedEvent &routed) const;
     // Whether the message is news, a copy or older than the state it
     // names; it only judges.
     COrderKeeper::Verdict judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends,

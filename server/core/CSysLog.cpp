@@ -3,6 +3,7 @@
 #include "CEvent.h"
 #include "CEventCatalog.h"
 #include "CLogCommitGate.h"
+#include "CLogIdentity.h"
 #include "CReplayStart.h"
 #include "CServerContext.h"
 #include "CTransactionGuard.h"
@@ -49,6 +50,8 @@ void CSysLog::openDatabase(const QString &folder)
         m_counts.open(context.database);
         m_controllers.open(context.database);
     }
+    if (context.databaseUsableHere())
+        m_identity = CLogIdentity::open(context.database, canCommit());
     if (canCommit() && context.database.driverName() == QLatin1String("QSQLITE")) {
         QSqlQuery pragma(context.database);
         if (!pragma.exec(QStringLiteral("PRAGMA synchronous = FULL")))
@@ -132,6 +135,8 @@ QJsonObject CSysLog::detailOf(const CEvent &event)
         detail.insert(QStringLiteral("uncatalogued"), true);
     if (event.copy)
         detail.insert(QStringLiteral("copy"), true);
+    if (event.held)
+        detail.insert(QStringLiteral("held"), true);
     if (!event.ends.isEmpty())
         detail.insert(QStringLiteral("ends"), QJsonArray::fromStringList(event.ends));
     return detail;
@@ -172,6 +177,7 @@ CEvent CSysLog::eventOf(const SysLogRow &row)
     event.timeReplaced = detail.value(QLatin1String("timeReplaced")).toBool();
     event.late = detail.value(QLatin1String("late")).toBool();
     event.copy = detail.value(QLatin1String("copy")).toBool();
+    event.held = detail.value(QLatin1String("held")).toBool();
     for (const QJsonValue &ended : detail.value(QLatin1String("ends")).toArray())
         event.ends << ended.toString();
     return event;

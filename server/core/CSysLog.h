@@ -94,6 +94,8 @@ public:
     QHash<int, CLinkCounts::Kept> keptCounts() const;
     // Rows the database refused on their own since the log was made.
     int setAsideCount() const { return m_setAside; }
+    // The log's own name (CLogIdentity); empty when the database keeps none.
+    QString identity() const { return m_identity; }
 
     qint32 nextId = 0;
     bool databaseOpen = false;
@@ -112,6 +114,7 @@ private:
     CLinkCounts m_counts;
     CLogControllers m_controllers;
     int m_setAside = 0;
+    QString m_identity;
     bool m_readOnlyReported = false;
     bool m_capReported = false;
 };

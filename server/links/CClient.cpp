@@ -473,7 +473,7 @@ void CClient::dispatchMessage(QTcpSocket *socket, const QString &number, const Q
         slotSendDataToClient(up ? 2 : 3, QVariant(QString()), QStringLiteral("ALL"));
         record.eventName = tr("通知客户端:") + (up ? tr("远程连接正常") : tr("远程连接断开"));
     } else if (history) {
-        sendHistory(data.toString(), record);
+        sendHistory(data.toStringList(), record);
     } else if (cmd.contains(QLatin1String("READVALUE"))) {
         const CEvent request = CEvent::fromVariant(data);
         record.loop = request.loop;
@@ -537,16 +537,16 @@ void CClient::handleControl(const QVariant &data, CEvent &record)
 }
 
 // What the client missed while it was away, a page per request.
-void CClient::sendHistory(const QString &cursor, CEvent &record)
+void CClient::sendHistory(const QStringList &place, CEvent &record)
 {
-    if (!m_pEventProcess)
+    if (!m_pEventProcess || place.size() != 2)
         return;
-    const CClientHistory::Answer answer = CClientHistory::answer(m_pEventProcess->systemLog(), cursor);
+    const CClientHistory::Request request{place.at(0), place.at(1)};
+    const CClientHistory::Answer answer = CClientHistory::answer(m_pEventProcess->systemLog(), request);
     for (const CEvent &event : answer.events)
         if (!sendMessage(CClientProtocol::nextMessageNumber(), CClientHistory::EventCommand, event.toVariant()))
             return;
-    sendMessage(CClientProtocol::nextMessageNumber(), CClientHistory::EndCommand,
-                CClientHistory::endMembers(answer.cursor, answer.more, answer.events.size()));
+    sendMessage(CClientProtocol::nextMessageNumber(), CClientHistory::EndCommand, CClientHistory::endMembers(answer));
     record.eventName = tr("补发客户端断线期间的事件:") + QString::number(answer.events.size());
 }
 

@@ -142,7 +142,8 @@ private:
     bool admitMessages(int count);
     void handleControl(const QVariant &data, CEvent &record);
     void handleLogout(const QVariant &data, CEvent &record);
-    void sendHistory(const QString &cursor, CEvent &record);
+    // The place the client names: its cursor and the mark handed with it.
+    void sendHistory(const QStringList &place, CEvent &record);
     void finishLogin();
     // The connection's user logs out: the account is free again and the
     // replay of current events ends.

@@ -6,9 +6,14 @@
 #include "CSysLog.h"
 #include "ProtocolKeys.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QSqlQuery>
+#include <QStringList>
 
 namespace {
+const char *const kLoggedTimeFormat = "yyyy-MM-dd hh:mm:ss";
+
 // Only an SQLite system log numbers its rows in the order they came.
 bool numbersItsRows(const CServerContext &context)
 {
@@ -16,19 +21,68 @@ bool numbersItsRows(const CServerContext &context)
 }
 } // namespace
 
-QString CClientHistory::newestCursor()
+qint64 CClientHistory::newestRow()
 {
     QSqlQuery query(CServerContext::instance().database);
     if (!query.exec(QStringLiteral("Select Max(rowid) From syslog")) || !query.next())
-        return QStringLiteral("0");
-    return QString::number(query.value(0).toLongLong());
+        return 0;
+    return query.value(0).toLongLong();
+}
+
+// The log's name, then the time the row was logged at and a digest of what
+// it holds: the same cursor in another log, or in this one restored from a
+// backup taken before the row was written, has another mark.
+QString CClientHistory::markOf(const QString &identity, qint64 row)
+{
+    if (identity.isEmpty())
+        return QString();
+    QSqlQuery query(CServerContext::instance().database);
+    query.prepare(QStringLiteral("Select atime, Action, content From syslog Where rowid = ?"));
+    query.addBindValue(row);
+    if (!query.exec() || !query.next())
+        return identity + QStringLiteral("||");
+    const QString atime = query.value(0).toString();
+    const QByteArray held = (atime + QLatin1Char('\n') + query.value(1).toString() + QLatin1Char('\n')
+                             + query.value(2).toString())
+                                .toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(held, QCryptographicHash::Sha256).toHex().left(32);
+    return identity + QLatin1Char('|') + atime + QLatin1Char('|') + QString::fromLatin1(digest);
+}
+
+// The row before the first one logged at or after that time; the newest
+// row when none was.
+qint64 CClientHistory::rowBefore(const QString &loggedTime)
+{
+    if (!QDateTime::fromString(loggedTime, QLatin1String(kLoggedTimeFormat)).isValid())
+        return newestRow();
+    QSqlQuery query(CServerContext::instance().database);
+    query.prepare(QStringLiteral("Select Min(rowid) From syslog Where atime >= ?"));
+    query.addBindValue(loggedTime);
+    if (!query.exec() || !query.next() || query.value(0).isNull())
+        return newestRow();
+    return query.value(0).toLongLong() - 1;
+}
+
+qint64 CClientHistory::startAfter(const CSysLog &log, const Request &request, bool *otherLog)
+{
+    *otherLog = false;
+    if (request.cursor.isEmpty() && request.mark.isEmpty())
+        return newestRow();
+    bool readable = false;
+    const qint64 after = request.cursor.toLongLong(&readable);
+    const bool inLog = readable && after >= 0 && after <= newestRow();
+    if (request.mark.isEmpty() ? inLog : inLog && request.mark == markOf(log.identity(), after))
+        return after;
+    *otherLog = true;
+    const QStringList parts = request.mark.split(QLatin1Char('|'));
+    return parts.size() == 3 ? rowBefore(parts.at(1)) : newestRow();
 }
 
 // The event as the routing sends it to the clients: the catalogue's group
 // and event number; false for what the clients are never sent.
 bool CClientHistory::toClientEvent(const CEvent &logged, bool hasDetail, CEvent *sent)
 {
-    if (logged.late || logged.copy || !eventCatalog || !eventCatalog->contains(logged.eventCode))
+    if (logged.late || logged.copy || logged.held || !eventCatalog || !eventCatalog->contains(logged.eventCode))
         return false;
     CEvent reported = logged;
     if (!hasDetail)
@@ -48,19 +102,17 @@ bool CClientHistory::toClientEvent(const CEvent &logged, bool hasDetail, CEvent 
     return true;
 }
 
-CClientHistory::Answer CClientHistory::answer(const CSysLog &log, const QString &cursor, int maxEvents)
+CClientHistory::Answer CClientHistory::answer(const CSysLog &log, const Request &request, int maxEvents)
 {
     Answer answer;
     CServerContext &context = CServerContext::instance();
     if (!numbersItsRows(context))
         return answer;
-    bool readable = false;
-    const qint64 after = cursor.toLongLong(&readable);
-    if (!readable || after < 0) {
-        answer.cursor = newestCursor();
-        return answer;
-    }
+    const qint64 after = startAfter(log, request, &answer.otherLog);
     answer.cursor = QString::number(after);
+    answer.mark = markOf(log.identity(), after);
+    if (request.cursor.isEmpty() && request.mark.isEmpty())
+        return answer;
     QSqlQuery query(context.database);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("Select Action,atime,content,controller,rowid From syslog Where rowid > ? "
@@ -70,17 +122,22 @@ CClientHistory::Answer CClientHistory::answer(const CSysLog &log, const QString 
     if (!query.exec())
         return answer;
     int rows = 0;
+    qint64 last = after;
     while (query.next()) {
         if (++rows > maxEvents) {
             answer.more = true;
-            return answer;
+            break;
         }
         const SysLogRow row = CSysLog::rowOf(query);
-        answer.cursor = query.value(4).toString();
+        last = query.value(4).toLongLong();
         CEvent sent;
         if (toClientEvent(CSysLog::eventOf(row), CSysLog::hasDetail(row), &sent))
             answer.events.append(sent);
     }
+    answer.cursor = QString::number(last);
+    answer.mark = markOf(log.identity(), last);
+    if (answer.more)
+        return answer;
     for (const SysLogRow &row : log.pending) {
         CEvent sent;
         if (answer.events.size() < maxEvents && toClientEvent(CSysLog::eventOf(row), CSysLog::hasDetail(row), &sent))
@@ -89,11 +146,15 @@ CClientHistory::Answer CClientHistory::answer(const CSysLog &log, const QString 
     return answer;
 }
 
-QJsonObject CClientHistory::endMembers(const QString &cursor, bool more, int count)
+QJsonObject CClientHistory::endMembers(const Answer &answer)
 {
     QJsonObject members;
-    members.insert(ProtocolKeys::KeyL, cursor);
-    members.insert(ProtocolKeys::KeyH, more ? 1 : 0);
-    members.insert(ProtocolKeys::KeyP, count);
+    members.insert(ProtocolKeys::KeyL, answer.cursor);
+    members.insert(ProtocolKeys::KeyH, answer.more ? 1 : 0);
+    members.insert(ProtocolKeys::KeyP, int(answer.events.size()));
+    if (!answer.mark.isEmpty())
+        members.insert(ProtocolKeys::KeyM, answer.mark);
+    if (answer.otherLog)
+        members.insert(ProtocolKeys::KeyN, 1);
     return members;
 }

@@ -164,7 +164,7 @@ QVariant CClientProtocol::decodeMessage(const QString &command, const QJsonObjec
         return QVariant::fromValue(user);
     }
     if (upper == CClientHistory::RequestCommand.toUpper())
-        return jsonString(object, KeyL);
+        return QStringList{jsonString(object, KeyL), jsonString(object, KeyM)};
     if (upper == QLatin1String("READVALUE")) {
         CEvent event;
         event.loop = jsonInt(object, KeyI);

@@ -56,11 +56,15 @@ private:
     }
 
     // The question and its whole answer: the events, then the end.
-    static bool ask(CFakeMonitorClient *peer, const QString &cursor, QList<QJsonObject> *events, QJsonObject *end)
+    static bool ask(CFakeMonitorClient *peer, const QString &cursor, QList<QJsonObject> *events, QJsonObject *end,
+                    const QString &mark = QString())
     {
         const int ends = peer->messagesOf(CClientHistory::EndCommand).size();
         const int before = peer->messagesOf(CClientHistory::EventCommand).size();
-        peer->send(QJsonObject{{"a", "1"}, {"b", CClientHistory::RequestCommand}, {"l", cursor}});
+        QJsonObject request{{"a", "1"}, {"b", CClientHistory::RequestCommand}, {"l", cursor}};
+        if (!mark.isNull())
+            request.insert(QStringLiteral("m"), mark);
+        peer->send(request);
         if (!QTest::qWaitFor([&] { return peer->messagesOf(CClientHistory::EndCommand).size() > ends; }, 5000))
             return false;
         *events = peer->messagesOf(CClientHistory::EventCommand).mid(before);
@@ -133,6 +137,81 @@ private slots:
         QVERIFY(ask(back, next, &events, &end));
         QVERIFY(events.isEmpty());
         QCOMPARE(end.value(QStringLiteral("l")).toString(), next);
+    }
+
+    // A place counts in this log only with the mark the log handed with it,
+    // also after a restart of the server; a station of an older version,
+    // which keeps no mark, is answered as before.  A place in another log
+    // (another name, a row that is not the one marked, a cursor beyond the
+    // log's end or no number at all) is answered from the time the marked
+    // row was logged at, or from the newest row without a mark, and says so.
+    void placeCountsOnlyInItsOwnLog_data()
+    {
+        QTest::addColumn<QString>("cursor");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<bool>("otherLog");
+        QTest::addColumn<QStringList>("told");
+        const QStringList gap{"06:10:00", "06:20:00"};
+        const QStringList sinceMarked = QStringList{"06:00:00"} + gap;
+        QTest::newRow("its own mark") << "" << "" << false << false << gap;
+        QTest::newRow("its own mark after a restart") << "" << "" << true << false << gap;
+        QTest::newRow("no mark: a station of an older version") << "" << "-" << false << false << gap;
+        QTest::newRow("another log's name") << "" << "other" << false << true << sinceMarked;
+        QTest::newRow("another row at the place") << "1" << "" << false << true << sinceMarked;
+        QTest::newRow("text with its mark") << "end" << "" << false << true << sinceMarked;
+        QTest::newRow("beyond the end with its mark") << "99999999999" << "" << false << true << sinceMarked;
+        QTest::newRow("beyond the end without a mark") << "99999999999" << "-" << false << true << QStringList();
+    }
+
+    void placeCountsOnlyInItsOwnLog()
+    {
+        QFETCH(QString, cursor);
+        QFETCH(QString, mark);
+        QFETCH(bool, restart);
+        QFETCH(bool, otherLog);
+        QFETCH(QStringList, told);
+        m_router->handleEvent(logged(7, 1, Device, "05:00:00").toVariant());
+        m_router->handleEvent(logged(7, 1, QStringLiteral("0000010102"), "06:00:00").toVariant());
+        QVERIFY(m_router->flushLog());
+        CFakeMonitorClient *peer = loggedInPeer();
+        QVERIFY(peer);
+        QList<QJsonObject> events;
+        QJsonObject end;
+        QVERIFY(ask(peer, QString(), &events, &end));
+        const QString place = end.value(QStringLiteral("l")).toString();
+        const QString placeMark = end.value(QStringLiteral("m")).toString();
+        QVERIFY(!placeMark.isEmpty());
+        QVERIFY(!end.contains(QStringLiteral("n")));
+        peer->disconnectFromServer();
+        QVERIFY(peer->waitForDisconnected());
+
+        m_router->handleEvent(logged(913, 0, Device, "06:10:00").toVariant());
+        m_router->handleEvent(logged(7, 1, QStringLiteral("0000010103"), "06:20:00").toVariant());
+        QVERIFY(m_router->flushLog());
+        if (restart) {
+            m_port.reset();
+            m_router.reset(new CEventProcess(m_fixture->routerTiming(10)));
+            m_port.reset(new CClientPortUnderTest(m_router.data()));
+            QVERIFY(m_port->isListening());
+        }
+        const QString askedMark = mark == QLatin1String("-") ? QString()
+                                  : mark == QLatin1String("other")
+                                      ? QStringLiteral("another") + placeMark.mid(placeMark.indexOf(QLatin1Char('|')))
+                                      : placeMark;
+        CFakeMonitorClient *back = loggedInPeer();
+        QVERIFY(back);
+        QVERIFY(ask(back, cursor.isEmpty() ? place : cursor, &events, &end, askedMark));
+        QStringList times;
+        for (const QJsonObject &event : events)
+            times << shown(event).section(QLatin1Char('/'), 3);
+        QVERIFY2(times == told, qPrintable(times.join(QLatin1Char(' '))));
+        QCOMPARE(end.value(QStringLiteral("n")).toInt(), otherLog ? 1 : 0);
+        // The place handed now counts in this log.
+        const QString next = end.value(QStringLiteral("l")).toString();
+        QVERIFY(ask(back, next, &events, &end, end.value(QStringLiteral("m")).toString()));
+        QVERIFY(events.isEmpty());
+        QVERIFY(!end.contains(QStringLiteral("n")));
     }
 
     // A gap longer than one answer comes in parts, each with the cursor the

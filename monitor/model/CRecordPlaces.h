@@ -1,0 +1,30 @@
+#pragma once
+
+#include "CClientSocket.h"
+
+#include <QObject>
+
+class EventRecord;
+class QSettings;
+
+// Where the station's run log stands in each server's log, kept in the
+// station's settings, one place per server, so that a station moved to
+// another server and back goes on where it stood at each.  A place is
+// stored only once the rows the server told up to there are in the run log:
+// a station stopped at any moment asks again from a place whose rows it
+// holds, and files a row it holds already once.
+class CRecordPlaces : public QObject
+{
+    Q_OBJECT
+
+public:
+    CRecordPlaces(QSettings *settings, EventRecord *runLog, CClientSocket *socket);
+
+private:
+    void load();
+    void store(const QString &host, const QString &cursor, const QString &mark);
+
+    QSettings *m_pSettings;
+    EventRecord *m_pRunLog;
+    CClientSocket *m_pSocket;
+};

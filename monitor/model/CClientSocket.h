@@ -58,13 +58,19 @@ public:
     }
     // Counts the connections made: answers belong to the connection they came on.
     int connectionNumber() const { return m_nConnectionNumber; }
+    // The station's monotonic clock in milliseconds, which stamps every
+    // message it writes: the server judges by it how long a command was on
+    // its way (see ProtocolKeys::StampKey).
+    static qint64 stationClockMs();
 
 signals:
     // The server answered on a new connection (for a logged-in session: the
     // session's login was accepted again).
     void onServerConnected();
-    // The server's answer to a login: accepted ("LogOK") or refused ("LogFailed").
-    void loginAnswered(bool accepted);
+    // The server's answer to a login: accepted ("LogOK") or refused
+    // ("LogFailed"), and whether it was refused only because another
+    // station holds the account.
+    void loginAnswered(bool accepted, bool accountInUse = false);
     // The server refuses the session's stored login for good: the station
     // is logged out and stops offering it.
     void sessionLoginRefused();
@@ -88,6 +94,9 @@ signals:
     void liveChanged(bool live);
     // The station's record now stands there in the server's log.
     void historyCursorMoved(QString host, QString cursor);
+    // The server passed the command of that number on to the controllers
+    // (done), or refused it as held too long on its way.
+    void controlAnswered(int number, bool done);
 
 public slots:
     void onConnected();
@@ -103,7 +112,7 @@ private:
     void linkLost(bool fault);
     void handleMessage(const QByteArray &raw);
     void handleEvent(const QJsonObject &object);
-    void handleReply(const QString &command, bool ownLogin);
+    void handleReply(const QJsonObject &object, bool ownLogin);
     void noteAnswer(const QString &command);
     void emitLinkEvents(int occurred);
     void emitEvent(int eventCode, int occurred);

@@ -273,6 +273,10 @@ private slots:
         const CEvent command = CEvent::fromVariant(sent.last().at(1).value<QVariant>());
         QCOMPARE(command.m_nEventCode, 16);
         QCOMPARE(command.m_nControllerId, 3);
+        // Filed once the server answers that it passed the silence on.
+        QCOMPARE(logged.count(), 0);
+        top.commands()->onControlAnswered(command.m_nCommandNumber, true);
+        QCOMPARE(logged.count(), 1);
         QCOMPARE(lastRecord(logged).m_strAction, QStringLiteral("消音"));
         QCOMPARE(lastRecord(logged).m_strUser, QStringLiteral("duty"));
 
@@ -698,7 +702,11 @@ private slots:
         command.m_strDeviceCode = QStringLiteral("00100200300");
         top.slotReceiveCmdFromSet(QStringLiteral("SetControl"), QVariant::fromValue(command));
         QCOMPARE(sent.count(), 1);
-        QCOMPARE(CEvent::fromVariant(sent.last().at(1).value<QVariant>()).m_nEventCode, code);
+        const CEvent sentCommand = CEvent::fromVariant(sent.last().at(1).value<QVariant>());
+        QCOMPARE(sentCommand.m_nEventCode, code);
+        // Filed once the server answers that it passed the command on.
+        QCOMPARE(logged.count(), 0);
+        top.commands()->onControlAnswered(sentCommand.m_nCommandNumber, true);
         QCOMPARE(lastRecord(logged).m_strAction, action);
         QCOMPARE(lastRecord(logged).m_strContent, QStringLiteral("编码:00100200300"));
     }

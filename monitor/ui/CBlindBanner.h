@@ -28,4 +28,7 @@ private:
     // The station was live before it went blind: its return is news.
     bool m_bWasLive = false;
     bool m_bReturning = false;
+    // The station is live and the server's record of what it missed
+    // (while blind, stopped or switched off) has not ended yet.
+    bool m_bAwaitingRecord = false;
 };

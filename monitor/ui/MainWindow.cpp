@@ -498,6 +498,8 @@ void MainWindow::connectTopWidget()
     connect(top, &QTopWidget::sendConnectStatus, m_pStatusBar, &StatusBar::onConnectStatus, unique);
     connect(top, &QTopWidget::sendSystemMessage, m_pStatusBar, &StatusBar::onSystemMessage, unique);
     connect(top, &QTopWidget::sendDataToServer, m_pClientSocket, &CClientSocket::OnSendDataToServer, unique);
+    connect(m_pClientSocket, &CClientSocket::controlAnswered, top->commands(), &COperatorCommands::onControlAnswered,
+            unique);
     connect(top, &QTopWidget::FindDevice, m_pProject, &CProject::onFindDevice, unique);
     connect(top, &QTopWidget::FindScene, m_pZoneView, &QZoneGraphicsView::onFindScene, unique);
     connect(top, &QTopWidget::treeItemClicked, m_pProjectTree, &QProjectWidget::onItemClicked, unique);

@@ -299,16 +299,16 @@ void TestClientConnection::controlCommands_data()
                                          << QByteArray::fromHex("92010000000100000000") << 0
                                          << prefix + "屏蔽控制器编号:0 设备编号:01x2";
     QTest::newRow("silence in mode 2") << CFakeMonitorClient::message("SetControl", {{"g", 16}, {"d", 5}}) << 2
-                                       << QByteArray::fromHex("89000500") << 0 << prefix + "控制器编号:5";
+                                       << QByteArray::fromHex("89000500") << 0 << prefix + "消音控制器编号:5";
     QTest::newRow("silence in mode 0") << CFakeMonitorClient::message("SetControl", {{"g", 16}, {"d", 5}}) << 0
-                                       << QByteArray() << 0 << prefix + "控制器编号:5";
+                                       << QByteArray() << 0 << prefix + "消音控制器编号:5";
     QTest::newRow("silence by name sends nothing")
         << CFakeMonitorClient::message("SetControl", {{"g", 137}}) << 2 << QByteArray() << 0
         << prefix + "消音控制器编号:0";
     QTest::newRow("reset in mode 2") << CFakeMonitorClient::message("SetControl", {{"g", 11}}) << 2
-                                     << QByteArray::fromHex("9400fb") << 0 << prefix + "控制器编号:0";
+                                     << QByteArray::fromHex("9400fb") << 0 << prefix + "复位控制器编号:0";
     QTest::newRow("reset in mode 0 is the server's") << CFakeMonitorClient::message("SetControl", {{"g", 11}}) << 0
-                                                     << QByteArray() << 1 << prefix + "控制器编号:0";
+                                                     << QByteArray() << 1 << prefix + "复位控制器编号:0";
     QTest::newRow("set time") << CFakeMonitorClient::message("SetTime") << 0 << QByteArray::fromHex("95") << 0
                               << prefix + "对时";
 }

@@ -630,8 +630,13 @@ private slots:
         top.commands()->setRightsChecks([] { return true; }, [] { return false; });
         top.resetAnswerTimer().setInterval(50);
         top.onDevEventCountChanged(1, 1);
+        QSignalSpy sent(&top, &QTopWidget::sendDataToServer);
 
         top.resetButton()->click();
+        // The controllers' reports are awaited once the server passed it on.
+        QVERIFY(!top.resetAnswerTimer().isActive());
+        top.commands()->onControlAnswered(CEvent::fromVariant(sent.last().at(1).value<QVariant>()).m_nCommandNumber,
+                                          true);
         QVERIFY(top.noticeLine()->isHidden());
         QTRY_VERIFY(!top.noticeLine()->isHidden());
         QCOMPARE(top.noticeLine()->text(), QStringLiteral("控制器未复位，请在控制器上复位"));
@@ -646,7 +651,10 @@ private slots:
         top.resetAnswerTimer().setInterval(50);
         top.onDevEventCountChanged(1, 1);
 
+        QSignalSpy sent(&top, &QTopWidget::sendDataToServer);
         top.resetButton()->click();
+        top.commands()->onControlAnswered(CEvent::fromVariant(sent.last().at(1).value<QVariant>()).m_nCommandNumber,
+                                          true);
         QVERIFY(top.resetAnswerTimer().isActive());
         top.onSystemEvent(11, 0, 1, 1);
         top.onDevEventCountChanged(1, 0);

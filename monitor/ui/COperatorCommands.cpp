@@ -144,6 +144,8 @@ void COperatorCommands::onControlAnswered(int number, bool done)
 
 void COperatorCommands::commandDone(const PendingCommand &command)
 {
+    if (command.code == Reset)
+        emit resetPassedOn();
     // Without the control right the controller's reset event never comes:
     // the model resets itself, once the server has passed the reset on.
     if (command.code == Reset && !CSysConfig::instance().eventConfig().m_bControlAllowed) {

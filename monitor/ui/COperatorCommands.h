@@ -87,6 +87,8 @@ signals:
     void sendDataToServer(QString command, QVariant data);
     void sendWriteEventRec(QVariant record);
     void sendBtnReset();
+    // The server passed a reset on to the controllers: their reports may come.
+    void resetPassedOn();
     void sendMonitorMode(bool on);
     void remoteSwitched(bool allowed);
     // A line for the status bar saying what a command did; alarm when it

@@ -108,6 +108,9 @@ void QTopWidget::createCommands()
 {
     m_pCommands = new COperatorCommands(mainWindow ? mainWindow->settings : nullptr, this);
     connect(m_pCommands, &COperatorCommands::sendDataToServer, this, &QTopWidget::sendDataToServer);
+    // The controllers' reports are awaited from when the server passed the
+    // reset on: one it refused or never answered is told as such instead.
+    connect(m_pCommands, &COperatorCommands::resetPassedOn, &m_resetAnswerTimer, qOverload<>(&QTimer::start));
     connect(m_pCommands, &COperatorCommands::sendWriteEventRec, this, &QTopWidget::sendWriteEventRec);
     connect(m_pCommands, &COperatorCommands::sendBtnReset, this, &QTopWidget::sendBtnReset);
     connect(m_pCommands, &COperatorCommands::sendMonitorMode, this, &QTopWidget::sendMonitorMode);
@@ -663,8 +666,7 @@ void QTopWidget::onBtnSilence()
 
 void QTopWidget::onBtnReset()
 {
-    if (m_pCommands->onBtnReset())
-        m_resetAnswerTimer.start();
+    m_pCommands->onBtnReset();
 }
 
 void QTopWidget::onBtnCompare()

@@ -229,6 +229,13 @@ private slots:
         m_server->log(deviceEvent(CodeB, 7, QStringLiteral("08:10:02")));
         m_server->log(controllerEvent(1, ResetCode, 1, QStringLiteral("08:10:03")));
         QVERIFY(open(true, false));
+        // The server answers the station's question at once and sends its
+        // list of current events a moment later; the list tells the link's
+        // state, which the status bar shows too.
+        QTRY_VERIFY(filedContents().filter(CodeB).size() == 1);
+        QSignalSpy listTaken(m_window->project(), &CProject::currentListClosed);
+        m_server->sendJoined(CFakeClientServer::currentList({controllerEvent(1, LinkButton, 0, QStringLiteral("08:10:04"))}));
+        QVERIFY(listTaken.wait());
         QVERIFY(showWide());
         QTRY_VERIFY2(message()->text().contains(QStringLiteral("3条事件已补入运行日志")), qPrintable(message()->text()));
         const QString text = message()->text();

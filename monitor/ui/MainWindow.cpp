@@ -476,6 +476,7 @@ void MainWindow::connectServerRecord()
     connect(socket, &CClientSocket::liveChanged, m_pTopWidget, &QTopWidget::onLiveChanged, unique);
     connect(socket, &CClientSocket::liveChanged, m_pBlindBanner, &CBlindBanner::onLiveChanged, unique);
     connect(socket, &CClientSocket::serverHistoryEnded, m_pBlindBanner, &CBlindBanner::onServerHistoryEnded, unique);
+    connect(m_pProject, &CProject::currentListClosed, m_pBlindBanner, &CBlindBanner::onCurrentListClosed, unique);
     connect(m_pBlindBanner, &CBlindBanner::sendConnectStatus, m_pStatusBar, &StatusBar::onConnectStatus, unique);
     m_pTopWidget->onLiveChanged(socket->isLive());
     m_pBlindBanner->onLiveChanged(socket->isLive());

@@ -25,6 +25,7 @@ set(ZYN_TEST_COSTS
     tst_cfgorvxrooms_cards 51
     tst_cfgloopedits 50
     tst_alarmpath 49
+    tst_stationanswers 45
     tst_cfgorvxrooms_rooms 48
     tst_cfgundojourneys 45
     tst_orderrestarts 40

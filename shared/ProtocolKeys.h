@@ -47,4 +47,26 @@ constexpr int CurrentListMarker = -1;
 constexpr int CurrentListOpens = 1;
 constexpr int CurrentListCloses = 0;
 
+// What a station's messages carry for the freshness of its commands: "p",
+// the station's monotonic clock in milliseconds when it wrote the message
+// (a whole number from 0 to 2^53), and in "SetControl" "c", the station's
+// number of the command.  The server answers a "SetControl" that names its
+// number with "ControlDone" (passed on to the controllers) or "ControlLate"
+// (held too long on the way: refused), "c" naming it again.
+inline const QString StampKey = QStringLiteral("p");
+inline const QString CommandNumberKey = QStringLiteral("c");
+inline const QString ControlDone = QStringLiteral("ControlDone");
+inline const QString ControlLate = QStringLiteral("ControlLate");
+constexpr qint64 LargestStamp = qint64(1) << 53;
+
+// "h" of a controller link's state ("NewEvent" of event 17) that the server
+// has not heard yet, as after its own start: neither a fault (1) nor
+// normal (0).
+constexpr int LinkStateUnknown = 2;
+
+// "v" of a "LogFailed" whose password was right but whose account another
+// station holds; any other refusal says "FAILED".
+inline const QString LoginRefusedInUse = QStringLiteral("INUSE");
+inline const QString LoginRefused = QStringLiteral("FAILED");
+
 } // namespace ProtocolKeys

@@ -16,14 +16,19 @@ QByteArray CClientMessages::serialise(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-QByteArray CClientMessages::heartbeat()
+QByteArray CClientMessages::heartbeat(qint64 stamp)
 {
-    return serialise(QJsonObject{{KeyB, QStringLiteral("BEAT")}});
+    QJsonObject object{{KeyB, QStringLiteral("BEAT")}};
+    if (stamp >= 0)
+        object.insert(StampKey, double(stamp));
+    return serialise(object);
 }
 
-QByteArray CClientMessages::build(const QString &command, const QVariant &data)
+QByteArray CClientMessages::build(const QString &command, const QVariant &data, qint64 stamp)
 {
     QJsonObject object{{KeyB, command}, {KeyA, QStringLiteral("1")}};
+    if (stamp >= 0)
+        object.insert(StampKey, double(stamp));
     const QString upper = command.toUpper();
     if (upper == QLatin1String("LOGIN") || upper == QLatin1String("LOGOUT")) {
         const UserInfo user = UserInfo::fromVariant(data);
@@ -54,6 +59,8 @@ QByteArray CClientMessages::build(const QString &command, const QVariant &data)
         object.insert(KeyM, event.m_strDeviceCode);
         object.insert(KeyN, event.m_strSecondCode);
         object.insert(KeyO, event.m_strEventTime);
+        if (event.m_nCommandNumber > 0)
+            object.insert(CommandNumberKey, event.m_nCommandNumber);
     }
     return serialise(object);
 }
@@ -115,6 +122,16 @@ CEvent CClientMessages::toEvent(const QJsonObject &object)
     event.m_strSecondCode = text(object, KeyN);
     event.m_strEventTime = text(object, KeyO);
     return event;
+}
+
+int CClientMessages::answeredCommand(const QJsonObject &object)
+{
+    return number(object, CommandNumberKey);
+}
+
+bool CClientMessages::refusedAsInUse(const QJsonObject &object)
+{
+    return text(object, KeyV) == LoginRefusedInUse;
 }
 
 int CClientMessages::remoteLinkState(const QString &command)

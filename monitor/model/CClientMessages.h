@@ -15,10 +15,14 @@ class CClientMessages
 public:
     // "a" = "1", "b" = the command as given, and the members the command,
     // compared without letter case, carries: the user record of "Login" and
-    // "LogOut", "v" of "DataReceived", the event of "SetControl".
-    static QByteArray build(const QString &command, const QVariant &data);
-    // "b" = "BEAT" alone.
-    static QByteArray heartbeat();
+    // "LogOut", "v" of "DataReceived", the event of "SetControl" (with its
+    // number as "c" when it has one); and "p" = the station's stamp when
+    // one is given (0 or more, see ProtocolKeys::StampKey).
+    static QByteArray build(const QString &command, const QVariant &data, qint64 stamp = -1);
+    // "b" = "BEAT", and the stamp as in build.
+    static QByteArray heartbeat(qint64 stamp = -1);
+    // The number of the command a "ControlDone" or "ControlLate" answers.
+    static int answeredCommand(const QJsonObject &object);
 
     // Parses one object cut from the stream; false with a reason otherwise.
     static bool parse(const QByteArray &raw, QJsonObject *object, QString *error);
@@ -26,6 +30,8 @@ public:
     static QString command(const QJsonObject &object);
     // The event of a "NewEvent"; missing or mistyped members stay default.
     static CEvent toEvent(const QJsonObject &object);
+    // A "LogFailed" that refuses only because another station holds the account.
+    static bool refusedAsInUse(const QJsonObject &object);
     // The occurred value of the remote-link event a reply stands for, or -1.
     static int remoteLinkState(const QString &command);
 

@@ -3,6 +3,7 @@
 #include "CClientMessages.h"
 #include "CSysConfig.h"
 #include "ClientRecords.h"
+#include "MonotonicClock.h"
 #include "ProtocolKeys.h"
 
 #include <QDateTime>
@@ -93,11 +94,16 @@ void CClientSocket::connectToServer(const QString &host, quint16 port)
     }
 }
 
+qint64 CClientSocket::stationClockMs()
+{
+    return monotonicMs();
+}
+
 qint64 CClientSocket::sendMessage(const QString &command, const QVariant &data)
 {
     if (state() != ConnectedState)
         return 0;
-    return write(CClientMessages::build(command, data));
+    return write(CClientMessages::build(command, data, stationClockMs()));
 }
 
 void CClientSocket::OnSendDataToServer(QString command, QVariant data)
@@ -174,7 +180,7 @@ void CClientSocket::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_pHeartbeat->timerId()) {
         ++m_uchSilence;
-        write(CClientMessages::heartbeat());
+        write(CClientMessages::heartbeat(stationClockMs()));
         if (m_uchSilence > SilentTicksTolerated) {
             qWarning() << "server link: nothing received for" << m_uchSilence << "heartbeats, dropping" << m_strHost;
             // Dropped before any login landed, it is no fault of the operator's link.
@@ -241,7 +247,7 @@ void CClientSocket::handleMessage(const QByteArray &raw)
     else if (command == QLatin1String("HistoryEnd"))
         handleHistoryEnd(object);
     else
-        handleReply(command, ownLogin);
+        handleReply(object, ownLogin);
 }
 
 // Every login asks the server what it logged since the last one; a server
@@ -322,8 +328,9 @@ void CClientSocket::handleEvent(const QJsonObject &object)
 
 // The answer to the session's own login at a reconnection is not the
 // answer to a login the operator is waiting for.
-void CClientSocket::handleReply(const QString &command, bool ownLogin)
+void CClientSocket::handleReply(const QJsonObject &object, bool ownLogin)
 {
+    const QString command = CClientMessages::command(object);
     if (command == QLatin1String("LogOK")) {
         loginState = 1;
         m_refusedSince.invalidate();
@@ -344,7 +351,9 @@ void CClientSocket::handleReply(const QString &command, bool ownLogin)
         // A refused switch leaves the connection with the user it had.
         if (loginState != 1)
             loginState = 2;
-        emit loginAnswered(false);
+        emit loginAnswered(false, CClientMessages::refusedAsInUse(object));
+    } else if (command == ProtocolKeys::ControlDone || command == ProtocolKeys::ControlLate) {
+        emit controlAnswered(CClientMessages::answeredCommand(object), command == ProtocolKeys::ControlDone);
     } else if (const int remote = CClientMessages::remoteLinkState(command); remote >= 0) {
         emitEvent(RemoteLinkEvent, remote);
     } else if (command != QLatin1String("DataReceived") && command != QLatin1String("BEAT")) {

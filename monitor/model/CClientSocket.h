@@ -63,13 +63,19 @@ public:
     void setHistoryPlace(const QString &host, const HistoryPlace &place) { m_places.insert(host, place); }
     // Counts the connections made: answers belong to the connection they came on.
     int connectionNumber() const { return m_nConnectionNumber; }
+    // The station's monotonic clock in milliseconds, which stamps every
+    // message it writes: the server judges by it how long a command was on
+    // its way (see ProtocolKeys::StampKey).
+    static qint64 stationClockMs();
 
 signals:
     // The server answered on a new connection (for a logged-in session: the
     // session's login was accepted again).
     void onServerConnected();
-    // The server's answer to a login: accepted ("LogOK") or refused ("LogFailed").
-    void loginAnswered(bool accepted);
+    // The server's answer to a login: accepted ("LogOK") or refused
+    // ("LogFailed"), and whether it was refused only because another
+    // station holds the account.
+    void loginAnswered(bool accepted, bool accountInUse = false);
     // The server refuses the session's stored login for good: the station
     // is logged out and stops offering it.
     void sessionLoginRefused();
@@ -98,6 +104,9 @@ signals:
     // server, a database restored from a backup, a place edited by hand):
     // the server tells from where the station's record of its log ended.
     void serverHistoryOfAnotherLog();
+    // The server passed the command of that number on to the controllers
+    // (done), or refused it as held too long on its way.
+    void controlAnswered(int number, bool done);
 
 public slots:
     void onConnected();
@@ -113,7 +122,7 @@ private:
     void linkLost(bool fault);
     void handleMessage(const QByteArray &raw);
     void handleEvent(const QJsonObject &object);
-    void handleReply(const QString &command, bool ownLogin);
+    void handleReply(const QJsonObject &object, bool ownLogin);
     void noteAnswer(const QString &command);
     void emitLinkEvents(int occurred);
     void emitEvent(int eventCode, int occurred);

@@ -228,6 +228,8 @@ bool CProject::handleSystemEvent(const CEvent &event)
     if (event.m_nEventCode == ControllerLinkCode && (event.m_nOccurred == 0 || event.m_nOccurred == 1)
         && !m_shownEvents.noteLinkState(event.m_nControllerId, event.m_nOccurred == 1))
         return true;
+    if (event.m_nEventCode == ControllerLinkCode && event.m_nOccurred == ProtocolKeys::LinkStateUnknown)
+        m_shownEvents.forgetLinkState(event.m_nControllerId);
     notePowerState(event);
     emit sendSystemEvent(UCHAR(event.m_nEventCode), UCHAR(event.m_nOccurred), UCHAR(event.m_nControllerId),
                          UCHAR(event.m_nSourceController), event.m_nControllerType, event.m_strEventTime,

@@ -128,6 +128,13 @@ void CShownEvents::openCurrentList()
     m_setUnconfirmedLinks = m_setLinkFaults;
 }
 
+void CShownEvents::forgetLinkState(int controller)
+{
+    m_setUnconfirmedLinks.remove(controller);
+    m_setKnownLinks.remove(controller);
+    m_setLinkFaults.remove(controller);
+}
+
 QList<DeviceEvent> CShownEvents::closeCurrentList(QList<int> *staleLinkFaults)
 {
     QList<DeviceEvent> stale;

@@ -26,6 +26,9 @@ public:
     // A controller's link state; true when it changes what is shown, and for
     // the first state told of a controller, which was unknown until then.
     bool noteLinkState(int controller, bool fault);
+    // The server does not know the link's state (it has not heard the
+    // controller since it started): the next state told is news.
+    void forgetLinkState(int controller);
     // Forgets what a reset of that source and controller ends
     // (DeviceEvent::isResetBy), and returns it.
     QList<DeviceEvent> clear(int source, int controller);

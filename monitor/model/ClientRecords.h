@@ -29,6 +29,7 @@ public:
     QString m_strSpare1;
     QString m_strSpare2;
     bool m_bOnPanel = false;        // the device was found and sits on a direct-control panel
+    qint32 m_nCommandNumber = 0;    // sent as "c" in a control command: the station's number of it
 
     static CEvent fromVariant(const QVariant &variant);
 };

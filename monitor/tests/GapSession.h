@@ -6,6 +6,7 @@
 // its file.
 #include "CFakeClientServer.h"
 #include "CProject.h"
+#include "ClientWindowSession.h"
 #include "EventRecord.h"
 #include "MainWindow.h"
 
@@ -15,6 +16,8 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QtTest>
+
+#include <memory>
 
 namespace GapSession {
 
@@ -52,6 +55,33 @@ inline QStringList filedTimes(MainWindow &window, const QString &path, const QSt
         if (row.content.contains(text))
             times << row.time;
     return times;
+}
+
+// The window on the folder, started and logged in against a fake server
+// that keeps a record when asked, which then has told the station where it
+// stands.  Afresh: a new server and no settings of an earlier run; else
+// the station starts again against the same server with what it kept.
+inline bool open(const QString &folder, std::unique_ptr<CFakeClientServer> &server,
+                 std::unique_ptr<MainWindow> &window, bool keepsRecord, int eventsPerAnswer = 500, bool afresh = true)
+{
+    loginState = 0;
+    if (afresh) {
+        QFile::remove(folder + QStringLiteral("/config.ini"));
+        server.reset(new CFakeClientServer);
+        if (keepsRecord)
+            server->keepRecord(eventsPerAnswer);
+        if (!server->listen())
+            return false;
+    } else {
+        server->clear();
+    }
+    window.reset(new MainWindow(nullptr, folder));
+    if (!ClientWindowSession::start(*window, *server) || !ClientWindowSession::logIn(*window, *server))
+        return false;
+    window->clientSocket()->setIntervals(50, 60000);
+    window->runLog()->writeTimer().start(20);
+    MainWindow *shown = window.get();
+    return !keepsRecord || QTest::qWaitFor([shown] { return !shown->clientSocket()->historyCursor().isEmpty(); }, 3000);
 }
 
 inline bool cut(CFakeClientServer &server)

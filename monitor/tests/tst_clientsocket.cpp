@@ -1,4 +1,5 @@
 #include "CClientFixture.h"
+#include "StampedMessage.h"
 #include "CClientSocket.h"
 #include "CFakeClientServer.h"
 #include "CSysConfig.h"
@@ -139,7 +140,7 @@ private slots:
         QCOMPARE(events.at(0).m_strDeviceCode, QStringLiteral("01020305"));
         QVERIFY(acknowledgedFirst);
         QVERIFY(m_pServer->waitForMessages(1));
-        QCOMPARE(m_pServer->rawMessages().at(0), QByteArray("{\n    \"a\": \"1\",\n    \"b\": \"DataReceived\",\n"
+        QCOMPARE(StampedMessage::unstamped(m_pServer->rawMessages().at(0)), QByteArray("{\n    \"a\": \"1\",\n    \"b\": \"DataReceived\",\n"
                                                             "    \"v\": \"OK\"\n}"));
     }
 
@@ -247,7 +248,7 @@ private slots:
         QCOMPARE(m_pServer->commands(), (QStringList{"SetControl", "GetRemote"}));
         QCOMPARE(m_pServer->messages().at(0).value("x").toInt(), 34);
         QCOMPARE(m_pServer->messages().at(0).value("g").toInt(), 7001);
-        QCOMPARE(m_pServer->messages().at(1).keys(), (QStringList{"a", "b"}));
+        QCOMPARE(m_pServer->messages().at(1).keys(), (QStringList{"a", "b", "p"}));
     }
 
     // A logged-in link to a server that goes silent is dropped and told
@@ -274,7 +275,7 @@ private slots:
         const int beats = m_pServer->commands().size();
         QVERIFY2(beats == 3 || beats == 4, qPrintable(m_pServer->commands().join(' ')));
         QCOMPARE(m_pServer->commands(), repeated(beats, QStringLiteral("BEAT")));
-        QCOMPARE(m_pServer->rawMessages().at(0), QByteArray("{\n    \"b\": \"BEAT\"\n}"));
+        QCOMPARE(StampedMessage::unstamped(m_pServer->rawMessages().at(0)), QByteArray("{\n    \"b\": \"BEAT\"\n}"));
         QCOMPARE(codesOf(spiedRecords<CEvent>(*m_pEvents)).mid(0, 1), (QList<QPair<int, int>>{{20, 1}}));
         QVERIFY(!m_pSocket->isHeartbeatRunning());
     }

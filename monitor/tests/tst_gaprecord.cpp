@@ -119,21 +119,7 @@ private:
 
     bool open(bool keepsRecord, int eventsPerAnswer = 500)
     {
-        QFile::remove(m_fixture.path() + QStringLiteral("/config.ini"));
-        loginState = 0;
-        m_server.reset(new CFakeClientServer);
-        if (keepsRecord)
-            m_server->keepRecord(eventsPerAnswer);
-        if (!m_server->listen())
-            return false;
-        m_window.reset(new MainWindow(nullptr, m_fixture.path()));
-        if (!ClientWindowSession::start(*m_window, *m_server) || !ClientWindowSession::logIn(*m_window, *m_server))
-            return false;
-        m_window->clientSocket()->setIntervals(50, 60000);
-        m_window->runLog()->writeTimer().start(20);
-        // A server that keeps a record tells the station where it stands.
-        return !keepsRecord
-               || QTest::qWaitFor([this] { return !m_window->clientSocket()->historyCursor().isEmpty(); }, 3000);
+        return GapSession::open(m_fixture.path(), m_server, m_window, keepsRecord, eventsPerAnswer);
     }
 
     bool cut() { return GapSession::cut(*m_server); }

@@ -1,4 +1,5 @@
 #include "CClientFixture.h"
+#include "StampedMessage.h"
 #include "CClientExit.h"
 #include "CClientSocket.h"
 #include "CFakeClientServer.h"
@@ -372,7 +373,7 @@ private slots:
         QVERIFY(m_login->answerTimer().isActive());
         QVERIFY(m_login->isAwaitingAnswer());
         QVERIFY(m_server->waitForMessages(1));
-        QCOMPARE(m_server->rawMessages().first(),
+        QCOMPARE(StampedMessage::unstamped(m_server->rawMessages().first()),
                  userBytes(QStringLiteral("Login"), QStringLiteral("127.0.0.1"), QStringLiteral("op"),
                            QStringLiteral("s3cret")));
         QVERIFY(records.isEmpty());
@@ -532,9 +533,10 @@ private slots:
         QVERIFY(m_server->waitForMessages(1));
         QVERIFY(m_server->staysSilent(100));
         QCOMPARE(m_server->connectionCount(), 1);
-        QCOMPARE(m_server->rawMessages(),
-                 QList<QByteArray>{userBytes(QStringLiteral("Login"), QStringLiteral("127.0.0.1"),
-                                             QStringLiteral("new"), QStringLiteral("newpw"))});
+        QCOMPARE(m_server->rawMessages().size(), 1);
+        QCOMPARE(StampedMessage::unstamped(m_server->rawMessages().first()),
+                 userBytes(QStringLiteral("Login"), QStringLiteral("127.0.0.1"), QStringLiteral("new"),
+                           QStringLiteral("newpw")));
         QVERIFY(records.isEmpty());
         m_server->send(CFakeClientServer::message(QStringLiteral("LogOK")));
         QTRY_COMPARE(records.size(), 1);

@@ -1,4 +1,5 @@
 #include "CClientFixture.h"
+#include "StampedMessage.h"
 #include "CClientSocket.h"
 #include "CEventConfig.h"
 #include "CFakeClientServer.h"
@@ -78,6 +79,8 @@ private slots:
                                     [this] { ++m_accessAsked; return m_grant; });
         connect(m_commands.get(), &COperatorCommands::sendDataToServer, m_socket.get(),
                 &CClientSocket::OnSendDataToServer);
+        connect(m_socket.get(), &CClientSocket::controlAnswered, m_commands.get(),
+                &COperatorCommands::onControlAnswered);
     }
 
     void cleanup()
@@ -92,10 +95,12 @@ private slots:
         QSignalSpy records(m_commands.get(), &COperatorCommands::sendWriteEventRec);
         QVERIFY(m_commands->onBtnReset());
         QVERIFY(m_server->waitForMessages(1));
-        QCOMPARE(m_server->rawMessages().first(),
-                 QByteArray("{\n    \"a\": \"1\",\n    \"b\": \"SetControl\",\n    \"d\": 7,\n    \"e\": 0,\n"
+        QCOMPARE(StampedMessage::unstamped(m_server->rawMessages().first()),
+                 QByteArray("{\n    \"a\": \"1\",\n    \"b\": \"SetControl\",\n    \"c\": 1,\n    \"d\": 7,\n    \"e\": 0,\n"
                             "    \"g\": 11,\n    \"h\": 0,\n    \"i\": 0,\n    \"j\": 0,\n    \"k\": 0,\n"
                             "    \"l\": \"\",\n    \"m\": \"\",\n    \"n\": \"\",\n    \"o\": \"\",\n    \"x\": 0\n}"));
+        // Filed once the server says it passed the reset on.
+        QTRY_COMPARE(records.size(), 1);
         const EventRecordStru record = spiedRecords<EventRecordStru>(records).first();
         QCOMPARE(record.m_strAction, QStringLiteral("复位"));
         QCOMPARE(record.m_strContent, QStringLiteral("用户点击复位按钮"));
@@ -129,10 +134,12 @@ private slots:
         QSignalSpy records(m_commands.get(), &COperatorCommands::sendWriteEventRec);
         QCOMPARE(m_commands->onBtnReset(), granted);
         QCOMPARE(m_confirmAsked, 1);
-        QCOMPARE(model.size(), modelReset);
         QCOMPARE(m_commands->resetRequested(), granted);
-        QCOMPARE(records.size(), granted ? 1 : 0);
         QCOMPARE(sentCommands(granted ? 1 : 0), granted ? QStringList({QStringLiteral("SetControl")}) : QStringList());
+        // The model and the run log follow the server's answer.
+        QTRY_COMPARE(model.size(), modelReset);
+        QTRY_COMPARE(records.size(), granted ? 1 : 0);
+        QCOMPARE(m_commands->unansweredCount(), 0);
     }
 
     void silenceAsksNothing()
@@ -144,6 +151,7 @@ private slots:
         QVERIFY(m_server->waitForMessages(1));
         QCOMPARE(m_server->messages().first().value(QStringLiteral("g")).toInt(), 16);
         QCOMPARE(m_server->messages().first().value(QStringLiteral("d")).toInt(), 7);
+        QTRY_COMPARE(records.size(), 1);
         const EventRecordStru record = spiedRecords<EventRecordStru>(records).first();
         QCOMPARE(record.m_strAction, QStringLiteral("消音"));
         QCOMPARE(record.m_strUser, QStringLiteral("duty"));
@@ -200,7 +208,8 @@ private slots:
         }
         if (loggedIn) {
             QVERIFY(m_server->waitForMessages(1));
-            QCOMPARE(m_server->rawMessages().first(), QByteArray("{\n    \"a\": \"1\",\n    \"b\": \"SetTime\"\n}"));
+            QCOMPARE(StampedMessage::unstamped(m_server->rawMessages().first()),
+                     QByteArray("{\n    \"a\": \"1\",\n    \"b\": \"SetTime\"\n}"));
         } else {
             QVERIFY(m_server->staysSilent(100));
         }

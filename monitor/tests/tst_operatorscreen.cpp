@@ -263,10 +263,12 @@ private slots:
                      qPrintable(m_server->commands().join(' ')));
         const QJsonObject command = m_server->messages().at(m_server->commands().indexOf(QStringLiteral("SetControl")));
         QCOMPARE(command.value(QStringLiteral("g")).toInt(), 11);
-        // What the panel shows agrees with the list at every moment.
+        // The client without the control right resets itself once the
+        // server passed the reset on; what the panel shows agrees with the
+        // list at every moment.
+        QTRY_COMPARE(fireRows(window), controlRight ? 1 : 0);
         QCOMPARE(top->eventCount(1), fireRows(window));
         QCOMPARE(firstAlarm->isVisible(), fireRows(window) > 0);
-        QCOMPARE(fireRows(window), controlRight ? 1 : 0);
 
         if (controllerResets) {
             m_server->send(controllerReset());

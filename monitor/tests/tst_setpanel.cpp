@@ -201,8 +201,8 @@ private slots:
         QVERIFY(commands.isEmpty() && records.isEmpty());
     }
 
-    // Through the top panel to the server: the exact message, then the
-    // panel's own record before the dialog's.
+    // Through the top panel to the server: the exact message, the dialog's
+    // record, and the panel's own once the server confirmed the command.
     void topPanelSendsTheRangeToTheServer()
     {
         CFakeClientServer server;
@@ -215,6 +215,7 @@ private slots:
         int asked = 0;
         top.commands()->setRightsChecks([&asked] { ++asked; return true; }, [] { return false; });
         connect(&top, &QTopWidget::sendDataToServer, &socket, &CClientSocket::OnSendDataToServer);
+        connect(&socket, &CClientSocket::controlAnswered, top.commands(), &COperatorCommands::onControlAnswered);
         QSignalSpy records(&top, &QTopWidget::sendWriteEventRec);
         top.setDialogRun([](QDialog *dialog) {
             auto *panel = qobject_cast<qdlgSetPanel *>(dialog);
@@ -235,7 +236,7 @@ private slots:
         QCOMPARE(message.value(QStringLiteral("n")).toString(), QStringLiteral("00001210"));
         QCOMPARE(message.value(QStringLiteral("l")).toString(), QStringLiteral("控制器远程控制"));
         QVERIFY(server.staysSilent(50));
-        QCOMPARE(records.size(), 2);
+        QTRY_COMPARE(records.size(), 2);
         QCOMPARE(EventRecordStru::fromVariant(records.at(0).at(0).value<QVariant>()).m_strAction,
                  QStringLiteral("启动"));
         QCOMPARE(EventRecordStru::fromVariant(records.at(1).at(0).value<QVariant>()).m_strAction,

@@ -273,6 +273,10 @@ private slots:
         const CEvent command = CEvent::fromVariant(sent.last().at(1).value<QVariant>());
         QCOMPARE(command.m_nEventCode, 16);
         QCOMPARE(command.m_nControllerId, 3);
+        // Filed once the server answers that it passed the silence on.
+        QCOMPARE(logged.count(), 0);
+        top.commands()->onControlAnswered(command.m_nCommandNumber, true);
+        QCOMPARE(logged.count(), 1);
         QCOMPARE(lastRecord(logged).m_strAction, QStringLiteral("消音"));
         QCOMPARE(lastRecord(logged).m_strUser, QStringLiteral("duty"));
 
@@ -626,8 +630,13 @@ private slots:
         top.commands()->setRightsChecks([] { return true; }, [] { return false; });
         top.resetAnswerTimer().setInterval(50);
         top.onDevEventCountChanged(1, 1);
+        QSignalSpy sent(&top, &QTopWidget::sendDataToServer);
 
         top.resetButton()->click();
+        // The controllers' reports are awaited once the server passed it on.
+        QVERIFY(!top.resetAnswerTimer().isActive());
+        top.commands()->onControlAnswered(CEvent::fromVariant(sent.last().at(1).value<QVariant>()).m_nCommandNumber,
+                                          true);
         QVERIFY(top.noticeLine()->isHidden());
         QTRY_VERIFY(!top.noticeLine()->isHidden());
         QCOMPARE(top.noticeLine()->text(), QStringLiteral("控制器未复位，请在控制器上复位"));
@@ -642,7 +651,10 @@ private slots:
         top.resetAnswerTimer().setInterval(50);
         top.onDevEventCountChanged(1, 1);
 
+        QSignalSpy sent(&top, &QTopWidget::sendDataToServer);
         top.resetButton()->click();
+        top.commands()->onControlAnswered(CEvent::fromVariant(sent.last().at(1).value<QVariant>()).m_nCommandNumber,
+                                          true);
         QVERIFY(top.resetAnswerTimer().isActive());
         top.onSystemEvent(11, 0, 1, 1);
         top.onDevEventCountChanged(1, 0);
@@ -698,7 +710,11 @@ private slots:
         command.m_strDeviceCode = QStringLiteral("00100200300");
         top.slotReceiveCmdFromSet(QStringLiteral("SetControl"), QVariant::fromValue(command));
         QCOMPARE(sent.count(), 1);
-        QCOMPARE(CEvent::fromVariant(sent.last().at(1).value<QVariant>()).m_nEventCode, code);
+        const CEvent sentCommand = CEvent::fromVariant(sent.last().at(1).value<QVariant>());
+        QCOMPARE(sentCommand.m_nEventCode, code);
+        // Filed once the server answers that it passed the command on.
+        QCOMPARE(logged.count(), 0);
+        top.commands()->onControlAnswered(sentCommand.m_nCommandNumber, true);
         QCOMPARE(lastRecord(logged).m_strAction, action);
         QCOMPARE(lastRecord(logged).m_strContent, QStringLiteral("编码:00100200300"));
     }

@@ -1,5 +1,6 @@
 #include "CClientFixture.h"
 #include "CClientSocket.h"
+#include "StampedMessage.h"
 #include "CDevice.h"
 #include "CFakeClientServer.h"
 #include "CInfoPopup.h"
@@ -88,8 +89,8 @@ private slots:
         QSignalSpy sent(&curve, &QDialogRealCurve::sendDataToServer);
         curve.setIntervals(60000, 20);
         QVERIFY(server.waitForMessages(2));
-        QCOMPARE(server.rawMessages().at(0), readValueBytes(QStringLiteral("ReadValue 2 17")).toUtf8());
-        QCOMPARE(server.rawMessages().at(1), readValueBytes(QStringLiteral("ReadValue 2 17")).toUtf8());
+        QCOMPARE(StampedMessage::unstamped(server.rawMessages().at(0)), readValueBytes(QStringLiteral("ReadValue 2 17")).toUtf8());
+        QCOMPARE(StampedMessage::unstamped(server.rawMessages().at(1)), readValueBytes(QStringLiteral("ReadValue 2 17")).toUtf8());
         QCOMPARE(sent.first().at(1).value<QVariant>().toInt(), 2);
     }
 

@@ -18,6 +18,10 @@
         <source>已恢复与服务器的连接，画面显示当前状态；断线期间服务器记录的%1条事件已补入运行日志</source>
         <translation>The server is back: the screen shows the current state; %1 events the server logged during the gap were added to the run log</translation>
     </message>
+    <message>
+        <source>已连接服务器，画面显示当前状态；本站停止运行期间服务器记录的%1条事件已补入运行日志</source>
+        <translation>Connected to the server; the screen shows the current state; %1 events the server logged while this station was not running were added to the run log</translation>
+    </message>
 </context>
 <context>
     <name>CClientExit</name>
@@ -582,6 +586,14 @@
         <source>复位命令未发送：本站未登录服务器</source>
         <translation>Reset not sent: this station is not logged in to the server</translation>
     </message>
+    <message>
+        <source>命令未执行：到达服务器时已过时，请重新操作</source>
+        <translation>Command not carried out: it reached the server too late; give it again</translation>
+    </message>
+    <message>
+        <source>命令未得到服务器确认，可能未执行</source>
+        <translation>The server did not confirm the command: it may not have been carried out</translation>
+    </message>
 </context>
 <context>
     <name>CInfoPopup</name>
@@ -611,6 +623,10 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -778,6 +794,10 @@
     <message>
         <source>服务器拒绝了本站的登录（密码已更改或账户已删除），请重新登录</source>
         <translation>The server refused this station's login (password changed or account deleted); log in again</translation>
+    </message>
+    <message>
+        <source>该账户已在另一台客户端登录，每台客户端需使用自己的账户</source>
+        <translation>This account is logged in at another station; each station needs its own account</translation>
     </message>
 </context>
 <context>

@@ -43,6 +43,14 @@ ENGLISH = {
     "尝试次数过多，请%1秒后再试": "Too many attempts; try again in %1 s", "权限不够": "Not permitted",
     "用户名密码错误": "Wrong user name or password", "访问码": "access code",
     "用户名或密码错误": "Wrong user name or password", "登录超时": "Login timed out",
+    "命令未执行：到达服务器时已过时，请重新操作":
+        "Command not carried out: it reached the server too late; give it again",
+    "命令未得到服务器确认，可能未执行": "The server did not confirm the command: it may not have been carried out",
+    "%1：%2": "%1: %2",
+    "已连接服务器，画面显示当前状态；本站停止运行期间服务器记录的%1条事件已补入运行日志":
+        "Connected to the server; the screen shows the current state; %1 events the server logged while this station was not running were added to the run log",
+    "该账户已在另一台客户端登录，每台客户端需使用自己的账户":
+        "This account is logged in at another station; each station needs its own account",
     "系统用户登录": "System user login", "切换系统用户": "Switch system user", "Form": "Form", "...": "...",
     "维保记录未能保存，请检查运行日志数据库！": "The maintenance record was not saved; check the run-log database!",
     "请输入设备编码": "Enter a device code", "设备编码:": "Device code:",

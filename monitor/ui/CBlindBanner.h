@@ -22,10 +22,23 @@ signals:
 public slots:
     void onLiveChanged(bool live);
     void onServerHistoryEnded(int count, bool more);
+    // The server's list of current events was taken: the links' states it
+    // told are on the status bar before the count is.
+    void onCurrentListClosed();
 
 private:
+    void tellRecord();
+
     EventRecord *m_pRunLog = nullptr;
     // The station was live before it went blind: its return is news.
     bool m_bWasLive = false;
     bool m_bReturning = false;
+    // The station is live and the server's record of what it missed
+    // (while blind, stopped or switched off) has not ended yet.
+    bool m_bAwaitingRecord = false;
+    // The record ended with this many rows filed, and the list was taken,
+    // since the station became live.
+    bool m_bRecordEnded = false;
+    bool m_bListClosed = false;
+    int m_nFiled = 0;
 };

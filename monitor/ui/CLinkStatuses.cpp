@@ -1,5 +1,7 @@
 #include "CLinkStatuses.h"
 
+#include "ProtocolKeys.h"
+
 #include <QList>
 
 CLinkStatuses::CLinkStatuses(const QList<int> &codes)
@@ -19,8 +21,13 @@ bool CLinkStatuses::anyOn() const
 
 bool CLinkStatuses::noteControllerLink(int controller, int value)
 {
-    if (value == 0 || value == 1)
+    if (value == 0 || value == 1) {
         m_knownLinks.insert(controller);
+        m_unknownLinks.remove(controller);
+    } else if (value == ProtocolKeys::LinkStateUnknown) {
+        m_knownLinks.remove(controller);
+        m_unknownLinks.insert(controller);
+    }
     if (value == 1)
         m_faultyLinks.insert(controller);
     else
@@ -46,7 +53,8 @@ bool CLinkStatuses::nextReminder(QString &text, QDateTime &since)
     const int code = abnormal.contains(m_toggle) ? m_toggle : abnormal.first();
     m_toggle = code == CommStatus ? NetworkStatus : CommStatus;
     since = m_since.value(code, m_startTime);
-    if (code == CommStatus && !linkStateKnown())
+    // A link down is told before the others' being unknown.
+    if (code == CommStatus && !m_flags.value(CommStatus))
         text = tr("控制器通讯状态未知");
     else
         text = code == CommStatus ? tr("控制器通讯故障") : tr("网络通讯故障");

@@ -11,7 +11,8 @@
 // links to the controllers, the network and the remote centre) and what the
 // status bar is reminded of while a link is faulty or not told yet.  Every
 // controller's link is its own: the controllers' link status stays on while
-// any of them is down, and is unknown until the server has told one.
+// any of them is down, and is unknown until the server has told one and
+// while the server tells one as unknown (not heard since the server started).
 class CLinkStatuses
 {
     Q_DECLARE_TR_FUNCTIONS(QTopWidget)
@@ -27,10 +28,11 @@ public:
     bool isOn(int code) const { return m_flags.value(code); }
     bool anyOn() const;
     void set(int code, bool on) { m_flags[code] = on; }
-    bool linkStateKnown() const { return !m_knownLinks.isEmpty(); }
+    bool linkStateKnown() const { return !m_knownLinks.isEmpty() && m_unknownLinks.isEmpty(); }
 
-    // A controller's link told as the event's value (1 down, 0 up, other
-    // values tell nothing); true while any controller's link is down.
+    // A controller's link told as the event's value (1 down, 0 up, 2
+    // unknown, other values tell nothing); true while any controller's
+    // link is down.
     bool noteControllerLink(int controller, int value);
     // The status is about to become on or off: a change is timed now.
     void noteChange(int code, bool on);
@@ -45,6 +47,7 @@ private:
     // state it has told at all.
     QSet<int> m_faultyLinks;
     QSet<int> m_knownLinks;
+    QSet<int> m_unknownLinks;
     // When each link status last changed (the panel's start before any).
     QHash<int, QDateTime> m_since;
     QDateTime m_startTime;

@@ -17,6 +17,10 @@ const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const QString RemoteKey = QStringLiteral("/Setting/bRemote");
 const QString WholeController = QStringLiteral("00000000000");
 constexpr int ModeSwitchDelayMs = 100;
+constexpr int AnswerCheckMs = 250;
+// What the run log files when a command did not go on to the controllers.
+const char *const LateContent = QT_TRANSLATE_NOOP("CEventWords", "命令未执行：到达服务器时已过时，请重新操作");
+const char *const UnansweredContent = QT_TRANSLATE_NOOP("CEventWords", "命令未得到服务器确认，可能未执行");
 // The serial controllers: the server hands them the time with its answer to
 // their next poll, not at once.
 constexpr quint8 SerialControllerType = 250;
@@ -38,6 +42,8 @@ COperatorCommands::COperatorCommands(QSettings *settings, QObject *parent)
     , m_remoteQuestion([](bool) { return -1; })
 {
     m_bRemoteAllowed = m_pSettings && m_pSettings->value(RemoteKey).toString() == QLatin1String("1");
+    m_answerCheck.setInterval(AnswerCheckMs);
+    connect(&m_answerCheck, &QTimer::timeout, this, &COperatorCommands::checkAnswers);
 }
 
 void COperatorCommands::setRightsChecks(RightsCheck confirm, RightsCheck accessCode)
@@ -102,16 +108,82 @@ void COperatorCommands::writeRecord(const QString &action, const QString &conten
 }
 
 // A text that would not fit what the server and the controller take is
-// refused here instead of being cut somewhere on the way.
-bool COperatorCommands::sendControl(const CEvent &record)
+// refused here instead of being cut somewhere on the way.  The server
+// carries a command out only while it is fresh: the run log files it once
+// the server says it passed it on, and the operator is told when it did
+// not, or did not answer.
+bool COperatorCommands::sendControl(CEvent record, const QString &action, const QString &content, const QString &user)
 {
     if (!isSendable(record)) {
         qWarning().noquote() << "control command refused: a code or text is too long";
         CMessageSink::information(nullptr, tr("提示"), tr("命令的设备编码或文字过长，未发送！"), tr("确定"));
         return false;
     }
+    record.m_nCommandNumber = ++m_nLastNumber;
+    m_pending.insert(record.m_nCommandNumber,
+                     PendingCommand{record.m_nEventCode, action.isEmpty() ? commandAction(record.m_nEventCode) : action,
+                                    user, content, QDeadlineTimer(m_nAnswerWaitMs)});
+    if (!m_answerCheck.isActive())
+        m_answerCheck.start();
     emit sendDataToServer(QStringLiteral("SetControl"), QVariant::fromValue(record));
     return true;
+}
+
+void COperatorCommands::onControlAnswered(int number, bool done)
+{
+    const auto found = m_pending.constFind(number);
+    if (found == m_pending.cend())
+        return;
+    const PendingCommand command = found.value();
+    m_pending.erase(found);
+    if (done)
+        commandDone(command);
+    else
+        commandNotMade(command, LateContent);
+}
+
+void COperatorCommands::commandDone(const PendingCommand &command)
+{
+    if (command.code == Reset)
+        emit resetPassedOn();
+    // Without the control right the controller's reset event never comes:
+    // the model resets itself, once the server has passed the reset on.
+    if (command.code == Reset && !CSysConfig::instance().eventConfig().m_bControlAllowed) {
+        emit sendBtnReset();
+        // The model's own reset is no controller's: the request still waits
+        // for the server's list or a controller's report.
+        m_bResetRequested = true;
+    }
+    if (!command.content.isEmpty())
+        writeRecord(command.action, command.content, command.user);
+}
+
+void COperatorCommands::commandNotMade(const PendingCommand &command, const char *content)
+{
+    if (command.code == Reset)
+        m_bResetRequested = false;
+    if (command.code == Silence)
+        m_bSilenceRequested = false;
+    const QString user = command.user.isEmpty() ? operatorName() : command.user;
+    writeRecord(command.action, CEventWords::kept(content), user);
+    emit told(tr("%1：%2").arg(CEventWords::shown(command.action), CEventWords::shown(CEventWords::kept(content))), true);
+}
+
+void COperatorCommands::checkAnswers()
+{
+    QList<PendingCommand> unanswered;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it.value().answerBy.hasExpired()) {
+            unanswered.append(it.value());
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_pending.isEmpty())
+        m_answerCheck.stop();
+    for (const PendingCommand &command : qAsConst(unanswered))
+        commandNotMade(command, UnansweredContent);
 }
 
 // The panel keeps what it shows until a controller reports its reset: the
@@ -132,22 +204,18 @@ bool COperatorCommands::onBtnReset()
         emit told(CEventWords::shown(CEventWords::kept(content)), true);
         return false;
     }
-    sendControl(controlRecord(config.m_nSelectedController, Reset));
-    // Without the control right the controller's reset event never comes:
-    // the model resets itself.
-    if (!config.eventConfig().m_bControlAllowed)
-        emit sendBtnReset();
+    if (!sendControl(controlRecord(config.m_nSelectedController, Reset), CEventWords::kept(CEventWords::Reset),
+                     CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "用户点击复位按钮")), config.m_strRightsUser))
+        return false;
     m_bResetRequested = true;
-    writeRecord(CEventWords::kept(CEventWords::Reset),
-                CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "用户点击复位按钮")), config.m_strRightsUser);
     return true;
 }
 
 void COperatorCommands::onBtnSilence()
 {
     m_bSilenceRequested = true;
-    sendControl(controlRecord(CSysConfig::instance().m_nSelectedController, Silence));
-    writeRecord(CEventWords::kept(CEventWords::Silence),
+    sendControl(controlRecord(CSysConfig::instance().m_nSelectedController, Silence),
+                CEventWords::kept(CEventWords::Silence),
                 CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "用户点击消音按钮")), operatorName());
 }
 
@@ -212,13 +280,17 @@ bool COperatorCommands::onMonitorMode(bool inMonitorMode)
 void COperatorCommands::slotReceiveCmdFromSet(QString command, QVariant data)
 {
     const CEvent record = CEvent::fromVariant(data);
+    const QString content = CEventWords::kept(CEventWords::CommandContent).arg(record.m_strDeviceCode);
+    if (command.compare(QLatin1String("SetControl"), Qt::CaseInsensitive) == 0) {
+        sendControl(record, commandAction(record.m_nEventCode), content, operatorName());
+        return;
+    }
     if (!isSendable(record)) {
         sendControl(record);
         return;
     }
     emit sendDataToServer(command, data);
-    writeRecord(commandAction(record.m_nEventCode),
-                CEventWords::kept(CEventWords::CommandContent).arg(record.m_strDeviceCode), operatorName());
+    writeRecord(commandAction(record.m_nEventCode), content, operatorName());
 }
 
 void COperatorCommands::sltResendWriteEventRec(QVariant record)

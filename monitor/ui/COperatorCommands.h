@@ -3,7 +3,10 @@
 #include "ClientRecords.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QObject>
+#include <QTimer>
 #include <QVariant>
 
 #include <functional>
@@ -56,6 +59,11 @@ public:
     void setBlind(bool blind) { m_bBlind = blind; }
     void clearSilenceRequest() { m_bSilenceRequested = false; }
     void clearTimeSyncRequest() { m_bTimeSyncRequested = false; }
+    // How long a command waits for the server's answer before the operator
+    // is told it was not confirmed (10 s; tests shorten it).
+    void setAnswerWaitMs(int waitMs) { m_nAnswerWaitMs = waitMs; }
+    // Commands sent that the server has not answered yet.
+    int unansweredCount() const { return m_pending.size(); }
 
 public slots:
     // False when the confirmation refused and nothing was done.
@@ -71,11 +79,16 @@ public slots:
     void slotReceiveCmdFromSet(QString command, QVariant data);
     void sltResendWriteEventRec(QVariant record);
     void sendRemoteControl(int controller, int code);
+    // The server's answer to the command of that number: passed on to the
+    // controllers (done) or refused as late.
+    void onControlAnswered(int number, bool done);
 
 signals:
     void sendDataToServer(QString command, QVariant data);
     void sendWriteEventRec(QVariant record);
     void sendBtnReset();
+    // The server passed a reset on to the controllers: their reports may come.
+    void resetPassedOn();
     void sendMonitorMode(bool on);
     void remoteSwitched(bool allowed);
     // A line for the status bar saying what a command did; alarm when it
@@ -83,9 +96,27 @@ signals:
     void told(QString text, bool alarm);
 
 private:
+    // A command sent and not answered yet: what the run log files once the
+    // server passed it on (nothing for a remote control), or tells when it
+    // did not.
+    struct PendingCommand
+    {
+        int code = 0;
+        QString action;
+        QString user;
+        QString content;
+        QDeadlineTimer answerBy;
+    };
+
     void writeRecord(const QString &action, const QString &content, const QString &user);
     static QString operatorName();
-    bool sendControl(const CEvent &record);
+    // Sends the command numbered; the run log files the content under the
+    // action only once the server confirms it (no content, nothing filed).
+    bool sendControl(CEvent record, const QString &action = QString(), const QString &content = QString(),
+                     const QString &user = QString());
+    void commandDone(const PendingCommand &command);
+    void commandNotMade(const PendingCommand &command, const char *content);
+    void checkAnswers();
     static bool hasSerialController();
 
     QSettings *m_pSettings = nullptr;
@@ -97,4 +128,8 @@ private:
     bool m_bResetRequested = false;
     bool m_bBlind = false;
     bool m_bRemoteAllowed = false;
+    QHash<int, PendingCommand> m_pending;
+    int m_nLastNumber = 0;
+    int m_nAnswerWaitMs = 10000;
+    QTimer m_answerCheck;
 };

@@ -237,7 +237,7 @@ void CUserLogin::onConnected()
     m_sent.append(m_wanted);
 }
 
-void CUserLogin::onLoginAnswered(bool accepted)
+void CUserLogin::onLoginAnswered(bool accepted, bool accountInUse)
 {
     // The socket's own login after a reconnection, or logins given up with
     // their connection.
@@ -257,8 +257,11 @@ void CUserLogin::onLoginAnswered(bool accepted)
     if (!m_sent.isEmpty() || (loginState == 1 && answered.userName == m_strUserName))
         return;
     // A question already open asks again anyway.
-    if (m_nOpenQuestions == 0)
-        QTimer::singleShot(0, this, [this, answered] { tellAndAskAgain(tr("用户名或密码错误"), answered.mode); });
+    if (m_nOpenQuestions == 0) {
+        const QString text = accountInUse ? tr("该账户已在另一台客户端登录，每台客户端需使用自己的账户")
+                                          : tr("用户名或密码错误");
+        QTimer::singleShot(0, this, [this, answered, text] { tellAndAskAgain(text, answered.mode); });
+    }
 }
 
 void CUserLogin::onAnswerTimeout()

@@ -101,7 +101,7 @@ private:
     void sendLogin(const Candidate &candidate, bool reconnect);
     void sendUser(const QString &command, const QString &name, const QString &password, const QString &address);
     bool isMaintenanceAccount(const Candidate &candidate) const;
-    void onLoginAnswered(bool accepted);
+    void onLoginAnswered(bool accepted, bool accountInUse = false);
     void onAnswerTimeout();
     void land(const Candidate &landed);
     void tellAndAskAgain(const QString &text, int mode);

@@ -474,6 +474,7 @@ void MainWindow::connectServerRecord()
     connect(socket, &CClientSocket::liveChanged, m_pTopWidget, &QTopWidget::onLiveChanged, unique);
     connect(socket, &CClientSocket::liveChanged, m_pBlindBanner, &CBlindBanner::onLiveChanged, unique);
     connect(socket, &CClientSocket::serverHistoryEnded, m_pBlindBanner, &CBlindBanner::onServerHistoryEnded, unique);
+    connect(m_pProject, &CProject::currentListClosed, m_pBlindBanner, &CBlindBanner::onCurrentListClosed, unique);
     connect(m_pBlindBanner, &CBlindBanner::sendConnectStatus, m_pStatusBar, &StatusBar::onConnectStatus, unique);
     m_pTopWidget->onLiveChanged(socket->isLive());
     m_pBlindBanner->onLiveChanged(socket->isLive());
@@ -494,6 +495,8 @@ void MainWindow::connectTopWidget()
     connect(top, &QTopWidget::sendConnectStatus, m_pStatusBar, &StatusBar::onConnectStatus, unique);
     connect(top, &QTopWidget::sendSystemMessage, m_pStatusBar, &StatusBar::onSystemMessage, unique);
     connect(top, &QTopWidget::sendDataToServer, m_pClientSocket, &CClientSocket::OnSendDataToServer, unique);
+    connect(m_pClientSocket, &CClientSocket::controlAnswered, top->commands(), &COperatorCommands::onControlAnswered,
+            unique);
     connect(top, &QTopWidget::FindDevice, m_pProject, &CProject::onFindDevice, unique);
     connect(top, &QTopWidget::FindScene, m_pZoneView, &QZoneGraphicsView::onFindScene, unique);
     connect(top, &QTopWidget::treeItemClicked, m_pProjectTree, &QProjectWidget::onItemClicked, unique);

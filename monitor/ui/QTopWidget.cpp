@@ -108,6 +108,9 @@ void QTopWidget::createCommands()
 {
     m_pCommands = new COperatorCommands(mainWindow ? mainWindow->settings : nullptr, this);
     connect(m_pCommands, &COperatorCommands::sendDataToServer, this, &QTopWidget::sendDataToServer);
+    // The controllers' reports are awaited from when the server passed the
+    // reset on: one it refused or never answered is told as such instead.
+    connect(m_pCommands, &COperatorCommands::resetPassedOn, &m_resetAnswerTimer, qOverload<>(&QTimer::start));
     connect(m_pCommands, &COperatorCommands::sendWriteEventRec, this, &QTopWidget::sendWriteEventRec);
     connect(m_pCommands, &COperatorCommands::sendBtnReset, this, &QTopWidget::sendBtnReset);
     connect(m_pCommands, &COperatorCommands::sendMonitorMode, this, &QTopWidget::sendMonitorMode);
@@ -240,6 +243,12 @@ void QTopWidget::onCurrentListClosed(bool resetUnseen)
 void QTopWidget::onResetUnanswered()
 {
     tellResetNotMade();
+}
+
+void QTopWidget::answerResetRequest()
+{
+    m_pCommands->clearResetRequest();
+    m_pNoticeLine->clearNotice(CNoticeLine::ResetAtController);
 }
 
 void QTopWidget::tellResetNotMade()
@@ -404,14 +413,14 @@ void QTopWidget::onLiveChanged(bool live)
     refreshLinkButton();
 }
 
-// A fault while the station is blind; plain until a link state is told;
-// else the controllers' links.
+// A fault while the station is blind or any controller's link is down;
+// plain while a link state is not known; else the controllers' links.
 void QTopWidget::refreshLinkButton()
 {
     QPushButton *button = categoryButtons.value(CommStatus);
     if (!button || !catalogue().m_mapSystemEvents.contains(CommStatus))
         return;
-    if (m_bBlind)
+    if (m_bBlind || m_statuses.isOn(CommStatus))
         button->setStyleSheet(statusStyle(CommStatus, true));
     else if (!linkStateKnown())
         button->setStyleSheet(QString());
@@ -485,9 +494,8 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
     }
     record.m_strContent = ControllerEventTexts::content(code, value, controllerType);
     switch (code) {
-    case 11:
-        m_pCommands->clearResetRequest();
-        m_pNoticeLine->clearNotice(CNoticeLine::ResetAtController);
+    case ResetCode:
+        answerResetRequest();
         // A controller's reset ends its power faults at the server.
         if (!powerFaults.endByReset(record.m_strController.toInt()).isEmpty())
             countFaults(false);
@@ -504,7 +512,8 @@ bool QTopWidget::handleSystemEvent(int code, int value, int controllerType, Even
         return true;
     case CommStatus:
         changeControllerLink(record.m_strController.toInt(), value, record);
-        return true;
+        // A state not known is no fault and no return to normal: nothing to file.
+        return value == 0 || value == 1;
     case 19:
         if (m_pCommands->timeSyncRequested()) {
             m_pCommands->clearTimeSyncRequest();
@@ -550,6 +559,11 @@ void QTopWidget::onHistorySystemEvent(UCHAR code, UCHAR value, UCHAR controller,
 {
     if (code == RemoteStatus && english())
         return;
+    // A controller's reset the station learns only from the server's record
+    // of a gap answers the reset asked for as a live one does: what the
+    // list holds after it is what is current since, not what was not reset.
+    if (code == ResetCode)
+        answerResetRequest();
     EventRecordStru record;
     record.m_strAction = CEventWords::kept(CEventWords::ControllerEvent);
     record.m_strTimeText = eventTime;
@@ -660,8 +674,7 @@ void QTopWidget::onBtnSilence()
 
 void QTopWidget::onBtnReset()
 {
-    if (m_pCommands->onBtnReset())
-        m_resetAnswerTimer.start();
+    m_pCommands->onBtnReset();
 }
 
 void QTopWidget::onBtnCompare()

@@ -49,6 +49,7 @@ class QTopWidget : public QWidget, public IDeviceRegistry
 
 public:
     static constexpr int StatusIntervalMs = 10000;
+    static constexpr int ResetCode = 11;
     static constexpr int CommStatus = CLinkStatuses::CommStatus;
     static constexpr int NetworkStatus = CLinkStatuses::NetworkStatus;
     static constexpr int RemoteStatus = CLinkStatuses::RemoteStatus;
@@ -192,6 +193,8 @@ private:
     QString statusStyle(int code, bool on) const;
     void closeDialogs();
     void tellResetNotMade();
+    // A controller reported its reset: no reset asked for waits any more.
+    void answerResetRequest();
     QString recordUser() const;
     // The content of a system event's run-log record; false when none is written.
     bool handleSystemEvent(int code, int value, int controllerType, EventRecordStru &record);

@@ -10,14 +10,18 @@ namespace {
 constexpr int ClockIntervalMs = 1000;
 constexpr int BarHeight = 25;
 constexpr int MessageWidth = 290;
+// The message's share of the room left, against one for each zone field.
+constexpr int MessageStretch = 4;
 }
 
 StatusBar::StatusBar(QWidget *parent)
     : QStatusBar(parent)
 {
     // Nothing is known of the controllers' links before the server tells.
-    // Wide enough for a message with its time.
-    messageLabel_ = makeLabel(tr("系统消息：控制器通讯状态未知") + QStringLiteral("    "), MessageWidth);
+    // At least wide enough for a short message with its time; a longer one
+    // takes the room the bar has, before the zone fields do.
+    messageLabel_ = makeLabel(tr("系统消息：控制器通讯状态未知") + QStringLiteral("    "), 0);
+    messageLabel_->setMinimumWidth(MessageWidth);
     messageLabel_->setToolTip(tr("系统消息：控制器通讯状态未知"));
     zoomLabel = makeLabel(tr("缩放：100%"), 90);
     zoneLabel_ = makeLabel(tr("当前平面："), 0);
@@ -34,7 +38,7 @@ StatusBar::StatusBar(QWidget *parent)
 
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setFixedHeight(BarHeight);
-    addWidget(messageLabel_, 0);
+    addWidget(messageLabel_, MessageStretch);
     addWidget(zoomLabel, 0);
     addWidget(zoneLabel_, 1);
     addWidget(alarmZoneLabel_, 1);

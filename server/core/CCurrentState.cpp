@@ -85,7 +85,7 @@ bool CCurrentState::noteLink(const CEvent &event)
 {
     const quint16 controller = CRoutedEvent::controllerOf(event);
     const auto known = m_links.constFind(controller);
-    const bool changed = known == m_links.cend() || known->eventProperty % 2 != event.eventProperty % 2;
+    const bool changed = known == m_links.cend() || known->eventProperty != event.eventProperty;
     m_links.insert(controller, event);
     return changed;
 }

@@ -7,6 +7,7 @@
 #include "CReplayStart.h"
 #include "CServerContext.h"
 #include "CTransactionGuard.h"
+#include "ProtocolKeys.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -82,6 +83,8 @@ QString CSysLog::nameFor(const CEvent &event)
         return entry.name;
     if (!event.eventName.isEmpty())
         return event.eventName;
+    if (event.eventProperty == ProtocolKeys::LinkStateUnknown)
+        return tr("通讯状态未知");
     return event.eventProperty % 2 == 0 ? tr("通讯正常") : tr("通讯故障");
 }
 

@@ -51,6 +51,7 @@ CClient::CClient(QObject *parent, CEventProcess *router)
     , m_pEventProcess(router)
     , m_loginList(router)
     , m_timing(defaultTiming())
+    , m_freshness(m_timing.commandFreshMs)
 {
     qRegisterMetaType<QVariant>("QVariant");
     CEvent::registerType();
@@ -63,7 +64,7 @@ CClient::CClient(QObject *parent, CEventProcess *router)
     connect(&CLogCommitGate::instance(), &CLogCommitGate::storingChanged, this, &CClient::tellStoring);
     // Before its login a connection has no use for more than a login's bytes.
     m_framer.setMaxMessageSize(kMaxMessageBeforeLogin);
-    m_hashCommandName = {{137, tr("消音")},   {144, tr("启动")}, {145, tr("停动")}, {146, tr("屏蔽")},
+    m_hashCommandName = {{11, tr("复位")},     {16, tr("消音")},     {137, tr("消音")},   {144, tr("启动")}, {145, tr("停动")}, {146, tr("屏蔽")},
                          {147, tr("取消屏蔽")}, {148, tr("复位")}, {149, tr("对时")}};
 }
 
@@ -429,6 +430,8 @@ void CClient::handleObject(const QByteArray &text)
         return;
     }
     const QJsonObject object = document.object();
+    m_freshness.noteArrival(object, CCommandFreshness::serverNowMs());
+    m_nCommandNumber = CClientProtocol::commandNumberOf(object);
     if (!object.contains(ProtocolKeys::KeyB))
         return;
     const QString command = CClientProtocol::jsonString(object, ProtocolKeys::KeyB);
@@ -511,12 +514,32 @@ QByteArray CClient::controlCommandBytes(const CEvent &request)
     return QByteArray();
 }
 
+// A command held too long on its way may act on a state the operator never
+// saw: it is refused, and the station told either way.
+bool CClient::admitControl(int code, CEvent &record)
+{
+    const bool fresh = m_freshness.lastIsFresh();
+    if (m_nCommandNumber > 0)
+        sendMessage(CClientProtocol::nextMessageNumber(), fresh ? ProtocolKeys::ControlDone : ProtocolKeys::ControlLate,
+                    m_nCommandNumber);
+    if (fresh)
+        return true;
+    qCWarning(lcOperation, "Client %s of user \"%s\": command %d refused, %lld ms late (at most %d)",
+              qPrintable(peerText()), qPrintable(m_strUser), code, static_cast<long long>(m_freshness.lastHeldMs()),
+              m_freshness.freshMs());
+    record.eventName = QStringLiteral(" ") + tr("客户端命令过时,未执行:") + commandName(code)
+                       + tr("控制器编号:") + QString::number(record.panelId);
+    return false;
+}
+
 void CClient::handleControl(const QVariant &data, CEvent &record)
 {
     CEvent request = CEvent::fromVariant(data);
     const int code = request.eventCode;
     record.panelId = request.panelId;
     record.eventCode = code;
+    if (!admitControl(code, record))
+        return;
     QString deviceText;
     if (code >= 138 && code <= 147) {
         if (request.code2.isEmpty())
@@ -587,6 +610,7 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
     CEvent record;
     QString refusal;
     const char *reason = "no such account";
+    bool inUse = false;
     if (!account) {
         refusal = tr("客户端登录失败,用户名错误!");
     } else if (!modeTwo && !checkUserAddress(account->m_strUserType, peerText())) {
@@ -602,9 +626,11 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
                && !freeAccountOfClosedConnections(user.m_strUserName)) {
         refusal = tr("客户端已经登录,请选择登录其他的客户端!");
         reason = "the account is logged in elsewhere";
+        inUse = true;
     }
     if (!refusal.isEmpty()) {
-        sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogFailed"), data);
+        sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogFailed"),
+                    inUse ? QVariant(ProtocolKeys::LoginRefusedInUse) : data);
         record.eventName = refusal;
         noteRefusedLogin(user.m_strUserName, reason);
         // Only a password that was tested makes the next ones wait.

@@ -2,6 +2,7 @@
 
 #include "CClientLogThrottles.h"
 #include "CClientOutbox.h"
+#include "CCommandFreshness.h"
 #include "CEvent.h"
 #include "CJsonFramer.h"
 #include "CLoginGuard.h"
@@ -55,6 +56,9 @@ struct CClientTiming
     // count): a login, the client's heartbeat and a retyped password or
     // two.  A stranger that sends more is closed.
     int messagesBeforeLogin = 4;
+    // A command to the controllers held longer than this on its way from
+    // the station is refused (see CCommandFreshness).
+    int commandFreshMs = CCommandFreshness::DefaultFreshMs;
 };
 
 // The server's side of one monitoring client's connection: heartbeat and
@@ -141,6 +145,9 @@ private:
     bool admitSize();
     bool admitMessages(int count);
     void handleControl(const QVariant &data, CEvent &record);
+    // Tells the station whether its command went on; false when it was
+    // refused as late.
+    bool admitControl(int code, CEvent &record);
     void handleLogout(const QVariant &data, CEvent &record);
     // The place the client names: its cursor and the mark handed with it.
     void sendHistory(const QStringList &place, CEvent &record);
@@ -201,6 +208,9 @@ private:
     QSharedPointer<CLoginGuard> m_pLoginGuard;
     QString m_strSessionKey;
     CClientTiming m_timing;
+    CCommandFreshness m_freshness;
+    // The station's number of the command in the message being handled.
+    int m_nCommandNumber = 0;
 };
 
 // Every client object, by connection (CClient::sessionKey).

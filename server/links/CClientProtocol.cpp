@@ -77,6 +77,25 @@ QString CClientProtocol::jsonString(const QJsonObject &object, const QString &ke
     return value.isString() ? value.toString() : QString();
 }
 
+bool CClientProtocol::stampOf(const QJsonObject &object, qint64 *stamp)
+{
+    const QJsonValue value = object.value(StampKey);
+    if (!value.isDouble())
+        return false;
+    const double number = value.toDouble();
+    if (!(number >= 0 && number <= double(LargestStamp)) || number != double(qint64(number)))
+        return false;
+    *stamp = qint64(number);
+    return true;
+}
+
+int CClientProtocol::commandNumberOf(const QJsonObject &object)
+{
+    const QJsonValue value = object.value(CommandNumberKey);
+    const double number = value.isDouble() ? value.toDouble() : 0;
+    return number >= 1 && number <= 2147483647.0 && number == double(int(number)) ? int(number) : 0;
+}
+
 QString CClientProtocol::nextMessageNumber()
 {
     messageCounter = messageCounter + 1 > 65534 ? 1 : messageCounter + 1;
@@ -120,7 +139,9 @@ QJsonObject CClientProtocol::buildMessage(const QString &number, const QString &
     } else if (upper == QLatin1String("LOGOK") || upper == QLatin1String("LOGOUTOK")) {
         object.insert(KeyV, QStringLiteral("OK"));
     } else if (upper == QLatin1String("LOGFAILED")) {
-        object.insert(KeyV, QStringLiteral("FAILED"));
+        object.insert(KeyV, data.toString() == LoginRefusedInUse ? LoginRefusedInUse : LoginRefused);
+    } else if (upper == ControlDone.toUpper() || upper == ControlLate.toUpper()) {
+        object.insert(CommandNumberKey, data.toInt());
     } else if (isStateNotice(upper)) {
         object.insert(KeyV, QString());
     } else if (isHistoryEnd(upper)) {
@@ -200,6 +221,8 @@ QString CClientProtocol::describeMessage(const QString &command, const QVariant 
     }
     if (upper == QLatin1String("LOGOK") || upper == QLatin1String("LOGFAILED") || upper == QLatin1String("LOGOUTOK"))
         return QStringLiteral("type:") + command;
+    if (upper == ControlDone.toUpper() || upper == ControlLate.toUpper())
+        return QStringLiteral("type:%1 command:%2").arg(command).arg(data.toInt());
     // The rows of a gap are the server's log already: not shown again.
     if (isStateNotice(upper) || isHistoryEvent(upper) || isHistoryEnd(upper))
         return QString();

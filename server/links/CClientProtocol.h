@@ -23,6 +23,11 @@ public:
     static int jsonInt(const QJsonObject &object, const QString &key);
     static QString jsonString(const QJsonObject &object, const QString &key);
     static QString unknownCommandText();
+    // The station's stamp of a message ("p"); false when it has none that
+    // is valid.
+    static bool stampOf(const QJsonObject &object, qint64 *stamp);
+    // The station's number of a command ("c"; 0 when it names none).
+    static int commandNumberOf(const QJsonObject &object);
 };
 
 // The number of the last message sent; the server sets it to 0 whenever it

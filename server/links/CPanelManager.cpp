@@ -7,6 +7,7 @@
 #include "CUdpControllerPort.h"
 #include "ControllerOrvx.h"
 #include "ControllerVex.h"
+#include "ProtocolKeys.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -324,9 +325,9 @@ void CPanelManager::emitLinkEvent(uchar id, Verdict verdict, const QDateTime &no
     event.com = id;
     event.panelId = id;
     event.eventCode = kLinkEventCode;
-    // Only a controller heard is normal: a link not heard yet is reported
-    // as not working until it is.
-    event.eventProperty = verdict == Verdict::Normal ? 0 : 1;
+    // Only a controller heard is normal; a link not heard yet is neither
+    // normal nor in fault, and is told as unknown.
+    event.eventProperty = verdict == Verdict::Normal ? 0 : verdict == Verdict::Unheard ? ProtocolKeys::LinkStateUnknown : 1;
     event.time = now.toString(QLatin1String(kTimeFormat));
     // The name is what the clients are told, for the system log.
     switch (verdict) {

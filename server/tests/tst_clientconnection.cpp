@@ -33,6 +33,8 @@ private slots:
     void commandsBeforeLoginRefused();
     void controlCommands_data();
     void controlCommands();
+    void controlHeldOnItsWayIsRefused_data();
+    void controlHeldOnItsWayIsRefused();
     void logoutOnlyOfOwnUser();
     void newLoginOnAConnectionReleasesItsUser();
     void logoutStopsTheReplay();
@@ -306,16 +308,16 @@ void TestClientConnection::controlCommands_data()
                                          << QByteArray::fromHex("92010000000100000000") << 0
                                          << prefix + "屏蔽控制器编号:0 设备编号:01x2";
     QTest::newRow("silence in mode 2") << CFakeMonitorClient::message("SetControl", {{"g", 16}, {"d", 5}}) << 2
-                                       << QByteArray::fromHex("89000500") << 0 << prefix + "控制器编号:5";
+                                       << QByteArray::fromHex("89000500") << 0 << prefix + "消音控制器编号:5";
     QTest::newRow("silence in mode 0") << CFakeMonitorClient::message("SetControl", {{"g", 16}, {"d", 5}}) << 0
-                                       << QByteArray() << 0 << prefix + "控制器编号:5";
+                                       << QByteArray() << 0 << prefix + "消音控制器编号:5";
     QTest::newRow("silence by name sends nothing")
         << CFakeMonitorClient::message("SetControl", {{"g", 137}}) << 2 << QByteArray() << 0
         << prefix + "消音控制器编号:0";
     QTest::newRow("reset in mode 2") << CFakeMonitorClient::message("SetControl", {{"g", 11}}) << 2
-                                     << QByteArray::fromHex("9400fb") << 0 << prefix + "控制器编号:0";
+                                     << QByteArray::fromHex("9400fb") << 0 << prefix + "复位控制器编号:0";
     QTest::newRow("reset in mode 0 is the server's") << CFakeMonitorClient::message("SetControl", {{"g", 11}}) << 0
-                                                     << QByteArray() << 1 << prefix + "控制器编号:0";
+                                                     << QByteArray() << 1 << prefix + "复位控制器编号:0";
     QTest::newRow("set time") << CFakeMonitorClient::message("SetTime") << 0 << QByteArray::fromHex("95") << 0
                               << prefix + "对时";
 }
@@ -339,6 +341,66 @@ void TestClientConnection::controlCommands()
     QCOMPARE(m_log.last(), log);
     QCOMPARE(m_commands, bytes.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{bytes});
     QCOMPARE(m_resets, resets);
+}
+
+// A station stamps its messages with its own clock: a command whose stamp
+// says it was held on its way longer than the limit, against the quickest
+// message of the connection (here the heartbeat before it), is refused and
+// the station told; a station that stamps nothing is served as before.
+void TestClientConnection::controlHeldOnItsWayIsRefused_data()
+{
+    QTest::addColumn<double>("beatStamp");
+    QTest::addColumn<double>("commandStamp");
+    QTest::addColumn<bool>("numbered");
+    QTest::addColumn<bool>("carriedOut");
+    QTest::addColumn<QString>("answer");
+    const double beat = 100000;
+    QTest::newRow("fresh") << beat << beat << true << true << "ControlDone";
+    QTest::newRow("held 4 s, within the limit") << beat << beat - 4000 << true << true << "ControlDone";
+    QTest::newRow("held 6 s") << beat << beat - 6000 << true << false << "ControlLate";
+    QTest::newRow("held 6 s, not numbered: refused untold") << beat << beat - 6000 << false << false << QString();
+    QTest::newRow("a station that stamps nothing") << -1.0 << -1.0 << false << true << QString();
+    QTest::newRow("a stamp that is no whole number") << beat << beat - 6000.5 << true << true << "ControlDone";
+}
+
+void TestClientConnection::controlHeldOnItsWayIsRefused()
+{
+    QFETCH(double, beatStamp);
+    QFETCH(double, commandStamp);
+    QFETCH(bool, numbered);
+    QFETCH(bool, carriedOut);
+    QFETCH(QString, answer);
+    CFakeMonitorClient *peer = connectClient();
+    QVERIFY(peer);
+    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(peer->waitForMessages(1));
+    QTRY_VERIFY(m_log.contains(QStringLiteral("客户端登录成功!")));
+    m_log.clear();
+    QJsonObject beat = CFakeMonitorClient::message(QStringLiteral("BEAT"));
+    QJsonObject command = CFakeMonitorClient::message(QStringLiteral("SetControl"), {{"g", 11}});
+    if (beatStamp >= 0)
+        beat.insert(QStringLiteral("p"), beatStamp);
+    if (commandStamp >= 0)
+        command.insert(QStringLiteral("p"), commandStamp);
+    if (numbered)
+        command.insert(QStringLiteral("c"), 7);
+    peer->send(beat);
+    peer->send(command);
+    QTRY_COMPARE(m_log.filter(QStringLiteral("复位")).size(), 1);
+    QCOMPARE(m_commands, carriedOut ? QList<QByteArray>{QByteArray::fromHex("9400fb")} : QList<QByteArray>());
+    const QString logged = m_log.filter(QStringLiteral("复位")).first();
+    QVERIFY2(logged.contains(carriedOut ? QStringLiteral("发送客户端命令:复位") : QStringLiteral("客户端命令过时,未执行:复位")),
+             qPrintable(logged));
+    if (answer.isEmpty()) {
+        QVERIFY(!QTest::qWaitFor([peer] {
+            return peer->commands().contains(QStringLiteral("ControlDone"))
+                   || peer->commands().contains(QStringLiteral("ControlLate"));
+        }, 200));
+        return;
+    }
+    QTRY_VERIFY(peer->commands().contains(answer));
+    QCOMPARE(peer->messagesOf(answer).size(), 1);
+    QCOMPARE(peer->messagesOf(answer).first().value(QStringLiteral("c")).toInt(), 7);
 }
 
 void TestClientConnection::logoutOnlyOfOwnUser()

@@ -130,8 +130,9 @@ void TestPanelManager::startAndStopEvents()
     m_manager->stopController(9);
     QCOMPARE(m_events->count(), 4);
     // Controller 3 has no link: its start fails and leaves it in fault.
-    // A started link is not normal before its controller is heard.
-    const QList<QPair<int, int>> expected{{1, 1}, {1, 1}, {3, 1}, {9, 1}};
+    // A started link is not normal before its controller is heard, nor in
+    // fault: its state is unknown (2).
+    const QList<QPair<int, int>> expected{{1, 1}, {1, 2}, {3, 1}, {9, 1}};
     for (int i = 0; i < expected.size(); ++i) {
         const CEvent event = eventAt(i);
         QCOMPARE(int(event.panelId), expected.at(i).first);
@@ -428,7 +429,7 @@ void TestPanelManager::linkIsNormalOnlyOnceHeard()
     m_manager->createLink(info(1, 240, m_udp->commValue()));
     m_manager->openAllLinks();
     QCOMPARE(m_events->count(), 1);
-    QCOMPARE(eventAt(0).eventProperty, 1);
+    QCOMPARE(eventAt(0).eventProperty, 2);
     QCOMPARE(eventAt(0).eventName, QStringLiteral("通讯状态未知"));
     QCOMPARE(m_manager->linkState(1), CPanelManager::LinkState::Unheard);
     m_manager->refreshLinks(1);

@@ -372,7 +372,7 @@ private slots:
                 rows.append(received->item(row, 4)->text() + "/" + received->item(row, 6)->text());
             return rows;
         };
-        QTRY_COMPARE(linkRows(), (QStringList{"通讯状态未知/1", "通讯故障/1"}));
+        QTRY_COMPARE(linkRows(), (QStringList{"通讯状态未知/2", "通讯故障/1"}));
     }
 
     // An open controller must be stopped before it is changed or deleted.

@@ -25,11 +25,13 @@ const quint8 kTimeAnswer = 0x42;
 const quint8 kAcknowledge = 0x4D;
 const quint8 kServerReset = 0x94;
 const quint8 kServerSilence = 0x89;
+const quint8 kServerTimeSync = 0x95;
 // The server's beacon: its IPv4 address four bytes from here.
 const quint8 kBeacon = 0xFF;
 const int kBeaconAddressOffset = 8;
 const quint8 kResetEvent = 11;
 const quint8 kSilenceEvent = 37;
+const quint8 kTimeSyncEvent = 40;
 const int kLongestQueue = 10000;
 // The configuration tool's link: the controller's command port, where the
 // file data is acknowledged and where picture chunks arrive.
@@ -601,11 +603,16 @@ void CControllerSimulator::reportStillActive(quint8 controller)
 // reports its reset, and then what is still active.
 void CControllerSimulator::reportReset(quint8 controller)
 {
+    reportControllerEvent(kResetEvent, SimulatorCommand::eventName(kResetEvent), controller);
+    reportStillActive(controller);
+}
+
+void CControllerSimulator::reportControllerEvent(quint8 eventCode, const QString &name, quint8 controller)
+{
     const Series series = m_options.series;
     const QDateTime now = QDateTime::currentDateTime();
-    sendNumbered([=](quint8 sequence) { return SimulatorMessages::controllerEvent(series, kResetEvent, controller, sequence, now); },
-              QStringLiteral("%1 of controller %2").arg(SimulatorCommand::eventName(kResetEvent)).arg(controller));
-    reportStillActive(controller);
+    sendNumbered([=](quint8 sequence) { return SimulatorMessages::controllerEvent(series, eventCode, controller, sequence, now); },
+              QStringLiteral("%1 of controller %2").arg(name).arg(controller));
 }
 
 void CControllerSimulator::sent(const QString &what)
@@ -748,11 +755,11 @@ void CControllerSimulator::answerServer(const QByteArray &bytes)
         for (quint8 controller : m_options.network())
             reportReset(controller);
     } else if (code == kServerSilence) {
-        const Series series = m_options.series;
-        const quint8 id = m_options.controllerId;
-        const QDateTime now = QDateTime::currentDateTime();
-        sendNumbered([=](quint8 sequence) { return SimulatorMessages::controllerEvent(series, kSilenceEvent, id, sequence, now); },
-                  QStringLiteral("%1 of controller %2").arg(SimulatorCommand::eventName(kSilenceEvent)).arg(m_options.controllerId));
+        reportControllerEvent(kSilenceEvent, SimulatorCommand::eventName(kSilenceEvent), m_options.controllerId);
+    } else if (code == kServerTimeSync) {
+        // Every controller of the network takes the time and says so.
+        for (quint8 controller : m_options.network())
+            reportControllerEvent(kTimeSyncEvent, QStringLiteral("控制器对时"), controller);
     }
 }
 

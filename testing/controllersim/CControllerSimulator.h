@@ -62,6 +62,7 @@ private:
     QString keepFileOf(quint8 controller) const;
     void speakAs(int controller);
     void reportReset(quint8 controller);
+    void reportControllerEvent(quint8 eventCode, const QString &name, quint8 controller);
     void runDeviceEvent(const SimulatorCommand &command, const QDateTime &now);
     // False when the message did not go out whole.
     bool send(const QByteArray &message, const QString &what = QString());

@@ -82,7 +82,15 @@ SimulatorCommand deviceCommand(SimulatorMessages::Series series, const QStringLi
         return invalid(command.error);
     if (SimulatorMessages::isZoneEvent(series, command.eventCode) && SimulatorMessages::zoneOf(command.code) > 65535)
         return invalid(QStringLiteral("%1 names the device's zone, which must be below 65536 here").arg(command.name));
-    command.address = command.code.parts[3];
+    // A code names one device: its zone is the loop and its zone-local
+    // number and type make the address, so distinct codes are distinct
+    // devices wherever the server keys them by loop and address.
+    const int zone = SimulatorMessages::zoneOf(command.code);
+    if (words.size() == 2 && zone > 65535)
+        return invalid(QStringLiteral("the zone of %1 is above 65535: give the device's LOOP and ADDRESS after the code")
+                           .arg(words.at(1)));
+    command.loop = zone;
+    command.address = command.code.parts[3] * 256 + command.code.type;
     if (words.size() == 4
         && (!readNumber(words.at(2), 0, 65535, &command.loop) || !readNumber(words.at(3), 0, 65535, &command.address)))
         return invalid(QStringLiteral("loop and address are numbers from 0 to 65535"));
@@ -141,9 +149,11 @@ QString SimulatorCommand::table()
         "reported as a controller reports it, with code 0 (all digits 0, type 0).\n"
         "CODE names the device by its code instead, as the controller reports it and\n"
         "the layout holds it as the device number: zone (6 digits), zone-local number\n"
-        "and device type; kor 3 + 3 digits (000001001023), orvx 2 + 2 (0000010101);\n"
-        "LOOP and ADDRESS then only fill the event text (default: loop 1, address =\n"
-        "the zone-local number):\n");
+        "and device type; kor 3 + 3 digits (000001001023), orvx 2 + 2 (0000010101).\n"
+        "A code alone is reported at loop = its zone and address = zone-local number\n"
+        "x 256 + device type (0000020101: loop 2, address 257), so distinct codes are\n"
+        "distinct devices; LOOP and ADDRESS after the code give the device's place\n"
+        "instead (a zone above 65535 needs them):\n");
     for (const Entry &entry : kEntries) {
         if (entry.kind == DeviceEvent)
             text += QStringLiteral("  %1 LOOP/ADDRESS | CODE [LOOP ADDRESS]  %2 (event code %3)\n")
@@ -160,6 +170,8 @@ QString SimulatorCommand::table()
                         .arg(entry.eventCode);
     }
     text += QStringLiteral(
+        "The server's 对时 is answered by every controller of the network with\n"
+        "控制器对时, as its 复位 with 控制器复位.\n"
         "Others:\n"
         "  controller N                      the events that follow come from controller N\n"
         "                                    of the network (--members; default: --id)\n"

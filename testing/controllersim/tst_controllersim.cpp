@@ -7,6 +7,7 @@
 #include "ControllerLinkInfo.h"
 #include "ServerControllerFrames.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QUdpSocket>
 #include <QtTest>
@@ -34,6 +35,9 @@ private slots:
     void eventsReachTheServer_data();
     void eventsReachTheServer();
     void serverResetIsReported();
+    void codesAloneAreDistinctDevices_data();
+    void codesAloneAreDistinctDevices();
+    void serverTimeSyncIsReported();
     void korFramesFedQuicklyAllReachTheServer();
     void acknowledgementsNameTheirOwnEvent_data();
     void acknowledgementsNameTheirOwnEvent();
@@ -278,7 +282,7 @@ void TestControllerSim::linkStaysNormalWhileTalking()
     // A link opened before its controller was heard is told unknown first.
     QTRY_VERIFY_WITH_TIMEOUT(!linkStates().isEmpty() && linkStates().last() == 0, 10000);
     const int heard = linkStates().size() - 1;
-    QVERIFY(linkStates().mid(0, heard) == QList<qint32>{} || linkStates().mid(0, heard) == QList<qint32>{1});
+    QVERIFY(linkStates().mid(0, heard) == QList<qint32>{} || linkStates().mid(0, heard) == QList<qint32>{2});
     // Heartbeats alone keep the link normal past the silence limit, twice
     // over, across several supervision passes: a silence is judged in whole
     // seconds of the clock, so a link may time out up to a second past its
@@ -302,7 +306,7 @@ void TestControllerSim::eventsReachTheServer_data()
     QTest::addColumn<int>("address");
     QTest::addColumn<int>("deviceType");
     QTest::newRow("orvx fire") << QStringLiteral("orvx") << QByteArray("fire 0102030405") << kFire
-                               << QStringLiteral("0102030405") << 1 << 4 << 5;
+                               << QStringLiteral("0102030405") << 10203 << 4 * 256 + 5 << 5;
     QTest::newRow("orvx fault with loop and address") << QStringLiteral("orvx") << QByteArray("fault 9900000123 2 35")
                                                       << 7 << QStringLiteral("9900000123") << 2 << 35 << 23;
     // The UDP series reports these for the device's zone, as line events.
@@ -311,9 +315,9 @@ void TestControllerSim::eventsReachTheServer_data()
     QTest::newRow("orvx supervise-restore names the zone")
         << QStringLiteral("orvx") << QByteArray("supervise-restore 0000020301") << 33 << QString() << 2 << 0 << 0;
     QTest::newRow("kor request names the device") << QStringLiteral("kor") << QByteArray("request 000002003023")
-                                                  << 34 << QStringLiteral("000002003023") << 1 << 3 << 23;
+                                                  << 34 << QStringLiteral("000002003023") << 2 << 3 * 256 + 23 << 23;
     QTest::newRow("kor fire") << QStringLiteral("kor") << QByteArray("fire 000002003023") << kFire
-                              << QStringLiteral("000002003023") << 1 << 3 << 23;
+                              << QStringLiteral("000002003023") << 2 << 3 * 256 + 23 << 23;
     QTest::newRow("kor fault restore, wide groups") << QStringLiteral("kor")
                                                     << QByteArray("fault-restore 990001255200 3 300") << 9
                                                     << QStringLiteral("990001255200") << 3 << 300 << 200;
@@ -371,6 +375,56 @@ void TestControllerSim::serverResetIsReported()
     QVERIFY(m_sim.waitForOutput("not sent"));
     m_manager->slotHandleCommandData(QByteArray("\x94\x00\xFB", 3));
     QVERIFY(!QTest::qWaitFor([&] { return events(kReset).size() > 1 || !events(kFire).isEmpty(); }, 1500));
+}
+
+// Devices named by their codes alone, as a commissioning engineer tries a
+// site: every code is a device of its own at the server, which keys devices
+// by loop and address, whatever the codes share.
+void TestControllerSim::codesAloneAreDistinctDevices_data()
+{
+    QTest::addColumn<QString>("series");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("orvx, one zone-local number in three zones")
+        << QStringLiteral("orvx")
+        << QStringList{QStringLiteral("0000010101"), QStringLiteral("0000020101"), QStringLiteral("0000030101")};
+    QTest::newRow("orvx, one zone and number, two types")
+        << QStringLiteral("orvx") << QStringList{QStringLiteral("0000010101"), QStringLiteral("0000010102")};
+    QTest::newRow("kor, zones and numbers")
+        << QStringLiteral("kor")
+        << QStringList{QStringLiteral("000001003023"), QStringLiteral("000002003023"), QStringLiteral("000001004023")};
+}
+
+void TestControllerSim::codesAloneAreDistinctDevices()
+{
+    QFETCH(QString, series);
+    QFETCH(QStringList, codes);
+    QVERIFY(startLinked(series, 4));
+    QVERIFY2(m_sim.waitForOutput("the server answers: the link is up"), m_sim.output().constData());
+    for (const QString &code : codes)
+        m_sim.type(QStringLiteral("fire %1").arg(code).toUtf8());
+    QTRY_COMPARE_WITH_TIMEOUT(events(kFire).size(), codes.size(), 10000);
+    QSet<QPair<int, int>> places;
+    QStringList reported;
+    for (const CEvent &event : events(kFire)) {
+        places.insert({event.loop, event.address});
+        reported.append(event.code);
+    }
+    QCOMPARE(reported, codes);
+    QCOMPARE(places.size(), codes.size());
+}
+
+// The server's 对时 (mode 2) is answered with 控制器对时 by every controller
+// of the network, as the client's "控制器对时成功" waits for.
+void TestControllerSim::serverTimeSyncIsReported()
+{
+    const qint32 timeSet = 40;
+    QVERIFY(startLinked(QStringLiteral("orvx"), 5, {QStringLiteral("--members"), QStringLiteral("6")}));
+    QVERIFY2(m_sim.waitForOutput("the server answers: the link is up"), m_sim.output().constData());
+    m_manager->slotHandleCommandData(QByteArray(1, char(0x95)));
+    QVERIFY2(m_sim.waitForOutput("server command 对时"), m_sim.output().constData());
+    QTRY_COMPARE_WITH_TIMEOUT(events(timeSet).size(), 2, 10000);
+    QCOMPARE(int(events(timeSet).at(0).panelId), 5);
+    QCOMPARE(int(events(timeSet).at(1).panelId), 6);
 }
 
 // Commands piped in faster than the serial port drains: every frame the

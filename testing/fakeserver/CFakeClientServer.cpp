@@ -138,6 +138,9 @@ void CFakeClientServer::readPending()
         const QString command = m_messages.last().value(QStringLiteral("b")).toString();
         if (m_bAnswerLogins && command == QLatin1String("Login"))
             answerLogin(m_messages.last());
+        const QJsonValue number = m_messages.last().value(QStringLiteral("c"));
+        if (m_bAnswerCommands && command == QLatin1String("SetControl") && number.isDouble())
+            send(message(QStringLiteral("ControlDone"), {{"c", number}}));
         if (m_bKeepsRecord && command == QLatin1String("GetHistory"))
             answerHistory(m_messages.last().value(QStringLiteral("l")).toString());
     }

@@ -78,6 +78,10 @@ public:
     // A "NewEvent" the server logged (whether or not it reached a client).
     void log(const QJsonObject &event);
     int historyAnswers() const { return m_nHistoryAnswers; }
+    // Whether a "SetControl" that names its number ("c") is answered at
+    // once with "ControlDone", as the server answers one it passes on to
+    // the controllers (the default), or left unanswered.
+    void answerCommands(bool answer) { m_bAnswerCommands = answer; }
     // Stopped, nothing is read or answered; continued, what waited is read.
     void stop();
     void resume();
@@ -97,6 +101,7 @@ private:
     int m_nConnections = 0;
     bool m_bStopped = false;
     bool m_bAnswerLogins = false;
+    bool m_bAnswerCommands = true;
     QString m_strUser;
     QString m_strPassword;
     int m_nAnswerDelayMs = 0;

@@ -1,5 +1,7 @@
 #include "CDeviceAddress.h"
 
+#include <algorithm>
+
 namespace {
 
 // The last digits of the value, as many as asked for: a controller's byte
@@ -39,6 +41,23 @@ CDeviceAddress CDeviceAddress::fromDownload(int series, const QString &code, int
     if (code.size() <= ZoneDigits || !zoneRead || !localRead)
         return CDeviceAddress();
     return CDeviceAddress(series, zone, local, deviceType);
+}
+
+CDeviceAddress::UploadCode CDeviceAddress::splitUploadCode(int series, const QString &code)
+{
+    constexpr int uploadTypeDigits = 3;
+    UploadCode parts;
+    const int localDigits = code.size() - ZoneDigits - uploadTypeDigits;
+    if (localDigits < 2 || localDigits > zoneLocalDigits(series))
+        return parts;
+    parts.zone = code.left(ZoneDigits);
+    parts.zoneLocal = code.mid(ZoneDigits, localDigits);
+    parts.type = code.right(uploadTypeDigits);
+    const auto digits = [](const QString &text) {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    };
+    parts.valid = digits(parts.zone) && digits(parts.zoneLocal) && digits(parts.type);
+    return parts;
 }
 
 QByteArray CDeviceAddress::reportedBytes() const

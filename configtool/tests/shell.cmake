@@ -44,9 +44,11 @@ zyn_test(tst_cfgzonecount SOURCES tst_cfgzonecount.cpp ZoneCountJourney.h Window
 # KorSeries cases and the Orvx ones run as two entries, side by side.
 set(tst_cfgsimdownload_kor aControllerTakesOnlyItsOwnDownload
     theProjectDownloadLeavesWhatTheControllerDownloadLeaves
-    "aZoneCountBelowAUsedZone:kor, 是" "aZoneCountBelowAUsedZone:kor, 否" aDownloadThenAnUploadGivesItBack:kor)
+    "aZoneCountBelowAUsedZone:kor, 是" "aZoneCountBelowAUsedZone:kor, 否" aDownloadThenAnUploadGivesItBack:kor
+    aRoundTripLeavesDatabaseAndControllerEqual:kor)
 set(tst_cfgsimdownload_orvx
-    "aZoneCountBelowAUsedZone:orvx, 是" "aZoneCountBelowAUsedZone:orvx, 否" aDownloadThenAnUploadGivesItBack:orvx)
+    "aZoneCountBelowAUsedZone:orvx, 是" "aZoneCountBelowAUsedZone:orvx, 否" aDownloadThenAnUploadGivesItBack:orvx
+    aRoundTripLeavesDatabaseAndControllerEqual:orvx uploadingOneSelectedRowGivesItBack)
 zyn_test(tst_cfgsimdownload PARTS kor orvx SOURCES tst_cfgsimdownload.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
     NewProjectJourney.h
     LIBS configtool_shell zyn_fake_controller

@@ -454,6 +454,136 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(keyRows(), keys, 5000);
         }
     }
+
+    // The loop's records the simulator keeps from the tool's download, as
+    // loopRows gives the database's: address, zone, address in the zone,
+    // type, option words, description, switches, registration.
+    QStringList keptLoopRows(int loop) const
+    {
+        QStringList rows;
+        for (const QString &line : kept(keepFile(1))) {
+            const QString body = line.section('$', 2).chopped(1);
+            const QStringList f = body.split('&');
+            if (f.value(0) != "101" || f.size() < 13 || f.value(3).toInt() != loop)
+                continue;
+            const QString code = f.value(5);
+            const auto number = [&f](int i) { return QString::number(f.value(i).toInt()); };
+            rows << QStringList{number(4), code.left(6), QString::number(code.mid(6).toInt()), number(6), number(7),
+                                number(9), f.value(8), number(10), number(11), number(12)}
+                        .join('|');
+        }
+        std::sort(rows.begin(), rows.end(),
+                  [](const QString &a, const QString &b) { return a.section('|', 0, 0).toInt() < b.section('|', 0, 0).toInt(); });
+        return rows;
+    }
+
+    // The KorSeries project with loop 1 of controller 1 as long as its model
+    // allows (242 addresses): devices at 1 to 3 (zone 1), 120 and 242 (zone
+    // 2), the rest empty.
+    void korFullLoop()
+    {
+        QStringList rows{"update ControllerInfo set Description = 'JB-QB-ZYNR1200火灾报警控制器'",
+                         "delete from DeviceInfo where ControllerID = 2", "delete from PanelInfo where ControllerID = 2",
+                         "delete from ControllerInfo where ControllerID = 2",
+                         "update DeviceInfo set DeviceType = 0 where ControllerID = 1 and DevOneCode > 3"};
+        for (int code = 11; code <= 242; ++code)
+            rows << QString("insert into DeviceInfo (DevOneCode, LoopId, ControllerID, ZoneNo, ZoneLocalNo, "
+                            "DeviceType, type) values (%1, 1, 1, '000000', %1, 0, 0)")
+                        .arg(code);
+        rows << "update DeviceInfo set DeviceType = 23, ZoneNo = '000002', Description = 'High' where ControllerID = 1 "
+                "and DevOneCode in (120, 242)";
+        execute(rows);
+    }
+
+    void aRoundTripLeavesDatabaseAndControllerEqual_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::newRow("kor") << "kor";
+        QTest::newRow("orvx") << "orvx";
+    }
+
+    // A download, an upload of the loop and a download again: the database
+    // and the controller hold the same records, address for address, the
+    // empty ones included, before and after.
+    void aRoundTripLeavesDatabaseAndControllerEqual()
+    {
+        QFETCH(QString, series);
+        if (series == "kor") {
+            korFullLoop();
+            openWindow();
+            QApplication::setActiveWindow(m_window.get());
+            QVERIFY(startSimulator(1, keepFile(1)));
+            QVERIFY(download("1-", "是否要下载本控制器下全部节点?", "下载完成"));
+        } else {
+            QVERIFY(orvxDeviceInZoneTwo());
+            QVERIFY(clickSaving(child(*m_window, projectNode(*m_window), "分区")));
+            QVERIFY2(startSimulator(1, keepFile(1), "orvx"), m_sim.output().constData());
+            QVERIFY(download(QString(), "是否下载所有控制器信息？", "下载完成"));
+        }
+        QVERIFY2(m_sim.waitForOutput("record(s) of controller 1 taken"), m_sim.output());
+        const QStringList stored = loopRows(1, 1);
+        QCOMPARE(stored.size(), series == "kor" ? 242 : 200);
+        QTRY_COMPARE_WITH_TIMEOUT(keptLoopRows(1), stored, 5000);
+
+        QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+        const auto done = upload("上传完成");
+        QVERIFY(done);
+        QVERIFY2(done->text.startsWith("上传完成"), qPrintable(done->text));
+        // The upload's save runs once its records have gone quiet.
+        QTest::qWait(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1), stored, 5000);
+
+        if (series == "kor")
+            QVERIFY(download("1-", "是否要下载本控制器下全部节点?", "下载完成"));
+        else
+            QVERIFY(download(QString(), "是否下载所有控制器信息？", "下载完成"));
+        QCOMPARE(loopRows(1, 1), stored);
+        QTRY_COMPARE_WITH_TIMEOUT(keptLoopRows(1), stored, 5000);
+    }
+
+    // Orvx: one row changed and saved after the download, then chosen by a
+    // click in the table and uploaded alone: it becomes what the controller
+    // holds.
+    void uploadingOneSelectedRowGivesItBack_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("defined device, edit stored") << 0 << true;
+        QTest::newRow("empty address, edit stored") << 1 << true;
+        QTest::newRow("defined device, at once") << 0 << false;
+        QTest::newRow("empty address, at once") << 1 << false;
+    }
+
+    void uploadingOneSelectedRowGivesItBack()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, stored);
+        QVERIFY(orvxDeviceInZoneTwo());
+        QVERIFY(typeInCell(devicesShown(), 1, 10, "Hall"));
+        QVERIFY(clickSaving(child(*m_window, projectNode(*m_window), "分区")));
+        QVERIFY2(startSimulator(1, keepFile(1), "orvx"), m_sim.output().constData());
+        QVERIFY(download(QString(), "是否下载所有控制器信息？", "下载完成"));
+        QVERIFY2(m_sim.waitForOutput("record(s) of controller 1 taken"), m_sim.output());
+        const QStringList downloaded = loopRows(1, 1);
+        QCOMPARE(downloaded.value(1).section('|', 6, 6), QString("Hall"));
+
+        QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+        QAbstractItemView *devices = devicesShown();
+        QVERIFY(devices);
+        QVERIFY(typeInCell(devices, row, 10, "Changed"));
+        QTRY_COMPARE(devices->model()->index(row, 10).data().toString(), QString("Changed"));
+        if (stored)
+            QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1).value(row).section('|', 6, 6), QString("Changed"), 5000);
+        QTest::mouseClick(devices->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          devices->visualRect(devices->model()->index(row, 1)).center());
+        QVERIFY(!devices->selectionModel()->selectedIndexes().isEmpty());
+        const auto done = upload("上传完成");
+        QVERIFY(done);
+        QVERIFY2(done->text.startsWith("上传完成"), qPrintable(done->text));
+        QTRY_COMPARE_WITH_TIMEOUT(devices->model()->index(row, 10).data().toString(),
+                                  downloaded.value(row).section('|', 6, 6), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1), downloaded, 5000);
+    }
 };
 
 QTEST_MAIN(tst_CfgSimDownload)

@@ -48,7 +48,7 @@ set(tst_cfgsimdownload_kor aControllerTakesOnlyItsOwnDownload
     aRoundTripLeavesDatabaseAndControllerEqual:kor)
 set(tst_cfgsimdownload_orvx
     "aZoneCountBelowAUsedZone:orvx, 是" "aZoneCountBelowAUsedZone:orvx, 否" aDownloadThenAnUploadGivesItBack:orvx
-    aRoundTripLeavesDatabaseAndControllerEqual:orvx uploadingOneSelectedRowGivesItBack)
+    aRoundTripLeavesDatabaseAndControllerEqual:orvx uploadingOneSelectedRowGivesItBack everyControllerGetsTheSameZones)
 zyn_test(tst_cfgsimdownload PARTS kor orvx SOURCES tst_cfgsimdownload.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
     NewProjectJourney.h
     LIBS configtool_shell zyn_fake_controller
@@ -78,4 +78,12 @@ zyn_test(tst_cfgsavequestion PARTS kor orvx SOURCES tst_cfgsavequestion.cpp Edit
 # Leaving the program right after an edit, by the window's close button and
 # by the exit command: the edit is asked about and ends where it was answered.
 zyn_test(tst_cfgexitsave SOURCES tst_cfgexitsave.cpp EditedLoopJourney.h WindowTestProject.h WindowJourney.h
+    NewProjectJourney.h BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+# A stop signal while the save question is on screen: a program of its own,
+# the stop ends its event loops.
+zyn_test(tst_cfgstopwhileasked SOURCES tst_cfgstopwhileasked.cpp EditedLoopJourney.h WindowTestProject.h
+    WindowJourney.h NewProjectJourney.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+# Leaving an edited node by the keys: the tree's arrows, and closing the
+# project with the cell editor open.
+zyn_test(tst_cfgleavingnode SOURCES tst_cfgleavingnode.cpp EditedLoopJourney.h WindowTestProject.h WindowJourney.h
     NewProjectJourney.h BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)

@@ -584,6 +584,42 @@ private slots:
                                   downloaded.value(row).section('|', 6, 6), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1), downloaded, 5000);
     }
+
+    void everyControllerGetsTheSameZones_data()
+    {
+        QTest::addColumn<QString>("zones");
+        QTest::newRow("the count the project starts with") << QString();
+        QTest::newRow("a count of whole hundreds") << "1600";
+        QTest::newRow("another count") << "1599";
+    }
+
+    // Orvx: a project of three controllers, its zone count set with 分区 ▸
+    // 设置分区 or left, downloaded to a network of three controllers: each
+    // takes every zone, and nothing more.
+    void everyControllerGetsTheSameZones()
+    {
+        QFETCH(QString, zones);
+        writeConfig("Orvx");
+        openWindow();
+        QVERIFY(NewProjectJourney::orvxProjectWithOneController(*m_window));
+        QVERIFY(NewProjectJourney::addController(*m_window, "Orvx Fire Control panel"));
+        QVERIFY(NewProjectJourney::addController(*m_window, "Orvx Fire Control panel"));
+        if (!zones.isEmpty()) {
+            const QPointer<DelZoneDialog> dialog = ZoneCountJourney::typeZoneCount(*m_window, zones);
+            QVERIFY(dialog);
+            QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+            QTRY_VERIFY(!dialog);
+        }
+        const int count = CConfig::instance()->m_nMaxZone;
+        if (!zones.isEmpty())
+            QCOMPARE(count, zones.toInt());
+        QVERIFY2(startSimulator(1, keepFile(1), "orvx", {"--members", "2,3"}), m_sim.output().constData());
+        const auto done = download(QString(), "是否下载所有控制器信息？", "下载完成");
+        QVERIFY(done);
+        for (int controller = 1; controller <= 3; ++controller)
+            QVERIFY2(done->text.contains(QString("控制器%1 分区：%2条\n").arg(controller).arg(count)),
+                     qPrintable(done->text));
+    }
 };
 
 QTEST_MAIN(tst_CfgSimDownload)

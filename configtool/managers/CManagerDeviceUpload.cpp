@@ -89,7 +89,8 @@ void CManagerDevice::upLoadDataUpdate(CEvent event)
     if (!ownLoop && row < m_pViewModel->rowCount()) {
         setCell(row, 10, event.m_strText2);
         setCell(row, 2, description + QLatin1Char('(') + zoneNo + QLatin1Char(')'));
-        setCell(row, 3, localNo);
+        // Shown as the table shows it when built: the series' digits.
+        setCell(row, 3, localNo.rightJustified(CDeviceAddress::zoneLocalDigits(m_nControllerType), QLatin1Char('0')));
         qDebug() << "upLoadDataUpdate ---------------------strlistConfig-------------------------";
         const QString type = typeText(deviceType);
         if (!type.isEmpty())

@@ -495,6 +495,17 @@ private slots:
         execute(rows);
     }
 
+    // The texts of a column of the device table in front.
+    QStringList shownColumn(int column) const
+    {
+        QStringList texts;
+        if (QAbstractItemView *devices = devicesShown()) {
+            for (int row = 0; row < devices->model()->rowCount(); ++row)
+                texts << devices->model()->index(row, column).data().toString();
+        }
+        return texts;
+    }
+
     void aRoundTripLeavesDatabaseAndControllerEqual_data()
     {
         QTest::addColumn<QString>("series");
@@ -532,6 +543,11 @@ private slots:
         // The upload's save runs once its records have gone quiet.
         QTest::qWait(1500);
         QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1), stored, 5000);
+        // The table shows the addresses in the zone as it shows them built afresh.
+        const QStringList shownAfterUpload = shownColumn(3);
+        QVERIFY(clickNode(m_window->treeView(), child(*m_window, projectNode(*m_window), "分区")));
+        QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+        QCOMPARE(shownAfterUpload, shownColumn(3));
 
         if (series == "kor")
             QVERIFY(download("1-", "是否要下载本控制器下全部节点?", "下载完成"));
@@ -567,6 +583,8 @@ private slots:
         const QStringList downloaded = loopRows(1, 1);
         QCOMPARE(downloaded.value(1).section('|', 6, 6), QString("Hall"));
 
+        // The upload's own pauses run as in the program.
+        CManager::resetWaiter();
         QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
         QAbstractItemView *devices = devicesShown();
         QVERIFY(devices);

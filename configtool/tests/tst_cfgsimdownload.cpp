@@ -563,16 +563,22 @@ private slots:
     void uploadingOneSelectedRowGivesItBack_data()
     {
         QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("stored");
-        QTest::newRow("defined device, edit stored") << 0 << true;
-        QTest::newRow("empty address, edit stored") << 1 << true;
-        QTest::newRow("defined device, at once") << 0 << false;
-        QTest::newRow("empty address, at once") << 1 << false;
+        QTest::newRow("defined device, description, edit stored") << 0 << 10 << "Changed" << true;
+        QTest::newRow("empty address, description, edit stored") << 1 << 10 << "Changed" << true;
+        QTest::newRow("defined device, description, at once") << 0 << 10 << "Changed" << false;
+        QTest::newRow("empty address, description, at once") << 1 << 10 << "Changed" << false;
+        QTest::newRow("defined device, address in the zone") << 0 << 3 << "05" << true;
+        QTest::newRow("defined device, zone") << 0 << 2 << "3" << true;
     }
 
     void uploadingOneSelectedRowGivesItBack()
     {
         QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, entry);
         QFETCH(bool, stored);
         QVERIFY(orvxDeviceInZoneTwo());
         QVERIFY(typeInCell(devicesShown(), 1, 10, "Hall"));
@@ -588,19 +594,22 @@ private slots:
         QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
         QAbstractItemView *devices = devicesShown();
         QVERIFY(devices);
-        QVERIFY(typeInCell(devices, row, 10, "Changed"));
-        QTRY_COMPARE(devices->model()->index(row, 10).data().toString(), QString("Changed"));
+        const QString shownBefore = devices->model()->index(row, column).data().toString();
+        if (column == 3)
+            QVERIFY(chooseInCell(devices, row, column, entry));
+        else
+            QVERIFY(typeInCell(devices, row, column, entry));
+        QTRY_VERIFY(devices->model()->index(row, column).data().toString() != shownBefore);
         if (stored)
-            QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1).value(row).section('|', 6, 6), QString("Changed"), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(loopRows(1, 1).value(row) != downloaded.value(row), 5000);
         QTest::mouseClick(devices->viewport(), Qt::LeftButton, Qt::NoModifier,
                           devices->visualRect(devices->model()->index(row, 1)).center());
         QVERIFY(!devices->selectionModel()->selectedIndexes().isEmpty());
         const auto done = upload("上传完成");
         QVERIFY(done);
         QVERIFY2(done->text.startsWith("上传完成"), qPrintable(done->text));
-        QTRY_COMPARE_WITH_TIMEOUT(devices->model()->index(row, 10).data().toString(),
-                                  downloaded.value(row).section('|', 6, 6), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1), downloaded, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(devices->model()->index(row, column).data().toString(), shownBefore, 5000);
     }
 
     void everyControllerGetsTheSameZones_data()

@@ -711,7 +711,7 @@ void CManagerZone::downloadControllerZones(int controllerId)
     }
     CEvent job = CZoneDownload::controllerJob(controllerId, zones);
     QPointer<CManagerZone> self(this);
-    for (int b = 0; b < job.m_nCount; ++b) {
+    for (int b = 0; b <= zones / 100; ++b) {
         job.m_strText2 = CZoneDownload::controllerBlock(m_mapZones, zones, b, controllerId);
         job.m_strText3 = QString::number(b + 1);
         CManager::receiveEvent(QVariant::fromValue(job));

@@ -83,15 +83,10 @@ CEvent CZoneDownload::controllerJob(int controllerId, int zoneCount)
     job.m_nIoKey = 4;
     job.m_uchControllerId = static_cast<quint8>(controllerId & 0xFF);
     job.m_uchKind = BranchZone;
-    job.m_nCount = controllerBlocks(zoneCount);
+    job.m_nCount = zoneCount / 100 + 1;
     // One step of a project download: the download reports the whole.
     job.m_nJobPart = 2;
     return job;
-}
-
-int CZoneDownload::controllerBlocks(int zoneCount)
-{
-    return qMax(1, (zoneCount + 99) / 100);
 }
 
 QString CZoneDownload::controllerBlock(const QMap<int, ZoneItem *> &zones, int zoneCount, int block, int controllerId)

@@ -44,8 +44,5 @@ public:
     // A project download: the job of a controller with zoneCount zones and
     // its block-th block of a hundred (keys of the zone map from 1).
     static CEvent controllerJob(int controllerId, int zoneCount);
-    // Blocks of a hundred zones a controller's zone download sends: the last
-    // one holds what is left, never nothing (one block for no zones at all).
-    static int controllerBlocks(int zoneCount);
     static QString controllerBlock(const QMap<int, ZoneItem *> &zones, int zoneCount, int block, int controllerId);
 };

@@ -43,8 +43,9 @@ public:
 
     // The code field of a device record a controller gives back: the
     // download code, then the type in three digits ("00000203001",
-    // "000002123023"). The zone-local number is at least two digits and no
-    // wider than the series' (three in the KorSeries from address 100 on).
+    // "000002123023"). The zone-local number is two digits, or three in a
+    // KorSeries code of full length (addresses from 100 on); a code cut
+    // short after the zone-local number has a shorter type, or none.
     struct UploadCode
     {
         QString zone;

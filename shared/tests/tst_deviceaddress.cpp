@@ -75,6 +75,8 @@ private slots:
         QTest::newRow("kor empty at 101") << 250 << "000000101000" << "000000" << "101" << "000";
         QTest::newRow("kor at 255") << 250 << "000002255023" << "000002" << "255" << "023";
         QTest::newRow("kor nothing held") << 250 << "00000000000" << "000000" << "00" << "000";
+        QTest::newRow("no type") << 250 << "00001203" << "000012" << "03" << "";
+        QTest::newRow("short type") << 240 << "0000120323" << "000012" << "03" << "23";
     }
 
     void uploadedCodeSplitsByTheSeriesWidths()
@@ -94,7 +96,7 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::newRow("orvx three-digit address") << 240 << "000002101001";
         QTest::newRow("kor four-digit address") << 250 << "0000021010023";
-        QTest::newRow("short") << 250 << "0000020100";
+        QTest::newRow("short") << 250 << "0000020";
         QTest::newRow("letters") << 250 << "0000x2101023";
     }
 

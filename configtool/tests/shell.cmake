@@ -41,15 +41,17 @@ zyn_test(tst_cfgdownloadwindow SOURCES tst_cfgdownloadwindow.cpp ZoneCountJourne
 zyn_test(tst_cfgzonecount SOURCES tst_cfgzonecount.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h NewProjectJourney.h
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 # Downloads from the window to the controller simulator program: the
-# KorSeries cases and the Orvx ones run as two entries, side by side.
+# KorSeries cases, the Orvx ones and the Orvx single rows and networks run
+# as three entries.
 set(tst_cfgsimdownload_kor aControllerTakesOnlyItsOwnDownload
     theProjectDownloadLeavesWhatTheControllerDownloadLeaves
     "aZoneCountBelowAUsedZone:kor, 是" "aZoneCountBelowAUsedZone:kor, 否" aDownloadThenAnUploadGivesItBack:kor
     aRoundTripLeavesDatabaseAndControllerEqual:kor)
 set(tst_cfgsimdownload_orvx
     "aZoneCountBelowAUsedZone:orvx, 是" "aZoneCountBelowAUsedZone:orvx, 否" aDownloadThenAnUploadGivesItBack:orvx
-    aRoundTripLeavesDatabaseAndControllerEqual:orvx uploadingOneSelectedRowGivesItBack everyControllerGetsTheSameZones)
-zyn_test(tst_cfgsimdownload PARTS kor orvx SOURCES tst_cfgsimdownload.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
+    aRoundTripLeavesDatabaseAndControllerEqual:orvx)
+set(tst_cfgsimdownload_orvxrows uploadingOneSelectedRowGivesItBack everyControllerGetsTheSameZones)
+zyn_test(tst_cfgsimdownload PARTS kor orvx orvxrows SOURCES tst_cfgsimdownload.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
     NewProjectJourney.h
     LIBS configtool_shell zyn_fake_controller
     # The Orvx simulator takes the controller port 9001 and speaks to the

@@ -18,9 +18,9 @@
 // only its own definitions; the tool tells the engineer which controller
 // refused, and which address took what it sent.
 //
-// CTest runs the KorSeries and the Orvx cases as two entries of their own
-// (configtool/tests/shell.cmake lists the functions and rows of each): a new
-// function or row goes into one of them.
+// CTest runs the KorSeries cases, the Orvx ones and the Orvx single rows and
+// networks as entries of their own (configtool/tests/shell.cmake lists the
+// functions and rows of each): a new function or row goes into one of them.
 using namespace WindowJourney;
 using BoxAnswers::answerNextBox;
 
@@ -163,6 +163,57 @@ class tst_CfgSimDownload : public QObject, private WindowTestProject
             return false;
         return QTest::qWaitFor(
             [devices, row] { return devices->model()->index(row, 2).data().toString().contains("000002"); }, 5000);
+    }
+
+    // The loop's records the simulator keeps from the tool's download, as
+    // loopRows gives the database's: address, zone, address in the zone,
+    // type, option words, description, switches, registration.
+    QStringList keptLoopRows(int loop) const
+    {
+        QStringList rows;
+        for (const QString &line : kept(keepFile(1))) {
+            const QString body = line.section('$', 2).chopped(1);
+            const QStringList f = body.split('&');
+            if (f.value(0) != "101" || f.size() < 13 || f.value(3).toInt() != loop)
+                continue;
+            const QString code = f.value(5);
+            const auto number = [&f](int i) { return QString::number(f.value(i).toInt()); };
+            rows << QStringList{number(4), code.left(6), QString::number(code.mid(6).toInt()), number(6), number(7),
+                                number(9), f.value(8), number(10), number(11), number(12)}
+                        .join('|');
+        }
+        std::sort(rows.begin(), rows.end(),
+                  [](const QString &a, const QString &b) { return a.section('|', 0, 0).toInt() < b.section('|', 0, 0).toInt(); });
+        return rows;
+    }
+
+    // The KorSeries project with loop 1 of controller 1 as long as its model
+    // allows (242 addresses): devices at 1 to 3 (zone 1), 120 and 242 (zone
+    // 2), the rest empty.
+    void korFullLoop()
+    {
+        QStringList rows{"update ControllerInfo set Description = 'JB-QB-ZYNR1200火灾报警控制器'",
+                         "delete from DeviceInfo where ControllerID = 2", "delete from PanelInfo where ControllerID = 2",
+                         "delete from ControllerInfo where ControllerID = 2",
+                         "update DeviceInfo set DeviceType = 0 where ControllerID = 1 and DevOneCode > 3"};
+        for (int code = 11; code <= 242; ++code)
+            rows << QString("insert into DeviceInfo (DevOneCode, LoopId, ControllerID, ZoneNo, ZoneLocalNo, "
+                            "DeviceType, type) values (%1, 1, 1, '000000', %1, 0, 0)")
+                        .arg(code);
+        rows << "update DeviceInfo set DeviceType = 23, ZoneNo = '000002', Description = 'High' where ControllerID = 1 "
+                "and DevOneCode in (120, 242)";
+        execute(rows);
+    }
+
+    // The texts of a column of the device table in front.
+    QStringList shownColumn(int column) const
+    {
+        QStringList texts;
+        if (QAbstractItemView *devices = devicesShown()) {
+            for (int row = 0; row < devices->model()->rowCount(); ++row)
+                texts << devices->model()->index(row, column).data().toString();
+        }
+        return texts;
     }
 
 private slots:
@@ -453,57 +504,6 @@ private slots:
             QVERIFY2(keysDone->text.startsWith("上传手动盘完成"), qPrintable(keysDone->text));
             QTRY_COMPARE_WITH_TIMEOUT(keyRows(), keys, 5000);
         }
-    }
-
-    // The loop's records the simulator keeps from the tool's download, as
-    // loopRows gives the database's: address, zone, address in the zone,
-    // type, option words, description, switches, registration.
-    QStringList keptLoopRows(int loop) const
-    {
-        QStringList rows;
-        for (const QString &line : kept(keepFile(1))) {
-            const QString body = line.section('$', 2).chopped(1);
-            const QStringList f = body.split('&');
-            if (f.value(0) != "101" || f.size() < 13 || f.value(3).toInt() != loop)
-                continue;
-            const QString code = f.value(5);
-            const auto number = [&f](int i) { return QString::number(f.value(i).toInt()); };
-            rows << QStringList{number(4), code.left(6), QString::number(code.mid(6).toInt()), number(6), number(7),
-                                number(9), f.value(8), number(10), number(11), number(12)}
-                        .join('|');
-        }
-        std::sort(rows.begin(), rows.end(),
-                  [](const QString &a, const QString &b) { return a.section('|', 0, 0).toInt() < b.section('|', 0, 0).toInt(); });
-        return rows;
-    }
-
-    // The KorSeries project with loop 1 of controller 1 as long as its model
-    // allows (242 addresses): devices at 1 to 3 (zone 1), 120 and 242 (zone
-    // 2), the rest empty.
-    void korFullLoop()
-    {
-        QStringList rows{"update ControllerInfo set Description = 'JB-QB-ZYNR1200火灾报警控制器'",
-                         "delete from DeviceInfo where ControllerID = 2", "delete from PanelInfo where ControllerID = 2",
-                         "delete from ControllerInfo where ControllerID = 2",
-                         "update DeviceInfo set DeviceType = 0 where ControllerID = 1 and DevOneCode > 3"};
-        for (int code = 11; code <= 242; ++code)
-            rows << QString("insert into DeviceInfo (DevOneCode, LoopId, ControllerID, ZoneNo, ZoneLocalNo, "
-                            "DeviceType, type) values (%1, 1, 1, '000000', %1, 0, 0)")
-                        .arg(code);
-        rows << "update DeviceInfo set DeviceType = 23, ZoneNo = '000002', Description = 'High' where ControllerID = 1 "
-                "and DevOneCode in (120, 242)";
-        execute(rows);
-    }
-
-    // The texts of a column of the device table in front.
-    QStringList shownColumn(int column) const
-    {
-        QStringList texts;
-        if (QAbstractItemView *devices = devicesShown()) {
-            for (int row = 0; row < devices->model()->rowCount(); ++row)
-                texts << devices->model()->index(row, column).data().toString();
-        }
-        return texts;
     }
 
     void aRoundTripLeavesDatabaseAndControllerEqual_data()

@@ -572,6 +572,9 @@ private slots:
         QTest::newRow("empty address, description, at once") << 1 << 10 << "Changed" << false;
         QTest::newRow("defined device, address in the zone") << 0 << 3 << "05" << true;
         QTest::newRow("defined device, zone") << 0 << 2 << "3" << true;
+        // The row chosen by a double click on its description, whose editor
+        // still holds the text typed when 上传 is clicked.
+        QTest::newRow("defined device, description, editor open") << 0 << 10 << "Changed" << false;
     }
 
     void uploadingOneSelectedRowGivesItBack()
@@ -595,21 +598,30 @@ private slots:
         QAbstractItemView *devices = devicesShown();
         QVERIFY(devices);
         const QString shownBefore = devices->model()->index(row, column).data().toString();
-        if (column == 3)
-            QVERIFY(chooseInCell(devices, row, column, entry));
-        else
-            QVERIFY(typeInCell(devices, row, column, entry));
-        QTRY_VERIFY(devices->model()->index(row, column).data().toString() != shownBefore);
-        if (stored)
-            QTRY_VERIFY_WITH_TIMEOUT(loopRows(1, 1).value(row) != downloaded.value(row), 5000);
-        QTest::mouseClick(devices->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          devices->visualRect(devices->model()->index(row, 1)).center());
+        const bool editorOpen = QString(QTest::currentDataTag()).endsWith("editor open");
+        if (editorOpen) {
+            QVERIFY(typeInCell(devices, row, column, entry, Typing::Keys, Qt::Key_unknown));
+        } else {
+            if (column == 3)
+                QVERIFY(chooseInCell(devices, row, column, entry));
+            else
+                QVERIFY(typeInCell(devices, row, column, entry));
+            QTRY_VERIFY(devices->model()->index(row, column).data().toString() != shownBefore);
+            if (stored)
+                QTRY_VERIFY_WITH_TIMEOUT(loopRows(1, 1).value(row) != downloaded.value(row), 5000);
+            QTest::mouseClick(devices->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              devices->visualRect(devices->model()->index(row, 1)).center());
+        }
         QVERIFY(!devices->selectionModel()->selectedIndexes().isEmpty());
         const auto done = upload("上传完成");
         QVERIFY(done);
         QVERIFY2(done->text.startsWith("上传完成"), qPrintable(done->text));
         QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1), downloaded, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(devices->model()->index(row, column).data().toString(), shownBefore, 5000);
+        // The person goes on elsewhere: what the controller gave back stays.
+        QVERIFY(clickNode(m_window->treeView(), child(*m_window, projectNode(*m_window), "分区")));
+        QTest::qWait(1500);
+        QCOMPARE(loopRows(1, 1), downloaded);
     }
 
     void everyControllerGetsTheSameZones_data()

@@ -618,7 +618,9 @@ private slots:
         QVERIFY2(done->text.startsWith("上传完成"), qPrintable(done->text));
         QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1), downloaded, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(devices->model()->index(row, column).data().toString(), shownBefore, 5000);
-        // The person goes on elsewhere: what the controller gave back stays.
+        // The person goes on elsewhere, keeping what is shown: what the
+        // controller gave back stays.
+        const auto kept = answerNextBox(m_window.get(), "是", 5000);
         QVERIFY(clickNode(m_window->treeView(), child(*m_window, projectNode(*m_window), "分区")));
         QTest::qWait(1500);
         QCOMPARE(loopRows(1, 1), downloaded);

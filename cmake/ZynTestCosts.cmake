@@ -35,7 +35,8 @@ set(ZYN_TEST_COSTS
     tst_guessing_slips 36
     tst_cfgsavequestion_kor 28
     tst_cfgsavequestion_orvx 27
-    tst_cfgsimdownload_orvx 25
+    tst_cfgsimdownload_orvxrows 80
+    tst_cfgsimdownload_orvx 35
     tst_cfgkorrooms 23
     tst_sitekor 22
     tst_comm_udplink 21
@@ -44,7 +45,7 @@ set(ZYN_TEST_COSTS
     tst_controllerorder 18
     tst_cfgwindowwiring 18
     tst_cfgzonecount 17
-    tst_cfgsimdownload_kor 16
+    tst_cfgsimdownload_kor 25
     tst_orderacrossrestart 16
     tst_cfgexitsave 14
     tst_cfgmainwindow 16

@@ -1,5 +1,7 @@
 #include "CDeviceAddress.h"
 
+#include <algorithm>
+
 namespace {
 
 // The last digits of the value, as many as asked for: a controller's byte
@@ -39,6 +41,28 @@ CDeviceAddress CDeviceAddress::fromDownload(int series, const QString &code, int
     if (code.size() <= ZoneDigits || !zoneRead || !localRead)
         return CDeviceAddress();
     return CDeviceAddress(series, zone, local, deviceType);
+}
+
+CDeviceAddress::UploadCode CDeviceAddress::splitUploadCode(int series, const QString &code)
+{
+    constexpr int uploadTypeDigits = 3;
+    constexpr int shortestCode = ZoneDigits + 2;
+    UploadCode parts;
+    // Only a code as long as the widest zone-local number and a whole type
+    // holds a three-digit zone-local number; a shorter one has two, and a
+    // type as short as it comes (none at all: type 0).
+    const int widest = ZoneDigits + zoneLocalDigits(series) + uploadTypeDigits;
+    if (code.size() < shortestCode || code.size() > widest)
+        return parts;
+    const int localDigits = code.size() == widest ? zoneLocalDigits(series) : 2;
+    parts.zone = code.left(ZoneDigits);
+    parts.zoneLocal = code.mid(ZoneDigits, localDigits);
+    parts.type = code.mid(ZoneDigits + localDigits);
+    const auto digits = [](const QString &text) {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    };
+    parts.valid = digits(parts.zone) && digits(parts.zoneLocal) && digits(parts.type);
+    return parts;
 }
 
 QByteArray CDeviceAddress::reportedBytes() const

@@ -41,6 +41,20 @@ public:
     // The device a received record names: its code field and its type.
     static CDeviceAddress fromDownload(int series, const QString &code, int deviceType);
 
+    // The code field of a device record a controller gives back: the
+    // download code, then the type in three digits ("00000203001",
+    // "000002123023"). The zone-local number is two digits, or three in a
+    // KorSeries code of full length (addresses from 100 on); a code cut
+    // short after the zone-local number has a shorter type, or none.
+    struct UploadCode
+    {
+        QString zone;
+        QString zoneLocal;
+        QString type;
+        bool valid = false;
+    };
+    static UploadCode splitUploadCode(int series, const QString &code);
+
     // The four code bytes a controller reports for the device.
     QByteArray reportedBytes() const;
     // The code the server makes of a device event's code bytes and type:

@@ -12,6 +12,10 @@ namespace {
 
 constexpr int staleCheckMs = 10000;
 constexpr int defaultQueryTimeoutMs = 60000;
+// A controller on the direct link answers a query within seconds, whatever
+// it holds: one that has said nothing by then will not, and the person
+// waiting is told so.
+constexpr int directAnswerWaitMs = 30000;
 
 } // namespace
 
@@ -324,7 +328,8 @@ void CIOUDP::sendQuery()
         m_link.sendText(text);
     // A query must not end the moment it starts: no time-out yet means the
     // single-point one.
-    startReplyTimer(m_baseTimeout > 0 ? m_baseTimeout : defaultQueryTimeoutMs);
+    const int wait = m_baseTimeout > 0 ? m_baseTimeout : defaultQueryTimeoutMs;
+    startReplyTimer(connectionMode() == 1 ? wait : qMin(wait, directAnswerWaitMs));
 }
 
 bool CIOUDP::sendCommand(const QVariant &value)

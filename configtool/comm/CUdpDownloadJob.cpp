@@ -18,9 +18,12 @@ void CUdpDownloadJob::clear()
 
 int CUdpDownloadJob::recordsIn(const CUdpPacket &packet)
 {
+    // A download says how many records it carries; a zone block after a
+    // count of whole hundreds says none, and none are counted for it.
     if (packet.text.startsWith(QLatin1String("@Download$"))) {
-        const int count = packet.text.section(QLatin1Char('$'), 1, 1).toInt();
-        if (count > 0)
+        bool read = false;
+        const int count = packet.text.section(QLatin1Char('$'), 1, 1).toInt(&read);
+        if (read && count >= 0)
             return count;
     }
     return 1;

@@ -527,24 +527,19 @@ void CManager::emitRecord(const CDevice &device)
 
 void CManager::query(const CEvent &event)
 {
-    if (isConnectionMode1() && event.m_uchControllerId != 1) {
-        if (!m_pProgressDialog)
-            openBusyDialog(QString(), false);
-        // A controller that never answers must not leave closing the window
-        // as the only way out of the wait.
-        m_pProgressDialog->setCancelButtonText(tr("取消"));
-        connect(m_pProgressDialog.data(), SIGNAL(canceled()), this, SLOT(ProgressDialogCancel()),
-                Qt::UniqueConnection);
-        m_pProgressDialog->setWindowModality(Qt::ApplicationModal);
-        m_pProgressDialog->setLabelText(tr("正在等待控制器处理数据!请稍候..."));
-        m_pProgressDialog->setMaximum(100);
-        m_pProgressDialog->setValue(1);
-        m_pProgressDialog->show();
-        m_nProgressValue = 1;
-        if (m_pProgressDialog)
-            m_pProgressDialog->setValue(1);
-        m_pProgressTimer->start(1000);
-    }
+    // The wait for the controller's answer is on screen from the start, with
+    // a way out; it ends with the first records or the link's time-out.
+    if (!m_pProgressDialog)
+        openBusyDialog(QString(), false);
+    m_pProgressDialog->setCancelButtonText(tr("取消"));
+    connect(m_pProgressDialog.data(), SIGNAL(canceled()), this, SLOT(ProgressDialogCancel()), Qt::UniqueConnection);
+    m_pProgressDialog->setWindowModality(Qt::ApplicationModal);
+    m_pProgressDialog->setLabelText(tr("正在等待控制器处理数据!请稍候..."));
+    m_pProgressDialog->setMaximum(100);
+    m_pProgressDialog->show();
+    m_nProgressValue = 1;
+    m_pProgressDialog->setValue(1);
+    m_pProgressTimer->start(1000);
     forward(event);
 }
 

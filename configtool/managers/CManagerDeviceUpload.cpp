@@ -4,6 +4,7 @@
 #include "CManagerDevice.h"
 
 #include "CConfig.h"
+#include "CDeviceAddress.h"
 #include "CDeviceOptionWords.h"
 #include "CGlobal.h"
 #include "modeDevice.h"
@@ -44,16 +45,23 @@ void CManagerDevice::upLoadDataUpdate(CEvent event)
                    << m_nControllerId << "; skipped";
         return;
     }
-    const QString zoneNo = zoneCode.left(6);
-    const QString localNo = zoneCode.mid(6, 2);
-    const QString typeCode = zoneCode.mid(8, 3);
+    // Each series gives its own widths: a KorSeries address of 100 and more
+    // is a three-digit zone-local number.
+    const CDeviceAddress::UploadCode code = CDeviceAddress::splitUploadCode(m_nControllerType, zoneCode);
     // A zone code that is not all digits would store a zone that does not
     // exist; the record is left out rather than guessed at.
-    if (!CGlobal::isDigits(zoneNo) || !CGlobal::isDigits(localNo) || !CGlobal::isDigits(typeCode)) {
+    if (!code.valid) {
         qWarning() << "device upload: controller" << event.m_uchControllerId << "loop" << event.m_uchAddress
                    << "device" << event.m_uchFirst << "skipped, malformed zone code" << zoneCode;
         return;
     }
+    const QString zoneNo = code.zone;
+    const QString typeCode = code.type;
+    // A KorSeries device's zone-local number is its address: a controller
+    // that holds nothing there says 0, and the row stays as an empty one is.
+    const QString localNo = m_nControllerType == CDeviceAddress::KorSeries && code.zoneLocal.toInt() == 0
+        ? QString::number(event.m_uchFirst)
+        : code.zoneLocal;
     const int deviceType = typeCode.toInt();
     if (deviceType > 0 && !CConfig::instance()->m_mapDeviceType.contains(deviceType))
         qWarning() << "device upload: controller" << event.m_uchControllerId << "loop" << event.m_uchAddress
@@ -81,7 +89,8 @@ void CManagerDevice::upLoadDataUpdate(CEvent event)
     if (!ownLoop && row < m_pViewModel->rowCount()) {
         setCell(row, 10, event.m_strText2);
         setCell(row, 2, description + QLatin1Char('(') + zoneNo + QLatin1Char(')'));
-        setCell(row, 3, localNo);
+        // Shown as the table shows it when built: the series' digits.
+        setCell(row, 3, localNo.rightJustified(CDeviceAddress::zoneLocalDigits(m_nControllerType), QLatin1Char('0')));
         qDebug() << "upLoadDataUpdate ---------------------strlistConfig-------------------------";
         const QString type = typeText(deviceType);
         if (!type.isEmpty())

@@ -209,6 +209,8 @@ private:
     // The manager whose edits 撤销 and the save question act on.
     CManager *editedManager() const;
     void takeBackEdits();
+    // A value typed into the table's open cell editor becomes an edit.
+    void finishCellEdit();
     // The edits of a project that closes go with it.
     void forgetEdits();
     // Stores what every quiet save of the project and the formula store
@@ -250,6 +252,8 @@ private:
     bool m_bOpenedAtStart = false;
     bool m_bActionsBuilt = false;
     bool m_bExitConfirmed = false;
+    // A stop signal came: whatever is asked from now on is answered by storing.
+    bool m_bStopping = false;
     TreeView *m_pTreeView = nullptr;
     TreeModel *m_pTreeModel = nullptr;
     CManager *m_pZoneManager = nullptr;

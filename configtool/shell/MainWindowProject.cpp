@@ -135,7 +135,9 @@ void MainWindow::discardUnverifiedProject()
 
 void MainWindow::slotClosePrj()
 {
-    // What was edited and not saved is asked about while the project is open.
+    // What was edited and not saved is asked about while the project is open;
+    // a value still in its cell editor is one of those edits.
+    finishCellEdit();
     askSaveChanges();
     unwireControllers();
     closeCurrentProject();
@@ -161,6 +163,7 @@ void MainWindow::slotNewPrj()
     }
     QDir(projects).mkdir(name);
     if (m_pProject) {
+        finishCellEdit();
         askSaveChanges();
         forgetEdits();
         unwireControllers();
@@ -209,6 +212,7 @@ void MainWindow::slotOpenPrj()
         return;
     }
     if (m_pProject) {
+        finishCellEdit();
         askSaveChanges();
         forgetEdits();
         unwireControllers();
@@ -369,8 +373,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
 void MainWindow::endOnSignal(int signalNumber)
 {
     qCDebug(lcOperation, "Signal %d: the configuration tool ends", signalNumber);
-    if (auto *view = qobject_cast<CPanelView *>(m_pCurrentView))
-        view->finishEditing();
+    // A save question on screen ends with the program's event loops, unanswered:
+    // it stores, as the stop does.
+    m_bStopping = true;
+    finishCellEdit();
     storeHeldBackEdits();
     QCoreApplication::exit(0);
 }
@@ -379,8 +385,7 @@ bool MainWindow::leaveProjectAtExit()
 {
     if (!m_pProject)
         return true;
-    if (auto *view = qobject_cast<CPanelView *>(m_pCurrentView))
-        view->finishEditing();
+    finishCellEdit();
     askSaveChanges();
     return storeHeldBackEdits();
 }

@@ -253,7 +253,8 @@ void MainWindow::askSaveChanges()
     if (!m_bUndoPending)
         return;
     CGlobal *global = CGlobal::instance();
-    if (CMessageSink::question(this, tr("提示"), tr("有数据修改，是否保存"), tr("Yes"), tr("No"))) {
+    const bool saved = CMessageSink::question(this, tr("提示"), tr("有数据修改，是否保存"), tr("Yes"), tr("No"));
+    if (saved || m_bStopping) {
         CManager *manager = editedManager();
         if (!manager || manager->saveEdits()) {
             global->setModified(false);
@@ -283,9 +284,14 @@ void MainWindow::takeBackEdits()
     CManager *manager = editedManager();
     if (!manager)
         return;
+    finishCellEdit();
+    manager->undo();
+}
+
+void MainWindow::finishCellEdit()
+{
     if (auto *view = qobject_cast<CPanelView *>(m_pCurrentView))
         view->finishEditing();
-    manager->undo();
 }
 
 void MainWindow::forgetEdits()

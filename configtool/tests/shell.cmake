@@ -41,13 +41,17 @@ zyn_test(tst_cfgdownloadwindow SOURCES tst_cfgdownloadwindow.cpp ZoneCountJourne
 zyn_test(tst_cfgzonecount SOURCES tst_cfgzonecount.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h NewProjectJourney.h
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 # Downloads from the window to the controller simulator program: the
-# KorSeries cases and the Orvx ones run as two entries, side by side.
+# KorSeries cases, the Orvx ones and the Orvx single rows and networks run
+# as three entries.
 set(tst_cfgsimdownload_kor aControllerTakesOnlyItsOwnDownload
     theProjectDownloadLeavesWhatTheControllerDownloadLeaves
-    "aZoneCountBelowAUsedZone:kor, 是" "aZoneCountBelowAUsedZone:kor, 否" aDownloadThenAnUploadGivesItBack:kor)
+    "aZoneCountBelowAUsedZone:kor, 是" "aZoneCountBelowAUsedZone:kor, 否" aDownloadThenAnUploadGivesItBack:kor
+    aRoundTripLeavesDatabaseAndControllerEqual:kor)
 set(tst_cfgsimdownload_orvx
-    "aZoneCountBelowAUsedZone:orvx, 是" "aZoneCountBelowAUsedZone:orvx, 否" aDownloadThenAnUploadGivesItBack:orvx)
-zyn_test(tst_cfgsimdownload PARTS kor orvx SOURCES tst_cfgsimdownload.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
+    "aZoneCountBelowAUsedZone:orvx, 是" "aZoneCountBelowAUsedZone:orvx, 否" aDownloadThenAnUploadGivesItBack:orvx
+    aRoundTripLeavesDatabaseAndControllerEqual:orvx)
+set(tst_cfgsimdownload_orvxrows uploadingOneSelectedRowGivesItBack everyControllerGetsTheSameZones)
+zyn_test(tst_cfgsimdownload PARTS kor orvx orvxrows SOURCES tst_cfgsimdownload.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
     NewProjectJourney.h
     LIBS configtool_shell zyn_fake_controller
     # The Orvx simulator takes the controller port 9001 and speaks to the
@@ -76,4 +80,12 @@ zyn_test(tst_cfgsavequestion PARTS kor orvx SOURCES tst_cfgsavequestion.cpp Edit
 # Leaving the program right after an edit, by the window's close button and
 # by the exit command: the edit is asked about and ends where it was answered.
 zyn_test(tst_cfgexitsave SOURCES tst_cfgexitsave.cpp EditedLoopJourney.h WindowTestProject.h WindowJourney.h
+    NewProjectJourney.h BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+# A stop signal while the save question is on screen: a program of its own,
+# the stop ends its event loops.
+zyn_test(tst_cfgstopwhileasked SOURCES tst_cfgstopwhileasked.cpp EditedLoopJourney.h WindowTestProject.h
+    WindowJourney.h NewProjectJourney.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+# Leaving an edited node by the keys: the tree's arrows, and closing the
+# project with the cell editor open.
+zyn_test(tst_cfgleavingnode SOURCES tst_cfgleavingnode.cpp EditedLoopJourney.h WindowTestProject.h WindowJourney.h
     NewProjectJourney.h BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)

@@ -18,9 +18,9 @@
 // only its own definitions; the tool tells the engineer which controller
 // refused, and which address took what it sent.
 //
-// CTest runs the KorSeries and the Orvx cases as two entries of their own
-// (configtool/tests/shell.cmake lists the functions and rows of each): a new
-// function or row goes into one of them.
+// CTest runs the KorSeries cases, the Orvx ones and the Orvx single rows and
+// networks as entries of their own (configtool/tests/shell.cmake lists the
+// functions and rows of each): a new function or row goes into one of them.
 using namespace WindowJourney;
 using BoxAnswers::answerNextBox;
 
@@ -163,6 +163,57 @@ class tst_CfgSimDownload : public QObject, private WindowTestProject
             return false;
         return QTest::qWaitFor(
             [devices, row] { return devices->model()->index(row, 2).data().toString().contains("000002"); }, 5000);
+    }
+
+    // The loop's records the simulator keeps from the tool's download, as
+    // loopRows gives the database's: address, zone, address in the zone,
+    // type, option words, description, switches, registration.
+    QStringList keptLoopRows(int loop) const
+    {
+        QStringList rows;
+        for (const QString &line : kept(keepFile(1))) {
+            const QString body = line.section('$', 2).chopped(1);
+            const QStringList f = body.split('&');
+            if (f.value(0) != "101" || f.size() < 13 || f.value(3).toInt() != loop)
+                continue;
+            const QString code = f.value(5);
+            const auto number = [&f](int i) { return QString::number(f.value(i).toInt()); };
+            rows << QStringList{number(4), code.left(6), QString::number(code.mid(6).toInt()), number(6), number(7),
+                                number(9), f.value(8), number(10), number(11), number(12)}
+                        .join('|');
+        }
+        std::sort(rows.begin(), rows.end(),
+                  [](const QString &a, const QString &b) { return a.section('|', 0, 0).toInt() < b.section('|', 0, 0).toInt(); });
+        return rows;
+    }
+
+    // The KorSeries project with loop 1 of controller 1 as long as its model
+    // allows (242 addresses): devices at 1 to 3 (zone 1), 120 and 242 (zone
+    // 2), the rest empty.
+    void korFullLoop()
+    {
+        QStringList rows{"update ControllerInfo set Description = 'JB-QB-ZYNR1200火灾报警控制器'",
+                         "delete from DeviceInfo where ControllerID = 2", "delete from PanelInfo where ControllerID = 2",
+                         "delete from ControllerInfo where ControllerID = 2",
+                         "update DeviceInfo set DeviceType = 0 where ControllerID = 1 and DevOneCode > 3"};
+        for (int code = 11; code <= 242; ++code)
+            rows << QString("insert into DeviceInfo (DevOneCode, LoopId, ControllerID, ZoneNo, ZoneLocalNo, "
+                            "DeviceType, type) values (%1, 1, 1, '000000', %1, 0, 0)")
+                        .arg(code);
+        rows << "update DeviceInfo set DeviceType = 23, ZoneNo = '000002', Description = 'High' where ControllerID = 1 "
+                "and DevOneCode in (120, 242)";
+        execute(rows);
+    }
+
+    // The texts of a column of the device table in front.
+    QStringList shownColumn(int column) const
+    {
+        QStringList texts;
+        if (QAbstractItemView *devices = devicesShown()) {
+            for (int row = 0; row < devices->model()->rowCount(); ++row)
+                texts << devices->model()->index(row, column).data().toString();
+        }
+        return texts;
     }
 
 private slots:
@@ -453,6 +504,162 @@ private slots:
             QVERIFY2(keysDone->text.startsWith("上传手动盘完成"), qPrintable(keysDone->text));
             QTRY_COMPARE_WITH_TIMEOUT(keyRows(), keys, 5000);
         }
+    }
+
+    void aRoundTripLeavesDatabaseAndControllerEqual_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::newRow("kor") << "kor";
+        QTest::newRow("orvx") << "orvx";
+    }
+
+    // A download, an upload of the loop and a download again: the database
+    // and the controller hold the same records, address for address, the
+    // empty ones included, before and after.
+    void aRoundTripLeavesDatabaseAndControllerEqual()
+    {
+        QFETCH(QString, series);
+        if (series == "kor") {
+            korFullLoop();
+            openWindow();
+            QApplication::setActiveWindow(m_window.get());
+            QVERIFY(startSimulator(1, keepFile(1)));
+            QVERIFY(download("1-", "是否要下载本控制器下全部节点?", "下载完成"));
+        } else {
+            QVERIFY(orvxDeviceInZoneTwo());
+            QVERIFY(clickSaving(child(*m_window, projectNode(*m_window), "分区")));
+            QVERIFY2(startSimulator(1, keepFile(1), "orvx"), m_sim.output().constData());
+            QVERIFY(download(QString(), "是否下载所有控制器信息？", "下载完成"));
+        }
+        QVERIFY2(m_sim.waitForOutput("record(s) of controller 1 taken"), m_sim.output());
+        const QStringList stored = loopRows(1, 1);
+        QCOMPARE(stored.size(), series == "kor" ? 242 : 200);
+        QTRY_COMPARE_WITH_TIMEOUT(keptLoopRows(1), stored, 5000);
+
+        QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+        const auto done = upload("上传完成");
+        QVERIFY(done);
+        QVERIFY2(done->text.startsWith("上传完成"), qPrintable(done->text));
+        // The upload's save runs once its records have gone quiet.
+        QTest::qWait(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1), stored, 5000);
+        // The table shows the addresses in the zone as it shows them built afresh.
+        const QStringList shownAfterUpload = shownColumn(3);
+        QVERIFY(clickNode(m_window->treeView(), child(*m_window, projectNode(*m_window), "分区")));
+        QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+        QCOMPARE(shownAfterUpload, shownColumn(3));
+
+        if (series == "kor")
+            QVERIFY(download("1-", "是否要下载本控制器下全部节点?", "下载完成"));
+        else
+            QVERIFY(download(QString(), "是否下载所有控制器信息？", "下载完成"));
+        QCOMPARE(loopRows(1, 1), stored);
+        QTRY_COMPARE_WITH_TIMEOUT(keptLoopRows(1), stored, 5000);
+    }
+
+    // Orvx: one row changed and saved after the download, then chosen by a
+    // click in the table and uploaded alone: it becomes what the controller
+    // holds.
+    void uploadingOneSelectedRowGivesItBack_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("defined device, description, edit stored") << 0 << 10 << "Changed" << true;
+        QTest::newRow("empty address, description, edit stored") << 1 << 10 << "Changed" << true;
+        QTest::newRow("defined device, description, at once") << 0 << 10 << "Changed" << false;
+        QTest::newRow("empty address, description, at once") << 1 << 10 << "Changed" << false;
+        QTest::newRow("defined device, address in the zone") << 0 << 3 << "05" << true;
+        QTest::newRow("defined device, zone") << 0 << 2 << "3" << true;
+        // The row chosen by a double click on its description, whose editor
+        // still holds the text typed when 上传 is clicked.
+        QTest::newRow("defined device, description, editor open") << 0 << 10 << "Changed" << false;
+    }
+
+    void uploadingOneSelectedRowGivesItBack()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, entry);
+        QFETCH(bool, stored);
+        QVERIFY(orvxDeviceInZoneTwo());
+        QVERIFY(typeInCell(devicesShown(), 1, 10, "Hall"));
+        QVERIFY(clickSaving(child(*m_window, projectNode(*m_window), "分区")));
+        QVERIFY2(startSimulator(1, keepFile(1), "orvx"), m_sim.output().constData());
+        QVERIFY(download(QString(), "是否下载所有控制器信息？", "下载完成"));
+        QVERIFY2(m_sim.waitForOutput("record(s) of controller 1 taken"), m_sim.output());
+        const QStringList downloaded = loopRows(1, 1);
+        QCOMPARE(downloaded.value(1).section('|', 6, 6), QString("Hall"));
+
+        // The upload's own pauses run as in the program.
+        CManager::resetWaiter();
+        QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+        QAbstractItemView *devices = devicesShown();
+        QVERIFY(devices);
+        const QString shownBefore = devices->model()->index(row, column).data().toString();
+        const bool editorOpen = QString(QTest::currentDataTag()).endsWith("editor open");
+        if (editorOpen) {
+            QVERIFY(typeInCell(devices, row, column, entry, Typing::Keys, Qt::Key_unknown));
+        } else {
+            if (column == 3)
+                QVERIFY(chooseInCell(devices, row, column, entry));
+            else
+                QVERIFY(typeInCell(devices, row, column, entry));
+            QTRY_VERIFY(devices->model()->index(row, column).data().toString() != shownBefore);
+            if (stored)
+                QTRY_VERIFY_WITH_TIMEOUT(loopRows(1, 1).value(row) != downloaded.value(row), 5000);
+            QTest::mouseClick(devices->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              devices->visualRect(devices->model()->index(row, 1)).center());
+        }
+        QVERIFY(!devices->selectionModel()->selectedIndexes().isEmpty());
+        const auto done = upload("上传完成");
+        QVERIFY(done);
+        QVERIFY2(done->text.startsWith("上传完成"), qPrintable(done->text));
+        QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1), downloaded, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(devices->model()->index(row, column).data().toString(), shownBefore, 5000);
+        // The person goes on elsewhere, keeping what is shown: what the
+        // controller gave back stays.
+        const auto kept = answerNextBox(m_window.get(), "是", 5000);
+        QVERIFY(clickNode(m_window->treeView(), child(*m_window, projectNode(*m_window), "分区")));
+        QTest::qWait(1500);
+        QCOMPARE(loopRows(1, 1), downloaded);
+    }
+
+    void everyControllerGetsTheSameZones_data()
+    {
+        QTest::addColumn<QString>("zones");
+        QTest::newRow("the count the project starts with") << QString();
+        QTest::newRow("a count of whole hundreds") << "1600";
+        QTest::newRow("another count") << "1599";
+    }
+
+    // Orvx: a project of three controllers, its zone count set with 分区 ▸
+    // 设置分区 or left, downloaded to a network of three controllers: each
+    // takes every zone, and nothing more.
+    void everyControllerGetsTheSameZones()
+    {
+        QFETCH(QString, zones);
+        writeConfig("Orvx");
+        openWindow();
+        QVERIFY(NewProjectJourney::orvxProjectWithOneController(*m_window));
+        QVERIFY(NewProjectJourney::addController(*m_window, "Orvx Fire Control panel"));
+        QVERIFY(NewProjectJourney::addController(*m_window, "Orvx Fire Control panel"));
+        if (!zones.isEmpty()) {
+            const QPointer<DelZoneDialog> dialog = ZoneCountJourney::typeZoneCount(*m_window, zones);
+            QVERIFY(dialog);
+            QTest::mouseClick(dialog->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+            QTRY_VERIFY(!dialog);
+        }
+        const int count = CConfig::instance()->m_nMaxZone;
+        if (!zones.isEmpty())
+            QCOMPARE(count, zones.toInt());
+        QVERIFY2(startSimulator(1, keepFile(1), "orvx", {"--members", "2,3"}), m_sim.output().constData());
+        const auto done = download(QString(), "是否下载所有控制器信息？", "下载完成");
+        QVERIFY(done);
+        for (int controller = 1; controller <= 3; ++controller)
+            QVERIFY2(done->text.contains(QString("控制器%1 分区：%2条\n").arg(controller).arg(count)),
+                     qPrintable(done->text));
     }
 };
 

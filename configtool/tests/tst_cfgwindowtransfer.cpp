@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 
 // The main window on a project copied from the template: the duplicate-code
@@ -236,6 +237,50 @@ private slots:
             QVERIFY(!m_fake->commands().filter("@Query$1$1&4&1&1&").isEmpty());
         else
             QVERIFY(m_fake->commands().filter("@Query$").isEmpty());
+    }
+
+    // A controller that answers the heartbeat but never the loop's query:
+    // the wait shows from the click on, with its 取消, and ends with the
+    // failure within the direct link's bound of 30 s (the link's waits cut
+    // to a twentieth here: 1.5 s, where the KorSeries loop's old wait was 9).
+    void aSilentQueryIsAWaitInSightWithABound()
+    {
+        using namespace WindowJourney;
+        execute({"update ControllerInfo set Description = 'JB-QB-ZYNR1200火灾报警控制器'"});
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        fastTransfers(window);
+        qobject_cast<CIOUDP *>(window.transports().value(4))->setTimeScale(0.05);
+        QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"1-A", "回路", "回路1"})));
+        bool waitShown = false;
+        bool waitCancelable = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QProgressDialog *>(widget);
+                if (dialog && dialog->isVisible() && dialog->labelText().contains("等待控制器")) {
+                    waitShown = true;
+                    const auto buttons = dialog->findChildren<QPushButton *>();
+                    for (QPushButton *button : buttons)
+                        waitCancelable = waitCancelable || (button->isVisible() && button->text() == "取消");
+                }
+            }
+        });
+        watch.start(20);
+        const auto asked = BoxAnswers::answerNextBox(&window, "是");
+        const auto said =
+            BoxAnswers::acceptBoxWhere(&window, [](const QString &text) { return text.startsWith("上传失败"); });
+        QVERIFY(runCommand(&window, "上传"));
+        QTRY_VERIFY(asked->shown);
+        QElapsedTimer waited;
+        waited.start();
+        QTRY_VERIFY_WITH_TIMEOUT(said->shown, 20000);
+        const qint64 told = waited.elapsed();
+        QVERIFY(waitShown);
+        QVERIFY(waitCancelable);
+        QVERIFY2(told < 6000, qPrintable(QString("told after %1 ms").arg(told)));
+        QCOMPARE(said->text, QString("上传失败：控制器没有应答"));
+        QVERIFY(!m_fake->commands().filter("@Query$1$1&4&1&1&").isEmpty());
     }
 
     // The project node's 下载工程信息 with no controller on the network:

@@ -477,7 +477,8 @@ void TestDeviceTable::uploadedRecordLandsInItsRowAndTheDatabase()
     modeDevice *view = manager->viewModel();
     auto cell = [view](int column) { return view->index(2, column).data().toString(); };
     QCOMPARE(cell(2), QStringLiteral("大厅(000012)"));
-    QCOMPARE(cell(3), QStringLiteral("03"));
+    // A KorSeries table shows the address in the zone with three digits, built or uploaded.
+    QCOMPARE(cell(3), QStringLiteral("003"));
     QCOMPARE(cell(4), QStringLiteral("023-烟感"));
     QCOMPARE(cell(5), QStringLiteral("灵敏度2级"));
     QCOMPARE(cell(6), QStringLiteral("使能输出"));

@@ -409,9 +409,10 @@ void TestManagerJobs::queryDialogInConnectionMode1_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("controller");
     QTest::addColumn<bool>("dialog");
+    // The wait for an answer is in sight whatever the link and the controller.
     QTest::newRow("mode 1, controller 2") << 1 << 2 << true;
-    QTest::newRow("mode 1, controller 1") << 1 << 1 << false;
-    QTest::newRow("mode 0, controller 2") << 0 << 2 << false;
+    QTest::newRow("mode 1, controller 1") << 1 << 1 << true;
+    QTest::newRow("mode 0, controller 2") << 0 << 2 << true;
 }
 
 void TestManagerJobs::queryDialogInConnectionMode1()

@@ -15,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QDebug>
 #include <QDomDocument>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -125,7 +126,21 @@ int TreeView::controllerOfNode(const QModelIndex &index, int *number) const
 void TreeView::mousePressEvent(QMouseEvent *event)
 {
     QTreeView::mousePressEvent(event);
-    const QModelIndex current = currentIndex();
+    chooseNode(currentIndex());
+}
+
+// The arrow keys, Home, End and the page keys leave a node as a click does:
+// the table follows and the edits of the node left are asked about.
+void TreeView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex before = currentIndex();
+    QTreeView::keyPressEvent(event);
+    if (currentIndex() != before)
+        chooseNode(currentIndex());
+}
+
+void TreeView::chooseNode(const QModelIndex &current)
+{
     m_pressIndex = current;
     if (!current.isValid() || !treeModel())
         return;

@@ -96,6 +96,7 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
@@ -104,6 +105,8 @@ private:
     static int nodeDepth(const QModelIndex &index);
     int controllerOfNode(const QModelIndex &index, int *number) const;
     int largestControllerNumber() const;
+    // The node the person moved to: the window shows it.
+    void chooseNode(const QModelIndex &current);
     QString masterControllerText() const;
     QModelIndex controllerNode(int controller) const;
     void sendDeleteRequest(int controller, eumBranchType branch, int loop);

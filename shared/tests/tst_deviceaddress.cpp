@@ -63,6 +63,49 @@ private slots:
     {
         QVERIFY(CDeviceAddress::reportedCode(250, QByteArray::fromHex("000002"), 23).isEmpty());
     }
+    void uploadedCodeSplitsByTheSeriesWidths_data()
+    {
+        QTest::addColumn<int>("series");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("zoneLocal");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("orvx") << 240 << "00000203001" << "000002" << "03" << "001";
+        QTest::newRow("kor below 100") << 250 << "00000299023" << "000002" << "99" << "023";
+        QTest::newRow("kor empty at 101") << 250 << "000000101000" << "000000" << "101" << "000";
+        QTest::newRow("kor at 255") << 250 << "000002255023" << "000002" << "255" << "023";
+        QTest::newRow("kor nothing held") << 250 << "00000000000" << "000000" << "00" << "000";
+        QTest::newRow("no type") << 250 << "00001203" << "000012" << "03" << "";
+        QTest::newRow("short type") << 240 << "0000120323" << "000012" << "03" << "23";
+    }
+
+    void uploadedCodeSplitsByTheSeriesWidths()
+    {
+        QFETCH(int, series);
+        QFETCH(QString, code);
+        const CDeviceAddress::UploadCode parts = CDeviceAddress::splitUploadCode(series, code);
+        QVERIFY(parts.valid);
+        QTEST(parts.zone, "zone");
+        QTEST(parts.zoneLocal, "zoneLocal");
+        QTEST(parts.type, "type");
+    }
+
+    void unreadableUploadedCodes_data()
+    {
+        QTest::addColumn<int>("series");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("orvx three-digit address") << 240 << "000002101001";
+        QTest::newRow("kor four-digit address") << 250 << "0000021010023";
+        QTest::newRow("short") << 250 << "0000020";
+        QTest::newRow("letters") << 250 << "0000x2101023";
+    }
+
+    void unreadableUploadedCodes()
+    {
+        QFETCH(int, series);
+        QFETCH(QString, code);
+        QVERIFY(!CDeviceAddress::splitUploadCode(series, code).valid);
+    }
 };
 
 QTEST_APPLESS_MAIN(tst_DeviceAddress)

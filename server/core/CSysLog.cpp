@@ -57,7 +57,23 @@ void CSysLog::openDatabase(const QString &folder)
         QSqlQuery pragma(context.database);
         if (!pragma.exec(QStringLiteral("PRAGMA synchronous = FULL")))
             qWarning() << "System log: full synchronous mode refused:" << pragma.lastError().text();
+        useWriteAheadLog(pragma);
     }
+}
+
+// The commits run on the writer's connection: with the rollback journal a
+// read of this one still open (a client's history, a query a caller keeps)
+// would hold every commit back, and so every acknowledgement.  With the
+// write-ahead log a read never holds a commit back, nor a commit a read;
+// a commit in full synchronous mode is on the disk as before.
+void CSysLog::useWriteAheadLog(QSqlQuery &pragma)
+{
+    if (!pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !pragma.next())
+        qWarning() << "System log: the write-ahead log refused:" << pragma.lastError().text();
+    else if (pragma.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        qWarning() << "System log: the database keeps its journal mode" << pragma.value(0).toString()
+                   << "- a read left open holds the commits back";
+    pragma.finish();
 }
 
 int CSysLog::msToNextCommit() const

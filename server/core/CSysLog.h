@@ -141,6 +141,7 @@ private:
     // Rows read back by the caller include those of a commit under way.
     void settleFlight() { m_writer.finish(); }
     static int busyTimeoutOf(const QSqlDatabase &database);
+    static void useWriteAheadLog(QSqlQuery &pragma);
     static QJsonObject detailOf(const CEvent &event);
     QList<SysLogRow> rowsFrom(const QString &condition, const QVariant &bound) const;
     static QList<SysLogRow> rowsOf(QSqlQuery &query);

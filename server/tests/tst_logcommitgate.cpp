@@ -129,13 +129,11 @@ private slots:
             reader.setDatabaseName(fixture.appFolder().filePath("ZynServerSet.db"));
             QVERIFY(reader.open());
             QSqlQuery read(reader);
-            QVERIFY(read.exec("Begin"));
-            QVERIFY(read.exec("Select count(*) From syslog"));
-            QVERIFY(read.next());
+            // Another program holds the write lock.
+            QVERIFY(read.exec("Begin Immediate"));
 
             QVERIFY(log.writeEvent(CServerFixture::event(1, 1, "a")));
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("database is locked"));
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rolled back, commit failed"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rolled back, no row taken.*database is locked"));
             QSignalSpy ended(&log, &CSysLog::commitEnded);
             acks.expect(&link, "a");
             // The gate's commit runs on the log's writer, and fails (the

@@ -5,10 +5,12 @@ set(ZYN_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 # A test program's own code is compiled for a quick build, not for speed:
 # it is calls into the libraries, which keep the build type's optimisation,
 # and optimising its many expanded QCOMPARE and QTRY_ macros was about half
-# of its compile time.  -g1 keeps the functions and lines a backtrace names.
-# The tests' precompiled header is made with the same options, or GCC would
-# not take it (cmake/ZynPrecompiled.cmake).
-set(ZYN_TEST_CODE_OPTIONS -O0 -g1)
+# of its compile time.  It carries no debug information either (a tenth of
+# its compile and a third of its object's size): a failing test names its
+# file and line itself, and the libraries' frames of a backtrace keep
+# theirs.  The tests' precompiled header is made with the same options, or
+# GCC would not take it (cmake/ZynPrecompiled.cmake).
+set(ZYN_TEST_CODE_OPTIONS -O0 -g0)
 
 include("${CMAKE_CURRENT_LIST_DIR}/ZynPrecompiled.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/ZynMoc.cmake")

@@ -82,9 +82,15 @@ void CTransactionGuard::rollback(const QString &reason)
                              << (rolledBack ? QString() : m_database.lastError().text());
         return;
     }
+    // Releasing the savepoint commits what is left of the transaction when
+    // it is the outermost, and a commit another connection's lock refuses
+    // keeps the transaction open: every later group would nest inside it and
+    // its "commit" write nothing to the disk.  Only the outermost release
+    // can be refused, so a refused one ends the whole transaction.
     QSqlQuery query(m_database);
-    const bool rolledBack = query.exec(QStringLiteral("ROLLBACK TO ") + kSavepoint)
-                            && query.exec(QStringLiteral("RELEASE ") + kSavepoint);
+    bool rolledBack = query.exec(QStringLiteral("ROLLBACK TO ") + kSavepoint);
+    if (rolledBack && !query.exec(QStringLiteral("RELEASE ") + kSavepoint))
+        rolledBack = query.exec(QStringLiteral("ROLLBACK"));
     qWarning().noquote() << m_strPurpose << "rolled back," << reason
                          << (rolledBack ? QString() : query.lastError().text());
 }

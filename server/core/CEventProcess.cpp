@@ -454,17 +454,19 @@ void CEventProcess::timerEvent(QTimerEvent *event)
     else if (event->timerId() == pacingTimer.timerId())
         pacingTick();
     else if (event->timerId() == logFlushTimer.timerId())
-        flushLogIfPending();
+        sysLog.commitInBackground();
     else if (event->timerId() == turnCommitTimer.timerId())
         commitTurn();
     else
         QObject::timerEvent(event);
 }
 
+// The commit runs on the log's writer: the next turn's events are routed
+// while the disk syncs.
 void CEventProcess::commitTurn()
 {
     turnCommitTimer.stop();
-    flushLogIfPending();
+    sysLog.commitInBackground();
 }
 
 void CEventProcess::flushLogIfPending()

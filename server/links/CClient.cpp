@@ -10,6 +10,7 @@
 #include "CEventProcess.h"
 #include "CLocalAddresses.h"
 #include "CLogCommitGate.h"
+#include "CLoginListTurns.h"
 #include "ClientRecords.h"
 #include "COperationLog.h"
 #include "CServerContext.h"
@@ -133,11 +134,6 @@ void CClient::timerEvent(QTimerEvent *event)
             if (m_pSocket)
                 m_pSocket->disconnectFromHost();
         }
-    } else if (event->timerId() == m_sendTimer.timerId()) {
-        if (m_strUser.isEmpty())
-            stopReplay();
-        else
-            sendListBatch();
     }
 }
 
@@ -270,23 +266,28 @@ bool CClient::sendShared(int kind, const QString &user, CClientFrame &frame)
 // The opening of the list, the fire alarms and the links' states go out at
 // once, unpaced like live fire alarms and verdicts; the rest follows in
 // batches.
+// The batches take their turns with the other clients' lists
+// (CLoginListTurns).
 void CClient::queueCurrentEvents()
 {
-    m_sendTimer.stop();
+    CLoginListTurns::instance().leave(this);
     if (!sendEvents(m_loginList.open()))
         return;
     if (m_loginList.hasPending())
-        m_sendTimer.start(m_timing.replayMs, this);
+        CLoginListTurns::instance().enlist(this, m_timing.replayMs, [this] { return sendListBatch(); });
 }
 
-void CClient::sendListBatch()
+bool CClient::sendListBatch()
 {
+    if (m_strUser.isEmpty()) {
+        m_loginList.stop();
+        return false;
+    }
     if (unsentBytes() > m_timing.replayBacklogBytes)
-        return;
+        return true;
     if (!sendEvents(m_loginList.takeBatch(m_timing.eventsPerReplayTick)))
-        return;
-    if (!m_loginList.hasPending())
-        m_sendTimer.stop();
+        return false;
+    return m_loginList.hasPending();
 }
 
 bool CClient::sendEvents(const QList<CEvent> &events)
@@ -761,7 +762,7 @@ void CClient::releaseUser()
 
 void CClient::stopReplay()
 {
-    m_sendTimer.stop();
+    CLoginListTurns::instance().leave(this);
     m_loginList.stop();
 }
 
@@ -788,7 +789,7 @@ void CClient::clientDisconnected()
     m_bOffline = true;
     m_outbox.clear();
     m_heartbeatTimer.stop();
-    m_sendTimer.stop();
+    CLoginListTurns::instance().leave(this);
     // A stranger's close is no news for the operator, and a crowd of them
     // would cost the window a line each.
     if (m_bLoggedInOnce) {

@@ -165,7 +165,8 @@ private:
     CClientLogThrottles &logThrottles();
     CLoginGuard &loginGuard();
     void stopReplay();
-    void sendListBatch();
+    // Sends the list's next batch; false once it is through.
+    bool sendListBatch();
     // Sends events as "NewEvent"; false when the connection ended meanwhile.
     bool sendEvents(const QList<CEvent> &events);
     void emitLog(CEvent record);
@@ -187,7 +188,6 @@ private:
     QHash<int, QString> m_hashCommandName;
     bool m_bOffline = true;
     QBasicTimer m_heartbeatTimer;
-    QBasicTimer m_sendTimer;
     quint8 m_uchIdleTicks = 0;
     bool m_bSendIdle = true;
     CLoginList m_loginList;

@@ -1,4 +1,5 @@
 #include "CClientOutbox.h"
+#include "CLoginListTurns.h"
 
 #include <QtTest>
 
@@ -27,7 +28,8 @@ QByteArray joined(const QStringList &frames)
 } // namespace
 
 // A client's outbox: the order its frames leave in, and the share a write
-// takes when the client is slow.
+// takes when the client is slow; and the turns the clients' login lists
+// take on the event loop.
 class TestClientOutbox : public QObject
 {
     Q_OBJECT
@@ -83,7 +85,55 @@ private slots:
         QCOMPARE(outbox.take(100), QByteArray("O3;O4;P1;F2;"));
         QVERIFY(outbox.isEmpty());
     }
+
+    // Every client takes its list at once (after a restart): at each turn
+    // the lists get one slice of the loop, here spent by one batch, and an
+    // event that comes meanwhile (a live fire) goes before the next batch
+    // of any list.
+    void liveEventsGoBetweenTheListsBatches()
+    {
+        CLoginListTurns &turns = CLoginListTurns::instance();
+        turns.setSliceMs(0);
+        QStringList order;
+        QObject first, second, third;
+        const QList<QPair<QObject *, QString>> lists{{&first, "a"}, {&second, "b"}, {&third, "c"}};
+        for (const auto &list : lists) {
+            const QString name = list.second;
+            int batches = 2;
+            turns.enlist(list.first, 5, [&order, name, batches]() mutable {
+                order << name + QString::number(3 - batches);
+                if (order.size() == 1)
+                    QTimer::singleShot(0, [&order] { order << "live"; });
+                return --batches > 0;
+            });
+        }
+        QTRY_COMPARE(turns.count(), 0);
+        QCOMPARE(order, (QStringList{"a1", "live", "b1", "c1", "a2", "b2", "c2"}));
+        turns.setSliceMs(CLoginListTurns::kDefaultSliceMs);
+    }
+
+    // A list that leaves (its client logged out or closed) or whose client
+    // is gone takes no more turns.
+    void aListLeftOrGoneTakesNoTurn()
+    {
+        CLoginListTurns &turns = CLoginListTurns::instance();
+        QStringList served;
+        QObject stays, leaves;
+        QScopedPointer<QObject> gone(new QObject);
+        for (QObject *owner : {&stays, &leaves, gone.data()}) {
+            const QString name = owner == &stays ? "stays" : owner == &leaves ? "leaves" : "gone";
+            int batches = 2;
+            turns.enlist(owner, 5, [&served, name, batches]() mutable {
+                served << name;
+                return --batches > 0;
+            });
+        }
+        turns.leave(&leaves);
+        gone.reset();
+        QTRY_COMPARE(turns.count(), 0);
+        QCOMPARE(served, (QStringList{"stays", "stays"}));
+    }
 };
 
-QTEST_APPLESS_MAIN(TestClientOutbox)
+QTEST_GUILESS_MAIN(TestClientOutbox)
 #include "tst_clientoutbox.moc"

@@ -74,6 +74,45 @@ private slots:
         QCOMPARE(rowCount(), 1);
     }
 
+    // A commit refused for another connection's lock ends the transaction
+    // all the same: the next group's commit is a real one, which a second
+    // connection (another program, the server after a restart) sees.
+    void refusedCommitLeavesNoTransactionOpen()
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
+        reader.setDatabaseName(m_dir.filePath("guard.db"));
+        QVERIFY(reader.open());
+        {
+            QSqlQuery read(reader);
+            QVERIFY(read.exec("BEGIN"));
+            QVERIFY(read.exec("SELECT COUNT(*) FROM t"));
+            QVERIFY(read.next());
+            QSqlQuery(QSqlDatabase::database("guard")).exec("PRAGMA busy_timeout = 0");
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("failed:.*locked"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rolled back, commit failed"));
+            CTransactionGuard refused(QSqlDatabase::database("guard"), "refused");
+            QVERIFY(refused.exec("INSERT INTO t VALUES (1)"));
+            QVERIFY(!refused.commit());
+            read.finish();
+            QVERIFY(read.exec("COMMIT"));
+        }
+        {
+            CTransactionGuard later(QSqlDatabase::database("guard"), "later");
+            QVERIFY(later.exec("INSERT INTO t VALUES (2)"));
+            QVERIFY(later.commit());
+        }
+        {
+            QSqlQuery count(reader);
+            QVERIFY(count.exec("SELECT v FROM t"));
+            QVERIFY(count.next());
+            QCOMPARE(count.value(0).toInt(), 2);
+            QVERIFY(!count.next());
+        }
+        reader.close();
+        reader = QSqlDatabase();
+        QSqlDatabase::removeDatabase("reader");
+    }
+
     void closedDatabaseIsNeverActive()
     {
         QSqlDatabase database = QSqlDatabase::database("guard");

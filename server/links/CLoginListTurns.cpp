@@ -1,0 +1,65 @@
+#include "CLoginListTurns.h"
+
+#include <QElapsedTimer>
+#include <QTimerEvent>
+
+CLoginListTurns &CLoginListTurns::instance()
+{
+    static CLoginListTurns *turns = new CLoginListTurns;
+    return *turns;
+}
+
+bool CLoginListTurns::isEnlisted(const QObject *owner) const
+{
+    for (const List &list : m_round) {
+        if (list.owner == owner)
+            return true;
+    }
+    return false;
+}
+
+void CLoginListTurns::enlist(QObject *owner, int intervalMs, Batch batch)
+{
+    if (isEnlisted(owner))
+        return;
+    m_round.append({owner, std::move(batch)});
+    if (!m_timer.isActive() || intervalMs < m_intervalMs) {
+        m_intervalMs = intervalMs;
+        m_timer.start(m_intervalMs, this);
+    }
+}
+
+void CLoginListTurns::leave(QObject *owner)
+{
+    for (int i = 0; i < m_round.size(); ++i) {
+        if (m_round.at(i).owner == owner)
+            m_round.removeAt(i--);
+    }
+}
+
+void CLoginListTurns::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    turn();
+    if (m_round.isEmpty())
+        m_timer.stop();
+}
+
+// Each list at most once a turn; a batch may run the event loop, and what
+// enlists or leaves meanwhile changes the round, not this turn's count.
+void CLoginListTurns::turn()
+{
+    QElapsedTimer slice;
+    slice.start();
+    const int lists = int(m_round.size());
+    for (int served = 0; served < lists && !m_round.isEmpty(); ++served) {
+        if (served > 0 && slice.elapsed() >= m_sliceMs)
+            break;
+        const List list = m_round.takeFirst();
+        if (list.owner && list.batch() && list.owner && !isEnlisted(list.owner))
+            m_round.append(list);
+    }
+}

@@ -1602,6 +1602,10 @@
         <source>系统故障: 服务器无法读取事件目录，事件按未知类型显示</source>
         <translation>System fault: the server cannot read its event catalogue; events are shown as of an unknown kind</translation>
     </message>
+    <message>
+        <source>服务器的事件记录不是本站上次所在的记录（换了服务器或恢复了数据库）：本站从其记录的末尾起补入服务器记录的事件</source>
+        <translation>The server's event record is not the one this station last followed (another server, or a database restored from a backup): the station fills its run log from where its record of that log ended</translation>
+    </message>
 </context>
 <context>
     <name>QZoneGraphicsView</name>

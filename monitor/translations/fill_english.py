@@ -47,6 +47,8 @@ ENGLISH = {
         "Command not carried out: it reached the server too late; give it again",
     "命令未得到服务器确认，可能未执行": "The server did not confirm the command: it may not have been carried out",
     "%1：%2": "%1: %2",
+    "服务器的事件记录不是本站上次所在的记录（换了服务器或恢复了数据库）：本站从其记录的末尾起补入服务器记录的事件":
+        "The server's event record is not the one this station last followed (another server, or a database restored from a backup): the station fills its run log from where its record of that log ended",
     "已连接服务器，画面显示当前状态；本站停止运行期间服务器记录的%1条事件已补入运行日志":
         "Connected to the server; the screen shows the current state; %1 events the server logged while this station was not running were added to the run log",
     "该账户已在另一台客户端登录，每台客户端需使用自己的账户":

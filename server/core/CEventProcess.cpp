@@ -454,19 +454,17 @@ void CEventProcess::timerEvent(QTimerEvent *event)
     else if (event->timerId() == pacingTimer.timerId())
         pacingTick();
     else if (event->timerId() == logFlushTimer.timerId())
-        sysLog.commitInBackground();
+        flushLogIfPending();
     else if (event->timerId() == turnCommitTimer.timerId())
         commitTurn();
     else
         QObject::timerEvent(event);
 }
 
-// The commit runs on the log's writer: the next turn's events are routed
-// while the disk syncs.
 void CEventProcess::commitTurn()
 {
     turnCommitTimer.stop();
-    sysLog.commitInBackground();
+    flushLogIfPending();
 }
 
 void CEventProcess::flushLogIfPending()

@@ -157,11 +157,3 @@ bool CLinkCounts::write(QSqlDatabase &database)
     }
     return true;
 }
-
-void CLinkCounts::takeBack(const CLinkCounts &carried)
-{
-    for (auto kept = carried.m_pending.cbegin(); kept != carried.m_pending.cend(); ++kept) {
-        if (!m_pending.contains(kept.key()))
-            m_pending.insert(kept.key(), kept.value());
-    }
-}

@@ -51,9 +51,6 @@ public:
     // After the commit: what waited is written.
     void settled() { m_pending.clear(); }
     void clear() { m_pending.clear(); }
-    // A commit that carried these places failed: those of links not noted
-    // since wait again.
-    void takeBack(const CLinkCounts &carried);
 
 private:
     bool addColumn(QSqlDatabase &database, const QString &column);

@@ -66,13 +66,6 @@ int CLogCommitGate::msToNextCommit() const
     return m_log ? m_log->msToNextCommit() : 0;
 }
 
-int CLogCommitGate::msToRetry() const
-{
-    if (!m_storing || !m_held.isValid())
-        return kRetryMs;
-    return int(qBound<qint64>(0, m_maxHoldMs - m_held.elapsed(), kRetryMs));
-}
-
 void CLogCommitGate::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_commitTimer.timerId()) {
@@ -80,38 +73,18 @@ void CLogCommitGate::timerEvent(QTimerEvent *event)
         return;
     }
     m_commitTimer.stop();
+    if (mustWait())
+        m_log->flushPending();
     if (!mustWait()) {
         setStoring(true);
         runWaiting();
         return;
     }
-    if (!m_log->isCommitting())
-        m_log->commitInBackground();
     if (m_storing && m_held.isValid() && m_held.elapsed() >= m_maxHoldMs) {
         setStoring(false);
         runWaiting();
     }
-    if (!m_commitTimer.isActive())
-        m_commitTimer.start(msToRetry(), this);
-}
-
-void CLogCommitGate::commitStarted()
-{
-    m_covered = int(m_waiting.size());
-}
-
-void CLogCommitGate::commitEnded(bool committed)
-{
-    const int covered = m_covered;
-    m_covered = 0;
-    if (!committed) {
-        if (!m_commitTimer.isActive() && (!m_waiting.isEmpty() || !m_storing))
-            m_commitTimer.start(msToRetry(), this);
-        return;
-    }
-    m_commitTimer.stop();
-    setStoring(true);
-    runWaiting(covered);
+    m_commitTimer.start(kRetryMs, this);
 }
 
 void CLogCommitGate::setStoring(bool storing)
@@ -135,19 +108,13 @@ void CLogCommitGate::rowsSettled()
     runWaiting();
 }
 
-// An action may send, and a send may run the event loop: what is due is
+// An action may send, and a send may run the event loop: what waits is
 // taken first, and what comes meanwhile waits for its own commit.
-void CLogCommitGate::runWaiting(int count)
+void CLogCommitGate::runWaiting()
 {
-    const int taken = count < 0 ? int(m_waiting.size()) : qMin(count, int(m_waiting.size()));
-    const QList<Waiting> due = m_waiting.mid(0, taken);
-    m_waiting.erase(m_waiting.begin(), m_waiting.begin() + taken);
-    if (count < 0)
-        m_covered = 0;
-    if (m_waiting.isEmpty())
-        m_held.invalidate();
-    else
-        m_held.start();
+    const QList<Waiting> due = m_waiting;
+    m_waiting.clear();
+    m_held.invalidate();
     m_capReported = false;
     for (const Waiting &waiting : due) {
         if (waiting.receiver)

@@ -22,11 +22,8 @@ class CSysLog;
 // an acknowledgement leaves at once: nothing could be made durable, and a
 // withheld acknowledgement would only bring the message again and again.
 //
-// The commits run on the log's writer thread; the event loop goes on
-// meanwhile, and what comes then waits for the commit after.
-//
 // A log that refuses its commits for longer than the hold time (a full
-// disk, another program's lock, a commit that does not end) would hold every controller's
+// disk, another program's lock) would hold every controller's
 // acknowledgements, and a controller that waits for them sends no new fire.
 // After the hold time the acknowledgements leave, the log keeps its rows to
 // write when it takes them again, and the gate tells that events are not
@@ -59,10 +56,6 @@ public:
     // The log's rows have all left it (committed, or refused for good): what
     // waited for them runs now.
     void rowsSettled();
-    // The log hands every row it holds to a commit: what waits now waits
-    // for that commit, what comes later for the next.
-    void commitStarted();
-    void commitEnded(bool committed);
 
 signals:
     // The events are stored again (true), or no longer (false).
@@ -81,16 +74,11 @@ private:
     CLogCommitGate() = default;
     bool mustWait() const;
     int msToNextCommit() const;
-    // Until the next try, or the end of the hold time if sooner.
-    int msToRetry() const;
-    // The first count waiting run, all when count is negative.
-    void runWaiting(int count = -1);
+    void runWaiting();
     void setStoring(bool storing);
 
     CSysLog *m_log = nullptr;
     QList<Waiting> m_waiting;
-    // The first of m_waiting whose rows the commit under way carries.
-    int m_covered = 0;
     QBasicTimer m_commitTimer;
     bool m_capReported = false;
     bool m_storing = true;

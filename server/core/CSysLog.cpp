@@ -15,7 +15,6 @@
 #include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTimer>
 #include <QtDebug>
 
 #include <algorithm>
@@ -28,7 +27,6 @@ const char kDetailSeparator = '\t';
 
 CSysLog::CSysLog(const QString &folder)
 {
-    connect(&m_writer, &CSysLogWriter::done, this, &CSysLog::endFlight);
     openDatabase(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder);
     CLogCommitGate::instance().attach(this);
 }
@@ -38,7 +36,6 @@ CSysLog::~CSysLog()
 {
     if (hasPending() && !flushPending())
         qWarning("System log closes with %d rows not written", pendingCount());
-    disconnect(&m_writer, nullptr, this, nullptr);
     CLogCommitGate::instance().detach(this);
 }
 
@@ -47,7 +44,6 @@ CSysLog::~CSysLog()
 // an acknowledged event must survive a power cut, not only a crash.
 void CSysLog::openDatabase(const QString &folder)
 {
-    settleFlight();
     CServerContext &context = CServerContext::instance();
     context.openDatabase(folder);
     databaseOpen = context.databaseOpen;
@@ -61,23 +57,7 @@ void CSysLog::openDatabase(const QString &folder)
         QSqlQuery pragma(context.database);
         if (!pragma.exec(QStringLiteral("PRAGMA synchronous = FULL")))
             qWarning() << "System log: full synchronous mode refused:" << pragma.lastError().text();
-        useWriteAheadLog(pragma);
     }
-}
-
-// The commits run on the writer's connection: with the rollback journal a
-// read of this one still open (a client's history, a query a caller keeps)
-// would hold every commit back, and so every acknowledgement.  With the
-// write-ahead log a read never holds a commit back, nor a commit a read;
-// a commit in full synchronous mode is on the disk as before.
-void CSysLog::useWriteAheadLog(QSqlQuery &pragma)
-{
-    if (!pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !pragma.next())
-        qWarning() << "System log: the write-ahead log refused:" << pragma.lastError().text();
-    else if (pragma.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        qWarning() << "System log: the database keeps its journal mode" << pragma.value(0).toString()
-                   << "- a read left open holds the commits back";
-    pragma.finish();
 }
 
 int CSysLog::msToNextCommit() const
@@ -241,9 +221,8 @@ QString CSysLog::codeList(const QSet<qint32> &codes)
 }
 
 // The reset itself is replayed, so the replay ends what it ended.
-QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes)
+QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes) const
 {
-    settleFlight();
     QList<SysLogRow> rows;
     CServerContext &context = CServerContext::instance();
     if (context.databaseUsableHere()) {
@@ -257,15 +236,14 @@ QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, con
         else
             rows = rowsFrom(QStringLiteral("Action In (%1)").arg(codeList(keptCodes)), QVariant());
     }
-    rows += m_flight.rows.values() + pending.values();
+    rows += pending.values();
     return rows;
 }
 
 // The rows since the newest one written while a catalogue was read: what
 // they told is current still, since nothing is known to end it.
-QList<SysLogRow> CSysLog::rowsWithoutCatalogue()
+QList<SysLogRow> CSysLog::rowsWithoutCatalogue() const
 {
-    settleFlight();
     QList<SysLogRow> rows;
     CServerContext &context = CServerContext::instance();
     if (context.databaseUsableHere()) {
@@ -279,7 +257,7 @@ QList<SysLogRow> CSysLog::rowsWithoutCatalogue()
         rows = catalogued.isNull() ? rowsFrom(QStringLiteral("1 = 1"), QVariant())
                                    : rowsFrom(QStringLiteral("%1 > ?").arg(order), catalogued);
     }
-    rows += m_flight.rows.values() + pending.values();
+    rows += pending.values();
     return rows;
 }
 
@@ -317,9 +295,8 @@ SysLogRow CSysLog::rowOf(const QSqlQuery &query)
     return row;
 }
 
-QList<SysLogRow> CSysLog::newestRows(int count)
+QList<SysLogRow> CSysLog::newestRows(int count) const
 {
-    settleFlight();
     QList<SysLogRow> rows;
     CServerContext &context = CServerContext::instance();
     if (context.databaseUsableHere()) {
@@ -331,13 +308,12 @@ QList<SysLogRow> CSysLog::newestRows(int count)
         rows = rowsOf(query);
         std::reverse(rows.begin(), rows.end());
     }
-    rows += m_flight.rows.values() + pending.values();
+    rows += pending.values();
     return rows;
 }
 
 void CSysLog::dropUncommitted()
 {
-    settleFlight();
     pending.clear();
     nextId = 0;
     m_counts.clear();
@@ -376,7 +352,6 @@ bool CSysLog::readOnlyDatabase()
     if (!m_readOnlyReported)
         qWarning("System log: the server database is read-only, system log rows are not kept");
     m_readOnlyReported = true;
-    settleFlight();
     pending.clear();
     m_counts.clear();
     nextId = 0;
@@ -386,145 +361,73 @@ bool CSysLog::readOnlyDatabase()
 
 void CSysLog::setAside(qint32 id, const QString &reason)
 {
-    const SysLogRow row = m_flight.rows.take(id);
+    const SysLogRow row = pending.take(id);
     ++m_setAside;
     qWarning() << "System log row refused by the database and set aside:" << row.action << row.atime
                << row.content << row.controller << "-" << reason;
 }
 
-// The database state is read now, so a database opened later still gets the rows.
-bool CSysLog::readyToCommit()
-{
-    CServerContext &context = CServerContext::instance();
-    databaseOpen = context.databaseUsableHere();
-    return databaseOpen && !readOnlyDatabase();
-}
-
+// Rows leave the pending list only once their transaction has committed, and
+// the database state is read now, so a database opened later still gets them.
+// A row that fails while others succeed is refused for itself and set aside;
+// when every row fails the cause is the database, and all rows wait.
 bool CSysLog::flushPending()
 {
-    settleFlight();
     if (!hasPending())
         return true;
-    if (!readyToCommit())
+    CServerContext &context = CServerContext::instance();
+    databaseOpen = context.databaseUsableHere();
+    if (!databaseOpen)
         return false;
-    beginFlight();
-    commitFlight(CServerContext::instance().database);
-    const bool committed = m_flight.committed;
-    endFlight();
-    return committed;
-}
-
-bool CSysLog::commitInBackground()
-{
-    if (m_writer.isBusy()) {
-        m_commitAgain = true;
+    if (readOnlyDatabase())
         return false;
-    }
-    if (!hasPending() || !readyToCommit())
-        return false;
-    beginFlight();
-    const QSqlDatabase &database = CServerContext::instance().database;
-    const int busyMs = busyTimeoutOf(database);
-    m_writer.start(database.driverName(), database.databaseName(), database.connectOptions(),
-                   [this, busyMs](QSqlDatabase &writer) {
-                       if (busyMs >= 0)
-                           QSqlQuery(writer).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyMs));
-                       commitFlight(writer);
-                   });
-    return true;
-}
-
-// The writer waits for another connection's lock as long as the server's
-// own connection would; -1 where the database has no such setting.
-int CSysLog::busyTimeoutOf(const QSqlDatabase &database)
-{
-    if (database.driverName() != QLatin1String("QSQLITE"))
-        return -1;
-    QSqlQuery query(database);
-    return query.exec(QStringLiteral("PRAGMA busy_timeout")) && query.next() ? query.value(0).toInt() : -1;
-}
-
-// Every acknowledgement waiting now waits for this commit: its row is in it.
-void CSysLog::beginFlight()
-{
     m_sinceCommit.start();
-    m_flight.rows = pending;
-    m_flight.counts = m_counts;
-    m_flight.refused.clear();
-    m_flight.committed = false;
-    pending.clear();
-    m_counts.clear();
-    CLogCommitGate::instance().commitStarted();
-}
-
-// Rows leave the flight only once their transaction has committed.  A row
-// that fails while others succeed is refused for itself and set aside; when
-// every row fails the cause is the database, and all rows wait.
-void CSysLog::commitFlight(QSqlDatabase &database)
-{
-    CTransactionGuard transaction(database, QStringLiteral("System log flush"));
+    CTransactionGuard transaction(context.database, QStringLiteral("System log flush"));
     if (!transaction.isActive())
-        return;
-    QSqlQuery query(database);
+        return false;
+    QSqlQuery query(context.database);
     if (!query.prepare(QStringLiteral(
             "Insert Into syslog (Action,atime,content,controller,user) Values (?,?,?,?,?)"))) {
         qWarning() << "System log cannot prepare its insert:" << query.lastError().text();
-        return;
+        return false;
     }
-    const QMap<qint32, SysLogRow> &rows = m_flight.rows;
-    for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+    QMap<qint32, QString> refused;
+    for (auto row = pending.cbegin(); row != pending.cend(); ++row) {
         query.bindValue(0, row->action);
         query.bindValue(1, row->atime);
         query.bindValue(2, row->content);
         query.bindValue(3, row->controller);
         query.bindValue(4, row->user);
         if (!query.exec())
-            m_flight.refused.insert(row.key(), query.lastError().text());
-        else if (!m_controllers.note(database, row->action.toInt(), row->com, row->controller.toInt(),
+            refused.insert(row.key(), query.lastError().text());
+        else if (!m_controllers.note(context.database, row->action.toInt(), row->com, row->controller.toInt(),
                                      query.lastInsertId().toLongLong()))
             qWarning() << "System log: a controller's first row is not noted:" << query.lastError().text();
     }
     query.finish();
-    if (!m_flight.counts.write(database)) {
+    if (!m_counts.write(context.database)) {
         m_controllers.forgetUncommitted();
-        transaction.rollback(QStringLiteral("the links' counts not written, all %1 rows wait").arg(rows.size()));
-        return;
+        transaction.rollback(QStringLiteral("the links' counts not written, all %1 rows wait").arg(pendingCount()));
+        return false;
     }
-    if (!rows.isEmpty() && m_flight.refused.size() == rows.size()) {
+    if (!pending.isEmpty() && refused.size() == pending.size()) {
         m_controllers.forgetUncommitted();
-        transaction.rollback(
-            QStringLiteral("no row taken, all %1 rows wait: %2").arg(rows.size()).arg(m_flight.refused.first()));
-        return;
+        transaction.rollback(QStringLiteral("no row taken, all %1 rows wait: %2")
+                                 .arg(pendingCount())
+                                 .arg(refused.first()));
+        return false;
     }
     if (!transaction.commit()) {
         m_controllers.forgetUncommitted();
-        return;
+        return false;
     }
     m_controllers.committed();
-    m_flight.committed = true;
-}
-
-// Rows that came meanwhile have the higher numbers: the rows of a refused
-// commit go back before them, and a link's place noted meanwhile is newer
-// than the one the commit carried.
-void CSysLog::endFlight()
-{
-    const bool committed = m_flight.committed;
-    if (committed) {
-        for (auto reason = m_flight.refused.cbegin(); reason != m_flight.refused.cend(); ++reason)
-            setAside(reason.key(), reason.value());
-        m_capReported = false;
-    } else {
-        pending.insert(m_flight.rows);
-        m_counts.takeBack(m_flight.counts);
-    }
-    m_flight = Flight();
-    if (pending.isEmpty())
-        nextId = 0;
-    CLogCommitGate::instance().commitEnded(committed);
-    emit commitEnded(committed);
-    // Rows whose commit was asked for while this one ran get theirs.
-    if (m_commitAgain && hasPending())
-        QTimer::singleShot(msToNextCommit(), this, [this] { commitInBackground(); });
-    m_commitAgain = false;
+    for (auto reason = refused.cbegin(); reason != refused.cend(); ++reason)
+        setAside(reason.key(), reason.value());
+    pending.clear();
+    m_counts.settled();
+    nextId = 0;
+    m_capReported = false;
+    CLogCommitGate::instance().rowsSettled();
+    return true;
 }

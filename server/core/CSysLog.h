@@ -2,7 +2,6 @@
 
 #include "CLinkCounts.h"
 #include "CLogControllers.h"
-#include "CSysLogWriter.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -13,7 +12,6 @@
 #include <QObject>
 #include <QString>
 
-class QSqlDatabase;
 class QSqlQuery;
 
 class CEvent;
@@ -40,10 +38,7 @@ struct SysLogRow
 // refuses while the rows beside it are accepted is logged and set aside, a
 // read-only database keeps no rows at all, and at most maxPending rows wait.
 // The controllers' acknowledgements wait for these commits (CLogCommitGate):
-// each commit is made durable on disk before it counts as done.  The
-// server's own commits run on the writer's thread (commitInBackground());
-// the rows they carry count as pending, and are read back as such, until
-// the commit is through.
+// each commit is made durable on disk before it counts as done.
 class CSysLog : public QObject
 {
     Q_OBJECT
@@ -51,7 +46,7 @@ class CSysLog : public QObject
 public:
     static const int kDefaultMaxPending = 20000;
     // Commits in a storm are spread at least this far apart: each one waits
-    // for the disk several times over, and many rows share one such wait.
+    // for the disk several times over, and the event loop waits with it.
     static const int kCommitGapMs = 200;
 
     // An empty folder means the application folder.
@@ -60,13 +55,7 @@ public:
 
     void openDatabase(const QString &folder);
     bool writeEvent(const CEvent &event);
-    // Commits what is pending now and returns once it is through.
     bool flushPending();
-    // Hands what is pending now to the writer's thread and returns at once;
-    // false when nothing was handed (nothing pending, a commit under way, no
-    // database to take it).  The gate hears of the end.
-    bool commitInBackground();
-    bool isCommitting() const { return m_writer.isBusy(); }
     // The database can take rows: it is open here and not read-only.
     bool canCommit() const;
     // How long a commit asked for now waits for the gap since the last one.
@@ -86,22 +75,19 @@ public:
     // The rows from the first one a current state may still come from on
     // (CReplayStart), and before it those of the kept codes, oldest first;
     // rows still pending come last.
-    QList<SysLogRow> rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes);
+    QList<SysLogRow> rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes) const;
     // The rows written since a catalogue was last read, oldest first; rows
     // still pending come last.
-    QList<SysLogRow> rowsWithoutCatalogue();
+    QList<SysLogRow> rowsWithoutCatalogue() const;
     // The codes as the list of an SQL "In".
     static QString codeList(const QSet<qint32> &codes);
     // The newest count rows, oldest first; rows still pending come last.
-    QList<SysLogRow> newestRows(int count);
-    int pendingCount() const { return int(pending.size() + m_flight.rows.size()); }
+    QList<SysLogRow> newestRows(int count) const;
+    int pendingCount() const { return int(pending.size()); }
     // What a process killed outright loses: everything not yet committed.
     void dropUncommitted();
     // Rows or a link's place wait for the next commit.
-    bool hasPending() const
-    {
-        return !pending.isEmpty() || m_counts.hasPending() || !m_flight.rows.isEmpty() || m_flight.counts.hasPending();
-    }
+    bool hasPending() const { return !pending.isEmpty() || m_counts.hasPending(); }
     // Where a link's count stands now: written with the next commit.
     void noteCount(int com, const CLinkCounts::Kept &kept) { m_counts.note(com, kept); }
     // The places the database keeps, by link.
@@ -116,34 +102,7 @@ public:
     QMap<qint32, SysLogRow> pending;
     int maxPending = kDefaultMaxPending;
 
-signals:
-    // A commit is through: its rows are written, or wait again.
-    void commitEnded(bool committed);
-
 private:
-    // What one commit carries, from when it is handed to the writer until
-    // it is through.
-    struct Flight
-    {
-        QMap<qint32, SysLogRow> rows;
-        CLinkCounts counts;
-        // Filled by the commit: rows refused on their own, and the outcome.
-        QMap<qint32, QString> refused;
-        bool committed = false;
-    };
-
-    // The database can take a commit now: no rows are kept for one that
-    // never can.
-    bool readyToCommit();
-    void beginFlight();
-    // The transaction itself, on whichever thread and connection runs it.
-    void commitFlight(QSqlDatabase &database);
-    // The rows are written, or wait again for the next commit.
-    void endFlight();
-    // Rows read back by the caller include those of a commit under way.
-    void settleFlight() { m_writer.finish(); }
-    static int busyTimeoutOf(const QSqlDatabase &database);
-    static void useWriteAheadLog(QSqlQuery &pragma);
     static QJsonObject detailOf(const CEvent &event);
     QList<SysLogRow> rowsFrom(const QString &condition, const QVariant &bound) const;
     static QList<SysLogRow> rowsOf(QSqlQuery &query);
@@ -153,12 +112,7 @@ private:
     // Since the last commit was tried.
     QElapsedTimer m_sinceCommit;
     CLinkCounts m_counts;
-    // Used by the commit under way, on the writer's thread, and otherwise
-    // on this one.
     CLogControllers m_controllers;
-    Flight m_flight;
-    bool m_commitAgain = false;
-    CSysLogWriter m_writer;
     int m_setAside = 0;
     QString m_identity;
     bool m_readOnlyReported = false;

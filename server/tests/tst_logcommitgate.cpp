@@ -129,17 +129,18 @@ private slots:
             reader.setDatabaseName(fixture.appFolder().filePath("ZynServerSet.db"));
             QVERIFY(reader.open());
             QSqlQuery read(reader);
-            // Another program holds the write lock.
-            QVERIFY(read.exec("Begin Immediate"));
+            QVERIFY(read.exec("Begin"));
+            QVERIFY(read.exec("Select count(*) From syslog"));
+            QVERIFY(read.next());
 
             QVERIFY(log.writeEvent(CServerFixture::event(1, 1, "a")));
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rolled back, no row taken.*database is locked"));
-            QSignalSpy ended(&log, &CSysLog::commitEnded);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("database is locked"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rolled back, commit failed"));
             acks.expect(&link, "a");
-            // The gate's commit runs on the log's writer, and fails (the
-            // warnings above must come).
-            QTRY_COMPARE(ended.count(), 1);
-            QCOMPARE(ended.first().first().toBool(), false);
+            // The gate's commit runs on the next pass of the event loop, and
+            // fails (the warnings above must come).
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
             QVERIFY(acks.sent.isEmpty());
             QCOMPARE(log.pendingCount(), 1);
 
@@ -150,51 +151,6 @@ private slots:
         QSqlDatabase::removeDatabase("reader");
         QTRY_COMPARE(acks.sent, QStringList{"a"});
         QCOMPARE(acks.rowsOnDisk, QList<int>{1});
-    }
-
-    // A commit that waits for the disk (here for another program's write
-    // lock, which the event loop itself lets go after a few turns) waits on
-    // the log's writer: the loop goes on meanwhile, and the controllers'
-    // datagrams and the clients' fires with it.  A commit on the loop would
-    // wait out the lock's whole busy time, past the hold time, and let the
-    // acknowledgement go without its row.
-    void commitWaitsOffTheEventLoop()
-    {
-        CServerFixture fixture;
-        CSysLog log(fixture.folder());
-        QSqlQuery(CServerContext::instance().database).exec("PRAGMA busy_timeout = 5000");
-        CLogCommitGate &gate = CLogCommitGate::instance();
-        gate.setMaxHoldMs(2000);
-        QSignalSpy storing(&gate, &CLogCommitGate::storingChanged);
-        QObject link;
-        Acknowledgements acks(fixture);
-        QSqlDatabase locker = QSqlDatabase::addDatabase("QSQLITE", "locker");
-        locker.setDatabaseName(fixture.appFolder().filePath("ZynServerSet.db"));
-        QVERIFY(locker.open());
-        QScopedPointer<QSqlQuery> lock(new QSqlQuery(locker));
-        QVERIFY(lock->exec("Begin Immediate"));
-        QVERIFY(log.writeEvent(CServerFixture::event(1, 1, "a")));
-        acks.expect(&link, "a");
-        int turns = 0;
-        bool heldWhileLocked = false;
-        QTimer ticker;
-        ticker.setInterval(10);
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            if (++turns != 5)
-                return;
-            heldWhileLocked = acks.sent.isEmpty();
-            lock->exec("Commit");
-        });
-        ticker.start();
-        QTRY_COMPARE_WITH_TIMEOUT(acks.sent, QStringList{"a"}, 10000);
-        QVERIFY(heldWhileLocked);
-        QCOMPARE(acks.rowsOnDisk, QList<int>{1});
-        QVERIFY(storing.isEmpty());
-        gate.setMaxHoldMs(CLogCommitGate::kDefaultMaxHoldMs);
-        lock.reset();
-        locker.close();
-        locker = QSqlDatabase();
-        QSqlDatabase::removeDatabase("locker");
     }
 
     // A log that refuses its commits for good holds the acknowledgements no

@@ -297,8 +297,7 @@ private slots:
         router.pacingTick();
         QVERIFY(router.isLogCommitDue());
         QTRY_COMPARE(fixture.syslogRows().size(), 1);
-        // The commit's end reaches the log on the next pass of the loop.
-        QTRY_COMPARE(router.systemLog().pendingCount(), 0);
+        QCOMPARE(router.systemLog().pendingCount(), 0);
     }
 
     // A row whose event no send carries (history, a copy, a fault still
@@ -312,8 +311,7 @@ private slots:
         router.handleEvent(CServerFixture::variant(7, 1, "F1"));
         QVERIFY(!router.isLogCommitDue());
         QTRY_COMPARE(fixture.syslogRows().size(), 1);
-        // The commit's end reaches the log on the next pass of the loop.
-        QTRY_COMPARE(router.systemLog().pendingCount(), 0);
+        QCOMPARE(router.systemLog().pendingCount(), 0);
     }
 
     void flushTimerWithNothingPendingWritesNothing()

@@ -250,17 +250,19 @@ private slots:
         CSysLog log(fixture.folder());
         QSqlQuery(CServerContext::instance().database).exec("PRAGMA busy_timeout = 0");
         {
-            // Another program holding the write lock makes the commit fail
-            // (a reader no longer does: the log writes ahead).
+            // A reader holding its lock makes the commit fail.
             QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
             reader.setDatabaseName(fixture.appFolder().filePath("ZynServerSet.db"));
             QVERIFY(reader.open());
             QSqlQuery read(reader);
-            QVERIFY(read.exec("Begin Immediate"));
+            QVERIFY(read.exec("Begin"));
+            QVERIFY(read.exec("Select count(*) From syslog"));
+            QVERIFY(read.next());
 
             for (const char *code : {"a", "b"})
                 QVERIFY(log.writeEvent(CServerFixture::event(1, 1, code)));
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rolled back, no row taken.*database is locked"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("database is locked"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rolled back, commit failed"));
             QVERIFY(!log.flushPending());
             QCOMPARE(log.pendingCount(), 2);
             QCOMPARE(log.nextId, 2);

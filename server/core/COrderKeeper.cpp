@@ -524,6 +524,9 @@ QList<COrderDoubt> COrderKeeper::doubtsInWindow() const
         }
         doubts.append(doubt);
     }
+    // In one order, whatever order the keeper's table gives.
+    std::sort(doubts.begin(), doubts.end(),
+              [](const COrderDoubt &one, const COrderDoubt &other) { return one.place < other.place; });
     for (COrderDoubt settled : m_settled) {
         const auto setter = m_setBy.constFind(settled.identity);
         settled.statePlace = setter == m_setBy.cend() ? 0 : setter->position;

@@ -211,10 +211,11 @@ bool COrderKeeper::isCopy(const COrderedMessage &message) const
         qint64 position = 0;
         return locate(sequence, &position) && position == taken->position;
     }
-    const int forwards = (sequence - int(m_newest & 0xFF)) & 0xFF;
+    qint64 near = 0;
+    const bool ahead = placeNear(sequence, m_newest, &near) && near > m_newest;
     if (!taken->placed)
-        return forwards == 0 || forwards > kWindow;
-    return m_newest - taken->position < kBytes && (forwards == 0 || forwards > kWindow);
+        return !ahead;
+    return m_newest - taken->position < kBytes && !ahead;
 }
 
 bool COrderKeeper::isTakenByOthers(const COrderedMessage &message, qint64 position) const
@@ -230,13 +231,18 @@ bool COrderKeeper::locate(quint8 sequence, qint64 *position) const
         *position = kStart + sequence;
         return true;
     }
-    const int forwards = (sequence - int(m_newest & 0xFF)) & 0xFF;
     // The newest message's own byte is its place: other bytes there mean the
     // controller numbered it again, from a new start.
+    return placeNear(sequence, m_newest, position);
+}
+
+bool COrderKeeper::placeNear(quint8 sequence, qint64 from, qint64 *position)
+{
+    const int forwards = (sequence - int(from & 0xFF)) & 0xFF;
     if (forwards <= kWindow)
-        *position = m_newest + forwards;
+        *position = from + forwards;
     else if (kBytes - forwards <= kWindow)
-        *position = m_newest - (kBytes - forwards);
+        *position = from - (kBytes - forwards);
     else
         return false;
     return true;
@@ -335,14 +341,7 @@ void COrderKeeper::takeOnDoubt(const COrderedMessage &message, qint64 oldPositio
 
 bool COrderKeeper::placeInNewCount(quint8 sequence, qint64 base, qint64 *position)
 {
-    const int forwards = (sequence - int(base & 0xFF)) & 0xFF;
-    if (forwards >= 1 && forwards <= kWindow)
-        *position = base + forwards;
-    else if (forwards >= kBytes - kWindow)
-        *position = base - (kBytes - forwards);
-    else
-        return false;
-    return true;
+    return placeNear(sequence, base, position) && *position != base;
 }
 
 // Its state moves only while this message is still what set it; a copy of

@@ -212,6 +212,10 @@ private:
     // Where a message of the byte lies in the new count that starts at base,
     // within the window on either side; false beyond it.
     static bool placeInNewCount(quint8 sequence, qint64 base, qint64 *position);
+    // The window's arithmetic, in one place: where a message of the byte
+    // lies from the place from, ahead of it or at it, or behind it, within
+    // the window; false beyond it either way.
+    static bool placeNear(quint8 sequence, qint64 from, qint64 *position);
     void noteShown(const COrderedMessage &message, qint64 position);
     // Other bytes where a message was put on doubt: it was the old count's,
     // and its state goes back to the place the old count gave it.

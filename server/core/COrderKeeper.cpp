@@ -136,6 +136,9 @@ void COrderKeeper::restoreHistory(const COrderedMessage &message, qint64 place, 
         setTaken(quint8(message.sequence), {place, message.fingerprint, true});
     }
     hold(message, place);
+    m_historyRows.append({message, place});
+    if (m_historyRows.size() > kBytes)
+        m_historyRows.removeFirst();
 }
 
 // A message shown before a proof of a restart nobody reported keeps a place
@@ -569,7 +572,10 @@ COrderKept COrderKeeper::kept() const
 // still held when the count was last kept.
 void COrderKeeper::restoreKept(const COrderKept &kept)
 {
-    const QList<Held> rowsHeld = m_held;
+    // Heartbeats leave no row: a row past the rows before it may lie behind
+    // the count, so what the rows held is taken from all their history.
+    const QList<Held> rowsHeld = m_historyRows;
+    m_historyRows.clear();
     restoreCount(kept.place);
     for (const auto &beat : kept.beats)
         restoreBeat(beat.first, beat.second);

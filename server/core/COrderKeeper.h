@@ -261,6 +261,9 @@ private:
     QString m_lastUncounted;
     // Messages kept as history since the count last went on, in their order.
     QList<Held> m_held;
+    // The rows of history a restart of the server restored, until what was
+    // kept beside the count says which of them were still held.
+    QList<Held> m_historyRows;
     // Messages taken as news that showed a state, within the window behind
     // the newest.
     QList<Held> m_shown;

@@ -107,41 +107,14 @@ void CControllerOrders::restore(const CEvent &reported, const CRoutedEvent &rout
 
 void CControllerOrders::restoreKept(quint8 com, const CLinkCounts::Kept &kept)
 {
-    if (com == 0)
-        return;
-    COrderKeeper &order = m_orders[com];
-    order.restoreCount(kept.place);
-    for (const auto &beat : kept.beats)
-        order.restoreBeat(beat.first, beat.second);
-    if (kept.heldKnown)
-        order.restoreHeld(kept.held);
-    order.restoreDoubts(kept.doubts);
+    if (com != 0)
+        m_orders[com].restoreKept(kept);
 }
 
 CLinkCounts::Kept CControllerOrders::keptOf(quint8 com) const
 {
-    CLinkCounts::Kept kept;
     const auto order = m_orders.constFind(com);
-    if (order == m_orders.cend())
-        return kept;
-    kept.place = order->newest();
-    kept.beats = order->beatsInWindow();
-    kept.doubts = order->doubtsInWindow();
-    kept.held = order->heldInOrder();
-    kept.heldKnown = true;
-    return kept;
-}
-
-CLinkCounts::Beats CControllerOrders::beatsOf(quint8 com) const
-{
-    const auto order = m_orders.constFind(com);
-    return order == m_orders.cend() ? CLinkCounts::Beats() : order->beatsInWindow();
-}
-
-quint64 CControllerOrders::keptRevisionOf(quint8 com) const
-{
-    const auto order = m_orders.constFind(com);
-    return order == m_orders.cend() ? 0 : order->keptRevision();
+    return order == m_orders.cend() ? CLinkCounts::Kept() : order->kept();
 }
 
 // Rare (a restart whose first messages came before the proof of it): a line

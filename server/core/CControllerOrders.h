@@ -33,12 +33,8 @@ public:
     // What the server kept beside a link's count (CLinkCounts), after the
     // link's rows are restored.
     void restoreKept(quint8 com, const CLinkCounts::Kept &kept);
-    // What is kept beside the link's count now, and the keeper's revision
-    // of it (COrderKeeper::keptRevision), but the count itself.
+    // What is kept beside the link's count now (COrderKeeper::kept).
     CLinkCounts::Kept keptOf(quint8 com) const;
-    quint64 keptRevisionOf(quint8 com) const;
-    // The heartbeats alone (COrderKeeper::beatsInWindow).
-    CLinkCounts::Beats beatsOf(quint8 com) const;
     // The place of the newest message of the link's count (0: none yet).
     qint64 newestOf(quint8 com) const;
     // One line in the daily log for a message kept as history; a controller

@@ -124,7 +124,7 @@ void CEventProcess::route(CEvent reported)
     QList<CEvent> retaken;
     QList<CEvent> replaced;
     const COrderKeeper::Verdict verdict = judge(reported, routed, &reported.ends, &retaken, &replaced);
-    keepCount(reported.com, reported.beat);
+    keepCount(reported.com);
     // Shown already: the row keeps the new place for a restart of the server.
     for (const CEvent &again : qAsConst(replaced))
         sysLog.writeEvent(again);
@@ -145,29 +145,19 @@ void CEventProcess::route(CEvent reported)
         endOlderThanReset(reported.ends);
 }
 
-// Where the link's count stands goes to the database with the next commit:
-// the acknowledgement of the message that moved it waits for that commit.
-void CEventProcess::keepCount(quint8 com, bool beat)
+// What the order knows of the link beyond its rows goes to the database
+// with the next commit whenever it changed (the count a heartbeat moved, a
+// heartbeat come late, a doubt, a message kept as history): the
+// acknowledgement of the message that changed it waits for that commit.
+void CEventProcess::keepCount(quint8 com)
 {
-    if (com == 0)
+    if (com == 0 || m_orders.newestOf(com) <= 0)
         return;
-    const qint64 newest = m_orders.newestOf(com);
-    const quint64 revision = m_orders.keptRevisionOf(com);
-    const bool keptMoved = m_keptRevisions.value(com) != revision;
+    const CLinkCounts::Kept kept = m_orders.keptOf(com);
     const auto before = m_kept.constFind(com);
-    if (newest <= 0 || (before != m_kept.cend() && before->place == newest && !keptMoved))
+    if (before != m_kept.cend() && *before == kept)
         return;
-    // Only a heartbeat adds one; a message on a heartbeat's place leaves it
-    // in the list, where the message's row, as new, outranks it at start.
-    // What else is kept is read only when the keeper says it changed.
-    CLinkCounts::Kept &kept = m_kept[com];
-    if (keptMoved || before == m_kept.cend()) {
-        kept = m_orders.keptOf(com);
-        m_keptRevisions.insert(com, revision);
-    } else if (beat) {
-        kept.beats = m_orders.beatsOf(com);
-    }
-    kept.place = newest;
+    m_kept.insert(com, kept);
     sysLog.noteCount(com, kept);
 }
 
@@ -304,7 +294,6 @@ void CEventProcess::restoreOrder()
             continue;
         m_orders.restoreKept(com, *count);
         m_kept.insert(com, m_orders.keptOf(com));
-        m_keptRevisions.insert(com, m_orders.keptRevisionOf(com));
     }
 }
 

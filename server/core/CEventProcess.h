@@ -138,7 +138,7 @@ private:
     // names; it only judges.
     COrderKeeper::Verdict judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
                                 QList<CEvent> *retaken, QList<CEvent> *replaced);
-    void keepCount(quint8 com, bool beat);
+    void keepCount(quint8 com);
     void endOlderThanReset(const QStringList &identities);
     void restoreOrder();
     void routeState(const CRoutedEvent &routed);
@@ -170,9 +170,8 @@ private:
     // link a row of the previous version belongs to.
     QHash<int, int> m_linksByType;
     // What was last handed to the system log of each link's count
-    // (CLinkCounts), and the keeper's revision of it then.
+    // (CLinkCounts).
     QHash<quint8, CLinkCounts::Kept> m_kept;
-    QHash<quint8, quint64> m_keptRevisions;
     // While a clearing fans out: the sequence byte of its message, which
     // its parts share.
     qint32 m_clearingSequence = -1;

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QSqlError>
@@ -17,13 +18,13 @@ bool CLinkCounts::open(QSqlDatabase &database)
 {
     if (database.tables().contains(QLatin1String(kCountsTable), Qt::CaseInsensitive)) {
         m_open = addColumn(database, QStringLiteral("beats")) && addColumn(database, QStringLiteral("doubts"))
-                 && addColumn(database, QStringLiteral("held"));
+                 && addColumn(database, QStringLiteral("held")) && addColumn(database, QStringLiteral("oldcount"));
         return m_open;
     }
     QSqlQuery query(database);
     m_open = query.exec(
         QStringLiteral("Create Table linkcount (com Integer Primary Key, place Integer, beats Text, doubts Text, "
-                       "held Text)"));
+                       "held Text, oldcount Text)"));
     if (!m_open)
         qWarning() << "System log: the table of the links' counts cannot be made:" << query.lastError().text();
     return m_open;
@@ -50,7 +51,8 @@ QHash<int, CLinkCounts::Kept> CLinkCounts::read(const QSqlDatabase &database)
         return kept;
     const QSqlRecord columns = database.record(QLatin1String(kCountsTable));
     QStringList selected{QStringLiteral("com"), QStringLiteral("place")};
-    for (const QString &column : {QStringLiteral("beats"), QStringLiteral("doubts"), QStringLiteral("held")})
+    for (const QString &column : {QStringLiteral("beats"), QStringLiteral("doubts"), QStringLiteral("held"),
+                                  QStringLiteral("oldcount")})
         selected << (columns.contains(column) ? column : QStringLiteral("Null"));
     QSqlQuery query(database);
     if (!query.exec(QStringLiteral("Select %1 From linkcount").arg(selected.join(QStringLiteral(", "))))) {
@@ -58,11 +60,14 @@ QHash<int, CLinkCounts::Kept> CLinkCounts::read(const QSqlDatabase &database)
         return kept;
     }
     while (query.next()) {
-        Kept link{query.value(1).toLongLong(), beatsOf(query.value(2).toString()),
-                  doubtsOf(query.value(3).toString()), {}, false};
+        Kept link;
+        link.place = query.value(1).toLongLong();
+        link.beats = beatsOf(query.value(2).toString());
+        link.doubts = doubtsOf(query.value(3).toString());
         link.held = beatsOf(query.value(4).toString(), &link.heldKnown);
         if (!link.heldKnown)
             link.held.clear();
+        readEarlier(query.value(5).toString(), &link);
         kept.insert(query.value(0).toInt(), link);
     }
     return kept;
@@ -122,15 +127,37 @@ CLinkCounts::Doubts CLinkCounts::doubtsOf(const QString &text)
     return doubts;
 }
 
+QString CLinkCounts::earlierTextOf(const Kept &kept)
+{
+    QJsonObject earlier;
+    earlier.insert(QStringLiteral("from"), double(kept.countFrom));
+    earlier.insert(QStringLiteral("places"), QJsonDocument::fromJson(textOf(kept.before).toUtf8()).array());
+    return QString::fromUtf8(QJsonDocument(earlier).toJson(QJsonDocument::Compact));
+}
+
+// Anything but the server's own writing gives no earlier places.
+void CLinkCounts::readEarlier(const QString &text, Kept *kept)
+{
+    const QJsonObject earlier = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonValue from = earlier.value(QStringLiteral("from"));
+    bool wellFormed = false;
+    const Beats before = beatsOf(
+        QString::fromUtf8(QJsonDocument(earlier.value(QStringLiteral("places")).toArray()).toJson()), &wellFormed);
+    if (!from.isDouble() || from.toDouble() < 0 || !wellFormed)
+        return;
+    kept->countFrom = qint64(from.toDouble());
+    kept->before = before;
+}
+
 bool CLinkCounts::write(QSqlDatabase &database)
 {
     if (m_pending.isEmpty() || !m_open)
         return true;
     QSqlQuery update(database);
     QSqlQuery insert(database);
-    if (!update.prepare(QStringLiteral("Update linkcount Set place = ?, beats = ?, doubts = ?, held = ? Where com = ?"))
+    if (!update.prepare(QStringLiteral("Update linkcount Set place = ?, beats = ?, doubts = ?, held = ?, oldcount = ? Where com = ?"))
         || !insert.prepare(
-            QStringLiteral("Insert Into linkcount (com, place, beats, doubts, held) Values (?, ?, ?, ?, ?)"))) {
+            QStringLiteral("Insert Into linkcount (com, place, beats, doubts, held, oldcount) Values (?, ?, ?, ?, ?, ?)"))) {
         qWarning() << "System log: the links' counts cannot be written:" << update.lastError().text();
         return false;
     }
@@ -138,10 +165,12 @@ bool CLinkCounts::write(QSqlDatabase &database)
         const QString beats = textOf(kept->beats);
         const QString doubts = textOf(kept->doubts);
         const QString held = textOf(kept->held);
+        const QString earlier = earlierTextOf(*kept);
         update.addBindValue(kept->place);
         update.addBindValue(beats);
         update.addBindValue(doubts);
         update.addBindValue(held);
+        update.addBindValue(earlier);
         update.addBindValue(kept.key());
         if (!update.exec())
             return false;
@@ -152,6 +181,7 @@ bool CLinkCounts::write(QSqlDatabase &database)
         insert.addBindValue(beats);
         insert.addBindValue(doubts);
         insert.addBindValue(held);
+        insert.addBindValue(earlier);
         if (!insert.exec())
             return false;
     }

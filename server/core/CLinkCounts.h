@@ -1,6 +1,6 @@
 #pragma once
 
-#include "COrderDoubt.h"
+#include "COrderKept.h"
 
 #include <QHash>
 #include <QList>
@@ -14,28 +14,17 @@ class QSqlDatabase;
 // that a restart of the server goes on from the controller's real place:
 // heartbeats move the count and leave no row of the log.  A place waits
 // here until the log's next commit writes it in the same transaction as
-// the rows, so it is as durable as they are.  The heartbeats still within
-// the count's window are kept with it: their places prove a restart of the
-// count as well after a restart of the server as before.  So are the places
-// the count gave on doubt (COrderDoubt), which the rows cannot tell.
+// the rows, so it is as durable as they are.  What else the order knows of
+// the link and the rows cannot tell (COrderKept) is kept with it.
 class CLinkCounts
 {
 public:
-    // Places and what the messages there carried: heartbeats, or messages
-    // kept as history.
-    using Beats = QList<QPair<qint64, QString>>;
-    // What is kept of one link.
+    // Places and what the messages there carried: heartbeats, messages
+    // kept as history, an earlier count's messages.
+    using Beats = COrderKept::Places;
     using Doubts = QList<COrderDoubt>;
-    struct Kept
-    {
-        qint64 place = 0;
-        Beats beats;
-        Doubts doubts;
-        // The messages kept as history since the count last went on
-        // (heldKnown: a table of an earlier version keeps none).
-        Beats held;
-        bool heldKnown = false;
-    };
+    // What is kept of one link.
+    using Kept = COrderKept;
 
     // A database made before the table existed gets it, an older table the
     // columns it lacks: its rows stay as they are.  False when the table cannot be had (the places are then
@@ -60,6 +49,9 @@ private:
     static Beats beatsOf(const QString &text, bool *wellFormed = nullptr);
     static QString textOf(const Doubts &doubts);
     static Doubts doubtsOf(const QString &text);
+    // {"from": the count's first place, "places": [[place, bytes], ...]}
+    static QString earlierTextOf(const Kept &kept);
+    static void readEarlier(const QString &text, Kept *kept);
 
     QHash<int, Kept> m_pending;
     bool m_open = false;

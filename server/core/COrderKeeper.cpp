@@ -39,6 +39,9 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
             hold(message, position);
         return Verdict::Copy;
     }
+    qint64 earlier = 0;
+    if (isCopyOfEarlierCount(message, &earlier))
+        return judgeEarlierCopy(message, earlier, &position);
     // A report of the start carries which start it is: other bytes than a
     // report taken at its place are a new start, never the network's copy.
     if (message.started) {
@@ -133,6 +136,9 @@ void COrderKeeper::restoreHistory(const COrderedMessage &message, qint64 place, 
         setTaken(quint8(message.sequence), {place, message.fingerprint, true});
     }
     hold(message, place);
+    m_historyRows.append({message, place});
+    if (m_historyRows.size() > kBytes)
+        m_historyRows.removeFirst();
 }
 
 // A message shown before a proof of a restart nobody reported keeps a place
@@ -157,19 +163,20 @@ void COrderKeeper::restoreBeat(qint64 place, const QString &fingerprint)
         return;
     const quint8 sequence = quint8(place & 0xFF);
     const auto taken = m_taken.constFind(sequence);
-    if (taken == m_taken.constEnd() || taken->position < place)
+    if (taken == m_taken.constEnd() || taken->position <= place)
         setTaken(sequence, {place, fingerprint, true, true});
 }
 
-QList<QPair<qint64, QString>> COrderKeeper::beatsInWindow() const
+COrderKept::Places COrderKeeper::beatsInWindow() const
 {
-    QList<QPair<qint64, QString>> beats;
+    COrderKept::Places beats;
     if (!m_counting)
         return beats;
     for (const Taken &taken : m_taken) {
         if (taken.beat && taken.position <= m_newest && m_newest - taken.position < kWindow)
             beats.append({taken.position, taken.fingerprint});
     }
+    std::sort(beats.begin(), beats.end());
     return beats;
 }
 
@@ -207,10 +214,11 @@ bool COrderKeeper::isCopy(const COrderedMessage &message) const
         qint64 position = 0;
         return locate(sequence, &position) && position == taken->position;
     }
-    const int forwards = (sequence - int(m_newest & 0xFF)) & 0xFF;
+    qint64 near = 0;
+    const bool ahead = placeNear(sequence, m_newest, &near) && near > m_newest;
     if (!taken->placed)
-        return forwards == 0 || forwards > kWindow;
-    return m_newest - taken->position < kBytes && (forwards == 0 || forwards > kWindow);
+        return !ahead;
+    return m_newest - taken->position < kBytes && !ahead;
 }
 
 bool COrderKeeper::isTakenByOthers(const COrderedMessage &message, qint64 position) const
@@ -226,13 +234,18 @@ bool COrderKeeper::locate(quint8 sequence, qint64 *position) const
         *position = kStart + sequence;
         return true;
     }
-    const int forwards = (sequence - int(m_newest & 0xFF)) & 0xFF;
     // The newest message's own byte is its place: other bytes there mean the
     // controller numbered it again, from a new start.
+    return placeNear(sequence, m_newest, position);
+}
+
+bool COrderKeeper::placeNear(quint8 sequence, qint64 from, qint64 *position)
+{
+    const int forwards = (sequence - int(from & 0xFF)) & 0xFF;
     if (forwards <= kWindow)
-        *position = m_newest + forwards;
+        *position = from + forwards;
     else if (kBytes - forwards <= kWindow)
-        *position = m_newest - (kBytes - forwards);
+        *position = from - (kBytes - forwards);
     else
         return false;
     return true;
@@ -244,34 +257,94 @@ void COrderKeeper::beginCount(quint8 sequence)
     clearHeld();
     m_shown.clear();
     m_doubts.clear();
-    ++m_keptRevision;
     m_counting = true;
     m_newest = base + ((sequence - int(base & 0xFF)) & 0xFF);
+    m_before.clear();
+    // Where the new count began is known only from a report of its start.
+    m_countFrom = m_newest - kWindow;
 }
 
 qint64 COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken)
 {
     const QList<Held> held = m_held;
-    const QList<Held> shown = m_shown;
+    // Of the count as it stands: the rows of a restart of the server show
+    // earlier counts' states too.
+    QList<Held> shown;
+    for (const Held &each : qAsConst(m_shown)) {
+        if (m_newest - each.position < kWindow)
+            shown.append(each);
+    }
+    retireCount();
+    const COrderKept::Places before = m_before;
     beginCount(sequence);
+    m_before = before;
     const qint64 base = m_newest;
-    if (!reported) {
+    if (reported) {
+        m_countFrom = base;
+    } else {
         replaceShown(shown, retaken);
         retakeHeld(held, retaken);
     }
     return base;
 }
 
+void COrderKeeper::retireCount()
+{
+    COrderKept::Places retired;
+    for (const Taken &taken : qAsConst(m_taken)) {
+        if (m_counting && taken.placed && isInWindow(taken.position))
+            retired.append({taken.position, taken.fingerprint});
+    }
+    std::sort(retired.begin(), retired.end());
+    m_before = earlierPlaces() + retired;
+    while (m_before.size() > kBytes)
+        m_before.removeFirst();
+}
+
+COrderKept::Places COrderKeeper::earlierPlaces() const
+{
+    return m_counting && m_newest - m_countFrom < kBytes ? m_before : COrderKept::Places();
+}
+
+bool COrderKeeper::isCopyOfEarlierCount(const COrderedMessage &message, qint64 *earlier) const
+{
+    const COrderKept::Places before = earlierPlaces();
+    for (auto place = before.crbegin(); place != before.crend(); ++place) {
+        if ((place->first & 0xFF) == message.sequence && place->second == message.fingerprint) {
+            *earlier = place->first;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Before the count's first place, or where the new count put other bytes,
+// it can only be the earlier count's.
+COrderKeeper::Verdict COrderKeeper::judgeEarlierCopy(const COrderedMessage &message, qint64 earlier,
+                                                     qint64 *position)
+{
+    qint64 here = 0;
+    const bool free = locate(quint8(message.sequence), &here) && here >= m_countFrom
+                      && m_taken.value(quint8(message.sequence)).position != here;
+    if (!message.shows || !free) {
+        *position = earlier;
+        return Verdict::Copy;
+    }
+    *position = here;
+    takeOnDoubt(message, earlier, here);
+    return Verdict::News;
+}
+
+void COrderKeeper::takeOnDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition)
+{
+    take(message, newPosition, true, true);
+    m_setBy[message.identity].doubtful = true;
+    noteDoubt(message, oldPosition, newPosition);
+}
+
 bool COrderKeeper::placeInNewCount(quint8 sequence, qint64 base, qint64 *position)
 {
-    const int forwards = (sequence - int(base & 0xFF)) & 0xFF;
-    if (forwards >= 1 && forwards <= kWindow)
-        *position = base + forwards;
-    else if (forwards >= kBytes - kWindow)
-        *position = base - (kBytes - forwards);
-    else
-        return false;
-    return true;
+    return placeNear(sequence, base, position) && *position != base;
 }
 
 // Its state moves only while this message is still what set it; a copy of
@@ -325,12 +398,10 @@ void COrderKeeper::retakeHeld(const QList<Held> &held, QList<Retaken> *retaken)
             again.news = false;
             mark(message, position);
             setTaken(quint8(message.sequence), {position, message.fingerprint, true, false, true});
+        } else if (message.shows) {
+            takeOnDoubt(message, each->position, position);
         } else {
             take(message, position, true, true);
-            if (message.shows) {
-                m_setBy[message.identity].doubtful = true;
-                noteDoubt(message, each->position, position);
-            }
         }
         if (retaken)
             retaken->append(again);
@@ -342,7 +413,6 @@ void COrderKeeper::hold(const COrderedMessage &message, qint64 position)
     m_held.append({message, position});
     if (m_held.size() > kWindow)
         m_held.removeFirst();
-    ++m_keptRevision;
 }
 
 void COrderKeeper::advanceTo(qint64 position)
@@ -417,7 +487,6 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
 void COrderKeeper::noteDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition)
 {
     m_doubts.insert(quint8(message.sequence), {message.identity, oldPosition, newPosition});
-    ++m_keptRevision;
 }
 
 // Two messages never share a place in one count.  The place stays one that
@@ -439,7 +508,6 @@ void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position)
     if (m_settled.size() > kWindow)
         m_settled.removeFirst();
     m_doubts.erase(doubt);
-    ++m_keptRevision;
 }
 
 QList<COrderDoubt> COrderKeeper::doubtsInWindow() const
@@ -458,6 +526,9 @@ QList<COrderDoubt> COrderKeeper::doubtsInWindow() const
         }
         doubts.append(doubt);
     }
+    // In one order, whatever order the keeper's table gives.
+    std::sort(doubts.begin(), doubts.end(),
+              [](const COrderDoubt &one, const COrderDoubt &other) { return one.place < other.place; });
     for (COrderDoubt settled : m_settled) {
         const auto setter = m_setBy.constFind(settled.identity);
         settled.statePlace = setter == m_setBy.cend() ? 0 : setter->position;
@@ -484,15 +555,42 @@ void COrderKeeper::settleAgain(const COrderDoubt &doubt)
         m_settled.append(doubt);
 }
 
-void COrderKeeper::restoreHeld(const QList<QPair<qint64, QString>> &kept)
+COrderKept COrderKeeper::kept() const
 {
-    QList<QPair<qint64, QString>> left = kept;
-    QList<Held> held;
-    for (const Held &each : qAsConst(m_held)) {
-        if (left.removeOne({each.position, each.message.fingerprint}))
-            held.append(each);
+    COrderKept kept;
+    kept.place = newest();
+    kept.beats = beatsInWindow();
+    kept.doubts = doubtsInWindow();
+    kept.held = heldInOrder();
+    kept.heldKnown = true;
+    kept.countFrom = m_counting ? m_countFrom : 0;
+    kept.before = earlierPlaces();
+    return kept;
+}
+
+// The rows held what they marked as history; the list says which of it was
+// still held when the count was last kept.
+void COrderKeeper::restoreKept(const COrderKept &kept)
+{
+    // Heartbeats leave no row: a row past the rows before it may lie behind
+    // the count, so what the rows held is taken from all their history.
+    const QList<Held> rowsHeld = m_historyRows;
+    m_historyRows.clear();
+    restoreCount(kept.place);
+    for (const auto &beat : kept.beats)
+        restoreBeat(beat.first, beat.second);
+    if (kept.heldKnown) {
+        COrderKept::Places left = kept.held;
+        m_held.clear();
+        for (const Held &each : rowsHeld) {
+            if (left.removeOne({each.position, each.message.fingerprint}))
+                m_held.append(each);
+        }
     }
-    m_held = held;
+    restoreDoubts(kept.doubts);
+    if (kept.countFrom > 0)
+        m_countFrom = kept.countFrom;
+    m_before = kept.before;
 }
 
 // The rows put a message given its place on doubt there as news, shown: it
@@ -522,23 +620,16 @@ void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts)
     }
 }
 
-bool COrderKeeper::isSettledState(const QString &identity) const
-{
-    return std::any_of(m_settled.cbegin(), m_settled.cend(),
-                       [&](const COrderDoubt &settled) { return settled.identity == identity; });
-}
-
 void COrderKeeper::clearHeld()
 {
     if (m_held.isEmpty())
         return;
     m_held.clear();
-    ++m_keptRevision;
 }
 
-QList<QPair<qint64, QString>> COrderKeeper::heldInOrder() const
+COrderKept::Places COrderKeeper::heldInOrder() const
 {
-    QList<QPair<qint64, QString>> held;
+    COrderKept::Places held;
     for (const Held &each : m_held)
         held.append({each.position, each.message.fingerprint});
     return held;
@@ -555,9 +646,6 @@ void COrderKeeper::forgetShown(qint64 position, const QString &fingerprint)
 
 void COrderKeeper::setTaken(quint8 sequence, const Taken &taken)
 {
-    const auto before = m_taken.constFind(sequence);
-    if (taken.doubtful || (before != m_taken.cend() && before->doubtful))
-        ++m_keptRevision;
     m_taken.insert(sequence, taken);
 }
 
@@ -574,9 +662,7 @@ void COrderKeeper::mark(const COrderedMessage &message, qint64 position)
 {
     // Where a settled doubt's state stands is kept with it: only a reset or
     // a message of that state moves it.
-    if (!m_settled.isEmpty() && (message.reset || isSettledState(message.identity)))
-        ++m_keptRevision;
-    if (message.reset) {
+        if (message.reset) {
         m_resetAt[message.controller] = qMax(m_resetAt.value(message.controller, -1), position);
         QMutableHashIterator<QString, Mark> each(m_setBy);
         while (each.hasNext()) {

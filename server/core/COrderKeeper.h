@@ -1,6 +1,6 @@
 #pragma once
 
-#include "COrderDoubt.h"
+#include "COrderKept.h"
 
 #include <QHash>
 #include <QList>
@@ -104,16 +104,32 @@ public:
     // is kept as history again, as it was before the restart: a restart of
     // the count proven after it still judges it again in the new count.
     void restore(const COrderedMessage &message, qint64 place = 0, Verdict verdict = Verdict::News);
+    // What the rows cannot tell (COrderKept), as it stands now: the server
+    // keeps it beside the link's count whenever it changed.
+    COrderKept kept() const;
+    // A restart of the server, after the rows: what was kept beside the
+    // count, in one step.  The messages the rows held as history stay held
+    // as the kept list says, however far heartbeats moved the count since.
+    void restoreKept(const COrderKept &kept);
+    // The place of the newest message of the count; 0 before any.
+    qint64 newest() const { return m_counting ? m_newest : 0; }
+
+    int size() const { return int(m_setBy.size() + m_taken.size()); }
+
+private:
     // Where the link's count stood when the server last kept it: heartbeats
     // move it without leaving a row.
     void restoreCount(qint64 newest);
-    // A heartbeat the count kept, at its place (see beatsInWindow).
+    // A heartbeat the count kept, at its place (see beatsInWindow).  It is
+    // the last message there: a row at the same place is the message put
+    // there on doubt that the heartbeat settled.
     void restoreBeat(qint64 place, const QString &fingerprint);
     // The heartbeats that are still the last message taken under their
-    // sequence byte, within the window behind the newest message: a restart
-    // whose message lands on one of their places is proven by its other
-    // bytes, so they are kept across a restart of the server as the count is.
-    QList<QPair<qint64, QString>> beatsInWindow() const;
+    // sequence byte, within the window behind the newest message, by place:
+    // a restart whose message lands on one of their places is proven by its
+    // other bytes, so they are kept across a restart of the server as the
+    // count is.
+    COrderKept::Places beatsInWindow() const;
     // The places given on doubt within the window around the newest
     // message, and the last doubts the new count's own message settled:
     // the rows cannot tell them, so they are kept across a restart of the
@@ -121,20 +137,12 @@ public:
     QList<COrderDoubt> doubtsInWindow() const;
     // The messages kept as history since the count last went on, in their
     // order, by place and bytes: the rows cannot tell when it went on.
-    QList<QPair<qint64, QString>> heldInOrder() const;
-    // A restart of the server, after the rows, the count and the
-    // heartbeats: the messages kept as history, then the doubts.
-    void restoreHeld(const QList<QPair<qint64, QString>> &kept);
+    COrderKept::Places heldInOrder() const;
     void restoreDoubts(const QList<COrderDoubt> &doubts);
-    // Counts up whenever what is kept beside the count (the doubts, the
-    // messages kept as history) changes.
-    quint64 keptRevision() const { return m_keptRevision; }
-    // The place of the newest message of the count; 0 before any.
-    qint64 newest() const { return m_counting ? m_newest : 0; }
+    // The places of earlier counts still known: none once the count went a
+    // lap past its first place, as no datagram outlives that.
+    COrderKept::Places earlierPlaces() const;
 
-    int size() const { return int(m_setBy.size() + m_taken.size()); }
-
-private:
     struct Taken
     {
         qint64 position = 0;
@@ -163,6 +171,21 @@ private:
     };
 
     bool isCopy(const COrderedMessage &message) const;
+    // The same place and bytes as a message an earlier count took (its
+    // place there in earlier): the network's copy of it, unless the
+    // message may be the new count's own (see judgeEarlierCopy).
+    bool isCopyOfEarlierCount(const COrderedMessage &message, qint64 *earlier) const;
+    // A copy of an earlier count's message, or one the new count may have
+    // sent with the same bytes at a place it has not filled yet: when in
+    // doubt a message that shows a state is news there, on doubt, and one
+    // that ends states is the copy, which proves nothing older than itself.
+    Verdict judgeEarlierCopy(const COrderedMessage &message, qint64 earlier, qint64 *position);
+    // A message that may be the old count's takes the place the new count
+    // gives it, on doubt (its old place kept beside it).
+    void takeOnDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition);
+    // A start, reported or proven: the count's places become an earlier
+    // count's.
+    void retireCount();
     // The server saw the message's place taken, within the window, by other
     // bytes: the controller numbered it again, from a new start.
     bool isTakenByOthers(const COrderedMessage &message, qint64 position) const;
@@ -189,6 +212,10 @@ private:
     // Where a message of the byte lies in the new count that starts at base,
     // within the window on either side; false beyond it.
     static bool placeInNewCount(quint8 sequence, qint64 base, qint64 *position);
+    // The window's arithmetic, in one place: where a message of the byte
+    // lies from the place from, ahead of it or at it, or behind it, within
+    // the window; false beyond it either way.
+    static bool placeNear(quint8 sequence, qint64 from, qint64 *position);
     void noteShown(const COrderedMessage &message, qint64 position);
     // Other bytes where a message was put on doubt: it was the old count's,
     // and its state goes back to the place the old count gave it.
@@ -203,9 +230,7 @@ private:
     void forgetShown(qint64 position, const QString &fingerprint);
     void settleAgain(const COrderDoubt &doubt);
     void clearHeld();
-    bool isSettledState(const QString &identity) const;
-    // Every change of m_taken goes through here: a doubtful place given or
-    // taken over is a change of what is kept of the doubt.
+    // The last message taken under the byte.
     void setTaken(quint8 sequence, const Taken &taken);
     void hold(const COrderedMessage &message, qint64 position);
     // The count went on past the newest message: what was kept as history
@@ -236,6 +261,9 @@ private:
     QString m_lastUncounted;
     // Messages kept as history since the count last went on, in their order.
     QList<Held> m_held;
+    // The rows of history a restart of the server restored, until what was
+    // kept beside the count says which of them were still held.
+    QList<Held> m_historyRows;
     // Messages taken as news that showed a state, within the window behind
     // the newest.
     QList<Held> m_shown;
@@ -252,5 +280,8 @@ private:
     // them): the rows of a restart of the server put their states back
     // where the doubt put them, until a newer row moves them.
     QList<COrderDoubt> m_settled;
-    quint64 m_keptRevision = 0;
+    // The first place of the count that is surely its own (see COrderKept).
+    qint64 m_countFrom = 0;
+    // Earlier counts' places and bytes, oldest first (see earlierPlaces).
+    COrderKept::Places m_before;
 };

@@ -17,6 +17,7 @@ const quint8 kBeatCode = 1;
 const int kCodeIndex = 5;
 const int kPanelIndex = 6;
 const int kSequenceIndex = 7;
+const QString kModel = QStringLiteral("ORVXController");
 } // namespace
 
 ControllerOrvx::ControllerOrvx(const QString &commValue, int id, int type, CUdpControllerPort *port)
@@ -24,7 +25,7 @@ ControllerOrvx::ControllerOrvx(const QString &commValue, int id, int type, CUdpC
     , m_pControllerPort(port)
 {
     m_nType = 240;
-    m_strModel = QStringLiteral("ORVXController");
+    m_strModel = kModel;
     m_strHost = ControllerFrames::hostFromCommValue(commValue);
     m_addrController = CUdpControllerPort::normalised(QHostAddress(m_strHost));
     if (m_pControllerPort)
@@ -105,20 +106,15 @@ void ControllerOrvx::parseDatagram(const QByteArray &message)
         noteStoppedMessage(message);
         return;
     }
-    OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
-    result.event.com = sourceByte();
+    const OrvxDecodeResult result = COrvxMessageDecoder::decode(message, eventCatalog);
     m_nLastSeq = result.sequence;
-    QVariant event;
+    const QVariant event = routedEvent(message, result, sourceByte());
     int kind = result.ackKind;
     int delay = 0;
     if (!result.hasEvent) {
         noteUncatalogued(message, result.sequence);
         kind = 2;
-        if (message.size() > kSequenceIndex)
-            event = countedOnly(message).toVariant();
     } else {
-        result.event.beat = quint8(message.at(kCodeIndex)) == kBeatCode;
-        event = result.event.toVariant();
         // Each event is acknowledged with its own sequence byte after the
         // pause, also when further messages (or copies) arrive meanwhile.
         if (!result.immediate)
@@ -137,18 +133,27 @@ void ControllerOrvx::parseDatagram(const QByteArray &message)
     });
 }
 
+QVariant ControllerOrvx::routedEvent(const QByteArray &message, OrvxDecodeResult result, quint8 com)
+{
+    if (!result.hasEvent)
+        return message.size() > kSequenceIndex ? countedOnly(message, com).toVariant() : QVariant();
+    result.event.com = com;
+    result.event.beat = quint8(message.at(kCodeIndex)) == kBeatCode;
+    return result.event.toVariant();
+}
+
 // A message no event comes of: only its place in the count, and its bytes,
 // which a copy repeats.
-CEvent ControllerOrvx::countedOnly(const QByteArray &message) const
+CEvent ControllerOrvx::countedOnly(const QByteArray &message, quint8 com)
 {
     CEvent event;
     event.panelType = 240;
-    event.source = m_strModel;
+    event.source = kModel;
     event.eventCode = qint8(message.at(kCodeIndex));
     event.panelId = quint8(message.at(kPanelIndex));
     event.sequence = quint8(message.at(kSequenceIndex));
     event.note = QString::fromLatin1(message.toHex());
-    event.com = sourceByte();
+    event.com = com;
     event.beat = quint8(message.at(kCodeIndex)) == kBeatCode;
     return event;
 }

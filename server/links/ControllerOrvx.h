@@ -4,6 +4,7 @@
 #include "CEvent.h"
 #include "CFrameScanner.h"
 #include "CLogThrottle.h"
+#include "COrvxMessageDecoder.h"
 #include "Controller.h"
 
 #include <QElapsedTimer>
@@ -45,6 +46,11 @@ public:
     // the first minute of an hour not yet served.
     void sendBeaconAt(const QDateTime &now);
 
+    // What the routing gets of a message the decoder read as result, on the
+    // link com: its event, or for a code the catalogue lacks (a heartbeat
+    // among them) its place in the count and its bytes alone; nothing for a
+    // message too short to carry its sequence byte.
+    static QVariant routedEvent(const QByteArray &message, OrvxDecodeResult result, quint8 com);
     // Bytes of one datagram of this controller.
     void receiveDatagram(const QByteArray &datagram);
     void parseDatagram(const QByteArray &message);
@@ -62,7 +68,7 @@ public slots:
 
 private:
     void acknowledgeWhenLogged(int kind, quint8 sequence);
-    CEvent countedOnly(const QByteArray &message) const;
+    static CEvent countedOnly(const QByteArray &message, quint8 com);
     void noteStoppedMessage(const QByteArray &message);
 
     QPointer<CUdpControllerPort> m_pControllerPort;

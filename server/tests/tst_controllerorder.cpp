@@ -463,7 +463,9 @@ void TestControllerOrder::settle()
 // count begins at the controller's byte 5), "lose 1" (the next message's
 // first datagram), "resends held" (the controller sends nothing again until
 // "server killed, then resends": the server killed once every message but
-// the lost one is logged, started again, and the resends go on).
+// the lost one is logged, started again, and the resends go on), "report of
+// 2" (controller 2 of the network behind the link reports its start, start
+// number 2000).
 void TestControllerOrder::runStep(const QString &step)
 {
     const QStringList words = step.split(QLatin1Char(' '));
@@ -497,6 +499,11 @@ void TestControllerOrder::runStep(const QString &step)
         const int count = words.at(1).toInt();
         for (int i = 0; i < count; ++i)
             m_controller->sendDeviceEvent(kFault, words.size() > 2 ? quint8(number) : panel, kFillerAddress);
+    } else if (words.first() == QLatin1String("report") && words.size() == 3) {
+        // "report of 2": another controller of the network behind the link
+        // reports its start; the link's count goes on.
+        m_controller->sendNumbered(kStarted, quint8(number),
+                                   CFakeUdpController::startReportRest(m_controller->clock(), quint16(1000 * number)));
     } else if (words.first() == QLatin1String("lose"))
         m_controller->loseNextSends(number);
     else if (step == QLatin1String("resends held")) {
@@ -758,7 +765,81 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
                 {"fault 22", "fire 21"}, 0);
     restartRows("heartbeats, a reset, the server's restart, a restart unheard, a fire on a heartbeat's place",
                 {"beats 3", "reset", "SERVER", "restart unheard", "fire 21"}, {"fire 21"}, 0);
+    // After a start, reported or proven, a datagram of the old count that the
+    // network held back or repeated is the old count's copy: the same place
+    // and bytes as a message taken in the old count, whatever the new count
+    // did since.
+    restartRows("a reset held back, a restart reported, a new fire, the held reset, a heartbeat",
+                {"fire 21", "reset", "restart reported", "fire 22", "SERVER", "repeat 2", "beats 1"}, {"fire 22"},
+                0);
+    restartRows("a reset held back behind heartbeats, a restart reported, a fire and a fault, the held reset",
+                {"beats 3", "fire 21", "reset", "beats 5", "restart reported", "fire 22", "fault 23", "SERVER",
+                 "repeat 8", "beats 1"},
+                {"fault 23", "fire 22"}, 0);
+    restartRows("a fault held back after its restoration, a restart reported, a fire, the held fault",
+                {"fault 21", "fault end 21", "restart reported", "fire 22", "SERVER", "repeat 3", "beats 1"},
+                {"fire 22"}, 0);
+    QTest::newRow("a reset held back, a restart reported, a new fire, the held reset, a heartbeat")
+        << QStringList{"fire 21", "reset", "restart reported", "fire 22", "settled", "repeat 2", "beats 1"}
+        << QStringList{"fire 22"} << 0;
+    QTest::newRow("a reset held back behind heartbeats, a restart reported, a fire and a fault, the held reset")
+        << QStringList{"beats 3", "fire 21", "reset", "beats 5", "restart reported", "fire 22", "fault 23", "settled",
+                       "repeat 8", "beats 1"}
+        << QStringList{"fault 23", "fire 22"} << 0;
+    QTest::newRow("a fault held back after its restoration, a restart reported, a fire, the held fault")
+        << QStringList{"fault 21", "fault end 21", "restart reported", "fire 22", "settled", "repeat 3", "beats 1"}
+        << QStringList{"fire 22"} << 0;
+    // A network powers on: each controller behind the link reports its
+    // start.  The network's copy of the first report, after the others, is
+    // a copy, not a new start: a reset overtaken by a fire still ends
+    // nothing newer, and a fire resent after its reset stays history.
+    for (const int controllers : {2, 4}) {
+        QStringList reports{"restart reported"};
+        for (int other = 2; other <= controllers; ++other)
+            reports << QStringLiteral("report of %1").arg(other);
+        reports << QStringLiteral("settled");
+        const int firstReportBack = controllers - 1;
+        QTest::addRow("network of %d: the first report copied after a fire, its overtaken reset", controllers)
+            << reports + QStringList{"resends held", "lose 1", "reset", "fire 21", "all but 1 taken",
+                                     QStringLiteral("repeat %1").arg(firstReportBack + 2), "resends on"}
+            << QStringList{"fire 21"} << 1;
+        QTest::addRow("network of %d: the first report copied before a fire, its overtaken reset", controllers)
+            << reports + QStringList{"resends held", "lose 1", "reset",
+                                     QStringLiteral("repeat %1").arg(firstReportBack + 1), "fire 21",
+                                     "all but 1 taken", "resends on"}
+            << QStringList{"fire 21"} << 1;
+        QTest::addRow("network of %d: a fire resent after its reset and the first report's copy", controllers)
+            << reports + QStringList{"resends held", "lose 1", "fire 21", "reset", "all but 1 taken",
+                                     QStringLiteral("repeat %1").arg(firstReportBack + 2), "resends on"}
+            << QStringList{} << 1;
+    }
+    // What the rows held as history is held again at the server's start,
+    // however many heartbeats followed the newest row: a restart nobody
+    // reported, proven after the server's restart, judges it again.
+    for (const int beats : {1, 5, 200}) {
+        const QByteArray name = QStringLiteral("heartbeats, fire, reset, %1 heartbeats, a restart unheard on a clock "
+                                               "standing still, the same fire, the server's restart, a fault")
+                                    .arg(beats)
+                                    .toUtf8();
+        restartRows(name.constData(),
+                    {"beats 3", "fire 21", "reset", QStringLiteral("beats %1").arg(beats), "restart with its heartbeat",
+                     "beats 2", "fire 21", "settled", "SERVER", "fault 22"},
+                    {"fault 22", "fire 21"}, 0);
+    }
+    restartRows("a restart unheard after 5 heartbeats, the same fire held as a copy, the server's restart, the next "
+                "message proves it",
+                {"beats 1", "fire 21", "reset", "beats 5", "restart unheard", "fire 21", "settled", "SERVER",
+                 "fault 22"},
+                {"fault 22", "fire 21"}, 0);
+    // The heartbeat that settled a doubt stays the last message at its place
+    // across the server's restart: its copy proves no restart, and a copy of
+    // the restoration that proved the real one stays a copy.
+    restartRows("a restart unheard, a restoration proves it, a heartbeat settles the fault's doubt, its copy",
+                {"beats 3", "fault 21", "restart unheard", "fault end 21", "settled", "beats 2", "SERVER", "repeat 0",
+                 "repeat 2", "beats 1"},
+                {"fault 21"}, 1);
     // A heartbeat the network delays or repeats is no restart.
+
     QTest::newRow("a repeated heartbeat, then a reset resent after a newer fire")
         << QStringList{"beats 1", "fire 21", "resends held", "lose 1", "reset", "fire 22", "all but 1 taken",
                        "repeat 3", "resends on"}

@@ -34,7 +34,8 @@ private slots:
         QVERIFY(query.exec(QStringLiteral("Insert Into linkcount (com, place) Values (4, 66000)")));
         CLinkCounts counts;
         QVERIFY(counts.open(m_database));
-        for (const QString &column : {QStringLiteral("beats"), QStringLiteral("doubts"), QStringLiteral("held")})
+        for (const QString &column : {QStringLiteral("beats"), QStringLiteral("doubts"), QStringLiteral("held"),
+                                      QStringLiteral("oldcount")})
             QVERIFY2(m_database.record(QStringLiteral("linkcount")).contains(column), qPrintable(column));
         const CLinkCounts::Kept kept = CLinkCounts::read(m_database).value(4);
         QCOMPARE(kept.place, qint64(66000));
@@ -60,6 +61,10 @@ private slots:
                                       {65990, QStringLiteral("11|0")}};
         counts.note(4, {66010, beats, doubts, held, true});
         counts.note(5, {70000, {}, {}, {}, true});
+        CLinkCounts::Kept restarted{70600, {}, {}, {}, true};
+        restarted.countFrom = 70598;
+        restarted.before = {{70080, QStringLiteral("2|1|4|5")}, {70081, QStringLiteral("11|0")}};
+        counts.note(6, restarted);
         QVERIFY(m_database.transaction());
         QVERIFY(counts.write(m_database));
         QVERIFY(m_database.commit());
@@ -70,6 +75,8 @@ private slots:
         QCOMPARE(kept.doubts, doubts);
         QCOMPARE(kept.held, held);
         QVERIFY(kept.heldKnown);
+        QCOMPARE(kept.countFrom, qint64(0));
+        QCOMPARE(CLinkCounts::read(m_database).value(6), restarted);
         const CLinkCounts::Kept other = CLinkCounts::read(m_database).value(5);
         QVERIFY(other.beats.isEmpty());
         QVERIFY(other.doubts.isEmpty());
@@ -111,6 +118,14 @@ private slots:
             << doubts << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",65500,1,0]]");
         QTest::newRow("doubts: a state's place below 0")
             << doubts << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",65500,true,-5]]");
+        const QString earlier = QStringLiteral("oldcount");
+        QTest::newRow("oldcount: empty") << earlier << QString();
+        QTest::newRow("oldcount: an array") << earlier << QStringLiteral("[[70080,\"2|1\"]]");
+        QTest::newRow("oldcount: no first place") << earlier << QStringLiteral("{\"places\":[[70080,\"2|1\"]]}");
+        QTest::newRow("oldcount: a first place below 0")
+            << earlier << QStringLiteral("{\"from\":-1,\"places\":[[70080,\"2|1\"]]}");
+        QTest::newRow("oldcount: a place that is text")
+            << earlier << QStringLiteral("{\"from\":70598,\"places\":[[\"70080\",\"2|1\"]]}");
         QTest::newRow("held: places alone") << held << QStringLiteral("[66001,66002]");
         QTest::newRow("held: one place that is text") << held << QStringLiteral("[[66001,\"2|1\"],[\"66002\",\"2|1\"]]");
         QTest::newRow("held: one place of 0") << held << QStringLiteral("[[66001,\"2|1\"],[0,\"2|1\"]]");
@@ -131,6 +146,8 @@ private slots:
         QVERIFY(kept.doubts.isEmpty());
         QVERIFY(kept.held.isEmpty());
         QVERIFY(!kept.heldKnown);
+        QCOMPARE(kept.countFrom, qint64(0));
+        QVERIFY(kept.before.isEmpty());
     }
 
 private:

@@ -2,25 +2,40 @@
 #include "CEventProcess.h"
 #include "CLinkHistory.h"
 #include "COrvxMessageDecoder.h"
+#include "ControllerOrvx.h"
 #include "CServerContext.h"
 #include "CServerFixture.h"
 #include "OrderCodes.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace {
 const quint8 kLink = 1;
 
-// The event the link hands the routing for a datagram, as it reads one.
-CEvent eventOf(const QByteArray &datagram)
+// The event the link hands the routing for a datagram, as it reads one: a
+// heartbeat too, with its sequence byte, which moves the count.
+QVariant eventOf(const QByteArray &datagram)
 {
-    const OrvxDecodeResult result = COrvxMessageDecoder::decode(datagram.chopped(2), eventCatalog);
-    CEvent event = result.event;
-    event.com = kLink;
-    event.beat = quint8(datagram.at(5)) == OrderCodes::Beat;
-    return event;
+    const QByteArray message = datagram.chopped(2);
+    return ControllerOrvx::routedEvent(message, COrvxMessageDecoder::decode(message, eventCatalog), kLink);
+}
+
+// The seeds a run judges: ZYN_ORDER_SEEDS="first-last" (or "count") for a
+// longer run than CI's.
+QPair<quint32, quint32> seedRange()
+{
+    const QString text = qEnvironmentVariable("ZYN_ORDER_SEEDS");
+    const QStringList bounds = text.split(QLatin1Char('-'));
+    bool firstRead = false;
+    bool lastRead = false;
+    const quint32 first = bounds.first().toUInt(&firstRead);
+    const quint32 last = bounds.last().toUInt(&lastRead);
+    if (!firstRead || !lastRead || first == 0 || last < first)
+        return {1, 60};
+    return bounds.size() == 1 ? qMakePair(1u, first) : qMakePair(first, last);
 }
 } // namespace
 
@@ -40,11 +55,22 @@ private:
     // Rows of the system log in order: what the event was, and the detail
     // that says where the count put it and whether it was history.
     static QStringList loggedRows();
+    // What the server keeps beside each link's count, column by column.
+    static QStringList keptCounts();
+    // Restarts before a few datagrams at random and after one datagram of
+    // each kind (a heartbeat, a start report, a reset, a device's message).
+    static QList<int> restartsFor(quint32 seed, const QList<QByteArray> &datagrams);
     static QStringList currentOf(const CEventProcess &router);
     // Judges the datagrams; the server stops and starts again before each
     // of the restarts given.  Gives the rows and the current states.
     // rowsAfter: the rows written once each datagram was judged.
-    static QPair<QStringList, QStringList> judge(const QList<QByteArray> &datagrams, const QList<int> &restarts,
+    struct Judged
+    {
+        QStringList rows;
+        QStringList current;
+        QStringList kept;
+    };
+    static Judged judge(const QList<QByteArray> &datagrams, const QList<int> &restarts,
                                                  QList<int> *rowsAfter = nullptr);
     static int rowCount(CEventProcess &router);
     // What a divergence shows: the datagram that wrote the row, and the
@@ -103,8 +129,43 @@ QStringList TestOrderAcrossRestart::currentOf(const CEventProcess &router)
     return lines;
 }
 
-QPair<QStringList, QStringList> TestOrderAcrossRestart::judge(const QList<QByteArray> &datagrams,
-                                                               const QList<int> &restarts, QList<int> *rowsAfter)
+QStringList TestOrderAcrossRestart::keptCounts()
+{
+    QStringList rows;
+    QSqlQuery query(CServerContext::instance().database);
+    query.exec(QStringLiteral("Select * From linkcount Order By com"));
+    while (query.next()) {
+        QStringList columns;
+        for (int column = 0; column < query.record().count(); ++column)
+            columns << query.record().fieldName(column) + QLatin1Char('=') + query.value(column).toString();
+        rows << columns.join(QLatin1Char(' '));
+    }
+    return rows;
+}
+
+QList<int> TestOrderAcrossRestart::restartsFor(quint32 seed, const QList<QByteArray> &datagrams)
+{
+    QRandomGenerator random(seed * 7919u);
+    QList<int> restarts;
+    for (int each = 0; each < 4; ++each)
+        restarts << 1 + int(random.bounded(datagrams.size() - 1));
+    static const quint8 kinds[] = {OrderCodes::Beat, OrderCodes::StartReport, OrderCodes::Reset, OrderCodes::Fire,
+                                   OrderCodes::FaultEnd};
+    for (const quint8 kind : kinds) {
+        QList<int> after;
+        for (int index = 0; index + 1 < datagrams.size(); ++index) {
+            if (quint8(datagrams.at(index).at(5)) == kind)
+                after << index + 1;
+        }
+        if (!after.isEmpty())
+            restarts << after.at(int(random.bounded(int(after.size()))));
+    }
+    std::sort(restarts.begin(), restarts.end());
+    return restarts;
+}
+
+TestOrderAcrossRestart::Judged TestOrderAcrossRestart::judge(const QList<QByteArray> &datagrams,
+                                                             const QList<int> &restarts, QList<int> *rowsAfter)
 {
     CServerFixture fixture(true, CServerFixture::Catalogue::Shipped);
     CServerContext::instance().mode = 2;
@@ -114,18 +175,19 @@ QPair<QStringList, QStringList> TestOrderAcrossRestart::judge(const QList<QByteA
             router->flushLog();
             router.reset(new CEventProcess(fixture.routerTiming()));
         }
-        router->handleEvent(eventOf(datagrams.at(index)).toVariant());
+        router->handleEvent(eventOf(datagrams.at(index)));
         if (rowsAfter)
             rowsAfter->append(rowCount(*router));
     }
     router->flushLog();
-    return {loggedRows(), currentOf(*router)};
+    return {loggedRows(), currentOf(*router), keptCounts()};
 }
 
 void TestOrderAcrossRestart::restartChangesNoVerdict_data()
 {
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed = 1; seed <= 60; ++seed)
+    const QPair<quint32, quint32> seeds = seedRange();
+    for (quint32 seed = seeds.first; seed <= seeds.second; ++seed)
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
 }
 
@@ -133,14 +195,11 @@ void TestOrderAcrossRestart::restartChangesNoVerdict()
 {
     QFETCH(quint32, seed);
     const QList<QByteArray> datagrams = CLinkHistory(seed).deliveries(400);
-    QRandomGenerator random(seed * 7919u);
-    QList<int> restarts;
-    for (int each = 0; each < 4; ++each)
-        restarts << 1 + int(random.bounded(datagrams.size() - 1));
+    const QList<int> restarts = restartsFor(seed, datagrams);
     const auto allAlong = judge(datagrams, {});
     const auto restarted = judge(datagrams, restarts);
-    const QStringList &expected = allAlong.first;
-    const QStringList &actual = restarted.first;
+    const QStringList &expected = allAlong.rows;
+    const QStringList &actual = restarted.rows;
     QVERIFY(!expected.isEmpty());
     QString restartsText;
     for (int index : qAsConst(restarts))
@@ -155,7 +214,14 @@ void TestOrderAcrossRestart::restartChangesNoVerdict()
                                  .arg(expected.at(row), actual.at(row), historyOf(datagrams, restarts, row))));
     }
     QCOMPARE(actual.size(), expected.size());
-    QCOMPARE(restarted.second, allAlong.second);
+    QCOMPARE(restarted.current, allAlong.current);
+    QCOMPARE(restarted.kept.size(), allAlong.kept.size());
+    for (int link = 0; link < allAlong.kept.size(); ++link) {
+        const QStringList expectedColumns = allAlong.kept.at(link).split(QLatin1Char(' '));
+        const QStringList actualColumns = restarted.kept.at(link).split(QLatin1Char(' '));
+        for (int column = 0; column < expectedColumns.size(); ++column)
+            QCOMPARE(actualColumns.value(column), expectedColumns.at(column));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOrderAcrossRestart)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "COrderDoubt.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// What the order of one link knows beyond its rows: the system log's rows
+// cannot tell it, so the server keeps it beside the link's count
+// (CLinkCounts), written whole in the commit of the rows whenever it
+// changed, and gives it back whole at its start (COrderKeeper::restoreKept).
+struct COrderKept
+{
+    // Places and what the messages there carried.
+    using Places = QList<QPair<qint64, QString>>;
+
+    // Where the count stands: heartbeats move it and leave no row.
+    qint64 place = 0;
+    // The heartbeats that are still the last message under their byte,
+    // within the window behind the newest.
+    Places beats;
+    QList<COrderDoubt> doubts;
+    // The messages kept as history since the count last went on, in their
+    // order (heldKnown: a table of an earlier version keeps none).
+    Places held;
+    bool heldKnown = false;
+    // The count's first place the order is sure of: what lies before it is
+    // an earlier count's (0: none known).
+    qint64 countFrom = 0;
+    // The places earlier counts gave, while the network can still deliver
+    // their datagrams: the same place and bytes is their copy.
+    Places before;
+
+    bool operator==(const COrderKept &other) const
+    {
+        return place == other.place && beats == other.beats && doubts == other.doubts && held == other.held
+               && heldKnown == other.heldKnown && countFrom == other.countFrom && before == other.before;
+    }
+    bool operator!=(const COrderKept &other) const { return !(*this == other); }
+};

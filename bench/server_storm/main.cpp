@@ -219,9 +219,10 @@ void sendSteps(Site &site, const QList<StormStep> &steps, int ms, const QElapsed
 
 // When the server could first hear each fire and fault, ms on the bench's
 // clock: its first datagram the network did not lose, sent while the
-// server ran (one sent while it was down is heard from its first resend
-// after the restart, or from its first send if that came later).
-QHash<StormState, double> audibleTimes(const Site &site, const QElapsedTimer &clock, double killMs, double upAgainMs)
+// server ran or started again (one sent while it was down is heard from
+// its first resend once the restart began, or from its first send if that
+// came later).
+QHash<StormState, double> audibleTimes(const Site &site, const QElapsedTimer &clock, double killMs, double restartMs)
 {
     QHash<StormState, double> audible;
     const qint64 benchStart = clock.msecsSinceReference();
@@ -230,7 +231,7 @@ QHash<StormState, double> audibleTimes(const Site &site, const QElapsedTimer &cl
             const double at = double(sent.atMs - benchStart);
             const StormStep step = stepOf(sent.bytes);
             if (sent.beat || (step.code != kFire && step.code != kFault) || sent.fate == CFakeUdpController::Fate::Lost
-                || sent.fate == CFakeUdpController::Fate::Held || (at > killMs && at < upAgainMs))
+                || sent.fate == CFakeUdpController::Fate::Held || (at > killMs && at < restartMs))
                 continue;
             const StormState state = stateOf(step, step.code == kFire ? kFireNumber : kFaultNumber);
             if (!audible.contains(state))
@@ -382,13 +383,15 @@ QString historyDifference(const QList<CStormClient::HistoryPage> &pages, const R
     return QString();
 }
 
-// After the storm the first client logs in again and takes the history's
-// cursor; the faults still active end and come again; the client logs in
-// once more.  Its list must show every fault with the time of its last
-// send (a frame made for an earlier list must not stand for it), and the
+// After the storm the first client logs in again (its list must show the
+// site's picture: the server's own state, not only what it told live) and
+// takes the history's cursor; the faults still active end and come again;
+// the client logs in once more.  Its list must show the same picture and
+// every fault with the time of its last send (a frame made for an earlier list must not stand for it), and the
 // history from its cursor, a page at a time, must tell what the epilogue
 // sent, each event once and in order.
-void checkRepeatedFaults(Site &site, const QSet<StormState> &expected, BenchChecks &checks)
+void checkRepeatedFaults(Site &site, const QSet<StormState> &expected, BenchChecks &checks,
+                         CStormFailureReport &report)
 {
     CStormClient &client = *site.clients.front();
     if (!checks.expect(client.logIn(SystemPorts::clientProtocol)
@@ -396,6 +399,9 @@ void checkRepeatedFaults(Site &site, const QSet<StormState> &expected, BenchChec
                            && client.askHistory(QString(), kPatienceMs),
                        QStringLiteral("the first client could not log in again and take the history's cursor")))
         return;
+    if (!checks.expect(client.picture() == expected,
+                       QStringLiteral("the picture of a login list after the storm is not the site's")))
+        report.addWrongPicture(client, expected);
     const QString cursor = client.historyPages().last().cursor;
     const Repeats repeats = sendRepeats(site, expected);
     checks.expect(!repeats.times.isEmpty(), QStringLiteral("no fault active after the storm to end and raise again"));
@@ -411,8 +417,9 @@ void checkRepeatedFaults(Site &site, const QSet<StormState> &expected, BenchChec
         wrongTimes += client.listedTimes().value(time.key()) == time.value() ? 0 : 1;
     checks.expectEqual(wrongTimes, 0, QStringLiteral("faults raised again that a login list told with a time other "
                                                      "than their last send's"));
-    checks.expect(client.picture() == expected,
-                  QStringLiteral("the picture of a login list after the faults came again is not the site's"));
+    if (!checks.expect(client.picture() == expected,
+                       QStringLiteral("the picture of a login list after the faults came again is not the site's")))
+        report.addWrongPicture(client, expected);
     const int pagesBefore = int(client.historyPages().size());
     QString next = cursor;
     for (int page = 0; page < kMostHistoryPages; ++page) {
@@ -506,6 +513,8 @@ int main(int argc, char **argv)
     const double killMs = BenchTiming::elapsedMs(clock);
     site.site.killServerHard();
     sendSteps(site, steps.mid(half, quarter), kStormMs / 4, clock, sentDown);
+    // From here the server may hear: its start is its own time.
+    const double restartMs = BenchTiming::elapsedMs(clock);
     const bool restarted = site.site.startServer();
     const double upAgainMs = BenchTiming::elapsedMs(clock);
     checks.expect(restarted, QStringLiteral("the server did not start again: ") + site.site.diagnostics());
@@ -538,7 +547,7 @@ int main(int argc, char **argv)
     // Live before the kill and after the second login; the kill's (sent
     // before it, told after the restart, live or in a list) and those sent
     // while the server was down (told live or in the second login's list).
-    const QHash<StormState, double> audible = audibleTimes(site, clock, killMs, upAgainMs);
+    const QHash<StormState, double> audible = audibleTimes(site, clock, killMs, restartMs);
     Latencies live, crossed, down, downLate, after, late;
     // Before the kill no list told any of the storm's states.
     live.collect(site, sentBefore, audible, killMs, &crossed, true);
@@ -613,10 +622,11 @@ int main(int argc, char **argv)
                 "(a bare server writing each message to each client on its own: %.2f us an event)\n",
                 serverCpu, static_cast<long long>(deliveries), serverPerEvent, joinedCpu,
                 static_cast<long long>(bareDeliveries), joinedPerEvent, ratio, barePerEvent);
-    std::printf("phases, s into the storm: time set %.1f, SIGKILL %.1f, server up again %.1f, clients logged in again "
-                "%.1f\n",
+    std::printf("phases, s into the storm: time set %.1f, SIGKILL %.1f, restart %.1f, server up again %.1f, clients "
+                "logged in again %.1f\n",
                 (timeSetMs - stormStartMs) / 1000.0, (killMs - stormStartMs) / 1000.0,
-                (upAgainMs - stormStartMs) / 1000.0, (loggedInAgainMs - stormStartMs) / 1000.0);
+                (restartMs - stormStartMs) / 1000.0, (upAgainMs - stormStartMs) / 1000.0,
+                (loggedInAgainMs - stormStartMs) / 1000.0);
     std::printf("pictures: %d active states expected, %d of %d clients show them; ended shown %d, active missing %d; "
                 "clients logged in again %.0f ms after the kill\n",
                 int(expected.size()), kClients - wrongClients, kClients, endedShown, activeMissing,
@@ -626,7 +636,7 @@ int main(int argc, char **argv)
     // The bare servers' work is measured: they take no more.
     site.clients.front()->setTap(nullptr);
     const qint64 serverBytesToFirst = site.clients.front()->serverBytes();
-    checkRepeatedFaults(site, expected, checks);
+    checkRepeatedFaults(site, expected, checks, report);
 
     checks.expect(acknowledged, QStringLiteral("messages never acknowledged: %1").arg(site.controllers.unacknowledged()));
     checks.expect(site.controllers.timeSetsAtEveryController() >= 2,

@@ -48,6 +48,8 @@ CFakeUdpController &CStormControllers::at(int controller) const
 
 int CStormControllers::linkNumberOf(int controller) const
 {
+    if (!has(controller))
+        return 0;
     return m_linkNumbers.at(size_t(m_linkOfController.at(size_t(controller - 1))));
 }
 

@@ -31,8 +31,10 @@ public:
     bool add(CAlarmSite &site, int count, Links links = Links::Alone);
     int count() const { return int(m_linkOfController.size()); }
     int linkCount() const { return int(m_links.size()); }
+    bool has(int controller) const { return controller >= 1 && controller <= count(); }
     // The link a controller sends on.
     CFakeUdpController &at(int controller) const;
+    // 0 for a number that is no storm controller's.
     int linkNumberOf(int controller) const;
     CFakeUdpController &link(int index) const { return *m_links.at(size_t(index)); }
     int linkNumber(int index) const { return m_linkNumbers.at(size_t(index)); }

@@ -125,6 +125,8 @@ QString CStormFailureReport::describeState(const StormState &state) const
 QStringList CStormFailureReport::datagramsOf(const StormState &state) const
 {
     QStringList lines;
+    if (!m_controllers.has(state.controller))
+        return lines;
     const qint64 benchStart = m_clock.msecsSinceReference();
     for (const CFakeUdpController::Transmission &sent : m_controllers.at(state.controller).transmissions()) {
         const StormStep step = StormPlan::stepOf(sent.bytes);
@@ -181,7 +183,7 @@ QString CStormFailureReport::write(const QString &diagnostics)
     QStringList links;
     for (const StormState &state : qAsConst(m_states)) {
         const QString link = QString::number(m_controllers.linkNumberOf(state.controller));
-        if (links.contains(link) || links.size() >= kLinksInFull)
+        if (!m_controllers.has(state.controller) || links.contains(link) || links.size() >= kLinksInFull)
             continue;
         links << link;
         QStringList lines;

@@ -46,11 +46,15 @@ CStormClient::CStormClient(const QElapsedTimer &clock, const QString &user)
     , m_user(user)
 {
     connect(&m_server, &QTcpSocket::readyRead, this, &CStormClient::readServer);
+    connect(&m_server, &QTcpSocket::disconnected, this,
+            [this] { m_closedAtMs = double(m_clock.nsecsElapsed()) / 1e6; });
 }
 
 bool CStormClient::logIn(quint16 port)
 {
     m_server.abort();
+    m_closedAtMs = -1;
+    m_lastBeatMs = -1;
     m_framer = CJsonFramer();
     m_picture.clear();
     m_listedTimes.clear();
@@ -92,8 +96,13 @@ bool CStormClient::askHistory(const QString &cursor, int patienceMs)
 
 void CStormClient::beat()
 {
-    if (isConnected())
-        m_server.write(messageBytes(QJsonObject{{QStringLiteral("b"), QStringLiteral("BEAT")}}));
+    if (!isConnected())
+        return;
+    m_server.write(messageBytes(QJsonObject{{QStringLiteral("b"), QStringLiteral("BEAT")}}));
+    const double now = double(m_clock.nsecsElapsed()) / 1e6;
+    if (m_lastBeatMs >= 0)
+        m_longestBeatGapMs = qMax(m_longestBeatGapMs, now - m_lastBeatMs);
+    m_lastBeatMs = now;
 }
 
 void CStormClient::readServer()

@@ -31,6 +31,12 @@ public:
     // afresh with the list the login brings.
     bool logIn(quint16 port);
     const QString &user() const { return m_user; }
+    // When the server's connection closed since the last login, ms on the
+    // bench's clock; -1 while it is open.
+    double closedAtMs() const { return m_closedAtMs; }
+    // The longest the client went without a heartbeat written while logged
+    // in, ms: the server ends a connection silent for some 15 to 20 s.
+    double longestBeatGapMs() const { return m_longestBeatGapMs; }
     bool isConnected() const { return m_server.state() == QAbstractSocket::ConnectedState; }
     void beat();
     // One answer to a "GetHistory": the events it told (a state, and 1 for
@@ -111,6 +117,9 @@ private:
     int m_listsAtLogin = 0;
     bool m_inList = false;
     bool m_answered = false;
+    double m_closedAtMs = -1;
+    double m_lastBeatMs = -1;
+    double m_longestBeatGapMs = 0;
     qint64 m_events = 0;
     qint64 m_serverBytes = 0;
 };

@@ -48,6 +48,17 @@ QString fateOf(CFakeUdpController::Fate fate)
     return QString();
 }
 
+// Whether the server closed the client's connection, and the longest its
+// heartbeats were apart: a connection the server ended for silence tells
+// nothing more.
+QString connectionOf(const CStormClient &client)
+{
+    return QStringLiteral("%1, heartbeats at most %2 ms apart")
+        .arg(client.closedAtMs() < 0 ? QStringLiteral("connection open")
+                                     : QStringLiteral("connection closed at %1 ms").arg(client.closedAtMs(), 0, 'f', 1))
+        .arg(client.longestBeatGapMs(), 0, 'f', 0);
+}
+
 QString lineOf(const CFakeUdpController::Transmission &sent, qint64 benchStart)
 {
     return QStringLiteral("  %1 ms  sequence %2  code %3  %4%5  %6")
@@ -92,7 +103,7 @@ void CStormFailureReport::addWrongPicture(const CStormClient &client, const QSet
                                                                         : QStringLiteral("live"));
         if (!m_wrong.contains(state))
             m_states.append(state);
-        m_wrong[state].append({client.user(), QStringLiteral("%1; %2").arg(QLatin1String(what), last)});
+        m_wrong[state].append({client.user(), QStringLiteral("%1; %2; %3").arg(QLatin1String(what), last, connectionOf(client))});
     };
     for (const StormState &state : client.picture() - expected)
         add(state, "shown, expected ended");
@@ -105,10 +116,11 @@ void CStormFailureReport::addMissedLive(const CStormClient &client, const StormS
     const double arrived = client.arrived(state);
     if (!m_wrong.contains(state))
         m_states.append(state);
-    m_wrong[state].append({client.user(), arrived < 0 ? QStringLiteral("sent after the second login, never told")
-                                                      : QStringLiteral("sent after the second login, told at %1 ms "
-                                                                       "only in a login list")
-                                                            .arg(arrived, 0, 'f', 1)});
+    m_wrong[state].append({client.user(), (arrived < 0 ? QStringLiteral("sent after the second login, never told")
+                                                       : QStringLiteral("sent after the second login, told at %1 ms "
+                                                                        "only in a login list")
+                                                             .arg(arrived, 0, 'f', 1))
+                                              + QStringLiteral("; ") + connectionOf(client)});
 }
 
 QString CStormFailureReport::describeState(const StormState &state) const

@@ -576,8 +576,13 @@ int main(int argc, char **argv)
         report.addWrongPicture(*client, expected);
     }
     int numbersRepeated = 0;
-    for (const auto &client : site.clients)
+    int closedByServer = 0;
+    double longestBeatGapMs = 0;
+    for (const auto &client : site.clients) {
         numbersRepeated += client->numbersRepeated();
+        closedByServer += client->closedAtMs() >= 0 ? 1 : 0;
+        longestBeatGapMs = qMax(longestBeatGapMs, client->longestBeatGapMs());
+    }
     const double serverPerEvent = deliveries > 0 ? serverCpu * 1000.0 / double(deliveries) : -1;
     const double barePerEvent = bareDeliveries > 0 ? bareCpu * 1000.0 / double(bareDeliveries) : -1;
     const double joinedPerEvent = bareDeliveries > 0 ? joinedCpu * 1000.0 / double(bareDeliveries) : -1;
@@ -628,9 +633,10 @@ int main(int argc, char **argv)
                 (restartMs - stormStartMs) / 1000.0, (upAgainMs - stormStartMs) / 1000.0,
                 (loggedInAgainMs - stormStartMs) / 1000.0);
     std::printf("pictures: %d active states expected, %d of %d clients show them; ended shown %d, active missing %d; "
-                "clients logged in again %.0f ms after the kill\n",
+                "clients logged in again %.0f ms after the kill; connections the server closed after the second "
+                "login: %d; the clients' heartbeats at most %.0f ms apart\n",
                 int(expected.size()), kClients - wrongClients, kClients, endedShown, activeMissing,
-                loggedInAgainMs - killMs);
+                loggedInAgainMs - killMs, closedByServer, longestBeatGapMs);
     std::fflush(stdout);
 
     // The bare servers' work is measured: they take no more.
@@ -649,6 +655,7 @@ int main(int argc, char **argv)
     checks.expectEqual(down.missingFires + downLate.missingFires, 0,
                        QStringLiteral("fires sent while the server was down never told to a client"));
     checks.expectEqual(crossed.missingFires, 0, QStringLiteral("fires the kill caught never told to a client"));
+    checks.expectEqual(closedByServer, 0, QStringLiteral("clients whose connection the server closed after the second login"));
     checks.expectEqual(numbersRepeated, 0,
                        QStringLiteral("messages numbered (\"a\") as one of the %1 before them on their connection")
                            .arg(CStormClient::kNumbersRemembered));

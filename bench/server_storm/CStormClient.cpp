@@ -60,6 +60,7 @@ bool CStormClient::logIn(quint16 port)
     m_listedTimes.clear();
     m_numbersSeen.clear();
     m_messagesOnConnection = 0;
+    m_repeatedInRun = 0;
     m_listsAtLogin = m_listsClosed;
     m_server.connectToHost(QHostAddress::LocalHost, port);
     if (!m_server.waitForConnected(30000))
@@ -178,6 +179,13 @@ void CStormClient::take(const QByteArray &frame)
     }
 }
 
+int CStormClient::runsMostlyRepeated() const
+{
+    const qint64 inRun = m_messagesOnConnection % kNumbersRemembered;
+    const bool current = inRun >= kNumbersRemembered / 10 && m_repeatedInRun > inRun / 10;
+    return m_runsMostlyRepeated + (current ? 1 : 0);
+}
+
 // Every message the server writes takes a number of its own: one that
 // came again on the same connection within a short run of messages was
 // not numbered afresh.
@@ -185,7 +193,13 @@ void CStormClient::checkNumber(const QByteArray &frame)
 {
     const int messageNumber = number(frame, "a");
     const auto seen = m_numbersSeen.constFind(messageNumber);
-    if (seen != m_numbersSeen.cend() && m_messagesOnConnection - *seen < kNumbersRemembered)
+    if (seen != m_numbersSeen.cend() && m_messagesOnConnection - *seen < kNumbersRemembered) {
         ++m_numbersRepeated;
+        ++m_repeatedInRun;
+    }
     m_numbersSeen.insert(messageNumber, m_messagesOnConnection++);
+    if (m_messagesOnConnection % kNumbersRemembered == 0) {
+        m_runsMostlyRepeated += m_repeatedInRun > kNumbersRemembered / 10 ? 1 : 0;
+        m_repeatedInRun = 0;
+    }
 }

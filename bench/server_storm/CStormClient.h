@@ -82,8 +82,13 @@ public:
     void keepListedTimes() { m_keepListedTimes = true; }
     const QHash<StormState, QByteArray> &listedTimes() const { return m_listedTimes; }
     // Messages of a connection numbered ("a") as one of the last
-    // kNumbersRemembered before it on that connection.
+    // kNumbersRemembered before it on that connection, and the runs of that
+    // many messages on a connection of which more than a tenth were: a
+    // server that numbers its messages afresh repeats a number only when a
+    // message goes twice.
     int numbersRepeated() const { return m_numbersRepeated; }
+    // The run under way counts once it holds a tenth of a run.
+    int runsMostlyRepeated() const;
     static constexpr int kNumbersRemembered = 1000;
     // Occurrences the login lists brought.
     const QSet<StormState> &listed() const { return m_listed; }
@@ -112,6 +117,8 @@ private:
     QHash<int, qint64> m_numbersSeen;
     qint64 m_messagesOnConnection = 0;
     int m_numbersRepeated = 0;
+    int m_repeatedInRun = 0;
+    int m_runsMostlyRepeated = 0;
     QSet<StormState> m_listed;
     int m_listsClosed = 0;
     int m_listsAtLogin = 0;

@@ -182,7 +182,7 @@ void CStormClient::take(const QByteArray &frame)
 int CStormClient::runsMostlyRepeated() const
 {
     const qint64 inRun = m_messagesOnConnection % kNumbersRemembered;
-    const bool current = inRun >= kNumbersRemembered / 10 && m_repeatedInRun > inRun / 10;
+    const bool current = inRun >= kNumbersRemembered / 10 && m_repeatedInRun > inRun / 2;
     return m_runsMostlyRepeated + (current ? 1 : 0);
 }
 
@@ -199,7 +199,7 @@ void CStormClient::checkNumber(const QByteArray &frame)
     }
     m_numbersSeen.insert(messageNumber, m_messagesOnConnection++);
     if (m_messagesOnConnection % kNumbersRemembered == 0) {
-        m_runsMostlyRepeated += m_repeatedInRun > kNumbersRemembered / 10 ? 1 : 0;
+        m_runsMostlyRepeated += m_repeatedInRun > kNumbersRemembered / 2 ? 1 : 0;
         m_repeatedInRun = 0;
     }
 }

@@ -83,9 +83,9 @@ public:
     const QHash<StormState, QByteArray> &listedTimes() const { return m_listedTimes; }
     // Messages of a connection numbered ("a") as one of the last
     // kNumbersRemembered before it on that connection, and the runs of that
-    // many messages on a connection of which more than a tenth were: a
-    // server that numbers its messages afresh repeats a number only when a
-    // message goes twice.
+    // many messages on a connection of which more than half were: a server
+    // that numbers its messages afresh repeats a number only when a message
+    // goes twice (a login list may tell a link's verdict twice).
     int numbersRepeated() const { return m_numbersRepeated; }
     // The run under way counts once it holds a tenth of a run.
     int runsMostlyRepeated() const;

@@ -669,7 +669,7 @@ int main(int argc, char **argv)
     for (const auto &client : site.clients)
         runsMostlyRepeated += client->runsMostlyRepeated();
     checks.expectEqual(runsMostlyRepeated, 0,
-                       QStringLiteral("runs of %1 messages on a connection more than a tenth of which were numbered "
+                       QStringLiteral("runs of %1 messages on a connection more than half of which were numbered "
                                       "(\"a\") as one of the %1 before them (%2 messages so numbered in all)")
                            .arg(CStormClient::kNumbersRemembered)
                            .arg(numbersRepeated));

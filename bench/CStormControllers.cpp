@@ -18,74 +18,106 @@ const quint8 kTimeCommand = 0x95;
 CStormControllers::CStormControllers() = default;
 CStormControllers::~CStormControllers() = default;
 
-bool CStormControllers::add(CAlarmSite &site, int count)
+bool CStormControllers::add(CAlarmSite &site, int count, Links links)
 {
+    const int alone = links == Links::Alone ? count : count / 2;
     for (int c = 1; c <= count; ++c) {
-        auto controller = std::make_unique<CFakeUdpController>();
-        if (!controller->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(c)), CAlarmSite::NetworkControllerPort))
-            return false;
-        controller->setServerPort(SystemPorts::serverLocalPort);
-        controller->setResendMs(StormPlan::kResendMs);
-        controller->setClock(QDateTime::currentDateTime().addSecs(StormPlan::kClockAheadSecs));
-        if (!site.addNetworkController(c, controller->address().toString()))
-            return false;
-        m_controllers.push_back(std::move(controller));
+        const bool ownLink = c <= alone || (c - alone) % 2 == 1;
+        if (ownLink) {
+            const int number = c <= alone ? c : count + (c - alone + 1) / 2;
+            auto link = std::make_unique<CFakeUdpController>();
+            if (!link->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(number)), CAlarmSite::NetworkControllerPort))
+                return false;
+            link->setServerPort(SystemPorts::serverLocalPort);
+            link->setResendMs(StormPlan::kResendMs);
+            link->setClock(QDateTime::currentDateTime().addSecs(StormPlan::kClockAheadSecs));
+            if (!site.addNetworkController(number, link->address().toString()))
+                return false;
+            m_links.push_back(std::move(link));
+            m_linkNumbers.push_back(number);
+        }
+        m_linkOfController.push_back(int(m_links.size()) - 1);
     }
     return true;
 }
 
-void CStormControllers::send(const StormStep &step)
+CFakeUdpController &CStormControllers::at(int controller) const
 {
-    CFakeUdpController &controller = at(step.controller);
-    controller.sendNumbered(step.code, quint8(step.controller), StormPlan::deviceRest(step, controller.clock()));
-    controller.setClock(controller.clock().addSecs(1));
+    return *m_links.at(size_t(m_linkOfController.at(size_t(controller - 1))));
 }
 
+int CStormControllers::linkNumberOf(int controller) const
+{
+    if (!has(controller))
+        return 0;
+    return m_linkNumbers.at(size_t(m_linkOfController.at(size_t(controller - 1))));
+}
+
+void CStormControllers::send(const StormStep &step)
+{
+    CFakeUdpController &link = at(step.controller);
+    m_lastStamp = link.clock();
+    link.sendNumbered(step.code, quint8(step.controller), StormPlan::deviceRest(step, m_lastStamp));
+    link.setClock(m_lastStamp.addSecs(1));
+}
+
+// A link beats once, in the name of its first controller.
 void CStormControllers::beat()
 {
-    for (int c = 1; c <= count(); ++c)
+    int last = -1;
+    for (int c = 1; c <= count(); ++c) {
+        if (m_linkOfController.at(size_t(c - 1)) == last)
+            continue;
+        last = m_linkOfController.at(size_t(c - 1));
         at(c).sendBeat(quint8(c));
+    }
 }
 
 void CStormControllers::loseNextSends(int count)
 {
-    for (const auto &controller : m_controllers)
-        controller->loseNextSends(count);
+    for (const auto &link : m_links)
+        link->loseNextSends(count);
 }
 
 int CStormControllers::unacknowledged() const
 {
     int total = 0;
-    for (const auto &controller : m_controllers)
-        total += controller->unacknowledged();
+    for (const auto &link : m_links)
+        total += link->unacknowledged();
     return total;
 }
 
 int CStormControllers::resends() const
 {
     int total = 0;
-    for (const auto &controller : m_controllers)
-        total += controller->resends();
+    for (const auto &link : m_links)
+        total += link->resends();
     return total;
 }
 
 QPair<int, int> CStormControllers::inFlight() const
 {
     QPair<int, int> range{INT_MAX, 0};
-    for (const auto &controller : m_controllers) {
-        range.first = qMin(range.first, controller->inFlight());
-        range.second = qMax(range.second, controller->inFlight());
+    for (const auto &link : m_links) {
+        range.first = qMin(range.first, link->inFlight());
+        range.second = qMax(range.second, link->inFlight());
     }
     return range;
 }
 
+void CStormControllers::recordTransmissions()
+{
+    for (const auto &link : m_links)
+        link->recordTransmissions();
+}
+
 int CStormControllers::timeSetsAtEveryController()
 {
-    m_timeSets.resize(m_controllers.size(), 0);
-    m_scannedDatagrams.resize(m_controllers.size(), 0);
+    m_timeSets.resize(m_links.size(), 0);
+    m_scannedDatagrams.resize(m_links.size(), 0);
     int fewest = INT_MAX;
-    for (size_t i = 0; i < m_controllers.size(); ++i) {
-        const QList<QByteArray> datagrams = m_controllers[i]->datagrams();
+    for (size_t i = 0; i < m_links.size(); ++i) {
+        const QList<QByteArray> datagrams = m_links[i]->datagrams();
         for (; m_scannedDatagrams[i] < datagrams.size(); ++m_scannedDatagrams[i]) {
             const QByteArray &datagram = datagrams.at(m_scannedDatagrams[i]);
             if (datagram.size() > 5 && datagram.startsWith(kCommandHead) && quint8(datagram.at(5)) == kTimeCommand)

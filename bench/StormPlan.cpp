@@ -84,6 +84,18 @@ QByteArray deviceRest(const StormStep &step, const QDateTime &time)
     return rest;
 }
 
+// A numbered datagram: head 7E 01 02 02, LEN, code, panel, sequence, then
+// the rest (loop and address first, two bytes each).
+StormStep stepOf(const QByteArray &datagram)
+{
+    const int code = 5;
+    const int rest = 8;
+    if (datagram.size() < rest + 4)
+        return StormStep{};
+    const auto twoBytes = [&](int at) { return int(quint8(datagram.at(at))) << 8 | quint8(datagram.at(at + 1)); };
+    return StormStep{quint8(datagram.at(code + 1)), twoBytes(rest), twoBytes(rest + 2), quint8(datagram.at(code))};
+}
+
 // The accounts file as the server reads it: the lines, base64 three times.
 bool prepareSite(CAlarmSite &site, int clients)
 {

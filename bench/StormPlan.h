@@ -88,6 +88,11 @@ void apply(QSet<StormState> &states, const StormStep &step);
 // states by that number.
 QByteArray deviceRest(const StormStep &step, const QDateTime &time);
 
+// The step a link's numbered datagram carries: its code, its controller
+// (the panel byte), loop and address; code 0 for a datagram too short to
+// carry a device's event.
+StormStep stepOf(const QByteArray &datagram);
+
 // The site in network mode, with the accounts op0 … op<clients - 1> and
 // the time station's, every password "pw".
 bool prepareSite(CAlarmSite &site, int clients);

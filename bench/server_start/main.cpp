@@ -11,8 +11,9 @@
 // Checked (the bench fails otherwise): each start holds exactly the current
 // states the bench wrote last, worked out here from what it wrote.  A full
 // run also fails when the long log's start takes more than 1.5 times the
-// short one's time or memory.
-// --quick: logs of 1,000 and 10,000 rows.  --scale N: the long log N times.
+// short one's time or memory; a quick run, when the long log's start takes
+// more than 1.5 times the short one's memory.
+// --quick: logs of 1,000 and 30,000 rows.  --scale N: the long log N times.
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
@@ -259,8 +260,10 @@ int main(int argc, char **argv)
     BenchChecks::printWarningsExcept(QStringLiteral("\x01"));
     const bool quick = BenchChecks::isQuick(argc, argv);
     const int shortRows = quick ? 1000 : 10000;
-    const int longRows = (quick ? 10000 : 1000000) * BenchChecks::scale(argc, argv);
-    const int rounds = quick ? 1 : 5;
+    const int longRows = (quick ? 30000 : 1000000) * BenchChecks::scale(argc, argv);
+    // A first start makes the index of the codes: the best of two is the
+    // start itself even in a quick run.
+    const int rounds = quick ? 2 : 5;
     BenchChecks checks;
     QElapsedTimer writing;
     writing.start();
@@ -290,5 +293,11 @@ int main(int argc, char **argv)
                 kTarget);
     checks.expectAtMost(timeRatio, kTarget, QStringLiteral("start time, long log over short log"));
     checks.expectAtMost(memoryRatio, kTarget, QStringLiteral("peak memory, long log over short log"));
+    // A start's memory does not wait on a busy machine as its time does: a
+    // start that grows with the log shows in it at the quick size too.
+    if (quick)
+        checks.expect(memoryRatio > 0 && memoryRatio <= kTarget,
+                      QStringLiteral("peak memory of the start on the long log over the short log's: %1, at most %2")
+                          .arg(memoryRatio, 0, 'f', 2).arg(kTarget, 0, 'f', 1));
     return checks.exitCode();
 }

@@ -46,13 +46,21 @@ CStormClient::CStormClient(const QElapsedTimer &clock, const QString &user)
     , m_user(user)
 {
     connect(&m_server, &QTcpSocket::readyRead, this, &CStormClient::readServer);
+    connect(&m_server, &QTcpSocket::disconnected, this,
+            [this] { m_closedAtMs = double(m_clock.nsecsElapsed()) / 1e6; });
 }
 
 bool CStormClient::logIn(quint16 port)
 {
     m_server.abort();
+    m_closedAtMs = -1;
+    m_lastBeatMs = -1;
     m_framer = CJsonFramer();
     m_picture.clear();
+    m_listedTimes.clear();
+    m_numbersSeen.clear();
+    m_messagesOnConnection = 0;
+    m_repeatedInRun = 0;
     m_listsAtLogin = m_listsClosed;
     m_server.connectToHost(QHostAddress::LocalHost, port);
     if (!m_server.waitForConnected(30000))
@@ -72,10 +80,30 @@ bool CStormClient::logIn(quint16 port)
     return m_answered;
 }
 
+bool CStormClient::askHistory(const QString &cursor, int patienceMs)
+{
+    const int pages = m_historyPages.size();
+    QJsonObject request{{QStringLiteral("b"), QStringLiteral("GetHistory")}};
+    if (!cursor.isEmpty())
+        request.insert(QStringLiteral("l"), cursor);
+    m_server.write(messageBytes(request));
+    m_server.flush();
+    QElapsedTimer waited;
+    waited.start();
+    while (m_historyPages.size() == pages && isConnected() && waited.elapsed() < patienceMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    return m_historyPages.size() > pages;
+}
+
 void CStormClient::beat()
 {
-    if (isConnected())
-        m_server.write(messageBytes(QJsonObject{{QStringLiteral("b"), QStringLiteral("BEAT")}}));
+    if (!isConnected())
+        return;
+    m_server.write(messageBytes(QJsonObject{{QStringLiteral("b"), QStringLiteral("BEAT")}}));
+    const double now = double(m_clock.nsecsElapsed()) / 1e6;
+    if (m_lastBeatMs >= 0)
+        m_longestBeatGapMs = qMax(m_longestBeatGapMs, now - m_lastBeatMs);
+    m_lastBeatMs = now;
 }
 
 void CStormClient::readServer()
@@ -97,9 +125,23 @@ void CStormClient::readServer()
 // removes it.
 void CStormClient::take(const QByteArray &frame)
 {
+    checkNumber(frame);
     const QByteArray command = member(frame, "b");
     if (command == "LogOK")
         m_answered = true;
+    if (command == "HistoryEvent") {
+        const StormState state{number(frame, "g"), number(frame, "d"), number(frame, "i"), number(frame, "j")};
+        m_historyPage.events.append({state, number(frame, "h") % 2});
+        return;
+    }
+    if (command == "HistoryEnd") {
+        m_historyPage.cursor = QString::fromLatin1(member(frame, "l"));
+        m_historyPage.count = number(frame, "p");
+        m_historyPage.more = number(frame, "h") != 0;
+        m_historyPages.append(m_historyPage);
+        m_historyPage = HistoryPage();
+        return;
+    }
     if (command != "NewEvent")
         return;
     const int eventNumber = number(frame, "g");
@@ -114,13 +156,50 @@ void CStormClient::take(const QByteArray &frame)
     }
     ++m_events;
     const StormState state{eventNumber, number(frame, "d"), number(frame, "i"), number(frame, "j")};
+    const double now = double(m_clock.nsecsElapsed()) / 1e6;
+    const bool listed = m_inList || !listClosed();
+    Told &told = m_told[state];
+    told.lastMs = now;
+    told.lastNumber = number(frame, "a");
+    told.lastProperty = property;
+    told.lastListed = listed;
     if (property % 2 == 0) {
         m_picture.remove(state);
         return;
     }
     m_picture.insert(state);
-    if (m_inList || !listClosed())
+    if (told.firstMs < 0)
+        told.firstMs = now;
+    if (listed) {
         m_listed.insert(state);
-    else if (!m_arrivedLive.contains(state))
-        m_arrivedLive.insert(state, double(m_clock.nsecsElapsed()) / 1e6);
+        if (m_keepListedTimes)
+            m_listedTimes.insert(state, member(frame, "o"));
+    } else if (told.firstLiveMs < 0) {
+        told.firstLiveMs = now;
+    }
+}
+
+int CStormClient::runsMostlyRepeated() const
+{
+    const qint64 inRun = m_messagesOnConnection % kNumbersRemembered;
+    const bool current = inRun >= kNumbersRemembered / 10 && m_repeatedInRun > inRun / 2;
+    return m_runsMostlyRepeated + (current ? 1 : 0);
+}
+
+// Every message the server writes takes a number of its own: one that
+// came again on the same connection within a short run of messages was
+// not numbered afresh.
+void CStormClient::checkNumber(const QByteArray &frame)
+{
+    const int messageNumber = number(frame, "a");
+    const auto seen = m_numbersSeen.constFind(messageNumber);
+    if (seen != m_numbersSeen.cend() && m_messagesOnConnection - *seen < kNumbersRemembered) {
+        ++m_numbersRepeated;
+        ++m_repeatedInRun;
+    }
+    m_numbersSeen.insert(messageNumber, m_messagesOnConnection++);
+    if (m_messagesOnConnection % kNumbersRemembered == 0) {
+        m_runsMostlyRepeated += m_repeatedInRun > kNumbersRemembered / 2 ? 1 : 0;
+        m_repeatedInRun = 0;
+    }
 }

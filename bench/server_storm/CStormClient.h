@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QTcpSocket>
 
@@ -29,15 +30,66 @@ public:
     // Connects and logs in again (a server restarted); the picture starts
     // afresh with the list the login brings.
     bool logIn(quint16 port);
+    const QString &user() const { return m_user; }
+    // When the server's connection closed since the last login, ms on the
+    // bench's clock; -1 while it is open.
+    double closedAtMs() const { return m_closedAtMs; }
+    // The longest the client went without a heartbeat written while logged
+    // in, ms: the server ends a connection silent for some 15 to 20 s.
+    double longestBeatGapMs() const { return m_longestBeatGapMs; }
     bool isConnected() const { return m_server.state() == QAbstractSocket::ConnectedState; }
     void beat();
+    // One answer to a "GetHistory": the events it told (a state, and 1 for
+    // its occurrence, 0 for its end), the cursor ("l"), the count the
+    // server gave ("p") and whether more follow ("h").
+    struct HistoryPage
+    {
+        QList<QPair<StormState, int>> events;
+        QString cursor;
+        int count = 0;
+        bool more = false;
+    };
+    // Asks for what the server logged after the cursor (empty: none; the
+    // answer is then the newest cursor alone) and waits for the answer's
+    // end; false when none came.
+    bool askHistory(const QString &cursor, int patienceMs);
+    const QList<HistoryPage> &historyPages() const { return m_historyPages; }
     // Every message the server's connection reads, as it is read.
     void setTap(Tap tap) { m_tap = std::move(tap); }
 
+    // What the client was told of a state: when first (live or in a list)
+    // and first live, and the last telling: when, with which message
+    // number ("a") and property, live or in a list.  Ms on the bench's clock.
+    struct Told
+    {
+        double firstMs = -1;
+        double firstLiveMs = -1;
+        double lastMs = -1;
+        int lastNumber = 0;
+        int lastProperty = 0;
+        bool lastListed = false;
+    };
+
     bool listClosed() const { return m_listsClosed > m_listsAtLogin; }
     const QSet<StormState> &picture() const { return m_picture; }
-    // The first live arrival of each occurrence, ms on the bench's clock.
-    const QHash<StormState, double> &arrivedLive() const { return m_arrivedLive; }
+    const QHash<StormState, Told> &told() const { return m_told; }
+    // The first live arrival of an occurrence; -1 when none came live.
+    double arrivedLive(const StormState &state) const { return m_told.value(state).firstLiveMs; }
+    // The first arrival, live or in a login list; -1 when none came.
+    double arrived(const StormState &state) const { return m_told.value(state).firstMs; }
+    // The list of each login from now on keeps the times its occurrences
+    // carry ("o"), as the server wrote them.
+    void keepListedTimes() { m_keepListedTimes = true; }
+    const QHash<StormState, QByteArray> &listedTimes() const { return m_listedTimes; }
+    // Messages of a connection numbered ("a") as one of the last
+    // kNumbersRemembered before it on that connection, and the runs of that
+    // many messages on a connection of which more than half were: a server
+    // that numbers its messages afresh repeats a number only when a message
+    // goes twice (a login list may tell a link's verdict twice).
+    int numbersRepeated() const { return m_numbersRepeated; }
+    // The run under way counts once it holds a tenth of a run.
+    int runsMostlyRepeated() const;
+    static constexpr int kNumbersRemembered = 1000;
     // Occurrences the login lists brought.
     const QSet<StormState> &listed() const { return m_listed; }
     // Events (not markers) the server's connection brought, and its bytes.
@@ -54,12 +106,27 @@ private:
     CJsonFramer m_framer;
     Tap m_tap;
     QSet<StormState> m_picture;
-    QHash<StormState, double> m_arrivedLive;
+    void checkNumber(const QByteArray &frame);
+
+    QHash<StormState, Told> m_told;
+    QList<HistoryPage> m_historyPages;
+    HistoryPage m_historyPage;
+    bool m_keepListedTimes = false;
+    QHash<StormState, QByteArray> m_listedTimes;
+    // The connection's message numbers, by the count of messages before them.
+    QHash<int, qint64> m_numbersSeen;
+    qint64 m_messagesOnConnection = 0;
+    int m_numbersRepeated = 0;
+    int m_repeatedInRun = 0;
+    int m_runsMostlyRepeated = 0;
     QSet<StormState> m_listed;
     int m_listsClosed = 0;
     int m_listsAtLogin = 0;
     bool m_inList = false;
     bool m_answered = false;
+    double m_closedAtMs = -1;
+    double m_lastBeatMs = -1;
+    double m_longestBeatGapMs = 0;
     qint64 m_events = 0;
     qint64 m_serverBytes = 0;
 };

@@ -3,33 +3,48 @@
 // controllers send 320 device events each (64 devices, each through fire,
 // fault, fault's end, isolation and isolation's end in an order of its
 // own), with heartbeats numbered in the same count, 64 messages in flight
-// and what is not acknowledged sent again; 50 raw clients read every
-// message.  A quarter of the way in every controller loses its next two
-// messages while an operator's time set goes out; halfway the server is
-// ended with SIGKILL, the controllers go on while it is down, it is
-// started again, a second time set goes out amid the resends, and the
-// clients log in again.  Two bare servers, each with 50 clients of its own
-// (read on a thread of their own), are handed every message the server
-// sends the first client, as it is read, and write them to each of their
-// connections: the
-// one the server is judged against writes each message to each client on
-// its own, the other each hand-over in one write (printed beside it).
+// a link and what is not acknowledged sent again; half the controllers
+// are alone on their links, the other half two behind a link whose number
+// is neither's.  50 raw clients read every message.  A quarter of the way
+// in every link loses its next two messages while an operator's time set
+// goes out; halfway the server is ended with SIGKILL, the controllers go
+// on while it is down, it is started again, a second time set goes out
+// amid the resends, and the clients log in again.  After the storm the
+// faults still active end and come again, some 1,200 events, between two
+// logins of one client, which then asks the history from before them.
+// Two bare servers, each with 50 clients of its own (read on a thread of
+// their own), are handed every message the server sends the first client,
+// as it is read, and write them to each of their connections: the one the
+// server is judged against writes each hand-over to each client in one
+// write, as the server does; the other each message on its own (printed
+// beside it).
 // Printed: the latency of every fire alarm and every fault at every client
-// (p50, p99, max), live while the server ran, from the controller's send the
-// server could hear to the client's read (a datagram the network lost is
-// heard from its resend; from the first send too, beside it), and apart
-// from them those the kill caught on their way; the server's CPU time per event it delivered to a client (both of its
-// lives), next to the bare server's per event it delivered, and their ratio.
+// (p50, p99, max), from the send the server could hear (a datagram the
+// network lost is heard from its resend, one sent while the server was
+// down from its first resend after the restart) to the client's read: all
+// of them, and apart those told live while the server ran, those the kill
+// caught on their way and those sent while it was down (the last two told
+// live or in the second login's list); the server's CPU time per event it
+// delivered to a client (both of its lives), next to the bare server's per
+// event it delivered, and their ratio.
 // Checked (the bench fails otherwise): every message acknowledged; both
 // time sets at every controller; every client's picture is the one this
 // bench works out from what the controllers sent; every fire and fault
-// sent after the clients' second login reached every client live; the bare
-// servers were handed the very bytes the server sent, and every bare
-// connection got them all.
+// sent after the clients' second login reached every client live; every
+// fire the kill caught or sent while the server was down reached every
+// client; no message numbered ("a") as one shortly before it on its
+// connection; the bare servers were handed the very bytes the server
+// sent, and every bare connection got them all; after the storm, a login
+// list tells every fault that came again with the time of its last send,
+// and the history, page by page, tells each event sent since the cursor
+// once, in its controller's order.  On a wrong picture or a fire or fault
+// missed live, what names the cause is kept in a folder the bench prints
+// (see CStormFailureReport).
 // Targets of a full run, the same at every scale: every fire at every
-// client within 1 s and every fault within 10 s, and the server's CPU per
-// delivered event within twice the bare server's.
-// --quick: 4 controllers, 5 clients, 4 devices each, over 1 s.
+// client within 1 s and every fault within 10 s, the kill's and the
+// outage's included, and the server's CPU per delivered event within twice
+// the bare server's.
+// --quick: 4 controllers on 3 links, 5 clients, 4 devices each, over 1 s.
 // --scale N: N times the devices of each controller, and so the events,
 // over N times the storm's time (the same rate).
 // --busy N: N busy loops (processes of their own) run beside the storm.
@@ -43,6 +58,8 @@
 #include "CFakeMonitorClient.h"
 #include "CStormClient.h"
 #include "CStormControllers.h"
+#include "CStormFailureReport.h"
+#include "CFakeUdpController.h"
 #include "StormPlan.h"
 #include "SystemPorts.h"
 
@@ -58,6 +75,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <numeric>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -106,8 +125,6 @@ struct Site
     CBareServer bareJoined{CBareServer::Writes::EachHandOver};
     qint64 handedToBare = 0;
     qint64 messagesToBare = 0;
-    // Each controller's messages whose first datagram the network loses.
-    QHash<int, int> toLose;
 
     bool prepare(const QElapsedTimer &clock, const char *serverProgram)
     {
@@ -120,8 +137,9 @@ struct Site
                 || !QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner))
                 return false;
         }
-        if (!controllers.add(site, kControllers))
+        if (!controllers.add(site, kControllers, CStormControllers::Links::Shared))
             return false;
+        controllers.recordTransmissions();
         for (int i = 0; i < kClients; ++i)
             clients.push_back(std::make_unique<CStormClient>(clock, QStringLiteral("op%1").arg(i)));
         if (!bare.connectClients(kClients) || !bareJoined.connectClients(kClients))
@@ -156,24 +174,6 @@ struct Site
             client->beat();
     }
 
-    // True when the network loses the step's first datagram.
-    bool send(const StormStep &step)
-    {
-        controllers.send(step);
-        int &losing = toLose[step.controller];
-        if (losing == 0)
-            return false;
-        --losing;
-        return true;
-    }
-
-    void loseNextSends(int count)
-    {
-        controllers.loseNextSends(count);
-        for (int c = 1; c <= kControllers; ++c)
-            toLose[c] = count;
-    }
-
     bool setTimeFromAStation() { return controllers.setTimeFromAStation(SystemPorts::clientProtocol, kPatienceMs); }
 
     qint64 serverDeliveries() const
@@ -185,41 +185,55 @@ struct Site
     }
 };
 
-// When a fire or a fault was sent, ms on the bench's clock, and when the
-// server could first hear it: a datagram the network lost is heard from
-// its resend, the controller's resend interval later.
+// When the bench handed each fire and fault to its controller, ms on the
+// bench's clock.
 struct Sends
 {
     QHash<StormState, double> sentAt;
-    QHash<StormState, double> audibleAt;
 };
 
-// Sends the steps evenly over the time given, the controllers beating
-// meanwhile.
+// Sends the steps evenly over the time given (the controllers beat on a
+// timer of their own).
 void sendSteps(Site &site, const QList<StormStep> &steps, int ms, const QElapsedTimer &clock, Sends &sends)
 {
     QElapsedTimer phase;
     phase.start();
-    qint64 lastBeat = 0;
     int sent = 0;
     BenchTiming::waitUntil([&] {
         const int due = qMin(int(steps.size()), int(phase.elapsed() * steps.size() / qMax(1, ms)) + 1);
         for (; sent < due; ++sent) {
             const StormStep &step = steps.at(sent);
-            const double now = BenchTiming::elapsedMs(clock);
-            const bool lost = site.send(step);
-            if (step.code == kFire || step.code == kFault) {
-                const StormState state = stateOf(step, step.code == kFire ? kFireNumber : kFaultNumber);
-                sends.sentAt.insert(state, now);
-                sends.audibleAt.insert(state, lost ? now + kResendMs : now);
-            }
-        }
-        if (phase.elapsed() - lastBeat >= kBeatMs) {
-            lastBeat = phase.elapsed();
-            site.controllers.beat();
+            site.controllers.send(step);
+            if (step.code == kFire || step.code == kFault)
+                sends.sentAt.insert(stateOf(step, step.code == kFire ? kFireNumber : kFaultNumber),
+                                    BenchTiming::elapsedMs(clock));
         }
         return sent == steps.size();
     }, ms + kPatienceMs);
+}
+
+// When the server could first hear each fire and fault, ms on the bench's
+// clock: its first datagram the network did not lose, sent while the
+// server ran or started again (one sent while it was down is heard from
+// its first resend once the restart began, or from its first send if that
+// came later).
+QHash<StormState, double> audibleTimes(const Site &site, const QElapsedTimer &clock, double killMs, double restartMs)
+{
+    QHash<StormState, double> audible;
+    const qint64 benchStart = clock.msecsSinceReference();
+    for (int index = 0; index < site.controllers.linkCount(); ++index) {
+        for (const CFakeUdpController::Transmission &sent : site.controllers.link(index).transmissions()) {
+            const double at = double(sent.atMs - benchStart);
+            const StormStep step = stepOf(sent.bytes);
+            if (sent.beat || (step.code != kFire && step.code != kFault) || sent.fate == CFakeUdpController::Fate::Lost
+                || sent.fate == CFakeUdpController::Fate::Held || (at > killMs && at < restartMs))
+                continue;
+            const StormState state = stateOf(step, step.code == kFire ? kFireNumber : kFaultNumber);
+            if (!audible.contains(state))
+                audible.insert(state, at);
+        }
+    }
+    return audible;
 }
 
 struct Latencies
@@ -231,31 +245,54 @@ struct Latencies
     QList<double> firesFromFirstSend;
     QList<double> faultsFromFirstSend;
     int missing = 0;
+    // A fire never ends in the storm: every one reaches every client.
+    int missingFires = 0;
     // The slowest fire: when it was sent, ms on the bench's clock.
     double slowestFire = -1;
     double slowestFireSent = -1;
 
-    // Every client's latency for each occurrence sent; those that came
-    // after the given moment (or never) are counted apart in later.
-    void collect(const Site &site, const Sends &sends, double until, Latencies *later)
+    // Every client's latency for each occurrence sent, told live (or, with
+    // listsCount, in a login list too); those that came after the given
+    // moment (or never) are counted apart in later.
+    void collect(const Site &site, const Sends &sends, const QHash<StormState, double> &audible, double until,
+                 Latencies *later, bool listsCount = false)
     {
         for (const auto &client : site.clients) {
             for (auto sent = sends.sentAt.cbegin(); sent != sends.sentAt.cend(); ++sent) {
-                const double arrived = client->arrivedLive().value(sent.key(), -1);
+                const double arrived = listsCount ? client->arrived(sent.key()) : client->arrivedLive(sent.key());
                 Latencies &into = arrived >= 0 && arrived <= until ? *this : *later;
                 if (arrived < 0) {
                     ++into.missing;
+                    into.missingFires += sent.key().number == kFireNumber ? 1 : 0;
                     continue;
                 }
-                const bool fire = sent.key().number == kFireNumber;
-                const double latency = arrived - sends.audibleAt.value(sent.key());
-                (fire ? into.fires : into.faults) << latency;
-                (fire ? into.firesFromFirstSend : into.faultsFromFirstSend) << arrived - sent.value();
-                if (fire && latency > into.slowestFire) {
-                    into.slowestFire = latency;
-                    into.slowestFireSent = sent.value();
-                }
+                into.add(sent.key().number == kFireNumber, arrived - audible.value(sent.key(), sent.value()),
+                         arrived - sent.value(), sent.value());
             }
+        }
+    }
+
+    void add(bool fire, double latency, double fromFirstSend, double sentMs)
+    {
+        (fire ? fires : faults) << latency;
+        (fire ? firesFromFirstSend : faultsFromFirstSend) << fromFirstSend;
+        if (fire && latency > slowestFire) {
+            slowestFire = latency;
+            slowestFireSent = sentMs;
+        }
+    }
+
+    void take(const Latencies &other)
+    {
+        fires += other.fires;
+        faults += other.faults;
+        firesFromFirstSend += other.firesFromFirstSend;
+        faultsFromFirstSend += other.faultsFromFirstSend;
+        missing += other.missing;
+        missingFires += other.missingFires;
+        if (other.slowestFire > slowestFire) {
+            slowestFire = other.slowestFire;
+            slowestFireSent = other.slowestFireSent;
         }
     }
 };
@@ -265,6 +302,139 @@ void printLatencies(const char *what, const QList<double> &values)
     std::printf("%s at every client: p50 %8.1f ms, p99 %8.1f ms, max %8.1f ms (%d)\n", what,
                 BenchTiming::percentile(values, 0.5), BenchTiming::percentile(values, 0.99),
                 BenchTiming::percentile(values, 1.0), int(values.size()));
+}
+
+// The events of the history the epilogue asks for: more than two of the
+// server's pages (500 events an answer).
+const int kHistoryEvents = 1200;
+const int kMostHistoryPages = 100;
+
+// What the epilogue sent: each controller's events in the order sent (a
+// state, 1 for its occurrence, 0 for its end), and each fault's time as
+// its last send stamped it, as the clients are told it.
+struct Repeats
+{
+    QHash<int, QList<QPair<StormState, int>>> sent;
+    QHash<StormState, QByteArray> times;
+};
+
+// The faults still active end and come again, round after round, to some
+// kHistoryEvents events; the picture ends as it was, every fault at a
+// later time.
+Repeats sendRepeats(Site &site, const QSet<StormState> &expected)
+{
+    QList<StormState> faults;
+    for (const StormState &state : expected) {
+        if (state.number == kFaultNumber)
+            faults << state;
+    }
+    std::sort(faults.begin(), faults.end(), [](const StormState &a, const StormState &b) {
+        return std::make_tuple(a.controller, a.loop, a.address) < std::make_tuple(b.controller, b.loop, b.address);
+    });
+    faults = faults.mid(0, kHistoryEvents / 2);
+    Repeats repeats;
+    const int rounds = faults.isEmpty() ? 0 : (kHistoryEvents / 2 + int(faults.size()) - 1) / int(faults.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (const StormState &fault : qAsConst(faults)) {
+            for (const quint8 code : {kFaultEnds, kFault}) {
+                site.controllers.send(StormStep{fault.controller, fault.loop, fault.address, code});
+                repeats.sent[fault.controller] << qMakePair(fault, code == kFault ? 1 : 0);
+            }
+            repeats.times.insert(fault,
+                                 site.controllers.lastStamp().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1());
+        }
+    }
+    return repeats;
+}
+
+// The history's pages against what the epilogue sent: each controller's
+// events in its order, each once; every page but the last says more
+// follow, and each counts its events.  Empty when they agree.
+QString historyDifference(const QList<CStormClient::HistoryPage> &pages, const Repeats &repeats)
+{
+    QHash<int, QList<QPair<StormState, int>>> told;
+    for (int i = 0; i < pages.size(); ++i) {
+        const CStormClient::HistoryPage &page = pages.at(i);
+        if (page.more != (i + 1 < pages.size()) || page.count != page.events.size())
+            return QStringLiteral("page %1 of %2 says %3 events and more %4 with %5 events told")
+                .arg(i + 1).arg(pages.size()).arg(page.count).arg(page.more).arg(page.events.size());
+        for (const auto &event : page.events) {
+            const int number = event.first.number;
+            if (number == kFireNumber || number == kFaultNumber || number == kIsolationNumber)
+                told[event.first.controller] << event;
+        }
+    }
+    for (auto sent = repeats.sent.cbegin(); sent != repeats.sent.cend(); ++sent) {
+        const QList<QPair<StormState, int>> &heard = told.value(sent.key());
+        int same = 0;
+        while (same < qMin(heard.size(), sent->size()) && heard.at(same) == sent->at(same))
+            ++same;
+        if (same < sent->size() || heard.size() != sent->size())
+            return QStringLiteral("controller %1: %2 events told, %3 sent, the first %4 alike")
+                .arg(sent.key()).arg(heard.size()).arg(sent->size()).arg(same);
+    }
+    if (told.size() != repeats.sent.size())
+        return QStringLiteral("events told of %1 controllers, %2 sent events").arg(told.size()).arg(repeats.sent.size());
+    return QString();
+}
+
+// After the storm the first client logs in again (its list must show the
+// site's picture: the server's own state, not only what it told live) and
+// takes the history's cursor; the faults still active end and come again;
+// the client logs in once more.  Its list must show the same picture and
+// every fault with the time of its last send (a frame made for an earlier list must not stand for it), and the
+// history from its cursor, a page at a time, must tell what the epilogue
+// sent, each event once and in order.
+void checkRepeatedFaults(Site &site, const QSet<StormState> &expected, BenchChecks &checks,
+                         CStormFailureReport &report)
+{
+    CStormClient &client = *site.clients.front();
+    if (!checks.expect(client.logIn(SystemPorts::clientProtocol)
+                           && BenchTiming::waitUntil([&] { return client.listClosed(); }, kPatienceMs)
+                           && client.askHistory(QString(), kPatienceMs),
+                       QStringLiteral("the first client could not log in again and take the history's cursor")))
+        return;
+    // What the server routed before the list may still be on its way.
+    BenchTiming::waitUntil([&] { return client.picture() == expected; }, kPatienceMs);
+    if (!checks.expect(client.picture() == expected,
+                       QStringLiteral("the picture of a login list after the storm is not the site's")))
+        report.addWrongPicture(client, expected);
+    const QString cursor = client.historyPages().last().cursor;
+    const Repeats repeats = sendRepeats(site, expected);
+    checks.expect(!repeats.times.isEmpty(), QStringLiteral("no fault active after the storm to end and raise again"));
+    checks.expect(BenchTiming::waitUntil([&] { return site.controllers.unacknowledged() == 0; }, kPatienceMs),
+                  QStringLiteral("the faults raised again never acknowledged"));
+    client.keepListedTimes();
+    if (!checks.expect(client.logIn(SystemPorts::clientProtocol)
+                           && BenchTiming::waitUntil([&] { return client.listClosed(); }, kPatienceMs),
+                       QStringLiteral("the first client could not log in a fourth time")))
+        return;
+    int wrongTimes = 0;
+    for (auto time = repeats.times.cbegin(); time != repeats.times.cend(); ++time)
+        wrongTimes += client.listedTimes().value(time.key()) == time.value() ? 0 : 1;
+    checks.expectEqual(wrongTimes, 0, QStringLiteral("faults raised again that a login list told with a time other "
+                                                     "than their last send's"));
+    BenchTiming::waitUntil([&] { return client.picture() == expected; }, kPatienceMs);
+    if (!checks.expect(client.picture() == expected,
+                       QStringLiteral("the picture of a login list after the faults came again is not the site's")))
+        report.addWrongPicture(client, expected);
+    const int pagesBefore = int(client.historyPages().size());
+    QString next = cursor;
+    for (int page = 0; page < kMostHistoryPages; ++page) {
+        if (!client.askHistory(next, kPatienceMs) || !client.historyPages().last().more)
+            break;
+        next = client.historyPages().last().cursor;
+    }
+    const QList<CStormClient::HistoryPage> pages = client.historyPages().mid(pagesBefore);
+    const QString difference = historyDifference(pages, repeats);
+    checks.expect(difference.isEmpty(), QStringLiteral("the history asked from before the faults came again, %1 "
+                                                       "pages, against what was sent: %2")
+                                            .arg(pages.size()).arg(difference));
+    std::printf("after the storm: %d faults ended and came again, %d events; the history from before them in %d "
+                "pages; the fourth login's list showed %d of them at another time than their last send's\n",
+                int(repeats.times.size()), int(std::accumulate(repeats.sent.cbegin(), repeats.sent.cend(), 0,
+                                                               [](int sum, const auto &events) { return sum + int(events.size()); })),
+                int(pages.size()), wrongTimes);
 }
 
 // Busy loops of their own, beside the storm, until the bench ends.
@@ -315,6 +485,12 @@ int main(int argc, char **argv)
     QTimer beats;
     QObject::connect(&beats, &QTimer::timeout, [&site] { site.beatClients(); });
     beats.start(5000);
+    // The controllers beat all along, as a site's do: while the clients log
+    // in again too, which on a busy machine takes longer than the server
+    // lets a link stay silent.
+    QTimer controllerBeats;
+    QObject::connect(&controllerBeats, &QTimer::timeout, [&site] { site.controllers.beat(); });
+    controllerBeats.start(kBeatMs);
     BusyLoops loops(busy);
 
     const QList<StormStep> steps = StormPlan::steps({kControllers, kDevicesPerController, 2112, false});
@@ -332,7 +508,7 @@ int main(int argc, char **argv)
 
     const double stormStartMs = BenchTiming::elapsedMs(clock);
     sendSteps(site, steps.mid(0, quarter), kStormMs / 4, clock, sentBefore);
-    site.loseNextSends(2);
+    site.controllers.loseNextSends(2);
     const double timeSetMs = BenchTiming::elapsedMs(clock);
     checks.expect(site.setTimeFromAStation(), QStringLiteral("the time set in the storm reached no controller"));
     sendSteps(site, steps.mid(quarter, quarter), kStormMs / 4, clock, sentBefore);
@@ -341,7 +517,10 @@ int main(int argc, char **argv)
     const double killMs = BenchTiming::elapsedMs(clock);
     site.site.killServerHard();
     sendSteps(site, steps.mid(half, quarter), kStormMs / 4, clock, sentDown);
+    // From here the server may hear: its start is its own time.
+    const double restartMs = BenchTiming::elapsedMs(clock);
     const bool restarted = site.site.startServer();
+    const double upAgainMs = BenchTiming::elapsedMs(clock);
     checks.expect(restarted, QStringLiteral("the server did not start again: ") + site.site.diagnostics());
     if (!restarted)
         return checks.exitCode();
@@ -369,70 +548,109 @@ int main(int argc, char **argv)
     const qint64 deliveries = site.serverDeliveries() - deliveriesAtStart;
     const qint64 bareDeliveries = (site.clients.front()->eventsReceived() - bareEventsAtStart) * kClients;
 
-    Latencies live, crossed, after, late;
-    live.collect(site, sentBefore, killMs, &crossed);
-    after.collect(site, sentAfter, 1e12, &late);
-    const QList<double> fires = live.fires + after.fires;
-    const QList<double> faults = live.faults + after.faults;
-    const double fireMaxFromFirstSend = BenchTiming::percentile(live.firesFromFirstSend + after.firesFromFirstSend, 1.0);
-    const double faultMaxFromFirstSend =
-        BenchTiming::percentile(live.faultsFromFirstSend + after.faultsFromFirstSend, 1.0);
+    // Live before the kill and after the second login; the kill's (sent
+    // before it, told after the restart, live or in a list) and those sent
+    // while the server was down (told live or in the second login's list).
+    const QHash<StormState, double> audible = audibleTimes(site, clock, killMs, restartMs);
+    Latencies live, crossed, down, downLate, after, late;
+    // Before the kill no list told any of the storm's states.
+    live.collect(site, sentBefore, audible, killMs, &crossed, true);
+    down.collect(site, sentDown, audible, 1e12, &downLate, true);
+    after.collect(site, sentAfter, audible, 1e12, &late);
+    Latencies all = live;
+    all.take(crossed);
+    all.take(down);
+    all.take(after);
     int wrongClients = 0;
     int endedShown = 0;
     int activeMissing = 0;
     const int bareShort = (site.bare.fewestBytesRead() == site.handedToBare ? 0 : 1)
                           + (site.bareJoined.fewestBytesRead() == site.handedToBare ? 0 : 1);
+    CStormFailureReport report(clock, site.site, site.controllers);
     for (const auto &client : site.clients) {
+        for (auto sent = sentAfter.sentAt.cbegin(); sent != sentAfter.sentAt.cend(); ++sent) {
+            if (client->arrivedLive(sent.key()) < 0)
+                report.addMissedLive(*client, sent.key());
+        }
         if (client->picture() == expected)
             continue;
         ++wrongClients;
         endedShown += int((client->picture() - expected).size());
         activeMissing += int((expected - client->picture()).size());
+        report.addWrongPicture(*client, expected);
+    }
+    int numbersRepeated = 0;
+    int runsMostlyRepeated = 0;
+    int closedByServer = 0;
+    double longestBeatGapMs = 0;
+    for (const auto &client : site.clients) {
+        numbersRepeated += client->numbersRepeated();
+        runsMostlyRepeated += client->runsMostlyRepeated();
+        closedByServer += client->closedAtMs() >= 0 ? 1 : 0;
+        longestBeatGapMs = qMax(longestBeatGapMs, client->longestBeatGapMs());
     }
     const double serverPerEvent = deliveries > 0 ? serverCpu * 1000.0 / double(deliveries) : -1;
     const double barePerEvent = bareDeliveries > 0 ? bareCpu * 1000.0 / double(bareDeliveries) : -1;
-    const double ratio = barePerEvent > 0 ? serverPerEvent / barePerEvent : -1;
     const double joinedPerEvent = bareDeliveries > 0 ? joinedCpu * 1000.0 / double(bareDeliveries) : -1;
+    const double ratio = joinedPerEvent > 0 ? serverPerEvent / joinedPerEvent : -1;
 
     QFile loadFile(QStringLiteral("/proc/loadavg"));
     const QByteArray load = loadFile.open(QIODevice::ReadOnly) ? loadFile.readAll().left(14).trimmed() : QByteArray();
     std::printf("%s\n", BenchTiming::buildKind());
-    std::printf("storm: %d events of %d devices from %d controllers, with their heartbeats, to %d clients in %.1f s "
-                "(%.0f a second); SIGKILL after %d with %d unacknowledged, %d sent while it was down; %d sent again "
-                "by the controllers; time sets heard by every controller: %d; %d busy loops beside it, load %s at "
-                "the end%s\n",
-                int(steps.size()), kControllers * kDevicesPerController, kControllers, kClients, kStormMs / 1000.0,
-                steps.size() * 1000.0 / qMax(1, kStormMs), half, inFlightAtKill, quarter, site.controllers.resends(),
-                site.controllers.timeSetsAtEveryController(), busy, load.constData(),
+    std::printf("storm: %d events of %d devices from %d controllers on %d links, with their heartbeats, to %d clients "
+                "in %.1f s (%.0f a second); SIGKILL after %d with %d unacknowledged, %d sent while it was down; %d "
+                "sent again by the controllers; time sets heard by every controller: %d; %d busy loops beside it, "
+                "load %s at the end%s\n",
+                int(steps.size()), kControllers * kDevicesPerController, kControllers, site.controllers.linkCount(),
+                kClients, kStormMs / 1000.0, steps.size() * 1000.0 / qMax(1, kStormMs), half, inFlightAtKill, quarter,
+                site.controllers.resends(), site.controllers.timeSetsAtEveryController(), busy, load.constData(),
                 serverProgram ? qPrintable(QStringLiteral("; server program ") + QString::fromLocal8Bit(serverProgram))
                               : "");
-    printLatencies("fire latency, live, from the send the server could hear", fires);
-    printLatencies("fault latency, live, from the send the server could hear", faults);
-    std::printf("from the first send, the network's lost datagrams included (%d of the storm's, heard from their "
-                "resend %d ms later): slowest fire %.1f ms, slowest fault %.1f ms\n",
-                2 * kControllers, kResendMs, fireMaxFromFirstSend, faultMaxFromFirstSend);
+    printLatencies("fire latency, all, from the send the server could hear", all.fires);
+    printLatencies("fault latency, all, from the send the server could hear", all.faults);
+    printLatencies("  fire latency, live while the server ran", live.fires + after.fires);
+    printLatencies("  fault latency, live while the server ran", live.faults + after.faults);
+    printLatencies("  fire latency, caught by the kill", crossed.fires);
+    printLatencies("  fault latency, caught by the kill", crossed.faults);
+    printLatencies("  fire latency, sent while the server was down", down.fires);
+    printLatencies("  fault latency, sent while the server was down", down.faults);
+    std::printf("from the first send, the network's lost datagrams and the outage included (%d of the storm's "
+                "datagrams lost, heard from their resend %d ms later): slowest fire %.1f ms, slowest fault %.1f ms\n",
+                2 * site.controllers.linkCount(), kResendMs, BenchTiming::percentile(all.firesFromFirstSend, 1.0),
+                BenchTiming::percentile(all.faultsFromFirstSend, 1.0));
     std::printf("slowest before the kill: fire %.1f ms (sent %.1f s into the storm), fault %.1f ms; after the "
-                "restart: fire %.1f ms (sent %.1f s into the storm), fault %.1f ms\n",
+                "restart: fire %.1f ms (sent %.1f s into the storm), fault %.1f ms; slowest of all: fire %.1f ms (sent "
+                "%.1f s into the storm)\n",
                 live.slowestFire, (live.slowestFireSent - stormStartMs) / 1000.0, BenchTiming::percentile(live.faults, 1.0),
                 after.slowestFire, (after.slowestFireSent - stormStartMs) / 1000.0,
-                BenchTiming::percentile(after.faults, 1.0));
-    std::printf("caught by the kill (sent before it, shown live after the restart or never live): %d fires and "
-                "faults at clients, %d of them only in the login list\n",
-                int(crossed.fires.size() + crossed.faults.size() + crossed.missing), crossed.missing);
+                BenchTiming::percentile(after.faults, 1.0), all.slowestFire, (all.slowestFireSent - stormStartMs) / 1000.0);
+    std::printf("caught by the kill (sent before it, told after the restart, live or in a list, or never): %d "
+                "fires and faults at clients, %d never told (faults that ended meanwhile); sent while the server was "
+                "down, never told: %d\n",
+                int(crossed.fires.size() + crossed.faults.size()) + crossed.missing, crossed.missing, downLate.missing);
     std::printf("server CPU %.0f ms for %lld events delivered to the clients: %.2f us an event   bare server "
-                "writing each message the server sent to each client on its own: %.0f ms for %lld: %.2f us an "
-                "event   ratio %.2f   (a bare server writing each hand-over to each client at once: %.2f us an "
-                "event)\n",
-                serverCpu, static_cast<long long>(deliveries), serverPerEvent, bareCpu,
-                static_cast<long long>(bareDeliveries), barePerEvent, ratio, joinedPerEvent);
-    std::printf("phases, s into the storm: time set %.1f, SIGKILL %.1f, clients logged in again %.1f\n",
+                "writing each hand-over to each client at once: %.0f ms for %lld: %.2f us an event   ratio %.2f   "
+                "(a bare server writing each message to each client on its own: %.2f us an event)\n",
+                serverCpu, static_cast<long long>(deliveries), serverPerEvent, joinedCpu,
+                static_cast<long long>(bareDeliveries), joinedPerEvent, ratio, barePerEvent);
+    std::printf("phases, s into the storm: time set %.1f, SIGKILL %.1f, restart %.1f, server up again %.1f, clients "
+                "logged in again %.1f\n",
                 (timeSetMs - stormStartMs) / 1000.0, (killMs - stormStartMs) / 1000.0,
+                (restartMs - stormStartMs) / 1000.0, (upAgainMs - stormStartMs) / 1000.0,
                 (loggedInAgainMs - stormStartMs) / 1000.0);
+    std::printf("messages numbered (\"a\") as one of the %d before them on their connection: %d\n",
+                CStormClient::kNumbersRemembered, numbersRepeated);
     std::printf("pictures: %d active states expected, %d of %d clients show them; ended shown %d, active missing %d; "
-                "clients logged in again %.0f ms after the kill\n",
+                "clients logged in again %.0f ms after the kill; connections the server closed after the second "
+                "login: %d; the clients' heartbeats at most %.0f ms apart\n",
                 int(expected.size()), kClients - wrongClients, kClients, endedShown, activeMissing,
-                loggedInAgainMs - killMs);
+                loggedInAgainMs - killMs, closedByServer, longestBeatGapMs);
     std::fflush(stdout);
+
+    // The bare servers' work is measured: they take no more.
+    site.clients.front()->setTap(nullptr);
+    const qint64 serverBytesToFirst = site.clients.front()->serverBytes();
+    checkRepeatedFaults(site, expected, checks, report);
 
     checks.expect(acknowledged, QStringLiteral("messages never acknowledged: %1").arg(site.controllers.unacknowledged()));
     checks.expect(site.controllers.timeSetsAtEveryController() >= 2,
@@ -442,12 +660,33 @@ int main(int argc, char **argv)
                            .arg(endedShown).arg(activeMissing));
     checks.expectEqual(late.missing + late.fires.size() + late.faults.size(), 0,
                        QStringLiteral("fires and faults sent after the second login that missed a client live"));
+    checks.expectEqual(down.missingFires + downLate.missingFires, 0,
+                       QStringLiteral("fires sent while the server was down never told to a client"));
+    checks.expectEqual(crossed.missingFires, 0, QStringLiteral("fires the kill caught never told to a client"));
+    checks.expectEqual(closedByServer, 0, QStringLiteral("clients whose connection the server closed after the second login"));
+    // The epilogue's messages too.
+    runsMostlyRepeated = 0;
+    for (const auto &client : site.clients)
+        runsMostlyRepeated += client->runsMostlyRepeated();
+    checks.expectEqual(runsMostlyRepeated, 0,
+                       QStringLiteral("runs of %1 messages on a connection more than half of which were numbered "
+                                      "(\"a\") as one of the %1 before them (%2 messages so numbered in all)")
+                           .arg(CStormClient::kNumbersRemembered)
+                           .arg(numbersRepeated));
     checks.expectEqual(bareShort, 0, QStringLiteral("bare servers a client of which did not get every byte handed over"));
-    checks.expectEqual(site.handedToBare, site.clients.front()->serverBytes(),
+    checks.expectEqual(site.handedToBare, serverBytesToFirst,
                        QStringLiteral("bytes handed to the bare servers against the bytes the server sent"));
     checks.expect(deliveries > 0 && bareDeliveries > 0, QStringLiteral("no event delivered"));
-    checks.expectAtMost(BenchTiming::percentile(fires, 1.0), 1000, QStringLiteral("slowest fire at a client, ms"));
-    checks.expectAtMost(BenchTiming::percentile(faults, 1.0), 10000, QStringLiteral("slowest fault at a client, ms"));
-    checks.expectAtMost(ratio, 2.0, QStringLiteral("server CPU per delivered event over the bare server's"));
+    if (!report.isEmpty()) {
+        const QString folder = report.write(site.site.diagnostics());
+        std::printf("what names the wrong states is kept in %s\n",
+                    folder.isEmpty() ? "no folder (it could not be written)" : qPrintable(folder));
+    }
+    checks.expectAtMost(BenchTiming::percentile(all.fires, 1.0), 1000,
+                        QStringLiteral("slowest fire at a client, the kill's and the outage's included, ms"));
+    checks.expectAtMost(BenchTiming::percentile(all.faults, 1.0), 10000,
+                        QStringLiteral("slowest fault at a client, the kill's and the outage's included, ms"));
+    checks.expectAtMost(ratio, 2.0, QStringLiteral("server CPU per delivered event over the bare server's writing "
+                                                   "each hand-over at once"));
     return checks.exitCode();
 }

@@ -91,6 +91,30 @@ private slots:
                                                  .arg(commits).arg(count).arg(tookMs).arg(most)));
     }
 
+    // A heartbeat leaves no row, only its link's count: its acknowledgement
+    // still waits for a commit, made for the count alone.  Were it to leave
+    // first, a crash would bring the server back at an older count than the
+    // controller's, and the controller's next messages would look old.
+    void countAloneIsCommittedBeforeItsAcknowledgement()
+    {
+        CServerFixture fixture;
+        CSysLog log(fixture.folder());
+        CLinkCounts::Kept kept;
+        kept.place = 300;
+        log.noteCount(5, kept);
+        QObject link;
+        QList<qint64> placesOnDisk;
+        CLogCommitGate::instance().afterCommit(&link, [&] {
+            QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "countsReader");
+            reader.setDatabaseName(fixture.appFolder().filePath("ZynServerSet.db"));
+            placesOnDisk << (reader.open() ? CLinkCounts::read(reader).value(5).place : -1);
+        });
+        QVERIFY(placesOnDisk.isEmpty());
+        QTRY_COMPARE(placesOnDisk, QList<qint64>{300});
+        QCOMPARE(fixture.syslogRows().size(), 0);
+        QSqlDatabase::removeDatabase("countsReader");
+    }
+
     void nothingUncommittedMeansNoWait()
     {
         CServerFixture fixture;

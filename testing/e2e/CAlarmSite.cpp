@@ -330,6 +330,12 @@ QList<QStringList> CAlarmSite::syslogLines() const
                     QStringLiteral("Select Action, controller, content From syslog Order By rowid"));
 }
 
+QList<QStringList> CAlarmSite::syslogRowsLogged() const
+{
+    return readRows(m_folder.filePath(QStringLiteral("ZynServerSet.db")),
+                    QStringLiteral("Select rowid, Action, atime, controller, content From syslog Order By rowid"));
+}
+
 QJsonObject CAlarmSite::syslogDetail(const QString &content)
 {
     const int separator = content.lastIndexOf(QLatin1Char('\t'));

@@ -90,6 +90,9 @@ public:
     QList<QPair<QString, QString>> syslogRows() const;
     // The same rows whole: Action, controller and content.
     QList<QStringList> syslogLines() const;
+    // Every row with its place and the time the server logged it: rowid,
+    // Action, atime, controller and content.
+    QList<QStringList> syslogRowsLogged() const;
     // The detail a row's content ends with (link, sequence byte, address
     // ...), empty when it has none.
     static QJsonObject syslogDetail(const QString &content);

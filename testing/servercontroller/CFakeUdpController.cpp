@@ -157,22 +157,34 @@ void CFakeUdpController::releaseHeld()
         sendDatagram(*bytes);
 }
 
-void CFakeUdpController::transmit(const QByteArray &bytes)
+void CFakeUdpController::transmit(const QByteArray &bytes, quint8 sequence, bool resend)
 {
     if (m_sendsToLose > 0) {
         --m_sendsToLose;
+        record(bytes, sequence, resend, Fate::Lost);
         return;
     }
     if (m_sendsToHold > 0) {
         --m_sendsToHold;
         m_held.append(bytes);
+        record(bytes, sequence, resend, Fate::Held);
         return;
     }
-    if (m_sendsToDuplicate > 0) {
+    const bool repeated = m_sendsToDuplicate > 0;
+    if (repeated) {
         --m_sendsToDuplicate;
         sendDatagram(bytes);
     }
     sendDatagram(bytes);
+    record(bytes, sequence, resend, repeated ? Fate::Repeated : Fate::Sent);
+}
+
+void CFakeUdpController::record(const QByteArray &bytes, quint8 sequence, bool resend, Fate fate)
+{
+    if (!m_recording)
+        return;
+    const bool beat = bytes.size() > 5 && quint8(bytes.at(5)) == kBeatCode;
+    m_transmissions.append({m_clock.msecsSinceReference() + m_clock.elapsed(), sequence, bytes, resend, beat, fate});
 }
 
 bool CFakeUdpController::windowOpen() const
@@ -198,16 +210,19 @@ void CFakeUdpController::sendWaiting()
         m_numbered.append(bytes);
         if (m_numbered.size() > kKeptNumbered)
             m_numbered.removeFirst();
+        const quint8 sequence = quint8(m_nextSequence - 1);
         if (next.beat && m_beatsToLose > 0) {
             --m_beatsToLose;
+            record(bytes, sequence, false, Fate::Lost);
             continue;
         }
-        m_awaiting.insert(quint8(m_nextSequence - 1),
-                          {bytes, m_clock.elapsed(), next.beat, !next.beat && next.code == StartReportCode});
-        if (next.beat)
+        m_awaiting.insert(sequence, {bytes, m_clock.elapsed(), next.beat, !next.beat && next.code == StartReportCode});
+        if (next.beat) {
             sendDatagram(bytes);
-        else
-            transmit(bytes);
+            record(bytes, sequence, false, Fate::Sent);
+        } else {
+            transmit(bytes, sequence, false);
+        }
     }
 }
 
@@ -221,11 +236,11 @@ void CFakeUdpController::resendOverdue()
 {
     const qint64 now = m_clock.elapsed();
     const bool windowFull = !windowOpen();
-    for (Awaiting &awaiting : m_awaiting) {
-        if (now - awaiting.sentAtMs < m_resendMs || (awaiting.beat && !windowFull))
+    for (auto awaiting = m_awaiting.begin(); awaiting != m_awaiting.end(); ++awaiting) {
+        if (now - awaiting->sentAtMs < m_resendMs || (awaiting->beat && !windowFull))
             continue;
-        transmit(awaiting.bytes);
-        awaiting.sentAtMs = now;
+        transmit(awaiting->bytes, awaiting.key(), true);
+        awaiting->sentAtMs = now;
         ++m_resends;
     }
 }

@@ -125,6 +125,26 @@ public:
     // across restarts.
     QList<QByteArray> acknowledgedMessages() const { return m_acknowledged; }
 
+    // What the network did with a numbered datagram.
+    enum class Fate { Sent, Lost, Held, Repeated };
+    // A numbered datagram as the controller put it on its way: when (ms on
+    // the monotonic clock every QElapsedTimer of the process reads, as
+    // msecsSinceReference() counts), its sequence byte and bytes, whether
+    // it went again or is a heartbeat, and its fate.
+    struct Transmission
+    {
+        qint64 atMs = 0;
+        quint8 sequence = 0;
+        QByteArray bytes;
+        bool resend = false;
+        bool beat = false;
+        Fate fate = Fate::Sent;
+    };
+    // From now on every numbered datagram is kept, heartbeats included: a
+    // bench names the cause of a wrong state from them.
+    void recordTransmissions() { m_recording = true; }
+    const QList<Transmission> &transmissions() const { return m_transmissions; }
+
     bool waitForDatagrams(int count, int timeoutMs = 3000);
     bool staysSilent(int waitMs);
     QList<QByteArray> datagrams() const { return m_received; }
@@ -159,7 +179,8 @@ private:
     void takeTimeCommand(const QByteArray &datagram);
     void sendWaiting();
     // A numbered message on its way: lost, held back, repeated or sent.
-    void transmit(const QByteArray &bytes);
+    void transmit(const QByteArray &bytes, quint8 sequence, bool resend);
+    void record(const QByteArray &bytes, quint8 sequence, bool resend, Fate fate);
     // Whether the window lets the next number go: none awaiting a window back.
     bool windowOpen() const;
     bool startReportAwaited() const;
@@ -189,4 +210,6 @@ private:
     quint16 m_startNumber = 0;
     QList<QByteArray> m_held;
     QList<QByteArray> m_acknowledged;
+    bool m_recording = false;
+    QList<Transmission> m_transmissions;
 };

@@ -315,6 +315,10 @@ bool CClient::sendEvents(const QList<CEvent> &events)
 // connections takes its place.
 void CClient::onReadyRead()
 {
+    // Bytes arriving prove the client alive, even while its input waits for
+    // it to read its answers: the silence the heartbeat watches is the
+    // client's, not the server's.
+    m_uchIdleTicks = 0;
     if (m_bLoggedInOnce)
         scheduleInput();
     else

@@ -75,6 +75,7 @@ private slots:
     void stationKeepsItsPlaceBesideStrangersClosedForTheirInput();
     void badInputFromManyAddressesIsBoundedInTotal();
     void clientThatDoesNotReadIsClosed();
+    void clientWaitingForItsAnswersIsNotSilent();
     void badInputByReconnectingIsLoggedOncePerInterval_data();
     void badInputByReconnectingIsLoggedOncePerInterval();
     void bigFloodIsServedWhole();
@@ -500,6 +501,51 @@ void TestClientFlood::clientThatDoesNotReadIsClosed()
     qInfo("%d events in %lld ms before the close", sent, storm.elapsed());
     QVERIFY(reader->isConnected());
     QCOMPARE(m_listener->operatorCount(), 1);
+    CClient::setDefaultTiming(CClientTiming());
+    initTestCase();
+}
+
+// A client whose answers wait in the server has its own input held until
+// it reads them (a long login list to a slow station); the heartbeats it
+// keeps sending meanwhile prove it alive all the same.
+void TestClientFlood::clientWaitingForItsAnswersIsNotSilent()
+{
+    CClientTiming timing;
+    timing.heartbeatMs = 100;
+    timing.loginSettleMs = 10;
+    timing.maxUnsentBytes = 8 * 1024 * 1024;
+    CClient::setDefaultTiming(timing);
+    QTcpSocket slow;
+    slow.setReadBufferSize(4096);
+    slow.connectToHost(QHostAddress::LocalHost, m_listener->serverPort());
+    QVERIFY(slow.waitForConnected(5000));
+    QTRY_COMPARE(m_clients.size(), 1);
+    QPointer<CClient> slowClient = m_clients.last();
+    slow.write(compact(CFakeMonitorClient::message(
+        QStringLiteral("Login"), {{QStringLiteral("t"), QStringLiteral("duty")}, {QStringLiteral("u"), QStringLiteral("pw")},
+                                  {QStringLiteral("q"), 1}, {QStringLiteral("s"), QStringLiteral("127.0.0.1")}})));
+    slow.flush();
+    QTRY_COMPARE(m_listener->operatorCount(), 1);
+    // Events until more than half the bound waits unsent: its input is held.
+    for (int sent = 0; slowClient && slowClient->unsentBytes() <= timing.maxUnsentBytes / 2 && sent < 400000; ++sent) {
+        emit m_router->sendEventToClient(1, CServerFixture::variant(1, 1, QStringLiteral("%1").arg(sent, 8, 10, QLatin1Char('0'))));
+        if (sent % 100 == 0)
+            QCoreApplication::processEvents();
+    }
+    QVERIFY(slowClient && slowClient->unsentBytes() > timing.maxUnsentBytes / 2);
+    // Ten heartbeat periods of the client's own heartbeats, unread answers
+    // still waiting.
+    const QByteArray beat = compact(CFakeMonitorClient::message(QStringLiteral("BEAT")));
+    QElapsedTimer beating;
+    beating.start();
+    while (beating.elapsed() < 10 * timing.heartbeatMs && slow.state() == QAbstractSocket::ConnectedState) {
+        slow.write(beat);
+        slow.flush();
+        QTest::qWait(timing.heartbeatMs / 4);
+    }
+    QVERIFY2(slowClient && slowClient->socket() && slowClient->socket()->state() == QAbstractSocket::ConnectedState,
+             "a client sending its heartbeats was taken for silent");
+    QVERIFY(warnings().filter(QStringLiteral("silent")).isEmpty());
     CClient::setDefaultTiming(CClientTiming());
     initTestCase();
 }

@@ -527,15 +527,21 @@ void TestClientFlood::clientWaitingForItsAnswersIsNotSilent()
     slow.flush();
     QTRY_COMPARE(m_listener->operatorCount(), 1);
     // Events until more than half the bound waits unsent: its input is held.
+    // The client beats all along, as a station does, however long the
+    // filling takes on a busy machine.
+    const QByteArray beat = compact(CFakeMonitorClient::message(QStringLiteral("BEAT")));
     for (int sent = 0; slowClient && slowClient->unsentBytes() <= timing.maxUnsentBytes / 2 && sent < 400000; ++sent) {
         emit m_router->sendEventToClient(1, CServerFixture::variant(1, 1, QStringLiteral("%1").arg(sent, 8, 10, QLatin1Char('0'))));
-        if (sent % 100 == 0)
+        if (sent % 100 == 0) {
+            slow.write(beat);
+            slow.flush();
             QCoreApplication::processEvents();
+        }
     }
-    QVERIFY(slowClient && slowClient->unsentBytes() > timing.maxUnsentBytes / 2);
+    QVERIFY2(slowClient, "the client was closed while its answers were piling up");
+    QVERIFY(slowClient->unsentBytes() > timing.maxUnsentBytes / 2);
     // Ten heartbeat periods of the client's own heartbeats, unread answers
     // still waiting.
-    const QByteArray beat = compact(CFakeMonitorClient::message(QStringLiteral("BEAT")));
     QElapsedTimer beating;
     beating.start();
     while (beating.elapsed() < 10 * timing.heartbeatMs && slow.state() == QAbstractSocket::ConnectedState) {

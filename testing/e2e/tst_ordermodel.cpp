@@ -38,7 +38,9 @@ QJsonObject tallyOf(const COrderRun::Tally &tally)
             {QStringLiteral("acknowledgementsLost"), tally.network.acksLost},
             {QStringLiteral("beatsHeldBackByTheWindow"), tally.network.beatsHeldBack},
             {QStringLiteral("resends"), tally.network.resends},
-            {QStringLiteral("acknowledgementsLate"), tally.network.lateAcks}};
+            {QStringLiteral("acknowledgementsLate"), tally.network.lateAcks},
+            {QStringLiteral("startReportCopiesHeldBack"), tally.network.startCopies},
+            {QStringLiteral("oldCountCopiesAfterAStart"), tally.network.staleCopies}};
 }
 
 QJsonArray divergencesOf(const QList<COrderRun::Divergence> &divergences)
@@ -49,7 +51,8 @@ QJsonArray divergencesOf(const QList<COrderRun::Divergence> &divergences)
                                  {QStringLiteral("kind"), one.kind},
                                  {QStringLiteral("where"), one.where},
                                  {QStringLiteral("state"), one.detail},
-                                 {QStringLiteral("excuse"), one.excuse}});
+                                 {QStringLiteral("excuse"), one.excuse},
+                                 {QStringLiteral("excuseDetail"), one.excuseDetail}});
     return array;
 }
 } // namespace

@@ -90,18 +90,34 @@ bool COrderExcuse::tryCount(int count)
     int restart = 0;
     while (restart < m_arrivals.size() && m_arrivals.at(restart).count < count)
         ++restart;
-    // Only an arrival that names the state can turn it on by moving.
-    bool near = false;
-    for (int at = qMax(0, restart - Span); at < qMin(int(m_arrivals.size()), restart + Span) && !near; ++at)
-        near = names(m_arrivals.at(at)) && m_arrivals.at(at).count >= count - 1 && m_arrivals.at(at).count <= count;
+    // Only an arrival that names the state can turn it on by moving: the
+    // other restart lies at or before the last such of the old count, or
+    // after the first such of the new count.
+    int earliest = restart, latest = restart;
+    for (int at = qMax(0, restart - Span); at < qMin(int(m_arrivals.size()), restart + Span); ++at) {
+        const COrderLink::Arrival &arrival = m_arrivals.at(at);
+        if (!names(arrival))
+            continue;
+        if (arrival.count == count - 1 && at < restart)
+            earliest = qMin(earliest, at);
+        if (arrival.count == count && at >= restart && latest == restart)
+            latest = at + 1;
+    }
+    int lastOld = -1;
+    for (int at = restart - 1; at >= earliest && lastOld < 0; --at) {
+        if (m_arrivals.at(at).count == count - 1 && names(m_arrivals.at(at)))
+            lastOld = at;
+    }
     QList<Label> truth;
     int decided = -1;
     // The link's own history must keep the rules, and end the state.
-    if (!near || !relabel(count, restart, restart, false, &truth) || stateOn(truth, &decided))
+    if ((lastOld < 0 && latest == restart) || !relabel(count, restart, restart, false, &truth)
+        || stateOn(truth, &decided))
         return false;
     for (int distance = 1; distance <= Span; ++distance) {
         for (const int turn : {restart - distance, restart + distance}) {
-            if (turn < 0 || turn > m_arrivals.size())
+            if (turn < 0 || turn > m_arrivals.size() || (turn < restart && turn > lastOld)
+                || (turn > restart && turn < latest))
                 continue;
             // The old count's datagrams after the other restart are the new
             // count's, or (but for the state's own messages) ones the

@@ -166,19 +166,30 @@ bool COrderExcuse::relabel(int count, int restart, int turn, bool heldStay, QLis
 {
     labels->clear();
     QMap<int, CountSeen> seen;
+    // Once a later count began, its start (reported or proven) tells the
+    // old counts' places apart: what comes of them then is what it was
+    // before, a copy of the message its place had.
+    bool laterBegan = false;
+    QHash<QPair<int, int>, Label> first;
     for (int at = 0; at < m_arrivals.size(); ++at) {
         const COrderLink::Arrival &arrival = m_arrivals.at(at);
         Label label{arrival.count, arrival.position};
         if (arrival.count > count && at < turn)
             return false;
+        laterBegan = laterBegan || arrival.count > count;
         if (arrival.count == count || arrival.count == count - 1) {
+            const QPair<int, int> message{arrival.count, arrival.position};
             bool moved = arrival.count == count ? at < turn : at >= turn && turn < restart;
             if (moved && heldStay && arrival.count == count - 1 && !(names(arrival) && shows(arrival)))
                 moved = !seen[count - 1].heldWithin(arrival.position, seen[count].newest);
+            if (laterBegan)
+                moved = first.contains(message) && first.value(message).count != arrival.count;
             label.count = moved ? (arrival.count == count ? count - 1 : count) : arrival.count;
             CountSeen &its = seen[label.count];
             if (moved)
-                label.position = its.placeOf(arrival.place);
+                label.position = laterBegan ? first.value(message).position : its.placeOf(arrival.place);
+            if (!first.contains(message))
+                first.insert(message, label);
             if (!its.withinWindow(label.position))
                 return false;
             const auto there = its.bytesAt.constFind(label.position);

@@ -92,6 +92,13 @@ private slots:
         QTest::newRow("a reported start after an unreported one, its fire reset, shown")
             << reportedAfterUnreported + QStringLiteral(" 2.2:reset") << QList<int>{1} << QStringLiteral("ended shown")
             << fireOf(2) << QString();
+        // The unreported count's fire and reset could be the old count's
+        // (its heartbeats repeat the old count's bytes), but the copy of the
+        // fire that comes after the reported start is a copy of the fire
+        // taken before it, not a message of its own.
+        QTest::newRow("a copy of the unreported count's fire after a reported start, shown")
+            << QStringLiteral("0.0-9:beat 1.0-9:beat 1.10:fire:2 1.11:reset 2.0:start 2.1-3:beat 1.10:fire:2")
+            << QList<int>{1} << QStringLiteral("ended shown") << fireOf(2) << QString();
         // The new count sends the same fire at the same place as the old
         // count did before its reset: the server cannot tell it from the
         // old one's copy, but it does not hide it.

@@ -2,7 +2,10 @@
 """Runs the order model (tst_ordermodel) for hours: many seeds, every fault kind.
 
 Each seed plays a random site history against the real server in a network
-of its own.  For any seed whose checkpoints diverge the script prints the
+of its own: a network of four controllers behind one link and one of two
+behind the other, every fault kind (the network's losses, repeats, delays,
+copies of start reports and of the old count after a start; reported and
+unreported restarts; the server stopped and killed; clients dropped).  For any seed whose checkpoints diverge the script prints the
 seed and the shortest history it finds that still diverges (it cuts the
 history down deterministically: the prefix to the first divergent
 checkpoint, then chunks and single steps removed while the divergence
@@ -79,10 +82,13 @@ def shrink(args, history, kinds, report):
     body, last = lines[:-1], lines[-1]
     trials = 0
     chunk = max(1, len(body) // 2)
-    while chunk >= 1 and trials < args.shrink_trials:
+    def more_trials():
+        return trials < args.shrink_trials and (args.shrink_until is None or time.time() < args.shrink_until)
+
+    while chunk >= 1 and more_trials():
         start = 0
         changed = False
-        while start < len(body) and trials < args.shrink_trials:
+        while start < len(body) and more_trials():
             candidate = body[:start] + body[start + chunk:]
             trials += 1
             replayed = replay(args, candidate + [last], kinds)
@@ -120,6 +126,25 @@ def count_divergences(report, counts):
         counts[key] = counts.get(key, 0) + 1
 
 
+def closing_note(divergences):
+    """The figures a soak is judged by: a state missing is never excused."""
+    def total(test):
+        return sum(count for key, count in divergences.items() if test(*key.split(" / ")))
+    print("genuine states missing:          %d" % total(lambda kind, where, excuse: kind == "missing"))
+    print("rows missing:                    %d" % total(lambda kind, where, excuse: kind == "row missing"))
+    print("divergences without excuse:      %d" % total(lambda kind, where, excuse: excuse == "no excuse"))
+    print("ended states shown after unreported restarts, by reason:")
+    reasons = {}
+    for key, count in divergences.items():
+        kind, where, excuse = key.split(" / ")
+        if kind == "ended shown" and excuse != "no excuse":
+            reasons[excuse] = reasons.get(excuse, 0) + count
+    for reason in sorted(reasons):
+        print("   %-70s %d" % (reason, reasons[reason]))
+    if not reasons:
+        print("   none")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build")
@@ -130,6 +155,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--timeout", type=int, default=3600)
     parser.add_argument("--shrink-trials", type=int, default=60)
+    parser.add_argument("--shrink-minutes", type=float, default=0, help="time for cutting the histories down (0: no limit)")
     parser.add_argument("--out", default="order-soak")
     parser.add_argument("--faults", default="all", help="fault kinds switched on: all, or names joined by commas")
     args = parser.parse_args()
@@ -140,7 +166,7 @@ def main():
     began = time.time()
     deadline = began + args.hours * 3600 if args.hours > 0 else None
     totals, divergences = {}, {}
-    seeds_done, failing = 0, []
+    seeds_done, failing, diverging = 0, [], {}
     seed = args.first_seed
 
     def more():
@@ -168,22 +194,29 @@ def main():
                 "DIVERGES at step %d" % report["failingStep"] if report["failingStep"] >= 0 else "agrees"), flush=True)
             for divergence in report["divergences"]:
                 if divergence["kind"] == "missing":
-                    print("   missing at step %d, %s, %s (excused: %s)" % (
-                        divergence["step"], divergence["where"], divergence["state"], divergence["excuse"]), flush=True)
+                    print("   genuine state missing at step %d, %s, %s" % (
+                        divergence["step"], divergence["where"], divergence["state"]), flush=True)
             if report["failingStep"] >= 0:
                 failing.append(number)
-                kinds = failing_kinds(report)
-                shortest, trials, shrunk = shrink(args, report["history"], kinds, report)
-                path = os.path.join(args.out, "seed-%d.history" % number)
-                with open(path, "w", encoding="utf-8") as handle:
-                    handle.write("\n".join(shortest) + "\n")
-                print("seed %d diverges: %s" % (number, "; ".join("%s at %s" % k for k in kinds)))
-                print("shortest history found (%d steps, %d trials), kept in %s; it diverges so:" % (
-                    len(shortest), trials, path))
-                for divergence in shrunk["divergences"]:
-                    if divergence["step"] == shrunk["failingStep"]:
-                        print("   %s %s %s" % (divergence["kind"], divergence["where"], divergence["state"]))
-                print("\n".join("   " + line for line in shortest), flush=True)
+                diverging[number] = report
+
+    # The shortest histories, side by side once every seed is played.
+    args.shrink_until = time.time() + args.shrink_minutes * 60 if args.shrink_minutes > 0 else None
+    with ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        shrunk = {number: pool.submit(shrink, args, report["history"], failing_kinds(report), report)
+                  for number, report in diverging.items()}
+        for number in sorted(shrunk):
+            shortest, trials, cut = shrunk[number].result()
+            path = os.path.join(args.out, "seed-%d.history" % number)
+            with open(path, "w", encoding="utf-8") as handle:
+                handle.write("\n".join(shortest) + "\n")
+            print("seed %d diverges: %s" % (number, "; ".join("%s at %s" % k for k in failing_kinds(diverging[number]))))
+            print("shortest history found (%d steps, %d trials), kept in %s; it diverges so:" % (
+                len(shortest), trials, path))
+            for divergence in cut["divergences"]:
+                if divergence["step"] == cut["failingStep"]:
+                    print("   %s %s %s" % (divergence["kind"], divergence["where"], divergence["state"]))
+            print("\n".join("   " + line for line in shortest), flush=True)
 
     print("\n== order soak: %d seeds, %.1f minutes" % (seeds_done, (time.time() - began) / 60))
     for key in sorted(totals):
@@ -193,6 +226,7 @@ def main():
         print("   %-60s %d" % (key, divergences[key]))
     if not divergences:
         print("   none")
+    closing_note(divergences)
     print("seeds diverging without excuse: %s" % (", ".join(map(str, failing)) or "none"))
     return 1 if failing else 0
 

@@ -3,38 +3,65 @@
 #include "CClientPicture.h"
 #include "OrderCodes.h"
 
-#include <algorithm>
+#include <QMap>
+#include <QPair>
 
 namespace {
-// How many places the older is behind the newer in a count of one byte.
-int behind(int newer, int older)
+constexpr int Bytes = 256;
+// How many arrivals the other history's restart may lie from the true one:
+// the window keeps any count's doubt far shorter.
+constexpr int Span = 4 * COrderLink::Window;
+
+// What one count of a history has reached the server so far.
+struct CountSeen
 {
-    return (newer - older) & 0xFF;
-}
+    // Every place below it reached the server.
+    int prefix = 0;
+    int newest = -1;
+    QHash<int, QByteArray> bytesAt;
+
+    void add(int position, const QByteArray &bytes)
+    {
+        bytesAt.insert(position, bytes);
+        newest = qMax(newest, position);
+        while (bytesAt.contains(prefix))
+            ++prefix;
+    }
+    // A datagram of this count the network held back past the next count's
+    // start: it reorders within the window of messages the link numbered,
+    // so it comes before the link numbered a window past it.
+    bool heldWithin(int position, int nextCountNewest) const
+    {
+        return qMax(newest, position) - position + nextCountNewest + 1 < COrderLink::Window;
+    }
+    // The controller numbered nothing a window or more ahead of the oldest
+    // place the server had not received.
+    bool withinWindow(int position) const { return position >= 0 && position < prefix + COrderLink::Window; }
+    // The one place the byte can be now: within the window ahead of what
+    // arrived, or behind it where a copy can still come.
+    int placeOf(quint8 byte) const
+    {
+        const int lowest = prefix + COrderLink::Window - Bytes;
+        return lowest + ((byte - lowest) % Bytes + Bytes) % Bytes;
+    }
+};
 } // namespace
 
-COrderExcuse::COrderExcuse(const QString &state, const QList<COrderLink::Arrival> &arrivals,
+COrderExcuse::COrderExcuse(const QString &kind, const QString &state, const QList<COrderLink::Arrival> &arrivals,
                            const QList<int> &silentCounts)
-    : m_panel(state.section(QLatin1Char(':'), 1, 1).toInt())
+    : m_state(state)
+    , m_panel(state.section(QLatin1Char(':'), 1, 1).toInt())
     , m_address(state.section(QLatin1Char(':'), 2, 2).toInt())
     , m_event(state.section(QLatin1Char(':'), 3, 3).toInt())
     , m_arrivals(arrivals)
-    , m_silentCounts(silentCounts)
 {
-}
-
-QString COrderExcuse::reason() const
-{
-    for (int count : m_silentCounts) {
-        for (int at = 0; at < m_arrivals.size(); ++at) {
-            if (!names(m_arrivals.at(at)))
-                continue;
-            const QString found = reasonAt(at, count);
-            if (!found.isEmpty())
-                return found;
-        }
+    // A state missing is the server's: where it cannot tell, it shows.
+    if (kind != QLatin1String("ended shown"))
+        return;
+    for (int count : silentCounts) {
+        if (count > 0 && tryCount(count))
+            return;
     }
-    return QString();
 }
 
 // A reset names all its controller's states; a fire, a fault or its end
@@ -53,141 +80,142 @@ bool COrderExcuse::names(const COrderLink::Arrival &arrival) const
            && (arrival.code == OrderCodes::Fault || arrival.code == OrderCodes::FaultEnd);
 }
 
-QString COrderExcuse::reasonAt(int at, int count) const
+bool COrderExcuse::shows(const COrderLink::Arrival &arrival) const
 {
-    if (oldCountAheadOfProof(at, count))
-        return QStringLiteral("old count ahead of the proof");
-    if (newCountBeforeProof(at, count))
-        return QStringLiteral("new count before the proof");
-    if (otherBytesWhereInDoubt(at, count))
-        return QStringLiteral("other bytes where the count is in doubt");
-    if (oldCountLate(at, count))
-        return QStringLiteral("judged again after the proof");
-    return QString();
+    return arrival.code == OrderCodes::Fire || arrival.code == OrderCodes::Fault;
 }
 
-// From the server's side the new count's message that proved the restart
-// may have been held back in the network while the new count went on, past
-// the old count's message: the same bytes at that place could be the new
-// count's.
-bool COrderExcuse::oldCountAheadOfProof(int at, int count) const
+bool COrderExcuse::tryCount(int count)
 {
-    const COrderLink::Arrival &arrival = m_arrivals.at(at);
-    const int proven = proof(count);
-    if (!withinOldWindow(before(count), arrival, count) || proven < 0 || at > proven)
+    int restart = 0;
+    while (restart < m_arrivals.size() && m_arrivals.at(restart).count < count)
+        ++restart;
+    // Only an arrival that names the state can turn it on by moving: the
+    // other restart lies at or before the last such of the old count, or
+    // after the first such of the new count.
+    int earliest = restart, latest = restart;
+    for (int at = qMax(0, restart - Span); at < qMin(int(m_arrivals.size()), restart + Span); ++at) {
+        const COrderLink::Arrival &arrival = m_arrivals.at(at);
+        if (!names(arrival))
+            continue;
+        if (arrival.count == count - 1 && at < restart)
+            earliest = qMin(earliest, at);
+        if (arrival.count == count && at >= restart && latest == restart)
+            latest = at + 1;
+    }
+    int lastOld = -1;
+    for (int at = restart - 1; at >= earliest && lastOld < 0; --at) {
+        if (m_arrivals.at(at).count == count - 1 && names(m_arrivals.at(at)))
+            lastOld = at;
+    }
+    QList<Label> truth;
+    int decided = -1;
+    // The link's own history must keep the rules, and end the state.
+    if ((lastOld < 0 && latest == restart) || !relabel(count, restart, restart, false, &truth)
+        || stateOn(truth, &decided))
         return false;
-    const int ahead = behind(arrival.place, m_arrivals.at(proven).place);
-    return ahead > 0 && ahead < COrderLink::Window;
-}
-
-// The new count's message came before the proof, at a place ahead of the
-// old count's newest within its window: the old count could have sent it
-// there before it restarted, and its restart then makes the same arrivals.
-bool COrderExcuse::newCountBeforeProof(int at, int count) const
-{
-    const COrderLink::Arrival &arrival = m_arrivals.at(at);
-    const int proven = proof(count);
-    const Before old = before(count);
-    if (arrival.count != count || proven < 0 || at >= proven || old.newestPlace < 0)
-        return false;
-    const int ahead = behind(arrival.place, old.newestPlace);
-    return ahead > 0 && ahead <= COrderLink::Window;
-}
-
-// Once the restart is proven, an old-count message ahead of the proof may
-// be taken for the new count's; the new count's message that then comes to
-// its place with other bytes proves, to the server, one more restart, and
-// is newer than all before it: a controller that restarted twice makes the
-// same arrivals.
-bool COrderExcuse::otherBytesWhereInDoubt(int at, int count) const
-{
-    const COrderLink::Arrival &arrival = m_arrivals.at(at);
-    const int proven = proof(count);
-    if (arrival.count != count || proven < 0 || at <= proven || !firstOfItsMessage(at))
-        return false;
-    const Before old = before(count);
-    for (int earlier = 0; earlier < proven; ++earlier) {
-        const COrderLink::Arrival &other = m_arrivals.at(earlier);
-        const int ahead = behind(other.place, m_arrivals.at(proven).place);
-        if (withinOldWindow(old, other, count) && other.place == arrival.place && other.bytes != arrival.bytes
-            && ahead > 0 && ahead < COrderLink::Window)
+    for (int distance = 1; distance <= Span; ++distance) {
+        for (const int turn : {restart - distance, restart + distance}) {
+            if (turn < 0 || turn > m_arrivals.size() || (turn < restart && turn > lastOld)
+                || (turn > restart && turn < latest))
+                continue;
+            // The old count's datagrams after the other restart are the new
+            // count's, or (but for the state's own messages) ones the
+            // network held back.
+            QList<Label> other;
+            const bool found = (relabel(count, restart, turn, false, &other) && stateOn(other, &decided))
+                               || (turn < restart && relabel(count, restart, turn, true, &other)
+                                   && stateOn(other, &decided));
+            if (!found)
+                continue;
+            // The state is on either because its message moved past what
+            // ended it, or because what ended it moved before the message.
+            int moved = decided;
+            if (m_arrivals.at(decided).count == other.at(decided).count) {
+                for (int at = 0; at < m_arrivals.size(); ++at) {
+                    const COrderLink::Arrival &arrival = m_arrivals.at(at);
+                    if (names(arrival) && !shows(arrival) && other.at(at).count != arrival.count) {
+                        moved = at;
+                        break;
+                    }
+                }
+            }
+            m_reason = moved == decided ? oldShowsInNewCount() : newEndsInOldCount();
+            const COrderLink::Arrival &deciding = m_arrivals.at(moved);
+            m_detail = QStringLiteral("arrival %1 (count %2, place %3, code %4) taken as count %5 place %6; "
+                                      "the count's restart at arrival %7 instead of %8")
+                           .arg(moved)
+                           .arg(deciding.count)
+                           .arg(deciding.position)
+                           .arg(deciding.code)
+                           .arg(other.at(moved).count)
+                           .arg(other.at(moved).position)
+                           .arg(turn)
+                           .arg(restart);
             return true;
+        }
     }
     return false;
 }
 
-int COrderExcuse::proof(int count) const
+// The history where the count began at arrival turn instead of restart:
+// the old count's arrivals from turn on are the new count's, or the new
+// count's before turn the old count's.  No arrival of a later count may
+// come before turn.
+bool COrderExcuse::relabel(int count, int restart, int turn, bool heldStay, QList<Label> *labels) const
 {
-    const Before old = before(count);
-    for (int at = qMax(0, firstOfCount(count)); at < m_arrivals.size(); ++at) {
-        if (m_arrivals.at(at).count == count && takenWithOtherBytes(old, m_arrivals.at(at)))
-            return at;
-    }
-    return -1;
-}
-
-// The old count's message came after a later one of its count: held as
-// history, it is judged again once the restart is proven, and its bytes at
-// its place could be the new count's.  (What the network held back of the
-// old count is gone at the restart, so none comes after it.)
-bool COrderExcuse::oldCountLate(int at, int count) const
-{
-    const COrderLink::Arrival &arrival = m_arrivals.at(at);
-    if (arrival.count != count - 1 || !withinOldWindow(before(count), arrival, count))
-        return false;
-    for (int earlier = 0; earlier < at; ++earlier) {
-        const COrderLink::Arrival &other = m_arrivals.at(earlier);
-        if (other.count == arrival.count && other.index > arrival.index)
-            return true;
-    }
-    return false;
-}
-
-bool COrderExcuse::firstOfItsMessage(int at) const
-{
-    for (int earlier = 0; earlier < at; ++earlier) {
-        if (m_arrivals.at(earlier).count == m_arrivals.at(at).count
-            && m_arrivals.at(earlier).index == m_arrivals.at(at).index)
+    labels->clear();
+    QMap<int, CountSeen> seen;
+    // Once a later count began, its start (reported or proven) tells the
+    // old counts' places apart: what comes of them then is what it was
+    // before, a copy of the message its place had.
+    bool laterBegan = false;
+    QHash<QPair<int, int>, Label> first;
+    for (int at = 0; at < m_arrivals.size(); ++at) {
+        const COrderLink::Arrival &arrival = m_arrivals.at(at);
+        Label label{arrival.count, arrival.position};
+        if (arrival.count > count && at < turn)
             return false;
+        laterBegan = laterBegan || arrival.count > count;
+        if (arrival.count == count || arrival.count == count - 1) {
+            const QPair<int, int> message{arrival.count, arrival.position};
+            bool moved = arrival.count == count ? at < turn : at >= turn && turn < restart;
+            if (moved && heldStay && arrival.count == count - 1 && !(names(arrival) && shows(arrival)))
+                moved = !seen[count - 1].heldWithin(arrival.position, seen[count].newest);
+            if (laterBegan)
+                moved = first.contains(message) && first.value(message).count != arrival.count;
+            label.count = moved ? (arrival.count == count ? count - 1 : count) : arrival.count;
+            CountSeen &its = seen[label.count];
+            if (moved)
+                label.position = laterBegan ? first.value(message).position : its.placeOf(arrival.place);
+            if (!first.contains(message))
+                first.insert(message, label);
+            if (!its.withinWindow(label.position))
+                return false;
+            const auto there = its.bytesAt.constFind(label.position);
+            if (there != its.bytesAt.cend() && *there != arrival.bytes)
+                return false;
+            its.add(label.position, arrival.bytes);
+        }
+        labels->append(label);
     }
     return true;
 }
 
-int COrderExcuse::firstOfCount(int count) const
+// In the order the controllers numbered their messages: counts, then
+// places.  A copy names the message it repeats once.
+bool COrderExcuse::stateOn(const QList<Label> &labels, int *decidedBy) const
 {
+    QMap<QPair<int, int>, int> messages;
     for (int at = 0; at < m_arrivals.size(); ++at) {
-        if (m_arrivals.at(at).count >= count)
-            return at;
+        if (names(m_arrivals.at(at)))
+            messages.insert({labels.at(at).count, labels.at(at).position}, at);
     }
-    return -1;
-}
-
-COrderExcuse::Before COrderExcuse::before(int count) const
-{
-    Before old;
-    for (const COrderLink::Arrival &arrival : m_arrivals) {
-        if (arrival.count < count && arrival.index > old.newestIndex) {
-            old.newestIndex = arrival.index;
-            old.newestPlace = arrival.place;
-        }
+    bool on = false;
+    for (const int at : messages) {
+        on = shows(m_arrivals.at(at));
+        if (on)
+            *decidedBy = at;
     }
-    for (const COrderLink::Arrival &arrival : m_arrivals) {
-        if (withinOldWindow(old, arrival, count))
-            old.bytesAt[arrival.place].append(arrival.bytes);
-    }
-    return old;
-}
-
-bool COrderExcuse::withinOldWindow(const Before &old, const COrderLink::Arrival &arrival, int count)
-{
-    return arrival.count < count && old.newestIndex - arrival.index < COrderLink::Window;
-}
-
-bool COrderExcuse::takenWithOtherBytes(const Before &old, const COrderLink::Arrival &arrival)
-{
-    if (old.newestPlace < 0 || behind(old.newestPlace, arrival.place) >= COrderLink::Window)
-        return false;
-    const QList<QByteArray> there = old.bytesAt.value(arrival.place);
-    return std::any_of(there.cbegin(), there.cend(),
-                       [&](const QByteArray &bytes) { return bytes != arrival.bytes; });
+    return on;
 }

@@ -6,60 +6,61 @@
 #include <QList>
 #include <QString>
 
-// Why no rule could tell a state's divergence apart, after a restart of a
-// link's count that reported nothing, decided from what the server could
-// see: the datagrams that reached it on that link, in arrival order, with
-// their places and bytes.  Each reason names arrivals that another history,
-// one in which the server's answer is right, makes the same.  A divergence
-// no reason fits is the server's.
+// Whether a state the server shows, though its controller ended it, is one
+// no rule could tell apart: after a restart of a link's count that reported
+// nothing, another controller history makes the very datagrams that reached
+// the server, byte for byte and in the same order, and in it the state is
+// still on.  The other histories tried are those where the unreported
+// restart came at another arrival: the old count's datagrams after that
+// point are the new count's, at the place their byte gives them (or still
+// the old count's, held back by the network within the window of messages
+// the link numbered), and the new count's before it the old count's.  Such a history must keep every
+// controller rule the link keeps: one message at each place of a count,
+// and none a window or more places ahead of the oldest one the server has
+// not yet received.  A state missing is never excused (when in doubt the
+// server shows), and nothing of a count that began with a report moves.
 class COrderExcuse
 {
 public:
-    // "link:controller:address:event"; the counts of the link that began
-    // with a restart that reported nothing and are still in doubt.
-    COrderExcuse(const QString &state, const QList<COrderLink::Arrival> &arrivals, const QList<int> &silentCounts);
-    // The reason, or empty.
-    QString reason() const;
+    // The divergence ("missing", "ended shown", ...); "link:controller:
+    // address:event"; the link's arrivals; the counts of the link that began
+    // with a restart that reported nothing.
+    COrderExcuse(const QString &kind, const QString &state, const QList<COrderLink::Arrival> &arrivals,
+                 const QList<int> &silentCounts);
+    // Why the other history holds, or empty when none does.
+    QString reason() const { return m_reason; }
+    // The arrival that decided the state in the other history, and where
+    // that history's restart lies.
+    QString detail() const { return m_detail; }
+
+    static QString oldShowsInNewCount() { return QStringLiteral("the old count's message that shows it could be the new count's"); }
+    static QString newEndsInOldCount() { return QStringLiteral("the new count's message that ends it could be the old count's"); }
 
 private:
-    bool names(const COrderLink::Arrival &arrival) const;
-    QString reasonAt(int at, int count) const;
-    // The old count's message came before the restart was proven, at a
-    // place ahead of the proof: the new count could have sent it first.
-    bool oldCountAheadOfProof(int at, int count) const;
-    // The new count's message came before the proof, ahead of the old
-    // count's newest: the old count could have sent it.
-    bool newCountBeforeProof(int at, int count) const;
-    // The new count's message came where such an old-count message had
-    // other bytes: another restart makes the same arrivals.
-    bool otherBytesWhereInDoubt(int at, int count) const;
-    // The old count's message, late: its bytes at its place could be the new count's.
-    bool oldCountLate(int at, int count) const;
-
-    // What the counts before one left at the server: the newest place and
-    // the bytes that came at each place within the window behind it.
-    struct Before
+    // A message's count and place in it, as one history has it.
+    struct Label
     {
-        int newestPlace = -1;
-        int newestIndex = -1;
-        QHash<int, QList<QByteArray>> bytesAt;
+        int count = -1;
+        int position = -1;
     };
-    Before before(int count) const;
-    // An arrival of the counts before, within the window behind their newest.
-    static bool withinOldWindow(const Before &old, const COrderLink::Arrival &arrival, int count);
 
-    // The new count's first arrival at a place the old count had taken
-    // with other bytes, within its window, or -1.
-    int proof(int count) const;
-    bool firstOfItsMessage(int at) const;
-    int firstOfCount(int count) const;
-    // Whether an arrival of an older count at that place, within its
-    // window, had other bytes.
-    static bool takenWithOtherBytes(const Before &old, const COrderLink::Arrival &arrival);
+    bool names(const COrderLink::Arrival &arrival) const;
+    bool shows(const COrderLink::Arrival &arrival) const;
+    // The history where the restart that began the count came at arrival
+    // turn (it came at restart); false when it breaks a rule.  With
+    // heldStay, an arrival of the old count after an earlier turn stays
+    // the old count's where the network can have held it back, unless it
+    // shows the state.
+    bool relabel(int count, int restart, int turn, bool heldStay, QList<Label> *labels) const;
+    // Whether the state is on at the end of the history.
+    bool stateOn(const QList<Label> &labels, int *decidedBy) const;
+    bool tryCount(int count);
 
+    QString m_state;
     int m_panel = 0;
     int m_address = 0;
     int m_event = 0;
     const QList<COrderLink::Arrival> &m_arrivals;
-    QList<int> m_silentCounts;
+    QString m_reason;
+    QString m_detail;
 };

@@ -5,7 +5,8 @@ QStringList COrderHistory::faultKinds()
     return {QStringLiteral("loss"),    QStringLiteral("ackloss"), QStringLiteral("duplicate"),
             QStringLiteral("delay"),   QStringLiteral("restart"), QStringLiteral("silent"),
             QStringLiteral("still"),   QStringLiteral("timeset"), QStringLiteral("term"),
-            QStringLiteral("kill"),    QStringLiteral("quiet"),   QStringLiteral("drop")};
+            QStringLiteral("kill"),    QStringLiteral("quiet"),   QStringLiteral("drop"),
+            QStringLiteral("startcopy"), QStringLiteral("stale")};
 }
 
 COrderHistory::COrderHistory(quint32 seed, const QSet<QString> &faults)

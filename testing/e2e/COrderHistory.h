@@ -9,7 +9,7 @@
 #include <random>
 
 // Seeded random histories of a network site: a controller network of
-// three controllers behind link 0 and two behind link 1.  The fault kinds
+// four controllers behind link 0 and two behind link 1.  The fault kinds
 // the network, the controllers and the server go through can each be
 // switched off by name.
 class COrderHistory
@@ -19,7 +19,7 @@ public:
     static QStringList faultKinds();
     // The links and the controllers (panel numbers) behind each.
     static int linkCount() { return 2; }
-    static int panelsBehind(int link) { return link == 0 ? 3 : 2; }
+    static int panelsBehind(int link) { return link == 0 ? 4 : 2; }
     static int devicesPerPanel() { return 5; }
 
     COrderHistory(quint32 seed, const QSet<QString> &faults);

@@ -15,6 +15,9 @@ constexpr quint32 LossPercent = 12;
 constexpr quint32 DuplicatePercent = 8;
 constexpr quint32 HoldPercent = 10;
 constexpr quint32 AckLossPercent = 12;
+constexpr quint32 StartCopyPercent = 50;
+// Of the old count's last events, how many copies at most outlive a start.
+constexpr int StaleAtMost = 3;
 // A datagram held back this far behind the count is delivered before the
 // count goes on: the network reorders within the window.
 constexpr int HeldAtMost = 48;
@@ -129,6 +132,12 @@ void COrderLink::number(Message message)
     message.bytes = CFakeUdpController::message(message.code, message.panel, sequence, message.rest);
     message.index = m_numbered;
     message.count = m_count;
+    message.position = m_inCount++;
+    if (!message.beat) {
+        m_recentEvents.append({message, sequence});
+        if (m_recentEvents.size() > Window)
+            m_recentEvents.removeFirst();
+    }
     releaseFarBehind();
     const quint32 decision = mix(message.salt, sequence, quint32(message.sends++));
     m_awaiting.insert(sequence, message);
@@ -157,8 +166,19 @@ void COrderLink::transmit(const Message &message, quint8 sequence, quint32 decis
             ++m_counts.duplicated;
             deliver(message, sequence);
         }
+        holdCopyOfStart(message, sequence, decision);
     }
     deliver(message, sequence);
+}
+
+// The copy comes when the network releases what it held, or once the count
+// is far past it: after the next controller's report, often.
+void COrderLink::holdCopyOfStart(const Message &message, quint8 sequence, quint32 decision)
+{
+    if (!m_faults.startCopy || message.code != OrderCodes::StartReport || (decision >> 16) % 100 >= StartCopyPercent)
+        return;
+    ++m_counts.startCopies;
+    m_held.append({message, sequence, m_inCount + 1 + int((decision >> 24) % 6)});
 }
 
 void COrderLink::deliver(const Message &message, quint8 sequence)
@@ -170,8 +190,8 @@ void COrderLink::deliver(const Message &message, quint8 sequence)
     m_wire.sendDatagram(message.bytes);
     if (tracing())
         qInfo("%s -> %s", qPrintable(m_address.toString()), message.bytes.toHex(' ').constData());
-    m_arrivals.append({sequence, message.bytes, message.count, message.index, message.panel, message.code,
-                       message.address, message.beat});
+    m_arrivals.append({sequence, message.bytes, message.count, message.index, message.position, message.panel,
+                       message.code, message.address, message.beat});
     ++m_due[sequence];
     if (m_due.size() >= DueAtMost)
         settle();
@@ -180,13 +200,29 @@ void COrderLink::deliver(const Message &message, quint8 sequence)
 void COrderLink::releaseFarBehind()
 {
     for (int index = 0; index < m_held.size();) {
-        if (((m_next - m_held.at(index).sequence) & 0xFF) >= HeldAtMost) {
-            const Held held = m_held.takeAt(index);
-            deliver(held.message, held.sequence);
-        } else {
+        const Held &one = m_held.at(index);
+        const bool due = one.releaseAt >= 0 ? m_inCount >= one.releaseAt && mayDeliverCopy(one, quint8(m_next - 1))
+                                            : ((m_next - one.sequence) & 0xFF) >= HeldAtMost;
+        if (due)
+            deliverHeld(m_held.takeAt(index));
+        else
             ++index;
-        }
     }
+}
+
+// The server acknowledges a copy by its byte alone, which would end a
+// message of the new count awaiting its own under that byte: the copy
+// comes only while none does, and its acknowledgement is taken at once.
+bool COrderLink::mayDeliverCopy(const Held &copy, quint8 numbering) const
+{
+    return copy.sequence != numbering && !m_awaiting.contains(copy.sequence);
+}
+
+void COrderLink::deliverHeld(const Held &held)
+{
+    deliver(held.message, held.sequence);
+    if (held.releaseAt >= 0)
+        settle();
 }
 
 void COrderLink::resend(quint32 salt)
@@ -224,8 +260,12 @@ void COrderLink::release(quint32 salt)
     // A shuffle of their own: what the network held comes in any order.
     for (int index = held.size() - 1; index > 0; --index)
         held.swapItemsAt(index, int(mix(salt, quint32(index), 7) % quint32(index + 1)));
-    for (const Held &one : qAsConst(held))
-        deliver(one.message, one.sequence);
+    for (const Held &one : qAsConst(held)) {
+        if (one.releaseAt >= 0 && !mayDeliverCopy(one, quint8(m_next)))
+            m_held.append(one);
+        else
+            deliverHeld(one);
+    }
     settle();
 }
 
@@ -235,15 +275,40 @@ bool COrderLink::eventsIdle() const
            && std::all_of(m_awaiting.cbegin(), m_awaiting.cend(), [](const Message &message) { return message.beat; });
 }
 
-void COrderLink::restart(int loseFirst)
+void COrderLink::restart(int loseFirst, bool reported, quint32 salt)
 {
     settle();
     m_awaiting.clear();
     m_waiting.clear();
     m_held.clear();
+    if (reported && m_faults.stale)
+        holdStaleCopies(salt);
+    m_recentEvents.clear();
     m_next = 0;
+    m_inCount = 0;
     ++m_count;
     m_loseFirst = loseFirst;
+}
+
+// Every one of them was acknowledged before the start (a controller starts
+// afresh only with nothing of the old count on its way), so each copy
+// repeats a message the server took; the network reorders within the
+// window, so only events near the old count's end are held.
+void COrderLink::holdStaleCopies(quint32 salt)
+{
+    QList<Held> recent;
+    for (const Held &event : qAsConst(m_recentEvents)) {
+        if (m_inCount - event.message.position <= HeldAtMost)
+            recent.append(event);
+    }
+    const int copies = int(mix(salt, 0x57A1E, 0) % (StaleAtMost + 1));
+    for (int copy = 0; copy < copies && !recent.isEmpty(); ++copy) {
+        Held held = recent.at(int(mix(salt, 0x57A1E, quint32(copy + 1)) % quint32(recent.size())));
+        // After the report: it goes first, as the count's first message.
+        held.releaseAt = 2 + int(mix(salt, 0x57A1E, quint32(copy + 100)) % 6);
+        m_held.append(held);
+        ++m_counts.staleCopies;
+    }
 }
 
 bool COrderLink::flush()

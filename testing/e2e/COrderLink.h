@@ -31,6 +31,11 @@ public:
         bool ackLoss = false;
         bool duplicate = false;
         bool delay = false;
+        // The network repeats a report of a start and holds the copy back.
+        bool startCopy = false;
+        // What it held back or repeated of the old count still arrives
+        // after a reported start.
+        bool stale = false;
     };
     // A message the server acknowledged: what its system-log row must name.
     struct Acknowledged
@@ -50,6 +55,8 @@ public:
         int count;
         // The message's place in the order the link numbered its messages.
         int index;
+        // Its place in its count, not wrapped: 0 for the count's first.
+        int position;
         quint8 panel;
         quint8 code;
         int address;
@@ -65,6 +72,8 @@ public:
         int beatsHeldBack = 0;
         int resends = 0;
         int lateAcks = 0;
+        int startCopies = 0;
+        int staleCopies = 0;
     };
 
     // The server's port for controllers and where acknowledgements come.
@@ -89,10 +98,12 @@ public:
     bool idle() const { return m_awaiting.isEmpty() && m_waiting.isEmpty(); }
     // No event waits (heartbeats may).
     bool eventsIdle() const;
-    // The count starts from 0; what the network held back is gone.  The
-    // first datagrams after it are lost on the way.  A report of the start,
-    // if any, is the first message of the new count.
-    void restart(int loseFirst);
+    // The count starts from 0; what the network held back is gone, unless
+    // the start is reported and stale copies are a fault: then copies of
+    // the old count's last events stay held back, to arrive in the new
+    // count.  The first datagrams after it are lost on the way.  A report
+    // of the start, if any, is the first message of the new count.
+    void restart(int loseFirst, bool reported, quint32 salt);
     // The server up: everything delivered and acknowledged, the network
     // reliable meanwhile.  False when the server never acknowledged it.
     bool flush();
@@ -121,11 +132,16 @@ private:
         // Its place in the order the link numbered its messages.
         int index = 0;
         int count = 0;
+        int position = 0;
     };
     struct Held
     {
         Message message;
         quint8 sequence;
+        // A copy the network holds until the count numbered that many
+        // messages (or it releases what it holds); -1: until the count is
+        // far past it.
+        int releaseAt = -1;
     };
 
     static quint32 mix(quint32 salt, quint32 a, quint32 b);
@@ -136,6 +152,11 @@ private:
     void transmit(const Message &message, quint8 sequence, quint32 decision);
     void deliver(const Message &message, quint8 sequence);
     void releaseFarBehind();
+    bool mayDeliverCopy(const Held &copy, quint8 numbering) const;
+    void deliverHeld(const Held &held);
+    void holdCopyOfStart(const Message &message, quint8 sequence, quint32 decision);
+    // The events of the old count a network still holds after its start.
+    void holdStaleCopies(quint32 salt);
     void takeAcknowledgements();
     void takeAcknowledgement(quint8 sequence);
     void resendAwaiting(bool beatsToo, quint32 salt);
@@ -148,6 +169,9 @@ private:
     quint8 m_next = 0;
     int m_numbered = 0;
     int m_count = 0;
+    int m_inCount = 0;
+    // The newest events numbered, with their bytes, a window of them.
+    QList<Held> m_recentEvents;
     int m_loseFirst = 0;
     QHash<quint8, Message> m_awaiting;
     QQueue<Message> m_waiting;

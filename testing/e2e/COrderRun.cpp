@@ -39,6 +39,8 @@ COrderRun::COrderRun(const QSet<QString> &faults)
     network.ackLoss = faults.contains(QStringLiteral("ackloss"));
     network.duplicate = faults.contains(QStringLiteral("duplicate"));
     network.delay = faults.contains(QStringLiteral("delay"));
+    network.startCopy = faults.contains(QStringLiteral("startcopy"));
+    network.stale = faults.contains(QStringLiteral("stale"));
     for (int index = 0; index < COrderHistory::linkCount(); ++index)
         m_links.emplace_back(new COrderLink(QHostAddress(QStringLiteral("127.0.0.%1").arg(index + 1)), network));
 }
@@ -223,18 +225,25 @@ void COrderRun::restartCount(const OrderStep &step)
         ++m_tally.restartsSkipped;
         return;
     }
-    restarted.restart(step.value);
-    if (step.mode == QLatin1String("silent")) {
+    const bool reported = step.mode != QLatin1String("silent");
+    restarted.restart(step.value, reported, step.salt);
+    if (!reported) {
         ++m_tally.restartsSilent;
         m_silentCounts[LinkBase + step.link].insert(restarted.count(), restarted.numbered());
         return;
     }
     ++m_tally.restartsReported;
-    // The report carries its start number after the time: no two starts of
-    // a controller report the same bytes, whatever its clock does.
-    const quint16 number = ++m_startNumbers[{step.link, step.panel}];
-    restarted.send(OrderCodes::StartReport, quint8(step.panel), 0, CFakeUdpController::startReportRest(tick(step), number),
-                   step.salt);
+    // A network powered on reports one start per controller, the step's
+    // first.  The report carries its start number after the time: no two
+    // starts of a controller report the same bytes, whatever its clock does.
+    const int panels = COrderHistory::panelsBehind(step.link);
+    for (int turn = 0; turn < panels; ++turn) {
+        OrderStep reporting = step;
+        reporting.panel = 1 + (step.panel - 1 + turn) % panels;
+        const quint16 number = ++m_startNumbers[{step.link, reporting.panel}];
+        restarted.send(OrderCodes::StartReport, quint8(reporting.panel), 0,
+                       CFakeUdpController::startReportRest(tick(reporting), number), step.salt + quint32(turn));
+    }
 }
 
 void COrderRun::killServer(const OrderStep &step)
@@ -375,14 +384,15 @@ void COrderRun::compareRows(int index)
 
 void COrderRun::diverge(int index, const QString &kind, const QString &where, const QString &detail, int link)
 {
-    m_divergences.append({index, kind, where, detail, excuseFor(kind, detail, link)});
+    const QPair<QString, QString> excuse = excuseFor(kind, detail, link);
+    m_divergences.append({index, kind, where, detail, excuse.first, excuse.second});
     const bool state = kind == QLatin1String("missing") || kind == QLatin1String("ended shown");
-    if (state && link >= LinkBase && (kind == QLatin1String("missing") || m_divergences.last().excuse.isEmpty()))
+    if (state && link >= LinkBase && excuse.first.isEmpty())
         writeExplanation(m_divergences.last(), link);
 }
 
 // With ZYN_ORDER_EXPLAIN naming a folder, a missing state, or an ended one
-// shown that no reason excuses, leaves there what the server saw on its
+// shown that no other history explains, leaves there what the server saw on its
 // link and what its log holds, to trace it by.
 void COrderRun::writeExplanation(const Divergence &divergence, int link) const
 {
@@ -401,9 +411,9 @@ void COrderRun::writeExplanation(const Divergence &divergence, int link) const
     out << "silent counts:";
     for (auto count = m_silentCounts.value(link).cbegin(); count != m_silentCounts.value(link).cend(); ++count)
         out << ' ' << count.key() << " from message " << count.value();
-    out << "\narrivals (count index place code panel address bytes):\n";
+    out << "\narrivals (count index position place code panel address bytes):\n";
     for (const COrderLink::Arrival &arrival : m_links.at(size_t(link - LinkBase))->arrivals())
-        out << arrival.count << ' ' << arrival.index << ' ' << arrival.place << ' '
+        out << arrival.count << ' ' << arrival.index << ' ' << arrival.position << ' ' << arrival.place << ' '
             << (arrival.beat ? QStringLiteral("beat") : QString::number(arrival.code)) << ' ' << arrival.panel << ' '
             << arrival.address << ' ' << arrival.bytes.toHex() << '\n';
     out << "log rows:\n";
@@ -411,13 +421,14 @@ void COrderRun::writeExplanation(const Divergence &divergence, int link) const
         out << line.join(QLatin1Char('|')) << '\n';
 }
 
-QString COrderRun::excuseFor(const QString &kind, const QString &detail, int link) const
+// Asked of an ended state shown only: a state missing is always the server's.
+QPair<QString, QString> COrderRun::excuseFor(const QString &kind, const QString &detail, int link) const
 {
-    const bool state = kind == QLatin1String("missing") || kind == QLatin1String("ended shown");
     const QList<int> counts = m_silentCounts.value(link).keys();
-    if (!state || counts.isEmpty())
-        return QString();
-    return COrderExcuse(detail, m_links.at(size_t(link - LinkBase))->arrivals(), counts).reason();
+    if (kind != QLatin1String("ended shown") || counts.isEmpty())
+        return {};
+    const COrderExcuse excuse(kind, detail, m_links.at(size_t(link - LinkBase))->arrivals(), counts);
+    return {excuse.reason(), excuse.detail()};
 }
 
 void COrderRun::clearAgreeingLinks(int index)
@@ -461,6 +472,8 @@ COrderRun::Tally COrderRun::tally() const
         whole.network.beatsHeldBack += counts.beatsHeldBack;
         whole.network.resends += counts.resends;
         whole.network.lateAcks += counts.lateAcks;
+        whole.network.startCopies += counts.startCopies;
+        whole.network.staleCopies += counts.staleCopies;
     }
     return whole;
 }

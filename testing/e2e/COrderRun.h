@@ -35,13 +35,14 @@ public:
         // "fresh login" or "long-lived client" for the states.
         QString where;
         QString detail;
-        // Why no rule could tell it apart, or empty: a state's divergence
-        // on a link whose count restarted without a report, where the
-        // arrivals the server saw could come from a history in which its
-        // answer is right (COrderExcuse names the reasons).  A reported
-        // restart excuses nothing: nothing of the new count goes before the
-        // report is acknowledged.
+        // Why no rule could tell it apart, or empty: an ended state shown
+        // on a link whose count restarted without a report, where another
+        // controller history makes the arrivals the server saw and in it
+        // the state is on (COrderExcuse).  A state missing is never
+        // excused, nor what a count that began with a report decided.
         QString excuse;
+        // The arrival that decided the state in that history.
+        QString excuseDetail;
     };
     // What a history went through.
     struct Tally
@@ -99,7 +100,7 @@ private:
     QSet<QString> freshLogin(int index);
     void compareRows(int index);
     void diverge(int index, const QString &kind, const QString &where, const QString &detail, int link);
-    QString excuseFor(const QString &kind, const QString &detail, int link) const;
+    QPair<QString, QString> excuseFor(const QString &kind, const QString &detail, int link) const;
     void writeExplanation(const Divergence &divergence, int link) const;
     void clearAgreeingLinks(int index);
     COrderLink &link(int index) { return *m_links.at(size_t(index)); }

@@ -38,7 +38,9 @@ QJsonObject tallyOf(const COrderRun::Tally &tally)
             {QStringLiteral("acknowledgementsLost"), tally.network.acksLost},
             {QStringLiteral("beatsHeldBackByTheWindow"), tally.network.beatsHeldBack},
             {QStringLiteral("resends"), tally.network.resends},
-            {QStringLiteral("acknowledgementsLate"), tally.network.lateAcks}};
+            {QStringLiteral("acknowledgementsLate"), tally.network.lateAcks},
+            {QStringLiteral("startReportCopiesHeldBack"), tally.network.startCopies},
+            {QStringLiteral("oldCountCopiesAfterAStart"), tally.network.staleCopies}};
 }
 
 QJsonArray divergencesOf(const QList<COrderRun::Divergence> &divergences)
@@ -49,7 +51,8 @@ QJsonArray divergencesOf(const QList<COrderRun::Divergence> &divergences)
                                  {QStringLiteral("kind"), one.kind},
                                  {QStringLiteral("where"), one.where},
                                  {QStringLiteral("state"), one.detail},
-                                 {QStringLiteral("excuse"), one.excuse}});
+                                 {QStringLiteral("excuse"), one.excuse},
+                                 {QStringLiteral("excuseDetail"), one.excuseDetail}});
     return array;
 }
 } // namespace
@@ -103,6 +106,62 @@ private slots:
             steps = COrderHistory(seed, switchedOn).generate(length > 0 ? length : 140);
         }
 
+        judge(seed, steps, switchedOn);
+    }
+
+    // Histories made by hand on a network without faults, where the server
+    // cannot tell which count a message is of and must show what it may
+    // show.  A clock that stands still makes the new count's message repeat
+    // the old count's bytes.
+    void whenInDoubtShown_data()
+    {
+        QTest::addColumn<QString>("history");
+        QTest::addColumn<QString>("faults");
+        // The new count's fire at the place of the old count's fire, before
+        // the old count's reset: a copy until the fault at the reset's place
+        // proves the restart, then the new count's as much as the old's.
+        QTest::newRow("a fire held as a copy, the restart proven")
+            << QStringLiteral("clock 0 1 0 still 1\nfire 0 1 1 - 2\nreset 0 1 0 - 3\nrestart 0 1 0 silent 4\n"
+                              "fire 0 1 1 - 5\nfault 0 1 2 - 6\ncheck 0 1 0 - 7\n")
+            << QString();
+        // The same with heartbeats of the old count before the fire, of the
+        // new count before its own, and a second controller's fault as the
+        // proof.
+        QTest::newRow("after heartbeats, another controller's fault the proof")
+            << QStringLiteral("clock 0 1 0 still 1\nbeats 0 1 5 - 2\nfire 0 1 3 - 3\nreset 0 1 0 - 4\nbeats 0 1 3 - 5\n"
+                              "restart 0 1 0 silent 6\nbeats 0 1 5 - 7\nfire 0 1 3 - 8\nfault 0 2 4 - 9\n"
+                              "check 0 1 0 - 10\n")
+            << QString();
+        // The old count's fault, shown when the restart is proven, goes to
+        // the new count on doubt, ahead of the new count's reset; the new
+        // count's own fault of that device, behind that place, sets it
+        // anew all the same, so the new count's restoration ends it, even
+        // once the new count's own message at the place settles the doubt.
+        QTest::newRow("the new count's own fault behind the doubtful place")
+            << QStringLiteral("beats 0 1 20 - 1\nfault 0 1 2 - 2\nrestart 0 1 0 silent 3\nbeats 0 1 5 - 4\n"
+                              "fault 0 1 3 - 5\nreset 0 1 0 - 6\nfault 0 1 2 - 7\nfaultend 0 1 2 - 8\n"
+                              "beats 0 1 14 - 9\ncheck 0 1 0 - 10\n")
+            << QString();
+        // The new count's reset at 3 is held back by the network (salt
+        // 300); its fire at 5, ahead of the old count's newest, is news.
+        // When the reset proves the restart, the fire shown just before
+        // may be the new count's, after the reset: it stays shown.
+        QTest::newRow("the new count's fire shown before its reset proves the restart")
+            << QStringLiteral("beats 0 1 5 - 100\nrestart 0 1 0 silent 150\nbeats 0 1 3 - 201\nreset 0 1 0 - 300\n"
+                              "beats 0 1 1 - 400\nfire 0 1 1 - 500\nrelease 0 1 0 - 600\ncheck 0 1 0 - 700\n")
+            << QStringLiteral("delay");
+    }
+
+    void whenInDoubtShown()
+    {
+        QFETCH(QString, history);
+        QFETCH(QString, faults);
+        judge(0, OrderSteps::fromText(history), faults.isEmpty() ? QSet<QString>() : faultsFrom(faults));
+    }
+
+private:
+    static void judge(quint32 seed, const QList<OrderStep> &steps, const QSet<QString> &switchedOn)
+    {
         COrderRun run(switchedOn);
         QVERIFY2(run.start(), qPrintable(run.diagnostics()));
         // A soak plays the whole history to count what every checkpoint finds.
@@ -124,7 +183,6 @@ private slots:
             qInfo("seed %u: %s", seed, qPrintable(excusedSummary(run.divergences())));
     }
 
-private:
     // "reason: count, ..." of the divergences no rule could tell apart.
     static QString excusedSummary(const QList<COrderRun::Divergence> &divergences)
     {

@@ -1,0 +1,157 @@
+#include "CClientPicture.h"
+#include "COrderExcuse.h"
+#include "OrderCodes.h"
+
+#include <QtTest>
+
+namespace {
+constexpr int Link = 4;
+constexpr int Panel = 1;
+
+// A clock that stands still: a message of a device repeats its bytes at the
+// same place in a new count.
+const QDateTime Still(QDate(2024, 3, 5), QTime(7, 8, 9));
+
+QString fireOf(int address)
+{
+    return CClientPicture::stateOf(Link, Panel, address, CClientPicture::FireNumber);
+}
+
+// A link's datagrams as the server saw them, written by hand, one token
+// each in arrival order: "count.place:what[:address]" or, for heartbeats,
+// "count.first-last:beat"; what is beat, fire, fault, faultend, reset or
+// start.  A place missing from a count is a datagram that never arrived.
+QList<COrderLink::Arrival> arrivalsOf(const QString &text)
+{
+    static const QHash<QString, quint8> codes{{QStringLiteral("beat"), OrderCodes::Beat},
+                                              {QStringLiteral("fire"), OrderCodes::Fire},
+                                              {QStringLiteral("fault"), OrderCodes::Fault},
+                                              {QStringLiteral("faultend"), OrderCodes::FaultEnd},
+                                              {QStringLiteral("reset"), OrderCodes::Reset},
+                                              {QStringLiteral("start"), OrderCodes::StartReport}};
+    QList<COrderLink::Arrival> arrivals;
+    for (const QString &token : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList fields = token.split(QLatin1Char(':'));
+        const int count = fields.at(0).section(QLatin1Char('.'), 0, 0).toInt();
+        const QString places = fields.at(0).section(QLatin1Char('.'), 1, 1);
+        const int first = places.section(QLatin1Char('-'), 0, 0).toInt();
+        const int last = places.contains(QLatin1Char('-')) ? places.section(QLatin1Char('-'), 1, 1).toInt() : first;
+        const quint8 code = codes.value(fields.at(1));
+        const int address = fields.value(2).toInt();
+        for (int position = first; position <= last; ++position) {
+            QByteArray rest;
+            if (code == OrderCodes::Fire || code == OrderCodes::Fault || code == OrderCodes::FaultEnd)
+                rest = CFakeUdpController::deviceRest(Still, address);
+            else if (code == OrderCodes::Reset)
+                rest = CFakeUdpController::controllerRest(Still);
+            else if (code == OrderCodes::StartReport)
+                rest = CFakeUdpController::startReportRest(Still, quint16(count));
+            const quint8 place = quint8(position & 0xFF);
+            arrivals.append({place, CFakeUdpController::message(code, Panel, place, rest), count,
+                             count * 100000 + position, position, quint8(Panel), code, address,
+                             code == OrderCodes::Beat});
+        }
+    }
+    return arrivals;
+}
+} // namespace
+
+// The excuse of the order model (COrderExcuse) fed histories made by hand:
+// where the server's answer is plainly wrong nothing excuses it, where
+// another controller history makes the same datagrams and the server's
+// answer is right in it the divergence is excused, and a state missing is
+// never excused.
+class tst_OrderExcuse : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void handMadeArrivals_data()
+    {
+        QTest::addColumn<QString>("arrivals");
+        QTest::addColumn<QList<int>>("silentCounts");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("reason");
+
+        // Old count: a reset at 30 ahead of the place that proves the
+        // restart; new count: the proof (a fault where a heartbeat was),
+        // then a fire sent once, in order, 40 places after it.
+        const QString fireAfterProof =
+            QStringLiteral("0.0-29:beat 0.30:reset 0.31-40:beat 1.0:fault:3 1.1-39:beat 1.40:fire:2");
+        QTest::newRow("a fire 40 places after the proof, shown nowhere")
+            << fireAfterProof << QList<int>{1} << QStringLiteral("missing") << fireOf(2) << QString();
+        QTest::newRow("a fire 40 places after the proof, its reset 5 later, shown")
+            << fireAfterProof + QStringLiteral(" 1.41-44:beat 1.45:reset") << QList<int>{1}
+            << QStringLiteral("ended shown") << fireOf(2) << QString();
+        // The count that began with a report decides: nothing of it moves.
+        const QString reportedAfterUnreported = QStringLiteral(
+            "0.0-29:beat 0.30:reset 0.31-40:beat 1.0:fault:3 1.1-10:beat 2.0:start 2.1:fire:2");
+        QTest::newRow("a reported start after an unreported one, its fire shown nowhere")
+            << reportedAfterUnreported << QList<int>{1} << QStringLiteral("missing") << fireOf(2) << QString();
+        QTest::newRow("a reported start after an unreported one, its fire reset, shown")
+            << reportedAfterUnreported + QStringLiteral(" 2.2:reset") << QList<int>{1} << QStringLiteral("ended shown")
+            << fireOf(2) << QString();
+        // The unreported count's fire and reset could be the old count's
+        // (its heartbeats repeat the old count's bytes), but the copy of the
+        // fire that comes after the reported start is a copy of the fire
+        // taken before it, not a message of its own.
+        QTest::newRow("a copy of the unreported count's fire after a reported start, shown")
+            << QStringLiteral("0.0-9:beat 1.0-9:beat 1.10:fire:2 1.11:reset 2.0:start 2.1-3:beat 1.10:fire:2")
+            << QList<int>{1} << QStringLiteral("ended shown") << fireOf(2) << QString();
+        // The new count sends the same fire at the same place as the old
+        // count did before its reset: the server cannot tell it from the
+        // old one's copy, but it does not hide it.
+        QTest::newRow("the new count's fire repeating the old count's bytes, shown nowhere")
+            << QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0-9:beat 1.10:fire:2") << QList<int>{1}
+            << QStringLiteral("missing") << fireOf(2) << QString();
+
+        // The old count's fire just before the restart, at 20; the new
+        // count proves its restart at 5 and is reset at 6.  Had the restart
+        // come just before the fire, the fire would be the new count's, at
+        // 20, after the reset.
+        const QString shownBeforeProof = QStringLiteral("0.0-19:beat 0.20:fire:2 1.0-4:beat 1.5:fault:3 1.6:reset");
+        QTest::newRow("the old count's fire could be the new count's, after its reset")
+            << shownBeforeProof << QList<int>{1} << QStringLiteral("ended shown") << fireOf(2)
+            << COrderExcuse::oldShowsInNewCount();
+        QTest::newRow("the same, the new count's own message at the fire's place since")
+            << shownBeforeProof + QStringLiteral(" 1.7-25:beat") << QList<int>{1} << QStringLiteral("ended shown")
+            << fireOf(2) << QString();
+        QTest::newRow("the same, the restart reported")
+            << shownBeforeProof << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString();
+        QTest::newRow("the same fire hidden is never excused")
+            << shownBeforeProof << QList<int>{1} << QStringLiteral("missing") << fireOf(2) << QString();
+        // The old count's place 0 never arrived: the new count's reset at 0
+        // could be the old count's, sent before its fire.
+        const QString resetAtOldPlace = QStringLiteral("0.1-19:beat 0.20:fire:2 0.21-30:beat 1.0:reset");
+        QTest::newRow("the new count's reset could be the old count's, before the fire")
+            << resetAtOldPlace << QList<int>{1} << QStringLiteral("ended shown") << fireOf(2)
+            << COrderExcuse::newEndsInOldCount();
+        // Its fault at 1, where the old count had a heartbeat, is the new
+        // count's; so was its place 0 once it numbered a window past it.
+        QTest::newRow("the same once the new count is a window on")
+            << resetAtOldPlace + QStringLiteral(" 1.1:fault:4 1.2-64:beat") << QList<int>{1} << QStringLiteral("ended shown")
+            << fireOf(2) << QString();
+        // With the old count's place 0 taken, the reset proves the restart;
+        // had it come just before the fire, the fire would be the new
+        // count's, after the reset.
+        QTest::newRow("the same, the old count's place 0 arrived")
+            << QStringLiteral("0.0:beat ") + resetAtOldPlace << QList<int>{1} << QStringLiteral("ended shown")
+            << fireOf(2) << COrderExcuse::oldShowsInNewCount();
+    }
+
+    void handMadeArrivals()
+    {
+        QFETCH(QString, arrivals);
+        QFETCH(QList<int>, silentCounts);
+        QFETCH(QString, kind);
+        QFETCH(QString, state);
+        QFETCH(QString, reason);
+        const QList<COrderLink::Arrival> seen = arrivalsOf(arrivals);
+        const COrderExcuse excuse(kind, state, seen, silentCounts);
+        QVERIFY2(excuse.reason() == reason, qPrintable(excuse.reason() + QLatin1String(": ") + excuse.detail()));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_OrderExcuse)
+#include "tst_orderexcuse.moc"

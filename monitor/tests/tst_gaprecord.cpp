@@ -10,10 +10,9 @@
 #include "CFakeClientServer.h"
 #include "CProject.h"
 #include "CRoutedEvent.h"
-#include "CSilentSound.h"
+#include "CStationWindowFixture.h"
 #include "CTestLayout.h"
 #include "ClientWindowSession.h"
-#include "GapSession.h"
 #include "EventRecord.h"
 #include "MainWindow.h"
 #include "QBottomWidget.h"
@@ -82,24 +81,17 @@ QJsonObject controllerEvent(int code, int occurred, const QString &time)
 
 } // namespace
 
-class tst_GapRecord : public QObject
+class tst_GapRecord : public QObject, private CStationWindowFixture
 {
     Q_OBJECT
 
 private:
-    CClientFixture m_fixture;
-    std::unique_ptr<CFakeClientServer> m_server;
-    std::unique_ptr<MainWindow> m_window;
-
-    QString logPath() const { return m_fixture.path() + QStringLiteral("/EventRec.db"); }
-
-    QList<GapSession::FiledRow> filedRows() const { return GapSession::filedRows(*m_window, logPath()); }
-
-    // The times of the rows whose content holds the text, in the order filed.
+    // The times of the day of the rows whose content holds the text, in the
+    // order filed.
     QStringList filed(const QString &text) const
     {
         QStringList times;
-        for (const QString &time : GapSession::filedTimes(*m_window, logPath(), text))
+        for (const QString &time : filedTimes(text))
             times << time.mid(Day.size());
         return times;
     }
@@ -117,41 +109,17 @@ private:
             m_server->send(event);
     }
 
-    bool open(bool keepsRecord, int eventsPerAnswer = 500)
-    {
-        return GapSession::open(m_fixture.path(), m_server, m_window, keepsRecord, eventsPerAnswer);
-    }
-
-    bool cut() { return GapSession::cut(*m_server); }
-
-    bool logInAgain(const QList<QJsonObject> &current)
-    {
-        return GapSession::logInAgain(*m_server, *m_window, current);
-    }
-
     QPushButton *faultButton() const { return m_window->topWidget()->categoryButton(FaultCategory); }
 
 private slots:
-    void initTestCase()
-    {
-        MainWindow::setExitFunction([](int) {});
-        ClientWindowSession::answerWithAccessCode();
-        CSilentSound::install();
-    }
+    void initTestCase() { prepareProgram(); }
 
     void init()
     {
-        QVERIFY(m_fixture.loadShippedSite());
-        QVERIFY(m_fixture.writeLayout(siteLayout()));
-        QFile::remove(logPath());
+        QVERIFY(prepareSite(siteLayout()));
     }
 
-    void cleanup()
-    {
-        m_window.reset();
-        m_server.reset();
-        loginState = 0;
-    }
+    void cleanup() { close(); }
 
     // A fire that begins and is reset inside the gap, a fault that comes and
     // goes, an isolation, a mains fault and its end, and a run of fires: all

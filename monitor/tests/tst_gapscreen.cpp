@@ -12,9 +12,7 @@
 #include "CRecordingMessageSink.h"
 #include "CRoutedEvent.h"
 #include "CTestLayout.h"
-#include "CSilentSound.h"
-#include "ClientWindowSession.h"
-#include "GapSession.h"
+#include "CStationWindowFixture.h"
 #include "EventRecord.h"
 #include "MainWindow.h"
 #include "QClickedLabel.h"
@@ -92,17 +90,11 @@ QJsonObject controllerEvent(int code, int occurred, const QString &time)
 }
 } // namespace
 
-class tst_GapScreen : public QObject
+class tst_GapScreen : public QObject, private CStationWindowFixture
 {
     Q_OBJECT
 
 private:
-    CClientFixture m_fixture;
-    std::unique_ptr<CFakeClientServer> m_server;
-    std::unique_ptr<MainWindow> m_window;
-
-    QString logPath() const { return m_fixture.path() + QStringLiteral("/EventRec.db"); }
-
     QStringList rows(int category) const
     {
         return CClientFixture::shownRows(*m_window->eventWidget->tableView(category)->model());
@@ -111,14 +103,11 @@ private:
     QClickedLabel *firstAlarm() const { return m_window->topWidget()->firstAlarmLine(); }
     CDevice *device(const QString &code) const { return m_window->project()->onFindDevice(code); }
 
-    // The run log as written: the time of every row that holds the text.
-    QStringList filed(const QString &text) const { return GapSession::filedTimes(*m_window, logPath(), text); }
-
     // The link cut; meanwhile the controllers did what the server's list
     // tells after the client's own new login.
     bool cutAndLogInAgain(const QList<QJsonObject> &current)
     {
-        return GapSession::cut(*m_server) && GapSession::logInAgain(*m_server, *m_window, current);
+        return cut() && logInAgain(current);
     }
 
     // The symbol of the device as the zone picture shows it now.
@@ -134,30 +123,15 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        MainWindow::setExitFunction([](int) {});
-        ClientWindowSession::answerWithAccessCode();
-        CSilentSound::install();
-    }
+    void initTestCase() { prepareProgram(); }
 
     void init()
     {
-        QVERIFY(m_fixture.loadShippedSite());
-        QVERIFY(m_fixture.writeLayout(siteLayout()));
-        QFile::remove(logPath());
-        QVERIFY(ClientWindowSession::openAfresh(m_fixture.path(), m_server, m_window));
-        // A reconnection at once after a cut: the test needs not wait.
-        m_window->clientSocket()->setIntervals(50, 60000);
-        m_window->runLog()->writeTimer().start(20);
+        QVERIFY(prepareSite(siteLayout()));
+        QVERIFY(open(false));
     }
 
-    void cleanup()
-    {
-        m_window.reset();
-        m_server.reset();
-        loginState = 0;
-    }
+    void cleanup() { close(); }
 
     // A and B burn; in the gap the controller resets and B, then A, fire
     // again.  The list holds the two new fires with their times: both are
@@ -186,8 +160,8 @@ private slots:
         QCOMPARE(rows(FireCategory).size(), 2);
         const QString fireA = QStringLiteral("火警 编码:%1").arg(CodeA);
         const QString fireB = QStringLiteral("火警 编码:%1").arg(CodeB);
-        QCOMPARE(filed(fireA), (QStringList{"2026-03-04 05:00:01", "2026-03-04 05:10:02"}));
-        QCOMPARE(filed(fireB), (QStringList{"2026-03-04 05:00:02", "2026-03-04 05:10:01"}));
+        QCOMPARE(filedTimes(fireA), (QStringList{"2026-03-04 05:00:01", "2026-03-04 05:10:02"}));
+        QCOMPARE(filedTimes(fireB), (QStringList{"2026-03-04 05:00:02", "2026-03-04 05:10:01"}));
     }
 
     // The fire ended by a reset in the gap and nothing burns since: the
@@ -305,16 +279,16 @@ private slots:
         CRecordingMessageSink sink;
         const QJsonObject mainsFault = controllerEvent(13, 1, "2026-03-04 04:59:00");
         m_server->send(mainsFault);
-        QTRY_COMPARE(filed(QStringLiteral("主电故障")).size(), 1);
+        QTRY_COMPARE(filedTimes(QStringLiteral("主电故障")).size(), 1);
         QVERIFY(cutAndLogInAgain({mainsFault}));
         QVERIFY(cutAndLogInAgain({mainsFault}));
-        QCOMPARE(filed(QStringLiteral("主电故障")), QStringList{"2026-03-04 04:59:00"});
+        QCOMPARE(filedTimes(QStringLiteral("主电故障")), QStringList{"2026-03-04 04:59:00"});
         // Told three times, it is one fault: its end leaves none.
         QPushButton *faultButton = m_window->topWidget()->categoryButton(FaultCategory);
         QVERIFY(faultButton);
         QVERIFY(!faultButton->styleSheet().isEmpty());
         m_server->send(controllerEvent(13, 0, "2026-03-04 05:30:00"));
-        QTRY_COMPARE(filed(QStringLiteral("主电正常")).size(), 1);
+        QTRY_COMPARE(filedTimes(QStringLiteral("主电正常")).size(), 1);
         QCOMPARE(m_window->topWidget()->eventCount(FaultCategory), 0);
         QVERIFY2(faultButton->styleSheet().isEmpty(), qPrintable(faultButton->styleSheet()));
     }

@@ -13,12 +13,10 @@
 #include "CProject.h"
 #include "CRecordingMessageSink.h"
 #include "CRoutedEvent.h"
-#include "CSilentSound.h"
+#include "CStationWindowFixture.h"
 #include "CTestLayout.h"
-#include "ClientWindowSession.h"
 #include "COperatorCommands.h"
 #include "EventRecord.h"
-#include "GapSession.h"
 #include "CNoticeLine.h"
 #include "MainWindow.h"
 #include "QTopWidget.h"
@@ -65,21 +63,15 @@ QJsonObject controllerEvent(int controller, int code, int occurred, const QStrin
 }
 } // namespace
 
-class tst_StationScreen : public QObject
+class tst_StationScreen : public QObject, private CStationWindowFixture
 {
     Q_OBJECT
 
 private:
-    CClientFixture m_fixture;
-    std::unique_ptr<CFakeClientServer> m_server;
-    std::unique_ptr<MainWindow> m_window;
-
-    QString logPath() const { return m_fixture.path() + QStringLiteral("/EventRec.db"); }
-
     QStringList filedContents() const
     {
         QStringList contents;
-        for (const GapSession::FiledRow &row : GapSession::filedRows(*m_window, logPath()))
+        for (const GapSession::FiledRow &row : filedRows())
             contents << row.content;
         return contents;
     }
@@ -92,11 +84,6 @@ private:
         return line->isVisible() && line->text().contains(text);
     }
 
-    bool open(bool keepsRecord, bool afresh = true)
-    {
-        return GapSession::open(m_fixture.path(), m_server, m_window, keepsRecord, 500, afresh);
-    }
-
     // The window as the operator has it: shown, 1600 pixels wide.
     bool showWide()
     {
@@ -106,26 +93,14 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        MainWindow::setExitFunction([](int) {});
-        ClientWindowSession::answerWithAccessCode();
-        CSilentSound::install();
-    }
+    void initTestCase() { prepareProgram(); }
 
     void init()
     {
-        QVERIFY(m_fixture.loadShippedSite());
-        QVERIFY(m_fixture.writeLayout(siteLayout()));
-        QFile::remove(logPath());
+        QVERIFY(prepareSite(siteLayout()));
     }
 
-    void cleanup()
-    {
-        m_window.reset();
-        m_server.reset();
-        loginState = 0;
-    }
+    void cleanup() { close(); }
 
     // 复位 that the server refuses as held too long on its way, or never
     // answers: the status bar says so in red, the run log files it as not
@@ -205,12 +180,12 @@ private slots:
         QTest::mouseClick(m_window->topWidget()->resetButton(), Qt::LeftButton);
         QTRY_VERIFY(filedContents().contains(ResetPressed));
 
-        QVERIFY(GapSession::cut(*m_server));
+        QVERIFY(cut());
         m_server->log(controllerEvent(1, ResetCode, 1, QStringLiteral("08:00:05")));
         m_server->log(controllerEvent(2, ResetCode, 1, QStringLiteral("08:00:05")));
         const QJsonObject fault = deviceEvent(CodeB, 7, QStringLiteral("08:00:06"));
         m_server->log(fault);
-        QVERIFY(GapSession::logInAgain(*m_server, *m_window, {fault}));
+        QVERIFY(logInAgain({fault}));
         QTRY_COMPARE(filedContents().count(QStringLiteral("控制器复位")), 2);
         QCOMPARE(m_window->topWidget()->eventCount(1), 0);
         QVERIFY(m_window->topWidget()->eventCount(7) > 0);
@@ -228,7 +203,7 @@ private slots:
         m_server->log(deviceEvent(CodeA, 7, QStringLiteral("08:10:01")));
         m_server->log(deviceEvent(CodeB, 7, QStringLiteral("08:10:02")));
         m_server->log(controllerEvent(1, ResetCode, 1, QStringLiteral("08:10:03")));
-        QVERIFY(open(true, false));
+        QVERIFY(open(true, 500, false));
         // The server answers the station's question at once and sends its
         // list of current events a moment later; the list tells the link's
         // state, which the status bar shows too.

@@ -205,6 +205,33 @@ class tst_CfgSimDownload : public QObject, private WindowTestProject
         execute(rows);
     }
 
+    // 下载 of what holds controller 1 of the series: the KorSeries
+    // controller's own node, the Orvx project's.
+    std::shared_ptr<BoxAnswers::Answer> downloadController1(const QString &series)
+    {
+        if (series == "kor")
+            return download("1-", "是否要下载本控制器下全部节点?", "下载完成");
+        return download(QString(), "是否下载所有控制器信息？", "下载完成");
+    }
+
+    // The project downloaded to controller 1's simulator of the series; true
+    // once the simulator has taken the records.  The KorSeries window opens
+    // here on the project as stored; the Orvx project, made in the open
+    // window, has its edits saved first.
+    bool downloadToSimulator(const QString &series)
+    {
+        if (series == "kor") {
+            openWindow();
+            if (QTest::currentTestFailed())
+                return false;
+            QApplication::setActiveWindow(m_window.get());
+        } else if (!clickSaving(child(*m_window, projectNode(*m_window), "分区"))) {
+            return false;
+        }
+        return startSimulator(1, keepFile(1), series) && downloadController1(series)
+            && m_sim.waitForOutput("record(s) of controller 1 taken");
+    }
+
     // The texts of a column of the device table in front.
     QStringList shownColumn(int column) const
     {
@@ -439,18 +466,11 @@ private slots:
                             .arg(key <= 2 ? "'000001'" : "''")
                             .arg(key == 2 ? "'000002'" : "''");
             execute(rows);
-            openWindow();
-            QApplication::setActiveWindow(m_window.get());
-            QVERIFY(startSimulator(1, keepFile(1)));
-            QVERIFY(download("1-", "是否要下载本控制器下全部节点?", "下载完成"));
         } else {
             QVERIFY(orvxDeviceInZoneTwo());
             QVERIFY(typeInCell(devicesShown(), 1, 10, "Hall"));
-            QVERIFY(clickSaving(child(*m_window, projectNode(*m_window), "分区")));
-            QVERIFY2(startSimulator(1, keepFile(1), "orvx"), m_sim.output().constData());
-            QVERIFY(download(QString(), "是否下载所有控制器信息？", "下载完成"));
         }
-        QVERIFY2(m_sim.waitForOutput("record(s) of controller 1 taken"), m_sim.output());
+        QVERIFY2(downloadToSimulator(series), m_sim.output().constData());
         const QStringList downloaded = loopRows(1, 1);
         const QStringList keys = keyRows();
         QVERIFY(downloaded.size() >= 10);
@@ -519,19 +539,11 @@ private slots:
     void aRoundTripLeavesDatabaseAndControllerEqual()
     {
         QFETCH(QString, series);
-        if (series == "kor") {
+        if (series == "kor")
             korFullLoop();
-            openWindow();
-            QApplication::setActiveWindow(m_window.get());
-            QVERIFY(startSimulator(1, keepFile(1)));
-            QVERIFY(download("1-", "是否要下载本控制器下全部节点?", "下载完成"));
-        } else {
+        else
             QVERIFY(orvxDeviceInZoneTwo());
-            QVERIFY(clickSaving(child(*m_window, projectNode(*m_window), "分区")));
-            QVERIFY2(startSimulator(1, keepFile(1), "orvx"), m_sim.output().constData());
-            QVERIFY(download(QString(), "是否下载所有控制器信息？", "下载完成"));
-        }
-        QVERIFY2(m_sim.waitForOutput("record(s) of controller 1 taken"), m_sim.output());
+        QVERIFY2(downloadToSimulator(series), m_sim.output().constData());
         const QStringList stored = loopRows(1, 1);
         QCOMPARE(stored.size(), series == "kor" ? 242 : 200);
         QTRY_COMPARE_WITH_TIMEOUT(keptLoopRows(1), stored, 5000);
@@ -549,10 +561,7 @@ private slots:
         QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
         QCOMPARE(shownAfterUpload, shownColumn(3));
 
-        if (series == "kor")
-            QVERIFY(download("1-", "是否要下载本控制器下全部节点?", "下载完成"));
-        else
-            QVERIFY(download(QString(), "是否下载所有控制器信息？", "下载完成"));
+        QVERIFY(downloadController1(series));
         QCOMPARE(loopRows(1, 1), stored);
         QTRY_COMPARE_WITH_TIMEOUT(keptLoopRows(1), stored, 5000);
     }
@@ -585,10 +594,7 @@ private slots:
         QFETCH(bool, stored);
         QVERIFY(orvxDeviceInZoneTwo());
         QVERIFY(typeInCell(devicesShown(), 1, 10, "Hall"));
-        QVERIFY(clickSaving(child(*m_window, projectNode(*m_window), "分区")));
-        QVERIFY2(startSimulator(1, keepFile(1), "orvx"), m_sim.output().constData());
-        QVERIFY(download(QString(), "是否下载所有控制器信息？", "下载完成"));
-        QVERIFY2(m_sim.waitForOutput("record(s) of controller 1 taken"), m_sim.output());
+        QVERIFY2(downloadToSimulator("orvx"), m_sim.output().constData());
         const QStringList downloaded = loopRows(1, 1);
         QCOMPARE(downloaded.value(1).section('|', 6, 6), QString("Hall"));
 

@@ -24,6 +24,7 @@ constexpr int Ipv6Hosts = 2000;
 // one guessing host.
 constexpr int SlipsOfAStation = 2;
 constexpr int HostsOfA64 = 16;
+constexpr char NoIpv6Here[] = "IPv6 addresses cannot be added to the loopback interface here";
 
 QByteArray loginText(const QString &user, const QString &password)
 {
@@ -87,9 +88,13 @@ void removeAddedAddresses()
     addedAddresses().clear();
 }
 
-QList<QHostAddress> guessingAddresses(int count)
+// The guessers' addresses of the row's column "addresses": as many of
+// IPv4 loopback, or for 0 IPv6 addresses of one host (none where they
+// cannot be added here).
+QList<QHostAddress> rowGuessingAddresses()
 {
-    return count > 0 ? CStrangerCrowd::loopbackAddresses(count) : ipv6AddressesOfOneHost(Ipv6Hosts);
+    QFETCH(int, addresses);
+    return addresses > 0 ? CStrangerCrowd::loopbackAddresses(addresses) : ipv6AddressesOfOneHost(Ipv6Hosts);
 }
 
 QString msList(const QList<qint64> &figures)
@@ -131,6 +136,12 @@ class tst_Guessing : public QObject
         return m_sharedSite.get();
     }
 
+    // The cases of one account guessed from the row's addresses: init()
+    // finds the addresses (skipping the row where they cannot be added) and
+    // starts their own site of mode 2.
+    QList<QHostAddress> m_from;
+    std::unique_ptr<CAlarmSite> m_site;
+
 private:
     // Logs in as the account, within the answer's bound, and leaves again.
     static void logInAndLeave(CAlarmSite &site, const QString &account, const QString &when, int attempt)
@@ -154,6 +165,17 @@ private:
         QTest::qWait(50);
     }
 
+    // Five logins, each as the account named for it.
+    static void logInAndLeaveFiveTimes(CAlarmSite &site, const std::function<QString(int)> &account,
+                                       const QString &when)
+    {
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            logInAndLeave(site, account(attempt), when, attempt);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
     // A site of mode 2 tests the password from every machine: the
     // guessers' are heard, not refused by the machine rule.
     static bool startModeTwoSite(CAlarmSite &site)
@@ -173,16 +195,29 @@ private:
     }
 
     // Guessers of the account's password, two connections from each
-    // address, until five were refused or four seconds went by.
-    static void startGuessing(CAlarmSite &site, CLoginGuessers &guessers, const QList<QHostAddress> &from)
+    // address, each sending a guess whenever the last was refused and back
+    // whenever it is closed; timed from their start.  Five refused, and the
+    // account's wait is at its longest (4 s).  A guesser the server closes
+    // at once loses its answer: with many addresses the guessing goes on as
+    // long instead.
+    static void startGuessing(CAlarmSite &site, CLoginGuessers &guessers, const QList<QHostAddress> &from,
+                              QElapsedTimer &guessing)
     {
-        QElapsedTimer guessing;
         guessing.start();
         guessers.start(from, qMin(2 * from.size(), 400));
         QVERIFY2(QTest::qWaitFor([&] {
             return guessers.refused() >= 5 || (guessers.refused() >= 1 && guessing.elapsed() >= 4000);
         }, Patience),
                  qPrintable(site.diagnostics()));
+    }
+
+    // The guesses tested stayed one a wait (250 ms doubling to 4 s: five in
+    // the first four seconds, then one each four, and one more for the
+    // moment the count was taken), besides the first few of each address.
+    static void guessesStayedSlow(int refused, const QList<QHostAddress> &from, const QElapsedTimer &guessing)
+    {
+        QVERIFY2(refused <= firstGuessesOf(from) + 5 + guessing.elapsed() / 4000 + 1,
+                 qPrintable(QStringLiteral("%1 guesses refused in %2 s").arg(refused).arg(guessing.elapsed() / 1000.0)));
     }
 
     static QByteArray guessOf(int number)
@@ -242,12 +277,23 @@ private slots:
                                                "newStationsOfA64BesideWrongNames"};
         if (!sharing.contains(QTest::currentTestFunction()))
             m_sharedSite.reset();
+        static const QList<QByteArray> guessedAccount{"newStationsAnsweredWhileTheAccountIsGuessed",
+                                                      "stationAnsweredAfterARestart",
+                                                      "operatorAnsweredWhileItsAccountIsGuessed"};
+        if (!guessedAccount.contains(QTest::currentTestFunction()))
+            return;
+        m_from = rowGuessingAddresses();
+        if (m_from.isEmpty())
+            QSKIP(NoIpv6Here);
+        m_site = std::make_unique<CAlarmSite>();
+        QVERIFY2(startModeTwoSite(*m_site), qPrintable(m_site->diagnostics()));
     }
 
     // Each row takes away the addresses it added, whether it passed or not:
     // the next row does not run on a loopback of thousands of addresses.
     void cleanup()
     {
+        m_site.reset();
         const QList<QHostAddress> added = addedAddresses();
         removeAddedAddresses();
         const QList<QHostAddress> own = QNetworkInterface::allAddresses();
@@ -270,14 +316,13 @@ private slots:
         // IPv6: the guesser and the stations are hosts of one /64.
         const QList<QHostAddress> ipv6 = addresses > 0 ? QList<QHostAddress>() : ipv6AddressesOfOneHost(21);
         if (addresses == 0 && ipv6.isEmpty())
-            QSKIP("IPv6 addresses cannot be added to the loopback interface here");
+            QSKIP(NoIpv6Here);
         const QList<QHostAddress> from = addresses > 0 ? CStrangerCrowd::loopbackAddresses(addresses) : ipv6.mid(0, 1);
         CAlarmSite site;
         QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
         CLoginGuessers guessers(serverFor(from), SystemPorts::clientProtocol, guessOf);
         QElapsedTimer guessing;
-        guessing.start();
-        startGuessing(site, guessers, from);
+        startGuessing(site, guessers, from, guessing);
         if (QTest::currentTestFailed())
             return;
         int station = 0;
@@ -305,8 +350,7 @@ private slots:
         guessers.stop();
         qInfo("%s; %d guesses refused in %lld ms", qPrintable(figures.join(QStringLiteral("; "))), refused,
               guessing.elapsed());
-        QVERIFY2(refused <= firstGuessesOf(from) + 5 + guessing.elapsed() / 4000 + 1,
-                 qPrintable(QStringLiteral("%1 guesses refused in %2 s").arg(refused).arg(guessing.elapsed() / 1000.0)));
+        guessesStayedSlow(refused, from, guessing);
         QVERIFY(site.server()->isRunning());
     }
 
@@ -318,16 +362,11 @@ private slots:
     // of each address.
     void newStationsAnsweredWhileTheAccountIsGuessed()
     {
-        QFETCH(int, addresses);
-        const QList<QHostAddress> from = guessingAddresses(addresses);
-        if (from.isEmpty())
-            QSKIP("IPv6 addresses cannot be added to the loopback interface here");
-        CAlarmSite site;
-        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
+        CAlarmSite &site = *m_site;
+        const QList<QHostAddress> &from = m_from;
         CLoginGuessers guessers(serverFor(from), SystemPorts::clientProtocol, guessOf);
         QElapsedTimer guessing;
-        guessing.start();
-        startGuessing(site, guessers, from);
+        startGuessing(site, guessers, from, guessing);
         if (QTest::currentTestFailed())
             return;
         QList<qint64> figures;
@@ -338,9 +377,7 @@ private slots:
         guessers.stop();
         qInfo("new stations answered after %s ms; %d guesses refused in %lld ms", qPrintable(msList(figures)),
               refused, guessing.elapsed());
-        // One a wait (250 ms doubling to 4 s), and the first few of each address.
-        QVERIFY2(refused <= firstGuessesOf(from) + 5 + guessing.elapsed() / 4000 + 1,
-                 qPrintable(QStringLiteral("%1 guesses refused in %2 s").arg(refused).arg(guessing.elapsed() / 1000.0)));
+        guessesStayedSlow(refused, from, guessing);
     }
 
     void stationAnsweredAfterARestart_data() { addGuessingRows(); }
@@ -350,12 +387,8 @@ private slots:
     // with the right password within two seconds, five of five.
     void stationAnsweredAfterARestart()
     {
-        QFETCH(int, addresses);
-        const QList<QHostAddress> from = guessingAddresses(addresses);
-        if (from.isEmpty())
-            QSKIP("IPv6 addresses cannot be added to the loopback interface here");
-        CAlarmSite site;
-        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
+        CAlarmSite &site = *m_site;
+        const QList<QHostAddress> &from = m_from;
         const QHostAddress station(QHostAddress::LocalHost);
         QList<qint64> figures;
         answeredInTime(site, station, figures);
@@ -364,7 +397,8 @@ private slots:
         site.killServerHard();
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         CLoginGuessers guessers(serverFor(from), SystemPorts::clientProtocol, guessOf);
-        startGuessing(site, guessers, from);
+        QElapsedTimer guessing;
+        startGuessing(site, guessers, from, guessing);
         if (QTest::currentTestFailed())
             return;
         {
@@ -410,7 +444,7 @@ private slots:
         QFETCH(int, firstStation);
         const QList<QHostAddress> all = ipv6AddressesOfOneHost(1011);
         if (all.isEmpty())
-            QSKIP("IPv6 addresses cannot be added to the loopback interface here");
+            QSKIP(NoIpv6Here);
         CAlarmSite *shared = sharedModeTwoSite();
         QVERIFY(shared);
         CAlarmSite &site = *shared;
@@ -429,15 +463,7 @@ private slots:
         guessers.stop();
     }
 
-    void operatorAnsweredWhileItsAccountIsGuessed_data()
-    {
-        QTest::addColumn<int>("addresses");
-        QTest::newRow("1 address") << 1;
-        QTest::newRow("8 addresses") << 8;
-        QTest::newRow("32 addresses") << 32;
-        QTest::newRow("199 addresses") << 199;
-        QTest::newRow("IPv6 addresses of one host") << 0;
-    }
+    void operatorAnsweredWhileItsAccountIsGuessed_data() { addGuessingRows(); }
 
     // The operator's station logged in before; then guessers try the
     // account's password, two connections from each address, each sending a
@@ -446,45 +472,24 @@ private slots:
     // times of five, and the guesses tested stay one per wait.
     void operatorAnsweredWhileItsAccountIsGuessed()
     {
-        QFETCH(int, addresses);
-        const QList<QHostAddress> from = guessingAddresses(addresses);
-        if (from.isEmpty())
-            QSKIP("IPv6 addresses cannot be added to the loopback interface here");
-        CAlarmSite site;
-        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
+        CAlarmSite &site = *m_site;
+        const QList<QHostAddress> &from = m_from;
         logInAndLeave(site, QStringLiteral("duty"), QStringLiteral("before the guessing"), 0);
         if (QTest::currentTestFailed())
             return;
-        CLoginGuessers guessers(serverFor(from), SystemPorts::clientProtocol, [](int number) {
-            return loginText(QStringLiteral("duty"), QStringLiteral("guess%1").arg(number));
-        });
+        CLoginGuessers guessers(serverFor(from), SystemPorts::clientProtocol, guessOf);
         QElapsedTimer guessing;
-        guessing.start();
-        guessers.start(from, qMin(2 * from.size(), 400));
-        // Five refused, and the account's wait is at its longest (4 s).  A
-        // guesser the server closes at once loses its answer: with many
-        // addresses the guessing goes on as long instead.
-        QVERIFY2(QTest::qWaitFor([&] {
-            return guessers.refused() >= 5 || (guessers.refused() >= 1 && guessing.elapsed() >= 4000);
-        }, Patience),
-                 qPrintable(site.diagnostics()));
-        for (int attempt = 1; attempt <= 5; ++attempt) {
-            logInAndLeave(site, QStringLiteral("duty"), QStringLiteral("during the guessing"), attempt);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        startGuessing(site, guessers, from, guessing);
+        if (QTest::currentTestFailed())
+            return;
+        logInAndLeaveFiveTimes(site, [](int) { return QStringLiteral("duty"); }, QStringLiteral("during the guessing"));
+        if (QTest::currentTestFailed())
+            return;
         const int refused = guessers.refused();
-        const qint64 seconds = guessing.elapsed() / 1000;
         qInfo("%d guesses sent on %d connections, %d refused in %lld ms", guessers.sent(), guessers.opened(), refused,
               guessing.elapsed());
         guessers.stop();
-        // 250 ms doubling to 4 s: five in the first four seconds, then one
-        // each four (and one more for the moment the count was taken);
-        // besides, the first few guesses of each address, tested at once as
-        // a new station's login after a slip or two is.
-        QVERIFY2(refused <= firstGuessesOf(from) + 5 + seconds / 4 + 1, qPrintable(QStringLiteral("%1 guesses refused in %2 s")
-                                                               .arg(refused)
-                                                               .arg(guessing.elapsed() / 1000.0)));
+        guessesStayedSlow(refused, from, guessing);
         QVERIFY(site.server()->isRunning());
     }
 
@@ -504,7 +509,7 @@ private slots:
         const QList<QHostAddress> from = addresses > 0 ? CStrangerCrowd::loopbackAddresses(addresses, 256)
                                                        : ipv6AddressesOfOneHost(Ipv6Hosts);
         if (from.isEmpty())
-            QSKIP("IPv6 addresses cannot be added to the loopback interface here");
+            QSKIP(NoIpv6Here);
         CAlarmSite site;
         QVERIFY(site.prepare());
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
@@ -519,12 +524,11 @@ private slots:
                  qPrintable(QStringLiteral("%1 opened, %2 refused\n").arg(guessers.opened()).arg(guessers.refused())
                             + site.diagnostics()));
         qInfo("%d wrong logins on %d connections, %d refused", guessers.sent(), guessers.opened(), guessers.refused());
-        for (int attempt = 1; attempt <= 5; ++attempt) {
-            const QString account = attempt % 2 ? QStringLiteral("watch") : QStringLiteral("duty");
-            logInAndLeave(site, account, QStringLiteral("beside the wrong names"), attempt);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        logInAndLeaveFiveTimes(
+            site, [](int attempt) { return attempt % 2 ? QStringLiteral("watch") : QStringLiteral("duty"); },
+            QStringLiteral("beside the wrong names"));
+        if (QTest::currentTestFailed())
+            return;
         guessers.stop();
         QVERIFY(site.server()->isRunning());
     }

@@ -1,6 +1,8 @@
 #include "CAccountFile.h"
 
-#include <QFile>
+#include "CPrivateFile.h"
+
+#include <QFileInfo>
 #include <QSet>
 #include <QTextCodec>
 
@@ -14,11 +16,22 @@ QTextCodec *gbk()
 
 bool CAccountFile::read(const QString &path, Contents &contents)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray encoded;
+    if (!readEncoded(path, encoded))
         return false;
-    contents = parse(file.readAll());
+    contents = parse(encoded);
     return true;
+}
+
+bool CAccountFile::readEncoded(const QString &path, QByteArray &encoded)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile() || info.size() > MaxFileBytes)
+        return false;
+    // The read itself refuses a link put in place since: it then comes
+    // short of the size.
+    encoded = CPrivateFile::read(path, MaxFileBytes + 1);
+    return encoded.size() == info.size();
 }
 
 CAccountFile::Contents CAccountFile::parse(const QByteArray &encoded)

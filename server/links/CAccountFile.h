@@ -2,6 +2,7 @@
 
 #include "ClientRecords.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -20,10 +21,17 @@ public:
         QString operatorPassword;
     };
 
+    // Far beyond any site's accounts (40,000 take about 3 MiB).
+    static constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+
     static QString fileName() { return QStringLiteral("FireServerInfo.cfg"); }
     // False when the file is missing or unreadable; bytes that are not the
     // encoded form give no lines and so no account.
     static bool read(const QString &path, Contents &contents);
+    // The file's bytes as stored; false when it is missing, a symbolic link
+    // (never followed: it could lead to any file), larger than MaxFileBytes
+    // or cannot be read whole.
+    static bool readEncoded(const QString &path, QByteArray &encoded);
     static Contents parse(const QByteArray &encoded);
     static QByteArray encode(const QString &text);
     // Replaces the accounts of clientAccounts by those read (the table owns them).

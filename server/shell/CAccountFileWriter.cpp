@@ -1,8 +1,8 @@
 #include "CAccountFileWriter.h"
 
 #include "CAccountFile.h"
+#include "CPrivateFile.h"
 
-#include <QSaveFile>
 #include <QtDebug>
 
 QString CAccountFileWriter::serialise(const QList<ClientAccount> &accounts, bool clientConnect,
@@ -26,16 +26,10 @@ QString CAccountFileWriter::serialise(const QList<ClientAccount> &accounts, bool
 bool CAccountFileWriter::write(const QString &path, const QList<ClientAccount> &accounts, bool clientConnect,
                                const QString &operatorPassword)
 {
-    const QByteArray bytes = CAccountFile::encode(serialise(accounts, clientConnect, operatorPassword));
-    QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly)
-                    && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-                    && file.write(bytes) == bytes.size() && file.commit();
-    if (!ok) {
-        qWarning("Account file %s not written: %s", qPrintable(path), qPrintable(file.errorString()));
-        file.cancelWriting();
-    }
-    return ok;
+    if (CPrivateFile::replace(path, CAccountFile::encode(serialise(accounts, clientConnect, operatorPassword))))
+        return true;
+    qWarning("Account file %s not written", qPrintable(path));
+    return false;
 }
 
 bool CAccountFileWriter::isEncodedForm(const QByteArray &bytes)

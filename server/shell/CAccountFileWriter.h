@@ -9,7 +9,8 @@
 // Writes FireServerInfo.cfg (read by CAccountFile of the client link): the
 // account lines, the client-connect flag and the operator password, encoded.
 // The file is replaced atomically and left readable by its owner only, for
-// it holds passwords.
+// it holds passwords; a symbolic link in its place is replaced, never
+// followed.
 class CAccountFileWriter
 {
 public:

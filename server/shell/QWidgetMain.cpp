@@ -34,6 +34,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMutex>
@@ -364,14 +365,20 @@ void QWidgetMain::loadSettings()
     context.netAddress = CServerContext::networkAddress(context.netName);
 
     CAccountFile::install({});
-    const QString path = m_folder + QStringLiteral("/FireServerInfo.cfg");
-    if (QFile::exists(path)) {
-        QFile file(path);
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        m_accountFileUnreadable = !CAccountFileWriter::isEncodedForm(bytes);
-        if (m_accountFileUnreadable)
+    const QString path = m_folder + QLatin1Char('/') + CAccountFile::fileName();
+    const QFileInfo stored(path);
+    if (stored.exists() || stored.isSymLink()) {
+        QByteArray bytes;
+        m_accountFileUnreadable = true;
+        if (!CAccountFile::readEncoded(path, bytes))
+            qWarning("Account file %s is a symbolic link, too large or unreadable: no account is read, the file is "
+                     "kept",
+                     qPrintable(path));
+        else if (!CAccountFileWriter::isEncodedForm(bytes))
             qWarning("Account file %s is not in its encoded form: no account is read, the file is kept",
                      qPrintable(path));
+        else
+            m_accountFileUnreadable = false;
         const CAccountFile::Contents contents = CAccountFile::parse(bytes);
         QList<ClientAccount> accounts;
         for (const ClientAccount &account : contents.accounts) {
@@ -399,7 +406,7 @@ bool QWidgetMain::saveSettingsFile()
     QList<ClientAccount> accounts;
     for (const ClientAccount *account : qAsConst(clientAccounts))
         accounts.append(*account);
-    return CAccountFileWriter::write(m_folder + QStringLiteral("/FireServerInfo.cfg"), accounts, m_clientConnect,
+    return CAccountFileWriter::write(m_folder + QLatin1Char('/') + CAccountFile::fileName(), accounts, m_clientConnect,
                                      m_operatorPassword);
 }
 

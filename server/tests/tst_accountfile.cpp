@@ -3,6 +3,7 @@
 #include "CTempAppFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -49,8 +50,6 @@ private slots:
         QCOMPARE(contents.operatorPassword, QStringLiteral("op"));
     }
 
-    // It holds passwords: nobody but its owner reads it, also when an older
-    // file was open to everyone.
     // A name listed twice keeps its last line, in that line's place.
     void laterLineOfANameReplacesTheEarlier()
     {
@@ -63,6 +62,8 @@ private slots:
         QCOMPARE(seen, (QStringList{"a=3", "c=4", "b=5"}));
     }
 
+    // It holds passwords: nobody but its owner reads it, also when an older
+    // file was open to everyone.
     void writtenFileIsTheOwnersOnly()
     {
         CTempAppFolder folder;
@@ -75,6 +76,56 @@ private slots:
         QCOMPARE(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
                                 | QFileDevice::WriteOther),
                  QFileDevice::Permissions());
+    }
+
+    // Whoever may write the folder puts a link where the file goes: the
+    // save replaces the link by the owner's own file and leaves the file it
+    // pointed to as it was.
+    void linkInPlaceOfTheFileIsReplacedNotFollowed()
+    {
+        CTempAppFolder folder;
+        const QString path = folder.filePath("FireServerInfo.cfg");
+        const QString elsewhere = folder.filePath("elsewhere.txt");
+        QVERIFY(folder.writeFile("elsewhere.txt", "not the server's"));
+        QVERIFY(QFile::link(elsewhere, path));
+        QVERIFY(CAccountFileWriter::write(path, {account("duty", "pw", "Local")}, false, "qzw"));
+        QCOMPARE(folder.readFile("elsewhere.txt"), QByteArray("not the server's"));
+        const QFileInfo written(path);
+        QVERIFY(!written.isSymLink());
+        QVERIFY(written.isFile());
+        // The owner's, group's and others' bits (the user's repeat the owner's).
+        QCOMPARE(written.permissions() & QFileDevice::Permissions(0x7077),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(decodedFile(folder.readFile("FireServerInfo.cfg")),
+                 QStringLiteral("user|duty|pw|Local\nClientConnect|0\nPassWord|qzw\n"));
+    }
+
+    // The reader takes no file through a link, nor one larger than any
+    // account list.
+    void linkOrOversizedFileIsNotRead_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("link to an account file") << true;
+        QTest::newRow("file beyond the bound") << false;
+    }
+
+    void linkOrOversizedFileIsNotRead()
+    {
+        QFETCH(bool, link);
+        CTempAppFolder folder;
+        const QString path = folder.filePath("FireServerInfo.cfg");
+        const QByteArray accounts = CAccountFile::encode(QStringLiteral("user|duty|pw|Local\n"));
+        if (link) {
+            QVERIFY(folder.writeFile("elsewhere.cfg", accounts));
+            QVERIFY(QFile::link(folder.filePath("elsewhere.cfg"), path));
+        } else {
+            QVERIFY(folder.writeFile("FireServerInfo.cfg", accounts + QByteArray(CAccountFile::MaxFileBytes, '\n')));
+        }
+        QByteArray bytes;
+        QVERIFY(!CAccountFile::readEncoded(path, bytes));
+        CAccountFile::Contents contents;
+        QVERIFY(!CAccountFile::read(path, contents));
+        QVERIFY(contents.accounts.isEmpty());
     }
 
     void encodedFormIsRecognised_data()

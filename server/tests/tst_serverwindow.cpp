@@ -21,6 +21,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -220,6 +221,39 @@ private slots:
         QVERIFY(clientAccounts.isEmpty());
         test.window.reset();
         QCOMPARE(test.folder.readFile("FireServerInfo.cfg"), bytes);
+    }
+
+    void linkInPlaceOfTheAccountFileIsNeverFollowed_data()
+    {
+        QTest::addColumn<bool>("accountAdded");
+        QTest::newRow("closed as it was") << false;
+        QTest::newRow("an account added") << true;
+    }
+
+    // Whoever may write the folder puts a link where the account file
+    // goes: the window reads no account through it, and keeps it until the
+    // operator changes the accounts, which go to a file of the server's
+    // own; the file linked to stays as it was.
+    void linkInPlaceOfTheAccountFileIsNeverFollowed()
+    {
+        QFETCH(bool, accountAdded);
+        CWindowUnderTest test;
+        const QString path = test.folder.filePath("FireServerInfo.cfg");
+        const QByteArray elsewhere = CAccountFile::encode("user|duty|pw|Local\nPassWord|other\n");
+        QVERIFY(test.folder.writeFile("elsewhere.cfg", elsewhere));
+        QVERIFY(QFile::link(test.folder.filePath("elsewhere.cfg"), path));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("symbolic link"));
+        QWidgetMain &window = test.start();
+        QVERIFY(clientAccounts.isEmpty());
+        QCOMPARE(window.operatorPassword(), test.password);
+        if (accountAdded)
+            test.addAccount("local1", "Local");
+        else
+            test.window.reset();
+        QCOMPARE(test.folder.readFile("elsewhere.cfg"), elsewhere);
+        QCOMPARE(QFileInfo(path).isSymLink(), !accountAdded);
+        if (accountAdded)
+            QVERIFY(test.decodedAccountFile().contains("user|local1|pw|Local\n"));
     }
 
     void shortAccountLinesNeverCrash()

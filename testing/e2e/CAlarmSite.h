@@ -52,13 +52,13 @@ public:
     // address in the server's window.
     bool prepareWithNetworkController(const QString &address);
 
-    // Rows written straight into the server's database, for a site that
-    // needs its row before the server first starts (a port missing at that
-    // start, a bench of many controllers): exactly the row the
-    // controller dialog writes and the server marks open when it ends with
-    // the controller started (tst_sitecontrollerrows holds them to it):
-    // a serial controller of mode 1 on that port, a network one of mode 2 at
-    // that address.
+    // Rows written straight into the server's database, for a row the
+    // window does not let its operator add (a network site's second
+    // controller: 添加 is off while one is listed) or a bench of many
+    // controllers: exactly the row the controller dialog writes and the
+    // server marks open when it ends with the controller started
+    // (tst_sitecontrollerrows holds them to it): a serial controller of
+    // mode 1 on that port, a network one of mode 2 at that address.
     bool addSerialController(int id, const QString &portPath);
     bool addNetworkController(int id, const QString &address);
     // The server's controller rows by ControllerID, each column by name.

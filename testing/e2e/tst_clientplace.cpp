@@ -332,7 +332,8 @@ private slots:
                         QVERIFY(QFile::copy(backup, database));
                     } else {
                         QVERIFY(m_site->folder().copyFromStaged(QStringLiteral("ZynServerSet.db")));
-                        QVERIFY(m_site->addSerialController(CAlarmSite::SerialControllerId, m_controller->portPath()));
+                        m_site->addControllerInWindow(CAlarmSite::SerialControllerId, QStringLiteral("serial"),
+                                                      m_controller->portPath());
                     }
                 }));
             };

@@ -332,17 +332,22 @@ private slots:
         CFakeSerialController controller;
         QVERIFY(controller.isOpen());
         CAlarmSite site;
-        // The row is there when the server starts, as one the operator added
-        // in mode 1 before the port went missing.
         QVERIFY(site.prepare() && site.setServerMode(1));
         writeRunLogQuickly(site);
-        // A device path (the server takes only those as they are) that is
-        // not there yet: a link in the shared-memory folder, made later.
+        // A device path (the server takes only those as they are): a link in
+        // the shared-memory folder, there while the operator adds the
+        // controller in mode 1 and starts it, gone when the server next
+        // starts, and made again later.
         const QString port = QStringLiteral("/dev/shm/zyn-screentruth-%1").arg(QCoreApplication::applicationPid());
         QFile::remove(port);
         const auto removePort = qScopeGuard([&] { QFile::remove(port); });
-        QVERIFY(site.addSerialController(CAlarmSite::SerialControllerId, port));
+        QVERIFY(QFile::link(controller.portPath(), port));
+        site.addControllerInWindow(CAlarmSite::SerialControllerId, QStringLiteral("serial"), port);
         site.setServerEnvironment(QStringLiteral("ZYN_REOPEN_MS"), QStringLiteral("300"));
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        site.killServer();
+        QVERIFY2(site.server()->waitForExit(Patience), qPrintable(site.diagnostics()));
+        QVERIFY(QFile::remove(port));
         QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
         QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
         QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));

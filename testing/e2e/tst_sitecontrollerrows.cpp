@@ -15,8 +15,9 @@ namespace {
 constexpr int Patience = 30000;
 } // namespace
 
-// A site that needs its controller row before the server starts writes it
-// straight into the server's database (CAlarmSite::addSerialController and
+// A controller row the server's window does not let its operator add (a
+// network site's second controller), or a bench's many, is written straight
+// into the server's database (CAlarmSite::addSerialController and
 // addNetworkController).  Such a row proves the site only while it is the
 // row an operator makes: here the operator adds the same controller in the
 // real server window, starts it and closes the window, and the row he leaves

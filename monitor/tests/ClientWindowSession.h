@@ -39,12 +39,15 @@ inline bool start(MainWindow &window, const CFakeClientServer &server)
 }
 
 // The server accepts the start-up login: the client takes it as it reads it.
+// The answer waits for the login itself: what an earlier window sent just
+// before it went may still come in first, and an answer then would go to
+// that window's connection.
 inline bool logIn(MainWindow &window, CFakeClientServer &server)
 {
     QSignalSpy finished(&window, &MainWindow::startupFinished);
     if (window.startupStage() < 4 && !finished.wait(5000))
         return false;
-    if (!server.waitForMessages(1))
+    if (!QTest::qWaitFor([&server] { return server.commands().contains(QStringLiteral("Login")); }, 3000))
         return false;
     server.send(CFakeClientServer::message(QStringLiteral("LogOK")));
     if (!QTest::qWaitFor([] { return loginState == 1; }, 3000))

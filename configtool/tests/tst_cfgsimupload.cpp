@@ -1,0 +1,139 @@
+#include "SimulatorWindowFixture.h"
+
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QTableView>
+
+// Uploads from the controller simulator program into the main window, an
+// Orvx project made and downloaded in the window: the notice that ends an
+// upload is a promise that the table and the project now hold what the
+// controller gave back. A person reads it with the row beside it, and the
+// project may be closed the moment it is answered.
+using namespace WindowJourney;
+
+class tst_CfgSimUpload : public QObject, private SimulatorWindowFixture
+{
+    Q_OBJECT
+
+    // What the screen and the database held while the upload's closing
+    // notice was on screen.
+    struct AtNotice
+    {
+        bool shown = false;
+        QString text;
+        QString cell;
+        QStringList rows;
+    };
+
+    // The closing notice (or a failure) read, the cell of the table and the
+    // loop's stored rows taken while it shows, then its button clicked.
+    std::shared_ptr<AtNotice> readNotice(int row, int column)
+    {
+        auto seen = std::make_shared<AtNotice>();
+        CommandClicks::whenModalWidget(
+            m_window.get(),
+            [this, seen, row, column](QWidget *modal) {
+                auto *box = qobject_cast<QMessageBox *>(modal);
+                if (!box || !(box->text().startsWith("上传完成") || box->text().startsWith("上传失败")))
+                    return false;
+                seen->shown = true;
+                seen->text = box->text();
+                if (QAbstractItemView *devices = devicesShown())
+                    seen->cell = devices->model()->index(row, column).data().toString();
+                seen->rows = loopRows(1, 1);
+                QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+                return true;
+            },
+            30000);
+        return seen;
+    }
+
+    // The row chosen as a person chooses it: a click on one of its cells, a
+    // click on its row header; or none, for the whole loop.
+    void choose(QAbstractItemView *devices, const QString &way, int row)
+    {
+        if (way == "cell") {
+            QTest::mouseClick(devices->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              devices->visualRect(devices->model()->index(row, 1)).center());
+        } else if (way == "header") {
+            QHeaderView *header = qobject_cast<QTableView *>(devices)->verticalHeader();
+            QVERIFY(header->isVisible());
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(header->width() / 2,
+                                     header->sectionViewportPosition(row) + header->sectionSize(row) / 2));
+        }
+    }
+
+private slots:
+    void init() { setUpWithSimulator(); }
+    void cleanup() { tearDownWithSimulator(); }
+
+    void theNoticeComesWithWhatTheControllerGaveBack_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("row");
+        QTest::newRow("one row chosen by a click on a cell, a defined device") << "cell" << 0;
+        QTest::newRow("one row chosen by a click on a cell, an empty address") << "cell" << 1;
+        QTest::newRow("one row chosen by its row header") << "header" << 0;
+        QTest::newRow("the whole loop") << "loop" << 0;
+    }
+
+    // A description changed after the download and stored, then uploaded:
+    // while "上传完成" is on screen, the table's row and the stored row are
+    // already what the controller holds; after it, the database, the table
+    // and the controller hold the same records.
+    void theNoticeComesWithWhatTheControllerGaveBack()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, row);
+        constexpr int description = 10;
+        QVERIFY(orvxProjectDownloaded());
+        const QStringList downloaded = loopRows(1, 1);
+        QCOMPARE(keptLoopRows(1), downloaded);
+        const QString controllerHolds = downloaded.value(row).section('|', 6, 6);
+
+        // The upload's own pauses run as in the program.
+        CManager::resetWaiter();
+        QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+        QAbstractItemView *devices = devicesShown();
+        QVERIFY(devices);
+        QCOMPARE(devices->model()->index(row, description).data().toString(), controllerHolds);
+        QVERIFY(typeInCell(devices, row, description, "Changed"));
+        QTRY_VERIFY_WITH_TIMEOUT(loopRows(1, 1).value(row) != downloaded.value(row), 5000);
+        if (way == "loop") {
+            // The loop shown afresh, nothing chosen in it.
+            QVERIFY(clickSaving(projectChild("分区")));
+            QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+            devices = devicesShown();
+            QVERIFY(devices);
+            QVERIFY(devices->selectionModel()->selectedIndexes().isEmpty());
+        } else {
+            choose(devices, way, row);
+            QVERIFY(!devices->selectionModel()->selectedIndexes().isEmpty());
+        }
+        QCOMPARE(devices->model()->index(row, description).data().toString(), QString("Changed"));
+
+        const auto asked = BoxAnswers::answerNextBox(m_window.get(), "是");
+        const auto notice = readNotice(row, description);
+        QVERIFY(runCommand(m_window.get(), "上传"));
+        QTRY_VERIFY_WITH_TIMEOUT(notice->shown, 30000);
+        QCOMPARE(asked->text, QString("是否上传信息？"));
+        QVERIFY2(notice->text.startsWith("上传完成"), qPrintable(notice->text));
+        QCOMPARE(notice->cell, controllerHolds);
+        QCOMPARE(notice->rows, downloaded);
+
+        QCOMPARE(devices->model()->index(row, description).data().toString(), controllerHolds);
+        QCOMPARE(loopRows(1, 1), downloaded);
+        QCOMPARE(keptLoopRows(1), loopRows(1, 1));
+        // Shown afresh, the table holds it too; leaving the loop keeps what is shown.
+        const auto kept = BoxAnswers::answerNextBox(m_window.get(), "是", 5000);
+        QVERIFY(clickNode(m_window->treeView(), projectChild("分区")));
+        QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+        QVERIFY(devicesShown());
+        QCOMPARE(devicesShown()->model()->index(row, description).data().toString(), controllerHolds);
+        QCOMPARE(loopRows(1, 1), downloaded);
+    }
+};
+
+QTEST_MAIN(tst_CfgSimUpload)
+#include "tst_cfgsimupload.moc"

@@ -48,19 +48,27 @@ class tst_CfgSimUpload : public QObject, private SimulatorWindowFixture
         return seen;
     }
 
-    // The row chosen as a person chooses it: a click on one of its cells, a
-    // click on its row header; or none, for the whole loop.
+    // The row chosen as a person chooses it: a click on one of its cells or
+    // on its row header, or the arrow key from the row below; none, for the
+    // whole loop.
     void choose(QAbstractItemView *devices, const QString &way, int row)
     {
-        if (way == "cell") {
+        const auto clickCell = [devices](int at) {
             QTest::mouseClick(devices->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              devices->visualRect(devices->model()->index(row, 1)).center());
+                              devices->visualRect(devices->model()->index(at, 1)).center());
+        };
+        if (way == "cell") {
+            clickCell(row);
         } else if (way == "header") {
             QHeaderView *header = qobject_cast<QTableView *>(devices)->verticalHeader();
             QVERIFY(header->isVisible());
             QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
                               QPoint(header->width() / 2,
                                      header->sectionViewportPosition(row) + header->sectionSize(row) / 2));
+        } else if (way == "keyboard") {
+            clickCell(row + 1);
+            QTest::keyClick(devices, Qt::Key_Up);
+            QCOMPARE(devices->currentIndex().row(), row);
         }
     }
 
@@ -72,20 +80,27 @@ private slots:
     {
         QTest::addColumn<QString>("way");
         QTest::addColumn<int>("row");
-        QTest::newRow("one row chosen by a click on a cell, a defined device") << "cell" << 0;
-        QTest::newRow("one row chosen by a click on a cell, an empty address") << "cell" << 1;
-        QTest::newRow("one row chosen by its row header") << "header" << 0;
-        QTest::newRow("the whole loop") << "loop" << 0;
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("one row chosen by a click on a cell, a defined device") << "cell" << 0 << true;
+        QTest::newRow("one row chosen by a click on a cell, an empty address") << "cell" << 1 << true;
+        QTest::newRow("one row chosen by its row header") << "header" << 0 << true;
+        QTest::newRow("one row chosen by the arrow key") << "keyboard" << 0 << true;
+        QTest::newRow("one row chosen at once, its edit not yet stored") << "cell" << 0 << false;
+        // The row is the one whose editor still holds the typed text when
+        // 上传 is clicked.
+        QTest::newRow("one row with its editor open") << "editor" << 0 << false;
+        QTest::newRow("the whole loop") << "loop" << 0 << true;
     }
 
-    // A description changed after the download and stored, then uploaded:
-    // while "上传完成" is on screen, the table's row and the stored row are
+    // A description changed after the download, then uploaded: while
+    // "上传完成" is on screen, the table's row and the stored row are
     // already what the controller holds; after it, the database, the table
     // and the controller hold the same records.
     void theNoticeComesWithWhatTheControllerGaveBack()
     {
         QFETCH(QString, way);
         QFETCH(int, row);
+        QFETCH(bool, stored);
         constexpr int description = 10;
         QVERIFY(orvxProjectDownloaded());
         const QStringList downloaded = loopRows(1, 1);
@@ -98,9 +113,13 @@ private slots:
         QAbstractItemView *devices = devicesShown();
         QVERIFY(devices);
         QCOMPARE(devices->model()->index(row, description).data().toString(), controllerHolds);
-        QVERIFY(typeInCell(devices, row, description, "Changed"));
-        QTRY_VERIFY_WITH_TIMEOUT(loopRows(1, 1).value(row) != downloaded.value(row), 5000);
-        if (way == "loop") {
+        QVERIFY(typeInCell(devices, row, description, "Changed", Typing::Keys,
+                           way == "editor" ? Qt::Key_unknown : Qt::Key_Return));
+        if (stored)
+            QTRY_VERIFY_WITH_TIMEOUT(loopRows(1, 1).value(row) != downloaded.value(row), 5000);
+        if (way == "editor") {
+            QVERIFY(devices->indexWidget(devices->model()->index(row, description)));
+        } else if (way == "loop") {
             // The loop shown afresh, nothing chosen in it.
             QVERIFY(clickSaving(projectChild("分区")));
             QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
@@ -109,9 +128,12 @@ private slots:
             QVERIFY(devices->selectionModel()->selectedIndexes().isEmpty());
         } else {
             choose(devices, way, row);
-            QVERIFY(!devices->selectionModel()->selectedIndexes().isEmpty());
+            const QModelIndexList chosen = devices->selectionModel()->selectedIndexes();
+            QVERIFY(!chosen.isEmpty());
+            QVERIFY(std::all_of(chosen.cbegin(), chosen.cend(), [row](const QModelIndex &cell) { return cell.row() == row; }));
         }
-        QCOMPARE(devices->model()->index(row, description).data().toString(), QString("Changed"));
+        if (way != "editor")
+            QCOMPARE(devices->model()->index(row, description).data().toString(), QString("Changed"));
 
         const auto asked = BoxAnswers::answerNextBox(m_window.get(), "是");
         const auto notice = readNotice(row, description);

@@ -89,7 +89,7 @@ public:
 
 protected:
     void quietSave() override { saveNow(); }
-    bool storeUpload() override { return saveEdits(); }
+    bool storeUpload() override;
 
 private:
     void addLoop(int controllerId, int loopId);

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QSqlError>
 #include <QTableView>
 
 // Uploads from the controller simulator program into the main window, an
@@ -154,6 +155,40 @@ private slots:
         QVERIFY(devicesShown());
         QCOMPARE(devicesShown()->model()->index(row, description).data().toString(), controllerHolds);
         QCOMPARE(loopRows(1, 1), downloaded);
+    }
+
+    // The project's database refuses the uploaded row: the person is told
+    // the store failed, never that the upload is complete, and the row stays
+    // unsaved rather than passing for stored.
+    void aRefusedStoreIsToldInsteadOfTheNotice()
+    {
+        QVERIFY(orvxProjectDownloaded());
+        const QStringList downloaded = loopRows(1, 1);
+        CManager::resetWaiter();
+        QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+        QAbstractItemView *devices = devicesShown();
+        QVERIFY(devices);
+        QVERIFY(typeInCell(devices, 0, 10, "Changed"));
+        QTRY_VERIFY_WITH_TIMEOUT(loopRows(1, 1).value(0) != downloaded.value(0), 5000);
+        const QStringList edited = loopRows(1, 1);
+        choose(devices, "cell", 0);
+        QSqlQuery refuse;
+        QVERIFY2(refuse.exec("create trigger refuse before update on DeviceInfo begin select raise(abort, 'refused'); end"),
+                 qPrintable(refuse.lastError().text()));
+
+        const auto asked = BoxAnswers::answerNextBox(m_window.get(), "是");
+        const auto failed = BoxAnswers::acceptBoxWhere(
+            m_window.get(), [](const QString &text) { return text.startsWith("保存失败"); }, 30000);
+        const auto notice = readNotice(0, 10);
+        CGlobal::instance()->m_bTransferStopped = false;
+        QVERIFY(runCommand(m_window.get(), "上传"));
+        QTRY_VERIFY_WITH_TIMEOUT(failed->shown, 30000);
+        QCOMPARE(asked->text, QString("是否上传信息？"));
+        // The upload's end has passed once the transfer is marked stopped.
+        QTRY_VERIFY_WITH_TIMEOUT(CGlobal::instance()->m_bTransferStopped, 10000);
+        QVERIFY2(!notice->shown, qPrintable(notice->text));
+        QCOMPARE(loopRows(1, 1), edited);
+        QVERIFY(CGlobal::instance()->isModified());
     }
 };
 

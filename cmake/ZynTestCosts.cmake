@@ -36,6 +36,7 @@ set(ZYN_TEST_COSTS
     tst_cfgsavequestion_kor 28
     tst_cfgsavequestion_orvx 27
     tst_cfgsimdownload_orvxrows 80
+    tst_cfgsimupload 72
     tst_cfgsimdownload_orvx 35
     tst_cfgkorrooms 23
     tst_sitekor 22

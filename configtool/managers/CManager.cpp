@@ -638,7 +638,8 @@ void CManager::uploadGenericProgress(const CEvent &event)
 void CManager::finishUpload(const QString &message)
 {
     closeProgressDialog();
-    warn(message);
+    if (storeUpload())
+        warn(message);
     CGlobal::instance()->m_bTransferStopped = true;
 }
 

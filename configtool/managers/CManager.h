@@ -128,6 +128,9 @@ protected:
     void stopQuietSave() { m_quietSaveTimer.stop(); }
     // What the quiet period ends in; saves like the upload delay does.
     virtual void quietSave() { DataSubmit(); }
+    // Stores what the upload brought before its end is reported; false when
+    // the store failed, which the manager has said.
+    virtual bool storeUpload() { return true; }
     void timerEvent(QTimerEvent *event) override;
 
     static void wait(int milliseconds);

@@ -301,17 +301,21 @@ void CManagerDevice::saveNow()
 
 void CManagerDevice::receiveEvent(QVariant value)
 {
-    CManager::receiveEvent(value);
     CEvent event;
-    if (!takeEvent(value, &event))
+    const bool known = takeEvent(value, &event);
+    // The record is in the table and stored before the base's progress,
+    // which ends the upload with its notice: "上传完成" over a row still
+    // showing the old value would tell the person the controller holds it.
+    if (known && event.m_nCommand == 9 && event.m_uchKind == BranchLoop)
+        upLoadDataUpdate(event);
+    // The base may wait with the event loop running; the project can close meanwhile.
+    const QPointer<CManagerDevice> self(this);
+    CManager::receiveEvent(value);
+    if (!self || !known)
         return;
     if (event.m_nCommand == 6 && event.m_nJobPart == 8 && event.m_strText2 == QLatin1String("LoopIdError")
-        && !CGlobal::instance()->m_bLoopIdError) {
+        && !CGlobal::instance()->m_bLoopIdError)
         showLoopIdError();
-        return;
-    }
-    if (event.m_nCommand == 9 && event.m_uchKind == BranchLoop)
-        upLoadDataUpdate(event);
 }
 
 void CManagerDevice::showLoopIdError()

@@ -89,6 +89,7 @@ public:
 
 protected:
     void quietSave() override { saveNow(); }
+    bool storeUpload() override;
 
 private:
     void addLoop(int controllerId, int loopId);

@@ -141,3 +141,14 @@ void CManagerDevice::upLoadDataUpdate(CEvent event)
     m_setUploadModels.insert(model);
     scheduleSave();
 }
+
+// The quiet save may have run during the upload's own pauses: one that
+// failed has said so and left the upload's rows waiting for the next save.
+bool CManagerDevice::storeUpload()
+{
+    if (isQuietSavePending()) {
+        stopQuietSave();
+        saveNow();
+    }
+    return m_setUploadModels.isEmpty();
+}

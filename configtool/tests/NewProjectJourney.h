@@ -61,12 +61,15 @@ inline bool addController(MainWindow &window, const QString &model)
 
 // The window shown as the program shows it, active as a person's window is
 // (a box that opens takes the focus from the cell editor that asked it), and
-// an Orvx project made in it with one controller.
+// an Orvx project made in it with one controller. Without a window manager
+// only the person's first click on it makes the window active: it is asked
+// for as that click asks for it.
 inline bool orvxProjectWithOneController(MainWindow &window)
 {
     if (!WindowJourney::shown(window, {1400, 900}))
         return false;
     QApplication::setActiveWindow(&window);
+    window.activateWindow();
     return QTest::qWaitForWindowActive(&window) && newProject(window, "orvx", "ws")
            && addController(window, "Orvx Fire Control panel");
 }

@@ -59,6 +59,13 @@ zyn_test(tst_cfgsimdownload PARTS kor orvx orvxrows SOURCES tst_cfgsimdownload.c
     PORTS 8090 8091 8092 8093 7758 7759 9001 9002 TIMEOUT 180)
 add_dependencies(tst_cfgsimdownload zyn_controller_sim)
 target_include_directories(tst_cfgsimdownload PRIVATE "${CMAKE_SOURCE_DIR}/testing/controllersim")
+# Uploads from the controller simulator program: the closing notice comes
+# with the rows as the controller gave them back.
+zyn_test(tst_cfgsimupload SOURCES tst_cfgsimupload.cpp SimulatorWindowFixture.h WindowTestProject.h WindowJourney.h
+    NewProjectJourney.h BoxAnswers.h LIBS configtool_shell zyn_fake_controller
+    PORTS 8090 8091 8092 8093 7758 7759 9001 9002 TIMEOUT 180)
+add_dependencies(tst_cfgsimupload zyn_controller_sim)
+target_include_directories(tst_cfgsimupload PRIVATE "${CMAKE_SOURCE_DIR}/testing/controllersim")
 # A loop's device description typed and the next loop opened at once.
 zyn_test(tst_cfgloopedits SOURCES tst_cfgloopedits.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)

@@ -59,7 +59,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
         return Verdict::News;
     }
     settleDoubt(message, position);
-    if (isTakenByOthers(message, position)) {
+    if (isTakenByOthers(message, position) || isTakenInEarlierCount(message, position)) {
         // It takes the place its byte gives it, the first of the new count:
         // what the proof put after it on doubt stays after it, so a reset or
         // a restoration that proves the restart ends nothing that may be
@@ -226,6 +226,16 @@ bool COrderKeeper::isTakenByOthers(const COrderedMessage &message, qint64 positi
     const auto taken = m_taken.constFind(quint8(message.sequence));
     return m_counting && taken != m_taken.constEnd() && taken->placed && !taken->doubtful
            && taken->position == position && taken->fingerprint != message.fingerprint;
+}
+
+bool COrderKeeper::isTakenInEarlierCount(const COrderedMessage &message, qint64 position) const
+{
+    if (!m_counting || position >= m_countFrom)
+        return false;
+    const COrderKept::Places before = earlierPlaces();
+    return std::any_of(before.cbegin(), before.cend(), [&](const QPair<qint64, QString> &place) {
+        return (place.first & 0xFF) == message.sequence && place.second != message.fingerprint;
+    });
 }
 
 bool COrderKeeper::locate(quint8 sequence, qint64 *position) const

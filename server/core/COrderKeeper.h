@@ -189,6 +189,13 @@ private:
     // The server saw the message's place taken, within the window, by other
     // bytes: the controller numbered it again, from a new start.
     bool isTakenByOthers(const COrderedMessage &message, qint64 position) const;
+    // A place before the count's first sure one is the earlier count's:
+    // other bytes than the earlier count took under the byte (it is no
+    // copy of any) show the controller numbered it again, from a new start
+    // nobody reported.  In a controller network every report begins a count
+    // here, though the link's count went on: the first report's place lies
+    // before the last report's.
+    bool isTakenInEarlierCount(const COrderedMessage &message, qint64 position) const;
     // The message's place in the count when the count proves it: the
     // newest message's, within the window ahead of it, or behind it where
     // the controller can still be sending again.  False for a place the

@@ -456,11 +456,12 @@ void TestControllerOrder::settle()
 // acknowledged), "time set in flight" (the same while messages wait to be
 // sent again), "hourly set" (the server's own time set at the hour),
 // "restart" (the controller's; "restart unheard": the heartbeat it starts
-// with lost on the way; "restart reported, unnumbered": its report carries
-// no start number), "repeat 5" (the network delivers the message sent 5
-// before the newest again), "settled" (every message acknowledged), "server
-// away 5" (the server stopped while the controller sends 5 heartbeats: its
-// count begins at the controller's byte 5), "lose 1" (the next message's
+// with lost on the way; "restart silent": it sends nothing first; "restart
+// reported, unnumbered": its report carries no start number), "repeat 5"
+// (the network delivers the message sent 5 before the newest again),
+// "settled" (every message acknowledged), "server away 5" (the server
+// stopped while the controller sends 5 heartbeats: its count begins at the
+// controller's byte 5), "lose 1" (the next message's
 // first datagram), "resends held" (the controller sends nothing again until
 // "server killed, then resends": the server killed once every message but
 // the lost one is logged, started again, and the resends go on), "report of
@@ -587,6 +588,8 @@ void TestControllerOrder::runStep(const QString &step)
         } else if (step == QLatin1String("restart with its heartbeat")) {
             // A controller that reports no start: a heartbeat first.
             m_controller->restart(CFakeUdpController::StartReport::Unreported);
+        } else if (step == QLatin1String("restart silent")) {
+            m_controller->restart(CFakeUdpController::StartReport::Silent);
         } else if (step == QLatin1String("restart unheard")) {
             m_controller->loseNextBeats(1);
             m_controller->restart(CFakeUdpController::StartReport::Unreported);
@@ -812,6 +815,18 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
             << reports + QStringList{"resends held", "lose 1", "fire 21", "reset", "all but 1 taken",
                                      QStringLiteral("repeat %1").arg(firstReportBack + 2), "resends on"}
             << QStringList{} << 1;
+    }
+    // A network powers on, a reset, then a controller restarts and reports
+    // nothing: its first message lands on the first report's place with
+    // other bytes, a place the earlier count took.  That proves the restart;
+    // the fire is never ranked behind the reset.
+    for (const int controllers : {2, 4}) {
+        QStringList steps{"restart reported"};
+        for (int other = 2; other <= controllers; ++other)
+            steps << QStringLiteral("report of %1").arg(other);
+        QTest::addRow("network of %d: a reset, a restart reported by nobody, a fire on the first report's place",
+                      controllers)
+            << steps + QStringList{"settled", "reset", "restart silent", "fire 22"} << QStringList{"fire 22"} << 0;
     }
     // What the rows held as history is held again at the server's start,
     // however many heartbeats followed the newest row: a restart nobody

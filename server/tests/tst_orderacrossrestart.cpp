@@ -1,4 +1,5 @@
 #include "CEventCatalog.h"
+#include "CFakeUdpController.h"
 #include "CEventProcess.h"
 #include "CLinkHistory.h"
 #include "COrvxMessageDecoder.h"
@@ -50,8 +51,20 @@ class TestOrderAcrossRestart : public QObject
 private slots:
     void restartChangesNoVerdict_data();
     void restartChangesNoVerdict();
+    // Histories the seeds found, cut down, written step by step.
+    void restartChangesNoVerdictInHistory_data();
+    void restartChangesNoVerdictInHistory();
 
 private:
+    // "beat 34", "reset 3", "fault 4 23" (device 4, sequence byte 23),
+    // "fire 1 12", "again 2" (datagram 2 once more, byte for byte), "SERVER"
+    // (the server stops and starts before the next datagram).  Each new
+    // message is a second after the one before.
+    static QList<QByteArray> datagramsOf(const QStringList &steps, QList<int> *restarts);
+    // The same rows, verdicts, places, current states and what is kept
+    // beside the count, all along and restarted.
+    static void compareRestarted(const QList<QByteArray> &datagrams, const QList<int> &restarts,
+                                 const QString &label);
     // Rows of the system log in order: what the event was, and the detail
     // that says where the count put it and whether it was history.
     static QStringList loggedRows();
@@ -195,7 +208,12 @@ void TestOrderAcrossRestart::restartChangesNoVerdict()
 {
     QFETCH(quint32, seed);
     const QList<QByteArray> datagrams = CLinkHistory(seed).deliveries(400);
-    const QList<int> restarts = restartsFor(seed, datagrams);
+    compareRestarted(datagrams, restartsFor(seed, datagrams), QStringLiteral("seed %1").arg(seed));
+}
+
+void TestOrderAcrossRestart::compareRestarted(const QList<QByteArray> &datagrams, const QList<int> &restarts,
+                                              const QString &label)
+{
     const auto allAlong = judge(datagrams, {});
     const auto restarted = judge(datagrams, restarts);
     const QStringList &expected = allAlong.rows;
@@ -206,9 +224,9 @@ void TestOrderAcrossRestart::restartChangesNoVerdict()
         restartsText += QString::number(index) + QLatin1Char(' ');
     for (int row = 0; row < qMin(expected.size(), actual.size()); ++row) {
         if (expected.at(row) != actual.at(row))
-            QFAIL(qPrintable(QStringLiteral("seed %1, restarts before datagrams %2: row %3 differs\n all along: %4\n "
+            QFAIL(qPrintable(QStringLiteral("%1, restarts before datagrams %2: row %3 differs\n all along: %4\n "
                                             "restarted: %5\n%6")
-                                 .arg(seed)
+                                 .arg(label)
                                  .arg(restartsText)
                                  .arg(row)
                                  .arg(expected.at(row), actual.at(row), historyOf(datagrams, restarts, row))));
@@ -222,6 +240,52 @@ void TestOrderAcrossRestart::restartChangesNoVerdict()
         for (int column = 0; column < expectedColumns.size(); ++column)
             QCOMPARE(actualColumns.value(column), expectedColumns.at(column));
     }
+}
+
+QList<QByteArray> TestOrderAcrossRestart::datagramsOf(const QStringList &steps, QList<int> *restarts)
+{
+    QDateTime clock(QDate(2026, 12, 16), QTime(8, 0));
+    QList<QByteArray> datagrams;
+    for (const QString &step : steps) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        const quint8 sequence = quint8(words.last().toInt());
+        clock = clock.addSecs(1);
+        if (words.first() == QLatin1String("SERVER"))
+            restarts->append(int(datagrams.size()));
+        else if (words.first() == QLatin1String("again"))
+            datagrams.append(datagrams.at(words.last().toInt()));
+        else if (words.first() == QLatin1String("beat"))
+            datagrams.append(CFakeUdpController::message(OrderCodes::Beat, 1, sequence,
+                                                         CFakeUdpController::controllerRest(clock)));
+        else if (words.first() == QLatin1String("reset"))
+            datagrams.append(CFakeUdpController::message(OrderCodes::Reset, 1, sequence,
+                                                         CFakeUdpController::controllerRest(clock)));
+        else
+            datagrams.append(CFakeUdpController::message(
+                words.first() == QLatin1String("fire") ? OrderCodes::Fire : OrderCodes::Fault, 1, sequence,
+                CFakeUdpController::deviceRest(clock, words.at(1).toInt())));
+    }
+    return datagrams;
+}
+
+void TestOrderAcrossRestart::restartChangesNoVerdictInHistory_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    // A restart nobody reported is proven twice: the held reset judged again
+    // in the newest count is still older than its states, and it ends the
+    // fault whose doubt a heartbeat settled back into the oldest count.  Its
+    // row says so, or a restarted server shows the fault again.
+    QTest::newRow("a held reset judged again on a proven restart ends a settled fault")
+        << QStringList{"beat 34", "reset 3",  "fault 4 23", "again 2", "fault 3 31", "fault 2 3",
+                       "reset 8", "fault 2 9", "beat 23",    "beat 9",  "SERVER",     "fire 1 12"};
+}
+
+void TestOrderAcrossRestart::restartChangesNoVerdictInHistory()
+{
+    QFETCH(QStringList, steps);
+    QList<int> restarts;
+    const QList<QByteArray> datagrams = datagramsOf(steps, &restarts);
+    compareRestarted(datagrams, restarts, QString::fromLatin1(QTest::currentDataTag()));
 }
 
 QTEST_GUILESS_MAIN(TestOrderAcrossRestart)

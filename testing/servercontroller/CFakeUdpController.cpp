@@ -137,7 +137,7 @@ void CFakeUdpController::restart(StartReport report, quint8 panel)
         sendNumbered(StartReportCode, panel, startReportRest(m_clockTime, ++m_startNumber));
     else if (report == StartReport::ReportedUnnumbered)
         sendControllerEvent(StartReportCode, panel);
-    else
+    else if (report == StartReport::Unreported)
         sendBeat(panel);
 }
 

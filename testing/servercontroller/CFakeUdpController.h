@@ -95,8 +95,9 @@ public:
     // time (two bytes, high byte first), one more at every reported start,
     // so that no two starts report the same bytes.  ReportedUnnumbered: an
     // older controller's report, its time alone (a clock that stands still
-    // reports every start alike).  Unreported: a heartbeat first.
-    enum class StartReport { Reported, ReportedUnnumbered, Unreported };
+    // reports every start alike).  Unreported: a heartbeat first.  Silent:
+    // nothing first, the next message takes the count's first place.
+    enum class StartReport { Reported, ReportedUnnumbered, Unreported, Silent };
     // A restart: the count starts from 0, nothing sent before is sent again
     // and nothing held on the way arrives; the first message of the new
     // count is the report of the start from that controller, sent again

@@ -110,6 +110,8 @@ void CStormClient::readServer()
 {
     const QByteArray bytes = m_server.readAll();
     m_serverBytes += bytes.size();
+    m_reads.append({double(m_clock.nsecsElapsed()) / 1e6, m_serverBytes});
+    m_largestRead = qMax(m_largestRead, qint64(bytes.size()));
     QList<QByteArray> messages = m_framer.feed(bytes);
     for (const QByteArray &frame : qAsConst(messages))
         take(frame);
@@ -127,8 +129,11 @@ void CStormClient::take(const QByteArray &frame)
 {
     checkNumber(frame);
     const QByteArray command = member(frame, "b");
-    if (command == "LogOK")
+    if (command == "LogOK") {
         m_answered = true;
+        m_answeredAtMs = double(m_clock.nsecsElapsed()) / 1e6;
+        m_listClosedAtMs = -1;
+    }
     if (command == "HistoryEvent") {
         const StormState state{number(frame, "g"), number(frame, "d"), number(frame, "i"), number(frame, "j")};
         m_historyPage.events.append({state, number(frame, "h") % 2});
@@ -152,6 +157,8 @@ void CStormClient::take(const QByteArray &frame)
             m_picture.clear();
         else
             ++m_listsClosed;
+        if (!m_inList && listClosed())
+            m_listClosedAtMs = double(m_clock.nsecsElapsed()) / 1e6;
         return;
     }
     ++m_events;
@@ -177,6 +184,18 @@ void CStormClient::take(const QByteArray &frame)
     } else if (told.firstLiveMs < 0) {
         told.firstLiveMs = now;
     }
+}
+
+qint64 CStormClient::bytesReadBetween(double afterMs, double untilMs) const
+{
+    const auto after = std::upper_bound(m_reads.cbegin(), m_reads.cend(), afterMs,
+                                        [](double ms, const Read &read) { return ms < read.ms; });
+    const auto until = std::upper_bound(m_reads.cbegin(), m_reads.cend(), untilMs,
+                                        [](double ms, const Read &read) { return ms < read.ms; });
+    if (until == m_reads.cbegin())
+        return 0;
+    const qint64 before = after == m_reads.cbegin() ? 0 : (after - 1)->bytes;
+    return (until - 1)->bytes - before;
 }
 
 int CStormClient::runsMostlyRepeated() const

@@ -47,6 +47,8 @@
 // --quick: 4 controllers on 3 links, 5 clients, 4 devices each, over 1 s.
 // --scale N: N times the devices of each controller, and so the events,
 // over N times the storm's time (the same rate).
+// --seconds N: the storm over N s instead of 20 (times the scale); 10 is an
+// operator's site at twice the bench's pace.
 // --busy N: N busy loops (processes of their own) run beside the storm.
 // --server-program PATH: the server program to run instead of this
 // build's (an older build, for a comparison in the same conditions).
@@ -70,6 +72,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QTimerEvent>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -247,9 +250,11 @@ struct Latencies
     int missing = 0;
     // A fire never ends in the storm: every one reaches every client.
     int missingFires = 0;
-    // The slowest fire: when it was sent, ms on the bench's clock.
+    // The slowest fire: when it was sent, ms on the bench's clock, and the
+    // client it was slowest at.
     double slowestFire = -1;
     double slowestFireSent = -1;
+    const CStormClient *slowestAt = nullptr;
 
     // Every client's latency for each occurrence sent, told live (or, with
     // listsCount, in a login list too); those that came after the given
@@ -267,18 +272,19 @@ struct Latencies
                     continue;
                 }
                 into.add(sent.key().number == kFireNumber, arrived - audible.value(sent.key(), sent.value()),
-                         arrived - sent.value(), sent.value());
+                         arrived - sent.value(), sent.value(), client.get());
             }
         }
     }
 
-    void add(bool fire, double latency, double fromFirstSend, double sentMs)
+    void add(bool fire, double latency, double fromFirstSend, double sentMs, const CStormClient *client)
     {
         (fire ? fires : faults) << latency;
         (fire ? firesFromFirstSend : faultsFromFirstSend) << fromFirstSend;
         if (fire && latency > slowestFire) {
             slowestFire = latency;
             slowestFireSent = sentMs;
+            slowestAt = client;
         }
     }
 
@@ -293,8 +299,57 @@ struct Latencies
         if (other.slowestFire > slowestFire) {
             slowestFire = other.slowestFire;
             slowestFireSent = other.slowestFireSent;
+            slowestAt = other.slowestAt;
         }
     }
+};
+
+// Where the slowest fire of a kind spent its time: the bytes its client
+// read between the send and the fire (what was queued ahead of it, in the
+// server and in the buffers between), the client's largest read, when its
+// login was answered and its list closed, and how late the bench's own
+// event loop (the clients' reader) ran at worst.
+void printSlowestFire(const char *what, const Latencies &latencies, double stormStartMs, double loopLateMs)
+{
+    const CStormClient *client = latencies.slowestAt;
+    if (!client)
+        return;
+    const double sent = latencies.slowestFireSent;
+    const double arrived = sent + latencies.slowestFire;
+    std::printf("  slowest fire %s: %.1f ms at %s, sent %.1f s into the storm; %lld bytes read on its connection "
+                "from the send to it; its largest read %lld bytes; its last login answered %.1f s and its list closed "
+                "%.1f s into the storm; the bench's event loop at most %.0f ms late\n",
+                what, latencies.slowestFire, qPrintable(client->user()), (sent - stormStartMs) / 1000.0,
+                static_cast<long long>(client->bytesReadBetween(sent, arrived)),
+                static_cast<long long>(client->largestRead()), (client->answeredAtMs() - stormStartMs) / 1000.0,
+                (client->listClosedAtMs() - stormStartMs) / 1000.0, loopLateMs);
+}
+
+// How late a timer of the bench's own fires at worst: the clients are read
+// on this loop, so a message the loop is late to read is late for the bench,
+// not for the server.
+class LoopLateness : public QObject
+{
+public:
+    LoopLateness()
+    {
+        m_since.start();
+        startTimer(kTickMs, Qt::PreciseTimer);
+    }
+    double worstMs() const { return m_worstMs; }
+
+protected:
+    void timerEvent(QTimerEvent *) override
+    {
+        const double elapsed = double(m_since.nsecsElapsed()) / 1e6;
+        m_worstMs = qMax(m_worstMs, elapsed - kTickMs);
+        m_since.restart();
+    }
+
+private:
+    static const int kTickMs = 20;
+    QElapsedTimer m_since;
+    double m_worstMs = 0;
 };
 
 void printLatencies(const char *what, const QList<double> &values)
@@ -470,7 +525,9 @@ int main(int argc, char **argv)
     }
     const int scale = BenchChecks::scale(argc, argv);
     kDevicesPerController *= scale;
-    kStormMs *= scale;
+    // --seconds N: the storm's events over N s a scale (an operator's site
+    // at twice the pace: 10).
+    kStormMs = BenchChecks::intOption(argc, argv, "--seconds", kStormMs / 1000, 1, 600) * 1000 * scale;
     const int busy = BenchChecks::intOption(argc, argv, "--busy", 0, 0, 64);
     const char *serverProgram = stringOption(argc, argv, "--server-program");
     QCoreApplication app(argc, argv);
@@ -492,6 +549,7 @@ int main(int argc, char **argv)
     QObject::connect(&controllerBeats, &QTimer::timeout, [&site] { site.controllers.beat(); });
     controllerBeats.start(kBeatMs);
     BusyLoops loops(busy);
+    LoopLateness loopLateness;
 
     const QList<StormStep> steps = StormPlan::steps({kControllers, kDevicesPerController, 2112, false});
     QSet<StormState> expected;
@@ -614,6 +672,10 @@ int main(int argc, char **argv)
     printLatencies("  fault latency, caught by the kill", crossed.faults);
     printLatencies("  fire latency, sent while the server was down", down.fires);
     printLatencies("  fault latency, sent while the server was down", down.faults);
+    printSlowestFire("before the kill", live, stormStartMs, loopLateness.worstMs());
+    printSlowestFire("the kill caught", crossed, stormStartMs, loopLateness.worstMs());
+    printSlowestFire("sent while the server was down", down, stormStartMs, loopLateness.worstMs());
+    printSlowestFire("after the second login", after, stormStartMs, loopLateness.worstMs());
     std::printf("from the first send, the network's lost datagrams and the outage included (%d of the storm's "
                 "datagrams lost, heard from their resend %d ms later): slowest fire %.1f ms, slowest fault %.1f ms\n",
                 2 * site.controllers.linkCount(), kResendMs, BenchTiming::percentile(all.firesFromFirstSend, 1.0),

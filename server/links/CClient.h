@@ -34,7 +34,7 @@ struct CClientTiming
     // behind more than one page, and the list goes as fast as the client
     // takes it.
     int replayMs = 10;
-    int eventsPerReplayTick = 48;
+    int eventsPerReplayTick = 160;
     int loginSettleMs = 100;
     // Work one connection may do in one turn of the event loop: what is
     // left waits for the next turn, so the other connections and the
@@ -49,8 +49,8 @@ struct CClientTiming
     // What the socket may hold unwritten before the client's outbox keeps
     // the rest (a fire queued later still leaves before what waits there),
     // and the system's send buffer of the socket.
-    qint64 socketShareBytes = 16 * 1024;
-    int systemBufferBytes = 16 * 1024;
+    qint64 socketShareBytes = 64 * 1024;
+    int systemBufferBytes = 64 * 1024;
     // Messages a connection may send before its login (dropped ones
     // count): a login, the client's heartbeat and a retyped password or
     // two.  A stranger that sends more is closed.

@@ -5,7 +5,12 @@
 #include "CServerContext.h"
 #include "CServerFixture.h"
 
+#include "CJsonFramer.h"
+
+#include <QJsonDocument>
 #include <QtTest>
+
+#include <sys/socket.h>
 
 // A client logs in while the router still paces events out: whatever the
 // interleaving of its list and the live traffic, it ends with the current
@@ -21,6 +26,7 @@ private slots:
     void staleLiveEventsDoNotOverturnTheList_data();
     void staleLiveEventsDoNotOverturnTheList();
     void eventsOutsideTheListReachTheClientWhileItWaits();
+    void fireOvertakesTheListOfASlowReader();
     void wrongPasswordIsLoggedAsOneWhileTheAccountIsInUse();
 
 private:
@@ -167,6 +173,118 @@ void TestLoginDuringPacing::eventsOutsideTheListReachTheClientWhileItWaits()
     }
     QVERIFY2(numbers.contains(QLatin1String("16")) && numbers.contains(QLatin1String("24")),
              qPrintable(QStringLiteral("told: ") + numbers.join(QLatin1Char(' '))));
+}
+
+namespace {
+// The receive buffer the system gives the socket, bytes.
+int receiveBuffer(qintptr descriptor)
+{
+    int bytes = 0;
+    socklen_t size = sizeof(bytes);
+    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_RCVBUF, &bytes, &size) == 0 ? bytes : -1;
+}
+
+QJsonObject objectOf(const QByteArray &message)
+{
+    return QJsonDocument::fromJson(message).object();
+}
+
+int memberNumber(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toVariant().toInt();
+}
+} // namespace
+
+// A station that reads slowly takes a long login list; a fire comes while
+// the list goes out.  Whatever waits for that station, the fire is read
+// behind no more than the buffers between the server and the station hold
+// (the station's receive buffer, the server socket's send buffer and share,
+// a page of the list), counted in messages, not behind the rest of the
+// list; and the station ends with the site's picture, the fire in it.
+void TestLoginDuringPacing::fireOvertakesTheListOfASlowReader()
+{
+    const CClientTiming timing;
+    CClient::setDefaultTiming(timing);
+    const int faults = 8000;
+    QStringList expected;
+    for (int i = 0; i < faults; ++i) {
+        const QString code = QStringLiteral("F%1").arg(i, 5, 10, QLatin1Char('0'));
+        m_router->handleEvent(CServerFixture::variant(7, 1, code));
+        expected << QStringLiteral("7:") + code;
+    }
+    drain();
+    QTcpSocket station;
+    // A station's receive buffer of its own size: what the system grows it
+    // to on its own depends on how fast the station read lately.
+    station.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 32 * 1024);
+    station.setReadBufferSize(4096);
+    station.connectToHost(QHostAddress::LocalHost, m_server->port());
+    QVERIFY(station.waitForConnected(5000));
+    station.write(QJsonDocument(CFakeMonitorClient::message(
+                                    QStringLiteral("Login"), {{QStringLiteral("t"), QStringLiteral("duty")},
+                                                              {QStringLiteral("u"), QStringLiteral("pw")},
+                                                              {QStringLiteral("q"), 1},
+                                                              {QStringLiteral("s"), QStringLiteral("127.0.0.1")}}))
+                      .toJson(QJsonDocument::Compact));
+    station.flush();
+    CJsonFramer framer;
+    QList<QJsonObject> read;
+    int smallestListed = INT_MAX;
+    // Reads a little at a time, as a station busy with its screen does.
+    const auto readSome = [&] {
+        QCoreApplication::processEvents();
+        for (const QByteArray &message : framer.feed(station.read(2048))) {
+            read << objectOf(message);
+            if (memberNumber(read.last(), "g") == 7)
+                smallestListed = qMin(smallestListed, message.size());
+        }
+        return station.state() == QAbstractSocket::ConnectedState;
+    };
+    const auto readUntil = [&](const std::function<bool()> &done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && readSome() && waited.elapsed() < 60000)
+            QTest::qWait(1);
+        return done();
+    };
+    // The list has begun: a page of it came.
+    QVERIFY(readUntil([&] {
+        return std::count_if(read.cbegin(), read.cend(), [](const QJsonObject &o) { return memberNumber(o, "g") == 7; })
+               >= timing.eventsPerReplayTick;
+    }));
+    const int readBeforeFire = read.size();
+    m_router->handleEvent(CServerFixture::variant(1, 1, QStringLiteral("FIRE")));
+    drain();
+    const auto fireRead = [&] {
+        return std::any_of(read.cbegin() + readBeforeFire, read.cend(), [](const QJsonObject &o) {
+            return memberNumber(o, "g") == 1 && o.value(QStringLiteral("m")).toString() == QLatin1String("FIRE");
+        });
+    };
+    QVERIFY(readUntil(fireRead));
+    int ahead = 0;
+    while (memberNumber(read.at(readBeforeFire + ahead), "g") != 1)
+        ++ahead;
+    const qint64 buffers = receiveBuffer(station.socketDescriptor()) + 4096 + 2 * timing.systemBufferBytes
+                           + timing.socketShareBytes;
+    const qint64 mostAhead = buffers / smallestListed + timing.eventsPerReplayTick;
+    qInfo("%d messages read ahead of the fire, at most %lld expected", ahead, static_cast<long long>(mostAhead));
+    QVERIFY2(ahead <= mostAhead, qPrintable(QStringLiteral("%1 messages read ahead of the fire, at most %2 expected "
+                                                           "(%3 of the list read before it was sent)")
+                                                .arg(ahead).arg(mostAhead).arg(readBeforeFire)));
+    QVERIFY(readUntil([&] { return std::any_of(read.cbegin(), read.cend(), [](const QJsonObject &o) {
+        return memberNumber(o, "g") == -1 && memberNumber(o, "h") == 0;
+    }); }));
+    QStringList shown;
+    for (const QJsonObject &message : qAsConst(read)) {
+        const int number = memberNumber(message, "g");
+        if (number == 1 || number == 7)
+            shown << QStringLiteral("%1:%2").arg(number).arg(message.value(QStringLiteral("m")).toString());
+    }
+    expected << QStringLiteral("1:FIRE");
+    shown.sort();
+    expected.sort();
+    QCOMPARE(shown, expected);
+    initTestCase();
 }
 
 namespace {

@@ -8,8 +8,8 @@
 // is neither's.  50 raw clients read every message.  A quarter of the way
 // in every link loses its next two messages while an operator's time set
 // goes out; halfway the server is ended with SIGKILL, the controllers go
-// on while it is down, it is started again, a second time set goes out
-// amid the resends, and the clients log in again.  After the storm the
+// on while it is down, it is started again, the clients log in again as
+// soon as it is up, and a second time set goes out amid the resends.  After the storm the
 // faults still active end and come again, some 1,200 events, between two
 // logins of one client, which then asks the history from before them.
 // Two bare servers, each with 50 clients of its own (read on a thread of
@@ -23,7 +23,8 @@
 // network lost is heard from its resend, one sent while the server was
 // down from its first resend after the restart) to the client's read: all
 // of them, and apart those told live while the server ran, those the kill
-// caught on their way and those sent while it was down (the last two told
+// caught on their way (from the restart, when the server could hear them
+// again) and those sent while it was down (the last two told
 // live or in the second login's list); the server's CPU time per event it
 // delivered to a client (both of its lives), next to the bare server's per
 // event it delivered, and their ratio.
@@ -258,9 +259,11 @@ struct Latencies
 
     // Every client's latency for each occurrence sent, told live (or, with
     // listsCount, in a login list too); those that came after the given
-    // moment (or never) are counted apart in later.
+    // moment (or never) are counted apart in later, from laterHeardMs at
+    // the earliest (a server killed before it told them hears them again
+    // from its restart on).
     void collect(const Site &site, const Sends &sends, const QHash<StormState, double> &audible, double until,
-                 Latencies *later, bool listsCount = false)
+                 Latencies *later, bool listsCount = false, double laterHeardMs = 0)
     {
         for (const auto &client : site.clients) {
             for (auto sent = sends.sentAt.cbegin(); sent != sends.sentAt.cend(); ++sent) {
@@ -271,7 +274,8 @@ struct Latencies
                     into.missingFires += sent.key().number == kFireNumber ? 1 : 0;
                     continue;
                 }
-                into.add(sent.key().number == kFireNumber, arrived - audible.value(sent.key(), sent.value()),
+                const double heard = audible.value(sent.key(), sent.value());
+                into.add(sent.key().number == kFireNumber, arrived - (&into == later ? qMax(heard, laterHeardMs) : heard),
                          arrived - sent.value(), sent.value(), client.get());
             }
         }
@@ -582,9 +586,11 @@ int main(int argc, char **argv)
     checks.expect(restarted, QStringLiteral("the server did not start again: ") + site.site.diagnostics());
     if (!restarted)
         return checks.exitCode();
-    checks.expect(site.setTimeFromAStation(), QStringLiteral("the time set after the restart reached no controller"));
+    // The stations log in again as soon as the server is back, as theirs
+    // do on their own; the operator's time set comes amid the resends.
     checks.expect(site.logInAll(), QStringLiteral("the clients could not log in again"));
     const double loggedInAgainMs = BenchTiming::elapsedMs(clock);
+    checks.expect(site.setTimeFromAStation(), QStringLiteral("the time set after the restart reached no controller"));
     sendSteps(site, steps.mid(3 * quarter), kStormMs - 3 * (kStormMs / 4), clock, sentAfter);
 
     const bool acknowledged = BenchTiming::waitUntil([&] { return site.controllers.unacknowledged() == 0; }, kPatienceMs);
@@ -612,7 +618,7 @@ int main(int argc, char **argv)
     const QHash<StormState, double> audible = audibleTimes(site, clock, killMs, restartMs);
     Latencies live, crossed, down, downLate, after, late;
     // Before the kill no list told any of the storm's states.
-    live.collect(site, sentBefore, audible, killMs, &crossed, true);
+    live.collect(site, sentBefore, audible, killMs, &crossed, true, restartMs);
     down.collect(site, sentDown, audible, 1e12, &downLate, true);
     after.collect(site, sentAfter, audible, 1e12, &late);
     Latencies all = live;

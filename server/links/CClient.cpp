@@ -37,11 +37,6 @@ CClientTiming &defaultTiming()
     return timing;
 }
 
-// The low byte of the decimal number in text (0 when it is none).
-char decimalByte(const QString &text)
-{
-    return char(text.toUInt() & 0xFF);
-}
 } // namespace
 
 CClient::CClient(QObject *parent, CEventProcess *router)
@@ -53,7 +48,7 @@ CClient::CClient(QObject *parent, CEventProcess *router)
                    return logThrottles();
                })
     , m_timing(defaultTiming())
-    , m_freshness(m_timing.commandFreshMs)
+    , m_control(m_timing.commandFreshMs)
 {
     qRegisterMetaType<QVariant>("QVariant");
     CEvent::registerType();
@@ -69,8 +64,6 @@ CClient::CClient(QObject *parent, CEventProcess *router)
         m_uchIdleTicks = 0;
     });
     connect(&m_reader, &CClientReader::closedUnwanted, this, &CClient::eClosedUnwanted);
-    m_hashCommandName = {{11, tr("复位")},     {16, tr("消音")},     {137, tr("消音")},   {144, tr("启动")}, {145, tr("停动")}, {146, tr("屏蔽")},
-                         {147, tr("取消屏蔽")}, {148, tr("复位")}, {149, tr("对时")}};
 }
 
 CClient::~CClient()
@@ -319,8 +312,7 @@ void CClient::handleObject(const QByteArray &text)
         return;
     }
     const QJsonObject object = document.object();
-    m_freshness.noteArrival(object, CCommandFreshness::serverNowMs());
-    m_nCommandNumber = CClientProtocol::commandNumberOf(object);
+    m_control.noteArrival(object);
     if (!object.contains(ProtocolKeys::KeyB))
         return;
     const QString command = CClientProtocol::jsonString(object, ProtocolKeys::KeyB);
@@ -357,7 +349,7 @@ void CClient::dispatchMessage(QTcpSocket *socket, const QString &number, const Q
         handleControl(data, record);
     } else if (cmd == QLatin1String("SETTIME")) {
         emit eSendCommandDataToPanel(QByteArray(1, char(0x95)));
-        record.eventName = QStringLiteral(" ") + tr("发送客户端命令:") + commandName(149);
+        record.eventName = QStringLiteral(" ") + tr("发送客户端命令:") + m_control.commandName(149);
     } else if (cmd == QLatin1String("LOGOUT")) {
         handleLogout(data, record);
     } else if (cmd == QLatin1String("GETREMOTE")) {
@@ -380,72 +372,36 @@ void CClient::dispatchMessage(QTcpSocket *socket, const QString &number, const Q
     emitLog(record);
 }
 
-QByteArray CClient::controlCommandBytes(const CEvent &request)
-{
-    const int code = request.eventCode;
-    const quint8 mode = CServerContext::instance().mode;
-    if (code >= 138 && code <= 147) {
-        const QString first = request.code;
-        const QString last = request.code2.isEmpty() ? request.code : request.code2;
-        QByteArray bytes(1, char(code));
-        for (const QString &device : {first, last}) {
-            for (int i = 0; i < 4; ++i)
-                bytes.append(decimalByte(device.mid(2 * i, 2)));
-        }
-        bytes.append(request.deviceType > 0 ? char(request.deviceType & 0xFF) : decimalByte(first.mid(8)));
-        return bytes;
-    }
-    // Byte 1 of the silence command is completed by the controller link.
-    if (code == 16 && mode == 2)
-        return QByteArray::fromHex("8900") + char(request.panelId) + char(0);
-    if (code == 11 && mode == 2)
-        return QByteArray::fromHex("9400fb");
-    return QByteArray();
-}
-
 // A command held too long on its way may act on a state the operator never
 // saw: it is refused, and the station told either way.
 bool CClient::admitControl(int code, CEvent &record)
 {
-    const bool fresh = m_freshness.lastIsFresh();
-    if (m_nCommandNumber > 0)
+    const CCommandFreshness &freshness = m_control.freshness();
+    const bool fresh = freshness.lastIsFresh();
+    if (m_control.commandNumber() > 0)
         sendMessage(CClientProtocol::nextMessageNumber(), fresh ? ProtocolKeys::ControlDone : ProtocolKeys::ControlLate,
-                    m_nCommandNumber);
+                    m_control.commandNumber());
     if (fresh)
         return true;
     qCWarning(lcOperation, "Client %s of user \"%s\": command %d refused, %lld ms late (at most %d)",
-              qPrintable(peerText()), qPrintable(m_strUser), code, static_cast<long long>(m_freshness.lastHeldMs()),
-              m_freshness.freshMs());
-    record.eventName = QStringLiteral(" ") + tr("客户端命令过时,未执行:") + commandName(code)
-                       + tr("控制器编号:") + QString::number(record.panelId);
+              qPrintable(peerText()), qPrintable(m_strUser), code, static_cast<long long>(freshness.lastHeldMs()),
+              freshness.freshMs());
+    record.eventName = m_control.refusedText(code, record.panelId);
     return false;
 }
 
 void CClient::handleControl(const QVariant &data, CEvent &record)
 {
-    CEvent request = CEvent::fromVariant(data);
-    const int code = request.eventCode;
+    const CEvent request = CEvent::fromVariant(data);
     record.panelId = request.panelId;
-    record.eventCode = code;
-    if (!admitControl(code, record))
+    record.eventCode = request.eventCode;
+    if (!admitControl(request.eventCode, record))
         return;
-    QString deviceText;
-    if (code >= 138 && code <= 147) {
-        if (request.code2.isEmpty())
-            request.code2 = request.code;
-        record.code = request.code;
-        record.code2 = request.code2;
-        deviceText = tr(" 设备编号:") + request.code;
-        if (request.code2 != request.code)
-            deviceText += QLatin1Char('-') + request.code2;
-    }
-    const QByteArray bytes = controlCommandBytes(request);
-    if (!bytes.isEmpty())
-        emit eSendCommandDataToPanel(bytes);
-    else if (code == 11)
+    const CClientControl::Action action = m_control.act(request, record);
+    if (!action.bytes.isEmpty())
+        emit eSendCommandDataToPanel(action.bytes);
+    else if (action.clientReset)
         emit eSendClientReset();
-    record.eventName = QStringLiteral(" ") + tr("发送客户端命令:") + commandName(code) + tr("控制器编号:")
-                       + QString::number(request.panelId) + deviceText;
 }
 
 // What the client missed while it was away, a page per request.

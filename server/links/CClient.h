@@ -3,6 +3,7 @@
 #include "CClientLogThrottles.h"
 #include "CClientReader.h"
 #include "CClientWriter.h"
+#include "CClientControl.h"
 #include "CCommandFreshness.h"
 #include "CEvent.h"
 #include "CLoginGuard.h"
@@ -98,8 +99,6 @@ public:
     bool confirmLogin(QTcpSocket *socket, const QString &number, const QString &user, const QString &password,
                       const QString &reserve);
     static bool checkUserAddress(const QString &userType, const QString &peer);
-    // The 10, 4, 3 or 1 bytes of a controller command from a control request.
-    static QByteArray controlCommandBytes(const CEvent &request);
 
     // The key of this connection in clientSessions: its peer address and port.
     QString sessionKey() const { return m_strSessionKey; }
@@ -167,12 +166,10 @@ private:
     // much unread and is closed.
     bool queueOut(const QByteArray &bytes, CClientOutbox::Lane lane);
     QString peerText() const;
-    QString commandName(int code) const { return m_hashCommandName.value(code); }
 
     QPointer<QTcpSocket> m_pSocket;
     QString m_strUser;
     CEventProcess *m_pEventProcess = nullptr;
-    QHash<int, QString> m_hashCommandName;
     bool m_bOffline = true;
     QBasicTimer m_heartbeatTimer;
     quint8 m_uchIdleTicks = 0;
@@ -190,9 +187,7 @@ private:
     QSharedPointer<CLoginGuard> m_pLoginGuard;
     QString m_strSessionKey;
     CClientTiming m_timing;
-    CCommandFreshness m_freshness;
-    // The station's number of the command in the message being handled.
-    int m_nCommandNumber = 0;
+    CClientControl m_control;
 };
 
 // Every client object, by connection (CClient::sessionKey).

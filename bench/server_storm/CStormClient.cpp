@@ -52,6 +52,17 @@ CStormClient::CStormClient(const QElapsedTimer &clock, const QString &user)
 
 bool CStormClient::logIn(quint16 port)
 {
+    if (!startLogIn(port))
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_answered && isConnected() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    return m_answered;
+}
+
+bool CStormClient::startLogIn(quint16 port)
+{
     m_server.abort();
     m_closedAtMs = -1;
     m_lastBeatMs = -1;
@@ -68,16 +79,10 @@ bool CStormClient::logIn(quint16 port)
     QJsonObject login{{QStringLiteral("b"), QStringLiteral("Login")}, {QStringLiteral("t"), m_user},
                       {QStringLiteral("u"), QStringLiteral("pw")}, {QStringLiteral("q"), 1},
                       {QStringLiteral("s"), QStringLiteral("127.0.0.1")}};
+    m_answered = false;
     m_server.write(messageBytes(login));
     m_server.flush();
-    // The server keeps few connections that have not logged in: the next
-    // client connects once this one is answered.
-    m_answered = false;
-    QElapsedTimer waited;
-    waited.start();
-    while (!m_answered && isConnected() && waited.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return m_answered;
+    return true;
 }
 
 bool CStormClient::askHistory(const QString &cursor, int patienceMs)

@@ -30,6 +30,10 @@ public:
     // Connects and logs in again (a server restarted); the picture starts
     // afresh with the list the login brings.
     bool logIn(quint16 port);
+    // The same without waiting for the answer: false when the connection
+    // failed; answered() tells when the answer came.
+    bool startLogIn(quint16 port);
+    bool answered() const { return m_answered; }
     const QString &user() const { return m_user; }
     // When the server's connection closed since the last login, ms on the
     // bench's clock; -1 while it is open.

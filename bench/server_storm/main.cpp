@@ -161,12 +161,25 @@ struct Site
         }, 10000);
     }
 
+    // The stations log in together, as a site's do when their server is
+    // back; the server keeps few connections from one address that have not
+    // logged in, so no more than that many wait for their answer at once.
     bool logInAll()
     {
-        for (auto &client : clients) {
-            if (!client->logIn(SystemPorts::clientProtocol))
-                return false;
-        }
+        const int kLoginsAtOnce = 8;
+        int started = 0;
+        bool failed = false;
+        const auto waiting = [&] {
+            return int(std::count_if(clients.cbegin(), clients.cbegin() + started,
+                                     [](const auto &client) { return !client->answered(); }));
+        };
+        BenchTiming::waitUntil([&] {
+            for (int free = kLoginsAtOnce - waiting(); free > 0 && started < int(clients.size()) && !failed; --free)
+                failed = !clients.at(started++)->startLogIn(SystemPorts::clientProtocol);
+            return failed || (started == int(clients.size()) && waiting() == 0);
+        }, kPatienceMs);
+        if (failed || !std::all_of(clients.cbegin(), clients.cend(), [](const auto &client) { return client->answered(); }))
+            return false;
         return BenchTiming::waitUntil([this] {
             return std::all_of(clients.cbegin(), clients.cend(), [](const auto &client) { return client->listClosed(); });
         }, kPatienceMs);
@@ -251,10 +264,11 @@ struct Latencies
     int missing = 0;
     // A fire never ends in the storm: every one reaches every client.
     int missingFires = 0;
-    // The slowest fire: when it was sent, ms on the bench's clock, and the
-    // client it was slowest at.
+    // The slowest fire: when it was sent and when it arrived, ms on the
+    // bench's clock, and the client it was slowest at.
     double slowestFire = -1;
     double slowestFireSent = -1;
+    double slowestFireArrived = -1;
     const CStormClient *slowestAt = nullptr;
 
     // Every client's latency for each occurrence sent, told live (or, with
@@ -274,20 +288,25 @@ struct Latencies
                     into.missingFires += sent.key().number == kFireNumber ? 1 : 0;
                     continue;
                 }
-                const double heard = audible.value(sent.key(), sent.value());
-                into.add(sent.key().number == kFireNumber, arrived - (&into == later ? qMax(heard, laterHeardMs) : heard),
-                         arrived - sent.value(), sent.value(), client.get());
+                double heard = audible.value(sent.key(), sent.value());
+                // Told by the server before it was killed, read after it.
+                if (&into == later && arrived >= laterHeardMs)
+                    heard = qMax(heard, laterHeardMs);
+                into.add(sent.key().number == kFireNumber, arrived - heard, arrived - sent.value(), sent.value(), arrived,
+                         client.get());
             }
         }
     }
 
-    void add(bool fire, double latency, double fromFirstSend, double sentMs, const CStormClient *client)
+    void add(bool fire, double latency, double fromFirstSend, double sentMs, double arrivedMs,
+             const CStormClient *client)
     {
         (fire ? fires : faults) << latency;
         (fire ? firesFromFirstSend : faultsFromFirstSend) << fromFirstSend;
         if (fire && latency > slowestFire) {
             slowestFire = latency;
             slowestFireSent = sentMs;
+            slowestFireArrived = arrivedMs;
             slowestAt = client;
         }
     }
@@ -303,28 +322,29 @@ struct Latencies
         if (other.slowestFire > slowestFire) {
             slowestFire = other.slowestFire;
             slowestFireSent = other.slowestFireSent;
+            slowestFireArrived = other.slowestFireArrived;
             slowestAt = other.slowestAt;
         }
     }
 };
 
 // Where the slowest fire of a kind spent its time: the bytes its client
-// read between the send and the fire (what was queued ahead of it, in the
-// server and in the buffers between), the client's largest read, when its
-// login was answered and its list closed, and how late the bench's own
-// event loop (the clients' reader) ran at worst.
+// read from when the server could hear it to the fire (what was queued
+// ahead of it, in the server and in the buffers between), the client's
+// largest read, when its login was answered and its list closed, and how
+// late the bench's own event loop (the clients' reader) ran at worst.
 void printSlowestFire(const char *what, const Latencies &latencies, double stormStartMs, double loopLateMs)
 {
     const CStormClient *client = latencies.slowestAt;
     if (!client)
         return;
     const double sent = latencies.slowestFireSent;
-    const double arrived = sent + latencies.slowestFire;
+    const double arrived = latencies.slowestFireArrived;
     std::printf("  slowest fire %s: %.1f ms at %s, sent %.1f s into the storm; %lld bytes read on its connection "
-                "from the send to it; its largest read %lld bytes; its last login answered %.1f s and its list closed "
+                "from when the server could hear it to it; its largest read %lld bytes; its last login answered %.1f s and its list closed "
                 "%.1f s into the storm; the bench's event loop at most %.0f ms late\n",
                 what, latencies.slowestFire, qPrintable(client->user()), (sent - stormStartMs) / 1000.0,
-                static_cast<long long>(client->bytesReadBetween(sent, arrived)),
+                static_cast<long long>(client->bytesReadBetween(arrived - latencies.slowestFire, arrived)),
                 static_cast<long long>(client->largestRead()), (client->answeredAtMs() - stormStartMs) / 1000.0,
                 (client->listClosedAtMs() - stormStartMs) / 1000.0, loopLateMs);
 }
@@ -590,6 +610,9 @@ int main(int argc, char **argv)
     // do on their own; the operator's time set comes amid the resends.
     checks.expect(site.logInAll(), QStringLiteral("the clients could not log in again"));
     const double loggedInAgainMs = BenchTiming::elapsedMs(clock);
+    QList<double> answeredAgain;
+    for (const auto &client : site.clients)
+        answeredAgain << client->answeredAtMs();
     checks.expect(site.setTimeFromAStation(), QStringLiteral("the time set after the restart reached no controller"));
     sendSteps(site, steps.mid(3 * quarter), kStormMs - 3 * (kStormMs / 4), clock, sentAfter);
 
@@ -706,6 +729,10 @@ int main(int argc, char **argv)
                 (timeSetMs - stormStartMs) / 1000.0, (killMs - stormStartMs) / 1000.0,
                 (restartMs - stormStartMs) / 1000.0, (upAgainMs - stormStartMs) / 1000.0,
                 (loggedInAgainMs - stormStartMs) / 1000.0);
+    std::printf("the second logins answered, s into the storm: first %.2f, median %.2f, last %.2f\n",
+                (BenchTiming::percentile(answeredAgain, 0.0) - stormStartMs) / 1000.0,
+                (BenchTiming::percentile(answeredAgain, 0.5) - stormStartMs) / 1000.0,
+                (BenchTiming::percentile(answeredAgain, 1.0) - stormStartMs) / 1000.0);
     std::printf("messages numbered (\"a\") as one of the %d before them on their connection: %d\n",
                 CStormClient::kNumbersRemembered, numbersRepeated);
     std::printf("pictures: %d active states expected, %d of %d clients show them; ended shown %d, active missing %d; "

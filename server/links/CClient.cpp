@@ -19,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTimer>
@@ -36,7 +35,6 @@ CClientTiming &defaultTiming()
     static CClientTiming timing;
     return timing;
 }
-
 } // namespace
 
 CClient::CClient(QObject *parent, CEventProcess *router)

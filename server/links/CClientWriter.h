@@ -22,11 +22,11 @@ public:
     struct Limits
     {
         // What Qt's buffer of the socket may hold before the outbox keeps the rest.
-        qint64 socketShareBytes = 16 * 1024;
+        qint64 socketShareBytes = 64 * 1024;
         // The system's send buffer of the socket: what the client has not
         // taken yet waits here, where a fire can still overtake it, not in
         // the system's buffers, where it cannot.
-        int systemBufferBytes = 16 * 1024;
+        int systemBufferBytes = 64 * 1024;
         // A client that leaves more than this unread is closed.
         qint64 maxUnsentBytes = 4 * 1024 * 1024;
     };

@@ -223,11 +223,11 @@ bool CClient::sendShared(int kind, const QString &user, CClientFrame &frame)
     return admits(kind, user) && sendFrame(frame);
 }
 
-// The opening of the list, the fire alarms and the links' states go out at
-// once, unpaced like live fire alarms and verdicts; the rest follows in
-// batches.
-// The batches take their turns with the other clients' lists
-// (CLoginListTurns).
+// The opening of the list and the links' states go out at once, like live
+// verdicts; the entries follow a page at a time, fire alarms first, each
+// page once everything before it went to the system, so a live fire never
+// waits behind the list.  The pages take their turns with the other
+// clients' lists (CLoginListTurns).
 void CClient::queueCurrentEvents()
 {
     CLoginListTurns::instance().leave(this);

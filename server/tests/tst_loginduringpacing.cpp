@@ -26,6 +26,7 @@ private slots:
     void staleLiveEventsDoNotOverturnTheList_data();
     void staleLiveEventsDoNotOverturnTheList();
     void eventsOutsideTheListReachTheClientWhileItWaits();
+    void fireOvertakesTheListOfASlowReader_data();
     void fireOvertakesTheListOfASlowReader();
     void wrongPasswordIsLoggedAsOneWhileTheAccountIsInUse();
 
@@ -195,22 +196,31 @@ int memberNumber(const QJsonObject &object, const char *key)
 }
 } // namespace
 
-// A station that reads slowly takes a long login list; a fire comes while
-// the list goes out.  Whatever waits for that station, the fire is read
-// behind no more than the buffers between the server and the station hold
-// (the station's receive buffer, the server socket's send buffer and share,
-// a page of the list), counted in messages, not behind the rest of the
-// list; and the station ends with the site's picture, the fire in it.
+void TestLoginDuringPacing::fireOvertakesTheListOfASlowReader_data()
+{
+    QTest::addColumn<int>("listed");
+    QTest::newRow("faults") << 7;
+    QTest::newRow("fires") << 1;
+}
+
+// A station that reads slowly takes a long login list (of faults, or of
+// fires, as after a restart amid a storm); a fire comes while the list goes
+// out.  Whatever waits for that station, the fire is read behind no more
+// than the buffers between the server and the station hold (the station's
+// receive buffer, the server socket's send buffer and share, a page of the
+// list), counted in messages, not behind the rest of the list; and the
+// station ends with the site's picture, the fire in it.
 void TestLoginDuringPacing::fireOvertakesTheListOfASlowReader()
 {
+    QFETCH(int, listed);
     const CClientTiming timing;
     CClient::setDefaultTiming(timing);
-    const int faults = 8000;
+    const int entries = 8000;
     QStringList expected;
-    for (int i = 0; i < faults; ++i) {
-        const QString code = QStringLiteral("F%1").arg(i, 5, 10, QLatin1Char('0'));
-        m_router->handleEvent(CServerFixture::variant(7, 1, code));
-        expected << QStringLiteral("7:") + code;
+    for (int i = 0; i < entries; ++i) {
+        const QString code = QStringLiteral("E%1").arg(i, 5, 10, QLatin1Char('0'));
+        m_router->handleEvent(CServerFixture::variant(listed, 1, code));
+        expected << QStringLiteral("%1:%2").arg(listed).arg(code);
     }
     drain();
     QTcpSocket station;
@@ -230,12 +240,18 @@ void TestLoginDuringPacing::fireOvertakesTheListOfASlowReader()
     CJsonFramer framer;
     QList<QJsonObject> read;
     int smallestListed = INT_MAX;
+    const auto isLiveFire = [](const QJsonObject &message) {
+        return memberNumber(message, "g") == 1 && message.value(QStringLiteral("m")).toString() == QLatin1String("FIRE");
+    };
+    const auto isListed = [&](const QJsonObject &message) {
+        return memberNumber(message, "g") == listed && !isLiveFire(message);
+    };
     // Reads a little at a time, as a station busy with its screen does.
     const auto readSome = [&] {
         QCoreApplication::processEvents();
         for (const QByteArray &message : framer.feed(station.read(2048))) {
             read << objectOf(message);
-            if (memberNumber(read.last(), "g") == 7)
+            if (isListed(read.last()))
                 smallestListed = qMin(smallestListed, message.size());
         }
         return station.state() == QAbstractSocket::ConnectedState;
@@ -248,22 +264,13 @@ void TestLoginDuringPacing::fireOvertakesTheListOfASlowReader()
         return done();
     };
     // The list has begun: a page of it came.
-    QVERIFY(readUntil([&] {
-        return std::count_if(read.cbegin(), read.cend(), [](const QJsonObject &o) { return memberNumber(o, "g") == 7; })
-               >= timing.eventsPerReplayTick;
-    }));
+    QVERIFY(readUntil([&] { return std::count_if(read.cbegin(), read.cend(), isListed) >= timing.eventsPerReplayTick; }));
     const int readBeforeFire = read.size();
     m_router->handleEvent(CServerFixture::variant(1, 1, QStringLiteral("FIRE")));
     drain();
-    const auto fireRead = [&] {
-        return std::any_of(read.cbegin() + readBeforeFire, read.cend(), [](const QJsonObject &o) {
-            return memberNumber(o, "g") == 1 && o.value(QStringLiteral("m")).toString() == QLatin1String("FIRE");
-        });
-    };
-    QVERIFY(readUntil(fireRead));
-    int ahead = 0;
-    while (memberNumber(read.at(readBeforeFire + ahead), "g") != 1)
-        ++ahead;
+    QVERIFY(readUntil([&] { return std::any_of(read.cbegin() + readBeforeFire, read.cend(), isLiveFire); }));
+    const int ahead = int(std::find_if(read.cbegin() + readBeforeFire, read.cend(), isLiveFire) - read.cbegin())
+                      - readBeforeFire;
     const qint64 buffers = receiveBuffer(station.socketDescriptor()) + 4096 + 2 * timing.systemBufferBytes
                            + timing.socketShareBytes;
     const qint64 mostAhead = buffers / smallestListed + timing.eventsPerReplayTick;
@@ -277,7 +284,7 @@ void TestLoginDuringPacing::fireOvertakesTheListOfASlowReader()
     QStringList shown;
     for (const QJsonObject &message : qAsConst(read)) {
         const int number = memberNumber(message, "g");
-        if (number == 1 || number == 7)
+        if (number == 1 || number == listed)
             shown << QStringLiteral("%1:%2").arg(number).arg(message.value(QStringLiteral("m")).toString());
     }
     expected << QStringLiteral("1:FIRE");

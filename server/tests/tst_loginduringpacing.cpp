@@ -271,6 +271,8 @@ void TestLoginDuringPacing::fireOvertakesTheListOfASlowReader()
     QVERIFY(readUntil([&] { return std::any_of(read.cbegin() + readBeforeFire, read.cend(), isLiveFire); }));
     const int ahead = int(std::find_if(read.cbegin() + readBeforeFire, read.cend(), isLiveFire) - read.cbegin())
                       - readBeforeFire;
+    // The system gives a socket twice the send buffer it is asked for; the
+    // station's Qt buffer holds 4096 bytes.
     const qint64 buffers = receiveBuffer(station.socketDescriptor()) + 4096 + 2 * timing.systemBufferBytes
                            + timing.socketShareBytes;
     const qint64 mostAhead = buffers / smallestListed + timing.eventsPerReplayTick;

@@ -52,6 +52,17 @@ CStormClient::CStormClient(const QElapsedTimer &clock, const QString &user)
 
 bool CStormClient::logIn(quint16 port)
 {
+    if (!startLogIn(port))
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_answered && isConnected() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    return m_answered;
+}
+
+bool CStormClient::startLogIn(quint16 port)
+{
     m_server.abort();
     m_closedAtMs = -1;
     m_lastBeatMs = -1;
@@ -68,16 +79,10 @@ bool CStormClient::logIn(quint16 port)
     QJsonObject login{{QStringLiteral("b"), QStringLiteral("Login")}, {QStringLiteral("t"), m_user},
                       {QStringLiteral("u"), QStringLiteral("pw")}, {QStringLiteral("q"), 1},
                       {QStringLiteral("s"), QStringLiteral("127.0.0.1")}};
+    m_answered = false;
     m_server.write(messageBytes(login));
     m_server.flush();
-    // The server keeps few connections that have not logged in: the next
-    // client connects once this one is answered.
-    m_answered = false;
-    QElapsedTimer waited;
-    waited.start();
-    while (!m_answered && isConnected() && waited.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return m_answered;
+    return true;
 }
 
 bool CStormClient::askHistory(const QString &cursor, int patienceMs)
@@ -110,6 +115,8 @@ void CStormClient::readServer()
 {
     const QByteArray bytes = m_server.readAll();
     m_serverBytes += bytes.size();
+    m_reads.append({double(m_clock.nsecsElapsed()) / 1e6, m_serverBytes});
+    m_largestRead = qMax(m_largestRead, qint64(bytes.size()));
     QList<QByteArray> messages = m_framer.feed(bytes);
     for (const QByteArray &frame : qAsConst(messages))
         take(frame);
@@ -127,8 +134,11 @@ void CStormClient::take(const QByteArray &frame)
 {
     checkNumber(frame);
     const QByteArray command = member(frame, "b");
-    if (command == "LogOK")
+    if (command == "LogOK") {
         m_answered = true;
+        m_answeredAtMs = double(m_clock.nsecsElapsed()) / 1e6;
+        m_listClosedAtMs = -1;
+    }
     if (command == "HistoryEvent") {
         const StormState state{number(frame, "g"), number(frame, "d"), number(frame, "i"), number(frame, "j")};
         m_historyPage.events.append({state, number(frame, "h") % 2});
@@ -152,6 +162,8 @@ void CStormClient::take(const QByteArray &frame)
             m_picture.clear();
         else
             ++m_listsClosed;
+        if (!m_inList && listClosed())
+            m_listClosedAtMs = double(m_clock.nsecsElapsed()) / 1e6;
         return;
     }
     ++m_events;
@@ -177,6 +189,18 @@ void CStormClient::take(const QByteArray &frame)
     } else if (told.firstLiveMs < 0) {
         told.firstLiveMs = now;
     }
+}
+
+qint64 CStormClient::bytesReadBetween(double afterMs, double untilMs) const
+{
+    const auto after = std::upper_bound(m_reads.cbegin(), m_reads.cend(), afterMs,
+                                        [](double ms, const Read &read) { return ms < read.ms; });
+    const auto until = std::upper_bound(m_reads.cbegin(), m_reads.cend(), untilMs,
+                                        [](double ms, const Read &read) { return ms < read.ms; });
+    if (until == m_reads.cbegin())
+        return 0;
+    const qint64 before = after == m_reads.cbegin() ? 0 : (after - 1)->bytes;
+    return (until - 1)->bytes - before;
 }
 
 int CStormClient::runsMostlyRepeated() const

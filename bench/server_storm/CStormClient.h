@@ -30,6 +30,10 @@ public:
     // Connects and logs in again (a server restarted); the picture starts
     // afresh with the list the login brings.
     bool logIn(quint16 port);
+    // The same without waiting for the answer: false when the connection
+    // failed; answered() tells when the answer came.
+    bool startLogIn(quint16 port);
+    bool answered() const { return m_answered; }
     const QString &user() const { return m_user; }
     // When the server's connection closed since the last login, ms on the
     // bench's clock; -1 while it is open.
@@ -95,6 +99,16 @@ public:
     // Events (not markers) the server's connection brought, and its bytes.
     qint64 eventsReceived() const { return m_events; }
     qint64 serverBytes() const { return m_serverBytes; }
+    // Where a late message spent its time: the bytes the connection read
+    // after the moment given up to and with the read at the other (what was
+    // queued ahead of the message), the largest single read (what the
+    // buffers between the server and the client held at once), and when
+    // the last login was answered and its list closed (ms on the bench's
+    // clock, -1 when not yet).
+    qint64 bytesReadBetween(double afterMs, double untilMs) const;
+    qint64 largestRead() const { return m_largestRead; }
+    double answeredAtMs() const { return m_answeredAtMs; }
+    double listClosedAtMs() const { return m_listClosedAtMs; }
 
 private:
     void readServer();
@@ -129,4 +143,14 @@ private:
     double m_longestBeatGapMs = 0;
     qint64 m_events = 0;
     qint64 m_serverBytes = 0;
+    // Each read: when, and the connection's bytes up to and with it.
+    struct Read
+    {
+        double ms;
+        qint64 bytes;
+    };
+    QList<Read> m_reads;
+    qint64 m_largestRead = 0;
+    double m_answeredAtMs = -1;
+    double m_listClosedAtMs = -1;
 };

@@ -8,8 +8,8 @@
 // is neither's.  50 raw clients read every message.  A quarter of the way
 // in every link loses its next two messages while an operator's time set
 // goes out; halfway the server is ended with SIGKILL, the controllers go
-// on while it is down, it is started again, a second time set goes out
-// amid the resends, and the clients log in again.  After the storm the
+// on while it is down, it is started again, the clients log in again as
+// soon as it is up, and a second time set goes out amid the resends.  After the storm the
 // faults still active end and come again, some 1,200 events, between two
 // logins of one client, which then asks the history from before them.
 // Two bare servers, each with 50 clients of its own (read on a thread of
@@ -23,7 +23,8 @@
 // network lost is heard from its resend, one sent while the server was
 // down from its first resend after the restart) to the client's read: all
 // of them, and apart those told live while the server ran, those the kill
-// caught on their way and those sent while it was down (the last two told
+// caught on their way (from the restart, when the server could hear them
+// again) and those sent while it was down (the last two told
 // live or in the second login's list); the server's CPU time per event it
 // delivered to a client (both of its lives), next to the bare server's per
 // event it delivered, and their ratio.
@@ -47,6 +48,8 @@
 // --quick: 4 controllers on 3 links, 5 clients, 4 devices each, over 1 s.
 // --scale N: N times the devices of each controller, and so the events,
 // over N times the storm's time (the same rate).
+// --seconds N: the storm over N s instead of 20 (times the scale); 10 is an
+// operator's site at twice the bench's pace.
 // --busy N: N busy loops (processes of their own) run beside the storm.
 // --server-program PATH: the server program to run instead of this
 // build's (an older build, for a comparison in the same conditions).
@@ -70,6 +73,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QTimerEvent>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -157,12 +161,25 @@ struct Site
         }, 10000);
     }
 
+    // The stations log in together, as a site's do when their server is
+    // back; the server keeps few connections from one address that have not
+    // logged in, so no more than that many wait for their answer at once.
     bool logInAll()
     {
-        for (auto &client : clients) {
-            if (!client->logIn(SystemPorts::clientProtocol))
-                return false;
-        }
+        const int kLoginsAtOnce = 8;
+        int started = 0;
+        bool failed = false;
+        const auto waiting = [&] {
+            return int(std::count_if(clients.cbegin(), clients.cbegin() + started,
+                                     [](const auto &client) { return !client->answered(); }));
+        };
+        BenchTiming::waitUntil([&] {
+            for (int free = kLoginsAtOnce - waiting(); free > 0 && started < int(clients.size()) && !failed; --free)
+                failed = !clients.at(started++)->startLogIn(SystemPorts::clientProtocol);
+            return failed || (started == int(clients.size()) && waiting() == 0);
+        }, kPatienceMs);
+        if (failed || !std::all_of(clients.cbegin(), clients.cend(), [](const auto &client) { return client->answered(); }))
+            return false;
         return BenchTiming::waitUntil([this] {
             return std::all_of(clients.cbegin(), clients.cend(), [](const auto &client) { return client->listClosed(); });
         }, kPatienceMs);
@@ -247,15 +264,20 @@ struct Latencies
     int missing = 0;
     // A fire never ends in the storm: every one reaches every client.
     int missingFires = 0;
-    // The slowest fire: when it was sent, ms on the bench's clock.
+    // The slowest fire: when it was sent and when it arrived, ms on the
+    // bench's clock, and the client it was slowest at.
     double slowestFire = -1;
     double slowestFireSent = -1;
+    double slowestFireArrived = -1;
+    const CStormClient *slowestAt = nullptr;
 
     // Every client's latency for each occurrence sent, told live (or, with
     // listsCount, in a login list too); those that came after the given
-    // moment (or never) are counted apart in later.
+    // moment (or never) are counted apart in later, from laterHeardMs at
+    // the earliest (a server killed before it told them hears them again
+    // from its restart on).
     void collect(const Site &site, const Sends &sends, const QHash<StormState, double> &audible, double until,
-                 Latencies *later, bool listsCount = false)
+                 Latencies *later, bool listsCount = false, double laterHeardMs = 0)
     {
         for (const auto &client : site.clients) {
             for (auto sent = sends.sentAt.cbegin(); sent != sends.sentAt.cend(); ++sent) {
@@ -266,19 +288,26 @@ struct Latencies
                     into.missingFires += sent.key().number == kFireNumber ? 1 : 0;
                     continue;
                 }
-                into.add(sent.key().number == kFireNumber, arrived - audible.value(sent.key(), sent.value()),
-                         arrived - sent.value(), sent.value());
+                double heard = audible.value(sent.key(), sent.value());
+                // Told by the server before it was killed, read after it.
+                if (&into == later && arrived >= laterHeardMs)
+                    heard = qMax(heard, laterHeardMs);
+                into.add(sent.key().number == kFireNumber, arrived - heard, arrived - sent.value(), sent.value(), arrived,
+                         client.get());
             }
         }
     }
 
-    void add(bool fire, double latency, double fromFirstSend, double sentMs)
+    void add(bool fire, double latency, double fromFirstSend, double sentMs, double arrivedMs,
+             const CStormClient *client)
     {
         (fire ? fires : faults) << latency;
         (fire ? firesFromFirstSend : faultsFromFirstSend) << fromFirstSend;
         if (fire && latency > slowestFire) {
             slowestFire = latency;
             slowestFireSent = sentMs;
+            slowestFireArrived = arrivedMs;
+            slowestAt = client;
         }
     }
 
@@ -293,8 +322,58 @@ struct Latencies
         if (other.slowestFire > slowestFire) {
             slowestFire = other.slowestFire;
             slowestFireSent = other.slowestFireSent;
+            slowestFireArrived = other.slowestFireArrived;
+            slowestAt = other.slowestAt;
         }
     }
+};
+
+// Where the slowest fire of a kind spent its time: the bytes its client
+// read from when the server could hear it to the fire (what was queued
+// ahead of it, in the server and in the buffers between), the client's
+// largest read, when its login was answered and its list closed, and how
+// late the bench's own event loop (the clients' reader) ran at worst.
+void printSlowestFire(const char *what, const Latencies &latencies, double stormStartMs, double loopLateMs)
+{
+    const CStormClient *client = latencies.slowestAt;
+    if (!client)
+        return;
+    const double sent = latencies.slowestFireSent;
+    const double arrived = latencies.slowestFireArrived;
+    std::printf("  slowest fire %s: %.1f ms at %s, sent %.1f s into the storm; %lld bytes read on its connection "
+                "from when the server could hear it to it; its largest read %lld bytes; its last login answered %.1f s and its list closed "
+                "%.1f s into the storm; the bench's event loop at most %.0f ms late\n",
+                what, latencies.slowestFire, qPrintable(client->user()), (sent - stormStartMs) / 1000.0,
+                static_cast<long long>(client->bytesReadBetween(arrived - latencies.slowestFire, arrived)),
+                static_cast<long long>(client->largestRead()), (client->answeredAtMs() - stormStartMs) / 1000.0,
+                (client->listClosedAtMs() - stormStartMs) / 1000.0, loopLateMs);
+}
+
+// How late a timer of the bench's own fires at worst: the clients are read
+// on this loop, so a message the loop is late to read is late for the bench,
+// not for the server.
+class LoopLateness : public QObject
+{
+public:
+    LoopLateness()
+    {
+        m_since.start();
+        startTimer(kTickMs, Qt::PreciseTimer);
+    }
+    double worstMs() const { return m_worstMs; }
+
+protected:
+    void timerEvent(QTimerEvent *) override
+    {
+        const double elapsed = double(m_since.nsecsElapsed()) / 1e6;
+        m_worstMs = qMax(m_worstMs, elapsed - kTickMs);
+        m_since.restart();
+    }
+
+private:
+    static const int kTickMs = 20;
+    QElapsedTimer m_since;
+    double m_worstMs = 0;
 };
 
 void printLatencies(const char *what, const QList<double> &values)
@@ -470,7 +549,9 @@ int main(int argc, char **argv)
     }
     const int scale = BenchChecks::scale(argc, argv);
     kDevicesPerController *= scale;
-    kStormMs *= scale;
+    // --seconds N: the storm's events over N s a scale (an operator's site
+    // at twice the pace: 10).
+    kStormMs = BenchChecks::intOption(argc, argv, "--seconds", kStormMs / 1000, 1, 600) * 1000 * scale;
     const int busy = BenchChecks::intOption(argc, argv, "--busy", 0, 0, 64);
     const char *serverProgram = stringOption(argc, argv, "--server-program");
     QCoreApplication app(argc, argv);
@@ -492,6 +573,7 @@ int main(int argc, char **argv)
     QObject::connect(&controllerBeats, &QTimer::timeout, [&site] { site.controllers.beat(); });
     controllerBeats.start(kBeatMs);
     BusyLoops loops(busy);
+    LoopLateness loopLateness;
 
     const QList<StormStep> steps = StormPlan::steps({kControllers, kDevicesPerController, 2112, false});
     QSet<StormState> expected;
@@ -524,9 +606,14 @@ int main(int argc, char **argv)
     checks.expect(restarted, QStringLiteral("the server did not start again: ") + site.site.diagnostics());
     if (!restarted)
         return checks.exitCode();
-    checks.expect(site.setTimeFromAStation(), QStringLiteral("the time set after the restart reached no controller"));
+    // The stations log in again as soon as the server is back, as theirs
+    // do on their own; the operator's time set comes amid the resends.
     checks.expect(site.logInAll(), QStringLiteral("the clients could not log in again"));
     const double loggedInAgainMs = BenchTiming::elapsedMs(clock);
+    QList<double> answeredAgain;
+    for (const auto &client : site.clients)
+        answeredAgain << client->answeredAtMs();
+    checks.expect(site.setTimeFromAStation(), QStringLiteral("the time set after the restart reached no controller"));
     sendSteps(site, steps.mid(3 * quarter), kStormMs - 3 * (kStormMs / 4), clock, sentAfter);
 
     const bool acknowledged = BenchTiming::waitUntil([&] { return site.controllers.unacknowledged() == 0; }, kPatienceMs);
@@ -554,7 +641,7 @@ int main(int argc, char **argv)
     const QHash<StormState, double> audible = audibleTimes(site, clock, killMs, restartMs);
     Latencies live, crossed, down, downLate, after, late;
     // Before the kill no list told any of the storm's states.
-    live.collect(site, sentBefore, audible, killMs, &crossed, true);
+    live.collect(site, sentBefore, audible, killMs, &crossed, true, restartMs);
     down.collect(site, sentDown, audible, 1e12, &downLate, true);
     after.collect(site, sentAfter, audible, 1e12, &late);
     Latencies all = live;
@@ -614,6 +701,10 @@ int main(int argc, char **argv)
     printLatencies("  fault latency, caught by the kill", crossed.faults);
     printLatencies("  fire latency, sent while the server was down", down.fires);
     printLatencies("  fault latency, sent while the server was down", down.faults);
+    printSlowestFire("before the kill", live, stormStartMs, loopLateness.worstMs());
+    printSlowestFire("the kill caught", crossed, stormStartMs, loopLateness.worstMs());
+    printSlowestFire("sent while the server was down", down, stormStartMs, loopLateness.worstMs());
+    printSlowestFire("after the second login", after, stormStartMs, loopLateness.worstMs());
     std::printf("from the first send, the network's lost datagrams and the outage included (%d of the storm's "
                 "datagrams lost, heard from their resend %d ms later): slowest fire %.1f ms, slowest fault %.1f ms\n",
                 2 * site.controllers.linkCount(), kResendMs, BenchTiming::percentile(all.firesFromFirstSend, 1.0),
@@ -638,6 +729,10 @@ int main(int argc, char **argv)
                 (timeSetMs - stormStartMs) / 1000.0, (killMs - stormStartMs) / 1000.0,
                 (restartMs - stormStartMs) / 1000.0, (upAgainMs - stormStartMs) / 1000.0,
                 (loggedInAgainMs - stormStartMs) / 1000.0);
+    std::printf("the second logins answered, s into the storm: first %.2f, median %.2f, last %.2f\n",
+                (BenchTiming::percentile(answeredAgain, 0.0) - stormStartMs) / 1000.0,
+                (BenchTiming::percentile(answeredAgain, 0.5) - stormStartMs) / 1000.0,
+                (BenchTiming::percentile(answeredAgain, 1.0) - stormStartMs) / 1000.0);
     std::printf("messages numbered (\"a\") as one of the %d before them on their connection: %d\n",
                 CStormClient::kNumbersRemembered, numbersRepeated);
     std::printf("pictures: %d active states expected, %d of %d clients show them; ended shown %d, active missing %d; "

@@ -19,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTimer>
@@ -28,22 +27,13 @@
 QHash<QString, CClient *> clientSessions;
 
 namespace {
-// A login, a heartbeat or a retyped password: far less than this.
-const int kMaxMessageBeforeLogin = 4 * 1024;
 const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
 const int kSilentTicks = 3;
-const qint64 kReadBufferBytes = 1024 * 1024;
 
 CClientTiming &defaultTiming()
 {
     static CClientTiming timing;
     return timing;
-}
-
-// The low byte of the decimal number in text (0 when it is none).
-char decimalByte(const QString &text)
-{
-    return char(text.toUInt() & 0xFF);
 }
 } // namespace
 
@@ -51,8 +41,12 @@ CClient::CClient(QObject *parent, CEventProcess *router)
     : QObject(parent)
     , m_pEventProcess(router)
     , m_loginList(router)
+    , m_reader([this](const QByteArray &text) { handleObject(text); },
+               [this] { return m_bLoginHeld || leavesAnswersUnread(); }, [this]() -> CClientLogThrottles & {
+                   return logThrottles();
+               })
     , m_timing(defaultTiming())
-    , m_freshness(m_timing.commandFreshMs)
+    , m_control(m_timing.commandFreshMs)
 {
     qRegisterMetaType<QVariant>("QVariant");
     CEvent::registerType();
@@ -63,10 +57,11 @@ CClient::CClient(QObject *parent, CEventProcess *router)
         m_pFanOut->add(this);
     }
     connect(&CLogCommitGate::instance(), &CLogCommitGate::storingChanged, this, &CClient::tellStoring);
-    // Before its login a connection has no use for more than a login's bytes.
-    m_framer.setMaxMessageSize(kMaxMessageBeforeLogin);
-    m_hashCommandName = {{11, tr("复位")},     {16, tr("消音")},     {137, tr("消音")},   {144, tr("启动")}, {145, tr("停动")}, {146, tr("屏蔽")},
-                         {147, tr("取消屏蔽")}, {148, tr("复位")}, {149, tr("对时")}};
+    connect(&m_reader, &CClientReader::heard, this, [this] {
+        m_bOffline = false;
+        m_uchIdleTicks = 0;
+    });
+    connect(&m_reader, &CClientReader::closedUnwanted, this, &CClient::eClosedUnwanted);
 }
 
 CClient::~CClient()
@@ -105,17 +100,9 @@ void CClient::setSocket(QTcpSocket *socket)
     m_strSessionKey = QStringLiteral("%1:%2").arg(peerText()).arg(socket->peerPort());
     connect(socket, &QTcpSocket::disconnected, this, &CClient::clientDisconnected);
     connect(socket, &QTcpSocket::readyRead, this, &CClient::onReadyRead);
-    // The outbox hands the socket its next share as the client takes bytes;
-    // input held back for the client's unread answers is read again.
-    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
-        if (!m_outbox.isEmpty())
-            scheduleWrite();
-        if (hasInput())
-            scheduleInput();
-    });
-    // What a client sends beyond this waits in the system's buffers: the
-    // server's memory stays bounded however fast it streams.
-    socket->setReadBufferSize(kReadBufferBytes);
+    m_reader.setSocket(socket, {m_timing.bytesPerRead, m_timing.objectsPerTurn, m_timing.shareUs,
+                                m_timing.messagesBeforeLogin});
+    m_writer.setSocket(socket, {m_timing.socketShareBytes, m_timing.systemBufferBytes, m_timing.maxUnsentBytes});
     // No heartbeat before a login: a stranger has its deadline, and costs no
     // timer of its own.
 }
@@ -148,47 +135,20 @@ void CClient::sendHeartbeat()
 
 qint64 CClient::unsentBytes() const
 {
-    return m_outbox.bytes() + (m_pSocket ? m_pSocket->bytesToWrite() : 0);
+    return m_writer.unsentBytes();
 }
 
 bool CClient::queueOut(const QByteArray &bytes, CClientOutbox::Lane lane)
 {
-    m_outbox.add(bytes, lane);
-    const qint64 unsent = unsentBytes();
-    if (unsent <= m_timing.maxUnsentBytes) {
-        scheduleWrite();
+    if (m_writer.queue(bytes, lane))
         return true;
-    }
     qWarning("Client %s of user \"%s\" closed: %lld bytes unread, more than %lld", qPrintable(peerText()),
-             qPrintable(m_strUser), static_cast<long long>(unsent), static_cast<long long>(m_timing.maxUnsentBytes));
+             qPrintable(m_strUser), static_cast<long long>(m_writer.unsentBytes()),
+             static_cast<long long>(m_timing.maxUnsentBytes));
     m_bOffline = true;
-    m_outbox.clear();
+    m_writer.clear();
     m_pSocket->abort();
     return false;
-}
-
-// Every message of one turn (a pacing tick, a batch of controller messages,
-// a batch of the login list) goes out together, once the turn is through.
-void CClient::scheduleWrite()
-{
-    if (m_bWriteScheduled)
-        return;
-    m_bWriteScheduled = true;
-    QMetaObject::invokeMethod(this, &CClient::writeTurn, Qt::QueuedConnection);
-}
-
-void CClient::writeTurn()
-{
-    m_bWriteScheduled = false;
-    if (!m_pSocket || m_pSocket->state() != QAbstractSocket::ConnectedState) {
-        m_outbox.clear();
-        return;
-    }
-    const qint64 held = m_pSocket->bytesToWrite();
-    if (m_outbox.isEmpty() || held >= m_timing.socketShareBytes)
-        return;
-    m_pSocket->write(m_outbox.take(m_timing.socketShareBytes - held));
-    m_pSocket->flush();
 }
 
 bool CClient::sendMessage(const QString &number, const QString &command, const QVariant &data)
@@ -263,11 +223,11 @@ bool CClient::sendShared(int kind, const QString &user, CClientFrame &frame)
     return admits(kind, user) && sendFrame(frame);
 }
 
-// The opening of the list, the fire alarms and the links' states go out at
-// once, unpaced like live fire alarms and verdicts; the rest follows in
-// batches.
-// The batches take their turns with the other clients' lists
-// (CLoginListTurns).
+// The opening of the list and the links' states go out at once, like live
+// verdicts; the entries follow a page at a time, fire alarms first, each
+// page once everything before it went to the system, so a live fire never
+// waits behind the list.  The pages take their turns with the other
+// clients' lists (CLoginListTurns).
 void CClient::queueCurrentEvents()
 {
     CLoginListTurns::instance().leave(this);
@@ -283,10 +243,14 @@ bool CClient::sendListBatch()
         m_loginList.stop();
         return false;
     }
-    if (unsentBytes() > m_timing.replayBacklogBytes)
+    // The next page waits until everything before it went to the system: a
+    // live event queued meanwhile leaves first, and the page is made of the
+    // state as it is when it goes.
+    if (!m_writer.isIdle())
         return true;
     if (!sendEvents(m_loginList.takeBatch(m_timing.eventsPerReplayTick)))
         return false;
+    m_writer.writeNow();
     return m_loginList.hasPending();
 }
 
@@ -319,107 +283,18 @@ void CClient::onReadyRead()
     // it to read its answers: the silence the heartbeat watches is the
     // client's, not the server's.
     m_uchIdleTicks = 0;
-    if (m_bLoggedInOnce)
-        scheduleInput();
+    if (m_reader.isLoggedIn())
+        m_reader.schedule();
     else
-        processInput();
+        m_reader.readShare();
 }
 
-// Half the bound at which the client is closed: far above the backlog of
-// the list after a login, so its heartbeats and commands are read while the
-// list goes out, and a client asking faster than it reads waits for its
-// answers instead of being closed for them.
+// Half the bound at which the client is closed: its heartbeats and
+// commands are read while the list goes out, and a client asking faster
+// than it reads waits for its answers instead of being closed for them.
 bool CClient::leavesAnswersUnread() const
 {
     return unsentBytes() > m_timing.maxUnsentBytes / 2;
-}
-
-bool CClient::hasInput() const
-{
-    return !m_listObjects.isEmpty() || (m_pSocket && m_pSocket->bytesAvailable() > 0);
-}
-
-void CClient::scheduleInput()
-{
-    if (m_bInputScheduled)
-        return;
-    m_bInputScheduled = true;
-    QTimer::singleShot(0, this, &CClient::processInput);
-}
-
-void CClient::processInput()
-{
-    m_bInputScheduled = false;
-    if (!m_pSocket || m_bLoginHeld || leavesAnswersUnread())
-        return;
-    // A message may disconnect or delete nothing, but a login may refuse
-    // further work: keep the object checked.
-    QPointer<CClient> self(this);
-    QElapsedTimer share;
-    share.start();
-    // A read counts as work too: bytes that make no object (stray bytes, a
-    // message over the size cap) must not keep one connection at it either.
-    for (int work = 0; work < m_timing.objectsPerTurn && share.nsecsElapsed() < m_timing.shareUs * 1000LL; ++work) {
-        if (m_listObjects.isEmpty()) {
-            if (m_pSocket->bytesAvailable() <= 0)
-                break;
-            m_listObjects = m_framer.feed(m_pSocket->read(m_timing.bytesPerRead));
-            m_bOffline = false;
-            m_uchIdleTicks = 0;
-            const QStringList dropped = m_framer.takeDropped();
-            CPeerLogThrottle &droppedLog = logThrottles().droppedInput;
-            for (const QString &line : dropped) {
-                if (droppedLog.admit(peerText()))
-                    qCWarning(lcOutsider, "Client %s: %s (%d more dropped since the last note)", qPrintable(peerText()),
-                             qPrintable(line), droppedLog.takeSuppressed(peerText()));
-            }
-            if (!admitMessages(dropped.size()) || !admitSize())
-                return;
-            continue;
-        }
-        if (!admitMessages(1))
-            return;
-        handleObject(m_listObjects.takeFirst());
-        if (!self || !m_pSocket || m_bLoginHeld)
-            return;
-        if (leavesAnswersUnread())
-            return;
-    }
-    if (hasInput())
-        scheduleInput();
-}
-
-// A message past the cap before a login is no login, whether it ended in the
-// read or not: nothing more of the connection is read.
-bool CClient::admitSize()
-{
-    if (m_bLoggedInOnce || !m_framer.metOversized())
-        return true;
-    CPeerLogThrottle &closedLog = logThrottles().talkative;
-    if (closedLog.admit(peerText()))
-        qCWarning(lcOutsider, "Client %s closed: a message larger than %d bytes before a login (%d more closed since the last note)",
-                  qPrintable(peerText()), kMaxMessageBeforeLogin, closedLog.takeSuppressed(peerText()));
-    m_listObjects.clear();
-    emit eClosedUnwanted();
-    m_pSocket->abort();
-    return false;
-}
-
-bool CClient::admitMessages(int count)
-{
-    if (m_bLoggedInOnce)
-        return true;
-    m_nMessagesBeforeLogin += count;
-    if (m_nMessagesBeforeLogin <= m_timing.messagesBeforeLogin)
-        return true;
-    CPeerLogThrottle &closedLog = logThrottles().talkative;
-    if (closedLog.admit(peerText()))
-        qCWarning(lcOutsider, "Client %s closed: more than %d messages before a login (%d more closed since the last note)",
-                  qPrintable(peerText()), m_timing.messagesBeforeLogin, closedLog.takeSuppressed(peerText()));
-    m_listObjects.clear();
-    emit eClosedUnwanted();
-    m_pSocket->abort();
-    return false;
 }
 
 void CClient::handleObject(const QByteArray &text)
@@ -435,8 +310,7 @@ void CClient::handleObject(const QByteArray &text)
         return;
     }
     const QJsonObject object = document.object();
-    m_freshness.noteArrival(object, CCommandFreshness::serverNowMs());
-    m_nCommandNumber = CClientProtocol::commandNumberOf(object);
+    m_control.noteArrival(object);
     if (!object.contains(ProtocolKeys::KeyB))
         return;
     const QString command = CClientProtocol::jsonString(object, ProtocolKeys::KeyB);
@@ -473,7 +347,7 @@ void CClient::dispatchMessage(QTcpSocket *socket, const QString &number, const Q
         handleControl(data, record);
     } else if (cmd == QLatin1String("SETTIME")) {
         emit eSendCommandDataToPanel(QByteArray(1, char(0x95)));
-        record.eventName = QStringLiteral(" ") + tr("发送客户端命令:") + commandName(149);
+        record.eventName = QStringLiteral(" ") + tr("发送客户端命令:") + m_control.commandName(149);
     } else if (cmd == QLatin1String("LOGOUT")) {
         handleLogout(data, record);
     } else if (cmd == QLatin1String("GETREMOTE")) {
@@ -496,72 +370,36 @@ void CClient::dispatchMessage(QTcpSocket *socket, const QString &number, const Q
     emitLog(record);
 }
 
-QByteArray CClient::controlCommandBytes(const CEvent &request)
-{
-    const int code = request.eventCode;
-    const quint8 mode = CServerContext::instance().mode;
-    if (code >= 138 && code <= 147) {
-        const QString first = request.code;
-        const QString last = request.code2.isEmpty() ? request.code : request.code2;
-        QByteArray bytes(1, char(code));
-        for (const QString &device : {first, last}) {
-            for (int i = 0; i < 4; ++i)
-                bytes.append(decimalByte(device.mid(2 * i, 2)));
-        }
-        bytes.append(request.deviceType > 0 ? char(request.deviceType & 0xFF) : decimalByte(first.mid(8)));
-        return bytes;
-    }
-    // Byte 1 of the silence command is completed by the controller link.
-    if (code == 16 && mode == 2)
-        return QByteArray::fromHex("8900") + char(request.panelId) + char(0);
-    if (code == 11 && mode == 2)
-        return QByteArray::fromHex("9400fb");
-    return QByteArray();
-}
-
 // A command held too long on its way may act on a state the operator never
 // saw: it is refused, and the station told either way.
 bool CClient::admitControl(int code, CEvent &record)
 {
-    const bool fresh = m_freshness.lastIsFresh();
-    if (m_nCommandNumber > 0)
+    const CCommandFreshness &freshness = m_control.freshness();
+    const bool fresh = freshness.lastIsFresh();
+    if (m_control.commandNumber() > 0)
         sendMessage(CClientProtocol::nextMessageNumber(), fresh ? ProtocolKeys::ControlDone : ProtocolKeys::ControlLate,
-                    m_nCommandNumber);
+                    m_control.commandNumber());
     if (fresh)
         return true;
     qCWarning(lcOperation, "Client %s of user \"%s\": command %d refused, %lld ms late (at most %d)",
-              qPrintable(peerText()), qPrintable(m_strUser), code, static_cast<long long>(m_freshness.lastHeldMs()),
-              m_freshness.freshMs());
-    record.eventName = QStringLiteral(" ") + tr("客户端命令过时,未执行:") + commandName(code)
-                       + tr("控制器编号:") + QString::number(record.panelId);
+              qPrintable(peerText()), qPrintable(m_strUser), code, static_cast<long long>(freshness.lastHeldMs()),
+              freshness.freshMs());
+    record.eventName = m_control.refusedText(code, record.panelId);
     return false;
 }
 
 void CClient::handleControl(const QVariant &data, CEvent &record)
 {
-    CEvent request = CEvent::fromVariant(data);
-    const int code = request.eventCode;
+    const CEvent request = CEvent::fromVariant(data);
     record.panelId = request.panelId;
-    record.eventCode = code;
-    if (!admitControl(code, record))
+    record.eventCode = request.eventCode;
+    if (!admitControl(request.eventCode, record))
         return;
-    QString deviceText;
-    if (code >= 138 && code <= 147) {
-        if (request.code2.isEmpty())
-            request.code2 = request.code;
-        record.code = request.code;
-        record.code2 = request.code2;
-        deviceText = tr(" 设备编号:") + request.code;
-        if (request.code2 != request.code)
-            deviceText += QLatin1Char('-') + request.code2;
-    }
-    const QByteArray bytes = controlCommandBytes(request);
-    if (!bytes.isEmpty())
-        emit eSendCommandDataToPanel(bytes);
-    else if (code == 11)
+    const CClientControl::Action action = m_control.act(request, record);
+    if (!action.bytes.isEmpty())
+        emit eSendCommandDataToPanel(action.bytes);
+    else if (action.clientReset)
         emit eSendClientReset();
-    record.eventName = QStringLiteral(" ") + tr("发送客户端命令:") + commandName(code) + tr("控制器编号:")
-                       + QString::number(request.panelId) + deviceText;
 }
 
 // What the client missed while it was away, a page per request.
@@ -691,7 +529,7 @@ void CClient::resumeLogin()
     QPointer<CClient> self(this);
     handleLogin(m_pSocket, QString(), data);
     if (self && !m_bLoginHeld)
-        scheduleInput();
+        m_reader.schedule();
 }
 
 void CClient::finishLogin()
@@ -739,8 +577,7 @@ bool CClient::confirmLogin(QTcpSocket *, const QString &, const QString &user, c
     releaseUser();
     emit eSetUserConnState(user, 1);
     m_strUser = user;
-    m_bLoggedInOnce = true;
-    m_framer.setMaxMessageSize(CJsonFramer::kMaxMessageSize);
+    m_reader.admitLoggedIn();
     // Every logged-in client is supervised alike, on the server's machine or
     // not: the client expects the heartbeat whatever its server's address.
     if (!m_heartbeatTimer.isActive()) {
@@ -791,12 +628,12 @@ void CClient::clientDisconnected()
     if (!m_strUser.isEmpty())
         qCDebug(lcOperation, "Client %s of user \"%s\" disconnected", qPrintable(peerText()), qPrintable(m_strUser));
     m_bOffline = true;
-    m_outbox.clear();
+    m_writer.clear();
     m_heartbeatTimer.stop();
     CLoginListTurns::instance().leave(this);
     // A stranger's close is no news for the operator, and a crowd of them
     // would cost the window a line each.
-    if (m_bLoggedInOnce) {
+    if (m_reader.isLoggedIn()) {
         CEvent record;
         record.eventName = tr("客户端退出!");
         record.note = record.eventName;

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "CClientLogThrottles.h"
-#include "CClientOutbox.h"
+#include "CClientReader.h"
+#include "CClientWriter.h"
+#include "CClientControl.h"
 #include "CCommandFreshness.h"
 #include "CEvent.h"
-#include "CJsonFramer.h"
 #include "CLoginGuard.h"
 #include "CLoginList.h"
 
@@ -27,31 +28,30 @@ class CEventProcess;
 struct CClientTiming
 {
     int heartbeatMs = 5000;
-    // The list of current events after a login goes out in batches, one per
-    // interval, live events and the other clients having their turn between
-    // the batches.  A batch is a few milliseconds of work; 40,000 events
-    // reach a client within a few seconds.
+    // The list of current events after a login goes out a page at a time,
+    // at intervals, the other clients' lists taking their turns between the
+    // pages (CLoginListTurns).  A page is made only once everything else
+    // for the client has gone to the system: a live event never waits
+    // behind more than one page, and the list goes as fast as the client
+    // takes it.
     int replayMs = 10;
-    int eventsPerReplayTick = 400;
-    // A batch waits while this much is still unwritten to the client: a
-    // slow client is not buried under its whole list at once.
-    qint64 replayBacklogBytes = 512 * 1024;
+    int eventsPerReplayTick = 160;
     int loginSettleMs = 100;
     // Work one connection may do in one turn of the event loop: what is
     // left waits for the next turn, so the other connections and the
-    // routing of events go on while one client streams.  Messages differ in
-    // cost (a page of history is hundreds of events): a share ends with its
-    // time as well as with its count.
+    // routing of events go on while one client streams.
     int bytesPerRead = 16 * 1024;
     int objectsPerTurn = 64;
     int shareUs = 2000;
     // A client that leaves this much unread is closed: what waits for it
     // stays bounded, and a hung client holds up neither the server's
-    // memory nor the others' events.  Well above the list's backlog.
+    // memory nor the others' events.
     qint64 maxUnsentBytes = 4 * 1024 * 1024;
     // What the socket may hold unwritten before the client's outbox keeps
-    // the rest: a fire queued later still leaves before what waits there.
+    // the rest (a fire queued later still leaves before what waits there),
+    // and the system's send buffer of the socket.
     qint64 socketShareBytes = 64 * 1024;
+    int systemBufferBytes = 64 * 1024;
     // Messages a connection may send before its login (dropped ones
     // count): a login, the client's heartbeat and a retyped password or
     // two.  A stranger that sends more is closed.
@@ -99,8 +99,6 @@ public:
     bool confirmLogin(QTcpSocket *socket, const QString &number, const QString &user, const QString &password,
                       const QString &reserve);
     static bool checkUserAddress(const QString &userType, const QString &peer);
-    // The 10, 4, 3 or 1 bytes of a controller command from a control request.
-    static QByteArray controlCommandBytes(const CEvent &request);
 
     // The key of this connection in clientSessions: its peer address and port.
     QString sessionKey() const { return m_strSessionKey; }
@@ -132,18 +130,9 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    // Handles at most one turn's share of what the client sent; nothing while
-    // the client leaves its answers unread.
-    void processInput();
-    bool hasInput() const;
     // It asked for more than it has read of the answers yet.
     bool leavesAnswersUnread() const;
-    void scheduleInput();
     void handleObject(const QByteArray &text);
-    // Counts messages of a connection without a login; false once it sent
-    // more than a login needs, and is closed.
-    bool admitSize();
-    bool admitMessages(int count);
     void handleControl(const QVariant &data, CEvent &record);
     // Tells the station whether its command went on; false when it was
     // refused as late.
@@ -176,30 +165,20 @@ private:
     // Queues the bytes for this turn's write; false when the client left too
     // much unread and is closed.
     bool queueOut(const QByteArray &bytes, CClientOutbox::Lane lane);
-    void scheduleWrite();
-    // What the turn queued goes out in one write, fires first.
-    void writeTurn();
     QString peerText() const;
-    QString commandName(int code) const { return m_hashCommandName.value(code); }
 
     QPointer<QTcpSocket> m_pSocket;
     QString m_strUser;
     CEventProcess *m_pEventProcess = nullptr;
-    QHash<int, QString> m_hashCommandName;
     bool m_bOffline = true;
     QBasicTimer m_heartbeatTimer;
     quint8 m_uchIdleTicks = 0;
     bool m_bSendIdle = true;
     CLoginList m_loginList;
-    CJsonFramer m_framer;
-    CClientOutbox m_outbox;
-    bool m_bWriteScheduled = false;
+    CClientReader m_reader;
+    CClientWriter m_writer;
     QPointer<CClientFanOut> m_pFanOut;
-    QList<QByteArray> m_listObjects;
-    bool m_bInputScheduled = false;
     bool m_bLoginHeld = false;
-    bool m_bLoggedInOnce = false;
-    int m_nMessagesBeforeLogin = 0;
     QVariant m_heldLogin;
     // A peer repeating bad input costs a line per interval, not one per
     // message or per connection.  Made when first needed: a listener's
@@ -208,9 +187,7 @@ private:
     QSharedPointer<CLoginGuard> m_pLoginGuard;
     QString m_strSessionKey;
     CClientTiming m_timing;
-    CCommandFreshness m_freshness;
-    // The station's number of the command in the message being handled.
-    int m_nCommandNumber = 0;
+    CClientControl m_control;
 };
 
 // Every client object, by connection (CClient::sessionKey).

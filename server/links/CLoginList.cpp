@@ -24,14 +24,10 @@ QList<CEvent> CLoginList::open()
     }
     m_listStamp = m_router->lastStamp();
     const QList<CCurrentEvents::Entry> entries = m_router->currentEntries();
-    for (const CCurrentEvents::Entry &entry : entries) {
-        if (CEventProcess::isFireAlarm(entry.second)) {
-            now.append(entry.second);
-            m_sentByList.insert(entry.first);
-        } else {
-            m_pending.append(entry.first);
-        }
-    }
+    QList<CCurrentEvents::Serial> others;
+    for (const CCurrentEvents::Entry &entry : entries)
+        (CEventProcess::isFireAlarm(entry.second) ? m_pending : others).append(entry.first);
+    m_pending += others;
     // Every link's last verdict, lost or back: no current entry, but the
     // client is told it from the server, not from its own link.
     now.append(m_router->linkStateEvents());

@@ -12,9 +12,9 @@ class CEventProcess;
 // and how that list and the live events share the boundary between them.
 //
 // From the login answer until the list opens, live events wait for the list
-// instead: what of them is still current is in it.  When the list opens its
-// fire alarms and the links' states go out at once; the other entries are
-// taken a batch at a time, each only if it is still current at that moment,
+// instead: what of them is still current is in it.  When the list opens the
+// links' states go out at once; the entries are taken a batch at a time,
+// the fire alarms first, each only if it is still current at that moment,
 // as it is then.  An entry that went out live meanwhile is not sent again by
 // the list, and a live telling of an entry the list already sent is not
 // sent again either: every entry reaches the client once.
@@ -32,9 +32,8 @@ public:
 
     // The login was answered: live events wait for the list.
     void awaitOpening();
-    // What goes out when the list opens: its opening marker, the fire
-    // alarms, the links' states, and the closing marker when nothing else is
-    // current.
+    // What goes out when the list opens: its opening marker, the links'
+    // states, and the closing marker when nothing is current.
     QList<CEvent> open();
     // The next entries that are still current, at most the count given;
     // the closing marker after the last.

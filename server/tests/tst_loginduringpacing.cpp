@@ -5,7 +5,12 @@
 #include "CServerContext.h"
 #include "CServerFixture.h"
 
+#include "CJsonFramer.h"
+
+#include <QJsonDocument>
 #include <QtTest>
+
+#include <sys/socket.h>
 
 // A client logs in while the router still paces events out: whatever the
 // interleaving of its list and the live traffic, it ends with the current
@@ -21,6 +26,8 @@ private slots:
     void staleLiveEventsDoNotOverturnTheList_data();
     void staleLiveEventsDoNotOverturnTheList();
     void eventsOutsideTheListReachTheClientWhileItWaits();
+    void fireOvertakesTheListOfASlowReader_data();
+    void fireOvertakesTheListOfASlowReader();
     void wrongPasswordIsLoggedAsOneWhileTheAccountIsInUse();
 
 private:
@@ -167,6 +174,126 @@ void TestLoginDuringPacing::eventsOutsideTheListReachTheClientWhileItWaits()
     }
     QVERIFY2(numbers.contains(QLatin1String("16")) && numbers.contains(QLatin1String("24")),
              qPrintable(QStringLiteral("told: ") + numbers.join(QLatin1Char(' '))));
+}
+
+namespace {
+// The receive buffer the system gives the socket, bytes.
+int receiveBuffer(qintptr descriptor)
+{
+    int bytes = 0;
+    socklen_t size = sizeof(bytes);
+    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_RCVBUF, &bytes, &size) == 0 ? bytes : -1;
+}
+
+QJsonObject objectOf(const QByteArray &message)
+{
+    return QJsonDocument::fromJson(message).object();
+}
+
+int memberNumber(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toVariant().toInt();
+}
+} // namespace
+
+void TestLoginDuringPacing::fireOvertakesTheListOfASlowReader_data()
+{
+    QTest::addColumn<int>("listed");
+    QTest::newRow("faults") << 7;
+    QTest::newRow("fires") << 1;
+}
+
+// A station that reads slowly takes a long login list (of faults, or of
+// fires, as after a restart amid a storm); a fire comes while the list goes
+// out.  Whatever waits for that station, the fire is read behind no more
+// than the buffers between the server and the station hold (the station's
+// receive buffer, the server socket's send buffer and share, a page of the
+// list), counted in messages, not behind the rest of the list; and the
+// station ends with the site's picture, the fire in it.
+void TestLoginDuringPacing::fireOvertakesTheListOfASlowReader()
+{
+    QFETCH(int, listed);
+    const CClientTiming timing;
+    CClient::setDefaultTiming(timing);
+    const int entries = 8000;
+    QStringList expected;
+    for (int i = 0; i < entries; ++i) {
+        const QString code = QStringLiteral("E%1").arg(i, 5, 10, QLatin1Char('0'));
+        m_router->handleEvent(CServerFixture::variant(listed, 1, code));
+        expected << QStringLiteral("%1:%2").arg(listed).arg(code);
+    }
+    drain();
+    QTcpSocket station;
+    // A station's receive buffer of its own size: what the system grows it
+    // to on its own depends on how fast the station read lately.
+    station.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 32 * 1024);
+    station.setReadBufferSize(4096);
+    station.connectToHost(QHostAddress::LocalHost, m_server->port());
+    QVERIFY(station.waitForConnected(5000));
+    station.write(QJsonDocument(CFakeMonitorClient::message(
+                                    QStringLiteral("Login"), {{QStringLiteral("t"), QStringLiteral("duty")},
+                                                              {QStringLiteral("u"), QStringLiteral("pw")},
+                                                              {QStringLiteral("q"), 1},
+                                                              {QStringLiteral("s"), QStringLiteral("127.0.0.1")}}))
+                      .toJson(QJsonDocument::Compact));
+    station.flush();
+    CJsonFramer framer;
+    QList<QJsonObject> read;
+    int smallestListed = INT_MAX;
+    const auto isLiveFire = [](const QJsonObject &message) {
+        return memberNumber(message, "g") == 1 && message.value(QStringLiteral("m")).toString() == QLatin1String("FIRE");
+    };
+    const auto isListed = [&](const QJsonObject &message) {
+        return memberNumber(message, "g") == listed && !isLiveFire(message);
+    };
+    // Reads a little at a time, as a station busy with its screen does.
+    const auto readSome = [&] {
+        QCoreApplication::processEvents();
+        for (const QByteArray &message : framer.feed(station.read(2048))) {
+            read << objectOf(message);
+            if (isListed(read.last()))
+                smallestListed = qMin(smallestListed, message.size());
+        }
+        return station.state() == QAbstractSocket::ConnectedState;
+    };
+    const auto readUntil = [&](const std::function<bool()> &done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && readSome() && waited.elapsed() < 60000)
+            QTest::qWait(1);
+        return done();
+    };
+    // The list has begun: a page of it came.
+    QVERIFY(readUntil([&] { return std::count_if(read.cbegin(), read.cend(), isListed) >= timing.eventsPerReplayTick; }));
+    const int readBeforeFire = read.size();
+    m_router->handleEvent(CServerFixture::variant(1, 1, QStringLiteral("FIRE")));
+    drain();
+    QVERIFY(readUntil([&] { return std::any_of(read.cbegin() + readBeforeFire, read.cend(), isLiveFire); }));
+    const int ahead = int(std::find_if(read.cbegin() + readBeforeFire, read.cend(), isLiveFire) - read.cbegin())
+                      - readBeforeFire;
+    // The system gives a socket twice the send buffer it is asked for; the
+    // station's Qt buffer holds 4096 bytes.
+    const qint64 buffers = receiveBuffer(station.socketDescriptor()) + 4096 + 2 * timing.systemBufferBytes
+                           + timing.socketShareBytes;
+    const qint64 mostAhead = buffers / smallestListed + timing.eventsPerReplayTick;
+    qInfo("%d messages read ahead of the fire, at most %lld expected", ahead, static_cast<long long>(mostAhead));
+    QVERIFY2(ahead <= mostAhead, qPrintable(QStringLiteral("%1 messages read ahead of the fire, at most %2 expected "
+                                                           "(%3 of the list read before it was sent)")
+                                                .arg(ahead).arg(mostAhead).arg(readBeforeFire)));
+    QVERIFY(readUntil([&] { return std::any_of(read.cbegin(), read.cend(), [](const QJsonObject &o) {
+        return memberNumber(o, "g") == -1 && memberNumber(o, "h") == 0;
+    }); }));
+    QStringList shown;
+    for (const QJsonObject &message : qAsConst(read)) {
+        const int number = memberNumber(message, "g");
+        if (number == 1 || number == listed)
+            shown << QStringLiteral("%1:%2").arg(number).arg(message.value(QStringLiteral("m")).toString());
+    }
+    expected << QStringLiteral("1:FIRE");
+    shown.sort();
+    expected.sort();
+    QCOMPARE(shown, expected);
+    initTestCase();
 }
 
 namespace {

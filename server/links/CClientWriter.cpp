@@ -1,0 +1,75 @@
+#include "CClientWriter.h"
+
+#include <QTcpSocket>
+
+CClientWriter::CClientWriter(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void CClientWriter::setSocket(QTcpSocket *socket, const Limits &limits)
+{
+    m_pSocket = socket;
+    m_limits = limits;
+    // Left to itself the system grows the buffer to megabytes on a fast
+    // link: a whole login list would sit there ahead of the next fire.
+    socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, limits.systemBufferBytes);
+    // The outbox hands the socket its next share as the client takes bytes.
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (!m_outbox.isEmpty())
+            scheduleWrite();
+    });
+}
+
+qint64 CClientWriter::unsentBytes() const
+{
+    return m_outbox.bytes() + (m_pSocket ? m_pSocket->bytesToWrite() : 0);
+}
+
+bool CClientWriter::isIdle() const
+{
+    return unsentBytes() == 0;
+}
+
+bool CClientWriter::queue(const QByteArray &frame, CClientOutbox::Lane lane)
+{
+    m_outbox.add(frame, lane);
+    if (unsentBytes() > m_limits.maxUnsentBytes)
+        return false;
+    scheduleWrite();
+    return true;
+}
+
+// Every message of one turn (a pacing tick, a batch of controller messages)
+// goes out together, once the turn is through.
+void CClientWriter::scheduleWrite()
+{
+    if (m_bWriteScheduled)
+        return;
+    m_bWriteScheduled = true;
+    QMetaObject::invokeMethod(this, &CClientWriter::writeTurn, Qt::QueuedConnection);
+}
+
+void CClientWriter::writeTurn()
+{
+    m_bWriteScheduled = false;
+    writeNow();
+}
+
+void CClientWriter::writeNow()
+{
+    if (!m_pSocket || m_pSocket->state() != QAbstractSocket::ConnectedState) {
+        m_outbox.clear();
+        return;
+    }
+    const qint64 held = m_pSocket->bytesToWrite();
+    if (m_outbox.isEmpty() || held >= m_limits.socketShareBytes)
+        return;
+    m_pSocket->write(m_outbox.take(m_limits.socketShareBytes - held));
+    m_pSocket->flush();
+}
+
+void CClientWriter::clear()
+{
+    m_outbox.clear();
+}

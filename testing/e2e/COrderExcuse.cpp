@@ -8,6 +8,12 @@
 
 namespace {
 constexpr int Bytes = 256;
+// After a start the server keeps the old count's places and bytes until the
+// new count has gone a full lap, so that is as long as the network may hold
+// a datagram back: the link's numbering since it, over both counts, stays
+// under a lap.  What the test network happens to do is shorter, but the
+// server cannot know it.
+constexpr int HeldBackUnderALap = Bytes;
 // How many arrivals the other history's restart may lie from the true one:
 // the window keeps any count's doubt far shorter.
 constexpr int Span = 4 * COrderLink::Window;
@@ -28,11 +34,10 @@ struct CountSeen
             ++prefix;
     }
     // A datagram of this count the network held back past the next count's
-    // start: it reorders within the window of messages the link numbered,
-    // so it comes before the link numbered a window past it.
+    // start, arriving before the link numbered a lap past it.
     bool heldWithin(int position, int nextCountNewest) const
     {
-        return qMax(newest, position) - position + nextCountNewest + 1 < COrderLink::Window;
+        return qMax(newest, position) - position + nextCountNewest + 1 < HeldBackUnderALap;
     }
     // The controller numbered nothing a window or more ahead of the oldest
     // place the server had not received.

@@ -13,11 +13,11 @@
 // still on.  The other histories tried are those where the unreported
 // restart came at another arrival: the old count's datagrams after that
 // point are the new count's, at the place their byte gives them (or still
-// the old count's, held back by the network within the window of messages
-// the link numbered), and the new count's before it the old count's.  Such a history must keep every
-// controller rule the link keeps: one message at each place of a count,
-// and none a window or more places ahead of the oldest one the server has
-// not yet received.  A state missing is never excused (when in doubt the
+// the old count's, held back by the network for less than the lap of
+// places the server keeps a count's copies for), and the new count's before
+// it the old count's.  Such a history must keep every controller rule the
+// link keeps: one message at each place of a count, and none a window or
+// more places ahead of the oldest one the server has not yet received.  A state missing is never excused (when in doubt the
 // server shows), and nothing of a count that began with a report moves.
 // One more history is tried after any start, reported or not: a copy of an
 // earlier count's fire or fault, arriving once a later count began, may be

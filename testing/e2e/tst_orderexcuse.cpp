@@ -167,6 +167,34 @@ private slots:
         QTest::newRow("the same, the old count's place 0 arrived")
             << QStringLiteral("0.0:beat ") + resetAtOldPlace << QList<int>{1} << QStringLiteral("ended shown")
             << fireOf(2) << COrderExcuse::oldShowsInNewCount();
+
+        // The old count's fire (or fault) at 40, then the network repeats
+        // its heartbeat at 5; a restart nobody reported, proven by a fault
+        // at 0, and the new count's reset (or restoration) at 5.  Had the
+        // restart come before the fire, the fire would be the new count's,
+        // at 40, after the reset, and the heartbeat one the network held
+        // back 75 numbered messages: less than a lap, which the network may.
+        const QString repeatAfterShown = QStringLiteral("0.0-39:beat 0.40:%1:21 0.5:beat 1.0:fault:22 1.1-4:beat 1.5:%2");
+        QTest::newRow("the old count's fire before a repeated heartbeat could be the new count's, after its reset")
+            << repeatAfterShown.arg(QStringLiteral("fire"), QStringLiteral("reset")) << QList<int>{1}
+            << QStringLiteral("ended shown") << fireOf(21) << COrderExcuse::oldShowsInNewCount();
+        QTest::newRow("the same with a fault and its restoration")
+            << repeatAfterShown.arg(QStringLiteral("fault"), QStringLiteral("faultend:21")) << QList<int>{1}
+            << QStringLiteral("ended shown") << faultOf(21) << COrderExcuse::oldShowsInNewCount();
+        // The new count's own heartbeat at 40 shows the fire was the old
+        // count's, before the reset.
+        QTest::newRow("the same fire, the new count's own message at its place since")
+            << repeatAfterShown.arg(QStringLiteral("fire"), QStringLiteral("reset")) + QStringLiteral(" 1.6-41:beat")
+            << QList<int>{1} << QStringLiteral("ended shown") << fireOf(21) << QString();
+        // The old count a lap and more on: the heartbeat repeated from 220
+        // places back would have been held back 265 numbered messages,
+        // longer than the server keeps any count's places.
+        QTest::newRow("the same fire, the heartbeat repeated from more than a lap before the new count's reset")
+            << QStringLiteral("0.0-299:beat 0.300:fire:21 0.80:beat 1.0:fault:22 1.1-4:beat 1.5:reset")
+            << QList<int>{1} << QStringLiteral("ended shown") << fireOf(21) << QString();
+        QTest::newRow("the same fire hidden after a repeated heartbeat is never excused")
+            << repeatAfterShown.arg(QStringLiteral("fire"), QStringLiteral("reset")) << QList<int>{1}
+            << QStringLiteral("missing") << fireOf(21) << QString();
     }
 
     void handMadeArrivals()

@@ -64,6 +64,24 @@ class tst_CfgPanelUpload : public QObject, private WindowTestProject
             [&window] { return treeNode(window.treeView(), {"1-A", "直控盘", "直控盘1"}).isValid(); }, 5000);
     }
 
+    // A network card put in the controller's first network slot, as a
+    // person puts it; the number of its first node list, 0 when none came.
+    int networkCardAdded(MainWindow &window)
+    {
+        QAbstractItemView *boards = showNode(window, {"1-A", "回路"});
+        int slot = -1;
+        for (int row = 0; boards && row < boards->model()->rowCount() && slot < 0; ++row) {
+            if (boards->model()->index(row, 1).data().toString() == "C1/C2")
+                slot = row;
+        }
+        if (slot < 0 || !chooseInCell(boards, slot, 2, "联网卡")
+            || !QTest::qWaitFor([&window] { return treeNode(window.treeView(), {"1-A", "网络节点"}).isValid(); },
+                                5000))
+            return 0;
+        const QStringList cards = childTexts(window, treeNode(window.treeView(), {"1-A", "网络节点"}));
+        return cards.isEmpty() ? 0 : cards.first().mid(QString("网络节点").size()).toInt();
+    }
+
 private slots:
     void init()
     {
@@ -105,6 +123,13 @@ private slots:
             << "select DevOneCode || '|' || config3 || '|' || config4 from DeviceInfo where ControllerID = 1 "
                "and LoopId = 1 and DevOneCode = 5"
             << "5|3|7" << QStringList{"000003"};
+        // CARD stands for the number of the network card the journey adds.
+        QTest::newRow("a 网络节点")
+            << QStringList{"1-A", "网络节点", "网络节点CARD"} << 14
+            << QList<QByteArray>{"@Upload$1$214&8&1&CARD&1&00000902012&Gate&1@"}
+            << "select DevOneCode || '|' || ZoneNo || '|' || ifnull(Description, '') from DeviceInfo where "
+               "ControllerID = 1 and type = 4 and LoopId = CARD and DevOneCode = 1"
+            << "1|000009|Gate" << QStringList{"Gate"};
     }
 
     // 上传 on the branch answered 是: while the one notice of its end is on
@@ -126,6 +151,14 @@ private slots:
         CManager::resetWaiter();
         if (node.contains("直控盘"))
             QVERIFY(directPanelAdded(window));
+        if (node.contains("网络节点")) {
+            const QString card = QString::number(networkCardAdded(window));
+            QVERIFY(card != "0");
+            node.replaceInStrings("CARD", card);
+            stored.replace("CARD", card);
+            for (QByteArray &frame : answer)
+                frame.replace("CARD", card.toUtf8());
+        }
         QVERIFY(showNode(window, node));
         const QString before = rows(stored);
         QVERIFY(before != storedAfter);

@@ -607,10 +607,9 @@ bool CManager::uploadProgressOfKind(const CEvent &event)
         }
         return true;
     }
+    // A KorSeries panel's keys come a frame each.
     if (event.m_uchKind == BranchHandKey && family == 250) {
-        m_nProgressValue = 0;
-        closeProgressDialog();
-        reportStored(tr("上传手动盘完成 ！"));
+        uploadGenericProgress(event, tr("上传手动盘完成 ！"));
         return true;
     }
     if (event.m_uchKind == BranchFormula) {
@@ -635,7 +634,7 @@ bool CManager::uploadProgressOfKind(const CEvent &event)
     return false;
 }
 
-void CManager::uploadGenericProgress(const CEvent &event)
+void CManager::uploadGenericProgress(const CEvent &event, const QString &end)
 {
     const int inFrame = event.m_nLast;
     if (inFrame > 1 && event.m_strText1.toInt() != inFrame) {
@@ -652,7 +651,10 @@ void CManager::uploadGenericProgress(const CEvent &event)
     wait(kAnswerQuietMs);
     if (!self || frame != m_nUploadFrameEnds || !m_pProgressDialog)
         return;
-    finishUpload(inFrame == 1 ? tr("上传完成！") : tr("上传完成 ！"));
+    if (!end.isEmpty())
+        finishUpload(end);
+    else
+        finishUpload(inFrame == 1 ? tr("上传完成！") : tr("上传完成 ！"));
 }
 
 void CManager::finishUpload(const QString &message)

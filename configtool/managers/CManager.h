@@ -172,7 +172,8 @@ private:
     void query(const CEvent &event);
     void uploadProgress(const CEvent &event);
     bool uploadProgressOfKind(const CEvent &event);
-    void uploadGenericProgress(const CEvent &event);
+    // The end of the upload told with `end`, or the generic notice.
+    void uploadGenericProgress(const CEvent &event, const QString &end = QString());
     QSqlTableModel *jobModel(const CEvent &event, bool *ownsModel);
     CDevice textRecord(const CEvent &event, int recordKind) const;
     void emitStart(CEvent event);

@@ -117,6 +117,13 @@ private slots:
             << "select KeyNo || '|' || ZoneNo || '|' || DeviceType from KeyInfo where ControllerID = 1 and "
                "PanelNo = 1 and KeyNo = 2"
             << "2|000003|12" << QStringList{"000003"};
+        // A KorSeries panel's keys come a frame each.
+        QTest::newRow("a 总线控制盘 answer in two frames")
+            << QStringList{"1-A", "总线控制盘", "总线控制盘1"} << 3
+            << QList<QByteArray>{"@Upload$1$203&6&1&1&1&2 000003 * 12&0&0@", "@Upload$1$203&6&1&1&1&3 000004 * 12&0&0@"}
+            << "select KeyNo || '|' || ZoneNo || '|' || DeviceType from KeyInfo where ControllerID = 1 and "
+               "PanelNo = 1 and KeyNo in (2, 3) order by KeyNo"
+            << "2|000003|12\n3|000004|12" << QStringList{"000003", "000004"};
         QTest::newRow("a 火灾显示盘")
             << QStringList{"1-A", "火灾显示盘"} << 6
             << QList<QByteArray>{"@Upload$1$2201&13&1&1&5&00000210&10&D&3&7&0&0&1@"}

@@ -143,12 +143,12 @@ CEvent CUdpReplyParser::groupEvent(int code, int kind, const QStringList &f, int
         return e;
     }
     e.m_nNumber1 = currentNumber1;
+    e.m_nLast = groups;
+    e.m_strText1 = QString::number(ordinal);
     if (code == 203) {
         e.m_strText2 = g(3);
         return e;
     }
-    e.m_nLast = groups;
-    e.m_strText1 = QString::number(ordinal);
     e.m_strText3 = g(3);
     if (code == 214) {
         e.m_strText2 = g(4);

@@ -268,8 +268,6 @@ void CManagerAlarmDisPlay::receiveEvent(QVariant value)
         CGlobal::instance()->m_bLoopIdError = true;
         warn(tr("回路号错误！"));
     }
-    if (event.m_nCommand == 9 && event.m_uchKind == BranchAlarmDisplay)
-        upLoadDataUpdate(event);
 }
 
 void CManagerAlarmDisPlay::upLoadDataUpdate(CEvent event)

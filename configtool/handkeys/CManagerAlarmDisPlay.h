@@ -50,6 +50,7 @@ public:
 
 protected:
     void quietSave() override;
+    bool takesUpload(const CEvent &event) const override { return event.m_uchKind == BranchAlarmDisplay; }
 
 private:
     void applyEdit(const QString &text, int row, int column);

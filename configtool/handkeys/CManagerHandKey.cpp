@@ -150,13 +150,6 @@ void CManagerHandKey::deleteItem(int panelNo)
         m_pProject->removeHandKeyPanel(static_cast<quint8>(c), static_cast<quint8>(panelNo));
 }
 
-void CManagerHandKey::receiveEvent(QVariant value)
-{
-    CManager::receiveEvent(value);
-    const CEvent event = value.value<CEvent>();
-    if (value.canConvert<CEvent>() && event.m_nCommand == 9)
-        upLoadDataUpdate(event);
-}
 
 void CManagerHandKey::applyUploadPiece(CHandKey *record, const QStringList &fields)
 {
@@ -246,6 +239,9 @@ void CManagerHandKey::upLoadDataUpdate(CEvent event)
         if (!changed.contains(record))
             changed << record;
     }
-    target->saveKeys(changed);
+    if (!target->saveKeys(changed)) {
+        m_bUploadRefused = true;
+        warnSaveFailed();
+    }
     emit sendrefresh(event.m_uchKind, event.m_uchAddress, event.m_uchControllerId);
 }

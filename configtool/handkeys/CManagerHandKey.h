@@ -2,6 +2,8 @@
 
 #include "CManager.h"
 
+#include <utility>
+
 class CHandKey;
 class HandKeyPanel;
 class QProject;
@@ -40,7 +42,6 @@ public:
     CDevice toDevice(QSqlRecord) override { return CDevice(); }
     QSqlRecord toRecord(CDevice) override { return QSqlRecord(); }
 
-    void receiveEvent(QVariant event) override;
     void DataSubmit() override {}
     void receiveData(QVariant device) override { CManager::receiveData(device); }
     void receiveUpdate(QString, int, int, int) override {}
@@ -48,9 +49,16 @@ public:
     // Applies one uploaded piece ("number function fields...") to a record.
     static void applyUploadPiece(CHandKey *record, const QStringList &fields);
 
+protected:
+    // Key and LED texts of any branch kind: the panel is found by the event.
+    bool takesUpload(const CEvent &) const override { return true; }
+    // The keys are stored as each record comes: a refusal was told then.
+    bool storeUpload() override { return !std::exchange(m_bUploadRefused, false) && saveEdits(); }
+
 private:
     HandKeyPanel *panel(quint8 panelNo) const;
 
     int m_nControllerId = 0;
     QProject *m_pProject = nullptr;
+    bool m_bUploadRefused = false;
 };

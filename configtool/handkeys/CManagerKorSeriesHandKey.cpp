@@ -276,13 +276,6 @@ void CManagerKorSeriesHandKey::fillGridRow(int row, const QSqlRecord &record)
     put(ColEndDevice, rangeText(QStringLiteral("EndDeviceNumber"), 2), t != 0);
 }
 
-void CManagerKorSeriesHandKey::receiveEvent(QVariant value)
-{
-    CManager::receiveEvent(value);
-    CEvent event;
-    if (takeEvent(value, &event) && event.m_nCommand == 9)
-        upLoadDataUpdate(event);
-}
 
 CManagerKorSeriesHandKey::KeyFields CManagerKorSeriesHandKey::parseKey(const QString &key)
 {
@@ -370,13 +363,22 @@ void CManagerKorSeriesHandKey::upLoadDataUpdate(CEvent event)
 
 void CManagerKorSeriesHandKey::DataSubmit()
 {
-    CGlobal::instance()->setModified(false);
-    if (m_pModel)
-        CGlobal::instance()->submitModel(m_pModel);
-    for (QSqlTableModel *model : qAsConst(m_uploadModels))
-        CGlobal::instance()->submitModel(model);
-    m_uploadModels.clear();
+    saveKeys();
+}
+
+// The shown panel and every panel an upload filled; a refusal is told and
+// leaves the project unsaved.
+bool CManagerKorSeriesHandKey::saveKeys()
+{
     m_pUploadTimer->stop();
+    bool saved = !m_pModel || CGlobal::instance()->submitModel(m_pModel);
+    for (QSqlTableModel *model : qAsConst(m_uploadModels))
+        saved = CGlobal::instance()->submitModel(model) && saved;
+    m_uploadModels.clear();
+    CGlobal::instance()->setModified(!saved);
+    if (!saved)
+        warnSaveFailed();
+    return saved;
 }
 
 void CManagerKorSeriesHandKey::quietSave()

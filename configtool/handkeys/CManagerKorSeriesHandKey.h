@@ -47,7 +47,6 @@ public:
     CDevice toDevice(QSqlRecord) override { return CDevice(); }
     QSqlRecord toRecord(CDevice) override { return QSqlRecord(); }
 
-    void receiveEvent(QVariant event) override;
     void DataSubmit() override;
     void receiveData(QVariant device) override { CManager::receiveData(device); }
     void beforeUpdate(int row, int column, int count) override;
@@ -66,6 +65,11 @@ public:
 
 protected:
     void quietSave() override;
+    bool takesUpload(const CEvent &) const override { return true; }
+    bool storeUpload() override { return storeDelayedUpload(m_pUploadTimer, [this] { return saveKeys(); }); }
+
+private:
+    bool saveKeys();
 
 private:
     QSqlTableModel *panelModel(int controller, int panelNo, const QString &order = QString()) const;

@@ -156,6 +156,14 @@ bool CManager::saveEdits()
     return !CGlobal::instance()->isModified();
 }
 
+bool CManager::storeDelayedUpload(const QTimer *delay, const std::function<bool()> &save)
+{
+    if (!delay->isActive())
+        return saveEdits();
+    stopQuietSave();
+    return save();
+}
+
 void CManager::timerEvent(QTimerEvent *event)
 {
     if (!m_quietSaveTimer.isActive() || event->timerId() != m_quietSaveTimer.timerId()) {
@@ -230,6 +238,11 @@ void CManager::receiveEvent(QVariant value)
         closeProgressDialog();
         break;
     case 9:
+        // The record is in the table and stored before the progress, which
+        // may end the upload with its notice: "上传完成" over a row still
+        // showing the old value would tell the person the controller holds it.
+        if (takesUpload(event))
+            upLoadDataUpdate(event);
         uploadProgress(event);
         break;
     default:
@@ -590,14 +603,13 @@ bool CManager::uploadProgressOfKind(const CEvent &event)
         if (event.m_uchFirst == 2) {
             m_nProgressValue = 0;
             closeProgressDialog();
-            warn(tr("上传手动盘完成 ！"));
+            reportStored(tr("上传手动盘完成 ！"));
         }
         return true;
     }
+    // A KorSeries panel's keys come a frame each.
     if (event.m_uchKind == BranchHandKey && family == 250) {
-        m_nProgressValue = 0;
-        closeProgressDialog();
-        warn(tr("上传手动盘完成 ！"));
+        uploadGenericProgress(event, tr("上传手动盘完成 ！"));
         return true;
     }
     if (event.m_uchKind == BranchFormula) {
@@ -622,25 +634,40 @@ bool CManager::uploadProgressOfKind(const CEvent &event)
     return false;
 }
 
-void CManager::uploadGenericProgress(const CEvent &event)
+void CManager::uploadGenericProgress(const CEvent &event, const QString &end)
 {
-    if (event.m_nLast == 1) {
-        m_nProgressValue = 0;
-        wait(1000);
-        finishUpload(tr("上传完成！"));
+    const int inFrame = event.m_nLast;
+    if (inFrame > 1 && event.m_strText1.toInt() != inFrame) {
+        wait(30);
         return;
     }
-    wait(30);
-    if (event.m_nLast == event.m_strText1.toInt())
-        finishUpload(tr("上传完成 ！"));
+    // A frame carries its own record count, never whether another frame of
+    // the same answer follows: the upload ends only once its last frame has
+    // gone quiet.  A frame arriving meanwhile is handled inside the pause and
+    // takes the report over.
+    const quint64 frame = ++m_nUploadFrameEnds;
+    m_nProgressValue = 0;
+    const QPointer<CManager> self(this);
+    wait(kAnswerQuietMs);
+    if (!self || frame != m_nUploadFrameEnds || !m_pProgressDialog)
+        return;
+    if (!end.isEmpty())
+        finishUpload(end);
+    else
+        finishUpload(inFrame == 1 ? tr("上传完成！") : tr("上传完成 ！"));
 }
 
 void CManager::finishUpload(const QString &message)
 {
     closeProgressDialog();
+    reportStored(message);
+    CGlobal::instance()->m_bTransferStopped = true;
+}
+
+void CManager::reportStored(const QString &message)
+{
     if (storeUpload())
         warn(message);
-    CGlobal::instance()->m_bTransferStopped = true;
 }
 
 void CManager::openBusyDialog(const QString &label, bool show)

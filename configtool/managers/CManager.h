@@ -128,9 +128,14 @@ protected:
     void stopQuietSave() { m_quietSaveTimer.stop(); }
     // What the quiet period ends in; saves like the upload delay does.
     virtual void quietSave() { DataSubmit(); }
+    // Whether an uploaded record is this manager's to write into its tables.
+    virtual bool takesUpload(const CEvent &) const { return false; }
     // Stores what the upload brought before its end is reported; false when
     // the store failed, which the manager has said.
-    virtual bool storeUpload() { return true; }
+    virtual bool storeUpload() { return saveEdits(); }
+    // storeUpload of a manager that holds an upload's save back on a delay of
+    // its own: the delay is cut short by the save given.
+    bool storeDelayedUpload(const QTimer *delay, const std::function<bool()> &save);
     void timerEvent(QTimerEvent *event) override;
 
     static void wait(int milliseconds);
@@ -149,9 +154,14 @@ protected:
     QTimer *m_pProgressTimer = nullptr;
 
 private:
+    // How long the last frame of an answer stays alone before the upload is over.
+    static constexpr int kAnswerQuietMs = 1000;
+
     QBasicTimer m_quietSaveTimer;
     int m_nQuietTicks = 0;
     int m_nQuietTickMs = 300;
+    // Counts the frames of an answer that ended: a later one takes over the report.
+    quint64 m_nUploadFrameEnds = 0;
 
     void download(const CEvent &event, QSqlTableModel *model);
     void downloadRows(const CEvent &event, QSqlTableModel *model, int count);
@@ -162,7 +172,8 @@ private:
     void query(const CEvent &event);
     void uploadProgress(const CEvent &event);
     bool uploadProgressOfKind(const CEvent &event);
-    void uploadGenericProgress(const CEvent &event);
+    // The end of the upload told with `end`, or the generic notice.
+    void uploadGenericProgress(const CEvent &event, const QString &end = QString());
     QSqlTableModel *jobModel(const CEvent &event, bool *ownsModel);
     CDevice textRecord(const CEvent &event, int recordKind) const;
     void emitStart(CEvent event);
@@ -172,6 +183,7 @@ private:
     void openCancelableDialog();
     void closeProgressDialog();
     void finishUpload(const QString &message);
+    void reportStored(const QString &message);
     static void warn(const QString &text);
     static QString typeCodeOfKind(int kind);
 };

@@ -303,11 +303,6 @@ void CManagerDevice::receiveEvent(QVariant value)
 {
     CEvent event;
     const bool known = takeEvent(value, &event);
-    // The record is in the table and stored before the base's progress,
-    // which ends the upload with its notice: "上传完成" over a row still
-    // showing the old value would tell the person the controller holds it.
-    if (known && event.m_nCommand == 9 && event.m_uchKind == BranchLoop)
-        upLoadDataUpdate(event);
     // The base may wait with the event loop running; the project can close meanwhile.
     const QPointer<CManagerDevice> self(this);
     CManager::receiveEvent(value);

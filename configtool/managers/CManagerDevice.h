@@ -90,6 +90,7 @@ public:
 protected:
     void quietSave() override { saveNow(); }
     bool storeUpload() override;
+    bool takesUpload(const CEvent &event) const override { return event.m_uchKind == BranchLoop; }
 
 private:
     void addLoop(int controllerId, int loopId);

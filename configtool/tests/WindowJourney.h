@@ -99,6 +99,31 @@ inline bool clickNode(TreeView *tree, const QModelIndex &node)
     return tree->currentIndex() == node;
 }
 
+// The node at the path clicked; the view it brought to the front, none when
+// no view shows.
+inline QAbstractItemView *showNode(MainWindow &window, const QStringList &node)
+{
+    TreeView *tree = window.treeView();
+    if (!clickNode(tree, treeNode(tree, node)))
+        return nullptr;
+    auto *view = qobject_cast<QAbstractItemView *>(window.currentView());
+    return view && view->isVisible() ? view : nullptr;
+}
+
+// The texts of every cell, one text per row, the cells joined by "|".
+inline QStringList shownTexts(QAbstractItemView *view)
+{
+    QStringList texts;
+    QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data().toString();
+        texts << cells.join('|');
+    }
+    return texts;
+}
+
 // Clicks the node, then chooses the entry from its context menu.
 inline bool chooseFromTreeMenu(TreeView *tree, const QModelIndex &node, const QString &entry)
 {

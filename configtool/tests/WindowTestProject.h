@@ -80,6 +80,29 @@ public:
                      .arg(code)});
     }
 
+    // Controller 1 a KorSeries model with bus-control panel 1 of sixteen
+    // keys, key 1 over zones 1 to 5 when asked, and device 5 of loop 1 a fire
+    // display over zones 2 to 6.
+    static QStringList korPanelRows(bool keyOneDefined)
+    {
+        QStringList rows{"update ControllerInfo set Description = 'JB-QB-ZYNR1200火灾报警控制器' where ControllerID = 1",
+                         "insert into PanelInfo (ControllerID, PanelNo, PanelType) values (1, 1, 4)",
+                         "update DeviceInfo set DeviceType = 10, config3 = '2', config4 = '6' where ControllerID = 1 "
+                         "and LoopId = 1 and DevOneCode = 5"};
+        for (int key = 1; key <= 16; ++key) {
+            const bool defined = keyOneDefined && key == 1;
+            rows << QString("insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, DeviceType, ZoneNo, "
+                            "EndZoneNo, DeviceNumber, EndDeviceNumber, Description) "
+                            "values (1, 1, %1, %2, %3, %4, %5, '', '', '')")
+                        .arg(key)
+                        .arg(defined ? 5 : 0)
+                        .arg(defined ? 12 : 0)
+                        .arg(defined ? "'000001'" : "''")
+                        .arg(defined ? "'000005'" : "''");
+        }
+        return rows;
+    }
+
     static bool connectedOnce(MainWindow &window, QObject *controller)
     {
         const bool first = QObject::disconnect(&window, SIGNAL(sendEvent(QVariant)), controller,

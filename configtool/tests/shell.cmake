@@ -51,8 +51,8 @@ set(tst_cfgsimdownload_orvx
     "aZoneCountBelowAUsedZone:orvx, 是" "aZoneCountBelowAUsedZone:orvx, 否" aDownloadThenAnUploadGivesItBack:orvx
     aRoundTripLeavesDatabaseAndControllerEqual:orvx)
 set(tst_cfgsimdownload_orvxrows uploadingOneSelectedRowGivesItBack everyControllerGetsTheSameZones)
-zyn_test(tst_cfgsimdownload PARTS kor orvx orvxrows SOURCES tst_cfgsimdownload.cpp ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h
-    NewProjectJourney.h
+zyn_test(tst_cfgsimdownload PARTS kor orvx orvxrows SOURCES tst_cfgsimdownload.cpp SimulatorWindowFixture.cpp
+    SimulatorWindowFixture.h ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h NewProjectJourney.h
     LIBS configtool_shell zyn_fake_controller
     # The Orvx simulator takes the controller port 9001 and speaks to the
     # server's 9002.
@@ -61,7 +61,8 @@ add_dependencies(tst_cfgsimdownload zyn_controller_sim)
 target_include_directories(tst_cfgsimdownload PRIVATE "${CMAKE_SOURCE_DIR}/testing/controllersim")
 # Uploads from the controller simulator program: the closing notice comes
 # with the rows as the controller gave them back.
-zyn_test(tst_cfgsimupload SOURCES tst_cfgsimupload.cpp SimulatorWindowFixture.h WindowTestProject.h WindowJourney.h
+zyn_test(tst_cfgsimupload SOURCES tst_cfgsimupload.cpp SimulatorWindowFixture.cpp SimulatorWindowFixture.h
+    WindowTestProject.h WindowJourney.h
     NewProjectJourney.h BoxAnswers.h LIBS configtool_shell zyn_fake_controller
     PORTS 8090 8091 8092 8093 7758 7759 9001 9002 TIMEOUT 180)
 add_dependencies(tst_cfgsimupload zyn_controller_sim)

@@ -1,14 +1,11 @@
-#include "BoxAnswers.h"
-#include "CSimulatorProcess.h"
 #include "NewProjectJourney.h"
+#include "SimulatorWindowFixture.h"
 #include "WindowJourney.h"
-#include "WindowTestProject.h"
 #include "ZoneCountJourney.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 // Downloads from the main window to the controller simulator program on
 // this machine, its tool port on 127.0.0.1: a KorSeries project of
@@ -24,74 +21,9 @@
 using namespace WindowJourney;
 using BoxAnswers::answerNextBox;
 
-namespace {
-// The link's waits against the simulator: a fifth of a real controller's.
-constexpr double SimulatorTimeScale = 0.2;
-}
-
-class tst_CfgSimDownload : public QObject, private WindowTestProject
+class tst_CfgSimDownload : public QObject, private SimulatorWindowFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<MainWindow> m_window;
-    CSimulatorProcess m_sim;
-    std::unique_ptr<QTemporaryDir> m_keep;
-
-    QString keepFile(int controller) const { return m_keep->filePath(QString("c%1.download").arg(controller)); }
-
-    bool startSimulator(int controller, const QString &keep, const QString &series = "kor",
-                        const QStringList &more = {})
-    {
-        m_sim.stop();
-        m_sim.start(QStringList{"--series", series, "--id", QString::number(controller), "--beat", "60", "--keep", keep}
-                    + more);
-        return m_sim.waitForOutput("the configuration tool downloads to this controller at 127.0.0.1:8090");
-    }
-
-    // The lines of the simulator's kept download, in order.
-    static QStringList kept(const QString &file)
-    {
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines = QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
-        lines.sort();
-        return lines;
-    }
-
-    // 下载 on the node with its question answered 是; the box that ends the
-    // download (its text starting so) is answered 确定 and returned.
-    std::shared_ptr<BoxAnswers::Answer> download(const QString &node, const QString &question, const QString &end)
-    {
-        if (!clickNode(m_window->treeView(), node.isEmpty() ? projectNode(*m_window)
-                                                             : child(*m_window, projectNode(*m_window), node)))
-            return nullptr;
-        // Both answers are armed first: the download runs, and ends, inside the click.
-        const auto asked = answerNextBox(m_window.get(), "是");
-        const auto told =
-            BoxAnswers::acceptBoxWhere(m_window.get(), [end](const QString &text) { return text.contains(end); }, 60000);
-        if (!runCommand(m_window.get(), "下载"))
-            return nullptr;
-        if (!QTest::qWaitFor([asked] { return asked->shown; }, 10000) || asked->text != question) {
-            qWarning() << "asked" << asked->text;
-            return nullptr;
-        }
-        if (!QTest::qWaitFor([told] { return told->shown; }, 60000))
-            return nullptr;
-        return told;
-    }
-
-    void openWindow()
-    {
-        m_window = std::make_unique<MainWindow>();
-        QVERIFY(shown(*m_window, {1400, 900}));
-        fastTransfers(*m_window);
-        // The simulator is a program of its own: its answers take real time.
-        // The link's waits are cut all the same (a real controller's pacing
-        // and storing are not the simulator's), but far less than for the
-        // fake controllers: its answer waits keep half a second and more.
-        qobject_cast<CIOUDP *>(m_window->transports().value(4))->setTimeScale(SimulatorTimeScale);
-    }
 
     // An Orvx project made in the window: one controller with a double-loop
     // card, the first device of its loop 1 given a type and zone 2, its
@@ -129,62 +61,6 @@ class tst_CfgSimDownload : public QObject, private WindowTestProject
         }
         devices.sort();
         return devices;
-    }
-
-    QModelIndex loop1Node(const QString &controller)
-    {
-        return child(*m_window, child(*m_window, child(*m_window, projectNode(*m_window), controller), "回路"),
-                     "回路1");
-    }
-
-    // The device table in front; none when another view is.
-    QAbstractItemView *devicesShown() const
-    {
-        auto *devices = qobject_cast<QAbstractItemView *>(m_window->currentView());
-        return devices && devices == m_window->definitionView(BranchLoop) && devices->isVisible() ? devices : nullptr;
-    }
-
-    // The tree node clicked with the save question answered 是.
-    bool clickSaving(const QModelIndex &node)
-    {
-        const auto saved = answerNextBox(m_window.get(), "是");
-        clickNode(m_window->treeView(), node);
-        if (!QTest::qWaitFor([saved] { return saved->shown; }, 5000) || saved->text != "有数据修改，是否保存") {
-            qWarning() << "asked" << saved->text;
-            return false;
-        }
-        return true;
-    }
-
-    // A device of the table given a type from the list and zone 2 typed into its cell.
-    static bool definedInZoneTwo(QAbstractItemView *devices, int row, const QString &type)
-    {
-        if (!devices || !chooseInCell(devices, row, 4, type, Qt::MatchStartsWith) || !typeInCell(devices, row, 2, "2"))
-            return false;
-        return QTest::qWaitFor(
-            [devices, row] { return devices->model()->index(row, 2).data().toString().contains("000002"); }, 5000);
-    }
-
-    // The loop's records the simulator keeps from the tool's download, as
-    // loopRows gives the database's: address, zone, address in the zone,
-    // type, option words, description, switches, registration.
-    QStringList keptLoopRows(int loop) const
-    {
-        QStringList rows;
-        for (const QString &line : kept(keepFile(1))) {
-            const QString body = line.section('$', 2).chopped(1);
-            const QStringList f = body.split('&');
-            if (f.value(0) != "101" || f.size() < 13 || f.value(3).toInt() != loop)
-                continue;
-            const QString code = f.value(5);
-            const auto number = [&f](int i) { return QString::number(f.value(i).toInt()); };
-            rows << QStringList{number(4), code.left(6), QString::number(code.mid(6).toInt()), number(6), number(7),
-                                number(9), f.value(8), number(10), number(11), number(12)}
-                        .join('|');
-        }
-        std::sort(rows.begin(), rows.end(),
-                  [](const QString &a, const QString &b) { return a.section('|', 0, 0).toInt() < b.section('|', 0, 0).toInt(); });
-        return rows;
     }
 
     // The KorSeries project with loop 1 of controller 1 as long as its model
@@ -246,20 +122,11 @@ class tst_CfgSimDownload : public QObject, private WindowTestProject
 private slots:
     void init()
     {
-        setUp();
-        // The simulator is the controller here.
-        m_fake.reset();
+        setUpWithSimulator();
         execute({"update DeviceInfo set DeviceType = 23, ZoneNo = '00000' || ControllerID where DevOneCode <= 3"});
-        m_keep = std::make_unique<QTemporaryDir>();
     }
 
-    void cleanup()
-    {
-        m_sim.stop();
-        m_window.reset();
-        m_keep.reset();
-        tearDown();
-    }
+    void cleanup() { tearDownWithSimulator(); }
 
     // Controller 1's simulator holds the tool's port: controller 2's
     // download is refused by it and said so, and nothing of controller 2
@@ -381,26 +248,6 @@ private slots:
         QVERIFY(startSimulator(1, projectKeep));
         QVERIFY(download(QString(), "是否下载所有控制器信息？", "下载完成"));
         QCOMPARE(kept(projectKeep), own);
-    }
-
-    // The loop's rows as an upload gives them back: code, zone, address in
-    // the zone, type, option words, description, switches, registration.
-    static QStringList loopRows(int controller, int loop)
-    {
-        QStringList rows;
-        QSqlQuery query(QString("select DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, ifnull(Config3, 0), "
-                                "ifnull(Config4, 0), ifnull(Description, ''), ifnull(PASProperty, 0), "
-                                "ifnull(PanelNo, '0'), ifnull(IsOnline, 0) from DeviceInfo where ControllerID = %1 "
-                                "and LoopId = %2 and type = 0 order by DevOneCode")
-                            .arg(controller)
-                            .arg(loop));
-        while (query.next()) {
-            QStringList fields;
-            for (int i = 0; i < 10; ++i)
-                fields << query.value(i).toString();
-            rows << fields.join('|');
-        }
-        return rows;
     }
 
     static QStringList keyRows()

@@ -1,4 +1,5 @@
 #include "SimulatorWindowFixture.h"
+#include "WindowJourney.h"
 
 #include <QHeaderView>
 #include <QMessageBox>

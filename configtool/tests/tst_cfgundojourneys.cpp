@@ -17,32 +17,18 @@ class tst_CfgUndoJourneys : public QObject, private WindowTestProject
 {
     Q_OBJECT
 
-    static constexpr const char *Model = "JB-QB-ZYNR1200火灾报警控制器";
-
     // Zones 1 to 9, loop 1 of controller 1 with twenty devices, device 5 a
     // fire display over zones 2 to 6, and bus-control panel 1 whose key 1
     // covers zones 1 to 5.
     void prepareProject()
     {
-        QStringList rows{QString("update ControllerInfo set Description = '%1' where ControllerID = 1").arg(Model),
-                         "insert into PanelInfo (ControllerID, PanelNo, PanelType) values (1, 1, 4)"};
+        QStringList rows;
         for (int code = 11; code <= 20; ++code)
             rows << QString("insert into DeviceInfo (DevOneCode, LoopId, ControllerID, ZoneNo, ZoneLocalNo, "
                             "DeviceType, type) values (%1, 1, 1, '000000', %1, 0, 0)")
                         .arg(code);
-        rows << "update DeviceInfo set DeviceType = 0 where ControllerID = 1"
-             << "update DeviceInfo set DeviceType = 10, config3 = '2', config4 = '6' where ControllerID = 1 "
-                "and LoopId = 1 and DevOneCode = 5";
-        for (int key = 1; key <= 16; ++key)
-            rows << QString("insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, DeviceType, ZoneNo, "
-                            "EndZoneNo, DeviceNumber, EndDeviceNumber, Description) "
-                            "values (1, 1, %1, %2, %3, %4, %5, '', '', '')")
-                        .arg(key)
-                        .arg(key == 1 ? 5 : 0)
-                        .arg(key == 1 ? 12 : 0)
-                        .arg(key == 1 ? "'000001'" : "''")
-                        .arg(key == 1 ? "'000005'" : "''");
-        rows << "delete from ZoneInfo";
+        rows << "update DeviceInfo set DeviceType = 0 where ControllerID = 1";
+        rows << korPanelRows(true) << "delete from ZoneInfo";
         for (int zone = 1; zone <= 9; ++zone)
             rows << QString("insert into ZoneInfo (ZoneNo, Description) values ('%1', 'Hall %2')")
                         .arg(zone, 6, 10, QChar('0'))
@@ -60,19 +46,6 @@ class tst_CfgUndoJourneys : public QObject, private WindowTestProject
             for (int i = 0; i < query.record().count(); ++i)
                 fields << query.record().fieldName(i) + "=" + (query.isNull(i) ? "null" : query.value(i).toString());
             texts << fields.join(',');
-        }
-        return texts;
-    }
-
-    static QStringList shownTexts(QAbstractItemView *view)
-    {
-        QStringList texts;
-        QAbstractItemModel *model = view->model();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < model->columnCount(); ++column)
-                cells << model->index(row, column).data().toString();
-            texts << cells.join('|');
         }
         return texts;
     }
@@ -131,15 +104,6 @@ class tst_CfgUndoJourneys : public QObject, private WindowTestProject
                              "and DevOneCode = %2")
                          .arg(field)
                          .arg(code));
-    }
-
-    QAbstractItemView *showNode(MainWindow &window, const QStringList &node)
-    {
-        TreeView *tree = window.treeView();
-        if (!clickNode(tree, treeNode(tree, node)))
-            return nullptr;
-        auto *view = qobject_cast<QAbstractItemView *>(window.currentView());
-        return view && view->isVisible() ? view : nullptr;
     }
 
 private slots:

@@ -337,10 +337,16 @@ void TestManagerDisplay::keysTravelThroughTheUdpLink()
     // Keys of panel 3 come back while panel 4 is on show: they land in panel 3.
     fake.setQueryAnswers(6, {"@Upload$1$206&7&1&3&1&00000902004&West@"});
     manager.setUploadDelayMs(40);
+    // The notice that ends the upload comes with the key stored.
+    QString storedAtNotice;
+    CMessageSink::setHandler([&storedAtNotice](const CMessageSink::Message &message) {
+        if (message.text.startsWith(QStringLiteral("上传完成")))
+            storedAtNotice = keyRow(3, 1);
+        return message.defaultButton;
+    });
     manager.receiveEvent(QVariant::fromValue(transferEvent(1, BranchDisplay, 1, 3, 1, 1)));
-    QTRY_VERIFY_WITH_TIMEOUT(manager.uploadTimer()->isActive(), 5000);
-    QCOMPARE(keyRow(3, 1), QStringLiteral("000000,0,40,40,"));
-    QTRY_COMPARE(keyRow(3, 1), QStringLiteral("000009,2,4,40,West"));
+    QTRY_COMPARE_WITH_TIMEOUT(storedAtNotice, QStringLiteral("000009,2,4,40,West"), 5000);
+    QCOMPARE(keyRow(3, 1), QStringLiteral("000009,2,4,40,West"));
     QCOMPARE(keyRow(4, 1), QStringLiteral("000000,0,40,40,"));
 
     // A key of a panel the controller has not got is dropped.

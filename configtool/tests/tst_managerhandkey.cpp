@@ -304,6 +304,16 @@ void TestManagerHandKey::uploadThroughTheUdpLink()
     connect(&link, &CIODevice::sendEvent, m_manager.get(), &CManager::receiveEvent);
     fake.setQueryAnswers(3, {"@Upload$1$203&2&1&2&2&3 2 000007+5 ce&0&0&1&2&1&scolor+2 2 3 000101 2&0&0@"});
     QSignalSpy refresh(m_manager.get(), &CManager::sendrefresh);
+    // An Orvx controller's panel: its keys' record ends the upload with a
+    // notice, which comes with the keys stored.
+    CConfig::instance()->m_nControllerType = 240;
+    const auto kor = qScopeGuard([] { CConfig::instance()->m_nControllerType = 250; });
+    QString storedAtNotice;
+    CMessageSink::setHandler([&storedAtNotice](const CMessageSink::Message &message) {
+        if (message.text.startsWith(QStringLiteral("上传手动盘完成")))
+            storedAtNotice = P::rowOf(2, 3, 2);
+        return message.defaultButton;
+    });
 
     CEvent query;
     query.m_nCommand = 1;
@@ -315,6 +325,7 @@ void TestManagerHandKey::uploadThroughTheUdpLink()
     query.m_uchKind = BranchHandKey;
     m_manager->receiveEvent(QVariant::fromValue(query));
     QTRY_COMPARE_WITH_TIMEOUT(refresh.size(), 2, 5000);
+    QCOMPARE(storedAtNotice, QStringLiteral("2,0,0,0,000007,"));
     QCOMPARE(recordText(panel->key(3)), QStringLiteral("2,0,000007,,0,0"));
     QCOMPARE(panel->key(5)->keyType, 9);
     QCOMPARE(recordText(panel->led(2)), QStringLiteral("2,3,000101,,0,2"));

@@ -471,7 +471,8 @@ void TestManagerJobs::genericUploadEndsOnItsLastRecord()
     }
     QCOMPARE(m_sink->texts(), QStringList{QStringLiteral("上传完成 ！")});
     QVERIFY(CGlobal::instance()->m_bTransferStopped);
-    QCOMPARE(m_log, (QStringList{"W30", "W30", "W30"}));
+    // The last record waits for the answer to go quiet before the end is told.
+    QCOMPARE(m_log, (QStringList{"W30", "W30", "W1000"}));
 }
 
 void TestManagerJobs::uploadedRecordIsStoredAtItsRow()

@@ -219,12 +219,10 @@ void TestManagerPanelMulti::outputsTravelThroughTheUdpLink()
 
     fake.setQueryAnswers(2, {"@Upload$1$202&13&1&3&1&00000902004&0&West&6&0&0&0&0@"});
     manager.receiveEvent(QVariant::fromValue(transferEvent(1, BranchMultiLine, 1, 3, 1, 1)));
-    QTRY_VERIFY_WITH_TIMEOUT(manager.uploadTimer()->isActive(), 5000);
-    QCOMPARE(outputRow(3, 1), QStringLiteral("000000,0,3,,,"));
-    // The upload lands when its delay runs out.
+    // The upload's last record is stored at its end, without the delay.
+    QTRY_COMPARE_WITH_TIMEOUT(outputRow(3, 1), QStringLiteral("000009,2,4,6,0,West"), 5000);
     QCOMPARE(manager.uploadTimer()->interval(), 2000);
-    QVERIFY(QMetaObject::invokeMethod(manager.uploadTimer(), "timeout", Qt::DirectConnection));
-    QCOMPARE(outputRow(3, 1), QStringLiteral("000009,2,4,6,0,West"));
+    QVERIFY(!manager.uploadTimer()->isActive());
 }
 
 QTEST_MAIN(TestManagerPanelMulti)

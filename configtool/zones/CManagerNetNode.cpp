@@ -389,13 +389,6 @@ bool CManagerNetNode::undo()
     return true;
 }
 
-void CManagerNetNode::receiveEvent(QVariant value)
-{
-    CManager::receiveEvent(value);
-    CEvent event;
-    if (takeEvent(value, &event) && event.m_nCommand == 9 && event.m_uchKind == BranchNetNode)
-        upLoadDataUpdate(event);
-}
 
 void CManagerNetNode::receiveData(QVariant device)
 {

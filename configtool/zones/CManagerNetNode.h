@@ -31,7 +31,6 @@ public:
     CDevice toDevice(QSqlRecord record) override;
     QSqlRecord toRecord(CDevice device) override;
 
-    void receiveEvent(QVariant event) override;
     void DataSubmit() override;
     void receiveData(QVariant device) override;
     void beforeUpdate(int row, int column, int count) override;
@@ -48,6 +47,9 @@ public:
     // Node rows per card: for the grid, and for the rows a new card gets.
     enum RowUse { ShownRows, MadeRows };
     static int nodeRows(int family, int netnodeInPanel, RowUse use);
+
+protected:
+    bool takesUpload(const CEvent &event) const override { return event.m_uchKind == BranchNetNode; }
 
 private:
     QString undoScope() const;

@@ -258,14 +258,22 @@ void CPanelManager::receiveUpdate(QString text, int firstRow, int count, int col
 // unsaved rows is saved.
 void CPanelManager::DataSubmit()
 {
+    savePanels();
+}
+
+bool CPanelManager::savePanels()
+{
     m_pUploadTimer->stop();
     CGlobal::instance()->setModified(false);
+    bool saved = true;
     for (QSqlTableModel *model : qAsConst(m_hashModels)) {
         if (model && model->isDirty() && !CGlobal::instance()->submitModel(model)) {
             CGlobal::instance()->setModified(true);
             warnSaveFailed();
+            saved = false;
         }
     }
+    return saved;
 }
 
 bool CPanelManager::undo()
@@ -287,13 +295,6 @@ bool CPanelManager::undo()
     return true;
 }
 
-void CPanelManager::receiveEvent(QVariant value)
-{
-    CManager::receiveEvent(value);
-    CEvent event;
-    if (takeEvent(value, &event) && event.m_nCommand == 9 && event.m_uchKind == m_kind.dataKind)
-        upLoadDataUpdate(event);
-}
 
 void CPanelManager::uploadFields(QSqlRecord &, const CEvent &) {}
 
@@ -317,6 +318,9 @@ void CPanelManager::upLoadDataUpdate(CEvent event)
     R::setField(record, QStringLiteral("zonelocalNo"), packed.mid(6, 2));
     uploadFields(record, event);
     model->setRecord(row, record);
+    // The panel on show has its table row say what the controller gave back.
+    if (model == m_pModel && panelNo == m_nCurrentPanel)
+        writeGridRow(row, model->record(row));
 }
 
 CDevice CPanelManager::toDevice(QSqlRecord record)

@@ -46,7 +46,6 @@ public:
     CDevice toDevice(QSqlRecord record) override;
     QSqlRecord toRecord(CDevice device) override;
 
-    void receiveEvent(QVariant event) override;
     void DataSubmit() override;
     void beforeUpdate(int row, int column, int count) override;
     void receiveUpdate(QString text, int firstRow, int count, int column) override;
@@ -66,6 +65,11 @@ public:
     QProgressDialog *saveProgress() const { return m_pSaveProgress; }
 
 protected:
+    bool takesUpload(const CEvent &event) const override { return event.m_uchKind == m_kind.dataKind; }
+    bool storeUpload() override
+    {
+        return storeDelayedUpload(m_pUploadTimer, [this] { return savePanels(); });
+    }
     enum RowUse { ShownRows, MadeRows };
     virtual int rowsPerPanel(RowUse use) const = 0;
     // The kind's own defaults of a new row.
@@ -88,6 +92,7 @@ protected:
     const QString &logName() const { return m_kind.logName; }
 
 private:
+    bool savePanels();
     bool makeRows(int panelNo);
     bool storeNewPanel(int panelNo);
     bool writeRows(const QString &text, int first, int rows, int column);

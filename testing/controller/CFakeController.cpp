@@ -92,16 +92,27 @@ void CFakeController::answer(const QString &text)
 
 void CFakeController::reply(const QList<QByteArray> &answers)
 {
-    if (m_behaviour == Silent)
+    if (m_behaviour == Silent || answers.isEmpty())
         return;
+    if (m_answerGapMs <= 0) {
+        for (const QByteArray &data : answers)
+            replyOne(data);
+        return;
+    }
+    replyOne(answers.first());
+    const QList<QByteArray> rest = answers.mid(1);
+    if (!rest.isEmpty())
+        QTimer::singleShot(m_answerGapMs, this, [this, rest] { reply(rest); });
+}
+
+void CFakeController::replyOne(const QByteArray &data)
+{
     const int copies = m_behaviour == AnswerTwice ? 2 : 1;
-    for (const QByteArray &data : answers) {
-        for (int i = 0; i < copies; ++i) {
-            if (m_behaviour == AnswerFromForeignPort)
-                sendToToolFromForeignPort(data);
-            else
-                sendToTool(data);
-        }
+    for (int i = 0; i < copies; ++i) {
+        if (m_behaviour == AnswerFromForeignPort)
+            sendToToolFromForeignPort(data);
+        else
+            sendToTool(data);
     }
 }
 

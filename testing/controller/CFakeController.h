@@ -45,6 +45,9 @@ public:
     void setDownloadAnswers(const QList<QByteArray> &answers) { m_downloadAnswers = answers; }
     // Answers to "@Query$1$<code>&...": usually "@Upload$n$<record>@" datagrams.
     void setQueryAnswers(int code, const QList<QByteArray> &answers) { m_queryAnswers[code] = answers; }
+    // Sends the datagrams of one answer this far apart, as a controller
+    // whose answer fills several frames; 0 sends them at once.
+    void setAnswerGapMs(int ms) { m_answerGapMs = ms; }
     // File sent before the answers to the queries 15 and 17.
     void setFileToSend(const QByteArray &data, int chunkSize = 512);
     // Acknowledges only the first count picture chunks (all when negative),
@@ -84,6 +87,7 @@ private:
     void readChunks();
     void answer(const QString &text);
     void reply(const QList<QByteArray> &answers);
+    void replyOne(const QByteArray &data);
     void sendNextFileChunk();
 
     QUdpSocket m_commandSocket;
@@ -93,6 +97,7 @@ private:
     Behaviour m_behaviour = Answer;
     QByteArray m_heartbeatAnswer = "@sendHeartOK@";
     int m_heartbeatDelayMs = 0;
+    int m_answerGapMs = 0;
     QList<QByteArray> m_downloadAnswers{"OK"};
     QHash<int, QList<QByteArray>> m_queryAnswers;
     QByteArray m_file;

@@ -58,6 +58,8 @@ function(zyn_program name)
     target_link_libraries(${name}_testable PRIVATE ${ARG_LIBS} zyn_test_sink)
     set_target_properties(${name}_testable PROPERTIES
         OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY "${ZYN_TEST_PROGRAM_DIR}")
+    # The sink, and what the end-to-end tests add to the test build.
+    zyn_precompile(${name}_testable QT)
 endfunction()
 
 # Tests that bind the system's fixed ports.  Where this machine lets a

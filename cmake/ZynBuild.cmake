@@ -12,6 +12,7 @@ set(ZYN_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 # GCC would not take it (cmake/ZynPrecompiled.cmake).
 set(ZYN_TEST_CODE_OPTIONS -O0 -g0)
 
+include("${CMAKE_CURRENT_LIST_DIR}/ZynTestCompiler.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/ZynPrecompiled.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/ZynMoc.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/ZynTestCosts.cmake")
@@ -57,6 +58,8 @@ function(zyn_program name)
     target_link_libraries(${name}_testable PRIVATE ${ARG_LIBS} zyn_test_sink)
     set_target_properties(${name}_testable PROPERTIES
         OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY "${ZYN_TEST_PROGRAM_DIR}")
+    # The sink, and what the end-to-end tests add to the test build.
+    zyn_precompile(${name}_testable QT)
 endfunction()
 
 # Tests that bind the system's fixed ports.  Where this machine lets a
@@ -123,6 +126,7 @@ function(zyn_test name)
     target_compile_options(${name} PRIVATE ${ZYN_WARNINGS} ${ZYN_TEST_CODE_OPTIONS})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} zyn_testing Qt5::Test)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    zyn_test_compiler(${name})
     target_compile_definitions(${name} PRIVATE
         ZYN_APP_DIR="${ZYN_APP_DIR}" ZYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     add_dependencies(${name} zyn_stage_data)

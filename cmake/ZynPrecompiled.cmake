@@ -8,7 +8,9 @@
 # (otherwise it warns "not used because" and reads the headers as text), so
 # each donor is made with a subset of what its users all have: Qt5::Core's
 # definitions and, for tests, those QtTest looks at, which every test has
-# through zyn_testing.  Clang refuses such a mismatch outright: GCC only.
+# through zyn_testing.  Clang refuses a macro that differs outright: the
+# precompiled headers are for GCC builds, where clang makes only the tests'
+# header, for the tests it compiles (cmake/ZynTestCompiler.cmake).
 include_guard(GLOBAL)
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -52,6 +54,8 @@ if(ZYN_PCH)
     zyn_pch_donor(zyn_pch_qt HEADERS ${ZYN_PCH_QT_HEADERS} LIBS Qt5::Core)
     zyn_pch_donor(zyn_pch_qttest HEADERS <QtTest> ${ZYN_PCH_QT_HEADERS}
         LIBS Qt5::Widgets Qt5::Network Qt5::Test OPTIONS ${ZYN_TEST_CODE_OPTIONS})
+    # Made by the compiler of the tests' own code (cmake/ZynTestCompiler.cmake).
+    zyn_test_compiler(zyn_pch_qttest)
 endif()
 
 # zyn_has_moc_header(target): sets zyn_has_moc_header to whether a header

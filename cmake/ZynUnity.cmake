@@ -16,7 +16,11 @@ include_guard(GLOBAL)
 include("${CMAKE_CURRENT_LIST_DIR}/ZynCMakeHelpers.cmake")
 
 option(ZYN_UNITY "Compile the libraries and programs in batches of files" ON)
-set(ZYN_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch of a unity build")
+# Every batch pays again for what its files share (GCC instantiates the
+# precompiled header's templates anew in each translation unit, and each
+# unit optimises its own copies of the inline code it uses): batches of 16
+# took a fifth less processor time than batches of 8.
+set(ZYN_UNITY_BATCH_SIZE 16 CACHE STRING "Files per batch of a unity build")
 
 # Paths below the source folder.
 set(ZYN_UNITY_ALONE

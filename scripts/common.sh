@@ -5,7 +5,7 @@ ZYN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ZYN_BUILD="${ZYN_BUILD_DIR:-$ZYN_ROOT/build}"
 
 ZYN_PACKAGES=(
-    build-essential cmake ninja-build ccache lld sqlite3
+    build-essential cmake ninja-build ccache lld clang sqlite3
     qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5sql5-odbc odbc-mdbtools
     libqt5svg5-dev libqt5serialport5-dev libqt5charts5-dev qtmultimedia5-dev
     qttools5-dev qttools5-dev-tools qt5-assistant libxlsxwriter-dev qttranslations5-l10n

@@ -445,7 +445,7 @@ void TestControllerSim::korFramesFedQuicklyAllReachTheServer()
     // A busy server: it reads nothing from the port for a while, and the
     // pty fills up.  The simulator must hold its frames until there is room.
     QTest::qSleep(1500);
-    m_sim.waitForOutput([count](const QByteArray &output) { return output.count("sent fault") >= count; }, 90000);
+    m_sim.waitForOutput([](const QByteArray &output) { return output.count("sent fault") >= count; }, 90000);
     QVERIFY2(m_sim.output().count("sent fault") == count, m_sim.output().right(1500).constData());
     QCOMPARE(m_sim.output().count("NOT sent whole"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(events(kFault).size(), count, 60000);

@@ -128,14 +128,18 @@ void CEventProcess::route(CEvent reported)
     // Shown already: the row keeps the new place for a restart of the server.
     for (const CEvent &again : qAsConst(replaced))
         sysLog.writeEvent(again);
+    // A reset judged again that is older than the new count's states still
+    // ends those before it: a second row says which, for a replay of the log
+    // to end them too (its first row already holds its place).
     for (CEvent &again : retaken) {
-        if (again.late) {
-            endOlderThanReset(again.ends);
-            continue;
-        }
         const CRoutedEvent againRouted = CRoutedEvent::classify(again);
-        take(again, againRouted, COrderKeeper::Verdict::News);
-        apply(again, againRouted);
+        if (!again.late) {
+            take(again, againRouted, COrderKeeper::Verdict::News);
+            apply(again, againRouted);
+        } else if (!again.ends.isEmpty()) {
+            take(again, againRouted, COrderKeeper::Verdict::Older);
+            endOlderThanReset(again.ends);
+        }
     }
     if (routed.kind == CRoutedEvent::Kind::Unknown)
         return;

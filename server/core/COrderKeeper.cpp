@@ -58,7 +58,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
         take(message, position);
         return Verdict::News;
     }
-    settleDoubt(message, position);
+    settleDoubt(message, position, retaken);
     if (isTakenByOthers(message, position)) {
         // It takes the place its byte gives it, the first of the new count:
         // what the proof put after it on doubt stays after it, so a reset or
@@ -73,6 +73,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
     }
     if (message.reset ? isOvertaken(message, position, ends) : isOlder(message, position)) {
         // Its copies are copies of history; what it still ends is its own.
+        noteOverruled(message, position);
         if (message.reset)
             mark(message, position);
         setTaken(sequence, {position, message.fingerprint, true});
@@ -393,6 +394,7 @@ void COrderKeeper::retakeHeld(const QList<Held> &held, QList<Retaken> *retaken)
         const qint64 position = message.shows ? each.key() : each->position;
         Retaken again{message.payload, position, true, {}};
         if (message.reset ? isOvertaken(message, position, &again.ends) : isOlder(message, position)) {
+            noteOverruled(message, position);
             if (!message.reset)
                 continue;
             again.news = false;
@@ -486,12 +488,14 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
 
 void COrderKeeper::noteDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition)
 {
-    m_doubts.insert(quint8(message.sequence), {message.identity, oldPosition, newPosition});
+    m_doubts.insert(quint8(message.sequence), {message.identity, oldPosition, newPosition, {}, 0});
 }
 
 // Two messages never share a place in one count.  The place stays one that
-// proves no restart: the message that settled it takes it.
-void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position)
+// proves no restart: the message that settled it takes it.  The state was
+// the old count's, so what the new count sent that ends it, kept as
+// history on the doubt, ends it now.
+void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken)
 {
     const quint8 sequence = quint8(message.sequence);
     const auto taken = m_taken.constFind(sequence);
@@ -503,11 +507,34 @@ void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position)
     if (setter != m_setBy.end() && setter->position == position) {
         setter->position = doubt->oldPosition;
         setter->doubtful = false;
+        if (doubt->endedAt > doubt->oldPosition) {
+            m_setBy.erase(setter);
+            if (retaken)
+                retaken->append({doubt->ender.payload, doubt->endedAt, false, {doubt->identity}});
+        }
     }
-    m_settled.append({position, taken->fingerprint, doubt->identity, doubt->oldPosition, true, 0});
+    m_settled.append({position, taken->fingerprint, doubt->identity, doubt->oldPosition, true, 0, 0});
     if (m_settled.size() > kWindow)
         m_settled.removeFirst();
     m_doubts.erase(doubt);
+}
+
+// Behind the place a state was given on doubt and after the old count's
+// place for it: older only if the state is the new count's.
+void COrderKeeper::noteOverruled(const COrderedMessage &message, qint64 position)
+{
+    for (Doubt &doubt : m_doubts) {
+        const auto setter = m_setBy.constFind(doubt.identity);
+        if (setter == m_setBy.cend() || setter->position != doubt.newPosition || position >= doubt.newPosition
+            || position <= doubt.oldPosition || position <= doubt.endedAt)
+            continue;
+        const bool ends = message.reset ? setter->endedByReset && covers(message.controller, setter->controller)
+                                        : message.identity == doubt.identity && !message.shows;
+        if (!ends)
+            continue;
+        doubt.ender = message;
+        doubt.endedAt = position;
+    }
 }
 
 QList<COrderDoubt> COrderKeeper::doubtsInWindow() const
@@ -518,11 +545,12 @@ QList<COrderDoubt> COrderKeeper::doubtsInWindow() const
     for (auto taken = m_taken.cbegin(); taken != m_taken.cend(); ++taken) {
         if (!taken->doubtful || !isInWindow(taken->position))
             continue;
-        COrderDoubt doubt{taken->position, taken->fingerprint, QString(), 0, false, 0};
+        COrderDoubt doubt{taken->position, taken->fingerprint, QString(), 0, false, 0, 0};
         const auto shown = m_doubts.constFind(taken.key());
         if (shown != m_doubts.cend() && shown->newPosition == taken->position) {
             doubt.identity = shown->identity;
             doubt.oldPlace = shown->oldPosition;
+            doubt.endedAt = shown->endedAt;
         }
         doubts.append(doubt);
     }
@@ -587,7 +615,7 @@ void COrderKeeper::restoreKept(const COrderKept &kept)
                 m_held.append(each);
         }
     }
-    restoreDoubts(kept.doubts);
+    restoreDoubts(kept.doubts, rowsHeld);
     if (kept.countFrom > 0)
         m_countFrom = kept.countFrom;
     m_before = kept.before;
@@ -596,7 +624,7 @@ void COrderKeeper::restoreKept(const COrderKept &kept)
 // The rows put a message given its place on doubt there as news, shown: it
 // goes back to being what it was, a place given on doubt (or one the new
 // count's own message settled, its state at the old count's place).
-void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts)
+void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts, const QList<Held> &rowsHeld)
 {
     for (const COrderDoubt &doubt : doubts) {
         if (doubt.settled) {
@@ -613,7 +641,14 @@ void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts)
         forgetShown(doubt.place, doubt.fingerprint);
         if (doubt.identity.isEmpty())
             continue;
-        m_doubts.insert(sequence, {doubt.identity, doubt.oldPlace, doubt.place});
+        Doubt &restored = m_doubts[sequence];
+        restored = {doubt.identity, doubt.oldPlace, doubt.place, {}, 0};
+        for (const Held &row : rowsHeld) {
+            if (doubt.endedAt > 0 && row.position == doubt.endedAt) {
+                restored.ender = row.message;
+                restored.endedAt = row.position;
+            }
+        }
         const auto setter = m_setBy.find(doubt.identity);
         if (setter != m_setBy.end() && setter->position == doubt.place)
             setter->doubtful = true;

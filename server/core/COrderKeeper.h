@@ -138,7 +138,6 @@ private:
     // The messages kept as history since the count last went on, in their
     // order, by place and bytes: the rows cannot tell when it went on.
     COrderKept::Places heldInOrder() const;
-    void restoreDoubts(const QList<COrderDoubt> &doubts);
     // The places of earlier counts still known: none once the count went a
     // lap past its first place, as no datagram outlives that.
     COrderKept::Places earlierPlaces() const;
@@ -219,7 +218,11 @@ private:
     void noteShown(const COrderedMessage &message, qint64 position);
     // Other bytes where a message was put on doubt: it was the old count's,
     // and its state goes back to the place the old count gave it.
-    void settleDoubt(const COrderedMessage &message, qint64 position);
+    // A message that ends a state (its restoration, a reset) kept as
+    // history only because the state was put at a place ahead of it on
+    // doubt: should the doubt be settled as the old count's, it ends it.
+    void settleDoubt(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken);
+    void noteOverruled(const COrderedMessage &message, qint64 position);
     void noteDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition);
     // Within the window on either side of the newest message: a place given
     // on doubt can lie ahead of it.
@@ -229,6 +232,9 @@ private:
     }
     void forgetShown(qint64 position, const QString &fingerprint);
     void settleAgain(const COrderDoubt &doubt);
+    // rowsHeld: the rows of history, where a message that ends a doubtful
+    // state is found again.
+    void restoreDoubts(const QList<COrderDoubt> &doubts, const QList<Held> &rowsHeld);
     void clearHeld();
     // The last message taken under the byte.
     void setTaken(quint8 sequence, const Taken &taken);
@@ -274,6 +280,10 @@ private:
         QString identity;
         qint64 oldPosition = 0;
         qint64 newPosition = 0;
+        // The newest message of the new count that ends the state, kept as
+        // history because of the doubt (endedAt 0: none).
+        COrderedMessage ender;
+        qint64 endedAt = 0;
     };
     QHash<quint8, Doubt> m_doubts;
     // The last doubts the new count's own message settled (a window of

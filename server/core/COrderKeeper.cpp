@@ -137,7 +137,11 @@ void COrderKeeper::restoreHistory(const COrderedMessage &message, qint64 place, 
     if (verdict == Verdict::Older) {
         if (message.reset)
             mark(message, place);
-        setTaken(quint8(message.sequence), {place, message.fingerprint, true});
+        // A second row of a message that ended a state once a doubt was
+        // settled comes after the rows of newer messages of its byte.
+        const auto taken = m_taken.constFind(quint8(message.sequence));
+        if (taken == m_taken.cend() || taken->position <= place)
+            setTaken(quint8(message.sequence), {place, message.fingerprint, true});
     }
     hold(message, place);
     m_historyRows.append({message, place});
@@ -460,12 +464,12 @@ void COrderKeeper::advanceTo(qint64 position)
     m_newest = position;
 }
 
-qint64 COrderKeeper::resetOf(quint8 controller) const
+const COrderKeeper::Held *COrderKeeper::resetOf(quint8 controller) const
 {
-    qint64 newest = -1;
-    for (auto reset = m_resetAt.cbegin(); reset != m_resetAt.cend(); ++reset) {
-        if (covers(reset.key(), controller))
-            newest = qMax(newest, reset.value());
+    const Held *newest = nullptr;
+    for (auto reset = m_resets.cbegin(); reset != m_resets.cend(); ++reset) {
+        if (covers(reset.key(), controller) && (!newest || reset->position > newest->position))
+            newest = &reset.value();
     }
     return newest;
 }
@@ -482,8 +486,8 @@ bool COrderKeeper::isOlder(const COrderedMessage &message, qint64 position) cons
         return true;
     if (!message.endedByReset)
         return false;
-    const qint64 reset = resetOf(message.controller);
-    return reset >= 0 && position < reset;
+    const Held *reset = resetOf(message.controller);
+    return reset && position < reset->position;
 }
 
 bool COrderKeeper::isOvertaken(const COrderedMessage &reset, qint64 position, QStringList *ends) const
@@ -525,8 +529,9 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
 
 // Two messages never share a place in one count.  The place stays one that
 // proves no restart: the message that settled it takes it.  The state was
-// the old count's, so what the new count sent that ends it, kept as
-// history on the doubt, ends it now.
+// the old count's, so what ends it after the old count's place ends it now:
+// what the new count sent, kept as history on the doubt, or a reset (the
+// old count's own, before the network repeated the state's message).
 void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken)
 {
     const auto taken = m_taken.constFind(quint8(message.sequence));
@@ -539,10 +544,14 @@ void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position, 
     if (setter == m_setBy.end() || setter->position != position)
         return;
     setter->position = doubt.oldPlace;
-    if (doubt.endedAt > doubt.oldPlace) {
+    Held ender{settled.ender, doubt.endedAt};
+    const Held *reset = setter->endedByReset ? resetOf(setter->controller) : nullptr;
+    if (ender.position <= doubt.oldPlace && reset && reset->position > doubt.oldPlace)
+        ender = *reset;
+    if (ender.position > doubt.oldPlace) {
         m_setBy.erase(setter);
         if (retaken)
-            retaken->append({settled.ender.payload, doubt.endedAt, false, {doubt.identity}});
+            retaken->append({ender.message.payload, ender.position, false, {doubt.identity}});
     }
 }
 
@@ -698,10 +707,10 @@ void COrderKeeper::noteShown(const COrderedMessage &message, qint64 position)
 // their own, it is theirs.
 void COrderKeeper::mark(const COrderedMessage &message, qint64 position)
 {
-    // Where a settled doubt's state stands is kept with it: only a reset or
-    // a message of that state moves it.
-        if (message.reset) {
-        m_resetAt[message.controller] = qMax(m_resetAt.value(message.controller, -1), position);
+    if (message.reset) {
+        const auto newest = m_resets.constFind(message.controller);
+        if (newest == m_resets.cend() || newest->position <= position)
+            m_resets.insert(message.controller, {message, position});
         QMutableHashIterator<QString, Mark> each(m_setBy);
         while (each.hasNext()) {
             const Mark &setter = each.next().value();

@@ -216,7 +216,8 @@ private:
     // before belongs to it.
     void advanceTo(qint64 position);
     bool isOlder(const COrderedMessage &message, qint64 position) const;
-    qint64 resetOf(quint8 controller) const;
+    // The newest reset that covers the controller; null for none.
+    const Held *resetOf(quint8 controller) const;
     // A reset sent after states already taken: the ones older than itself,
     // which it ends; true when a newer state or reset exists.
     bool isOvertaken(const COrderedMessage &reset, qint64 position, QStringList *ends) const;
@@ -234,7 +235,7 @@ private:
     // The newest message that named each state.
     QHash<QString, Mark> m_setBy;
     // The newest reset of each controller (0: one that named none).
-    QHash<quint8, qint64> m_resetAt;
+    QHash<quint8, Held> m_resets;
     // The newest message of each controller that set a state or reset them.
     QHash<quint8, qint64> m_newestStateOf;
     // Of a link without a count: the last message the log holds, until the

@@ -551,7 +551,7 @@ void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position, 
     if (ender.position > doubt.oldPlace) {
         m_setBy.erase(setter);
         if (retaken)
-            retaken->append({ender.message.payload, ender.position, false, {doubt.identity}});
+            retaken->append({ender.message.payload, ender.position, false, {doubt.identity}, false, true});
     }
 }
 

@@ -57,12 +57,16 @@ public:
         // Taken as news before the proof and shown already: only its place
         // moves into the new count (the log gets its row there).
         bool shown = false;
+        // No restart: a doubt settled by the new count's own message showed
+        // the state the old count's, which this message ends.
+        bool settles = false;
     };
 
     // ends: for a reset, the states taken before it that it ends.
     // retaken: when the message proves the controller started its count
     // afresh, what was kept as history since the count last went on, judged
-    // again in the new count, in the new count's order.
+    // again in the new count, in the new count's order; when it settles a
+    // doubt, the message that ends the state the doubt was of.
     // place: where the count puts the message (the log keeps it).
     Verdict judge(const COrderedMessage &message, QStringList *ends = nullptr, QList<Retaken> *retaken = nullptr,
                   qint64 *place = nullptr);

@@ -61,7 +61,10 @@ COrderKeeper::Verdict CControllerOrders::judge(CEvent &reported, const CRoutedEv
         message.payload = reported.toVariant();
     QList<COrderKeeper::Retaken> again;
     const COrderKeeper::Verdict verdict = orderOf(reported).judge(message, ends, &again, &reported.place);
+    int judgedAgain = 0;
     for (const COrderKeeper::Retaken &each : qAsConst(again)) {
+        if (!each.settles)
+            ++judgedAgain;
         CEvent event = CEvent::fromVariant(each.payload);
         event.late = !each.news;
         event.copy = false;
@@ -71,8 +74,8 @@ COrderKeeper::Verdict CControllerOrders::judge(CEvent &reported, const CRoutedEv
         if (into)
             into->append(event);
     }
-    if (!again.isEmpty())
-        noteRetaken(reported, int(again.size()));
+    if (judgedAgain > 0)
+        noteRetaken(reported, judgedAgain);
     return verdict;
 }
 

@@ -12,7 +12,20 @@
 
 namespace {
 const char *const kCountsTable = "linkcount";
+
+bool isPlace(const QJsonValue &value, double least)
+{
+    return value.isDouble() && value.toDouble() >= least;
 }
+
+// Six fields, or seven once the place of what ends the state was kept.
+bool isDoubtOfOurWriting(const QJsonArray &doubt)
+{
+    return (doubt.size() == 6 || (doubt.size() == 7 && isPlace(doubt.at(6), 0))) && isPlace(doubt.at(0), 1)
+           && doubt.at(1).isString() && doubt.at(2).isString() && isPlace(doubt.at(3), 0) && doubt.at(4).isBool()
+           && isPlace(doubt.at(5), 0);
+}
+} // namespace
 
 bool CLinkCounts::open(QSqlDatabase &database)
 {
@@ -101,13 +114,14 @@ CLinkCounts::Beats CLinkCounts::beatsOf(const QString &text, bool *wellFormed)
     return beats;
 }
 
-// [[place, "what it carried", "state", old place, settled, state's place], ...]
+// [[place, "what it carried", "state", old place, settled, state's place, ended at], ...]; a table of an
+// earlier version gives no "ended at".
 QString CLinkCounts::textOf(const Doubts &doubts)
 {
     QJsonArray array;
     for (const COrderDoubt &doubt : doubts)
         array.append(QJsonArray{double(doubt.place), doubt.fingerprint, doubt.identity, double(doubt.oldPlace),
-                                doubt.settled, double(doubt.statePlace)});
+                                doubt.settled, double(doubt.statePlace), double(doubt.endedAt)});
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
@@ -117,12 +131,11 @@ CLinkCounts::Doubts CLinkCounts::doubtsOf(const QString &text)
     const QJsonArray array = QJsonDocument::fromJson(text.toUtf8()).array();
     for (const QJsonValue &value : array) {
         const QJsonArray doubt = value.toArray();
-        if (doubt.size() != 6 || !doubt.at(0).isDouble() || !doubt.at(1).isString() || !doubt.at(2).isString()
-            || !doubt.at(3).isDouble() || !doubt.at(4).isBool() || !doubt.at(5).isDouble()
-            || doubt.at(0).toDouble() <= 0 || doubt.at(3).toDouble() < 0 || doubt.at(5).toDouble() < 0)
+        if (!isDoubtOfOurWriting(doubt))
             continue;
         doubts.append({qint64(doubt.at(0).toDouble()), doubt.at(1).toString(), doubt.at(2).toString(),
-                       qint64(doubt.at(3).toDouble()), doubt.at(4).toBool(), qint64(doubt.at(5).toDouble())});
+                       qint64(doubt.at(3).toDouble()), doubt.at(4).toBool(), qint64(doubt.at(5).toDouble()),
+                       qint64(doubt.at(6).toDouble(0))});
     }
     return doubts;
 }

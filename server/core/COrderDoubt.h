@@ -23,10 +23,15 @@ struct COrderDoubt
     // Of a settled doubt: where the state's newest message stands now (0:
     // a reset ended it since).
     qint64 statePlace = 0;
+    // Of a doubt not settled: the place of the newest message that ends the
+    // state, kept as history because of the doubt, which ends it once the
+    // doubt is settled (0: none).
+    qint64 endedAt = 0;
 
     bool operator==(const COrderDoubt &other) const
     {
         return place == other.place && fingerprint == other.fingerprint && identity == other.identity
-               && oldPlace == other.oldPlace && settled == other.settled && statePlace == other.statePlace;
+               && oldPlace == other.oldPlace && settled == other.settled && statePlace == other.statePlace
+               && endedAt == other.endedAt;
     }
 };

@@ -58,8 +58,11 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
         take(message, position);
         return Verdict::News;
     }
-    settleDoubt(message, position);
-    if (isTakenByOthers(message, position) || isTakenInEarlierCount(message, position)) {
+    // Asked before the doubt is settled: a place given on doubt proves no
+    // restart, whatever settles it.
+    const bool takenByOthers = isTakenByOthers(message, position) || isTakenInEarlierCount(message, position);
+    settleDoubt(message, position, retaken);
+    if (takenByOthers) {
         // It takes the place its byte gives it, the first of the new count:
         // what the proof put after it on doubt stays after it, so a reset or
         // a restoration that proves the restart ends nothing that may be
@@ -73,6 +76,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
     }
     if (message.reset ? isOvertaken(message, position, ends) : isOlder(message, position)) {
         // Its copies are copies of history; what it still ends is its own.
+        noteOverruled(message, position);
         if (message.reset)
             mark(message, position);
         setTaken(sequence, {position, message.fingerprint, true});
@@ -133,7 +137,11 @@ void COrderKeeper::restoreHistory(const COrderedMessage &message, qint64 place, 
     if (verdict == Verdict::Older) {
         if (message.reset)
             mark(message, place);
-        setTaken(quint8(message.sequence), {place, message.fingerprint, true});
+        // A second row of a message that ended a state once a doubt was
+        // settled comes after the rows of newer messages of its byte.
+        const auto taken = m_taken.constFind(quint8(message.sequence));
+        if (taken == m_taken.cend() || taken->position <= place)
+            setTaken(quint8(message.sequence), {place, message.fingerprint, true});
     }
     hold(message, place);
     m_historyRows.append({message, place});
@@ -151,7 +159,7 @@ void COrderKeeper::restoreCount(qint64 newest)
     if (!m_counting || newest > m_newest) {
         m_newest = newest;
         clearHeld();
-    } else if (m_newest - newest <= kWindow) {
+    } else if (isInWindow(newest)) {
         m_newest = newest;
     }
     m_counting = true;
@@ -159,7 +167,7 @@ void COrderKeeper::restoreCount(qint64 newest)
 
 void COrderKeeper::restoreBeat(qint64 place, const QString &fingerprint)
 {
-    if (!m_counting || place > m_newest || m_newest - place >= kWindow)
+    if (!m_counting || !isInWindowBehind(place))
         return;
     const quint8 sequence = quint8(place & 0xFF);
     const auto taken = m_taken.constFind(sequence);
@@ -173,7 +181,7 @@ COrderKept::Places COrderKeeper::beatsInWindow() const
     if (!m_counting)
         return beats;
     for (const Taken &taken : m_taken) {
-        if (taken.beat && taken.position <= m_newest && m_newest - taken.position < kWindow)
+        if (taken.beat && isInWindowBehind(taken.position))
             beats.append({taken.position, taken.fingerprint});
     }
     std::sort(beats.begin(), beats.end());
@@ -210,7 +218,7 @@ bool COrderKeeper::isCopy(const COrderedMessage &message) const
         return false;
     if (!m_counting)
         return true;
-    if (taken->doubtful) {
+    if (m_doubts.isOpen(taken->position, taken->fingerprint)) {
         qint64 position = 0;
         return locate(sequence, &position) && position == taken->position;
     }
@@ -224,8 +232,8 @@ bool COrderKeeper::isCopy(const COrderedMessage &message) const
 bool COrderKeeper::isTakenByOthers(const COrderedMessage &message, qint64 position) const
 {
     const auto taken = m_taken.constFind(quint8(message.sequence));
-    return m_counting && taken != m_taken.constEnd() && taken->placed && !taken->doubtful
-           && taken->position == position && taken->fingerprint != message.fingerprint;
+    return m_counting && taken != m_taken.constEnd() && taken->placed && taken->position == position
+           && taken->fingerprint != message.fingerprint && !m_doubts.isOpen(position, taken->fingerprint);
 }
 
 bool COrderKeeper::isTakenInEarlierCount(const COrderedMessage &message, qint64 position) const
@@ -251,14 +259,35 @@ bool COrderKeeper::locate(quint8 sequence, qint64 *position) const
 
 bool COrderKeeper::placeNear(quint8 sequence, qint64 from, qint64 *position)
 {
-    const int forwards = (sequence - int(from & 0xFF)) & 0xFF;
-    if (forwards <= kWindow)
-        *position = from + forwards;
-    else if (kBytes - forwards <= kWindow)
-        *position = from - (kBytes - forwards);
+    const qint64 ahead = from + ((sequence - int(from & 0xFF)) & 0xFF);
+    if (sideOf(ahead, from) != Side::Beyond)
+        *position = ahead;
+    else if (sideOf(ahead - kBytes, from) == Side::Behind)
+        *position = ahead - kBytes;
     else
         return false;
     return true;
+}
+
+COrderKeeper::Side COrderKeeper::sideOf(qint64 place, qint64 from)
+{
+    const qint64 distance = place - from;
+    if (distance == 0)
+        return Side::At;
+    if (distance > 0)
+        return distance <= kWindow ? Side::Ahead : Side::Beyond;
+    return -distance <= kWindow ? Side::Behind : Side::Beyond;
+}
+
+bool COrderKeeper::isInWindow(qint64 position) const
+{
+    return sideOf(position, m_newest) != Side::Beyond;
+}
+
+bool COrderKeeper::isInWindowBehind(qint64 position) const
+{
+    const Side side = sideOf(position, m_newest);
+    return side == Side::At || side == Side::Behind;
 }
 
 void COrderKeeper::beginCount(quint8 sequence)
@@ -266,7 +295,7 @@ void COrderKeeper::beginCount(quint8 sequence)
     const qint64 base = m_counting ? m_newest + 2 * kBytes : kStart;
     clearHeld();
     m_shown.clear();
-    m_doubts.clear();
+    m_doubts.closeAll();
     m_counting = true;
     m_newest = base + ((sequence - int(base & 0xFF)) & 0xFF);
     m_before.clear();
@@ -281,7 +310,7 @@ qint64 COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken>
     // earlier counts' states too.
     QList<Held> shown;
     for (const Held &each : qAsConst(m_shown)) {
-        if (m_newest - each.position < kWindow)
+        if (isInWindow(each.position))
             shown.append(each);
     }
     retireCount();
@@ -348,8 +377,19 @@ COrderKeeper::Verdict COrderKeeper::judgeEarlierCopy(const COrderedMessage &mess
 void COrderKeeper::takeOnDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition)
 {
     take(message, newPosition, true, true);
-    m_setBy[message.identity].doubtful = true;
-    noteDoubt(message, oldPosition, newPosition);
+    openDoubt(message, newPosition, oldPosition);
+}
+
+void COrderKeeper::openDoubt(const COrderedMessage &message, qint64 position, qint64 oldPosition)
+{
+    COrderDoubt doubt;
+    doubt.place = position;
+    doubt.fingerprint = message.fingerprint;
+    if (message.shows) {
+        doubt.identity = message.identity;
+        doubt.oldPlace = oldPosition;
+    }
+    m_doubts.open({doubt, {}});
 }
 
 bool COrderKeeper::placeInNewCount(quint8 sequence, qint64 base, qint64 *position)
@@ -369,13 +409,12 @@ void COrderKeeper::replaceShown(const QList<Held> &shown, QList<Retaken> *retake
             || setter->position != each.position)
             continue;
         setter->position = position;
-        setter->doubtful = true;
         qint64 &newest = m_newestStateOf[message.controller];
         newest = qMax(newest, position);
         const auto taken = m_taken.constFind(quint8(message.sequence));
         if (taken != m_taken.constEnd() && taken->position == each.position)
-            setTaken(quint8(message.sequence), {position, message.fingerprint, true, false, true});
-        noteDoubt(message, each.position, position);
+            setTaken(quint8(message.sequence), {position, message.fingerprint, true});
+        openDoubt(message, position, each.position);
         if (retaken)
             retaken->append({message.payload, position, true, {}, true});
     }
@@ -403,15 +442,18 @@ void COrderKeeper::retakeHeld(const QList<Held> &held, QList<Retaken> *retaken)
         const qint64 position = message.shows ? each.key() : each->position;
         Retaken again{message.payload, position, true, {}};
         if (message.reset ? isOvertaken(message, position, &again.ends) : isOlder(message, position)) {
+            noteOverruled(message, position);
             if (!message.reset)
                 continue;
             again.news = false;
             mark(message, position);
-            setTaken(quint8(message.sequence), {position, message.fingerprint, true, false, true});
+            setTaken(quint8(message.sequence), {position, message.fingerprint, true});
+            openDoubt(message, position, 0);
         } else if (message.shows) {
             takeOnDoubt(message, each->position, position);
         } else {
             take(message, position, true, true);
+            openDoubt(message, position, 0);
         }
         if (retaken)
             retaken->append(again);
@@ -432,12 +474,12 @@ void COrderKeeper::advanceTo(qint64 position)
     m_newest = position;
 }
 
-qint64 COrderKeeper::resetOf(quint8 controller) const
+const COrderKeeper::Held *COrderKeeper::resetOf(quint8 controller) const
 {
-    qint64 newest = -1;
-    for (auto reset = m_resetAt.cbegin(); reset != m_resetAt.cend(); ++reset) {
-        if (covers(reset.key(), controller))
-            newest = qMax(newest, reset.value());
+    const Held *newest = nullptr;
+    for (auto reset = m_resets.cbegin(); reset != m_resets.cend(); ++reset) {
+        if (covers(reset.key(), controller) && (!newest || reset->position > newest->position))
+            newest = &reset.value();
     }
     return newest;
 }
@@ -449,12 +491,13 @@ bool COrderKeeper::isOlder(const COrderedMessage &message, qint64 position) cons
     // When in doubt, show: a state put in the new count on doubt may be the
     // old count's, and then this message is newer.
     const auto setter = m_setBy.constFind(message.identity);
-    if (setter != m_setBy.constEnd() && position < setter->position && !(setter->doubtful && message.shows))
+    if (setter != m_setBy.constEnd() && position < setter->position
+        && !(message.shows && m_doubts.isStateOpen(message.identity, setter->position)))
         return true;
     if (!message.endedByReset)
         return false;
-    const qint64 reset = resetOf(message.controller);
-    return reset >= 0 && position < reset;
+    const Held *reset = resetOf(message.controller);
+    return reset && position < reset->position;
 }
 
 bool COrderKeeper::isOvertaken(const COrderedMessage &reset, qint64 position, QStringList *ends) const
@@ -478,9 +521,9 @@ bool COrderKeeper::isOvertaken(const COrderedMessage &reset, qint64 position, QS
     return true;
 }
 
-void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool placed, bool doubtful)
+void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool placed, bool onDoubt)
 {
-    setTaken(quint8(message.sequence), {position, message.fingerprint, placed, message.beat, doubtful});
+    setTaken(quint8(message.sequence), {position, message.fingerprint, placed, message.beat});
     if (!m_counting) {
         m_counting = true;
         m_newest = position;
@@ -490,34 +533,48 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
     if (message.beat)
         return;
     mark(message, position);
-    if (message.shows && !doubtful)
+    if (message.shows && !onDoubt)
         noteShown(message, position);
 }
 
-void COrderKeeper::noteDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition)
+// Two messages never share a place in one count.  The place stays one that
+// proves no restart: the message that settled it takes it.  The state was
+// the old count's, so what ends it after the old count's place ends it now:
+// what the new count sent, kept as history on the doubt, or a reset (the
+// old count's own, before the network repeated the state's message).
+void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken)
 {
-    m_doubts.insert(quint8(message.sequence), {message.identity, oldPosition, newPosition});
+    const auto taken = m_taken.constFind(quint8(message.sequence));
+    COrderDoubts::Record settled;
+    if (taken == m_taken.constEnd() || taken->position != position || taken->fingerprint == message.fingerprint
+        || !m_doubts.isOpen(position, taken->fingerprint) || !m_doubts.settle(position, &settled))
+        return;
+    const COrderDoubt &doubt = settled.kept;
+    const auto setter = m_setBy.find(doubt.identity);
+    if (setter == m_setBy.end() || setter->position != position)
+        return;
+    setter->position = doubt.oldPlace;
+    Held ender{settled.ender, doubt.endedAt};
+    const Held *reset = setter->endedByReset ? resetOf(setter->controller) : nullptr;
+    if (ender.position <= doubt.oldPlace && reset && reset->position > doubt.oldPlace)
+        ender = *reset;
+    if (ender.position > doubt.oldPlace) {
+        m_setBy.erase(setter);
+        if (retaken)
+            retaken->append({ender.message.payload, ender.position, false, {doubt.identity}, false, true});
+    }
 }
 
-// Two messages never share a place in one count.  The place stays one that
-// proves no restart: the message that settled it takes it.
-void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position)
+// Behind the place a state was given on doubt: older only if the state is
+// the new count's.
+void COrderKeeper::noteOverruled(const COrderedMessage &message, qint64 position)
 {
-    const quint8 sequence = quint8(message.sequence);
-    const auto taken = m_taken.constFind(sequence);
-    const auto doubt = m_doubts.find(sequence);
-    if (taken == m_taken.constEnd() || !taken->doubtful || taken->position != position
-        || taken->fingerprint == message.fingerprint || doubt == m_doubts.end() || doubt->newPosition != position)
-        return;
-    const auto setter = m_setBy.find(doubt->identity);
-    if (setter != m_setBy.end() && setter->position == position) {
-        setter->position = doubt->oldPosition;
-        setter->doubtful = false;
+    for (auto setter = m_setBy.cbegin(); setter != m_setBy.cend(); ++setter) {
+        const bool ends = message.reset ? setter->endedByReset && covers(message.controller, setter->controller)
+                                        : message.identity == setter.key() && !message.shows;
+        if (ends && m_doubts.isStateOpen(setter.key(), setter->position))
+            m_doubts.noteEnder(setter->position, message, position);
     }
-    m_settled.append({position, taken->fingerprint, doubt->identity, doubt->oldPosition, true, 0});
-    if (m_settled.size() > kWindow)
-        m_settled.removeFirst();
-    m_doubts.erase(doubt);
 }
 
 QList<COrderDoubt> COrderKeeper::doubtsInWindow() const
@@ -525,21 +582,13 @@ QList<COrderDoubt> COrderKeeper::doubtsInWindow() const
     QList<COrderDoubt> doubts;
     if (!m_counting)
         return doubts;
-    for (auto taken = m_taken.cbegin(); taken != m_taken.cend(); ++taken) {
-        if (!taken->doubtful || !isInWindow(taken->position))
-            continue;
-        COrderDoubt doubt{taken->position, taken->fingerprint, QString(), 0, false, 0};
-        const auto shown = m_doubts.constFind(taken.key());
-        if (shown != m_doubts.cend() && shown->newPosition == taken->position) {
-            doubt.identity = shown->identity;
-            doubt.oldPlace = shown->oldPosition;
-        }
-        doubts.append(doubt);
+    for (const COrderDoubts::Record &record : m_doubts.open()) {
+        const auto taken = m_taken.constFind(quint8(record.kept.place & 0xFF));
+        if (isInWindow(record.kept.place) && taken != m_taken.cend() && taken->position == record.kept.place
+            && taken->fingerprint == record.kept.fingerprint)
+            doubts.append(record.kept);
     }
-    // In one order, whatever order the keeper's table gives.
-    std::sort(doubts.begin(), doubts.end(),
-              [](const COrderDoubt &one, const COrderDoubt &other) { return one.place < other.place; });
-    for (COrderDoubt settled : m_settled) {
+    for (COrderDoubt settled : m_doubts.settled()) {
         const auto setter = m_setBy.constFind(settled.identity);
         settled.statePlace = setter == m_setBy.cend() ? 0 : setter->position;
         doubts.append(settled);
@@ -554,15 +603,13 @@ void COrderKeeper::settleAgain(const COrderDoubt &doubt)
 {
     const auto setter = m_setBy.find(doubt.identity);
     if (setter != m_setBy.end() && setter->position == doubt.place) {
-        setter->doubtful = false;
         if (doubt.statePlace > 0)
             setter->position = doubt.statePlace;
         else
             m_setBy.erase(setter);
     }
     forgetShown(doubt.place, doubt.fingerprint);
-    if (m_settled.size() < kWindow)
-        m_settled.append(doubt);
+    m_doubts.keepSettled(doubt);
 }
 
 COrderKept COrderKeeper::kept() const
@@ -597,7 +644,7 @@ void COrderKeeper::restoreKept(const COrderKept &kept)
                 m_held.append(each);
         }
     }
-    restoreDoubts(kept.doubts);
+    restoreDoubts(kept.doubts, rowsHeld);
     if (kept.countFrom > 0)
         m_countFrom = kept.countFrom;
     m_before = kept.before;
@@ -606,27 +653,27 @@ void COrderKeeper::restoreKept(const COrderKept &kept)
 // The rows put a message given its place on doubt there as news, shown: it
 // goes back to being what it was, a place given on doubt (or one the new
 // count's own message settled, its state at the old count's place).
-void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts)
+void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts, const QList<Held> &rowsHeld)
 {
     for (const COrderDoubt &doubt : doubts) {
         if (doubt.settled) {
             settleAgain(doubt);
             continue;
         }
-        if (!m_counting || !isInWindow(doubt.place))
+        const auto taken = m_taken.constFind(quint8(doubt.place & 0xFF));
+        if (!m_counting || !isInWindow(doubt.place) || taken == m_taken.cend() || taken->position != doubt.place
+            || taken->fingerprint != doubt.fingerprint)
             continue;
-        const quint8 sequence = quint8(doubt.place & 0xFF);
-        const auto taken = m_taken.find(sequence);
-        if (taken == m_taken.end() || taken->position != doubt.place || taken->fingerprint != doubt.fingerprint)
-            continue;
-        taken->doubtful = true;
         forgetShown(doubt.place, doubt.fingerprint);
-        if (doubt.identity.isEmpty())
-            continue;
-        m_doubts.insert(sequence, {doubt.identity, doubt.oldPlace, doubt.place});
-        const auto setter = m_setBy.find(doubt.identity);
-        if (setter != m_setBy.end() && setter->position == doubt.place)
-            setter->doubtful = true;
+        COrderDoubts::Record record{doubt, {}};
+        record.kept.endedAt = 0;
+        for (const Held &row : rowsHeld) {
+            if (doubt.endedAt > 0 && row.position == doubt.endedAt) {
+                record.ender = row.message;
+                record.kept.endedAt = row.position;
+            }
+        }
+        m_doubts.open(record);
     }
 }
 
@@ -662,7 +709,7 @@ void COrderKeeper::setTaken(quint8 sequence, const Taken &taken)
 void COrderKeeper::noteShown(const COrderedMessage &message, qint64 position)
 {
     m_shown.append({message, position});
-    while (!m_shown.isEmpty() && (m_shown.size() > kWindow || m_newest - m_shown.first().position >= kWindow))
+    while (!m_shown.isEmpty() && (m_shown.size() > kWindow || !isInWindow(m_shown.first().position)))
         m_shown.removeFirst();
 }
 
@@ -670,10 +717,10 @@ void COrderKeeper::noteShown(const COrderedMessage &message, qint64 position)
 // their own, it is theirs.
 void COrderKeeper::mark(const COrderedMessage &message, qint64 position)
 {
-    // Where a settled doubt's state stands is kept with it: only a reset or
-    // a message of that state moves it.
-        if (message.reset) {
-        m_resetAt[message.controller] = qMax(m_resetAt.value(message.controller, -1), position);
+    if (message.reset) {
+        const auto newest = m_resets.constFind(message.controller);
+        if (newest == m_resets.cend() || newest->position <= position)
+            m_resets.insert(message.controller, {message, position});
         QMutableHashIterator<QString, Mark> each(m_setBy);
         while (each.hasNext()) {
             const Mark &setter = each.next().value();

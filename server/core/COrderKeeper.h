@@ -1,6 +1,8 @@
 #pragma once
 
+#include "COrderDoubts.h"
 #include "COrderKept.h"
+#include "COrderedMessage.h"
 
 #include <QHash>
 #include <QList>
@@ -8,33 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
-// What the order of a link's messages needs to know of one message.
-struct COrderedMessage
-{
-    // The controller's sequence byte; -1 for a message without one.
-    qint32 sequence = -1;
-    // What a copy of the message repeats, field for field.
-    QString fingerprint;
-    // The state the message sets or ends; empty for none.
-    QString identity;
-    // The controller of the link's network that sent it (0: none named).
-    quint8 controller = 0;
-    bool reset = false;
-    // The state is one a reset ends (isolations outlive it).
-    bool endedByReset = true;
-    // A heartbeat: the controller never sends one again, so its place is
-    // where the controller's count stands now.
-    bool beat = false;
-    // It makes a state current (a fire, a fault), as opposed to ending one.
-    bool shows = false;
-    // The controller's report that it started (its count starts afresh with
-    // this message).
-    bool started = false;
-    // What the caller takes anew should a message kept as history turn out
-    // to be one of a count started afresh.
-    QVariant payload;
-};
 
 // The order one link's controller gave its messages.  A controller numbers
 // every message it sends on its link (heartbeats, codes the server's
@@ -82,12 +57,16 @@ public:
         // Taken as news before the proof and shown already: only its place
         // moves into the new count (the log gets its row there).
         bool shown = false;
+        // No restart: a doubt settled by the new count's own message showed
+        // the state the old count's, which this message ends.
+        bool settles = false;
     };
 
     // ends: for a reset, the states taken before it that it ends.
     // retaken: when the message proves the controller started its count
     // afresh, what was kept as history since the count last went on, judged
-    // again in the new count, in the new count's order.
+    // again in the new count, in the new count's order; when it settles a
+    // doubt, the message that ends the state the doubt was of.
     // place: where the count puts the message (the log keeps it).
     Verdict judge(const COrderedMessage &message, QStringList *ends = nullptr, QList<Retaken> *retaken = nullptr,
                   qint64 *place = nullptr);
@@ -138,7 +117,6 @@ private:
     // The messages kept as history since the count last went on, in their
     // order, by place and bytes: the rows cannot tell when it went on.
     COrderKept::Places heldInOrder() const;
-    void restoreDoubts(const QList<COrderDoubt> &doubts);
     // The places of earlier counts still known: none once the count went a
     // lap past its first place, as no datagram outlives that.
     COrderKept::Places earlierPlaces() const;
@@ -150,9 +128,6 @@ private:
         // Its place in the count is known (not a row of an older log).
         bool placed = true;
         bool beat = false;
-        // Put in a count proven to have started afresh, though it may be
-        // the old count's: other bytes at its place prove nothing.
-        bool doubtful = false;
     };
     struct Held
     {
@@ -165,9 +140,6 @@ private:
         qint64 position = 0;
         quint8 controller = 0;
         bool endedByReset = true;
-        // Put there on doubt (the message may be the old count's): it makes
-        // no message that shows the state history.
-        bool doubtful = false;
     };
 
     bool isCopy(const COrderedMessage &message) const;
@@ -183,6 +155,9 @@ private:
     // A message that may be the old count's takes the place the new count
     // gives it, on doubt (its old place kept beside it).
     void takeOnDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition);
+    // The message at the place is there on doubt; of one that shows a state,
+    // the doubt is the state's too (its old place kept with it).
+    void openDoubt(const COrderedMessage &message, qint64 position, qint64 oldPosition);
     // A start, reported or proven: the count's places become an earlier
     // count's.
     void retireCount();
@@ -219,23 +194,31 @@ private:
     // Where a message of the byte lies in the new count that starts at base,
     // within the window on either side; false beyond it.
     static bool placeInNewCount(quint8 sequence, qint64 base, qint64 *position);
-    // The window's arithmetic, in one place: where a message of the byte
-    // lies from the place from, ahead of it or at it, or behind it, within
-    // the window; false beyond it either way.
+    enum class Side { Ahead, At, Behind, Beyond };
+    // The window's arithmetic, in one place: where place lies from the
+    // place from, within the window ahead of it or behind it, or beyond.
+    static Side sideOf(qint64 place, qint64 from);
+    // Where a message of the byte lies from the place from, ahead of it or
+    // at it, or behind it, within the window; false beyond it either way.
     static bool placeNear(quint8 sequence, qint64 from, qint64 *position);
+    // Within the window on either side of the newest message: a place given
+    // on doubt can lie ahead of it.
+    bool isInWindow(qint64 position) const;
+    // At the newest message or within the window behind it.
+    bool isInWindowBehind(qint64 position) const;
     void noteShown(const COrderedMessage &message, qint64 position);
     // Other bytes where a message was put on doubt: it was the old count's,
     // and its state goes back to the place the old count gave it.
-    void settleDoubt(const COrderedMessage &message, qint64 position);
-    void noteDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition);
-    // Within the window on either side of the newest message: a place given
-    // on doubt can lie ahead of it.
-    bool isInWindow(qint64 position) const
-    {
-        return position - m_newest <= kWindow && m_newest - position < kWindow;
-    }
+    void settleDoubt(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken);
+    // A message that ends a state (its restoration, a reset) kept as
+    // history only because the state was put at a place ahead of it on
+    // doubt: should the doubt be settled as the old count's, it ends it.
+    void noteOverruled(const COrderedMessage &message, qint64 position);
     void forgetShown(qint64 position, const QString &fingerprint);
     void settleAgain(const COrderDoubt &doubt);
+    // rowsHeld: the rows of history, where a message that ends a doubtful
+    // state is found again.
+    void restoreDoubts(const QList<COrderDoubt> &doubts, const QList<Held> &rowsHeld);
     void clearHeld();
     // The last message taken under the byte.
     void setTaken(quint8 sequence, const Taken &taken);
@@ -244,11 +227,14 @@ private:
     // before belongs to it.
     void advanceTo(qint64 position);
     bool isOlder(const COrderedMessage &message, qint64 position) const;
-    qint64 resetOf(quint8 controller) const;
+    // The newest reset that covers the controller; null for none.
+    const Held *resetOf(quint8 controller) const;
     // A reset sent after states already taken: the ones older than itself,
     // which it ends; true when a newer state or reset exists.
     bool isOvertaken(const COrderedMessage &reset, qint64 position, QStringList *ends) const;
-    void take(const COrderedMessage &message, qint64 position, bool placed = true, bool doubtful = false);
+    // onDoubt: it may be the old count's (see openDoubt), so its state is
+    // not one shown in the new count for sure.
+    void take(const COrderedMessage &message, qint64 position, bool placed = true, bool onDoubt = false);
     void mark(const COrderedMessage &message, qint64 position);
     void restoreUnplaced(const COrderedMessage &message);
     void restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict);
@@ -260,7 +246,7 @@ private:
     // The newest message that named each state.
     QHash<QString, Mark> m_setBy;
     // The newest reset of each controller (0: one that named none).
-    QHash<quint8, qint64> m_resetAt;
+    QHash<quint8, Held> m_resets;
     // The newest message of each controller that set a state or reset them.
     QHash<quint8, qint64> m_newestStateOf;
     // Of a link without a count: the last message the log holds, until the
@@ -274,19 +260,9 @@ private:
     // Messages taken as news that showed a state, within the window behind
     // the newest.
     QList<Held> m_shown;
-    // What a proof of a restart nobody reported put in the new count on
-    // doubt, by sequence byte: the state it shows and its two places.
-    struct Doubt
-    {
-        QString identity;
-        qint64 oldPosition = 0;
-        qint64 newPosition = 0;
-    };
-    QHash<quint8, Doubt> m_doubts;
-    // The last doubts the new count's own message settled (a window of
-    // them): the rows of a restart of the server put their states back
-    // where the doubt put them, until a newer row moves them.
-    QList<COrderDoubt> m_settled;
+    // The places given on doubt, and the last the new count's own message
+    // settled.
+    COrderDoubts m_doubts{kWindow};
     // The first place of the count that is surely its own (see COrderKept).
     qint64 m_countFrom = 0;
     // Earlier counts' places and bytes, oldest first (see earlierPlaces).

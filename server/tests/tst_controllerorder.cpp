@@ -848,11 +848,20 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
                 {"fault 22", "fire 21"}, 0);
     // The heartbeat that settled a doubt stays the last message at its place
     // across the server's restart: its copy proves no restart, and a copy of
-    // the restoration that proved the real one stays a copy.
+    // the restoration that proved the real one stays a copy (the settled
+    // doubt showed the fault the old count's, which the restoration ended).
     restartRows("a restart unheard, a restoration proves it, a heartbeat settles the fault's doubt, its copy",
                 {"beats 3", "fault 21", "restart unheard", "fault end 21", "settled", "beats 2", "SERVER", "repeat 0",
                  "repeat 2", "beats 1"},
-                {"fault 21"}, 1);
+                {}, 2);
+    // The doubt, and the restoration kept as history because of it, stay
+    // known across the server's restart: the heartbeat that settles the
+    // doubt after it still ends the fault.
+    restartRows("a restart unheard, a restoration on a heartbeat's place, the server's restart, the doubt settled",
+                {"beats 3", "fault 21", "restart unheard", "fault end 21", "settled", "SERVER", "beats 2"}, {}, 2);
+    restartRows("a restart unheard, a restoration on a heartbeat's place, the doubt settled, the server's restart",
+                {"beats 3", "fault 21", "restart unheard", "fault end 21", "settled", "beats 2", "SERVER", "beats 1"},
+                {}, 2);
     // A heartbeat the network delays or repeats is no restart.
 
     QTest::newRow("a repeated heartbeat, then a reset resent after a newer fire")
@@ -873,6 +882,16 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
     QTest::newRow("a restart unheard, a restoration on a heartbeat's place")
         << QStringList{"beats 3", "fault 21", "restart unheard", "fault end 21", "settled", "beats 1"}
         << QStringList{"fault 21"} << 1;
+    // Once the new count's own heartbeat comes to the place the fault (or
+    // the fire) was given on doubt, it was the old count's: the new count's
+    // restoration (or reset) kept as history before it ends it after all,
+    // and a second row of that message says so for a restart of the server.
+    QTest::newRow("a restart unheard, a restoration on a heartbeat's place, the doubt settled")
+        << QStringList{"beats 3", "fault 21", "restart unheard", "fault end 21", "settled", "beats 2"}
+        << QStringList{} << 2;
+    QTest::newRow("a restart unheard, a reset on a heartbeat's place, the doubt settled")
+        << QStringList{"beats 3", "fire 21", "fault 22", "restart unheard", "reset", "settled", "beats 3"}
+        << QStringList{} << 3;
     QTest::newRow("a restart reported, the restoration it sent first")
         << QStringList{"beats 3", "fault 21", "restart reported", "fault end 21"} << QStringList{} << 0;
     // A restoration the network repeats, kept as history before a restart

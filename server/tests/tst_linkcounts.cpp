@@ -53,7 +53,7 @@ private slots:
         QVERIFY(counts.open(m_database));
         const CLinkCounts::Beats beats{{66001, QStringLiteral("1|0|0|0|0|0|||1|0")}, {66003, QStringLiteral("1|x")}};
         const CLinkCounts::Doubts doubts{
-            {66012, QStringLiteral("2|1|4|5"), QStringLiteral("1.1|1.4|1"), 65500, false, 0},
+            {66012, QStringLiteral("2|1|4|5"), QStringLiteral("1.1|1.4|1"), 65500, false, 0, 66004},
             {66011, QStringLiteral("7|1|2|5"), QString(), 0, false, 0},
             {66009, QStringLiteral("2|1|3|5"), QStringLiteral("1.1|1.3|1"), 65497, true, 65497},
             {66008, QStringLiteral("2|1|2|5"), QStringLiteral("1.1|1.2|1"), 65496, true, 0}};
@@ -90,6 +90,18 @@ private slots:
         QVERIFY(CLinkCounts::read(m_database).value(4).doubts.isEmpty());
     }
 
+    // A doubt written before the place of what ends its state was kept
+    // comes back with none.
+    void doubtOfAnEarlierVersionComesBack()
+    {
+        QVERIFY(CLinkCounts().open(m_database));
+        QSqlQuery insert(m_database);
+        QVERIFY(insert.exec(QStringLiteral("Insert Into linkcount (com, place, doubts) Values "
+                                           "(4, 66010, '[[66001,\"2|1\",\"1.1|1.4|1\",65500,false,0]]')")));
+        const CLinkCounts::Doubts expected{{66001, QStringLiteral("2|1"), QStringLiteral("1.1|1.4|1"), 65500, false, 0, 0}};
+        QCOMPARE(CLinkCounts::read(m_database).value(4).doubts, expected);
+    }
+
     // What is kept must be the server's own writing: anything else in a
     // column keeps nothing (and of the history, the rows alone then say
     // what was kept, as before the column existed).
@@ -118,6 +130,12 @@ private slots:
             << doubts << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",65500,1,0]]");
         QTest::newRow("doubts: a state's place below 0")
             << doubts << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",65500,true,-5]]");
+        QTest::newRow("doubts: an end that is text")
+            << doubts << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",65500,false,0,\"66004\"]]");
+        QTest::newRow("doubts: an end below 0")
+            << doubts << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",65500,false,0,-1]]");
+        QTest::newRow("doubts: eight fields")
+            << doubts << QStringLiteral("[[66001,\"2|1\",\"1.1|1.4|1\",65500,false,0,66004,1]]");
         const QString earlier = QStringLiteral("oldcount");
         QTest::newRow("oldcount: empty") << earlier << QString();
         QTest::newRow("oldcount: an array") << earlier << QStringLiteral("[[70080,\"2|1\"]]");

@@ -109,7 +109,8 @@ private slots:
         judge(seed, steps, switchedOn);
     }
 
-    // Histories made by hand on a network without faults, where the server
+    // Histories made by hand on a network without faults (and one cut down
+    // from a soak, on the network faults that made it), where the server
     // cannot tell which count a message is of and must show what it may
     // show.  A clock that stands still makes the new count's message repeat
     // the old count's bytes.
@@ -150,6 +151,51 @@ private slots:
             << QStringLiteral("beats 0 1 5 - 100\nrestart 0 1 0 silent 150\nbeats 0 1 3 - 201\nreset 0 1 0 - 300\n"
                               "beats 0 1 1 - 400\nfire 0 1 1 - 500\nrelease 0 1 0 - 600\ncheck 0 1 0 - 700\n")
             << QStringLiteral("delay");
+        // Cut down from a soak: the network repeats a fire after the reset
+        // that ended it; a restart nobody reported is proven, the repeated
+        // fire is shown on doubt at its place in the new count, and the new
+        // count's heartbeat there shows it the old count's, which its own
+        // reset had ended.
+        QTest::newRow("a fire repeated after its reset, shown on doubt, the doubt settled")
+            << QStringLiteral(
+                              "fire 1 1 1 - 2001988701\n"
+                              "resend 0 1 0 - 3284833811\n"
+                              "beats 0 3 1 - 3485824401\n"
+                              "fault 1 2 3 - 1098717655\n"
+                              "clock 1 1 0 still 4222442796\n"
+                              "faultend 0 4 2 - 1725188115\n"
+                              "faultend 0 3 4 - 504115857\n"
+                              "fire 1 1 2 - 87745277\n"
+                              "fire 0 2 4 - 320932335\n"
+                              "fire 0 2 2 - 3074026636\n"
+                              "faultend 0 3 4 - 1458470564\n"
+                              "fault 1 1 2 - 3751948341\n"
+                              "fault 1 1 2 - 1016981751\n"
+                              "kill 0 1 0 hardnow 1652474190\n"
+                              "fire 1 2 3 - 4113757640\n"
+                              "faultend 0 1 3 - 2936002652\n"
+                              "beats 1 2 1 - 3644306901\n"
+                              "fault 0 2 1 - 3181012628\n"
+                              "beats 0 2 4 - 1253590260\n"
+                              "faultend 0 4 4 - 1040282290\n"
+                              "beats 1 1 3 - 1218633336\n"
+                              "start 0 1 0 - 1598964607\n"
+                              "faultend 1 1 2 - 3363830776\n"
+                              "faultend 1 1 1 - 1556774361\n"
+                              "resend 0 1 0 - 2298825735\n"
+                              "reset 1 1 0 - 975707088\n"
+                              "restart 1 2 0 silent 1367784464\n"
+                              "fire 0 1 3 - 650545246\n"
+                              "restart 0 1 0 report 3556131777\n"
+                              "resend 1 1 0 - 1138296045\n"
+                              "fault 1 1 1 - 2151986921\n"
+                              "fire 0 3 1 - 1858973690\n"
+                              "faultend 1 1 2 - 3561446040\n"
+                              "fire 0 1 4 - 2253924860\n"
+                              "fault 0 4 2 - 3532158864\n"
+                              "beats 1 1 3 - 4174532471\n"
+                              "check 0 1 0 - 2310494296\n")
+            << QStringLiteral("all");
     }
 
     void whenInDoubtShown()

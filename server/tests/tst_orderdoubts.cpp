@@ -1,0 +1,135 @@
+#include "COrderDoubts.h"
+
+#include <QtTest>
+
+namespace {
+const QString kFire = QStringLiteral("1.1|1.4|1");
+
+// A fire the old count had at 17, put at 100 017 in the new count on doubt.
+COrderDoubts::Record fireOnDoubt()
+{
+    COrderDoubt kept;
+    kept.place = 100017;
+    kept.fingerprint = QStringLiteral("2|1|4|5");
+    kept.identity = kFire;
+    kept.oldPlace = 17;
+    return {kept, {}};
+}
+
+COrderedMessage restorationOfTheFire(qint32 sequence)
+{
+    COrderedMessage message;
+    message.sequence = sequence;
+    message.fingerprint = QStringLiteral("9|1|4|5");
+    message.identity = kFire;
+    return message;
+}
+} // namespace
+
+// The places of a link's count given on doubt: one record each, what ends
+// the state shown there noted against it, and settled once the new count's
+// own message comes to the place.
+class TestOrderDoubts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aPlaceIsOnDoubtWithTheBytesPutThere()
+    {
+        COrderDoubts doubts(64);
+        doubts.open(fireOnDoubt());
+        QVERIFY(doubts.isOpen(100017, QStringLiteral("2|1|4|5")));
+        QVERIFY(!doubts.isOpen(100017, QStringLiteral("1|0")));
+        QVERIFY(!doubts.isOpen(100273, QStringLiteral("2|1|4|5")));
+        QVERIFY(doubts.isStateOpen(kFire, 100017));
+        QVERIFY(!doubts.isStateOpen(kFire, 17));
+        QVERIFY(!doubts.isStateOpen(QStringLiteral("1.1|1.5|1"), 100017));
+        doubts.closeAll();
+        QVERIFY(!doubts.isOpen(100017, QStringLiteral("2|1|4|5")));
+    }
+
+    // Only a message between the old count's place and the doubtful one is
+    // history because of the doubt; the newest of them is kept.
+    void theNewestEnderBetweenTheTwoPlacesIsNoted_data()
+    {
+        QTest::addColumn<QList<qint64>>("enders");
+        QTest::addColumn<qint64>("endedAt");
+        QTest::newRow("one behind the doubtful place") << QList<qint64>{100005} << qint64(100005);
+        QTest::newRow("the newest of two") << QList<qint64>{100003, 100009} << qint64(100009);
+        QTest::newRow("an older after a newer") << QList<qint64>{100009, 100003} << qint64(100009);
+        QTest::newRow("at the doubtful place") << QList<qint64>{100017} << qint64(0);
+        QTest::newRow("ahead of it") << QList<qint64>{100020} << qint64(0);
+        QTest::newRow("at the old count's place") << QList<qint64>{17} << qint64(0);
+    }
+
+    void theNewestEnderBetweenTheTwoPlacesIsNoted()
+    {
+        QFETCH(QList<qint64>, enders);
+        QFETCH(qint64, endedAt);
+        COrderDoubts doubts(64);
+        doubts.open(fireOnDoubt());
+        for (const qint64 place : enders)
+            doubts.noteEnder(100017, restorationOfTheFire(int(place & 0xFF)), place);
+        QCOMPARE(doubts.open().value(100017).kept.endedAt, endedAt);
+        COrderDoubts::Record settled;
+        QVERIFY(doubts.settle(100017, &settled));
+        QCOMPARE(settled.kept.endedAt, endedAt);
+        if (endedAt > 0)
+            QCOMPARE(settled.ender.sequence, qint32(endedAt & 0xFF));
+    }
+
+    // A settled record leaves the open ones for the settled, without what
+    // ended its state (the state's place is the keeper's to give).
+    void settlingMovesTheRecord()
+    {
+        COrderDoubts doubts(64);
+        doubts.open(fireOnDoubt());
+        doubts.noteEnder(100017, restorationOfTheFire(5), 100005);
+        COrderDoubts::Record settled;
+        QVERIFY(doubts.settle(100017, &settled));
+        QVERIFY(doubts.open().isEmpty());
+        QCOMPARE(doubts.settled().size(), 1);
+        QVERIFY(doubts.settled().first().settled);
+        QCOMPARE(doubts.settled().first().oldPlace, qint64(17));
+        QCOMPARE(doubts.settled().first().endedAt, qint64(0));
+        QVERIFY(!doubts.settle(100017, &settled));
+    }
+
+    // A place given on doubt that shows no state (a restoration, a reset
+    // judged again) proves no restart but has no state to settle.
+    void aPlaceWithoutStateStaysOpen()
+    {
+        COrderDoubts doubts(64);
+        COrderDoubt kept;
+        kept.place = 100012;
+        kept.fingerprint = QStringLiteral("11|0");
+        doubts.open({kept, {}});
+        COrderDoubts::Record settled;
+        QVERIFY(!doubts.settle(100012, &settled));
+        QVERIFY(doubts.isOpen(100012, QStringLiteral("11|0")));
+    }
+
+    // The settled records are a window: the oldest goes first, and those
+    // kept across the server's restart never outgrow it.
+    void theSettledAreAWindow()
+    {
+        COrderDoubts doubts(2);
+        for (qint64 place : {100017, 100018, 100019}) {
+            COrderDoubts::Record record = fireOnDoubt();
+            record.kept.place = place;
+            doubts.open(record);
+            COrderDoubts::Record settled;
+            QVERIFY(doubts.settle(place, &settled));
+        }
+        QCOMPARE(doubts.settled().size(), 2);
+        QCOMPARE(doubts.settled().first().place, qint64(100018));
+        COrderDoubts restarted(2);
+        for (const COrderDoubt &doubt : doubts.settled())
+            restarted.keepSettled(doubt);
+        restarted.keepSettled(doubts.settled().first());
+        QCOMPARE(restarted.settled(), doubts.settled());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrderDoubts)
+#include "tst_orderdoubts.moc"

@@ -40,7 +40,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
         return Verdict::Copy;
     }
     qint64 earlier = 0;
-    if (isCopyOfEarlierCount(message, &earlier))
+    if (isCopyOfEarlierCount(message, &earlier) && !showsOnPlaceHeldOnDoubt(message))
         return judgeEarlierCopy(message, earlier, &position);
     // A report of the start carries which start it is: other bytes than a
     // report taken at its place are a new start, never the network's copy.
@@ -357,8 +357,20 @@ bool COrderKeeper::isCopyOfEarlierCount(const COrderedMessage &message, qint64 *
     return false;
 }
 
-// Before the count's first place, or where the new count put other bytes,
-// it can only be the earlier count's.
+// A place the count holds only on doubt may still be waiting for the count's
+// own message: one that shows a state there, though it reads as an earlier
+// count's (a clock standing still repeats the bytes), is judged as the
+// count stands (it settles the doubt), never hidden as a copy.
+bool COrderKeeper::showsOnPlaceHeldOnDoubt(const COrderedMessage &message) const
+{
+    qint64 here = 0;
+    const Taken taken = m_taken.value(quint8(message.sequence));
+    return message.shows && locate(quint8(message.sequence), &here) && here >= m_countFrom
+           && taken.position == here && m_doubts.isOpen(here, taken.fingerprint);
+}
+
+// Before the count's first place, or where the new count surely put other
+// bytes, it can only be the earlier count's.
 COrderKeeper::Verdict COrderKeeper::judgeEarlierCopy(const COrderedMessage &message, qint64 earlier,
                                                      qint64 *position)
 {

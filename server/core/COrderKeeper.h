@@ -152,6 +152,9 @@ private:
     // doubt a message that shows a state is news there, on doubt, and one
     // that ends states is the copy, which proves nothing older than itself.
     Verdict judgeEarlierCopy(const COrderedMessage &message, qint64 earlier, qint64 *position);
+    // The message's place in the count holds other bytes only on doubt:
+    // reading as an earlier count's proves it no copy.
+    bool showsOnPlaceHeldOnDoubt(const COrderedMessage &message) const;
     // A message that may be the old count's takes the place the new count
     // gives it, on doubt (its old place kept beside it).
     void takeOnDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition);

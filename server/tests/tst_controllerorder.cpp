@@ -892,6 +892,13 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
     QTest::newRow("a restart unheard, a reset on a heartbeat's place, the doubt settled")
         << QStringList{"beats 3", "fire 21", "fault 22", "restart unheard", "reset", "settled", "beats 3"}
         << QStringList{} << 3;
+    // A place held only on doubt proves nothing of what the new count sent
+    // there: its fire on the place, byte for byte a fire of a count before
+    // the last (the clock standing still), is news, never a copy.
+    QTest::newRow("a restart unheard, a fault held on doubt, the new count's fire on its place as two counts back")
+        << QStringList{"beats 3", "fire 22", "reset", "restart reported", "fault 23", "fault end 23", "fault 21",
+                       "restart unheard", "fault end 21", "settled", "beats 1", "fire 22"}
+        << QStringList{"fire 22"} << 2;
     QTest::newRow("a restart reported, the restoration it sent first")
         << QStringList{"beats 3", "fault 21", "restart reported", "fault end 21"} << QStringList{} << 0;
     // A restoration the network repeats, kept as history before a restart

@@ -67,58 +67,6 @@ COrderExcuse::COrderExcuse(const QString &kind, const QString &state, const QLis
         if (count > 0 && tryCount(count))
             return;
     }
-    tryCopyAcrossStart();
-}
-
-// Only the arrival that decides the state in the other history excuses it:
-// the copy that shows it, of an earlier count than the one in force.
-bool COrderExcuse::tryCopyAcrossStart()
-{
-    int inForce = -1;
-    for (int at = 0; at < m_arrivals.size(); ++at) {
-        const COrderLink::Arrival &arrival = m_arrivals.at(at);
-        inForce = qMax(inForce, arrival.count);
-        if (arrival.count == inForce || !names(arrival) || !shows(arrival))
-            continue;
-        QList<Label> other;
-        int decided = -1;
-        if (!relabelCopy(at, inForce, &other) || !stateOn(other, &decided) || decided != at)
-            continue;
-        m_reason = copyCouldBeNewCounts();
-        m_detail = QStringLiteral("arrival %1 (count %2, place %3, code %4) taken as count %5 place %6")
-                       .arg(at)
-                       .arg(arrival.count)
-                       .arg(arrival.position)
-                       .arg(arrival.code)
-                       .arg(inForce)
-                       .arg(other.at(at).position);
-        return true;
-    }
-    return false;
-}
-
-// The copy takes the place its byte gives in the count, within the window
-// of what that count sent before it; the count's own arrivals there, before
-// or after, must carry the same bytes.
-bool COrderExcuse::relabelCopy(int copy, int count, QList<Label> *labels) const
-{
-    CountSeen before;
-    for (int at = 0; at < copy; ++at) {
-        if (m_arrivals.at(at).count == count)
-            before.add(m_arrivals.at(at).position, m_arrivals.at(at).bytes);
-    }
-    const COrderLink::Arrival &arrival = m_arrivals.at(copy);
-    const int position = before.placeOf(arrival.place);
-    if (!before.withinWindow(position))
-        return false;
-    labels->clear();
-    for (int at = 0; at < m_arrivals.size(); ++at) {
-        const COrderLink::Arrival &each = m_arrivals.at(at);
-        if (each.count == count && each.position == position && each.bytes != arrival.bytes)
-            return false;
-        labels->append(at == copy ? Label{count, position} : Label{each.count, each.position});
-    }
-    return true;
 }
 
 // A reset names all its controller's states; a fire, a fault or its end

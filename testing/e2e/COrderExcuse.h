@@ -19,11 +19,6 @@
 // link keeps: one message at each place of a count, and none a window or
 // more places ahead of the oldest one the server has not yet received.  A state missing is never excused (when in doubt the
 // server shows), and nothing of a count that began with a report moves.
-// One more history is tried after any start, reported or not: a copy of an
-// earlier count's fire or fault, arriving once a later count began, may be
-// that count's own message with the same bytes (a clock that stands still
-// or was set back) at the place its byte gives there, as long as that
-// count put no other bytes at that place.
 class COrderExcuse
 {
 public:
@@ -40,10 +35,6 @@ public:
 
     static QString oldShowsInNewCount() { return QStringLiteral("the old count's message that shows it could be the new count's"); }
     static QString newEndsInOldCount() { return QStringLiteral("the new count's message that ends it could be the old count's"); }
-    static QString copyCouldBeNewCounts()
-    {
-        return QStringLiteral("the old count's copy that shows it could be the new count's own message");
-    }
 
 private:
     // A message's count and place in it, as one history has it.
@@ -64,9 +55,6 @@ private:
     // Whether the state is on at the end of the history.
     bool stateOn(const QList<Label> &labels, int *decidedBy) const;
     bool tryCount(int count);
-    // The arrival's copy taken as the message of the count in force then.
-    bool tryCopyAcrossStart();
-    bool relabelCopy(int copy, int count, QList<Label> *labels) const;
 
     QString m_state;
     int m_panel = 0;

@@ -425,7 +425,7 @@ void COrderRun::writeExplanation(const Divergence &divergence, int link) const
 QPair<QString, QString> COrderRun::excuseFor(const QString &kind, const QString &detail, int link) const
 {
     const QList<int> counts = m_silentCounts.value(link).keys();
-    if (kind != QLatin1String("ended shown") || link < LinkBase)
+    if (kind != QLatin1String("ended shown") || counts.isEmpty())
         return {};
     const COrderExcuse excuse(kind, detail, m_links.at(size_t(link - LinkBase))->arrivals(), counts);
     return {excuse.reason(), excuse.detail()};

@@ -17,11 +17,6 @@ QString fireOf(int address)
     return CClientPicture::stateOf(Link, Panel, address, CClientPicture::FireNumber);
 }
 
-QString faultOf(int address)
-{
-    return CClientPicture::stateOf(Link, Panel, address, CClientPicture::FaultNumber);
-}
-
 // A link's datagrams as the server saw them, written by hand, one token
 // each in arrival order: "count.place:what[:address]" or, for heartbeats,
 // "count.first-last:beat"; what is beat, fire, fault, faultend, reset or
@@ -98,36 +93,12 @@ private slots:
             << reportedAfterUnreported + QStringLiteral(" 2.2:reset") << QList<int>{1} << QStringLiteral("ended shown")
             << fireOf(2) << QString();
         // The unreported count's fire and reset could be the old count's
-        // (its heartbeats repeat the old count's bytes), and the copy of the
-        // fire that comes after the reported start could be the reported
-        // count's own fire at 10, on a clock that stands still: in doubt the
-        // server shows it, until the reported count puts other bytes there.
-        const QString copyAfterReport =
-            QStringLiteral("0.0-9:beat 1.0-9:beat 1.10:fire:2 1.11:reset 2.0:start 2.1-3:beat 1.10:fire:2");
+        // (its heartbeats repeat the old count's bytes), but the copy of the
+        // fire that comes after the reported start is a copy of the fire
+        // taken before it, not a message of its own.
         QTest::newRow("a copy of the unreported count's fire after a reported start, shown")
-            << copyAfterReport << QList<int>{1} << QStringLiteral("ended shown") << fireOf(2)
-            << COrderExcuse::copyCouldBeNewCounts();
-        QTest::newRow("the same, the reported count's own heartbeat at the fire's place since")
-            << copyAfterReport + QStringLiteral(" 2.4-12:beat") << QList<int>{1} << QStringLiteral("ended shown")
-            << fireOf(2) << QString();
-        // The old count's fault ended before a reported start; the network
-        // held back a copy of the fault, which comes two places ahead of the
-        // new count: it could be the new count's own fault there.
-        const QString staleFault =
-            QStringLiteral("0.0-4:beat 0.5:fault:4 0.6:beat 0.7:faultend:4 1.0:start 1.1-3:beat 0.5:fault:4");
-        QTest::newRow("a held copy of the old count's ended fault after a reported start, shown")
-            << staleFault << QList<int>{} << QStringLiteral("ended shown") << faultOf(4)
-            << COrderExcuse::copyCouldBeNewCounts();
-        QTest::newRow("the same, the new count's own restoration at the fault's place since")
-            << staleFault + QStringLiteral(" 1.4:beat 1.5:faultend:4") << QList<int>{} << QStringLiteral("ended shown")
-            << faultOf(4) << QString();
-        QTest::newRow("the same fault hidden is never excused")
-            << staleFault << QList<int>{} << QStringLiteral("missing") << faultOf(4) << QString();
-        // Its byte gives it no place within the new count's window: it can
-        // only be the old count's copy.
-        QTest::newRow("a held copy of the old count's ended fault, a window ahead of the new count, shown")
-            << QStringLiteral("0.0-99:beat 0.100:fault:4 0.101:faultend:4 1.0:start 1.1-3:beat 0.100:fault:4")
-            << QList<int>{} << QStringLiteral("ended shown") << faultOf(4) << QString();
+            << QStringLiteral("0.0-9:beat 1.0-9:beat 1.10:fire:2 1.11:reset 2.0:start 2.1-3:beat 1.10:fire:2")
+            << QList<int>{1} << QStringLiteral("ended shown") << fireOf(2) << QString();
         // The new count sends the same fire at the same place as the old
         // count did before its reset: the server cannot tell it from the
         // old one's copy, but it does not hide it.

@@ -17,6 +17,11 @@ QString fireOf(int address)
     return CClientPicture::stateOf(Link, Panel, address, CClientPicture::FireNumber);
 }
 
+QString faultOf(int address)
+{
+    return CClientPicture::stateOf(Link, Panel, address, CClientPicture::FaultNumber);
+}
+
 // A link's datagrams as the server saw them, written by hand, one token
 // each in arrival order: "count.place:what[:address]" or, for heartbeats,
 // "count.first-last:beat"; what is beat, fire, fault, faultend, reset or

@@ -16,6 +16,7 @@ include_guard(GLOBAL)
 # each part.
 set(ZYN_TEST_COSTS
     bench_quick 1000
+    tst_controllerorder 95
     tst_screentruth 73
     tst_outsiders 73
     tst_currentstate 60
@@ -43,7 +44,6 @@ set(ZYN_TEST_COSTS
     tst_comm_udplink 21
     tst_cfgwindowtransfer 20
     tst_ordermodel_seed1 18
-    tst_controllerorder 18
     tst_cfgwindowwiring 18
     tst_cfgzonecount 17
     tst_cfgsimdownload_kor 25

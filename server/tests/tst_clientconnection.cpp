@@ -54,6 +54,9 @@ private slots:
 
 private:
     CFakeMonitorClient *connectClient(const QHostAddress &from = QHostAddress::LocalHost);
+    // A client logged in as the duty account, the server's log saying so;
+    // null when any step failed.
+    CFakeMonitorClient *loggedInClient();
     CClient *lastClient() const { return m_clients.isEmpty() ? nullptr : m_clients.last().data(); }
     static void setAccounts();
     void useHeartbeatMs(int heartbeatMs);
@@ -139,6 +142,17 @@ void TestClientConnection::cleanup()
     m_commands.clear();
     m_resets = 0;
     m_log.clear();
+}
+
+CFakeMonitorClient *TestClientConnection::loggedInClient()
+{
+    CFakeMonitorClient *peer = connectClient();
+    if (!peer)
+        return nullptr;
+    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    const bool answered = peer->waitForMessages(1);
+    const bool logged = QTest::qWaitFor([this] { return m_log.contains(QStringLiteral("客户端登录成功!")); }, 5000);
+    return answered && logged ? peer : nullptr;
 }
 
 CFakeMonitorClient *TestClientConnection::connectClient(const QHostAddress &from)
@@ -329,11 +343,8 @@ void TestClientConnection::controlCommands()
     QFETCH(QByteArray, bytes);
     QFETCH(int, resets);
     QFETCH(QString, log);
-    CFakeMonitorClient *peer = connectClient();
+    CFakeMonitorClient *peer = loggedInClient();
     QVERIFY(peer);
-    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
-    QVERIFY(peer->waitForMessages(1));
-    QTRY_VERIFY(m_log.contains(QStringLiteral("客户端登录成功!")));
     CServerContext::instance().mode = quint8(mode);
     m_log.clear();
     peer->send(message);
@@ -370,11 +381,8 @@ void TestClientConnection::controlHeldOnItsWayIsRefused()
     QFETCH(bool, numbered);
     QFETCH(bool, carriedOut);
     QFETCH(QString, answer);
-    CFakeMonitorClient *peer = connectClient();
+    CFakeMonitorClient *peer = loggedInClient();
     QVERIFY(peer);
-    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
-    QVERIFY(peer->waitForMessages(1));
-    QTRY_VERIFY(m_log.contains(QStringLiteral("客户端登录成功!")));
     m_log.clear();
     QJsonObject beat = CFakeMonitorClient::message(QStringLiteral("BEAT"));
     QJsonObject command = CFakeMonitorClient::message(QStringLiteral("SetControl"), {{"g", 11}});
@@ -694,11 +702,8 @@ void TestClientConnection::loggedInClientIsReadAShareATurn()
 // server no record each.
 void TestClientConnection::heartbeatsMakeNoRecord()
 {
-    CFakeMonitorClient *peer = connectClient();
+    CFakeMonitorClient *peer = loggedInClient();
     QVERIFY(peer);
-    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
-    QVERIFY(peer->waitForMessages(1));
-    QTRY_VERIFY(m_log.contains(QStringLiteral("客户端登录成功!")));
     m_log.clear();
     peer->sendRaw(QByteArray("{\"b\":\"BEAT\"}").repeated(100) + "{\"b\":\"GetRemote\"}");
     QTRY_COMPARE(m_log.size(), 1);

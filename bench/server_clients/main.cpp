@@ -366,9 +366,9 @@ int committedSyslogRows(QSqlQuery &read)
 HeldCommit acknowledgementsAgainstCommits(Server &server, int holdMs)
 {
     HeldCommit held;
-    // The server's commit gives up at once instead of waiting in the thread
-    // the bench's lock holder shares with it; the log tries again later.
-    QSqlQuery(CServerContext::instance().database).exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    // The server's commit gives up at once instead of waiting for the lock;
+    // the log tries again later.
+    server.router.systemLog().setBusyTimeoutMs(0);
     const int unacknowledgedBefore = server.unacknowledged();
     const QString connection = QStringLiteral("bench lock holder");
     {

@@ -460,10 +460,11 @@ void CEventProcess::commitTurn()
     flushLogIfPending();
 }
 
+// The commit runs on the log's writer thread: the routing goes on meanwhile.
 void CEventProcess::flushLogIfPending()
 {
     if (sysLog.hasPending())
-        sysLog.flushPending();
+        sysLog.startCommit();
 }
 
 void CEventProcess::resendAfterClientReset()

@@ -44,8 +44,8 @@ void CLogCommitGate::afterCommit(QObject *receiver, std::function<void()> action
         action();
         return;
     }
-    if (m_waiting.isEmpty())
-        m_held.start();
+    if (!m_clock.isValid())
+        m_clock.start();
     if (m_waiting.size() >= kMaxWaiting) {
         if (!m_capReported)
             qWarning("System log: %d acknowledgements wait for a commit, further ones are sent at once",
@@ -54,7 +54,7 @@ void CLogCommitGate::afterCommit(QObject *receiver, std::function<void()> action
         action();
         return;
     }
-    m_waiting.append({receiver, std::move(action)});
+    m_waiting.append({receiver, std::move(action), m_log ? m_log->changeSerial() : 0, m_clock.elapsed()});
     // The timer fires once the messages already received are taken, and no
     // sooner than the log's gap between commits: all share the one commit.
     if (!m_commitTimer.isActive())
@@ -66,6 +66,8 @@ int CLogCommitGate::msToNextCommit() const
     return m_log ? m_log->msToNextCommit() : 0;
 }
 
+// A commit under way ends in committed() or commitFailed(); meanwhile the
+// timer watches the hold time.
 void CLogCommitGate::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_commitTimer.timerId()) {
@@ -73,18 +75,39 @@ void CLogCommitGate::timerEvent(QTimerEvent *event)
         return;
     }
     m_commitTimer.stop();
-    if (mustWait())
-        m_log->flushPending();
     if (!mustWait()) {
         setStoring(true);
         runWaiting();
         return;
     }
-    if (m_storing && m_held.isValid() && m_held.elapsed() >= m_maxHoldMs) {
+    if (!m_log->commitInFlight() && !m_log->startCommit()) {
+        commitFailed();
+        return;
+    }
+    releaseIfHeldTooLong();
+    m_commitTimer.start(kRetryMs, this);
+}
+
+void CLogCommitGate::committed(qint64 serial)
+{
+    m_commitTimer.stop();
+    setStoring(true);
+    runWaiting(serial);
+}
+
+void CLogCommitGate::commitFailed()
+{
+    releaseIfHeldTooLong();
+    if (mustWait())
+        m_commitTimer.start(kRetryMs, this);
+}
+
+void CLogCommitGate::releaseIfHeldTooLong()
+{
+    if (m_storing && !m_waiting.isEmpty() && m_clock.elapsed() - m_waiting.first().since >= m_maxHoldMs) {
         setStoring(false);
         runWaiting();
     }
-    m_commitTimer.start(kRetryMs, this);
 }
 
 void CLogCommitGate::setStoring(bool storing)
@@ -108,13 +131,15 @@ void CLogCommitGate::rowsSettled()
     runWaiting();
 }
 
-// An action may send, and a send may run the event loop: what waits is
+// An action may send, and a send may run the event loop: what is due is
 // taken first, and what comes meanwhile waits for its own commit.
-void CLogCommitGate::runWaiting()
+void CLogCommitGate::runWaiting(qint64 committed)
 {
-    const QList<Waiting> due = m_waiting;
-    m_waiting.clear();
-    m_held.invalidate();
+    int dueCount = 0;
+    while (dueCount < m_waiting.size() && m_waiting.at(dueCount).upTo <= committed)
+        ++dueCount;
+    const QList<Waiting> due = m_waiting.mid(0, dueCount);
+    m_waiting.erase(m_waiting.begin(), m_waiting.begin() + dueCount);
     m_capReported = false;
     for (const Waiting &waiting : due) {
         if (waiting.receiver)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <limits>
 
 class CSysLog;
 
@@ -15,7 +16,9 @@ class CSysLog;
 // event at a crash.  Commits are grouped: the first acknowledgement that
 // waits asks for a commit once the messages already received are taken (and
 // the log's gap since its last commit has passed), and every
-// acknowledgement that waits by then leaves after that one commit.
+// acknowledgement that waits by then leaves after that one commit.  The
+// commit runs on the log's writer thread: an acknowledgement that came
+// while it was under way waits for the next one.
 //
 // The links find the gate through instance(); the system log attaches itself.
 // Without a log, or with one that can never commit (no database, read-only),
@@ -56,6 +59,10 @@ public:
     // The log's rows have all left it (committed, or refused for good): what
     // waited for them runs now.
     void rowsSettled();
+    // The log committed its changes up to this number (CSysLog::changeSerial).
+    void committed(qint64 serial);
+    // The log's commit was refused: tried again after the retry pause.
+    void commitFailed();
 
 signals:
     // The events are stored again (true), or no longer (false).
@@ -69,12 +76,18 @@ private:
     {
         QPointer<QObject> receiver;
         std::function<void()> action;
+        // The log's changes it waits for.
+        qint64 upTo = 0;
+        // When it came, on the gate's clock.
+        qint64 since = 0;
     };
 
     CLogCommitGate() = default;
     bool mustWait() const;
     int msToNextCommit() const;
-    void runWaiting();
+    // Runs what waits for changes up to this number.
+    void runWaiting(qint64 committed = std::numeric_limits<qint64>::max());
+    void releaseIfHeldTooLong();
     void setStoring(bool storing);
 
     CSysLog *m_log = nullptr;
@@ -83,6 +96,6 @@ private:
     bool m_capReported = false;
     bool m_storing = true;
     int m_maxHoldMs = kDefaultMaxHoldMs;
-    // Since the oldest waiting acknowledgement came.
-    QElapsedTimer m_held;
+    // The hold time runs from the oldest acknowledgement still waiting.
+    QElapsedTimer m_clock;
 };

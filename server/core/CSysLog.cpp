@@ -6,7 +6,6 @@
 #include "CLogIdentity.h"
 #include "CReplayStart.h"
 #include "CServerContext.h"
-#include "CTransactionGuard.h"
 #include "ProtocolKeys.h"
 
 #include <QCoreApplication>
@@ -15,6 +14,7 @@
 #include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimerEvent>
 #include <QtDebug>
 
 #include <algorithm>
@@ -27,6 +27,7 @@ const char kDetailSeparator = '\t';
 
 CSysLog::CSysLog(const QString &folder)
 {
+    connect(&m_writer, &CLogWriter::resultReady, this, &CSysLog::onResultReady, Qt::QueuedConnection);
     openDatabase(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder);
     CLogCommitGate::instance().attach(this);
 }
@@ -39,24 +40,24 @@ CSysLog::~CSysLog()
     CLogCommitGate::instance().detach(this);
 }
 
-// A commit returns once the journal and the rows are on the disk (SQLite's
-// full synchronous mode), whatever the library was built to do by default:
-// an acknowledged event must survive a power cut, not only a crash.
+// The writer opens the database on its own connection (and makes the tables
+// it writes beside the rows) before anything is read back from it.
 void CSysLog::openDatabase(const QString &folder)
 {
     CServerContext &context = CServerContext::instance();
     context.openDatabase(folder);
     databaseOpen = context.databaseOpen;
     if (canCommit()) {
-        m_counts.open(context.database);
-        m_controllers.open(context.database);
-    }
-    if (context.databaseUsableHere())
-        m_identity = CLogIdentity::open(context.database, canCommit());
-    if (canCommit() && context.database.driverName() == QLatin1String("QSQLITE")) {
-        QSqlQuery pragma(context.database);
-        if (!pragma.exec(QStringLiteral("PRAGMA synchronous = FULL")))
-            qWarning() << "System log: full synchronous mode refused:" << pragma.lastError().text();
+        settleInFlight();
+        LogBatch opening;
+        opening.databaseName = context.database.databaseName();
+        opening.busyTimeoutMs = m_busyTimeoutMs;
+        m_writer.submit(opening);
+        const LogBatchResult opened = m_writer.waitForResult();
+        if (opened.opened)
+            m_identity = opened.identity;
+    } else if (context.databaseUsableHere()) {
+        m_identity = CLogIdentity::open(context.database, false);
     }
 }
 
@@ -221,8 +222,9 @@ QString CSysLog::codeList(const QSet<qint32> &codes)
 }
 
 // The reset itself is replayed, so the replay ends what it ended.
-QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes) const
+QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes)
 {
+    settleInFlight();
     QList<SysLogRow> rows;
     CServerContext &context = CServerContext::instance();
     if (context.databaseUsableHere()) {
@@ -242,8 +244,9 @@ QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, con
 
 // The rows since the newest one written while a catalogue was read: what
 // they told is current still, since nothing is known to end it.
-QList<SysLogRow> CSysLog::rowsWithoutCatalogue() const
+QList<SysLogRow> CSysLog::rowsWithoutCatalogue()
 {
+    settleInFlight();
     QList<SysLogRow> rows;
     CServerContext &context = CServerContext::instance();
     if (context.databaseUsableHere()) {
@@ -295,8 +298,9 @@ SysLogRow CSysLog::rowOf(const QSqlQuery &query)
     return row;
 }
 
-QList<SysLogRow> CSysLog::newestRows(int count) const
+QList<SysLogRow> CSysLog::newestRows(int count)
 {
+    settleInFlight();
     QList<SysLogRow> rows;
     CServerContext &context = CServerContext::instance();
     if (context.databaseUsableHere()) {
@@ -312,8 +316,10 @@ QList<SysLogRow> CSysLog::newestRows(int count) const
     return rows;
 }
 
+// A commit under way may land or not, as at a kill: it is waited for.
 void CSysLog::dropUncommitted()
 {
+    settleInFlight();
     pending.clear();
     nextId = 0;
     m_counts.clear();
@@ -339,7 +345,14 @@ bool CSysLog::writeEvent(const CEvent &event)
         return false;
     }
     pending.insert(++nextId, rowFor(event));
+    ++m_changes;
     return true;
+}
+
+void CSysLog::noteCount(int com, const CLinkCounts::Kept &kept)
+{
+    m_counts.insert(com, kept);
+    ++m_changes;
 }
 
 // A read-only database can never take a row: keeping rows for it would only
@@ -352,6 +365,7 @@ bool CSysLog::readOnlyDatabase()
     if (!m_readOnlyReported)
         qWarning("System log: the server database is read-only, system log rows are not kept");
     m_readOnlyReported = true;
+    settleInFlight();
     pending.clear();
     m_counts.clear();
     nextId = 0;
@@ -369,10 +383,32 @@ void CSysLog::setAside(qint32 id, const QString &reason)
 
 // Rows leave the pending list only once their transaction has committed, and
 // the database state is read now, so a database opened later still gets them.
-// A row that fails while others succeed is refused for itself and set aside;
-// when every row fails the cause is the database, and all rows wait.
 bool CSysLog::flushPending()
 {
+    if (!hasPending())
+        return true;
+    // Another thread may not touch the log's state, nor the connection.
+    if (!CServerContext::instance().databaseUsableHere()) {
+        databaseOpen = false;
+        return false;
+    }
+    const bool settled = settleInFlight();
+    if (!hasPending())
+        return settled;
+    return startCommit() && settleInFlight();
+}
+
+bool CSysLog::hasUnsent() const
+{
+    return pending.size() > (m_writer.isBusy() ? m_rowsInFlight.size() : 0) || !m_counts.isEmpty();
+}
+
+bool CSysLog::startCommit()
+{
+    if (m_writer.isBusy()) {
+        m_commitAfterThis = true;
+        return true;
+    }
     if (!hasPending())
         return true;
     CServerContext &context = CServerContext::instance();
@@ -381,53 +417,79 @@ bool CSysLog::flushPending()
         return false;
     if (readOnlyDatabase())
         return false;
+    m_commitTimer.stop();
     m_sinceCommit.start();
-    CTransactionGuard transaction(context.database, QStringLiteral("System log flush"));
-    if (!transaction.isActive())
-        return false;
-    QSqlQuery query(context.database);
-    if (!query.prepare(QStringLiteral(
-            "Insert Into syslog (Action,atime,content,controller,user) Values (?,?,?,?,?)"))) {
-        qWarning() << "System log cannot prepare its insert:" << query.lastError().text();
+    LogBatch batch;
+    batch.databaseName = context.database.databaseName();
+    batch.rows = pending;
+    batch.counts = m_counts;
+    batch.busyTimeoutMs = m_busyTimeoutMs;
+    m_rowsInFlight = pending.keys();
+    m_countsInFlight = m_counts;
+    m_counts.clear();
+    m_serialInFlight = m_changes;
+    m_writer.submit(std::move(batch));
+    return true;
+}
+
+void CSysLog::commitSoon()
+{
+    if (m_writer.isBusy())
+        m_commitAfterThis = true;
+    else if (hasUnsent() && !m_commitTimer.isActive())
+        m_commitTimer.start(msToNextCommit(), this);
+}
+
+void CSysLog::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_commitTimer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    m_commitTimer.stop();
+    startCommit();
+}
+
+// Taken already when a flush waited for it.
+void CSysLog::onResultReady()
+{
+    LogBatchResult result;
+    if (m_writer.takeResult(&result))
+        settle(result);
+}
+
+bool CSysLog::settleInFlight()
+{
+    return !m_writer.isBusy() || settle(m_writer.waitForResult());
+}
+
+// A refused commit puts the links' places back under any newer ones; its
+// rows never left the pending list.
+bool CSysLog::settle(const LogBatchResult &result)
+{
+    const QList<qint32> sent = std::exchange(m_rowsInFlight, {});
+    const QHash<int, CLinkCounts::Kept> counts = std::exchange(m_countsInFlight, {});
+    const bool again = std::exchange(m_commitAfterThis, false);
+    if (result.opened && m_identity.isEmpty())
+        m_identity = result.identity;
+    if (!result.committed) {
+        for (auto kept = counts.cbegin(); kept != counts.cend(); ++kept) {
+            if (!m_counts.contains(kept.key()))
+                m_counts.insert(kept.key(), *kept);
+        }
+        CLogCommitGate::instance().commitFailed();
         return false;
     }
-    QMap<qint32, QString> refused;
-    for (auto row = pending.cbegin(); row != pending.cend(); ++row) {
-        query.bindValue(0, row->action);
-        query.bindValue(1, row->atime);
-        query.bindValue(2, row->content);
-        query.bindValue(3, row->controller);
-        query.bindValue(4, row->user);
-        if (!query.exec())
-            refused.insert(row.key(), query.lastError().text());
-        else if (!m_controllers.note(context.database, row->action.toInt(), row->com, row->controller.toInt(),
-                                     query.lastInsertId().toLongLong()))
-            qWarning() << "System log: a controller's first row is not noted:" << query.lastError().text();
-    }
-    query.finish();
-    if (!m_counts.write(context.database)) {
-        m_controllers.forgetUncommitted();
-        transaction.rollback(QStringLiteral("the links' counts not written, all %1 rows wait").arg(pendingCount()));
-        return false;
-    }
-    if (!pending.isEmpty() && refused.size() == pending.size()) {
-        m_controllers.forgetUncommitted();
-        transaction.rollback(QStringLiteral("no row taken, all %1 rows wait: %2")
-                                 .arg(pendingCount())
-                                 .arg(refused.first()));
-        return false;
-    }
-    if (!transaction.commit()) {
-        m_controllers.forgetUncommitted();
-        return false;
-    }
-    m_controllers.committed();
-    for (auto reason = refused.cbegin(); reason != refused.cend(); ++reason)
+    for (auto reason = result.refused.cbegin(); reason != result.refused.cend(); ++reason)
         setAside(reason.key(), reason.value());
-    pending.clear();
-    m_counts.settled();
-    nextId = 0;
+    for (qint32 id : sent)
+        pending.remove(id);
+    m_committed = m_serialInFlight;
+    if (pending.isEmpty())
+        nextId = 0;
     m_capReported = false;
-    CLogCommitGate::instance().rowsSettled();
+    CLogCommitGate::instance().committed(m_committed);
+    if (again)
+        commitSoon();
     return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "CLinkCounts.h"
-#include "CLogControllers.h"
+#include "CLogWriter.h"
+#include "SysLogRow.h"
 
+#include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
@@ -16,20 +18,12 @@ class QSqlQuery;
 
 class CEvent;
 
-// One row of the table syslog, kept until its transaction commits.
-struct SysLogRow
-{
-    QString action;
-    QString atime;
-    QString content;
-    QString controller;
-    QString user;
-    // The link of the row's event (not a column: its detail names it).
-    int com = 0;
-};
-
 // The system log: one syslog row per known controller event, written in
-// batches by flushPending().  A row's content is the readable line, then a
+// batches by its writer (CLogWriter) on a thread of its own: startCommit()
+// hands over what waits and returns at once, flushPending() waits for the
+// commit.  A row stays pending until the commit that holds it is known here,
+// so that what the log holds is always the committed rows and the pending
+// ones, never both or neither.  A row's content is the readable line, then a
 // tab and the rest of the event as a JSON object, from which a restarted
 // server rebuilds the event.
 //
@@ -46,16 +40,37 @@ class CSysLog : public QObject
 public:
     static const int kDefaultMaxPending = 20000;
     // Commits in a storm are spread at least this far apart: each one waits
-    // for the disk several times over, and the event loop waits with it.
+    // for the disk several times over.
     static const int kCommitGapMs = 200;
 
     // An empty folder means the application folder.
     explicit CSysLog(const QString &folder = QString());
+    // Waits for the last commit.
     ~CSysLog() override;
 
     void openDatabase(const QString &folder);
     bool writeEvent(const CEvent &event);
+    // Hands every change waiting now to the writer and waits for its commit.
     bool flushPending();
+    // Hands every change waiting now to the writer, without waiting; false
+    // when the database cannot take them now.  While a commit is under way
+    // the changes go with the next one.
+    bool startCommit();
+    // A commit of what waits now, once the gap since the last one has passed.
+    void commitSoon();
+    bool commitInFlight() const { return m_writer.isBusy(); }
+    // Counts every change the log was given (rows and links' places): an
+    // action that waits for the changes up to a number waits for the
+    // commit that reaches it.
+    qint64 changeSerial() const { return m_changes; }
+    qint64 committedSerial() const { return m_committed; }
+    // Rows of the database from this number on may be pending rows still
+    // (0: none is).
+    qint64 firstRowInFlight() const { return m_writer.firstRowInFlight(); }
+    // How long the writer waits for another connection's lock.
+    void setBusyTimeoutMs(int milliseconds) { m_busyTimeoutMs = milliseconds; }
+    // Runs on the writer's thread just before each commit (for tests).
+    void setBeforeCommit(std::function<void()> hook) { m_writer.setBeforeCommit(std::move(hook)); }
     // The database can take rows: it is open here and not read-only.
     bool canCommit() const;
     // How long a commit asked for now waits for the gap since the last one.
@@ -75,21 +90,21 @@ public:
     // The rows from the first one a current state may still come from on
     // (CReplayStart), and before it those of the kept codes, oldest first;
     // rows still pending come last.
-    QList<SysLogRow> rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes) const;
+    QList<SysLogRow> rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes);
     // The rows written since a catalogue was last read, oldest first; rows
     // still pending come last.
-    QList<SysLogRow> rowsWithoutCatalogue() const;
+    QList<SysLogRow> rowsWithoutCatalogue();
     // The codes as the list of an SQL "In".
     static QString codeList(const QSet<qint32> &codes);
     // The newest count rows, oldest first; rows still pending come last.
-    QList<SysLogRow> newestRows(int count) const;
+    QList<SysLogRow> newestRows(int count);
     int pendingCount() const { return int(pending.size()); }
     // What a process killed outright loses: everything not yet committed.
     void dropUncommitted();
-    // Rows or a link's place wait for the next commit.
-    bool hasPending() const { return !pending.isEmpty() || m_counts.hasPending(); }
+    // Rows or a link's place wait for a commit, or are in the one under way.
+    bool hasPending() const { return !pending.isEmpty() || !m_counts.isEmpty() || m_writer.isBusy(); }
     // Where a link's count stands now: written with the next commit.
-    void noteCount(int com, const CLinkCounts::Kept &kept) { m_counts.note(com, kept); }
+    void noteCount(int com, const CLinkCounts::Kept &kept);
     // The places the database keeps, by link.
     QHash<int, CLinkCounts::Kept> keptCounts() const;
     // Rows the database refused on their own since the log was made.
@@ -105,14 +120,31 @@ public:
 private:
     static QJsonObject detailOf(const CEvent &event);
     QList<SysLogRow> rowsFrom(const QString &condition, const QVariant &bound) const;
+    bool hasUnsent() const;
+    void onResultReady();
+    // The commit under way, if any, waited for and taken; false when it failed.
+    bool settleInFlight();
+    bool settle(const LogBatchResult &result);
     static QList<SysLogRow> rowsOf(QSqlQuery &query);
     bool readOnlyDatabase();
     void setAside(qint32 id, const QString &reason);
 
+    void timerEvent(QTimerEvent *event) override;
+
     // Since the last commit was tried.
     QElapsedTimer m_sinceCommit;
-    CLinkCounts m_counts;
-    CLogControllers m_controllers;
+    QBasicTimer m_commitTimer;
+    // A commit was asked for while one was under way.
+    bool m_commitAfterThis = false;
+    QHash<int, CLinkCounts::Kept> m_counts;
+    // What the commit under way holds: the pending rows' numbers, the places.
+    QList<qint32> m_rowsInFlight;
+    QHash<int, CLinkCounts::Kept> m_countsInFlight;
+    qint64 m_changes = 0;
+    qint64 m_serialInFlight = 0;
+    qint64 m_committed = 0;
+    int m_busyTimeoutMs = LogBatch::kDefaultBusyTimeoutMs;
+    CLogWriter m_writer;
     int m_setAside = 0;
     QString m_identity;
     bool m_readOnlyReported = false;

@@ -21,12 +21,16 @@ bool numbersItsRows(const CServerContext &context)
 }
 } // namespace
 
-qint64 CClientHistory::newestRow()
+// The commit under way may land while the log is read: the rows of its
+// batch are the log's pending rows until the log has taken its result.
+qint64 CClientHistory::newestRow(const CSysLog &log)
 {
     QSqlQuery query(CServerContext::instance().database);
     if (!query.exec(QStringLiteral("Select Max(rowid) From syslog")) || !query.next())
         return 0;
-    return query.value(0).toLongLong();
+    const qint64 newest = query.value(0).toLongLong();
+    const qint64 inFlight = log.firstRowInFlight();
+    return inFlight > 0 ? qMin(newest, inFlight - 1) : newest;
 }
 
 // The log's name, then the time the row was logged at and a digest of what
@@ -51,31 +55,31 @@ QString CClientHistory::markOf(const QString &identity, qint64 row)
 
 // The row before the first one logged at or after that time; the newest
 // row when none was.
-qint64 CClientHistory::rowBefore(const QString &loggedTime)
+qint64 CClientHistory::rowBefore(const CSysLog &log, const QString &loggedTime)
 {
     if (!QDateTime::fromString(loggedTime, QLatin1String(kLoggedTimeFormat)).isValid())
-        return newestRow();
+        return newestRow(log);
     QSqlQuery query(CServerContext::instance().database);
     query.prepare(QStringLiteral("Select Min(rowid) From syslog Where atime >= ?"));
     query.addBindValue(loggedTime);
     if (!query.exec() || !query.next() || query.value(0).isNull())
-        return newestRow();
-    return query.value(0).toLongLong() - 1;
+        return newestRow(log);
+    return qMin(query.value(0).toLongLong() - 1, newestRow(log));
 }
 
 qint64 CClientHistory::startAfter(const CSysLog &log, const Request &request, bool *otherLog)
 {
     *otherLog = false;
     if (request.cursor.isEmpty() && request.mark.isEmpty())
-        return newestRow();
+        return newestRow(log);
     bool readable = false;
     const qint64 after = request.cursor.toLongLong(&readable);
-    const bool inLog = readable && after >= 0 && after <= newestRow();
+    const bool inLog = readable && after >= 0 && after <= newestRow(log);
     if (request.mark.isEmpty() ? inLog : inLog && request.mark == markOf(log.identity(), after))
         return after;
     *otherLog = true;
     const QStringList parts = request.mark.split(QLatin1Char('|'));
-    return parts.size() == 3 ? rowBefore(parts.at(1)) : newestRow();
+    return parts.size() == 3 ? rowBefore(log, parts.at(1)) : newestRow(log);
 }
 
 // The event as the routing sends it to the clients: the catalogue's group
@@ -121,15 +125,22 @@ CClientHistory::Answer CClientHistory::answer(const CSysLog &log, const Request 
     query.addBindValue(maxEvents + 1);
     if (!query.exec())
         return answer;
+    // Read once the query holds its view of the database: a commit that
+    // landed before it had numbered its first row by then.
+    const qint64 inFlight = log.firstRowInFlight();
     int rows = 0;
     qint64 last = after;
     while (query.next()) {
+        const qint64 rowid = query.value(4).toLongLong();
+        // From here on the rows are the log's pending rows, sent below.
+        if (inFlight > 0 && rowid >= inFlight)
+            break;
         if (++rows > maxEvents) {
             answer.more = true;
             break;
         }
         const SysLogRow row = CSysLog::rowOf(query);
-        last = query.value(4).toLongLong();
+        last = rowid;
         CEvent sent;
         if (toClientEvent(CSysLog::eventOf(row), CSysLog::hasDetail(row), &sent))
             answer.events.append(sent);

@@ -73,9 +73,10 @@ public:
 
 private:
     static bool toClientEvent(const CEvent &logged, bool hasDetail, CEvent *sent);
-    static qint64 newestRow();
+    // The newest committed row that is not a pending row of the log still.
+    static qint64 newestRow(const CSysLog &log);
     // The row the answer starts after: the cursor's when the request names
     // a place of this log, else (otherLog) where the client's record ended.
     static qint64 startAfter(const CSysLog &log, const Request &request, bool *otherLog);
-    static qint64 rowBefore(const QString &loggedTime);
+    static qint64 rowBefore(const CSysLog &log, const QString &loggedTime);
 };

@@ -131,6 +131,8 @@ private slots:
         QCOMPARE(rows.value(0).toString(), QStringLiteral("1"));
         QVERIFY2(rows.value(1).toString().contains(QStringLiteral("未知类型事件(控制器代码2)")),
                  qPrintable(rows.value(1).toString()));
+        // A read left open keeps the log's writer from committing.
+        rows.finish();
 
         // The heartbeat is no event: the fire after it is the next told.
         controller.sendNumbered(1, 1);

@@ -515,7 +515,7 @@ void TestClientConnection::refusedLogToldToEveryClientUntilItStores()
 {
     CLogCommitGate &gate = CLogCommitGate::instance();
     gate.setMaxHoldMs(200);
-    QSqlQuery(CServerContext::instance().database).exec("PRAGMA busy_timeout = 0");
+    m_router->systemLog().setBusyTimeoutMs(0);
     CFakeMonitorClient *early = connectClient();
     CFakeMonitorClient *anonymous = connectClient();
     QVERIFY(early && anonymous);

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+
 // The controllers' acknowledgements wait in the gate for the system log's
 // commit: what an action sees when it runs is what a crash would leave.
 class tst_LogCommitGate : public QObject
@@ -145,7 +147,9 @@ private slots:
     {
         CServerFixture fixture;
         CSysLog log(fixture.folder());
-        QSqlQuery(CServerContext::instance().database).exec("PRAGMA busy_timeout = 0");
+        log.setBusyTimeoutMs(0);
+        std::atomic<bool> commitTried{false};
+        log.setBeforeCommit([&] { commitTried = true; });
         QObject link;
         Acknowledgements acks(fixture);
         {
@@ -161,10 +165,9 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("database is locked"));
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rolled back, commit failed"));
             acks.expect(&link, "a");
-            // The gate's commit runs on the next pass of the event loop, and
-            // fails (the warnings above must come).
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
+            // The gate's commit runs on the log's writer thread, and fails
+            // (the warnings above must come).
+            QTRY_VERIFY(commitTried && !log.commitInFlight());
             QVERIFY(acks.sent.isEmpty());
             QCOMPARE(log.pendingCount(), 1);
 
@@ -184,7 +187,7 @@ private slots:
     {
         CServerFixture fixture;
         CSysLog log(fixture.folder());
-        QSqlQuery(CServerContext::instance().database).exec("PRAGMA busy_timeout = 0");
+        log.setBusyTimeoutMs(0);
         CLogCommitGate &gate = CLogCommitGate::instance();
         gate.setMaxHoldMs(200);
         QSignalSpy storing(&gate, &CLogCommitGate::storingChanged);

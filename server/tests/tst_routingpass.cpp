@@ -283,7 +283,8 @@ private slots:
                                 .arg(test.fixture.syslogRows().size())));
         QVERIFY(test.router.isLogCommitDue());
         QTRY_COMPARE(test.fixture.syslogRows().size(), count);
-        QCOMPARE(test.router.systemLog().pendingCount(), 0);
+        // The rows leave the pending list once the writer's result is taken.
+        QTRY_COMPARE(test.router.systemLog().pendingCount(), 0);
         QVERIFY(!test.router.isLogCommitDue());
     }
 
@@ -297,7 +298,7 @@ private slots:
         router.pacingTick();
         QVERIFY(router.isLogCommitDue());
         QTRY_COMPARE(fixture.syslogRows().size(), 1);
-        QCOMPARE(router.systemLog().pendingCount(), 0);
+        QTRY_COMPARE(router.systemLog().pendingCount(), 0);
     }
 
     // A row whose event no send carries (history, a copy, a fault still
@@ -311,7 +312,7 @@ private slots:
         router.handleEvent(CServerFixture::variant(7, 1, "F1"));
         QVERIFY(!router.isLogCommitDue());
         QTRY_COMPARE(fixture.syslogRows().size(), 1);
-        QCOMPARE(router.systemLog().pendingCount(), 0);
+        QTRY_COMPARE(router.systemLog().pendingCount(), 0);
     }
 
     void flushTimerWithNothingPendingWritesNothing()
@@ -321,7 +322,7 @@ private slots:
         QVERIFY(test.fixture.syslogRows().isEmpty());
         test.feed(1, 1, "F1");
         test.router.flushLogIfPending();
-        QCOMPARE(test.fixture.syslogRows().size(), 1);
+        QTRY_COMPARE(test.fixture.syslogRows().size(), 1);
     }
 
     // A commit the database refuses keeps every row for the next one.

@@ -235,7 +235,10 @@ private slots:
         QVERIFY(query.exec("Alter Table syslog Rename To syslog_away"));
         for (const char *code : {"a", "b", "c"})
             QVERIFY(log.writeEvent(CServerFixture::event(1, 1, code)));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("System log cannot prepare"));
+        // The writer's connection may hold the schema from before: it finds
+        // the table missing when it prepares, or when it inserts.
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("System log cannot prepare|no row taken, all 3 rows wait: no such table"));
         QVERIFY(!log.flushPending());
         QCOMPARE(log.pendingCount(), 3);
 
@@ -248,7 +251,7 @@ private slots:
     {
         CServerFixture fixture;
         CSysLog log(fixture.folder());
-        QSqlQuery(CServerContext::instance().database).exec("PRAGMA busy_timeout = 0");
+        log.setBusyTimeoutMs(0);
         {
             // A reader holding its lock makes the commit fail.
             QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");

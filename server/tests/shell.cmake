@@ -29,3 +29,7 @@ if(TARGET server_shell)
     zyn_test(tst_catalogueless SOURCES tst_catalogueless.cpp CWindowUnderTest.h
         LIBS server_shell zyn_fake_monitor_client zyn_fake_server_controller)
 endif()
+if(TARGET server_shell)
+    zyn_test(tst_logwriter SOURCES tst_logwriter.cpp CWindowUnderTest.h
+        LIBS server_shell zyn_fake_monitor_client zyn_fake_server_controller)
+endif()

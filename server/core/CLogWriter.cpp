@@ -137,6 +137,7 @@ void CLogWriter::closeConnection()
 // as the rows.
 LogBatchResult CLogWriter::write(const LogBatch &batch, const std::function<void()> &beforeCommit)
 {
+    QMutexLocker transactionLock(&m_transactionLock);
     LogBatchResult result;
     result.opened = openFor(batch);
     if (!result.opened)

@@ -69,6 +69,13 @@ public:
     // Runs on the writer thread just before each commit (for tests: a
     // commit held as long as a slow disk would hold it).
     void setBeforeCommit(std::function<void()> hook);
+    // Held by the writer for each of its transactions.  A read of the log
+    // on another connection that holds it too waits once for a commit
+    // under way, instead of its connection and the writer's each waiting
+    // for the other's lock in turns (a reader finds the database locked
+    // while the commit waits for the disk, and the commit waits for the
+    // readers that keep coming).
+    QMutex *transactionLock() const { return &m_transactionLock; }
 
 signals:
     void resultReady();
@@ -92,6 +99,7 @@ private:
     std::function<void()> m_beforeCommit;
     QAtomicInteger<qint64> m_firstRowInFlight;
     QThread *m_thread = nullptr;
+    mutable QMutex m_transactionLock;
 
     const QString m_connectionName;
     QSqlDatabase m_database;

@@ -69,6 +69,9 @@ public:
     qint64 firstRowInFlight() const { return m_writer.firstRowInFlight(); }
     // How long the writer waits for another connection's lock.
     void setBusyTimeoutMs(int milliseconds) { m_busyTimeoutMs = milliseconds; }
+    // Held while the log is read on the server's connection: the writer's
+    // transaction and the read take turns (CLogWriter::transactionLock).
+    QMutex *readLock() const { return m_writer.transactionLock(); }
     // Runs on the writer's thread just before each commit (for tests).
     void setBeforeCommit(std::function<void()> hook) { m_writer.setBeforeCommit(std::move(hook)); }
     // The database can take rows: it is open here and not read-only.

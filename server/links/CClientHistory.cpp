@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QMutexLocker>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -112,6 +113,7 @@ CClientHistory::Answer CClientHistory::answer(const CSysLog &log, const Request 
     CServerContext &context = CServerContext::instance();
     if (!numbersItsRows(context))
         return answer;
+    QMutexLocker noCommit(log.readLock());
     const qint64 after = startAfter(log, request, &answer.otherLog);
     answer.cursor = QString::number(after);
     answer.mark = markOf(log.identity(), after);

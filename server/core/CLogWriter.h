@@ -45,8 +45,6 @@ struct LogBatchResult
 // disk: a commit in full synchronous mode waits for several syncs, each a
 // fifth of a second or more on a busy disk.  One batch is under way at a
 // time; its result is handed back under the lock and told by resultReady().
-//
-// Everything below the lock's members is the writer thread's alone.
 class CLogWriter : public QObject
 {
     Q_OBJECT
@@ -89,6 +87,7 @@ private:
     // Touched by the event loop's thread only.
     bool m_busy = false;
 
+    // The hand-over: guarded by m_mutex.
     QMutex m_mutex;
     QWaitCondition m_changed;
     LogBatch m_batch;
@@ -97,10 +96,13 @@ private:
     bool m_hasResult = false;
     bool m_stopping = false;
     std::function<void()> m_beforeCommit;
+
+    // Set by the writer thread, cleared when the result is taken.
     QAtomicInteger<qint64> m_firstRowInFlight;
     QThread *m_thread = nullptr;
     mutable QMutex m_transactionLock;
 
+    // The writer thread's alone.
     const QString m_connectionName;
     QSqlDatabase m_database;
     int m_busyTimeoutMs = LogBatch::kDefaultBusyTimeoutMs;

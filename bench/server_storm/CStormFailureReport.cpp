@@ -93,7 +93,7 @@ CStormFailureReport::CStormFailureReport(const QElapsedTimer &clock, CAlarmSite 
 void CStormFailureReport::addWrongPicture(const CStormClient &client, const QSet<StormState> &expected)
 {
     const auto add = [&](const StormState &state, const char *what) {
-        const CStormClient::Told told = client.told().value(state);
+        const CStormClient::Told told = client.told(state);
         const QString last = told.lastMs < 0 ? QStringLiteral("never told")
                                              : QStringLiteral("last told at %1 ms, message %2, property %3, %4")
                                                    .arg(told.lastMs, 0, 'f', 1)

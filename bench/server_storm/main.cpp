@@ -260,10 +260,9 @@ void sendSteps(Site &site, const QList<StormStep> &steps, int ms, const QElapsed
 QHash<StormState, double> audibleTimes(const Site &site, const QElapsedTimer &clock, double killMs, double restartMs)
 {
     QHash<StormState, double> audible;
-    const qint64 benchStart = clock.msecsSinceReference();
     for (int index = 0; index < site.controllers.linkCount(); ++index) {
         for (const CFakeUdpController::Transmission &sent : site.controllers.link(index).transmissions()) {
-            const double at = double(sent.atMs - benchStart);
+            const double at = BenchTiming::elapsedMsAt(clock, sent.atNs);
             const StormStep step = stepOf(sent.bytes);
             if (sent.beat || (step.code != kFire && step.code != kFault) || sent.fate == CFakeUdpController::Fate::Lost
                 || sent.fate == CFakeUdpController::Fate::Held || (at > killMs && at < restartMs))

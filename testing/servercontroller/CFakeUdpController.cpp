@@ -5,6 +5,7 @@
 #include "ServerControllerFrames.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <algorithm>
 
@@ -184,7 +185,7 @@ void CFakeUdpController::record(const QByteArray &bytes, quint8 sequence, bool r
     if (!m_recording)
         return;
     const bool beat = bytes.size() > 5 && quint8(bytes.at(5)) == kBeatCode;
-    m_transmissions.append({m_clock.msecsSinceReference() + m_clock.elapsed(), sequence, bytes, resend, beat, fate});
+    m_transmissions.append({QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs(), sequence, bytes, resend, beat, fate});
 }
 
 bool CFakeUdpController::windowOpen() const

@@ -1,5 +1,7 @@
 #include "CLoopLateness.h"
 
+#include <QDeadlineTimer>
+
 void CLoopLateness::start()
 {
     m_since.start();
@@ -9,6 +11,9 @@ void CLoopLateness::start()
 void CLoopLateness::timerEvent(QTimerEvent *)
 {
     const double elapsed = double(m_since.nsecsElapsed()) / 1e6;
-    m_worstMs.store(qMax(m_worstMs.load(), elapsed - kTickMs));
+    if (elapsed - kTickMs > m_worstMs.load()) {
+        m_worstMs.store(elapsed - kTickMs);
+        m_worstAtNs.store(QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs());
+    }
     m_since.restart();
 }

@@ -15,6 +15,9 @@ public:
     // Ticks from now on, on the thread it lives on; called there.
     void start();
     double worstMs() const { return m_worstMs.load(); }
+    // When the worst tick came, ns on the monotonic clock (see
+    // BenchTiming::elapsedMsAt); 0 before any.
+    qint64 worstAtNs() const { return m_worstAtNs.load(); }
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -23,4 +26,5 @@ private:
     static const int kTickMs = 20;
     QElapsedTimer m_since;
     std::atomic<double> m_worstMs{0};
+    std::atomic<qint64> m_worstAtNs{0};
 };

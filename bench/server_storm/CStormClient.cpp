@@ -1,6 +1,7 @@
 #include "CStormClient.h"
 
 #include "BenchTiming.h"
+#include "CStormMessage.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -12,31 +13,6 @@
 
 namespace {
 const int kMarkerNumber = -1;
-
-// A member of a message as the server writes it (indented, one member a
-// line: "key": value): its text, quotes taken off; empty when it has none.
-QByteArray member(const QByteArray &message, const char *key)
-{
-    const QByteArray start = QByteArray("\"") + key + "\": ";
-    const int at = message.indexOf(start);
-    if (at < 0)
-        return QByteArray();
-    const int from = at + start.size();
-    int to = message.indexOf('\n', from);
-    if (to < 0)
-        to = message.size();
-    QByteArray value = message.mid(from, to - from).trimmed();
-    if (value.endsWith(','))
-        value.chop(1);
-    if (value.startsWith('"') && value.endsWith('"') && value.size() >= 2)
-        value = value.mid(1, value.size() - 2);
-    return value;
-}
-
-int number(const QByteArray &message, const char *key)
-{
-    return member(message, key).toInt();
-}
 
 QByteArray messageBytes(const QJsonObject &object)
 {
@@ -186,30 +162,30 @@ void CStormClient::readServer()
 // removes it.
 void CStormClient::take(const QByteArray &frame, double readMs)
 {
-    checkNumber(frame);
-    const QByteArray command = member(frame, "b");
-    if (command == "LogOK") {
+    const CStormMessage message(frame);
+    checkNumber(message.number('a'));
+    if (message.is('b', "LogOK")) {
         m_answered = true;
         m_answeredAtMs = readMs;
         m_listClosedAtMs = -1;
     }
-    if (command == "HistoryEvent") {
-        const StormState state{number(frame, "g"), number(frame, "d"), number(frame, "i"), number(frame, "j")};
-        m_historyPage.events.append({state, number(frame, "h") % 2});
+    if (message.is('b', "HistoryEvent")) {
+        const StormState state{message.number('g'), message.number('d'), message.number('i'), message.number('j')};
+        m_historyPage.events.append({state, message.number('h') % 2});
         return;
     }
-    if (command == "HistoryEnd") {
-        m_historyPage.cursor = QString::fromLatin1(member(frame, "l"));
-        m_historyPage.count = number(frame, "p");
-        m_historyPage.more = number(frame, "h") != 0;
+    if (message.is('b', "HistoryEnd")) {
+        m_historyPage.cursor = QString::fromLatin1(message.text('l'));
+        m_historyPage.count = message.number('p');
+        m_historyPage.more = message.number('h') != 0;
         m_historyPages.append(m_historyPage);
         m_historyPage = HistoryPage();
         return;
     }
-    if (command != "NewEvent")
+    if (!message.is('b', "NewEvent"))
         return;
-    const int eventNumber = number(frame, "g");
-    const int property = number(frame, "h");
+    const int eventNumber = message.number('g');
+    const int property = message.number('h');
     if (eventNumber == kMarkerNumber) {
         m_inList = property == 1;
         if (m_inList)
@@ -221,11 +197,11 @@ void CStormClient::take(const QByteArray &frame, double readMs)
         return;
     }
     ++m_events;
-    const StormState state{eventNumber, number(frame, "d"), number(frame, "i"), number(frame, "j")};
+    const StormState state{eventNumber, message.number('d'), message.number('i'), message.number('j')};
     const bool listed = m_inList || !listClosedLocked();
     Told &told = m_told[state];
     told.lastMs = readMs;
-    told.lastNumber = number(frame, "a");
+    told.lastNumber = message.number('a');
     told.lastProperty = property;
     told.lastListed = listed;
     if (property % 2 == 0) {
@@ -239,7 +215,7 @@ void CStormClient::take(const QByteArray &frame, double readMs)
     }
     if (listed) {
         if (m_keepListedTimes)
-            m_listedTimes.insert(state, member(frame, "o"));
+            m_listedTimes.insert(state, message.text('o'));
     } else if (told.firstLiveMs < 0) {
         told.firstLiveMs = readMs;
     }
@@ -365,9 +341,8 @@ int CStormClient::runsMostlyRepeated() const
 // Every message the server writes takes a number of its own: one that
 // came again on the same connection within a short run of messages was
 // not numbered afresh.
-void CStormClient::checkNumber(const QByteArray &frame)
+void CStormClient::checkNumber(int messageNumber)
 {
-    const int messageNumber = number(frame, "a");
     const auto seen = m_numbersSeen.constFind(messageNumber);
     if (seen != m_numbersSeen.cend() && m_messagesOnConnection - *seen < kNumbersRemembered) {
         ++m_numbersRepeated;

@@ -137,7 +137,7 @@ private:
     CJsonFramer m_framer;
     Tap m_tap;
     QSet<StormState> m_picture;
-    void checkNumber(const QByteArray &frame);
+    void checkNumber(int messageNumber);
 
     QHash<StormState, Told> m_told;
     QList<HistoryPage> m_historyPages;

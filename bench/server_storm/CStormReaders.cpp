@@ -44,10 +44,12 @@ void CStormReaders::release(CStormClient &client)
     QMetaObject::invokeMethod(&client, [&client, home] { client.moveToThread(home); }, Qt::BlockingQueuedConnection);
 }
 
-double CStormReaders::worstLateMs() const
+const CLoopLateness *CStormReaders::latest() const
 {
-    double worst = -1;
-    for (const CLoopLateness *lateness : m_lateness)
-        worst = qMax(worst, lateness->worstMs());
-    return worst;
+    const CLoopLateness *latest = nullptr;
+    for (const CLoopLateness *lateness : m_lateness) {
+        if (!latest || lateness->worstMs() > latest->worstMs())
+            latest = lateness;
+    }
+    return latest;
 }

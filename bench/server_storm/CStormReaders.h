@@ -23,8 +23,8 @@ public:
     void adopt(CStormClient &client);
     // Hands the client back to the bench's own thread, for its end there.
     void release(CStormClient &client);
-    // How late the readers' loops ran at worst, ms; -1 with no thread.
-    double worstLateMs() const;
+    // The loop of the readers that ran latest at worst; null with no thread.
+    const CLoopLateness *latest() const;
 
 private:
     std::vector<std::unique_ptr<QThread>> m_threads;

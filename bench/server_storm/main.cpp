@@ -726,12 +726,16 @@ int main(int argc, char **argv)
         largestRead = qMax(largestRead, client->largestRead());
     // A reader that falls behind leaves the server's bytes unread: they are
     // then timed late, and the server closes a client at its bound.
-    std::printf("the bench's own lag: the clients read on %s, at most %.0f ms late; the bench's own loop at most "
-                "%.0f ms late; the largest read of a client %lld bytes\n",
+    const CLoopLateness &readerLateness = site.readers.latest() ? *site.readers.latest() : loopLateness;
+    std::printf("the bench's own lag: the clients read on %s, at most %.0f ms late (%.1f s into the storm); the "
+                "bench's own loop at most %.0f ms late (%.1f s into the storm); the largest read of a client %lld "
+                "bytes\n",
                 site.readers.threads() > 0 ? qPrintable(QStringLiteral("%1 threads").arg(site.readers.threads()))
                                            : "the bench's own loop",
-                site.readers.threads() > 0 ? site.readers.worstLateMs() : loopLateness.worstMs(),
-                loopLateness.worstMs(), static_cast<long long>(largestRead));
+                readerLateness.worstMs(),
+                (BenchTiming::elapsedMsAt(clock, readerLateness.worstAtNs()) - stormStartMs) / 1000.0,
+                loopLateness.worstMs(), (BenchTiming::elapsedMsAt(clock, loopLateness.worstAtNs()) - stormStartMs) / 1000.0,
+                static_cast<long long>(largestRead));
     std::printf("from the first send, the network's lost datagrams and the outage included (%d of the storm's "
                 "datagrams lost, heard from their resend %d ms later): slowest fire %.1f ms, slowest fault %.1f ms\n",
                 2 * site.controllers.linkCount(), kResendMs, BenchTiming::percentile(all.firesFromFirstSend, 1.0),

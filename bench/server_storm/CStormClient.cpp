@@ -67,7 +67,7 @@ bool CStormClient::connectAndLogIn(quint16 port)
         m_connected = false;
         m_closedAtMs = -1;
         m_lastBeatMs = -1;
-        m_framer = CJsonFramer();
+        m_framer.clear();
         m_picture.clear();
         m_listedTimes.clear();
         m_numbersSeen.clear();
@@ -212,6 +212,7 @@ void CStormClient::take(const QByteArray &frame, double readMs)
     if (told.firstMs < 0) {
         told.firstMs = readMs;
         told.firstLogin = m_logins;
+        told.firstListed = listed;
     }
     if (listed) {
         if (m_keepListedTimes)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CJsonFramer.h"
+#include "CStormFrames.h"
 #include "StormPlan.h"
 
 #include <QElapsedTimer>
@@ -74,6 +74,7 @@ public:
     {
         double firstMs = -1;
         int firstLogin = 0;
+        bool firstListed = false;
         double firstLiveMs = -1;
         double lastMs = -1;
         int lastNumber = 0;
@@ -134,7 +135,7 @@ private:
     QTcpSocket m_server;
     bool m_connected = false;
     int m_logins = 0;
-    CJsonFramer m_framer;
+    CStormFrames m_framer;
     Tap m_tap;
     QSet<StormState> m_picture;
     void checkNumber(int messageNumber);

@@ -5,7 +5,7 @@
 // own), with heartbeats numbered in the same count, 64 messages in flight
 // a link and what is not acknowledged sent again; half the controllers
 // are alone on their links, the other half two behind a link whose number
-// is neither's.  50 raw clients read every message, on four threads of
+// is neither's.  50 raw clients read every message, on eight threads of
 // their own, each message timed as it is read.  A quarter of the way
 // in every link loses its next two messages while an operator's time set
 // goes out; halfway the server is ended with SIGKILL, the controllers go
@@ -55,7 +55,7 @@
 // --busy N: N busy loops (processes of their own) run beside the storm.
 // --server-program PATH: the server program to run instead of this
 // build's (an older build, for a comparison in the same conditions).
-// --reader-threads N: the clients read on N threads (4); 0 reads them on
+// --reader-threads N: the clients read on N threads (8); 0 reads them on
 // the bench's own loop, to show how far a reader that falls behind moves
 // the figures.
 
@@ -291,6 +291,7 @@ struct Latencies
     double slowestFire = -1;
     double slowestFireSent = -1;
     double slowestFireArrived = -1;
+    StormState slowestFireState;
     const CStormClient *slowestAt = nullptr;
 
     // Latencies below zero: read before the server could hear what they
@@ -343,6 +344,7 @@ struct Latencies
             slowestFire = latency;
             slowestFireSent = sentMs;
             slowestFireArrived = arrivedMs;
+            slowestFireState = state;
             slowestAt = client;
         }
     }
@@ -362,6 +364,7 @@ struct Latencies
             slowestFire = other.slowestFire;
             slowestFireSent = other.slowestFireSent;
             slowestFireArrived = other.slowestFireArrived;
+            slowestFireState = other.slowestFireState;
             slowestAt = other.slowestAt;
         }
     }
@@ -378,10 +381,12 @@ void printSlowestFire(const char *what, const Latencies &latencies, double storm
         return;
     const double sent = latencies.slowestFireSent;
     const double arrived = latencies.slowestFireArrived;
-    std::printf("  slowest fire %s: %.1f ms at %s, sent %.1f s into the storm; %lld bytes read on its connection "
+    const CStormClient::Told told = client->told(latencies.slowestFireState);
+    std::printf("  slowest fire %s: %.1f ms at %s, sent %.1f s into the storm, told %s; %lld bytes read on its connection "
                 "from when the server could hear it to it; its largest read %lld bytes; its last login answered %.1f s and its list closed "
                 "%.1f s into the storm\n",
                 what, latencies.slowestFire, qPrintable(client->user()), (sent - stormStartMs) / 1000.0,
+                told.firstMs == arrived && told.firstListed ? "in a login list" : "live",
                 static_cast<long long>(client->bytesReadBetween(arrived - latencies.slowestFire, arrived)),
                 static_cast<long long>(client->largestRead()), (client->answeredAtMs() - stormStartMs) / 1000.0,
                 (client->listClosedAtMs() - stormStartMs) / 1000.0);
@@ -566,7 +571,7 @@ int main(int argc, char **argv)
     kStormMs = BenchChecks::intOption(argc, argv, "--seconds", kStormMs / 1000, 1, 600) * 1000 * scale;
     const int busy = BenchChecks::intOption(argc, argv, "--busy", 0, 0, 64);
     const char *serverProgram = stringOption(argc, argv, "--server-program");
-    const int readerThreads = BenchChecks::intOption(argc, argv, "--reader-threads", 4, 0, 16);
+    const int readerThreads = BenchChecks::intOption(argc, argv, "--reader-threads", 8, 0, 16);
     QCoreApplication app(argc, argv);
     BenchChecks checks;
     QElapsedTimer clock;

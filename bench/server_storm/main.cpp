@@ -372,8 +372,10 @@ struct Latencies
 
 // Where the slowest fire of a kind spent its time: the bytes its client
 // read from when the server could hear it to the fire (what was queued
-// ahead of it, in the server and in the buffers between), the client's
-// largest read, when its login was answered and its list closed.
+// ahead of it, in the server and in the buffers between), whether it came
+// live or while the client's login list went out (in the list or beside
+// it: the messages do not say which), the client's largest read, when its
+// login was answered and its list closed.
 void printSlowestFire(const char *what, const Latencies &latencies, double stormStartMs)
 {
     const CStormClient *client = latencies.slowestAt;
@@ -386,7 +388,7 @@ void printSlowestFire(const char *what, const Latencies &latencies, double storm
                 "from when the server could hear it to it; its largest read %lld bytes; its last login answered %.1f s and its list closed "
                 "%.1f s into the storm\n",
                 what, latencies.slowestFire, qPrintable(client->user()), (sent - stormStartMs) / 1000.0,
-                told.firstMs == arrived && told.firstListed ? "in a login list" : "live",
+                told.firstMs == arrived && told.firstListed ? "while its login list went out" : "live",
                 static_cast<long long>(client->bytesReadBetween(arrived - latencies.slowestFire, arrived)),
                 static_cast<long long>(client->largestRead()), (client->answeredAtMs() - stormStartMs) / 1000.0,
                 (client->listClosedAtMs() - stormStartMs) / 1000.0);

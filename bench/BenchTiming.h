@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QList>
@@ -18,6 +19,17 @@ namespace BenchTiming {
 inline double elapsedMs(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// A moment in ns on the monotonic clock (QDeadlineTimer::current()) as ms
+// on the timer's clock.  The timer's start is taken as the clock read just
+// after the timer's: a moment is placed, if anything, a few microseconds
+// early, and a latency up to a later moment never shows less than it took.
+inline double elapsedMsAt(const QElapsedTimer &timer, qint64 monotonicNs)
+{
+    const qint64 elapsed = timer.nsecsElapsed();
+    const qint64 startNs = QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs() - elapsed;
+    return double(monotonicNs - startNs) / 1e6;
 }
 
 // Milliseconds of CPU time the process has used so far.  The difference

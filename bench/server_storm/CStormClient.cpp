@@ -1,39 +1,18 @@
 #include "CStormClient.h"
 
+#include "BenchTiming.h"
+#include "CStormMessage.h"
+
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 #include <algorithm>
 
 namespace {
 const int kMarkerNumber = -1;
-
-// A member of a message as the server writes it (indented, one member a
-// line: "key": value): its text, quotes taken off; empty when it has none.
-QByteArray member(const QByteArray &message, const char *key)
-{
-    const QByteArray start = QByteArray("\"") + key + "\": ";
-    const int at = message.indexOf(start);
-    if (at < 0)
-        return QByteArray();
-    const int from = at + start.size();
-    int to = message.indexOf('\n', from);
-    if (to < 0)
-        to = message.size();
-    QByteArray value = message.mid(from, to - from).trimmed();
-    if (value.endsWith(','))
-        value.chop(1);
-    if (value.startsWith('"') && value.endsWith('"') && value.size() >= 2)
-        value = value.mid(1, value.size() - 2);
-    return value;
-}
-
-int number(const QByteArray &message, const char *key)
-{
-    return member(message, key).toInt();
-}
 
 QByteArray messageBytes(const QJsonObject &object)
 {
@@ -44,10 +23,22 @@ QByteArray messageBytes(const QJsonObject &object)
 CStormClient::CStormClient(const QElapsedTimer &clock, const QString &user)
     : m_clock(clock)
     , m_user(user)
+    , m_server(this)
 {
     connect(&m_server, &QTcpSocket::readyRead, this, &CStormClient::readServer);
-    connect(&m_server, &QTcpSocket::disconnected, this,
-            [this] { m_closedAtMs = double(m_clock.nsecsElapsed()) / 1e6; });
+    connect(&m_server, &QTcpSocket::disconnected, this, [this] {
+        const QMutexLocker locker(&m_lock);
+        m_connected = false;
+        m_closedAtMs = BenchTiming::elapsedMs(m_clock);
+    });
+}
+
+void CStormClient::onOwnThread(const std::function<void()> &work)
+{
+    if (thread() == QThread::currentThread())
+        work();
+    else
+        QMetaObject::invokeMethod(this, work, Qt::BlockingQueuedConnection);
 }
 
 bool CStormClient::logIn(quint16 port)
@@ -56,30 +47,46 @@ bool CStormClient::logIn(quint16 port)
         return false;
     QElapsedTimer waited;
     waited.start();
-    while (!m_answered && isConnected() && waited.elapsed() < 30000)
+    while (!answered() && isConnected() && waited.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return m_answered;
+    return answered();
 }
 
 bool CStormClient::startLogIn(quint16 port)
 {
+    bool connected = false;
+    onOwnThread([&] { connected = connectAndLogIn(port); });
+    return connected;
+}
+
+bool CStormClient::connectAndLogIn(quint16 port)
+{
     m_server.abort();
-    m_closedAtMs = -1;
-    m_lastBeatMs = -1;
-    m_framer = CJsonFramer();
-    m_picture.clear();
-    m_listedTimes.clear();
-    m_numbersSeen.clear();
-    m_messagesOnConnection = 0;
-    m_repeatedInRun = 0;
-    m_listsAtLogin = m_listsClosed;
+    {
+        const QMutexLocker locker(&m_lock);
+        m_connected = false;
+        m_closedAtMs = -1;
+        m_lastBeatMs = -1;
+        m_framer.clear();
+        m_picture.clear();
+        m_listedTimes.clear();
+        m_numbersSeen.clear();
+        m_messagesOnConnection = 0;
+        m_repeatedInRun = 0;
+        m_listsAtLogin = m_listsClosed;
+        m_answered = false;
+        ++m_logins;
+    }
     m_server.connectToHost(QHostAddress::LocalHost, port);
     if (!m_server.waitForConnected(30000))
         return false;
     QJsonObject login{{QStringLiteral("b"), QStringLiteral("Login")}, {QStringLiteral("t"), m_user},
                       {QStringLiteral("u"), QStringLiteral("pw")}, {QStringLiteral("q"), 1},
                       {QStringLiteral("s"), QStringLiteral("127.0.0.1")}};
-    m_answered = false;
+    {
+        const QMutexLocker locker(&m_lock);
+        m_connected = true;
+    }
     m_server.write(messageBytes(login));
     m_server.flush();
     return true;
@@ -87,39 +94,62 @@ bool CStormClient::startLogIn(quint16 port)
 
 bool CStormClient::askHistory(const QString &cursor, int patienceMs)
 {
-    const int pages = m_historyPages.size();
+    const int pages = historyPages().size();
     QJsonObject request{{QStringLiteral("b"), QStringLiteral("GetHistory")}};
     if (!cursor.isEmpty())
         request.insert(QStringLiteral("l"), cursor);
-    m_server.write(messageBytes(request));
-    m_server.flush();
+    onOwnThread([&] {
+        m_server.write(messageBytes(request));
+        m_server.flush();
+    });
     QElapsedTimer waited;
     waited.start();
-    while (m_historyPages.size() == pages && isConnected() && waited.elapsed() < patienceMs)
+    while (historyPages().size() == pages && isConnected() && waited.elapsed() < patienceMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return m_historyPages.size() > pages;
+    return historyPages().size() > pages;
 }
 
 void CStormClient::beat()
 {
-    if (!isConnected())
-        return;
-    m_server.write(messageBytes(QJsonObject{{QStringLiteral("b"), QStringLiteral("BEAT")}}));
-    const double now = double(m_clock.nsecsElapsed()) / 1e6;
-    if (m_lastBeatMs >= 0)
-        m_longestBeatGapMs = qMax(m_longestBeatGapMs, now - m_lastBeatMs);
-    m_lastBeatMs = now;
+    onOwnThread([this] {
+        if (!isConnected())
+            return;
+        m_server.write(messageBytes(QJsonObject{{QStringLiteral("b"), QStringLiteral("BEAT")}}));
+        const QMutexLocker locker(&m_lock);
+        const double now = BenchTiming::elapsedMs(m_clock);
+        if (m_lastBeatMs >= 0)
+            m_longestBeatGapMs = qMax(m_longestBeatGapMs, now - m_lastBeatMs);
+        m_lastBeatMs = now;
+    });
 }
 
+void CStormClient::setTap(Tap tap)
+{
+    onOwnThread([&] { m_tap = std::move(tap); });
+}
+
+void CStormClient::keepListedTimes()
+{
+    const QMutexLocker locker(&m_lock);
+    m_keepListedTimes = true;
+}
+
+// Each message is timed at the read that brought it: the moment the bench
+// had it, however long the parsing of the read's other messages takes.
 void CStormClient::readServer()
 {
     const QByteArray bytes = m_server.readAll();
-    m_serverBytes += bytes.size();
-    m_reads.append({double(m_clock.nsecsElapsed()) / 1e6, m_serverBytes});
-    m_largestRead = qMax(m_largestRead, qint64(bytes.size()));
-    QList<QByteArray> messages = m_framer.feed(bytes);
-    for (const QByteArray &frame : qAsConst(messages))
-        take(frame);
+    const double readMs = BenchTiming::elapsedMs(m_clock);
+    QList<QByteArray> messages;
+    {
+        const QMutexLocker locker(&m_lock);
+        m_serverBytes += bytes.size();
+        m_reads.append({readMs, m_serverBytes});
+        m_largestRead = qMax(m_largestRead, qint64(bytes.size()));
+        messages = m_framer.feed(bytes);
+        for (const QByteArray &frame : qAsConst(messages))
+            take(frame, readMs);
+    }
     if (!m_tap || messages.isEmpty())
         return;
     // The server writes each message as indented JSON, a line's end after it.
@@ -130,49 +160,48 @@ void CStormClient::readServer()
 
 // A list opens on a clean screen, an occurrence adds its state, an end
 // removes it.
-void CStormClient::take(const QByteArray &frame)
+void CStormClient::take(const QByteArray &frame, double readMs)
 {
-    checkNumber(frame);
-    const QByteArray command = member(frame, "b");
-    if (command == "LogOK") {
+    const CStormMessage message(frame);
+    checkNumber(message.number('a'));
+    if (message.is('b', "LogOK")) {
         m_answered = true;
-        m_answeredAtMs = double(m_clock.nsecsElapsed()) / 1e6;
+        m_answeredAtMs = readMs;
         m_listClosedAtMs = -1;
     }
-    if (command == "HistoryEvent") {
-        const StormState state{number(frame, "g"), number(frame, "d"), number(frame, "i"), number(frame, "j")};
-        m_historyPage.events.append({state, number(frame, "h") % 2});
+    if (message.is('b', "HistoryEvent")) {
+        const StormState state{message.number('g'), message.number('d'), message.number('i'), message.number('j')};
+        m_historyPage.events.append({state, message.number('h') % 2});
         return;
     }
-    if (command == "HistoryEnd") {
-        m_historyPage.cursor = QString::fromLatin1(member(frame, "l"));
-        m_historyPage.count = number(frame, "p");
-        m_historyPage.more = number(frame, "h") != 0;
+    if (message.is('b', "HistoryEnd")) {
+        m_historyPage.cursor = QString::fromLatin1(message.text('l'));
+        m_historyPage.count = message.number('p');
+        m_historyPage.more = message.number('h') != 0;
         m_historyPages.append(m_historyPage);
         m_historyPage = HistoryPage();
         return;
     }
-    if (command != "NewEvent")
+    if (!message.is('b', "NewEvent"))
         return;
-    const int eventNumber = number(frame, "g");
-    const int property = number(frame, "h");
+    const int eventNumber = message.number('g');
+    const int property = message.number('h');
     if (eventNumber == kMarkerNumber) {
         m_inList = property == 1;
         if (m_inList)
             m_picture.clear();
         else
             ++m_listsClosed;
-        if (!m_inList && listClosed())
-            m_listClosedAtMs = double(m_clock.nsecsElapsed()) / 1e6;
+        if (!m_inList && listClosedLocked())
+            m_listClosedAtMs = readMs;
         return;
     }
     ++m_events;
-    const StormState state{eventNumber, number(frame, "d"), number(frame, "i"), number(frame, "j")};
-    const double now = double(m_clock.nsecsElapsed()) / 1e6;
-    const bool listed = m_inList || !listClosed();
+    const StormState state{eventNumber, message.number('d'), message.number('i'), message.number('j')};
+    const bool listed = m_inList || !listClosedLocked();
     Told &told = m_told[state];
-    told.lastMs = now;
-    told.lastNumber = number(frame, "a");
+    told.lastMs = readMs;
+    told.lastNumber = message.number('a');
     told.lastProperty = property;
     told.lastListed = listed;
     if (property % 2 == 0) {
@@ -180,19 +209,118 @@ void CStormClient::take(const QByteArray &frame)
         return;
     }
     m_picture.insert(state);
-    if (told.firstMs < 0)
-        told.firstMs = now;
-    if (listed) {
-        m_listed.insert(state);
-        if (m_keepListedTimes)
-            m_listedTimes.insert(state, member(frame, "o"));
-    } else if (told.firstLiveMs < 0) {
-        told.firstLiveMs = now;
+    if (told.firstMs < 0) {
+        told.firstMs = readMs;
+        told.firstLogin = m_logins;
+        told.firstListed = listed;
     }
+    if (listed) {
+        if (m_keepListedTimes)
+            m_listedTimes.insert(state, message.text('o'));
+    } else if (told.firstLiveMs < 0) {
+        told.firstLiveMs = readMs;
+    }
+}
+
+bool CStormClient::answered() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_answered;
+}
+
+double CStormClient::closedAtMs() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_closedAtMs;
+}
+
+double CStormClient::longestBeatGapMs() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_longestBeatGapMs;
+}
+
+bool CStormClient::isConnected() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_connected;
+}
+
+QList<CStormClient::HistoryPage> CStormClient::historyPages() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_historyPages;
+}
+
+bool CStormClient::listClosed() const
+{
+    const QMutexLocker locker(&m_lock);
+    return listClosedLocked();
+}
+
+QSet<StormState> CStormClient::picture() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_picture;
+}
+
+bool CStormClient::shows(const QSet<StormState> &picture) const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_picture == picture;
+}
+
+CStormClient::Told CStormClient::told(const StormState &state) const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_told.value(state);
+}
+
+QHash<StormState, QByteArray> CStormClient::listedTimes() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_listedTimes;
+}
+
+int CStormClient::numbersRepeated() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_numbersRepeated;
+}
+
+qint64 CStormClient::eventsReceived() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_events;
+}
+
+qint64 CStormClient::serverBytes() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_serverBytes;
+}
+
+qint64 CStormClient::largestRead() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_largestRead;
+}
+
+double CStormClient::answeredAtMs() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_answeredAtMs;
+}
+
+double CStormClient::listClosedAtMs() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_listClosedAtMs;
 }
 
 qint64 CStormClient::bytesReadBetween(double afterMs, double untilMs) const
 {
+    const QMutexLocker locker(&m_lock);
     const auto after = std::upper_bound(m_reads.cbegin(), m_reads.cend(), afterMs,
                                         [](double ms, const Read &read) { return ms < read.ms; });
     const auto until = std::upper_bound(m_reads.cbegin(), m_reads.cend(), untilMs,
@@ -205,6 +333,7 @@ qint64 CStormClient::bytesReadBetween(double afterMs, double untilMs) const
 
 int CStormClient::runsMostlyRepeated() const
 {
+    const QMutexLocker locker(&m_lock);
     const qint64 inRun = m_messagesOnConnection % kNumbersRemembered;
     const bool current = inRun >= kNumbersRemembered / 10 && m_repeatedInRun > inRun / 2;
     return m_runsMostlyRepeated + (current ? 1 : 0);
@@ -213,9 +342,8 @@ int CStormClient::runsMostlyRepeated() const
 // Every message the server writes takes a number of its own: one that
 // came again on the same connection within a short run of messages was
 // not numbered afresh.
-void CStormClient::checkNumber(const QByteArray &frame)
+void CStormClient::checkNumber(int messageNumber)
 {
-    const int messageNumber = number(frame, "a");
     const auto seen = m_numbersSeen.constFind(messageNumber);
     if (seen != m_numbersSeen.cend() && m_messagesOnConnection - *seen < kNumbersRemembered) {
         ++m_numbersRepeated;

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "CJsonFramer.h"
+#include "CStormFrames.h"
 #include "StormPlan.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPair>
 #include <QSet>
@@ -15,8 +16,11 @@
 
 // One raw monitoring client of the storm: its connection to the server
 // (logs in, beats, reads every message and keeps only what the bench
-// judges: the picture, and when each occurrence came live), and a second
-// connection to the bare server, whose bytes it only counts.
+// judges: the picture, and when each occurrence came live).  It may be
+// moved to a reader thread of its own (CStormReaders): its connection is
+// then read there, each message timed as it is read, and what the bench's
+// own thread asks of it (a login, a beat, a history) runs there too; what
+// it keeps is read from any thread.
 class CStormClient : public QObject
 {
     Q_OBJECT
@@ -33,15 +37,15 @@ public:
     // The same without waiting for the answer: false when the connection
     // failed; answered() tells when the answer came.
     bool startLogIn(quint16 port);
-    bool answered() const { return m_answered; }
+    bool answered() const;
     const QString &user() const { return m_user; }
     // When the server's connection closed since the last login, ms on the
     // bench's clock; -1 while it is open.
-    double closedAtMs() const { return m_closedAtMs; }
+    double closedAtMs() const;
     // The longest the client went without a heartbeat written while logged
     // in, ms: the server ends a connection silent for some 15 to 20 s.
-    double longestBeatGapMs() const { return m_longestBeatGapMs; }
-    bool isConnected() const { return m_server.state() == QAbstractSocket::ConnectedState; }
+    double longestBeatGapMs() const;
+    bool isConnected() const;
     void beat();
     // One answer to a "GetHistory": the events it told (a state, and 1 for
     // its occurrence, 0 for its end), the cursor ("l"), the count the
@@ -57,16 +61,20 @@ public:
     // answer is then the newest cursor alone) and waits for the answer's
     // end; false when none came.
     bool askHistory(const QString &cursor, int patienceMs);
-    const QList<HistoryPage> &historyPages() const { return m_historyPages; }
-    // Every message the server's connection reads, as it is read.
-    void setTap(Tap tap) { m_tap = std::move(tap); }
+    QList<HistoryPage> historyPages() const;
+    // Every message the server's connection reads, as it is read, on the
+    // thread that reads it.
+    void setTap(Tap tap);
 
-    // What the client was told of a state: when first (live or in a list)
-    // and first live, and the last telling: when, with which message
-    // number ("a") and property, live or in a list.  Ms on the bench's clock.
+    // What the client was told of a state: when first (live or in a list),
+    // on the connection of which login (1 the first), and first live, and
+    // the last telling: when, with which message number ("a") and
+    // property, live or in a list.  Ms on the bench's clock.
     struct Told
     {
         double firstMs = -1;
+        int firstLogin = 0;
+        bool firstListed = false;
         double firstLiveMs = -1;
         double lastMs = -1;
         int lastNumber = 0;
@@ -74,31 +82,31 @@ public:
         bool lastListed = false;
     };
 
-    bool listClosed() const { return m_listsClosed > m_listsAtLogin; }
-    const QSet<StormState> &picture() const { return m_picture; }
-    const QHash<StormState, Told> &told() const { return m_told; }
+    bool listClosed() const;
+    QSet<StormState> picture() const;
+    bool shows(const QSet<StormState> &picture) const;
+    Told told(const StormState &state) const;
     // The first live arrival of an occurrence; -1 when none came live.
-    double arrivedLive(const StormState &state) const { return m_told.value(state).firstLiveMs; }
+    double arrivedLive(const StormState &state) const { return told(state).firstLiveMs; }
     // The first arrival, live or in a login list; -1 when none came.
-    double arrived(const StormState &state) const { return m_told.value(state).firstMs; }
+    double arrived(const StormState &state) const { return told(state).firstMs; }
     // The list of each login from now on keeps the times its occurrences
     // carry ("o"), as the server wrote them.
-    void keepListedTimes() { m_keepListedTimes = true; }
-    const QHash<StormState, QByteArray> &listedTimes() const { return m_listedTimes; }
+    void keepListedTimes();
+    QHash<StormState, QByteArray> listedTimes() const;
     // Messages of a connection numbered ("a") as one of the last
     // kNumbersRemembered before it on that connection, and the runs of that
     // many messages on a connection of which more than half were: a server
     // that numbers its messages afresh repeats a number only when a message
     // goes twice (a login list may tell a link's verdict twice).
-    int numbersRepeated() const { return m_numbersRepeated; }
+    int numbersRepeated() const;
     // The run under way counts once it holds a tenth of a run.
     int runsMostlyRepeated() const;
     static constexpr int kNumbersRemembered = 1000;
     // Occurrences the login lists brought.
-    const QSet<StormState> &listed() const { return m_listed; }
     // Events (not markers) the server's connection brought, and its bytes.
-    qint64 eventsReceived() const { return m_events; }
-    qint64 serverBytes() const { return m_serverBytes; }
+    qint64 eventsReceived() const;
+    qint64 serverBytes() const;
     // Where a late message spent its time: the bytes the connection read
     // after the moment given up to and with the read at the other (what was
     // queued ahead of the message), the largest single read (what the
@@ -106,21 +114,31 @@ public:
     // the last login was answered and its list closed (ms on the bench's
     // clock, -1 when not yet).
     qint64 bytesReadBetween(double afterMs, double untilMs) const;
-    qint64 largestRead() const { return m_largestRead; }
-    double answeredAtMs() const { return m_answeredAtMs; }
-    double listClosedAtMs() const { return m_listClosedAtMs; }
+    qint64 largestRead() const;
+    double answeredAtMs() const;
+    double listClosedAtMs() const;
 
 private:
+    // Runs the work on the thread that reads the connection, and waits for it.
+    void onOwnThread(const std::function<void()> &work);
+    bool connectAndLogIn(quint16 port);
     void readServer();
-    void take(const QByteArray &frame);
+    // A message read at the moment given (ms on the bench's clock).
+    void take(const QByteArray &frame, double readMs);
+    bool listClosedLocked() const { return m_listsClosed > m_listsAtLogin; }
 
     const QElapsedTimer &m_clock;
     QString m_user;
+    // Guards what follows: written where the connection is read, read by
+    // the bench's own thread.
+    mutable QMutex m_lock;
     QTcpSocket m_server;
-    CJsonFramer m_framer;
+    bool m_connected = false;
+    int m_logins = 0;
+    CStormFrames m_framer;
     Tap m_tap;
     QSet<StormState> m_picture;
-    void checkNumber(const QByteArray &frame);
+    void checkNumber(int messageNumber);
 
     QHash<StormState, Told> m_told;
     QList<HistoryPage> m_historyPages;
@@ -133,7 +151,6 @@ private:
     int m_numbersRepeated = 0;
     int m_repeatedInRun = 0;
     int m_runsMostlyRepeated = 0;
-    QSet<StormState> m_listed;
     int m_listsClosed = 0;
     int m_listsAtLogin = 0;
     bool m_inList = false;

@@ -1,5 +1,6 @@
 #include "CStormFailureReport.h"
 
+#include "BenchTiming.h"
 #include "CAlarmSite.h"
 #include "CFakeUdpController.h"
 #include "CStormClient.h"
@@ -59,10 +60,10 @@ QString connectionOf(const CStormClient &client)
         .arg(client.longestBeatGapMs(), 0, 'f', 0);
 }
 
-QString lineOf(const CFakeUdpController::Transmission &sent, qint64 benchStart)
+QString lineOf(const CFakeUdpController::Transmission &sent, const QElapsedTimer &clock)
 {
     return QStringLiteral("  %1 ms  sequence %2  code %3  %4%5  %6")
-        .arg(sent.atMs - benchStart, 8)
+        .arg(BenchTiming::elapsedMsAt(clock, sent.atNs), 8, 'f', 1)
         .arg(sent.sequence, 3)
         .arg(sent.bytes.size() > 5 ? quint8(sent.bytes.at(5)) : 0, 2)
         .arg(fateOf(sent.fate), sent.resend ? QStringLiteral(" again") : QString())
@@ -93,7 +94,7 @@ CStormFailureReport::CStormFailureReport(const QElapsedTimer &clock, CAlarmSite 
 void CStormFailureReport::addWrongPicture(const CStormClient &client, const QSet<StormState> &expected)
 {
     const auto add = [&](const StormState &state, const char *what) {
-        const CStormClient::Told told = client.told().value(state);
+        const CStormClient::Told told = client.told(state);
         const QString last = told.lastMs < 0 ? QStringLiteral("never told")
                                              : QStringLiteral("last told at %1 ms, message %2, property %3, %4")
                                                    .arg(told.lastMs, 0, 'f', 1)
@@ -139,12 +140,11 @@ QStringList CStormFailureReport::datagramsOf(const StormState &state) const
     QStringList lines;
     if (!m_controllers.has(state.controller))
         return lines;
-    const qint64 benchStart = m_clock.msecsSinceReference();
     for (const CFakeUdpController::Transmission &sent : m_controllers.at(state.controller).transmissions()) {
         const StormStep step = StormPlan::stepOf(sent.bytes);
         if (sent.beat || step.controller != state.controller || step.loop != state.loop || step.address != state.address)
             continue;
-        lines << lineOf(sent, benchStart);
+        lines << lineOf(sent, m_clock);
     }
     return lines;
 }
@@ -200,7 +200,7 @@ QString CStormFailureReport::write(const QString &diagnostics)
         links << link;
         QStringList lines;
         for (const CFakeUdpController::Transmission &sent : m_controllers.at(state.controller).transmissions())
-            lines << lineOf(sent, m_clock.msecsSinceReference());
+            lines << lineOf(sent, m_clock);
         written = writeLines(path + QStringLiteral("/link-%1.txt").arg(link), lines) && written;
     }
     summary << QStringLiteral("every datagram of links %1 in link-<link>.txt").arg(links.join(QStringLiteral(", ")));

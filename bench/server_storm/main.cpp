@@ -5,7 +5,8 @@
 // own), with heartbeats numbered in the same count, 64 messages in flight
 // a link and what is not acknowledged sent again; half the controllers
 // are alone on their links, the other half two behind a link whose number
-// is neither's.  50 raw clients read every message.  A quarter of the way
+// is neither's.  50 raw clients read every message, on eight threads of
+// their own, each message timed as it is read.  A quarter of the way
 // in every link loses its next two messages while an operator's time set
 // goes out; halfway the server is ended with SIGKILL, the controllers go
 // on while it is down, it is started again, the clients log in again as
@@ -33,7 +34,8 @@
 // bench works out from what the controllers sent; every fire and fault
 // sent after the clients' second login reached every client live; every
 // fire the kill caught or sent while the server was down reached every
-// client; no message numbered ("a") as one shortly before it on its
+// client; no latency below zero (read before the server could hear it);
+// no message numbered ("a") as one shortly before it on its
 // connection; the bare servers were handed the very bytes the server
 // sent, and every bare connection got them all; after the storm, a login
 // list tells every fault that came again with the time of its last send,
@@ -53,6 +55,9 @@
 // --busy N: N busy loops (processes of their own) run beside the storm.
 // --server-program PATH: the server program to run instead of this
 // build's (an older build, for a comparison in the same conditions).
+// --reader-threads N: the clients read on N threads (8); 0 reads them on
+// the bench's own loop, to show how far a reader that falls behind moves
+// the figures.
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
@@ -62,6 +67,8 @@
 #include "CStormClient.h"
 #include "CStormControllers.h"
 #include "CStormFailureReport.h"
+#include "CStormReaders.h"
+#include "CLoopLateness.h"
 #include "CFakeUdpController.h"
 #include "StormPlan.h"
 #include "SystemPorts.h"
@@ -73,8 +80,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTimer>
-#include <QTimerEvent>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -120,15 +127,27 @@ const char *stringOption(int argc, char **argv, const char *name)
 
 struct Site
 {
+    explicit Site(int readerThreads)
+        : readers(readerThreads)
+    {
+    }
+    ~Site()
+    {
+        for (auto &client : clients)
+            readers.release(*client);
+    }
+
     CAlarmSite site;
     CStormControllers controllers;
+    CStormReaders readers;
     std::vector<std::unique_ptr<CStormClient>> clients;
     // The judged bare side writes each message on its own; the other shows
     // what writing a hand-over at once costs.
     CBareServer bare{CBareServer::Writes::EachMessage};
     CBareServer bareJoined{CBareServer::Writes::EachHandOver};
-    qint64 handedToBare = 0;
-    qint64 messagesToBare = 0;
+    // Counted on the thread that reads the first client.
+    std::atomic<qint64> handedToBare{0};
+    std::atomic<qint64> messagesToBare{0};
 
     bool prepare(const QElapsedTimer &clock, const char *serverProgram)
     {
@@ -144,14 +163,18 @@ struct Site
         if (!controllers.add(site, kControllers, CStormControllers::Links::Shared))
             return false;
         controllers.recordTransmissions();
-        for (int i = 0; i < kClients; ++i)
+        for (int i = 0; i < kClients; ++i) {
             clients.push_back(std::make_unique<CStormClient>(clock, QStringLiteral("op%1").arg(i)));
+            readers.adopt(*clients.back());
+        }
         if (!bare.connectClients(kClients) || !bareJoined.connectClients(kClients))
             return false;
         // The bare servers are handed what the server sends the first client.
         clients.front()->setTap([this](const QList<QByteArray> &messages) {
+            qint64 bytes = 0;
             for (const QByteArray &message : messages)
-                handedToBare += message.size();
+                bytes += message.size();
+            handedToBare += bytes;
             messagesToBare += messages.size();
             bare.deliver(messages);
             bareJoined.deliver(messages);
@@ -237,10 +260,9 @@ void sendSteps(Site &site, const QList<StormStep> &steps, int ms, const QElapsed
 QHash<StormState, double> audibleTimes(const Site &site, const QElapsedTimer &clock, double killMs, double restartMs)
 {
     QHash<StormState, double> audible;
-    const qint64 benchStart = clock.msecsSinceReference();
     for (int index = 0; index < site.controllers.linkCount(); ++index) {
         for (const CFakeUdpController::Transmission &sent : site.controllers.link(index).transmissions()) {
-            const double at = double(sent.atMs - benchStart);
+            const double at = BenchTiming::elapsedMsAt(clock, sent.atNs);
             const StormStep step = stepOf(sent.bytes);
             if (sent.beat || (step.code != kFire && step.code != kFault) || sent.fate == CFakeUdpController::Fate::Lost
                 || sent.fate == CFakeUdpController::Fate::Held || (at > killMs && at < restartMs))
@@ -269,44 +291,60 @@ struct Latencies
     double slowestFire = -1;
     double slowestFireSent = -1;
     double slowestFireArrived = -1;
+    StormState slowestFireState;
     const CStormClient *slowestAt = nullptr;
 
+    // Latencies below zero: read before the server could hear what they
+    // tell, which no server can do; the first of them, described.
+    int impossible = 0;
+    QString firstImpossible;
+
     // Every client's latency for each occurrence sent, told live (or, with
-    // listsCount, in a login list too); those that came after the given
-    // moment (or never) are counted apart in later, from laterHeardMs at
-    // the earliest (a server killed before it told them hears them again
-    // from its restart on).
-    void collect(const Site &site, const Sends &sends, const QHash<StormState, double> &audible, double until,
-                 Latencies *later, bool listsCount = false, double laterHeardMs = 0)
+    // listsCount, in a login list too); those told on the connection of the
+    // login given or a later one (or never) are counted apart in later,
+    // from laterHeardMs at the earliest (a server killed before it told
+    // them hears them again from its restart on).  Which connection told
+    // an occurrence says which of the server's lives told it, whenever the
+    // bench came to read it.
+    void collect(const Site &site, const Sends &sends, const QHash<StormState, double> &audible, Latencies *later,
+                 bool listsCount = false, int laterFromLogin = INT_MAX, double laterHeardMs = 0)
     {
         for (const auto &client : site.clients) {
             for (auto sent = sends.sentAt.cbegin(); sent != sends.sentAt.cend(); ++sent) {
-                const double arrived = listsCount ? client->arrived(sent.key()) : client->arrivedLive(sent.key());
-                Latencies &into = arrived >= 0 && arrived <= until ? *this : *later;
+                const CStormClient::Told told = client->told(sent.key());
+                const double arrived = listsCount ? told.firstMs : told.firstLiveMs;
+                const bool toldLater = arrived < 0 || told.firstLogin >= laterFromLogin;
+                Latencies &into = toldLater ? *later : *this;
                 if (arrived < 0) {
                     ++into.missing;
                     into.missingFires += sent.key().number == kFireNumber ? 1 : 0;
                     continue;
                 }
                 double heard = audible.value(sent.key(), sent.value());
-                // Told by the server before it was killed, read after it.
-                if (&into == later && arrived >= laterHeardMs)
+                if (toldLater)
                     heard = qMax(heard, laterHeardMs);
-                into.add(sent.key().number == kFireNumber, arrived - heard, arrived - sent.value(), sent.value(), arrived,
-                         client.get());
+                into.add(sent.key(), arrived - heard, arrived - sent.value(), sent.value(), arrived, client.get());
             }
         }
     }
 
-    void add(bool fire, double latency, double fromFirstSend, double sentMs, double arrivedMs,
+    void add(const StormState &state, double latency, double fromFirstSend, double sentMs, double arrivedMs,
              const CStormClient *client)
     {
+        const bool fire = state.number == kFireNumber;
+        if (latency < 0 && impossible++ == 0)
+            firstImpossible = QStringLiteral("%1 of controller %2, loop %3, address %4 at %5: read %6 ms, the server "
+                                             "could hear it from %7 ms")
+                                  .arg(fire ? QStringLiteral("fire") : QStringLiteral("fault"))
+                                  .arg(state.controller).arg(state.loop).arg(state.address).arg(client->user())
+                                  .arg(arrivedMs, 0, 'f', 1).arg(arrivedMs - latency, 0, 'f', 1);
         (fire ? fires : faults) << latency;
         (fire ? firesFromFirstSend : faultsFromFirstSend) << fromFirstSend;
         if (fire && latency > slowestFire) {
             slowestFire = latency;
             slowestFireSent = sentMs;
             slowestFireArrived = arrivedMs;
+            slowestFireState = state;
             slowestAt = client;
         }
     }
@@ -319,10 +357,14 @@ struct Latencies
         faultsFromFirstSend += other.faultsFromFirstSend;
         missing += other.missing;
         missingFires += other.missingFires;
+        if (impossible == 0)
+            firstImpossible = other.firstImpossible;
+        impossible += other.impossible;
         if (other.slowestFire > slowestFire) {
             slowestFire = other.slowestFire;
             slowestFireSent = other.slowestFireSent;
             slowestFireArrived = other.slowestFireArrived;
+            slowestFireState = other.slowestFireState;
             slowestAt = other.slowestAt;
         }
     }
@@ -330,51 +372,27 @@ struct Latencies
 
 // Where the slowest fire of a kind spent its time: the bytes its client
 // read from when the server could hear it to the fire (what was queued
-// ahead of it, in the server and in the buffers between), the client's
-// largest read, when its login was answered and its list closed, and how
-// late the bench's own event loop (the clients' reader) ran at worst.
-void printSlowestFire(const char *what, const Latencies &latencies, double stormStartMs, double loopLateMs)
+// ahead of it, in the server and in the buffers between), whether it came
+// live or while the client's login list went out (in the list or beside
+// it: the messages do not say which), the client's largest read, when its
+// login was answered and its list closed.
+void printSlowestFire(const char *what, const Latencies &latencies, double stormStartMs)
 {
     const CStormClient *client = latencies.slowestAt;
     if (!client)
         return;
     const double sent = latencies.slowestFireSent;
     const double arrived = latencies.slowestFireArrived;
-    std::printf("  slowest fire %s: %.1f ms at %s, sent %.1f s into the storm; %lld bytes read on its connection "
+    const CStormClient::Told told = client->told(latencies.slowestFireState);
+    std::printf("  slowest fire %s: %.1f ms at %s, sent %.1f s into the storm, told %s; %lld bytes read on its connection "
                 "from when the server could hear it to it; its largest read %lld bytes; its last login answered %.1f s and its list closed "
-                "%.1f s into the storm; the bench's event loop at most %.0f ms late\n",
+                "%.1f s into the storm\n",
                 what, latencies.slowestFire, qPrintable(client->user()), (sent - stormStartMs) / 1000.0,
+                told.firstMs == arrived && told.firstListed ? "while its login list went out" : "live",
                 static_cast<long long>(client->bytesReadBetween(arrived - latencies.slowestFire, arrived)),
                 static_cast<long long>(client->largestRead()), (client->answeredAtMs() - stormStartMs) / 1000.0,
-                (client->listClosedAtMs() - stormStartMs) / 1000.0, loopLateMs);
+                (client->listClosedAtMs() - stormStartMs) / 1000.0);
 }
-
-// How late a timer of the bench's own fires at worst: the clients are read
-// on this loop, so a message the loop is late to read is late for the bench,
-// not for the server.
-class LoopLateness : public QObject
-{
-public:
-    LoopLateness()
-    {
-        m_since.start();
-        startTimer(kTickMs, Qt::PreciseTimer);
-    }
-    double worstMs() const { return m_worstMs; }
-
-protected:
-    void timerEvent(QTimerEvent *) override
-    {
-        const double elapsed = double(m_since.nsecsElapsed()) / 1e6;
-        m_worstMs = qMax(m_worstMs, elapsed - kTickMs);
-        m_since.restart();
-    }
-
-private:
-    static const int kTickMs = 20;
-    QElapsedTimer m_since;
-    double m_worstMs = 0;
-};
 
 void printLatencies(const char *what, const QList<double> &values)
 {
@@ -474,8 +492,8 @@ void checkRepeatedFaults(Site &site, const QSet<StormState> &expected, BenchChec
                        QStringLiteral("the first client could not log in again and take the history's cursor")))
         return;
     // What the server routed before the list may still be on its way.
-    BenchTiming::waitUntil([&] { return client.picture() == expected; }, kPatienceMs);
-    if (!checks.expect(client.picture() == expected,
+    BenchTiming::waitUntil([&] { return client.shows(expected); }, kPatienceMs);
+    if (!checks.expect(client.shows(expected),
                        QStringLiteral("the picture of a login list after the storm is not the site's")))
         report.addWrongPicture(client, expected);
     const QString cursor = client.historyPages().last().cursor;
@@ -489,12 +507,13 @@ void checkRepeatedFaults(Site &site, const QSet<StormState> &expected, BenchChec
                        QStringLiteral("the first client could not log in a fourth time")))
         return;
     int wrongTimes = 0;
+    const QHash<StormState, QByteArray> listedTimes = client.listedTimes();
     for (auto time = repeats.times.cbegin(); time != repeats.times.cend(); ++time)
-        wrongTimes += client.listedTimes().value(time.key()) == time.value() ? 0 : 1;
+        wrongTimes += listedTimes.value(time.key()) == time.value() ? 0 : 1;
     checks.expectEqual(wrongTimes, 0, QStringLiteral("faults raised again that a login list told with a time other "
                                                      "than their last send's"));
-    BenchTiming::waitUntil([&] { return client.picture() == expected; }, kPatienceMs);
-    if (!checks.expect(client.picture() == expected,
+    BenchTiming::waitUntil([&] { return client.shows(expected); }, kPatienceMs);
+    if (!checks.expect(client.shows(expected),
                        QStringLiteral("the picture of a login list after the faults came again is not the site's")))
         report.addWrongPicture(client, expected);
     const int pagesBefore = int(client.historyPages().size());
@@ -554,11 +573,12 @@ int main(int argc, char **argv)
     kStormMs = BenchChecks::intOption(argc, argv, "--seconds", kStormMs / 1000, 1, 600) * 1000 * scale;
     const int busy = BenchChecks::intOption(argc, argv, "--busy", 0, 0, 64);
     const char *serverProgram = stringOption(argc, argv, "--server-program");
+    const int readerThreads = BenchChecks::intOption(argc, argv, "--reader-threads", 8, 0, 16);
     QCoreApplication app(argc, argv);
     BenchChecks checks;
     QElapsedTimer clock;
     clock.start();
-    Site site;
+    Site site(readerThreads);
     if (!checks.expect(site.prepare(clock, serverProgram), QStringLiteral("the site could not be prepared"))
         || !checks.expect(site.site.startServer(), QStringLiteral("the server did not start: ") + site.site.diagnostics())
         || !checks.expect(site.logInAll(), QStringLiteral("the clients could not log in: ") + site.site.diagnostics()))
@@ -573,7 +593,8 @@ int main(int argc, char **argv)
     QObject::connect(&controllerBeats, &QTimer::timeout, [&site] { site.controllers.beat(); });
     controllerBeats.start(kBeatMs);
     BusyLoops loops(busy);
-    LoopLateness loopLateness;
+    CLoopLateness loopLateness;
+    loopLateness.start();
 
     const QList<StormStep> steps = StormPlan::steps({kControllers, kDevicesPerController, 2112, false});
     QSet<StormState> expected;
@@ -619,7 +640,7 @@ int main(int argc, char **argv)
     const bool acknowledged = BenchTiming::waitUntil([&] { return site.controllers.unacknowledged() == 0; }, kPatienceMs);
     const auto allShowIt = [&] {
         return std::all_of(site.clients.cbegin(), site.clients.cend(),
-                           [&](const auto &client) { return client->picture() == expected; });
+                           [&](const auto &client) { return client->shows(expected); });
     };
     BenchTiming::waitUntil(allShowIt, kPatienceMs);
     // Nothing overturns the picture a moment later.
@@ -641,9 +662,10 @@ int main(int argc, char **argv)
     const QHash<StormState, double> audible = audibleTimes(site, clock, killMs, restartMs);
     Latencies live, crossed, down, downLate, after, late;
     // Before the kill no list told any of the storm's states.
-    live.collect(site, sentBefore, audible, killMs, &crossed, true, restartMs);
-    down.collect(site, sentDown, audible, 1e12, &downLate, true);
-    after.collect(site, sentAfter, audible, 1e12, &late);
+    const int secondLogin = 2;
+    live.collect(site, sentBefore, audible, &crossed, true, secondLogin, restartMs);
+    down.collect(site, sentDown, audible, &downLate, true);
+    after.collect(site, sentAfter, audible, &late);
     Latencies all = live;
     all.take(crossed);
     all.take(down);
@@ -659,11 +681,12 @@ int main(int argc, char **argv)
             if (client->arrivedLive(sent.key()) < 0)
                 report.addMissedLive(*client, sent.key());
         }
-        if (client->picture() == expected)
+        const QSet<StormState> picture = client->picture();
+        if (picture == expected)
             continue;
         ++wrongClients;
-        endedShown += int((client->picture() - expected).size());
-        activeMissing += int((expected - client->picture()).size());
+        endedShown += int((picture - expected).size());
+        activeMissing += int((expected - picture).size());
         report.addWrongPicture(*client, expected);
     }
     int numbersRepeated = 0;
@@ -701,10 +724,25 @@ int main(int argc, char **argv)
     printLatencies("  fault latency, caught by the kill", crossed.faults);
     printLatencies("  fire latency, sent while the server was down", down.fires);
     printLatencies("  fault latency, sent while the server was down", down.faults);
-    printSlowestFire("before the kill", live, stormStartMs, loopLateness.worstMs());
-    printSlowestFire("the kill caught", crossed, stormStartMs, loopLateness.worstMs());
-    printSlowestFire("sent while the server was down", down, stormStartMs, loopLateness.worstMs());
-    printSlowestFire("after the second login", after, stormStartMs, loopLateness.worstMs());
+    printSlowestFire("before the kill", live, stormStartMs);
+    printSlowestFire("the kill caught", crossed, stormStartMs);
+    printSlowestFire("sent while the server was down", down, stormStartMs);
+    printSlowestFire("after the second login", after, stormStartMs);
+    qint64 largestRead = 0;
+    for (const auto &client : site.clients)
+        largestRead = qMax(largestRead, client->largestRead());
+    // A reader that falls behind leaves the server's bytes unread: they are
+    // then timed late, and the server closes a client at its bound.
+    const CLoopLateness &readerLateness = site.readers.latest() ? *site.readers.latest() : loopLateness;
+    std::printf("the bench's own lag: the clients read on %s, at most %.0f ms late (%.1f s into the storm); the "
+                "bench's own loop at most %.0f ms late (%.1f s into the storm); the largest read of a client %lld "
+                "bytes\n",
+                site.readers.threads() > 0 ? qPrintable(QStringLiteral("%1 threads").arg(site.readers.threads()))
+                                           : "the bench's own loop",
+                readerLateness.worstMs(),
+                (BenchTiming::elapsedMsAt(clock, readerLateness.worstAtNs()) - stormStartMs) / 1000.0,
+                loopLateness.worstMs(), (BenchTiming::elapsedMsAt(clock, loopLateness.worstAtNs()) - stormStartMs) / 1000.0,
+                static_cast<long long>(largestRead));
     std::printf("from the first send, the network's lost datagrams and the outage included (%d of the storm's "
                 "datagrams lost, heard from their resend %d ms later): slowest fire %.1f ms, slowest fault %.1f ms\n",
                 2 * site.controllers.linkCount(), kResendMs, BenchTiming::percentile(all.firesFromFirstSend, 1.0),
@@ -758,6 +796,7 @@ int main(int argc, char **argv)
     checks.expectEqual(down.missingFires + downLate.missingFires, 0,
                        QStringLiteral("fires sent while the server was down never told to a client"));
     checks.expectEqual(crossed.missingFires, 0, QStringLiteral("fires the kill caught never told to a client"));
+    checks.expectEqual(all.impossible, 0, QStringLiteral("latencies below zero, the first: ") + all.firstImpossible);
     checks.expectEqual(closedByServer, 0, QStringLiteral("clients whose connection the server closed after the second login"));
     // The epilogue's messages too.
     runsMostlyRepeated = 0;

@@ -103,6 +103,12 @@ void CClient::setSocket(QTcpSocket *socket)
     m_reader.setSocket(socket, {m_timing.bytesPerRead, m_timing.objectsPerTurn, m_timing.shareUs,
                                 m_timing.messagesBeforeLogin});
     m_writer.setSocket(socket, {m_timing.socketShareBytes, m_timing.systemBufferBytes, m_timing.maxUnsentBytes});
+    // The client took all its list had sent: its next page need not wait
+    // for the turns' interval.
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_writer.isIdle() && m_loginList.hasPending())
+            CLoginListTurns::instance().wake();
+    });
     // No heartbeat before a login: a stranger has its deadline, and costs no
     // timer of its own.
 }
@@ -237,21 +243,21 @@ void CClient::queueCurrentEvents()
         CLoginListTurns::instance().enlist(this, m_timing.replayMs, [this] { return sendListBatch(); });
 }
 
-bool CClient::sendListBatch()
+CLoginListTurns::Step CClient::sendListBatch()
 {
     if (m_strUser.isEmpty()) {
         m_loginList.stop();
-        return false;
+        return CLoginListTurns::Step::Done;
     }
     // The next page waits until everything before it went to the system: a
     // live event queued meanwhile leaves first, and the page is made of the
     // state as it is when it goes.
     if (!m_writer.isIdle())
-        return true;
+        return CLoginListTurns::Step::Waited;
     if (!sendEvents(m_loginList.takeBatch(m_timing.eventsPerReplayTick)))
-        return false;
+        return CLoginListTurns::Step::Done;
     m_writer.writeNow();
-    return m_loginList.hasPending();
+    return m_loginList.hasPending() ? CLoginListTurns::Step::Sent : CLoginListTurns::Step::Done;
 }
 
 bool CClient::sendEvents(const QList<CEvent> &events)

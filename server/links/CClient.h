@@ -8,6 +8,7 @@
 #include "CEvent.h"
 #include "CLoginGuard.h"
 #include "CLoginList.h"
+#include "CLoginListTurns.h"
 
 #include <QBasicTimer>
 #include <QHash>
@@ -154,8 +155,8 @@ private:
     CClientLogThrottles &logThrottles();
     CLoginGuard &loginGuard();
     void stopReplay();
-    // Sends the list's next batch; false once it is through.
-    bool sendListBatch();
+    // Sends the list's next batch, or waits for the client to take what it has.
+    CLoginListTurns::Step sendListBatch();
     // Sends events as "NewEvent"; false when the connection ended meanwhile.
     bool sendEvents(const QList<CEvent> &events);
     void emitLog(CEvent record);

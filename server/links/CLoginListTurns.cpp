@@ -23,10 +23,20 @@ void CLoginListTurns::enlist(QObject *owner, int intervalMs, Batch batch)
     if (isEnlisted(owner))
         return;
     m_round.append({owner, std::move(batch)});
-    if (!m_timer.isActive() || intervalMs < m_intervalMs) {
+    if (!m_timer.isActive() || intervalMs < m_intervalMs)
         m_intervalMs = intervalMs;
-        m_timer.start(m_intervalMs, this);
-    }
+    wake();
+}
+
+void CLoginListTurns::wake()
+{
+    if (!m_round.isEmpty())
+        m_timer.start(0, this);
+}
+
+void CLoginListTurns::enlist(QObject *owner, int intervalMs, SimpleBatch batch)
+{
+    enlist(owner, intervalMs, [batch = std::move(batch)] { return batch() ? Step::Sent : Step::Done; });
 }
 
 void CLoginListTurns::leave(QObject *owner)
@@ -43,23 +53,31 @@ void CLoginListTurns::timerEvent(QTimerEvent *event)
         QObject::timerEvent(event);
         return;
     }
-    turn();
+    const bool sent = turn();
     if (m_round.isEmpty())
         m_timer.stop();
+    else
+        m_timer.start(sent ? 0 : m_intervalMs, this);
 }
 
 // Each list at most once a turn; a batch may run the event loop, and what
 // enlists or leaves meanwhile changes the round, not this turn's count.
-void CLoginListTurns::turn()
+bool CLoginListTurns::turn()
 {
     QElapsedTimer slice;
     slice.start();
+    bool sent = false;
     const int lists = int(m_round.size());
     for (int served = 0; served < lists && !m_round.isEmpty(); ++served) {
         if (served > 0 && slice.elapsed() >= m_sliceMs)
             break;
         const List list = m_round.takeFirst();
-        if (list.owner && list.batch() && list.owner && !isEnlisted(list.owner))
+        if (!list.owner)
+            continue;
+        const Step step = list.batch();
+        sent = sent || step != Step::Waited;
+        if (step != Step::Done && list.owner && !isEnlisted(list.owner))
             m_round.append(list);
     }
+    return sent;
 }

@@ -12,7 +12,13 @@
 // the loop is left to the controllers' datagrams and the live events.
 // After a restart every client takes its list at once; a timer per list
 // would run all of their batches in one pass of the loop while the fires
-// waited behind them.
+// waited behind them.  A list's first turn, and a turn after one that sent
+// a batch or after a client took what it had, comes as soon as the loop
+// has served what waited meanwhile: the lists go as fast as their clients
+// take them and the loop has time, not a batch per list per interval (the
+// fires a restart's lists carry would wait seconds behind fifty lists at
+// that pace).  Only a turn in which every list waited for its client, with
+// no client taking its bytes since, waits the interval.
 class CLoginListTurns : public QObject
 {
     Q_OBJECT
@@ -20,15 +26,22 @@ class CLoginListTurns : public QObject
 public:
     // What one turn may spend on the lists, the first batch whatever it costs.
     static const int kDefaultSliceMs = 4;
+    // What a list did at its turn: sent a batch, waited for its client to
+    // take what it has, or was through.
+    enum class Step { Sent, Waited, Done };
+    using Batch = std::function<Step()>;
     // Sends the owner's next batch; false once its list is through.
-    using Batch = std::function<bool()>;
+    using SimpleBatch = std::function<bool()>;
 
     static CLoginListTurns &instance();
 
-    // The list takes its batches at turns this far apart; a list already
-    // in the round keeps its place.
+    // The list takes its batches at turns at most this far apart; a list
+    // already in the round keeps its place.
     void enlist(QObject *owner, int intervalMs, Batch batch);
+    void enlist(QObject *owner, int intervalMs, SimpleBatch batch);
     void leave(QObject *owner);
+    // A client took what its list had sent: the next turn comes at once.
+    void wake();
     bool isEnlisted(const QObject *owner) const;
     int count() const { return int(m_round.size()); }
     void setSliceMs(int milliseconds) { m_sliceMs = milliseconds; }
@@ -44,7 +57,8 @@ private:
     };
 
     CLoginListTurns() = default;
-    void turn();
+    // True when a list sent a batch.
+    bool turn();
 
     QList<List> m_round;
     QBasicTimer m_timer;

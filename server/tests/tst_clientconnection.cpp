@@ -468,23 +468,37 @@ void TestClientConnection::newLoginOnAConnectionReleasesItsUser()
     QCOMPARE(elsewhere->commands().last(), QStringLiteral("LogOutOK"));
 }
 
-// A logout ends the replay of the current events at once.
+// A logout ends the replay of the current events at once.  The list goes
+// as fast as the station takes it: this station stops reading after its
+// first entry, so the list waits for it midway, and logs out.
 void TestClientConnection::logoutStopsTheReplay()
 {
-    // Faults: they are replayed at the pace, fire alarms all at once.
-    for (int i = 0; i < 20; ++i)
-        m_router->handleEvent(CServerFixture::variant(7, 1, QStringLiteral("00000%1").arg(i)));
-    CFakeMonitorClient *peer = connectClient();
-    QVERIFY(peer);
-    peer->login(QStringLiteral("duty"), QStringLiteral("pw"));
-    QTRY_VERIFY(peer->commands().contains(QStringLiteral("NewEvent")));
-    peer->logout(QStringLiteral("duty"));
-    QTRY_VERIFY(peer->commands().contains(QStringLiteral("LogOutOK")));
-    QVERIFY(peer->staysSilent(200));
-    const QStringList commands = peer->commands();
-    QVERIFY2(!commands.mid(commands.indexOf(QStringLiteral("LogOutOK"))).contains(QStringLiteral("NewEvent")),
-             qPrintable(commands.join(QLatin1Char(' '))));
-    QVERIFY(commands.count(QStringLiteral("NewEvent")) < 20);
+    const int faults = 3000;
+    for (int i = 0; i < faults; ++i)
+        m_router->handleEvent(CServerFixture::variant(7, 1, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))));
+    QTcpSocket station;
+    station.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 32 * 1024);
+    station.setReadBufferSize(4096);
+    station.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+    QVERIFY(station.waitForConnected(5000));
+    const auto send = [&station](const QJsonObject &message) {
+        station.write(QJsonDocument(message).toJson(QJsonDocument::Compact));
+        station.flush();
+    };
+    send(CFakeMonitorClient::message(QStringLiteral("Login"), {{QStringLiteral("t"), QStringLiteral("duty")},
+                                                                {QStringLiteral("u"), QStringLiteral("pw")},
+                                                                {QStringLiteral("q"), 1},
+                                                                {QStringLiteral("s"), QStringLiteral("127.0.0.1")}}));
+    QByteArray read;
+    QTRY_VERIFY((read += station.read(4096)).contains("NewEvent"));
+    send(CFakeMonitorClient::message(QStringLiteral("LogOut"), {{QStringLiteral("t"), QStringLiteral("duty")}}));
+    QTRY_VERIFY((read += station.readAll()).contains("LogOutOK"));
+    // What was on its way comes now: nothing of the list after the answer.
+    while (station.waitForReadyRead(200))
+        read += station.readAll();
+    const QByteArray afterLogout = read.mid(read.indexOf("LogOutOK"));
+    QVERIFY2(!afterLogout.contains("NewEvent"), afterLogout.left(2000).constData());
+    QVERIFY(read.count("\"NewEvent\"") < faults);
 }
 
 void TestClientConnection::eventsOnlyToLoggedInClients()

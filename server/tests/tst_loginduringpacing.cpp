@@ -6,6 +6,7 @@
 #include "CServerFixture.h"
 
 #include "CJsonFramer.h"
+#include "ClientRecords.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -28,6 +29,7 @@ private slots:
     void eventsOutsideTheListReachTheClientWhileItWaits();
     void fireOvertakesTheListOfASlowReader_data();
     void fireOvertakesTheListOfASlowReader();
+    void stationsLoggingInTogetherTakeTheirListsAsFastAsTheyRead();
     void wrongPasswordIsLoggedAsOneWhileTheAccountIsInUse();
 
 private:
@@ -293,6 +295,123 @@ void TestLoginDuringPacing::fireOvertakesTheListOfASlowReader()
     shown.sort();
     expected.sort();
     QCOMPARE(shown, expected);
+    initTestCase();
+}
+
+// After a start every station logs in at once and takes a long list (as
+// after a restart of the server amid a storm), and a fire comes while the
+// lists go out.  Each list goes as fast as its station reads it, not a page
+// per interval of the turns (here far longer than the test waits); the fire
+// reaches every station behind no more than the buffers between hold and a
+// page; every station ends with the site's picture, the fire in it.
+void TestLoginDuringPacing::stationsLoggingInTogetherTakeTheirListsAsFastAsTheyRead()
+{
+    CClientTiming timing;
+    timing.heartbeatMs = 60000;
+    timing.replayMs = 3600000;
+    CClient::setDefaultTiming(timing);
+    const int entries = 2000;
+    QStringList expected;
+    for (int i = 0; i < entries; ++i) {
+        const int number = i % 4 == 0 ? 1 : 7;
+        const QString code = QStringLiteral("E%1").arg(i, 5, 10, QLatin1Char('0'));
+        m_router->handleEvent(CServerFixture::variant(number, 1, code));
+        expected << QStringLiteral("%1:%2").arg(number).arg(code);
+    }
+    drain();
+    struct Station
+    {
+        QTcpSocket socket;
+        CJsonFramer framer;
+        QList<QJsonObject> read;
+    };
+    const int stationCount = 8;
+    std::vector<std::unique_ptr<Station>> stations;
+    for (int i = 0; i < stationCount; ++i) {
+        auto *account = new ClientAccount;
+        account->m_strMark = QStringLiteral("1");
+        account->m_strUserName = QStringLiteral("station%1").arg(i);
+        account->m_strPassword = QStringLiteral("pw");
+        account->m_strUserType = QStringLiteral("Local");
+        clientAccounts.insert(account->m_strUserName, account);
+        stations.push_back(std::make_unique<Station>());
+        stations.back()->socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+        QVERIFY(stations.back()->socket.waitForConnected(5000));
+    }
+    for (int i = 0; i < stationCount; ++i) {
+        QTcpSocket &socket = stations.at(size_t(i))->socket;
+        socket.write(QJsonDocument(CFakeMonitorClient::message(
+                                       QStringLiteral("Login"), {{QStringLiteral("t"), QStringLiteral("station%1").arg(i)},
+                                                                 {QStringLiteral("u"), QStringLiteral("pw")},
+                                                                 {QStringLiteral("q"), 1},
+                                                                 {QStringLiteral("s"), QStringLiteral("127.0.0.1")}}))
+                         .toJson(QJsonDocument::Compact));
+        socket.flush();
+    }
+    const auto isLiveFire = [](const QJsonObject &message) {
+        return memberNumber(message, "g") == 1 && message.value(QStringLiteral("m")).toString() == QLatin1String("FIRE");
+    };
+    const auto isListed = [&](const QJsonObject &message) {
+        const int number = memberNumber(message, "g");
+        return (number == 1 || number == 7) && !isLiveFire(message);
+    };
+    const auto isListEnd = [](const QJsonObject &message) {
+        return memberNumber(message, "g") == -1 && memberNumber(message, "h") == 0;
+    };
+    int smallestListed = INT_MAX;
+    const auto everyStation = [&](const std::function<bool(const Station &)> &done) {
+        QElapsedTimer waited;
+        waited.start();
+        const auto allDone = [&] {
+            return std::all_of(stations.cbegin(), stations.cend(), [&](const auto &station) { return done(*station); });
+        };
+        while (!allDone() && waited.elapsed() < 30000) {
+            QTest::qWait(1);
+            for (auto &station : stations) {
+                for (const QByteArray &message : station->framer.feed(station->socket.readAll())) {
+                    station->read << objectOf(message);
+                    if (isListed(station->read.last()))
+                        smallestListed = qMin(smallestListed, message.size());
+                }
+            }
+        }
+        return allDone();
+    };
+    // Every list has begun: a page of it came to every station.
+    QVERIFY(everyStation([&](const Station &station) {
+        return std::count_if(station.read.cbegin(), station.read.cend(), isListed) >= timing.eventsPerReplayTick;
+    }));
+    QList<int> readBeforeFire;
+    for (const auto &station : stations)
+        readBeforeFire << station->read.size();
+    m_router->handleEvent(CServerFixture::variant(1, 1, QStringLiteral("FIRE")));
+    drain();
+    QVERIFY2(everyStation([&](const Station &station) {
+                 return std::any_of(station.read.cbegin(), station.read.cend(), isLiveFire)
+                        && std::any_of(station.read.cbegin(), station.read.cend(), isListEnd);
+             }),
+             "a station's list did not end, or the fire did not reach it, while the stations read all they were sent");
+    expected << QStringLiteral("1:FIRE");
+    expected.sort();
+    for (int i = 0; i < stationCount; ++i) {
+        const Station &station = *stations.at(size_t(i));
+        const int before = readBeforeFire.at(i);
+        const int ahead = int(std::find_if(station.read.cbegin() + before, station.read.cend(), isLiveFire)
+                              - station.read.cbegin()) - before;
+        const qint64 buffers = receiveBuffer(station.socket.socketDescriptor()) + 2 * timing.systemBufferBytes
+                               + timing.socketShareBytes;
+        const qint64 mostAhead = buffers / smallestListed + timing.eventsPerReplayTick;
+        QVERIFY2(ahead <= mostAhead, qPrintable(QStringLiteral("station %1: %2 messages read ahead of the fire, at most "
+                                                               "%3 expected").arg(i).arg(ahead).arg(mostAhead)));
+        QStringList shown;
+        for (const QJsonObject &message : station.read) {
+            const int number = memberNumber(message, "g");
+            if (number == 1 || number == 7)
+                shown << QStringLiteral("%1:%2").arg(number).arg(message.value(QStringLiteral("m")).toString());
+        }
+        shown.sort();
+        QCOMPARE(shown, expected);
+    }
     initTestCase();
 }
 

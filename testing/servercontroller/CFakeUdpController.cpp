@@ -5,6 +5,7 @@
 #include "ServerControllerFrames.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <algorithm>
 
@@ -171,12 +172,14 @@ void CFakeUdpController::transmit(const QByteArray &bytes, quint8 sequence, bool
         return;
     }
     const bool repeated = m_sendsToDuplicate > 0;
+    // Timed before it leaves: the server may have told its clients before
+    // this thread runs again.
+    record(bytes, sequence, resend, repeated ? Fate::Repeated : Fate::Sent);
     if (repeated) {
         --m_sendsToDuplicate;
         sendDatagram(bytes);
     }
     sendDatagram(bytes);
-    record(bytes, sequence, resend, repeated ? Fate::Repeated : Fate::Sent);
 }
 
 void CFakeUdpController::record(const QByteArray &bytes, quint8 sequence, bool resend, Fate fate)
@@ -184,7 +187,7 @@ void CFakeUdpController::record(const QByteArray &bytes, quint8 sequence, bool r
     if (!m_recording)
         return;
     const bool beat = bytes.size() > 5 && quint8(bytes.at(5)) == kBeatCode;
-    m_transmissions.append({m_clock.msecsSinceReference() + m_clock.elapsed(), sequence, bytes, resend, beat, fate});
+    m_transmissions.append({QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs(), sequence, bytes, resend, beat, fate});
 }
 
 bool CFakeUdpController::windowOpen() const
@@ -218,8 +221,8 @@ void CFakeUdpController::sendWaiting()
         }
         m_awaiting.insert(sequence, {bytes, m_clock.elapsed(), next.beat, !next.beat && next.code == StartReportCode});
         if (next.beat) {
-            sendDatagram(bytes);
             record(bytes, sequence, false, Fate::Sent);
+            sendDatagram(bytes);
         } else {
             transmit(bytes, sequence, false);
         }

@@ -128,13 +128,14 @@ public:
 
     // What the network did with a numbered datagram.
     enum class Fate { Sent, Lost, Held, Repeated };
-    // A numbered datagram as the controller put it on its way: when (ms on
+    // A numbered datagram as the controller put it on its way: when (ns on
     // the monotonic clock every QElapsedTimer of the process reads, as
-    // msecsSinceReference() counts), its sequence byte and bytes, whether
+    // QDeadlineTimer::current() counts: whole ms would put a send up to a
+    // ms after a read of its answer), its sequence byte and bytes, whether
     // it went again or is a heartbeat, and its fate.
     struct Transmission
     {
-        qint64 atMs = 0;
+        qint64 atNs = 0;
         quint8 sequence = 0;
         QByteArray bytes;
         bool resend = false;

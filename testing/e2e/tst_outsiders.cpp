@@ -69,11 +69,18 @@ QString kibList(const QList<qint64> &kib)
 }
 
 // Descriptors the process holds: its files, listeners and connections.
+QStringList descriptors(qint64 pid)
+{
+    const QDir folder(QStringLiteral("/proc/%1/fd").arg(pid));
+    QStringList targets;
+    for (const QFileInfo &link : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+        targets << link.fileName() + QStringLiteral(" -> ") + link.symLinkTarget();
+    return targets;
+}
+
 int descriptorCount(qint64 pid)
 {
-    return QDir(QStringLiteral("/proc/%1/fd").arg(pid))
-        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
-        .size();
+    return descriptors(pid).size();
 }
 
 int opened(const QList<CStrangerCrowd *> &crowds)
@@ -334,7 +341,8 @@ private slots:
         CFakeMonitorClient first;
         QVERIFY2(startWithOperator(site, first), qPrintable(site.diagnostics()));
         const qint64 pid = site.server()->processId();
-        const int quietDescriptors = descriptorCount(pid);
+        const QStringList quiet = descriptors(pid);
+        const int quietDescriptors = quiet.size();
         QList<qint64> afterKib;
         for (int crowd = 0; crowd < Crowds; ++crowd) {
             const int firstAddress = 2 + crowd * 199;
@@ -351,9 +359,11 @@ private slots:
             qDeleteAll(crowds);
             // Every stranger's connection is gone from the server.
             QVERIFY2(QTest::qWaitFor([&] { return descriptorCount(pid) <= quietDescriptors; }, Patience),
-                     qPrintable(QStringLiteral("%1 descriptors, %2 before the crowds\n")
+                     qPrintable(QStringLiteral("%1 descriptors, %2 before the crowds\nbefore: %3\nnow: %4\n")
                                     .arg(descriptorCount(pid))
                                     .arg(quietDescriptors)
+                                    .arg(quiet.join(QStringLiteral(", ")))
+                                    .arg(descriptors(pid).join(QStringLiteral(", ")))
                                 + site.diagnostics().right(2000)));
             QVERIFY(first.isConnected());
             afterKib << residentKib(pid);

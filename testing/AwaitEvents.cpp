@@ -10,4 +10,7 @@ void awaitEvents(int milliseconds)
     deadline.setSingleShot(true);
     deadline.start(qMax(0, milliseconds));
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // What the first events set going is handled before the caller looks,
+    // as the loops this replaces did.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, milliseconds);
 }

@@ -11,57 +11,55 @@ include_guard(GLOBAL)
 # bench_quick holds every port lock, so it goes first, while all are free,
 # with the tests that hold none beside it; waiting for both chains of port
 # holders to pause at once, it would run last and alone.
-# Measured with the whole suite on two cores, four tests at a time
-# (2026-12-16); a test split into parts (zyn_test PARTS) has a figure for
+# Measured with the whole suite on two cores, six tests at a time
+# (2026-12-17); a test split into parts (zyn_test PARTS) has a figure for
 # each part.
 set(ZYN_TEST_COSTS
     bench_quick 1000
-    tst_controllerorder 95
-    tst_screentruth 73
-    tst_outsiders 73
-    tst_currentstate 60
+    tst_controllerorder 104
+    tst_screentruth 81
+    tst_cfgsimdownload_orvxrows 74
+    tst_cfgsimupload 74
+    tst_currentstate 59
     tst_clientplace 55
-    tst_remoteports 55
-    tst_controllersim 53
-    tst_cfgorvxrooms_cards 51
-    tst_cfgloopedits 50
-    tst_alarmpath 49
-    tst_stationanswers 45
-    tst_cfgorvxrooms_rooms 48
-    tst_cfgundojourneys 45
-    tst_orderrestarts 40
-    tst_guessing_stations 38
-    tst_clientflood 36
-    tst_guessing_account 36
-    tst_guessing_slips 36
-    tst_cfgsavequestion_kor 28
-    tst_cfgsavequestion_orvx 27
-    tst_cfgsimdownload_orvxrows 80
-    tst_cfgsimupload 72
-    tst_cfgsimdownload_orvx 35
-    tst_cfgkorrooms 23
+    tst_controllersim 54
+    tst_outsiders 47
+    tst_ordermodel_seed1 45
+    tst_alarmpath 43
+    tst_remoteports 41
+    tst_cfgundojourneys 38
+    tst_orderrestarts 36
+    tst_cfgloopedits 34
+    tst_cfgorvxrooms_cards 33
+    tst_cfgsimdownload_orvx 33
+    tst_clientflood 32
+    tst_stationanswers 30
+    tst_cfgorvxrooms_rooms 29
+    tst_guessing_stations 29
+    tst_ordermodel_seed4 27
+    tst_guessing_slips 26
+    tst_comm_udplink 23
+    tst_cfgsavequestion_kor 23
     tst_sitekor 22
-    tst_comm_udplink 21
-    tst_cfgwindowtransfer 20
-    tst_ordermodel_seed1 18
-    tst_cfgwindowwiring 18
-    tst_cfgzonecount 17
-    tst_cfgsimdownload_kor 25
-    tst_orderacrossrestart 16
-    tst_cfgexitsave 14
-    tst_cfgmainwindow 16
-    tst_siteorvx 15
-    tst_cfgviewjourneys 15
+    tst_orderacrossrestart 21
+    tst_cfgsimdownload_kor 20
+    tst_cfgsavequestion_orvx 20
+    tst_cfgpanelupload 20
+    tst_guessing_account 19
+    tst_ordermodel_seed5 17
+    tst_cfgkorrooms 16
+    tst_outsiderfloods 16
     tst_controllersim_download 14
-    tst_remotequery 14
-    tst_cfgjourneys 12
-    tst_panelimport 11
-    tst_zonescene 11
-    tst_outsiderfloods 9
-    tst_formulaeditor 9
-    tst_serverending 9
-    tst_ordermodel_seed4 9
-    tst_ordermodel_seed5 8)
+    tst_cfgwindowtransfer 13
+    tst_remotequery 13
+    tst_cfgviewjourneys 10
+    tst_clientconnection 10
+    tst_zonescene 10
+    tst_siteorvx 10
+    tst_controllernetwork 9
+    tst_ordermodel_doubt 9
+    tst_serverwindow 8
+    tst_programoutput 8)
 
 # zyn_test_cost(name): gives the test its COST from the list above.
 function(zyn_test_cost name)

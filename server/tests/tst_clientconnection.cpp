@@ -1,3 +1,4 @@
+#include "AwaitEvents.h"
 #include "CClient.h"
 #include "CClientProtocol.h"
 #include "CEventProcess.h"
@@ -165,7 +166,7 @@ CFakeMonitorClient *TestClientConnection::connectClient(const QHostAddress &from
     QElapsedTimer timer;
     timer.start();
     while (m_clients.size() == before && timer.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        awaitEvents(5);
     return m_clients.size() > before ? peer : nullptr;
 }
 

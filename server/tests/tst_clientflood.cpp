@@ -1,3 +1,4 @@
+#include "AwaitEvents.h"
 #include "CClient.h"
 #include "CClientListener.h"
 #include "CEventProcess.h"
@@ -680,7 +681,7 @@ void TestClientFlood::failedLoginsSlowDown()
     guessing.start();
     QHash<CFakeMonitorClient *, int> answered;
     while (guessing.elapsed() < 2500) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        awaitEvents(5);
         for (CFakeMonitorClient *guesser : qAsConst(guessers)) {
             const int refused = guesser->commands().count(QStringLiteral("LogFailed"));
             for (; answered[guesser] < refused; ++answered[guesser])

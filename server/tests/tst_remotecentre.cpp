@@ -1,3 +1,4 @@
+#include "AwaitEvents.h"
 #include "CCentreAddresses.h"
 #include "CClient.h"
 #include "CClientProtocol.h"
@@ -135,7 +136,7 @@ CFakeRemoteCentre *TestRemoteCentre::connectCentre()
     QElapsedTimer timer;
     timer.start();
     while (m_remote->connectionCount() == before && timer.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        awaitEvents(5);
     return m_remote->connectionCount() > before ? centre : nullptr;
 }
 

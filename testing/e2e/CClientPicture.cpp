@@ -1,8 +1,8 @@
 #include "CClientPicture.h"
 
+#include "AwaitEvents.h"
 #include "CFakeMonitorClient.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 namespace {
@@ -29,7 +29,7 @@ bool CClientPicture::applyUntilListed(const CFakeMonitorClient &client, int pati
             return true;
         if (timer.elapsed() > patienceMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        awaitEvents(10);
     }
 }
 

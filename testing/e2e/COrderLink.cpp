@@ -1,5 +1,6 @@
 #include "COrderLink.h"
 
+#include "AwaitEvents.h"
 #include "OrderCodes.h"
 #include "ServerControllerFrames.h"
 
@@ -346,7 +347,7 @@ bool COrderLink::settle(int timeoutMs)
     timer.start();
     takeAcknowledgements();
     while (!m_due.isEmpty() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        awaitEvents(5);
         takeAcknowledgements();
     }
     if (m_due.isEmpty())

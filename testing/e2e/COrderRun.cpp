@@ -1,5 +1,6 @@
 #include "COrderRun.h"
 
+#include "AwaitEvents.h"
 #include "CFakeMonitorClient.h"
 #include "COrderExcuse.h"
 #include "COrderHistory.h"
@@ -27,7 +28,7 @@ void waitFor(const std::function<bool()> &condition, int timeoutMs)
     QElapsedTimer timer;
     timer.start();
     while (!condition() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        awaitEvents(10);
 }
 } // namespace
 

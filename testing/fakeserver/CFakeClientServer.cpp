@@ -1,6 +1,7 @@
 #include "CFakeClientServer.h"
 
-#include <QCoreApplication>
+#include "AwaitEvents.h"
+
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTimer>
@@ -19,7 +20,7 @@ void CFakeClientServer::runEvents(int milliseconds)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        awaitEvents(5);
 }
 
 namespace {
@@ -29,7 +30,7 @@ bool waitFor(Done done, int timeoutMs)
     QElapsedTimer timer;
     timer.start();
     while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        awaitEvents(5);
     return done();
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "CFakeMonitorClient.h"
 
-#include <QCoreApplication>
+#include "AwaitEvents.h"
+
 #include <QElapsedTimer>
 #include <QJsonDocument>
 
@@ -10,7 +11,7 @@ void runEvents(int milliseconds)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        awaitEvents(5);
 }
 } // namespace
 
@@ -36,7 +37,7 @@ bool CFakeMonitorClient::connectTo(quint16 port, const QHostAddress &from, int t
     QElapsedTimer timer;
     timer.start();
     while (m_socket.state() != QAbstractSocket::ConnectedState && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        awaitEvents(5);
     // Let the server accept it before the first message.
     runEvents(10);
     return isConnected();
@@ -52,7 +53,7 @@ bool CFakeMonitorClient::waitForDisconnected(int timeoutMs)
     QElapsedTimer timer;
     timer.start();
     while (m_socket.state() != QAbstractSocket::UnconnectedState && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        awaitEvents(5);
     return m_socket.state() == QAbstractSocket::UnconnectedState;
 }
 
@@ -101,7 +102,7 @@ bool CFakeMonitorClient::connectAndLogIn(quint16 port, const QString &user, cons
     QElapsedTimer timer;
     timer.start();
     while (!commands().contains(QStringLiteral("LogOK")) && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        awaitEvents(5);
     return commands().contains(QStringLiteral("LogOK"));
 }
 
@@ -123,7 +124,7 @@ bool CFakeMonitorClient::waitForMessages(int count, int timeoutMs)
     QElapsedTimer timer;
     timer.start();
     while (m_messages.size() < count && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        awaitEvents(5);
     return m_messages.size() >= count;
 }
 

@@ -1,6 +1,7 @@
 #include "CFakeRemoteCentre.h"
 
-#include <QCoreApplication>
+#include "AwaitEvents.h"
+
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QtEndian>
@@ -12,7 +13,7 @@ bool waitUntil(Done done, int timeoutMs)
     QElapsedTimer timer;
     timer.start();
     while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        awaitEvents(5);
     return done();
 }
 } // namespace

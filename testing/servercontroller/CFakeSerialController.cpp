@@ -1,8 +1,8 @@
 #include "CFakeSerialController.h"
 
+#include "AwaitEvents.h"
 #include "ServerControllerFrames.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 void CFakeSerialController::sendFrame(quint8 code, const QByteArray &data)
@@ -17,7 +17,7 @@ void CFakeSerialController::sendSplit(const QByteArray &bytes, int pieceSize, in
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < pauseMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            awaitEvents(5);
     }
 }
 

@@ -1,10 +1,10 @@
 #include "CFakeUdpController.h"
 
+#include "AwaitEvents.h"
 #include "ControllerCommValue.h"
 
 #include "ServerControllerFrames.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 
 #include <algorithm>
@@ -302,7 +302,7 @@ bool CFakeUdpController::waitForDatagrams(int count, int timeoutMs)
     QElapsedTimer timer;
     timer.start();
     while (m_received.size() < count && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        awaitEvents(10);
     return m_received.size() >= count;
 }
 
@@ -312,6 +312,6 @@ bool CFakeUdpController::staysSilent(int waitMs)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < waitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        awaitEvents(10);
     return m_received.size() == before;
 }

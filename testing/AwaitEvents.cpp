@@ -1,0 +1,16 @@
+#include "AwaitEvents.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+void awaitEvents(int milliseconds)
+{
+    // The timer's event ends the wait when nothing else comes sooner.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(qMax(0, milliseconds));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // What the first events set going is handled before the caller looks,
+    // as the loops this replaces did.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, milliseconds);
+}

@@ -257,28 +257,6 @@ bool COrderKeeper::locate(quint8 sequence, qint64 *position) const
     return placeNear(sequence, m_newest, position);
 }
 
-bool COrderKeeper::placeNear(quint8 sequence, qint64 from, qint64 *position)
-{
-    const qint64 ahead = from + ((sequence - int(from & 0xFF)) & 0xFF);
-    if (sideOf(ahead, from) != Side::Beyond)
-        *position = ahead;
-    else if (sideOf(ahead - kBytes, from) == Side::Behind)
-        *position = ahead - kBytes;
-    else
-        return false;
-    return true;
-}
-
-COrderKeeper::Side COrderKeeper::sideOf(qint64 place, qint64 from)
-{
-    const qint64 distance = place - from;
-    if (distance == 0)
-        return Side::At;
-    if (distance > 0)
-        return distance <= kWindow ? Side::Ahead : Side::Beyond;
-    return -distance <= kWindow ? Side::Behind : Side::Beyond;
-}
-
 bool COrderKeeper::isInWindow(qint64 position) const
 {
     return sideOf(position, m_newest) != Side::Beyond;
@@ -402,11 +380,6 @@ void COrderKeeper::openDoubt(const COrderedMessage &message, qint64 position, qi
         doubt.oldPlace = oldPosition;
     }
     m_doubts.open({doubt, {}});
-}
-
-bool COrderKeeper::placeInNewCount(quint8 sequence, qint64 base, qint64 *position)
-{
-    return placeNear(sequence, base, position) && *position != base;
 }
 
 // Its state moves only while this message is still what set it; a copy of

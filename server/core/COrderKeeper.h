@@ -2,6 +2,7 @@
 
 #include "COrderDoubts.h"
 #include "COrderKept.h"
+#include "COrderWindow.h"
 #include "COrderedMessage.h"
 
 #include <QHash>
@@ -32,7 +33,7 @@ public:
     // acknowledgement, so a message sent again is never further back than
     // this from the newest, and after any outage of the server the count
     // stands at most this far past the place the server saw last.
-    static constexpr int kWindow = 64;
+    static constexpr int kWindow = COrderWindow::kWindow;
 
     enum class Verdict {
         News,
@@ -194,16 +195,17 @@ private:
     // What was shown just before the proof may be the new count's: its
     // state keeps the place its byte gives it in the new count.
     void replaceShown(const QList<Held> &shown, QList<Retaken> *retaken);
-    // Where a message of the byte lies in the new count that starts at base,
-    // within the window on either side; false beyond it.
-    static bool placeInNewCount(quint8 sequence, qint64 base, qint64 *position);
-    enum class Side { Ahead, At, Behind, Beyond };
-    // The window's arithmetic, in one place: where place lies from the
-    // place from, within the window ahead of it or behind it, or beyond.
-    static Side sideOf(qint64 place, qint64 from);
-    // Where a message of the byte lies from the place from, ahead of it or
-    // at it, or behind it, within the window; false beyond it either way.
-    static bool placeNear(quint8 sequence, qint64 from, qint64 *position);
+    // The window's arithmetic (COrderWindow).
+    using Side = COrderWindow::Side;
+    static Side sideOf(qint64 place, qint64 from) { return COrderWindow::sideOf(place, from); }
+    static bool placeNear(quint8 sequence, qint64 from, qint64 *position)
+    {
+        return COrderWindow::placeNear(sequence, from, position);
+    }
+    static bool placeInNewCount(quint8 sequence, qint64 base, qint64 *position)
+    {
+        return COrderWindow::placeInNewCount(sequence, base, position);
+    }
     // Within the window on either side of the newest message: a place given
     // on doubt can lie ahead of it.
     bool isInWindow(qint64 position) const;

@@ -191,6 +191,12 @@ private:
     // those are judged again (see retakeHeld).
     // Gives the new count's first place, the proof's own.
     qint64 restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken);
+    // A report of a start that is no copy: a new count, at the place given.
+    qint64 judgeReport(const COrderedMessage &report, QList<Retaken> *retaken);
+    void settleBeforeOwnReport(quint8 controller, qint64 reportPlace, QList<Retaken> *retaken);
+    void carryDoubts(const QList<COrderDoubts::Record> &records);
+    // The message put at from on doubt, and its state, now at to.
+    void moveDoubtful(qint64 from, qint64 to, const COrderDoubt &doubt);
     void retakeHeld(const QList<Held> &held, QList<Retaken> *retaken);
     // What was shown just before the proof may be the new count's: its
     // state keeps the place its byte gives it in the new count.
@@ -215,6 +221,8 @@ private:
     // Other bytes where a message was put on doubt: it was the old count's,
     // and its state goes back to the place the old count gave it.
     void settleDoubt(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken);
+    // The state put at the place on doubt was the old count's.
+    void settleState(qint64 position, QList<Retaken> *retaken);
     // A message that ends a state (its restoration, a reset) kept as
     // history only because the state was put at a place ahead of it on
     // doubt: should the doubt be settled as the old count's, it ends it.
@@ -270,6 +278,8 @@ private:
     COrderDoubts m_doubts{kWindow};
     // The first place of the count that is surely its own (see COrderKept).
     qint64 m_countFrom = 0;
+    // The place of the newest report of a start taken.
+    qint64 m_reportedFrom = 0;
     // Earlier counts' places and bytes, oldest first (see earlierPlaces).
     COrderKept::Places m_before;
 };

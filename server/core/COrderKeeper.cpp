@@ -435,8 +435,16 @@ COrderKeeper::Verdict COrderKeeper::judgeEarlierCopy(const COrderedMessage &mess
         return Verdict::Copy;
     }
     *position = here;
-    takeOnDoubt(message, earlier, here);
+    takeOnDoubt(message, placeBeforeCopy(message, earlier, here), here);
     return Verdict::News;
+}
+
+// Should the message prove the earlier count's copy, it changed nothing: its
+// state goes back to where a newer message had set it, if one had.
+qint64 COrderKeeper::placeBeforeCopy(const COrderedMessage &message, qint64 earlier, qint64 here) const
+{
+    const auto setter = m_setBy.constFind(message.identity);
+    return setter != m_setBy.cend() && setter->position < here ? qMax(earlier, setter->position) : earlier;
 }
 
 void COrderKeeper::takeOnDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition)

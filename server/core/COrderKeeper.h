@@ -153,6 +153,7 @@ private:
     // doubt a message that shows a state is news there, on doubt, and one
     // that ends states is the copy, which proves nothing older than itself.
     Verdict judgeEarlierCopy(const COrderedMessage &message, qint64 earlier, qint64 *position);
+    qint64 placeBeforeCopy(const COrderedMessage &message, qint64 earlier, qint64 here) const;
     // The message's place in the count holds other bytes only on doubt:
     // reading as an earlier count's proves it no copy.
     bool showsOnPlaceHeldOnDoubt(const COrderedMessage &message) const;

@@ -785,6 +785,11 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
                 {"beats 3", "fire 21", "reset", "restart reported by 2", "settled", "repeat 2", "beats 1", "SERVER",
                  "report of 1"},
                 {}, 1);
+    restartRows("a fault, a reset, the fault again, a restart reported, the first fault repeated, the server's "
+                "restart, the doubt settled",
+                {"beats 3", "fault 21", "reset", "fault 21", "restart reported", "settled", "repeat 3", "beats 1",
+                 "SERVER", "beats 2"},
+                {"fault 21"}, 0);
     restartRows("a reset held back, a restart reported, a new fire, the held reset, a heartbeat",
                 {"fire 21", "reset", "restart reported", "fire 22", "SERVER", "repeat 2", "beats 1"}, {"fire 22"},
                 0);
@@ -864,6 +869,17 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
         << QStringList{"beats 3", "fire 21", "reset", "restart reported by 2", "report of 1", "settled",
                        "repeat 3"}
         << QStringList{"fire 21"} << 0;
+    // The old count set the fault again after its reset; the network repeats
+    // the first fault after a reported start, and the new count's own
+    // heartbeat on its place shows the copy the old count's: the state is
+    // as it was before the copy came, the fault set after the reset still
+    // on.  Without the fault again, the reset ended it.
+    QTest::newRow("a fault, a reset, the fault again, a restart reported, the first fault repeated and settled")
+        << QStringList{"beats 3", "fault 21", "reset", "fault 21", "restart reported", "settled", "repeat 3", "beats 3"}
+        << QStringList{"fault 21"} << 0;
+    QTest::newRow("a fault, a reset, a restart reported, the fault repeated and settled")
+        << QStringList{"beats 3", "fault 21", "reset", "restart reported", "settled", "repeat 2", "beats 3"}
+        << QStringList{} << 1;
     // What the rows held as history is held again at the server's start,
     // however many heartbeats followed the newest row: a restart nobody
     // reported, proven after the server's restart, judges it again.

@@ -165,6 +165,13 @@ private slots:
             << QStringLiteral("beats 0 1 5 - 1\nfire 0 1 1 - 2\nreset 0 1 0 - 3\nrestart 0 2 0 report 16\n"
                               "check 0 1 0 - 5\n")
             << QStringLiteral("stale");
+        // The same power-on, the old count's fault set again after its
+        // reset: the first fault, repeated and settled by the report on its
+        // place, leaves the state as it was, the second fault on.
+        QTest::newRow("a power-on's report on the place of an old fault repeated, the fault set again since")
+            << QStringLiteral("beats 0 1 2 - 1\nfault 0 1 1 - 2\nreset 0 1 0 - 3\nfault 0 1 1 - 4\n"
+                              "restart 0 1 0 report 19\ncheck 0 1 0 - 5\n")
+            << QStringLiteral("stale");
         // Cut down from a soak: the network repeats a fire after the reset
         // that ended it; a restart nobody reported is proven, the repeated
         // fire is shown on doubt at its place in the new count, and the new

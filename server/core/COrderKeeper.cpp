@@ -45,8 +45,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
     // A report of the start carries which start it is: other bytes than a
     // report taken at its place are a new start, never the network's copy.
     if (message.started) {
-        position = restartCount(sequence, true, retaken);
-        take(message, position);
+        position = judgeReport(message, retaken);
         return Verdict::News;
     }
     if (!locate(sequence, &position)) {
@@ -128,6 +127,8 @@ void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict
     mark(message, place);
     if (message.shows)
         noteShown(message, place);
+    if (message.started)
+        m_reportedFrom = qMax(m_reportedFrom, place);
 }
 
 // As judge left it: an older message takes its place and a reset still
@@ -257,28 +258,6 @@ bool COrderKeeper::locate(quint8 sequence, qint64 *position) const
     return placeNear(sequence, m_newest, position);
 }
 
-bool COrderKeeper::placeNear(quint8 sequence, qint64 from, qint64 *position)
-{
-    const qint64 ahead = from + ((sequence - int(from & 0xFF)) & 0xFF);
-    if (sideOf(ahead, from) != Side::Beyond)
-        *position = ahead;
-    else if (sideOf(ahead - kBytes, from) == Side::Behind)
-        *position = ahead - kBytes;
-    else
-        return false;
-    return true;
-}
-
-COrderKeeper::Side COrderKeeper::sideOf(qint64 place, qint64 from)
-{
-    const qint64 distance = place - from;
-    if (distance == 0)
-        return Side::At;
-    if (distance > 0)
-        return distance <= kWindow ? Side::Ahead : Side::Beyond;
-    return -distance <= kWindow ? Side::Behind : Side::Beyond;
-}
-
 bool COrderKeeper::isInWindow(qint64 position) const
 {
     return sideOf(position, m_newest) != Side::Beyond;
@@ -301,6 +280,80 @@ void COrderKeeper::beginCount(quint8 sequence)
     m_before.clear();
     // Where the new count began is known only from a report of its start.
     m_countFrom = m_newest - kWindow;
+}
+
+// In a network every controller reports its start and the link's count goes
+// on, each report beginning a count here: a report on a place after the
+// first report's is the same power-on's, so the places the count gave on
+// doubt ahead of it stay in doubt in the next count, and are settled by what
+// the power-on's reports show.
+qint64 COrderKeeper::judgeReport(const COrderedMessage &report, QList<Retaken> *retaken)
+{
+    qint64 here = 0;
+    const bool samePowerOn = m_counting && m_reportedFrom == m_countFrom && locate(quint8(report.sequence), &here)
+                             && sideOf(here, m_countFrom) == Side::Ahead;
+    QList<COrderDoubts::Record> ahead;
+    if (samePowerOn) {
+        settleDoubt(report, here, retaken);
+        settleBeforeOwnReport(report.controller, here, retaken);
+        for (const COrderDoubts::Record &record : m_doubts.open()) {
+            if (record.kept.place > here)
+                ahead.append(record);
+        }
+    }
+    const qint64 position = restartCount(quint8(report.sequence), true, retaken);
+    carryDoubts(ahead);
+    m_reportedFrom = position;
+    take(report, position);
+    return position;
+}
+
+// A controller numbers nothing after its report of a start until the report
+// is acknowledged: its message put on doubt after the report's place, which
+// came before the report, was numbered before it, so it is the old count's.
+// The place stays in doubt without a state: the power-on's own message
+// there proves no restart.
+void COrderKeeper::settleBeforeOwnReport(quint8 controller, qint64 reportPlace, QList<Retaken> *retaken)
+{
+    const QMap<qint64, COrderDoubts::Record> open = m_doubts.open();
+    for (const COrderDoubts::Record &record : open) {
+        const COrderDoubt &doubt = record.kept;
+        const auto setter = m_setBy.constFind(doubt.identity);
+        if (doubt.place <= reportPlace || doubt.identity.isEmpty() || setter == m_setBy.cend()
+            || setter->controller != controller)
+            continue;
+        settleState(doubt.place, retaken);
+        COrderDoubt stateless;
+        stateless.place = doubt.place;
+        stateless.fingerprint = doubt.fingerprint;
+        m_doubts.open({stateless, {}});
+    }
+}
+
+// Each keeps its byte's place in the count the report began, still in doubt.
+void COrderKeeper::carryDoubts(const QList<COrderDoubts::Record> &records)
+{
+    for (COrderDoubts::Record record : records) {
+        qint64 position = 0;
+        if (!placeInNewCount(quint8(record.kept.place & 0xFF), m_newest, &position)
+            || position < m_newest)
+            continue;
+        moveDoubtful(record.kept.place, position, record.kept);
+        record.kept.place = position;
+        m_doubts.open(record);
+    }
+}
+
+void COrderKeeper::moveDoubtful(qint64 from, qint64 to, const COrderDoubt &doubt)
+{
+    setTaken(quint8(to & 0xFF), {to, doubt.fingerprint, true});
+    forgetShown(from, doubt.fingerprint);
+    const auto setter = m_setBy.find(doubt.identity);
+    if (doubt.identity.isEmpty() || setter == m_setBy.end() || setter->position != from)
+        return;
+    setter->position = to;
+    qint64 &newest = m_newestStateOf[setter->controller];
+    newest = qMax(newest, to);
 }
 
 qint64 COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken)
@@ -382,8 +435,16 @@ COrderKeeper::Verdict COrderKeeper::judgeEarlierCopy(const COrderedMessage &mess
         return Verdict::Copy;
     }
     *position = here;
-    takeOnDoubt(message, earlier, here);
+    takeOnDoubt(message, placeBeforeCopy(message, earlier, here), here);
     return Verdict::News;
+}
+
+// Should the message prove the earlier count's copy, it changed nothing: its
+// state goes back to where a newer message had set it, if one had.
+qint64 COrderKeeper::placeBeforeCopy(const COrderedMessage &message, qint64 earlier, qint64 here) const
+{
+    const auto setter = m_setBy.constFind(message.identity);
+    return setter != m_setBy.cend() && setter->position < here ? qMax(earlier, setter->position) : earlier;
 }
 
 void COrderKeeper::takeOnDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition)
@@ -402,11 +463,6 @@ void COrderKeeper::openDoubt(const COrderedMessage &message, qint64 position, qi
         doubt.oldPlace = oldPosition;
     }
     m_doubts.open({doubt, {}});
-}
-
-bool COrderKeeper::placeInNewCount(quint8 sequence, qint64 base, qint64 *position)
-{
-    return placeNear(sequence, base, position) && *position != base;
 }
 
 // Its state moves only while this message is still what set it; a copy of
@@ -550,16 +606,22 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
 }
 
 // Two messages never share a place in one count.  The place stays one that
-// proves no restart: the message that settled it takes it.  The state was
-// the old count's, so what ends it after the old count's place ends it now:
-// what the new count sent, kept as history on the doubt, or a reset (the
-// old count's own, before the network repeated the state's message).
+// proves no restart: the message that settled it takes it.
 void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken)
 {
     const auto taken = m_taken.constFind(quint8(message.sequence));
+    if (taken != m_taken.constEnd() && taken->position == position && taken->fingerprint != message.fingerprint
+        && m_doubts.isOpen(position, taken->fingerprint))
+        settleState(position, retaken);
+}
+
+// What ends the state after the old count's place ends it now: what the new
+// count sent, kept as history on the doubt, or a reset (the old count's own,
+// before the network repeated the state's message).
+void COrderKeeper::settleState(qint64 position, QList<Retaken> *retaken)
+{
     COrderDoubts::Record settled;
-    if (taken == m_taken.constEnd() || taken->position != position || taken->fingerprint == message.fingerprint
-        || !m_doubts.isOpen(position, taken->fingerprint) || !m_doubts.settle(position, &settled))
+    if (!m_doubts.settle(position, &settled))
         return;
     const COrderDoubt &doubt = settled.kept;
     const auto setter = m_setBy.find(doubt.identity);
@@ -656,9 +718,9 @@ void COrderKeeper::restoreKept(const COrderKept &kept)
                 m_held.append(each);
         }
     }
-    restoreDoubts(kept.doubts, rowsHeld);
     if (kept.countFrom > 0)
         m_countFrom = kept.countFrom;
+    restoreDoubts(kept.doubts, rowsHeld);
     m_before = kept.before;
 }
 
@@ -673,8 +735,14 @@ void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts, const QList<H
             continue;
         }
         const auto taken = m_taken.constFind(quint8(doubt.place & 0xFF));
-        if (!m_counting || !isInWindow(doubt.place) || taken == m_taken.cend() || taken->position != doubt.place
+        if (!m_counting || !isInWindow(doubt.place) || taken == m_taken.cend()
             || taken->fingerprint != doubt.fingerprint)
+            continue;
+        // A place a power-on's report carried into its count has its row in
+        // an earlier count.
+        if (taken->position < m_countFrom && doubt.place >= m_countFrom)
+            moveDoubtful(taken->position, doubt.place, doubt);
+        else if (taken->position != doubt.place)
             continue;
         forgetShown(doubt.place, doubt.fingerprint);
         COrderDoubts::Record record{doubt, {}};

@@ -2,6 +2,7 @@
 
 #include "COrderDoubts.h"
 #include "COrderKept.h"
+#include "COrderWindow.h"
 #include "COrderedMessage.h"
 
 #include <QHash>
@@ -32,7 +33,7 @@ public:
     // acknowledgement, so a message sent again is never further back than
     // this from the newest, and after any outage of the server the count
     // stands at most this far past the place the server saw last.
-    static constexpr int kWindow = 64;
+    static constexpr int kWindow = COrderWindow::kWindow;
 
     enum class Verdict {
         News,
@@ -152,6 +153,7 @@ private:
     // doubt a message that shows a state is news there, on doubt, and one
     // that ends states is the copy, which proves nothing older than itself.
     Verdict judgeEarlierCopy(const COrderedMessage &message, qint64 earlier, qint64 *position);
+    qint64 placeBeforeCopy(const COrderedMessage &message, qint64 earlier, qint64 here) const;
     // The message's place in the count holds other bytes only on doubt:
     // reading as an earlier count's proves it no copy.
     bool showsOnPlaceHeldOnDoubt(const COrderedMessage &message) const;
@@ -190,20 +192,27 @@ private:
     // those are judged again (see retakeHeld).
     // Gives the new count's first place, the proof's own.
     qint64 restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken);
+    // A report of a start that is no copy: a new count, at the place given.
+    qint64 judgeReport(const COrderedMessage &report, QList<Retaken> *retaken);
+    void settleBeforeOwnReport(quint8 controller, qint64 reportPlace, QList<Retaken> *retaken);
+    void carryDoubts(const QList<COrderDoubts::Record> &records);
+    // The message put at from on doubt, and its state, now at to.
+    void moveDoubtful(qint64 from, qint64 to, const COrderDoubt &doubt);
     void retakeHeld(const QList<Held> &held, QList<Retaken> *retaken);
     // What was shown just before the proof may be the new count's: its
     // state keeps the place its byte gives it in the new count.
     void replaceShown(const QList<Held> &shown, QList<Retaken> *retaken);
-    // Where a message of the byte lies in the new count that starts at base,
-    // within the window on either side; false beyond it.
-    static bool placeInNewCount(quint8 sequence, qint64 base, qint64 *position);
-    enum class Side { Ahead, At, Behind, Beyond };
-    // The window's arithmetic, in one place: where place lies from the
-    // place from, within the window ahead of it or behind it, or beyond.
-    static Side sideOf(qint64 place, qint64 from);
-    // Where a message of the byte lies from the place from, ahead of it or
-    // at it, or behind it, within the window; false beyond it either way.
-    static bool placeNear(quint8 sequence, qint64 from, qint64 *position);
+    // The window's arithmetic (COrderWindow).
+    using Side = COrderWindow::Side;
+    static Side sideOf(qint64 place, qint64 from) { return COrderWindow::sideOf(place, from); }
+    static bool placeNear(quint8 sequence, qint64 from, qint64 *position)
+    {
+        return COrderWindow::placeNear(sequence, from, position);
+    }
+    static bool placeInNewCount(quint8 sequence, qint64 base, qint64 *position)
+    {
+        return COrderWindow::placeInNewCount(sequence, base, position);
+    }
     // Within the window on either side of the newest message: a place given
     // on doubt can lie ahead of it.
     bool isInWindow(qint64 position) const;
@@ -213,6 +222,8 @@ private:
     // Other bytes where a message was put on doubt: it was the old count's,
     // and its state goes back to the place the old count gave it.
     void settleDoubt(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken);
+    // The state put at the place on doubt was the old count's.
+    void settleState(qint64 position, QList<Retaken> *retaken);
     // A message that ends a state (its restoration, a reset) kept as
     // history only because the state was put at a place ahead of it on
     // doubt: should the doubt be settled as the old count's, it ends it.
@@ -268,6 +279,8 @@ private:
     COrderDoubts m_doubts{kWindow};
     // The first place of the count that is surely its own (see COrderKept).
     qint64 m_countFrom = 0;
+    // The place of the newest report of a start taken.
+    qint64 m_reportedFrom = 0;
     // Earlier counts' places and bytes, oldest first (see earlierPlaces).
     COrderKept::Places m_before;
 };

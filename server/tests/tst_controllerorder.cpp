@@ -76,7 +76,7 @@ private:
     // The server's restart as a step names it: "stopped" (SIGTERM, an
     // orderly end) or "killed" (SIGKILL).
     void downServer(const QString &how);
-    void restartReported();
+    void restartReported(quint8 panel = 1);
     // A device message's bytes after its sequence byte: loop 1, the device's
     // address (its last code byte), type 5, the controller's time (seconds
     // given), the device code.
@@ -168,15 +168,15 @@ void TestControllerOrder::stopServer()
 
 // Its count from 0, its report that it started (控制器开机) the first
 // message the server hears.
-void TestControllerOrder::restartReported()
+void TestControllerOrder::restartReported(quint8 panel)
 {
     // A fake that starts with a heartbeat has it lost: the report comes first.
     m_controller->loseNextBeats(1);
-    m_controller->restart();
+    m_controller->restart(CFakeUdpController::StartReport::Reported, panel);
     if (quint8(m_controller->numberedBack(0).at(5)) == kStarted)
         m_controller->loseNextBeats(0);
     else
-        m_controller->sendControllerEvent(kStarted, 1);
+        m_controller->sendControllerEvent(kStarted, panel);
 }
 
 void TestControllerOrder::killServer()
@@ -537,6 +537,10 @@ void TestControllerOrder::runStep(const QString &step)
     else if (step == QLatin1String("restart reported")) {
         settle();
         restartReported();
+    } else if (step.startsWith(QLatin1String("restart reported by "))) {
+        // A network powers on and controller N reports first.
+        settle();
+        restartReported(quint8(number));
     } else if (words.size() >= 2 && words.first() == QLatin1String("server")
                && (words.at(1).section(QLatin1Char(','), 0, 0) == QLatin1String("stopped")
                    || words.at(1).section(QLatin1Char(','), 0, 0) == QLatin1String("killed"))
@@ -772,6 +776,20 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
     // network held back or repeated is the old count's copy: the same place
     // and bytes as a message taken in the old count, whatever the new count
     // did since.
+    restartRows("network of 3: an old fire repeated ahead of the reports, the server's restart, the last report on "
+                "its place",
+                {"beats 2", "fire 21", "reset", "restart reported", "settled", "repeat 2", "report of 2", "settled",
+                 "SERVER", "report of 3"},
+                {}, 1);
+    restartRows("network of 2: an old fire repeated, the server's restart, its controller's report",
+                {"beats 3", "fire 21", "reset", "restart reported by 2", "settled", "repeat 2", "beats 1", "SERVER",
+                 "report of 1"},
+                {}, 1);
+    restartRows("a fault, a reset, the fault again, a restart reported, the first fault repeated, the server's "
+                "restart, the doubt settled",
+                {"beats 3", "fault 21", "reset", "fault 21", "restart reported", "settled", "repeat 3", "beats 1",
+                 "SERVER", "beats 2"},
+                {"fault 21"}, 0);
     restartRows("a reset held back, a restart reported, a new fire, the held reset, a heartbeat",
                 {"fire 21", "reset", "restart reported", "fire 22", "SERVER", "repeat 2", "beats 1"}, {"fire 22"},
                 0);
@@ -828,6 +846,40 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
                       controllers)
             << steps + QStringList{"settled", "reset", "restart silent", "fire 22"} << QStringList{"fire 22"} << 0;
     }
+    // A network powers on and the network repeats an old fire ahead of the
+    // reports.  Once the power-on's next report takes the fire's place, or
+    // the fire's own controller reports its start after the fire came (it
+    // numbers nothing new before its report is acknowledged), the fire was
+    // the old count's and the old reset ended it.  Came after its
+    // controller's report, it may be the new count's own: shown.
+    for (const int controllers : {3, 4}) {
+        QStringList steps{QStringLiteral("beats %1").arg(controllers - 1), "fire 21", "reset", "restart reported",
+                          "settled", "repeat 2"};
+        QStringList reports;
+        for (int other = 2; other <= controllers; ++other)
+            reports << QStringLiteral("report of %1").arg(other);
+        QTest::addRow("network of %d: an old fire repeated ahead of the reports, the last report on its place",
+                      controllers)
+            << steps + reports << QStringList{} << 1;
+    }
+    QTest::newRow("network of 2: an old fire repeated before its controller's report")
+        << QStringList{"beats 3", "fire 21", "reset", "restart reported by 2", "settled", "repeat 2", "report of 1"}
+        << QStringList{} << 1;
+    QTest::newRow("network of 2: an old fire repeated after its controller's report")
+        << QStringList{"beats 3", "fire 21", "reset", "restart reported by 2", "report of 1", "settled",
+                       "repeat 3"}
+        << QStringList{"fire 21"} << 0;
+    // The old count set the fault again after its reset; the network repeats
+    // the first fault after a reported start, and the new count's own
+    // heartbeat on its place shows the copy the old count's: the state is
+    // as it was before the copy came, the fault set after the reset still
+    // on.  Without the fault again, the reset ended it.
+    QTest::newRow("a fault, a reset, the fault again, a restart reported, the first fault repeated and settled")
+        << QStringList{"beats 3", "fault 21", "reset", "fault 21", "restart reported", "settled", "repeat 3", "beats 3"}
+        << QStringList{"fault 21"} << 0;
+    QTest::newRow("a fault, a reset, a restart reported, the fault repeated and settled")
+        << QStringList{"beats 3", "fault 21", "reset", "restart reported", "settled", "repeat 2", "beats 3"}
+        << QStringList{} << 1;
     // What the rows held as history is held again at the server's start,
     // however many heartbeats followed the newest row: a restart nobody
     // reported, proven after the server's restart, judges it again.

@@ -130,7 +130,8 @@ bool COrderExcuse::tryCount(int count)
             QList<Label> other;
             const bool found = (relabel(count, restart, turn, false, &other) && stateOn(other, &decided))
                                || (turn < restart && relabel(count, restart, turn, true, &other)
-                                   && stateOn(other, &decided));
+                                   && stateOn(other, &decided))
+                               || (relabel(count, restart, turn, false, &other, true) && stateOn(other, &decided));
             if (!found)
                 continue;
             // The state is on either because its message moved past what
@@ -167,7 +168,8 @@ bool COrderExcuse::tryCount(int count)
 // the old count's arrivals from turn on are the new count's, or the new
 // count's before turn the old count's.  No arrival of a later count may
 // come before turn.
-bool COrderExcuse::relabel(int count, int restart, int turn, bool heldStay, QList<Label> *labels) const
+bool COrderExcuse::relabel(int count, int restart, int turn, bool heldStay, QList<Label> *labels,
+                           bool repeatsAsFirst) const
 {
     labels->clear();
     QMap<int, CountSeen> seen;
@@ -187,12 +189,23 @@ bool COrderExcuse::relabel(int count, int restart, int turn, bool heldStay, QLis
             bool moved = arrival.count == count ? at < turn : at >= turn && turn < restart;
             if (moved && heldStay && arrival.count == count - 1 && !(names(arrival) && shows(arrival)))
                 moved = !seen[count - 1].heldWithin(arrival.position, seen[count].newest);
-            if (laterBegan)
+            // A new count's message taken as the old count's before the
+            // turn, repeated after it: the old count's, held back within the
+            // lap the network may hold a datagram.  A repeat that shows the
+            // state may as well be the new count's own (a clock standing
+            // still), as the server takes it.
+            bool asFirst = laterBegan;
+            if (repeatsAsFirst && arrival.count == count && first.contains(message)
+                && !(names(arrival) && shows(arrival))) {
+                const Label was = first.value(message);
+                asFirst = was.count == count - 1 && seen[count - 1].heldWithin(was.position, seen[count].newest);
+            }
+            if (asFirst)
                 moved = first.contains(message) && first.value(message).count != arrival.count;
             label.count = moved ? (arrival.count == count ? count - 1 : count) : arrival.count;
             CountSeen &its = seen[label.count];
             if (moved)
-                label.position = laterBegan ? first.value(message).position : its.placeOf(arrival.place);
+                label.position = asFirst ? first.value(message).position : its.placeOf(arrival.place);
             if (!first.contains(message))
                 first.insert(message, label);
             if (!its.withinWindow(label.position))

@@ -50,8 +50,12 @@ private:
     // turn (it came at restart); false when it breaks a rule.  With
     // heldStay, an arrival of the old count after an earlier turn stays
     // the old count's where the network can have held it back, unless it
-    // shows the state.
-    bool relabel(int count, int restart, int turn, bool heldStay, QList<Label> *labels) const;
+    // shows the state.  With repeatsAsFirst, the new count's datagram the
+    // network repeated after the turn stays the old count's message its
+    // first arrival, before the turn, was in that history, unless it shows
+    // the state.
+    bool relabel(int count, int restart, int turn, bool heldStay, QList<Label> *labels,
+                 bool repeatsAsFirst = false) const;
     // Whether the state is on at the end of the history.
     bool stateOn(const QList<Label> &labels, int *decidedBy) const;
     bool tryCount(int count);

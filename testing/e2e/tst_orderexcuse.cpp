@@ -168,6 +168,29 @@ private slots:
         QTest::newRow("the same fire, the heartbeat repeated from more than a lap before the new count's reset")
             << QStringLiteral("0.0-299:beat 0.300:fire:21 0.80:beat 1.0:fault:22 1.1-4:beat 1.5:reset")
             << QList<int>{1} << QStringLiteral("ended shown") << fireOf(21) << QString();
+        // The new count's reset at 16 comes before the fault at 1 proves the
+        // restart, the network repeats it after, and the new count's fire at
+        // 0 comes last.  Had the restart come just before the proof, the
+        // reset and its repeat would be one message of the old count.
+        const QString resetRepeatedAfterProof =
+            QStringLiteral("0.0:beat 0.1:reset 0.2-3:beat 1.2-3:beat 1.16:reset 1.1:fault:5 1.16:reset 1.0:fire:3");
+        QTest::newRow("a reset before the proof, repeated after it, could be the old count's")
+            << resetRepeatedAfterProof << QList<int>{1} << QStringLiteral("ended shown") << fireOf(3)
+            << COrderExcuse::newEndsInOldCount();
+        QTest::newRow("the same, the reset's first arrival after the proof")
+            << QStringLiteral("0.0:beat 0.1:reset 0.2-3:beat 1.2-3:beat 1.1:fault:5 1.16:reset 1.0:fire:3")
+            << QList<int>{1} << QStringLiteral("ended shown") << fireOf(3) << QString();
+        // The network repeats the new count's fault as well: it may be the
+        // new count's own, after the reset.
+        const QString faultAndResetRepeated = QStringLiteral(
+            "0.0:beat 0.1:reset 0.2-3:beat 1.2-3:beat 1.9:fault:4 1.16:reset 1.1:fault:5 1.16:reset 1.9:fault:4");
+        QTest::newRow("a fault and a reset before the proof, both repeated after it")
+            << faultAndResetRepeated << QList<int>{1} << QStringLiteral("ended shown") << faultOf(4)
+            << COrderExcuse::newEndsInOldCount();
+        QTest::newRow("the same fault hidden is never excused")
+            << faultAndResetRepeated << QList<int>{1} << QStringLiteral("missing") << faultOf(4) << QString();
+        QTest::newRow("the same fire hidden after a reset repeated is never excused")
+            << resetRepeatedAfterProof << QList<int>{1} << QStringLiteral("missing") << fireOf(3) << QString();
         QTest::newRow("the same fire hidden after a repeated heartbeat is never excused")
             << repeatAfterShown.arg(QStringLiteral("fire"), QStringLiteral("reset")) << QList<int>{1}
             << QStringLiteral("missing") << fireOf(21) << QString();

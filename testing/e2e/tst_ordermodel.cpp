@@ -151,6 +151,27 @@ private slots:
             << QStringLiteral("beats 0 1 5 - 100\nrestart 0 1 0 silent 150\nbeats 0 1 3 - 201\nreset 0 1 0 - 300\n"
                               "beats 0 1 1 - 400\nfire 0 1 1 - 500\nrelease 0 1 0 - 600\ncheck 0 1 0 - 700\n")
             << QStringLiteral("delay");
+        // A network of four powers on and the network repeats the old
+        // count's fire (salts 19 and 16 hold it back until two or three
+        // reports are taken): shown on doubt at its byte's place, it is the
+        // old count's once the power-on's next report takes that place, or
+        // once its own controller reports its start after it, and the old
+        // reset ended it.
+        QTest::newRow("a power-on's report on the place of an old fire repeated")
+            << QStringLiteral("beats 0 1 2 - 1\nfire 0 1 1 - 2\nreset 0 1 0 - 3\nrestart 0 1 0 report 19\n"
+                              "check 0 1 0 - 5\n")
+            << QStringLiteral("stale");
+        QTest::newRow("an old fire repeated before its controller's report")
+            << QStringLiteral("beats 0 1 5 - 1\nfire 0 1 1 - 2\nreset 0 1 0 - 3\nrestart 0 2 0 report 16\n"
+                              "check 0 1 0 - 5\n")
+            << QStringLiteral("stale");
+        // The same power-on, the old count's fault set again after its
+        // reset: the first fault, repeated and settled by the report on its
+        // place, leaves the state as it was, the second fault on.
+        QTest::newRow("a power-on's report on the place of an old fault repeated, the fault set again since")
+            << QStringLiteral("beats 0 1 2 - 1\nfault 0 1 1 - 2\nreset 0 1 0 - 3\nfault 0 1 1 - 4\n"
+                              "restart 0 1 0 report 19\ncheck 0 1 0 - 5\n")
+            << QStringLiteral("stale");
         // Cut down from a soak: the network repeats a fire after the reset
         // that ended it; a restart nobody reported is proven, the repeated
         // fire is shown on doubt at its place in the new count, and the new

@@ -377,7 +377,8 @@ COrderKeeper::Verdict COrderKeeper::judgeEarlierCopy(const COrderedMessage &mess
     qint64 here = 0;
     const bool free = locate(quint8(message.sequence), &here) && here >= m_countFrom
                       && m_taken.value(quint8(message.sequence)).position != here;
-    if (!message.shows || !free) {
+    // Older than what the new count sent since, whichever count sent it.
+    if (!message.shows || !free || isOlder(message, here)) {
         *position = earlier;
         return Verdict::Copy;
     }
@@ -544,7 +545,7 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
     advanceTo(qMax(m_newest, position));
     if (message.beat)
         return;
-    mark(message, position);
+    mark(message, position, onDoubt);
     if (message.shows && !onDoubt)
         noteShown(message, position);
 }
@@ -563,17 +564,33 @@ void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position, 
         return;
     const COrderDoubt &doubt = settled.kept;
     const auto setter = m_setBy.find(doubt.identity);
-    if (setter == m_setBy.end() || setter->position != position)
+    if (setter == m_setBy.end())
         return;
-    setter->position = doubt.oldPlace;
+    if (setter->position != position) {
+        // The state's newest message lies ahead, perhaps on doubt too: this
+        // one still showed it at its old place.
+        m_doubts.keepStateAt(setter->position, doubt.oldPlace);
+        return;
+    }
+    // Another message put on doubt behind this one may still be the new
+    // count's: the state goes back to it, or to the old count's place.
+    const qint64 behind = m_doubts.newestOpenOf(doubt.identity, position);
+    const qint64 statePlace = qMax(doubt.oldPlace, behind);
     Held ender{settled.ender, doubt.endedAt};
     const Held *reset = setter->endedByReset ? resetOf(setter->controller) : nullptr;
-    if (ender.position <= doubt.oldPlace && reset && reset->position > doubt.oldPlace)
+    if (ender.position <= statePlace && reset && reset->position > statePlace)
         ender = *reset;
-    if (ender.position > doubt.oldPlace) {
+    if (ender.position > statePlace) {
         m_setBy.erase(setter);
         if (retaken)
             retaken->append({ender.message.payload, ender.position, false, {doubt.identity}, false, true});
+        return;
+    }
+    setter->position = statePlace;
+    if (statePlace == behind) {
+        m_doubts.keepStateAt(behind, doubt.oldPlace);
+        if (ender.position > 0)
+            m_doubts.noteEnder(behind, ender.message, ender.position);
     }
 }
 
@@ -727,7 +744,7 @@ void COrderKeeper::noteShown(const COrderedMessage &message, qint64 position)
 
 // A reset ends what came before it: the states it ended need no mark of
 // their own, it is theirs.
-void COrderKeeper::mark(const COrderedMessage &message, qint64 position)
+void COrderKeeper::mark(const COrderedMessage &message, qint64 position, bool onDoubt)
 {
     if (message.reset) {
         const auto newest = m_resets.constFind(message.controller);
@@ -740,10 +757,25 @@ void COrderKeeper::mark(const COrderedMessage &message, qint64 position)
                 each.remove();
         }
     } else if (!message.identity.isEmpty()) {
-        m_setBy.insert(message.identity, {position, message.controller, message.endedByReset});
+        markState(message, position, onDoubt);
     } else {
         return;
     }
     qint64 &newest = m_newestStateOf[message.controller];
     newest = qMax(newest, position);
+}
+
+// A message taken behind the state's newest one was let through only
+// because that one lies ahead on doubt: the state stays where the doubt put
+// it, so no restoration or reset before that place ends it, and should the
+// doubt be settled the state goes back no further than this message.
+void COrderKeeper::markState(const COrderedMessage &message, qint64 position, bool onDoubt)
+{
+    const auto setter = m_setBy.find(message.identity);
+    if (setter == m_setBy.end() || setter->position <= position) {
+        m_setBy.insert(message.identity, {position, message.controller, message.endedByReset});
+        return;
+    }
+    if (!onDoubt)
+        m_doubts.keepStateAt(setter->position, position);
 }

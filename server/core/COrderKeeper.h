@@ -238,7 +238,8 @@ private:
     // onDoubt: it may be the old count's (see openDoubt), so its state is
     // not one shown in the new count for sure.
     void take(const COrderedMessage &message, qint64 position, bool placed = true, bool onDoubt = false);
-    void mark(const COrderedMessage &message, qint64 position);
+    void mark(const COrderedMessage &message, qint64 position, bool onDoubt = false);
+    void markState(const COrderedMessage &message, qint64 position, bool onDoubt);
     void restoreUnplaced(const COrderedMessage &message);
     void restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict);
 

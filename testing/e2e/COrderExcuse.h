@@ -50,8 +50,13 @@ private:
     // turn (it came at restart); false when it breaks a rule.  With
     // heldStay, an arrival of the old count after an earlier turn stays
     // the old count's where the network can have held it back, unless it
-    // shows the state.
+    // shows the state at a place of the new count its own datagrams leave
+    // free.
     bool relabel(int count, int restart, int turn, bool heldStay, QList<Label> *labels) const;
+    // An earlier count's arrival (as labels has it) that the one at at
+    // repeats byte for byte, which the network can still deliver: its
+    // index, or -1.
+    int earlierCopyOf(int at, int count, const QList<Label> &labels) const;
     // Whether the state is on at the end of the history.
     bool stateOn(const QList<Label> &labels, int *decidedBy) const;
     bool tryCount(int count);

@@ -387,10 +387,20 @@ COrderKeeper::Verdict COrderKeeper::judgeEarlierCopy(const COrderedMessage &mess
     return Verdict::News;
 }
 
+// Should the doubt be settled, the state goes back no further than the
+// message that surely showed it before this one came (one on doubt itself
+// is followed as a doubt, see settleDoubt).
 void COrderKeeper::takeOnDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition)
 {
+    const auto setter = m_setBy.constFind(message.identity);
+    const qint64 shownBefore = setter != m_setBy.cend() && setter->shows
+                                       && !m_doubts.isStateOpen(message.identity, setter->position)
+                                   ? setter->position
+                                   : 0;
     take(message, newPosition, true, true);
     openDoubt(message, newPosition, oldPosition);
+    if (shownBefore < newPosition)
+        m_doubts.keepStateAt(newPosition, shownBefore);
 }
 
 void COrderKeeper::openDoubt(const COrderedMessage &message, qint64 position, qint64 oldPosition)
@@ -773,7 +783,7 @@ void COrderKeeper::markState(const COrderedMessage &message, qint64 position, bo
 {
     const auto setter = m_setBy.find(message.identity);
     if (setter == m_setBy.end() || setter->position <= position) {
-        m_setBy.insert(message.identity, {position, message.controller, message.endedByReset});
+        m_setBy.insert(message.identity, {position, message.controller, message.endedByReset, message.shows});
         return;
     }
     if (!onDoubt)

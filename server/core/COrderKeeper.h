@@ -140,6 +140,8 @@ private:
         qint64 position = 0;
         quint8 controller = 0;
         bool endedByReset = true;
+        // The message shows the state, as opposed to ending it.
+        bool shows = false;
     };
 
     bool isCopy(const COrderedMessage &message) const;

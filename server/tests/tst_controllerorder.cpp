@@ -871,12 +871,12 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
                  "restart silent", "fault 22", "SERVER", "resends held", "lose 1", "fault 23", "fault 24", "fault 25",
                  "all but 1 taken", "resends on"},
                 {"fault 22", "fault 23", "fault 24", "fault 25", "fire 21"}, 1);
-    QTest::newRow("a fire resent after a reset and a newer fire, a restart silent proven, the later fire's place "
-                  "settled, the server killed, the earlier's")
-        << QStringList{"beats 1", "resends held", "lose 1", "fire 21", "reset", "fire 21", "all but 1 taken",
-                       "resends on", "restart silent", "fault 22", "resends held", "lose 1", "fault 23", "fault 24",
-                       "fault 25", "server killed, then resends"}
-        << QStringList{"fault 22", "fault 23", "fault 24", "fault 25", "fire 21"} << 1;
+    // Where the state goes back to once the doubt is settled stays known
+    // across the server's restart.
+    restartRows("a fault, a reset, the fault again, a restart reported, the first fault repeated, the server's "
+                "restart, its place filled",
+                {"beats 1", "fault 21", "reset", "fault 21", "restart reported", "repeat 3", "SERVER", "fault 22"},
+                {"fault 21", "fault 22"}, 0);
     // A heartbeat the network delays or repeats is no restart.
 
     QTest::newRow("a repeated heartbeat, then a reset resent after a newer fire")
@@ -915,6 +915,14 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
         << QStringList{"beats 3", "fault 21", "fault end 21", "restart reported", "resends held", "lose 2",
                        "fault 21", "fault end 21", "fault 21", "all but 2 taken", "resends on"}
         << QStringList{"fault 21"} << 1;
+    // The network repeats the old count's fault sent before a reset, after
+    // a restart reported: the new count has not filled its place, so it is
+    // shown there on doubt.  The new count's own message there shows it the
+    // old count's, which the reset ended; the same fault sent after the
+    // reset still shows the device.
+    QTest::newRow("a fault, a reset, the fault again, a restart reported, the first fault repeated, its place filled")
+        << QStringList{"beats 1", "fault 21", "reset", "fault 21", "restart reported", "repeat 3", "fault 22"}
+        << QStringList{"fault 21", "fault 22"} << 0;
     // Two fires of one detector go to the new count on doubt: the one shown
     // before the proof, sent after the reset, and one sent before the reset
     // and resent late.  The new count's own message on the earlier one's

@@ -27,6 +27,28 @@ void COrderDoubts::noteEnder(qint64 place, const COrderedMessage &message, qint6
     record->kept.endedAt = position;
 }
 
+void COrderDoubts::keepStateAt(qint64 place, qint64 statePlace)
+{
+    const auto record = m_open.find(place);
+    if (record == m_open.end() || record->kept.identity.isEmpty() || statePlace <= record->kept.oldPlace)
+        return;
+    record->kept.oldPlace = statePlace;
+    if (record->kept.endedAt <= statePlace) {
+        record->kept.endedAt = 0;
+        record->ender = {};
+    }
+}
+
+qint64 COrderDoubts::newestOpenOf(const QString &identity, qint64 before) const
+{
+    qint64 newest = 0;
+    for (auto record = m_open.cbegin(); record != m_open.cend() && record.key() < before; ++record) {
+        if (!identity.isEmpty() && record->kept.identity == identity)
+            newest = record.key();
+    }
+    return newest;
+}
+
 bool COrderDoubts::settle(qint64 place, Record *settled)
 {
     const auto record = m_open.find(place);

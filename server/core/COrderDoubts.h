@@ -39,6 +39,14 @@ public:
     // reset), at position: history only while the doubt stands, as it lies
     // behind the place but after the old count's place for the state.
     void noteEnder(qint64 place, const COrderedMessage &message, qint64 position);
+    // The state shown at the place on doubt was shown at statePlace too, by
+    // a message surely there or settled there: should the doubt be settled,
+    // the state goes back no further, and what ends it before that place
+    // ends it no more.
+    void keepStateAt(qint64 place, qint64 statePlace);
+    // The newest place before the place given on doubt to a message that
+    // shows the state; 0 for none.
+    qint64 newestOpenOf(const QString &identity, qint64 before) const;
     // The new count's own message came to the place: the record of the
     // state shown there moves to the settled ones.  False for none.
     bool settle(qint64 place, Record *settled);

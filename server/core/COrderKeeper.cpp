@@ -430,27 +430,30 @@ COrderKeeper::Verdict COrderKeeper::judgeEarlierCopy(const COrderedMessage &mess
     qint64 here = 0;
     const bool free = locate(quint8(message.sequence), &here) && here >= m_countFrom
                       && m_taken.value(quint8(message.sequence)).position != here;
-    if (!message.shows || !free) {
+    // Older than what the new count sent since, whichever count sent it.
+    if (!message.shows || !free || isOlder(message, here)) {
         *position = earlier;
         return Verdict::Copy;
     }
     *position = here;
-    takeOnDoubt(message, placeBeforeCopy(message, earlier, here), here);
+    takeOnDoubt(message, earlier, here);
     return Verdict::News;
 }
 
-// Should the message prove the earlier count's copy, it changed nothing: its
-// state goes back to where a newer message had set it, if one had.
-qint64 COrderKeeper::placeBeforeCopy(const COrderedMessage &message, qint64 earlier, qint64 here) const
-{
-    const auto setter = m_setBy.constFind(message.identity);
-    return setter != m_setBy.cend() && setter->position < here ? qMax(earlier, setter->position) : earlier;
-}
-
+// Should the doubt be settled, the state goes back no further than the
+// message that surely showed it before this one came (one on doubt itself
+// is followed as a doubt, see settleDoubt).
 void COrderKeeper::takeOnDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition)
 {
+    const auto setter = m_setBy.constFind(message.identity);
+    const qint64 shownBefore = setter != m_setBy.cend() && setter->shows
+                                       && !m_doubts.isStateOpen(message.identity, setter->position)
+                                   ? setter->position
+                                   : 0;
     take(message, newPosition, true, true);
     openDoubt(message, newPosition, oldPosition);
+    if (shownBefore < newPosition)
+        m_doubts.keepStateAt(newPosition, shownBefore);
 }
 
 void COrderKeeper::openDoubt(const COrderedMessage &message, qint64 position, qint64 oldPosition)
@@ -600,7 +603,7 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
     advanceTo(qMax(m_newest, position));
     if (message.beat)
         return;
-    mark(message, position);
+    mark(message, position, onDoubt);
     if (message.shows && !onDoubt)
         noteShown(message, position);
 }
@@ -625,17 +628,33 @@ void COrderKeeper::settleState(qint64 position, QList<Retaken> *retaken)
         return;
     const COrderDoubt &doubt = settled.kept;
     const auto setter = m_setBy.find(doubt.identity);
-    if (setter == m_setBy.end() || setter->position != position)
+    if (setter == m_setBy.end())
         return;
-    setter->position = doubt.oldPlace;
+    if (setter->position != position) {
+        // The state's newest message lies ahead, perhaps on doubt too: this
+        // one still showed it at its old place.
+        m_doubts.keepStateAt(setter->position, doubt.oldPlace);
+        return;
+    }
+    // Another message put on doubt behind this one may still be the new
+    // count's: the state goes back to it, or to the old count's place.
+    const qint64 behind = m_doubts.newestOpenOf(doubt.identity, position);
+    const qint64 statePlace = qMax(doubt.oldPlace, behind);
     Held ender{settled.ender, doubt.endedAt};
     const Held *reset = setter->endedByReset ? resetOf(setter->controller) : nullptr;
-    if (ender.position <= doubt.oldPlace && reset && reset->position > doubt.oldPlace)
+    if (ender.position <= statePlace && reset && reset->position > statePlace)
         ender = *reset;
-    if (ender.position > doubt.oldPlace) {
+    if (ender.position > statePlace) {
         m_setBy.erase(setter);
         if (retaken)
             retaken->append({ender.message.payload, ender.position, false, {doubt.identity}, false, true});
+        return;
+    }
+    setter->position = statePlace;
+    if (statePlace == behind) {
+        m_doubts.keepStateAt(behind, doubt.oldPlace);
+        if (ender.position > 0)
+            m_doubts.noteEnder(behind, ender.message, ender.position);
     }
 }
 
@@ -795,7 +814,7 @@ void COrderKeeper::noteShown(const COrderedMessage &message, qint64 position)
 
 // A reset ends what came before it: the states it ended need no mark of
 // their own, it is theirs.
-void COrderKeeper::mark(const COrderedMessage &message, qint64 position)
+void COrderKeeper::mark(const COrderedMessage &message, qint64 position, bool onDoubt)
 {
     if (message.reset) {
         const auto newest = m_resets.constFind(message.controller);
@@ -808,10 +827,25 @@ void COrderKeeper::mark(const COrderedMessage &message, qint64 position)
                 each.remove();
         }
     } else if (!message.identity.isEmpty()) {
-        m_setBy.insert(message.identity, {position, message.controller, message.endedByReset});
+        markState(message, position, onDoubt);
     } else {
         return;
     }
     qint64 &newest = m_newestStateOf[message.controller];
     newest = qMax(newest, position);
+}
+
+// A message taken behind the state's newest one was let through only
+// because that one lies ahead on doubt: the state stays where the doubt put
+// it, so no restoration or reset before that place ends it, and should the
+// doubt be settled the state goes back no further than this message.
+void COrderKeeper::markState(const COrderedMessage &message, qint64 position, bool onDoubt)
+{
+    const auto setter = m_setBy.find(message.identity);
+    if (setter == m_setBy.end() || setter->position <= position) {
+        m_setBy.insert(message.identity, {position, message.controller, message.endedByReset, message.shows});
+        return;
+    }
+    if (!onDoubt)
+        m_doubts.keepStateAt(setter->position, position);
 }

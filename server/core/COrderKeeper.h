@@ -141,6 +141,8 @@ private:
         qint64 position = 0;
         quint8 controller = 0;
         bool endedByReset = true;
+        // The message shows the state, as opposed to ending it.
+        bool shows = false;
     };
 
     bool isCopy(const COrderedMessage &message) const;
@@ -153,7 +155,6 @@ private:
     // doubt a message that shows a state is news there, on doubt, and one
     // that ends states is the copy, which proves nothing older than itself.
     Verdict judgeEarlierCopy(const COrderedMessage &message, qint64 earlier, qint64 *position);
-    qint64 placeBeforeCopy(const COrderedMessage &message, qint64 earlier, qint64 here) const;
     // The message's place in the count holds other bytes only on doubt:
     // reading as an earlier count's proves it no copy.
     bool showsOnPlaceHeldOnDoubt(const COrderedMessage &message) const;
@@ -249,7 +250,8 @@ private:
     // onDoubt: it may be the old count's (see openDoubt), so its state is
     // not one shown in the new count for sure.
     void take(const COrderedMessage &message, qint64 position, bool placed = true, bool onDoubt = false);
-    void mark(const COrderedMessage &message, qint64 position);
+    void mark(const COrderedMessage &message, qint64 position, bool onDoubt = false);
+    void markState(const COrderedMessage &message, qint64 position, bool onDoubt);
     void restoreUnplaced(const COrderedMessage &message);
     void restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict);
 

@@ -466,7 +466,8 @@ void TestControllerOrder::settle()
 // "server killed, then resends": the server killed once every message but
 // the lost one is logged, started again, and the resends go on), "report of
 // 2" (controller 2 of the network behind the link reports its start, start
-// number 2000).
+// number 2000), "all but 2 taken" (every message but the last two
+// acknowledged).
 void TestControllerOrder::runStep(const QString &step)
 {
     const QStringList words = step.split(QLatin1Char(' '));
@@ -532,8 +533,8 @@ void TestControllerOrder::runStep(const QString &step)
         m_controller->setResendMs(kResendMs);
         m_resendsHeld = false;
     }
-    else if (step == QLatin1String("all but 1 taken"))
-        QTRY_VERIFY(m_controller->unacknowledged() <= 1);
+    else if (words.first() == QLatin1String("all") && words.size() == 4)
+        QTRY_VERIFY(m_controller->unacknowledged() <= words.at(2).toInt());
     else if (step == QLatin1String("restart reported")) {
         settle();
         restartReported();
@@ -914,6 +915,20 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
     restartRows("a restart unheard, a restoration on a heartbeat's place, the doubt settled, the server's restart",
                 {"beats 3", "fault 21", "restart unheard", "fault end 21", "settled", "beats 2", "SERVER", "beats 1"},
                 {}, 2);
+    // Two places given one fire on doubt stay known across the server's
+    // restart, and so does where the state goes once one is settled.
+    restartRows("a fire resent after a reset and a newer fire, a restart silent proven, the server's restart, its "
+                "messages on both places",
+                {"beats 1", "resends held", "lose 1", "fire 21", "reset", "fire 21", "all but 1 taken", "resends on",
+                 "restart silent", "fault 22", "SERVER", "resends held", "lose 1", "fault 23", "fault 24", "fault 25",
+                 "all but 1 taken", "resends on"},
+                {"fault 22", "fault 23", "fault 24", "fault 25", "fire 21"}, 1);
+    // Where the state goes back to once the doubt is settled stays known
+    // across the server's restart.
+    restartRows("a fault, a reset, the fault again, a restart reported, the first fault repeated, the server's "
+                "restart, its place filled",
+                {"beats 1", "fault 21", "reset", "fault 21", "restart reported", "repeat 3", "SERVER", "fault 22"},
+                {"fault 21", "fault 22"}, 0);
     // A heartbeat the network delays or repeats is no restart.
 
     QTest::newRow("a repeated heartbeat, then a reset resent after a newer fire")
@@ -944,6 +959,39 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
     QTest::newRow("a restart unheard, a reset on a heartbeat's place, the doubt settled")
         << QStringList{"beats 3", "fire 21", "fault 22", "restart unheard", "reset", "settled", "beats 3"}
         << QStringList{} << 3;
+    // A clock that stands still: the new count's fault at 3 repeats the
+    // old count's bytes there and comes first, on doubt; its fault at 1 and
+    // restoration at 2, resent, come after.  The fault at 3 may be the new
+    // count's, after the restoration: it stays shown.
+    QTest::newRow("a restart reported, its fault like the old count's first, its earlier fault and restoration resent")
+        << QStringList{"beats 3", "fault 21", "fault end 21", "restart reported", "resends held", "lose 2",
+                       "fault 21", "fault end 21", "fault 21", "all but 2 taken", "resends on"}
+        << QStringList{"fault 21"} << 1;
+    // The network repeats the old count's fault sent before a reset, after
+    // a restart reported: the new count has not filled its place, so it is
+    // shown there on doubt.  The new count's own message there shows it the
+    // old count's, which the reset ended; the same fault sent after the
+    // reset still shows the device.
+    QTest::newRow("a fault, a reset, the fault again, a restart reported, the first fault repeated, its place filled")
+        << QStringList{"beats 1", "fault 21", "reset", "fault 21", "restart reported", "repeat 3", "fault 22"}
+        << QStringList{"fault 21", "fault 22"} << 0;
+    // Two fires of one detector go to the new count on doubt: the one shown
+    // before the proof, sent after the reset, and one sent before the reset
+    // and resent late.  The new count's own message on the earlier one's
+    // place shows that one the old count's, which the reset ended; the later
+    // fire, still on doubt, keeps the detector in fire.
+    QTest::newRow("a fire resent after a reset and a newer fire, a restart silent, its message on the resent one's place")
+        << QStringList{"beats 1", "resends held", "lose 1", "fire 21", "reset", "fire 21", "all but 1 taken",
+                       "resends on", "restart silent", "fault 22", "fault 23"}
+        << QStringList{"fault 22", "fault 23", "fire 21"} << 1;
+    // The same, the new count's message on the later fire's place first: the
+    // state goes back to the earlier fire's place, still on doubt, and not
+    // before the later fire's old place once that doubt is settled too.
+    QTest::newRow("a fire resent after a reset and a newer fire, a restart silent, its messages on both places")
+        << QStringList{"beats 1", "resends held", "lose 1", "fire 21", "reset", "fire 21", "all but 1 taken",
+                       "resends on", "restart silent", "fault 22", "resends held", "lose 1", "fault 23", "fault 24",
+                       "fault 25", "all but 1 taken", "resends on"}
+        << QStringList{"fault 22", "fault 23", "fault 24", "fault 25", "fire 21"} << 1;
     // A place held only on doubt proves nothing of what the new count sent
     // there: its fire on the place, byte for byte a fire of a count before
     // the last (the clock standing still), is news, never a copy.

@@ -5,11 +5,12 @@
 namespace {
 const QString kFire = QStringLiteral("1.1|1.4|1");
 
-// A fire the old count had at 17, put at 100 017 in the new count on doubt.
-COrderDoubts::Record fireOnDoubt()
+// A fire the old count had at 17, put at 100 017 (or another place) in the
+// new count on doubt.
+COrderDoubts::Record fireOnDoubt(qint64 place = 100017)
 {
     COrderDoubt kept;
-    kept.place = 100017;
+    kept.place = place;
     kept.fingerprint = QStringLiteral("2|1|4|5");
     kept.identity = kFire;
     kept.oldPlace = 17;
@@ -78,6 +79,53 @@ private slots:
             QCOMPARE(settled.ender.sequence, qint32(endedAt & 0xFF));
     }
 
+    // The state shown at the place on doubt shown surely at a later place
+    // than the old count's: settled, it goes back no further, and what
+    // ended it before that place ends it no more.
+    void theStateKeptAtALaterPlace_data()
+    {
+        QTest::addColumn<qint64>("statePlace");
+        QTest::addColumn<qint64>("oldPlace");
+        QTest::addColumn<qint64>("endedAt");
+        QTest::newRow("after the ender") << qint64(100009) << qint64(100009) << qint64(0);
+        QTest::newRow("before the ender") << qint64(100003) << qint64(100003) << qint64(100005);
+        QTest::newRow("before the old count's place") << qint64(12) << qint64(17) << qint64(100005);
+    }
+
+    void theStateKeptAtALaterPlace()
+    {
+        QFETCH(qint64, statePlace);
+        QFETCH(qint64, oldPlace);
+        QFETCH(qint64, endedAt);
+        COrderDoubts doubts(64);
+        doubts.open(fireOnDoubt());
+        doubts.noteEnder(100017, restorationOfTheFire(5), 100005);
+        doubts.keepStateAt(100017, statePlace);
+        QCOMPARE(doubts.open().value(100017).kept.oldPlace, oldPlace);
+        QCOMPARE(doubts.open().value(100017).kept.endedAt, endedAt);
+        COrderDoubts::Record settled;
+        QVERIFY(doubts.settle(100017, &settled));
+        QCOMPARE(settled.ender.sequence, endedAt > 0 ? qint32(5) : qint32(-1));
+    }
+
+    // Of the places given one state on doubt, the newest before a place.
+    void theNewestOpenPlaceOfAStateBefore()
+    {
+        COrderDoubts doubts(64);
+        for (qint64 place : {100003, 100009, 100017})
+            doubts.open(fireOnDoubt(place));
+        COrderDoubts::Record other = fireOnDoubt(100012);
+        other.kept.identity = QStringLiteral("1.1|1.5|1");
+        doubts.open(other);
+        QCOMPARE(doubts.newestOpenOf(kFire, 100017), qint64(100009));
+        QCOMPARE(doubts.newestOpenOf(kFire, 100009), qint64(100003));
+        QCOMPARE(doubts.newestOpenOf(kFire, 100003), qint64(0));
+        QCOMPARE(doubts.newestOpenOf(QStringLiteral("1.1|1.5|1"), 100017), qint64(100012));
+        COrderDoubts::Record settled;
+        QVERIFY(doubts.settle(100009, &settled));
+        QCOMPARE(doubts.newestOpenOf(kFire, 100017), qint64(100003));
+    }
+
     // A settled record leaves the open ones for the settled, without what
     // ended its state (the state's place is the keeper's to give).
     void settlingMovesTheRecord()
@@ -115,9 +163,7 @@ private slots:
     {
         COrderDoubts doubts(2);
         for (qint64 place : {100017, 100018, 100019}) {
-            COrderDoubts::Record record = fireOnDoubt();
-            record.kept.place = place;
-            doubts.open(record);
+            doubts.open(fireOnDoubt(place));
             COrderDoubts::Record settled;
             QVERIFY(doubts.settle(place, &settled));
         }

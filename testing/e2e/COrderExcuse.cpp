@@ -178,6 +178,19 @@ bool COrderExcuse::relabel(int count, int restart, int turn, bool heldStay, QLis
     // before, a copy of the message its place had.
     bool laterBegan = false;
     QHash<QPair<int, int>, Label> first;
+    // The new count's own datagrams, at their places: a message of the old
+    // count whose place there they fill with other bytes stays the old
+    // count's.
+    // Those that repeat an earlier count's datagram may be its copy, and
+    // fill nothing.
+    QHash<int, QByteArray> newCountBytes;
+    QList<Label> truth;
+    for (int at = 0; at < m_arrivals.size(); ++at) {
+        const COrderLink::Arrival &arrival = m_arrivals.at(at);
+        if (arrival.count == count && earlierCopyOf(at, count, truth) < 0)
+            newCountBytes.insert(arrival.position, arrival.bytes);
+        truth.append({arrival.count, arrival.position});
+    }
     for (int at = 0; at < m_arrivals.size(); ++at) {
         const COrderLink::Arrival &arrival = m_arrivals.at(at);
         Label label{arrival.count, arrival.position};
@@ -187,8 +200,12 @@ bool COrderExcuse::relabel(int count, int restart, int turn, bool heldStay, QLis
         if (arrival.count == count || arrival.count == count - 1) {
             const QPair<int, int> message{arrival.count, arrival.position};
             bool moved = arrival.count == count ? at < turn : at >= turn && turn < restart;
-            if (moved && heldStay && arrival.count == count - 1 && !(names(arrival) && shows(arrival)))
-                moved = !seen[count - 1].heldWithin(arrival.position, seen[count].newest);
+            if (moved && heldStay && arrival.count == count - 1) {
+                const auto own = newCountBytes.constFind(seen[count].placeOf(arrival.place));
+                const bool placeFilled = own != newCountBytes.cend() && *own != arrival.bytes;
+                if (!(names(arrival) && shows(arrival)) || placeFilled)
+                    moved = !seen[count - 1].heldWithin(arrival.position, seen[count].newest);
+            }
             // A new count's message taken as the old count's before the
             // turn, repeated after it: the old count's, held back within the
             // lap the network may hold a datagram.  A repeat that shows the
@@ -211,8 +228,16 @@ bool COrderExcuse::relabel(int count, int restart, int turn, bool heldStay, QLis
             if (!its.withinWindow(label.position))
                 return false;
             const auto there = its.bytesAt.constFind(label.position);
-            if (there != its.bytesAt.cend() && *there != arrival.bytes)
-                return false;
+            if (there != its.bytesAt.cend() && *there != arrival.bytes) {
+                // The new count's place holds another message in this
+                // history: this datagram is an earlier count's copy, or
+                // the history breaks the rule of one message a place.
+                const int copied = label.count == count ? earlierCopyOf(at, count, *labels) : -1;
+                if (copied < 0)
+                    return false;
+                labels->append(labels->at(copied));
+                continue;
+            }
             its.add(label.position, arrival.bytes);
         }
         labels->append(label);
@@ -236,4 +261,21 @@ bool COrderExcuse::stateOn(const QList<Label> &labels, int *decidedBy) const
             *decidedBy = at;
     }
     return on;
+}
+
+// An earlier arrival, of a count before the given one as labels has it,
+// with the same bytes (so the same place byte), that the network can still
+// deliver again: the link numbered less than a lap since it.  -1 for none.
+int COrderExcuse::earlierCopyOf(int at, int count, const QList<Label> &labels) const
+{
+    const COrderLink::Arrival &arrival = m_arrivals.at(at);
+    int newest = 0;
+    for (int before = 0; before < at; ++before)
+        newest = qMax(newest, m_arrivals.at(before).index);
+    for (int before = at - 1; before >= 0; --before) {
+        const COrderLink::Arrival &earlier = m_arrivals.at(before);
+        if (labels.at(before).count < count && earlier.bytes == arrival.bytes && newest - earlier.index < Bytes)
+            return before;
+    }
+    return -1;
 }

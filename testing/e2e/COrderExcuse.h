@@ -50,12 +50,17 @@ private:
     // turn (it came at restart); false when it breaks a rule.  With
     // heldStay, an arrival of the old count after an earlier turn stays
     // the old count's where the network can have held it back, unless it
-    // shows the state.  With repeatsAsFirst, the new count's datagram the
-    // network repeated after the turn stays the old count's message its
-    // first arrival, before the turn, was in that history, unless it shows
-    // the state.
+    // shows the state at a place of the new count its own datagrams leave
+    // free.  With repeatsAsFirst, the new count's datagram the network
+    // repeated after the turn stays the old count's message its first
+    // arrival, before the turn, was in that history, unless it shows the
+    // state.
     bool relabel(int count, int restart, int turn, bool heldStay, QList<Label> *labels,
                  bool repeatsAsFirst = false) const;
+    // An earlier count's arrival (as labels has it) that the one at at
+    // repeats byte for byte, which the network can still deliver: its
+    // index, or -1.
+    int earlierCopyOf(int at, int count, const QList<Label> &labels) const;
     // Whether the state is on at the end of the history.
     bool stateOn(const QList<Label> &labels, int *decidedBy) const;
     bool tryCount(int count);

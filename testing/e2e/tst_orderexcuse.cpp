@@ -52,10 +52,19 @@ QList<COrderLink::Arrival> arrivalsOf(const QString &text)
             else if (code == OrderCodes::StartReport)
                 rest = CFakeUdpController::startReportRest(Still, quint16(count));
             const quint8 place = quint8(position & 0xFF);
-            arrivals.append({place, CFakeUdpController::message(code, Panel, place, rest), count,
-                             count * 100000 + position, position, quint8(Panel), code, address,
-                             code == OrderCodes::Beat});
+            arrivals.append({place, CFakeUdpController::message(code, Panel, place, rest), count, 0, position,
+                             quint8(Panel), code, address, code == OrderCodes::Beat});
         }
+    }
+    // Numbered as the link numbers: each count's places after the counts
+    // before it.
+    QMap<int, int> placesOf;
+    for (const COrderLink::Arrival &arrival : arrivals)
+        placesOf[arrival.count] = qMax(placesOf.value(arrival.count), arrival.position + 1);
+    for (COrderLink::Arrival &arrival : arrivals) {
+        for (auto before = placesOf.cbegin(); before != placesOf.cend() && before.key() < arrival.count; ++before)
+            arrival.index += before.value();
+        arrival.index += arrival.position;
     }
     return arrivals;
 }
@@ -194,6 +203,51 @@ private slots:
         QTest::newRow("the same fire hidden after a repeated heartbeat is never excused")
             << repeatAfterShown.arg(QStringLiteral("fire"), QStringLiteral("reset")) << QList<int>{1}
             << QStringLiteral("missing") << fireOf(21) << QString();
+
+        // A clock that stands still: the old count's fault at 3, 9 and 13,
+        // each arriving after its restoration at 19; a restart nobody
+        // reported, proven at 0, the new count's restoration at 1 and its
+        // heartbeat at 3.  Had the restart come before the fault at 9, the
+        // faults at 9 and 13 would be the new count's, after its
+        // restoration, and the one at 3 (its place in the new count a
+        // heartbeat's) the old count's, held back.
+        const QString faultsAfterTheirEnd = QStringLiteral(
+            "0.0-2:beat 0.4-8:beat 0.10-12:beat 0.14-18:beat 0.19:faultend:2 0.20-21:beat 0.9:fault:2 0.13:fault:2 "
+            "0.3:fault:2 1.0:fault:3 1.1:faultend:2 1.2-4:beat");
+        QTest::newRow("the old count's faults on places the new count has not filled could be the new count's")
+            << faultsAfterTheirEnd << QList<int>{1} << QStringLiteral("ended shown") << faultOf(2)
+            << COrderExcuse::oldShowsInNewCount();
+        // The new count's own heartbeats on both places since: every fault
+        // was the old count's.
+        QTest::newRow("the same once the new count filled their places")
+            << faultsAfterTheirEnd + QStringLiteral(" 1.5-14:beat") << QList<int>{1} << QStringLiteral("ended shown")
+            << faultOf(2) << QString();
+        QTest::newRow("the same fault hidden is never excused")
+            << faultsAfterTheirEnd << QList<int>{1} << QStringLiteral("missing") << faultOf(2) << QString();
+
+        // Heartbeats carry no clock: the new count's heartbeat at 20 repeats
+        // the one two counts back at 20.  The fault shown just before the
+        // proof at 0, at 20 of the reported count, could be the new count's,
+        // after its reset at 1, and that heartbeat a copy the network held
+        // back from two counts before.
+        const QString beatLikeTwoCountsBack =
+            QStringLiteral("0.0-29:beat 1.0:start 1.1-19:beat 1.20:fault:2 2.0:fault:3 2.1:reset 2.2-25:beat");
+        QTest::newRow("a heartbeat on the place given on doubt repeats one of two counts back")
+            << beatLikeTwoCountsBack << QList<int>{2} << QStringLiteral("ended shown") << faultOf(2)
+            << COrderExcuse::oldShowsInNewCount();
+        // Every heartbeat at byte 20 before it numbered more than a lap
+        // before it: no copy of one can come, it is the new count's own.
+        QTest::newRow("the same heartbeat more than a lap after those it repeats")
+            << QStringLiteral("0.0-29:beat 1.0:start 1.1-275:beat 1.276:fault:2 2.0:fault:3 2.1:reset 2.2-25:beat")
+            << QList<int>{2} << QStringLiteral("ended shown") << faultOf(2) << QString();
+        // Two counts back had a fault at 20, no heartbeat: nothing makes the
+        // new count's heartbeat a copy.
+        QTest::newRow("the same with no heartbeat at its byte before")
+            << QStringLiteral("0.0-19:beat 0.20:fault:4 0.21-29:beat 1.0:start 1.1-19:beat 1.20:fault:2 2.0:fault:3 "
+                              "2.1:reset 2.2-25:beat")
+            << QList<int>{2} << QStringLiteral("ended shown") << faultOf(2) << QString();
+        QTest::newRow("the fault hidden after a heartbeat like two counts back is never excused")
+            << beatLikeTwoCountsBack << QList<int>{2} << QStringLiteral("missing") << faultOf(2) << QString();
     }
 
     void handMadeArrivals()

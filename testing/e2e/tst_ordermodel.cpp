@@ -217,6 +217,27 @@ private slots:
                               "beats 1 1 3 - 4174532471\n"
                               "check 0 1 0 - 2310494296\n")
             << QStringLiteral("all");
+        // Cut down from a soak: a fire of the second controller sent after
+        // its reset, then one sent before the reset arriving late; a restart
+        // nobody reported proven, both fires go to the new count on doubt;
+        // the new count's message on the earlier one's place shows that one
+        // the old count's, and the later fire still shows the detector.
+        QTest::newRow("two fires of one detector on doubt, the earlier settled")
+            << QStringLiteral(
+                              "faultend 1 1 3 - 1633664364\n"
+                              "fire 1 1 5 - 2896004994\n"
+                              "fire 1 2 2 - 2754414816\n"
+                              "reset 1 2 0 - 2919960768\n"
+                              "fire 1 2 2 - 3554994537\n"
+                              "restart 1 2 0 silent 1947020610\n"
+                              "beats 0 1 2 - 3375268691\n"
+                              "resend 1 1 0 - 104821953\n"
+                              "fault 1 1 1 - 1630237183\n"
+                              "beats 0 1 1 - 354673805\n"
+                              "beats 1 1 2 - 1881371433\n"
+                              "beats 0 3 4 - 1629418133\n"
+                              "check 0 1 0 - 1317399706\n")
+            << QStringLiteral("all");
     }
 
     void whenInDoubtShown()

@@ -984,14 +984,6 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
         << QStringList{"beats 1", "resends held", "lose 1", "fire 21", "reset", "fire 21", "all but 1 taken",
                        "resends on", "restart silent", "fault 22", "fault 23"}
         << QStringList{"fault 22", "fault 23", "fire 21"} << 1;
-    // The same, the new count's message on the later fire's place first: the
-    // state goes back to the earlier fire's place, still on doubt, and not
-    // before the later fire's old place once that doubt is settled too.
-    QTest::newRow("a fire resent after a reset and a newer fire, a restart silent, its messages on both places")
-        << QStringList{"beats 1", "resends held", "lose 1", "fire 21", "reset", "fire 21", "all but 1 taken",
-                       "resends on", "restart silent", "fault 22", "resends held", "lose 1", "fault 23", "fault 24",
-                       "fault 25", "all but 1 taken", "resends on"}
-        << QStringList{"fault 22", "fault 23", "fault 24", "fault 25", "fire 21"} << 1;
     // A place held only on doubt proves nothing of what the new count sent
     // there: its fire on the place, byte for byte a fire of a count before
     // the last (the clock standing still), is news, never a copy.

@@ -244,7 +244,8 @@ private slots:
             << resetLikeOld + QStringLiteral(" 1.11:reset") << QList<int>{} << QStringLiteral("ended shown")
             << fireOf(2) << QString() << QString();
         // The old count's reset lies more than a window behind its newest
-        // place: no copy of it can still come.
+        // place, further back than the server keeps the old count's places:
+        // the new count's reset cannot be read as its copy.
         QTest::newRow("the new count's reset with the bytes of an old one a window behind, its fire shown")
             << QStringLiteral("0.0-9:beat 0.10:reset 0.11-80:beat 1.0:start 1.1:fire:2 1.2-9:beat 1.10:reset")
             << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();

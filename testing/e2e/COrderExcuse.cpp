@@ -99,6 +99,20 @@ bool COrderExcuse::reportedBefore(int count, int at) const
     return false;
 }
 
+// Whether a report of the count's start at a place before position
+// arrived after arrival at: the link numbers nothing past a report until
+// the server acknowledged it, so what came first is no message of the
+// count at position.
+bool COrderExcuse::reportAfter(int count, int position, int at) const
+{
+    for (int each = at + 1; each < m_arrivals.size(); ++each) {
+        const COrderLink::Arrival &arrival = m_arrivals.at(each);
+        if (arrival.count == count && arrival.code == OrderCodes::StartReport && arrival.position < position)
+            return true;
+    }
+    return false;
+}
+
 // An arrival taken before the count later began, of an earlier count,
 // with at's place and bytes, among the places the server keeps of that
 // count: the window behind the newest one of it that had arrived.  -1 when
@@ -124,7 +138,8 @@ int COrderExcuse::takenByEarlierCount(int at, int later) const
 // The copy of an earlier count's fire or fault, arriving once a later
 // count began with a report, read as that count's own message at the place its byte
 // gives there: a place the count has not filled, before or since, within
-// its window and its first lap.  It must be what turns the state on.
+// its window and its first lap, and past every report of the count's start
+// that came after it.  It must be what turns the state on.
 bool COrderExcuse::copyShownUnfilled(int at, const QList<Label> &truth)
 {
     const COrderLink::Arrival &copy = m_arrivals.at(at);
@@ -144,6 +159,8 @@ bool COrderExcuse::copyShownUnfilled(int at, const QList<Label> &truth)
         if (arrival.count == count && arrival.position == position)
             return false;
     }
+    if (reportAfter(count, position, at))
+        return false;
     QList<Label> other = truth;
     other[at] = {count, position};
     int decided = -1;

@@ -196,6 +196,12 @@ private slots:
         QTest::newRow("the same copy after a start nobody reported")
             << QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0-3:beat 0.10:fire:2") << QList<int>{}
             << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
+        // In a network each controller reports its start: the copy comes
+        // before the report at 1, and nothing past 1 is numbered until that
+        // report is acknowledged.
+        QTest::newRow("the same copy between two reports of the start")
+            << QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0:start 0.10:fire:2 1.1:start 1.2-3:beat")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
         QTest::newRow("the same copy, the fire hidden")
             << copyOfEnded << QList<int>{} << QStringLiteral("missing") << fireOf(2) << QString() << QString();
         // What comes is no copy of what the old count took at 10: its clock

@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QPair>
+#include <QSet>
 
 namespace {
 constexpr int Bytes = 256;
@@ -99,16 +100,20 @@ bool COrderExcuse::reportedBefore(int count, int at) const
     return false;
 }
 
-// Whether a report of the count's start at a place before position
-// arrived after arrival at: the link numbers nothing past a report until
-// the server acknowledged it, so what came first is no message of the
-// count at position.
+// Whether a report of the count's start at a place before position first
+// arrived after arrival at (its copies after it say nothing): the link
+// numbers nothing past a report until the server acknowledged it, so what
+// came first is no message of the count at position.
 bool COrderExcuse::reportAfter(int count, int position, int at) const
 {
-    for (int each = at + 1; each < m_arrivals.size(); ++each) {
+    QSet<int> arrived;
+    for (int each = 0; each < m_arrivals.size(); ++each) {
         const COrderLink::Arrival &arrival = m_arrivals.at(each);
-        if (arrival.count == count && arrival.code == OrderCodes::StartReport && arrival.position < position)
+        if (arrival.count != count || arrival.code != OrderCodes::StartReport || arrival.position >= position)
+            continue;
+        if (each > at && !arrived.contains(arrival.position))
             return true;
+        arrived.insert(arrival.position);
     }
     return false;
 }

@@ -202,6 +202,12 @@ private slots:
         QTest::newRow("the same copy between two reports of the start")
             << QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0:start 0.10:fire:2 1.1:start 1.2-3:beat")
             << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
+        // The network repeats the report at 1 after the copy: its first
+        // came before it.
+        QTest::newRow("the same copy after both reports, one of them repeated after it")
+            << QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0-1:start 1.2-3:beat 0.10:fire:2 1.1:start")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString()
+            << COrderExcuse::oldCopyShownUnfilled();
         QTest::newRow("the same copy, the fire hidden")
             << copyOfEnded << QList<int>{} << QStringLiteral("missing") << fireOf(2) << QString() << QString();
         // What comes is no copy of what the old count took at 10: its clock

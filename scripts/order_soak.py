@@ -56,9 +56,22 @@ def run_once(args, env_extra, timeout):
             os.unlink(out)
 
 
+AMBIGUOUS = "ambiguous: "
+
+
+def verdict(divergence):
+    """Its excuse, the reading a start leaves open (never an excuse), or
+    "no excuse"."""
+    if divergence["excuse"]:
+        return divergence["excuse"]
+    if divergence.get("ambiguity"):
+        return AMBIGUOUS + divergence["ambiguity"]
+    return "no excuse"
+
+
 def failing_kinds(report):
     return sorted({(d["kind"], d["where"]) for d in report["divergences"]
-                   if not d["excuse"] and d["step"] == report["failingStep"]})
+                   if verdict(d) == "no excuse" and d["step"] == report["failingStep"]})
 
 
 def replay(args, lines, kinds):
@@ -121,8 +134,7 @@ def add(totals, tally):
 
 def count_divergences(report, counts):
     for divergence in report["divergences"]:
-        excuse = divergence["excuse"] or "no excuse"
-        key = "%s / %s / %s" % (divergence["kind"], divergence["where"] or "-", excuse)
+        key = "%s / %s / %s" % (divergence["kind"], divergence["where"] or "-", verdict(divergence))
         counts[key] = counts.get(key, 0) + 1
 
 
@@ -134,10 +146,16 @@ def closing_note(divergences):
     print("rows missing:                    %d" % total(lambda kind, where, excuse: kind == "row missing"))
     print("divergences without excuse:      %d" % total(lambda kind, where, excuse: excuse == "no excuse"))
     print("ended states shown after unreported restarts, by reason:")
+    by_reason(divergences, lambda excuse: excuse != "no excuse" and not excuse.startswith(AMBIGUOUS))
+    print("ended states shown that a start leaves ambiguous (not excused), by reading:")
+    by_reason(divergences, lambda excuse: excuse.startswith(AMBIGUOUS))
+
+
+def by_reason(divergences, test):
     reasons = {}
     for key, count in divergences.items():
         kind, where, excuse = key.split(" / ")
-        if kind == "ended shown" and excuse != "no excuse":
+        if kind == "ended shown" and test(excuse):
             reasons[excuse] = reasons.get(excuse, 0) + count
     for reason in sorted(reasons):
         print("   %-70s %d" % (reason, reasons[reason]))
@@ -196,6 +214,10 @@ def main():
                 if divergence["kind"] == "missing":
                     print("   genuine state missing at step %d, %s, %s" % (
                         divergence["step"], divergence["where"], divergence["state"]), flush=True)
+                elif divergence.get("ambiguity"):
+                    print("   ambiguous at step %d, %s, %s: %s; %s" % (
+                        divergence["step"], divergence["where"], divergence["state"], divergence["ambiguity"],
+                        divergence["excuseDetail"]), flush=True)
             if report["failingStep"] >= 0:
                 failing.append(number)
                 diverging[number] = report
@@ -221,7 +243,7 @@ def main():
     print("\n== order soak: %d seeds, %.1f minutes" % (seeds_done, (time.time() - began) / 60))
     for key in sorted(totals):
         print("%-28s %d" % (key, totals[key]))
-    print("divergences (kind / where / excuse):")
+    print("divergences (kind / where / excuse or ambiguity):")
     for key in sorted(divergences):
         print("   %-60s %d" % (key, divergences[key]))
     if not divergences:

@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QPair>
+#include <QSet>
 
 namespace {
 constexpr int Bytes = 256;
@@ -67,6 +68,150 @@ COrderExcuse::COrderExcuse(const QString &kind, const QString &state, const QLis
         if (count > 0 && tryCount(count))
             return;
     }
+    QList<Label> truth;
+    for (const COrderLink::Arrival &arrival : m_arrivals)
+        truth.append({arrival.count, arrival.position});
+    int decided = -1;
+    if (stateOn(truth, &decided))
+        return;
+    for (int at = 0; at < m_arrivals.size(); ++at) {
+        if (copyShownUnfilled(at, truth) || endingReadAsCopy(at, truth))
+            return;
+    }
+}
+
+// The newest count that reached the server by arrival at, at its place.
+int COrderExcuse::countInForce(int at) const
+{
+    int count = -1;
+    for (int each = 0; each <= at; ++each)
+        count = qMax(count, m_arrivals.at(each).count);
+    return count;
+}
+
+// Whether a report of the count's start reached the server before arrival
+// at: only then does the server know the count began.
+bool COrderExcuse::reportedBefore(int count, int at) const
+{
+    for (int each = 0; each < at; ++each) {
+        if (m_arrivals.at(each).count == count && m_arrivals.at(each).code == OrderCodes::StartReport)
+            return true;
+    }
+    return false;
+}
+
+// Whether a report of the count's start at a place before position first
+// arrived after arrival at (its copies after it say nothing): the link
+// numbers nothing past a report until the server acknowledged it, so what
+// came first is no message of the count at position.
+bool COrderExcuse::reportAfter(int count, int position, int at) const
+{
+    QSet<int> arrived;
+    for (int each = 0; each < m_arrivals.size(); ++each) {
+        const COrderLink::Arrival &arrival = m_arrivals.at(each);
+        if (arrival.count != count || arrival.code != OrderCodes::StartReport || arrival.position >= position)
+            continue;
+        if (each > at && !arrived.contains(arrival.position))
+            return true;
+        arrived.insert(arrival.position);
+    }
+    return false;
+}
+
+// An arrival taken before the count later began, of an earlier count,
+// with at's place and bytes, among the places the server keeps of that
+// count: the window behind the newest one of it that had arrived.  -1 when
+// there is none.
+int COrderExcuse::takenByEarlierCount(int at, int later) const
+{
+    int began = 0;
+    while (began < at && m_arrivals.at(began).count < later)
+        ++began;
+    QHash<int, int> newest;
+    for (int each = 0; each < began; ++each) {
+        const COrderLink::Arrival &arrival = m_arrivals.at(each);
+        newest.insert(arrival.count, qMax(newest.value(arrival.count, -1), arrival.position));
+    }
+    for (int each = 0; each < began; ++each) {
+        const COrderLink::Arrival &taken = m_arrivals.at(each);
+        if (taken.bytes == m_arrivals.at(at).bytes && newest.value(taken.count) - taken.position < COrderLink::Window)
+            return each;
+    }
+    return -1;
+}
+
+// The copy of an earlier count's fire or fault, arriving once a later
+// count began with a report, read as that count's own message at the place its byte
+// gives there: a place the count has not filled, before or since, within
+// its window and its first lap, and past every report of the count's start
+// that came after it.  It must be what turns the state on.
+bool COrderExcuse::copyShownUnfilled(int at, const QList<Label> &truth)
+{
+    const COrderLink::Arrival &copy = m_arrivals.at(at);
+    const int count = countInForce(at);
+    if (!names(copy) || !shows(copy) || copy.count == count || !reportedBefore(count, at)
+        || takenByEarlierCount(at, count) < 0)
+        return false;
+    CountSeen before;
+    for (int each = 0; each < at; ++each) {
+        if (m_arrivals.at(each).count == count)
+            before.add(m_arrivals.at(each).position, m_arrivals.at(each).bytes);
+    }
+    const int position = before.placeOf(copy.place);
+    if (!before.withinWindow(position) || position >= Bytes)
+        return false;
+    for (const COrderLink::Arrival &arrival : m_arrivals) {
+        if (arrival.count == count && arrival.position == position)
+            return false;
+    }
+    if (reportAfter(count, position, at))
+        return false;
+    QList<Label> other = truth;
+    other[at] = {count, position};
+    int decided = -1;
+    if (!stateOn(other, &decided) || decided != at)
+        return false;
+    return ambiguous(oldCopyShownUnfilled(), at, other.at(at));
+}
+
+// The newest count's own reset or restoration, once a report of its
+// start arrived, with the place and bytes
+// of a message an earlier count took, read as that message's copy while
+// the count is in its first lap.  The state, off in truth, must be on in
+// that reading: then this message is what ended it.
+bool COrderExcuse::endingReadAsCopy(int at, const QList<Label> &truth)
+{
+    const COrderLink::Arrival &ending = m_arrivals.at(at);
+    if (!names(ending) || shows(ending) || ending.count != countInForce(at) || ending.position >= Bytes
+        || !reportedBefore(ending.count, at))
+        return false;
+    const int taken = takenByEarlierCount(at, ending.count);
+    if (taken < 0)
+        return false;
+    QList<Label> other = truth;
+    const Label copyOf{m_arrivals.at(taken).count, m_arrivals.at(taken).position};
+    for (int each = 0; each < m_arrivals.size(); ++each) {
+        if (truth.at(each).count == ending.count && truth.at(each).position == ending.position)
+            other[each] = copyOf;
+    }
+    int decided = -1;
+    if (!stateOn(other, &decided))
+        return false;
+    return ambiguous(newResetReadAsOldCopy(), at, copyOf);
+}
+
+bool COrderExcuse::ambiguous(const QString &which, int at, const Label &readAs)
+{
+    const COrderLink::Arrival &arrival = m_arrivals.at(at);
+    m_ambiguity = which;
+    m_detail = QStringLiteral("arrival %1 (count %2, place %3, code %4) read as count %5 place %6")
+                   .arg(at)
+                   .arg(arrival.count)
+                   .arg(arrival.position)
+                   .arg(arrival.code)
+                   .arg(readAs.count)
+                   .arg(readAs.position);
+    return true;
 }
 
 // A reset names all its controller's states; a fire, a fault or its end

@@ -19,6 +19,12 @@
 // link keeps: one message at each place of a count, and none a window or
 // more places ahead of the oldest one the server has not yet received.  A state missing is never excused (when in doubt the
 // server shows), and nothing of a count that began with a report moves.
+// Apart from any excuse, after a reported start two readings the site
+// guide leaves open are called ambiguous, each decided on one arrival: a copy
+// of an earlier count's fire or fault at a place the new count has not
+// filled (it could be the new count's own, on a clock that stands still),
+// and the new count's own reset or restoration with the place and bytes of
+// one the earlier count took (it is taken for that one's copy).
 class COrderExcuse
 {
 public:
@@ -33,8 +39,21 @@ public:
     // that history's restart lies.
     QString detail() const { return m_detail; }
 
+    // Which of the two readings left open holds, or empty; never together
+    // with an excuse.
+    QString ambiguity() const { return m_ambiguity; }
+
     static QString oldShowsInNewCount() { return QStringLiteral("the old count's message that shows it could be the new count's"); }
     static QString newEndsInOldCount() { return QStringLiteral("the new count's message that ends it could be the old count's"); }
+
+    static QString oldCopyShownUnfilled()
+    {
+        return QStringLiteral("an earlier count's copy that shows it, at a place the new count has not filled");
+    }
+    static QString newResetReadAsOldCopy()
+    {
+        return QStringLiteral("the new count's own ending with the place and bytes an earlier count's had");
+    }
 
 private:
     // A message's count and place in it, as one history has it.
@@ -64,6 +83,13 @@ private:
     // Whether the state is on at the end of the history.
     bool stateOn(const QList<Label> &labels, int *decidedBy) const;
     bool tryCount(int count);
+    int countInForce(int at) const;
+    bool reportedBefore(int count, int at) const;
+    bool reportAfter(int count, int position, int at) const;
+    int takenByEarlierCount(int at, int later) const;
+    bool copyShownUnfilled(int at, const QList<Label> &truth);
+    bool endingReadAsCopy(int at, const QList<Label> &truth);
+    bool ambiguous(const QString &which, int at, const Label &readAs);
 
     QString m_state;
     int m_panel = 0;
@@ -72,4 +98,5 @@ private:
     const QList<COrderLink::Arrival> &m_arrivals;
     QString m_reason;
     QString m_detail;
+    QString m_ambiguity;
 };

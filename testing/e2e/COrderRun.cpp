@@ -385,16 +385,18 @@ void COrderRun::compareRows(int index)
 
 void COrderRun::diverge(int index, const QString &kind, const QString &where, const QString &detail, int link)
 {
-    const QPair<QString, QString> excuse = excuseFor(kind, detail, link);
-    m_divergences.append({index, kind, where, detail, excuse.first, excuse.second});
+    Divergence divergence{index, kind, where, detail, QString(), QString(), QString()};
+    judge(&divergence, link);
+    m_divergences.append(divergence);
     const bool state = kind == QLatin1String("missing") || kind == QLatin1String("ended shown");
-    if (state && link >= LinkBase && excuse.first.isEmpty())
-        writeExplanation(m_divergences.last(), link);
+    if (state && link >= LinkBase && divergence.excuse.isEmpty() && divergence.ambiguity.isEmpty())
+        writeExplanation(divergence, link);
 }
 
 // With ZYN_ORDER_EXPLAIN naming a folder, a missing state, or an ended one
-// shown that no other history explains, leaves there what the server saw on its
-// link and what its log holds, to trace it by.
+// shown that no other history explains and no start leaves open, leaves
+// there what the server saw on its link and what its log holds, to trace
+// it by.
 void COrderRun::writeExplanation(const Divergence &divergence, int link) const
 {
     const QString folder = qEnvironmentVariable("ZYN_ORDER_EXPLAIN");
@@ -423,13 +425,15 @@ void COrderRun::writeExplanation(const Divergence &divergence, int link) const
 }
 
 // Asked of an ended state shown only: a state missing is always the server's.
-QPair<QString, QString> COrderRun::excuseFor(const QString &kind, const QString &detail, int link) const
+void COrderRun::judge(Divergence *divergence, int link) const
 {
-    const QList<int> counts = m_silentCounts.value(link).keys();
-    if (kind != QLatin1String("ended shown") || counts.isEmpty())
-        return {};
-    const COrderExcuse excuse(kind, detail, m_links.at(size_t(link - LinkBase))->arrivals(), counts);
-    return {excuse.reason(), excuse.detail()};
+    if (divergence->kind != QLatin1String("ended shown") || link < LinkBase)
+        return;
+    const COrderExcuse excuse(divergence->kind, divergence->detail, m_links.at(size_t(link - LinkBase))->arrivals(),
+                              m_silentCounts.value(link).keys());
+    divergence->excuse = excuse.reason();
+    divergence->ambiguity = excuse.ambiguity();
+    divergence->excuseDetail = excuse.detail();
 }
 
 void COrderRun::clearAgreeingLinks(int index)
@@ -453,7 +457,7 @@ void COrderRun::clearAgreeingLinks(int index)
 int COrderRun::firstFailingStep() const
 {
     for (const Divergence &divergence : m_divergences) {
-        if (divergence.excuse.isEmpty())
+        if (divergence.excuse.isEmpty() && divergence.ambiguity.isEmpty())
             return divergence.step;
     }
     return -1;

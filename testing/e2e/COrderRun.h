@@ -41,7 +41,10 @@ public:
         // the state is on (COrderExcuse).  A state missing is never
         // excused, nor what a count that began with a report decided.
         QString excuse;
-        // The arrival that decided the state in that history.
+        // Which reading the site guide leaves open after a start holds, or
+        // empty: an ended state shown, never excused, counted apart.
+        QString ambiguity;
+        // The arrival that decided the state in that history or reading.
         QString excuseDetail;
     };
     // What a history went through.
@@ -73,7 +76,7 @@ public:
     void play(const QList<OrderStep> &steps, bool stopAtDivergence);
     QList<Divergence> divergences() const { return m_divergences; }
     // The step of the first checkpoint that diverged beyond what the
-    // restarts explain, or -1.
+    // restarts explain or a start leaves open, or -1.
     int firstFailingStep() const;
     Tally tally() const;
     QString diagnostics() { return m_site.diagnostics(); }
@@ -100,7 +103,8 @@ private:
     QSet<QString> freshLogin(int index);
     void compareRows(int index);
     void diverge(int index, const QString &kind, const QString &where, const QString &detail, int link);
-    QPair<QString, QString> excuseFor(const QString &kind, const QString &detail, int link) const;
+    // Fills in the excuse or the ambiguity, if any.
+    void judge(Divergence *divergence, int link) const;
     void writeExplanation(const Divergence &divergence, int link) const;
     void clearAgreeingLinks(int index);
     COrderLink &link(int index) { return *m_links.at(size_t(index)); }

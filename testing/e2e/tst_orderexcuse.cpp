@@ -26,6 +26,7 @@ QString faultOf(int address)
 // each in arrival order: "count.place:what[:address]" or, for heartbeats,
 // "count.first-last:beat"; what is beat, fire, fault, faultend, reset or
 // start.  A place missing from a count is a datagram that never arrived.
+// A last field "later" stamps the message a second past the still clock.
 QList<COrderLink::Arrival> arrivalsOf(const QString &text)
 {
     static const QHash<QString, quint8> codes{{QStringLiteral("beat"), OrderCodes::Beat},
@@ -43,14 +44,15 @@ QList<COrderLink::Arrival> arrivalsOf(const QString &text)
         const int last = places.contains(QLatin1Char('-')) ? places.section(QLatin1Char('-'), 1, 1).toInt() : first;
         const quint8 code = codes.value(fields.at(1));
         const int address = fields.value(2).toInt();
+        const QDateTime stamp = fields.value(3) == QLatin1String("later") ? Still.addSecs(1) : Still;
         for (int position = first; position <= last; ++position) {
             QByteArray rest;
             if (code == OrderCodes::Fire || code == OrderCodes::Fault || code == OrderCodes::FaultEnd)
-                rest = CFakeUdpController::deviceRest(Still, address);
+                rest = CFakeUdpController::deviceRest(stamp, address);
             else if (code == OrderCodes::Reset)
-                rest = CFakeUdpController::controllerRest(Still);
+                rest = CFakeUdpController::controllerRest(stamp);
             else if (code == OrderCodes::StartReport)
-                rest = CFakeUdpController::startReportRest(Still, quint16(count));
+                rest = CFakeUdpController::startReportRest(stamp, quint16(count));
             const quint8 place = quint8(position & 0xFF);
             arrivals.append({place, CFakeUdpController::message(code, Panel, place, rest), count, 0, position,
                              quint8(Panel), code, address, code == OrderCodes::Beat});
@@ -73,8 +75,9 @@ QList<COrderLink::Arrival> arrivalsOf(const QString &text)
 // The excuse of the order model (COrderExcuse) fed histories made by hand:
 // where the server's answer is plainly wrong nothing excuses it, where
 // another controller history makes the same datagrams and the server's
-// answer is right in it the divergence is excused, and a state missing is
-// never excused.
+// answer is right in it the divergence is excused, where the site guide
+// leaves two readings open after a start it is ambiguous (never excused),
+// and a state missing is neither.
 class tst_OrderExcuse : public QObject
 {
     Q_OBJECT
@@ -87,6 +90,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("ambiguity");
 
         // Old count: a reset at 30 ahead of the place that proves the
         // restart; new count: the proof (a fault where a heartbeat was),
@@ -94,31 +98,34 @@ private slots:
         const QString fireAfterProof =
             QStringLiteral("0.0-29:beat 0.30:reset 0.31-40:beat 1.0:fault:3 1.1-39:beat 1.40:fire:2");
         QTest::newRow("a fire 40 places after the proof, shown nowhere")
-            << fireAfterProof << QList<int>{1} << QStringLiteral("missing") << fireOf(2) << QString();
+            << fireAfterProof << QList<int>{1} << QStringLiteral("missing") << fireOf(2) << QString() << QString();
         QTest::newRow("a fire 40 places after the proof, its reset 5 later, shown")
             << fireAfterProof + QStringLiteral(" 1.41-44:beat 1.45:reset") << QList<int>{1}
-            << QStringLiteral("ended shown") << fireOf(2) << QString();
+            << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
         // The count that began with a report decides: nothing of it moves.
         const QString reportedAfterUnreported = QStringLiteral(
             "0.0-29:beat 0.30:reset 0.31-40:beat 1.0:fault:3 1.1-10:beat 2.0:start 2.1:fire:2");
         QTest::newRow("a reported start after an unreported one, its fire shown nowhere")
-            << reportedAfterUnreported << QList<int>{1} << QStringLiteral("missing") << fireOf(2) << QString();
+            << reportedAfterUnreported << QList<int>{1} << QStringLiteral("missing") << fireOf(2)
+            << QString() << QString();
         QTest::newRow("a reported start after an unreported one, its fire reset, shown")
             << reportedAfterUnreported + QStringLiteral(" 2.2:reset") << QList<int>{1} << QStringLiteral("ended shown")
-            << fireOf(2) << QString();
+            << fireOf(2) << QString() << QString();
         // The unreported count's fire and reset could be the old count's
         // (its heartbeats repeat the old count's bytes), but the copy of the
         // fire that comes after the reported start is a copy of the fire
-        // taken before it, not a message of its own.
+        // taken before it: no excuse moves it.  The reported count has not
+        // filled place 10, so the copy could be that count's own fire there.
         QTest::newRow("a copy of the unreported count's fire after a reported start, shown")
             << QStringLiteral("0.0-9:beat 1.0-9:beat 1.10:fire:2 1.11:reset 2.0:start 2.1-3:beat 1.10:fire:2")
-            << QList<int>{1} << QStringLiteral("ended shown") << fireOf(2) << QString();
+            << QList<int>{1} << QStringLiteral("ended shown") << fireOf(2) << QString()
+            << COrderExcuse::oldCopyShownUnfilled();
         // The new count sends the same fire at the same place as the old
         // count did before its reset: the server cannot tell it from the
         // old one's copy, but it does not hide it.
         QTest::newRow("the new count's fire repeating the old count's bytes, shown nowhere")
             << QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0-9:beat 1.10:fire:2") << QList<int>{1}
-            << QStringLiteral("missing") << fireOf(2) << QString();
+            << QStringLiteral("missing") << fireOf(2) << QString() << QString();
 
         // The old count's fire just before the restart, at 20; the new
         // count proves its restart at 5 and is reset at 6.  Had the restart
@@ -127,31 +134,31 @@ private slots:
         const QString shownBeforeProof = QStringLiteral("0.0-19:beat 0.20:fire:2 1.0-4:beat 1.5:fault:3 1.6:reset");
         QTest::newRow("the old count's fire could be the new count's, after its reset")
             << shownBeforeProof << QList<int>{1} << QStringLiteral("ended shown") << fireOf(2)
-            << COrderExcuse::oldShowsInNewCount();
+            << COrderExcuse::oldShowsInNewCount() << QString();
         QTest::newRow("the same, the new count's own message at the fire's place since")
             << shownBeforeProof + QStringLiteral(" 1.7-25:beat") << QList<int>{1} << QStringLiteral("ended shown")
-            << fireOf(2) << QString();
+            << fireOf(2) << QString() << QString();
         QTest::newRow("the same, the restart reported")
-            << shownBeforeProof << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString();
+            << shownBeforeProof << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
         QTest::newRow("the same fire hidden is never excused")
-            << shownBeforeProof << QList<int>{1} << QStringLiteral("missing") << fireOf(2) << QString();
+            << shownBeforeProof << QList<int>{1} << QStringLiteral("missing") << fireOf(2) << QString() << QString();
         // The old count's place 0 never arrived: the new count's reset at 0
         // could be the old count's, sent before its fire.
         const QString resetAtOldPlace = QStringLiteral("0.1-19:beat 0.20:fire:2 0.21-30:beat 1.0:reset");
         QTest::newRow("the new count's reset could be the old count's, before the fire")
             << resetAtOldPlace << QList<int>{1} << QStringLiteral("ended shown") << fireOf(2)
-            << COrderExcuse::newEndsInOldCount();
+            << COrderExcuse::newEndsInOldCount() << QString();
         // Its fault at 1, where the old count had a heartbeat, is the new
         // count's; so was its place 0 once it numbered a window past it.
         QTest::newRow("the same once the new count is a window on")
-            << resetAtOldPlace + QStringLiteral(" 1.1:fault:4 1.2-64:beat") << QList<int>{1} << QStringLiteral("ended shown")
-            << fireOf(2) << QString();
+            << resetAtOldPlace + QStringLiteral(" 1.1:fault:4 1.2-64:beat") << QList<int>{1}
+            << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
         // With the old count's place 0 taken, the reset proves the restart;
         // had it come just before the fire, the fire would be the new
         // count's, after the reset.
         QTest::newRow("the same, the old count's place 0 arrived")
             << QStringLiteral("0.0:beat ") + resetAtOldPlace << QList<int>{1} << QStringLiteral("ended shown")
-            << fireOf(2) << COrderExcuse::oldShowsInNewCount();
+            << fireOf(2) << COrderExcuse::oldShowsInNewCount() << QString();
 
         // The old count's fire (or fault) at 40, then the network repeats
         // its heartbeat at 5; a restart nobody reported, proven by a fault
@@ -162,21 +169,21 @@ private slots:
         const QString repeatAfterShown = QStringLiteral("0.0-39:beat 0.40:%1:21 0.5:beat 1.0:fault:22 1.1-4:beat 1.5:%2");
         QTest::newRow("the old count's fire before a repeated heartbeat could be the new count's, after its reset")
             << repeatAfterShown.arg(QStringLiteral("fire"), QStringLiteral("reset")) << QList<int>{1}
-            << QStringLiteral("ended shown") << fireOf(21) << COrderExcuse::oldShowsInNewCount();
+            << QStringLiteral("ended shown") << fireOf(21) << COrderExcuse::oldShowsInNewCount() << QString();
         QTest::newRow("the same with a fault and its restoration")
             << repeatAfterShown.arg(QStringLiteral("fault"), QStringLiteral("faultend:21")) << QList<int>{1}
-            << QStringLiteral("ended shown") << faultOf(21) << COrderExcuse::oldShowsInNewCount();
+            << QStringLiteral("ended shown") << faultOf(21) << COrderExcuse::oldShowsInNewCount() << QString();
         // The new count's own heartbeat at 40 shows the fire was the old
         // count's, before the reset.
         QTest::newRow("the same fire, the new count's own message at its place since")
             << repeatAfterShown.arg(QStringLiteral("fire"), QStringLiteral("reset")) + QStringLiteral(" 1.6-41:beat")
-            << QList<int>{1} << QStringLiteral("ended shown") << fireOf(21) << QString();
+            << QList<int>{1} << QStringLiteral("ended shown") << fireOf(21) << QString() << QString();
         // The old count a lap and more on: the heartbeat repeated from 220
         // places back would have been held back 265 numbered messages,
         // longer than the server keeps any count's places.
         QTest::newRow("the same fire, the heartbeat repeated from more than a lap before the new count's reset")
             << QStringLiteral("0.0-299:beat 0.300:fire:21 0.80:beat 1.0:fault:22 1.1-4:beat 1.5:reset")
-            << QList<int>{1} << QStringLiteral("ended shown") << fireOf(21) << QString();
+            << QList<int>{1} << QStringLiteral("ended shown") << fireOf(21) << QString() << QString();
         // The new count's reset at 16 comes before the fault at 1 proves the
         // restart, the network repeats it after, and the new count's fire at
         // 0 comes last.  Had the restart come just before the proof, the
@@ -185,24 +192,24 @@ private slots:
             QStringLiteral("0.0:beat 0.1:reset 0.2-3:beat 1.2-3:beat 1.16:reset 1.1:fault:5 1.16:reset 1.0:fire:3");
         QTest::newRow("a reset before the proof, repeated after it, could be the old count's")
             << resetRepeatedAfterProof << QList<int>{1} << QStringLiteral("ended shown") << fireOf(3)
-            << COrderExcuse::newEndsInOldCount();
+            << COrderExcuse::newEndsInOldCount() << QString();
         QTest::newRow("the same, the reset's first arrival after the proof")
             << QStringLiteral("0.0:beat 0.1:reset 0.2-3:beat 1.2-3:beat 1.1:fault:5 1.16:reset 1.0:fire:3")
-            << QList<int>{1} << QStringLiteral("ended shown") << fireOf(3) << QString();
+            << QList<int>{1} << QStringLiteral("ended shown") << fireOf(3) << QString() << QString();
         // The network repeats the new count's fault as well: it may be the
         // new count's own, after the reset.
         const QString faultAndResetRepeated = QStringLiteral(
             "0.0:beat 0.1:reset 0.2-3:beat 1.2-3:beat 1.9:fault:4 1.16:reset 1.1:fault:5 1.16:reset 1.9:fault:4");
         QTest::newRow("a fault and a reset before the proof, both repeated after it")
             << faultAndResetRepeated << QList<int>{1} << QStringLiteral("ended shown") << faultOf(4)
-            << COrderExcuse::newEndsInOldCount();
+            << COrderExcuse::newEndsInOldCount() << QString();
         QTest::newRow("the same fault hidden is never excused")
-            << faultAndResetRepeated << QList<int>{1} << QStringLiteral("missing") << faultOf(4) << QString();
+            << faultAndResetRepeated << QList<int>{1} << QStringLiteral("missing") << faultOf(4) << QString() << QString();
         QTest::newRow("the same fire hidden after a reset repeated is never excused")
-            << resetRepeatedAfterProof << QList<int>{1} << QStringLiteral("missing") << fireOf(3) << QString();
+            << resetRepeatedAfterProof << QList<int>{1} << QStringLiteral("missing") << fireOf(3) << QString() << QString();
         QTest::newRow("the same fire hidden after a repeated heartbeat is never excused")
             << repeatAfterShown.arg(QStringLiteral("fire"), QStringLiteral("reset")) << QList<int>{1}
-            << QStringLiteral("missing") << fireOf(21) << QString();
+            << QStringLiteral("missing") << fireOf(21) << QString() << QString();
 
         // A clock that stands still: the old count's fault at 3, 9 and 13,
         // each arriving after its restoration at 19; a restart nobody
@@ -216,14 +223,14 @@ private slots:
             "0.3:fault:2 1.0:fault:3 1.1:faultend:2 1.2-4:beat");
         QTest::newRow("the old count's faults on places the new count has not filled could be the new count's")
             << faultsAfterTheirEnd << QList<int>{1} << QStringLiteral("ended shown") << faultOf(2)
-            << COrderExcuse::oldShowsInNewCount();
+            << COrderExcuse::oldShowsInNewCount() << QString();
         // The new count's own heartbeats on both places since: every fault
         // was the old count's.
         QTest::newRow("the same once the new count filled their places")
             << faultsAfterTheirEnd + QStringLiteral(" 1.5-14:beat") << QList<int>{1} << QStringLiteral("ended shown")
-            << faultOf(2) << QString();
+            << faultOf(2) << QString() << QString();
         QTest::newRow("the same fault hidden is never excused")
-            << faultsAfterTheirEnd << QList<int>{1} << QStringLiteral("missing") << faultOf(2) << QString();
+            << faultsAfterTheirEnd << QList<int>{1} << QStringLiteral("missing") << faultOf(2) << QString() << QString();
 
         // Heartbeats carry no clock: the new count's heartbeat at 20 repeats
         // the one two counts back at 20.  The fault shown just before the
@@ -234,20 +241,103 @@ private slots:
             QStringLiteral("0.0-29:beat 1.0:start 1.1-19:beat 1.20:fault:2 2.0:fault:3 2.1:reset 2.2-25:beat");
         QTest::newRow("a heartbeat on the place given on doubt repeats one of two counts back")
             << beatLikeTwoCountsBack << QList<int>{2} << QStringLiteral("ended shown") << faultOf(2)
-            << COrderExcuse::oldShowsInNewCount();
+            << COrderExcuse::oldShowsInNewCount() << QString();
         // Every heartbeat at byte 20 before it numbered more than a lap
         // before it: no copy of one can come, it is the new count's own.
         QTest::newRow("the same heartbeat more than a lap after those it repeats")
             << QStringLiteral("0.0-29:beat 1.0:start 1.1-275:beat 1.276:fault:2 2.0:fault:3 2.1:reset 2.2-25:beat")
-            << QList<int>{2} << QStringLiteral("ended shown") << faultOf(2) << QString();
+            << QList<int>{2} << QStringLiteral("ended shown") << faultOf(2) << QString() << QString();
         // Two counts back had a fault at 20, no heartbeat: nothing makes the
         // new count's heartbeat a copy.
         QTest::newRow("the same with no heartbeat at its byte before")
             << QStringLiteral("0.0-19:beat 0.20:fault:4 0.21-29:beat 1.0:start 1.1-19:beat 1.20:fault:2 2.0:fault:3 "
                               "2.1:reset 2.2-25:beat")
-            << QList<int>{2} << QStringLiteral("ended shown") << faultOf(2) << QString();
+            << QList<int>{2} << QStringLiteral("ended shown") << faultOf(2) << QString() << QString();
         QTest::newRow("the fault hidden after a heartbeat like two counts back is never excused")
-            << beatLikeTwoCountsBack << QList<int>{2} << QStringLiteral("missing") << faultOf(2) << QString();
+            << beatLikeTwoCountsBack << QList<int>{2} << QStringLiteral("missing") << faultOf(2) << QString() << QString();
+
+        // The old count's fire at 10, reset at 11; after a reported start
+        // the network repeats the fire.  The new count has numbered up to 3:
+        // the copy could be its own fire at 10 on a clock that stands still.
+        const QString copyOfEnded =
+            QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0:start 1.1-3:beat 0.10:fire:2");
+        QTest::newRow("a copy of the old count's ended fire where the new count has not been, shown")
+            << copyOfEnded << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString()
+            << COrderExcuse::oldCopyShownUnfilled();
+        QTest::newRow("the same copy of a fault after its restoration")
+            << QStringLiteral("0.0-9:beat 0.10:fault:2 0.11:faultend:2 1.0:start 1.1-3:beat 0.10:fault:2")
+            << QList<int>{} << QStringLiteral("ended shown") << faultOf(2) << QString()
+            << COrderExcuse::oldCopyShownUnfilled();
+        // Without a report of the start the server cannot know the copy
+        // arrives in another count (what proves the start is another matter).
+        QTest::newRow("the same copy after a start nobody reported")
+            << QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0-3:beat 0.10:fire:2") << QList<int>{}
+            << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
+        // In a network each controller reports its start: the copy comes
+        // before the report at 1, and nothing past 1 is numbered until that
+        // report is acknowledged.
+        QTest::newRow("the same copy between two reports of the start")
+            << QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0:start 0.10:fire:2 1.1:start 1.2-3:beat")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
+        // The network repeats the report at 1 after the copy: its first
+        // came before it.
+        QTest::newRow("the same copy after both reports, one of them repeated after it")
+            << QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0-1:start 1.2-3:beat 0.10:fire:2 1.1:start")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString()
+            << COrderExcuse::oldCopyShownUnfilled();
+        QTest::newRow("the same copy, the fire hidden")
+            << copyOfEnded << QList<int>{} << QStringLiteral("missing") << fireOf(2) << QString() << QString();
+        // What comes is no copy of what the old count took at 10: its clock
+        // reads a second later.
+        QTest::newRow("a fire at the old count's place, its bytes a second later than the one taken there")
+            << QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0:start 1.1-3:beat 0.10:fire:2:later")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
+        QTest::newRow("the same copy, the new count's own heartbeat at 10 before it")
+            << QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0:start 1.1-12:beat 0.10:fire:2") << QList<int>{}
+            << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
+        QTest::newRow("the same copy, the new count's own heartbeat at 10 since")
+            << copyOfEnded + QStringLiteral(" 1.4-12:beat") << QList<int>{} << QStringLiteral("ended shown")
+            << fireOf(2) << QString() << QString();
+        // The old count's fire at 10 never reached the server before the
+        // start: what comes after it, and its copy, repeat nothing taken.
+        QTest::newRow("the old count's fire first arriving after the start, then its copy, shown")
+            << QStringLiteral("0.0-9:beat 0.11:reset 1.0:start 1.1-3:beat 0.10:fire:2 0.10:fire:2") << QList<int>{}
+            << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
+        // Read as the new count's fire at 10 or not, the new count's reset at
+        // 12 ends it.
+        QTest::newRow("the same copy, then the new count's reset past its place")
+            << copyOfEnded + QStringLiteral(" 1.12:reset") << QList<int>{} << QStringLiteral("ended shown") << fireOf(2)
+            << QString() << QString();
+
+        // The new count's fire at 1 and its reset at 10 on a clock that
+        // stands still: the reset has the place and bytes of the old
+        // count's reset at 10, and is taken for its copy.
+        const QString resetLikeOld =
+            QStringLiteral("0.0-9:beat 0.10:reset 0.11-12:beat 1.0:start 1.1:fire:2 1.2-9:beat 1.10:reset");
+        QTest::newRow("the new count's reset with the old count's place and bytes, its fire shown")
+            << resetLikeOld << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString()
+            << COrderExcuse::newResetReadAsOldCopy();
+        QTest::newRow("the same with a fault and the new count's restoration")
+            << QStringLiteral("0.0-9:beat 0.10:faultend:2 0.11-12:beat 1.0:start 1.1:fault:2 1.2-9:beat "
+                              "1.10:faultend:2")
+            << QList<int>{} << QStringLiteral("ended shown") << faultOf(2) << QString()
+            << COrderExcuse::newResetReadAsOldCopy();
+        QTest::newRow("the same reset, the fire hidden")
+            << resetLikeOld << QList<int>{} << QStringLiteral("missing") << fireOf(2) << QString() << QString();
+        QTest::newRow("the new count's reset a second later than the old count's at its place, its fire shown")
+            << QStringLiteral("0.0-9:beat 0.10:reset 0.11-12:beat 1.0:start 1.1:fire:2 1.2-9:beat 1.10:reset:0:later")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
+        // The new count's own reset at 11, where the old count had a
+        // heartbeat, is what ends the fire.
+        QTest::newRow("the same reset, the new count's next reset ending the fire")
+            << resetLikeOld + QStringLiteral(" 1.11:reset") << QList<int>{} << QStringLiteral("ended shown")
+            << fireOf(2) << QString() << QString();
+        // The old count's reset lies more than a window behind its newest
+        // place, further back than the server keeps the old count's places:
+        // the new count's reset cannot be read as its copy.
+        QTest::newRow("the new count's reset with the bytes of an old one a window behind, its fire shown")
+            << QStringLiteral("0.0-9:beat 0.10:reset 0.11-80:beat 1.0:start 1.1:fire:2 1.2-9:beat 1.10:reset")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
     }
 
     void handMadeArrivals()
@@ -257,9 +347,12 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, state);
         QFETCH(QString, reason);
+        QFETCH(QString, ambiguity);
         const QList<COrderLink::Arrival> seen = arrivalsOf(arrivals);
         const COrderExcuse excuse(kind, state, seen, silentCounts);
         QVERIFY2(excuse.reason() == reason, qPrintable(excuse.reason() + QLatin1String(": ") + excuse.detail()));
+        QVERIFY2(excuse.ambiguity() == ambiguity,
+                 qPrintable(excuse.ambiguity() + QLatin1String(": ") + excuse.detail()));
     }
 };
 

@@ -52,6 +52,7 @@ QJsonArray divergencesOf(const QList<COrderRun::Divergence> &divergences)
                                  {QStringLiteral("where"), one.where},
                                  {QStringLiteral("state"), one.detail},
                                  {QStringLiteral("excuse"), one.excuse},
+                                 {QStringLiteral("ambiguity"), one.ambiguity},
                                  {QStringLiteral("excuseDetail"), one.excuseDetail}});
     return array;
 }
@@ -109,8 +110,9 @@ private slots:
         judge(seed, steps, switchedOn);
     }
 
-    // Histories made by hand on a network without faults (and one cut down
-    // from a soak, on the network faults that made it), where the server
+    // Histories made by hand on a network without faults or with the one
+    // they need (and one cut down from a soak, on the network faults that
+    // made it), where the server
     // cannot tell which count a message is of and must show what it may
     // show.  A clock that stands still makes the new count's message repeat
     // the old count's bytes.
@@ -143,6 +145,28 @@ private slots:
                               "fault 0 1 3 - 5\nreset 0 1 0 - 6\nfault 0 1 2 - 7\nfaultend 0 1 2 - 8\n"
                               "beats 0 1 14 - 9\ncheck 0 1 0 - 10\n")
             << QString();
+        // The first controller's clock stands still: after a reported start
+        // its reset at 5 has the place and bytes of its reset at 5 before
+        // the start, and is taken for that one's copy; the fire at 4 stays
+        // shown.  No rule tells them apart: ambiguous, not a failure.
+        QTest::newRow("the new count's reset like the old count's, the fire before it shown")
+            << QStringLiteral("clock 0 1 0 still 1\nbeats 0 1 5 - 2\nreset 0 1 0 - 3\nrestart 0 1 0 report 4\n"
+                              "fire 0 1 3 - 5\nreset 0 1 0 - 7\ncheck 0 1 0 - 8\n")
+            << QString();
+        // The network holds back copies of the old count's fire at 10 and
+        // its reset at 11 past a reported start and delivers them before
+        // the new count reaches 10: the fire could be the new count's own
+        // there, and is shown.  Ambiguous, not a failure.
+        QTest::newRow("a copy of the old count's ended fire, where the new count has not been")
+            << QStringLiteral("clock 0 1 0 still 1\nbeats 0 1 10 - 2\nfire 0 1 3 - 3\nreset 0 1 0 - 4\n"
+                              "restart 0 1 0 report 5\nrelease 0 1 0 - 6\ncheck 0 1 0 - 8\n")
+            << QStringLiteral("stale");
+        // Once the new count's heartbeat at 10 arrives, the copy is the
+        // old count's, which its reset ended.
+        QTest::newRow("the same copy, the new count's heartbeat at its place since")
+            << QStringLiteral("clock 0 1 0 still 1\nbeats 0 1 10 - 2\nfire 0 1 3 - 3\nreset 0 1 0 - 4\n"
+                              "restart 0 1 0 report 5\nrelease 0 1 0 - 6\nbeats 0 1 10 - 7\ncheck 0 1 0 - 8\n")
+            << QStringLiteral("stale");
         // The new count's reset at 3 is held back by the network (salt
         // 300); its fire at 5, ahead of the old count's newest, is news.
         // When the reset proves the restart, the fire shown just before
@@ -262,25 +286,45 @@ private:
         for (const COrderRun::Divergence &one : run.divergences())
             report += QStringLiteral("  step %1 %2 %3 %4%5\n")
                           .arg(one.step)
-                          .arg(one.kind, one.where, one.detail,
-                               one.excuse.isEmpty() ? QString() : QStringLiteral(" (excused: %1)").arg(one.excuse));
+                          .arg(one.kind, one.where, one.detail, verdictOf(one));
         if (failing >= 0)
             report += QStringLiteral("history to the divergence:\n") + played;
         QVERIFY2(failing < 0, qPrintable(report));
         if (!run.divergences().isEmpty())
-            qInfo("seed %u: %s", seed, qPrintable(excusedSummary(run.divergences())));
+            qInfo("seed %u: %s", seed, qPrintable(summary(run.divergences())));
     }
 
-    // "reason: count, ..." of the divergences no rule could tell apart.
-    static QString excusedSummary(const QList<COrderRun::Divergence> &divergences)
+    static QString verdictOf(const COrderRun::Divergence &one)
+    {
+        if (!one.excuse.isEmpty())
+            return QStringLiteral(" (excused: %1)").arg(one.excuse);
+        if (!one.ambiguity.isEmpty())
+            return QStringLiteral(" (ambiguous: %1)").arg(one.ambiguity);
+        return QString();
+    }
+
+    // "excused: reason count, ...; ambiguous: reading count, ..." of the
+    // divergences no rule could tell apart, the excused and the ambiguous
+    // apart.
+    static QString summary(const QList<COrderRun::Divergence> &divergences)
     {
         QMap<QString, int> byReason;
-        for (const COrderRun::Divergence &one : divergences)
-            ++byReason[one.excuse];
+        QMap<QString, int> byReading;
+        for (const COrderRun::Divergence &one : divergences) {
+            if (one.ambiguity.isEmpty())
+                ++byReason[one.excuse];
+            else
+                ++byReading[one.ambiguity];
+        }
+        return QStringLiteral("excused: ") + countsOf(byReason) + QStringLiteral("; ambiguous: ") + countsOf(byReading);
+    }
+
+    static QString countsOf(const QMap<QString, int> &byName)
+    {
         QStringList parts;
-        for (auto reason = byReason.cbegin(); reason != byReason.cend(); ++reason)
-            parts << QStringLiteral("%1 %2").arg(reason.key()).arg(reason.value());
-        return QStringLiteral("excused: ") + parts.join(QStringLiteral(", "));
+        for (auto name = byName.cbegin(); name != byName.cend(); ++name)
+            parts << QStringLiteral("%1 %2").arg(name.key()).arg(name.value());
+        return parts.join(QStringLiteral(", "));
     }
 
     static void writeReport(quint32 seed, const QString &played, const COrderRun &run)

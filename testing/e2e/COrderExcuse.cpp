@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 constexpr int Bytes = 256;
 // After a start the server keeps the old count's places and bytes until the
@@ -64,6 +66,7 @@ COrderExcuse::COrderExcuse(const QString &kind, const QString &state, const QLis
     // A state missing is the server's: where it cannot tell, it shows.
     if (kind != QLatin1String("ended shown"))
         return;
+    indexArrivals();
     for (int count : silentCounts) {
         if (count > 0 && tryCount(count))
             return;
@@ -411,15 +414,28 @@ bool COrderExcuse::stateOn(const QList<Label> &labels, int *decidedBy) const
 // An earlier arrival, of a count before the given one as labels has it,
 // with the same bytes (so the same place byte), that the network can still
 // deliver again: the link numbered less than a lap since it.  -1 for none.
+// The excuse asks for earlier copies once an arrival for every history it
+// tries: what does not change between histories is found once.
+void COrderExcuse::indexArrivals()
+{
+    int newest = 0;
+    m_newestBefore.reserve(m_arrivals.size());
+    for (int at = 0; at < m_arrivals.size(); ++at) {
+        m_newestBefore.append(newest);
+        newest = qMax(newest, m_arrivals.at(at).index);
+        m_sameBytesBefore[m_arrivals.at(at).bytes].append(at);
+    }
+}
+
 int COrderExcuse::earlierCopyOf(int at, int count, const QList<Label> &labels) const
 {
     const COrderLink::Arrival &arrival = m_arrivals.at(at);
-    int newest = 0;
-    for (int before = 0; before < at; ++before)
-        newest = qMax(newest, m_arrivals.at(before).index);
-    for (int before = at - 1; before >= 0; --before) {
-        const COrderLink::Arrival &earlier = m_arrivals.at(before);
-        if (labels.at(before).count < count && earlier.bytes == arrival.bytes && newest - earlier.index < Bytes)
+    const int newest = m_newestBefore.at(at);
+    const QVector<int> sameBytes = m_sameBytesBefore.value(arrival.bytes);
+    for (int i = int(std::lower_bound(sameBytes.cbegin(), sameBytes.cend(), at) - sameBytes.cbegin()) - 1; i >= 0;
+         --i) {
+        const int before = sameBytes.at(i);
+        if (labels.at(before).count < count && newest - m_arrivals.at(before).index < Bytes)
             return before;
     }
     return -1;

@@ -80,6 +80,7 @@ private:
     // repeats byte for byte, which the network can still deliver: its
     // index, or -1.
     int earlierCopyOf(int at, int count, const QList<Label> &labels) const;
+    void indexArrivals();
     // Whether the state is on at the end of the history.
     bool stateOn(const QList<Label> &labels, int *decidedBy) const;
     bool tryCount(int count);
@@ -96,6 +97,10 @@ private:
     int m_address = 0;
     int m_event = 0;
     const QList<COrderLink::Arrival> &m_arrivals;
+    // Built once: for each arrival the newest place numbered before it, and
+    // for each datagram's bytes the arrivals that carried them, in order.
+    QVector<int> m_newestBefore;
+    QHash<QByteArray, QVector<int>> m_sameBytesBefore;
     QString m_reason;
     QString m_detail;
     QString m_ambiguity;

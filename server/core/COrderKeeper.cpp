@@ -388,8 +388,20 @@ COrderKeeper::Verdict COrderKeeper::judgeEarlierCopy(const COrderedMessage &mess
 
 void COrderKeeper::takeOnDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition)
 {
+    const Held ender = endingOf(message.identity);
     take(message, newPosition, true, true);
     openDoubt(message, newPosition, oldPosition);
+    if (ender.position > oldPosition && ender.position < newPosition)
+        m_doubts.noteEnder(newPosition, ender.message, ender.position);
+}
+
+COrderKeeper::Held COrderKeeper::endingOf(const QString &identity) const
+{
+    const auto setter = m_setBy.constFind(identity);
+    const auto ender = m_endedBy.constFind(identity);
+    if (setter == m_setBy.cend() || ender == m_endedBy.cend() || ender->position != setter->position)
+        return {};
+    return *ender;
 }
 
 void COrderKeeper::openDoubt(const COrderedMessage &message, qint64 position, qint64 oldPosition)
@@ -679,6 +691,12 @@ void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts, const QList<H
         forgetShown(doubt.place, doubt.fingerprint);
         COrderDoubts::Record record{doubt, {}};
         record.kept.endedAt = 0;
+        // The old count's own restoration that ended the state was news.
+        const auto ender = m_endedBy.constFind(doubt.identity);
+        if (doubt.endedAt > 0 && ender != m_endedBy.cend() && ender->position == doubt.endedAt) {
+            record.ender = ender->message;
+            record.kept.endedAt = doubt.endedAt;
+        }
         for (const Held &row : rowsHeld) {
             if (doubt.endedAt > 0 && row.position == doubt.endedAt) {
                 record.ender = row.message;
@@ -741,6 +759,8 @@ void COrderKeeper::mark(const COrderedMessage &message, qint64 position)
         }
     } else if (!message.identity.isEmpty()) {
         m_setBy.insert(message.identity, {position, message.controller, message.endedByReset});
+        if (!message.shows)
+            m_endedBy.insert(message.identity, {message, position});
     } else {
         return;
     }

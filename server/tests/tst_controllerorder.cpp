@@ -889,6 +889,18 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
     QTest::newRow("a restart unheard, a restoration on a heartbeat's place, the doubt settled")
         << QStringList{"beats 3", "fault 21", "restart unheard", "fault end 21", "settled", "beats 2"}
         << QStringList{} << 2;
+    // The old count's fault, resent after its own restoration, is history;
+    // judged again on doubt once the restart is proven, it is shown at its
+    // place in the new count.  The new count's heartbeat there shows it the
+    // old count's: the restoration the old count sent after it ends it.
+    QTest::newRow("a fault resent after its restoration, a restart unheard, the doubt settled")
+        << QStringList{"beats 3", "resends held", "lose 1", "fault 21", "fault end 21", "all but 1 taken",
+                       "resends on", "restart unheard", "fire 22", "settled", "beats 2"}
+        << QStringList{"fire 22"} << 2;
+    restartRows("a fault resent after its restoration, a restart unheard, the server's restart, the doubt settled",
+                {"beats 3", "resends held", "lose 1", "fault 21", "fault end 21", "all but 1 taken", "resends on",
+                 "restart unheard", "fire 22", "settled", "SERVER", "beats 2"},
+                {"fire 22"}, 2);
     QTest::newRow("a restart unheard, a reset on a heartbeat's place, the doubt settled")
         << QStringList{"beats 3", "fire 21", "fault 22", "restart unheard", "reset", "settled", "beats 3"}
         << QStringList{} << 3;

@@ -388,10 +388,16 @@ COrderKeeper::Verdict COrderKeeper::judgeEarlierCopy(const COrderedMessage &mess
 
 void COrderKeeper::takeOnDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition)
 {
+    const auto setter = m_setBy.constFind(message.identity);
+    const qint64 newest = setter == m_setBy.cend() ? 0 : setter->position;
+    const bool newerBefore = newest > oldPosition && newest < newPosition
+                             && !m_doubts.isStateOpen(message.identity, newest);
     const Held ender = endingOf(message.identity);
     take(message, newPosition, true, true);
-    openDoubt(message, newPosition, oldPosition);
-    if (ender.position > oldPosition && ender.position < newPosition)
+    // A message that showed the state after this one, surely where it
+    // lies: settled, the doubt leaves the state where that message put it.
+    openDoubt(message, newPosition, newerBefore && ender.position != newest ? newest : oldPosition);
+    if (newerBefore && ender.position == newest)
         m_doubts.noteEnder(newPosition, ender.message, ender.position);
 }
 

@@ -157,8 +157,9 @@ private:
     bool showsOnPlaceHeldOnDoubt(const COrderedMessage &message) const;
     // A message that may be the old count's takes the place the new count
     // gives it, on doubt (its old place kept beside it).  Should the doubt
-    // be settled, what ended its state after it in the old count ends it
-    // again.
+    // be settled, its state is again what the state's newest message before
+    // it made it: one after it that showed the state keeps it shown there,
+    // a restoration ends it.
     void takeOnDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition);
     // The restoration that is the state's newest message; empty for none.
     Held endingOf(const QString &identity) const;

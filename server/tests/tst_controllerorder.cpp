@@ -792,6 +792,14 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
     QTest::newRow("a fault held back after its restoration, a restart reported, a fire, the held fault")
         << QStringList{"fault 21", "fault end 21", "restart reported", "fire 22", "settled", "repeat 3", "beats 1"}
         << QStringList{"fire 22"} << 0;
+    // The old count's fault before a reset, repeated by the network after a
+    // reported start, is shown on doubt at its place in the new count; once
+    // the new count's heartbeat there shows it the old count's, the state is
+    // again what the old count's newest fault, after the reset, made it.
+    QTest::newRow("a fault, a reset, the fault again, a restart reported, the first fault repeated, the doubt settled")
+        << QStringList{"beats 3", "fault 21", "reset", "fault 21", "restart reported", "settled", "repeat 3",
+                       "beats 3"}
+        << QStringList{"fault 21"} << 0;
     // A network powers on: each controller behind the link reports its
     // start.  The network's copy of the first report, after the others, is
     // a copy, not a new start: a reset overtaken by a fire still ends

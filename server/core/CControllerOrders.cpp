@@ -87,7 +87,10 @@ qint64 CControllerOrders::newestOf(quint8 com) const
 
 COrderKeeper::Verdict CControllerOrders::judgePart(const CEvent &part, const CRoutedEvent &routed)
 {
-    return orderOf(part).judgePart(messageOf(part, routed));
+    // What it ends may be ended again once a doubt is settled: its row then.
+    COrderedMessage message = messageOf(part, routed);
+    message.payload = part.toVariant();
+    return orderOf(part).judgePart(message);
 }
 
 // Only a link's own messages: an event no link carried has no copies.  A

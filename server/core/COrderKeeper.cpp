@@ -450,10 +450,24 @@ void COrderKeeper::takeOnDoubt(const COrderedMessage &message, qint64 oldPositio
                                        && !m_doubts.isStateOpen(message.identity, setter->position)
                                    ? setter->position
                                    : 0;
+    const Held ender = endingOf(message.identity);
     take(message, newPosition, true, true);
     openDoubt(message, newPosition, oldPosition);
     if (shownBefore < newPosition)
         m_doubts.keepStateAt(newPosition, shownBefore);
+    // The old count's own restoration after the old place ends the state
+    // again should the doubt be settled.
+    if (ender.position > oldPosition && ender.position < newPosition)
+        m_doubts.noteEnder(newPosition, ender.message, ender.position);
+}
+
+COrderKeeper::Held COrderKeeper::endingOf(const QString &identity) const
+{
+    const auto setter = m_setBy.constFind(identity);
+    const auto ender = m_endedBy.constFind(identity);
+    if (setter == m_setBy.cend() || ender == m_endedBy.cend() || ender->position != setter->position)
+        return {};
+    return *ender;
 }
 
 void COrderKeeper::openDoubt(const COrderedMessage &message, qint64 position, qint64 oldPosition)
@@ -766,6 +780,12 @@ void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts, const QList<H
         forgetShown(doubt.place, doubt.fingerprint);
         COrderDoubts::Record record{doubt, {}};
         record.kept.endedAt = 0;
+        // The old count's own restoration that ended the state was news.
+        const auto ender = m_endedBy.constFind(doubt.identity);
+        if (doubt.endedAt > 0 && ender != m_endedBy.cend() && ender->position == doubt.endedAt) {
+            record.ender = ender->message;
+            record.kept.endedAt = doubt.endedAt;
+        }
         for (const Held &row : rowsHeld) {
             if (doubt.endedAt > 0 && row.position == doubt.endedAt) {
                 record.ender = row.message;
@@ -828,6 +848,9 @@ void COrderKeeper::mark(const COrderedMessage &message, qint64 position, bool on
         }
     } else if (!message.identity.isEmpty()) {
         markState(message, position, onDoubt);
+        const auto ender = m_endedBy.constFind(message.identity);
+        if (!message.shows && (ender == m_endedBy.cend() || ender->position <= position))
+            m_endedBy.insert(message.identity, {message, position});
     } else {
         return;
     }

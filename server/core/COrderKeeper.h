@@ -159,8 +159,13 @@ private:
     // reading as an earlier count's proves it no copy.
     bool showsOnPlaceHeldOnDoubt(const COrderedMessage &message) const;
     // A message that may be the old count's takes the place the new count
-    // gives it, on doubt (its old place kept beside it).
+    // gives it, on doubt (its old place kept beside it).  Should the doubt
+    // be settled, its state is again what the state's newest message before
+    // it made it: one after it that showed the state keeps it shown there,
+    // a restoration ends it.
     void takeOnDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition);
+    // The restoration that is the state's newest message; empty for none.
+    Held endingOf(const QString &identity) const;
     // The message at the place is there on doubt; of one that shows a state,
     // the doubt is the state's too (its old place kept with it).
     void openDoubt(const COrderedMessage &message, qint64 position, qint64 oldPosition);
@@ -261,6 +266,9 @@ private:
     QHash<quint8, Taken> m_taken;
     // The newest message that named each state.
     QHash<QString, Mark> m_setBy;
+    // The newest message that ended each state (its restoration), for a
+    // doubt of it to be settled by.
+    QHash<QString, Held> m_endedBy;
     // The newest reset of each controller (0: one that named none).
     QHash<quint8, Held> m_resets;
     // The newest message of each controller that set a state or reset them.

@@ -811,6 +811,14 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
     QTest::newRow("a fault held back after its restoration, a restart reported, a fire, the held fault")
         << QStringList{"fault 21", "fault end 21", "restart reported", "fire 22", "settled", "repeat 3", "beats 1"}
         << QStringList{"fire 22"} << 0;
+    // The old count's fault before a reset, repeated by the network after a
+    // reported start, is shown on doubt at its place in the new count; once
+    // the new count's heartbeat there shows it the old count's, the state is
+    // again what the old count's newest fault, after the reset, made it.
+    QTest::newRow("a fault, a reset, the fault again, a restart reported, the first fault repeated, the doubt settled")
+        << QStringList{"beats 3", "fault 21", "reset", "fault 21", "restart reported", "settled", "repeat 3",
+                       "beats 3"}
+        << QStringList{"fault 21"} << 0;
     // A network powers on: each controller behind the link reports its
     // start.  The network's copy of the first report, after the others, is
     // a copy, not a new start: a reset overtaken by a fire still ends
@@ -956,6 +964,18 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
     QTest::newRow("a restart unheard, a restoration on a heartbeat's place, the doubt settled")
         << QStringList{"beats 3", "fault 21", "restart unheard", "fault end 21", "settled", "beats 2"}
         << QStringList{} << 2;
+    // The old count's fault, resent after its own restoration, is history;
+    // judged again on doubt once the restart is proven, it is shown at its
+    // place in the new count.  The new count's heartbeat there shows it the
+    // old count's: the restoration the old count sent after it ends it.
+    QTest::newRow("a fault resent after its restoration, a restart unheard, the doubt settled")
+        << QStringList{"beats 3", "resends held", "lose 1", "fault 21", "fault end 21", "all but 1 taken",
+                       "resends on", "restart unheard", "fire 22", "settled", "beats 2"}
+        << QStringList{"fire 22"} << 2;
+    restartRows("a fault resent after its restoration, a restart unheard, the server's restart, the doubt settled",
+                {"beats 3", "resends held", "lose 1", "fault 21", "fault end 21", "all but 1 taken", "resends on",
+                 "restart unheard", "fire 22", "settled", "SERVER", "beats 2"},
+                {"fire 22"}, 2);
     QTest::newRow("a restart unheard, a reset on a heartbeat's place, the doubt settled")
         << QStringList{"beats 3", "fire 21", "fault 22", "restart unheard", "reset", "settled", "beats 3"}
         << QStringList{} << 3;

@@ -262,6 +262,27 @@ private slots:
                               "beats 0 3 4 - 1629418133\n"
                               "check 0 1 0 - 1317399706\n")
             << QStringLiteral("all");
+        // Cut down from a soak: a fault's datagram held back past its
+        // restoration is history; a restart nobody reported is proven and the
+        // fault is shown on doubt at its place in the new count; the new
+        // count's own message there shows it the old count's, whose own
+        // restoration had ended it.
+        QTest::newRow("a fault held back past its restoration, shown on doubt, the doubt settled")
+            << QStringLiteral(
+                              "faultend 1 1 2 - 244816412\n"
+                              "beats 1 1 3 - 2285010614\n"
+                              "reset 1 1 0 - 3336867647\n"
+                              "fault 1 1 1 - 3259548178\n"
+                              "fault 1 2 2 - 3643132883\n"
+                              "faultend 1 2 2 - 377020690\n"
+                              "restart 1 1 1 silent 4247902301\n"
+                              "fire 1 2 3 - 2249383230\n"
+                              "faultend 1 2 5 - 95863546\n"
+                              "beats 1 1 3 - 1736375308\n"
+                              "fire 1 2 5 - 3499248823\n"
+                              "fault 1 2 3 - 2532172371\n"
+                              "check 0 1 0 - 1581179932\n")
+            << QStringLiteral("all");
     }
 
     void whenInDoubtShown()

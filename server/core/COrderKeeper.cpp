@@ -127,8 +127,21 @@ void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict
     mark(message, place);
     if (message.shows)
         noteShown(message, place);
+    else if (!message.identity.isEmpty() && !message.reset)
+        noteRestoredEnder(message, place);
     if (message.started)
         m_reportedFrom = qMax(m_reportedFrom, place);
+}
+
+// A doubt kept across the restart names the restoration that ends its state
+// by its place; a newer restoration of the same device may since be the
+// device's newest, so the rows' restorations within a lap are kept by place
+// until the doubts are restored.
+void COrderKeeper::noteRestoredEnder(const COrderedMessage &message, qint64 place)
+{
+    m_restoredEnders.insert(place, {message, place});
+    while (m_restoredEnders.size() > kBytes)
+        m_restoredEnders.erase(m_restoredEnders.begin());
 }
 
 // As judge left it: an older message takes its place and a reset still
@@ -754,6 +767,7 @@ void COrderKeeper::restoreKept(const COrderKept &kept)
     if (kept.countFrom > 0)
         m_countFrom = kept.countFrom;
     restoreDoubts(kept.doubts, rowsHeld);
+    m_restoredEnders.clear();
     m_before = kept.before;
 }
 
@@ -781,8 +795,8 @@ void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts, const QList<H
         COrderDoubts::Record record{doubt, {}};
         record.kept.endedAt = 0;
         // The old count's own restoration that ended the state was news.
-        const auto ender = m_endedBy.constFind(doubt.identity);
-        if (doubt.endedAt > 0 && ender != m_endedBy.cend() && ender->position == doubt.endedAt) {
+        const auto ender = m_restoredEnders.constFind(doubt.endedAt);
+        if (doubt.endedAt > 0 && ender != m_restoredEnders.cend() && ender->message.identity == doubt.identity) {
             record.ender = ender->message;
             record.kept.endedAt = doubt.endedAt;
         }

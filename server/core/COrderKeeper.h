@@ -6,6 +6,7 @@
 #include "COrderedMessage.h"
 
 #include <QHash>
+#include <QMap>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -258,6 +259,7 @@ private:
     void mark(const COrderedMessage &message, qint64 position, bool onDoubt = false);
     void markState(const COrderedMessage &message, qint64 position, bool onDoubt);
     void restoreUnplaced(const COrderedMessage &message);
+    void noteRestoredEnder(const COrderedMessage &message, qint64 place);
     void restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict);
 
     bool m_counting = false;
@@ -269,6 +271,8 @@ private:
     // The newest message that ended each state (its restoration), for a
     // doubt of it to be settled by.
     QHash<QString, Held> m_endedBy;
+    // While the server starts: the rows' restorations of states by place.
+    QMap<qint64, Held> m_restoredEnders;
     // The newest reset of each controller (0: one that named none).
     QHash<quint8, Held> m_resets;
     // The newest message of each controller that set a state or reset them.

@@ -202,6 +202,12 @@ void TestOrderAcrossRestart::restartChangesNoVerdict_data()
     const QPair<quint32, quint32> seeds = seedRange();
     for (quint32 seed = seeds.first; seed <= seeds.second; ++seed)
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    // Longer runs found these: a doubt whose state a restoration had ended,
+    // the same device restored again since, kept across the restart.
+    for (quint32 seed : {266u, 463u, 482u}) {
+        if (seed < seeds.first || seed > seeds.second)
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
 }
 
 void TestOrderAcrossRestart::restartChangesNoVerdict()

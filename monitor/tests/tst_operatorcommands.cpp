@@ -213,6 +213,7 @@ private slots:
         } else {
             QVERIFY(m_server->staysSilent(100));
         }
+        QTRY_COMPARE(records.size(), 1);
         const EventRecordStru record = spiedRecords<EventRecordStru>(records).first();
         QCOMPARE(record.m_strAction, QStringLiteral("对时"));
         QCOMPARE(record.m_strContent, content);
@@ -305,6 +306,7 @@ private slots:
         QVERIFY(m_server->waitForMessages(1));
         QCOMPARE(m_server->messages().first().value(QStringLiteral("g")).toInt(), code);
         QCOMPARE(m_server->messages().first().value(QStringLiteral("m")).toString(), QStringLiteral("01002003004"));
+        QTRY_COMPARE(records.size(), 1);
         const EventRecordStru record = spiedRecords<EventRecordStru>(records).first();
         QCOMPARE(record.m_strAction, action);
         QCOMPARE(record.m_strContent, QStringLiteral("编码:01002003004"));

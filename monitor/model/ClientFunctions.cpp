@@ -1,15 +1,16 @@
 #include "ClientFunctions.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QRegularExpression>
 
+// What comes meanwhile runs; the wait itself sleeps until the next event or
+// the end of the delay, instead of asking the loop again and again.
 void delayMsec(unsigned int milliseconds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < qint64(milliseconds))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(int(milliseconds), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool isValueCode(qint32 code)

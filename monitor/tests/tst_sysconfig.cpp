@@ -4,6 +4,8 @@
 #include "ClientFunctions.h"
 #include "XmlLoadConfig.h"
 
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QtTest>
 
 class tst_SysConfig : public QObject
@@ -205,6 +207,21 @@ private slots:
         QTimer::singleShot(0, this, [&ran] { ran = true; });
         delayMsec(1);
         QVERIFY(ran);
+    }
+
+    // The client waits this way while a window settles or a tool tip shows:
+    // an idle wait must leave the processor to the rest of the machine.
+    void delayWaitsWithoutSpinning()
+    {
+        int wakes = 0;
+        const QMetaObject::Connection counting = connect(QAbstractEventDispatcher::instance(),
+                                                         &QAbstractEventDispatcher::awake, this, [&wakes] { ++wakes; });
+        QElapsedTimer waited;
+        waited.start();
+        delayMsec(300);
+        disconnect(counting);
+        QVERIFY2(waited.elapsed() >= 299, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY2(wakes < 50, qPrintable(QStringLiteral("the loop woke %1 times in an idle wait").arg(wakes)));
     }
 
     void codeRules()

@@ -11,14 +11,19 @@ CClientPortUnderTest::CClientPortUnderTest(CEventProcess *router)
 {
     qDeleteAll(clientAccounts);
     clientAccounts.clear();
+    addLocalAccount(QStringLiteral("duty"));
+    connect(&m_server, &QTcpServer::newConnection, this, &CClientPortUnderTest::takeConnections);
+    m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+void CClientPortUnderTest::addLocalAccount(const QString &name)
+{
     auto *account = new ClientAccount;
     account->m_strMark = QStringLiteral("1");
-    account->m_strUserName = QStringLiteral("duty");
+    account->m_strUserName = name;
     account->m_strPassword = QStringLiteral("pw");
     account->m_strUserType = QStringLiteral("Local");
     clientAccounts.insert(account->m_strUserName, account);
-    connect(&m_server, &QTcpServer::newConnection, this, &CClientPortUnderTest::takeConnections);
-    m_server.listen(QHostAddress::LocalHost, 0);
 }
 
 CClientPortUnderTest::~CClientPortUnderTest()

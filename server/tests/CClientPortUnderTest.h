@@ -21,6 +21,9 @@ public:
     explicit CClientPortUnderTest(CEventProcess *router);
     ~CClientPortUnderTest() override;
 
+    // A local account with the password "pw", marked for login.
+    static void addLocalAccount(const QString &name);
+
     bool isListening() const { return m_server.isListening(); }
     quint16 port() const { return m_server.serverPort(); }
 

@@ -1,5 +1,6 @@
 #include "AwaitEvents.h"
 #include "CClient.h"
+#include "CClientPortUnderTest.h"
 #include "CClientProtocol.h"
 #include "CEventProcess.h"
 #include "CFakeMonitorClient.h"
@@ -808,15 +809,11 @@ void TestClientConnection::everyClientGetsTheSameBytesOfAnEvent()
     const int clients = 6;
     QList<CFakeMonitorClient *> peers;
     for (int i = 0; i < clients; ++i) {
-        auto *account = new ClientAccount;
-        account->m_strMark = QStringLiteral("1");
-        account->m_strUserName = QStringLiteral("station%1").arg(i);
-        account->m_strPassword = QStringLiteral("pw");
-        account->m_strUserType = QStringLiteral("Local");
-        clientAccounts.insert(account->m_strUserName, account);
+        const QString station = QStringLiteral("station%1").arg(i);
+        CClientPortUnderTest::addLocalAccount(station);
         CFakeMonitorClient *peer = connectClient();
         QVERIFY(peer);
-        peer->login(account->m_strUserName, QStringLiteral("pw"));
+        peer->login(station, QStringLiteral("pw"));
         QVERIFY(replayEnded(peer));
         peers << peer;
     }

@@ -328,12 +328,7 @@ void TestLoginDuringPacing::stationsLoggingInTogetherTakeTheirListsAsFastAsTheyR
     const int stationCount = 8;
     std::vector<std::unique_ptr<Station>> stations;
     for (int i = 0; i < stationCount; ++i) {
-        auto *account = new ClientAccount;
-        account->m_strMark = QStringLiteral("1");
-        account->m_strUserName = QStringLiteral("station%1").arg(i);
-        account->m_strPassword = QStringLiteral("pw");
-        account->m_strUserType = QStringLiteral("Local");
-        clientAccounts.insert(account->m_strUserName, account);
+        CClientPortUnderTest::addLocalAccount(QStringLiteral("station%1").arg(i));
         stations.push_back(std::make_unique<Station>());
         stations.back()->socket.connectToHost(QHostAddress::LocalHost, m_server->port());
         QVERIFY(stations.back()->socket.waitForConnected(5000));

@@ -145,6 +145,11 @@ QString CLinkCounts::earlierTextOf(const Kept &kept)
     QJsonObject earlier;
     earlier.insert(QStringLiteral("from"), double(kept.countFrom));
     earlier.insert(QStringLiteral("places"), QJsonDocument::fromJson(textOf(kept.before).toUtf8()).array());
+    QJsonArray numbered;
+    for (const qint64 after : kept.numberedAfter)
+        numbered.append(after == Kept::NotCounted ? QJsonValue() : QJsonValue(double(after)));
+    earlier.insert(QStringLiteral("numbered"), numbered);
+    earlier.insert(QStringLiteral("sure"), double(kept.surePlace));
     return QString::fromUtf8(QJsonDocument(earlier).toJson(QJsonDocument::Compact));
 }
 
@@ -160,6 +165,13 @@ void CLinkCounts::readEarlier(const QString &text, Kept *kept)
         return;
     kept->countFrom = qint64(from.toDouble());
     kept->before = before;
+    kept->surePlace = qint64(earlier.value(QStringLiteral("sure")).toDouble(0));
+    // Of an earlier version, or not of our writing: nothing counted.
+    const QJsonArray numbered = earlier.value(QStringLiteral("numbered")).toArray();
+    if (numbered.size() != before.size())
+        return;
+    for (const QJsonValue &after : numbered)
+        kept->numberedAfter.append(after.isDouble() ? qint64(after.toDouble()) : Kept::NotCounted);
 }
 
 bool CLinkCounts::write(QSqlDatabase &database)

@@ -3,6 +3,7 @@
 #include "CEventIdentity.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QMap>
 #include <QMutableHashIterator>
@@ -254,9 +255,9 @@ bool COrderKeeper::isTakenInEarlierCount(const COrderedMessage &message, qint64 
 {
     if (!m_counting || position >= m_countFrom)
         return false;
-    const COrderKept::Places before = earlierPlaces();
-    return std::any_of(before.cbegin(), before.cend(), [&](const QPair<qint64, QString> &place) {
-        return (place.first & 0xFF) == message.sequence && place.second != message.fingerprint;
+    const QList<Earlier> before = earlierPlaces();
+    return std::any_of(before.cbegin(), before.cend(), [&](const Earlier &place) {
+        return (place.place & 0xFF) == message.sequence && place.fingerprint != message.fingerprint;
     });
 }
 
@@ -291,6 +292,9 @@ void COrderKeeper::beginCount(quint8 sequence)
     m_counting = true;
     m_newest = base + ((sequence - int(base & 0xFF)) & 0xFF);
     m_before.clear();
+    // The message that begins it was numbered after the old count's newest.
+    m_numbered += 1;
+    m_sure = m_newest;
     // Where the new count began is known only from a report of its start.
     m_countFrom = m_newest - kWindow;
 }
@@ -380,7 +384,7 @@ qint64 COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken>
             shown.append(each);
     }
     retireCount();
-    const COrderKept::Places before = m_before;
+    const QList<Earlier> before = m_before;
     beginCount(sequence);
     m_before = before;
     const qint64 base = m_newest;
@@ -395,28 +399,45 @@ qint64 COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken>
 
 void COrderKeeper::retireCount()
 {
-    COrderKept::Places retired;
+    QList<Earlier> retired;
     for (const Taken &taken : qAsConst(m_taken)) {
         if (m_counting && taken.placed && isInWindow(taken.position))
-            retired.append({taken.position, taken.fingerprint});
+            retired.append({taken.position, taken.fingerprint, m_numbered - (m_sure - taken.position)});
     }
-    std::sort(retired.begin(), retired.end());
+    std::sort(retired.begin(), retired.end(), [](const Earlier &one, const Earlier &other) {
+        return std::tie(one.place, one.fingerprint) < std::tie(other.place, other.fingerprint);
+    });
     m_before = earlierPlaces() + retired;
     while (m_before.size() > kBytes)
         m_before.removeFirst();
 }
 
-COrderKept::Places COrderKeeper::earlierPlaces() const
+QList<COrderKeeper::Earlier> COrderKeeper::earlierPlaces() const
 {
-    return m_counting && m_newest - m_countFrom < kBytes ? m_before : COrderKept::Places();
+    QList<Earlier> known;
+    if (!m_counting || m_newest - m_countFrom >= kBytes)
+        return known;
+    for (const Earlier &place : m_before) {
+        if (!place.counted || m_numbered - place.numbered < kBytes)
+            known.append(place);
+    }
+    return known;
+}
+
+void COrderKeeper::noteNumbered(qint64 position)
+{
+    if (position <= m_sure)
+        return;
+    m_numbered += position - m_sure;
+    m_sure = position;
 }
 
 bool COrderKeeper::isCopyOfEarlierCount(const COrderedMessage &message, qint64 *earlier) const
 {
-    const COrderKept::Places before = earlierPlaces();
+    const QList<Earlier> before = earlierPlaces();
     for (auto place = before.crbegin(); place != before.crend(); ++place) {
-        if ((place->first & 0xFF) == message.sequence && place->second == message.fingerprint) {
-            *earlier = place->first;
+        if ((place->place & 0xFF) == message.sequence && place->fingerprint == message.fingerprint) {
+            *earlier = place->place;
             return true;
         }
     }
@@ -625,9 +646,12 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
     if (!m_counting) {
         m_counting = true;
         m_newest = position;
+        m_sure = position;
         clearHeld();
     }
     advanceTo(qMax(m_newest, position));
+    if (placed && !onDoubt)
+        noteNumbered(position);
     if (message.beat)
         return;
     mark(message, position, onDoubt);
@@ -741,7 +765,11 @@ COrderKept COrderKeeper::kept() const
     kept.held = heldInOrder();
     kept.heldKnown = true;
     kept.countFrom = m_counting ? m_countFrom : 0;
-    kept.before = earlierPlaces();
+    for (const Earlier &place : earlierPlaces()) {
+        kept.before.append({place.place, place.fingerprint});
+        kept.numberedAfter.append(place.counted ? m_numbered - place.numbered : COrderKept::NotCounted);
+    }
+    kept.surePlace = m_counting ? m_sure : 0;
     return kept;
 }
 
@@ -768,7 +796,22 @@ void COrderKeeper::restoreKept(const COrderKept &kept)
         m_countFrom = kept.countFrom;
     restoreDoubts(kept.doubts, rowsHeld);
     m_restoredEnders.clear();
-    m_before = kept.before;
+    restoreEarlier(kept);
+}
+
+// Counted on from where it stood; a table of an earlier version knows no
+// sure place: the count's newest stands for it.
+void COrderKeeper::restoreEarlier(const COrderKept &kept)
+{
+    m_sure = kept.surePlace > 0 && kept.surePlace <= m_newest ? kept.surePlace : m_newest;
+    m_numbered = 0;
+    m_before.clear();
+    const bool counted = kept.numberedAfter.size() == kept.before.size();
+    for (int index = 0; index < kept.before.size(); ++index) {
+        const qint64 after = counted ? kept.numberedAfter.at(index) : COrderKept::NotCounted;
+        const bool known = after != COrderKept::NotCounted;
+        m_before.append({kept.before.at(index).first, kept.before.at(index).second, known ? -after : 0, known});
+    }
 }
 
 // The rows put a message given its place on doubt there as news, shown: it

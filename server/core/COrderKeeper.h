@@ -119,9 +119,23 @@ private:
     // The messages kept as history since the count last went on, in their
     // order, by place and bytes: the rows cannot tell when it went on.
     COrderKept::Places heldInOrder() const;
+    // A place an earlier count gave, with the link's numbering there (see
+    // m_numbered); one restored from a table of an earlier version is not
+    // counted.
+    struct Earlier
+    {
+        qint64 place = 0;
+        QString fingerprint;
+        qint64 numbered = 0;
+        bool counted = true;
+    };
     // The places of earlier counts still known: none once the count went a
-    // lap past its first place, as no datagram outlives that.
-    COrderKept::Places earlierPlaces() const;
+    // lap past its first place, nor one the link surely numbered a lap of
+    // messages after, across the counts since, as no datagram outlives that.
+    QList<Earlier> earlierPlaces() const;
+    // The count surely numbered up to the place (a message taken there that
+    // is no doubt).
+    void noteNumbered(qint64 position);
 
     struct Taken
     {
@@ -240,6 +254,7 @@ private:
     // rowsHeld: the rows of history, where a message that ends a doubtful
     // state is found again.
     void restoreDoubts(const QList<COrderDoubt> &doubts, const QList<Held> &rowsHeld);
+    void restoreEarlier(const COrderKept &kept);
     void clearHeld();
     // The last message taken under the byte.
     void setTaken(quint8 sequence, const Taken &taken);
@@ -296,5 +311,12 @@ private:
     // The place of the newest report of a start taken.
     qint64 m_reportedFrom = 0;
     // Earlier counts' places and bytes, oldest first (see earlierPlaces).
-    COrderKept::Places m_before;
+    QList<Earlier> m_before;
+    // The newest place of the count taken surely (no doubt, which can lie
+    // ahead of what the controller numbered), and how many messages the
+    // link had surely numbered up to it since an arbitrary origin, over
+    // every count the server saw: what the places it saw of each count
+    // prove, no more.
+    qint64 m_sure = 0;
+    qint64 m_numbered = 0;
 };

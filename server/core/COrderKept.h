@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QString>
 
+#include <limits>
+
 // What the order of one link knows beyond its rows: the system log's rows
 // cannot tell it, so the server keeps it beside the link's count
 // (CLinkCounts), written whole in the commit of the rows whenever it
@@ -31,11 +33,22 @@ struct COrderKept
     // The places earlier counts gave, while the network can still deliver
     // their datagrams: the same place and bytes is their copy.
     Places before;
+    // Beside each of them, how many messages the link surely numbered after
+    // it (to the count's newest place that is no doubt): once a lap, the
+    // network no longer delivers it.  Empty from a table of an earlier
+    // version: nothing is forgotten for what was numbered.
+    QList<qint64> numberedAfter;
+    // The count's newest place that is no doubt, which numberedAfter counts
+    // to (0: none known).
+    qint64 surePlace = 0;
+    // In numberedAfter: a place restored from such a table.
+    static constexpr qint64 NotCounted = std::numeric_limits<qint64>::min();
 
     bool operator==(const COrderKept &other) const
     {
         return place == other.place && beats == other.beats && doubts == other.doubts && held == other.held
-               && heldKnown == other.heldKnown && countFrom == other.countFrom && before == other.before;
+               && heldKnown == other.heldKnown && countFrom == other.countFrom && before == other.before
+               && numberedAfter == other.numberedAfter && surePlace == other.surePlace;
     }
     bool operator!=(const COrderKept &other) const { return !(*this == other); }
 };

@@ -791,6 +791,25 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
                 {"beats 3", "fault 21", "reset", "fault 21", "restart reported", "settled", "repeat 3", "beats 1",
                  "SERVER", "beats 2"},
                 {"fault 21"}, 0);
+    // An earlier count's heartbeat is no copy any more once the link surely
+    // numbered a lap of messages after it, over the counts since: there the
+    // new count's own heartbeat settles the doubt, and the reset that
+    // proved the restart ends the fire.
+    restartRows("heartbeats, two restarts reported, a fire, a reset proves a restart, a heartbeat a lap after the "
+                "first count's",
+                {"beats 41", "restart reported", "beats 212", "SERVER", "restart reported", "restart silent",
+                 "fault end 30", "fire 21", "restart silent", "reset", "beats 1"},
+                {}, 2);
+    QTest::newRow("heartbeats, two restarts reported, a fire, a reset proves a restart, a heartbeat a lap after the "
+                  "first count's")
+        << QStringList{"beats 41", "restart reported", "beats 212", "restart reported", "restart silent",
+                       "fault end 30", "fire 21", "restart silent", "reset", "beats 1"}
+        << QStringList{} << 2;
+    // One message less after it, the network may still deliver it: a copy.
+    QTest::newRow("heartbeats, two restarts reported, a fire, a reset proves a restart, a heartbeat short of a lap")
+        << QStringList{"beats 40", "restart reported", "beats 212", "restart reported", "restart silent",
+                       "fault end 30", "fire 21", "restart silent", "reset", "beats 1"}
+        << QStringList{"fire 21"} << 1;
     restartRows("a reset held back, a restart reported, a new fire, the held reset, a heartbeat",
                 {"fire 21", "reset", "restart reported", "fire 22", "SERVER", "repeat 2", "beats 1"}, {"fire 22"},
                 0);

@@ -63,7 +63,12 @@ private slots:
         counts.note(5, {70000, {}, {}, {}, true});
         CLinkCounts::Kept restarted{70600, {}, {}, {}, true};
         restarted.countFrom = 70598;
-        restarted.before = {{70080, QStringLiteral("2|1|4|5")}, {70081, QStringLiteral("11|0")}};
+        restarted.before = {{70080, QStringLiteral("2|1|4|5")}, {70081, QStringLiteral("11|0")},
+                            {70090, QStringLiteral("1|0")}};
+        // How many messages the link numbered after each (the last one
+        // restored from a table that did not count), to the count's sure place.
+        restarted.numberedAfter = {241, 240, CLinkCounts::Kept::NotCounted};
+        restarted.surePlace = 70599;
         counts.note(6, restarted);
         QVERIFY(m_database.transaction());
         QVERIFY(counts.write(m_database));
@@ -147,6 +152,35 @@ private slots:
         QTest::newRow("held: places alone") << held << QStringLiteral("[66001,66002]");
         QTest::newRow("held: one place that is text") << held << QStringLiteral("[[66001,\"2|1\"],[\"66002\",\"2|1\"]]");
         QTest::newRow("held: one place of 0") << held << QStringLiteral("[[66001,\"2|1\"],[0,\"2|1\"]]");
+    }
+
+    // The earlier counts' places of a table that did not count what the link
+    // numbered after them (or counted them wrong) come back with nothing
+    // counted: none is forgotten for it.
+    void earlierPlacesNotCounted_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("an earlier version") << QStringLiteral("{\"from\":70598,\"places\":[[70080,\"2|1\"]]}");
+        QTest::newRow("one count for two places")
+            << QStringLiteral("{\"from\":70598,\"places\":[[70080,\"2|1\"],[70081,\"1|0\"]],\"numbered\":[5]}");
+        QTest::newRow("a count that is text")
+            << QStringLiteral("{\"from\":70598,\"places\":[[70080,\"2|1\"]],\"numbered\":[\"5\"]}");
+    }
+
+    void earlierPlacesNotCounted()
+    {
+        QFETCH(QString, text);
+        QVERIFY(CLinkCounts().open(m_database));
+        QSqlQuery insert(m_database);
+        QVERIFY(insert.prepare(QStringLiteral("Insert Into linkcount (com, place, oldcount) Values (4, 70600, ?)")));
+        insert.addBindValue(text);
+        QVERIFY(insert.exec());
+        const CLinkCounts::Kept kept = CLinkCounts::read(m_database).value(4);
+        QCOMPARE(kept.countFrom, qint64(70598));
+        QVERIFY(!kept.before.isEmpty());
+        for (int index = 0; index < kept.numberedAfter.size(); ++index)
+            QCOMPARE(kept.numberedAfter.at(index), CLinkCounts::Kept::NotCounted);
+        QVERIFY(kept.numberedAfter.isEmpty() || kept.numberedAfter.size() == kept.before.size());
     }
 
     void columnNotOfTheServersWritingKeepsNothing()

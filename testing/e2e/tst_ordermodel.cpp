@@ -283,6 +283,20 @@ private slots:
                               "fault 1 2 3 - 2532172371\n"
                               "check 0 1 0 - 1581179932\n")
             << QStringLiteral("all");
+        // Cut down from a soak by hand, on a network without faults: counts
+        // one after another, two of them begun by a restart nobody reported;
+        // the fire shown before the last proof goes to the new count on
+        // doubt, and the new count's heartbeat on its place repeats the
+        // bytes of the first count's heartbeat there.  The link numbered a
+        // lap of messages after that one, so the network no longer delivers
+        // it: the heartbeat is the new count's own, the fire was the old
+        // count's, and the reset that proved the restart ends it.
+        QTest::newRow("a heartbeat like one a lap of messages back settles the doubt")
+            << QStringLiteral("beats 1 1 41 - 1\nrestart 1 1 0 report 2\nbeats 1 1 211 - 3\n"
+                              "restart 1 1 0 report 4\nrestart 1 1 0 silent 5\nfaultend 1 1 5 - 6\n"
+                              "fire 1 1 2 - 7\nrestart 1 1 0 silent 8\nreset 1 1 0 - 9\nbeats 1 1 1 - 10\n"
+                              "check 0 1 0 - 11\n")
+            << QString();
     }
 
     void whenInDoubtShown()

@@ -389,6 +389,18 @@ void COrderKeeper::carryDoubts(const QList<COrderDoubts::Record> &records)
     }
 }
 
+// The rows give the state's mark to its newest message; one let through
+// behind a place a report carried on doubt (kept as the doubt's oldPlace)
+// took it from the row put on doubt, though the mark stayed at the doubt's
+// place while the server ran.
+void COrderKeeper::markStateOnDoubt(qint64 rowPlace, const COrderDoubt &doubt)
+{
+    const auto setter = m_setBy.find(doubt.identity);
+    if (!doubt.identity.isEmpty() && setter != m_setBy.end() && setter->position == doubt.oldPlace
+        && setter->position > rowPlace && setter->position < doubt.place)
+        setter->position = rowPlace;
+}
+
 void COrderKeeper::moveDoubtful(qint64 from, qint64 to, const COrderDoubt &doubt)
 {
     setTaken(quint8(to & 0xFF), {to, doubt.fingerprint, true});
@@ -819,9 +831,10 @@ void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts, const QList<H
             continue;
         // A place a power-on's report carried into its count has its row in
         // an earlier count.
-        if (taken->position < m_countFrom && doubt.place >= m_countFrom)
+        if (taken->position < m_countFrom && doubt.place >= m_countFrom) {
+            markStateOnDoubt(taken->position, doubt);
             moveDoubtful(taken->position, doubt.place, doubt);
-        else if (taken->position != doubt.place)
+        } else if (taken->position != doubt.place)
             continue;
         forgetShown(doubt.place, doubt.fingerprint);
         COrderDoubts::Record record{doubt, {}};

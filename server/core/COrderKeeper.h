@@ -212,6 +212,8 @@ private:
     void carryDoubts(const QList<COrderDoubts::Record> &records);
     // The message put at from on doubt, and its state, now at to.
     void moveDoubtful(qint64 from, qint64 to, const COrderDoubt &doubt);
+    // At a restart of the server, before the row put on doubt moves.
+    void markStateOnDoubt(qint64 rowPlace, const COrderDoubt &doubt);
     void retakeHeld(const QList<Held> &held, QList<Retaken> *retaken);
     // What was shown just before the proof may be the new count's: its
     // state keeps the place its byte gives it in the new count.

@@ -918,6 +918,23 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
                 {"beats 3", "fire 21", "reset", "restart reported by 1", "settled", "repeat 2", "report of 2",
                  "settled", "SERVER", "others 1 of 2"},
                 {}, 1);
+    // The same with an old fault; the new count's own fault and its
+    // restoration (each sent once) come behind the place given on doubt, the
+    // restoration kept as history because of the doubt; the server restarts
+    // before the later reporter's message settles it: the restoration ends
+    // the fault.
+    restartRows("network of 2: an old fault repeated after its controller's report, the new count's fault and "
+                "restoration behind it, the server's restart, a later reporter's message before its place",
+                {"beats 5", "fault 21", "reset", "restart reported by 1", "settled", "repeat 2", "report of 2",
+                 "settled", "resends held", "fault 21", "fault end 21", "all but 0 taken", "resends on", "SERVER",
+                 "others 1 of 2"},
+                {}, 2);
+    QTest::newRow("network of 2: an old fault repeated after its controller's report, the new count's fault and "
+                  "restoration behind it, a later reporter's message before its place")
+        << QStringList{"beats 5", "fault 21", "reset", "restart reported by 1", "settled", "repeat 2", "report of 2",
+                       "settled", "resends held", "fault 21", "fault end 21", "all but 0 taken", "resends on",
+                       "others 1 of 2"}
+        << QStringList{} << 2;
     // The old count set the fault again after its reset; the network repeats
     // the first fault after a reported start, and the new count's own
     // heartbeat on its place shows the copy the old count's: the state is

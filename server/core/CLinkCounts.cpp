@@ -18,12 +18,31 @@ bool isPlace(const QJsonValue &value, double least)
     return value.isDouble() && value.toDouble() >= least;
 }
 
-// Six fields, or seven once the place of what ends the state was kept.
+// Six fields, seven once the place of what ends the state was kept, eight
+// once the controllers that reported after the doubt were.
 bool isDoubtOfOurWriting(const QJsonArray &doubt)
 {
-    return (doubt.size() == 6 || (doubt.size() == 7 && isPlace(doubt.at(6), 0))) && isPlace(doubt.at(0), 1)
+    return (doubt.size() == 6 || (doubt.size() >= 7 && isPlace(doubt.at(6), 0)))
+           && (doubt.size() <= 7 || (doubt.size() == 8 && doubt.at(7).isArray())) && isPlace(doubt.at(0), 1)
            && doubt.at(1).isString() && doubt.at(2).isString() && isPlace(doubt.at(3), 0) && doubt.at(4).isBool()
            && isPlace(doubt.at(5), 0);
+}
+QJsonArray reportersText(const QList<quint8> &reporters)
+{
+    QJsonArray array;
+    for (const quint8 controller : reporters)
+        array.append(int(controller));
+    return array;
+}
+
+QList<quint8> reportersOf(const QJsonArray &array)
+{
+    QList<quint8> reporters;
+    for (const QJsonValue &value : array) {
+        if (isPlace(value, 0) && value.toDouble() <= 255)
+            reporters.append(quint8(value.toInt()));
+    }
+    return reporters;
 }
 } // namespace
 
@@ -114,14 +133,15 @@ CLinkCounts::Beats CLinkCounts::beatsOf(const QString &text, bool *wellFormed)
     return beats;
 }
 
-// [[place, "what it carried", "state", old place, settled, state's place, ended at], ...]; a table of an
-// earlier version gives no "ended at".
+// [[place, "what it carried", "state", old place, settled, state's place, ended at, [later reporters]], ...];
+// a table of an earlier version gives no "ended at" or no reporters.
 QString CLinkCounts::textOf(const Doubts &doubts)
 {
     QJsonArray array;
     for (const COrderDoubt &doubt : doubts)
         array.append(QJsonArray{double(doubt.place), doubt.fingerprint, doubt.identity, double(doubt.oldPlace),
-                                doubt.settled, double(doubt.statePlace), double(doubt.endedAt)});
+                                doubt.settled, double(doubt.statePlace), double(doubt.endedAt),
+                                reportersText(doubt.laterReporters)});
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
@@ -135,7 +155,7 @@ CLinkCounts::Doubts CLinkCounts::doubtsOf(const QString &text)
             continue;
         doubts.append({qint64(doubt.at(0).toDouble()), doubt.at(1).toString(), doubt.at(2).toString(),
                        qint64(doubt.at(3).toDouble()), doubt.at(4).toBool(), qint64(doubt.at(5).toDouble()),
-                       qint64(doubt.at(6).toDouble(0))});
+                       qint64(doubt.at(6).toDouble(0)), reportersOf(doubt.at(7).toArray())});
     }
     return doubts;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // A place of a link's count the order gave on doubt: a restart of the
@@ -27,11 +28,16 @@ struct COrderDoubt
     // state, kept as history because of the doubt, which ends it once the
     // doubt is settled (0: none).
     qint64 endedAt = 0;
+    // Of a doubt not settled: the controllers of the same power-on whose
+    // report came after the place was given.  Each numbers nothing before
+    // its report is acknowledged, so its message on an earlier place was
+    // numbered after the one given the place: that one was the old count's.
+    QList<quint8> laterReporters;
 
     bool operator==(const COrderDoubt &other) const
     {
         return place == other.place && fingerprint == other.fingerprint && identity == other.identity
                && oldPlace == other.oldPlace && settled == other.settled && statePlace == other.statePlace
-               && endedAt == other.endedAt;
+               && endedAt == other.endedAt && laterReporters == other.laterReporters;
     }
 };

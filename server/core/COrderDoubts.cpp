@@ -60,6 +60,7 @@ bool COrderDoubts::settle(qint64 place, Record *settled)
     kept.settled = true;
     kept.statePlace = 0;
     kept.endedAt = 0;
+    kept.laterReporters.clear();
     m_settled.append(kept);
     if (m_settled.size() > m_settledKept)
         m_settled.removeFirst();

@@ -62,6 +62,8 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
     // restart, whatever settles it.
     const bool takenByOthers = isTakenByOthers(message, position) || isTakenInEarlierCount(message, position);
     settleDoubt(message, position, retaken);
+    if (!takenByOthers)
+        settleBeforeLaterReport(message, position, retaken);
     if (takenByOthers) {
         // It takes the place its byte gives it, the first of the new count:
         // what the proof put after it on doubt stays after it, so a reset or
@@ -253,8 +255,11 @@ bool COrderKeeper::isTakenByOthers(const COrderedMessage &message, qint64 positi
 
 bool COrderKeeper::isTakenInEarlierCount(const COrderedMessage &message, qint64 position) const
 {
-    if (!m_counting || position >= m_countFrom)
-        return false;
+    return m_counting && position < m_countFrom && isOtherThanEarlierCount(message);
+}
+
+bool COrderKeeper::isOtherThanEarlierCount(const COrderedMessage &message) const
+{
     const QList<Earlier> before = earlierPlaces();
     return std::any_of(before.cbegin(), before.cend(), [&](const Earlier &place) {
         return (place.place & 0xFF) == message.sequence && place.fingerprint != message.fingerprint;
@@ -313,9 +318,12 @@ qint64 COrderKeeper::judgeReport(const COrderedMessage &report, QList<Retaken> *
     if (samePowerOn) {
         settleDoubt(report, here, retaken);
         settleBeforeOwnReport(report.controller, here, retaken);
-        for (const COrderDoubts::Record &record : m_doubts.open()) {
-            if (record.kept.place > here)
-                ahead.append(record);
+        for (COrderDoubts::Record record : m_doubts.open()) {
+            if (record.kept.place <= here)
+                continue;
+            if (!record.kept.laterReporters.contains(report.controller))
+                record.kept.laterReporters.append(report.controller);
+            ahead.append(record);
         }
     }
     const qint64 position = restartCount(quint8(report.sequence), true, retaken);
@@ -328,8 +336,6 @@ qint64 COrderKeeper::judgeReport(const COrderedMessage &report, QList<Retaken> *
 // A controller numbers nothing after its report of a start until the report
 // is acknowledged: its message put on doubt after the report's place, which
 // came before the report, was numbered before it, so it is the old count's.
-// The place stays in doubt without a state: the power-on's own message
-// there proves no restart.
 void COrderKeeper::settleBeforeOwnReport(quint8 controller, qint64 reportPlace, QList<Retaken> *retaken)
 {
     const QMap<qint64, COrderDoubts::Record> open = m_doubts.open();
@@ -339,12 +345,38 @@ void COrderKeeper::settleBeforeOwnReport(quint8 controller, qint64 reportPlace, 
         if (doubt.place <= reportPlace || doubt.identity.isEmpty() || setter == m_setBy.cend()
             || setter->controller != controller)
             continue;
-        settleState(doubt.place, retaken);
-        COrderDoubt stateless;
-        stateless.place = doubt.place;
-        stateless.fingerprint = doubt.fingerprint;
-        m_doubts.open({stateless, {}});
+        settleAsOldCount(doubt, retaken);
     }
+}
+
+// An earlier count took the message's byte with other bytes, so the message
+// is this power-on's own.  Its controller reported after a place ahead of it
+// was given on doubt, and numbered it only once that report was
+// acknowledged: after the message given the place came, so after that
+// message was numbered.  A count numbers its places in order, so that
+// message was the old count's.
+void COrderKeeper::settleBeforeLaterReport(const COrderedMessage &message, qint64 position,
+                                           QList<Retaken> *retaken)
+{
+    if (message.started || message.controller == 0 || !isOtherThanEarlierCount(message))
+        return;
+    const QMap<qint64, COrderDoubts::Record> open = m_doubts.open();
+    for (const COrderDoubts::Record &record : open) {
+        const COrderDoubt &doubt = record.kept;
+        if (doubt.place > position && !doubt.identity.isEmpty() && doubt.laterReporters.contains(message.controller))
+            settleAsOldCount(doubt, retaken);
+    }
+}
+
+// The place stays in doubt without a state: the power-on's own message
+// there proves no restart.
+void COrderKeeper::settleAsOldCount(const COrderDoubt &doubt, QList<Retaken> *retaken)
+{
+    settleState(doubt.place, retaken);
+    COrderDoubt stateless;
+    stateless.place = doubt.place;
+    stateless.fingerprint = doubt.fingerprint;
+    m_doubts.open({stateless, {}});
 }
 
 // Each keeps its byte's place in the count the report began, still in doubt.
@@ -359,6 +391,18 @@ void COrderKeeper::carryDoubts(const QList<COrderDoubts::Record> &records)
         record.kept.place = position;
         m_doubts.open(record);
     }
+}
+
+// The rows give the state's mark to its newest message; one let through
+// behind a place a report carried on doubt (kept as the doubt's oldPlace)
+// took it from the row put on doubt, though the mark stayed at the doubt's
+// place while the server ran.
+void COrderKeeper::markStateOnDoubt(qint64 rowPlace, const COrderDoubt &doubt)
+{
+    const auto setter = m_setBy.find(doubt.identity);
+    if (!doubt.identity.isEmpty() && setter != m_setBy.end() && setter->position == doubt.oldPlace
+        && setter->position > rowPlace && setter->position < doubt.place)
+        setter->position = rowPlace;
 }
 
 void COrderKeeper::moveDoubtful(qint64 from, qint64 to, const COrderDoubt &doubt)
@@ -830,9 +874,10 @@ void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts, const QList<H
             continue;
         // A place a power-on's report carried into its count has its row in
         // an earlier count.
-        if (taken->position < m_countFrom && doubt.place >= m_countFrom)
+        if (taken->position < m_countFrom && doubt.place >= m_countFrom) {
+            markStateOnDoubt(taken->position, doubt);
             moveDoubtful(taken->position, doubt.place, doubt);
-        else if (taken->position != doubt.place)
+        } else if (taken->position != doubt.place)
             continue;
         forgetShown(doubt.place, doubt.fingerprint);
         COrderDoubts::Record record{doubt, {}};

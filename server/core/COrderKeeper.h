@@ -197,6 +197,9 @@ private:
     // here, though the link's count went on: the first report's place lies
     // before the last report's.
     bool isTakenInEarlierCount(const COrderedMessage &message, qint64 position) const;
+    // An earlier count still known took the message's byte with other bytes:
+    // it is no message of that count (see earlierPlaces).
+    bool isOtherThanEarlierCount(const COrderedMessage &message) const;
     // The message's place in the count when the count proves it: the
     // newest message's, within the window ahead of it, or behind it where
     // the controller can still be sending again.  False for a place the
@@ -216,9 +219,15 @@ private:
     // A report of a start that is no copy: a new count, at the place given.
     qint64 judgeReport(const COrderedMessage &report, QList<Retaken> *retaken);
     void settleBeforeOwnReport(quint8 controller, qint64 reportPlace, QList<Retaken> *retaken);
+    // A message of a controller that reported after places were given on
+    // doubt ahead of it (COrderDoubt::laterReporters).
+    void settleBeforeLaterReport(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken);
+    void settleAsOldCount(const COrderDoubt &doubt, QList<Retaken> *retaken);
     void carryDoubts(const QList<COrderDoubts::Record> &records);
     // The message put at from on doubt, and its state, now at to.
     void moveDoubtful(qint64 from, qint64 to, const COrderDoubt &doubt);
+    // At a restart of the server, before the row put on doubt moves.
+    void markStateOnDoubt(qint64 rowPlace, const COrderDoubt &doubt);
     void retakeHeld(const QList<Held> &held, QList<Retaken> *retaken);
     // What was shown just before the proof may be the new count's: its
     // state keeps the place its byte gives it in the new count.

@@ -897,6 +897,63 @@ void TestControllerOrder::genuineMessagesShownReorderingsKeptAsHistory_data()
         << QStringList{"beats 3", "fire 21", "reset", "restart reported by 2", "report of 1", "settled",
                        "repeat 3"}
         << QStringList{"fire 21"} << 0;
+    // A network powers on; the fire's own controller reports first, then the
+    // network repeats the old fire: it may be the new count's own, shown.
+    // But another controller that reported after the fire came numbers
+    // nothing before its report is acknowledged: its message on a place
+    // before the fire's was numbered after the fire, so the fire was the old
+    // count's and the old reset ended it.  Its report alone proves nothing,
+    // nor does a message of the fire's own controller, nor one of a
+    // controller whose report came before the fire.
+    for (const int controllers : {2, 4}) {
+        QStringList steps{QStringLiteral("beats %1").arg(controllers + 1), "fire 21", "reset",
+                          "restart reported by 1", "settled", "repeat 2"};
+        QStringList reports;
+        for (int other = 2; other <= controllers; ++other)
+            reports << QStringLiteral("report of %1").arg(other);
+        reports << QStringLiteral("settled");
+        const QString lastReporter = QStringLiteral("others 1 of %1").arg(controllers);
+        QTest::addRow("network of %d: an old fire repeated after its controller's report, a later reporter's "
+                      "message before its place",
+                      controllers)
+            << steps + reports + QStringList{lastReporter} << QStringList{} << 1;
+        QTest::addRow("network of %d: an old fire repeated after its controller's report, the later reports only",
+                      controllers)
+            << steps + reports << QStringList{"fire 21"} << 0;
+        QTest::addRow("network of %d: an old fire repeated after its controller's report, its controller's message "
+                      "before its place",
+                      controllers)
+            << steps + reports + QStringList{"others 1"} << QStringList{"fire 21"} << 0;
+        QStringList reportedFirst{QStringLiteral("beats %1").arg(controllers + 1), "fire 21", "reset",
+                                  "restart reported by 1"};
+        QTest::addRow("network of %d: an old fire repeated after every report, a reporter's message before its "
+                      "place",
+                      controllers)
+            << reportedFirst + reports + QStringList{QStringLiteral("repeat %1").arg(controllers + 1), lastReporter}
+            << QStringList{"fire 21"} << 0;
+    }
+    restartRows("network of 2: an old fire repeated after its controller's report, the server's restart, a later "
+                "reporter's message before its place",
+                {"beats 3", "fire 21", "reset", "restart reported by 1", "settled", "repeat 2", "report of 2",
+                 "settled", "SERVER", "others 1 of 2"},
+                {}, 1);
+    // The same with an old fault; the new count's own fault and its
+    // restoration (each sent once) come behind the place given on doubt, the
+    // restoration kept as history because of the doubt; the server restarts
+    // before the later reporter's message settles it: the restoration ends
+    // the fault.
+    restartRows("network of 2: an old fault repeated after its controller's report, the new count's fault and "
+                "restoration behind it, the server's restart, a later reporter's message before its place",
+                {"beats 5", "fault 21", "reset", "restart reported by 1", "settled", "repeat 2", "report of 2",
+                 "settled", "resends held", "fault 21", "fault end 21", "all but 0 taken", "resends on", "SERVER",
+                 "others 1 of 2"},
+                {}, 2);
+    QTest::newRow("network of 2: an old fault repeated after its controller's report, the new count's fault and "
+                  "restoration behind it, a later reporter's message before its place")
+        << QStringList{"beats 5", "fault 21", "reset", "restart reported by 1", "settled", "repeat 2", "report of 2",
+                       "settled", "resends held", "fault 21", "fault end 21", "all but 0 taken", "resends on",
+                       "others 1 of 2"}
+        << QStringList{} << 2;
     // The old count set the fault again after its reset; the network repeats
     // the first fault after a reported start, and the new count's own
     // heartbeat on its place shows the copy the old count's: the state is

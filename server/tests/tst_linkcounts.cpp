@@ -53,7 +53,7 @@ private slots:
         QVERIFY(counts.open(m_database));
         const CLinkCounts::Beats beats{{66001, QStringLiteral("1|0|0|0|0|0|||1|0")}, {66003, QStringLiteral("1|x")}};
         const CLinkCounts::Doubts doubts{
-            {66012, QStringLiteral("2|1|4|5"), QStringLiteral("1.1|1.4|1"), 65500, false, 0, 66004},
+            {66012, QStringLiteral("2|1|4|5"), QStringLiteral("1.1|1.4|1"), 65500, false, 0, 66004, {2, 3}},
             {66011, QStringLiteral("7|1|2|5"), QString(), 0, false, 0},
             {66009, QStringLiteral("2|1|3|5"), QStringLiteral("1.1|1.3|1"), 65497, true, 65497},
             {66008, QStringLiteral("2|1|2|5"), QStringLiteral("1.1|1.2|1"), 65496, true, 0}};

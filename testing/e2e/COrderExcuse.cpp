@@ -103,29 +103,46 @@ bool COrderExcuse::reportedBefore(int count, int at) const
     return false;
 }
 
-// Whether a report of the count's start at a place before position first
-// arrived after arrival at (its copies after it say nothing): the link
-// numbers nothing past a report until the server acknowledged it, so what
-// came first is no message of the count at position.
-bool COrderExcuse::reportAfter(int count, int position, int at) const
+// Whether what reached the server shows the copy at arrival at no message
+// of the count at position.  A controller numbers nothing past its report of
+// the start until the server acknowledged it: its report at a place before
+// position first arriving after the copy (its copies after it say nothing)
+// shows the copy numbered before it, if the copy's own controller sent it,
+// or, if another did, once a message of that controller (no report, not
+// readable as an earlier count's copy) comes at a place before position.
+// Controllers whose report was acknowledged before may number past a later
+// report before it arrives: their messages prove nothing.
+bool COrderExcuse::reportProvesOld(int count, int position, int at) const
 {
+    const quint8 sender = m_arrivals.at(at).panel;
     QSet<int> arrived;
+    QSet<quint8> reportedAfter;
     for (int each = 0; each < m_arrivals.size(); ++each) {
         const COrderLink::Arrival &arrival = m_arrivals.at(each);
-        if (arrival.count != count || arrival.code != OrderCodes::StartReport || arrival.position >= position)
+        if (arrival.count != count || arrival.position >= position)
             continue;
-        if (each > at && !arrived.contains(arrival.position))
-            return true;
+        if (arrival.code != OrderCodes::StartReport) {
+            if (reportedAfter.contains(arrival.panel) && takenByEarlierCount(each, count, Match::SameBytes) < 0
+                && takenByEarlierCount(each, count, Match::OtherBytes) >= 0)
+                return true;
+            continue;
+        }
+        if (each > at && !arrived.contains(arrival.position)) {
+            if (arrival.panel == sender)
+                return true;
+            reportedAfter.insert(arrival.panel);
+        }
         arrived.insert(arrival.position);
     }
     return false;
 }
 
 // An arrival taken before the count later began, of an earlier count,
-// with at's place and bytes, among the places the server keeps of that
-// count: the window behind the newest one of it that had arrived.  -1 when
-// there is none.
-int COrderExcuse::takenByEarlierCount(int at, int later) const
+// with at's place and bytes (or, with Match::OtherBytes, at's place and
+// other bytes), among the places the server keeps of that count: the
+// window behind the newest one of it that had arrived.  -1 when there is
+// none.
+int COrderExcuse::takenByEarlierCount(int at, int later, Match match) const
 {
     int began = 0;
     while (began < at && m_arrivals.at(began).count < later)
@@ -135,9 +152,12 @@ int COrderExcuse::takenByEarlierCount(int at, int later) const
         const COrderLink::Arrival &arrival = m_arrivals.at(each);
         newest.insert(arrival.count, qMax(newest.value(arrival.count, -1), arrival.position));
     }
+    const COrderLink::Arrival &message = m_arrivals.at(at);
     for (int each = 0; each < began; ++each) {
         const COrderLink::Arrival &taken = m_arrivals.at(each);
-        if (taken.bytes == m_arrivals.at(at).bytes && newest.value(taken.count) - taken.position < COrderLink::Window)
+        const bool matches = match == Match::SameBytes ? taken.bytes == message.bytes
+                                                       : taken.place == message.place && taken.bytes != message.bytes;
+        if (matches && newest.value(taken.count) - taken.position < COrderLink::Window)
             return each;
     }
     return -1;
@@ -146,14 +166,15 @@ int COrderExcuse::takenByEarlierCount(int at, int later) const
 // The copy of an earlier count's fire or fault, arriving once a later
 // count began with a report, read as that count's own message at the place its byte
 // gives there: a place the count has not filled, before or since, within
-// its window and its first lap, and past every report of the count's start
-// that came after it.  It must be what turns the state on.
+// its window and its first lap, where no report of the count's start that
+// came after it shows it older (see reportProvesOld).  It must be what
+// turns the state on.
 bool COrderExcuse::copyShownUnfilled(int at, const QList<Label> &truth)
 {
     const COrderLink::Arrival &copy = m_arrivals.at(at);
     const int count = countInForce(at);
     if (!names(copy) || !shows(copy) || copy.count == count || !reportedBefore(count, at)
-        || takenByEarlierCount(at, count) < 0)
+        || takenByEarlierCount(at, count, Match::SameBytes) < 0)
         return false;
     CountSeen before;
     for (int each = 0; each < at; ++each) {
@@ -167,7 +188,7 @@ bool COrderExcuse::copyShownUnfilled(int at, const QList<Label> &truth)
         if (arrival.count == count && arrival.position == position)
             return false;
     }
-    if (reportAfter(count, position, at))
+    if (reportProvesOld(count, position, at))
         return false;
     QList<Label> other = truth;
     other[at] = {count, position};
@@ -188,7 +209,7 @@ bool COrderExcuse::endingReadAsCopy(int at, const QList<Label> &truth)
     if (!names(ending) || shows(ending) || ending.count != countInForce(at) || ending.position >= Bytes
         || !reportedBefore(ending.count, at))
         return false;
-    const int taken = takenByEarlierCount(at, ending.count);
+    const int taken = takenByEarlierCount(at, ending.count, Match::SameBytes);
     if (taken < 0)
         return false;
     QList<Label> other = truth;

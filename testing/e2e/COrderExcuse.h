@@ -86,8 +86,9 @@ private:
     bool tryCount(int count);
     int countInForce(int at) const;
     bool reportedBefore(int count, int at) const;
-    bool reportAfter(int count, int position, int at) const;
-    int takenByEarlierCount(int at, int later) const;
+    bool reportProvesOld(int count, int position, int at) const;
+    enum class Match { SameBytes, OtherBytes };
+    int takenByEarlierCount(int at, int later, Match match) const;
     bool copyShownUnfilled(int at, const QList<Label> &truth);
     bool endingReadAsCopy(int at, const QList<Label> &truth);
     bool ambiguous(const QString &which, int at, const Label &readAs);

@@ -25,8 +25,9 @@ QString faultOf(int address)
 // A link's datagrams as the server saw them, written by hand, one token
 // each in arrival order: "count.place:what[:address]" or, for heartbeats,
 // "count.first-last:beat"; what is beat, fire, fault, faultend, reset or
-// start.  A place missing from a count is a datagram that never arrived.
-// A last field "later" stamps the message a second past the still clock.
+// start, of controller 1 unless "/2" names another ("start/2").  A place
+// missing from a count is a datagram that never arrived.  A last field
+// "later" stamps the message a second past the still clock.
 QList<COrderLink::Arrival> arrivalsOf(const QString &text)
 {
     static const QHash<QString, quint8> codes{{QStringLiteral("beat"), OrderCodes::Beat},
@@ -42,7 +43,9 @@ QList<COrderLink::Arrival> arrivalsOf(const QString &text)
         const QString places = fields.at(0).section(QLatin1Char('.'), 1, 1);
         const int first = places.section(QLatin1Char('-'), 0, 0).toInt();
         const int last = places.contains(QLatin1Char('-')) ? places.section(QLatin1Char('-'), 1, 1).toInt() : first;
-        const quint8 code = codes.value(fields.at(1));
+        const quint8 code = codes.value(fields.at(1).section(QLatin1Char('/'), 0, 0));
+        const QString sender = fields.at(1).section(QLatin1Char('/'), 1, 1);
+        const quint8 panel = sender.isEmpty() ? quint8(Panel) : quint8(sender.toInt());
         const int address = fields.value(2).toInt();
         const QDateTime stamp = fields.value(3) == QLatin1String("later") ? Still.addSecs(1) : Still;
         for (int position = first; position <= last; ++position) {
@@ -54,8 +57,8 @@ QList<COrderLink::Arrival> arrivalsOf(const QString &text)
             else if (code == OrderCodes::StartReport)
                 rest = CFakeUdpController::startReportRest(stamp, quint16(count));
             const quint8 place = quint8(position & 0xFF);
-            arrivals.append({place, CFakeUdpController::message(code, Panel, place, rest), count, 0, position,
-                             quint8(Panel), code, address, code == OrderCodes::Beat});
+            arrivals.append({place, CFakeUdpController::message(code, panel, place, rest), count, 0, position,
+                             panel, code, address, code == OrderCodes::Beat});
         }
     }
     // Numbered as the link numbers: each count's places after the counts
@@ -285,6 +288,40 @@ private slots:
             << QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0-1:start 1.2-3:beat 0.10:fire:2 1.1:start")
             << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString()
             << COrderExcuse::oldCopyShownUnfilled();
+        // A network of two: controller 1 reports first, then the copy of its
+        // old fire, then controller 2's report.  Controller 1 numbers on
+        // once its own report is acknowledged, past controller 2's report
+        // before that one arrives: the copy could be its fire at 10.
+        const QString copyBeforeSecondReport =
+            QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0:start 0.10:fire:2 1.1:start/2");
+        QTest::newRow("a network's copy after its controller's report, before another's, shown")
+            << copyBeforeSecondReport + QStringLiteral(" 1.2-3:beat") << QList<int>{}
+            << QStringLiteral("ended shown") << fireOf(2) << QString() << COrderExcuse::oldCopyShownUnfilled();
+        // Controller 2 numbers its heartbeat at 2 only once its report,
+        // come after the copy, is acknowledged: the copy was numbered
+        // before 2, so it is no message of the new count at 10.
+        QTest::newRow("the same copy, the later reporter's heartbeat before its place")
+            << copyBeforeSecondReport + QStringLiteral(" 1.2:beat/2 1.3:beat") << QList<int>{}
+            << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
+        QTest::newRow("the same copy, the later reporter's heartbeat past its place")
+            << copyBeforeSecondReport + QStringLiteral(" 1.2-3:beat 1.12:beat/2") << QList<int>{}
+            << QStringLiteral("ended shown") << fireOf(2) << QString() << COrderExcuse::oldCopyShownUnfilled();
+        // Its heartbeat at 2 repeats the old count's there byte for byte:
+        // the server cannot tell it from that one's copy.
+        QTest::newRow("the same copy, the later reporter's heartbeat like the old count's at its place")
+            << QStringLiteral("0.0-1:beat 0.2:beat/2 0.3-9:beat 0.10:fire:2 0.11:reset 1.0:start 0.10:fire:2 "
+                              "1.1:start/2 1.2:beat/2 1.3:beat")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString()
+            << COrderExcuse::oldCopyShownUnfilled();
+        // Controller 2's report came before the copy: its heartbeat may have
+        // been numbered before the copy's place.
+        QTest::newRow("a network's copy after both reports, the second reporter's heartbeat before its place")
+            << QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0:start 1.1:start/2 0.10:fire:2 1.2:beat/2")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString()
+            << COrderExcuse::oldCopyShownUnfilled();
+        QTest::newRow("the network's copy before another's report, the fire hidden")
+            << copyBeforeSecondReport + QStringLiteral(" 1.2-3:beat") << QList<int>{}
+            << QStringLiteral("missing") << fireOf(2) << QString() << QString();
         QTest::newRow("the same copy, the fire hidden")
             << copyOfEnded << QList<int>{} << QStringLiteral("missing") << fireOf(2) << QString() << QString();
         // What comes is no copy of what the old count took at 10: its clock

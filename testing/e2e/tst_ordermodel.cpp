@@ -189,6 +189,20 @@ private slots:
             << QStringLiteral("beats 0 1 5 - 1\nfire 0 1 1 - 2\nreset 0 1 0 - 3\nrestart 0 2 0 report 16\n"
                               "check 0 1 0 - 5\n")
             << QStringLiteral("stale");
+        // The same power-on with controller 1 reporting first: the old fire
+        // repeated after its report, before controller 2's, could be its own
+        // new fire at 5.  Controller 4 numbers its fault at 4 only once its
+        // own report, come after the fire, is acknowledged: the fire came
+        // before 4 was numbered, so it was the old count's.  Controller 1's
+        // fault at 4 proves nothing: ambiguous, not a failure.
+        QTest::newRow("an old fire repeated after its controller's report, a later reporter's fault before its place")
+            << QStringLiteral("beats 0 1 5 - 1\nfire 0 1 1 - 2\nreset 0 1 0 - 3\nrestart 0 1 0 report 19\n"
+                              "fault 0 4 3 - 5\ncheck 0 1 0 - 6\n")
+            << QStringLiteral("stale");
+        QTest::newRow("an old fire repeated after its controller's report, its controller's fault before its place")
+            << QStringLiteral("beats 0 1 5 - 1\nfire 0 1 1 - 2\nreset 0 1 0 - 3\nrestart 0 1 0 report 19\n"
+                              "fault 0 1 3 - 5\ncheck 0 1 0 - 6\n")
+            << QStringLiteral("stale");
         // The same power-on, the old count's fault set again after its
         // reset: the first fault, repeated and settled by the report on its
         // place, leaves the state as it was, the second fault on.

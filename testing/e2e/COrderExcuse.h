@@ -86,7 +86,7 @@ private:
     bool tryCount(int count);
     int countInForce(int at) const;
     bool reportedBefore(int count, int at) const;
-    bool reportAfter(int count, int position, int at) const;
+    bool reportsShowOlder(int count, int position, int at) const;
     int takenByEarlierCount(int at, int later) const;
     bool copyShownUnfilled(int at, const QList<Label> &truth);
     bool endingReadAsCopy(int at, const QList<Label> &truth);

@@ -25,7 +25,8 @@ QString faultOf(int address)
 // A link's datagrams as the server saw them, written by hand, one token
 // each in arrival order: "count.place:what[:address]" or, for heartbeats,
 // "count.first-last:beat"; what is beat, fire, fault, faultend, reset or
-// start.  A place missing from a count is a datagram that never arrived.
+// start, of the first controller, or "what/controller" of another one.  A
+// place missing from a count is a datagram that never arrived.
 // A last field "later" stamps the message a second past the still clock.
 QList<COrderLink::Arrival> arrivalsOf(const QString &text)
 {
@@ -42,7 +43,10 @@ QList<COrderLink::Arrival> arrivalsOf(const QString &text)
         const QString places = fields.at(0).section(QLatin1Char('.'), 1, 1);
         const int first = places.section(QLatin1Char('-'), 0, 0).toInt();
         const int last = places.contains(QLatin1Char('-')) ? places.section(QLatin1Char('-'), 1, 1).toInt() : first;
-        const quint8 code = codes.value(fields.at(1));
+        const quint8 code = codes.value(fields.at(1).section(QLatin1Char('/'), 0, 0));
+        const quint8 panel = fields.at(1).contains(QLatin1Char('/'))
+                                 ? quint8(fields.at(1).section(QLatin1Char('/'), 1, 1).toInt())
+                                 : quint8(Panel);
         const int address = fields.value(2).toInt();
         const QDateTime stamp = fields.value(3) == QLatin1String("later") ? Still.addSecs(1) : Still;
         for (int position = first; position <= last; ++position) {
@@ -54,8 +58,8 @@ QList<COrderLink::Arrival> arrivalsOf(const QString &text)
             else if (code == OrderCodes::StartReport)
                 rest = CFakeUdpController::startReportRest(stamp, quint16(count));
             const quint8 place = quint8(position & 0xFF);
-            arrivals.append({place, CFakeUdpController::message(code, Panel, place, rest), count, 0, position,
-                             quint8(Panel), code, address, code == OrderCodes::Beat});
+            arrivals.append({place, CFakeUdpController::message(code, panel, place, rest), count, 0, position, panel,
+                             code, address, code == OrderCodes::Beat});
         }
     }
     // Numbered as the link numbers: each count's places after the counts
@@ -279,6 +283,31 @@ private slots:
         QTest::newRow("the same copy between two reports of the start")
             << QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0:start 0.10:fire:2 1.1:start 1.2-3:beat")
             << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
+        // The second controller reports at 1 after the copy: the first
+        // one, its report acknowledged, may have numbered on to 10 while the
+        // second one's report waited.
+        const QString copyBeforeOtherReport =
+            QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0:start 0.10:fire:2 1.1:start/2 1.2-3:beat");
+        QTest::newRow("the same copy before another controller's report")
+            << copyBeforeOtherReport << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString()
+            << COrderExcuse::oldCopyShownUnfilled();
+        // That controller numbers nothing past its report before the report
+        // is acknowledged: its own heartbeat at 4, numbered after the copy
+        // came, shows the copy no message at 10 of the new count.
+        QTest::newRow("the same, that controller's heartbeat at 4 since")
+            << copyBeforeOtherReport + QStringLiteral(" 1.4:beat/2") << QList<int>{} << QStringLiteral("ended shown")
+            << fireOf(2) << QString() << QString();
+        // Its message at 11, past the copy's place, shows nothing of 10.
+        QTest::newRow("the same, that controller's fault at 11 since")
+            << copyBeforeOtherReport + QStringLiteral(" 1.11:fault/2:3") << QList<int>{}
+            << QStringLiteral("ended shown") << fireOf(2) << QString() << COrderExcuse::oldCopyShownUnfilled();
+        // Its heartbeat at 4 repeats the old count's there byte for byte: it
+        // may be that one's copy, and shows nothing.
+        QTest::newRow("the same, that controller's heartbeat at 4 like the old count's")
+            << QStringLiteral("0.0-3:beat 0.4:beat/2 0.5-9:beat 0.10:fire:2 0.11:reset 1.0:start 0.10:fire:2 "
+                              "1.1:start/2 1.2-3:beat 1.4:beat/2")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString()
+            << COrderExcuse::oldCopyShownUnfilled();
         // The network repeats the report at 1 after the copy: its first
         // came before it.
         QTest::newRow("the same copy after both reports, one of them repeated after it")

@@ -158,11 +158,21 @@ int COrderExcuse::takenByEarlierCount(int at, int later) const
     return -1;
 }
 
+// The count's own message that repeats byte for byte one an earlier count
+// took at its place, among the places the server keeps, which the network
+// can still deliver: the server takes it for that one's copy, and it fills
+// nothing the server knows of.
+bool COrderExcuse::readsAsEarlierCopy(int at, int count, const QList<Label> &truth) const
+{
+    return takenByEarlierCount(at, count) >= 0 && earlierCopyOf(at, count, truth) >= 0;
+}
+
 // The copy of an earlier count's fire or fault, arriving once a later
-// count began with a report, read as that count's own message at the place its byte
-// gives there: a place the count has not filled, before or since, within
-// its window and its first lap, and no report of the count's start shows it
-// older.  It must be what turns the state on.
+// count began with a report, read as that count's own message at the place
+// its byte gives there: a place the count has not filled, before or since
+// (but with what reads as an earlier count's copy), within its window and
+// its first lap, and no report of the count's start shows it older.  It
+// must be what turns the state on.
 bool COrderExcuse::copyShownUnfilled(int at, const QList<Label> &truth)
 {
     const COrderLink::Arrival &copy = m_arrivals.at(at);
@@ -178,8 +188,9 @@ bool COrderExcuse::copyShownUnfilled(int at, const QList<Label> &truth)
     const int position = before.placeOf(copy.place);
     if (!before.withinWindow(position) || position >= Bytes)
         return false;
-    for (const COrderLink::Arrival &arrival : m_arrivals) {
-        if (arrival.count == count && arrival.position == position)
+    for (int each = 0; each < m_arrivals.size(); ++each) {
+        if (m_arrivals.at(each).count == count && m_arrivals.at(each).position == position
+            && !readsAsEarlierCopy(each, count, truth))
             return false;
     }
     if (reportsShowOlder(count, position, at))

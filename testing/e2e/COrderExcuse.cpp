@@ -103,35 +103,20 @@ bool COrderExcuse::reportedBefore(int count, int at) const
     return false;
 }
 
-// Whether the reports of the count's start show the copy at arrival at
-// numbered before the count could reach position: a controller numbers
-// nothing past its own report until the server acknowledged it.  Its own
-// report at an earlier place first arriving after the copy shows it, and so
-// does a message of the count (no earlier count's copy) between the report
-// and position of another controller whose report first came after the
-// copy.  That report alone shows nothing: the controllers acknowledged
-// before it may have numbered on while it waited.
-bool COrderExcuse::reportsShowOlder(int count, int position, int at) const
+// Whether a report of the count's start at a place before position first
+// arrived after arrival at (its copies after it say nothing): the link
+// numbers nothing past a report until the server acknowledged it, so what
+// came first is no message of the count at position.
+bool COrderExcuse::reportAfter(int count, int position, int at) const
 {
     QSet<int> arrived;
-    QHash<quint8, int> reportedSince;
     for (int each = 0; each < m_arrivals.size(); ++each) {
         const COrderLink::Arrival &arrival = m_arrivals.at(each);
         if (arrival.count != count || arrival.code != OrderCodes::StartReport || arrival.position >= position)
             continue;
-        if (each > at && !arrived.contains(arrival.position)) {
-            if (arrival.panel == m_arrivals.at(at).panel)
-                return true;
-            reportedSince.insert(arrival.panel, arrival.position);
-        }
-        arrived.insert(arrival.position);
-    }
-    for (int each = 0; each < m_arrivals.size(); ++each) {
-        const COrderLink::Arrival &arrival = m_arrivals.at(each);
-        const auto report = reportedSince.constFind(arrival.panel);
-        if (arrival.count == count && arrival.code != OrderCodes::StartReport && report != reportedSince.cend()
-            && arrival.position > *report && arrival.position < position && takenByEarlierCount(each, count) < 0)
+        if (each > at && !arrived.contains(arrival.position))
             return true;
+        arrived.insert(arrival.position);
     }
     return false;
 }
@@ -158,21 +143,11 @@ int COrderExcuse::takenByEarlierCount(int at, int later) const
     return -1;
 }
 
-// The count's own message that repeats byte for byte one an earlier count
-// took at its place, among the places the server keeps, which the network
-// can still deliver: the server takes it for that one's copy, and it fills
-// nothing the server knows of.
-bool COrderExcuse::readsAsEarlierCopy(int at, int count, const QList<Label> &truth) const
-{
-    return takenByEarlierCount(at, count) >= 0 && earlierCopyOf(at, count, truth) >= 0;
-}
-
 // The copy of an earlier count's fire or fault, arriving once a later
-// count began with a report, read as that count's own message at the place
-// its byte gives there: a place the count has not filled, before or since
-// (but with what reads as an earlier count's copy), within its window and
-// its first lap, and no report of the count's start shows it older.  It
-// must be what turns the state on.
+// count began with a report, read as that count's own message at the place its byte
+// gives there: a place the count has not filled, before or since, within
+// its window and its first lap, and past every report of the count's start
+// that came after it.  It must be what turns the state on.
 bool COrderExcuse::copyShownUnfilled(int at, const QList<Label> &truth)
 {
     const COrderLink::Arrival &copy = m_arrivals.at(at);
@@ -188,12 +163,11 @@ bool COrderExcuse::copyShownUnfilled(int at, const QList<Label> &truth)
     const int position = before.placeOf(copy.place);
     if (!before.withinWindow(position) || position >= Bytes)
         return false;
-    for (int each = 0; each < m_arrivals.size(); ++each) {
-        if (m_arrivals.at(each).count == count && m_arrivals.at(each).position == position
-            && !readsAsEarlierCopy(each, count, truth))
+    for (const COrderLink::Arrival &arrival : m_arrivals) {
+        if (arrival.count == count && arrival.position == position)
             return false;
     }
-    if (reportsShowOlder(count, position, at))
+    if (reportAfter(count, position, at))
         return false;
     QList<Label> other = truth;
     other[at] = {count, position};

@@ -86,9 +86,8 @@ private:
     bool tryCount(int count);
     int countInForce(int at) const;
     bool reportedBefore(int count, int at) const;
-    bool reportsShowOlder(int count, int position, int at) const;
+    bool reportAfter(int count, int position, int at) const;
     int takenByEarlierCount(int at, int later) const;
-    bool readsAsEarlierCopy(int at, int count, const QList<Label> &truth) const;
     bool copyShownUnfilled(int at, const QList<Label> &truth);
     bool endingReadAsCopy(int at, const QList<Label> &truth);
     bool ambiguous(const QString &which, int at, const Label &readAs);

@@ -25,8 +25,7 @@ QString faultOf(int address)
 // A link's datagrams as the server saw them, written by hand, one token
 // each in arrival order: "count.place:what[:address]" or, for heartbeats,
 // "count.first-last:beat"; what is beat, fire, fault, faultend, reset or
-// start, of the first controller, or "what/controller" of another one.  A
-// place missing from a count is a datagram that never arrived.
+// start.  A place missing from a count is a datagram that never arrived.
 // A last field "later" stamps the message a second past the still clock.
 QList<COrderLink::Arrival> arrivalsOf(const QString &text)
 {
@@ -43,10 +42,7 @@ QList<COrderLink::Arrival> arrivalsOf(const QString &text)
         const QString places = fields.at(0).section(QLatin1Char('.'), 1, 1);
         const int first = places.section(QLatin1Char('-'), 0, 0).toInt();
         const int last = places.contains(QLatin1Char('-')) ? places.section(QLatin1Char('-'), 1, 1).toInt() : first;
-        const quint8 code = codes.value(fields.at(1).section(QLatin1Char('/'), 0, 0));
-        const quint8 panel = fields.at(1).contains(QLatin1Char('/'))
-                                 ? quint8(fields.at(1).section(QLatin1Char('/'), 1, 1).toInt())
-                                 : quint8(Panel);
+        const quint8 code = codes.value(fields.at(1));
         const int address = fields.value(2).toInt();
         const QDateTime stamp = fields.value(3) == QLatin1String("later") ? Still.addSecs(1) : Still;
         for (int position = first; position <= last; ++position) {
@@ -58,8 +54,8 @@ QList<COrderLink::Arrival> arrivalsOf(const QString &text)
             else if (code == OrderCodes::StartReport)
                 rest = CFakeUdpController::startReportRest(stamp, quint16(count));
             const quint8 place = quint8(position & 0xFF);
-            arrivals.append({place, CFakeUdpController::message(code, panel, place, rest), count, 0, position, panel,
-                             code, address, code == OrderCodes::Beat});
+            arrivals.append({place, CFakeUdpController::message(code, Panel, place, rest), count, 0, position,
+                             quint8(Panel), code, address, code == OrderCodes::Beat});
         }
     }
     // Numbered as the link numbers: each count's places after the counts
@@ -283,31 +279,6 @@ private slots:
         QTest::newRow("the same copy between two reports of the start")
             << QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0:start 0.10:fire:2 1.1:start 1.2-3:beat")
             << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
-        // The second controller reports at 1 after the copy: the first
-        // one, its report acknowledged, may have numbered on to 10 while the
-        // second one's report waited.
-        const QString copyBeforeOtherReport =
-            QStringLiteral("0.0-9:beat 0.10:fire:2 0.11:reset 1.0:start 0.10:fire:2 1.1:start/2 1.2-3:beat");
-        QTest::newRow("the same copy before another controller's report")
-            << copyBeforeOtherReport << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString()
-            << COrderExcuse::oldCopyShownUnfilled();
-        // That controller numbers nothing past its report before the report
-        // is acknowledged: its own heartbeat at 4, numbered after the copy
-        // came, shows the copy no message at 10 of the new count.
-        QTest::newRow("the same, that controller's heartbeat at 4 since")
-            << copyBeforeOtherReport + QStringLiteral(" 1.4:beat/2") << QList<int>{} << QStringLiteral("ended shown")
-            << fireOf(2) << QString() << QString();
-        // Its message at 11, past the copy's place, shows nothing of 10.
-        QTest::newRow("the same, that controller's fault at 11 since")
-            << copyBeforeOtherReport + QStringLiteral(" 1.11:fault/2:3") << QList<int>{}
-            << QStringLiteral("ended shown") << fireOf(2) << QString() << COrderExcuse::oldCopyShownUnfilled();
-        // Its heartbeat at 4 repeats the old count's there byte for byte: it
-        // may be that one's copy, and shows nothing.
-        QTest::newRow("the same, that controller's heartbeat at 4 like the old count's")
-            << QStringLiteral("0.0-3:beat 0.4:beat/2 0.5-9:beat 0.10:fire:2 0.11:reset 1.0:start 0.10:fire:2 "
-                              "1.1:start/2 1.2-3:beat 1.4:beat/2")
-            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString()
-            << COrderExcuse::oldCopyShownUnfilled();
         // The network repeats the report at 1 after the copy: its first
         // came before it.
         QTest::newRow("the same copy after both reports, one of them repeated after it")
@@ -327,21 +298,6 @@ private slots:
         QTest::newRow("the same copy, the new count's own heartbeat at 10 since")
             << copyOfEnded + QStringLiteral(" 1.4-12:beat") << QList<int>{} << QStringLiteral("ended shown")
             << fireOf(2) << QString() << QString();
-        // The new count's heartbeat at 10 repeats byte for byte the one the
-        // count before the old one took there, which the network can still
-        // deliver: the server takes it for that one's copy, and the place
-        // stays free for all it can tell.
-        QTest::newRow("the same copy, the new count's heartbeat at 10 like two counts back")
-            << QStringLiteral("0.0-12:beat 1.0:start 1.1-9:beat 1.10:fire:2 1.11:reset 2.0:start 2.1-3:beat "
-                              "1.10:fire:2 2.4-12:beat")
-            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString()
-            << COrderExcuse::oldCopyShownUnfilled();
-        // That heartbeat was taken more than a lap before: no copy of it
-        // comes any more, so the new count's fills the place.
-        QTest::newRow("the same copy, the heartbeat at 10 it repeats more than a lap back")
-            << QStringLiteral("0.0-12:beat 1.0:start 1.1-265:beat 1.266:fire:2 1.267:reset 2.0:start 2.1-3:beat "
-                              "1.266:fire:2 2.4-12:beat")
-            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
         // The old count's fire at 10 never reached the server before the
         // start: what comes after it, and its copy, repeat nothing taken.
         QTest::newRow("the old count's fire first arriving after the start, then its copy, shown")

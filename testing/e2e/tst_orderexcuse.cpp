@@ -298,6 +298,21 @@ private slots:
         QTest::newRow("the same copy, the new count's own heartbeat at 10 since")
             << copyOfEnded + QStringLiteral(" 1.4-12:beat") << QList<int>{} << QStringLiteral("ended shown")
             << fireOf(2) << QString() << QString();
+        // The new count's heartbeat at 10 repeats byte for byte the one the
+        // count before the old one took there, which the network can still
+        // deliver: the server takes it for that one's copy, and the place
+        // stays free for all it can tell.
+        QTest::newRow("the same copy, the new count's heartbeat at 10 like two counts back")
+            << QStringLiteral("0.0-12:beat 1.0:start 1.1-9:beat 1.10:fire:2 1.11:reset 2.0:start 2.1-3:beat "
+                              "1.10:fire:2 2.4-12:beat")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString()
+            << COrderExcuse::oldCopyShownUnfilled();
+        // That heartbeat was taken more than a lap before: no copy of it
+        // comes any more, so the new count's fills the place.
+        QTest::newRow("the same copy, the heartbeat at 10 it repeats more than a lap back")
+            << QStringLiteral("0.0-12:beat 1.0:start 1.1-265:beat 1.266:fire:2 1.267:reset 2.0:start 2.1-3:beat "
+                              "1.266:fire:2 2.4-12:beat")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
         // The old count's fire at 10 never reached the server before the
         // start: what comes after it, and its copy, repeat nothing taken.
         QTest::newRow("the old count's fire first arriving after the start, then its copy, shown")

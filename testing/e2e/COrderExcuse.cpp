@@ -147,22 +147,11 @@ int COrderExcuse::takenByEarlierCount(int at, int later) const
     return -1;
 }
 
-// The count's own message at the place, unless it repeats byte for byte one
-// an earlier count took there, among the places the server keeps, which the
-// network can still deliver: the server takes that for the earlier one's
-// copy (a heartbeat carries no time), so it fills nothing it knows of.
-bool COrderExcuse::fills(int at, int count, int position, const QList<Label> &truth) const
-{
-    const COrderLink::Arrival &arrival = m_arrivals.at(at);
-    return arrival.count == count && arrival.position == position
-           && (takenByEarlierCount(at, count) < 0 || earlierCopyOf(at, count, truth) < 0);
-}
-
 // The copy of an earlier count's fire or fault, arriving once a later
 // count began with a report, read as that count's own message at the place its byte
-// gives there: a place the count has not filled (see fills), before or
-// since, within its window and its first lap, and past every report of the
-// count's start that came after it.  It must be what turns the state on.
+// gives there: a place the count has not filled, before or since, within
+// its window and its first lap, and past every report of the count's start
+// that came after it.  It must be what turns the state on.
 bool COrderExcuse::copyShownUnfilled(int at, const QList<Label> &truth)
 {
     const COrderLink::Arrival &copy = m_arrivals.at(at);
@@ -216,6 +205,17 @@ bool COrderExcuse::endingReadAsCopy(int at, const QList<Label> &truth)
     if (!stateOn(other, &decided))
         return false;
     return ambiguous(newResetReadAsOldCopy(), at, copyOf);
+}
+
+// The count's own message at the place, unless it repeats byte for byte one
+// an earlier count took there, among the places the server keeps, which the
+// network can still deliver: the server takes that for the earlier one's
+// copy (a heartbeat carries no time), so it fills nothing it knows of.
+bool COrderExcuse::fills(int at, int count, int position, const QList<Label> &truth) const
+{
+    const COrderLink::Arrival &arrival = m_arrivals.at(at);
+    return arrival.count == count && arrival.position == position
+           && (takenByEarlierCount(at, count) < 0 || earlierCopyOf(at, count, truth) < 0);
 }
 
 bool COrderExcuse::ambiguous(const QString &which, int at, const Label &readAs)

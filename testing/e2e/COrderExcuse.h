@@ -92,10 +92,10 @@ private:
     bool reportedBefore(int count, int at) const;
     bool reportAfter(int count, int position, int at) const;
     int takenByEarlierCount(int at, int later) const;
-    bool fills(int at, int count, int position, const QList<Label> &truth) const;
     bool copyShownUnfilled(int at, const QList<Label> &truth);
     bool endingReadAsCopy(int at, const QList<Label> &truth);
     bool ambiguous(const QString &which, int at, const Label &readAs);
+    bool fills(int at, int count, int position, const QList<Label> &truth) const;
 
     QString m_state;
     int m_panel = 0;

@@ -71,6 +71,10 @@ COrderExcuse::COrderExcuse(const QString &kind, const QString &state, const QLis
         if (count > 0 && tryCount(count))
             return;
     }
+    for (int count : silentCounts) {
+        if (count > 0 && silentCounts.contains(count + 1) && tryMerged(count))
+            return;
+    }
     QList<Label> truth;
     for (const COrderLink::Arrival &arrival : m_arrivals)
         truth.append({arrival.count, arrival.position});
@@ -184,8 +188,8 @@ bool COrderExcuse::copyShownUnfilled(int at, const QList<Label> &truth)
     const int position = before.placeOf(copy.place);
     if (!before.withinWindow(position) || position >= Bytes)
         return false;
-    for (const COrderLink::Arrival &arrival : m_arrivals) {
-        if (arrival.count == count && arrival.position == position)
+    for (int each = 0; each < m_arrivals.size(); ++each) {
+        if (fills(each, count, position, truth))
             return false;
     }
     if (reportProvesOld(count, position, at))
@@ -222,6 +226,17 @@ bool COrderExcuse::endingReadAsCopy(int at, const QList<Label> &truth)
     if (!stateOn(other, &decided))
         return false;
     return ambiguous(newResetReadAsOldCopy(), at, copyOf);
+}
+
+// The count's own message at the place, unless it repeats byte for byte one
+// an earlier count took there, among the places the server keeps, which the
+// network can still deliver: the server takes that for the earlier one's
+// copy (a heartbeat carries no time), so it fills nothing it knows of.
+bool COrderExcuse::fills(int at, int count, int position, const QList<Label> &truth) const
+{
+    const COrderLink::Arrival &arrival = m_arrivals.at(at);
+    return arrival.count == count && arrival.position == position
+           && (takenByEarlierCount(at, count) < 0 || earlierCopyOf(at, count, truth) < 0);
 }
 
 bool COrderExcuse::ambiguous(const QString &which, int at, const Label &readAs)
@@ -331,6 +346,72 @@ bool COrderExcuse::tryCount(int count)
         }
     }
     return false;
+}
+
+// Two restarts nobody reported, one after the other: the history where
+// only the first happened until the second count's message on a place the
+// first count filled with other bytes proves the second (what the server
+// can tell), and the second count's datagrams before it were the first
+// count's at the places their bytes give, is tried as a history of one
+// restart.
+bool COrderExcuse::tryMerged(int count)
+{
+    int firstMoved = -1;
+    const QList<COrderLink::Arrival> merged = mergedInto(count, &firstMoved);
+    if (firstMoved < 0)
+        return false;
+    const COrderExcuse one(QStringLiteral("ended shown"), m_state, merged, {count});
+    if (one.reason().isEmpty())
+        return false;
+    m_reason = newEndsInOldCount();
+    m_detail = QStringLiteral("count %1's arrivals from %2 on taken as count %3's until its proof; %4")
+                   .arg(count + 1)
+                   .arg(firstMoved)
+                   .arg(count)
+                   .arg(one.detail());
+    return true;
+}
+
+// The arrivals with the later count's datagrams before its proof (and their
+// repeats) labelled the count's; one that repeats an earlier count's bytes
+// where the count has other bytes is that one's copy.
+QList<COrderLink::Arrival> COrderExcuse::mergedInto(int count, int *firstMoved) const
+{
+    QList<COrderLink::Arrival> merged = m_arrivals;
+    QList<Label> truth;
+    for (const COrderLink::Arrival &arrival : m_arrivals)
+        truth.append({arrival.count, arrival.position});
+    CountSeen seen;
+    QHash<int, int> movedTo;
+    bool proven = false;
+    for (int at = 0; at < merged.size(); ++at) {
+        COrderLink::Arrival &arrival = merged[at];
+        if (arrival.count == count) {
+            seen.add(arrival.position, arrival.bytes);
+            continue;
+        }
+        if (arrival.count != count + 1 || (proven && !movedTo.contains(arrival.position)))
+            continue;
+        const int position = movedTo.value(arrival.position, seen.placeOf(arrival.place));
+        const auto there = seen.bytesAt.constFind(position);
+        if (there != seen.bytesAt.cend() && *there != arrival.bytes) {
+            const int copied = earlierCopyOf(at, count, truth);
+            if (copied >= 0) {
+                arrival.count = m_arrivals.at(copied).count;
+                arrival.position = m_arrivals.at(copied).position;
+            } else {
+                proven = true;
+            }
+            continue;
+        }
+        if (*firstMoved < 0)
+            *firstMoved = at;
+        movedTo.insert(arrival.position, position);
+        arrival.count = count;
+        arrival.position = position;
+        seen.add(position, arrival.bytes);
+    }
+    return merged;
 }
 
 // The history where the count began at arrival turn instead of restart:

@@ -15,7 +15,9 @@
 // point are the new count's, at the place their byte gives them (or still
 // the old count's, held back by the network for less than the lap of
 // places the server keeps a count's copies for), and the new count's before
-// it the old count's.  Such a history must keep every controller rule the
+// it the old count's; of two such restarts one after the other, also the
+// history where only the first happened until the server could tell the
+// second.  Such a history must keep every controller rule the
 // link keeps: one message at each place of a count, and none a window or
 // more places ahead of the oldest one the server has not yet received.  A state missing is never excused (when in doubt the
 // server shows), and nothing of a count that began with a report moves.
@@ -84,6 +86,8 @@ private:
     // Whether the state is on at the end of the history.
     bool stateOn(const QList<Label> &labels, int *decidedBy) const;
     bool tryCount(int count);
+    bool tryMerged(int count);
+    QList<COrderLink::Arrival> mergedInto(int count, int *firstMoved) const;
     int countInForce(int at) const;
     bool reportedBefore(int count, int at) const;
     bool reportProvesOld(int count, int position, int at) const;
@@ -92,6 +96,7 @@ private:
     bool copyShownUnfilled(int at, const QList<Label> &truth);
     bool endingReadAsCopy(int at, const QList<Label> &truth);
     bool ambiguous(const QString &which, int at, const Label &readAs);
+    bool fills(int at, int count, int position, const QList<Label> &truth) const;
 
     QString m_state;
     int m_panel = 0;

@@ -259,6 +259,30 @@ private slots:
         QTest::newRow("the fault hidden after a heartbeat like two counts back is never excused")
             << beatLikeTwoCountsBack << QList<int>{2} << QStringLiteral("missing") << faultOf(2) << QString() << QString();
 
+        // Two restarts nobody reported, one after the other: the first count
+        // sends only its restoration at 0 (the proof), the second its
+        // heartbeat at 1 and reset at 2, then its fault at 0 (the second
+        // proof).  Had the first restart come before the fault at 10, and
+        // the first count sent the heartbeat and the reset too, the fault
+        // would be on: the second count began only at its fault at 0.
+        const QString twoSilentCounts =
+            QStringLiteral("0.0-9:beat 0.10:fault:2 0.11:beat 1.0:faultend:3 2.1:beat 2.2:reset 2.0:fault:4");
+        QTest::newRow("two restarts nobody reported, the second one's reset read as the first one's")
+            << twoSilentCounts << QList<int>{1, 2} << QStringLiteral("ended shown") << faultOf(2)
+            << COrderExcuse::newEndsInOldCount() << QString();
+        // The second count's reset comes after its proof: it is that
+        // count's in every history, and ends the fault.
+        QTest::newRow("the same, the second count's reset after its proof")
+            << QStringLiteral("0.0-9:beat 0.10:fault:2 0.11:beat 1.0:faultend:3 2.1:beat 2.0:fault:4 2.2:reset")
+            << QList<int>{1, 2} << QStringLiteral("ended shown") << faultOf(2) << QString() << QString();
+        // The first count reported its start: nothing of it moves.
+        QTest::newRow("the same, the first start reported")
+            << QStringLiteral("0.0-9:beat 0.10:fault:2 0.11:beat 1.0:start 2.1:beat 2.2:reset 2.0:fault:4")
+            << QList<int>{2} << QStringLiteral("ended shown") << faultOf(2) << QString() << QString();
+        QTest::newRow("the same fault hidden after two restarts nobody reported is never excused")
+            << twoSilentCounts << QList<int>{1, 2} << QStringLiteral("missing") << faultOf(2) << QString()
+            << QString();
+
         // The old count's fire at 10, reset at 11; after a reported start
         // the network repeats the fire.  The new count has numbered up to 3:
         // the copy could be its own fire at 10 on a clock that stands still.
@@ -335,6 +359,21 @@ private slots:
         QTest::newRow("the same copy, the new count's own heartbeat at 10 since")
             << copyOfEnded + QStringLiteral(" 1.4-12:beat") << QList<int>{} << QStringLiteral("ended shown")
             << fireOf(2) << QString() << QString();
+        // The new count's heartbeat at 10 repeats byte for byte the one the
+        // count before the old one took there, which the network can still
+        // deliver: the server takes it for that one's copy, and the place
+        // stays free for all it can tell.
+        QTest::newRow("the same copy, the new count's heartbeat at 10 like two counts back")
+            << QStringLiteral("0.0-12:beat 1.0:start 1.1-9:beat 1.10:fire:2 1.11:reset 2.0:start 2.1-3:beat "
+                              "1.10:fire:2 2.4-12:beat")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString()
+            << COrderExcuse::oldCopyShownUnfilled();
+        // That heartbeat was taken more than a lap before: no copy of it
+        // comes any more, so the new count's fills the place.
+        QTest::newRow("the same copy, the heartbeat at 10 it repeats more than a lap back")
+            << QStringLiteral("0.0-12:beat 1.0:start 1.1-265:beat 1.266:fire:2 1.267:reset 2.0:start 2.1-3:beat "
+                              "1.266:fire:2 2.4-12:beat")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
         // The old count's fire at 10 never reached the server before the
         // start: what comes after it, and its copy, repeat nothing taken.
         QTest::newRow("the old count's fire first arriving after the start, then its copy, shown")

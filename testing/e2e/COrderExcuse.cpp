@@ -236,7 +236,7 @@ bool COrderExcuse::fills(int at, int count, int position, const QList<Label> &tr
 {
     const COrderLink::Arrival &arrival = m_arrivals.at(at);
     return arrival.count == count && arrival.position == position
-           && (takenByEarlierCount(at, count) < 0 || earlierCopyOf(at, count, truth) < 0);
+           && (takenByEarlierCount(at, count, Match::SameBytes) < 0 || earlierCopyOf(at, count, truth) < 0);
 }
 
 bool COrderExcuse::ambiguous(const QString &which, int at, const Label &readAs)

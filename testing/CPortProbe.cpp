@@ -4,17 +4,25 @@
 #include <QString>
 
 namespace {
-// State column value of a listening socket in /proc/net/tcp and tcp6.
+// State column value of a listening socket in /proc/net/tcp and tcp6, and
+// of a bound one in /proc/net/udp and udp6.
 const QByteArray kListenState = "0A";
+const QByteArray kUdpBoundState = "07";
 }
 
 bool CPortProbe::isListening(quint16 port)
 {
-    return tableHasListener(QStringLiteral("/proc/net/tcp"), port)
-        || tableHasListener(QStringLiteral("/proc/net/tcp6"), port);
+    return tableHasListener(QStringLiteral("/proc/net/tcp"), port, kListenState)
+        || tableHasListener(QStringLiteral("/proc/net/tcp6"), port, kListenState);
 }
 
-bool CPortProbe::tableHasListener(const QString &tablePath, quint16 port)
+bool CPortProbe::isUdpBound(quint16 port)
+{
+    return tableHasListener(QStringLiteral("/proc/net/udp"), port, kUdpBoundState)
+        || tableHasListener(QStringLiteral("/proc/net/udp6"), port, kUdpBoundState);
+}
+
+bool CPortProbe::tableHasListener(const QString &tablePath, quint16 port, const QByteArray &state)
 {
     QFile table(tablePath);
     if (!table.open(QIODevice::ReadOnly))
@@ -24,7 +32,7 @@ bool CPortProbe::tableHasListener(const QString &tablePath, quint16 port)
     while (!table.atEnd()) {
         // "sl local_address rem_address st ...", the address as HEXADDR:PORT.
         const QList<QByteArray> columns = table.readLine().simplified().split(' ');
-        if (columns.size() > 3 && columns.at(1).endsWith(portSuffix) && columns.at(3) == kListenState)
+        if (columns.size() > 3 && columns.at(1).endsWith(portSuffix) && columns.at(3) == state)
             return true;
     }
     return false;

@@ -28,7 +28,12 @@
 // again) and those sent while it was down (the last two told
 // live or in the second login's list); the server's CPU time per event it
 // delivered to a client (both of its lives), next to the bare server's per
-// event it delivered, and their ratio.
+// event it delivered, and their ratio; how long after the restart the
+// server's controller port was bound again, how many fires and faults were
+// first sent again before that (a datagram that finds no port is lost, and
+// the message is heard from the controller's next resend), and the sends
+// after the restart of the slowest fire the kill caught and of the slowest
+// sent while the server was down.
 // Checked (the bench fails otherwise): every message acknowledged; both
 // time sets at every controller; every client's picture is the one this
 // bench works out from what the controllers sent; every fire and fault
@@ -69,6 +74,7 @@
 #include "CStormFailureReport.h"
 #include "CStormReaders.h"
 #include "CLoopLateness.h"
+#include "CRestartHearing.h"
 #include "CFakeUdpController.h"
 #include "StormPlan.h"
 #include "SystemPorts.h"
@@ -622,6 +628,8 @@ int main(int argc, char **argv)
     sendSteps(site, steps.mid(half, quarter), kStormMs / 4, clock, sentDown);
     // From here the server may hear: its start is its own time.
     const double restartMs = BenchTiming::elapsedMs(clock);
+    CRestartHearing hearing(clock);
+    hearing.watchFrom(restartMs);
     const bool restarted = site.site.startServer();
     const double upAgainMs = BenchTiming::elapsedMs(clock);
     checks.expect(restarted, QStringLiteral("the server did not start again: ") + site.site.diagnostics());
@@ -767,6 +775,8 @@ int main(int argc, char **argv)
                 (timeSetMs - stormStartMs) / 1000.0, (killMs - stormStartMs) / 1000.0,
                 (restartMs - stormStartMs) / 1000.0, (upAgainMs - stormStartMs) / 1000.0,
                 (loggedInAgainMs - stormStartMs) / 1000.0);
+    hearing.print(site.controllers, crossed.slowestAt ? &crossed.slowestFireState : nullptr,
+                  down.slowestAt ? &down.slowestFireState : nullptr);
     std::printf("the second logins answered, s into the storm: first %.2f, median %.2f, last %.2f\n",
                 (BenchTiming::percentile(answeredAgain, 0.0) - stormStartMs) / 1000.0,
                 (BenchTiming::percentile(answeredAgain, 0.5) - stormStartMs) / 1000.0,

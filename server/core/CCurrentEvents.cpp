@@ -51,15 +51,6 @@ QList<CEvent> CCurrentEvents::events() const
     return events;
 }
 
-QList<CCurrentEvents::Entry> CCurrentEvents::entries() const
-{
-    QList<Entry> entries;
-    entries.reserve(int(m_entries.size()));
-    for (const auto &entry : m_entries)
-        entries.append({entry.first, entry.second.event});
-    return entries;
-}
-
 void CCurrentEvents::clear()
 {
     m_entries.clear();

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <iterator>
 #include <map>
@@ -18,7 +17,6 @@ class CCurrentEvents
 {
 public:
     using Serial = quint64;
-    using Entry = QPair<Serial, CEvent>;
 
     // Appends the event; an identity it is found by later is optional.
     Serial append(const CEvent &event, const QString &identity = QString());
@@ -56,7 +54,18 @@ public:
     }
 
     QList<CEvent> events() const;
-    QList<Entry> entries() const;
+    // Every entry's serial in the list's order, those whose event the
+    // predicate takes ahead of the others: no event is copied, as a login
+    // list of thousands taken by fifty stations at once would.
+    template<typename Predicate>
+    QList<Serial> serialsTakenFirst(Predicate first) const
+    {
+        QList<Serial> leading;
+        QList<Serial> others;
+        for (const auto &entry : m_entries)
+            (first(entry.second.event) ? leading : others).append(entry.first);
+        return leading + others;
+    }
     int size() const { return int(m_entries.size()); }
     bool isEmpty() const { return m_entries.empty(); }
     void clear();

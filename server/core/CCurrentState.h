@@ -31,7 +31,8 @@ public:
     CCurrentEvents::Serial serialOf(const QString &identity) const { return m_list.serialOf(identity); }
     const CEvent *find(CCurrentEvents::Serial serial) const { return m_list.find(serial); }
     QList<CEvent> events() const { return m_list.events(); }
-    QList<CCurrentEvents::Entry> entries() const { return m_list.entries(); }
+    // Every current entry's serial, the fire alarms first.
+    QList<CCurrentEvents::Serial> serialsFiresFirst() const { return m_list.serialsTakenFirst(&isFireAlarm); }
     QList<CEvent> isolations() const;
     // The last verdict on every controller link: the lost ones first.
     QList<CEvent> linkStates() const;

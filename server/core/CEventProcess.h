@@ -54,9 +54,9 @@ public:
     ~CEventProcess() override;
 
     QList<CEvent> currentEvents() const { return m_state.events(); }
-    // The current events with the serial each entry keeps while it stays
-    // current, in the order they became current.
-    QList<CCurrentEvents::Entry> currentEntries() const { return m_state.entries(); }
+    // The serial each current entry keeps while it stays current, the fire
+    // alarms first, each kind in the order they became current.
+    QList<CCurrentEvents::Serial> currentSerialsFiresFirst() const { return m_state.serialsFiresFirst(); }
     // The entry's event as it is now; null once it has ended.
     const CEvent *currentEvent(CCurrentEvents::Serial serial) const { return m_state.find(serial); }
     // The last known state of every controller link, by panel.

@@ -1,3 +1,4 @@
+#include "CControllerPortClaim.h"
 #include "CGuardTexts.h"
 #include "CMessageRouter.h"
 #include "CMyApplication.h"
@@ -8,6 +9,11 @@
 
 int main(int argc, char *argv[])
 {
+    // Restarted amid a storm, the server hears the controllers' resends from
+    // its first moments, not only once its window and log are ready.  A
+    // server already running holds the port: the claim fails, and so does
+    // the guard below.
+    CControllerPortClaim::claimAtStart(ServerWindowSetup().orvx.localPort);
     // The locale codec stays UTF-8, and so does the daily log: one encoding,
     // the one every tool of the machine reads.
     CServerContext::raiseDescriptorLimit();
@@ -19,6 +25,7 @@ int main(int argc, char *argv[])
     CMessageRouter::install(serverLogFolderExists() ? &serverLog() : nullptr);
 
     QWidgetMain window;
+    CControllerPortClaim::releaseUnclaimed();
     // The remote-centre port was taken: told to the operator, nothing is saved.
     if (!window.isRunning())
         return 0;

@@ -23,11 +23,7 @@ QList<CEvent> CLoginList::open()
         return now;
     }
     m_listStamp = m_router->lastStamp();
-    const QList<CCurrentEvents::Entry> entries = m_router->currentEntries();
-    QList<CCurrentEvents::Serial> others;
-    for (const CCurrentEvents::Entry &entry : entries)
-        (CEventProcess::isFireAlarm(entry.second) ? m_pending : others).append(entry.first);
-    m_pending += others;
+    m_pending = m_router->currentSerialsFiresFirst();
     // Every link's last verdict, lost or back: no current entry, but the
     // client is told it from the server, not from its own link.
     now.append(m_router->linkStateEvents());

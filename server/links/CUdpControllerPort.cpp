@@ -1,5 +1,6 @@
 #include "CUdpControllerPort.h"
 
+#include "CControllerPortClaim.h"
 #include "ControllerOrvx.h"
 
 
@@ -11,12 +12,6 @@
 #include <unistd.h>
 
 namespace {
-// Every controller goes on sending while the server is busy (a database
-// write, a burst of client sends); the kernel keeps their datagrams in the
-// meantime.  Its default room, a few hundred small datagrams, is gone in a
-// fraction of a second of a site-wide burst.  The kernel may grant less than
-// asked (net.core.rmem_max); what is lost then the controllers send again.
-const int kReceiveBufferBytes = 8 * 1024 * 1024;
 // Datagrams taken from the system in one call, and the room of each: the
 // largest a UDP datagram can be, so a controller's is never cut.
 const int kBatch = 16;
@@ -26,18 +21,13 @@ const int kSlotBytes = 65536;
 // A smaller room still loses nothing (controllers send again what is not
 // acknowledged), but a resent event comes after later ones: the installer
 // is told how to give the room.
-void CUdpControllerPort::askForReceiveRoom()
+void CUdpControllerPort::warnOfSmallRoom() const
 {
-    int asked = kReceiveBufferBytes;
-    ::setsockopt(m_descriptor, SOL_SOCKET, SO_RCVBUF, &asked, sizeof(asked));
-    int granted = 0;
-    socklen_t size = sizeof(granted);
-    ::getsockopt(m_descriptor, SOL_SOCKET, SO_RCVBUF, &granted, &size);
-    // The system reports twice what it keeps for the data itself.
-    if (granted / 2 < kReceiveBufferBytes)
+    const int granted = CControllerPortClaim::receiveRoom(m_descriptor);
+    if (granted < CControllerPortClaim::ReceiveRoomAsked)
         qWarning("UDP controller port: the system gives %d bytes of receive room, %d asked; "
                  "raise net.core.rmem_max so that a burst of events keeps its order",
-                 granted / 2, kReceiveBufferBytes);
+                 granted, CControllerPortClaim::ReceiveRoomAsked);
 }
 
 CUdpControllerPort::CUdpControllerPort(const OrvxLinkSettings &settings, QObject *parent)
@@ -49,7 +39,7 @@ CUdpControllerPort::CUdpControllerPort(const OrvxLinkSettings &settings, QObject
                  unsigned(settings.localPort), std::strerror(errno));
         return;
     }
-    askForReceiveRoom();
+    warnOfSmallRoom();
     m_readBuffer.resize(size_t(kBatch) * kSlotBytes);
     m_pReadable = new QSocketNotifier(m_descriptor, QSocketNotifier::Read, this);
     connect(m_pReadable, &QSocketNotifier::activated, this, &CUdpControllerPort::readPending);
@@ -62,19 +52,16 @@ CUdpControllerPort::~CUdpControllerPort()
         ::close(m_descriptor);
 }
 
-// Every IPv4 address of the machine, the port alone (0: one the system picks).
+// Every IPv4 address of the machine, the port alone (0: one the system
+// picks); the socket claimed at the server's start when there is one.
 bool CUdpControllerPort::bind(quint16 port)
 {
-    m_descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    m_descriptor = CControllerPortClaim::take(port);
     if (m_descriptor < 0)
         return false;
     sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    local.sin_port = htons(port);
     socklen_t size = sizeof(local);
-    if (::bind(m_descriptor, reinterpret_cast<const sockaddr *>(&local), size) != 0
-        || ::getsockname(m_descriptor, reinterpret_cast<sockaddr *>(&local), &size) != 0) {
+    if (::getsockname(m_descriptor, reinterpret_cast<sockaddr *>(&local), &size) != 0) {
         const int error = errno;
         ::close(m_descriptor);
         m_descriptor = -1;

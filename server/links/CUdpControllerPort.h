@@ -56,9 +56,9 @@ signals:
 
 private:
     bool bind(quint16 port);
+    void warnOfSmallRoom() const;
     void readPending();
     int readBatch();
-    void askForReceiveRoom();
     void reportDropped(quint32 sender);
 
     OrvxLinkSettings m_settings;

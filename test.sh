@@ -6,7 +6,10 @@ zyn_build
 cd "$ZYN_BUILD"
 # Most tests spend their time waiting on peers, timers and the programs they
 # start, so two tests per core run; those on fixed ports each have a network
-# of their own (cmake/ZynBuild.cmake).  Three per core took 283 s on two cores
-# against 405 s, but with 24 at once on eight cores the controller simulator
-# of a download test missed its heartbeat once in three runs.
+# of their own (cmake/ZynBuild.cmake).  At two a core the suite leaves two
+# cores 60 % idle, but at three (24 at once on eight cores) three tests
+# failed in four of six full runs: tst_outsiders (a stranger's socket still
+# held by the server 30 s after its crowd left), tst_ctrldownload (a
+# download record sent a third time) and tst_stationanswers (the server gone
+# before the test let it go on).
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(( 2 * $(nproc) ))" "$@"

@@ -31,7 +31,7 @@ set(ZYN_TEST_COSTS
     tst_orderrestarts 36
     tst_cfgloopedits 34
     tst_cfgorvxrooms_cards 33
-    tst_cfgsimdownload_orvx 33
+    tst_cfgsimdownload_orvx 40
     tst_clientflood 32
     tst_stationanswers 30
     tst_cfgorvxrooms_rooms 29

@@ -52,6 +52,11 @@ void CIOUDP::setTimeScale(double scale)
     m_link.setTimeScale(scale);
 }
 
+void CIOUDP::setAnswerWaitFloor(int ms)
+{
+    m_link.setAnswerWaitFloor(ms);
+}
+
 bool CIOUDP::findController(int controller)
 {
     // An address found earlier says nothing of whether the controller is

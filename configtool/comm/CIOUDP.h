@@ -60,6 +60,8 @@ public:
 
     // Every interval and wait is multiplied by scale (tests run in milliseconds).
     void setTimeScale(double scale);
+    // The least a scaled run waits for the controller's answer (CUdpControllerLink).
+    void setAnswerWaitFloor(int ms);
 
     // Asks anew by the heartbeat whether a controller answers, unless a job
     // is under way (it has one); false when none answered in time.

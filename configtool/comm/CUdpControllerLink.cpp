@@ -14,7 +14,6 @@ namespace {
 
 const QString noticeTitle = QStringLiteral("提示");
 constexpr int heartbeatPollMs = 10;
-constexpr int answerWaitFloorMs = 250;
 
 } // namespace
 
@@ -44,6 +43,11 @@ void CUdpControllerLink::setTimeScale(double scale)
     m_timeScale = scale;
 }
 
+void CUdpControllerLink::setAnswerWaitFloor(int ms)
+{
+    m_answerWaitFloorMs = ms;
+}
+
 int CUdpControllerLink::scaled(int ms) const
 {
     if (ms <= 0)
@@ -53,7 +57,7 @@ int CUdpControllerLink::scaled(int ms) const
 
 int CUdpControllerLink::scaledAnswerWait(int ms) const
 {
-    return qMax(scaled(ms), qMin(ms, answerWaitFloorMs));
+    return qMax(scaled(ms), qMin(ms, m_answerWaitFloorMs));
 }
 
 void CUdpControllerLink::wait(int ms) const

@@ -31,9 +31,13 @@ public:
     void setTimeScale(double scale);
     int scaled(int ms) const;
     // A wait for the controller's answer: scaled like every wait, but never
-    // below answerWaitFloorMs, so a scaled run on a busy machine still gives
-    // the peer time to answer.  At scale 1 it is the wait itself.
+    // below the floor (nor above the wait itself), so a scaled run on a busy
+    // machine still gives the peer time to answer.  At scale 1 it is the wait
+    // itself.
     int scaledAnswerWait(int ms) const;
+    // The floor of the answer waits of a scaled run: a peer in a process of
+    // its own needs more than one answering on the test's own event loop.
+    void setAnswerWaitFloor(int ms);
     // Waits with the event loop running.
     void wait(int ms) const;
 
@@ -58,6 +62,7 @@ public:
 private:
     CUdpLinkSettings m_settings;
     double m_timeScale = 1.0;
+    int m_answerWaitFloorMs = 250;
     QUdpSocket m_socket;
     QHostAddress m_controllerAddress;
     QHostAddress m_refusedBy;

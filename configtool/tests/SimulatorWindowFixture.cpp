@@ -43,7 +43,9 @@ void SimulatorWindowFixture::openWindow()
     // The link's waits are cut all the same (a real controller's pacing and
     // storing are not the simulator's), but far less than for the fake
     // controllers: its answer waits keep half a second and more.
-    qobject_cast<CIOUDP *>(m_window->transports().value(4))->setTimeScale(SimulatorTimeScale);
+    auto *udp = qobject_cast<CIOUDP *>(m_window->transports().value(4));
+    udp->setTimeScale(SimulatorTimeScale);
+    udp->setAnswerWaitFloor(CSimulatorProcess::AnswerWaitFloorMs);
 }
 
 QModelIndex SimulatorWindowFixture::projectChild(const QString &text)

@@ -18,7 +18,8 @@ protected:
     CSimulatorProcess m_sim;
     std::unique_ptr<QTemporaryDir> m_keep;
 
-    // The link's waits against the simulator: a fifth of a real controller's.
+    // The link's waits against the simulator: a fifth of a real controller's,
+    // its waits for an answer no less than CSimulatorProcess::AnswerWaitFloorMs.
     static constexpr double SimulatorTimeScale = 0.2;
 
     // The project folder with the simulator as the controller.

@@ -49,7 +49,7 @@ set(tst_cfgsimdownload_kor aControllerTakesOnlyItsOwnDownload
     aRoundTripLeavesDatabaseAndControllerEqual:kor)
 set(tst_cfgsimdownload_orvx
     "aZoneCountBelowAUsedZone:orvx, 是" "aZoneCountBelowAUsedZone:orvx, 否" aDownloadThenAnUploadGivesItBack:orvx
-    aRoundTripLeavesDatabaseAndControllerEqual:orvx)
+    aRoundTripLeavesDatabaseAndControllerEqual:orvx aControllerHeldUpForAMomentTakesTheWholeDownload)
 set(tst_cfgsimdownload_orvxrows uploadingOneSelectedRowGivesItBack everyControllerGetsTheSameZones)
 zyn_test(tst_cfgsimdownload PARTS kor orvx orvxrows SOURCES tst_cfgsimdownload.cpp SimulatorWindowFixture.cpp
     SimulatorWindowFixture.h ZoneCountJourney.h WindowTestProject.h WindowJourney.h BoxAnswers.h NewProjectJourney.h

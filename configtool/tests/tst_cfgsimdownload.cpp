@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <csignal>
 
 // Downloads from the main window to the controller simulator program on
 // this machine, its tool port on 127.0.0.1: a KorSeries project of
@@ -410,6 +413,36 @@ private slots:
 
         QVERIFY(downloadController1(series));
         QCOMPARE(loopRows(1, 1), stored);
+        QTRY_COMPARE_WITH_TIMEOUT(keptLoopRows(1), stored, 5000);
+    }
+
+    // A busy machine may leave the controller's process unscheduled for a
+    // moment: the simulator stopped for a second and a half once it has
+    // taken the download's first records, then let go on, still takes the
+    // whole download, and the tool reports it done instead of a controller
+    // gone silent.
+    void aControllerHeldUpForAMomentTakesTheWholeDownload()
+    {
+        QVERIFY(orvxDeviceInZoneTwo());
+        QVERIFY(clickSaving(projectChild("分区")));
+        QVERIFY(startSimulator(1, keepFile(1), "orvx"));
+        QProcess &simulator = m_sim.process();
+        bool held = false;
+        const auto holdOnce = QObject::connect(&simulator, &QProcess::readyReadStandardOutput, [&] {
+            m_sim.gatherOutput();
+            if (held || !m_sim.output().contains("record(s) of controller 1 taken"))
+                return;
+            held = true;
+            ::kill(pid_t(simulator.processId()), SIGSTOP);
+            QTimer::singleShot(1500, &simulator, [&simulator] { ::kill(pid_t(simulator.processId()), SIGCONT); });
+        });
+        const auto done = downloadController1("orvx");
+        QObject::disconnect(holdOnce);
+        QVERIFY(held);
+        QVERIFY2(done, m_sim.output().constData());
+        QVERIFY2(done->text.contains("下载完成"), qPrintable(done->text));
+        const QStringList stored = loopRows(1, 1);
+        QCOMPARE(stored.size(), 200);
         QTRY_COMPARE_WITH_TIMEOUT(keptLoopRows(1), stored, 5000);
     }
 

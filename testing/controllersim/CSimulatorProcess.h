@@ -27,6 +27,13 @@ public:
 
     static QString program() { return QStringLiteral(ZYN_APP_DIR "/zyn_controller_sim"); }
 
+    // The least a tool whose waits are scaled down gives the simulator to
+    // answer (CIOUDP::setAnswerWaitFloor): a real controller's 3 s.  A scaled
+    // wait of a fraction of a second (the heartbeat's question, then the
+    // verdict that the controller is gone) is less than a busy machine may
+    // leave the simulator's process unscheduled.
+    static constexpr int AnswerWaitFloorMs = 3000;
+
     // A loopback UDP port nobody holds at the moment, for the simulator's
     // own; 0 when there is none.
     static quint16 freeUdpPort()

@@ -98,6 +98,7 @@ void TestControllerSimDownload::init()
     settings.heartbeatWaitMs = 100000;
     m_tool = std::make_unique<CIOUDP>(settings, m_dir->path());
     m_tool->setTimeScale(kTimeScale);
+    m_tool->setAnswerWaitFloor(CSimulatorProcess::AnswerWaitFloorMs);
     CConfig::instance()->m_uchMode = 0;
 }
 

@@ -403,6 +403,9 @@ QString CAlarmSite::diagnostics()
     QByteArray text = m_serverOutput;
     if (m_server) {
         text += m_server->output();
+        if (!m_server->isRunning())
+            text += "\nserver ended with " + QByteArray::number(m_server->exitCode())
+                + (m_server->exitStatus() == QProcess::CrashExit ? " (crashed or killed)" : "");
         for (const CMessageSink::Message &message : m_server->messages())
             text += "\nserver box: " + message.text.toUtf8();
     }

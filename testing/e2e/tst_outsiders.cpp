@@ -78,6 +78,17 @@ QStringList descriptors(qint64 pid)
     return targets;
 }
 
+// The entries of `these` that `others` lacks.
+QStringList missingFrom(const QStringList &others, const QStringList &these)
+{
+    QStringList missing;
+    for (const QString &entry : these) {
+        if (!others.contains(entry))
+            missing << entry;
+    }
+    return missing;
+}
+
 int descriptorCount(qint64 pid)
 {
     return descriptors(pid).size();
@@ -358,13 +369,15 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return opened(crowds) >= 1000 || !site.server()->isRunning(); }, Patience));
             qDeleteAll(crowds);
             // Every stranger's connection is gone from the server.
+            // QtTest keeps a kilobyte of a failure's message: the descriptors
+            // that differ come first.
             QVERIFY2(QTest::qWaitFor([&] { return descriptorCount(pid) <= quietDescriptors; }, Patience),
-                     qPrintable(QStringLiteral("%1 descriptors, %2 before the crowds\nbefore: %3\nnow: %4\n")
+                     qPrintable(QStringLiteral("%1 descriptors, %2 before the crowds\nnew: %3\ngone: %4\n")
                                     .arg(descriptorCount(pid))
                                     .arg(quietDescriptors)
-                                    .arg(quiet.join(QStringLiteral(", ")))
-                                    .arg(descriptors(pid).join(QStringLiteral(", ")))
-                                + site.diagnostics().right(2000)));
+                                    .arg(missingFrom(quiet, descriptors(pid)).join(QStringLiteral(", ")))
+                                    .arg(missingFrom(descriptors(pid), quiet).join(QStringLiteral(", ")))
+                                + site.diagnostics().right(600)));
             QVERIFY(first.isConnected());
             afterKib << residentKib(pid);
         }

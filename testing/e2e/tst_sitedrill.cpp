@@ -6,6 +6,7 @@
 #include "CIOUDP.h"
 #include "CManager.h"
 #include "CRecordingMessageSink.h"
+#include "CSimulatorProcess.h"
 #include "DialogDBPassWord.h"
 #include "DrillShots.h"
 #include "MainWindow.h"
@@ -275,8 +276,10 @@ private:
         fastTransfers(window);
         // The simulator is a program of its own: its answers take a busy
         // machine's time, which the fastest scale would not give them.
-        if (auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4)))
+        if (auto *udp = qobject_cast<CIOUDP *>(window.transports().value(4))) {
             udp->setTimeScale(0.2);
+            udp->setAnswerWaitFloor(CSimulatorProcess::AnswerWaitFloorMs);
+        }
         QVERIFY(shown(window, {1400, 900}));
 
         whenModal<QWidget>(&window, [](QWidget *dialog) {

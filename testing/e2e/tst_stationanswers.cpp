@@ -126,7 +126,7 @@ private slots:
         // The command waits in the server's socket while the server hangs.
         QVERIFY(!QTest::qWaitFor([&] { return commands.unansweredCount() == 0; }, HungMs));
         QVERIFY(hung.elapsed() >= HungMs);
-        QCOMPARE(::kill(pid_t(server), SIGCONT), 0);
+        QVERIFY2(::kill(pid_t(server), SIGCONT) == 0, qPrintable(site.diagnostics()));
         QVERIFY2(QTest::qWaitFor([&] { return !told.isEmpty(); }, Patience), qPrintable(site.diagnostics()));
         QVERIFY2(told.first().at(0).toString().contains(LateText), qPrintable(told.first().at(0).toString()));
         QCOMPARE(told.first().at(1).toBool(), true);

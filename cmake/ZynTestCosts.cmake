@@ -16,13 +16,13 @@ include_guard(GLOBAL)
 # each part.
 set(ZYN_TEST_COSTS
     bench_quick 1000
-    tst_controllerorder 104
     tst_screentruth 81
     tst_cfgsimdownload_orvxrows 74
     tst_cfgsimupload 74
     tst_currentstate 59
     tst_clientplace 55
     tst_controllersim 54
+    tst_controllerorderserverrestarts 47
     tst_outsiders 47
     tst_ordermodel_seed1 45
     tst_alarmpath 43
@@ -32,6 +32,7 @@ set(ZYN_TEST_COSTS
     tst_cfgloopedits 34
     tst_cfgorvxrooms_cards 33
     tst_cfgsimdownload_orvx 40
+    tst_controllerorderrestarts 39
     tst_clientflood 32
     tst_stationanswers 30
     tst_cfgorvxrooms_rooms 29
@@ -43,6 +44,7 @@ set(ZYN_TEST_COSTS
     tst_sitekor 22
     tst_orderacrossrestart 21
     tst_cfgsimdownload_kor 20
+    tst_controllerorder 18
     tst_cfgsavequestion_orvx 20
     tst_cfgpanelupload 20
     tst_guessing_account 19

@@ -1,25 +1,14 @@
 #include "COrderKeeper.h"
 
-#include "CEventIdentity.h"
-
 #include <algorithm>
-#include <tuple>
 
 #include <QMap>
-#include <QMutableHashIterator>
 
 namespace {
 const int kBytes = 256;
 // Where a count starts: far enough from 0 that a message placed behind the
 // first one taken keeps a place above every "none".
 const qint64 kStart = 1 << 16;
-
-// Within one link every controller shares the count, so only the numbers
-// tell a reset's reach.
-bool covers(quint8 resetController, quint8 controller)
-{
-    return CEventIdentity::resetCovers(0, resetController, 0, controller);
-}
 } // namespace
 
 COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStringList *ends,
@@ -37,7 +26,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
     if (isCopy(message)) {
         position = m_taken.value(sequence).position;
         if (!message.beat)
-            hold(message, position);
+            m_held.hold(message, position);
         return Verdict::Copy;
     }
     qint64 earlier = 0;
@@ -76,13 +65,13 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
         take(message, position);
         return Verdict::News;
     }
-    if (message.reset ? isOvertaken(message, position, ends) : isOlder(message, position)) {
+    if (message.reset ? m_marks.isOvertaken(message, position, ends) : isOlder(message, position)) {
         // Its copies are copies of history; what it still ends is its own.
-        noteOverruled(message, position);
+        settling().noteOverruled(message, position);
         if (message.reset)
             mark(message, position);
         setTaken(sequence, {position, message.fingerprint, true});
-        hold(message, position);
+        m_held.hold(message, position);
         return Verdict::Older;
     }
     take(message, position);
@@ -124,12 +113,12 @@ void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict
     if (!m_counting || place > m_newest) {
         m_counting = true;
         m_newest = place;
-        clearHeld();
+        m_held.clear();
     }
     setTaken(quint8(message.sequence), {place, message.fingerprint, true});
     mark(message, place);
     if (message.shows)
-        noteShown(message, place);
+        m_shown.note(message, place, m_newest);
     else if (!message.identity.isEmpty() && !message.reset)
         noteRestoredEnder(message, place);
     if (message.started)
@@ -160,10 +149,8 @@ void COrderKeeper::restoreHistory(const COrderedMessage &message, qint64 place, 
         if (taken == m_taken.cend() || taken->position <= place)
             setTaken(quint8(message.sequence), {place, message.fingerprint, true});
     }
-    hold(message, place);
-    m_historyRows.append({message, place});
-    if (m_historyRows.size() > kBytes)
-        m_historyRows.removeFirst();
+    m_held.hold(message, place);
+    m_held.noteRow(message, place);
 }
 
 // A message shown before a proof of a restart nobody reported keeps a place
@@ -175,7 +162,7 @@ void COrderKeeper::restoreCount(qint64 newest)
         return;
     if (!m_counting || newest > m_newest) {
         m_newest = newest;
-        clearHeld();
+        m_held.clear();
     } else if (isInWindow(newest)) {
         m_newest = newest;
     }
@@ -260,10 +247,12 @@ bool COrderKeeper::isTakenInEarlierCount(const COrderedMessage &message, qint64 
 
 bool COrderKeeper::isOtherThanEarlierCount(const COrderedMessage &message) const
 {
-    const QList<Earlier> before = earlierPlaces();
-    return std::any_of(before.cbegin(), before.cend(), [&](const Earlier &place) {
-        return (place.place & 0xFF) == message.sequence && place.fingerprint != message.fingerprint;
-    });
+    return m_earlier.isOther(message, earlierCountsForgotten());
+}
+
+bool COrderKeeper::earlierCountsForgotten() const
+{
+    return !m_counting || m_newest - m_countFrom >= kBytes;
 }
 
 bool COrderKeeper::locate(quint8 sequence, qint64 *position) const
@@ -291,15 +280,12 @@ bool COrderKeeper::isInWindowBehind(qint64 position) const
 void COrderKeeper::beginCount(quint8 sequence)
 {
     const qint64 base = m_counting ? m_newest + 2 * kBytes : kStart;
-    clearHeld();
+    m_held.clear();
     m_shown.clear();
     m_doubts.closeAll();
     m_counting = true;
     m_newest = base + ((sequence - int(base & 0xFF)) & 0xFF);
-    m_before.clear();
-    // The message that begins it was numbered after the old count's newest.
-    m_numbered += 1;
-    m_sure = m_newest;
+    m_earlier.beginCount(m_newest);
     // Where the new count began is known only from a report of its start.
     m_countFrom = m_newest - kWindow;
 }
@@ -317,7 +303,7 @@ qint64 COrderKeeper::judgeReport(const COrderedMessage &report, QList<Retaken> *
     QList<COrderDoubts::Record> ahead;
     if (samePowerOn) {
         settleDoubt(report, here, retaken);
-        settleBeforeOwnReport(report.controller, here, retaken);
+        settling().settleBeforeOwnReport(report.controller, here, retaken);
         for (COrderDoubts::Record record : m_doubts.open()) {
             if (record.kept.place <= here)
                 continue;
@@ -333,22 +319,6 @@ qint64 COrderKeeper::judgeReport(const COrderedMessage &report, QList<Retaken> *
     return position;
 }
 
-// A controller numbers nothing after its report of a start until the report
-// is acknowledged: its message put on doubt after the report's place, which
-// came before the report, was numbered before it, so it is the old count's.
-void COrderKeeper::settleBeforeOwnReport(quint8 controller, qint64 reportPlace, QList<Retaken> *retaken)
-{
-    const QMap<qint64, COrderDoubts::Record> open = m_doubts.open();
-    for (const COrderDoubts::Record &record : open) {
-        const COrderDoubt &doubt = record.kept;
-        const auto setter = m_setBy.constFind(doubt.identity);
-        if (doubt.place <= reportPlace || doubt.identity.isEmpty() || setter == m_setBy.cend()
-            || setter->controller != controller)
-            continue;
-        settleAsOldCount(doubt, retaken);
-    }
-}
-
 // An earlier count took the message's byte with other bytes, so the message
 // is this power-on's own.  Its controller reported after a place ahead of it
 // was given on doubt, and numbered it only once that report was
@@ -360,23 +330,7 @@ void COrderKeeper::settleBeforeLaterReport(const COrderedMessage &message, qint6
 {
     if (message.started || message.controller == 0 || !isOtherThanEarlierCount(message))
         return;
-    const QMap<qint64, COrderDoubts::Record> open = m_doubts.open();
-    for (const COrderDoubts::Record &record : open) {
-        const COrderDoubt &doubt = record.kept;
-        if (doubt.place > position && !doubt.identity.isEmpty() && doubt.laterReporters.contains(message.controller))
-            settleAsOldCount(doubt, retaken);
-    }
-}
-
-// The place stays in doubt without a state: the power-on's own message
-// there proves no restart.
-void COrderKeeper::settleAsOldCount(const COrderDoubt &doubt, QList<Retaken> *retaken)
-{
-    settleState(doubt.place, retaken);
-    COrderDoubt stateless;
-    stateless.place = doubt.place;
-    stateless.fingerprint = doubt.fingerprint;
-    m_doubts.open({stateless, {}});
+    settling().settleBeforeLaterReport(message.controller, position, retaken);
 }
 
 // Each keeps its byte's place in the count the report began, still in doubt.
@@ -399,8 +353,8 @@ void COrderKeeper::carryDoubts(const QList<COrderDoubts::Record> &records)
 // place while the server ran.
 void COrderKeeper::markStateOnDoubt(qint64 rowPlace, const COrderDoubt &doubt)
 {
-    const auto setter = m_setBy.find(doubt.identity);
-    if (!doubt.identity.isEmpty() && setter != m_setBy.end() && setter->position == doubt.oldPlace
+    Mark *setter = m_marks.setterOf(doubt.identity);
+    if (!doubt.identity.isEmpty() && setter && setter->position == doubt.oldPlace
         && setter->position > rowPlace && setter->position < doubt.place)
         setter->position = rowPlace;
 }
@@ -408,29 +362,22 @@ void COrderKeeper::markStateOnDoubt(qint64 rowPlace, const COrderDoubt &doubt)
 void COrderKeeper::moveDoubtful(qint64 from, qint64 to, const COrderDoubt &doubt)
 {
     setTaken(quint8(to & 0xFF), {to, doubt.fingerprint, true});
-    forgetShown(from, doubt.fingerprint);
-    const auto setter = m_setBy.find(doubt.identity);
-    if (doubt.identity.isEmpty() || setter == m_setBy.end() || setter->position != from)
+    m_shown.forget(from, doubt.fingerprint);
+    Mark *setter = m_marks.setterOf(doubt.identity);
+    if (doubt.identity.isEmpty() || !setter || setter->position != from)
         return;
     setter->position = to;
-    qint64 &newest = m_newestStateOf[setter->controller];
-    newest = qMax(newest, to);
+    m_marks.noteNewest(setter->controller, to);
 }
 
 qint64 COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken)
 {
-    const QList<Held> held = m_held;
-    // Of the count as it stands: the rows of a restart of the server show
-    // earlier counts' states too.
-    QList<Held> shown;
-    for (const Held &each : qAsConst(m_shown)) {
-        if (isInWindow(each.position))
-            shown.append(each);
-    }
+    const QList<Held> held = m_held.messages();
+    const QList<Held> shown = m_shown.inWindow(m_newest);
     retireCount();
-    const QList<Earlier> before = m_before;
+    const QList<COrderEarlierCounts::Earlier> before = m_earlier.places();
     beginCount(sequence);
-    m_before = before;
+    m_earlier.restorePlaces(before);
     const qint64 base = m_newest;
     if (reported) {
         m_countFrom = base;
@@ -443,49 +390,17 @@ qint64 COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken>
 
 void COrderKeeper::retireCount()
 {
-    QList<Earlier> retired;
+    COrderKept::Places retired;
     for (const Taken &taken : qAsConst(m_taken)) {
         if (m_counting && taken.placed && isInWindow(taken.position))
-            retired.append({taken.position, taken.fingerprint, m_numbered - (m_sure - taken.position)});
+            retired.append({taken.position, taken.fingerprint});
     }
-    std::sort(retired.begin(), retired.end(), [](const Earlier &one, const Earlier &other) {
-        return std::tie(one.place, one.fingerprint) < std::tie(other.place, other.fingerprint);
-    });
-    m_before = earlierPlaces() + retired;
-    while (m_before.size() > kBytes)
-        m_before.removeFirst();
-}
-
-QList<COrderKeeper::Earlier> COrderKeeper::earlierPlaces() const
-{
-    QList<Earlier> known;
-    if (!m_counting || m_newest - m_countFrom >= kBytes)
-        return known;
-    for (const Earlier &place : m_before) {
-        if (!place.counted || m_numbered - place.numbered < kBytes)
-            known.append(place);
-    }
-    return known;
-}
-
-void COrderKeeper::noteNumbered(qint64 position)
-{
-    if (position <= m_sure)
-        return;
-    m_numbered += position - m_sure;
-    m_sure = position;
+    m_earlier.retire(retired, earlierCountsForgotten());
 }
 
 bool COrderKeeper::isCopyOfEarlierCount(const COrderedMessage &message, qint64 *earlier) const
 {
-    const QList<Earlier> before = earlierPlaces();
-    for (auto place = before.crbegin(); place != before.crend(); ++place) {
-        if ((place->place & 0xFF) == message.sequence && place->fingerprint == message.fingerprint) {
-            *earlier = place->place;
-            return true;
-        }
-    }
-    return false;
+    return m_earlier.isCopy(message, earlierCountsForgotten(), earlier);
 }
 
 // A place the count holds only on doubt may still be waiting for the count's
@@ -523,12 +438,12 @@ COrderKeeper::Verdict COrderKeeper::judgeEarlierCopy(const COrderedMessage &mess
 // is followed as a doubt, see settleDoubt).
 void COrderKeeper::takeOnDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition)
 {
-    const auto setter = m_setBy.constFind(message.identity);
-    const qint64 shownBefore = setter != m_setBy.cend() && setter->shows
+    const Mark *setter = m_marks.setterOf(message.identity);
+    const qint64 shownBefore = setter && setter->shows
                                        && !m_doubts.isStateOpen(message.identity, setter->position)
                                    ? setter->position
                                    : 0;
-    const Held ender = endingOf(message.identity);
+    const Held ender = m_marks.endingOf(message.identity);
     take(message, newPosition, true, true);
     openDoubt(message, newPosition, oldPosition);
     if (shownBefore < newPosition)
@@ -537,15 +452,6 @@ void COrderKeeper::takeOnDoubt(const COrderedMessage &message, qint64 oldPositio
     // again should the doubt be settled.
     if (ender.position > oldPosition && ender.position < newPosition)
         m_doubts.noteEnder(newPosition, ender.message, ender.position);
-}
-
-COrderKeeper::Held COrderKeeper::endingOf(const QString &identity) const
-{
-    const auto setter = m_setBy.constFind(identity);
-    const auto ender = m_endedBy.constFind(identity);
-    if (setter == m_setBy.cend() || ender == m_endedBy.cend() || ender->position != setter->position)
-        return {};
-    return *ender;
 }
 
 void COrderKeeper::openDoubt(const COrderedMessage &message, qint64 position, qint64 oldPosition)
@@ -567,13 +473,12 @@ void COrderKeeper::replaceShown(const QList<Held> &shown, QList<Retaken> *retake
     for (const Held &each : shown) {
         const COrderedMessage &message = each.message;
         qint64 position = 0;
-        const auto setter = m_setBy.find(message.identity);
-        if (!placeInNewCount(quint8(message.sequence), m_newest, &position) || setter == m_setBy.end()
+        Mark *setter = m_marks.setterOf(message.identity);
+        if (!placeInNewCount(quint8(message.sequence), m_newest, &position) || !setter
             || setter->position != each.position)
             continue;
         setter->position = position;
-        qint64 &newest = m_newestStateOf[message.controller];
-        newest = qMax(newest, position);
+        m_marks.noteNewest(message.controller, position);
         const auto taken = m_taken.constFind(quint8(message.sequence));
         if (taken != m_taken.constEnd() && taken->position == each.position)
             setTaken(quint8(message.sequence), {position, message.fingerprint, true});
@@ -604,8 +509,8 @@ void COrderKeeper::retakeHeld(const QList<Held> &held, QList<Retaken> *retaken)
         const COrderedMessage &message = each->message;
         const qint64 position = message.shows ? each.key() : each->position;
         Retaken again{message.payload, position, true, {}};
-        if (message.reset ? isOvertaken(message, position, &again.ends) : isOlder(message, position)) {
-            noteOverruled(message, position);
+        if (message.reset ? m_marks.isOvertaken(message, position, &again.ends) : isOlder(message, position)) {
+            settling().noteOverruled(message, position);
             if (!message.reset)
                 continue;
             again.news = false;
@@ -623,65 +528,11 @@ void COrderKeeper::retakeHeld(const QList<Held> &held, QList<Retaken> *retaken)
     }
 }
 
-void COrderKeeper::hold(const COrderedMessage &message, qint64 position)
-{
-    m_held.append({message, position});
-    if (m_held.size() > kWindow)
-        m_held.removeFirst();
-}
-
 void COrderKeeper::advanceTo(qint64 position)
 {
     if (position > m_newest)
-        clearHeld();
+        m_held.clear();
     m_newest = position;
-}
-
-const COrderKeeper::Held *COrderKeeper::resetOf(quint8 controller) const
-{
-    const Held *newest = nullptr;
-    for (auto reset = m_resets.cbegin(); reset != m_resets.cend(); ++reset) {
-        if (covers(reset.key(), controller) && (!newest || reset->position > newest->position))
-            newest = &reset.value();
-    }
-    return newest;
-}
-
-bool COrderKeeper::isOlder(const COrderedMessage &message, qint64 position) const
-{
-    if (message.identity.isEmpty())
-        return false;
-    // When in doubt, show: a state put in the new count on doubt may be the
-    // old count's, and then this message is newer.
-    const auto setter = m_setBy.constFind(message.identity);
-    if (setter != m_setBy.constEnd() && position < setter->position
-        && !(message.shows && m_doubts.isStateOpen(message.identity, setter->position)))
-        return true;
-    if (!message.endedByReset)
-        return false;
-    const Held *reset = resetOf(message.controller);
-    return reset && position < reset->position;
-}
-
-bool COrderKeeper::isOvertaken(const COrderedMessage &reset, qint64 position, QStringList *ends) const
-{
-    bool overtaken = false;
-    for (auto newest = m_newestStateOf.cbegin(); newest != m_newestStateOf.cend(); ++newest) {
-        if (covers(reset.controller, newest.key()) && newest.value() > position)
-            overtaken = true;
-    }
-    if (!overtaken)
-        return false;
-    QStringList ended;
-    for (auto setter = m_setBy.cbegin(); setter != m_setBy.cend(); ++setter) {
-        if (setter->endedByReset && covers(reset.controller, setter->controller) && setter->position < position)
-            ended.append(setter.key());
-    }
-    // In one order, whatever order the states were taken in.
-    ended.sort();
-    if (ends)
-        ends->append(ended);
-    return true;
 }
 
 void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool placed, bool onDoubt)
@@ -690,17 +541,17 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
     if (!m_counting) {
         m_counting = true;
         m_newest = position;
-        m_sure = position;
-        clearHeld();
+        m_earlier.startSureAt(position);
+        m_held.clear();
     }
     advanceTo(qMax(m_newest, position));
     if (placed && !onDoubt)
-        noteNumbered(position);
+        m_earlier.noteNumbered(position);
     if (message.beat)
         return;
     mark(message, position, onDoubt);
     if (message.shows && !onDoubt)
-        noteShown(message, position);
+        m_shown.note(message, position, m_newest);
 }
 
 // Two messages never share a place in one count.  The place stays one that
@@ -710,59 +561,7 @@ void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position, 
     const auto taken = m_taken.constFind(quint8(message.sequence));
     if (taken != m_taken.constEnd() && taken->position == position && taken->fingerprint != message.fingerprint
         && m_doubts.isOpen(position, taken->fingerprint))
-        settleState(position, retaken);
-}
-
-// What ends the state after the old count's place ends it now: what the new
-// count sent, kept as history on the doubt, or a reset (the old count's own,
-// before the network repeated the state's message).
-void COrderKeeper::settleState(qint64 position, QList<Retaken> *retaken)
-{
-    COrderDoubts::Record settled;
-    if (!m_doubts.settle(position, &settled))
-        return;
-    const COrderDoubt &doubt = settled.kept;
-    const auto setter = m_setBy.find(doubt.identity);
-    if (setter == m_setBy.end())
-        return;
-    if (setter->position != position) {
-        // The state's newest message lies ahead, perhaps on doubt too: this
-        // one still showed it at its old place.
-        m_doubts.keepStateAt(setter->position, doubt.oldPlace);
-        return;
-    }
-    // Another message put on doubt behind this one may still be the new
-    // count's: the state goes back to it, or to the old count's place.
-    const qint64 behind = m_doubts.newestOpenOf(doubt.identity, position);
-    const qint64 statePlace = qMax(doubt.oldPlace, behind);
-    Held ender{settled.ender, doubt.endedAt};
-    const Held *reset = setter->endedByReset ? resetOf(setter->controller) : nullptr;
-    if (ender.position <= statePlace && reset && reset->position > statePlace)
-        ender = *reset;
-    if (ender.position > statePlace) {
-        m_setBy.erase(setter);
-        if (retaken)
-            retaken->append({ender.message.payload, ender.position, false, {doubt.identity}, false, true});
-        return;
-    }
-    setter->position = statePlace;
-    if (statePlace == behind) {
-        m_doubts.keepStateAt(behind, doubt.oldPlace);
-        if (ender.position > 0)
-            m_doubts.noteEnder(behind, ender.message, ender.position);
-    }
-}
-
-// Behind the place a state was given on doubt: older only if the state is
-// the new count's.
-void COrderKeeper::noteOverruled(const COrderedMessage &message, qint64 position)
-{
-    for (auto setter = m_setBy.cbegin(); setter != m_setBy.cend(); ++setter) {
-        const bool ends = message.reset ? setter->endedByReset && covers(message.controller, setter->controller)
-                                        : message.identity == setter.key() && !message.shows;
-        if (ends && m_doubts.isStateOpen(setter.key(), setter->position))
-            m_doubts.noteEnder(setter->position, message, position);
-    }
+        settling().settleState(position, retaken);
 }
 
 QList<COrderDoubt> COrderKeeper::doubtsInWindow() const
@@ -777,8 +576,8 @@ QList<COrderDoubt> COrderKeeper::doubtsInWindow() const
             doubts.append(record.kept);
     }
     for (COrderDoubt settled : m_doubts.settled()) {
-        const auto setter = m_setBy.constFind(settled.identity);
-        settled.statePlace = setter == m_setBy.cend() ? 0 : setter->position;
+        const Mark *setter = m_marks.setterOf(settled.identity);
+        settled.statePlace = setter ? setter->position : 0;
         doubts.append(settled);
     }
     return doubts;
@@ -789,14 +588,14 @@ QList<COrderDoubt> COrderKeeper::doubtsInWindow() const
 // (or a reset ended it), whatever order the rows and the settling came in.
 void COrderKeeper::settleAgain(const COrderDoubt &doubt)
 {
-    const auto setter = m_setBy.find(doubt.identity);
-    if (setter != m_setBy.end() && setter->position == doubt.place) {
+    Mark *setter = m_marks.setterOf(doubt.identity);
+    if (setter && setter->position == doubt.place) {
         if (doubt.statePlace > 0)
             setter->position = doubt.statePlace;
         else
-            m_setBy.erase(setter);
+            m_marks.forget(doubt.identity);
     }
-    forgetShown(doubt.place, doubt.fingerprint);
+    m_shown.forget(doubt.place, doubt.fingerprint);
     m_doubts.keepSettled(doubt);
 }
 
@@ -806,14 +605,11 @@ COrderKept COrderKeeper::kept() const
     kept.place = newest();
     kept.beats = beatsInWindow();
     kept.doubts = doubtsInWindow();
-    kept.held = heldInOrder();
+    kept.held = m_held.inOrder();
     kept.heldKnown = true;
     kept.countFrom = m_counting ? m_countFrom : 0;
-    for (const Earlier &place : earlierPlaces()) {
-        kept.before.append({place.place, place.fingerprint});
-        kept.numberedAfter.append(place.counted ? m_numbered - place.numbered : COrderKept::NotCounted);
-    }
-    kept.surePlace = m_counting ? m_sure : 0;
+    m_earlier.keepInto(&kept, earlierCountsForgotten());
+    kept.surePlace = m_counting ? m_earlier.sure() : 0;
     return kept;
 }
 
@@ -823,39 +619,17 @@ void COrderKeeper::restoreKept(const COrderKept &kept)
 {
     // Heartbeats leave no row: a row past the rows before it may lie behind
     // the count, so what the rows held is taken from all their history.
-    const QList<Held> rowsHeld = m_historyRows;
-    m_historyRows.clear();
+    const QList<Held> rowsHeld = m_held.takeRows();
     restoreCount(kept.place);
     for (const auto &beat : kept.beats)
         restoreBeat(beat.first, beat.second);
-    if (kept.heldKnown) {
-        COrderKept::Places left = kept.held;
-        m_held.clear();
-        for (const Held &each : rowsHeld) {
-            if (left.removeOne({each.position, each.message.fingerprint}))
-                m_held.append(each);
-        }
-    }
+    if (kept.heldKnown)
+        m_held.holdRows(kept.held, rowsHeld);
     if (kept.countFrom > 0)
         m_countFrom = kept.countFrom;
     restoreDoubts(kept.doubts, rowsHeld);
     m_restoredEnders.clear();
-    restoreEarlier(kept);
-}
-
-// Counted on from where it stood; a table of an earlier version knows no
-// sure place: the count's newest stands for it.
-void COrderKeeper::restoreEarlier(const COrderKept &kept)
-{
-    m_sure = kept.surePlace > 0 && kept.surePlace <= m_newest ? kept.surePlace : m_newest;
-    m_numbered = 0;
-    m_before.clear();
-    const bool counted = kept.numberedAfter.size() == kept.before.size();
-    for (int index = 0; index < kept.before.size(); ++index) {
-        const qint64 after = counted ? kept.numberedAfter.at(index) : COrderKept::NotCounted;
-        const bool known = after != COrderKept::NotCounted;
-        m_before.append({kept.before.at(index).first, kept.before.at(index).second, known ? -after : 0, known});
-    }
+    m_earlier.restore(kept, m_newest);
 }
 
 // The rows put a message given its place on doubt there as news, shown: it
@@ -879,7 +653,7 @@ void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts, const QList<H
             moveDoubtful(taken->position, doubt.place, doubt);
         } else if (taken->position != doubt.place)
             continue;
-        forgetShown(doubt.place, doubt.fingerprint);
+        m_shown.forget(doubt.place, doubt.fingerprint);
         COrderDoubts::Record record{doubt, {}};
         record.kept.endedAt = 0;
         // The old count's own restoration that ended the state was news.
@@ -898,79 +672,8 @@ void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts, const QList<H
     }
 }
 
-void COrderKeeper::clearHeld()
-{
-    if (m_held.isEmpty())
-        return;
-    m_held.clear();
-}
-
-COrderKept::Places COrderKeeper::heldInOrder() const
-{
-    COrderKept::Places held;
-    for (const Held &each : m_held)
-        held.append({each.position, each.message.fingerprint});
-    return held;
-}
-
-void COrderKeeper::forgetShown(qint64 position, const QString &fingerprint)
-{
-    for (int index = int(m_shown.size()) - 1; index >= 0; --index) {
-        const Held &shown = m_shown.at(index);
-        if (shown.position == position && shown.message.fingerprint == fingerprint)
-            m_shown.removeAt(index);
-    }
-}
-
 void COrderKeeper::setTaken(quint8 sequence, const Taken &taken)
 {
     m_taken.insert(sequence, taken);
 }
 
-void COrderKeeper::noteShown(const COrderedMessage &message, qint64 position)
-{
-    m_shown.append({message, position});
-    while (!m_shown.isEmpty() && (m_shown.size() > kWindow || !isInWindow(m_shown.first().position)))
-        m_shown.removeFirst();
-}
-
-// A reset ends what came before it: the states it ended need no mark of
-// their own, it is theirs.
-void COrderKeeper::mark(const COrderedMessage &message, qint64 position, bool onDoubt)
-{
-    if (message.reset) {
-        const auto newest = m_resets.constFind(message.controller);
-        if (newest == m_resets.cend() || newest->position <= position)
-            m_resets.insert(message.controller, {message, position});
-        QMutableHashIterator<QString, Mark> each(m_setBy);
-        while (each.hasNext()) {
-            const Mark &setter = each.next().value();
-            if (setter.endedByReset && covers(message.controller, setter.controller) && setter.position < position)
-                each.remove();
-        }
-    } else if (!message.identity.isEmpty()) {
-        markState(message, position, onDoubt);
-        const auto ender = m_endedBy.constFind(message.identity);
-        if (!message.shows && (ender == m_endedBy.cend() || ender->position <= position))
-            m_endedBy.insert(message.identity, {message, position});
-    } else {
-        return;
-    }
-    qint64 &newest = m_newestStateOf[message.controller];
-    newest = qMax(newest, position);
-}
-
-// A message taken behind the state's newest one was let through only
-// because that one lies ahead on doubt: the state stays where the doubt put
-// it, so no restoration or reset before that place ends it, and should the
-// doubt be settled the state goes back no further than this message.
-void COrderKeeper::markState(const COrderedMessage &message, qint64 position, bool onDoubt)
-{
-    const auto setter = m_setBy.find(message.identity);
-    if (setter == m_setBy.end() || setter->position <= position) {
-        m_setBy.insert(message.identity, {position, message.controller, message.endedByReset, message.shows});
-        return;
-    }
-    if (!onDoubt)
-        m_doubts.keepStateAt(setter->position, position);
-}

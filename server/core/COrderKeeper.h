@@ -1,7 +1,13 @@
 #pragma once
 
 #include "COrderDoubts.h"
+#include "COrderEarlierCounts.h"
+#include "COrderHeld.h"
 #include "COrderKept.h"
+#include "COrderRetaken.h"
+#include "COrderSettling.h"
+#include "COrderShown.h"
+#include "COrderStateMarks.h"
 #include "COrderWindow.h"
 #include "COrderedMessage.h"
 
@@ -26,6 +32,12 @@
 // nothing (it is set back by hand, by every time set, or stands still), so
 // it is never read here.  Whatever the count cannot place is news: a
 // genuine alarm is never dropped on a guess.
+// The keeper places each message in the count and judges it; what it keeps
+// of the count lives in classes of their own: the marks of each state
+// (COrderStateMarks), the places given on doubt (COrderDoubts) and how they
+// are settled (COrderSettling), the messages held as history and the ones
+// shown (COrderHeld, COrderShown), and the earlier counts' places
+// (COrderEarlierCounts).
 class COrderKeeper
 {
 public:
@@ -48,21 +60,8 @@ public:
     };
 
     // A message kept as history that a proven restart of the count makes
-    // one of the new count's: news, or a reset older than states taken in
-    // the new count, which still ends those older than itself.
-    struct Retaken
-    {
-        QVariant payload;
-        qint64 place = 0;
-        bool news = true;
-        QStringList ends;
-        // Taken as news before the proof and shown already: only its place
-        // moves into the new count (the log gets its row there).
-        bool shown = false;
-        // No restart: a doubt settled by the new count's own message showed
-        // the state the old count's, which this message ends.
-        bool settles = false;
-    };
+    // one of the new count's (COrderRetaken).
+    using Retaken = COrderRetaken;
 
     // ends: for a reset, the states taken before it that it ends.
     // retaken: when the message proves the controller started its count
@@ -95,7 +94,7 @@ public:
     // The place of the newest message of the count; 0 before any.
     qint64 newest() const { return m_counting ? m_newest : 0; }
 
-    int size() const { return int(m_setBy.size() + m_taken.size()); }
+    int size() const { return int(m_marks.setters().size() + m_taken.size()); }
 
 private:
     // Where the link's count stood when the server last kept it: heartbeats
@@ -116,26 +115,9 @@ private:
     // the rows cannot tell them, so they are kept across a restart of the
     // server as the count is.
     QList<COrderDoubt> doubtsInWindow() const;
-    // The messages kept as history since the count last went on, in their
-    // order, by place and bytes: the rows cannot tell when it went on.
-    COrderKept::Places heldInOrder() const;
-    // A place an earlier count gave, with the link's numbering there (see
-    // m_numbered); one restored from a table of an earlier version is not
-    // counted.
-    struct Earlier
-    {
-        qint64 place = 0;
-        QString fingerprint;
-        qint64 numbered = 0;
-        bool counted = true;
-    };
-    // The places of earlier counts still known: none once the count went a
-    // lap past its first place, nor one the link surely numbered a lap of
-    // messages after, across the counts since, as no datagram outlives that.
-    QList<Earlier> earlierPlaces() const;
-    // The count surely numbered up to the place (a message taken there that
-    // is no doubt).
-    void noteNumbered(qint64 position);
+    // No earlier count's place is known any more: the count went a lap past
+    // its first place, as no datagram outlives that (see COrderEarlierCounts).
+    bool earlierCountsForgotten() const;
 
     struct Taken
     {
@@ -145,20 +127,8 @@ private:
         bool placed = true;
         bool beat = false;
     };
-    struct Held
-    {
-        COrderedMessage message;
-        // Its place in the count that kept it as history.
-        qint64 position = 0;
-    };
-    struct Mark
-    {
-        qint64 position = 0;
-        quint8 controller = 0;
-        bool endedByReset = true;
-        // The message shows the state, as opposed to ending it.
-        bool shows = false;
-    };
+    using Held = COrderPlacedMessage;
+    using Mark = COrderStateMarks::Mark;
 
     bool isCopy(const COrderedMessage &message) const;
     // The same place and bytes as a message an earlier count took (its
@@ -179,8 +149,6 @@ private:
     // it made it: one after it that showed the state keeps it shown there,
     // a restoration ends it.
     void takeOnDoubt(const COrderedMessage &message, qint64 oldPosition, qint64 newPosition);
-    // The restoration that is the state's newest message; empty for none.
-    Held endingOf(const QString &identity) const;
     // The message at the place is there on doubt; of one that shows a state,
     // the doubt is the state's too (its old place kept with it).
     void openDoubt(const COrderedMessage &message, qint64 position, qint64 oldPosition);
@@ -198,7 +166,7 @@ private:
     // before the last report's.
     bool isTakenInEarlierCount(const COrderedMessage &message, qint64 position) const;
     // An earlier count still known took the message's byte with other bytes:
-    // it is no message of that count (see earlierPlaces).
+    // it is no message of that count.
     bool isOtherThanEarlierCount(const COrderedMessage &message) const;
     // The message's place in the count when the count proves it: the
     // newest message's, within the window ahead of it, or behind it where
@@ -218,11 +186,9 @@ private:
     qint64 restartCount(quint8 sequence, bool reported, QList<Retaken> *retaken);
     // A report of a start that is no copy: a new count, at the place given.
     qint64 judgeReport(const COrderedMessage &report, QList<Retaken> *retaken);
-    void settleBeforeOwnReport(quint8 controller, qint64 reportPlace, QList<Retaken> *retaken);
     // A message of a controller that reported after places were given on
     // doubt ahead of it (COrderDoubt::laterReporters).
     void settleBeforeLaterReport(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken);
-    void settleAsOldCount(const COrderDoubt &doubt, QList<Retaken> *retaken);
     void carryDoubts(const QList<COrderDoubts::Record> &records);
     // The message put at from on doubt, and its state, now at to.
     void moveDoubtful(qint64 from, qint64 to, const COrderDoubt &doubt);
@@ -248,40 +214,31 @@ private:
     bool isInWindow(qint64 position) const;
     // At the newest message or within the window behind it.
     bool isInWindowBehind(qint64 position) const;
-    void noteShown(const COrderedMessage &message, qint64 position);
     // Other bytes where a message was put on doubt: it was the old count's,
     // and its state goes back to the place the old count gave it.
     void settleDoubt(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken);
-    // The state put at the place on doubt was the old count's.
-    void settleState(qint64 position, QList<Retaken> *retaken);
-    // A message that ends a state (its restoration, a reset) kept as
-    // history only because the state was put at a place ahead of it on
-    // doubt: should the doubt be settled as the old count's, it ends it.
-    void noteOverruled(const COrderedMessage &message, qint64 position);
-    void forgetShown(qint64 position, const QString &fingerprint);
+    // The settling of doubts on the keeper's doubts and marks.
+    COrderSettling settling() { return {m_doubts, m_marks}; }
     void settleAgain(const COrderDoubt &doubt);
     // rowsHeld: the rows of history, where a message that ends a doubtful
     // state is found again.
     void restoreDoubts(const QList<COrderDoubt> &doubts, const QList<Held> &rowsHeld);
-    void restoreEarlier(const COrderKept &kept);
-    void clearHeld();
     // The last message taken under the byte.
     void setTaken(quint8 sequence, const Taken &taken);
-    void hold(const COrderedMessage &message, qint64 position);
     // The count went on past the newest message: what was kept as history
     // before belongs to it.
     void advanceTo(qint64 position);
-    bool isOlder(const COrderedMessage &message, qint64 position) const;
-    // The newest reset that covers the controller; null for none.
-    const Held *resetOf(quint8 controller) const;
-    // A reset sent after states already taken: the ones older than itself,
-    // which it ends; true when a newer state or reset exists.
-    bool isOvertaken(const COrderedMessage &reset, qint64 position, QStringList *ends) const;
+    bool isOlder(const COrderedMessage &message, qint64 position) const
+    {
+        return m_marks.isOlder(message, position, m_doubts);
+    }
     // onDoubt: it may be the old count's (see openDoubt), so its state is
     // not one shown in the new count for sure.
     void take(const COrderedMessage &message, qint64 position, bool placed = true, bool onDoubt = false);
-    void mark(const COrderedMessage &message, qint64 position, bool onDoubt = false);
-    void markState(const COrderedMessage &message, qint64 position, bool onDoubt);
+    void mark(const COrderedMessage &message, qint64 position, bool onDoubt = false)
+    {
+        m_marks.mark(message, position, m_doubts, onDoubt);
+    }
     void restoreUnplaced(const COrderedMessage &message);
     void noteRestoredEnder(const COrderedMessage &message, qint64 place);
     void restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict);
@@ -290,28 +247,18 @@ private:
     qint64 m_newest = 0;
     // The last message taken under each sequence byte, heartbeats included.
     QHash<quint8, Taken> m_taken;
-    // The newest message that named each state.
-    QHash<QString, Mark> m_setBy;
-    // The newest message that ended each state (its restoration), for a
-    // doubt of it to be settled by.
-    QHash<QString, Held> m_endedBy;
+    // What set or ended each state, and the controllers' resets.
+    COrderStateMarks m_marks;
     // While the server starts: the rows' restorations of states by place.
     QMap<qint64, Held> m_restoredEnders;
-    // The newest reset of each controller (0: one that named none).
-    QHash<quint8, Held> m_resets;
-    // The newest message of each controller that set a state or reset them.
-    QHash<quint8, qint64> m_newestStateOf;
     // Of a link without a count: the last message the log holds, until the
     // first message after a restart of the server.
     QString m_lastUncounted;
     // Messages kept as history since the count last went on, in their order.
-    QList<Held> m_held;
-    // The rows of history a restart of the server restored, until what was
-    // kept beside the count says which of them were still held.
-    QList<Held> m_historyRows;
+    COrderHeld m_held;
     // Messages taken as news that showed a state, within the window behind
     // the newest.
-    QList<Held> m_shown;
+    COrderShown m_shown;
     // The places given on doubt, and the last the new count's own message
     // settled.
     COrderDoubts m_doubts{kWindow};
@@ -319,13 +266,6 @@ private:
     qint64 m_countFrom = 0;
     // The place of the newest report of a start taken.
     qint64 m_reportedFrom = 0;
-    // Earlier counts' places and bytes, oldest first (see earlierPlaces).
-    QList<Earlier> m_before;
-    // The newest place of the count taken surely (no doubt, which can lie
-    // ahead of what the controller numbered), and how many messages the
-    // link had surely numbered up to it since an arbitrary origin, over
-    // every count the server saw: what the places it saw of each count
-    // prove, no more.
-    qint64 m_sure = 0;
-    qint64 m_numbered = 0;
+    // Earlier counts' places, and the link's numbering that forgets them.
+    COrderEarlierCounts m_earlier;
 };

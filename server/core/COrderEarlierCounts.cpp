@@ -1,0 +1,89 @@
+#include "COrderEarlierCounts.h"
+
+#include "COrderWindow.h"
+
+#include <algorithm>
+
+namespace {
+const int kBytes = COrderWindow::kLap;
+} // namespace
+
+QList<COrderEarlierCounts::Earlier> COrderEarlierCounts::known(bool forgotten) const
+{
+    QList<Earlier> known;
+    if (forgotten)
+        return known;
+    for (const Earlier &place : m_before) {
+        if (!place.counted || m_numbered - place.numbered < kBytes)
+            known.append(place);
+    }
+    return known;
+}
+
+bool COrderEarlierCounts::isCopy(const COrderedMessage &message, bool forgotten, qint64 *earlier) const
+{
+    const QList<Earlier> before = known(forgotten);
+    for (auto place = before.crbegin(); place != before.crend(); ++place) {
+        if ((place->place & 0xFF) == message.sequence && place->fingerprint == message.fingerprint) {
+            *earlier = place->place;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool COrderEarlierCounts::isOther(const COrderedMessage &message, bool forgotten) const
+{
+    const QList<Earlier> before = known(forgotten);
+    return std::any_of(before.cbegin(), before.cend(), [&](const Earlier &place) {
+        return (place.place & 0xFF) == message.sequence && place.fingerprint != message.fingerprint;
+    });
+}
+
+void COrderEarlierCounts::noteNumbered(qint64 position)
+{
+    if (position <= m_sure)
+        return;
+    m_numbered += position - m_sure;
+    m_sure = position;
+}
+
+void COrderEarlierCounts::beginCount(qint64 newest)
+{
+    m_before.clear();
+    // The message that begins it was numbered after the old count's newest.
+    m_numbered += 1;
+    m_sure = newest;
+}
+
+void COrderEarlierCounts::retire(COrderKept::Places places, bool forgotten)
+{
+    std::sort(places.begin(), places.end());
+    QList<Earlier> retired;
+    for (const auto &place : qAsConst(places))
+        retired.append({place.first, place.second, m_numbered - (m_sure - place.first)});
+    m_before = known(forgotten) + retired;
+    while (m_before.size() > kBytes)
+        m_before.removeFirst();
+}
+
+void COrderEarlierCounts::keepInto(COrderKept *kept, bool forgotten) const
+{
+    for (const Earlier &place : known(forgotten)) {
+        kept->before.append({place.place, place.fingerprint});
+        kept->numberedAfter.append(place.counted ? m_numbered - place.numbered : COrderKept::NotCounted);
+    }
+}
+
+void COrderEarlierCounts::restore(const COrderKept &kept, qint64 newest)
+{
+    m_sure = kept.surePlace > 0 && kept.surePlace <= newest ? kept.surePlace : newest;
+    m_numbered = 0;
+    m_before.clear();
+    const bool counted = kept.numberedAfter.size() == kept.before.size();
+    for (int index = 0; index < kept.before.size(); ++index) {
+        const qint64 after = counted ? kept.numberedAfter.at(index) : COrderKept::NotCounted;
+        const bool known = after != COrderKept::NotCounted;
+        m_before.append({kept.before.at(index).first, kept.before.at(index).second, known ? -after : 0, known});
+    }
+}

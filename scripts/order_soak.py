@@ -25,7 +25,7 @@ import subprocess
 import sys
 import tempfile
 import time
-from concurrent.futures import ThreadPoolExecutor
+from concurrent.futures import FIRST_COMPLETED, ThreadPoolExecutor, wait
 
 FAULTS = "all"  # --faults replaces it
 
@@ -198,8 +198,11 @@ def main():
             while more() and len(running) < args.jobs:
                 running.append(pool.submit(play_seed, args, seed))
                 seed += 1
-            done = running.pop(0).result()
-            number, report, took = done
+            # The next seed starts as soon as any one ends: one long seed
+            # must not leave the other jobs idle behind it.
+            finished = next(iter(wait(running, return_when=FIRST_COMPLETED).done))
+            running.remove(finished)
+            number, report, took = finished.result()
             if report is None:
                 print("seed %d: no report (the test did not finish)" % number, flush=True)
                 failing.append(number)
@@ -249,7 +252,7 @@ def main():
     if not divergences:
         print("   none")
     closing_note(divergences)
-    print("seeds diverging without excuse: %s" % (", ".join(map(str, failing)) or "none"))
+    print("seeds diverging without excuse: %s" % (", ".join(map(str, sorted(failing))) or "none"))
     return 1 if failing else 0
 
 

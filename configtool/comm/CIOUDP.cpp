@@ -248,7 +248,7 @@ void CIOUDP::handleNetFail(bool fresh)
         return;
     transmitPacket(false);
     ++m_retryCount;
-    startReplyTimer(m_currentWait + m_baseTimeout);
+    startPacketReplyTimer();
     if (m_retryCount > 4)
         endByTimeout(tr("通讯超时"));
 }

@@ -147,6 +147,10 @@ private:
     bool reachPacketController();
     void transmitPacket(bool newPacket);
     void startReplyTimer(int ms);
+    // The wait for the answer to the packet under way.  Never shorter than
+    // the link's floor of answer waits: a resend after a wait a busy machine
+    // outlasted hands the controller the record a second time.
+    void startPacketReplyTimer();
     void stopTimers();
     void acknowledge();
     void finishDownload();

@@ -305,7 +305,7 @@ void CIOUDP::abandonDownload(const QString &text)
 void CIOUDP::sendFirstPacket()
 {
     m_bIsSendNetInfoOK = false;
-    startReplyTimer(m_baseTimeout + m_currentWait);
+    startPacketReplyTimer();
     m_aliveAsked = false;
     m_aliveTimer.start(m_link.scaledAnswerWait(aliveCheckMs));
     transmitPacket(true);
@@ -327,7 +327,7 @@ void CIOUDP::sendNextPacket()
         return;
     if (!reachPacketController())
         return;
-    startReplyTimer(m_currentWait + m_baseTimeout);
+    startPacketReplyTimer();
     m_bIsSendNetInfoOK = false;
     transmitPacket(true);
 }
@@ -366,6 +366,11 @@ void CIOUDP::transmitPacket(bool newPacket)
 void CIOUDP::startReplyTimer(int ms)
 {
     m_replyTimer.start(m_link.scaled(ms));
+}
+
+void CIOUDP::startPacketReplyTimer()
+{
+    m_replyTimer.start(m_link.scaledAnswerWait(m_currentWait + m_baseTimeout));
 }
 
 void CIOUDP::stopTimers()

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr double timeScale = 0.004;  // the link's 50 s reply time-out becomes 200 ms
+constexpr double timeScale = 0.004;  // the link's 50 s reply time-out becomes 200 ms, 250 ms at the answer floor
 
 inline CDevice loopDevice(int controller, int number)
 {

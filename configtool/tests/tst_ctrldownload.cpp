@@ -19,6 +19,11 @@ namespace {
 
 constexpr auto run = &CTemplateProjectFixture::run;
 
+// The least the link waits for a record's answer: a real controller's 3 s.
+// The scaled 200 ms is less than a busy machine may leave this process
+// unscheduled, and the record would go a second time.
+constexpr int AnswerWaitFloorMs = 3000;
+
 // Panel rows downloaded by the base jobs with a record layout of their own:
 // multi-line outputs as panel keys (102), display keys as display records (105).
 class CPanelRowChild : public CManager
@@ -118,6 +123,7 @@ void TestCtrlDownload::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_link = std::make_unique<CIOUDP>(fakeControllerLinkSettings(*m_fake), m_dir->path());
     m_link->setTimeScale(0.004);
+    m_link->setAnswerWaitFloor(AnswerWaitFloorMs);
     m_fake->setToolFilePort(m_link->filePort());
     openProject();
 }

@@ -267,15 +267,22 @@ private slots:
         m_pSocket->setIntervals(60000, ShortHeartbeatMs);
         connectLink(QHostAddress(address));
         QVERIFY(m_pSocket->isHeartbeatRunning());
-        m_pServer->clear();
-        // Four heartbeats after the last answer (one may have gone before
-        // the test looks), then the loss is reported.
+        // Four heartbeats after the last answer (the drop may cut off the
+        // fourth's bytes), then the loss is reported.
         QTRY_VERIFY_WITH_TIMEOUT(!m_pEvents->isEmpty(), 3000);
         QVERIFY(m_pServer->waitForClientGone());
-        const int beats = m_pServer->commands().size();
-        QVERIFY2(beats == 3 || beats == 4, qPrintable(m_pServer->commands().join(' ')));
-        QCOMPARE(m_pServer->commands(), repeated(beats, QStringLiteral("BEAT")));
-        QCOMPARE(StampedMessage::unstamped(m_pServer->rawMessages().at(0)), QByteArray("{\n    \"b\": \"BEAT\"\n}"));
+        // The station asks for the server's record as it reads the login's
+        // answer: whatever follows that request was sent after the answer,
+        // however late the server read it.
+        const QStringList sent = m_pServer->commands();
+        const int answered = sent.indexOf(QStringLiteral("GetHistory")) + 1;
+        QVERIFY2(answered > 0, qPrintable(sent.join(' ')));
+        const QStringList afterAnswer = sent.mid(answered);
+        const int beats = afterAnswer.size();
+        QVERIFY2(beats == 3 || beats == 4, qPrintable(sent.join(' ')));
+        QCOMPARE(afterAnswer, repeated(beats, QStringLiteral("BEAT")));
+        QCOMPARE(StampedMessage::unstamped(m_pServer->rawMessages().at(answered)),
+                 QByteArray("{\n    \"b\": \"BEAT\"\n}"));
         QCOMPARE(codesOf(spiedRecords<CEvent>(*m_pEvents)).mid(0, 1), (QList<QPair<int, int>>{{20, 1}}));
         QVERIFY(!m_pSocket->isHeartbeatRunning());
     }

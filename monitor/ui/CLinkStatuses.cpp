@@ -35,10 +35,10 @@ bool CLinkStatuses::noteControllerLink(int controller, int value)
     return !m_faultyLinks.isEmpty();
 }
 
-void CLinkStatuses::noteChange(int code, bool on)
+void CLinkStatuses::noteChange(int code, bool on, const QDateTime &at)
 {
     if (m_flags.value(code) != on || !m_since.contains(code))
-        m_since.insert(code, QDateTime::currentDateTime());
+        m_since.insert(code, at);
 }
 
 bool CLinkStatuses::nextReminder(QString &text, QDateTime &since)

@@ -34,8 +34,9 @@ public:
     // unknown, other values tell nothing); true while any controller's
     // link is down.
     bool noteControllerLink(int controller, int value);
-    // The status is about to become on or off: a change is timed now.
-    void noteChange(int code, bool on);
+    // The status is about to become on or off at the given time: a change
+    // is timed by it, so the reminders name the time its message told.
+    void noteChange(int code, bool on, const QDateTime &at);
 
     // The next reminder for the status bar, the links' in turn when both
     // are faulty, with the time its state began; false when all are well.

@@ -619,8 +619,9 @@ void QTopWidget::changeLinkStatus(int code, int value, bool statusOn, const QStr
         return;
     }
     record.m_strContent = value == 1 ? faultText : normalText;
-    m_statuses.noteChange(code, statusOn);
-    emit sendSystemMessage(CEventWords::shown(record.m_strContent), value == 1, QDateTime::currentDateTime());
+    const QDateTime now = QDateTime::currentDateTime();
+    m_statuses.noteChange(code, statusOn, now);
+    emit sendSystemMessage(CEventWords::shown(record.m_strContent), value == 1, now);
     setSystemStatus(code, statusOn);
     releaseSilence();
 }

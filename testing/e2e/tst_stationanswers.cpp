@@ -15,6 +15,7 @@
 #include "SystemPorts.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -32,6 +33,18 @@ const QString ResetPressed = QStringLiteral("用户点击复位按钮");
 QByteArray resetFrame()
 {
     return ServerControllerFrames::frame(0x94, QByteArray::fromHex("00fb"), 0x01, 0x01);
+}
+
+// The state /proc tells of a process: 'T' stopped, 'Z' ended but not yet
+// reaped (a signal still reaches it), 0 when it is gone.
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const int nameEnd = line.lastIndexOf(')');
+    return nameEnd >= 0 && line.size() > nameEnd + 2 ? line.at(nameEnd + 2) : 0;
 }
 
 QStringList contents(const QList<QVariant> &records)
@@ -120,6 +133,11 @@ private slots:
         const qint64 server = site.server()->processId();
         QVERIFY(server > 0);
         QCOMPARE(::kill(pid_t(server), SIGSTOP), 0);
+        // Stopped, the server cannot end but by SIGKILL: one that had ended
+        // already still took the signal, and is told here, not at its resumption.
+        QVERIFY2(QTest::qWaitFor([&] { return processState(server) == 'T'; }, Patience),
+                 qPrintable(QStringLiteral("server state %1 after SIGSTOP\n").arg(int(processState(server)))
+                            + site.diagnostics()));
         QElapsedTimer hung;
         hung.start();
         QVERIFY(commands.onBtnReset());

@@ -8,8 +8,9 @@
 // Printed: when every message was acknowledged (each after its event's
 // syslog row was committed) and at what rate, the resends, and the
 // datagrams the kernel dropped at the server's port; syslog rows against
-// events sent; the time until every client has every fire alarm of the
-// burst, next to the time the controllers sent the last one; the other
+// events sent, and the rows of copies against the resends; the time until
+// every client has every fire alarm of the burst, next to the time the
+// controllers sent the last one; the other
 // events each client received in the first 30 s, their rate and closest
 // spacing next to the pacing; the latency of a fire alarm from datagram to
 // client (p50/p99 of 20, measured on an idle server) next to a loopback UDP
@@ -19,7 +20,8 @@
 // can end: printed, how many were acknowledged while their rows waited, and
 // when, once the bench let go, the last was.
 // Checked (the bench fails otherwise): every message acknowledged; a syslog
-// row for every event sent; no acknowledgement while its row could not be
+// row for every event sent, and one marked as a copy for every resend the
+// server read; no acknowledgement while its row could not be
 // committed (a server killed then would lose an event its controller
 // forgot), the rows waiting meanwhile, and every one acknowledged and its
 // row in the log once the commit could end; every fire alarm at every client once; every
@@ -116,6 +118,26 @@ qint64 kernelDrops(quint16 port)
             return columns.last().toLongLong();
     }
     return -1;
+}
+
+// The rows of messages taken and of copies of them (a controller's resend
+// of a message the server had already taken: its own row, marked as one).
+struct RowsWritten
+{
+    int taken = 0;
+    int copies = 0;
+};
+
+RowsWritten rowsWritten(const QStringList &rows)
+{
+    RowsWritten written;
+    for (const QString &row : rows) {
+        if (row.contains(QLatin1String("\"copy\":true")))
+            ++written.copies;
+        else
+            ++written.taken;
+    }
+    return written;
 }
 
 QString deviceCode(const QJsonObject &message)
@@ -504,8 +526,25 @@ int main(int argc, char **argv)
     const qint64 dropsAfter = kernelDrops(serverPort);
     const qint64 drops = dropsBefore < 0 || dropsAfter < 0 ? -1 : dropsAfter - dropsBefore;
     runUntil(qMax(burst.elapsed(), burstMs + qMin(2000, kWatchMs / 3)));
-    server.router.flushLog();
-    const int rows = server.fixture.syslogRows().size();
+    // Every datagram the server read has its row: the controllers' resends
+    // of messages taken are copies, those the kernel dropped none.  A resend
+    // still on its way as the last acknowledgement came is written after the
+    // link's pause: the rows are read again until the copies account for
+    // every resend, or until the watch gives up.
+    RowsWritten rows;
+    int resentInAll = 0;
+    qint64 droppedInAll = 0;
+    QElapsedTimer sinceLook;
+    BenchTiming::waitUntil([&] {
+        if (sinceLook.isValid() && sinceLook.elapsed() < 50)
+            return false;
+        sinceLook.start();
+        server.router.flushLog();
+        rows = rowsWritten(server.fixture.syslogRows());
+        resentInAll = server.resends();
+        droppedInAll = kernelDrops(serverPort);
+        return rows.copies >= resentInAll - qMax<qint64>(0, droppedInAll);
+    }, 2000);
     runUntil(kWatchMs);
     // The router sends a backlog in batches: what it sent by the last look
     // may still be on its way to the clients.
@@ -543,8 +582,10 @@ int main(int argc, char **argv)
                     acknowledgedMs);
     std::printf("; %d sent again after %d ms without acknowledgement; %lld dropped by the kernel at the server's "
                 "port\n", resends, kResendMs, drops);
-    std::printf("syslog rows after the burst: %d (events sent %d: burst and latency alarms) %s\n", rows, logged,
-                rows == logged ? "OK" : "ROWS DIFFER");
+    std::printf("syslog rows after the burst: %d taken (events sent %d: burst and latency alarms) %s; %d copies of "
+                "them (the controllers sent %d again in all, the kernel dropped %lld datagrams at the server's port)\n",
+                rows.taken, logged, rows.taken == logged ? "OK" : "ROWS DIFFER", rows.copies, resentInAll,
+                droppedInAll);
     std::printf("fire alarms: all %d at all %d clients %.0f ms after the burst began   baseline: the controllers sent "
                 "the last at %.0f ms   (target within %.0f s)\n",
                 fires, kClients, arrivals.allFiresMs, arrivals.lastFireSentMs, kAllFiresTargetMs / 1000);
@@ -566,7 +607,12 @@ int main(int argc, char **argv)
     BenchChecks checks;
     checks.expectEqual(sent, kEvents, QStringLiteral("events sent"));
     checks.expectEqual(unacknowledged, 0, QStringLiteral("messages the controllers still await acknowledgements for"));
-    checks.expectEqual(rows, logged, QStringLiteral("syslog rows against events sent"));
+    checks.expectEqual(rows.taken, logged, QStringLiteral("syslog rows, copies left out, against events sent"));
+    // A heartbeat the kernel dropped leaves no row to miss: only the copies
+    // a drop can account for may be missing.
+    checks.expect(rows.copies <= resentInAll && (droppedInAll < 0 || rows.copies >= resentInAll - droppedInAll),
+                  QStringLiteral("copy rows %1 against %2 messages sent again, %3 datagrams dropped by the kernel")
+                      .arg(rows.copies).arg(resentInAll).arg(droppedInAll));
     checks.expectEqual(arrivals.missingFires(), 0, QStringLiteral("fire alarms missing at the clients"));
     checks.expect(arrivals.allFiresMs >= 0, QStringLiteral("not every client had every fire alarm"));
     checks.expectEqual(arrivals.duplicates, 0, QStringLiteral("events a client received twice"));

@@ -2,6 +2,7 @@
 
 #include "CAcceptTurns.h"
 #include "CClient.h"
+#include "CLocalAddresses.h"
 #include "COperationLog.h"
 #include "CUdpControllerPort.h"
 
@@ -28,6 +29,10 @@ CClientListener::CClientListener(CEventProcess *router, QObject *clientParent, Q
           },
           [this](QTcpSocket *socket, const QString &peer) { take(socket, peer); }))
 {
+    // The watch of the machine's own addresses is the server's for its whole
+    // run: opened here, not by the first stranger whose login asks where it
+    // came from, so a stranger that leaves leaves the server as it found it.
+    CLocalAddresses::instance();
     connect(&m_strangers, &CPendingPeers::expired, this, &CClientListener::closeStranger);
     // A login held for its turn has said what it has to say: it keeps its
     // place as one still to be read.

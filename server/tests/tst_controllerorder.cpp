@@ -22,6 +22,7 @@ private slots:
     void copyAfterARestartStaysHistory();
     void newerMessagesStillChangeTheState();
     void copyInsideTheAcknowledgementPauseWaitsForTheLog();
+    void historySentAgainIsACopy();
     void resetCopiedAfterARestartEndsNothingNewer_data();
     void resetCopiedAfterARestartEndsNothingNewer();
     void genuineMessagesShownReorderingsKeptAsHistory_data();
@@ -121,6 +122,28 @@ void TestControllerOrder::copyInsideTheAcknowledgementPauseWaitsForTheLog()
     QVERIFY(!rows.first().contains(QLatin1String("\"late\"")));
     QVERIFY2(rows.last().contains(QLatin1String("\"copy\":true")), qPrintable(rows.last()));
     QCOMPARE(m_router->currentEvents().size(), 1);
+}
+
+// The fault's first datagram was lost: the controller's resend came after
+// the fault's end and was kept as history.  Its acknowledgement is late too,
+// so the controller sends the same bytes once more: a copy of a message
+// already taken, its own row marked as one, never a second row of history.
+void TestControllerOrder::historySentAgainIsACopy()
+{
+    const QByteArray fault = CFakeUdpController::message(kFault, 1, 5, deviceRest(9));
+    m_controller->sendDatagram(CFakeUdpController::message(kFaultEnd, 1, 6, deviceRest(9)));
+    QVERIFY(m_controller->waitForDatagrams(1));
+    for (int sent = 1; sent <= 2; ++sent) {
+        m_controller->sendDatagram(fault);
+        QVERIFY(m_controller->waitForDatagrams(1 + sent));
+    }
+    QVERIFY(m_router->flushLog());
+    const QStringList rows = m_fixture->syslogRows();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(historyRows(), 1);
+    QVERIFY2(rows.last().contains(QLatin1String("\"copy\":true")), qPrintable(rows.last()));
+    QVERIFY(m_router->currentEvents().isEmpty());
+    QCOMPARE(m_told.size(), 1);
 }
 
 void TestControllerOrder::resetCopiedAfterARestartEndsNothingNewer_data()

@@ -393,6 +393,29 @@ private slots:
         QVERIFY(site.server()->isRunning());
     }
 
+    // A stranger's login from an address of its own is refused (the
+    // operator's account may log in only from this machine) and the stranger
+    // is closed at its deadline: the server holds the descriptors it held
+    // before, not one more made for the question of where the login came
+    // from.
+    void strangersLoginLeavesNoDescriptor()
+    {
+        CAlarmSite site;
+        CFakeMonitorClient first;
+        QVERIFY2(startWithOperator(site, first), qPrintable(site.diagnostics()));
+        const qint64 pid = site.server()->processId();
+        const QStringList quiet = descriptors(pid);
+        CFakeMonitorClient stranger;
+        QVERIFY(stranger.connectTo(SystemPorts::clientProtocol, QHostAddress(QStringLiteral("127.0.0.2"))));
+        stranger.login(QStringLiteral("duty"), QStringLiteral("guess"));
+        QVERIFY(stranger.waitForDisconnected(Patience));
+        QVERIFY2(QTest::qWaitFor([&] { return descriptors(pid) == quiet; }, Patience),
+                 qPrintable(QStringLiteral("new: %1\ngone: %2")
+                                .arg(missingFrom(quiet, descriptors(pid)).join(QStringLiteral(", ")))
+                                .arg(missingFrom(descriptors(pid), quiet).join(QStringLiteral(", ")))));
+        QVERIFY(first.isConnected());
+    }
+
     // The server is stopped while an operator and a stranger are connected:
     // it ends cleanly, and a build with the sanitizers reports nothing of
     // the sockets that close as it goes.

@@ -82,6 +82,10 @@ COrderExcuse::COrderExcuse(const QString &kind, const QString &state, const QLis
     if (stateOn(truth, &decided))
         return;
     for (int at = 0; at < m_arrivals.size(); ++at) {
+        if (silentCounts.contains(m_arrivals.at(at).count) && endingHeldFromReportedCount(at, truth))
+            return;
+    }
+    for (int at = 0; at < m_arrivals.size(); ++at) {
         if (copyShownUnfilled(at, truth) || endingReadAsCopy(at, truth))
             return;
     }
@@ -226,6 +230,93 @@ bool COrderExcuse::endingReadAsCopy(int at, const QList<Label> &truth)
     if (!stateOn(other, &decided))
         return false;
     return ambiguous(newResetReadAsOldCopy(), at, copyOf);
+}
+
+// A reset or restoration of a count that began unreported, arriving before
+// anything proved that start, read as the reported count's before it, held
+// back by the network: its byte gives it a place of that count the server
+// still keeps, within the window, that the count left free (nothing of its
+// own there, at most a heartbeat read as an earlier count's copy).  The
+// state, off in truth, must be on in that reading, shown by the later
+// count.
+bool COrderExcuse::endingHeldFromReportedCount(int at, const QList<Label> &truth)
+{
+    const COrderLink::Arrival &ending = m_arrivals.at(at);
+    const int reported = ending.count - 1;
+    if (!names(ending) || shows(ending) || reported < 0 || !reportedBefore(reported, at))
+        return false;
+    CountSeen before, later;
+    for (int each = 0; each < at; ++each) {
+        const COrderLink::Arrival &arrival = m_arrivals.at(each);
+        if (arrival.count == reported)
+            before.add(arrival.position, arrival.bytes);
+        else if (arrival.count == ending.count)
+            later.add(arrival.position, arrival.bytes);
+    }
+    const int position = before.placeOf(ending.place);
+    if (!before.withinWindow(position) || before.newest - position >= COrderLink::Window
+        || !before.heldWithin(position, later.newest) || provenBefore(at, reported, truth))
+        return false;
+    for (int each = 0; each < m_arrivals.size(); ++each) {
+        if (fills(each, reported, position, truth))
+            return false;
+    }
+    QList<Label> other = truth;
+    for (int each = 0; each < m_arrivals.size(); ++each) {
+        if (truth.at(each).count == ending.count && truth.at(each).position == ending.position)
+            other[each] = {reported, position};
+    }
+    int decided = -1;
+    if (!keepsWindow(ending.count, other) || !stateOn(other, &decided) || other.at(decided).count != ending.count)
+        return false;
+    m_reason = newEndsInOldCount();
+    m_detail = QStringLiteral("arrival %1 (count %2, place %3, code %4) taken as count %5 place %6, "
+                              "held back before the count's proof")
+                   .arg(at)
+                   .arg(ending.count)
+                   .arg(ending.position)
+                   .arg(ending.code)
+                   .arg(reported)
+                   .arg(position);
+    return true;
+}
+
+// Whether a message of the count after the reported one, before arrival
+// at, came at a place the reported count filled with other bytes: what
+// tells the server the later count began.
+bool COrderExcuse::provenBefore(int at, int reported, const QList<Label> &truth) const
+{
+    CountSeen seen;
+    for (int each = 0; each < at; ++each) {
+        const COrderLink::Arrival &arrival = m_arrivals.at(each);
+        if (arrival.count == reported) {
+            seen.add(arrival.position, arrival.bytes);
+            continue;
+        }
+        if (arrival.count != reported + 1 || earlierCopyOf(each, arrival.count, truth) >= 0)
+            continue;
+        const int position = seen.placeOf(arrival.place);
+        for (int taken = 0; taken < each; ++taken) {
+            if (m_arrivals.at(taken).bytes != arrival.bytes && fills(taken, reported, position, truth))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether the count's messages, as labels has them, never came a window or
+// more ahead of the oldest of its places the server had not received.
+bool COrderExcuse::keepsWindow(int count, const QList<Label> &labels) const
+{
+    CountSeen seen;
+    for (int at = 0; at < m_arrivals.size(); ++at) {
+        if (labels.at(at).count != count)
+            continue;
+        if (!seen.withinWindow(labels.at(at).position))
+            return false;
+        seen.add(labels.at(at).position, m_arrivals.at(at).bytes);
+    }
+    return true;
 }
 
 // The count's own message at the place, unless it repeats byte for byte one

@@ -17,8 +17,10 @@
 // places the server keeps a count's copies for), and the new count's before
 // it the old count's; of two such restarts one after the other, also the
 // history where only the first happened until the server could tell the
-// second.  Such a history must keep every controller rule the
-// link keeps: one message at each place of a count, and none a window or
+// second; and the history where a reset or restoration of the unreported
+// count, arriving before anything proved it, was the reported count's
+// before it, held back at a place that count left free.  Such a history
+// must keep every controller rule the link keeps: one message at each place of a count, and none a window or
 // more places ahead of the oldest one the server has not yet received.  A state missing is never excused (when in doubt the
 // server shows), and nothing of a count that began with a report moves.
 // Apart from any excuse, after a reported start two readings the site
@@ -95,6 +97,9 @@ private:
     int takenByEarlierCount(int at, int later, Match match) const;
     bool copyShownUnfilled(int at, const QList<Label> &truth);
     bool endingReadAsCopy(int at, const QList<Label> &truth);
+    bool endingHeldFromReportedCount(int at, const QList<Label> &truth);
+    bool provenBefore(int at, int reported, const QList<Label> &truth) const;
+    bool keepsWindow(int count, const QList<Label> &labels) const;
     bool ambiguous(const QString &which, int at, const Label &readAs);
     bool fills(int at, int count, int position, const QList<Label> &truth) const;
 

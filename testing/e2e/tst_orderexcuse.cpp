@@ -283,6 +283,41 @@ private slots:
             << twoSilentCounts << QList<int>{1, 2} << QStringLiteral("missing") << faultOf(2) << QString()
             << QString();
 
+        // A reported start whose heartbeats at 3 and 4 repeat the count
+        // before's there byte for byte: copies, so its places 3 and 4 stay
+        // free.  A restart nobody reported then sends a fault at 3 and its
+        // reset at 4 before its fault at 0 proves it.  Had the reset been
+        // the reported count's own at 4, held back by the network, the
+        // later fault would be on.
+        const QString resetBeforeProof = QStringLiteral("0.0-9:beat 1.0:start 1.1-6:beat 2.3:fault:1 2.4:reset "
+                                                        "2.0:fault:4 2.1-2:beat");
+        QTest::newRow("a reset before the proof at a place the reported count left to copies")
+            << resetBeforeProof << QList<int>{2} << QStringLiteral("ended shown") << faultOf(1)
+            << COrderExcuse::newEndsInOldCount() << QString();
+        QTest::newRow("the same, a restoration at the reported count's place nothing arrived at")
+            << QStringLiteral("0.0-2:beat 1.0:start 1.1-2:beat 2.3:fault:1 2.4:faultend:1 2.0:fault:4 2.1-2:beat")
+            << QList<int>{2} << QStringLiteral("ended shown") << faultOf(1) << COrderExcuse::newEndsInOldCount()
+            << QString();
+        // The reported count's own restoration of another device at 4: the
+        // reset there is the later count's, whatever else arrived.
+        QTest::newRow("the same, the reported count's own message at the reset's place")
+            << QStringLiteral("0.0-9:beat 1.0:start 1.1-3:beat 1.4:faultend:5 1.5-6:beat 2.3:fault:1 2.4:reset "
+                              "2.0:fault:4 2.1-2:beat")
+            << QList<int>{2} << QStringLiteral("ended shown") << faultOf(1) << QString() << QString();
+        QTest::newRow("the same, the reset after the proof")
+            << QStringLiteral("0.0-9:beat 1.0:start 1.1-6:beat 2.3:fault:1 2.0:fault:4 2.4:reset 2.1-2:beat")
+            << QList<int>{2} << QStringLiteral("ended shown") << faultOf(1) << QString() << QString();
+        // The reported count numbered a window past 4: the server keeps no
+        // place of it there to give the reset.
+        QTest::newRow("the same, the reset's place a window behind the reported count's newest")
+            << QStringLiteral("0.0-9:beat 1.0:start 1.1-70:beat 2.3:fault:1 2.4:reset 2.0:fault:4 2.1-2:beat")
+            << QList<int>{2} << QStringLiteral("ended shown") << faultOf(1) << QString() << QString();
+        QTest::newRow("the same, the start before the fault reported")
+            << QStringLiteral("0.0-9:beat 1.0:start 1.1-6:beat 2.0:start 2.3:fault:1 2.4:reset 2.1-2:beat")
+            << QList<int>{} << QStringLiteral("ended shown") << faultOf(1) << QString() << QString();
+        QTest::newRow("the fault hidden after a reset before the proof is never excused")
+            << resetBeforeProof << QList<int>{2} << QStringLiteral("missing") << faultOf(1) << QString() << QString();
+
         // The old count's fire at 10, reset at 11; after a reported start
         // the network repeats the fire.  The new count has numbered up to 3:
         // the copy could be its own fire at 10 on a clock that stands still.

@@ -108,7 +108,7 @@ void CControllerOrders::restore(const CEvent &reported, const CRoutedEvent &rout
     again.copy = false;
     again.ends.clear();
     message.payload = again.toVariant();
-    orderOf(reported).restore(message, reported.place, verdict);
+    orderOf(reported).restore(message, reported.place, verdict, reported.ends);
 }
 
 void CControllerOrders::restoreKept(quint8 com, const CLinkCounts::Kept &kept)

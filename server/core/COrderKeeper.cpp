@@ -91,7 +91,7 @@ COrderKeeper::Verdict COrderKeeper::judgePart(const COrderedMessage &message)
     return Verdict::News;
 }
 
-void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict verdict)
+void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict verdict, const QStringList &ends)
 {
     const bool news = verdict == Verdict::News;
     if (message.sequence < 0) {
@@ -107,7 +107,7 @@ void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict
         return;
     }
     if (!news) {
-        restoreHistory(message, place, verdict);
+        restoreHistory(message, place, verdict, ends);
         return;
     }
     if (!m_counting || place > m_newest) {
@@ -137,12 +137,16 @@ void COrderKeeper::noteRestoredEnder(const COrderedMessage &message, qint64 plac
 }
 
 // As judge left it: an older message takes its place and a reset still
-// marks what it ended; a copy only is held.
-void COrderKeeper::restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict)
+// marks what it ended; a copy only is held.  The rows come back at the
+// places their messages were taken at, and a state put ahead on doubt gets
+// its place back only once the doubts are restored: so a reset ends again
+// just the states its row names, not every state whose row lies behind it.
+void COrderKeeper::restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict,
+                                  const QStringList &ends)
 {
     if (verdict == Verdict::Older) {
         if (message.reset)
-            mark(message, place);
+            m_marks.markReset(message, place, ends);
         // A second row of a message that ended a state once a doubt was
         // settled comes after the rows of newer messages of its byte.
         const auto taken = m_taken.constFind(quint8(message.sequence));

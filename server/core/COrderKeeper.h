@@ -83,7 +83,9 @@ public:
     // A row the log marks as history (a copy, or older than what was taken)
     // is kept as history again, as it was before the restart: a restart of
     // the count proven after it still judges it again in the new count.
-    void restore(const COrderedMessage &message, qint64 place = 0, Verdict verdict = Verdict::News);
+    // ends: for a reset kept as history, the states its row says it ended.
+    void restore(const COrderedMessage &message, qint64 place = 0, Verdict verdict = Verdict::News,
+                 const QStringList &ends = {});
     // What the rows cannot tell (COrderKept), as it stands now: the server
     // keeps it beside the link's count whenever it changed.
     COrderKept kept() const;
@@ -241,7 +243,7 @@ private:
     }
     void restoreUnplaced(const COrderedMessage &message);
     void noteRestoredEnder(const COrderedMessage &message, qint64 place);
-    void restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict);
+    void restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict, const QStringList &ends);
 
     bool m_counting = false;
     qint64 m_newest = 0;

@@ -86,15 +86,7 @@ bool COrderStateMarks::isOvertaken(const COrderedMessage &reset, qint64 position
 void COrderStateMarks::mark(const COrderedMessage &message, qint64 position, COrderDoubts &doubts, bool onDoubt)
 {
     if (message.reset) {
-        const auto newest = m_resets.constFind(message.controller);
-        if (newest == m_resets.cend() || newest->position <= position)
-            m_resets.insert(message.controller, {message, position});
-        QMutableHashIterator<QString, Mark> each(m_setBy);
-        while (each.hasNext()) {
-            const Mark &setter = each.next().value();
-            if (setter.endedByReset && covers(message.controller, setter.controller) && setter.position < position)
-                each.remove();
-        }
+        endBehindReset(message, position, nullptr);
     } else if (!message.identity.isEmpty()) {
         markState(message, position, doubts, onDoubt);
         const auto ender = m_endedBy.constFind(message.identity);
@@ -104,6 +96,29 @@ void COrderStateMarks::mark(const COrderedMessage &message, qint64 position, COr
         return;
     }
     noteNewest(message.controller, position);
+}
+
+void COrderStateMarks::markReset(const COrderedMessage &reset, qint64 position, const QStringList &ends)
+{
+    endBehindReset(reset, position, &ends);
+    noteNewest(reset.controller, position);
+}
+
+// The reset becomes its controller's newest when it is, and ends the marks
+// behind it that it reaches (only those named, when a list is given).
+void COrderStateMarks::endBehindReset(const COrderedMessage &reset, qint64 position, const QStringList *named)
+{
+    const auto newest = m_resets.constFind(reset.controller);
+    if (newest == m_resets.cend() || newest->position <= position)
+        m_resets.insert(reset.controller, {reset, position});
+    QMutableHashIterator<QString, Mark> each(m_setBy);
+    while (each.hasNext()) {
+        each.next();
+        const Mark &setter = each.value();
+        if (setter.endedByReset && covers(reset.controller, setter.controller) && setter.position < position
+            && (!named || named->contains(each.key())))
+            each.remove();
+    }
 }
 
 // A message taken behind the state's newest one was let through only

@@ -31,6 +31,9 @@ public:
     // A reset ends what came before it: the states it ended need no mark of
     // their own, it is theirs.
     void mark(const COrderedMessage &message, qint64 position, COrderDoubts &doubts, bool onDoubt = false);
+    // A reset kept as history read back from its row: it ends only the
+    // states the row names.
+    void markReset(const COrderedMessage &reset, qint64 position, const QStringList &ends);
     bool isOlder(const COrderedMessage &message, qint64 position, const COrderDoubts &doubts) const;
     // The newest reset that covers the controller; null for none.
     const Held *resetOf(quint8 controller) const;
@@ -52,6 +55,7 @@ public:
     static bool covers(quint8 resetController, quint8 controller);
 
 private:
+    void endBehindReset(const COrderedMessage &reset, qint64 position, const QStringList *named);
     void markState(const COrderedMessage &message, qint64 position, COrderDoubts &doubts, bool onDoubt);
 
     // The newest message that named each state.

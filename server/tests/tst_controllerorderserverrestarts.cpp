@@ -121,6 +121,15 @@ void TestControllerOrderServerRestarts::genuineMessagesShownReorderingsKeptAsHis
                  "settled", "resends held", "fault 21", "fault end 21", "all but 0 taken", "resends on", "SERVER",
                  "others 1 of 2"},
                 {}, 2);
+    // A reset of the new count behind the place carried on doubt ends no
+    // state set there; replaying its row at the server's start must not end
+    // the fault either, or the later reporter's message that settles the
+    // doubt afterwards finds nothing left to end.
+    restartRows("network of 2: an old fault repeated after its controller's report, a later report, the new "
+                "count's reset behind its place, the server's restart, a later reporter's message before its place",
+                {"beats 5", "fault 21", "reset", "restart reported by 1", "settled", "repeat 2", "report of 2",
+                 "settled", "resends held", "reset", "all but 0 taken", "resends on", "SERVER", "others 1 of 2"},
+                {}, 2);
     // What the rows held as history is held again at the server's start,
     // however many heartbeats followed the newest row: a restart nobody
     // reported, proven after the server's restart, judges it again.

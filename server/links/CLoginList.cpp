@@ -32,21 +32,22 @@ QList<CEvent> CLoginList::open()
     return now;
 }
 
-QList<CEvent> CLoginList::takeBatch(int count)
+CLoginList::Batch CLoginList::takeBatch(int count)
 {
-    QList<CEvent> batch;
-    while (hasPending() && batch.size() < count) {
+    Batch batch;
+    batch.entries.reserve(qMin(count, int(m_pending.size()) - m_next));
+    while (hasPending() && batch.entries.size() < count) {
         const CCurrentEvents::Serial serial = m_pending.at(m_next++);
-        if (m_sentLive.remove(serial))
+        if (!m_sentLive.isEmpty() && m_sentLive.remove(serial))
             continue;
         const CEvent *event = m_router ? m_router->currentEvent(serial) : nullptr;
         if (!event)
             continue;
-        batch.append(*event);
+        batch.entries.append({serial, event});
         m_sentByList.insert(serial);
     }
     if (!hasPending() && m_stage == Stage::Listing && !m_pending.isEmpty()) {
-        batch.append(CEventProcess::currentListMarker(false));
+        batch.closes = true;
         m_pending.clear();
         m_next = 0;
         m_sentLive.clear();

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QVector>
 
 class CEventProcess;
 
@@ -35,9 +36,21 @@ public:
     // What goes out when the list opens: its opening marker, the links'
     // states, and the closing marker when nothing is current.
     QList<CEvent> open();
-    // The next entries that are still current, at most the count given;
-    // the closing marker after the last.
-    QList<CEvent> takeBatch(int count);
+    // An entry taken for the client: the event is the router's own, valid
+    // until the routing runs again, so it is made into bytes at once.
+    struct Taken
+    {
+        CCurrentEvents::Serial serial = 0;
+        const CEvent *event = nullptr;
+    };
+    struct Batch
+    {
+        QVector<Taken> entries;
+        // The list is through: its closing marker follows the entries.
+        bool closes = false;
+    };
+    // The next entries that are still current, at most the count given.
+    Batch takeBatch(int count);
     bool hasPending() const { return m_next < m_pending.size(); }
     // Whether a live event the router sends now goes to this client.
     bool admitLive();

@@ -24,6 +24,9 @@ QList<CEvent> CLoginList::open()
     }
     m_listStamp = m_router->lastStamp();
     m_pending = m_router->currentSerialsFiresFirst();
+    for (const CCurrentEvents::Serial serial : qAsConst(m_pending))
+        m_lastListed = qMax(m_lastListed, serial);
+    m_sentByList.reserve(int(m_pending.size()));
     // Every link's last verdict, lost or back: no current entry, but the
     // client is told it from the server, not from its own link.
     now.append(m_router->linkStateEvents());
@@ -63,7 +66,7 @@ bool CLoginList::admitLive()
     if (m_stage == Stage::Awaiting || stamp <= m_listStamp)
         return false;
     const CCurrentEvents::Serial serial = m_router->liveSerial();
-    if (serial == 0)
+    if (serial == 0 || serial > m_lastListed)
         return true;
     if (m_sentByList.remove(serial))
         return false;
@@ -78,6 +81,7 @@ void CLoginList::stop()
     m_listStamp = 0;
     m_pending.clear();
     m_next = 0;
+    m_lastListed = 0;
     m_sentLive.clear();
     m_sentByList.clear();
 }

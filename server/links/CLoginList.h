@@ -66,6 +66,9 @@ private:
     quint64 m_listStamp = 0;
     QList<CCurrentEvents::Serial> m_pending;
     int m_next = 0;
+    // The newest entry of the list: a live event of a later one is no
+    // entry of it (serials only grow).
+    CCurrentEvents::Serial m_lastListed = 0;
     // Entries of the list that went out live before the list came to them.
     QSet<CCurrentEvents::Serial> m_sentLive;
     // Entries the list sent whose live telling may still come.

@@ -257,7 +257,9 @@ CLoginListTurns::Step CClient::sendListBatch()
     if (!sendListPage(m_loginList.takeBatch(m_timing.eventsPerReplayTick)))
         return CLoginListTurns::Step::Done;
     m_writer.writeNow();
-    return m_loginList.hasPending() ? CLoginListTurns::Step::Sent : CLoginListTurns::Step::Done;
+    if (!m_loginList.hasPending())
+        return CLoginListTurns::Step::Done;
+    return m_loginList.tellsFires() ? CLoginListTurns::Step::SentFires : CLoginListTurns::Step::Sent;
 }
 
 // The same event in every client's list is made once.

@@ -48,6 +48,7 @@ CLoginList::Batch CLoginList::takeBatch(int count)
             continue;
         batch.entries.append({serial, event});
         m_sentByList.insert(serial);
+        m_tellsFires = CCurrentState::isFireAlarm(*event);
     }
     if (!hasPending() && m_stage == Stage::Listing && !m_pending.isEmpty()) {
         batch.closes = true;
@@ -82,6 +83,7 @@ void CLoginList::stop()
     m_pending.clear();
     m_next = 0;
     m_lastListed = 0;
+    m_tellsFires = true;
     m_sentLive.clear();
     m_sentByList.clear();
 }

@@ -52,6 +52,9 @@ public:
     // The next entries that are still current, at most the count given.
     Batch takeBatch(int count);
     bool hasPending() const { return m_next < m_pending.size(); }
+    // Its next entries are fire alarms, as far as the last batch tells:
+    // the list tells them first.
+    bool tellsFires() const { return hasPending() && m_tellsFires; }
     // Whether a live event the router sends now goes to this client.
     bool admitLive();
     // The user left: nothing more of the list, live events as before a login.
@@ -69,6 +72,7 @@ private:
     // The newest entry of the list: a live event of a later one is no
     // entry of it (serials only grow).
     CCurrentEvents::Serial m_lastListed = 0;
+    bool m_tellsFires = true;
     // Entries of the list that went out live before the list came to them.
     QSet<CCurrentEvents::Serial> m_sentLive;
     // Entries the list sent whose live telling may still come.

@@ -237,7 +237,7 @@ bool CClient::sendShared(int kind, const QString &user, CClientFrame &frame)
 void CClient::queueCurrentEvents()
 {
     CLoginListTurns::instance().leave(this);
-    if (!sendEvents(m_loginList.open()))
+    if (!sendListEvents(m_loginList.open()))
         return;
     if (m_loginList.hasPending())
         CLoginListTurns::instance().enlist(this, m_timing.replayMs, [this] { return sendListBatch(); });
@@ -254,28 +254,66 @@ CLoginListTurns::Step CClient::sendListBatch()
     // state as it is when it goes.
     if (!m_writer.isIdle())
         return CLoginListTurns::Step::Waited;
-    if (!sendEvents(m_loginList.takeBatch(m_timing.eventsPerReplayTick)))
+    if (!sendListPage(m_loginList.takeBatch(m_timing.eventsPerReplayTick)))
         return CLoginListTurns::Step::Done;
     m_writer.writeNow();
-    return m_loginList.hasPending() ? CLoginListTurns::Step::Sent : CLoginListTurns::Step::Done;
+    if (!m_loginList.hasPending())
+        return CLoginListTurns::Step::Done;
+    return m_loginList.tellsFires() ? CLoginListTurns::Step::SentFires : CLoginListTurns::Step::Sent;
 }
 
-bool CClient::sendEvents(const QList<CEvent> &events)
+// The same event in every client's list is made once.
+bool CClient::sendListEvents(const QList<CEvent> &events)
+{
+    if (m_bOffline)
+        return false;
+    SentMessages shown;
+    bool queued = true;
+    for (int i = 0; queued && i < events.size(); ++i) {
+        if (m_pFanOut) {
+            queued = queueListFrame(m_pFanOut->listFrame(events.at(i)), shown);
+        } else {
+            CClientFrame frame(QStringLiteral("NewEvent"), events.at(i).toVariant());
+            queued = queueListFrame(frame, shown);
+        }
+    }
+    return endListPage(shown) && queued;
+}
+
+// Each entry is made into its frame before the next is looked up: the
+// entry is the router's, taken as it is now.
+bool CClient::sendListPage(const CLoginList::Batch &batch)
+{
+    if (m_bOffline || !m_pFanOut)
+        return false;
+    SentMessages shown;
+    shown.reserve(batch.entries.size() + 1);
+    bool queued = true;
+    for (int i = 0; queued && i < batch.entries.size(); ++i) {
+        const CLoginList::Taken &taken = batch.entries.at(i);
+        queued = queueListFrame(m_pFanOut->entryFrame(taken.serial, *taken.event), shown);
+    }
+    if (queued && batch.closes)
+        queued = queueListFrame(m_pFanOut->listFrame(CEventProcess::currentListMarker(false)), shown);
+    return endListPage(shown) && queued;
+}
+
+bool CClient::queueListFrame(CClientFrame &frame, SentMessages &shown)
+{
+    if (!frame.text().isEmpty())
+        shown.append(qMakePair(frame.data(), frame.text()));
+    if (m_pSocket && !queueOut(frame.bytes(), frame.lane()))
+        return false;
+    m_bSendIdle = false;
+    return true;
+}
+
+bool CClient::endListPage(const SentMessages &shown)
 {
     QPointer<CClient> self(this);
-    for (const CEvent &event : events) {
-        // The same event in every client's list is made once.
-        if (m_pFanOut) {
-            sendFrame(m_pFanOut->listFrame(event));
-        } else {
-            CClientFrame frame(QStringLiteral("NewEvent"), event.toVariant());
-            sendFrame(frame);
-        }
-        // A send may run the event loop, which may end this connection.
-        if (!self)
-            return false;
-    }
-    return true;
+    if (!shown.isEmpty())
+        emit eListSent2Client(shown);
+    return self && !m_bOffline;
 }
 
 // A logged-in client is read on a turn of its own: every connection gets

@@ -15,11 +15,13 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 #include <QTcpSocket>
 #include <QVariant>
+#include <QVector>
 
 class CClientFanOut;
 class CClientFrame;
@@ -72,6 +74,9 @@ class CClient : public QObject
     Q_OBJECT
 
 public:
+    // Messages sent, each with the window's text of it.
+    using SentMessages = QVector<QPair<QVariant, QString>>;
+
     CClient(QObject *parent, CEventProcess *router);
     ~CClient() override;
 
@@ -112,6 +117,8 @@ public:
 signals:
     void eSetUserConnState(const QString &user, int state);
     void eEventSent2Client(const QVariant &data, const QString &text);
+    // A page of the login list went out: its messages in the order sent.
+    void eListSent2Client(const CClient::SentMessages &messages);
     void eLog(const QVariant &record);
     void eSendCommandDataToPanel(const QByteArray &command);
     void eSendClientReset();
@@ -157,8 +164,14 @@ private:
     void stopReplay();
     // Sends the list's next batch, or waits for the client to take what it has.
     CLoginListTurns::Step sendListBatch();
-    // Sends events as "NewEvent"; false when the connection ended meanwhile.
-    bool sendEvents(const QList<CEvent> &events);
+    // Sends the list's events as "NewEvent"; false when the connection ended.
+    bool sendListEvents(const QList<CEvent> &events);
+    bool sendListPage(const CLoginList::Batch &batch);
+    // Queues a frame of the list, noting what the window shows of it.
+    bool queueListFrame(CClientFrame &frame, SentMessages &shown);
+    // The page is through: the window is told it; false when the
+    // connection ended meanwhile.
+    bool endListPage(const SentMessages &shown);
     void emitLog(CEvent record);
     // Whether a message of that kind for that user goes to this client now.
     bool admits(int kind, const QString &user);

@@ -33,6 +33,18 @@ QByteArray keyOf(const CEvent &event)
         appendText(key, *text);
     return key;
 }
+
+// The kept frame of the event, made when there is none.
+template<typename Key>
+CClientFrame &frameOf(QHash<Key, CClientFrame> &frames, const Key &key, const CEvent &event)
+{
+    auto frame = frames.find(key);
+    if (frame != frames.end())
+        return *frame;
+    if (frames.size() >= kListFramesKept)
+        frames.clear();
+    return *frames.insert(key, CClientFrame(QStringLiteral("NewEvent"), event.toVariant()));
+}
 } // namespace
 
 CClientFanOut::CClientFanOut(CEventProcess *router)
@@ -74,11 +86,10 @@ void CClientFanOut::send(int kind, const QVariant &data, const QString &user)
 
 CClientFrame &CClientFanOut::listFrame(const CEvent &event)
 {
-    const QByteArray key = keyOf(event);
-    auto frame = m_listFrames.find(key);
-    if (frame != m_listFrames.end())
-        return *frame;
-    if (m_listFrames.size() >= kListFramesKept)
-        m_listFrames.clear();
-    return *m_listFrames.insert(key, CClientFrame(QStringLiteral("NewEvent"), event.toVariant()));
+    return frameOf(m_listFrames, keyOf(event), event);
+}
+
+CClientFrame &CClientFanOut::entryFrame(CCurrentEvents::Serial serial, const CEvent &event)
+{
+    return frameOf(m_entryFrames, serial, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CClientFrame.h"
+#include "CCurrentEvents.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -30,8 +31,15 @@ public:
 
     void add(CClient *client);
     void remove(CClient *client);
-    // The frame of an event a login list tells.
+    // The frame of an event a login list tells that is no current entry
+    // (its markers, the links' verdicts).
     CClientFrame &listFrame(const CEvent &event);
+    // The frame of a current entry a login list tells.  Found by the
+    // entry's serial alone: an entry never changes, a state that comes
+    // again or changes is a new entry with a serial of its own, and no
+    // serial is taken twice (CCurrentEvents).  A frame is valid until the
+    // next one is asked for.
+    CClientFrame &entryFrame(CCurrentEvents::Serial serial, const CEvent &event);
 
 private:
     explicit CClientFanOut(CEventProcess *router);
@@ -41,4 +49,6 @@ private:
     // By every field of the event a frame or the window's line shows;
     // dropped whole when it grows past a bound.
     QHash<QByteArray, CClientFrame> m_listFrames;
+    // By the entry's serial, bounded alike.
+    QHash<CCurrentEvents::Serial, CClientFrame> m_entryFrames;
 };

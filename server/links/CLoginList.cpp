@@ -24,6 +24,9 @@ QList<CEvent> CLoginList::open()
     }
     m_listStamp = m_router->lastStamp();
     m_pending = m_router->currentSerialsFiresFirst();
+    for (const CCurrentEvents::Serial serial : qAsConst(m_pending))
+        m_lastListed = qMax(m_lastListed, serial);
+    m_sentByList.reserve(int(m_pending.size()));
     // Every link's last verdict, lost or back: no current entry, but the
     // client is told it from the server, not from its own link.
     now.append(m_router->linkStateEvents());
@@ -32,21 +35,23 @@ QList<CEvent> CLoginList::open()
     return now;
 }
 
-QList<CEvent> CLoginList::takeBatch(int count)
+CLoginList::Batch CLoginList::takeBatch(int count)
 {
-    QList<CEvent> batch;
-    while (hasPending() && batch.size() < count) {
+    Batch batch;
+    batch.entries.reserve(qMin(count, int(m_pending.size()) - m_next));
+    while (hasPending() && batch.entries.size() < count) {
         const CCurrentEvents::Serial serial = m_pending.at(m_next++);
-        if (m_sentLive.remove(serial))
+        if (!m_sentLive.isEmpty() && m_sentLive.remove(serial))
             continue;
         const CEvent *event = m_router ? m_router->currentEvent(serial) : nullptr;
         if (!event)
             continue;
-        batch.append(*event);
+        batch.entries.append({serial, event});
         m_sentByList.insert(serial);
+        m_tellsFires = CCurrentState::isFireAlarm(*event);
     }
     if (!hasPending() && m_stage == Stage::Listing && !m_pending.isEmpty()) {
-        batch.append(CEventProcess::currentListMarker(false));
+        batch.closes = true;
         m_pending.clear();
         m_next = 0;
         m_sentLive.clear();
@@ -62,7 +67,7 @@ bool CLoginList::admitLive()
     if (m_stage == Stage::Awaiting || stamp <= m_listStamp)
         return false;
     const CCurrentEvents::Serial serial = m_router->liveSerial();
-    if (serial == 0)
+    if (serial == 0 || serial > m_lastListed)
         return true;
     if (m_sentByList.remove(serial))
         return false;
@@ -77,6 +82,8 @@ void CLoginList::stop()
     m_listStamp = 0;
     m_pending.clear();
     m_next = 0;
+    m_lastListed = 0;
+    m_tellsFires = true;
     m_sentLive.clear();
     m_sentByList.clear();
 }

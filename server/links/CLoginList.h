@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QVector>
 
 class CEventProcess;
 
@@ -35,10 +36,25 @@ public:
     // What goes out when the list opens: its opening marker, the links'
     // states, and the closing marker when nothing is current.
     QList<CEvent> open();
-    // The next entries that are still current, at most the count given;
-    // the closing marker after the last.
-    QList<CEvent> takeBatch(int count);
+    // An entry taken for the client: the event is the router's own, valid
+    // until the routing runs again, so it is made into bytes at once.
+    struct Taken
+    {
+        CCurrentEvents::Serial serial = 0;
+        const CEvent *event = nullptr;
+    };
+    struct Batch
+    {
+        QVector<Taken> entries;
+        // The list is through: its closing marker follows the entries.
+        bool closes = false;
+    };
+    // The next entries that are still current, at most the count given.
+    Batch takeBatch(int count);
     bool hasPending() const { return m_next < m_pending.size(); }
+    // Its next entries are fire alarms, as far as the last batch tells:
+    // the list tells them first.
+    bool tellsFires() const { return hasPending() && m_tellsFires; }
     // Whether a live event the router sends now goes to this client.
     bool admitLive();
     // The user left: nothing more of the list, live events as before a login.
@@ -53,6 +69,10 @@ private:
     quint64 m_listStamp = 0;
     QList<CCurrentEvents::Serial> m_pending;
     int m_next = 0;
+    // The newest entry of the list: a live event of a later one is no
+    // entry of it (serials only grow).
+    CCurrentEvents::Serial m_lastListed = 0;
+    bool m_tellsFires = true;
     // Entries of the list that went out live before the list came to them.
     QSet<CCurrentEvents::Serial> m_sentLive;
     // Entries the list sent whose live telling may still come.

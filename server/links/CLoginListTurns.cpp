@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QTimerEvent>
 
+#include <algorithm>
+
 CLoginListTurns &CLoginListTurns::instance()
 {
     static CLoginListTurns *turns = new CLoginListTurns;
@@ -22,7 +24,7 @@ void CLoginListTurns::enlist(QObject *owner, int intervalMs, Batch batch)
 {
     if (isEnlisted(owner))
         return;
-    m_round.append({owner, std::move(batch)});
+    m_round.append({owner, std::move(batch), true});
     if (!m_timer.isActive() || intervalMs < m_intervalMs)
         m_intervalMs = intervalMs;
     wake();
@@ -60,22 +62,26 @@ void CLoginListTurns::timerEvent(QTimerEvent *event)
         m_timer.start(sent ? 0 : m_intervalMs, this);
 }
 
-// Each list at most once a turn; a batch may run the event loop, and what
-// enlists or leaves meanwhile changes the round, not this turn's count.
+// Each list at most once a turn, those telling fire alarms first; a batch
+// may run the event loop, and what enlists or leaves meanwhile changes the
+// round, not this turn's count.
 bool CLoginListTurns::turn()
 {
     QElapsedTimer slice;
     slice.start();
     bool sent = false;
+    std::stable_partition(m_round.begin(), m_round.end(), [](const List &list) { return list.tellsFires; });
     const int lists = int(m_round.size());
     for (int served = 0; served < lists && !m_round.isEmpty(); ++served) {
         if (served > 0 && slice.elapsed() >= m_sliceMs)
             break;
-        const List list = m_round.takeFirst();
+        List list = m_round.takeFirst();
         if (!list.owner)
             continue;
         const Step step = list.batch();
         sent = sent || step != Step::Waited;
+        if (step != Step::Waited)
+            list.tellsFires = step == Step::SentFires;
         if (step != Step::Done && list.owner && !isEnlisted(list.owner))
             m_round.append(list);
     }

@@ -18,7 +18,10 @@
 // take them and the loop has time, not a batch per list per interval (the
 // fires a restart's lists carry would wait seconds behind fifty lists at
 // that pace).  Only a turn in which every list waited for its client, with
-// no client taking its bytes since, waits the interval.
+// no client taking its bytes since, waits the interval.  A list still
+// telling fire alarms (each list tells them first) takes its turn before
+// the lists past them: after a restart the fires reach every client before
+// the rest of any list holds them up.
 class CLoginListTurns : public QObject
 {
     Q_OBJECT
@@ -26,9 +29,10 @@ class CLoginListTurns : public QObject
 public:
     // What one turn may spend on the lists, the first batch whatever it costs.
     static const int kDefaultSliceMs = 4;
-    // What a list did at its turn: sent a batch, waited for its client to
-    // take what it has, or was through.
-    enum class Step { Sent, Waited, Done };
+    // What a list did at its turn: sent a batch (its next one of fire
+    // alarms or not), waited for its client to take what it has, or was
+    // through.  A list's first batch counts as one of fire alarms.
+    enum class Step { SentFires, Sent, Waited, Done };
     using Batch = std::function<Step()>;
     // Sends the owner's next batch; false once its list is through.
     using SimpleBatch = std::function<bool()>;
@@ -54,6 +58,7 @@ private:
     {
         QPointer<QObject> owner;
         Batch batch;
+        bool tellsFires = true;
     };
 
     CLoginListTurns() = default;

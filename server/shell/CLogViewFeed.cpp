@@ -39,34 +39,62 @@ void CLogViewFeed::add(const QStringList &cells)
 
 void CLogViewFeed::addMade(MakeRow make)
 {
-    m_waiting.append(std::move(make));
-    if (m_waiting.size() > m_maxRows)
-        m_waiting.removeFirst();
+    append({std::move(make), MakeRows(), 1});
+}
+
+void CLogViewFeed::addMadeRows(int rows, MakeRows make)
+{
+    if (rows > 0)
+        append({MakeRow(), std::move(make), rows});
+}
+
+// Whole items are dropped; the rows of one reaching past the bound are
+// trimmed when they are made.
+void CLogViewFeed::append(Waiting waiting)
+{
+    m_waitingRows += waiting.count;
+    m_waiting.push_back(std::move(waiting));
+    while (m_waiting.size() > 1 && m_waitingRows - m_waiting.front().count >= m_maxRows) {
+        m_waitingRows -= m_waiting.front().count;
+        m_waiting.pop_front();
+    }
     if (!m_timer.isActive() && isInSight())
         m_timer.start(kDefaultBatchMs, this);
+}
+
+QList<QStringList> CLogViewFeed::takeRows()
+{
+    std::deque<Waiting> made;
+    made.swap(m_waiting);
+    m_waitingRows = 0;
+    QList<QStringList> rows;
+    for (const Waiting &waiting : made) {
+        if (waiting.rows) {
+            rows.append(waiting.rows());
+            continue;
+        }
+        QStringList cells = waiting.row();
+        if (!cells.isEmpty())
+            rows.append(std::move(cells));
+    }
+    if (rows.size() > m_maxRows)
+        rows.erase(rows.begin(), rows.end() - m_maxRows);
+    return rows;
 }
 
 void CLogViewFeed::flush()
 {
     m_timer.stop();
-    if (m_waiting.isEmpty())
+    if (m_waiting.empty())
         return;
-    const QList<MakeRow> made = m_waiting;
-    m_waiting.clear();
-    QList<QStringList> rows;
-    rows.reserve(made.size());
-    for (const MakeRow &make : made) {
-        QStringList cells = make();
-        if (!cells.isEmpty())
-            rows.append(std::move(cells));
-    }
+    const QList<QStringList> rows = takeRows();
     if (!rows.isEmpty())
         m_show(rows);
 }
 
 void CLogViewFeed::wake()
 {
-    if (!m_waiting.isEmpty() && isInSight())
+    if (!m_waiting.empty() && isInSight())
         flush();
 }
 
@@ -74,6 +102,7 @@ void CLogViewFeed::clear()
 {
     m_timer.stop();
     m_waiting.clear();
+    m_waitingRows = 0;
 }
 
 void CLogViewFeed::timerEvent(QTimerEvent *event)
@@ -92,7 +121,7 @@ void CLogViewFeed::timerEvent(QTimerEvent *event)
 bool CLogViewFeed::eventFilter(QObject *watched, QEvent *event)
 {
     // Shown: the rows go in once the showing is through.
-    if (watched == m_view && event->type() == QEvent::Show && !m_waiting.isEmpty())
+    if (watched == m_view && event->type() == QEvent::Show && !m_waiting.empty())
         m_timer.start(0, this);
     return QObject::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 
 class QWidget;
@@ -22,7 +23,8 @@ class QWidget;
 // What the operator cannot see costs nothing: while the watched view is out
 // of sight (its tab not chosen, its window hidden) its rows wait here, not
 // even written out (a row is made when it goes in), and go in as one batch
-// once the view is shown.
+// once the view is shown.  Rows that come together (a page of a client's
+// login list) wait as one item, made together.
 class CLogViewFeed : public QObject
 {
 public:
@@ -30,6 +32,8 @@ public:
     using Show = std::function<void(const QList<QStringList> &rows)>;
     // Makes a row's cells when it goes into the view; no cells: no row.
     using MakeRow = std::function<QStringList()>;
+    // Makes rows, the oldest first, when they go into the view.
+    using MakeRows = std::function<QList<QStringList>()>;
 
     static const int kDefaultBatchMs = 100;
 
@@ -41,21 +45,36 @@ public:
 
     void add(const QStringList &cells);
     void addMade(MakeRow make);
+    // At most the count of rows given.
+    void addMadeRows(int rows, MakeRows make);
     // What waits goes into the view now.
     void flush();
     // The view may have come into sight: what waits goes in.
     void wake();
     void clear();
-    int waiting() const { return int(m_waiting.size()); }
+    // Rows that wait, at most.
+    int waiting() const { return m_waitingRows; }
 
 protected:
     void timerEvent(QTimerEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // One row or several.
+    struct Waiting
+    {
+        MakeRow row;
+        MakeRows rows;
+        int count = 1;
+    };
+
+    void append(Waiting waiting);
+    QList<QStringList> takeRows();
+
     int m_maxRows;
     Show m_show;
     QPointer<QWidget> m_view;
-    QList<MakeRow> m_waiting;
+    std::deque<Waiting> m_waiting;
+    int m_waitingRows = 0;
     QBasicTimer m_timer;
 };

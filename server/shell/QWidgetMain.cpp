@@ -454,6 +454,7 @@ void QWidgetMain::wireClient(CClient *client)
 {
     connect(client, &CClient::eSetUserConnState, this, &QWidgetMain::slotSetUserState);
     connect(client, &CClient::eEventSent2Client, this, &QWidgetMain::showSentDataToClient);
+    connect(client, &CClient::eListSent2Client, this, &QWidgetMain::showListSentToClient);
     connect(client, &CClient::eLog, this, &QWidgetMain::slotShowLogFromClient);
     connect(client, &CClient::eSendCommandDataToPanel, m_panelManager, &CPanelManager::slotHandleCommandData);
     connect(client, &CClient::eSendClientReset, m_eventProcess, &CEventProcess::slotHandleClientReset);
@@ -727,6 +728,23 @@ void QWidgetMain::showSentDataToClient(const QVariant &data, const QString &logT
     m_trafficFeed->addMade([data, logText, sentAt] {
         const QString line = sentLine(data, logText, sentAt);
         return line.isEmpty() ? QStringList() : QStringList{line};
+    });
+}
+
+// A page of a login list is one item of the feed: fifty clients taking
+// their lists at once cost the window an item a page, not one a message.
+void QWidgetMain::showListSentToClient(const QVector<QPair<QVariant, QString>> &messages)
+{
+    const qint64 sentAt = QDateTime::currentMSecsSinceEpoch();
+    m_trafficFeed->addMadeRows(int(messages.size()), [messages, sentAt] {
+        QList<QStringList> lines;
+        lines.reserve(int(messages.size()));
+        for (const auto &message : messages) {
+            const QString line = sentLine(message.first, message.second, sentAt);
+            if (!line.isEmpty())
+                lines.append(QStringList{line});
+        }
+        return lines;
     });
 }
 

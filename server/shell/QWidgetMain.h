@@ -5,10 +5,12 @@
 #include "OrvxLinkSettings.h"
 
 #include <QColor>
+#include <QPair>
 #include <QPointer>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QVariant>
+#include <QVector>
 #include <QWidget>
 
 #include <functional>
@@ -114,6 +116,8 @@ public slots:
     void changePassWord() {}
     void showControlCommand(const QVariant &) {}
     void showSentDataToClient(const QVariant &data, const QString &logText);
+    // Messages of a login list's page, each with the window's text of it.
+    void showListSentToClient(const QVector<QPair<QVariant, QString>> &messages);
     void slotShowLogFromClient(const QVariant &data);
     void setControlListItemState(const QVariant &data);
     void on_btnAddClient_clicked();

@@ -53,6 +53,7 @@ private slots:
     void turnGoesOutFiresFirst_data();
     void turnGoesOutFiresFirst();
     void everyClientGetsTheSameBytesOfAnEvent();
+    void aStateComingAgainIsListedAsItCameAgain();
 
 private:
     CFakeMonitorClient *connectClient(const QHostAddress &from = QHostAddress::LocalHost);
@@ -834,6 +835,45 @@ void TestClientConnection::everyClientGetsTheSameBytesOfAnEvent()
     for (const QJsonObject &message : peers.first()->messages())
         numbers.insert(message.value(QStringLiteral("a")).toString());
     QCOMPARE(numbers.size(), events.size());
+}
+
+// A login list tells each entry as the router holds it: a state that ended
+// and came again, every field alike but its time, is listed with its new
+// time to a client logging in later, though the clients before were told
+// the old one from a frame made once for all of them.
+void TestClientConnection::aStateComingAgainIsListedAsItCameAgain()
+{
+    const auto listedTimes = [](CFakeMonitorClient *peer) {
+        QStringList times;
+        for (const QJsonObject &message : peer->messagesOf(QStringLiteral("NewEvent"))) {
+            if (message.value(QStringLiteral("g")).toInt() > 0)
+                times << message.value(QStringLiteral("o")).toString();
+        }
+        return times;
+    };
+    CEvent state = CServerFixture::event(1, 1, QStringLiteral("F1"));
+    state.time = QStringLiteral("2026-12-13 08:30:00");
+    m_router->handleEvent(state.toVariant());
+    CFakeMonitorClient *first = connectClient();
+    QVERIFY(first);
+    first->login(QStringLiteral("duty"), QStringLiteral("pw"));
+    QVERIFY(replayEnded(first));
+    QCOMPARE(listedTimes(first), QStringList{state.time});
+
+    CEvent restored = state;
+    restored.eventProperty = 0;
+    restored.time = QStringLiteral("2026-12-13 08:31:00");
+    m_router->handleEvent(restored.toVariant());
+    QTRY_VERIFY(m_router->currentEvents().isEmpty());
+    state.time = QStringLiteral("2026-12-13 08:32:00");
+    m_router->handleEvent(state.toVariant());
+    QCOMPARE(m_router->currentEvents().size(), 1);
+
+    CFakeMonitorClient *second = connectClient();
+    QVERIFY(second);
+    second->login(QStringLiteral("second"), QStringLiteral("pw2"));
+    QVERIFY(replayEnded(second));
+    QCOMPARE(listedTimes(second), QStringList{state.time});
 }
 
 QTEST_GUILESS_MAIN(TestClientConnection)

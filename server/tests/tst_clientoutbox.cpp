@@ -112,6 +112,33 @@ private slots:
         turns.setSliceMs(CLoginListTurns::kDefaultSliceMs);
     }
 
+    // A list still telling fire alarms takes its turn before the lists past
+    // theirs, each list still once a turn: the fires at the end of one
+    // list's fire section do not wait behind the other lists' faults.
+    void listsTellingFiresGoFirst()
+    {
+        using Step = CLoginListTurns::Step;
+        CLoginListTurns &turns = CLoginListTurns::instance();
+        turns.setSliceMs(0);
+        QStringList order;
+        QObject faults, fires, more;
+        const QList<QPair<QObject *, QList<Step>>> lists{{&faults, {Step::Sent, Step::Done}},
+                                                         {&fires, {Step::SentFires, Step::SentFires, Step::Done}},
+                                                         {&more, {Step::Sent, Step::Done}}};
+        for (const auto &list : lists) {
+            const QString name = list.first == &faults ? "faults" : list.first == &fires ? "fires" : "more";
+            QList<Step> steps = list.second;
+            int batch = 0;
+            turns.enlist(list.first, 5, CLoginListTurns::Batch([&order, name, steps, batch]() mutable {
+                             order << name + QString::number(++batch);
+                             return steps.at(batch - 1);
+                         }));
+        }
+        QTRY_COMPARE(turns.count(), 0);
+        turns.setSliceMs(CLoginListTurns::kDefaultSliceMs);
+        QCOMPARE(order, (QStringList{"faults1", "fires1", "more1", "fires2", "fires3", "faults2", "more2"}));
+    }
+
     // A list that leaves (its client logged out or closed) or whose client
     // is gone takes no more turns.
     void aListLeftOrGoneTakesNoTurn()

@@ -733,6 +733,39 @@ private slots:
         QCOMPARE(test.table("tvLogReceiveList")->toolTip(), QStringLiteral("总行数:0"));
     }
 
+    // A page of a client's login list is one item of the traffic feed: its
+    // lines go in in the order sent, each as a message sent alone, among
+    // the other lines in the order they came, the newest thousand shown.
+    void loginListPagesShowTheirLinesInOrder()
+    {
+        CWindowUnderTest test;
+        QWidgetMain &window = test.start();
+        test.openLogTab();
+        const QAbstractItemModel *traffic = test.widget<QTableView>("tvLogList")->model();
+        QSignalSpy trafficRows(traffic, &QAbstractItemModel::rowsInserted);
+        int sent = 0;
+        const auto message = [&sent] {
+            CEvent event;
+            event.eventCode = 99999;
+            event.eventProperty = 1;
+            event.time = "2026-12-13 08:30:00";
+            return qMakePair(event.toVariant(), QStringLiteral("C%1").arg(sent++, 4, 10, QLatin1Char('0')));
+        };
+        for (int page = 0; page < 9; ++page) {
+            QVector<QPair<QVariant, QString>> messages;
+            for (int i = 0; i < 160; ++i)
+                messages << message();
+            window.showListSentToClient(messages);
+            const QPair<QVariant, QString> alone = message();
+            window.showSentDataToClient(alone.first, alone.second);
+        }
+        QTRY_COMPARE(traffic->rowCount(), 1000);
+        QCOMPARE(trafficRows.count(), 1);
+        for (int row = 0; row < traffic->rowCount(); ++row)
+            QCOMPARE(traffic->index(row, 0).data().toString(),
+                     QStringLiteral("12-13 08:30:00 Send-->EventType: C%1").arg(sent - 1 - row, 4, 10, QLatin1Char('0')));
+    }
+
     // The controller of the system log's first row of that event code, once
     // the log is written out; empty while there is none.
     static QString loggedController(QWidgetMain &window, int code)

@@ -3,6 +3,7 @@
 #include "CEventCatalog.h"
 #include "CLogControllers.h"
 #include "CServerContext.h"
+#include "ServerTiming.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -505,6 +506,9 @@ void CEventProcess::deliver(const CPacedEvent &paced)
 {
     if (m_restoring)
         return;
+    if (isFireAlarm(paced.event))
+        qCDebug(lcServerTiming, "%lld ms: fire of controller %d, loop %d, address %d told the clients",
+                ServerTiming::sinceStartMs(), int(paced.event.panelId), paced.event.loop, paced.event.address);
     const CPacedEvent outer = m_live;
     m_live = paced;
     sendToClients(paced.event);
@@ -553,9 +557,12 @@ void CEventProcess::restoreFromLog()
     }
     if (CServerContext::instance().databaseUsableHere())
         m_linksByType = CLogControllers::linksByType(CServerContext::instance().database);
+    qCDebug(lcServerTiming, "%lld ms: start: log open", ServerTiming::sinceStartMs());
     restoreOrder();
+    qCDebug(lcServerTiming, "%lld ms: start: controllers' order restored", ServerTiming::sinceStartMs());
     const QList<SysLogRow> rows = eventCatalog->isRead() ? sysLog.rowsSinceLastReset(resetCodes, isolationCodes)
                                                          : sysLog.rowsWithoutCatalogue();
+    qCDebug(lcServerTiming, "%lld ms: start: %d rows read", ServerTiming::sinceStartMs(), int(rows.size()));
     m_restoring = true;
     for (const SysLogRow &row : rows)
         replayRow(row);

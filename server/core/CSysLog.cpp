@@ -6,6 +6,7 @@
 #include "CLogIdentity.h"
 #include "CReplayStart.h"
 #include "CServerContext.h"
+#include "ServerTiming.h"
 #include "ProtocolKeys.h"
 
 #include <QCoreApplication>
@@ -428,6 +429,8 @@ bool CSysLog::startCommit()
     m_countsInFlight = m_counts;
     m_counts.clear();
     m_serialInFlight = m_changes;
+    qCDebug(lcServerTiming, "%lld ms: commit of %d rows started", ServerTiming::sinceStartMs(),
+            int(m_rowsInFlight.size()));
     m_writer.submit(std::move(batch));
     return true;
 }
@@ -470,6 +473,8 @@ bool CSysLog::settle(const LogBatchResult &result)
     const QList<qint32> sent = std::exchange(m_rowsInFlight, {});
     const QHash<int, CLinkCounts::Kept> counts = std::exchange(m_countsInFlight, {});
     const bool again = std::exchange(m_commitAfterThis, false);
+    qCDebug(lcServerTiming, "%lld ms: commit of %d rows %s", ServerTiming::sinceStartMs(), int(sent.size()),
+            result.committed ? "done" : "failed");
     if (result.opened && m_identity.isEmpty())
         m_identity = result.identity;
     if (!result.committed) {

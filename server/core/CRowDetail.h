@@ -14,8 +14,15 @@ class CRowDetail
 public:
     // uncatalogued: written while no catalogue could be read.
     static QString textOf(const CEvent &event, bool uncatalogued);
+    // Reads a detail as this writer (or the JSON document before it) wrote
+    // it, into the event's fields it names; false for anything else (an
+    // escape in a text, another shape), which the JSON reader is left to,
+    // and the event is then as it was given.
+    static bool read(QStringView text, CEvent *event);
 
 private:
+    class Reader;
+
     static void appendKey(QString &text, const char *key);
     static void appendNumber(QString &text, const char *key, qint64 number);
     static void appendText(QString &text, const char *key, const QString &value);

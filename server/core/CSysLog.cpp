@@ -119,6 +119,8 @@ CEvent CSysLog::eventOf(const SysLogRow &row)
     const int separator = row.content.lastIndexOf(QLatin1Char(kDetailSeparator));
     if (separator < 0)
         return event;
+    if (CRowDetail::read(QStringView(row.content).mid(separator + 1), &event))
+        return event;
     const QJsonDocument document = QJsonDocument::fromJson(row.content.mid(separator + 1).toUtf8());
     if (!document.isObject())
         return event;

@@ -43,6 +43,45 @@ class tst_SysLog : public QObject
     Q_OBJECT
 
 private:
+    // An event with every field a row's detail keeps drawn at random, its
+    // texts from pieces a JSON text escapes and pieces it does not.
+    static CEvent randomEvent(QRandomGenerator &random)
+    {
+        const QList<QChar> pieces{QChar('a'),  QChar('"'),  QChar('\\'), QChar('\t'), QChar(0x01),
+                                  QChar(0x7f), QChar(0x20), QChar(0x8bbe), QChar(0xe9), QChar(0xd800),
+                                  QChar('/'),  QChar('\n'), QChar('9'),  QChar(','),  QChar(':')};
+        const auto text = [&] {
+            QString made;
+            for (int i = random.bounded(6); i > 0; --i)
+                made += pieces.at(random.bounded(pieces.size()));
+            return made;
+        };
+        const auto number = [&] { return qint32(random.bounded(-70000, 70000)); };
+        CEvent event;
+        event.eventCode = 1;
+        event.com = quint8(random.bounded(256));
+        event.panelType = number();
+        event.eventProperty = number();
+        event.loop = number();
+        event.address = number();
+        event.deviceType = number();
+        event.auxValue = number();
+        event.value = number();
+        event.source = text();
+        event.code2 = text();
+        event.note = text();
+        event.sequence = random.bounded(-1, 256);
+        event.place = random.bounded(2) ? qint64(random.bounded(1, 1 << 30)) * 8 : 0;
+        event.startNumber = quint16(random.bounded(2) ? random.bounded(65536) : 0);
+        event.timeReplaced = random.bounded(2);
+        event.late = random.bounded(2);
+        event.copy = random.bounded(2);
+        event.held = random.bounded(2);
+        for (int i = random.bounded(3); i > 0; --i)
+            event.ends << text();
+        return event;
+    }
+
     static const QString &systemName()
     {
         static const QString name = QStringLiteral("ZYN火灾报警系统");
@@ -151,38 +190,8 @@ private slots:
     {
         const quint32 seed = QRandomGenerator::global()->generate();
         QRandomGenerator random(seed);
-        const QList<QChar> pieces{QChar('a'),    QChar('"'),    QChar('\\'), QChar('\t'), QChar(0x01),
-                                  QChar(0x7f),   QChar(0x20),   QChar(0x8bbe), QChar(0xe9), QChar(0xd800),
-                                  QChar('/'),    QChar('\n'),  QChar('9')};
-        const auto text = [&] {
-            QString made;
-            for (int i = random.bounded(6); i > 0; --i)
-                made += pieces.at(random.bounded(pieces.size()));
-            return made;
-        };
-        const auto number = [&] { return qint32(random.bounded(-70000, 70000)); };
         for (int round = 0; round < 2000; ++round) {
-            CEvent event;
-            event.com = quint8(random.bounded(256));
-            event.panelType = number();
-            event.eventProperty = number();
-            event.loop = number();
-            event.address = number();
-            event.deviceType = number();
-            event.auxValue = number();
-            event.value = number();
-            event.source = text();
-            event.code2 = text();
-            event.note = text();
-            event.sequence = random.bounded(-1, 256);
-            event.place = random.bounded(2) ? qint64(random.bounded(1, 1 << 30)) * 8 : 0;
-            event.startNumber = quint16(random.bounded(2) ? random.bounded(65536) : 0);
-            event.timeReplaced = random.bounded(2);
-            event.late = random.bounded(2);
-            event.copy = random.bounded(2);
-            event.held = random.bounded(2);
-            for (int i = random.bounded(3); i > 0; --i)
-                event.ends << text();
+            const CEvent event = randomEvent(random);
             const bool uncatalogued = random.bounded(2);
             QJsonObject detail{{"com", int(event.com)},         {"panelType", event.panelType},
                                {"property", event.eventProperty}, {"loop", event.loop},
@@ -214,6 +223,28 @@ private slots:
                                      .arg(seed)
                                      .arg(round)
                                      .arg(written, expected)));
+        }
+    }
+
+    // Every row gives back the event it was written for, its texts read
+    // directly or, holding escapes, by the JSON reader.
+    void rowOfRandomEventGivesItBack()
+    {
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        for (int round = 0; round < 2000; ++round) {
+            const CEvent event = randomEvent(random);
+            const CEvent back = CSysLog::eventOf(CSysLog::rowFor(event));
+            const auto fields = [](const CEvent &one) {
+                return QVariantList{one.com,        one.panelType, one.eventProperty, one.loop,
+                                    one.address,    one.deviceType, one.auxValue,     one.value,
+                                    one.source,     one.code2,     one.note,          one.sequence,
+                                    one.place,      one.startNumber, one.timeReplaced, one.late,
+                                    one.copy,       one.held,      one.ends};
+            };
+            if (fields(back) != fields(event))
+                QFAIL(qPrintable(QStringLiteral("seed %1, round %2: row %3").arg(seed).arg(round).arg(
+                    CSysLog::rowFor(event).content)));
         }
     }
 

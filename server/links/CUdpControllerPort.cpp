@@ -18,7 +18,8 @@ namespace {
 const int kBatch = 16;
 const int kSlotBytes = 65536;
 // Room for the time the system took each datagram in, asked for only while
-// the timing lines are on.
+// the timing lines are on (a datagram taken in before they were asked for
+// reads as taken at its read).
 const size_t kStampRoom = CMSG_SPACE(sizeof(timespec));
 
 qint64 msSinceStamp(msghdr &header)

@@ -3,6 +3,7 @@
 #include "CEventCatalog.h"
 #include "CLogControllers.h"
 #include "CServerContext.h"
+#include "ServerTiming.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -44,6 +45,13 @@ bool eventOfRow(const SysLogRow &row, const QHash<int, int> &linksByType, CEvent
     if (entry.group != 0)
         event->eventGroup = entry.group;
     return true;
+}
+
+// What tells two rows apart: rows alike give the same event.
+QString keyOfRow(const SysLogRow &row)
+{
+    const QChar separator(0x1f);
+    return row.action + separator + row.controller + separator + row.atime + separator + row.content;
 }
 } // namespace
 
@@ -275,6 +283,7 @@ void CEventProcess::restoreOrder()
         CEvent event;
         if (!eventOfRow(row, m_linksByType, &event))
             continue;
+        m_rowsRead.insert(keyOfRow(row), event);
         events.append(event);
         linksWithRows.insert(event.com);
         if (event.place > 0)
@@ -505,6 +514,9 @@ void CEventProcess::deliver(const CPacedEvent &paced)
 {
     if (m_restoring)
         return;
+    if (isFireAlarm(paced.event))
+        qCDebug(lcServerTiming, "%lld ms: fire of controller %d, loop %d, address %d told the clients",
+                ServerTiming::sinceStartMs(), int(paced.event.panelId), paced.event.loop, paced.event.address);
     const CPacedEvent outer = m_live;
     m_live = paced;
     sendToClients(paced.event);
@@ -553,20 +565,31 @@ void CEventProcess::restoreFromLog()
     }
     if (CServerContext::instance().databaseUsableHere())
         m_linksByType = CLogControllers::linksByType(CServerContext::instance().database);
+    qCDebug(lcServerTiming, "%lld ms: start: log open", ServerTiming::sinceStartMs());
     restoreOrder();
+    qCDebug(lcServerTiming, "%lld ms: start: controllers' order restored", ServerTiming::sinceStartMs());
     const QList<SysLogRow> rows = eventCatalog->isRead() ? sysLog.rowsSinceLastReset(resetCodes, isolationCodes)
                                                          : sysLog.rowsWithoutCatalogue();
+    qCDebug(lcServerTiming, "%lld ms: start: %d rows read", ServerTiming::sinceStartMs(), int(rows.size()));
     m_restoring = true;
     for (const SysLogRow &row : rows)
         replayRow(row);
     m_restoring = false;
+    m_rowsRead.clear();
+    m_rowsRead.squeeze();
     if (!m_state.isEmpty())
         qInfo("Event routing: %d current events restored from %d rows of the system log", m_state.size(),
               int(rows.size()));
 }
 
+// Most rows replayed were read for the order already.
 void CEventProcess::replayRow(const SysLogRow &row)
 {
+    const auto read = m_rowsRead.constFind(keyOfRow(row));
+    if (read != m_rowsRead.cend()) {
+        route(*read);
+        return;
+    }
     CEvent event;
     if (eventOfRow(row, m_linksByType, &event))
         route(event);

@@ -38,6 +38,12 @@ qint64 CServerContext::raiseDescriptorLimit()
     return limit.rlim_cur == RLIM_INFINITY ? std::numeric_limits<qint64>::max() : qint64(limit.rlim_cur);
 }
 
+void CServerContext::keepTimeZone()
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
+}
+
 CServerContext &CServerContext::instance()
 {
     static CServerContext *context = new CServerContext;

@@ -29,6 +29,12 @@ public:
     // grants: the soft limit is raised to the hard one.  Returns the soft
     // limit in force afterwards (-1 when it cannot be read).
     static qint64 raiseDescriptorLimit();
+    // Without TZ the C library looks at the zone file again on every
+    // reading of the local time (a file status per event in a storm): the
+    // machine's zone file is named once, so it is read once and kept.  The
+    // local time is the same; a zone the operator changes while the server
+    // runs is taken at its next start.  A TZ already set is left as it is.
+    static void keepTimeZone();
 
     // Opens the server database of the installation in the given application
     // folder; an already set-up connection is simply opened again.

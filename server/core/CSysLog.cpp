@@ -5,7 +5,9 @@
 #include "CLogCommitGate.h"
 #include "CLogIdentity.h"
 #include "CReplayStart.h"
+#include "CRowDetail.h"
 #include "CServerContext.h"
+#include "ServerTiming.h"
 #include "ProtocolKeys.h"
 
 #include <QCoreApplication>
@@ -97,53 +99,11 @@ SysLogRow CSysLog::rowFor(const CEvent &event)
     row.atime = event.time;
     row.content = event.time + tr(":  控制器:") + QString::number(event.panelId) + tr(" - 设备") + event.code
                   + QLatin1Char(' ') + name + QLatin1Char(kDetailSeparator)
-                  + QString::fromUtf8(QJsonDocument(detailOf(event)).toJson(QJsonDocument::Compact));
+                  + CRowDetail::textOf(event, eventCatalog && !eventCatalog->isRead());
     row.controller = QString::number(event.panelId);
     row.user = tr("ZYN火灾报警系统");
     row.com = CLogControllers::linkOf(event, {});
     return row;
-}
-
-// What the readable line leaves out of an event, so that an event restored
-// from the log is the event first sent, field for field.
-QJsonObject CSysLog::detailOf(const CEvent &event)
-{
-    QJsonObject detail;
-    detail.insert(QStringLiteral("com"), int(event.com));
-    detail.insert(QStringLiteral("panelType"), event.panelType);
-    detail.insert(QStringLiteral("property"), event.eventProperty);
-    detail.insert(QStringLiteral("loop"), event.loop);
-    detail.insert(QStringLiteral("address"), event.address);
-    detail.insert(QStringLiteral("deviceType"), event.deviceType);
-    detail.insert(QStringLiteral("aux"), event.auxValue);
-    detail.insert(QStringLiteral("value"), event.value);
-    detail.insert(QStringLiteral("source"), event.source);
-    detail.insert(QStringLiteral("code2"), event.code2);
-    detail.insert(QStringLiteral("note"), event.note);
-    // What orders the controller's messages again after a restart.
-    if (event.sequence >= 0)
-        detail.insert(QStringLiteral("seq"), event.sequence);
-    // Its place in the link's count, which a restart places it at again.
-    if (event.place > 0)
-        detail.insert(QStringLiteral("at"), QString::number(event.place));
-    // Which start a controller's report of its start reports: part of what a
-    // copy of it repeats.
-    if (event.startNumber != 0)
-        detail.insert(QStringLiteral("start"), int(event.startNumber));
-    if (event.timeReplaced)
-        detail.insert(QStringLiteral("timeReplaced"), true);
-    if (event.late)
-        detail.insert(QStringLiteral("late"), true);
-    // Written while no catalogue could be read: an event of an unknown kind.
-    if (eventCatalog && !eventCatalog->isRead())
-        detail.insert(QStringLiteral("uncatalogued"), true);
-    if (event.copy)
-        detail.insert(QStringLiteral("copy"), true);
-    if (event.held)
-        detail.insert(QStringLiteral("held"), true);
-    if (!event.ends.isEmpty())
-        detail.insert(QStringLiteral("ends"), QJsonArray::fromStringList(event.ends));
-    return detail;
 }
 
 // Rows written before the line carried its detail have none: the event is
@@ -158,6 +118,8 @@ CEvent CSysLog::eventOf(const SysLogRow &row)
     event.code2 = event.code;
     const int separator = row.content.lastIndexOf(QLatin1Char(kDetailSeparator));
     if (separator < 0)
+        return event;
+    if (CRowDetail::read(QStringView(row.content).mid(separator + 1), &event))
         return event;
     const QJsonDocument document = QJsonDocument::fromJson(row.content.mid(separator + 1).toUtf8());
     if (!document.isObject())
@@ -428,6 +390,8 @@ bool CSysLog::startCommit()
     m_countsInFlight = m_counts;
     m_counts.clear();
     m_serialInFlight = m_changes;
+    qCDebug(lcServerTiming, "%lld ms: commit of %d rows started", ServerTiming::sinceStartMs(),
+            int(m_rowsInFlight.size()));
     m_writer.submit(std::move(batch));
     return true;
 }
@@ -470,6 +434,8 @@ bool CSysLog::settle(const LogBatchResult &result)
     const QList<qint32> sent = std::exchange(m_rowsInFlight, {});
     const QHash<int, CLinkCounts::Kept> counts = std::exchange(m_countsInFlight, {});
     const bool again = std::exchange(m_commitAfterThis, false);
+    qCDebug(lcServerTiming, "%lld ms: commit of %d rows %s", ServerTiming::sinceStartMs(), int(sent.size()),
+            result.committed ? "done" : "failed");
     if (result.opened && m_identity.isEmpty())
         m_identity = result.identity;
     if (!result.committed) {

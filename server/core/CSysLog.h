@@ -121,7 +121,6 @@ public:
     int maxPending = kDefaultMaxPending;
 
 private:
-    static QJsonObject detailOf(const CEvent &event);
     QList<SysLogRow> rowsFrom(const QString &condition, const QVariant &bound) const;
     bool hasUnsent() const;
     void onResultReady();

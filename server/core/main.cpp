@@ -6,6 +6,9 @@
 #include "CStopSignals.h"
 #include "QWidgetMain.h"
 #include "ServerLog.h"
+#include "ServerTiming.h"
+
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -17,6 +20,7 @@ int main(int argc, char *argv[])
     // The locale codec stays UTF-8, and so does the daily log: one encoding,
     // the one every tool of the machine reads.
     CServerContext::raiseDescriptorLimit();
+    CServerContext::keepTimeZone();
     CMyApplication app(CGuardTexts::Server, argc, argv);
     app.loadTranslation(QStringLiteral("ZynServer"), app.applicationDirPath() + QStringLiteral("/translations"));
     if (!app.checkSingleInstance())
@@ -24,6 +28,7 @@ int main(int argc, char *argv[])
     // The day's file only where its folder was made; the terminal either way.
     CMessageRouter::install(serverLogFolderExists() ? &serverLog() : nullptr);
 
+    qCDebug(lcServerTiming, "%lld ms: start: application made", ServerTiming::sinceStartMs());
     QWidgetMain window;
     CControllerPortClaim::releaseUnclaimed();
     // The remote-centre port was taken: told to the operator, nothing is saved.
@@ -32,5 +37,6 @@ int main(int argc, char *argv[])
     CStopSignals stopSignals;
     QObject::connect(&stopSignals, &CStopSignals::stopAsked, &window, &QWidgetMain::endOnSignal);
     window.show();
+    QTimer::singleShot(0, [] { qCDebug(lcServerTiming, "%lld ms: start: event loop runs", ServerTiming::sinceStartMs()); });
     return app.exec();
 }

@@ -1,4 +1,5 @@
 #include "CClient.h"
+#include "ServerTiming.h"
 
 #include "CClientHistory.h"
 
@@ -533,6 +534,7 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
     qCDebug(lcOperation, "Client %s logged in as \"%s\"", qPrintable(peerText()), qPrintable(m_strUser));
     m_loginList.awaitOpening();
     sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogOK"), QStringLiteral("OK"));
+    qCDebug(lcServerTiming, "%lld ms: login of \"%s\" answered", ServerTiming::sinceStartMs(), qPrintable(m_strUser));
     QTimer::singleShot(m_timing.loginSettleMs, this, &CClient::finishLogin);
 }
 

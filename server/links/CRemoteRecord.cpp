@@ -25,10 +25,15 @@ QString CRemoteRecord::systemName(qint32 panelType)
     }
 }
 
+bool CRemoteRecord::isForwarded(const CEvent &event, const CEventCatalog *catalog)
+{
+    return event.eventGroup != 0 && catalog && catalog->byCode.contains(event.eventCode);
+}
+
 QString CRemoteRecord::build(const CEvent &event, const CEventCatalog *catalog, const QDateTime &now,
                              const QHostAddress &serverAddress)
 {
-    if (event.eventGroup == 0 || !catalog || !catalog->byCode.contains(event.eventCode))
+    if (!isForwarded(event, catalog))
         return QString();
     QString text = catalog->byCode.value(event.eventCode).name;
     if (event.eventGroup == 17)

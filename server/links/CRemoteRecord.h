@@ -15,6 +15,8 @@ class CRemoteRecord
 public:
     // Empty when the event gives no record (class 0, or a code the
     // catalogue lacks).
+    // Whether the event makes a record at all (a known event of a group).
+    static bool isForwarded(const CEvent &event, const CEventCatalog *catalog);
     static QString build(const CEvent &event, const CEventCatalog *catalog, const QDateTime &now,
                          const QHostAddress &serverAddress);
     static QString systemName(qint32 panelType);

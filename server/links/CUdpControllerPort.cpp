@@ -2,10 +2,11 @@
 
 #include "CControllerPortClaim.h"
 #include "ControllerOrvx.h"
-
+#include "ServerTiming.h"
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -16,6 +17,24 @@ namespace {
 // largest a UDP datagram can be, so a controller's is never cut.
 const int kBatch = 16;
 const int kSlotBytes = 65536;
+// Room for the time the system took each datagram in, asked for only while
+// the timing lines are on (a datagram taken in before they were asked for
+// reads as taken at its read).
+const size_t kStampRoom = CMSG_SPACE(sizeof(timespec));
+
+qint64 msSinceStamp(msghdr &header)
+{
+    for (cmsghdr *part = CMSG_FIRSTHDR(&header); part; part = CMSG_NXTHDR(&header, part)) {
+        if (part->cmsg_level != SOL_SOCKET || part->cmsg_type != SCM_TIMESTAMPNS)
+            continue;
+        timespec taken{};
+        std::memcpy(&taken, CMSG_DATA(part), sizeof(taken));
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return (qint64(now.tv_sec) - taken.tv_sec) * 1000 + (now.tv_nsec - taken.tv_nsec) / 1000000;
+    }
+    return -1;
+}
 } // namespace
 
 // A smaller room still loses nothing (controllers send again what is not
@@ -40,6 +59,10 @@ CUdpControllerPort::CUdpControllerPort(const OrvxLinkSettings &settings, QObject
         return;
     }
     warnOfSmallRoom();
+    if (lcServerTiming().isDebugEnabled()) {
+        const int on = 1;
+        m_bStamped = ::setsockopt(m_descriptor, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof(on)) == 0;
+    }
     m_readBuffer.resize(size_t(kBatch) * kSlotBytes);
     m_pReadable = new QSocketNotifier(m_descriptor, QSocketNotifier::Read, this);
     connect(m_pReadable, &QSocketNotifier::activated, this, &CUdpControllerPort::readPending);
@@ -160,6 +183,7 @@ int CUdpControllerPort::readBatch()
     mmsghdr messages[kBatch];
     iovec pieces[kBatch];
     sockaddr_in senders[kBatch];
+    alignas(cmsghdr) char stamps[kBatch][kStampRoom];
     std::memset(messages, 0, sizeof(messages));
     for (int i = 0; i < kBatch; ++i) {
         pieces[i].iov_base = m_readBuffer.data() + size_t(i) * kSlotBytes;
@@ -168,6 +192,10 @@ int CUdpControllerPort::readBatch()
         messages[i].msg_hdr.msg_iovlen = 1;
         messages[i].msg_hdr.msg_name = &senders[i];
         messages[i].msg_hdr.msg_namelen = sizeof(senders[i]);
+        if (m_bStamped) {
+            messages[i].msg_hdr.msg_control = stamps[i];
+            messages[i].msg_hdr.msg_controllen = kStampRoom;
+        }
     }
     int count;
     do {
@@ -175,6 +203,9 @@ int CUdpControllerPort::readBatch()
     } while (count < 0 && errno == EINTR);
     if (count <= 0)
         return 0;
+    if (m_bStamped)
+        qCDebug(lcServerTiming, "%lld ms: %d datagrams read, the first taken by the system %lld ms before",
+                ServerTiming::sinceStartMs(), count, msSinceStamp(messages[0].msg_hdr));
     // Links may go while a datagram is handled (a controller removed): each
     // is looked up as its turn comes.
     for (int i = 0; i < count; ++i) {

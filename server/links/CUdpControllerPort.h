@@ -71,4 +71,6 @@ private:
     QSet<quint32> m_reportedSenders;
     std::vector<char> m_readBuffer;
     qint64 m_nDropped = 0;
+    // The system stamps each datagram with the time it took it in.
+    bool m_bStamped = false;
 };

@@ -81,9 +81,11 @@ bool Controller::setLastCommTime(const QDateTime &time)
     return true;
 }
 
+// Compared with other instants only (a silence's length): the UTC clock
+// spares each datagram a conversion to the local time.
 void Controller::noteHeard()
 {
-    m_dtLastComm = QDateTime::currentDateTime();
+    m_dtLastComm = QDateTime::currentDateTimeUtc();
     m_bHeard = true;
 }
 

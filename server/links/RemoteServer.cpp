@@ -153,9 +153,16 @@ void RemoteServer::keepAliveTick()
 
 void RemoteServer::newDataToSend(const QVariant &data)
 {
+    const CEvent event = CEvent::fromVariant(data);
+    // Without a centre the lamp alone tells of the record, which nobody
+    // would read: it is not made (every event of a storm would pay for it).
+    if (m_links.isEmpty()) {
+        if (CRemoteRecord::isForwarded(event, eventCatalog))
+            emit indicateRemoteLight(2);
+        return;
+    }
     const CServerContext &context = CServerContext::instance();
-    const QString record =
-        CRemoteRecord::build(CEvent::fromVariant(data), eventCatalog, QDateTime::currentDateTime(), context.netAddress);
+    const QString record = CRemoteRecord::build(event, eventCatalog, QDateTime::currentDateTime(), context.netAddress);
     if (!record.isEmpty())
         enqueueRemoteRecord(record);
 }

@@ -3,6 +3,7 @@
 #include "CDailyLog.h"
 #include "COperationLog.h"
 #include "ServerLog.h"
+#include "ServerTiming.h"
 
 #include "CAccountFile.h"
 #include "CAccountFileWriter.h"
@@ -138,7 +139,9 @@ void QWidgetMain::construct()
     eventCatalog = m_catalog;
     CEventProcessTiming timing;
     timing.folder = m_folder;
+    qCDebug(lcServerTiming, "%lld ms: start: window built, catalogue read", ServerTiming::sinceStartMs());
     m_eventProcess = new CEventProcess(timing);
+    qCDebug(lcServerTiming, "%lld ms: start: current state restored", ServerTiming::sinceStartMs());
     m_accountCounter = 0;
     m_passwordGrace = 0;
     CServerContext &context = CServerContext::instance();
@@ -170,6 +173,7 @@ void QWidgetMain::construct()
     // not open) must reach the routing and the clients.
     connectServices();
     init();
+    qCDebug(lcServerTiming, "%lld ms: start: links opened", ServerTiming::sinceStartMs());
     showCatalogueState();
 
     // A title the site configured in ServerConfig.cfg stays; otherwise the mode names the window.
@@ -183,6 +187,7 @@ void QWidgetMain::construct()
     else
         setWindowTitle(tr("消防控制室图形显示装置服务器"));
     startClientServer();
+    qCDebug(lcServerTiming, "%lld ms: start: client port listening", ServerTiming::sinceStartMs());
     m_passwordVerified = false;
     btnTestControl->hide();
     btnStartClient->hide();

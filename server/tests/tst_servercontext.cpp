@@ -172,6 +172,31 @@ private slots:
         QSKIP("no loopback interface");
     }
 
+    // The zone named once gives the very local times the machine's default
+    // gives, in winter and in summer; a zone set already stays.
+    void keepTimeZoneKeepsTheLocalTime()
+    {
+        const QByteArray before = qgetenv("TZ");
+        const bool wasSet = qEnvironmentVariableIsSet("TZ");
+        qunsetenv("TZ");
+        const QList<qint64> instants{0, 1705320000000LL, 1721044800000LL, QDateTime::currentMSecsSinceEpoch()};
+        QStringList byDefault;
+        for (qint64 instant : instants)
+            byDefault << QDateTime::fromMSecsSinceEpoch(instant).toString(Qt::ISODate);
+        CServerContext::keepTimeZone();
+        QStringList kept;
+        for (qint64 instant : instants)
+            kept << QDateTime::fromMSecsSinceEpoch(instant).toString(Qt::ISODate);
+        QCOMPARE(kept, byDefault);
+        qputenv("TZ", "Asia/Shanghai");
+        CServerContext::keepTimeZone();
+        QCOMPARE(qgetenv("TZ"), QByteArray("Asia/Shanghai"));
+        if (wasSet)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+    }
+
     void waitMsRunsTheEventLoop()
     {
         bool ran = false;

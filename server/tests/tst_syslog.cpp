@@ -1,7 +1,12 @@
 #include "CServerContext.h"
 #include "CServerFixture.h"
+#include "CRowDetail.h"
 #include "CSysLog.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -38,6 +43,45 @@ class tst_SysLog : public QObject
     Q_OBJECT
 
 private:
+    // An event with every field a row's detail keeps drawn at random, its
+    // texts from pieces a JSON text escapes and pieces it does not.
+    static CEvent randomEvent(QRandomGenerator &random)
+    {
+        const QList<QChar> pieces{QChar('a'),  QChar('"'),  QChar('\\'), QChar('\t'), QChar(0x01),
+                                  QChar(0x7f), QChar(0x20), QChar(0x8bbe), QChar(0xe9), QChar(0xd800),
+                                  QChar('/'),  QChar('\n'), QChar('9'),  QChar(','),  QChar(':')};
+        const auto text = [&] {
+            QString made;
+            for (int i = random.bounded(6); i > 0; --i)
+                made += pieces.at(random.bounded(pieces.size()));
+            return made;
+        };
+        const auto number = [&] { return qint32(random.bounded(-70000, 70000)); };
+        CEvent event;
+        event.eventCode = 1;
+        event.com = quint8(random.bounded(256));
+        event.panelType = number();
+        event.eventProperty = number();
+        event.loop = number();
+        event.address = number();
+        event.deviceType = number();
+        event.auxValue = number();
+        event.value = number();
+        event.source = text();
+        event.code2 = text();
+        event.note = text();
+        event.sequence = random.bounded(-1, 256);
+        event.place = random.bounded(2) ? qint64(random.bounded(1, 1 << 30)) * 8 : 0;
+        event.startNumber = quint16(random.bounded(2) ? random.bounded(65536) : 0);
+        event.timeReplaced = random.bounded(2);
+        event.late = random.bounded(2);
+        event.copy = random.bounded(2);
+        event.held = random.bounded(2);
+        for (int i = random.bounded(3); i > 0; --i)
+            event.ends << text();
+        return event;
+    }
+
     static const QString &systemName()
     {
         static const QString name = QStringLiteral("ZYN火灾报警系统");
@@ -137,6 +181,71 @@ private slots:
         QTest::newRow("report of a start, its start number") << started;
         started.startNumber = 0;
         QTest::newRow("report of a start without a start number") << started;
+    }
+
+    // A row's detail is what a JSON document of the same object writes,
+    // byte for byte, whatever the texts hold (quotes, controls, other
+    // scripts, a lone surrogate) and whichever optional keys are there.
+    void rowDetailIsTheJsonDocumentsText()
+    {
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        for (int round = 0; round < 2000; ++round) {
+            const CEvent event = randomEvent(random);
+            const bool uncatalogued = random.bounded(2);
+            QJsonObject detail{{"com", int(event.com)},         {"panelType", event.panelType},
+                               {"property", event.eventProperty}, {"loop", event.loop},
+                               {"address", event.address},       {"deviceType", event.deviceType},
+                               {"aux", event.auxValue},          {"value", event.value},
+                               {"source", event.source},         {"code2", event.code2},
+                               {"note", event.note}};
+            if (event.sequence >= 0)
+                detail.insert("seq", event.sequence);
+            if (event.place > 0)
+                detail.insert("at", QString::number(event.place));
+            if (event.startNumber != 0)
+                detail.insert("start", int(event.startNumber));
+            const QList<QPair<const char *, bool>> flags{{"timeReplaced", event.timeReplaced},
+                                                         {"late", event.late},
+                                                         {"uncatalogued", uncatalogued},
+                                                         {"copy", event.copy},
+                                                         {"held", event.held}};
+            for (const auto &flag : flags) {
+                if (flag.second)
+                    detail.insert(QLatin1String(flag.first), true);
+            }
+            if (!event.ends.isEmpty())
+                detail.insert("ends", QJsonArray::fromStringList(event.ends));
+            const QString expected = QString::fromUtf8(QJsonDocument(detail).toJson(QJsonDocument::Compact));
+            const QString written = CRowDetail::textOf(event, uncatalogued);
+            if (written != expected)
+                QFAIL(qPrintable(QStringLiteral("seed %1, round %2: written %3, expected %4")
+                                     .arg(seed)
+                                     .arg(round)
+                                     .arg(written, expected)));
+        }
+    }
+
+    // Every row gives back the event it was written for, its texts read
+    // directly or, holding escapes, by the JSON reader.
+    void rowOfRandomEventGivesItBack()
+    {
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        for (int round = 0; round < 2000; ++round) {
+            const CEvent event = randomEvent(random);
+            const CEvent back = CSysLog::eventOf(CSysLog::rowFor(event));
+            const auto fields = [](const CEvent &one) {
+                return QVariantList{one.com,        one.panelType, one.eventProperty, one.loop,
+                                    one.address,    one.deviceType, one.auxValue,     one.value,
+                                    one.source,     one.code2,     one.note,          one.sequence,
+                                    one.place,      one.startNumber, one.timeReplaced, one.late,
+                                    one.copy,       one.held,      one.ends};
+            };
+            if (fields(back) != fields(event))
+                QFAIL(qPrintable(QStringLiteral("seed %1, round %2: row %3").arg(seed).arg(round).arg(
+                    CSysLog::rowFor(event).content)));
+        }
     }
 
     void rowGivesBackTheEventItWasWrittenFor()

@@ -46,13 +46,6 @@ bool eventOfRow(const SysLogRow &row, const QHash<int, int> &linksByType, CEvent
         event->eventGroup = entry.group;
     return true;
 }
-
-// What tells two rows apart: rows alike give the same event.
-QString keyOfRow(const SysLogRow &row)
-{
-    const QChar separator(0x1f);
-    return row.action + separator + row.controller + separator + row.atime + separator + row.content;
-}
 } // namespace
 
 int defaultPacingMs()
@@ -283,7 +276,6 @@ void CEventProcess::restoreOrder()
         CEvent event;
         if (!eventOfRow(row, m_linksByType, &event))
             continue;
-        m_rowsRead.insert(keyOfRow(row), event);
         events.append(event);
         linksWithRows.insert(event.com);
         if (event.place > 0)
@@ -575,21 +567,13 @@ void CEventProcess::restoreFromLog()
     for (const SysLogRow &row : rows)
         replayRow(row);
     m_restoring = false;
-    m_rowsRead.clear();
-    m_rowsRead.squeeze();
     if (!m_state.isEmpty())
         qInfo("Event routing: %d current events restored from %d rows of the system log", m_state.size(),
               int(rows.size()));
 }
 
-// Most rows replayed were read for the order already.
 void CEventProcess::replayRow(const SysLogRow &row)
 {
-    const auto read = m_rowsRead.constFind(keyOfRow(row));
-    if (read != m_rowsRead.cend()) {
-        route(*read);
-        return;
-    }
     CEvent event;
     if (eventOfRow(row, m_linksByType, &event))
         route(event);

@@ -177,9 +177,6 @@ private:
     qint32 m_clearingSequence = -1;
     // True while the system log is replayed at start.
     bool m_restoring = false;
-    // At start: the events of the rows read for the order, by row, which
-    // the replay of the current state reads again.
-    QHash<QString, CEvent> m_rowsRead;
     CSysLog sysLog;
     quint64 m_stamp = 0;
     CPacedEvent m_live;

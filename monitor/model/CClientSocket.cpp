@@ -259,6 +259,8 @@ void CClientSocket::askForHistory()
     request.m_strDeviceText = place.cursor;
     request.m_strDeviceCode = place.mark;
     sendMessage(QStringLiteral("GetHistory"), QVariant::fromValue(request));
+    if (!place.cursor.isEmpty())
+        emit serverRecordAwaited();
 }
 
 void CClientSocket::handleHistoryEnd(const QJsonObject &object)

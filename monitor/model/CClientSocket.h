@@ -94,6 +94,9 @@ signals:
     // The server has told what it logged since the last login: the count of
     // events it sent for it, the last part when more is false.
     void serverHistoryEnded(int count, bool more);
+    // The station asked the server what it logged from a place it holds in
+    // that server's log: the answer tells events (serverHistoryEnded ends it).
+    void serverRecordAwaited();
     // The station can show events (logged in, the server answering) or
     // cannot any more.
     void liveChanged(bool live);

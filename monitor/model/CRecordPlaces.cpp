@@ -22,6 +22,22 @@ CRecordPlaces::CRecordPlaces(QSettings *settings, EventRecord *runLog, CClientSo
 {
     load();
     connect(socket, &CClientSocket::historyPlaceMoved, this, &CRecordPlaces::store);
+    holdUntilRecordEnds();
+}
+
+// A lost link ends the answer too: the next login asks again.
+void CRecordPlaces::holdUntilRecordEnds()
+{
+    EventRecord *runLog = m_pRunLog;
+    connect(m_pSocket, &CClientSocket::serverRecordAwaited, runLog, &EventRecord::holdForServerRecord);
+    connect(m_pSocket, &CClientSocket::serverHistoryEnded, runLog, [runLog](int, bool more) {
+        if (!more)
+            runLog->releaseHeldRows();
+    });
+    connect(m_pSocket, &CClientSocket::liveChanged, runLog, [runLog](bool live) {
+        if (!live)
+            runLog->releaseHeldRows();
+    });
 }
 
 void CRecordPlaces::load()

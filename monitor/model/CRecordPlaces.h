@@ -12,7 +12,9 @@ class QSettings;
 // another server and back goes on where it stood at each.  A place is
 // stored only once the rows the server told up to there are in the run log:
 // a station stopped at any moment asks again from a place whose rows it
-// holds, and files a row it holds already once.
+// holds, and files a row it holds already once.  While the server tells
+// the station its record from such a place, the run log holds back what
+// else it is told (EventRecord::holdForServerRecord).
 class CRecordPlaces : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
 private:
     void load();
     void store(const QString &host, const QString &cursor, const QString &mark);
+    void holdUntilRecordEnds();
 
     QSettings *m_pSettings;
     EventRecord *m_pRunLog;

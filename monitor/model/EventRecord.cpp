@@ -72,6 +72,8 @@ EventRecord::EventRecord(QObject *parent, const QString &fileName, const QString
 
     connect(&m_writeTimer, &QTimer::timeout, this, &EventRecord::saveAll);
     m_writeTimer.start(defaultWriteIntervalMs());
+    m_holdTimer.setSingleShot(true);
+    connect(&m_holdTimer, &QTimer::timeout, this, &EventRecord::releaseHeldRows);
 
     EventRecordStru start;
     start.m_strAction = CEventWords::kept(CEventWords::SystemEvent);
@@ -83,6 +85,7 @@ EventRecord::EventRecord(QObject *parent, const QString &fileName, const QString
 EventRecord::~EventRecord()
 {
     m_writeTimer.stop();
+    releaseHeldRows();
     saveAll();
     delete m_pModel;
     m_pModel = nullptr;
@@ -106,6 +109,40 @@ QString EventRecord::timeText(const QDateTime &time)
 void EventRecord::onWriteEventRec(QVariant var)
 {
     const EventRecordStru record = EventRecordStru::fromVariant(var);
+    if (isHolding()) {
+        if (!record.m_bFromServerRecord) {
+            m_listHeld.append(record);
+            return;
+        }
+        m_listToldByRecord.append(record);
+    }
+    file(record);
+}
+
+void EventRecord::holdForServerRecord()
+{
+    m_holdTimer.start(HoldLimitMs);
+}
+
+// A held row the record told too is the same event (live, or in the list),
+// filed already at the record's place.
+void EventRecord::releaseHeldRows()
+{
+    m_holdTimer.stop();
+    const QList<EventRecordStru> held = std::exchange(m_listHeld, {});
+    QList<EventRecordStru> told = std::exchange(m_listToldByRecord, {});
+    for (const EventRecordStru &record : held) {
+        const auto same = std::find_if(told.begin(), told.end(),
+                                       [&record](const EventRecordStru &row) { return isSameRow(row, record); });
+        if (same != told.end())
+            told.erase(same);
+        else
+            file(record);
+    }
+}
+
+void EventRecord::file(const EventRecordStru &record)
+{
     if (record.m_bRestated && isFiled(record))
         return;
     if (record.m_bFromServerRecord)
@@ -113,12 +150,15 @@ void EventRecord::onWriteEventRec(QVariant var)
     m_listQueue.append(record);
 }
 
+bool EventRecord::isSameRow(const EventRecordStru &one, const EventRecordStru &other)
+{
+    return one.m_strAction == other.m_strAction && one.m_strTimeText == other.m_strTimeText
+        && one.m_strContent == other.m_strContent && one.m_strController == other.m_strController;
+}
+
 bool EventRecord::isFiled(const EventRecordStru &record) const
 {
-    const auto same = [&record](const EventRecordStru &queued) {
-        return queued.m_strAction == record.m_strAction && queued.m_strTimeText == record.m_strTimeText
-            && queued.m_strContent == record.m_strContent && queued.m_strController == record.m_strController;
-    };
+    const auto same = [&record](const EventRecordStru &queued) { return isSameRow(queued, record); };
     if (std::any_of(m_listQueue.cbegin(), m_listQueue.cend(), same))
         return true;
     QSqlQuery query(QSqlDatabase::database(m_strConnection, false));

@@ -43,11 +43,25 @@ public:
     bool isOpen() const;
     QString databasePath() const { return m_strPath; }
     QSqlTableModel *tableModel() const { return m_pModel; }
-    const QList<EventRecordStru> &pendingRecords() const { return m_listQueue; }
+    // Rows not written yet: the queue, then the rows held back.
+    QList<EventRecordStru> pendingRecords() const { return m_listQueue + m_listHeld; }
     // Rows of the server's record of a gap filed since the last call (rows
     // the run log held already are not counted).
     int takeServerRecordRows() { return std::exchange(m_nServerRecordRows, 0); }
     QTimer &writeTimer() { return m_writeTimer; }
+
+    // While the server's record of a gap is awaited, what the station is
+    // told meanwhile (the list of current events, live events) and its own
+    // rows wait: the record tells the gap's events in the order the server
+    // logged them, some of them again as the list or live, and a row filed
+    // before the record would stand before events that came earlier.  The
+    // waiting rows follow the record's, each once.  The wait ends with the
+    // record, with the link, or after HoldLimitMs (a server that stopped
+    // answering).
+    static constexpr int HoldLimitMs = 15000;
+    void holdForServerRecord();
+    void releaseHeldRows();
+    bool isHolding() const { return m_holdTimer.isActive(); }
 
     static QString timeText(const QDateTime &time);
     // The row filter of a query; an empty choice adds no condition.  Values
@@ -93,12 +107,19 @@ private:
     bool writeQueue(QString *error);
     // The content of the controller event a choice of kind also finds.
     static QString controllerContentOf(const QString &action);
+    // Queued unless it is a row told again that the run log holds already.
+    void file(const EventRecordStru &record);
     // Whether the queue or the table holds a row with the record's texts.
     bool isFiled(const EventRecordStru &record) const;
+    static bool isSameRow(const EventRecordStru &one, const EventRecordStru &other);
 
     QString m_strPath;
     QString m_strConnection;
     QList<EventRecordStru> m_listQueue;
+    QList<EventRecordStru> m_listHeld;
+    // The record's rows told while rows were held, filed or found filed.
+    QList<EventRecordStru> m_listToldByRecord;
+    QTimer m_holdTimer;
     int m_nServerRecordRows = 0;
     QTimer m_writeTimer;
     QSqlTableModel *m_pModel = nullptr;

@@ -38,9 +38,9 @@ bool CStationWindowFixture::cut()
     return GapSession::cut(*m_server);
 }
 
-bool CStationWindowFixture::logInAgain(const QList<QJsonObject> &current)
+bool CStationWindowFixture::logInAgain(const QList<QJsonObject> &current, const QList<QJsonObject> &liveAfter)
 {
-    return GapSession::logInAgain(*m_server, *m_window, current);
+    return GapSession::logInAgain(*m_server, *m_window, current, liveAfter);
 }
 
 QString CStationWindowFixture::logPath() const

@@ -32,7 +32,7 @@ protected:
     // The window started and logged in (GapSession::open).
     bool open(bool keepsRecord, int eventsPerAnswer = 500, bool afresh = true);
     bool cut();
-    bool logInAgain(const QList<QJsonObject> &current);
+    bool logInAgain(const QList<QJsonObject> &current, const QList<QJsonObject> &liveAfter = {});
 
     QString logPath() const;
     QList<GapSession::FiledRow> filedRows() const;

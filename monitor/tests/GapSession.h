@@ -91,8 +91,10 @@ inline bool cut(CFakeClientServer &server)
 }
 
 // The station's new login is accepted and the list of current events
-// follows; true once the station has taken the list.
-inline bool logInAgain(CFakeClientServer &server, MainWindow &window, const QList<QJsonObject> &current)
+// follows, then the live events given, all before the station's question
+// for the record is read; true once the station has taken the list.
+inline bool logInAgain(CFakeClientServer &server, MainWindow &window, const QList<QJsonObject> &current,
+                       const QList<QJsonObject> &liveAfter = {})
 {
     server.clear();
     if (!server.waitForClient(5000) || !server.waitForMessages(1, 5000))
@@ -101,7 +103,7 @@ inline bool logInAgain(CFakeClientServer &server, MainWindow &window, const QLis
         return false;
     QSignalSpy closed(window.project(), &CProject::currentListClosed);
     server.send(CFakeClientServer::message(QStringLiteral("LogOK")));
-    server.sendJoined(CFakeClientServer::currentList(current));
+    server.sendJoined(CFakeClientServer::currentList(current) + liveAfter);
     return closed.wait(5000);
 }
 

@@ -173,15 +173,69 @@ private slots:
             QCOMPARE(filed(QStringLiteral("主电正常")), QStringList{"07:13:00"});
         };
         checkRecord();
-        // The isolation still current came with the list before the record:
-        // the operator is told of the others.
+        // The isolation still current came with the list before the record,
+        // and is filed at its place in the record: the operator is told of
+        // every event of the gap.
         const QString told = m_window->statusBar()->messageLabel()->text();
-        QVERIFY2(told.contains(QStringLiteral("%1条事件").arg(inTheGap - 1)), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("%1条事件").arg(inTheGap)), qPrintable(told));
 
         QVERIFY(cut());
         QVERIFY(logInAgain({deviceEvent(CodeD, IsolationCategory, 1, "07:11:00")}));
         QTRY_VERIFY(m_window->statusBar()->messageLabel()->text().contains(QStringLiteral("0条事件")));
         checkRecord();
+    }
+
+    // Events of one second in the gap (a fault that comes and goes, then a
+    // fire still current, or a fault logged after the list was taken); the
+    // list of current events, and the fault told live after it, reach the
+    // station before the server's record of the gap.  The run log shows
+    // rows of one time in the order filed: it holds each event once, in the
+    // order the server logged them.
+    void gapIsFiledInTheServersOrder_data()
+    {
+        QTest::addColumn<bool>("fireInTheList");
+        QTest::addColumn<bool>("faultToldLive");
+        QTest::newRow("fire current in the list") << true << false;
+        QTest::newRow("fault told live before the record") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+
+    void gapIsFiledInTheServersOrder()
+    {
+        QFETCH(bool, fireInTheList);
+        QFETCH(bool, faultToldLive);
+        QVERIFY(open(true));
+        QVERIFY(cut());
+        const QString second = QStringLiteral("07:20:00");
+        QList<QJsonObject> logged{deviceEvent(CodeC, FaultCategory, 1, second),
+                                  deviceEvent(CodeC, FaultCategory, 0, second)};
+        QStringList expected{occurrence("故障", CodeC), occurrence("故障恢复", CodeC)};
+        QList<QJsonObject> current;
+        if (fireInTheList) {
+            current << fire(CodeB, second);
+            logged << current.last();
+            expected << occurrence("火警", CodeB);
+        }
+        QList<QJsonObject> live;
+        if (faultToldLive) {
+            live << deviceEvent(CodeD, FaultCategory, 1, second);
+            logged << live.last();
+            expected << occurrence("故障", CodeD);
+        }
+        for (const QJsonObject &event : qAsConst(logged))
+            m_server->log(event);
+        QVERIFY(logInAgain(current, live));
+        QTRY_VERIFY(m_window->clientSocket()->historyCursor() == QString::number(logged.size()));
+
+        QStringList filedInOrder;
+        for (const GapSession::FiledRow &row : filedRows()) {
+            if (row.time != Day + second)
+                continue;
+            const auto told = std::find_if(expected.cbegin(), expected.cend(),
+                                           [&row](const QString &event) { return row.content.contains(event); });
+            filedInOrder << (told == expected.cend() ? row.content : *told);
+        }
+        QCOMPARE(filedInOrder, expected);
     }
 
     // A burns; in the gap the controller is reset and A fires again.  The

@@ -590,6 +590,7 @@ void MainWindow::showProjectTrees()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (m_bQuitWithoutConfirmation) {
+        m_pEventRecord->releaseHeldRows();
         m_pEventRecord->saveAll();
         exitFunction()(0);
         return;
@@ -606,6 +607,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     record.m_strContent = CEventWords::kept(QT_TRANSLATE_NOOP("CEventWords", "系统退出"));
     record.m_strUser = CSysConfig::instance().m_strLoginUser;
     emit sendWriteEventRec(QVariant::fromValue(record));
+    m_pEventRecord->releaseHeldRows();
     m_pEventRecord->saveAll();
     if (CClientExit::needsShutdown(m_bMonitorMode, *m_pRights)) {
         onMonitorMode(false);

@@ -60,8 +60,14 @@ private slots:
         // The station is switched off; the controller goes on.
         site.client()->stop();
         const QString serverLog = site.folder().filePath(QStringLiteral("ZynServerSet.db"));
+        // The device events the server logged; its log holds the link's
+        // verdicts too, taken at its own supervision passes, also in the gap.
         const auto serverRows = [&] {
-            return timedRows(serverLog, QStringLiteral("Select atime, content From syslog Order By rowid"));
+            return timedRows(serverLog, QStringLiteral("Select atime, content From syslog Where Action In (%1, %2, %3) "
+                                                       "Order By rowid")
+                                            .arg(Fault)
+                                            .arg(Restored)
+                                            .arg(FireAlarm));
         };
         const int before = int(serverRows().size());
         QVERIFY(sender.send(Restored, 1, 2));

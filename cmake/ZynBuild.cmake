@@ -60,6 +60,8 @@ function(zyn_program name)
         OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY "${ZYN_TEST_PROGRAM_DIR}")
     # The sink, and what the end-to-end tests add to the test build.
     zyn_precompile(${name}_testable QT)
+    # The few files a test build adds compile as one batch.
+    zyn_unity(${name}_testable)
 endfunction()
 
 # Tests that bind the system's fixed ports.  Where this machine lets a

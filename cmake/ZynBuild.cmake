@@ -60,6 +60,8 @@ function(zyn_program name)
         OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY "${ZYN_TEST_PROGRAM_DIR}")
     # The sink, and what the end-to-end tests add to the test build.
     zyn_precompile(${name}_testable QT)
+    # The few files a test build adds compile as one batch.
+    zyn_unity(${name}_testable)
 endfunction()
 
 # Tests that bind the system's fixed ports.  Where this machine lets a
@@ -134,6 +136,7 @@ function(zyn_test name)
         add_dependencies(${name} ${program} ${program}_testable)
     endforeach()
     zyn_precompile(${name} QTTEST)
+    zyn_direct_moc(${name})
     set(ports ${ARG_PORTS})
     foreach(program ${ARG_PROGRAMS})
         list(APPEND ports ${ZYN_PORTS_${program}})

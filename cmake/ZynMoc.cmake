@@ -47,3 +47,51 @@ function(zyn_use_lean_moc dir)
         endif()
     endforeach()
 endfunction()
+
+# zyn_direct_moc(target): a test whose moc output is all included by its own
+# sources runs moc on those sources itself, without AUTOMOC.  AUTOMOC would
+# give each test a step that scans its files and asks the compiler for its
+# macros, and a mocs_compilation.cpp compiled with nothing in it: a quarter
+# of a minute of a two-core build over the tests, for no object.  A test with
+# a class declared in a header, whose moc output AUTOMOC compiles apart,
+# keeps AUTOMOC.  moc reads the source as zyn-moc does, with the target's
+# macros and no include folders, so it writes what AUTOMOC would.
+function(zyn_direct_moc target)
+    zyn_has_moc_header(${target})
+    if(zyn_has_moc_header)
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    set(mocked "")
+    foreach(source ${sources})
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        get_filename_component(base "${path}" NAME_WE)
+        file(STRINGS "${path}" includes REGEX "^#include \"${base}\\.moc\"")
+        if(includes)
+            list(APPEND mocked "${path}")
+        endif()
+    endforeach()
+    # A resource keeps its own step, which AUTOMOC does not run; a form
+    # keeps the scan that finds its includer.
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    if(NOT sources MATCHES "\\.ui(;|$)")
+        set_target_properties(${target} PROPERTIES AUTOUIC OFF)
+    endif()
+    set(output_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_moc")
+    set(definitions "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
+    foreach(path ${mocked})
+        get_filename_component(base "${path}" NAME_WE)
+        set(output "${output_dir}/${base}.moc")
+        add_custom_command(OUTPUT "${output}"
+            COMMAND "${ZYN_LEAN_MOC}" "$<$<BOOL:${definitions}>:-D$<JOIN:${definitions},;-D>>"
+                -o "${output}" "${path}"
+            DEPENDS "${path}" "${ZYN_LEAN_MOC}" "${ZYN_REAL_MOC}"
+            COMMENT "Running moc on ${base}.cpp"
+            COMMAND_EXPAND_LISTS VERBATIM)
+        target_sources(${target} PRIVATE "${output}")
+    endforeach()
+    target_include_directories(${target} PRIVATE "${output_dir}")
+endfunction()

@@ -59,15 +59,21 @@ if(ZYN_PCH)
 endif()
 
 # zyn_has_moc_header(target): sets zyn_has_moc_header to whether a header
-# among target's sources declares a class for moc, whose output AUTOMOC
+# AUTOMOC reads for target declares a class for moc, whose output AUTOMOC
 # compiles in the target's mocs_compilation.cpp (a source's own moc output
-# is included by the source).
+# is included by the source).  AUTOMOC reads the headers among the sources
+# and the header beside each source, listed or not.
 function(zyn_has_moc_header target)
     get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
     foreach(source ${sources})
-        if(source MATCHES "\\.h$")
-            get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-            file(STRINGS "${path}" classes REGEX "Q_OBJECT|Q_GADGET" LIMIT_COUNT 1)
+        if(NOT source MATCHES "\\.(h|cpp)$")
+            continue()
+        endif()
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+        string(REGEX REPLACE "\\.cpp$" ".h" header "${path}")
+        if(EXISTS "${header}")
+            file(STRINGS "${header}" classes REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
             if(classes)
                 set(zyn_has_moc_header TRUE PARENT_SCOPE)
                 return()
@@ -85,19 +91,19 @@ function(zyn_precompile target kind)
     endif()
     if(kind STREQUAL "QTTEST")
         target_precompile_headers(${target} REUSE_FROM zyn_pch_qttest)
-        # A test's moc output is mostly included by its own source, which
-        # leaves the target's moc compilation empty: not worth loading the
-        # header for.  A test whose class is declared in a header of its own
-        # has that header's moc output compiled there, QtTest and all: that
-        # one takes the header (7 to 16 s each without it).
-        zyn_has_moc_header(${target})
-        if(NOT zyn_has_moc_header)
-            set_source_files_properties(
-                "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
-                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-        endif()
     else()
         target_precompile_headers(${target} REUSE_FROM zyn_pch_qt)
+    endif()
+    # A target's moc compilation is left empty when every class for moc is
+    # declared in a source, whose moc output the source includes itself:
+    # not worth loading the header for (half a second a target).  One with a
+    # class declared in a header has that header's moc output compiled
+    # there: that one takes the header (7 to 16 s each without it).
+    zyn_has_moc_header(${target})
+    if(NOT zyn_has_moc_header)
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        set_source_files_properties("${binary_dir}/${target}_autogen/mocs_compilation.cpp"
+            TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
 endfunction()
 

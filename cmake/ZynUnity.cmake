@@ -52,8 +52,6 @@ set(ZYN_UNITY_ALONE
     monitor/ui/QZoneGraphicsScene.cpp
     monitor/ui/QZoneGraphicsView.cpp
     monitor/ui/qdlgSetPanel.cpp
-    server/core/CCurrentState.cpp
-    server/core/CEventProcess.cpp
     server/links/CClient.cpp
     server/links/CClientProtocol.cpp
     server/links/COrvxMessageDecoder.cpp

@@ -4,6 +4,6 @@
 
 namespace {
 
-const bool installed = CEnvironmentMessageSink::install();
+const bool sinkInstalled = CEnvironmentMessageSink::install();
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "QTopWidget.h"
 
 #include <QAbstractItemModel>
+#include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QtTest>

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSqlTableModel>
 #include <QTableView>
 #include <QtTest>
 

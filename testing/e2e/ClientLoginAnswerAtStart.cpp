@@ -26,6 +26,6 @@ bool installLoginAnswer()
     return true;
 }
 
-const bool installed = installLoginAnswer();
+const bool loginAnswerInstalled = installLoginAnswer();
 
 } // namespace

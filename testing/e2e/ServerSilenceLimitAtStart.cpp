@@ -15,6 +15,6 @@ bool installSilenceLimit()
     return true;
 }
 
-const bool installed = installSilenceLimit();
+const bool silenceLimitInstalled = installSilenceLimit();
 
 } // namespace

@@ -31,6 +31,6 @@ bool installTimings()
     return true;
 }
 
-const bool installed = installTimings();
+const bool timingsInstalled = installTimings();
 
 } // namespace

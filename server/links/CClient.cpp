@@ -240,6 +240,12 @@ void CClient::queueCurrentEvents()
     CLoginListTurns::instance().leave(this);
     if (!sendListEvents(m_loginList.open()))
         return;
+    // The list's first page is queued with its opening, whatever waits for
+    // the client: its oldest fire is the first fire the client is told, and
+    // so the one its first-alarm line names.  A fire coming live before the
+    // page would take that place.
+    if (m_loginList.hasPending() && !sendListPage(m_loginList.takeBatch(m_timing.eventsPerReplayTick)))
+        return;
     if (m_loginList.hasPending())
         CLoginListTurns::instance().enlist(this, m_timing.replayMs, [this] { return sendListBatch(); });
 }

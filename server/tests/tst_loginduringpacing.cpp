@@ -6,6 +6,7 @@
 #include "CServerFixture.h"
 
 #include "CJsonFramer.h"
+#include "CLoginListTurns.h"
 #include "ClientRecords.h"
 
 #include <QJsonDocument>
@@ -30,6 +31,7 @@ private slots:
     void fireOvertakesTheListOfASlowReader_data();
     void fireOvertakesTheListOfASlowReader();
     void stationsLoggingInTogetherTakeTheirListsAsFastAsTheyRead();
+    void theOldestFireComesFirstThoughAFireComesAsTheListOpens();
     void wrongPasswordIsLoggedAsOneWhileTheAccountIsInUse();
 
 private:
@@ -407,6 +409,60 @@ void TestLoginDuringPacing::stationsLoggingInTogetherTakeTheirListsAsFastAsTheyR
         shown.sort();
         QCOMPARE(shown, expected);
     }
+    initTestCase();
+}
+
+// The first-alarm line of a station names the first fire it is told.  A
+// station logs in while fires are current and cannot take its bytes at
+// once (silences it was told fill what lies between); a new fire comes
+// the moment its list opens.  The list's oldest fire still reaches it
+// before the new one: the station's first alarm is the site's.
+void TestLoginDuringPacing::theOldestFireComesFirstThoughAFireComesAsTheListOpens()
+{
+    CClientTiming timing;
+    timing.heartbeatMs = 60000;
+    timing.loginSettleMs = 1000;
+    CClient::setDefaultTiming(timing);
+    for (int i = 0; i < 400; ++i)
+        m_router->handleEvent(CServerFixture::variant(1, 1, QStringLiteral("E%1").arg(i, 5, 10, QLatin1Char('0'))));
+    drain();
+    QTcpSocket station;
+    station.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 * 1024);
+    station.setReadBufferSize(4096);
+    station.connectToHost(QHostAddress::LocalHost, m_server->port());
+    QVERIFY(station.waitForConnected(5000));
+    station.write(QJsonDocument(CFakeMonitorClient::message(
+                                    QStringLiteral("Login"), {{QStringLiteral("t"), QStringLiteral("duty")},
+                                                              {QStringLiteral("u"), QStringLiteral("pw")},
+                                                              {QStringLiteral("q"), 1},
+                                                              {QStringLiteral("s"), QStringLiteral("127.0.0.1")}}))
+                      .toJson(QJsonDocument::Compact));
+    station.flush();
+    QTRY_VERIFY(clientAccounts.value(QStringLiteral("duty"))->m_bLoggedIn);
+    // Told while the login settles, unread: what the station's and the
+    // server's buffers hold is full when the list opens.
+    for (int i = 0; i < 3000; ++i)
+        m_router->handleEvent(CServerFixture::variant(16, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(CLoginListTurns::instance().count() == 1, 5000);
+    m_router->handleEvent(CServerFixture::variant(1, 1, QStringLiteral("NEW")));
+    drain();
+    CJsonFramer framer;
+    QList<QJsonObject> read;
+    const auto listEnded = [&] {
+        for (const QByteArray &message : framer.feed(station.readAll()))
+            read << objectOf(message);
+        return std::any_of(read.cbegin(), read.cend(), [](const QJsonObject &message) {
+            return memberNumber(message, "g") == -1 && memberNumber(message, "h") == 0;
+        });
+    };
+    QVERIFY(QTest::qWaitFor(listEnded, 30000));
+    QStringList firesInOrder;
+    for (const QJsonObject &message : qAsConst(read)) {
+        if (memberNumber(message, "g") == 1 && memberNumber(message, "h") == 1)
+            firesInOrder << message.value(QStringLiteral("m")).toString();
+    }
+    QVERIFY(firesInOrder.size() > 1);
+    QCOMPARE(firesInOrder.first(), QStringLiteral("E00000"));
     initTestCase();
 }
 

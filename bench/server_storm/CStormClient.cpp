@@ -74,6 +74,7 @@ bool CStormClient::connectAndLogIn(quint16 port)
         m_messagesOnConnection = 0;
         m_repeatedInRun = 0;
         m_listsAtLogin = m_listsClosed;
+        m_firstFire = StormState();
         m_answered = false;
         ++m_logins;
     }
@@ -209,6 +210,8 @@ void CStormClient::take(const QByteArray &frame, double readMs)
         return;
     }
     m_picture.insert(state);
+    if (eventNumber == StormPlan::kFireNumber && m_firstFire.number == 0)
+        m_firstFire = state;
     if (told.firstMs < 0) {
         told.firstMs = readMs;
         told.firstLogin = m_logins;
@@ -316,6 +319,12 @@ double CStormClient::listClosedAtMs() const
 {
     const QMutexLocker locker(&m_lock);
     return m_listClosedAtMs;
+}
+
+StormState CStormClient::firstFireSinceLogin() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_firstFire;
 }
 
 qint64 CStormClient::bytesReadBetween(double afterMs, double untilMs) const

@@ -117,6 +117,9 @@ public:
     qint64 largestRead() const;
     double answeredAtMs() const;
     double listClosedAtMs() const;
+    // The first fire alarm told since the last login: the one the
+    // station's first-alarm line names.  Empty (number 0) while none came.
+    StormState firstFireSinceLogin() const;
 
 private:
     // Runs the work on the thread that reads the connection, and waits for it.
@@ -170,4 +173,5 @@ private:
     qint64 m_largestRead = 0;
     double m_answeredAtMs = -1;
     double m_listClosedAtMs = -1;
+    StormState m_firstFire;
 };

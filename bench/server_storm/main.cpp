@@ -45,7 +45,8 @@
 // sent, and every bare connection got them all; after the storm, a login
 // list tells every fault that came again with the time of its last send,
 // and the history, page by page, tells each event sent since the cursor
-// once, in its controller's order.  On a wrong picture or a fire or fault
+// once, in its controller's order; after the second login every client
+// names the same first alarm.  On a wrong picture or a fire or fault
 // missed live, what names the cause is kept in a folder the bench prints
 // (see CStormFailureReport).
 // Targets of a full run, the same at every scale: every fire at every
@@ -256,6 +257,16 @@ void sendSteps(Site &site, const QList<StormStep> &steps, int ms, const QElapsed
         }
         return sent == steps.size();
     }, ms + kPatienceMs);
+}
+
+// How many clients name the same first alarm as the first client (or none,
+// as it does): no fire ends in the storm, so after a login every client is
+// first told the oldest fire the server holds, the same at each.
+int clientsNamingTheFirstAlarm(const Site &site)
+{
+    const StormState first = site.clients.front()->firstFireSinceLogin();
+    return int(std::count_if(site.clients.cbegin(), site.clients.cend(),
+                             [&](const auto &client) { return client->firstFireSinceLogin() == first; }));
 }
 
 // When the server could first hear each fire and fault, ms on the bench's
@@ -642,6 +653,7 @@ int main(int argc, char **argv)
     QList<double> answeredAgain;
     for (const auto &client : site.clients)
         answeredAgain << client->answeredAtMs();
+    const int namingTheFirstAlarm = clientsNamingTheFirstAlarm(site);
     checks.expect(site.setTimeFromAStation(), QStringLiteral("the time set after the restart reached no controller"));
     sendSteps(site, steps.mid(3 * quarter), kStormMs - 3 * (kStormMs / 4), clock, sentAfter);
 
@@ -783,6 +795,8 @@ int main(int argc, char **argv)
                 (BenchTiming::percentile(answeredAgain, 1.0) - stormStartMs) / 1000.0);
     std::printf("messages numbered (\"a\") as one of the %d before them on their connection: %d\n",
                 CStormClient::kNumbersRemembered, numbersRepeated);
+    std::printf("first alarm after the second login: the first client's named by %d of %d clients\n",
+                namingTheFirstAlarm, kClients);
     std::printf("pictures: %d active states expected, %d of %d clients show them; ended shown %d, active missing %d; "
                 "clients logged in again %.0f ms after the kill; connections the server closed after the second "
                 "login: %d; the clients' heartbeats at most %.0f ms apart\n",
@@ -806,6 +820,8 @@ int main(int argc, char **argv)
     checks.expectEqual(down.missingFires + downLate.missingFires, 0,
                        QStringLiteral("fires sent while the server was down never told to a client"));
     checks.expectEqual(crossed.missingFires, 0, QStringLiteral("fires the kill caught never told to a client"));
+    checks.expectEqual(namingTheFirstAlarm, kClients,
+                       QStringLiteral("clients naming the first client's first alarm after the second login"));
     checks.expectEqual(all.impossible, 0, QStringLiteral("latencies below zero, the first: ") + all.firstImpossible);
     checks.expectEqual(closedByServer, 0, QStringLiteral("clients whose connection the server closed after the second login"));
     // The epilogue's messages too.

@@ -20,9 +20,10 @@ QByteArray messageBytes(const QJsonObject &object)
 }
 } // namespace
 
-CStormClient::CStormClient(const QElapsedTimer &clock, const QString &user)
+CStormClient::CStormClient(const QElapsedTimer &clock, const QString &user, const QHostAddress &station)
     : m_clock(clock)
     , m_user(user)
+    , m_station(station)
     , m_server(this)
 {
     connect(&m_server, &QTcpSocket::readyRead, this, &CStormClient::readServer);
@@ -43,20 +44,33 @@ void CStormClient::onOwnThread(const std::function<void()> &work)
 
 bool CStormClient::logIn(quint16 port)
 {
-    if (!startLogIn(port))
-        return false;
+    startLogIn(port);
     QElapsedTimer waited;
     waited.start();
-    while (!answered() && isConnected() && waited.elapsed() < 30000)
+    while (!answered() && !loginFailed() && waited.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     return answered();
 }
 
-bool CStormClient::startLogIn(quint16 port)
+void CStormClient::startLogIn(quint16 port)
 {
-    bool connected = false;
-    onOwnThread([&] { connected = connectAndLogIn(port); });
-    return connected;
+    {
+        const QMutexLocker locker(&m_lock);
+        m_loginStarting = true;
+        m_loginFailed = false;
+    }
+    QMetaObject::invokeMethod(this, [this, port] {
+        if (connectAndLogIn(port))
+            return;
+        const QMutexLocker locker(&m_lock);
+        m_loginFailed = true;
+    }, Qt::QueuedConnection);
+}
+
+bool CStormClient::loginFailed() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_loginFailed;
 }
 
 bool CStormClient::connectAndLogIn(quint16 port)
@@ -76,14 +90,17 @@ bool CStormClient::connectAndLogIn(quint16 port)
         m_listsAtLogin = m_listsClosed;
         m_firstFire = StormState();
         m_answered = false;
+        m_loginStarting = false;
         ++m_logins;
     }
+    if (!m_server.bind(m_station))
+        return false;
     m_server.connectToHost(QHostAddress::LocalHost, port);
     if (!m_server.waitForConnected(30000))
         return false;
     QJsonObject login{{QStringLiteral("b"), QStringLiteral("Login")}, {QStringLiteral("t"), m_user},
                       {QStringLiteral("u"), QStringLiteral("pw")}, {QStringLiteral("q"), 1},
-                      {QStringLiteral("s"), QStringLiteral("127.0.0.1")}};
+                      {QStringLiteral("s"), m_station.toString()}};
     {
         const QMutexLocker locker(&m_lock);
         m_connected = true;
@@ -228,7 +245,7 @@ void CStormClient::take(const QByteArray &frame, double readMs)
 bool CStormClient::answered() const
 {
     const QMutexLocker locker(&m_lock);
-    return m_answered;
+    return m_answered && !m_loginStarting;
 }
 
 double CStormClient::closedAtMs() const

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -29,15 +30,19 @@ public:
     // The messages of one read, each as the server wrote it.
     using Tap = std::function<void(const QList<QByteArray> &messages)>;
 
-    CStormClient(const QElapsedTimer &clock, const QString &user);
+    // station: the address of the client's machine, one of loopback's.
+    CStormClient(const QElapsedTimer &clock, const QString &user, const QHostAddress &station);
 
     // Connects and logs in again (a server restarted); the picture starts
     // afresh with the list the login brings.
     bool logIn(quint16 port);
-    // The same without waiting for the answer: false when the connection
-    // failed; answered() tells when the answer came.
-    bool startLogIn(quint16 port);
+    // The same without waiting for the connection or the answer: the login
+    // goes on the client's own thread as soon as it is free, as a station
+    // logs in on its own machine; answered() tells when the answer came,
+    // loginFailed() when the connection could not be made.
+    void startLogIn(quint16 port);
     bool answered() const;
+    bool loginFailed() const;
     const QString &user() const { return m_user; }
     // When the server's connection closed since the last login, ms on the
     // bench's clock; -1 while it is open.
@@ -128,10 +133,11 @@ private:
     void readServer();
     // A message read at the moment given (ms on the bench's clock).
     void take(const QByteArray &frame, double readMs);
-    bool listClosedLocked() const { return m_listsClosed > m_listsAtLogin; }
+    bool listClosedLocked() const { return !m_loginStarting && m_listsClosed > m_listsAtLogin; }
 
     const QElapsedTimer &m_clock;
     QString m_user;
+    QHostAddress m_station;
     // Guards what follows: written where the connection is read, read by
     // the bench's own thread.
     mutable QMutex m_lock;
@@ -158,6 +164,10 @@ private:
     int m_listsAtLogin = 0;
     bool m_inList = false;
     bool m_answered = false;
+    // A login asked for that the client's thread has not begun yet: what
+    // the last one brought counts no more.
+    bool m_loginStarting = false;
+    bool m_loginFailed = false;
     double m_closedAtMs = -1;
     double m_lastBeatMs = -1;
     double m_longestBeatGapMs = 0;

@@ -123,6 +123,13 @@ double processCpuMs(qint64 pid)
     return (fields.at(11).toDouble() + fields.at(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
+// The address of a client's station: each its own machine, as on a site
+// (loopback answers for all of 127.0.0.0/8).
+QHostAddress stationAddress(int client)
+{
+    return QHostAddress(QStringLiteral("127.0.1.%1").arg(client + 1));
+}
+
 const char *stringOption(int argc, char **argv, const char *name)
 {
     for (int i = 1; i + 1 < argc; ++i) {
@@ -171,7 +178,7 @@ struct Site
             return false;
         controllers.recordTransmissions();
         for (int i = 0; i < kClients; ++i) {
-            clients.push_back(std::make_unique<CStormClient>(clock, QStringLiteral("op%1").arg(i)));
+            clients.push_back(std::make_unique<CStormClient>(clock, QStringLiteral("op%1").arg(i), stationAddress(i)));
             readers.adopt(*clients.back());
         }
         if (!bare.connectClients(kClients) || !bareJoined.connectClients(kClients))
@@ -191,24 +198,28 @@ struct Site
         }, 10000);
     }
 
-    // The stations log in together, as a site's do when their server is
-    // back; the server keeps few connections from one address that have not
-    // logged in, so no more than that many wait for their answer at once.
+    // The stations log in together, each from its own machine, as a site's
+    // do when their server is back; the server keeps a few dozen
+    // connections that have not logged in, so no more than this many wait
+    // for their answer at once.
     bool logInAll()
     {
-        const int kLoginsAtOnce = 8;
+        const int kLoginsAtOnce = 24;
         int started = 0;
-        bool failed = false;
         const auto waiting = [&] {
             return int(std::count_if(clients.cbegin(), clients.cbegin() + started,
                                      [](const auto &client) { return !client->answered(); }));
         };
+        const auto failed = [&] {
+            return std::any_of(clients.cbegin(), clients.cbegin() + started,
+                               [](const auto &client) { return client->loginFailed(); });
+        };
         BenchTiming::waitUntil([&] {
-            for (int free = kLoginsAtOnce - waiting(); free > 0 && started < int(clients.size()) && !failed; --free)
-                failed = !clients.at(started++)->startLogIn(SystemPorts::clientProtocol);
-            return failed || (started == int(clients.size()) && waiting() == 0);
+            for (int free = kLoginsAtOnce - waiting(); free > 0 && started < int(clients.size()); --free)
+                clients.at(started++)->startLogIn(SystemPorts::clientProtocol);
+            return failed() || (started == int(clients.size()) && waiting() == 0);
         }, kPatienceMs);
-        if (failed || !std::all_of(clients.cbegin(), clients.cend(), [](const auto &client) { return client->answered(); }))
+        if (failed() || !std::all_of(clients.cbegin(), clients.cend(), [](const auto &client) { return client->answered(); }))
             return false;
         return BenchTiming::waitUntil([this] {
             return std::all_of(clients.cbegin(), clients.cend(), [](const auto &client) { return client->listClosed(); });

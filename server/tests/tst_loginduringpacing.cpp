@@ -198,6 +198,30 @@ int memberNumber(const QJsonObject &object, const char *key)
 {
     return object.value(QLatin1String(key)).toVariant().toInt();
 }
+
+// A station's login as it writes it, in one piece.
+QByteArray loginBytes(const QString &user)
+{
+    return QJsonDocument(CFakeMonitorClient::message(QStringLiteral("Login"), {{QStringLiteral("t"), user},
+                                                                            {QStringLiteral("u"), QStringLiteral("pw")},
+                                                                            {QStringLiteral("q"), 1},
+                                                                            {QStringLiteral("s"), QStringLiteral("127.0.0.1")}}))
+        .toJson(QJsonDocument::Compact);
+}
+
+// A station that reads slowly, with a receive buffer of its own size (what
+// the system grows it to on its own depends on how fast the station read
+// lately), connected and logged in as the duty account.
+bool connectSlowStation(QTcpSocket &station, quint16 port, int receiveBufferBytes)
+{
+    station.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBufferBytes);
+    station.setReadBufferSize(4096);
+    station.connectToHost(QHostAddress::LocalHost, port);
+    if (!station.waitForConnected(5000))
+        return false;
+    station.write(loginBytes(QStringLiteral("duty")));
+    return station.flush();
+}
 } // namespace
 
 void TestLoginDuringPacing::fireOvertakesTheListOfASlowReader_data()
@@ -228,19 +252,7 @@ void TestLoginDuringPacing::fireOvertakesTheListOfASlowReader()
     }
     drain();
     QTcpSocket station;
-    // A station's receive buffer of its own size: what the system grows it
-    // to on its own depends on how fast the station read lately.
-    station.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 32 * 1024);
-    station.setReadBufferSize(4096);
-    station.connectToHost(QHostAddress::LocalHost, m_server->port());
-    QVERIFY(station.waitForConnected(5000));
-    station.write(QJsonDocument(CFakeMonitorClient::message(
-                                    QStringLiteral("Login"), {{QStringLiteral("t"), QStringLiteral("duty")},
-                                                              {QStringLiteral("u"), QStringLiteral("pw")},
-                                                              {QStringLiteral("q"), 1},
-                                                              {QStringLiteral("s"), QStringLiteral("127.0.0.1")}}))
-                      .toJson(QJsonDocument::Compact));
-    station.flush();
+    QVERIFY(connectSlowStation(station, m_server->port(), 32 * 1024));
     CJsonFramer framer;
     QList<QJsonObject> read;
     int smallestListed = INT_MAX;
@@ -337,12 +349,7 @@ void TestLoginDuringPacing::stationsLoggingInTogetherTakeTheirListsAsFastAsTheyR
     }
     for (int i = 0; i < stationCount; ++i) {
         QTcpSocket &socket = stations.at(size_t(i))->socket;
-        socket.write(QJsonDocument(CFakeMonitorClient::message(
-                                       QStringLiteral("Login"), {{QStringLiteral("t"), QStringLiteral("station%1").arg(i)},
-                                                                 {QStringLiteral("u"), QStringLiteral("pw")},
-                                                                 {QStringLiteral("q"), 1},
-                                                                 {QStringLiteral("s"), QStringLiteral("127.0.0.1")}}))
-                         .toJson(QJsonDocument::Compact));
+        socket.write(loginBytes(QStringLiteral("station%1").arg(i)));
         socket.flush();
     }
     const auto isLiveFire = [](const QJsonObject &message) {
@@ -427,17 +434,7 @@ void TestLoginDuringPacing::theOldestFireComesFirstThoughAFireComesAsTheListOpen
         m_router->handleEvent(CServerFixture::variant(1, 1, QStringLiteral("E%1").arg(i, 5, 10, QLatin1Char('0'))));
     drain();
     QTcpSocket station;
-    station.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 * 1024);
-    station.setReadBufferSize(4096);
-    station.connectToHost(QHostAddress::LocalHost, m_server->port());
-    QVERIFY(station.waitForConnected(5000));
-    station.write(QJsonDocument(CFakeMonitorClient::message(
-                                    QStringLiteral("Login"), {{QStringLiteral("t"), QStringLiteral("duty")},
-                                                              {QStringLiteral("u"), QStringLiteral("pw")},
-                                                              {QStringLiteral("q"), 1},
-                                                              {QStringLiteral("s"), QStringLiteral("127.0.0.1")}}))
-                      .toJson(QJsonDocument::Compact));
-    station.flush();
+    QVERIFY(connectSlowStation(station, m_server->port(), 16 * 1024));
     QTRY_VERIFY(clientAccounts.value(QStringLiteral("duty"))->m_bLoggedIn);
     // Told while the login settles, unread: what the station's and the
     // server's buffers hold is full when the list opens.

@@ -45,12 +45,40 @@ void CRestartHearing::watchFrom(double restartMs)
 void CRestartHearing::watch()
 {
     while (BenchTiming::elapsedMs(m_clock) - m_restartMs < kPatienceMs) {
+        const double lookedAt = BenchTiming::elapsedMs(m_clock);
         if (CPortProbe::isUdpBound(SystemPorts::serverLocalPort)) {
             m_boundMs = BenchTiming::elapsedMs(m_clock);
             return;
         }
+        m_unboundAtMs = lookedAt;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+double CRestartHearing::surelyUnboundUntilMs()
+{
+    boundMs();
+    return qMax(m_restartMs, m_unboundAtMs.load());
+}
+
+QHash<StormState, double> CRestartHearing::heardFrom(const CStormControllers &controllers, double killMs, Down down)
+{
+    const double upMs = down == Down::UntilBind ? surelyUnboundUntilMs() : m_restartMs;
+    QHash<StormState, double> heard;
+    for (int index = 0; index < controllers.linkCount(); ++index) {
+        for (const CFakeUdpController::Transmission &sent : controllers.link(index).transmissions()) {
+            StormState state;
+            if (sent.fate == CFakeUdpController::Fate::Lost || sent.fate == CFakeUdpController::Fate::Held
+                || !toldState(sent, &state) || heard.contains(state))
+                continue;
+            const double at = BenchTiming::elapsedMsAt(m_clock, sent.atNs);
+            const double left = BenchTiming::elapsedMsAt(m_clock, sent.leftNs);
+            if (at > killMs && left < upMs)
+                continue;
+            heard.insert(state, at);
+        }
+    }
+    return heard;
 }
 
 double CRestartHearing::boundMs()

@@ -3,6 +3,7 @@
 #include "StormPlan.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -26,6 +27,20 @@ public:
     // When the port was seen bound, ms on the bench's clock; -1 when it was
     // not within the patience.  Waits for the watch to end.
     double boundMs();
+    // Until when the port was surely not bound: the start of the last look
+    // that found it free (a look takes time, and the watch thread may wait
+    // for the processor between looks).  The restart when it was never
+    // seen free.
+    double surelyUnboundUntilMs();
+
+    // From when the server could hear each fire and fault, ms on the
+    // bench's clock: its first datagram the network did not lose, sent
+    // while a server held the port.  The server was down from the kill
+    // until the restart began, or, with FromBind, until its port was
+    // surely bound again: a datagram that left before then went nowhere
+    // and the message is heard from the controller's next send.
+    enum class Down { UntilRestart, UntilBind };
+    QHash<StormState, double> heardFrom(const CStormControllers &controllers, double killMs, Down down);
     // Prints when the port was bound, how many fires and faults were first
     // sent again before it, and the sends after the restart of the slowest
     // fire the kill caught and of the slowest sent while the server was
@@ -49,5 +64,6 @@ private:
     const QElapsedTimer &m_clock;
     double m_restartMs = 0;
     std::atomic<double> m_boundMs{-1};
+    std::atomic<double> m_unboundAtMs{-1};
     std::thread m_watch;
 };

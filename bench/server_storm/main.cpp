@@ -21,14 +21,17 @@
 // beside it).
 // Printed: the latency of every fire alarm and every fault at every client
 // (p50, p99, max), from the send the server could hear (a datagram the
-// network lost is heard from its resend, one sent while the server was
-// down from its first resend after the restart) to the client's read: all
-// of them, and apart those told live while the server ran, those the kill
-// caught on their way (from the restart, when the server could hear them
-// again) and those sent while it was down (the last two told
-// live or in the second login's list); the server's CPU time per event it
-// delivered to a client (both of its lives), next to the bare server's per
-// event it delivered, and their ratio; how long after the restart the
+// network lost is heard from its resend; one sent while the server was
+// down, its new process included until its controller port is surely
+// bound, from its first send after that) to the client's read: all of
+// them, and apart those told live while the server ran, those the kill
+// caught on their way (from the bind, when the server could know them
+// again) and those sent while it was down (the last two told live or in
+// the second login's list); the slowest fire and fault counted from the
+// restart instead, as if the new process heard from its first moment; the
+// server's CPU time per event it delivered to a client (both of its
+// lives), next to the bare server's per event it delivered, and their
+// ratio; how long after the restart the
 // server's controller port was bound again, how many fires and faults were
 // first sent again before that (a datagram that finds no port is lost, and
 // the message is heard from the controller's next resend), and the sends
@@ -73,6 +76,7 @@
 #include "CStormClient.h"
 #include "CStormControllers.h"
 #include "CStormFailureReport.h"
+#include "CStormLatencies.h"
 #include "CStormReaders.h"
 #include "CLoopLateness.h"
 #include "CRestartHearing.h"
@@ -243,13 +247,6 @@ struct Site
     }
 };
 
-// When the bench handed each fire and fault to its controller, ms on the
-// bench's clock.
-struct Sends
-{
-    QHash<StormState, double> sentAt;
-};
-
 // Sends the steps evenly over the time given (the controllers beat on a
 // timer of their own).
 void sendSteps(Site &site, const QList<StormStep> &steps, int ms, const QElapsedTimer &clock, Sends &sends)
@@ -270,6 +267,39 @@ void sendSteps(Site &site, const QList<StormStep> &steps, int ms, const QElapsed
     }, ms + kPatienceMs);
 }
 
+// The storm's fires and faults in their three phases.
+struct PhaseSends
+{
+    const Sends &before;
+    const Sends &down;
+    const Sends &after;
+};
+
+// Live before the kill and after the second login; the kill's (sent
+// before it, told after the restart, live or in a list) and those sent
+// while the server was down (told live or in the second login's list);
+// heard as heardAt says, and nothing by the restarted server before upMs.
+struct StormFigures
+{
+    CStormLatencies live, crossed, down, downLate, after, late, all;
+};
+
+StormFigures stormFigures(const Site &site, const PhaseSends &sends, const QHash<StormState, double> &heardAt,
+                          double upMs)
+{
+    StormFigures figures;
+    // Before the kill no list told any of the storm's states.
+    const int secondLogin = 2;
+    figures.live.collect(site.clients, sends.before, heardAt, &figures.crossed, true, secondLogin, upMs);
+    figures.down.collect(site.clients, sends.down, heardAt, &figures.downLate, true);
+    figures.after.collect(site.clients, sends.after, heardAt, &figures.late);
+    figures.all = figures.live;
+    figures.all.take(figures.crossed);
+    figures.all.take(figures.down);
+    figures.all.take(figures.after);
+    return figures;
+}
+
 // How many clients name the same first alarm as the first client (or none,
 // as it does): no fire ends in the storm, so after a login every client is
 // first told the oldest fire the server holds, the same at each.
@@ -278,155 +308,6 @@ int clientsNamingTheFirstAlarm(const Site &site)
     const StormState first = site.clients.front()->firstFireSinceLogin();
     return int(std::count_if(site.clients.cbegin(), site.clients.cend(),
                              [&](const auto &client) { return client->firstFireSinceLogin() == first; }));
-}
-
-// When the server could first hear each fire and fault, ms on the bench's
-// clock: its first datagram the network did not lose, sent while the
-// server ran or started again (one sent while it was down is heard from
-// its first resend once the restart began, or from its first send if that
-// came later).
-QHash<StormState, double> audibleTimes(const Site &site, const QElapsedTimer &clock, double killMs, double restartMs)
-{
-    QHash<StormState, double> audible;
-    for (int index = 0; index < site.controllers.linkCount(); ++index) {
-        for (const CFakeUdpController::Transmission &sent : site.controllers.link(index).transmissions()) {
-            const double at = BenchTiming::elapsedMsAt(clock, sent.atNs);
-            const StormStep step = stepOf(sent.bytes);
-            if (sent.beat || (step.code != kFire && step.code != kFault) || sent.fate == CFakeUdpController::Fate::Lost
-                || sent.fate == CFakeUdpController::Fate::Held || (at > killMs && at < restartMs))
-                continue;
-            const StormState state = stateOf(step, step.code == kFire ? kFireNumber : kFaultNumber);
-            if (!audible.contains(state))
-                audible.insert(state, at);
-        }
-    }
-    return audible;
-}
-
-struct Latencies
-{
-    // From the moment the server could hear each one.
-    QList<double> fires;
-    QList<double> faults;
-    // From the first send, lost datagrams included.
-    QList<double> firesFromFirstSend;
-    QList<double> faultsFromFirstSend;
-    int missing = 0;
-    // A fire never ends in the storm: every one reaches every client.
-    int missingFires = 0;
-    // The slowest fire: when it was sent and when it arrived, ms on the
-    // bench's clock, and the client it was slowest at.
-    double slowestFire = -1;
-    double slowestFireSent = -1;
-    double slowestFireArrived = -1;
-    StormState slowestFireState;
-    const CStormClient *slowestAt = nullptr;
-
-    // Latencies below zero: read before the server could hear what they
-    // tell, which no server can do; the first of them, described.
-    int impossible = 0;
-    QString firstImpossible;
-
-    // Every client's latency for each occurrence sent, told live (or, with
-    // listsCount, in a login list too); those told on the connection of the
-    // login given or a later one (or never) are counted apart in later,
-    // from laterHeardMs at the earliest (a server killed before it told
-    // them hears them again from its restart on).  Which connection told
-    // an occurrence says which of the server's lives told it, whenever the
-    // bench came to read it.
-    void collect(const Site &site, const Sends &sends, const QHash<StormState, double> &audible, Latencies *later,
-                 bool listsCount = false, int laterFromLogin = INT_MAX, double laterHeardMs = 0)
-    {
-        for (const auto &client : site.clients) {
-            for (auto sent = sends.sentAt.cbegin(); sent != sends.sentAt.cend(); ++sent) {
-                const CStormClient::Told told = client->told(sent.key());
-                const double arrived = listsCount ? told.firstMs : told.firstLiveMs;
-                const bool toldLater = arrived < 0 || told.firstLogin >= laterFromLogin;
-                Latencies &into = toldLater ? *later : *this;
-                if (arrived < 0) {
-                    ++into.missing;
-                    into.missingFires += sent.key().number == kFireNumber ? 1 : 0;
-                    continue;
-                }
-                double heard = audible.value(sent.key(), sent.value());
-                if (toldLater)
-                    heard = qMax(heard, laterHeardMs);
-                into.add(sent.key(), arrived - heard, arrived - sent.value(), sent.value(), arrived, client.get());
-            }
-        }
-    }
-
-    void add(const StormState &state, double latency, double fromFirstSend, double sentMs, double arrivedMs,
-             const CStormClient *client)
-    {
-        const bool fire = state.number == kFireNumber;
-        if (latency < 0 && impossible++ == 0)
-            firstImpossible = QStringLiteral("%1 of controller %2, loop %3, address %4 at %5: read %6 ms, the server "
-                                             "could hear it from %7 ms")
-                                  .arg(fire ? QStringLiteral("fire") : QStringLiteral("fault"))
-                                  .arg(state.controller).arg(state.loop).arg(state.address).arg(client->user())
-                                  .arg(arrivedMs, 0, 'f', 1).arg(arrivedMs - latency, 0, 'f', 1);
-        (fire ? fires : faults) << latency;
-        (fire ? firesFromFirstSend : faultsFromFirstSend) << fromFirstSend;
-        if (fire && latency > slowestFire) {
-            slowestFire = latency;
-            slowestFireSent = sentMs;
-            slowestFireArrived = arrivedMs;
-            slowestFireState = state;
-            slowestAt = client;
-        }
-    }
-
-    void take(const Latencies &other)
-    {
-        fires += other.fires;
-        faults += other.faults;
-        firesFromFirstSend += other.firesFromFirstSend;
-        faultsFromFirstSend += other.faultsFromFirstSend;
-        missing += other.missing;
-        missingFires += other.missingFires;
-        if (impossible == 0)
-            firstImpossible = other.firstImpossible;
-        impossible += other.impossible;
-        if (other.slowestFire > slowestFire) {
-            slowestFire = other.slowestFire;
-            slowestFireSent = other.slowestFireSent;
-            slowestFireArrived = other.slowestFireArrived;
-            slowestFireState = other.slowestFireState;
-            slowestAt = other.slowestAt;
-        }
-    }
-};
-
-// Where the slowest fire of a kind spent its time: the bytes its client
-// read from when the server could hear it to the fire (what was queued
-// ahead of it, in the server and in the buffers between), whether it came
-// live or while the client's login list went out (in the list or beside
-// it: the messages do not say which), the client's largest read, when its
-// login was answered and its list closed.
-void printSlowestFire(const char *what, const Latencies &latencies, double stormStartMs)
-{
-    const CStormClient *client = latencies.slowestAt;
-    if (!client)
-        return;
-    const double sent = latencies.slowestFireSent;
-    const double arrived = latencies.slowestFireArrived;
-    const CStormClient::Told told = client->told(latencies.slowestFireState);
-    std::printf("  slowest fire %s: %.1f ms at %s, sent %.1f s into the storm, told %s; %lld bytes read on its connection "
-                "from when the server could hear it to it; its largest read %lld bytes; its last login answered %.1f s and its list closed "
-                "%.1f s into the storm\n",
-                what, latencies.slowestFire, qPrintable(client->user()), (sent - stormStartMs) / 1000.0,
-                told.firstMs == arrived && told.firstListed ? "while its login list went out" : "live",
-                static_cast<long long>(client->bytesReadBetween(arrived - latencies.slowestFire, arrived)),
-                static_cast<long long>(client->largestRead()), (client->answeredAtMs() - stormStartMs) / 1000.0,
-                (client->listClosedAtMs() - stormStartMs) / 1000.0);
-}
-
-void printLatencies(const char *what, const QList<double> &values)
-{
-    std::printf("%s at every client: p50 %8.1f ms, p99 %8.1f ms, max %8.1f ms (%d)\n", what,
-                BenchTiming::percentile(values, 0.5), BenchTiming::percentile(values, 0.99),
-                BenchTiming::percentile(values, 1.0), int(values.size()));
 }
 
 // The events of the history the epilogue asks for: more than two of the
@@ -687,20 +568,24 @@ int main(int argc, char **argv)
     const qint64 deliveries = site.serverDeliveries() - deliveriesAtStart;
     const qint64 bareDeliveries = (site.clients.front()->eventsReceived() - bareEventsAtStart) * kClients;
 
-    // Live before the kill and after the second login; the kill's (sent
-    // before it, told after the restart, live or in a list) and those sent
-    // while the server was down (told live or in the second login's list).
-    const QHash<StormState, double> audible = audibleTimes(site, clock, killMs, restartMs);
-    Latencies live, crossed, down, downLate, after, late;
-    // Before the kill no list told any of the storm's states.
-    const int secondLogin = 2;
-    live.collect(site, sentBefore, audible, &crossed, true, secondLogin, restartMs);
-    down.collect(site, sentDown, audible, &downLate, true);
-    after.collect(site, sentAfter, audible, &late);
-    Latencies all = live;
-    all.take(crossed);
-    all.take(down);
-    all.take(after);
+    // Counted from the send the server could hear: the restarted server
+    // hears nothing before its port is bound.  The same counted from the
+    // restart, as if it heard from the moment it was started, is printed
+    // beside.
+    const double upMs = hearing.surelyUnboundUntilMs();
+    const StormFigures figures = stormFigures(
+        site, {sentBefore, sentDown, sentAfter},
+        hearing.heardFrom(site.controllers, killMs, CRestartHearing::Down::UntilBind), upMs);
+    const StormFigures fromRestart = stormFigures(
+        site, {sentBefore, sentDown, sentAfter},
+        hearing.heardFrom(site.controllers, killMs, CRestartHearing::Down::UntilRestart), restartMs);
+    const CStormLatencies &live = figures.live;
+    const CStormLatencies &crossed = figures.crossed;
+    const CStormLatencies &down = figures.down;
+    const CStormLatencies &downLate = figures.downLate;
+    const CStormLatencies &after = figures.after;
+    const CStormLatencies &late = figures.late;
+    const CStormLatencies &all = figures.all;
     int wrongClients = 0;
     int endedShown = 0;
     int activeMissing = 0;
@@ -747,18 +632,18 @@ int main(int argc, char **argv)
                 site.controllers.resends(), site.controllers.timeSetsAtEveryController(), busy, load.constData(),
                 serverProgram ? qPrintable(QStringLiteral("; server program ") + QString::fromLocal8Bit(serverProgram))
                               : "");
-    printLatencies("fire latency, all, from the send the server could hear", all.fires);
-    printLatencies("fault latency, all, from the send the server could hear", all.faults);
-    printLatencies("  fire latency, live while the server ran", live.fires + after.fires);
-    printLatencies("  fault latency, live while the server ran", live.faults + after.faults);
-    printLatencies("  fire latency, caught by the kill", crossed.fires);
-    printLatencies("  fault latency, caught by the kill", crossed.faults);
-    printLatencies("  fire latency, sent while the server was down", down.fires);
-    printLatencies("  fault latency, sent while the server was down", down.faults);
-    printSlowestFire("before the kill", live, stormStartMs);
-    printSlowestFire("the kill caught", crossed, stormStartMs);
-    printSlowestFire("sent while the server was down", down, stormStartMs);
-    printSlowestFire("after the second login", after, stormStartMs);
+    CStormLatencies::print("fire latency, all, from the send the server could hear", all.fires);
+    CStormLatencies::print("fault latency, all, from the send the server could hear", all.faults);
+    CStormLatencies::print("  fire latency, live while the server ran", live.fires + after.fires);
+    CStormLatencies::print("  fault latency, live while the server ran", live.faults + after.faults);
+    CStormLatencies::print("  fire latency, caught by the kill", crossed.fires);
+    CStormLatencies::print("  fault latency, caught by the kill", crossed.faults);
+    CStormLatencies::print("  fire latency, sent while the server was down", down.fires);
+    CStormLatencies::print("  fault latency, sent while the server was down", down.faults);
+    live.printSlowestFire("before the kill", stormStartMs);
+    crossed.printSlowestFire("the kill caught", stormStartMs);
+    down.printSlowestFire("sent while the server was down", stormStartMs);
+    after.printSlowestFire("after the second login", stormStartMs);
     qint64 largestRead = 0;
     for (const auto &client : site.clients)
         largestRead = qMax(largestRead, client->largestRead());
@@ -778,6 +663,11 @@ int main(int argc, char **argv)
                 "datagrams lost, heard from their resend %d ms later): slowest fire %.1f ms, slowest fault %.1f ms\n",
                 2 * site.controllers.linkCount(), kResendMs, BenchTiming::percentile(all.firesFromFirstSend, 1.0),
                 BenchTiming::percentile(all.faultsFromFirstSend, 1.0));
+    std::printf("counted from the restart instead (a send before the port was bound taken as heard, the new "
+                "process's own start included; the port surely bound %.0f ms after the restart): slowest fire %.1f "
+                "ms, slowest fault %.1f ms\n",
+                upMs - restartMs, BenchTiming::percentile(fromRestart.all.fires, 1.0),
+                BenchTiming::percentile(fromRestart.all.faults, 1.0));
     std::printf("slowest before the kill: fire %.1f ms (sent %.1f s into the storm), fault %.1f ms; after the "
                 "restart: fire %.1f ms (sent %.1f s into the storm), fault %.1f ms; slowest of all: fire %.1f ms (sent "
                 "%.1f s into the storm)\n",

@@ -172,6 +172,7 @@ void CFakeUdpController::transmit(const QByteArray &bytes, quint8 sequence, bool
         return;
     }
     const bool repeated = m_sendsToDuplicate > 0;
+    const int recorded = int(m_transmissions.size());
     // Timed before it leaves: the server may have told its clients before
     // this thread runs again.
     record(bytes, sequence, resend, repeated ? Fate::Repeated : Fate::Sent);
@@ -180,6 +181,8 @@ void CFakeUdpController::transmit(const QByteArray &bytes, quint8 sequence, bool
         sendDatagram(bytes);
     }
     sendDatagram(bytes);
+    if (m_transmissions.size() > recorded)
+        m_transmissions.last().leftNs = QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
 }
 
 void CFakeUdpController::record(const QByteArray &bytes, quint8 sequence, bool resend, Fate fate)
@@ -187,7 +190,7 @@ void CFakeUdpController::record(const QByteArray &bytes, quint8 sequence, bool r
     if (!m_recording)
         return;
     const bool beat = bytes.size() > 5 && quint8(bytes.at(5)) == kBeatCode;
-    m_transmissions.append({QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs(), sequence, bytes, resend, beat, fate});
+    m_transmissions.append({QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs(), 0, sequence, bytes, resend, beat, fate});
 }
 
 bool CFakeUdpController::windowOpen() const

@@ -132,10 +132,13 @@ public:
     // the monotonic clock every QElapsedTimer of the process reads, as
     // QDeadlineTimer::current() counts: whole ms would put a send up to a
     // ms after a read of its answer), its sequence byte and bytes, whether
-    // it went again or is a heartbeat, and its fate.
+    // it went again or is a heartbeat, and its fate; and when the send
+    // call returned (0 for a datagram the network lost or held): a
+    // datagram that left before a server's port was bound went nowhere.
     struct Transmission
     {
         qint64 atNs = 0;
+        qint64 leftNs = 0;
         quint8 sequence = 0;
         QByteArray bytes;
         bool resend = false;

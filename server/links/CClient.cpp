@@ -104,10 +104,10 @@ void CClient::setSocket(QTcpSocket *socket)
     m_reader.setSocket(socket, {m_timing.bytesPerRead, m_timing.objectsPerTurn, m_timing.shareUs,
                                 m_timing.messagesBeforeLogin});
     m_writer.setSocket(socket, {m_timing.socketShareBytes, m_timing.systemBufferBytes, m_timing.maxUnsentBytes});
-    // The client took all its list had sent: its next page need not wait
+    // The client took what its list had sent: its next page need not wait
     // for the turns' interval.
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
-        if (m_writer.isIdle() && m_loginList.hasPending())
+        if (m_loginList.hasPending() && listPageMayGo())
             CLoginListTurns::instance().wake();
     });
     // No heartbeat before a login: a stranger has its deadline, and costs no
@@ -256,10 +256,7 @@ CLoginListTurns::Step CClient::sendListBatch()
         m_loginList.stop();
         return CLoginListTurns::Step::Done;
     }
-    // The next page waits until everything before it went to the system: a
-    // live event queued meanwhile leaves first, and the page is made of the
-    // state as it is when it goes.
-    if (!m_writer.isIdle())
+    if (!listPageMayGo())
         return CLoginListTurns::Step::Waited;
     if (!sendListPage(m_loginList.takeBatch(m_timing.eventsPerReplayTick)))
         return CLoginListTurns::Step::Done;
@@ -267,6 +264,18 @@ CLoginListTurns::Step CClient::sendListBatch()
     if (!m_loginList.hasPending())
         return CLoginListTurns::Step::Done;
     return m_loginList.tellsFires() ? CLoginListTurns::Step::SentFires : CLoginListTurns::Step::Sent;
+}
+
+// The next page waits until everything before it went to the system: a
+// live event queued meanwhile leaves first, and the page is made of the
+// state as it is when it goes.  A page of fire alarms waits only for what
+// it would not overtake (a fire, a frame that holds its place, Qt's
+// buffer): the other events are told after the fires as they are live, and
+// a saturated server does not keep the listed fires behind every fault
+// and isolation coming live meanwhile.
+bool CClient::listPageMayGo() const
+{
+    return m_writer.isIdle() || (m_loginList.tellsFires() && m_writer.isIdleForFires());
 }
 
 // The same event in every client's list is made once.

@@ -51,6 +51,14 @@ QByteArray CClientOutbox::take(qint64 maxBytes)
     return out;
 }
 
+bool CClientOutbox::firesWouldLeaveFirst() const
+{
+    if (m_segments.isEmpty())
+        return true;
+    const Segment &open = m_segments.first();
+    return m_segments.size() == 1 && !open.closed && open.lanes[int(Lane::Fire)].isEmpty();
+}
+
 void CClientOutbox::clear()
 {
     m_segments.clear();

@@ -20,6 +20,9 @@ public:
     // and no more once maxBytes are taken.
     QByteArray take(qint64 maxBytes);
     qint64 bytes() const { return m_bytes; }
+    // A fire alarm added now would leave first: no fire waits, and no frame
+    // that holds its place.
+    bool firesWouldLeaveFirst() const;
     bool isEmpty() const { return m_bytes == 0; }
     void clear();
 

@@ -31,6 +31,11 @@ bool CClientWriter::isIdle() const
     return unsentBytes() == 0;
 }
 
+bool CClientWriter::isIdleForFires() const
+{
+    return (!m_pSocket || m_pSocket->bytesToWrite() == 0) && m_outbox.firesWouldLeaveFirst();
+}
+
 bool CClientWriter::queue(const QByteArray &frame, CClientOutbox::Lane lane)
 {
     m_outbox.add(frame, lane);

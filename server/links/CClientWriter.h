@@ -41,6 +41,10 @@ public:
     qint64 unsentBytes() const;
     // Nothing waits in the outbox or in Qt's buffer: the system took all of it.
     bool isIdle() const;
+    // A fire alarm queued now would leave first: Qt's buffer is empty and
+    // the outbox holds only frames it overtakes (the links' verdicts and
+    // the other events).
+    bool isIdleForFires() const;
     // Writes what waits at once, not at the end of the turn.
     void writeNow();
     void clear();

@@ -69,6 +69,34 @@ private slots:
         QCOMPARE(outbox.take(1 << 20), QByteArray());
     }
 
+    // A login list's page of fires may go while only frames it overtakes
+    // wait: the page's fire then leaves before everything that waited.
+    void firesWouldLeaveFirstWhenOnlyLaterLanesWait_data()
+    {
+        QTest::addColumn<QStringList>("queued");
+        QTest::addColumn<bool>("firstNow");
+        QTest::newRow("nothing waits") << QStringList{} << true;
+        QTest::newRow("other events wait") << QStringList{"O1", "O2"} << true;
+        QTest::newRow("a verdict and other events wait") << QStringList{"O1", "L1"} << true;
+        QTest::newRow("a fire waits") << QStringList{"O1", "F1"} << false;
+        QTest::newRow("a frame holding its place waits") << QStringList{"P1"} << false;
+        QTest::newRow("other events behind a frame holding its place") << QStringList{"P1", "O1"} << false;
+    }
+
+    void firesWouldLeaveFirstWhenOnlyLaterLanesWait()
+    {
+        QFETCH(QStringList, queued);
+        QFETCH(bool, firstNow);
+        CClientOutbox outbox;
+        for (const QString &name : qAsConst(queued)) {
+            const QByteArray frame = name.toLatin1() + ';';
+            outbox.add(frame, laneOf(frame));
+        }
+        QCOMPARE(outbox.firesWouldLeaveFirst(), firstNow);
+        outbox.add("FNEW;", CClientOutbox::Lane::Fire);
+        QCOMPARE(outbox.take(1 << 20).startsWith("FNEW;"), firstNow);
+    }
+
     // A slow client is handed whole frames up to its share; a fire queued
     // while the rest waits still leaves before it.
     void aShareTakesWholeFramesAndAFireOvertakesWhatWaits()

@@ -32,6 +32,7 @@ private slots:
     void fireOvertakesTheListOfASlowReader();
     void stationsLoggingInTogetherTakeTheirListsAsFastAsTheyRead();
     void theOldestFireComesFirstThoughAFireComesAsTheListOpens();
+    void listedFiresGoAheadOfFaultsWaitingForTheStation();
     void wrongPasswordIsLoggedAsOneWhileTheAccountIsInUse();
 
 private:
@@ -460,6 +461,58 @@ void TestLoginDuringPacing::theOldestFireComesFirstThoughAFireComesAsTheListOpen
     }
     QVERIFY(firesInOrder.size() > 1);
     QCOMPARE(firesInOrder.first(), QStringLiteral("E00000"));
+    initTestCase();
+}
+
+// A station takes a long list of fires (as after a restart amid a storm)
+// while more faults come live than it can take at once: the listed fires
+// go ahead of the faults waiting for it, as live fires do, not after the
+// last of them.
+void TestLoginDuringPacing::listedFiresGoAheadOfFaultsWaitingForTheStation()
+{
+    CClientTiming timing;
+    timing.heartbeatMs = 60000;
+    CClient::setDefaultTiming(timing);
+    const int fires = 2000;
+    for (int i = 0; i < fires; ++i)
+        m_router->handleEvent(CServerFixture::variant(1, 1, QStringLiteral("E%1").arg(i, 5, 10, QLatin1Char('0'))));
+    drain();
+    QTcpSocket station;
+    QVERIFY(connectSlowStation(station, m_server->port(), 16 * 1024));
+    QTRY_VERIFY(clientAccounts.value(QStringLiteral("duty"))->m_bLoggedIn);
+    QTRY_VERIFY_WITH_TIMEOUT(CLoginListTurns::instance().count() == 1, 5000);
+    // The buffers between are full of the list's first pages: the faults
+    // wait for the station.
+    const int faults = 4000;
+    for (int i = 0; i < faults; ++i)
+        m_router->handleEvent(CServerFixture::variant(7, 1, QStringLiteral("F%1").arg(i, 5, 10, QLatin1Char('0'))));
+    drain();
+    CJsonFramer framer;
+    QList<QJsonObject> read;
+    const auto isFault = [](const QJsonObject &message) { return memberNumber(message, "g") == 7; };
+    const auto allRead = [&] {
+        for (const QByteArray &message : framer.feed(station.readAll()))
+            read << objectOf(message);
+        const auto isListEnd = [](const QJsonObject &message) {
+            return memberNumber(message, "g") == -1 && memberNumber(message, "h") == 0;
+        };
+        return std::count_if(read.cbegin(), read.cend(), isFault) == faults
+               && std::any_of(read.cbegin(), read.cend(), isListEnd);
+    };
+    QVERIFY(QTest::qWaitFor(allRead, 30000));
+    int lastFire = -1;
+    int firesRead = 0;
+    for (int i = 0; i < read.size(); ++i) {
+        if (memberNumber(read.at(i), "g") == 1) {
+            lastFire = i;
+            ++firesRead;
+        }
+    }
+    QCOMPARE(firesRead, fires);
+    const int faultsAfterTheFires = int(std::count_if(read.cbegin() + lastFire, read.cend(), isFault));
+    qInfo("%d of %d faults read after the list's last fire", faultsAfterTheFires, faults);
+    QVERIFY2(faultsAfterTheFires > faults / 10,
+             qPrintable(QStringLiteral("%1 of %2 faults read after the list's last fire").arg(faultsAfterTheFires).arg(faults)));
     initTestCase();
 }
 

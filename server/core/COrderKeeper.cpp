@@ -51,8 +51,10 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
     // restart, whatever settles it.
     const bool takenByOthers = isTakenByOthers(message, position) || isTakenInEarlierCount(message, position);
     settleDoubt(message, position, retaken);
-    if (!takenByOthers)
+    if (!takenByOthers) {
         settleBeforeLaterReport(message, position, retaken);
+        settleAWindowAhead(message, position, retaken);
+    }
     if (takenByOthers) {
         // It takes the place its byte gives it, the first of the new count:
         // what the proof put after it on doubt stays after it, so a reset or
@@ -231,7 +233,12 @@ bool COrderKeeper::isCopy(const COrderedMessage &message) const
         return locate(sequence, &position) && position == taken->position;
     }
     qint64 near = 0;
-    const bool ahead = placeNear(sequence, m_newest, &near) && near > m_newest;
+    const bool located = placeNear(sequence, m_newest, &near);
+    // The very place its byte gives: one kept as history between the newest
+    // message and a place given on doubt ahead of it, too.
+    if (located && taken->placed && near == taken->position)
+        return true;
+    const bool ahead = located && near > m_newest;
     if (!taken->placed)
         return !ahead;
     return m_newest - taken->position < kBytes && !ahead;
@@ -548,7 +555,10 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
         m_earlier.startSureAt(position);
         m_held.clear();
     }
-    advanceTo(qMax(m_newest, position));
+    // A place given on doubt may lie ahead of all the controller numbered:
+    // the count goes on only with what is surely its own.
+    if (!onDoubt)
+        advanceTo(qMax(m_newest, position));
     if (placed && !onDoubt)
         m_earlier.noteNumbered(position);
     if (message.beat)
@@ -560,6 +570,17 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
 
 // Two messages never share a place in one count.  The place stays one that
 // proves no restart: the message that settled it takes it.
+// The message is news at its place (no copy of one taken) and no earlier
+// count's (other bytes than they took under its byte): the new count's own,
+// reaching the server only now.  The controller numbers nothing a window or
+// more ahead of a message the server has not received, so what was put that
+// far ahead of it on doubt, come before it, was the old count's.
+void COrderKeeper::settleAWindowAhead(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken)
+{
+    if (!message.beat && isOtherThanEarlierCount(message))
+        settling().settleAWindowAhead(position, retaken);
+}
+
 void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken)
 {
     const auto taken = m_taken.constFind(quint8(message.sequence));

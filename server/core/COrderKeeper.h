@@ -219,6 +219,9 @@ private:
     // Other bytes where a message was put on doubt: it was the old count's,
     // and its state goes back to the place the old count gave it.
     void settleDoubt(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken);
+    // The new count's own message, come now, shows what lies a window or
+    // more ahead of it on doubt the old count's.
+    void settleAWindowAhead(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken);
     // The settling of doubts on the keeper's doubts and marks.
     COrderSettling settling() { return {m_doubts, m_marks}; }
     void settleAgain(const COrderDoubt &doubt);

@@ -1,5 +1,7 @@
 #include "COrderSettling.h"
 
+#include "COrderWindow.h"
+
 // A controller numbers nothing after its report of a start until the report
 // is acknowledged: its message put on doubt after the report's place, which
 // came before the report, was numbered before it, so it is the old count's.
@@ -22,6 +24,16 @@ void COrderSettling::settleBeforeLaterReport(quint8 controller, qint64 position,
     for (const COrderDoubts::Record &record : open) {
         const COrderDoubt &doubt = record.kept;
         if (doubt.place > position && !doubt.identity.isEmpty() && doubt.laterReporters.contains(controller))
+            settleAsOldCount(doubt, retaken);
+    }
+}
+
+void COrderSettling::settleAWindowAhead(qint64 position, QList<COrderRetaken> *retaken)
+{
+    const QMap<qint64, COrderDoubts::Record> open = m_doubts.open();
+    for (const COrderDoubts::Record &record : open) {
+        const COrderDoubt &doubt = record.kept;
+        if (doubt.place - position >= COrderWindow::kWindow && !doubt.identity.isEmpty())
             settleAsOldCount(doubt, retaken);
     }
 }
@@ -63,13 +75,16 @@ void COrderSettling::settleState(qint64 position, QList<COrderRetaken> *retaken)
     const COrderPlacedMessage *reset = setter->endedByReset ? m_marks.resetOf(setter->controller) : nullptr;
     if (ender.position <= statePlace && reset && reset->position > statePlace)
         ender = *reset;
+    const quint8 controller = setter->controller;
     if (ender.position > statePlace) {
         m_marks.forget(doubt.identity);
+        m_marks.recountNewest(controller);
         if (retaken)
             retaken->append({ender.message.payload, ender.position, false, {doubt.identity}, false, true});
         return;
     }
     setter->position = statePlace;
+    m_marks.recountNewest(controller);
     if (statePlace == behind) {
         m_doubts.keepStateAt(behind, doubt.oldPlace);
         if (ender.position > 0)

@@ -22,6 +22,10 @@ public:
     // The power-on's own message of a controller that reported after places
     // were given on doubt ahead of position (COrderDoubt::laterReporters).
     void settleBeforeLaterReport(quint8 controller, qint64 position, QList<COrderRetaken> *retaken);
+    // The new count's own message at position reached the server only now:
+    // the controller numbered nothing a window or more ahead of it before,
+    // so a place given on doubt that far ahead holds the old count's.
+    void settleAWindowAhead(qint64 position, QList<COrderRetaken> *retaken);
     // A message that ends a state (its restoration, a reset) kept as
     // history only because the state was put at a place ahead of it on
     // doubt: should the doubt be settled as the old count's, it ends it.

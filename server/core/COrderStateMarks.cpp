@@ -27,6 +27,16 @@ void COrderStateMarks::noteNewest(quint8 controller, qint64 position)
     newest = qMax(newest, position);
 }
 
+void COrderStateMarks::recountNewest(quint8 controller)
+{
+    qint64 newest = m_resets.value(controller).position;
+    for (const Mark &setter : qAsConst(m_setBy)) {
+        if (setter.controller == controller)
+            newest = qMax(newest, setter.position);
+    }
+    m_newestStateOf.insert(controller, newest);
+}
+
 COrderStateMarks::Held COrderStateMarks::endingOf(const QString &identity) const
 {
     const auto setter = m_setBy.constFind(identity);

@@ -50,6 +50,9 @@ public:
     void forget(const QString &identity) { m_setBy.remove(identity); }
     // The controller set a state or reset them at the place.
     void noteNewest(quint8 controller, qint64 position);
+    // A place given on doubt held the old count's message after all: the
+    // controller's newest is again the newest mark it has left.
+    void recountNewest(quint8 controller);
 
     // Within one link the reset's controller reaches the state's.
     static bool covers(quint8 resetController, quint8 controller);

@@ -296,6 +296,25 @@ void TestControllerOrderRestarts::genuineMessagesShownReorderingsKeptAsHistory_d
         << QStringList{"restart reported", "fire 21", "beats 2", "resends held", "lose 1", "reset", "fire 22",
                        "all but 1 taken", "repeat 5", "beats 1", "resends on"}
         << QStringList{"fire 22"} << 1;
+    // A restart nobody reported: the new count's faults at 0 and 1 are lost
+    // on the way, its fault at 2 proves the restart, and the old count's
+    // fire at 65, shown just before, may be the new count's: it goes there
+    // on doubt.  The faults at 0 and 1 come after it: the controller numbers
+    // nothing a window ahead of a message the server has not received, so
+    // the fire was the old count's, and the new count's reset ends it.
+    QTest::newRow("a restart silent, its first two lost, the old fire a window past them on doubt, a reset")
+        << QStringList{"beats 65", "fire 21", "restart silent", "resends held", "lose 2", "fault 22", "fault 23",
+                       "fault 24", "resends on", "all but 0 taken", "reset"}
+        << QStringList{} << 0;
+    // After a reported start the network repeats the old count's fault at
+    // 42 and fire at 75, both ended by its reset: the new count has numbered
+    // up to 5, so the fault may be its own on a clock that stands still
+    // (shown on doubt), but the fire lies a window past what it surely
+    // numbered, whatever the fault's doubt: the copy it is.
+    QTest::newRow("a restart reported, the old fault repeated on doubt, the old fire a window past the count")
+        << QStringList{"beats 42", "fault 22", "beats 32", "fire 21", "reset", "restart reported", "beats 5",
+                       "settled", "repeat 40", "repeat 7", "settled"}
+        << QStringList{"fault 22"} << 0;
     // A resend from before a restart (its acknowledgement lost) stays history.
     QTest::newRow("a fault resent after its restoration, then a restart with its heartbeat behind")
         << QStringList{"beats 254", "fault 21", "fault end 21", "beats 2", "resend 3", "restart with its heartbeat"}

@@ -111,6 +111,14 @@ bool COrderExcuse::reportedBefore(int count, int at) const
     return false;
 }
 
+// Whether the server knew the count began before arrival at: its report
+// came, or a message of it at a place the count before filled with other
+// bytes.  After either the server keeps the earlier counts' places alike.
+bool COrderExcuse::startKnownBefore(int count, int at, const QList<Label> &truth) const
+{
+    return reportedBefore(count, at) || (count > 0 && provenBefore(at, count - 1, truth));
+}
+
 // Whether what reached the server shows the copy at arrival at no message
 // of the count at position.  A controller numbers nothing past its report of
 // the start until the server acknowledged it: its report at a place before
@@ -171,8 +179,8 @@ int COrderExcuse::takenByEarlierCount(int at, int later, Match match) const
     return -1;
 }
 
-// The copy of an earlier count's fire or fault, arriving once a later
-// count began with a report, read as that count's own message at the place its byte
+// The copy of an earlier count's fire or fault, arriving once the server
+// knew a later count began (see startKnownBefore), read as that count's own message at the place its byte
 // gives there: a place the count has not filled, before or since, within
 // its window and its first lap, where no report of the count's start that
 // came after it shows it older (see reportProvesOld).  It must be what
@@ -181,7 +189,7 @@ bool COrderExcuse::copyShownUnfilled(int at, const QList<Label> &truth)
 {
     const COrderLink::Arrival &copy = m_arrivals.at(at);
     const int count = countInForce(at);
-    if (!names(copy) || !shows(copy) || copy.count == count || !reportedBefore(count, at)
+    if (!names(copy) || !shows(copy) || copy.count == count || !startKnownBefore(count, at, truth)
         || takenByEarlierCount(at, count, Match::SameBytes) < 0)
         return false;
     CountSeen before;
@@ -206,8 +214,8 @@ bool COrderExcuse::copyShownUnfilled(int at, const QList<Label> &truth)
     return ambiguous(oldCopyShownUnfilled(), at, other.at(at));
 }
 
-// The newest count's own reset or restoration, once a report of its
-// start arrived, with the place and bytes
+// The newest count's own reset or restoration, once the server knew its
+// start (see startKnownBefore), with the place and bytes
 // of a message an earlier count took, read as that message's copy while
 // the count is in its first lap.  The state, off in truth, must be on in
 // that reading: then this message is what ended it.
@@ -215,7 +223,7 @@ bool COrderExcuse::endingReadAsCopy(int at, const QList<Label> &truth)
 {
     const COrderLink::Arrival &ending = m_arrivals.at(at);
     if (!names(ending) || shows(ending) || ending.count != countInForce(at) || ending.position >= Bytes
-        || !reportedBefore(ending.count, at))
+        || !startKnownBefore(ending.count, at, truth))
         return false;
     const int taken = takenByEarlierCount(at, ending.count, Match::SameBytes);
     if (taken < 0)

@@ -23,8 +23,9 @@
 // must keep every controller rule the link keeps: one message at each place of a count, and none a window or
 // more places ahead of the oldest one the server has not yet received.  A state missing is never excused (when in doubt the
 // server shows), and nothing of a count that began with a report moves.
-// Apart from any excuse, after a reported start two readings the site
-// guide leaves open are called ambiguous, each decided on one arrival: a copy
+// Apart from any excuse, after a start the server knew of (reported, or
+// proven before the arrival) two readings the site guide leaves open are
+// called ambiguous, each decided on one arrival: a copy
 // of an earlier count's fire or fault at a place the new count has not
 // filled (it could be the new count's own, on a clock that stands still),
 // and the new count's own reset or restoration with the place and bytes of
@@ -92,6 +93,7 @@ private:
     QList<COrderLink::Arrival> mergedInto(int count, int *firstMoved) const;
     int countInForce(int at) const;
     bool reportedBefore(int count, int at) const;
+    bool startKnownBefore(int count, int at, const QList<Label> &truth) const;
     bool reportProvesOld(int count, int position, int at) const;
     enum class Match { SameBytes, OtherBytes };
     int takenByEarlierCount(int at, int later, Match match) const;

@@ -443,6 +443,24 @@ private slots:
         QTest::newRow("the same reset, the new count's next reset ending the fire")
             << resetLikeOld + QStringLiteral(" 1.11:reset") << QList<int>{} << QStringLiteral("ended shown")
             << fireOf(2) << QString() << QString();
+        // No report: the fault at 0, where the old count had a heartbeat,
+        // proves the start before the reset comes, and the server keeps the
+        // old count's places as after a reported start.
+        const QString resetLikeOldProven =
+            QStringLiteral("0.0-9:beat 0.10:reset 0.11-12:beat 1.0:fault:3 1.1:fire:2 1.2-9:beat 1.10:reset");
+        QTest::newRow("the new count's reset with the old count's place and bytes after a proven start, its fire shown")
+            << resetLikeOldProven << QList<int>{1} << QStringLiteral("ended shown") << fireOf(2) << QString()
+            << COrderExcuse::newResetReadAsOldCopy();
+        QTest::newRow("the same reset after a proven start, the fire hidden")
+            << resetLikeOldProven << QList<int>{1} << QStringLiteral("missing") << fireOf(2) << QString()
+            << QString();
+        // A reported start between: the reset repeats the bytes of the count
+        // two back at 10, where the reported count has a heartbeat.
+        QTest::newRow("the new count's reset with the place and bytes of two counts back after a proven start")
+            << QStringLiteral("0.0-9:beat 0.10:reset 0.11-12:beat 1.0:start 1.1-12:beat 2.0:fault:3 2.1:fire:2 "
+                              "2.2-9:beat 2.10:reset")
+            << QList<int>{2} << QStringLiteral("ended shown") << fireOf(2) << QString()
+            << COrderExcuse::newResetReadAsOldCopy();
         // The old count's reset lies more than a window behind its newest
         // place, further back than the server keeps the old count's places:
         // the new count's reset cannot be read as its copy.

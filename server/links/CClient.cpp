@@ -104,7 +104,6 @@ void CClient::setSocket(QTcpSocket *socket)
     m_reader.setSocket(socket, {m_timing.bytesPerRead, m_timing.objectsPerTurn, m_timing.shareUs,
                                 m_timing.messagesBeforeLogin});
     m_writer.setSocket(socket, {m_timing.socketShareBytes, m_timing.systemBufferBytes, m_timing.maxUnsentBytes});
-    m_writer.setListFiresDue([this] { return m_loginList.hasPending() && m_loginList.tellsFires(); });
     // The client took what its list had sent: its next page need not wait
     // for the turns' interval.
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {

@@ -58,8 +58,6 @@ void CClientWriter::scheduleWrite()
 void CClientWriter::writeTurn()
 {
     m_bWriteScheduled = false;
-    if (m_listFiresDue && m_listFiresDue() && m_outbox.firesWouldLeaveFirst())
-        return;
     writeNow();
 }
 

@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-
 class QTcpSocket;
 
 // What goes out to one client and how much of it the socket holds.  Frames
@@ -15,8 +13,7 @@ class QTcpSocket;
 // system buffer is kept small too, so a fire queued now leaves behind at
 // most that share and that buffer, however much more waits for the client.
 // The login list is no part of the outbox: a page of it is made only when
-// nothing else waits (isIdle), or, a page of fires, when only frames a fire
-// overtakes wait (isIdleForFires), so a live fire never waits behind it.
+// nothing else waits (isIdle), so live traffic never waits behind it.
 class CClientWriter : public QObject
 {
     Q_OBJECT
@@ -50,11 +47,6 @@ public:
     bool isIdleForFires() const;
     // Writes what waits at once, not at the end of the turn.
     void writeNow();
-    // Asked before each turn's write: a page of listed fires is due.  While
-    // it is and nothing in the outbox goes ahead of fires, the turn writes
-    // nothing, so that Qt's buffer empties and the page leaves before the
-    // events that wait here (the page's own writeNow takes them after it).
-    void setListFiresDue(std::function<bool()> due) { m_listFiresDue = std::move(due); }
     void clear();
 
 private:
@@ -65,5 +57,4 @@ private:
     CClientOutbox m_outbox;
     Limits m_limits;
     bool m_bWriteScheduled = false;
-    std::function<bool()> m_listFiresDue;
 };

@@ -52,8 +52,18 @@ bool COrderLink::bind()
 void COrderLink::setServerUp(bool up)
 {
     m_serverUp = up;
-    if (!up)
-        m_due.clear();
+    if (up)
+        return;
+    // The newest deliveries under each byte are the ones not answered.
+    for (int at = int(m_arrivals.size()) - 1; at >= 0 && !m_due.isEmpty(); --at) {
+        const auto due = m_due.find(m_arrivals.at(at).place);
+        if (due == m_due.end())
+            continue;
+        m_unansweredAtStops.insert(at);
+        if (--due.value() <= 0)
+            m_due.erase(due);
+    }
+    m_due.clear();
 }
 
 quint32 COrderLink::mix(quint32 salt, quint32 a, quint32 b)

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QQueue>
+#include <QSet>
 #include <QStringList>
 
 // The controllers behind one network link as the order model plays them,
@@ -112,6 +113,10 @@ public:
 
     QList<Acknowledged> acknowledged() const { return m_acknowledged; }
     const QList<Arrival> &arrivals() const { return m_arrivals; }
+    // The arrivals (by index) whose acknowledgement was still due when the
+    // server went down: a killed server, or one stopping, may have read
+    // them and committed nothing, as if they were lost on the way.
+    const QSet<int> &unansweredAtStops() const { return m_unansweredAtStops; }
     // Which count the link numbers in: one more at each restart.
     int count() const { return m_count; }
     Counts counts() const { return m_counts; }
@@ -181,5 +186,6 @@ private:
 
     QList<Acknowledged> m_acknowledged;
     QList<Arrival> m_arrivals;
+    QSet<int> m_unansweredAtStops;
     Counts m_counts;
 };

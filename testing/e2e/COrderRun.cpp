@@ -429,11 +429,27 @@ void COrderRun::judge(Divergence *divergence, int link) const
 {
     if (divergence->kind != QLatin1String("ended shown") || link < LinkBase)
         return;
-    const COrderExcuse excuse(divergence->kind, divergence->detail, m_links.at(size_t(link - LinkBase))->arrivals(),
-                              m_silentCounts.value(link).keys());
+    const COrderLink &seen = *m_links.at(size_t(link - LinkBase));
+    const QList<int> silent = m_silentCounts.value(link).keys();
+    const COrderExcuse excuse(divergence->kind, divergence->detail, seen.arrivals(), silent);
     divergence->excuse = excuse.reason();
     divergence->ambiguity = excuse.ambiguity();
     divergence->excuseDetail = excuse.detail();
+    if (!divergence->excuse.isEmpty() || !divergence->ambiguity.isEmpty() || seen.unansweredAtStops().isEmpty())
+        return;
+    // The server that went down may have committed none of what it had not
+    // answered: for it those datagrams were lost.
+    QList<COrderLink::Arrival> committed;
+    for (int at = 0; at < seen.arrivals().size(); ++at) {
+        if (!seen.unansweredAtStops().contains(at))
+            committed.append(seen.arrivals().at(at));
+    }
+    const COrderExcuse withoutUnanswered(divergence->kind, divergence->detail, committed, silent);
+    divergence->excuse = withoutUnanswered.reason();
+    divergence->ambiguity = withoutUnanswered.ambiguity();
+    if (!divergence->excuse.isEmpty() || !divergence->ambiguity.isEmpty())
+        divergence->excuseDetail = QStringLiteral("what the server had not answered when it went down left out; ")
+                                   + withoutUnanswered.detail();
 }
 
 void COrderRun::clearAgreeingLinks(int index)

@@ -89,6 +89,10 @@ private slots:
         QTest::newRow("seed 1, every fault") << 1u << 140 << QStringLiteral("all");
         QTest::newRow("seed 4, every fault") << 4u << 140 << QStringLiteral("all");
         QTest::newRow("seed 5, every fault") << 5u << 140 << QStringLiteral("all");
+        // A SIGKILL takes a fault the server had read but not answered: the
+        // controller sends it again after the restart, so for the server it
+        // came only then.
+        QTest::newRow("seed 7222, every fault") << 7222u << 60 << QStringLiteral("all");
     }
 
     void randomSiteHistories()

@@ -49,13 +49,13 @@ bool COrderLink::bind()
     return m_wire.bind(m_address, ControllerPort);
 }
 
-void COrderLink::setServerUp(bool up)
+void COrderLink::setServerUp(bool up, bool killed)
 {
     m_serverUp = up;
     if (up)
         return;
     // The newest deliveries under each byte are the ones not answered.
-    for (int at = int(m_arrivals.size()) - 1; at >= 0 && !m_due.isEmpty(); --at) {
+    for (int at = int(m_arrivals.size()) - 1; killed && at >= 0 && !m_due.isEmpty(); --at) {
         const auto due = m_due.find(m_arrivals.at(at).place);
         if (due == m_due.end())
             continue;

@@ -87,7 +87,9 @@ public:
     bool bind();
     QHostAddress address() const { return m_address; }
     // Down, the server takes nothing and what it owed is never sent.
-    void setServerUp(bool up);
+    // killed: it went down by SIGKILL, and what it had read but not
+    // answered may never have reached its log.
+    void setServerUp(bool up, bool killed = false);
 
     // A message of a controller behind the link (its code, its device's
     // address or 0, the bytes after the sequence byte).
@@ -113,9 +115,9 @@ public:
 
     QList<Acknowledged> acknowledged() const { return m_acknowledged; }
     const QList<Arrival> &arrivals() const { return m_arrivals; }
-    // The arrivals (by index) whose acknowledgement was still due when the
-    // server went down: a killed server, or one stopping, may have read
-    // them and committed nothing, as if they were lost on the way.
+    // The arrivals (by index) whose acknowledgement was still due when a
+    // SIGKILL took the server: it may have read them and committed nothing,
+    // as if they were lost on the way.
     const QSet<int> &unansweredAtStops() const { return m_unansweredAtStops; }
     // Which count the link numbers in: one more at each restart.
     int count() const { return m_count; }

@@ -266,7 +266,7 @@ void COrderRun::killServer(const OrderStep &step)
     }
     m_serverUp = false;
     for (auto &one : m_links)
-        one->setServerUp(false);
+        one->setServerUp(false, step.mode != QLatin1String("term"));
 }
 
 void COrderRun::checkpoint(int index)
@@ -437,7 +437,7 @@ void COrderRun::judge(Divergence *divergence, int link) const
     divergence->excuseDetail = excuse.detail();
     if (!divergence->excuse.isEmpty() || !divergence->ambiguity.isEmpty() || seen.unansweredAtStops().isEmpty())
         return;
-    // The server that went down may have committed none of what it had not
+    // The server a SIGKILL took may have committed none of what it had not
     // answered: for it those datagrams were lost.
     QList<COrderLink::Arrival> committed;
     for (int at = 0; at < seen.arrivals().size(); ++at) {
@@ -448,7 +448,7 @@ void COrderRun::judge(Divergence *divergence, int link) const
     divergence->excuse = withoutUnanswered.reason();
     divergence->ambiguity = withoutUnanswered.ambiguity();
     if (!divergence->excuse.isEmpty() || !divergence->ambiguity.isEmpty())
-        divergence->excuseDetail = QStringLiteral("what the server had not answered when it went down left out; ")
+        divergence->excuseDetail = QStringLiteral("what the killed server had not answered left out; ")
                                    + withoutUnanswered.detail();
 }
 

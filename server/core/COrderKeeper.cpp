@@ -568,8 +568,6 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
         m_shown.note(message, position, m_newest);
 }
 
-// Two messages never share a place in one count.  The place stays one that
-// proves no restart: the message that settled it takes it.
 // The message is news at its place (no copy of one taken) and no earlier
 // count's (other bytes than they took under its byte): the new count's own,
 // reaching the server only now.  The controller numbers nothing a window or
@@ -581,6 +579,8 @@ void COrderKeeper::settleAWindowAhead(const COrderedMessage &message, qint64 pos
         settling().settleAWindowAhead(position, retaken);
 }
 
+// Two messages never share a place in one count.  The place stays one that
+// proves no restart: the message that settled it takes it.
 void COrderKeeper::settleDoubt(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken)
 {
     const auto taken = m_taken.constFind(quint8(message.sequence));

@@ -59,7 +59,7 @@ void COrderLink::setServerUp(bool up, bool killed)
         const auto due = m_due.find(m_arrivals.at(at).place);
         if (due == m_due.end())
             continue;
-        m_unansweredAtStops.insert(at);
+        m_unansweredAtKills.insert(at);
         if (--due.value() <= 0)
             m_due.erase(due);
     }

@@ -118,7 +118,7 @@ public:
     // The arrivals (by index) whose acknowledgement was still due when a
     // SIGKILL took the server: it may have read them and committed nothing,
     // as if they were lost on the way.
-    const QSet<int> &unansweredAtStops() const { return m_unansweredAtStops; }
+    const QSet<int> &unansweredAtKills() const { return m_unansweredAtKills; }
     // Which count the link numbers in: one more at each restart.
     int count() const { return m_count; }
     Counts counts() const { return m_counts; }
@@ -188,6 +188,6 @@ private:
 
     QList<Acknowledged> m_acknowledged;
     QList<Arrival> m_arrivals;
-    QSet<int> m_unansweredAtStops;
+    QSet<int> m_unansweredAtKills;
     Counts m_counts;
 };

@@ -435,13 +435,13 @@ void COrderRun::judge(Divergence *divergence, int link) const
     divergence->excuse = excuse.reason();
     divergence->ambiguity = excuse.ambiguity();
     divergence->excuseDetail = excuse.detail();
-    if (!divergence->excuse.isEmpty() || !divergence->ambiguity.isEmpty() || seen.unansweredAtStops().isEmpty())
+    if (!divergence->excuse.isEmpty() || !divergence->ambiguity.isEmpty() || seen.unansweredAtKills().isEmpty())
         return;
     // The server a SIGKILL took may have committed none of what it had not
     // answered: for it those datagrams were lost.
     QList<COrderLink::Arrival> committed;
     for (int at = 0; at < seen.arrivals().size(); ++at) {
-        if (!seen.unansweredAtStops().contains(at))
+        if (!seen.unansweredAtKills().contains(at))
             committed.append(seen.arrivals().at(at));
     }
     const COrderExcuse withoutUnanswered(divergence->kind, divergence->detail, committed, silent);

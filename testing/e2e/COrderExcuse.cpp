@@ -86,9 +86,10 @@ COrderExcuse::COrderExcuse(const QString &kind, const QString &state, const QLis
             return;
     }
     for (int at = 0; at < m_arrivals.size(); ++at) {
-        if (copyShownUnfilled(at, truth) || endingReadAsCopy(at, truth))
+        if (copyShownUnfilled(at, truth) || endingReadAsCopy(at, truth, truth))
             return;
     }
+    endingReadAsCopyInOtherHistory(silentCounts, truth);
 }
 
 // The newest count that reached the server by arrival at, at its place.
@@ -215,29 +216,71 @@ bool COrderExcuse::copyShownUnfilled(int at, const QList<Label> &truth)
 }
 
 // The newest count's own reset or restoration, once the server knew its
-// start (see startKnownBefore), with the place and bytes
-// of a message an earlier count took, read as that message's copy while
-// the count is in its first lap.  The state, off in truth, must be on in
-// that reading: then this message is what ended it.
-bool COrderExcuse::endingReadAsCopy(int at, const QList<Label> &truth)
+// start (see startKnownBefore), with the place and bytes of a message an
+// earlier count took while the count is in its first lap: that message's
+// arrival, or -1.
+int COrderExcuse::endingCopied(int at, const QList<Label> &truth) const
 {
     const COrderLink::Arrival &ending = m_arrivals.at(at);
     if (!names(ending) || shows(ending) || ending.count != countInForce(at) || ending.position >= Bytes
         || !startKnownBefore(ending.count, at, truth))
+        return -1;
+    return takenByEarlierCount(at, ending.count, Match::SameBytes);
+}
+
+// The ending of endingCopied read as that message's copy in the history
+// base (the link's own, or another that keeps the ending where it was).  The
+// state, off in truth, must be on in that reading: then this message is
+// what ended it.
+bool COrderExcuse::endingReadAsCopy(int at, const QList<Label> &truth, const QList<Label> &base)
+{
+    const int taken = endingCopied(at, truth);
+    if (taken < 0 || base.at(at).count != truth.at(at).count || base.at(at).position != truth.at(at).position
+        || base.at(taken).count >= truth.at(at).count)
         return false;
-    const int taken = takenByEarlierCount(at, ending.count, Match::SameBytes);
-    if (taken < 0)
-        return false;
-    QList<Label> other = truth;
-    const Label copyOf{m_arrivals.at(taken).count, m_arrivals.at(taken).position};
+    const Label own = truth.at(at);
+    const Label copyOf = base.at(taken);
+    QList<Label> other = base;
     for (int each = 0; each < m_arrivals.size(); ++each) {
-        if (truth.at(each).count == ending.count && truth.at(each).position == ending.position)
+        if (base.at(each).count == own.count && base.at(each).position == own.position)
             other[each] = copyOf;
     }
     int decided = -1;
     if (!stateOn(other, &decided))
         return false;
     return ambiguous(newResetReadAsOldCopy(), at, copyOf);
+}
+
+// Both at once: the history where an unreported restart came at another
+// arrival (see tryCount), the state still off in it, and in it the newest
+// count's own ending read as an earlier count's copy (see endingReadAsCopy).
+// The server may take each reading, so it may take them together.
+bool COrderExcuse::endingReadAsCopyInOtherHistory(const QList<int> &silentCounts, const QList<Label> &truth)
+{
+    QList<int> endings;
+    for (int at = 0; at < m_arrivals.size(); ++at) {
+        if (endingCopied(at, truth) >= 0)
+            endings.append(at);
+    }
+    for (int count : silentCounts) {
+        if (endings.isEmpty() || count <= 0)
+            continue;
+        const bool found = forEachOtherHistory(count, [&](const QList<Label> &other, int turn, int restart) {
+            for (const int at : endings) {
+                if (endingReadAsCopy(at, truth, other)) {
+                    m_detail += QStringLiteral(", in the history where count %1 began at arrival %2 instead of %3")
+                                    .arg(count)
+                                    .arg(turn)
+                                    .arg(restart);
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (found)
+            return true;
+    }
+    return false;
 }
 
 // A reset or restoration of a count that began unreported, arriving before
@@ -373,7 +416,14 @@ bool COrderExcuse::shows(const COrderLink::Arrival &arrival) const
     return arrival.code == OrderCodes::Fire || arrival.code == OrderCodes::Fault;
 }
 
-bool COrderExcuse::tryCount(int count)
+// The other histories of the count's unreported restart, in turn, until
+// visit accepts one: the restart at another arrival, the old count's
+// datagrams after it the new count's (or, but for the state's own messages,
+// ones the network held back), or the new count's datagrams the network
+// repeated after it the old count's they first were.  None when the link's
+// own history breaks a rule or leaves the state on, or when no arrival that
+// names the state can move.
+bool COrderExcuse::forEachOtherHistory(int count, const HistoryVisitor &visit) const
 {
     int restart = 0;
     while (restart < m_arrivals.size() && m_arrivals.at(restart).count < count)
@@ -407,44 +457,48 @@ bool COrderExcuse::tryCount(int count)
             if (turn < 0 || turn > m_arrivals.size() || (turn < restart && turn > lastOld)
                 || (turn > restart && turn < latest))
                 continue;
-            // The old count's datagrams after the other restart are the new
-            // count's, or (but for the state's own messages) ones the
-            // network held back.
             QList<Label> other;
-            const bool found = (relabel(count, restart, turn, false, &other) && stateOn(other, &decided))
-                               || (turn < restart && relabel(count, restart, turn, true, &other)
-                                   && stateOn(other, &decided))
-                               || (relabel(count, restart, turn, false, &other, true) && stateOn(other, &decided));
-            if (!found)
-                continue;
-            // The state is on either because its message moved past what
-            // ended it, or because what ended it moved before the message.
-            int moved = decided;
-            if (m_arrivals.at(decided).count == other.at(decided).count) {
-                for (int at = 0; at < m_arrivals.size(); ++at) {
-                    const COrderLink::Arrival &arrival = m_arrivals.at(at);
-                    if (names(arrival) && !shows(arrival) && other.at(at).count != arrival.count) {
-                        moved = at;
-                        break;
-                    }
-                }
-            }
-            m_reason = moved == decided ? oldShowsInNewCount() : newEndsInOldCount();
-            const COrderLink::Arrival &deciding = m_arrivals.at(moved);
-            m_detail = QStringLiteral("arrival %1 (count %2, place %3, code %4) taken as count %5 place %6; "
-                                      "the count's restart at arrival %7 instead of %8")
-                           .arg(moved)
-                           .arg(deciding.count)
-                           .arg(deciding.position)
-                           .arg(deciding.code)
-                           .arg(other.at(moved).count)
-                           .arg(other.at(moved).position)
-                           .arg(turn)
-                           .arg(restart);
-            return true;
+            if ((relabel(count, restart, turn, false, &other) && visit(other, turn, restart))
+                || (turn < restart && relabel(count, restart, turn, true, &other) && visit(other, turn, restart))
+                || (relabel(count, restart, turn, false, &other, true) && visit(other, turn, restart)))
+                return true;
         }
     }
     return false;
+}
+
+bool COrderExcuse::tryCount(int count)
+{
+    return forEachOtherHistory(count, [this](const QList<Label> &other, int turn, int restart) {
+        int decided = -1;
+        if (!stateOn(other, &decided))
+            return false;
+        // The state is on either because its message moved past what ended
+        // it, or because what ended it moved before the message.
+        int moved = decided;
+        if (m_arrivals.at(decided).count == other.at(decided).count) {
+            for (int at = 0; at < m_arrivals.size(); ++at) {
+                const COrderLink::Arrival &arrival = m_arrivals.at(at);
+                if (names(arrival) && !shows(arrival) && other.at(at).count != arrival.count) {
+                    moved = at;
+                    break;
+                }
+            }
+        }
+        m_reason = moved == decided ? oldShowsInNewCount() : newEndsInOldCount();
+        const COrderLink::Arrival &deciding = m_arrivals.at(moved);
+        m_detail = QStringLiteral("arrival %1 (count %2, place %3, code %4) taken as count %5 place %6; "
+                                  "the count's restart at arrival %7 instead of %8")
+                       .arg(moved)
+                       .arg(deciding.count)
+                       .arg(deciding.position)
+                       .arg(deciding.code)
+                       .arg(other.at(moved).count)
+                       .arg(other.at(moved).position)
+                       .arg(turn)
+                       .arg(restart);
+        return true;
+    });
 }
 
 // Two restarts nobody reported, one after the other: the history where
@@ -473,7 +527,11 @@ bool COrderExcuse::tryMerged(int count)
 
 // The arrivals with the later count's datagrams before its proof (and their
 // repeats) labelled the count's; one that repeats an earlier count's bytes
-// where the count has other bytes is that one's copy.
+// where the count has other bytes is that one's copy.  A place the count
+// filled only with a datagram that repeats an earlier count's bytes is one
+// the server took for that one's copy: the later count's datagram there
+// proves nothing to it, and takes the place, the count's own there read as
+// the copy it seemed.
 QList<COrderLink::Arrival> COrderExcuse::mergedInto(int count, int *firstMoved) const
 {
     QList<COrderLink::Arrival> merged = m_arrivals;
@@ -482,10 +540,24 @@ QList<COrderLink::Arrival> COrderExcuse::mergedInto(int count, int *firstMoved) 
         truth.append({arrival.count, arrival.position});
     CountSeen seen;
     QHash<int, int> movedTo;
+    // The count's places the server took for an earlier count's copies,
+    // with that copy's label, until a later datagram takes one.
+    QHash<int, Label> seemingCopies;
+    QSet<int> taken;
     bool proven = false;
     for (int at = 0; at < merged.size(); ++at) {
         COrderLink::Arrival &arrival = merged[at];
         if (arrival.count == count) {
+            const int copied = earlierCopyOf(at, count, truth);
+            if (copied >= 0 && taken.contains(arrival.position)) {
+                arrival.count = m_arrivals.at(copied).count;
+                arrival.position = m_arrivals.at(copied).position;
+                continue;
+            }
+            if (copied >= 0 && !seen.bytesAt.contains(arrival.position))
+                seemingCopies.insert(arrival.position, {m_arrivals.at(copied).count, m_arrivals.at(copied).position});
+            else if (copied < 0)
+                seemingCopies.remove(arrival.position);
             seen.add(arrival.position, arrival.bytes);
             continue;
         }
@@ -498,10 +570,14 @@ QList<COrderLink::Arrival> COrderExcuse::mergedInto(int count, int *firstMoved) 
             if (copied >= 0) {
                 arrival.count = m_arrivals.at(copied).count;
                 arrival.position = m_arrivals.at(copied).position;
-            } else {
-                proven = true;
+                continue;
             }
-            continue;
+            if (!seemingCopies.contains(position)) {
+                proven = true;
+                continue;
+            }
+            readAsCopies(count, position, seemingCopies.take(position), at, &merged);
+            taken.insert(position);
         }
         if (*firstMoved < 0)
             *firstMoved = at;
@@ -511,6 +587,20 @@ QList<COrderLink::Arrival> COrderExcuse::mergedInto(int count, int *firstMoved) 
         seen.add(position, arrival.bytes);
     }
     return merged;
+}
+
+// The count's datagrams at the place, before arrival until, labelled as the
+// earlier count's message they repeat.
+void COrderExcuse::readAsCopies(int count, int position, const Label &copyOf, int until,
+                                QList<COrderLink::Arrival> *merged) const
+{
+    for (int at = 0; at < until; ++at) {
+        COrderLink::Arrival &arrival = (*merged)[at];
+        if (arrival.count == count && arrival.position == position && m_arrivals.at(at).count == count) {
+            arrival.count = copyOf.count;
+            arrival.position = copyOf.position;
+        }
+    }
 }
 
 // The history where the count began at arrival turn instead of restart:

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Whether a state the server shows, though its controller ended it, is one
 // no rule could tell apart: after a restart of a link's count that reported
 // nothing, another controller history makes the very datagrams that reached
@@ -29,7 +31,10 @@
 // of an earlier count's fire or fault at a place the new count has not
 // filled (it could be the new count's own, on a clock that stands still),
 // and the new count's own reset or restoration with the place and bytes of
-// one the earlier count took (it is taken for that one's copy).
+// one the earlier count took (it is taken for that one's copy).  The
+// second is tried as well in the other histories above: the server may take
+// a restart nobody reported for one that came earlier and then read the
+// later count's ending as a copy, both at once.
 class COrderExcuse
 {
 public:
@@ -88,9 +93,15 @@ private:
     void indexArrivals();
     // Whether the state is on at the end of the history.
     bool stateOn(const QList<Label> &labels, int *decidedBy) const;
+    // Another history of a count's unreported restart, where it came at
+    // arrival turn instead of restart; true to stop looking.
+    using HistoryVisitor = std::function<bool(const QList<Label> &other, int turn, int restart)>;
+    bool forEachOtherHistory(int count, const HistoryVisitor &visit) const;
     bool tryCount(int count);
     bool tryMerged(int count);
     QList<COrderLink::Arrival> mergedInto(int count, int *firstMoved) const;
+    void readAsCopies(int count, int position, const Label &copyOf, int until,
+                      QList<COrderLink::Arrival> *merged) const;
     int countInForce(int at) const;
     bool reportedBefore(int count, int at) const;
     bool startKnownBefore(int count, int at, const QList<Label> &truth) const;
@@ -98,7 +109,9 @@ private:
     enum class Match { SameBytes, OtherBytes };
     int takenByEarlierCount(int at, int later, Match match) const;
     bool copyShownUnfilled(int at, const QList<Label> &truth);
-    bool endingReadAsCopy(int at, const QList<Label> &truth);
+    int endingCopied(int at, const QList<Label> &truth) const;
+    bool endingReadAsCopy(int at, const QList<Label> &truth, const QList<Label> &base);
+    bool endingReadAsCopyInOtherHistory(const QList<int> &silentCounts, const QList<Label> &truth);
     bool endingHeldFromReportedCount(int at, const QList<Label> &truth);
     bool provenBefore(int at, int reported, const QList<Label> &truth) const;
     bool keepsWindow(int count, const QList<Label> &labels) const;

@@ -461,6 +461,53 @@ private slots:
                               "2.2-9:beat 2.10:reset")
             << QList<int>{2} << QStringLiteral("ended shown") << fireOf(2) << QString()
             << COrderExcuse::newResetReadAsOldCopy();
+        // Two restarts nobody reported.  The first count's fire at 10 is
+        // shown just before the proof of the second count (a fault at 0), so
+        // it takes 10 in that count on doubt.  The second count's heartbeats
+        // at 1 to 4 repeat the first count's bytes there, and the server
+        // takes them for its copies.  The third count's reset at 3 comes
+        // before anything proves that count: the server cannot tell it from
+        // the second count's own at 3, behind the place on doubt, and keeps
+        // it as history.  The third count's fault at 5, where the second had
+        // a heartbeat of its own, proves it only then.
+        const QString secondCountsBeatsLikeFirst =
+            QStringLiteral("0.0-4:beat 0.5-9:beat/2 0.10:fire:2 0.11-20:beat 1.0:fault:3 1.1-8:beat 2.1:beat "
+                           "2.3:reset 2.5:fault:4");
+        QTest::newRow("a reset of a third count on a place the second filled only with copies, the fire shown")
+            << secondCountsBeatsLikeFirst << QList<int>{1, 2} << QStringLiteral("ended shown") << fireOf(2)
+            << COrderExcuse::newEndsInOldCount() << QString();
+        QTest::newRow("the same reset, the fire hidden")
+            << secondCountsBeatsLikeFirst << QList<int>{1, 2} << QStringLiteral("missing") << fireOf(2) << QString()
+            << QString();
+        // The first count had another controller's heartbeat at 3: the
+        // second count's heartbeat there is its own, and the third count's
+        // reset proves that count and ends the fire.
+        QTest::newRow("a reset of a third count on a place the second filled, the fire shown")
+            << QStringLiteral("0.0-2:beat 0.3:beat/2 0.4:beat 0.5-9:beat/2 0.10:fire:2 0.11-20:beat 1.0:fault:3 "
+                              "1.1-8:beat 2.1:beat 2.3:reset 2.5:fault:4")
+            << QList<int>{1, 2} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
+        // A reported count's fire at 17, then a restart nobody reported,
+        // proven at 0, whose reset at 1 ends the fire; then a reported start
+        // whose reset at 5 has the place and bytes of the first count's.
+        // The server may take the fire for the unreported count's own at 17
+        // (that count never reached it) and the last reset for the first
+        // count's copy: each reading alone ends the fire, the two together
+        // leave it on.
+        const QString doubtThenResetLikeOld = QStringLiteral(
+            "0.0:start 0.1-4:beat 0.5:reset 0.6-16:beat 0.17:fire:2 1.0:faultend:2 1.1:reset 2.0:start 2.1-4:beat");
+        QTest::newRow("a fire on doubt in an unreported count, the next count's reset like the first's, shown")
+            << doubtThenResetLikeOld + QStringLiteral(" 2.5:reset") << QList<int>{1} << QStringLiteral("ended shown")
+            << fireOf(2) << QString() << COrderExcuse::newResetReadAsOldCopy();
+        QTest::newRow("the same fire on doubt, the next count's reset a second later, shown")
+            << doubtThenResetLikeOld + QStringLiteral(" 2.5:reset:0:later") << QList<int>{1}
+            << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
+        QTest::newRow("the same fire on doubt, the unreported count past its place, shown")
+            << QStringLiteral("0.0:start 0.1-4:beat 0.5:reset 0.6-16:beat 0.17:fire:2 1.0:faultend:2 1.1:reset "
+                              "1.2-20:beat 2.0:start 2.1-4:beat 2.5:reset")
+            << QList<int>{1} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
+        QTest::newRow("the same fire on doubt and reset like the first's, the fire hidden")
+            << doubtThenResetLikeOld + QStringLiteral(" 2.5:reset") << QList<int>{1} << QStringLiteral("missing")
+            << fireOf(2) << QString() << QString();
         // The old count's reset lies more than a window behind its newest
         // place, further back than the server keeps the old count's places:
         // the new count's reset cannot be read as its copy.

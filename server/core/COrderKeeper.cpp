@@ -572,10 +572,12 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
 // count's (other bytes than they took under its byte): the new count's own,
 // reaching the server only now.  The controller numbers nothing a window or
 // more ahead of a message the server has not received, so what was put that
-// far ahead of it on doubt, come before it, was the old count's.
+// far ahead of it on doubt, come before it, was the old count's.  A
+// heartbeat shows that as well as an alarm: it too waits for its
+// acknowledgement.
 void COrderKeeper::settleAWindowAhead(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken)
 {
-    if (!message.beat && isOtherThanEarlierCount(message))
+    if (isOtherThanEarlierCount(message))
         settling().settleAWindowAhead(position, retaken);
 }
 

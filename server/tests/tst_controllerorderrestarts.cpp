@@ -315,6 +315,21 @@ void TestControllerOrderRestarts::genuineMessagesShownReorderingsKeptAsHistory_d
         << QStringList{"beats 42", "fault 22", "beats 32", "fire 21", "reset", "restart reported", "beats 5",
                        "settled", "repeat 40", "repeat 7", "settled"}
         << QStringList{"fault 22"} << 0;
+    // After a reported start the count reaches 64 with a fault (the count
+    // before went to 200, so no heartbeat of an earlier count the server
+    // still knows had byte 0).  A restart
+    // nobody reported follows; its heartbeat at 0 is held back on the way
+    // and its fault at 1, where the old count had a heartbeat, proves it:
+    // the old fault, shown just before, goes to 64 in the new count on
+    // doubt.  The heartbeat at 0 then comes, the first the server hears of
+    // that place:
+    // the controller numbers nothing a window ahead of a message the server
+    // has not received, so the fault at 64 was the old count's, and the new
+    // count's reset ends it.
+    QTest::newRow("a restart reported, a fault at 64, a restart unheard, its heartbeat at 0 a window behind, a reset")
+        << QStringList{"beats 200", "restart reported", "beats 63", "fault 22", "restart unheard", "fault 23",
+                       "all but 0 taken", "repeat 1", "reset"}
+        << QStringList{} << 0;
     // A resend from before a restart (its acknowledgement lost) stays history.
     QTest::newRow("a fault resent after its restoration, then a restart with its heartbeat behind")
         << QStringList{"beats 254", "fault 21", "fault end 21", "beats 2", "resend 3", "restart with its heartbeat"}

@@ -24,8 +24,18 @@ constexpr int Span = 4 * COrderLink::Window;
 // What one count of a history has reached the server so far.
 struct CountSeen
 {
-    // Every place below it reached the server.
+    // first: the count's first place as the history has it.  A count that
+    // began without a report may have begun before the first of its places
+    // that arrived (a negative place).
+    explicit CountSeen(int first = 0)
+        : prefix(first)
+        , first(first)
+    {
+    }
+
+    // Every place from first below it reached the server.
     int prefix = 0;
+    int first = 0;
     int newest = -1;
     QHash<int, QByteArray> bytesAt;
 
@@ -44,7 +54,9 @@ struct CountSeen
     }
     // The controller numbered nothing a window or more ahead of the oldest
     // place the server had not received.
-    bool withinWindow(int position) const { return position >= 0 && position < prefix + COrderLink::Window; }
+    bool withinWindow(int position) const { return position >= first && position < prefix + COrderLink::Window; }
+    // The same for a count that began without a report, wherever it began.
+    bool mayHoldUnreported(int position) const { return position < prefix + COrderLink::Window; }
     // The one place the byte can be now: within the window ahead of what
     // arrived, or behind it where a copy can still come.
     int placeOf(quint8 byte) const
@@ -359,7 +371,12 @@ bool COrderExcuse::provenBefore(int at, int reported, const QList<Label> &truth)
 // more ahead of the oldest of its places the server had not received.
 bool COrderExcuse::keepsWindow(int count, const QList<Label> &labels) const
 {
-    CountSeen seen;
+    int first = 0;
+    for (int at = 0; at < m_arrivals.size(); ++at) {
+        if (labels.at(at).count == count)
+            first = qMin(first, labels.at(at).position);
+    }
+    CountSeen seen(first);
     for (int at = 0; at < m_arrivals.size(); ++at) {
         if (labels.at(at).count != count)
             continue;
@@ -664,7 +681,10 @@ bool COrderExcuse::relabel(int count, int restart, int turn, bool heldStay, QLis
                 label.position = asFirst ? first.value(message).position : its.placeOf(arrival.place);
             if (!first.contains(message))
                 first.insert(message, label);
-            if (!its.withinWindow(label.position))
+            // The count that began unreported may have begun before the
+            // places that arrived: the window is checked from where it
+            // began, once every place is known.
+            if (label.count == count ? !its.mayHoldUnreported(label.position) : !its.withinWindow(label.position))
                 return false;
             const auto there = its.bytesAt.constFind(label.position);
             if (there != its.bytesAt.cend() && *there != arrival.bytes) {
@@ -681,7 +701,7 @@ bool COrderExcuse::relabel(int count, int restart, int turn, bool heldStay, QLis
         }
         labels->append(label);
     }
-    return true;
+    return keepsWindow(count, *labels);
 }
 
 // In the order the controllers numbered their messages: counts, then

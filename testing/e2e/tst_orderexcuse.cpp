@@ -163,6 +163,24 @@ private slots:
             << QStringLiteral("0.0:beat ") + resetAtOldPlace << QList<int>{1} << QStringLiteral("ended shown")
             << fireOf(2) << COrderExcuse::oldShowsInNewCount() << QString();
 
+        // The old count's fault at 251 comes after its restoration at 256,
+        // and is kept as history; a restart nobody reported is proven at 0
+        // (the old count's 256 had other bytes).  A count that began without
+        // a report may have begun anywhere: had it begun at 251, five places
+        // before the proof, the fault would be its own, and on.
+        const QString faultBehindProof = QStringLiteral(
+            "0.0-250:beat 0.252-255:beat 0.256:faultend:2 0.257-265:beat 0.251:fault:2 1.0:fire:3");
+        QTest::newRow("a fault kept as history before a proof, behind the proof in the new count")
+            << faultBehindProof << QList<int>{1} << QStringLiteral("ended shown") << faultOf(2)
+            << COrderExcuse::oldShowsInNewCount() << QString();
+        // Places 252 to 255 of such a count never arrived, so it numbered
+        // nothing past 59.
+        QTest::newRow("the same, the new count at 60")
+            << faultBehindProof + QStringLiteral(" 1.1-60:beat") << QList<int>{1} << QStringLiteral("ended shown")
+            << faultOf(2) << QString() << QString();
+        QTest::newRow("the same fault hidden")
+            << faultBehindProof << QList<int>{1} << QStringLiteral("missing") << faultOf(2) << QString()
+            << QString();
         // The old count's fire (or fault) at 40, then the network repeats
         // its heartbeat at 5; a restart nobody reported, proven by a fault
         // at 0, and the new count's reset (or restoration) at 5.  Had the

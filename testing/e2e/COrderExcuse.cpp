@@ -97,11 +97,15 @@ COrderExcuse::COrderExcuse(const QString &kind, const QString &state, const QLis
         if (silentCounts.contains(m_arrivals.at(at).count) && endingHeldFromReportedCount(at, truth))
             return;
     }
+    const QList<Ending> endings = endingsCopied(truth);
+    auto ending = endings.cbegin();
     for (int at = 0; at < m_arrivals.size(); ++at) {
-        if (copyShownUnfilled(at, truth) || endingReadAsCopy(at, truth, truth))
+        if (copyShownUnfilled(at, truth))
+            return;
+        if (ending != endings.cend() && ending->at == at && endingReadAsCopy(*ending++, truth, truth))
             return;
     }
-    endingReadAsCopyInOtherHistory(silentCounts, truth);
+    endingReadAsCopyInOtherHistory(endings, silentCounts, truth);
 }
 
 // The newest count that reached the server by arrival at, at its place.
@@ -227,27 +231,34 @@ bool COrderExcuse::copyShownUnfilled(int at, const QList<Label> &truth)
     return ambiguous(oldCopyShownUnfilled(), at, other.at(at));
 }
 
-// The newest count's own reset or restoration, once the server knew its
+// Each newest count's own reset or restoration, once the server knew its
 // start (see startKnownBefore), with the place and bytes of a message an
-// earlier count took while the count is in its first lap: that message's
-// arrival, or -1.
-int COrderExcuse::endingCopied(int at, const QList<Label> &truth) const
+// earlier count took while the count is in its first lap, and that
+// message's arrival; in arrival order.
+QList<COrderExcuse::Ending> COrderExcuse::endingsCopied(const QList<Label> &truth) const
 {
-    const COrderLink::Arrival &ending = m_arrivals.at(at);
-    if (!names(ending) || shows(ending) || ending.count != countInForce(at) || ending.position >= Bytes
-        || !startKnownBefore(ending.count, at, truth))
-        return -1;
-    return takenByEarlierCount(at, ending.count, Match::SameBytes);
+    QList<Ending> endings;
+    for (int at = 0; at < m_arrivals.size(); ++at) {
+        const COrderLink::Arrival &ending = m_arrivals.at(at);
+        if (!names(ending) || shows(ending) || ending.count != countInForce(at) || ending.position >= Bytes
+            || !startKnownBefore(ending.count, at, truth))
+            continue;
+        const int taken = takenByEarlierCount(at, ending.count, Match::SameBytes);
+        if (taken >= 0)
+            endings.append({at, taken});
+    }
+    return endings;
 }
 
-// The ending of endingCopied read as that message's copy in the history
+// An ending of endingsCopied read as that message's copy in the history
 // base (the link's own, or another that keeps the ending where it was).  The
 // state, off in truth, must be on in that reading: then this message is
 // what ended it.
-bool COrderExcuse::endingReadAsCopy(int at, const QList<Label> &truth, const QList<Label> &base)
+bool COrderExcuse::endingReadAsCopy(const Ending &ending, const QList<Label> &truth, const QList<Label> &base)
 {
-    const int taken = endingCopied(at, truth);
-    if (taken < 0 || base.at(at).count != truth.at(at).count || base.at(at).position != truth.at(at).position
+    const int at = ending.at;
+    const int taken = ending.copyOf;
+    if (base.at(at).count != truth.at(at).count || base.at(at).position != truth.at(at).position
         || base.at(taken).count >= truth.at(at).count)
         return false;
     const Label own = truth.at(at);
@@ -267,19 +278,15 @@ bool COrderExcuse::endingReadAsCopy(int at, const QList<Label> &truth, const QLi
 // arrival (see tryCount), the state still off in it, and in it the newest
 // count's own ending read as an earlier count's copy (see endingReadAsCopy).
 // The server may take each reading, so it may take them together.
-bool COrderExcuse::endingReadAsCopyInOtherHistory(const QList<int> &silentCounts, const QList<Label> &truth)
+bool COrderExcuse::endingReadAsCopyInOtherHistory(const QList<Ending> &endings, const QList<int> &silentCounts,
+                                                  const QList<Label> &truth)
 {
-    QList<int> endings;
-    for (int at = 0; at < m_arrivals.size(); ++at) {
-        if (endingCopied(at, truth) >= 0)
-            endings.append(at);
-    }
     for (int count : silentCounts) {
         if (endings.isEmpty() || count <= 0)
             continue;
         const bool found = forEachOtherHistory(count, [&](const QList<Label> &other, int turn, int restart) {
-            for (const int at : endings) {
-                if (endingReadAsCopy(at, truth, other)) {
+            for (const Ending &ending : endings) {
+                if (endingReadAsCopy(ending, truth, other)) {
                     m_detail += QStringLiteral(", in the history where count %1 began at arrival %2 instead of %3")
                                     .arg(count)
                                     .arg(turn)
@@ -368,7 +375,8 @@ bool COrderExcuse::provenBefore(int at, int reported, const QList<Label> &truth)
 }
 
 // Whether the count's messages, as labels has them, never came a window or
-// more ahead of the oldest of its places the server had not received.
+// more ahead of the oldest of its places the server had not received; the
+// count began at its lowest place (0 unless it began unreported earlier).
 bool COrderExcuse::keepsWindow(int count, const QList<Label> &labels) const
 {
     int first = 0;
@@ -560,13 +568,14 @@ QList<COrderLink::Arrival> COrderExcuse::mergedInto(int count, int *firstMoved) 
     // The count's places the server took for an earlier count's copies,
     // with that copy's label, until a later datagram takes one.
     QHash<int, Label> seemingCopies;
-    QSet<int> taken;
+    // The places where a later datagram took a seeming copy's place.
+    QSet<int> takenByLater;
     bool proven = false;
     for (int at = 0; at < merged.size(); ++at) {
         COrderLink::Arrival &arrival = merged[at];
         if (arrival.count == count) {
             const int copied = earlierCopyOf(at, count, truth);
-            if (copied >= 0 && taken.contains(arrival.position)) {
+            if (copied >= 0 && takenByLater.contains(arrival.position)) {
                 arrival.count = m_arrivals.at(copied).count;
                 arrival.position = m_arrivals.at(copied).position;
                 continue;
@@ -594,7 +603,7 @@ QList<COrderLink::Arrival> COrderExcuse::mergedInto(int count, int *firstMoved) 
                 continue;
             }
             readAsCopies(count, position, seemingCopies.take(position), at, &merged);
-            taken.insert(position);
+            takenByLater.insert(position);
         }
         if (*firstMoved < 0)
             *firstMoved = at;

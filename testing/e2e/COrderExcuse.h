@@ -109,9 +109,17 @@ private:
     enum class Match { SameBytes, OtherBytes };
     int takenByEarlierCount(int at, int later, Match match) const;
     bool copyShownUnfilled(int at, const QList<Label> &truth);
-    int endingCopied(int at, const QList<Label> &truth) const;
-    bool endingReadAsCopy(int at, const QList<Label> &truth, const QList<Label> &base);
-    bool endingReadAsCopyInOtherHistory(const QList<int> &silentCounts, const QList<Label> &truth);
+    // A reset or restoration of the newest count (at) with the place and
+    // bytes of an earlier count's message (copyOf).
+    struct Ending
+    {
+        int at = -1;
+        int copyOf = -1;
+    };
+    QList<Ending> endingsCopied(const QList<Label> &truth) const;
+    bool endingReadAsCopy(const Ending &ending, const QList<Label> &truth, const QList<Label> &base);
+    bool endingReadAsCopyInOtherHistory(const QList<Ending> &endings, const QList<int> &silentCounts,
+                                        const QList<Label> &truth);
     bool endingHeldFromReportedCount(int at, const QList<Label> &truth);
     bool provenBefore(int at, int reported, const QList<Label> &truth) const;
     bool keepsWindow(int count, const QList<Label> &labels) const;

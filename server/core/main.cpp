@@ -1,5 +1,6 @@
 #include "CControllerPortClaim.h"
 #include "CGuardTexts.h"
+#include "CListenPortClaim.h"
 #include "CMessageRouter.h"
 #include "CMyApplication.h"
 #include "CServerContext.h"
@@ -17,6 +18,10 @@ int main(int argc, char *argv[])
     // server already running holds the port: the claim fails, and so does
     // the guard below.
     CControllerPortClaim::claimAtStart(ServerWindowSetup().orvx.localPort);
+    // The stations that reconnect meanwhile are queued, not refused: their
+    // logins are answered as soon as the state is read back.
+    const ServerWindowSetup setup;
+    CListenPortClaim::claimAtStart({setup.clientPort, setup.remotePort, setup.searchPort});
     // The locale codec stays UTF-8, and so does the daily log: one encoding,
     // the one every tool of the machine reads.
     CServerContext::raiseDescriptorLimit();
@@ -31,6 +36,7 @@ int main(int argc, char *argv[])
     qCDebug(lcServerTiming, "%lld ms: start: application made", ServerTiming::sinceStartMs());
     QWidgetMain window;
     CControllerPortClaim::releaseUnclaimed();
+    CListenPortClaim::releaseUnclaimed();
     // The remote-centre port was taken: told to the operator, nothing is saved.
     if (!window.isRunning())
         return 0;

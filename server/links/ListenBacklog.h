@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CListenPortClaim.h"
+
 #include <QHostAddress>
 #include <QTcpServer>
 
@@ -13,12 +15,16 @@
 // than the strangers that can be waiting at once, so a crowd that comes back
 // each time it is closed waits in the queue beside an operator's connection
 // instead of filling it: a full queue drops the operator's connection, which
-// the system then tries again only a second or more later.
+// the system then tries again only a second or more later.  A port the server
+// claimed at its start (CListenPortClaim) is adopted with the connections
+// the system queued on it meanwhile.
 inline bool listenWithLargeBacklog(QTcpServer &server, const QHostAddress &address, quint16 port)
 {
-    constexpr int kBacklog = 4096;
+    const qintptr claimed = address == QHostAddress::Any ? CListenPortClaim::take(port) : -1;
+    if (claimed >= 0)
+        return server.setSocketDescriptor(claimed);
     if (!server.QTcpServer::listen(address, port))
         return false;
-    ::listen(int(server.socketDescriptor()), kBacklog);
+    ::listen(int(server.socketDescriptor()), CListenPortClaim::kBacklog);
     return true;
 }

@@ -3,8 +3,15 @@
 #include "CTempAppFolder.h"
 #include "SystemPorts.h"
 
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 // The real ZynServer started from a temporary application folder.
 class tst_ServerProgram : public QObject
@@ -42,6 +49,46 @@ private slots:
         QVERIFY(run.messages().isEmpty());
         QVERIFY(!QFile::exists(folder.filePath("ZynServerSet.db")));
         QVERIFY(!QFile::exists(folder.filePath("ZynFireSystem.mdb")));
+        run.stop();
+    }
+
+    // The stations' and the remote centre's ports accept from the server's
+    // first moments, before it reads back its state: a station reconnecting
+    // meanwhile is queued, not refused until its next attempt.
+    void itsPortsAcceptBeforeItsStateIsReadBack()
+    {
+        CTempAppFolder folder;
+        prepare(folder);
+        CProgramRun run(folder, "ZynServer");
+        QVERIFY(run.start());
+        // Held still the moment it guards its instance, before its window
+        // and state exist.
+        QElapsedTimer waited;
+        waited.start();
+        while (!CPortProbe::isListening(SystemPorts::instanceGuard) && run.isRunning() && waited.elapsed() < 30000) {
+        }
+        QVERIFY2(::kill(pid_t(run.processId()), SIGSTOP) == 0, "the server could not be held");
+        const bool clientPort = CPortProbe::isListening(SystemPorts::clientProtocol);
+        const bool centrePort = CPortProbe::isListening(SystemPorts::remoteCentre);
+        const bool queryPort = CPortProbe::isListening(SystemPorts::remoteQuery);
+        // A station reconnecting meanwhile: its login is read once the
+        // server runs on (refused here, as no such account exists).
+        QTcpSocket station;
+        station.connectToHost(QHostAddress::LocalHost, SystemPorts::clientProtocol);
+        const bool connected = station.waitForConnected(5000);
+        station.write(QJsonDocument(QJsonObject{{"b", "Login"}, {"t", "nobody"}, {"u", "pw"}, {"q", 1}}).toJson());
+        station.waitForBytesWritten(5000);
+        ::kill(pid_t(run.processId()), SIGCONT);
+        QVERIFY(clientPort);
+        QVERIFY(centrePort);
+        QVERIFY(queryPort);
+        QVERIFY(connected);
+        QByteArray answer;
+        QVERIFY2(run.waitUntil([&] {
+            station.waitForReadyRead(20);
+            answer += station.readAll();
+            return answer.contains("LogFailed");
+        }), answer.constData());
         run.stop();
     }
 

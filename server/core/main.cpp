@@ -17,10 +17,10 @@ int main(int argc, char *argv[])
     // its first moments, not only once its window and log are ready.  A
     // server already running holds the port: the claim fails, and so does
     // the guard below.
-    CControllerPortClaim::claimAtStart(ServerWindowSetup().orvx.localPort);
+    const ServerWindowSetup setup;
+    CControllerPortClaim::claimAtStart(setup.orvx.localPort);
     // The stations that reconnect meanwhile are queued, not refused: their
     // logins are answered as soon as the state is read back.
-    const ServerWindowSetup setup;
     CListenPortClaim::claimAtStart({setup.clientPort, setup.remotePort, setup.searchPort});
     // The locale codec stays UTF-8, and so does the daily log: one encoding,
     // the one every tool of the machine reads.

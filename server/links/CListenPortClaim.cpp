@@ -63,7 +63,9 @@ void CListenPortClaim::claimAtStart(const QList<quint16> &ports)
 
 qintptr CListenPortClaim::take(quint16 port)
 {
-    return claimed().contains(port) ? claimed().take(port) : -1;
+    const int descriptor = claimed().value(port, -1);
+    claimed().remove(port);
+    return descriptor;
 }
 
 void CListenPortClaim::releaseUnclaimed()

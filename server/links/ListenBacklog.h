@@ -6,6 +6,7 @@
 #include <QTcpServer>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 // Qt listens with a backlog of 50 connections the system has completed and
 // the program not yet taken: strangers reconnecting from many addresses fill
@@ -21,8 +22,11 @@
 inline bool listenWithLargeBacklog(QTcpServer &server, const QHostAddress &address, quint16 port)
 {
     const qintptr claimed = address == QHostAddress::Any ? CListenPortClaim::take(port) : -1;
-    if (claimed >= 0)
-        return server.setSocketDescriptor(claimed);
+    if (claimed >= 0) {
+        if (server.setSocketDescriptor(claimed))
+            return true;
+        ::close(int(claimed));
+    }
     if (!server.QTcpServer::listen(address, port))
         return false;
     ::listen(int(server.socketDescriptor()), CListenPortClaim::kBacklog);
